@@ -1,0 +1,66 @@
+// Building a page text: the one place that writes to it, so the invariants the queries rely on
+// are kept here.
+
+#include "folium/render/text/page_text.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "text/utf8_chars.hpp"
+
+namespace folium_render::text {
+
+std::size_t quarter_of(Vector2d d) noexcept {
+    // NaN compares false everywhere, so an undefined direction ends up vertical-upwards only
+    // when both tests fail; callers give a unit vector, (1, 0) when none could be formed.
+    if (std::fabs(d.x) >= std::fabs(d.y)) return d.x >= 0.0 ? 0 : 2;
+    return d.y > 0.0 ? 1 : 3;
+}
+
+bool has_visible_char(std::string_view text) noexcept {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (!detail::is_control(detail::next_char(text, pos))) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Glyph text comes from fonts' ToUnicode maps and ActualText strings, which may hold anything;
+// every reader of page text expects valid UTF-8.
+bool is_valid_utf8(std::string_view s) noexcept {
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        const std::size_t before = pos;
+        if (detail::next_char(s, pos) == detail::replacement_char && pos - before != 3) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string repaired_utf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    detail::for_each_char(s, [&](char32_t cp) { detail::append_char(out, cp); });
+    return out;
+}
+
+}  // namespace
+
+bool PageText::push(TextGlyph glyph, std::uint32_t line, bool space_before) {
+    // A glyph without a visible character would give queries nothing to show or select and
+    // would break word and line handling (empty selections, zero-width words).
+    if (!has_visible_char(glyph.text)) return false;
+    if (!is_valid_utf8(glyph.text)) glyph.text = repaired_utf8(glyph.text);
+    if (glyph.rect.x0 > glyph.rect.x1) std::swap(glyph.rect.x0, glyph.rect.x1);
+    if (glyph.rect.y0 > glyph.rect.y1) std::swap(glyph.rect.y0, glyph.rect.y1);
+    if (!lines_.empty() && line < lines_.back()) line = lines_.back();
+    glyphs_.push_back(std::move(glyph));
+    lines_.push_back(line);
+    space_before_.push_back(space_before ? 1 : 0);
+    return true;
+}
+
+}  // namespace folium_render::text
