@@ -1,0 +1,88 @@
+#pragma once
+// Reading PDF object syntax from bytes: one direct object at a time (`Lexer`) or one
+// indirect object of a file with its stream data (`parse_indirect_in`). Lenient where
+// producers commonly go wrong; every refusal is a CosError::Syntax with a byte offset.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/cos/error.hpp"
+#include "folium/cos/object.hpp"
+
+namespace folium_cos::parser {
+
+// Arrays and dictionaries nest at most this deep (the top-level object has depth 0).
+inline constexpr std::size_t MAX_DEPTH = 128;
+
+// Reads objects and keywords from borrowed bytes. `pos` may be read and set between
+// calls. Every reading operation except `token` and `name_body` first skips white space
+// and comments.
+class Lexer {
+ public:
+  std::span<const std::uint8_t> input;
+  std::size_t pos = 0;
+
+  // A lexer at `start` (or at the end when `start` lies beyond it).
+  Lexer(std::span<const std::uint8_t> in, std::size_t start = 0);
+  Lexer(std::string_view in, std::size_t start = 0);
+
+  // The run of regular bytes at `pos`, advancing past it; skips nothing first and gives
+  // an empty view at white space, a delimiter or the end.
+  std::string_view token();
+  // Skips white space and comments; then, when `keyword` stands at `pos` followed by the
+  // end, white space or a delimiter, moves past it and gives true.
+  bool eat_keyword(std::string_view keyword);
+  // Skips white space and comments.
+  void skip_ws();
+  bool at_end() const { return pos >= input.size(); }
+
+  // One object at depth 0.
+  std::expected<object::Object, CosError> object();
+  // One object at `depth`; a depth above MAX_DEPTH fails with "nesting too deep" and
+  // consumes nothing.
+  std::expected<object::Object, CosError> object_depth(std::size_t depth);
+  // The pairs of a dictionary after its "<<", up to and including ">>". `depth` is the
+  // dictionary's own depth.
+  std::expected<object::Dict, CosError> dict_body(std::size_t depth);
+  // The bytes of a name after its slash (#xx decoded); never fails.
+  std::string name_body();
+
+ private:
+  std::expected<object::Object, CosError> literal_string();
+  std::expected<object::Object, CosError> hex_string();
+  std::expected<object::Object, CosError> array_body(std::size_t depth);
+  std::expected<object::Object, CosError> number();
+  std::expected<object::Object, CosError> keyword();
+};
+
+// Answers an indirect /Length: the length for (object number, generation), or nothing.
+using LengthResolver = std::function<std::optional<std::uint64_t>(std::uint32_t, std::uint16_t)>;
+
+// A resolver that never answers, for callers that cannot resolve references.
+std::optional<std::uint64_t> no_lengths(std::uint32_t, std::uint16_t);
+
+// One indirect object read from a file.
+struct Indirect {
+  std::uint32_t num = 0;
+  std::uint16_t gen = 0;
+  object::Object object;
+};
+
+// Reads "N G obj" and the object at byte `offset` of `input` (a whole file). A stream's
+// data is located through /Length (resolved with `lengths` when indirect) and repaired
+// from "endstream" when wrong; its dictionary then carries the true direct /Length. With
+// `shared` (a buffer holding the same bytes as `input`) the data points into it,
+// otherwise it is copied. endobj is not required.
+std::expected<Indirect, CosError> parse_indirect_in(std::span<const std::uint8_t> input,
+                                                    const bytes::Buffer& shared,
+                                                    std::uint64_t offset,
+                                                    const LengthResolver& lengths);
+
+}  // namespace folium_cos::parser
