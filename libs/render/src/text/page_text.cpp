@@ -11,8 +11,7 @@
 namespace folium_render::text {
 
 std::size_t quarter_of(Vector2d d) noexcept {
-    // NaN compares false everywhere, so an undefined direction ends up vertical-upwards only
-    // when both tests fail; callers give a unit vector, (1, 0) when none could be formed.
+    // Every comparison with NaN is false, so a direction that is not a number reads as 3.
     if (std::fabs(d.x) >= std::fabs(d.y)) return d.x >= 0.0 ? 0 : 2;
     return d.y > 0.0 ? 1 : 3;
 }
