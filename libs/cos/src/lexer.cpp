@@ -1,0 +1,353 @@
+#include <string>
+
+#include "folium/cos/parser.hpp"
+#include "number_syntax.hpp"
+#include "utf8.hpp"
+
+namespace folium_cos::parser {
+
+using object::Array;
+using object::Dict;
+using object::Name;
+using object::Null;
+using object::Object;
+using object::ObjRef;
+using object::PdfString;
+
+namespace {
+
+constexpr bool is_white(std::uint8_t b) {
+  return b == 0x00 || b == 0x09 || b == 0x0A || b == 0x0C || b == 0x0D || b == 0x20;
+}
+
+constexpr bool is_delimiter(std::uint8_t b) {
+  switch (b) {
+    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}':
+    case '/': case '%':
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr bool is_regular(std::uint8_t b) { return !is_white(b) && !is_delimiter(b); }
+constexpr bool is_digit(std::uint8_t b) { return b >= '0' && b <= '9'; }
+
+constexpr int hex_value(std::uint8_t b) {
+  if (b >= '0' && b <= '9') return b - '0';
+  if (b >= 'a' && b <= 'f') return b - 'a' + 10;
+  if (b >= 'A' && b <= 'F') return b - 'A' + 10;
+  return -1;
+}
+
+std::unexpected<CosError> fail(std::string message, std::size_t at) {
+  return std::unexpected(CosError::syntax(std::move(message), at));
+}
+
+// A token shown in a message: quoted, invalid UTF-8 as U+FFFD, quote and backslash
+// escaped, control characters as \u{hex}.
+std::string quoted(std::string_view token) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string out = "\"";
+  std::size_t i = 0;
+  bool ok = true;
+  while (i < token.size()) {
+    const char32_t c = detail::next_utf8(token, i, ok);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      out += "\\u{";
+      if (c >= 0x10) out.push_back(HEX[(c >> 4) & 0xF]);
+      out.push_back(HEX[c & 0xF]);
+      out.push_back('}');
+    } else {
+      detail::append_utf8(out, c);
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string hex_byte(std::uint8_t b) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  return std::string{HEX[b >> 4], HEX[b & 0xF]};
+}
+
+}  // namespace
+
+Lexer::Lexer(std::span<const std::uint8_t> in, std::size_t start)
+    : input(in), pos(start > in.size() ? in.size() : start) {}
+
+Lexer::Lexer(std::string_view in, std::size_t start)
+    : Lexer(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(in.data()),
+                                          in.size()),
+            start) {}
+
+void Lexer::skip_ws() {
+  const std::size_t n = input.size();
+  while (pos < n) {
+    const std::uint8_t b = input[pos];
+    if (is_white(b)) {
+      ++pos;
+    } else if (b == '%') {
+      while (pos < n && input[pos] != '\n' && input[pos] != '\r') ++pos;
+    } else {
+      break;
+    }
+  }
+}
+
+std::string_view Lexer::token() {
+  const std::size_t begin = pos;
+  while (pos < input.size() && is_regular(input[pos])) ++pos;
+  return std::string_view(reinterpret_cast<const char*>(input.data()) + begin, pos - begin);
+}
+
+bool Lexer::eat_keyword(std::string_view keyword) {
+  skip_ws();
+  const std::size_t n = input.size();
+  if (n - pos < keyword.size()) return false;
+  for (std::size_t i = 0; i < keyword.size(); ++i)
+    if (input[pos + i] != static_cast<std::uint8_t>(keyword[i])) return false;
+  const std::size_t after = pos + keyword.size();
+  if (after < n && is_regular(input[after])) return false;
+  pos = after;
+  return true;
+}
+
+std::expected<Object, CosError> Lexer::object() { return object_depth(0); }
+
+std::expected<Object, CosError> Lexer::object_depth(std::size_t depth) {
+  if (depth > MAX_DEPTH) return fail("nesting too deep", pos);
+  skip_ws();
+  if (pos >= input.size()) return fail("unexpected end of data", pos);
+  const std::uint8_t b = input[pos];
+  switch (b) {
+    case '(':
+      ++pos;
+      return literal_string();
+    case '<':
+      if (pos + 1 < input.size() && input[pos + 1] == '<') {
+        pos += 2;
+        auto d = dict_body(depth);
+        if (!d) return std::unexpected(std::move(d.error()));
+        return Object(std::move(*d));
+      }
+      ++pos;
+      return hex_string();
+    case '[':
+      ++pos;
+      return array_body(depth);
+    case '/':
+      ++pos;
+      return Object(Name{name_body()});
+    default:
+      if (b == '+' || b == '-' || b == '.' || is_digit(b)) return number();
+      return keyword();
+  }
+}
+
+std::expected<Object, CosError> Lexer::keyword() {
+  const std::size_t begin = pos;
+  const std::string_view t = token();
+  if (t == "true") return Object(true);
+  if (t == "false") return Object(false);
+  if (t == "null") return Object();
+  if (!t.empty()) return fail("unexpected keyword " + quoted(t), begin);
+  const std::uint8_t b = input[pos];
+  ++pos;
+  return fail("unexpected byte 0x" + hex_byte(b), begin);
+}
+
+std::expected<Object, CosError> Lexer::literal_string() {
+  const std::size_t n = input.size();
+  std::string out;
+  std::size_t depth = 1;
+  while (true) {
+    if (pos >= n) return fail("unterminated string", n);
+    const std::uint8_t b = input[pos++];
+    switch (b) {
+      case '(':
+        ++depth;
+        out.push_back('(');
+        break;
+      case ')':
+        if (depth == 1) return Object(PdfString{std::move(out), false});
+        --depth;
+        out.push_back(')');
+        break;
+      case '\r':
+        out.push_back('\n');
+        if (pos < n && input[pos] == '\n') ++pos;
+        break;
+      case '\\': {
+        if (pos >= n) return fail("unterminated string", n);
+        const std::uint8_t e = input[pos++];
+        switch (e) {
+          case 'n': out.push_back('\n'); break;
+          case 'r': out.push_back('\r'); break;
+          case 't': out.push_back('\t'); break;
+          case 'b': out.push_back('\b'); break;
+          case 'f': out.push_back('\f'); break;
+          case '\n': break;
+          case '\r':
+            if (pos < n && input[pos] == '\n') ++pos;
+            break;
+          default:
+            if (e >= '0' && e <= '7') {
+              unsigned v = e - '0';
+              for (int k = 0; k < 2 && pos < n && input[pos] >= '0' && input[pos] <= '7'; ++k)
+                v = v * 8 + (input[pos++] - '0');
+              out.push_back(static_cast<char>(v & 0xFF));
+            } else {
+              // (, ) and \ give themselves; so does any unknown escape.
+              out.push_back(static_cast<char>(e));
+            }
+        }
+        break;
+      }
+      default:
+        out.push_back(static_cast<char>(b));
+    }
+  }
+}
+
+std::expected<Object, CosError> Lexer::hex_string() {
+  const std::size_t n = input.size();
+  std::string out;
+  int high = -1;
+  while (true) {
+    if (pos >= n) return fail("unterminated hex string", n);
+    const std::uint8_t b = input[pos++];
+    if (is_white(b)) continue;
+    if (b == '>') break;
+    const int v = hex_value(b);
+    if (v < 0) return fail("invalid hex digit", pos);
+    if (high < 0) {
+      high = v;
+    } else {
+      out.push_back(static_cast<char>((high << 4) | v));
+      high = -1;
+    }
+  }
+  if (high >= 0) out.push_back(static_cast<char>(high << 4));
+  return Object(PdfString{std::move(out), true});
+}
+
+std::string Lexer::name_body() {
+  const std::size_t n = input.size();
+  std::string out;
+  while (pos < n && is_regular(input[pos])) {
+    const std::uint8_t b = input[pos];
+    if (b == '#' && pos + 2 < n) {
+      const int h = hex_value(input[pos + 1]);
+      const int l = hex_value(input[pos + 2]);
+      if (h >= 0 && l >= 0) {
+        out.push_back(static_cast<char>((h << 4) | l));
+        pos += 3;
+        continue;
+      }
+    }
+    out.push_back(static_cast<char>(b));
+    ++pos;
+  }
+  return out;
+}
+
+std::expected<Object, CosError> Lexer::array_body(std::size_t depth) {
+  Array items;
+  while (true) {
+    skip_ws();
+    if (pos >= input.size()) return fail("unterminated array", input.size());
+    if (input[pos] == ']') {
+      ++pos;
+      return Object(std::move(items));
+    }
+    const std::size_t before = pos;
+    auto item = object_depth(depth + 1);
+    if (item) {
+      items.push_back(std::move(*item));
+    } else if (pos == before) {
+      // Only the nesting limit fails without consuming anything: step over the byte so
+      // that a too-deep array is read through rather than refused.
+      ++pos;
+    } else {
+      return item;
+    }
+  }
+}
+
+std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
+  Dict d;
+  const std::size_t n = input.size();
+  auto at_close = [&] { return pos + 1 < n && input[pos] == '>' && input[pos + 1] == '>'; };
+  while (true) {
+    skip_ws();
+    if (pos >= n) return fail("unterminated dictionary", n);
+    if (at_close()) {
+      pos += 2;
+      return d;
+    }
+    if (input[pos] == '/') {
+      ++pos;
+      std::string key = name_body();
+      skip_ws();
+      if (at_close()) {
+        // A key without a value before the end reads as null.
+        d.set(key, Object());
+        continue;
+      }
+      auto value = object_depth(depth + 1);
+      if (!value) return std::unexpected(std::move(value.error()));
+      d.set(key, std::move(*value));
+      continue;
+    }
+    // Stray bytes where a key belongs are read as an object and dropped.
+    const std::size_t before = pos;
+    (void)object_depth(depth + 1);
+    if (pos == before) ++pos;
+  }
+}
+
+std::expected<Object, CosError> Lexer::number() {
+  const std::size_t begin = pos;
+  const std::string_view t = token();
+  if (!detail::valid_utf8(t)) return fail("bad number", pos);
+
+  std::string_view unsigned_part = t;
+  while (!unsigned_part.empty() && unsigned_part.front() == '+') unsigned_part.remove_prefix(1);
+
+  if (t.find('.') != std::string_view::npos) {
+    std::string text(unsigned_part);
+    if (const auto dd = text.find("--"); dd != std::string::npos) text.erase(dd, 1);
+    const std::size_t len = detail::float_prefix_len(text);
+    if (len == 0) return Object(0.0);
+    return Object(detail::float_value(std::string_view(text).substr(0, len)));
+  }
+
+  if (const auto v = detail::parse_i64(unsigned_part)) {
+    if (*v < 0) return Object(*v);
+    // A non-negative integer may be the object number of "N G R".
+    const std::size_t after = pos;
+    skip_ws();
+    if (pos < input.size() && is_digit(input[pos])) {
+      const std::string_view g = token();
+      const bool all_digits = g.find_first_not_of("0123456789") == std::string_view::npos;
+      if (all_digits && eat_keyword("R") && *v <= 0xFFFFFFFFLL) {
+        // A generation too large for 32 bits reads as 0; one that fits is capped.
+        const auto big = detail::parse_u64_digits(g);
+        std::uint64_t gen = (big && *big <= 0xFFFFFFFFULL) ? *big : 0;
+        if (gen > 0xFFFF) gen = 0xFFFF;
+        return Object(ObjRef{static_cast<std::uint32_t>(*v), static_cast<std::uint16_t>(gen)});
+      }
+    }
+    pos = after;
+    return Object(*v);
+  }
+
+  if (detail::float_prefix_len(t) == t.size()) return Object(detail::float_value(t));
+  return fail("bad number " + quoted(t), begin);
+}
+
+}  // namespace folium_cos::parser
