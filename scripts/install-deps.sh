@@ -12,6 +12,8 @@ PACKAGES=(
   zlib1g-dev libssl-dev libicu-dev libqpdf-dev
   # outside judges used by the tests
   qpdf mupdf-tools poppler-utils openssl
+  # test-only libraries
+  nlohmann-json3-dev
 )
 
 missing=()

@@ -1,0 +1,132 @@
+#include "folium/crypt/security_handler.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "folium/crypt/aes_cbc.hpp"
+#include "folium/crypt/rc4.hpp"
+#include "utf8.hpp"
+
+namespace folium_crypt {
+
+namespace {
+
+// The user password as /O holds it, with the padding string taken off its end. Only a
+// full 32-byte value carries padding; a password of exactly 32 bytes has none.
+Bytes strip_padding(Bytes padded_password) {
+  if (padded_password.size() != 32) return padded_password;
+  for (std::size_t i = 0; i < 32; ++i) {
+    if (std::equal(padded_password.begin() + static_cast<std::ptrdiff_t>(i), padded_password.end(),
+                   PASSWORD_PADDING)) {
+      padded_password.resize(i);
+      break;
+    }
+  }
+  return padded_password;
+}
+
+// Algorithm 7: the user password that /O encrypts under the owner password's key.
+Bytes user_password_from_owner(const EncryptDict& dict, ByteView owner_password) {
+  Bytes key = owner_rc4_key(dict.revision, dict.length, owner_password);
+  ByteView o = ByteView(dict.owner_value).first(std::min<std::size_t>(dict.owner_value.size(), 32));
+  if (dict.revision == 2) return rc4::rc4(key, o);
+  Bytes value(o.begin(), o.end());
+  for (int round = 19; round >= 0; --round) {
+    Bytes k = key;
+    for (std::uint8_t& b : k) b ^= static_cast<std::uint8_t>(round);
+    value = rc4::rc4(k, value);
+  }
+  return value;
+}
+
+bool has_unencodable_character(std::string_view password) {
+  for (char32_t c : detail::decode_utf8(password))
+    if (!pdfdoc_byte(c)) return true;
+  return false;
+}
+
+struct Checked {
+  std::int32_t permissions;
+  std::optional<std::string> note;
+};
+
+// /Perms repeats the permission word encrypted under the file key, so it cannot be
+// changed without the key while /P can be edited by anyone. When the two disagree only
+// the permissions both grant are kept. Opening never fails over /Perms.
+Checked check_perms(const EncryptDict& dict, ByteView file_key) {
+  if (dict.perms.size() < 16)
+    return {dict.permissions, "the encryption dictionary has no readable /Perms entry; the permissions in /P apply"};
+  static const std::uint8_t ZERO_IV[16] = {};
+  Bytes block = aes_cbc::aes_cbc_decrypt(file_key, aes_cbc::Iv(ZERO_IV), ByteView(dict.perms).first(16), false);
+  if (block.size() != 16 || std::memcmp(block.data() + 9, "adb", 3) != 0)
+    return {dict.permissions,
+            "the /Perms entry of the encryption dictionary does not decrypt with the file key; the permissions in /P "
+            "apply"};
+  auto sealed = static_cast<std::int32_t>(static_cast<std::uint32_t>(block[0]) | static_cast<std::uint32_t>(block[1]) << 8 |
+                                          static_cast<std::uint32_t>(block[2]) << 16 |
+                                          static_cast<std::uint32_t>(block[3]) << 24);
+  if (sealed == dict.permissions) return {dict.permissions, std::nullopt};
+  return {dict.permissions & sealed,
+          "the permissions in /P disagree with the encrypted /Perms entry; only the permissions both grant apply"};
+}
+
+}  // namespace
+
+SecurityHandler::SecurityHandler(EncryptDict dict, Bytes file_key, std::optional<Bytes> user_password, bool restricted)
+    : dict_(std::move(dict)),
+      file_key_(std::move(file_key)),
+      user_password_(std::move(user_password)),
+      restricted_(restricted),
+      permissions_(dict_.permissions) {}
+
+std::expected<SecurityHandler, CryptError> SecurityHandler::open(EncryptDict dict, ByteView id,
+                                                                 const std::optional<std::string>& password) {
+  if (!dict.filter.empty() && dict.filter != "Standard")
+    return std::unexpected(CryptError::unsupported("/Filter /" + detail::lossy_utf8(dict.filter)));
+  if (dict.revision < 2 || dict.revision > 6)
+    return std::unexpected(CryptError::unsupported("revision " + std::to_string(dict.revision)));
+  const std::string text = password.value_or(std::string());
+
+  if (dict.revision >= 5) {
+    Bytes pw = sasl_password(text);
+    bool restricted = false;
+    auto key = key_r6(dict, pw, true);
+    if (!key) return std::unexpected(key.error());
+    if (!*key) {
+      restricted = true;
+      key = key_r6(dict, pw, false);
+      if (!key) return std::unexpected(key.error());
+      if (!*key) return std::unexpected(CryptError::wrong_password());
+    }
+    Checked checked = check_perms(dict, **key);
+    SecurityHandler handler(std::move(dict), std::move(**key), std::nullopt, restricted);
+    handler.permissions_ = checked.permissions;
+    if (checked.note) handler.repairs_.push_back(std::move(*checked.note));
+    return handler;
+  }
+
+  std::vector<Bytes> candidates{legacy_password(text)};
+  if (has_unencodable_character(text)) {
+    ByteView raw = view_of(text);
+    candidates.emplace_back(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(raw.size(), 32)));
+  }
+  for (const Bytes& candidate : candidates) {
+    Bytes padded_user = user_password_from_owner(dict, candidate);
+    if (auto key = user_key_r4(dict, id, padded_user))
+      return SecurityHandler(std::move(dict), std::move(*key), strip_padding(std::move(padded_user)), false);
+    if (auto key = user_key_r4(dict, id, candidate))
+      return SecurityHandler(std::move(dict), std::move(*key), std::nullopt, true);
+  }
+  return std::unexpected(CryptError::wrong_password());
+}
+
+std::expected<SecurityHandler, CryptError> SecurityHandler::authenticate_owner(ByteView id,
+                                                                               const std::string& password) const {
+  auto reopened = open(dict_, id, password);
+  if (!reopened) return reopened;
+  if (reopened->restricted() || reopened->file_key() != file_key_)
+    return std::unexpected(CryptError::wrong_password());
+  return reopened;
+}
+
+}  // namespace folium_crypt

@@ -1,0 +1,169 @@
+#pragma once
+// Files encrypted by qpdf, read back into an EncryptDict through `qpdf --json`, so that
+// qpdf judges our key derivation and password checks.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folium/crypt/security_handler.hpp"
+#include "folium/testing/tools.hpp"
+#include "hex.hpp"
+
+namespace crypt_test {
+
+// The plain page content of the fixture.
+inline const std::string CONTENT = "0 0 m 100 100 l S\nBT /F1 12 Tf (secret words) Tj ET\n";
+
+// A one-page PDF with an uncompressed content stream, cross-reference table included.
+inline std::string minimal_pdf() {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(CONTENT.size()) + " >>\nstream\n" + CONTENT + "\nendstream",
+  };
+  std::string pdf = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t off : offsets) {
+    std::string n = std::to_string(off);
+    pdf += std::string(10 - n.size(), '0') + n + " 00000 n \n";
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// One encrypted fixture: the file, its dictionary and ID as qpdf reports them.
+struct Encrypted {
+  std::string file;  // the encrypted bytes
+  folium_crypt::EncryptDict dict;
+  folium_crypt::Bytes id;
+  std::uint32_t content_number = 0;  // the content stream's object number
+  std::size_t content_length = 0;    // its stored (encrypted) length
+};
+
+inline folium_crypt::Bytes json_string(const nlohmann::json& v) {
+  std::string s = v.get<std::string>();
+  if (s.rfind("b:", 0) == 0) return unhex(s.substr(2));
+  // qpdf writes text form only for printable strings; those are plain ASCII here.
+  if (s.rfind("u:", 0) == 0) {
+    for (unsigned char c : s.substr(2)) EXPECT_LT(c, 0x80) << "non-ASCII text string from qpdf";
+    return bytes(s.substr(2));
+  }
+  ADD_FAILURE() << "unexpected qpdf string " << s;
+  return {};
+}
+
+inline std::string json_name(const nlohmann::json& v) {
+  std::string s = v.get<std::string>();
+  return s.empty() ? s : s.substr(1);
+}
+
+inline folium_crypt::Method method_of(const std::string& cfm) {
+  using folium_crypt::Method;
+  return cfm == "AESV2" ? Method::AesV2 : cfm == "AESV3" ? Method::AesV3 : cfm == "V2" ? Method::Rc4 : Method::Identity;
+}
+
+// Reads the encryption dictionary the way the object layer does for a direct dictionary.
+inline folium_crypt::EncryptDict dict_from_json(const nlohmann::json& d) {
+  folium_crypt::EncryptDict e;
+  if (d.contains("/Filter")) e.filter = json_name(d["/Filter"]);
+  for (auto [key, field] : {std::pair{"/O", &e.owner_value}, {"/U", &e.user_value}, {"/OE", &e.owner_key},
+                            {"/UE", &e.user_key}, {"/Perms", &e.perms}})
+    if (d.contains(key)) *field = json_string(d[key]);
+  if (d.contains("/CF"))
+    for (auto& [name, cf] : d["/CF"].items())
+      e.crypt_filters.emplace_back(name.substr(1), cf.contains("/CFM") ? method_of(json_name(cf["/CFM"]))
+                                                                       : folium_crypt::Method::Identity);
+  if (d.contains("/StmF")) e.stream_filter = json_name(d["/StmF"]);
+  if (d.contains("/StrF")) e.string_filter = json_name(d["/StrF"]);
+  if (d.contains("/EFF")) e.file_filter = json_name(d["/EFF"]);
+  e.version = d.value("/V", 0);
+  e.revision = d.value("/R", 0);
+  e.permissions = static_cast<std::int32_t>(d.value("/P", std::int64_t{-1}));
+  e.encrypt_metadata = d.value("/EncryptMetadata", true);
+  if (e.version >= 5) {
+    e.length = 256;
+  } else if (e.version == 4) {
+    e.length = 128;
+    if (d.contains("/CF") && d["/CF"].contains("/StdCF") && d["/CF"]["/StdCF"].contains("/Length")) {
+      std::int64_t l = d["/CF"]["/StdCF"]["/Length"];
+      e.length = l < 33 ? l * 8 : l;
+    }
+  } else {
+    e.length = d.value("/Length", 40);
+  }
+  return e;
+}
+
+inline folium_testing::ToolResult qpdf(std::vector<std::string> args) {
+  args.insert(args.begin(), "qpdf");
+  return folium_testing::run_tool(args);
+}
+
+// Encrypts the fixture with qpdf: `encrypt_args` go between --encrypt and "--".
+inline Encrypted encrypt_with_qpdf(const std::vector<std::string>& encrypt_args, const std::string& json_password) {
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "in.pdf", minimal_pdf());
+  std::vector<std::string> args = {"--allow-weak-crypto", "--compress-streams=n", "--object-streams=disable",
+                                   "--encrypt"};
+  args.insert(args.end(), encrypt_args.begin(), encrypt_args.end());
+  args.insert(args.end(), {"--", (dir / "in.pdf").string(), (dir / "out.pdf").string()});
+  auto made = qpdf(args);
+  EXPECT_TRUE(made.exit_code == 0 || made.exit_code == 3) << made.err;
+
+  Encrypted out;
+  out.file = folium_testing::read_file(dir / "out.pdf");
+  auto shown = qpdf({"--json", "--json-key=qpdf", "--password=" + json_password, (dir / "out.pdf").string()});
+  EXPECT_TRUE(shown.exit_code == 0 || shown.exit_code == 3) << shown.err;
+  auto objects = nlohmann::json::parse(shown.out)["qpdf"][1];
+  auto trailer = objects["trailer"]["value"];
+  out.id = json_string(trailer["/ID"][0]);
+  out.dict = dict_from_json(objects["obj:" + trailer["/Encrypt"].get<std::string>()]["value"]);
+  for (auto& [key, obj] : objects.items()) {
+    if (!obj.contains("value") || !obj["value"].contains("/Type") || obj["value"]["/Type"] != "/Page") continue;
+    std::string ref = obj["value"]["/Contents"];
+    out.content_number = static_cast<std::uint32_t>(std::stoul(ref));
+    out.content_length = objects["obj:" + ref]["stream"]["dict"]["/Length"];
+  }
+  return out;
+}
+
+// The stored bytes of the content stream, cut from the encrypted file.
+inline folium_crypt::Bytes raw_content(const Encrypted& e) {
+  std::string header = "\n" + std::to_string(e.content_number) + " 0 obj";
+  std::size_t at = e.file.find(header);
+  if (at == std::string::npos) return {};
+  at = e.file.find("stream\n", at);
+  if (at == std::string::npos || at + 7 + e.content_length > e.file.size()) return {};
+  return bytes(std::string_view(e.file).substr(at + 7, e.content_length));
+}
+
+// The file key qpdf reports for `password`, as hex, and whether qpdf took it as the owner's.
+struct QpdfKey {
+  std::string key;
+  bool owner = false;
+};
+
+inline QpdfKey qpdf_key(const Encrypted& e, const std::string& password) {
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "f.pdf", e.file);
+  auto r = qpdf({"--show-encryption-key", "--password=" + password, "--show-encryption", (dir / "f.pdf").string()});
+  QpdfKey k;
+  std::size_t at = r.out.find("Encryption key = ");
+  if (at != std::string::npos) k.key = r.out.substr(at + 17, r.out.find('\n', at) - at - 17);
+  k.owner = r.out.find("Supplied password is owner password") != std::string::npos;
+  return k;
+}
+
+}  // namespace crypt_test
