@@ -1,12 +1,11 @@
-#include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
+
+#include "startup.hpp"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::puts("Quire 0.7.1");
-      return 0;
-    }
-  }
-  return 0;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  auto shell = folium::make_placeholder_shell();
+  return folium::start(args, *shell);
 }

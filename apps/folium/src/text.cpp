@@ -1,0 +1,99 @@
+#include "text.hpp"
+
+#include <cstdint>
+
+namespace folium::text {
+
+namespace {
+
+// Decodes one scalar at s[i] of already-valid UTF-8; returns its length.
+std::size_t decode(std::string_view s, std::size_t i, char32_t& out) {
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  unsigned char c = b(0);
+  if (c < 0x80) {
+    out = c;
+    return 1;
+  }
+  if ((c >> 5) == 0x6 && i + 1 < s.size()) {
+    out = ((c & 0x1Fu) << 6) | (b(1) & 0x3Fu);
+    return 2;
+  }
+  if ((c >> 4) == 0xE && i + 2 < s.size()) {
+    out = ((c & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu);
+    return 3;
+  }
+  if ((c >> 3) == 0x1E && i + 3 < s.size()) {
+    out = ((c & 0x07u) << 18) | ((b(1) & 0x3Fu) << 12) | ((b(2) & 0x3Fu) << 6) | (b(3) & 0x3Fu);
+    return 4;
+  }
+  out = 0xFFFD;
+  return 1;
+}
+
+bool is_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+}  // namespace
+
+bool is_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    char32_t min;
+    char32_t value;
+    if ((c >> 5) == 0x6) {
+      len = 2, min = 0x80, value = c & 0x1F;
+    } else if ((c >> 4) == 0xE) {
+      len = 3, min = 0x800, value = c & 0x0F;
+    } else if ((c >> 3) == 0x1E) {
+      len = 4, min = 0x10000, value = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      value = (value << 6) | (cc & 0x3F);
+    }
+    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string_view trim_end(std::string_view s) {
+  // Walk forward, remembering where the last non-space scalar ended; works for any
+  // bytes because invalid ones decode as non-space.
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t c;
+    std::size_t len = decode(s, i, c);
+    i += len;
+    if (!is_space(c)) end = i;
+  }
+  return s.substr(0, end);
+}
+
+std::string_view trim(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    char32_t c;
+    std::size_t len = decode(s, i, c);
+    if (!is_space(c)) break;
+    i += len;
+  }
+  return trim_end(s.substr(i));
+}
+
+bool is_blank(std::string_view s) { return trim(s).empty(); }
+
+}  // namespace folium::text

@@ -1,0 +1,18 @@
+#pragma once
+// Small text helpers the start-up needs: UTF-8 checks and Unicode white space trimming.
+
+#include <string>
+#include <string_view>
+
+namespace folium::text {
+
+// True when the bytes are well-formed UTF-8 (no overlongs, surrogates or values past
+// U+10FFFF).
+bool is_utf8(std::string_view bytes);
+// Removes Unicode white space (White_Space property) from the start and the end.
+std::string_view trim(std::string_view s);
+std::string_view trim_end(std::string_view s);
+// True for a text that is empty or holds only white space.
+bool is_blank(std::string_view s);
+
+}  // namespace folium::text

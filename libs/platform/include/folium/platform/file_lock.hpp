@@ -1,0 +1,30 @@
+#pragma once
+// An exclusive advisory lock on a whole file (flock), standing in for the Windows
+// byte-range lock. The lock is released when the object goes away; the file stays.
+
+#include <expected>
+#include <filesystem>
+
+#include "folium/platform/error.hpp"
+
+namespace folium_platform {
+
+class FileLock {
+ public:
+  // Opens (creating 0600, never truncating) the lock file.
+  static std::expected<FileLock, Error> open(const std::filesystem::path& path);
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+
+  // Takes the exclusive lock without waiting: WouldBlock when another holder has it.
+  std::expected<void, Error> try_lock();
+
+ private:
+  explicit FileLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+}  // namespace folium_platform
