@@ -1,0 +1,264 @@
+// Direct objects read by the lexer: bytes in, object (or exact message) out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "folium/cos/parser.hpp"
+
+using namespace folium_cos;
+using namespace folium_cos::object;
+using folium_cos::parser::Lexer;
+
+namespace {
+
+Object str(std::string bytes, bool hex = false) { return PdfString{std::move(bytes), hex}; }
+
+struct Case {
+  std::string input;
+  std::optional<Object> object;  // the expected object, or
+  std::string error;             // the expected message
+};
+
+void check(const std::vector<Case>& cases) {
+  for (const auto& c : cases) {
+    Lexer lx(c.input);
+    const auto r = lx.object();
+    if (c.object) {
+      ASSERT_TRUE(r.has_value()) << c.input << ": " << r.error().message();
+      EXPECT_EQ(*r, *c.object) << c.input;
+    } else {
+      ASSERT_FALSE(r.has_value()) << c.input;
+      EXPECT_EQ(r.error().message(), c.error) << c.input;
+    }
+  }
+}
+
+std::string repeat(std::string_view s, std::size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+}  // namespace
+
+TEST(Lexer, References) {
+  check({
+      {"12 0 R", ObjRef{12, 0}, ""},
+      {"+5 0 R", ObjRef{5, 0}, ""},
+      {"5 70000 R", ObjRef{5, 65535}, ""},
+      {"5 99999999999 R", ObjRef{5, 0}, ""},
+      {"4294967295 1 R", ObjRef{4294967295u, 1}, ""},
+      {"4294967296 0 R", Object(std::int64_t{4294967296}), ""},
+      {"-3 0 R", Object(-3), ""},
+      {"[1 0 2 R]", Array{1, ObjRef{0, 2}}, ""},
+      {"[1 0 RG]", std::nullopt, "syntax error at byte 5: unexpected keyword \"RG\""},
+  });
+}
+
+TEST(Lexer, ReferenceLookAheadRestoresThePosition) {
+  const std::vector<std::pair<std::string, std::size_t>> cases = {
+      {"12 0", 2}, {"12 0 S", 2}, {"12 0.5 R", 2}, {"4294967296 0 R", 10}, {"12 0 R x", 6},
+      {"12 %c\n0 R", 9},
+  };
+  for (const auto& [input, pos] : cases) {
+    Lexer lx(input);
+    ASSERT_TRUE(lx.object().has_value()) << input;
+    EXPECT_EQ(lx.pos, pos) << input;
+  }
+}
+
+TEST(Lexer, Numbers) {
+  const double inf = std::numeric_limits<double>::infinity();
+  check({
+      {"1.2.3", Object(1.2), ""},
+      {".5", Object(0.5), ""},
+      {"+.5", Object(0.5), ""},
+      {"--1.5", Object(-1.5), ""},
+      {".", Object(0.0), ""},
+      {"5.", Object(5.0), ""},
+      {"-.002", Object(-0.002), ""},
+      {"1e5", Object(100000.0), ""},
+      {"99999999999999999999", Object(1e20), ""},
+      {"-9223372036854775808", Object(std::numeric_limits<std::int64_t>::min()), ""},
+      {"9223372036854775808", Object(9223372036854775808.0), ""},
+      {"-inf", Object(-inf), ""},
+      {"1e99999", Object(inf), ""},
+      {"++7", Object(7), ""},
+      {"007", Object(7), ""},
+      {"+", std::nullopt, "syntax error at byte 0: bad number \"+\""},
+      {"-", std::nullopt, "syntax error at byte 0: bad number \"-\""},
+      {"--1", std::nullopt, "syntax error at byte 0: bad number \"--1\""},
+      {"0x10", std::nullopt, "syntax error at byte 0: bad number \"0x10\""},
+      {" 12abc", std::nullopt, "syntax error at byte 1: bad number \"12abc\""},
+      {"1\xff", std::nullopt, "syntax error at byte 2: bad number"},
+  });
+  Lexer lx("nan1");  // a keyword, not a number: it does not start like one
+  EXPECT_FALSE(lx.object().has_value());
+  Lexer n("-nan");
+  const auto v = n.object();
+  ASSERT_TRUE(v.has_value());
+  EXPECT_TRUE(std::isnan(*v->as_f64()));
+}
+
+TEST(Lexer, LiteralStrings) {
+  check({
+      {"(a(b)c)", str("a(b)c"), ""},
+      {"(a\\)b)", str("a)b"), ""},
+      {"(\\101\\7)", str("A\x07"), ""},
+      {"(\\777)", str("\xff"), ""},
+      {"(\\0053)", str("\x05" "3"), ""},
+      {"(a\\q)", str("aq"), ""},
+      {"(\\n\\r\\t\\b\\f\\(\\\\)", str("\n\r\t\b\f(\\"), ""},
+      {"(a\r\nb)", str("a\nb"), ""},
+      {"(a\rb)", str("a\nb"), ""},
+      {"(a\n\rb)", str("a\n\nb"), ""},
+      {"(ab\\\ncd)", str("abcd"), ""},
+      {"(ab\\\r\ncd)", str("abcd"), ""},
+      {"(ab\\\rcd)", str("abcd"), ""},
+      {"()", str(""), ""},
+      {"(abc", std::nullopt, "syntax error at byte 4: unterminated string"},
+      {"(abc\\", std::nullopt, "syntax error at byte 5: unterminated string"},
+      {"((a)", std::nullopt, "syntax error at byte 4: unterminated string"},
+  });
+}
+
+TEST(Lexer, HexStrings) {
+  check({
+      {"<48 65 6C 6C 6F>", str("Hello", true), ""},
+      {"<ABC>", str("\xab\xc0", true), ""},
+      {"<>", str("", true), ""},
+      {"<a\nB>", str("\xab", true), ""},
+      {"<4G>", std::nullopt, "syntax error at byte 3: invalid hex digit"},
+      {"<41%>", std::nullopt, "syntax error at byte 4: invalid hex digit"},
+      {"<41", std::nullopt, "syntax error at byte 3: unterminated hex string"},
+      {"<", std::nullopt, "syntax error at byte 1: unterminated hex string"},
+  });
+}
+
+TEST(Lexer, Names) {
+  check({
+      {"/A#42", Object::name("AB"), ""},
+      {"/A#4 ", Object::name("A#4"), ""},
+      {"/A#zz", Object::name("A#zz"), ""},
+      {"/A#", Object::name("A#"), ""},
+      {"/#4", Object::name("#4"), ""},
+      {"/#00x", Object::name(std::string("\0x", 2)), ""},
+      {"/", Object::name(""), ""},
+      {"/Type/Page", Object::name("Type"), ""},
+      {"/a\xff\x80", Object::name("a\xff\x80"), ""},
+  });
+}
+
+TEST(Lexer, KeywordsAndStrayBytes) {
+  check({
+      {"true", Object(true), ""},
+      {"false", Object(false), ""},
+      {"null", Object(), ""},
+      {"%c\n null", Object(), ""},
+      {"True", std::nullopt, "syntax error at byte 0: unexpected keyword \"True\""},
+      {"[1 foo]", std::nullopt, "syntax error at byte 3: unexpected keyword \"foo\""},
+      {"a\"b\\c", std::nullopt, "syntax error at byte 0: unexpected keyword \"a\\\"b\\\\c\""},
+      {"a\x01\xff", std::nullopt,
+       "syntax error at byte 0: unexpected keyword \"a\\u{1}\xef\xbf\xbd\""},
+      {"[1 ) 2]", std::nullopt, "syntax error at byte 3: unexpected byte 0x29"},
+      {"}", std::nullopt, "syntax error at byte 0: unexpected byte 0x7d"},
+      {"", std::nullopt, "syntax error at byte 0: unexpected end of data"},
+      {"  % only a comment", std::nullopt, "syntax error at byte 18: unexpected end of data"},
+  });
+}
+
+TEST(Lexer, ArraysAndDictionaries) {
+  Dict a2;
+  a2.set("A", Object(2));
+  Dict a_null;
+  a_null.set("A", Object());
+  Dict a1;
+  a1.set("A", Object(1));
+  Dict two;
+  two.set("A", Object(1));
+  two.set("B", Array{Object::name("x")});
+  check({
+      {"[1 %comment\n2]", Array{1, 2}, ""},
+      {"[]", Array{}, ""},
+      {"[(a)<62>/c 1.5 true null [1]]",
+       Array{str("a"), str("b", true), Object::name("c"), 1.5, true, Object(), Array{1}}, ""},
+      {"<< /A 1 /A 2 >>", a2, ""},
+      {"<< /A >>", a_null, ""},
+      {"<< 5 /A 1 >>", a1, ""},
+      {"<< ) /A 1 >>", a1, ""},
+      {"<</A 1/B[/x]>>", two, ""},
+      {"<< /A ] >>", std::nullopt, "syntax error at byte 6: unexpected byte 0x5d"},
+      {"[1 2", std::nullopt, "syntax error at byte 4: unterminated array"},
+      {"<< /A 1", std::nullopt, "syntax error at byte 7: unterminated dictionary"},
+      {"<< /A", std::nullopt, "syntax error at byte 5: unexpected end of data"},
+  });
+}
+
+TEST(Lexer, NestingLimit) {
+  // 129 arrays each holding the next: the innermost has depth 128 and is allowed.
+  {
+    const std::string in = repeat("[", 129) + repeat("]", 129);
+    Lexer lx(in);
+    auto r = lx.object();
+    ASSERT_TRUE(r.has_value()) << r.error().message();
+    const Object* o = &*r;
+    int levels = 0;
+    while (const Array* a = o->as_array()) {
+      ++levels;
+      if (a->empty()) break;
+      o = &a->front();
+    }
+    EXPECT_EQ(levels, 129);
+    EXPECT_EQ(lx.pos, in.size());
+  }
+  // At depth 128 an array cannot hold anything: its bytes are stepped over up to the
+  // first ] it meets.
+  {
+    const std::string in = repeat("[", 129) + "1 (x) [2] 3]" + repeat("]", 128);
+    Lexer lx(in);
+    auto r = lx.object();
+    ASSERT_TRUE(r.has_value()) << r.error().message();
+    const Object* o = &*r;
+    for (int i = 0; i < 128; ++i) o = &o->as_array()->front();
+    EXPECT_EQ(*o, Object(Array{}));
+    // "[2]" ended the innermost array early; the rest closes the outer ones.
+    EXPECT_LT(lx.pos, in.size());
+  }
+  // A dictionary value at depth 129 is refused, and the refusal ends every container.
+  {
+    const std::string in = repeat("[", 128) + "<< /A 1 >>" + repeat("]", 128);
+    Lexer lx(in);
+    auto r = lx.object();
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message(), "syntax error at byte 134: nesting too deep");
+  }
+  {
+    Lexer lx("1");
+    auto r = lx.object_depth(129);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message(), "syntax error at byte 0: nesting too deep");
+    EXPECT_EQ(lx.pos, 0u);
+  }
+}
+
+TEST(Lexer, TokensAndKeywords) {
+  Lexer lx("obj<<  % c\n endobj");
+  EXPECT_EQ(lx.token(), "obj");
+  EXPECT_EQ(lx.token(), "");
+  EXPECT_EQ(lx.pos, 3u);
+  EXPECT_FALSE(lx.eat_keyword("endobj"));
+  EXPECT_EQ(lx.pos, 3u);
+  lx.pos = 5;
+  EXPECT_FALSE(lx.eat_keyword("endob"));
+  EXPECT_EQ(lx.pos, 12u);  // after the skipped white space and comment
+  EXPECT_TRUE(lx.eat_keyword("endobj"));
+  EXPECT_TRUE(lx.at_end());
+  Lexer past("abc", 10);
+  EXPECT_EQ(past.pos, 3u);
+  Lexer glued("streamx");
+  EXPECT_FALSE(glued.eat_keyword("stream"));
+  Lexer delimited("stream<");
+  EXPECT_TRUE(delimited.eat_keyword("stream"));
+}
