@@ -1,0 +1,74 @@
+#pragma once
+// Helpers shared by every writer that shows its own text with the standard Type 1
+// fonts in WinAnsiEncoding: encoding, the undrawable-character message and mark,
+// the coarse Helvetica width table, wrapping, literal strings, and the predefined
+// Unicode CMaps. All text arguments are UTF-8; malformed bytes count as U+FFFD.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folium/cos/object.hpp"
+
+namespace folium_fonts {
+
+// The private key that records the first character an appearance could not draw.
+inline constexpr std::string_view UNDRAWN_KEY = "FLUndrawn";
+
+// The WinAnsi (code page 1252) byte of `c`, or nothing (controls, tab and line ends included).
+std::optional<std::uint8_t> win_ansi_byte(char32_t c);
+// True for tab or a character with a WinAnsi byte.
+bool win_ansi_encodable(char32_t c);
+// One byte per character: tab becomes a space, characters without a byte become "?".
+std::string win_ansi(std::string_view text);
+// The first character other than tab, line feed and carriage return without a WinAnsi byte.
+std::optional<char32_t> first_undrawable(std::string_view text);
+// The first character other than tab without a WinAnsi byte (line ends count as unwritable).
+std::optional<char32_t> first_non_win_ansi(std::string_view text);
+
+// The user message naming `c`, which could not be written in `where` (a phrase such
+// as "the text (line 3)").
+std::string undrawable_message(char32_t c, std::string_view where);
+
+// The character recorded under FLUndrawn, or nothing.
+std::optional<char32_t> undrawn_mark(const folium_cos::object::Dict& dict);
+// Records `c` under FLUndrawn (keeping the entry's place), or removes the entry for nothing.
+void set_undrawn_mark(folium_cos::object::Dict& dict, std::optional<char32_t> c);
+
+// Width of `text` in the program's own ten-class Helvetica table (not the real font
+// metrics: the space is 260 thousandths, most capitals 680, other characters 584).
+double helvetica_width(std::string_view text, double size);
+// Width with CJK characters a full em (half-width forms half an em), others as Helvetica.
+double cjk_width(std::string_view text, double size);
+
+// Measures a candidate line at a font size, in the units of the maximum width.
+using Measure = std::function<double(std::string_view text, double size)>;
+// Breaks `text` into lines no wider than `max_width` (paragraphs at every line feed and
+// carriage return, words at single spaces, over-long words character by character).
+std::vector<std::string> wrap_with(std::string_view text, double size, double max_width,
+                                   const Measure& measure);
+// `wrap_with` measuring with `helvetica_width`.
+std::vector<std::string> wrap(std::string_view text, double size, double max_width);
+
+// `bytes` written as a PDF literal string, parentheses included.
+std::string literal(std::string_view bytes);
+
+// A predefined Unicode CMap (Uni...-UCS2-H, -UTF16-H, -UTF8-H, -UTF32-H).
+struct UnicodeCMap {
+  enum class Kind : std::uint8_t { Ucs2, Utf16, Utf8, Utf32 };
+  Kind kind = Kind::Utf16;
+
+  // Recognises horizontal predefined Unicode CMap names such as "UniGB-UTF16-H".
+  static std::optional<UnicodeCMap> from_name(std::string_view name);
+  // The code bytes of `text` (tab as space; UCS-2 writes "?" above U+FFFF).
+  std::string encode(std::string_view text) const;
+  // The first character this kind cannot encode (only UCS-2 has any).
+  std::optional<char32_t> first_unencodable(std::string_view text) const;
+
+  friend bool operator==(const UnicodeCMap&, const UnicodeCMap&) = default;
+};
+
+}  // namespace folium_fonts
