@@ -1,0 +1,387 @@
+#pragma once
+// An open PDF document: the file bytes it was read from (shared), its cross-reference
+// index and revisions, its repair notes, two locked caches of loaded objects and object
+// streams, the edit slots and the trailer. Objects load lazily and are handed out as
+// shared read-only handles; copies made with `clone` share bytes, index, handlers and
+// caches and may load on other threads.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/cos/error.hpp"
+#include "folium/cos/object.hpp"
+
+namespace folium_crypt {
+class SecurityHandler;
+}
+
+namespace folium_cos::document {
+
+using object::Dict;
+using object::Object;
+using object::ObjRef;
+
+// A loaded object: shared and never changed (copy it, change the copy, `set` it).
+using SharedObject = std::shared_ptr<const Object>;
+using SharedHandler = std::shared_ptr<const folium_crypt::SecurityHandler>;
+
+// The limit meaning "no reduced limit": documents opened with it can be saved.
+inline constexpr std::uint64_t FULL_DECODE_LIMIT = 0x40000000;
+
+// The cross-reference entry of one object number.
+struct XrefEntry {
+  enum class Kind : std::uint8_t { Free, InUse, Compressed };
+  Kind kind = Kind::Free;
+  std::uint16_t gen = 0;     // Free: generation of the next use; InUse: generation
+  std::uint64_t offset = 0;  // InUse: byte offset of "N G obj"
+  std::uint32_t stream = 0;  // Compressed: number of the object stream
+  std::uint32_t index = 0;   // Compressed: index inside it
+
+  static XrefEntry free(std::uint16_t g) { return {Kind::Free, g}; }
+  static XrefEntry in_use(std::uint16_t g, std::uint64_t off) { return {Kind::InUse, g, off}; }
+  static XrefEntry compressed(std::uint32_t s, std::uint32_t i) {
+    return {Kind::Compressed, 0, 0, s, i};
+  }
+  friend bool operator==(const XrefEntry&, const XrefEntry&) = default;
+};
+
+using XrefMap = std::map<std::uint32_t, XrefEntry>;
+
+// One cross-reference section read from the file: its offset as named by startxref or
+// /Prev (never adjusted for a late header) and whether it was a stream.
+struct Revision {
+  std::uint64_t offset = 0;
+  bool is_stream = false;
+  friend bool operator==(const Revision&, const Revision&) = default;
+};
+
+// The edit of one object number: a stored object, or freed with the next generation.
+struct Slot {
+  enum class Kind : std::uint8_t { Live, Free };
+  Kind kind = Kind::Live;
+  std::uint16_t gen = 0;
+  SharedObject object;  // Live only
+};
+
+// One parsed object stream: members as (number, offset into `data`, /First included).
+struct ObjStm {
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> entries;
+  bytes::Buffer data;
+  std::uint64_t reserved = 0;  // the /N count, clamped
+  // Its weight for the stream-cache budget: 16 bytes per member slot plus the data.
+  std::uint64_t budget_size() const;
+};
+using SharedObjStm = std::shared_ptr<const ObjStm>;
+
+// Identifies the source bytes together with their decryption state. Two handles are
+// equal exactly when they come from the same token; a handle stops resolving once every
+// document holding the token is gone.
+class SourceIdentity {
+ public:
+  SourceIdentity() = default;
+  explicit SourceIdentity(std::weak_ptr<const void> token) : token_(std::move(token)) {}
+  bool alive() const { return !token_.expired(); }
+  friend bool operator==(const SourceIdentity& a, const SourceIdentity& b) {
+    return !a.token_.owner_before(b.token_) && !b.token_.owner_before(a.token_);
+  }
+
+ private:
+  std::weak_ptr<const void> token_;
+};
+
+namespace detail {
+// A map behind one mutex. The lock is held only for a lookup, an insertion, a listing
+// or a removal pass. An internal fault while it is held leaves it poisoned: every later
+// use fails with CosError::Poisoned.
+template <class T>
+class LockedCache {
+ public:
+  using Handle = std::shared_ptr<const T>;
+  std::expected<std::optional<Handle>, CosError> lookup(std::uint32_t num) {
+    return locked([&]() -> std::optional<Handle> {
+      auto it = map_.find(num);
+      if (it == map_.end()) return std::nullopt;
+      return it->second;
+    });
+  }
+  std::expected<std::size_t, CosError> insert(std::uint32_t num, Handle h) {
+    return locked([&] {
+      map_[num] = std::move(h);
+      return map_.size();
+    });
+  }
+  std::expected<std::size_t, CosError> size() {
+    return locked([&] { return map_.size(); });
+  }
+  std::expected<std::vector<std::pair<std::uint32_t, Handle>>, CosError> list() {
+    return locked([&] { return std::vector<std::pair<std::uint32_t, Handle>>(map_.begin(), map_.end()); });
+  }
+  // Removes the listed numbers (those still mapped to the listed handle), keeping `keep`.
+  std::expected<void, CosError> remove_listed(
+      const std::vector<std::pair<std::uint32_t, Handle>>& listed, std::uint32_t keep) {
+    auto r = locked([&] {
+      for (auto& [n, h] : listed) {
+        if (n == keep) continue;
+        auto it = map_.find(n);
+        if (it != map_.end() && it->second == h) map_.erase(it);
+      }
+      return 0;
+    });
+    if (!r) return std::unexpected(r.error());
+    return {};
+  }
+  std::expected<void, CosError> clear_except(std::optional<std::uint32_t> keep) {
+    auto r = locked([&] {
+      Handle kept;
+      if (keep) {
+        auto it = map_.find(*keep);
+        if (it != map_.end()) kept = it->second;
+      }
+      map_.clear();
+      if (kept) map_.emplace(*keep, std::move(kept));
+      return 0;
+    });
+    if (!r) return std::unexpected(r.error());
+    return {};
+  }
+
+ private:
+  template <class F>
+  auto locked(F&& f) -> std::expected<decltype(f()), CosError> {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (poisoned_) return std::unexpected(CosError::poisoned());
+    try {
+      return f();
+    } catch (...) {
+      poisoned_ = true;
+      throw;
+    }
+  }
+  std::mutex mutex_;
+  bool poisoned_ = false;
+  std::unordered_map<std::uint32_t, Handle> map_;
+};
+using ObjectCache = LockedCache<Object>;
+using StreamCache = LockedCache<ObjStm>;
+class HeaderIndex;
+}  // namespace detail
+
+// Marks one number as being loaded on this thread; on destruction the number is popped
+// and, when no load is left, the remembered /Length values are forgotten.
+class LoadGuard {
+ public:
+  explicit LoadGuard(std::uint32_t num);
+  ~LoadGuard();
+  LoadGuard(const LoadGuard&) = delete;
+  LoadGuard& operator=(const LoadGuard&) = delete;
+};
+
+class ObjectReader;
+class ObjectScan;
+
+class Document {
+ public:
+  // ---- Opening ----
+  // Opens without password and without a reduced decode limit.
+  static std::expected<Document, CosError> open(bytes::Buffer bytes);
+  static std::expected<Document, CosError> open_with_password(
+      bytes::Buffer bytes, const std::optional<std::string>& password);
+  // Opens with a password and a stream-decoding limit (lowered to FULL_DECODE_LIMIT).
+  // Damaged files are repaired with notes; refused are files that are not PDF, files
+  // without any object or catalog, and password failures.
+  static std::expected<Document, CosError> open_with_stream_limit(
+      bytes::Buffer bytes, const std::optional<std::string>& password, std::uint64_t limit);
+  // A new document holding an empty page tree (1) and a catalog (2).
+  static Document new_empty();
+
+  // Reads the cross-reference section at `offset` into `entries`: its trailer and
+  // whether it is a stream. Strict: the first defect is the error.
+  static std::expected<std::pair<Dict, bool>, CosError> read_section(
+      std::span<const std::uint8_t> input, std::uint64_t decode_limit, std::uint64_t offset,
+      XrefMap& entries);
+
+  // Installs the security handler for the trailer's /Encrypt value (see open).
+  std::expected<void, CosError> authenticate(const Object& encrypt,
+                                             const std::optional<std::string>& password);
+
+  // Where each revision of the file ends (after its %%EOF and line end), ascending.
+  std::vector<std::uint64_t> revision_ends() const;
+
+  // ---- Loading ----
+  // The object with `num`: edits first, then the shared cache, then the file. Free and
+  // unknown numbers give null. Errors are never cached.
+  std::expected<SharedObject, CosError> try_get(std::uint32_t num) const;
+  // `try_get` with any error replaced by null.
+  SharedObject get(std::uint32_t num) const;
+  // A reference's object (generation not compared), else a shared copy of `obj`.
+  SharedObject resolve(const Object& obj) const;
+  // The dictionary of `obj` resolved (a stream's dictionary for a stream).
+  std::optional<Dict> dict(const Object& obj) const;
+  // The trailer's /Root when it is a reference.
+  std::optional<ObjRef> root() const;
+  // The parsed object stream `num`.
+  std::expected<SharedObjStm, CosError> objstm(std::uint32_t num) const;
+  std::optional<XrefEntry> xref_entry(std::uint32_t num) const;
+  // The generation of a slot, else of a Free or InUse entry, else 0.
+  std::uint16_t generation(std::uint32_t num) const;
+  SourceIdentity source_identity() const;
+  // The handler the writers encrypt with: `new_security` after a security change.
+  SharedHandler output_handler() const;
+  void note_repair(std::string note);
+
+  // ---- Edits ----
+  ObjRef add(Object obj);
+  ObjRef add(Dict d);
+  void set(std::uint32_t num, std::uint16_t gen, Object obj);
+  void free(std::uint32_t num, std::uint16_t gen);
+  // A stream over a small part of a foreign buffer gets a buffer of its own.
+  Object adopt(Object obj) const;
+  // Applies `change` to a copy of the dictionary (or stream dictionary) `num` and stores
+  // it; CosError::NotDictionary for anything else, storing nothing.
+  template <class F>
+  std::expected<void, CosError> update_dict(std::uint32_t num, std::uint16_t gen, F&& change) {
+    Object copy = *get(num);
+    Dict* d = copy.as_dict_mut();
+    if (!d) {
+      if (auto* s = copy.as_stream_mut()) d = &s->dict;
+    }
+    if (!d) return std::unexpected(CosError::not_dictionary(ObjRef{num, gen}));
+    change(*d);
+    set(num, gen, std::move(copy));
+    return {};
+  }
+  bool is_edited(std::uint32_t num) const { return slots.count(num) != 0; }
+  // Numbers of all slots, ascending.
+  std::vector<std::uint32_t> modified_objects() const;
+  // Live slots plus InUse/Compressed entries without a slot, ascending.
+  std::vector<std::uint32_t> object_numbers() const;
+
+  // ---- Scans ----
+  ObjectReader object_reader() const;
+  // Every object of `object_numbers`, in order, through one private reader.
+  ObjectScan scan_objects() const;
+  ObjectScan scan_objects_subset(std::vector<std::uint32_t> numbers) const;
+  // As the file holds them, without the edits.
+  ObjectScan scan_original_objects_subset(std::vector<std::uint32_t> numbers) const;
+
+  // ---- Whole documents ----
+  // A copy sharing bytes, index, repairs, handlers and caches; trailer and slots copied.
+  Document clone() const { return *this; }
+
+  // Cache budgets, applied after each insertion (public for the writers' readers).
+  void evict_editor_cache_if_over_budget(std::uint32_t num, const Object& obj) const;
+  void evict_editor_streams_if_over_budget(std::uint32_t num) const;
+
+  // ---- Record ----
+  const bytes::Buffer& source() const { return source_; }
+  const XrefMap& xref() const { return *xref_; }
+  const std::vector<Revision>& revisions() const { return *revisions_; }
+  const std::vector<std::string>& repairs() const { return *repairs_; }
+
+  Dict trailer;
+  std::string version = "1.7";
+  std::optional<std::uint32_t> encrypt_num;
+  std::optional<std::uint32_t> new_encrypt_num;
+  std::uint64_t decode_limit = FULL_DECODE_LIMIT;
+  std::map<std::uint32_t, Slot> slots;
+  std::uint64_t header_offset = 0;
+  SharedHandler security;
+  SharedHandler new_security;
+  std::uint32_t next_number = 1;
+  bool security_changed = false;
+  bool needs_full_rewrite = false;
+
+  Document();
+
+ private:
+  friend class ObjectReader;
+  friend struct Opener;
+
+  std::expected<SharedObject, CosError> load_from_file(std::uint32_t num,
+                                                       const XrefEntry& entry) const;
+  std::expected<SharedObject, CosError> load_compressed(std::uint32_t num,
+                                                        const XrefEntry& entry) const;
+  std::optional<std::uint64_t> resolve_length(std::uint32_t num) const;
+  void reset_caches();
+
+  bytes::Buffer source_;
+  std::shared_ptr<const void> identity_;
+  std::shared_ptr<const XrefMap> xref_;
+  std::shared_ptr<const std::vector<Revision>> revisions_;
+  std::shared_ptr<const std::vector<std::string>> repairs_;
+  std::shared_ptr<detail::ObjectCache> object_cache_;
+  std::shared_ptr<detail::StreamCache> stream_cache_;
+  std::shared_ptr<detail::HeaderIndex> header_index_;
+};
+
+// A copy of a document with private, empty caches and tighter budgets (127 objects,
+// 127 object streams, 8 MiB each), for scans that touch every object once.
+class ObjectReader {
+ public:
+  explicit ObjectReader(const Document& doc);
+  std::expected<SharedObject, CosError> try_get(std::uint32_t num);
+  SharedObject get(std::uint32_t num);
+  Document& document() { return doc_; }
+  const Document& document() const { return doc_; }
+
+ private:
+  void trim(std::uint32_t num);
+  Document doc_;
+  std::uint64_t streams_seen_ = 0;
+};
+
+// A lazy sequence of (reference, object) over a list of numbers, loaded through one
+// ObjectReader. `next` gives nothing at the end; range-for works too.
+class ObjectScan {
+ public:
+  struct Item {
+    ObjRef ref;
+    SharedObject object;            // null object when loading failed
+    std::optional<CosError> error;  // the load error (subset scans report it)
+  };
+  ObjectScan(ObjectReader reader, std::vector<std::uint32_t> numbers);
+  std::optional<Item> next();
+
+  class iterator {
+   public:
+    iterator() = default;
+    explicit iterator(ObjectScan* scan) : scan_(scan) { ++*this; }
+    const Item& operator*() const { return *item_; }
+    const Item* operator->() const { return &*item_; }
+    iterator& operator++() {
+      item_ = scan_ ? scan_->next() : std::nullopt;
+      if (!item_) scan_ = nullptr;
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return scan_ == o.scan_; }
+
+   private:
+    ObjectScan* scan_ = nullptr;
+    std::optional<Item> item_;
+  };
+  iterator begin() { return iterator(this); }
+  iterator end() { return iterator(); }
+  ObjectReader& reader() { return reader_; }
+
+ private:
+  ObjectReader reader_;
+  std::vector<std::uint32_t> numbers_;
+  std::size_t at_ = 0;
+};
+
+// The bytes `obj` keeps alive apart from `source` (to depth 5), for the cache budgets.
+std::uint64_t owned_bytes(const Object& obj, const bytes::Buffer& source, std::size_t depth = 0);
+
+}  // namespace folium_cos::document

@@ -1,0 +1,44 @@
+#pragma once
+// The steps of opening a document, shared by the reading of the section chain and the
+// rebuild from object headers.
+
+#include <optional>
+#include <string>
+
+#include "folium/cos/document.hpp"
+
+namespace folium_cos::document {
+
+struct Opener {
+  Document& doc;
+  const std::optional<std::string>& password;
+  // The /Encrypt value the document was authenticated with, if any.
+  std::optional<Object> authenticated_with;
+
+  std::span<const std::uint8_t> data() const { return std::span<const std::uint8_t>(*doc.source_); }
+
+  // Reads the section chain from the startxref offset; a cause when it cannot start.
+  std::expected<void, CosError> read_chain(std::uint64_t startxref, std::optional<CosError>& cause);
+  // Authenticates with the trailer's /Encrypt when it has one and the document was not
+  // already authenticated with that same value.
+  std::expected<void, CosError> authenticate_trailer();
+  // Whether the trailer's /Root leads to a catalog.
+  bool catalog_ok() const;
+  // Rebuilds the index from object headers (with the cause's note when given).
+  std::expected<void, CosError> rebuild(const std::optional<CosError>& cause);
+  void finish();
+
+  void set_xref(XrefMap map) { doc.xref_ = std::make_shared<const XrefMap>(std::move(map)); }
+  void set_revisions(std::vector<Revision> revs) {
+    doc.revisions_ = std::make_shared<const std::vector<Revision>>(std::move(revs));
+  }
+  void clear_object_cache() { doc.reset_caches(); }
+};
+
+// A dictionary with /Type /Catalog or a /Pages key.
+bool is_catalog(const Object& obj);
+
+// Removes the keys that belong to a cross-reference section, not to the document.
+void strip_section_keys(Dict& trailer);
+
+}  // namespace folium_cos::document

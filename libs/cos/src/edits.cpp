@@ -1,0 +1,89 @@
+// Edit slots (add, set, free), the queries over slots and index, and new documents.
+
+#include <algorithm>
+
+#include "folium/cos/document.hpp"
+
+namespace folium_cos::document {
+
+namespace {
+constexpr std::uint32_t LAST_NUMBER = 0xFFFFFFFFu;
+}
+
+Object Document::adopt(Object obj) const {
+  if (auto* s = obj.as_stream_mut()) {
+    const auto& d = s->data;
+    bool foreign = d.buf && d.buf != source_;
+    if (foreign && !(d.start == 0 && d.end == d.buf->size())) {
+      // A small stream must not keep another document's whole file alive.
+      s->data = bytes::Bytes::from_vec(d.to_vec());
+    }
+  }
+  return obj;
+}
+
+ObjRef Document::add(Object obj) {
+  // Once the last number is used, further adds reuse it rather than wrap to 0, which
+  // is no valid object number.
+  std::uint32_t num = next_number;
+  if (next_number < LAST_NUMBER) ++next_number;
+  slots[num] = Slot{Slot::Kind::Live, 0, std::make_shared<const Object>(adopt(std::move(obj)))};
+  return ObjRef{num, 0};
+}
+
+ObjRef Document::add(Dict d) { return add(Object(std::move(d))); }
+
+void Document::set(std::uint32_t num, std::uint16_t gen, Object obj) {
+  slots[num] = Slot{Slot::Kind::Live, gen, std::make_shared<const Object>(adopt(std::move(obj)))};
+  if (num >= next_number) next_number = num == LAST_NUMBER ? LAST_NUMBER : num + 1;
+}
+
+void Document::free(std::uint32_t num, std::uint16_t gen) {
+  std::uint16_t next = gen == 0xFFFF ? gen : static_cast<std::uint16_t>(gen + 1);
+  slots[num] = Slot{Slot::Kind::Free, next, nullptr};
+}
+
+std::vector<std::uint32_t> Document::modified_objects() const {
+  std::vector<std::uint32_t> out;
+  out.reserve(slots.size());
+  for (const auto& [n, s] : slots) out.push_back(n);
+  return out;
+}
+
+std::vector<std::uint32_t> Document::object_numbers() const {
+  std::vector<std::uint32_t> out;
+  auto slot = slots.begin();
+  auto entry = xref_->begin();
+  // Both maps are ordered: merge them.
+  while (slot != slots.end() || entry != xref_->end()) {
+    if (entry == xref_->end() || (slot != slots.end() && slot->first <= entry->first)) {
+      if (slot->second.kind == Slot::Kind::Live) out.push_back(slot->first);
+      if (entry != xref_->end() && entry->first == slot->first) ++entry;
+      ++slot;
+    } else {
+      if (entry->second.kind != XrefEntry::Kind::Free) out.push_back(entry->first);
+      ++entry;
+    }
+  }
+  return out;
+}
+
+Document Document::new_empty() {
+  Document doc;
+  doc.version = "1.7";
+  doc.decode_limit = FULL_DECODE_LIMIT;
+  doc.next_number = 1;
+  Dict pages;
+  pages.set("Type", Object::name("Pages"));
+  pages.set("Kids", object::Array{});
+  pages.set("Count", 0);
+  ObjRef pages_ref = doc.add(std::move(pages));
+  Dict catalog;
+  catalog.set("Type", Object::name("Catalog"));
+  catalog.set("Pages", pages_ref);
+  ObjRef root = doc.add(std::move(catalog));
+  doc.trailer.set("Root", root);
+  return doc;
+}
+
+}  // namespace folium_cos::document

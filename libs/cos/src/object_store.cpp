@@ -1,0 +1,305 @@
+// Loading objects by number: edit slots, the shared cache, the file (at its offset,
+// relative to a late header, or through the header index), object streams, decryption,
+// the per-thread cycle guard and /Length memo, and the cache budgets.
+
+#include <folium/crypt/security_handler.hpp>
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+#include "document_search.hpp"
+#include "folium/cos/document.hpp"
+#include "folium/cos/parser.hpp"
+#include "folium/cos/security.hpp"
+
+namespace folium_cos::document {
+
+namespace {
+
+// Nested loads allowed on one thread: deep enough for real /Length and object-stream
+// chains, shallow enough that a hostile chain cannot exhaust the stack.
+constexpr std::size_t MAX_NESTED_LOADS = 32;
+
+constexpr std::size_t CACHE_MAX_OBJECTS = 1024;
+constexpr std::uint64_t CACHE_SMALL_OBJECT = 0x40000;
+constexpr std::uint64_t CACHE_MAX_BYTES = 33554432;
+constexpr std::size_t STREAMS_MAX = 256;
+constexpr std::uint64_t STREAMS_MAX_BYTES = 33554432;
+constexpr std::int64_t OBJSTM_MAX_MEMBERS = 1000000;
+
+// The loading state of this thread: numbers being loaded (innermost last) and the
+// indirect /Length values looked up while the outermost load runs. Documents never
+// start loads of other documents, so bare numbers cannot mix.
+thread_local std::vector<std::uint32_t> t_loading;
+thread_local std::unordered_map<std::uint32_t, std::optional<std::int64_t>> t_lengths;
+
+std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
+                                                           : a + b;
+}
+
+}  // namespace
+
+LoadGuard::LoadGuard(std::uint32_t num) { t_loading.push_back(num); }
+
+LoadGuard::~LoadGuard() {
+  if (!t_loading.empty()) t_loading.pop_back();
+  if (t_loading.empty()) t_lengths.clear();
+}
+
+std::uint64_t ObjStm::budget_size() const {
+  return sat_add(sat_add(reserved, reserved) * 8, data ? data->size() : 0);
+}
+
+std::uint64_t owned_bytes(const Object& obj, const bytes::Buffer& source, std::size_t depth) {
+  if (depth >= 5) return 0;
+  switch (obj.kind()) {
+    case Object::Kind::String:
+      return obj.as_string()->bytes.size();
+    case Object::Kind::Array: {
+      std::uint64_t sum = 0;
+      for (const auto& e : *obj.as_array()) sum = sat_add(sum, owned_bytes(e, source, depth + 1));
+      return sum;
+    }
+    case Object::Kind::Dictionary: {
+      std::uint64_t sum = 0;
+      for (const auto& [k, v] : *obj.as_dict()) sum = sat_add(sum, owned_bytes(v, source, depth + 1));
+      return sum;
+    }
+    case Object::Kind::Stream: {
+      const auto& s = *obj.as_stream();
+      std::uint64_t sum = s.data.buf == source ? 0 : s.data.size();
+      for (const auto& [k, v] : s.dict) sum = sat_add(sum, owned_bytes(v, source, depth + 1));
+      return sum;
+    }
+    default:
+      return 0;
+  }
+}
+
+Document::Document()
+    : source_(bytes::make_buffer({})),
+      identity_(std::make_shared<const int>(0)),
+      xref_(std::make_shared<const XrefMap>()),
+      revisions_(std::make_shared<const std::vector<Revision>>()),
+      repairs_(std::make_shared<const std::vector<std::string>>()),
+      object_cache_(std::make_shared<detail::ObjectCache>()),
+      stream_cache_(std::make_shared<detail::StreamCache>()),
+      header_index_(std::make_shared<detail::HeaderIndex>()) {}
+
+void Document::reset_caches() {
+  object_cache_ = std::make_shared<detail::ObjectCache>();
+  stream_cache_ = std::make_shared<detail::StreamCache>();
+}
+
+std::expected<SharedObject, CosError> Document::try_get(std::uint32_t num) const {
+  if (auto it = slots.find(num); it != slots.end()) {
+    if (it->second.kind == Slot::Kind::Live && it->second.object) return it->second.object;
+    return std::make_shared<const Object>();
+  }
+  auto hit = object_cache_->lookup(num);
+  if (!hit) return std::unexpected(hit.error());
+  if (*hit) return **hit;
+
+  if (t_loading.size() >= MAX_NESTED_LOADS ||
+      std::find(t_loading.begin(), t_loading.end(), num) != t_loading.end()) {
+    return std::unexpected(
+        CosError::syntax("reference cycle while loading object " + std::to_string(num), 0));
+  }
+  LoadGuard guard(num);
+
+  std::expected<SharedObject, CosError> loaded = std::make_shared<const Object>();
+  auto entry = xref_->find(num);
+  if (entry != xref_->end()) {
+    if (entry->second.kind == XrefEntry::Kind::Compressed) {
+      loaded = load_compressed(num, entry->second);
+    } else if (entry->second.kind == XrefEntry::Kind::InUse) {
+      loaded = load_from_file(num, entry->second);
+    }
+  }
+  if (!loaded) return loaded;
+  auto ins = object_cache_->insert(num, *loaded);
+  if (!ins) return std::unexpected(ins.error());
+  evict_editor_cache_if_over_budget(num, **loaded);
+  return loaded;
+}
+
+SharedObject Document::get(std::uint32_t num) const {
+  auto r = try_get(num);
+  if (r) return *r;
+  return std::make_shared<const Object>();
+}
+
+SharedObject Document::resolve(const Object& obj) const {
+  if (auto r = obj.as_ref()) return get(r->num);
+  return std::make_shared<const Object>(obj);
+}
+
+std::optional<Dict> Document::dict(const Object& obj) const {
+  SharedObject o = resolve(obj);
+  if (auto* d = o->as_dict()) return *d;
+  if (auto* s = o->as_stream()) return s->dict;
+  return std::nullopt;
+}
+
+std::optional<ObjRef> Document::root() const { return trailer.reference("Root"); }
+
+std::optional<XrefEntry> Document::xref_entry(std::uint32_t num) const {
+  auto it = xref_->find(num);
+  if (it == xref_->end()) return std::nullopt;
+  return it->second;
+}
+
+std::uint16_t Document::generation(std::uint32_t num) const {
+  if (auto it = slots.find(num); it != slots.end()) return it->second.gen;
+  auto e = xref_entry(num);
+  if (e && e->kind != XrefEntry::Kind::Compressed) return e->gen;
+  return 0;
+}
+
+SourceIdentity Document::source_identity() const { return SourceIdentity(identity_); }
+
+SharedHandler Document::output_handler() const {
+  return security_changed ? new_security : security;
+}
+
+void Document::note_repair(std::string note) {
+  auto copy = std::make_shared<std::vector<std::string>>(*repairs_);
+  copy->push_back(std::move(note));
+  repairs_ = std::move(copy);
+}
+
+std::optional<std::uint64_t> Document::resolve_length(std::uint32_t num) const {
+  std::optional<std::int64_t> value;
+  if (auto it = t_lengths.find(num); it != t_lengths.end()) {
+    value = it->second;
+  } else {
+    auto r = try_get(num);
+    if (r) value = (*r)->as_int();
+    t_lengths[num] = value;
+  }
+  if (!value || *value < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(*value);
+}
+
+std::expected<SharedObject, CosError> Document::load_from_file(std::uint32_t num,
+                                                               const XrefEntry& entry) const {
+  std::span<const std::uint8_t> input(*source_);
+  parser::LengthResolver lengths = [this](std::uint32_t n, std::uint16_t) {
+    return resolve_length(n);
+  };
+  auto read_at = [&](std::uint64_t off, const parser::LengthResolver& lr)
+      -> std::optional<parser::Indirect> {
+    auto r = parser::parse_indirect_in(input, source_, off, lr);
+    if (r && r->num == num) return std::move(*r);
+    return std::nullopt;
+  };
+
+  std::optional<parser::Indirect> found = read_at(entry.offset, lengths);
+  if (!found && header_offset != 0) {
+    std::uint64_t off = entry.offset > std::numeric_limits<std::uint64_t>::max() - header_offset
+                            ? std::numeric_limits<std::uint64_t>::max()
+                            : entry.offset + header_offset;
+    found = read_at(off, lengths);
+  }
+  if (!found) {
+    // The index of object headers is built once per file, so a file full of wrong
+    // offsets costs one pass, not one pass per object. The last header in the file wins.
+    auto positions = header_index_->positions(input, num);
+    for (auto it = positions.rbegin(); it != positions.rend() && !found; ++it)
+      found = read_at(*it, parser::LengthResolver(parser::no_lengths));
+  }
+  if (!found) return std::unexpected(CosError::missing_object(num));
+  if (security && (!encrypt_num || *encrypt_num != num)) {
+    return std::make_shared<const Object>(
+        security::walk(found->object, *security, num, found->gen, true));
+  }
+  return std::make_shared<const Object>(std::move(found->object));
+}
+
+std::expected<SharedObject, CosError> Document::load_compressed(std::uint32_t num,
+                                                                const XrefEntry& entry) const {
+  auto stm = objstm(entry.stream);
+  if (!stm) return std::unexpected(stm.error());
+  const ObjStm& os = **stm;
+  std::optional<std::uint64_t> offset;
+  if (entry.index < os.entries.size() && os.entries[entry.index].first == num) {
+    offset = os.entries[entry.index].second;
+  } else {
+    for (const auto& [n, off] : os.entries) {
+      if (n == num) {
+        offset = off;
+        break;
+      }
+    }
+  }
+  if (!offset) return std::unexpected(CosError::missing_object(num));
+  std::span<const std::uint8_t> data(*os.data);
+  parser::Lexer lexer(data, static_cast<std::size_t>(std::min<std::uint64_t>(*offset, data.size())));
+  auto obj = lexer.object();
+  if (!obj) return std::unexpected(obj.error());
+  return std::make_shared<const Object>(std::move(*obj));
+}
+
+std::expected<SharedObjStm, CosError> Document::objstm(std::uint32_t num) const {
+  auto hit = stream_cache_->lookup(num);
+  if (!hit) return std::unexpected(hit.error());
+  if (*hit) return **hit;
+
+  auto loaded = try_get(num);
+  if (!loaded) return std::unexpected(loaded.error());
+  const object::Stream* stream = (*loaded)->as_stream();
+  if (!stream) return std::unexpected(CosError::missing_object(num));
+  std::int64_t n = std::clamp<std::int64_t>(stream->dict.integer("N").value_or(0), 0,
+                                            OBJSTM_MAX_MEMBERS);
+  std::int64_t first = std::max<std::int64_t>(stream->dict.integer("First").value_or(0), 0);
+  auto decoded = stream->decoded_within(static_cast<std::size_t>(decode_limit));
+  if (!decoded) return std::unexpected(decoded.error());
+
+  auto out = std::make_shared<ObjStm>();
+  out->reserved = static_cast<std::uint64_t>(n);
+  out->data = bytes::make_buffer(std::move(*decoded));
+  if (n >= 1) {
+    parser::Lexer lexer(std::span<const std::uint8_t>(*out->data), 0);
+    while (out->entries.size() < static_cast<std::size_t>(n)) {
+      auto a = lexer.object();
+      if (!a || a->kind() != Object::Kind::Integer) break;
+      auto b = lexer.object();
+      if (!b || b->kind() != Object::Kind::Integer) break;
+      std::int64_t number = std::max<std::int64_t>(*a->as_int(), 0);
+      std::int64_t rel = *b->as_int();
+      std::uint64_t off = static_cast<std::uint64_t>(first);
+      if (rel >= 1) off = sat_add(off, static_cast<std::uint64_t>(rel));
+      out->entries.emplace_back(static_cast<std::uint32_t>(number), off);
+    }
+  }
+  SharedObjStm shared = out;
+  auto ins = stream_cache_->insert(num, shared);
+  if (!ins) return std::unexpected(ins.error());
+  evict_editor_streams_if_over_budget(num);
+  return shared;
+}
+
+void Document::evict_editor_cache_if_over_budget(std::uint32_t num, const Object& obj) const {
+  auto count = object_cache_->size();
+  if (!count) return;
+  if (*count <= CACHE_MAX_OBJECTS && owned_bytes(obj, source_) <= CACHE_SMALL_OBJECT) return;
+  auto listed = object_cache_->list();
+  if (!listed) return;
+  std::uint64_t sum = 0;
+  for (const auto& [n, h] : *listed) sum = sat_add(sum, owned_bytes(*h, source_));
+  if (listed->size() <= CACHE_MAX_OBJECTS && sum <= CACHE_MAX_BYTES) return;
+  (void)object_cache_->remove_listed(*listed, num);
+}
+
+void Document::evict_editor_streams_if_over_budget(std::uint32_t num) const {
+  auto listed = stream_cache_->list();
+  if (!listed) return;
+  std::uint64_t sum = 0;
+  for (const auto& [n, h] : *listed) sum = sat_add(sum, h->budget_size());
+  if (listed->size() <= STREAMS_MAX && sum <= STREAMS_MAX_BYTES) return;
+  (void)stream_cache_->remove_listed(*listed, num);
+}
+
+}  // namespace folium_cos::document

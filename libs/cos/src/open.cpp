@@ -1,0 +1,223 @@
+// Opening a document from bytes: the header, startxref, the chain of sections along
+// /Prev (tables, streams and hybrid files), the merged index and trailer,
+// authentication and the catalog check, and the revision ends.
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+#include "document_open.hpp"
+#include "document_search.hpp"
+#include "folium/cos/parser.hpp"
+
+namespace folium_cos::document {
+
+namespace {
+
+// More sections than any real file has; a longer chain is a loop in disguise.
+constexpr std::size_t MAX_SECTIONS = 10000;
+
+std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
+                                                           : a + b;
+}
+
+// An Integer, or a finite whole Real, of at least 0.
+std::optional<std::uint64_t> offset_value(const Object* o) {
+  if (!o || (o->kind() != Object::Kind::Integer && o->kind() != Object::Kind::Real)) return std::nullopt;
+  auto v = o->as_int();
+  if (!v || *v < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(*v);
+}
+
+}  // namespace
+
+void strip_section_keys(Dict& trailer) {
+  for (const char* key : {"Prev", "XRefStm", "Type", "W", "Index", "Filter", "DecodeParms", "Length"})
+    trailer.remove(key);
+}
+
+std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
+                                                 std::optional<CosError>& cause) {
+  auto input = data();
+  std::set<std::uint64_t> seen;
+  std::vector<Revision> revs;
+  XrefMap index;
+  std::optional<Dict> newest;
+  std::uint64_t offset = startxref;
+  for (;;) {
+    if (!seen.insert(offset).second || seen.size() > MAX_SECTIONS) {
+      doc.note_repair("cross-reference chain loops at offset " + std::to_string(offset) + "; stopped");
+      break;
+    }
+    XrefMap section;
+    auto read = Document::read_section(input, doc.decode_limit, offset, section);
+    if (!read) {
+      if (doc.header_offset == 0) {
+        if (revs.empty()) {
+          cause = read.error();
+          return {};
+        }
+        doc.note_repair("older cross-reference section at " + std::to_string(offset) +
+                        " is unreadable: " + read.error().message());
+        break;
+      }
+      doc.note_repair("xref at " + std::to_string(offset) + " unreadable (" + read.error().message() +
+                      "); retrying relative to the header");
+      section.clear();
+      read = Document::read_section(input, doc.decode_limit, sat_add(offset, doc.header_offset), section);
+      if (!read) {
+        cause = read.error();
+        return {};
+      }
+    }
+    revs.push_back(Revision{offset, read->second});
+    const Dict& section_trailer = read->first;
+
+    if (auto hybrid = offset_value(section_trailer.get("XRefStm"))) {
+      XrefMap extra;
+      auto h = Document::read_section(input, doc.decode_limit, *hybrid, extra);
+      if (!h) {
+        doc.note_repair("hybrid /XRefStm at " + std::to_string(*hybrid) +
+                        " unreadable: " + h.error().message());
+      } else {
+        for (const auto& [num, entry] : extra) {
+          auto it = section.find(num);
+          if (it == section.end()) section.emplace(num, entry);
+          else if (it->second.kind == XrefEntry::Kind::Free) it->second = entry;
+        }
+      }
+    }
+    // Newer sections come first, so an entry already present wins, free ones included.
+    for (const auto& [num, entry] : section) index.emplace(num, entry);
+    if (!newest) newest = section_trailer;
+    auto prev = offset_value(section_trailer.get("Prev"));
+    if (!prev) break;
+    offset = *prev;
+  }
+  std::reverse(revs.begin(), revs.end());
+  set_revisions(std::move(revs));
+  Dict trailer = newest ? *newest : Dict();
+  strip_section_keys(trailer);
+  doc.trailer = std::move(trailer);
+  set_xref(std::move(index));
+  return {};
+}
+
+std::expected<void, CosError> Opener::authenticate_trailer() {
+  const Object* enc = doc.trailer.get("Encrypt");
+  if (!enc) return {};
+  if (authenticated_with && *authenticated_with == *enc) return {};
+  if (authenticated_with) {
+    // A different dictionary: start from an undecrypted state.
+    doc.security.reset();
+    doc.encrypt_num.reset();
+    clear_object_cache();
+  }
+  Object value = *enc;
+  authenticated_with = value;
+  return doc.authenticate(value, password);
+}
+
+bool Opener::catalog_ok() const {
+  auto root = doc.trailer.get("Root");
+  if (!root || !root->as_ref()) return false;
+  auto obj = doc.try_get(root->as_ref()->num);
+  return obj && is_catalog(**obj);
+}
+
+void Opener::finish() {
+  std::uint64_t highest = doc.xref_->empty() ? 0 : doc.xref_->rbegin()->first;
+  std::uint64_t size_less_one = 0;
+  if (const Object* size = doc.trailer.get("Size")) {
+    if (size->kind() == Object::Kind::Integer || size->kind() == Object::Kind::Real) {
+      if (auto v = size->as_int()) {
+        std::uint32_t low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*v));
+        if (*v >= 1 && low >= 1) size_less_one = low - 1;
+      }
+    }
+  }
+  // The last object number has no successor: the next add then reuses it rather than
+  // wrapping to 0.
+  std::uint64_t next = std::max(highest, size_less_one) + 1;
+  doc.next_number = static_cast<std::uint32_t>(std::min<std::uint64_t>(next, 0xFFFFFFFFull));
+}
+
+std::expected<Document, CosError> Document::open(bytes::Buffer bytes) {
+  return open_with_stream_limit(std::move(bytes), std::nullopt, FULL_DECODE_LIMIT);
+}
+
+std::expected<Document, CosError> Document::open_with_password(
+    bytes::Buffer bytes, const std::optional<std::string>& password) {
+  return open_with_stream_limit(std::move(bytes), password, FULL_DECODE_LIMIT);
+}
+
+std::expected<Document, CosError> Document::open_with_stream_limit(
+    bytes::Buffer bytes, const std::optional<std::string>& password, std::uint64_t limit) {
+  if (!bytes) bytes = bytes::make_buffer({});
+  Document doc;
+  doc.source_ = std::move(bytes);
+  doc.decode_limit = std::min(limit, FULL_DECODE_LIMIT);
+  Opener op{doc, password, std::nullopt};
+  auto input = op.data();
+
+  if (auto header = detail::find_header(input)) {
+    doc.header_offset = header->offset;
+    doc.version = header->version;
+  } else if (detail::has_object_marker(input)) {
+    doc.version = "1.4";
+    doc.header_offset = 0;
+    doc.note_repair("the %PDF- header is missing; reading the file as PDF 1.4");
+  } else {
+    return std::unexpected(CosError::not_pdf());
+  }
+
+  std::optional<CosError> cause;
+  std::optional<std::uint64_t> startxref;
+  if (auto at = detail::find_startxref(input)) {
+    parser::Lexer lx(input, *at + 9);
+    auto value = lx.object();
+    if (value && value->kind() == Object::Kind::Integer && *value->as_int() >= 0) {
+      startxref = static_cast<std::uint64_t>(*value->as_int());
+    } else {
+      cause = CosError::syntax("bad startxref value", *at);
+    }
+  } else {
+    cause = CosError::syntax("no startxref", input.size());
+  }
+
+  if (startxref) {
+    auto chain = op.read_chain(*startxref, cause);
+    if (!chain) return std::unexpected(chain.error());
+  }
+  if (cause) {
+    auto r = op.rebuild(cause);
+    if (!r) return std::unexpected(r.error());
+  } else {
+    auto auth = op.authenticate_trailer();
+    if (!auth) return std::unexpected(auth.error());
+    if (!op.catalog_ok()) {
+      if (!doc.xref_->empty())
+        doc.note_repair(
+            "cross-reference data does not lead to a valid catalog; rebuilding from object headers");
+      auto r = op.rebuild(std::nullopt);
+      if (!r) return std::unexpected(r.error());
+    }
+  }
+  op.finish();
+  return doc;
+}
+
+std::vector<std::uint64_t> Document::revision_ends() const {
+  std::vector<std::uint64_t> ends;
+  std::span<const std::uint8_t> input(*source_);
+  for (const auto& rev : *revisions_) {
+    std::uint64_t from = std::min<std::uint64_t>(input.size(), sat_add(header_offset, rev.offset));
+    auto end = detail::revision_end(input, static_cast<std::size_t>(from));
+    if (!end) continue;
+    if (ends.empty() || *end > ends.back()) ends.push_back(*end);
+  }
+  return ends;
+}
+
+}  // namespace folium_cos::document

@@ -1,0 +1,150 @@
+// Rebuilding the cross-reference index of a damaged file from its object headers:
+// every "N G obj" in the file, the members of its object streams, and a trailer found
+// after a "trailer" keyword, in a cross-reference stream, or made around the catalog.
+
+#include <algorithm>
+
+#include "document_open.hpp"
+#include "document_search.hpp"
+#include "folium/cos/parser.hpp"
+
+namespace folium_cos::document {
+
+namespace {
+
+struct Candidate {
+  std::size_t pos;
+  Dict dict;
+};
+
+// Cross-reference stream dictionaries carry the trailer keys of files that have no
+// "trailer" keyword at all; only objects whose first bytes mention /XRef are parsed.
+void xref_stream_candidates(std::span<const std::uint8_t> input,
+                            const std::vector<detail::HeaderHit>& hits,
+                            std::vector<Candidate>& out) {
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    std::size_t pos = hits[i].pos;
+    std::size_t window = i + 1 < hits.size() ? hits[i + 1].pos : input.size();
+    window = std::min(window, pos + 4096);
+    auto stream_kw = detail::find(input, "stream", pos, window);
+    if (!detail::find(input, "/XRef", pos, stream_kw.value_or(window))) continue;
+    auto parsed = parser::parse_indirect_in(input, bytes::Buffer(), pos,
+                                            parser::LengthResolver(parser::no_lengths));
+    if (!parsed) continue;
+    const object::Stream* s = parsed->object.as_stream();
+    if (!s) continue;
+    auto type = s->dict.name("Type");
+    if (type && *type == "XRef") out.push_back({pos, s->dict});
+  }
+}
+
+void keyword_candidates(std::span<const std::uint8_t> input, std::vector<Candidate>& out) {
+  std::size_t from = 0;
+  while (auto at = detail::find(input, "trailer", from)) {
+    parser::Lexer lx(input, *at + 7);
+    auto obj = lx.object();
+    if (obj && obj->as_dict()) out.push_back({*at, *obj->as_dict()});
+    from = *at + 1;
+  }
+}
+
+}  // namespace
+
+bool is_catalog(const Object& obj) {
+  const Dict* d = obj.as_dict();
+  if (!d) return false;
+  auto type = d->name("Type");
+  return (type && *type == "Catalog") || d->contains("Pages");
+}
+
+std::expected<void, CosError> Opener::rebuild(const std::optional<CosError>& cause) {
+  if (cause)
+    doc.note_repair("cross-reference data unreadable (" + cause->message() +
+                    "); rebuilding from object headers");
+  auto input = data();
+  auto hits = detail::rebuild_headers(input);
+  if (hits.empty()) return std::unexpected(CosError::syntax("no objects found", 0));
+
+  XrefMap rebuilt;
+  for (const auto& h : hits) rebuilt[h.num] = XrefEntry::in_use(h.gen, h.pos);
+  set_xref(rebuilt);
+  set_revisions({});
+  clear_object_cache();
+
+  std::vector<Candidate> candidates;
+  keyword_candidates(input, candidates);
+  xref_stream_candidates(input, hits, candidates);
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.pos < b.pos; });
+
+  // Object streams of an encrypted file can only be read once the file key is known,
+  // so the newest trailer naming /Encrypt authenticates before they are indexed.
+  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+    if (!it->dict.contains("Encrypt")) continue;
+    Dict saved = doc.trailer;
+    doc.trailer = it->dict;
+    auto auth = authenticate_trailer();
+    Dict after = doc.trailer;
+    doc.trailer = saved;
+    if (!auth) return std::unexpected(auth.error());
+    if (!after.contains("Encrypt")) authenticated_with.reset();
+    break;
+  }
+
+  XrefMap completed = rebuilt;
+  for (const auto& h : hits) {
+    auto obj = doc.try_get(h.num);
+    if (!obj) continue;
+    const object::Stream* s = (*obj)->as_stream();
+    if (!s) continue;
+    auto type = s->dict.name("Type");
+    if (!type || *type != "ObjStm") continue;
+    auto stm = doc.objstm(h.num);
+    if (!stm) continue;
+    for (std::size_t i = 0; i < (*stm)->entries.size(); ++i) {
+      std::uint32_t member = (*stm)->entries[i].first;
+      completed.emplace(member, XrefEntry::compressed(h.num, static_cast<std::uint32_t>(i)));
+    }
+  }
+  std::size_t entry_count = completed.size();
+  set_xref(std::move(completed));
+  clear_object_cache();
+
+  std::optional<Dict> trailer;
+  for (const auto& c : candidates) {
+    auto root = c.dict.get("Root");
+    if (!root || !root->as_ref()) continue;
+    // The root must pass the same catalog test as an intact file: a trailer whose /Root
+    // names some other dictionary is the damage that brought us here.
+    auto obj = doc.try_get(root->as_ref()->num);
+    if (obj && is_catalog(**obj)) trailer = c.dict;
+  }
+  if (!trailer) {
+    for (const auto& [num, entry] : doc.xref()) {
+      if (entry.kind == XrefEntry::Kind::Free) continue;
+      auto obj = doc.try_get(num);
+      if (!obj) continue;
+      const Dict* d = (*obj)->as_dict();
+      if (!d) continue;
+      auto type = d->name("Type");
+      if (!type || *type != "Catalog") continue;
+      std::uint16_t gen = entry.kind == XrefEntry::Kind::InUse ? entry.gen : 0;
+      trailer = Dict();
+      trailer->set("Root", ObjRef{num, gen});
+      break;
+    }
+  }
+  if (!trailer) return std::unexpected(CosError::syntax("no document catalog found", 0));
+  strip_section_keys(*trailer);
+  // The trailer chosen may lack /Encrypt while the file was authenticated from another
+  // one: keep the dictionary that decrypts it, or the writers would drop the encryption.
+  if (doc.security && authenticated_with && !trailer->contains("Encrypt")) {
+    trailer->set("Encrypt", *authenticated_with);
+  }
+  doc.trailer = std::move(*trailer);
+  doc.note_repair("rebuilt cross-reference index from " + std::to_string(entry_count) +
+                  " object headers");
+  return authenticate_trailer();
+}
+
+}  // namespace folium_cos::document

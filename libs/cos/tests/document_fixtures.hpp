@@ -1,0 +1,109 @@
+#pragma once
+// Small PDF files assembled byte by byte for the document tests: the offsets in
+// the tables are computed from the bytes written, so a test can break exactly one
+// thing (an offset, a /Prev, the startxref) and keep the rest honest.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace doc_fixtures {
+
+// One indirect object: its number, generation and the text between "obj" and "endobj".
+struct Obj {
+  uint32_t num;
+  uint16_t gen = 0;
+  std::string body;
+};
+
+// A stream body with a correct direct /Length.
+inline std::string stream_body(const std::string& dict_inner, const std::string& data) {
+  return "<< " + dict_inner + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+         "\nendstream";
+}
+
+// Appends objects to `out` and records their offsets (relative to `base`).
+inline std::map<uint32_t, std::pair<uint64_t, uint16_t>> put_objects(std::string& out,
+                                                                     const std::vector<Obj>& objs,
+                                                                     size_t base = 0) {
+  std::map<uint32_t, std::pair<uint64_t, uint16_t>> offsets;
+  for (const auto& o : objs) {
+    offsets[o.num] = {out.size() - base, o.gen};
+    out += std::to_string(o.num) + " " + std::to_string(o.gen) + " obj\n" + o.body + "\nendobj\n";
+  }
+  return offsets;
+}
+
+inline std::string pad10(uint64_t v) {
+  std::string s = std::to_string(v);
+  return std::string(s.size() < 10 ? 10 - s.size() : 0, '0') + s;
+}
+
+// A classic table with one subsection per run of consecutive numbers; entry 0 is free
+// when `with_zero` is set.
+inline std::string classic_table(const std::map<uint32_t, std::pair<uint64_t, uint16_t>>& offs,
+                                 bool with_zero) {
+  std::map<uint32_t, std::string> rows;
+  if (with_zero) rows[0] = "0000000000 65535 f \n";
+  for (auto& [n, og] : offs) {
+    std::string g = std::to_string(og.second);
+    rows[n] = pad10(og.first) + " " + std::string(5 - g.size(), '0') + g + " n \n";
+  }
+  std::string out = "xref\n";
+  auto it = rows.begin();
+  while (it != rows.end()) {
+    auto run_end = it;
+    uint32_t start = it->first, count = 0;
+    while (run_end != rows.end() && run_end->first == start + count) { ++run_end; ++count; }
+    out += std::to_string(start) + " " + std::to_string(count) + "\n";
+    for (; it != run_end; ++it) out += it->second;
+  }
+  return out;
+}
+
+// A complete one-revision file with a classic table. `trailer_inner` is placed inside
+// the trailer dictionary after /Size.
+inline std::string classic_pdf(const std::vector<Obj>& objs, const std::string& trailer_inner,
+                               const std::string& header = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n") {
+  std::string out = header;
+  auto offs = put_objects(out, objs);
+  uint32_t size = 1;
+  for (auto& [n, og] : offs) size = std::max(size, n + 1);
+  size_t xref_at = out.size();
+  out += classic_table(offs, true);
+  out += "trailer\n<< /Size " + std::to_string(size) + " " + trailer_inner + " >>\nstartxref\n" +
+         std::to_string(xref_at) + "\n%%EOF\n";
+  return out;
+}
+
+// An incremental update appended to `base`: new objects, a table of just them and a
+// trailer with /Prev.
+inline std::string append_update(const std::string& base, const std::vector<Obj>& objs,
+                                 uint64_t prev, const std::string& trailer_inner) {
+  std::string out = base;
+  auto offs = put_objects(out, objs);
+  uint32_t size = 1;
+  for (auto& [n, og] : offs) size = std::max(size, n + 1);
+  size_t xref_at = out.size();
+  out += classic_table(offs, false);
+  out += "trailer\n<< /Size " + std::to_string(size) + " /Prev " + std::to_string(prev) + " " +
+         trailer_inner + " >>\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n";
+  return out;
+}
+
+// The offset named by the last startxref of a file.
+inline uint64_t startxref_of(const std::string& pdf) {
+  size_t at = pdf.rfind("startxref");
+  return std::stoull(pdf.substr(at + 9));
+}
+
+// The usual three-object skeleton: catalog 1, pages 2, one page 3.
+inline std::vector<Obj> skeleton() {
+  return {{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"},
+          {2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+          {3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}};
+}
+
+}  // namespace doc_fixtures

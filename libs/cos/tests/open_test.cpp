@@ -1,0 +1,308 @@
+// Opening from bytes: refusals, the repair notes of damaged files (built byte by byte
+// from sound ones), the section chain, hybrid files, revision ends and next numbers.
+
+#include <gtest/gtest.h>
+
+#include <folium/cos/document.hpp>
+
+#include "document_fixtures.hpp"
+
+namespace {
+
+using folium_cos::CosError;
+using folium_cos::document::Document;
+using folium_cos::document::XrefEntry;
+using folium_cos::object::Object;
+using namespace doc_fixtures;
+
+folium_cos::bytes::Buffer buf(const std::string& s) {
+  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));
+}
+
+std::expected<Document, CosError> open_text(const std::string& s) { return Document::open(buf(s)); }
+
+std::string sound() { return classic_pdf(skeleton(), "/Root 1 0 R"); }
+
+TEST(DocumentOpen, Refusals) {
+  struct Case {
+    std::string name, bytes, message;
+  } cases[] = {
+      {"empty", "", "not a PDF file (no %PDF- header)"},
+      {"text", "hello world, no pdf here\n", "not a PDF file (no %PDF- header)"},
+      {"header only", "%PDF-1.4\n%%EOF\n", "syntax error at byte 0: no objects found"},
+      {"objects without catalog",
+       "%PDF-1.4\n1 0 obj\n<< /Type /Page >>\nendobj\n2 0 obj\n[1 2]\nendobj\n%%EOF\n",
+       "syntax error at byte 0: no document catalog found"},
+      {"header past 1024", std::string(1020, ' ') + "%PDF-1.4\n", "not a PDF file (no %PDF- header)"},
+  };
+  for (const auto& c : cases) {
+    auto r = open_text(c.bytes);
+    ASSERT_FALSE(r.has_value()) << c.name;
+    EXPECT_EQ(r.error().message(), c.message) << c.name;
+  }
+}
+
+TEST(DocumentOpen, HeaderWindowAndVersion) {
+  std::string body = sound().substr(std::string("%PDF-1.7\n").size());
+  // At byte 1019 the five bytes fit the 1024-byte window.
+  auto at1019 = open_text(std::string(1019, ' ') + "%PDF-1.7\n" + body);
+  ASSERT_TRUE(at1019.has_value());
+  EXPECT_EQ(at1019->header_offset, 1019u);
+  EXPECT_EQ(at1019->version, "1.7");
+
+  auto v110 = open_text("%PDF-1.10\n" + body);
+  ASSERT_TRUE(v110.has_value());
+  EXPECT_EQ(v110->version, "1.1");
+
+  // No header but an object header near the start: read anyway as 1.4.
+  std::string headerless = sound().substr(sound().find("1 0 obj"));
+  auto h = open_text(headerless);
+  ASSERT_TRUE(h.has_value()) << h.error().message();
+  EXPECT_EQ(h->version, "1.4");
+  ASSERT_FALSE(h->repairs().empty());
+  EXPECT_EQ(h->repairs()[0], "the %PDF- header is missing; reading the file as PDF 1.4");
+}
+
+TEST(DocumentOpen, SoundFileHasNoNotes) {
+  auto d = open_text(sound());
+  ASSERT_TRUE(d.has_value()) << d.error().message();
+  EXPECT_TRUE(d->repairs().empty());
+  ASSERT_EQ(d->revisions().size(), 1u);
+  EXPECT_FALSE(d->revisions()[0].is_stream);
+  EXPECT_EQ(d->root()->num, 1u);
+  EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 3}), d->object_numbers());
+  EXPECT_EQ(d->next_number, 4u);
+}
+
+// Damaged copies of real bytes, each with the exact notes opening records.
+TEST(DocumentOpen, DamageTable) {
+  const std::string good = sound();
+  const uint64_t sx = startxref_of(good);
+  const std::string junk(300, 'J');
+
+  std::string two = append_update(good, {{3, 0, "<< /Type /Page /Parent 2 0 R /Rotate 90 >>"}}, sx,
+                                  "/Root 1 0 R");
+  const uint64_t sx2 = startxref_of(two);
+
+  // Two sections whose /Prev values name each other: the older trailer's placeholder is
+  // overwritten in place, so no offset moves.
+  std::string loop = classic_pdf(skeleton(), "/Root 1 0 R /Prev 0000000000");
+  const uint64_t loop_sx1 = startxref_of(loop);
+  loop = append_update(loop, {{3, 0, "<< /Type /Page /Parent 2 0 R >>"}}, loop_sx1, "/Root 1 0 R");
+  const uint64_t loop_sx2 = startxref_of(loop);
+  loop.replace(loop.find("/Prev 0000000000"), 16, "/Prev " + pad10(loop_sx2));
+
+  std::string no_startxref = good.substr(0, good.rfind("startxref"));
+  std::string wrong_offset = good;
+  {
+    std::string key = "startxref\n" + std::to_string(sx);
+    wrong_offset.replace(wrong_offset.rfind(key), key.size(), "startxref\n" + std::to_string(sx - 7));
+  }
+  std::string real_startxref = good;
+  {
+    std::string key = "startxref\n" + std::to_string(sx);
+    real_startxref.replace(real_startxref.rfind(key), key.size(),
+                           "startxref\n" + std::to_string(sx) + ".0");
+  }
+  std::string truncated = good.substr(0, good.find("xref\n") + 20);
+  std::string bad_root = classic_pdf(skeleton(), "/Root 3 0 R");
+  std::string older_broken = two;
+  older_broken.replace(sx, 4, "xxxx");
+
+  auto n = std::to_string(sx);
+  struct Case {
+    std::string name, bytes;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"junk prefix", junk + good,
+       {"xref at " + n + " unreadable (syntax error at byte " + n +
+        ": expected object header); retrying relative to the header"}},
+      {"junk prefix, two sections", junk + two,
+       {"xref at " + std::to_string(sx2) + " unreadable (syntax error at byte " + std::to_string(sx2) +
+            ": expected object header); retrying relative to the header",
+        "xref at " + n + " unreadable (syntax error at byte " + n +
+            ": expected object header); retrying relative to the header"}},
+      {"no startxref", no_startxref,
+       {"cross-reference data unreadable (syntax error at byte " + std::to_string(no_startxref.size()) +
+            ": no startxref); rebuilding from object headers",
+        "rebuilt cross-reference index from 3 object headers"}},
+      {"prev loop", loop,
+       {"cross-reference chain loops at offset " + std::to_string(loop_sx2) + "; stopped"}},
+      {"wrong offset", wrong_offset,
+       {"cross-reference data unreadable (syntax error at byte " + std::to_string(sx - 7) +
+            ": expected object header); rebuilding from object headers",
+        "rebuilt cross-reference index from 3 object headers"}},
+      {"real startxref", real_startxref,
+       {"cross-reference data unreadable (syntax error at byte " +
+            std::to_string(real_startxref.rfind("startxref")) +
+            ": bad startxref value); rebuilding from object headers",
+        "rebuilt cross-reference index from 3 object headers"}},
+      {"truncated", truncated,
+       {"cross-reference data unreadable (syntax error at byte " +
+            std::to_string(truncated.size()) + ": no startxref); rebuilding from object headers",
+        "rebuilt cross-reference index from 3 object headers"}},
+      {"root not a catalog", bad_root,
+       {"cross-reference data does not lead to a valid catalog; rebuilding from object headers",
+        "rebuilt cross-reference index from 3 object headers"}},
+      {"older section unreadable", older_broken,
+       {"older cross-reference section at " + n + " is unreadable: syntax error at byte " + n +
+            ": expected object header",
+        "cross-reference data does not lead to a valid catalog; rebuilding from object headers",
+        "rebuilt cross-reference index from 3 object headers"}},
+  };
+  for (const auto& c : cases) {
+    auto d = open_text(c.bytes);
+    ASSERT_TRUE(d.has_value()) << c.name << ": " << d.error().message();
+    EXPECT_EQ(d->repairs(), c.notes) << c.name;
+    // Every damaged file still leads to its catalog and pages.
+    auto cat = d->dict(Object(*d->root()));
+    ASSERT_TRUE(cat.has_value()) << c.name;
+    EXPECT_EQ(cat->name("Type"), "Catalog") << c.name;
+    auto pages = d->dict(*cat->get("Pages"));
+    ASSERT_TRUE(pages.has_value()) << c.name;
+    EXPECT_EQ(pages->integer("Count"), 1) << c.name;
+  }
+}
+
+TEST(DocumentOpen, JunkPrefixKeepsUnadjustedRevisionOffsets) {
+  const std::string good = sound();
+  std::string two = append_update(good, {{4, 0, "(new)"}}, startxref_of(good), "/Root 1 0 R");
+  auto d = open_text(std::string(300, 'J') + two);
+  ASSERT_TRUE(d.has_value());
+  ASSERT_EQ(d->revisions().size(), 2u);
+  EXPECT_EQ(d->revisions()[0].offset, startxref_of(good));
+  EXPECT_EQ(d->revisions()[1].offset, startxref_of(two));
+  EXPECT_EQ(d->header_offset, 300u);
+  // Objects are found relative to the header.
+  EXPECT_EQ(d->get(4)->as_string()->bytes, "new");
+  EXPECT_EQ(d->dict(*d->get(3))->name("Type"), "Page");
+}
+
+TEST(DocumentOpen, ChainMergesNewestFirst) {
+  const std::string good = classic_pdf(
+      {{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, 0, "<< /Type /Pages /Kids [] /Count 0 >>"},
+       {5, 0, "(old five)"}, {6, 0, "(old six)"}},
+      "/Root 1 0 R /Info 6 0 R");
+  std::string two = good;
+  uint64_t prev = startxref_of(good);
+  // The update frees 5, replaces 6 and drops /Info from the trailer.
+  size_t at6 = two.size();
+  two += "6 0 obj\n(new six)\nendobj\n";
+  size_t xref_at = two.size();
+  two += "xref\n5 2\n0000000000 00001 f \n" + pad10(at6) + " 00000 n \n";
+  two += "trailer\n<< /Size 7 /Root 1 0 R /Prev " + std::to_string(prev) + " >>\nstartxref\n" +
+         std::to_string(xref_at) + "\n%%EOF\n";
+  auto d = open_text(two);
+  ASSERT_TRUE(d.has_value()) << d.error().message();
+  EXPECT_TRUE(d->repairs().empty());
+  EXPECT_TRUE(d->get(5)->is_null());
+  EXPECT_EQ(d->get(6)->as_string()->bytes, "new six");
+  EXPECT_FALSE(d->trailer.contains("Info"));
+  EXPECT_FALSE(d->trailer.contains("Prev"));
+  EXPECT_EQ(d->xref_entry(5), XrefEntry::free(1));
+  EXPECT_EQ((std::vector<std::uint32_t>{1, 2, 6}), d->object_numbers());
+}
+
+TEST(DocumentOpen, PrevThatIsNotAnOffsetEndsTheChainQuietly) {
+  for (std::string prev : {"-1", "12.5", "/Name"}) {
+    std::string f = classic_pdf(skeleton(), "/Root 1 0 R /Prev " + prev);
+    auto d = open_text(f);
+    ASSERT_TRUE(d.has_value()) << prev;
+    EXPECT_TRUE(d->repairs().empty()) << prev;
+    EXPECT_EQ(d->revisions().size(), 1u);
+  }
+}
+
+TEST(DocumentOpen, NextNumberFromIndexAndSize) {
+  auto objs = skeleton();
+  objs.push_back({12, 0, "null"});
+  std::string base = classic_pdf(objs, "/Root 1 0 R");
+  // classic_pdf writes /Size 13; rewrite it.
+  for (auto [size, expected] : std::vector<std::pair<std::string, uint32_t>>{{"40", 40}, {"5", 13}, {"0", 13}}) {
+    std::string f = base;
+    f.replace(f.find("/Size 13"), 8, "/Size " + size + std::string(2 - std::min<size_t>(2, size.size()), ' '));
+    auto d = open_text(f);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->next_number, expected) << size;
+  }
+}
+
+TEST(DocumentOpen, RevisionEnds) {
+  std::string first = sound();
+  first.back() = '\r';
+  first += "\n";  // %%EOF CR LF
+  std::string two = append_update(first, {{4, 0, "(x)"}}, startxref_of(first), "/Root 1 0 R");
+  two.pop_back();  // the second ends in %%EOF at the very end
+  auto d = open_text(two);
+  ASSERT_TRUE(d.has_value());
+  auto ends = d->revision_ends();
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(ends[0], first.size());
+  EXPECT_EQ(ends[1], two.size());
+
+  // The first revision's prefix opens as that revision.
+  auto earlier = open_text(two.substr(0, ends[0]));
+  ASSERT_TRUE(earlier.has_value());
+  EXPECT_TRUE(earlier->repairs().empty());
+  EXPECT_TRUE(earlier->get(4)->is_null());
+  EXPECT_EQ(earlier->revisions().size(), 1u);
+}
+
+TEST(DocumentOpen, RebuildKeepsLaterHeaderAndFindsCatalogWithoutTrailer) {
+  std::string f =
+      "%PDF-1.5\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"
+      "4 0 obj\n(first)\nendobj\n4 0 obj\n(second)\nendobj\n";
+  auto d = open_text(f);
+  ASSERT_TRUE(d.has_value()) << d.error().message();
+  EXPECT_EQ(d->get(4)->as_string()->bytes, "second");
+  EXPECT_EQ(d->trailer.reference("Root"), (folium_cos::object::ObjRef{1, 0}));
+  EXPECT_EQ(d->trailer.size(), 1u);
+  EXPECT_TRUE(d->revisions().empty());
+  ASSERT_EQ(d->repairs().size(), 2u);
+  EXPECT_EQ(d->repairs()[1], "rebuilt cross-reference index from 3 object headers");
+}
+
+TEST(DocumentOpen, HybridFile) {
+  // Object 7 lives in object stream 8; the table knows 7 as free (or in use).
+  std::string members = "7 0 (seven from stream)";
+  std::string objstm = stream_body("/Type /ObjStm /N 1 /First 4", members);
+  for (bool table_in_use : {false, true}) {
+    std::string out = "%PDF-1.5\n";
+    auto offs = put_objects(out, {{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                  {2, 0, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                  {8, 0, objstm},
+                                  {7, 0, "(seven in use)"}});
+    // The cross-reference stream: rows for 7 (type 2 in 8, index 0), W [1 2 1].
+    std::string rows = std::string("\x02\x00\x08\x00", 4);
+    size_t xs_at = out.size();
+    out += "10 0 obj\n" + stream_body("/Type /XRef /W [1 2 1] /Index [7 1] /Size 11", rows) + "\nendobj\n";
+    size_t xref_at = out.size();
+    out += "xref\n0 3\n0000000000 65535 f \n" + pad10(offs[1].first) + " 00000 n \n" +
+           pad10(offs[2].first) + " 00000 n \n";
+    out += "7 2\n";
+    out += table_in_use ? pad10(offs[7].first) + " 00000 n \n" : std::string("0000000000 00000 f \n");
+    out += pad10(offs[8].first) + " 00000 n \n";
+    out += "trailer\n<< /Size 11 /Root 1 0 R /XRefStm " + std::to_string(xs_at) + " >>\nstartxref\n" +
+           std::to_string(xref_at) + "\n%%EOF\n";
+    auto d = open_text(out);
+    ASSERT_TRUE(d.has_value()) << d.error().message();
+    EXPECT_TRUE(d->repairs().empty()) << d->repairs()[0];
+    ASSERT_TRUE(d->try_get(7).has_value()) << d->try_get(7).error().message();
+    ASSERT_NE(d->get(7)->as_string(), nullptr);
+    EXPECT_EQ(d->get(7)->as_string()->bytes, table_in_use ? "seven in use" : "seven from stream");
+    EXPECT_EQ(d->revisions().size(), 1u);
+    EXPECT_FALSE(d->trailer.contains("XRefStm"));
+  }
+}
+
+TEST(DocumentOpen, UnreadableHybridStreamIsNoted) {
+  std::string f = classic_pdf(skeleton(), "/Root 1 0 R /XRefStm 5");
+  auto d = open_text(f);
+  ASSERT_TRUE(d.has_value());
+  ASSERT_EQ(d->repairs().size(), 1u);
+  EXPECT_EQ(d->repairs()[0].rfind("hybrid /XRefStm at 5 unreadable: syntax error at byte 5: ", 0), 0u)
+      << d->repairs()[0];
+}
+
+}  // namespace
