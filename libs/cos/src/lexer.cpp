@@ -1,4 +1,5 @@
 #include <string>
+#include <unordered_set>
 
 #include "folium/cos/parser.hpp"
 #include "number_syntax.hpp"
@@ -281,6 +282,25 @@ std::expected<Object, CosError> Lexer::array_body(std::size_t depth) {
 std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
   Dict d;
   const std::size_t n = input.size();
+  // Storing through Dict::set scans every pair, which turns a hostile dictionary with
+  // hundreds of thousands of keys into a quadratic stall. Past a small size the keys
+  // seen so far are also kept in a hash set, so a new key is appended without the scan;
+  // the order and the last-value-wins rule stay those of Dict::set.
+  constexpr std::size_t INDEX_FROM = 32;
+  std::unordered_set<std::string> seen;
+  auto store = [&](std::string key, Object value) {
+    if (d.size() < INDEX_FROM) {
+      d.set(key, std::move(value));
+      if (d.size() == INDEX_FROM)
+        for (const auto& [k, v] : d) seen.insert(k);
+      return;
+    }
+    if (seen.insert(key).second) {
+      d.append_new(std::move(key), std::move(value));
+    } else {
+      d.set(key, std::move(value));
+    }
+  };
   auto at_close = [&] { return pos + 1 < n && input[pos] == '>' && input[pos + 1] == '>'; };
   while (true) {
     skip_ws();
@@ -295,12 +315,12 @@ std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
       skip_ws();
       if (at_close()) {
         // A key without a value before the end reads as null.
-        d.set(key, Object());
+        store(std::move(key), Object());
         continue;
       }
       auto value = object_depth(depth + 1);
       if (!value) return std::unexpected(std::move(value.error()));
-      d.set(key, std::move(*value));
+      store(std::move(key), std::move(*value));
       continue;
     }
     // Stray bytes where a key belongs are read as an object and dropped.

@@ -78,6 +78,10 @@ void Dict::set(std::string_view key, Object value) {
   pairs_.emplace_back(std::string(key), std::move(value));
 }
 
+void Dict::append_new(std::string key, Object value) {
+  pairs_.emplace_back(std::move(key), std::move(value));
+}
+
 std::optional<Object> Dict::remove(std::string_view key) {
   for (auto it = pairs_.begin(); it != pairs_.end(); ++it) {
     if (it->first == key) {

@@ -20,6 +20,10 @@
 #include "folium/cos/obj_ref.hpp"
 #include "folium/filters/filters.hpp"
 
+namespace folium_cos::parser {
+class Lexer;
+}
+
 namespace folium_cos::object {
 
 class Object;
@@ -89,6 +93,10 @@ class Dict {
   friend bool operator==(const Dict& a, const Dict& b);
 
  private:
+  friend class folium_cos::parser::Lexer;
+  // Appends without the scan; only for a caller that already knows the key is new.
+  void append_new(std::string key, Object value);
+
   std::vector<Pair> pairs_;
 };
 
