@@ -141,7 +141,9 @@ inline Encrypted encrypt_with_qpdf(const std::vector<std::string>& encrypt_args,
 
 // The stored bytes of the content stream, cut from the encrypted file.
 inline folium_crypt::Bytes raw_content(const Encrypted& e) {
-  std::string header = "\n" + std::to_string(e.content_number) + " 0 obj";
+  std::string header(1, '\n');
+  header += std::to_string(e.content_number);
+  header += " 0 obj";
   std::size_t at = e.file.find(header);
   if (at == std::string::npos) return {};
   at = e.file.find("stream\n", at);
