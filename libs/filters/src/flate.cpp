@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "detail.hpp"
 
@@ -27,6 +32,23 @@ struct Inflater {
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;
 };
+
+constexpr std::size_t kSlice = std::size_t{1} << 20;
+
+// Large output buffers are backed by huge pages where the system offers them: first
+// touching fresh memory page by page costs more than inflating into it.
+void advise_large(ByteVec& out) {
+#ifdef __linux__
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (out.capacity() < 4 * kHuge) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(out.data());
+  const std::uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t to = (begin + out.capacity()) & ~(kHuge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)out;
+#endif
+}
 
 bool has_zlib_header(ByteView data) {
   if (data.size() < 2) return false;
@@ -51,15 +73,18 @@ std::expected<ByteVec, Failure> inflate_raw(ByteView data, std::size_t limit) {
 
   for (;;) {
     if (produced == out.size()) {
-      if (out.size() >= cap) return detail::over_limit(limit);
-      const std::size_t grow =
-          std::max({data.size() > SIZE_MAX / 2 ? SIZE_MAX / 2 : 2 * data.size(), out.size(),
-                    std::size_t{4096}});
-      const std::size_t room = cap - out.size();
-      // reserve first: resize alone may round the capacity up past the cap.
-      const std::size_t size = out.size() + std::min(grow, room);
-      out.reserve(size);
-      out.resize(size);
+      if (out.size() == out.capacity()) {
+        if (out.capacity() >= cap) return detail::over_limit(limit);
+        const std::size_t grow = std::max(
+            {data.size() > SIZE_MAX / 2 ? SIZE_MAX / 2 : 2 * data.size(), out.capacity(),
+             std::size_t{4096}});
+        // reserve gives exactly this capacity; resize alone could round it up past the cap.
+        out.reserve(out.capacity() + std::min(grow, cap - out.capacity()));
+        advise_large(out);
+      }
+      // The reserved space is made usable a slice at a time, so memory is first touched
+      // by the decompressor's own writes rather than by zeroing far ahead of them.
+      out.resize(out.size() + std::min(kSlice, out.capacity() - out.size()));
     }
 
     const uInt avail_in = clamp_uint(in_left);
