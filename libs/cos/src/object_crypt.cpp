@@ -106,10 +106,12 @@ Object walk_value(const Object& obj, const folium_crypt::SecurityHandler& h, std
       return walk_dict(*obj.as_dict(), h, num, gen, decrypt, true);
     case Object::Kind::Stream: {
       const Stream& s = *obj.as_stream();
+      // A cross-reference stream is never encrypted, its dictionary included: its /ID
+      // strings are the ones the file key is derived from.
+      if (name_is(s.dict, "Type", "XRef")) return obj;
       Stream out;
       out.dict = walk_dict(s.dict, h, num, gen, decrypt, false);
-      bool keep = name_is(s.dict, "Type", "XRef") ||
-                  (name_is(s.dict, "Type", "Metadata") && !h.encrypt_dict().encrypt_metadata);
+      bool keep = name_is(s.dict, "Type", "Metadata") && !h.encrypt_dict().encrypt_metadata;
       if (keep) {
         out.data = s.data;
       } else {

@@ -1,0 +1,223 @@
+// Encrypted files: qpdf encrypts at every revision, we open them with and without the
+// passwords and every object we decrypt must equal what qpdf decrypts. Also the walk
+// over single objects and the repairs of broken /Encrypt entries.
+
+#include <gtest/gtest.h>
+
+#include <folium/cos/document.hpp>
+#include <folium/cos/security.hpp>
+#include <folium/crypt/security_handler.hpp>
+#include <folium/testing/tools.hpp>
+
+#include "document_fixtures.hpp"
+#include "document_judge.hpp"
+
+namespace {
+
+using folium_cos::document::Document;
+using folium_cos::object::Dict;
+using folium_cos::object::Object;
+using folium_cos::object::PdfString;
+using folium_cos::object::Stream;
+using folium_testing::read_file;
+using folium_testing::run_tool;
+using folium_testing::TempDir;
+using folium_testing::write_file;
+using namespace doc_fixtures;
+
+std::string plain_source() {
+  return classic_pdf(
+      {{1, 0, "<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R >>"},
+       {2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+       {3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>"},
+       {4, 0, stream_body("", "BT /F1 12 Tf 72 700 Td (Secret text) Tj ET\n")},
+       {5, 0, "<< /Title (Confidential) /Subject <FEFF00E9> /Keywords [(a) (bb) (ccc)] >>"},
+       {6, 0, stream_body("/Type /Metadata /Subtype /XML", "<x:xmpmeta>metadata</x:xmpmeta>")}},
+      "/Root 1 0 R /Info 5 0 R");
+}
+
+TEST(SecurityOpen, QpdfEncryptionAtEveryRevision) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  TempDir dir;
+  write_file(dir / "plain.pdf", plain_source());
+  struct Variant {
+    std::string name;
+    std::vector<std::string> options;
+  } variants[] = {
+      {"r2.pdf", {"--allow-weak-crypto", "--encrypt", "user", "owner", "40", "--"}},
+      {"r3.pdf", {"--allow-weak-crypto", "--encrypt", "user", "owner", "128", "--use-aes=n", "--"}},
+      {"r4.pdf", {"--encrypt", "user", "owner", "128", "--use-aes=y", "--"}},
+      {"r4-objstm.pdf",
+       {"--object-streams=generate", "--encrypt", "user", "owner", "128", "--use-aes=y", "--"}},
+      {"r4-clear-metadata.pdf",
+       {"--encrypt", "user", "owner", "128", "--use-aes=y", "--cleartext-metadata", "--"}},
+      {"r5.pdf", {"--encrypt", "user", "owner", "256", "--force-R5", "--"}},
+      {"r6.pdf", {"--encrypt", "user", "owner", "256", "--"}},
+      {"r6-objstm.pdf", {"--object-streams=generate", "--encrypt", "user", "owner", "256", "--"}},
+  };
+  for (const auto& v : variants) {
+    std::vector<std::string> argv{"qpdf"};
+    argv.insert(argv.end(), v.options.begin(), v.options.end());
+    argv.push_back((dir / "plain.pdf").string());
+    argv.push_back((dir / v.name).string());
+    auto made = run_tool(argv);
+    ASSERT_EQ(made.exit_code, 0) << v.name << ": " << made.err;
+    auto bytes = doc_judge::buffer_of(read_file(dir / v.name));
+
+    auto none = Document::open(bytes);
+    ASSERT_FALSE(none.has_value()) << v.name;
+    EXPECT_EQ(none.error().message(), "the document is protected by a password") << v.name;
+    auto wrong = Document::open_with_password(bytes, std::string("wrong"));
+    ASSERT_FALSE(wrong.has_value()) << v.name;
+    EXPECT_EQ(wrong.error().message(), "the password is incorrect") << v.name;
+    auto empty = Document::open_with_password(bytes, std::string());
+    ASSERT_FALSE(empty.has_value()) << v.name;
+    EXPECT_EQ(empty.error().message(), "the password is incorrect") << v.name;
+
+    for (std::string pw : {"user", "owner"}) {
+      auto doc = Document::open_with_password(bytes, pw);
+      ASSERT_TRUE(doc.has_value()) << v.name << " " << pw << ": " << doc.error().message();
+      EXPECT_TRUE(doc->repairs().empty()) << v.name << ": " << doc->repairs().front();
+      ASSERT_TRUE(doc->security);
+      EXPECT_EQ(doc->security->restricted(), pw == "user") << v.name;
+      auto info = doc->dict(*doc->trailer.get("Info"));
+      ASSERT_TRUE(info.has_value()) << v.name;
+      EXPECT_EQ(info->get("Title")->as_string()->bytes, "Confidential") << v.name;
+    }
+    auto doc = Document::open_with_password(bytes, std::string("user"));
+    doc_judge::expect_matches_qpdf(*doc, dir / v.name, "user", v.name);
+  }
+}
+
+TEST(SecurityOpen, EncryptNamingAFreeObjectOpensUnencrypted) {
+  std::string f = classic_pdf(skeleton(), "/Root 1 0 R /Encrypt 9 0 R /ID [<0102> <0102>]");
+  auto doc = Document::open(doc_judge::buffer_of(f));
+  ASSERT_TRUE(doc.has_value()) << doc.error().message();
+  EXPECT_EQ(doc->repairs(),
+            std::vector<std::string>{"the trailer names an /Encrypt dictionary that does not exist; "
+                                     "reading the file as unencrypted"});
+  EXPECT_FALSE(doc->trailer.contains("Encrypt"));
+  EXPECT_FALSE(doc->security);
+  EXPECT_EQ(doc->dict(*doc->get(3))->name("Type"), "Page");
+}
+
+TEST(SecurityOpen, UnsupportedHandlersAreRefused) {
+  struct Case {
+    std::string encrypt, message;
+  } cases[] = {
+      {"<< /Filter /Standard /V 2 /R 7 /O <00> /U <00> /P -4 >>",
+       "unsupported security: unsupported security handler: revision 7"},
+      {"<< /Filter /Foo /V 2 /R 3 >>", "unsupported security: unsupported security handler: /Filter /Foo"},
+  };
+  for (const auto& c : cases) {
+    std::string f = classic_pdf(skeleton(), "/Root 1 0 R /Encrypt " + c.encrypt + " /ID [<01> <01>]");
+    auto doc = Document::open(doc_judge::buffer_of(f));
+    ASSERT_FALSE(doc.has_value()) << c.encrypt;
+    EXPECT_EQ(doc.error().message(), c.message);
+  }
+}
+
+// A damaged encrypted file whose trailer lives only in a cross-reference stream: the
+// rebuild must find that trailer, authenticate, and only then read the (encrypted)
+// object streams that hold the catalog.
+TEST(SecurityOpen, RebuiltEncryptedFileWithXrefStreamTrailer) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  TempDir dir;
+  write_file(dir / "plain.pdf", plain_source());
+  auto made = run_tool({"qpdf", "--object-streams=generate", "--encrypt", "user", "owner", "256", "--",
+                        (dir / "plain.pdf").string(), (dir / "enc.pdf").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  std::string bytes = read_file(dir / "enc.pdf");
+  std::string broken = bytes;
+  broken.replace(broken.rfind("startxref"), 9, "startxrex");
+  auto doc = Document::open_with_password(doc_judge::buffer_of(broken), std::string("user"));
+  ASSERT_TRUE(doc.has_value()) << doc.error().message();
+  ASSERT_TRUE(doc->security);
+  ASSERT_GE(doc->repairs().size(), 2u);
+  EXPECT_EQ(doc->repairs().back().rfind("rebuilt cross-reference index from ", 0), 0u);
+  auto info = doc->dict(*doc->trailer.get("Info"));
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->get("Title")->as_string()->bytes, "Confidential");
+  auto none = Document::open(doc_judge::buffer_of(broken));
+  ASSERT_FALSE(none.has_value());
+  EXPECT_EQ(none.error().message(), "the document is protected by a password");
+}
+
+folium_crypt::SecurityHandler aes_handler(bool encrypt_metadata) {
+  folium_crypt::EncryptDict d;
+  d.filter = "Standard";
+  d.version = 4;
+  d.revision = 4;
+  d.length = 128;
+  d.crypt_filters = {{"StdCF", folium_crypt::Method::AesV2}};
+  d.stream_filter = "StdCF";
+  d.string_filter = "StdCF";
+  d.encrypt_metadata = encrypt_metadata;
+  return folium_crypt::SecurityHandler(d, folium_crypt::Bytes(16, 0x42), std::nullopt, false);
+}
+
+Stream stream_of(const std::string& dict_text, const std::string& data) {
+  folium_cos::parser::Lexer lx(std::string_view(dict_text), 0);
+  Dict d = *lx.object()->as_dict();
+  return Stream::from_raw(d, std::vector<std::uint8_t>(data.begin(), data.end()));
+}
+
+TEST(SecurityWalk, WhatKeepsItsBytes) {
+  auto h = aes_handler(false);
+  struct Case {
+    std::string dict;
+    bool kept;
+  } cases[] = {
+      {"<< /Type /XRef /W [1 2 1] >>", true},
+      {"<< /Type /Metadata /Subtype /XML >>", true},
+      {"<< /Filter [/Crypt /FlateDecode] /DecodeParms [<< /Name /Identity >> null] >>", true},
+      {"<< /Filter [/Crypt /FlateDecode] >>", true},
+      {"<< /Filter /Crypt /DecodeParms << /Name /Missing >> >>", true},
+      {"<< /Filter /Crypt /DecodeParms << /Name /StdCF >> >>", false},
+      {"<< /Filter /FlateDecode >>", false},
+      {"<< /Type /EmbeddedFile >>", false},
+  };
+  for (const auto& c : cases) {
+    Object s = stream_of(c.dict, "sixteen bytes!!!");
+    for (bool decrypt : {true, false}) {
+      Object out = folium_cos::security::walk(s, h, 7, 0, decrypt);
+      EXPECT_EQ(out.as_stream()->data.view() == "sixteen bytes!!!", c.kept) << c.dict << " " << decrypt;
+    }
+  }
+  // The dictionary of a cross-reference stream keeps its strings too.
+  Object xref = stream_of("<< /Type /XRef /ID [<0102> <0102>] >>", "data");
+  EXPECT_EQ(folium_cos::security::walk(xref, h, 7, 0, true), xref);
+  // With metadata encrypted the /Metadata stream is encrypted like any other.
+  auto h2 = aes_handler(true);
+  Object meta = stream_of("<< /Type /Metadata >>", "sixteen bytes!!!");
+  EXPECT_NE(folium_cos::security::walk(meta, h2, 7, 0, false).as_stream()->data.view(), "sixteen bytes!!!");
+}
+
+TEST(SecurityWalk, StringsRoundTripAndSignatureContentsStay) {
+  auto h = aes_handler(true);
+  Dict sig;
+  sig.set("Type", Object::name("Sig"));
+  sig.set("Contents", PdfString{"3082", true});
+  sig.set("Name", PdfString{"Signer", false});
+  Object enc = folium_cos::security::walk(Object(sig), h, 9, 0, false);
+  const Dict& ed = *enc.as_dict();
+  EXPECT_EQ(ed.get("Contents")->as_string()->bytes, "3082");
+  const PdfString& name = *ed.get("Name")->as_string();
+  EXPECT_TRUE(name.hex);
+  EXPECT_EQ(name.bytes.size(), 32u);  // the IV and one block
+  Object dec = folium_cos::security::walk(enc, h, 9, 0, true);
+  EXPECT_EQ(dec.as_dict()->get("Name")->as_string()->bytes, "Signer");
+
+  // Deterministic: the same object, key and plaintext give the same bytes.
+  Object empty = PdfString{"", false};
+  auto a = folium_cos::security::walk(empty, h, 3, 0, false);
+  auto b = folium_cos::security::walk(empty, h, 3, 0, false);
+  EXPECT_EQ(a.as_string()->bytes.size(), 32u);
+  EXPECT_EQ(a, b);
+  // Only strings and stream bodies change.
+  folium_cos::parser::Lexer lx(std::string_view("[1 2.5 /N 4 0 R null true]"), 0);
+  Object arr = *lx.object();
+  EXPECT_EQ(folium_cos::security::walk(arr, h, 3, 0, true), arr);
+}
+
+}  // namespace
