@@ -209,24 +209,11 @@ TEST(Flate, QpdfReadsOurFlateStreams) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   const ByteVec content = varied(30000, 11);
   const ByteVec z = encode_flate(content);
-  std::string pdf = "%PDF-1.7\n";
-  std::vector<std::size_t> offsets;
-  auto add = [&](const std::string& body) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-  };
-  add("<< /Type /Catalog /Pages 2 0 R >>");
-  add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>");
-  add("<< /Length " + std::to_string(z.size()) + " /Filter /FlateDecode >>\nstream\n" + text(z) +
-      "\nendstream");
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 5\n0000000000 65535 f \n";
-  for (std::size_t off : offsets) {
-    std::string num = std::to_string(off);
-    pdf += std::string(10 - num.size(), '0') + num + " 00000 n \n";
-  }
-  pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  const std::string pdf = filters_test::make_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+       "<< /Length " + std::to_string(z.size()) + " /Filter /FlateDecode >>\nstream\n" + text(z) +
+           "\nendstream"});
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "f.pdf", pdf);
   auto shown = folium_testing::run_tool(

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 
+#include <folium/testing/tools.hpp>
+
 #include "test_util.hpp"
 
 namespace {
@@ -178,6 +180,67 @@ TEST(Predictor, AbbreviatedNameDecodesLikeTheFullName) {
   ASSERT_TRUE(b);
   EXPECT_EQ(*a, *b);
   EXPECT_EQ(*a, bytes({1, 2, 3, 4, 2, 3, 4, 5}));
+}
+
+}  // namespace
+
+namespace {
+
+using folium_testing::run_tool;
+
+std::string qpdf_stream(const std::filesystem::path& file, const std::string& num, const char* mode) {
+  auto r = run_tool({"qpdf", "--show-object=" + num, mode, file.string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return r.out;
+}
+
+std::int64_t int_after(const std::string& dict, const std::string& key, std::int64_t fallback) {
+  const auto at = dict.find(key + " ");
+  if (at == std::string::npos) return fallback;
+  return std::stoll(dict.substr(at + key.size() + 1));
+}
+
+TEST(Predictor, DecodesTheCompressedStreamsQpdfWrites) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  // Enough objects that the cross-reference stream has many rows with varied offsets.
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>"};
+  for (int i = 0; i < 400; ++i) {
+    bodies.push_back("<< /N " + std::to_string(i * 7919) + " /S (" + std::string(i % 13, 'x') + ") >>");
+  }
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "in.pdf", filters_test::make_pdf(bodies));
+  auto made = run_tool({"qpdf", "--object-streams=generate", "--compress-streams=y",
+                        (dir / "in.pdf").string(), (dir / "out.pdf").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const std::string out = folium_testing::read_file(dir / "out.pdf");
+
+  int checked = 0;
+  int predicted = 0;
+  for (const char* type : {"/Type /XRef", "/Type /ObjStm"}) {
+    for (std::size_t at = out.find(type); at != std::string::npos; at = out.find(type, at + 1)) {
+      const std::size_t obj = out.rfind(" 0 obj", at);
+      const std::size_t line = out.rfind('\n', obj);
+      ASSERT_NE(obj, std::string::npos);
+      const std::string num = out.substr(line + 1, obj - line - 1);
+      const std::string dict = out.substr(at, out.find("stream", at) - at);
+      SCOPED_TRACE(dict);
+      ASSERT_NE(dict.find("/FlateDecode"), std::string::npos);
+      Params p;
+      p.predictor = int_after(dict, "/Predictor", 1);
+      p.columns = int_after(dict, "/Columns", 1);
+      const ByteVec raw = bytes(qpdf_stream(dir / "out.pdf", num, "--raw-stream-data"));
+      const std::string expected = qpdf_stream(dir / "out.pdf", num, "--filtered-stream-data");
+      auto ours = decode(Chain{{Filter::Kind::Flate, p}}, raw, 1 << 24);
+      ASSERT_TRUE(ours) << ours.error().message();
+      EXPECT_EQ(text(*ours), expected);
+      ++checked;
+      predicted += p.predictor >= 10;
+    }
+  }
+  EXPECT_GE(checked, 2);
+  EXPECT_GE(predicted, 1);
 }
 
 }  // namespace
