@@ -106,7 +106,7 @@ std::string make_absolute(const std::string& path, const std::filesystem::path& 
     }
     i = end + 1;
   }
-  if (out.empty()) out = "/";
+  if (out.empty()) out.push_back('/');
   // A final slash says "a folder"; keep it.
   if (joined.back() == '/' && out.back() != '/') out += '/';
   return out;

@@ -45,6 +45,8 @@ void write_stderr(const std::string& text) {
 
 }  // namespace
 
+void install_fatal_error_handler() { std::set_terminate(on_terminate); }
+
 void report_internal_error(const std::string& description) {
   std::string text = "internal error: " + description;
   if (plog::enabled(plog::Level::Error, kTarget)) {
@@ -77,7 +79,7 @@ void migrate_folder(const fs::path& from, const fs::path& to) {
 int start(const std::vector<std::string>& args, WindowShell& shell) {
   logging::Filter filter = logging::parse_filter(logging::filter_text(std::getenv("FOLIUM_LOG")));
   logging::AppLogger* logger = logging::install(std::move(filter));
-  std::set_terminate(on_terminate);
+  install_fatal_error_handler();
 
   auto parsed = parse_command_line(args);
   if (!parsed) {

@@ -21,6 +21,9 @@ std::optional<std::filesystem::path> storage_folder(const std::string& app_name)
 // move or its failure and never fails the start.
 void migrate_folder(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Replaces the runtime's report of an uncaught exception with `report_internal_error`.
+void install_fatal_error_handler();
+
 // Reports a fatal internal error (logged when the logger keeps errors of "folium",
 // else written to standard error).
 void report_internal_error(const std::string& description);
