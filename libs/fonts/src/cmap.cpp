@@ -178,7 +178,7 @@ std::vector<std::uint16_t> code_units(std::string_view bytes) {
 
 std::string utf16(std::string_view bytes) {
   const auto units = code_units(bytes);
-  return detail::utf16_units_to_utf8(units.data(), units.size());
+  return utf::utf16_units_to_utf8(units.data(), units.size());
 }
 
 std::string BfRange::text_at(std::uint32_t code) const {
@@ -186,7 +186,7 @@ std::string BfRange::text_at(std::uint32_t code) const {
   const std::uint32_t offset = (code < first ? 0 : code - first) & 0xFFFF;
   std::vector<std::uint16_t> units = dest;
   units.back() = static_cast<std::uint16_t>((units.back() + offset) & 0xFFFF);
-  return detail::utf16_units_to_utf8(units.data(), units.size());
+  return utf::utf16_units_to_utf8(units.data(), units.size());
 }
 
 bool add_explicit(Unicode& unicode, std::uint32_t& budget, std::uint32_t& order,

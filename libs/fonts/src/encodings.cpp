@@ -38,11 +38,10 @@ std::optional<char32_t> glyph_unicode(std::string_view name) {
 
 void read_encoding(const folium_fonts::pdf::detail::Resolver& doc,
                    const folium_cos::object::Dict& font, folium_fonts::pdf::Unicode& unicode) {
-  const Object* raw = font.get("Encoding");
-  const Object enc = raw ? doc.resolve(*raw) : Object{};
-  const folium_cos::object::Dict* dict = enc.as_dict();
+  const auto enc = doc.lookup(font, "Encoding");
+  const folium_cos::object::Dict* dict = enc->as_dict();
 
-  std::optional<std::string_view> base_name = enc.as_name();
+  std::optional<std::string_view> base_name = enc->as_name();
   if (dict) {
     if (const Object* b = dict->get("BaseEncoding")) base_name = b->as_name();
   }
@@ -54,15 +53,13 @@ void read_encoding(const folium_fonts::pdf::detail::Resolver& doc,
   for (std::uint32_t code = 0; code < 256; ++code) {
     if ((*base)[code] == 0) continue;
     std::string text;
-    folium_fonts::detail::append_utf8(text, (*base)[code]);
+    folium_fonts::utf::append_utf8(text, (*base)[code]);
     map.insert_or_assign(code, std::move(text));
   }
 
   if (!dict) return;
-  const Object* diff_raw = dict->get("Differences");
-  if (!diff_raw) return;
-  const Object diffs = doc.resolve(*diff_raw);
-  const auto* array = diffs.as_array();
+  const auto diffs = doc.lookup(*dict, "Differences");
+  const auto* array = diffs->as_array();
   if (!array) return;
   std::uint32_t code = 0;
   for (const Object& element : *array) {
@@ -70,9 +67,9 @@ void read_encoding(const folium_fonts::pdf::detail::Resolver& doc,
       const std::int64_t v = *element.as_int();
       code = static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 0xFFFFFFFF));
     } else if (const auto name = element.as_name()) {
-      if (const auto c = glyph_unicode(folium_fonts::detail::lossy_utf8(*name))) {
+      if (const auto c = glyph_unicode(folium_fonts::utf::lossy_utf8(*name))) {
         std::string text;
-        folium_fonts::detail::append_utf8(text, *c);
+        folium_fonts::utf::append_utf8(text, *c);
         map.insert_or_assign(code, std::move(text));
       } else {
         map.erase(code);

@@ -1,6 +1,6 @@
 #include "utf.hpp"
 
-namespace folium_fonts::detail {
+namespace folium_fonts::utf {
 
 void append_utf8(std::string& out, char32_t c) {
   if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = REPLACEMENT;
@@ -98,4 +98,4 @@ char32_t single_char(std::string_view s) {
   return pos == s.size() ? c : 0xFFFFFFFF;
 }
 
-}  // namespace folium_fonts::detail
+}  // namespace folium_fonts::utf

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace folium_fonts::detail {
+namespace folium_fonts::utf {
 
 inline constexpr char32_t REPLACEMENT = 0xFFFD;
 
@@ -31,4 +31,4 @@ std::string utf16_units_to_utf8(const std::uint16_t* units, std::size_t count);
 // Exactly one character in `s`? Gives it, else U+FFFFFFFF.
 char32_t single_char(std::string_view s);
 
-}  // namespace folium_fonts::detail
+}  // namespace folium_fonts::utf

@@ -9,7 +9,7 @@
 namespace folium_fonts {
 namespace {
 
-using detail::next_utf8;
+using utf::next_utf8;
 
 // Code page 1252 places these characters at 0x80 to 0x9F; 0 marks its five holes.
 constexpr std::array<char32_t, 32> CP1252_HIGH = {
@@ -92,7 +92,7 @@ std::string escaped(char32_t c) {
     return "\\u{" + hex + "}";
   }
   std::string out;
-  detail::append_utf8(out, c);
+  utf::append_utf8(out, c);
   return out;
 }
 
@@ -179,7 +179,7 @@ void set_undrawn_mark(folium_cos::object::Dict& dict, std::optional<char32_t> c)
     return;
   }
   std::string text;
-  detail::append_utf8(text, *c);
+  utf::append_utf8(text, *c);
   dict.set(UNDRAWN_KEY, folium_cos::object::PdfString::text(text));
 }
 
@@ -287,7 +287,7 @@ std::string literal(std::string_view bytes) {
 
 std::optional<UnicodeCMap> UnicodeCMap::from_name(std::string_view name) {
   if (name.size() <= 2 || !name.starts_with("Uni") || !name.ends_with("-H")) return std::nullopt;
-  if (detail::lossy_utf8(name) != name) return std::nullopt;
+  if (utf::lossy_utf8(name) != name) return std::nullopt;
   std::size_t start = 0;
   for (;;) {
     const std::size_t dash = name.find('-', start);
@@ -324,7 +324,7 @@ std::string UnicodeCMap::encode(std::string_view text) const {
         }
         break;
       case Kind::Utf8:
-        detail::append_utf8(out, c);
+        utf::append_utf8(out, c);
         break;
       case Kind::Utf32:
         put16(c >> 16);

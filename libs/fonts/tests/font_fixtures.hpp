@@ -38,23 +38,17 @@ inline Object stream(std::string_view plain, Dict dict = {}) {
   return Object(Stream::flate(std::move(dict), plain));
 }
 
-// Answers references from its table; chains of references are followed a few steps.
+// Answers references from its table.
 class MapResolver final : public folium_fonts::pdf::detail::Resolver {
  public:
   std::unordered_map<ObjRef, Object> objects;
 
   void put(std::uint32_t num, Object obj) { objects[ObjRef{num, 0}] = std::move(obj); }
 
-  Object resolve(const Object& value) const override {
-    Object cur = value;
-    for (int hops = 0; hops < 16; ++hops) {
-      const auto ref = cur.as_ref();
-      if (!ref) return cur;
-      const auto it = objects.find(*ref);
-      if (it == objects.end()) return Object{};
-      cur = it->second;
-    }
-    return Object{};
+  folium_fonts::pdf::detail::SharedObject load(ObjRef ref) const override {
+    const auto it = objects.find(ref);
+    if (it == objects.end()) return nullptr;
+    return std::make_shared<const Object>(it->second);
   }
 
   std::optional<std::vector<std::uint8_t>> decoded(const Stream& s, std::size_t limit) const override {
