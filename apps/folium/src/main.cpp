@@ -7,5 +7,5 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   auto shell = folium::make_placeholder_shell();
-  return folium::start(args, *shell);
+  return folium::main(args, *shell);
 }

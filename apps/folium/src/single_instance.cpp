@@ -150,6 +150,9 @@ std::optional<std::vector<std::string>> parse_open_request(std::string_view line
 }
 
 std::expected<void, std::string> hand_over(LocalSocket& connection, const std::vector<std::string>& paths) {
+  for (const auto& path : paths) {
+    if (!text::is_utf8(path)) return std::unexpected(std::string("a path is not UTF-8 text"));
+  }
   if (auto r = connection.set_timeouts(kClientTimeout, kClientTimeout); !r) return std::unexpected(message(r.error()));
   if (auto r = connection.write_all(open_request_line(paths)); !r) return std::unexpected(message(r.error()));
   auto answer = connection.read_line(kAnswerMax, kAnswerMax);

@@ -74,7 +74,8 @@ struct Election {
 Election elect(const std::optional<std::filesystem::path>& socket_path, const std::vector<std::string>& paths,
                bool hand_over);
 
-// The starting side of a hand-over on a connected socket; the error's text on failure.
+// The starting side of a hand-over on a connected socket; the error's text on failure
+// (also when a path is not UTF-8, as JSON text cannot carry it intact).
 std::expected<void, std::string> hand_over(folium_platform::LocalSocket& connection,
                                            const std::vector<std::string>& paths);
 // The serving side of one connection; the error's text on failure.

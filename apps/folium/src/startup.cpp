@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -76,7 +77,10 @@ void migrate_folder(const fs::path& from, const fs::path& to) {
   }
 }
 
-int start(const std::vector<std::string>& args, WindowShell& shell) {
+int main(const std::vector<std::string>& args, WindowShell& shell) {
+  // A reader that went away (a closed pipe on standard error) must not end the
+  // program: failed writes to standard error are ignored instead.
+  std::signal(SIGPIPE, SIG_IGN);
   logging::Filter filter = logging::parse_filter(logging::filter_text(std::getenv("FOLIUM_LOG")));
   logging::AppLogger* logger = logging::install(std::move(filter));
   install_fatal_error_handler();

@@ -12,7 +12,7 @@
 namespace folium {
 
 // Runs the start-up with the arguments after the program name; the process exit code.
-int start(const std::vector<std::string>& args, WindowShell& shell);
+int main(const std::vector<std::string>& args, WindowShell& shell);
 
 // The window shell's storage folder for an application name: "<roaming>/<name>/data".
 std::optional<std::filesystem::path> storage_folder(const std::string& app_name);

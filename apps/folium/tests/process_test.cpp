@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "folium/platform/file_lock.hpp"
 #include "folium/platform/local_socket.hpp"
 #include "folium/testing/tools.hpp"
 
@@ -446,6 +447,63 @@ TEST_F(Quire, FoldersOfTheFormerNameMove) {
   fs::create_directories(dir_ / "local" / "Stampwell");
   run({});
   EXPECT_TRUE(fs::exists(dir_ / "local" / "Stampwell"));
+}
+
+TEST_F(Quire, ElectionWaitsForTheLockButNotForever) {
+  fs::create_directory(socket_dir());
+  fs::permissions(socket_dir(), fs::perms::owner_all);
+  auto lock = folium_platform::FileLock::open(socket_dir() / "instance.lock");
+  ASSERT_TRUE(lock && lock->try_lock());
+
+  auto begun = std::chrono::steady_clock::now();
+  auto waiting = start({"/tmp/a.pdf"});
+  std::this_thread::sleep_for(400ms);
+  EXPECT_FALSE(fs::exists(socket_dir() / "instance.sock")) << "the election waits while another holds the lock";
+  lock = folium_platform::FileLock::open(socket_dir() / "other.lock");  // releases
+  auto r = waiting->wait();
+  EXPECT_EQ(r.code, 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - begun, 400ms);
+  EXPECT_EQ(r.err.find("no election lock"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::is_socket(socket_dir() / "instance.sock"));
+
+  // Held for good: after 5 s the start goes on without the lock.
+  auto held = folium_platform::FileLock::open(socket_dir() / "instance.lock");
+  ASSERT_TRUE(held && held->try_lock());
+  begun = std::chrono::steady_clock::now();
+  r = run({});
+  auto took = std::chrono::steady_clock::now() - begun;
+  EXPECT_EQ(r.code, 0);
+  EXPECT_GE(took, 5s);
+  EXPECT_LT(took, 15s);
+  EXPECT_NE(r.err.find("INFO  [main] folium::single_instance: single instance: no election lock (lock acquisition "
+                       "failed because the operation would block)\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(kWindowLine), std::string::npos);
+}
+
+TEST_F(Quire, ClosedStandardErrorDoesNotEndTheProgram) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);  // nobody will read what the program logs
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  std::vector<std::string> args = {kExe.string()}, e = env({});
+  std::vector<char*> ap, ep;
+  for (auto& a : args) ap.push_back(a.data());
+  ap.push_back(nullptr);
+  for (auto& x : e) ep.push_back(x.data());
+  ep.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, ap[0], &actions, nullptr, ap.data(), ep.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(fs::is_regular_file(logs() / "folium.log"));
 }
 
 }  // namespace

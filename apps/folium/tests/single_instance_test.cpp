@@ -142,6 +142,14 @@ TEST(HandOver, NeedsExactlyOkAndALineFeed) {
   }
 }
 
+TEST(HandOver, RefusesPathsThatJsonCannotCarry) {
+  folium_testing::TempDir dir;
+  auto p = connected_pair(dir / "s.sock");
+  auto sent = hand_over(p.client, {"/tmp/\xff.pdf"});
+  ASSERT_FALSE(sent);
+  EXPECT_EQ(sent.error(), "a path is not UTF-8 text");
+}
+
 TEST(Drain, TakesEverythingAsOneBatchAndBringsTheWindowForward) {
   auto inbox = std::make_shared<Inbox>();
   inbox->paths = {"/early"};

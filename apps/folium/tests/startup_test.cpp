@@ -47,11 +47,11 @@ TEST(Startup, HandsTheDecisionsToTheShellAndReportsItsFailure) {
   ScratchHome home;
   FailingShell failing;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(start({"--new-window"}, failing), 1);
+  EXPECT_EQ(folium::main({"--new-window"}, failing), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: no display\n");
 
   RecordingShell recording;
-  EXPECT_EQ(start({"--page", "2", "a.pdf", "--control", "c.json"}, recording), 0);
+  EXPECT_EQ(folium::main({"--page", "2", "a.pdf", "--control", "c.json"}, recording), 0);
   ASSERT_TRUE(recording.seen);
   const auto& launch = recording.seen->launch;
   EXPECT_EQ(launch.paths, std::vector<std::string>{(fs::current_path() / "a.pdf").string()});
