@@ -65,9 +65,13 @@ bool nesting_within(std::string_view s, int limit) {
 void listen_forever(LocalSocket listener, std::shared_ptr<Inbox> inbox) {
   folium_platform::set_thread_name("single-instance");
   for (;;) {
-    auto connection = listener.accept();
-    std::expected<void, std::string> result =
-        connection ? serve_connection(*connection, *inbox) : std::unexpected(message(connection.error()));
+    std::expected<void, std::string> result;
+    {
+      // The connection closes at the end of this block, before the failure is
+      // reported and the listener pauses.
+      auto connection = listener.accept();
+      result = connection ? serve_connection(*connection, *inbox) : std::unexpected(message(connection.error()));
+    }
     if (!result) {
       plog::warn(kTarget, "single instance: a launch's request failed (" + result.error() + ")");
       std::this_thread::sleep_for(kFailurePause);
