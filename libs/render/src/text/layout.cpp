@@ -65,6 +65,7 @@ bool near_copy(const KeptGlyphs& kept, std::uint64_t a, std::uint64_t b) {
 std::vector<Seg> build_runs(const KeptGlyphs& kept) {
     std::vector<Seg> runs;
     const std::uint64_t count = kept.glyphs.size();
+    runs.reserve(count);
     float anchor = 0.0F;
     float reach = 0.0F;
     for (std::uint64_t w = 0; w < count; ++w) {
@@ -243,6 +244,7 @@ std::vector<Block> build_blocks(const std::vector<Seg>& runs) {
         return total_order_key(runs[a].rect.y0) < total_order_key(runs[b].rect.y0);
     });
     std::vector<Block> blocks;
+    blocks.reserve(runs.size());
     for (const std::uint64_t s : by_top) {
         const Seg& run = runs[s];
         bool joined = false;

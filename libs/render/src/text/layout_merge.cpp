@@ -47,15 +47,15 @@ namespace {
 // Beyond these sizes a window or a registration is not worth indexing; such runs only occur
 // with absurd geometry and are compared with every run instead.
 constexpr std::int64_t max_query_cells = 4096;
-constexpr std::int64_t max_columns = 1024;
+constexpr std::int64_t max_columns = 64;
 
 class RunGrid {
 public:
-    RunGrid(const std::vector<Seg>& runs, double cell) : runs_(runs), cell_y_(cell) {
-        cell_x_ = 4.0 * cell;
+    RunGrid(const std::vector<Seg>& runs, double cell_y, double cell_x)
+        : runs_(runs), cell_y_(cell_y), cell_x_(cell_x) {
         // Coordinates must be small enough next to the cell that f32 rounding in the tests
         // stays below one cell, which the one-cell margin of every query absorbs.
-        limit_ = cell * 1048576.0;
+        limit_ = std::min(cell_y, cell_x) * 1048576.0;
         placed_.resize(runs.size());
         stamp_.assign(runs.size(), 0);
     }
@@ -159,7 +159,7 @@ private:
 
     const std::vector<Seg>& runs_;
     double cell_y_;
-    double cell_x_ = 1.0;
+    double cell_x_;
     double limit_ = 0.0;
     std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> cells_;
     std::vector<Placement> placed_;
@@ -180,17 +180,28 @@ void merge_runs(std::vector<Seg>& runs) {
     const std::size_t n = runs.size();
     if (n < 2) return;
 
+    // Cells sized by the typical run: a height high, and at least four heights or a typical
+    // run wide, so that most runs sit in a few cells.
     std::vector<float> heights;
+    std::vector<float> widths;
     heights.reserve(n);
+    widths.reserve(n);
     for (const Seg& s : runs) {
-        if (can_merge(s)) heights.push_back(s.height);
+        if (!can_merge(s)) continue;
+        heights.push_back(s.height);
+        const float w = std::fabs(s.rect.x1 - s.rect.x0);
+        if (std::isfinite(w)) widths.push_back(w);
     }
     if (heights.size() < 2) return;
-    std::nth_element(heights.begin(), heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2),
-                     heights.end());
-    const double cell = std::max(static_cast<double>(heights[heights.size() / 2]), 0.1);
+    const auto median = [](std::vector<float>& v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return static_cast<double>(v[v.size() / 2]);
+    };
+    const double cell_y = std::max(median(heights), 0.1);
+    const double cell_x = std::max(4.0 * cell_y, median(widths));
 
-    RunGrid grid(runs, cell);
+    RunGrid grid(runs, cell_y, cell_x);
     std::vector<std::uint8_t> alive(n, 0);
     std::vector<std::uint8_t> queued(n, 0);
     std::vector<std::uint8_t> gone(n, 0);
