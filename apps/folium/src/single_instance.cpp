@@ -35,9 +35,12 @@ constexpr auto kServerTimeout = 5000ms;
 constexpr std::size_t kServerChunk = 8192;
 constexpr auto kFailurePause = 100ms;
 constexpr int kMaxJsonDepth = 32;
-constexpr const char* kNotOpenRequest = "not an open request";
-
 std::string message(const Error& e) { return folium_platform::error_message(e); }
+
+std::unexpected<RequestFailure> failed(RequestError error) { return std::unexpected(RequestFailure{error, {}}); }
+std::unexpected<RequestFailure> failed(const Error& system) {
+  return std::unexpected(RequestFailure{RequestError::System, system});
+}
 
 bool is_system(const Error& e, int code) { return e.kind == ErrorKind::System && e.code == code; }
 
@@ -65,15 +68,15 @@ bool nesting_within(std::string_view s, int limit) {
 void listen_forever(LocalSocket listener, std::shared_ptr<Inbox> inbox) {
   folium_platform::set_thread_name("single-instance");
   for (;;) {
-    std::expected<void, std::string> result;
+    std::expected<void, RequestFailure> result;
     {
       // The connection closes at the end of this block, before the failure is
       // reported and the listener pauses.
       auto connection = listener.accept();
-      result = connection ? serve_connection(*connection, *inbox) : std::unexpected(message(connection.error()));
+      result = connection ? serve_connection(*connection, *inbox) : failed(connection.error());
     }
     if (!result) {
-      plog::warn(kTarget, "single instance: a launch's request failed (" + result.error() + ")");
+      plog::warn(kTarget, "single instance: a launch's request failed (" + error_message(result.error()) + ")");
       std::this_thread::sleep_for(kFailurePause);
     }
   }
@@ -153,32 +156,42 @@ std::optional<std::vector<std::string>> parse_open_request(std::string_view line
   return paths;
 }
 
-std::expected<void, std::string> hand_over(LocalSocket& connection, const std::vector<std::string>& paths) {
-  for (const auto& path : paths) {
-    if (!text::is_utf8(path)) return std::unexpected(std::string("a path is not UTF-8 text"));
+std::string error_message(const RequestFailure& failure) {
+  switch (failure.error) {
+    case RequestError::System: return message(failure.system);
+    case RequestError::NotConfirmed: return "the running Folium didn't confirm";
+    case RequestError::PathNotText: return "a path is not UTF-8 text";
+    case RequestError::NotOpenRequest: return "not an open request";
   }
-  if (auto r = connection.set_timeouts(kClientTimeout, kClientTimeout); !r) return std::unexpected(message(r.error()));
-  if (auto r = connection.write_all(open_request_line(paths)); !r) return std::unexpected(message(r.error()));
+  return "unknown request error";
+}
+
+std::expected<void, RequestFailure> hand_over(LocalSocket& connection, const std::vector<std::string>& paths) {
+  for (const auto& path : paths) {
+    if (!text::is_utf8(path)) return failed(RequestError::PathNotText);
+  }
+  if (auto r = connection.set_timeouts(kClientTimeout, kClientTimeout); !r) return failed(r.error());
+  if (auto r = connection.write_all(open_request_line(paths)); !r) return failed(r.error());
   auto answer = connection.read_line(kAnswerMax, kAnswerMax);
-  if (!answer) return std::unexpected(message(answer.error()));
-  if (*answer != "ok\n") return std::unexpected(std::string("the running Folium didn't confirm"));
+  if (!answer) return failed(answer.error());
+  if (*answer != "ok\n") return failed(RequestError::NotConfirmed);
   return {};
 }
 
-std::expected<void, std::string> serve_connection(LocalSocket& connection, Inbox& inbox) {
-  if (auto r = connection.set_timeouts(kServerTimeout, kServerTimeout); !r) return std::unexpected(message(r.error()));
+std::expected<void, RequestFailure> serve_connection(LocalSocket& connection, Inbox& inbox) {
+  if (auto r = connection.set_timeouts(kServerTimeout, kServerTimeout); !r) return failed(r.error());
   auto line = connection.read_line(kMaxRequestBytes, kServerChunk);
-  if (!line) return std::unexpected(message(line.error()));
+  if (!line) return failed(line.error());
   // A request cut at the limit is not a request, even when its start parses.
   bool cut = line->size() >= kMaxRequestBytes && line->back() != '\n';
   auto paths = cut ? std::nullopt : parse_open_request(*line);
-  if (!paths) return std::unexpected(std::string(kNotOpenRequest));
+  if (!paths) return failed(RequestError::NotOpenRequest);
   {
     std::lock_guard lock(inbox.lock);
     inbox.paths.insert(inbox.paths.end(), paths->begin(), paths->end());
     if (inbox.waker) inbox.waker();
   }
-  if (auto r = connection.write_all("ok\n"); !r) return std::unexpected(message(r.error()));
+  if (auto r = connection.write_all("ok\n"); !r) return failed(r.error());
   return {};
 }
 
@@ -242,7 +255,8 @@ Election elect(const std::optional<fs::path>& socket_path, const std::vector<std
       if (!hand_over_flag) return {};
       auto sent = hand_over(*connection, paths);
       if (sent) return Election{Outcome::HandedOver, std::nullopt};
-      plog::warn(kTarget, "couldn't hand the files to the running Folium (" + sent.error() + "); opening a new window");
+      plog::warn(kTarget, "couldn't hand the files to the running Folium (" + error_message(sent.error()) +
+                              "); opening a new window");
       return {};
     }
     const Error& failed = connection.error();

@@ -74,12 +74,25 @@ struct Election {
 Election elect(const std::optional<std::filesystem::path>& socket_path, const std::vector<std::string>& paths,
                bool hand_over);
 
-// The starting side of a hand-over on a connected socket; the error's text on failure
-// (also when a path is not UTF-8, as JSON text cannot carry it intact).
-std::expected<void, std::string> hand_over(folium_platform::LocalSocket& connection,
-                                           const std::vector<std::string>& paths);
-// The serving side of one connection; the error's text on failure.
-std::expected<void, std::string> serve_connection(folium_platform::LocalSocket& connection, Inbox& inbox);
+// Why one hand-over or one served request failed.
+enum class RequestError {
+  System,          // the socket failed; `system` says how
+  NotConfirmed,    // the running instance answered something other than "ok"
+  PathNotText,     // a path is not UTF-8, and JSON text cannot carry it intact
+  NotOpenRequest,  // the request line is not an open request
+};
+struct RequestFailure {
+  RequestError error = RequestError::System;
+  folium_platform::Error system;
+};
+// The text that the log messages show for a failure.
+std::string error_message(const RequestFailure& failure);
+
+// The starting side of a hand-over on a connected socket.
+std::expected<void, RequestFailure> hand_over(folium_platform::LocalSocket& connection,
+                                              const std::vector<std::string>& paths);
+// The serving side of one connection.
+std::expected<void, RequestFailure> serve_connection(folium_platform::LocalSocket& connection, Inbox& inbox);
 // Starts the listener thread on a bound socket; none (after a warning) when it cannot.
 std::optional<Server> serve(folium_platform::LocalSocket listener);
 

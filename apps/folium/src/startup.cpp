@@ -68,7 +68,7 @@ void migrate_folder(const fs::path& from, const fs::path& to) {
   // A link to a folder does not count: moving it would move the link, not the data.
   if (fs::symlink_status(from, ec).type() != fs::file_type::directory) return;
   if (fs::symlink_status(to, ec).type() != fs::file_type::not_found) return;
-  fs::create_directories(to.parent_path(), ec);
+  (void)folium_platform::create_missing_dirs(to.parent_path());  // a failure shows in the rename
   fs::rename(from, to, ec);
   if (ec) {
     plog::warn(kTarget, "moving " + from.string() + " to " + to.string() + ": " + ec.message());

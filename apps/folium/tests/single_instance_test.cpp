@@ -99,7 +99,7 @@ TEST(Listener, RefusesOtherRequestsWithoutAnAnswer) {
     ASSERT_TRUE(p.client.write_all(request));
     auto served = serve_connection(p.server, inbox);
     ASSERT_FALSE(served) << request;
-    EXPECT_EQ(served.error(), "not an open request");
+    EXPECT_EQ(error_message(served.error()), "not an open request");
     EXPECT_TRUE(inbox.paths.empty());
     p.server = std::move(p.listener);  // closes the served connection
     EXPECT_EQ(p.client.read_line(16).value(), "") << request;
@@ -116,7 +116,7 @@ TEST(Listener, RefusesARequestCutAtTheLimit) {
   p.server = std::move(p.listener);
   writer.join();
   ASSERT_FALSE(served);
-  EXPECT_EQ(served.error(), "not an open request");
+  EXPECT_EQ(error_message(served.error()), "not an open request");
 }
 
 TEST(HandOver, NeedsExactlyOkAndALineFeed) {
@@ -137,7 +137,7 @@ TEST(HandOver, NeedsExactlyOkAndALineFeed) {
     EXPECT_EQ(received, "{\"open\":[\"/tmp/a.pdf\"]}\n");
     EXPECT_EQ(sent.has_value(), confirmed) << answer;
     if (!confirmed && !sent) {
-      EXPECT_EQ(sent.error(), "the running Folium didn't confirm");
+      EXPECT_EQ(error_message(sent.error()), "the running Folium didn't confirm");
     }
   }
 }
@@ -147,7 +147,7 @@ TEST(HandOver, RefusesPathsThatJsonCannotCarry) {
   auto p = connected_pair(dir / "s.sock");
   auto sent = hand_over(p.client, {"/tmp/\xff.pdf"});
   ASSERT_FALSE(sent);
-  EXPECT_EQ(sent.error(), "a path is not UTF-8 text");
+  EXPECT_EQ(error_message(sent.error()), "a path is not UTF-8 text");
 }
 
 TEST(Drain, TakesEverythingAsOneBatchAndBringsTheWindowForward) {

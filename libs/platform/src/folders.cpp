@@ -68,7 +68,7 @@ std::optional<fs::path> executable_path() {
   return path;
 }
 
-std::expected<void, Error> ensure_private_dir(const fs::path& dir) {
+std::expected<void, Error> create_missing_dirs(const fs::path& dir) {
   // Create each missing component ourselves so that new folders never pass through a
   // moment with the umask's wider mode.
   fs::path built;
@@ -76,6 +76,14 @@ std::expected<void, Error> ensure_private_dir(const fs::path& dir) {
     built /= part;
     if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(last_system_error());
   }
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return std::unexpected(last_system_error());
+  if (!S_ISDIR(st.st_mode)) return std::unexpected(Error{ErrorKind::System, ENOTDIR});
+  return {};
+}
+
+std::expected<void, Error> ensure_private_dir(const fs::path& dir) {
+  if (auto made = create_missing_dirs(dir); !made && made.error().code != ENOTDIR) return made;
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0) return std::unexpected(last_system_error());
   if (S_ISLNK(st.st_mode) || st.st_uid != ::geteuid()) return std::unexpected(Error{ErrorKind::UnsafeFolder});

@@ -42,9 +42,7 @@ Portable resolve(const std::optional<fs::path>& exe_folder) {
   auto unwritable = [&](std::string error) {
     return Portable{std::nullopt, Unwritable{*marker, folder, std::move(error)}};
   };
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return unwritable(ec.message());
+  if (auto made = create_missing_dirs(folder); !made) return unwritable(error_message(made.error()));
   fs::path probe = folder / kProbe;
   int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return unwritable(std::strerror(errno));

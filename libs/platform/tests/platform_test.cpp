@@ -144,6 +144,13 @@ TEST(PrivateDir, CreatesAndTightensButRefusesWhatIsNotOurs) {
   ASSERT_TRUE(ensure_private_dir(dir / "open"));
   EXPECT_EQ(mode_of(dir / "open"), 0700u);
 
+  // Creating below a shared folder leaves the shared folder's mode alone.
+  fs::create_directory(dir / "shared");
+  ::chmod((dir / "shared").c_str(), 0755);
+  ASSERT_TRUE(create_missing_dirs(dir / "shared" / "new"));
+  EXPECT_EQ(mode_of(dir / "shared"), 0755u);
+  EXPECT_EQ(mode_of(dir / "shared" / "new"), 0700u);
+
   fs::create_directory_symlink(dir / "open", dir / "link");
   auto linked = ensure_private_dir(dir / "link");
   ASSERT_FALSE(linked);

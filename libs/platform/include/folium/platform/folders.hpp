@@ -27,6 +27,10 @@ std::string sanitize_session_tag(std::string_view raw);
 // The running executable's own path (from /proc/self/exe).
 std::optional<std::filesystem::path> executable_path();
 
+// Creates `dir` and any missing parents, each new one with mode 0700; existing folders
+// are left as they are. Fails (ENOTDIR) when something other than a folder is there.
+std::expected<void, Error> create_missing_dirs(const std::filesystem::path& dir);
+
 // Makes `dir` (and any missing parents, each created 0700) a folder owned by this user
 // with mode 0700. Fails with UnsafeFolder when it is a symbolic link, not a folder, or
 // owned by someone else.
