@@ -281,6 +281,10 @@ std::expected<SharedObjStm, CosError> Document::objstm(std::uint32_t num) const 
   return shared;
 }
 
+std::size_t Document::cached_objects() const { return object_cache_->size().value_or(0); }
+
+std::size_t Document::cached_object_streams() const { return stream_cache_->size().value_or(0); }
+
 void Document::evict_editor_cache_if_over_budget(std::uint32_t num, const Object& obj) const {
   auto count = object_cache_->size();
   if (!count) return;

@@ -25,6 +25,7 @@
 
 namespace folium_crypt {
 class SecurityHandler;
+struct EncryptionSetup;
 }
 
 namespace folium_cos::document {
@@ -268,6 +269,15 @@ class Document {
   // Live slots plus InUse/Compressed entries without a slot, ascending.
   std::vector<std::uint32_t> object_numbers() const;
 
+  // ---- Security changes (written by the next save, always in full) ----
+  // New standard encryption for `setup`: a new /Encrypt object, a fresh /ID where the
+  // level needs one, and the handler the writers encrypt with.
+  std::expected<void, CosError> set_encryption(const folium_crypt::EncryptionSetup& setup);
+  // The next save writes everything in the clear; reading still decrypts.
+  void remove_encryption();
+  // Lifts the restrictions of a document opened with its user password.
+  std::expected<void, CosError> unlock(const std::string& password);
+
   // ---- Scans ----
   ObjectReader object_reader() const;
   // Every object of `object_numbers`, in order, through one private reader.
@@ -283,6 +293,11 @@ class Document {
   // Cache budgets, applied after each insertion (public for the writers' readers).
   void evict_editor_cache_if_over_budget(std::uint32_t num, const Object& obj) const;
   void evict_editor_streams_if_over_budget(std::uint32_t num) const;
+
+  // How many objects and object streams the shared caches hold now (for budget checks
+  // and diagnostics; 0 for a poisoned cache).
+  std::size_t cached_objects() const;
+  std::size_t cached_object_streams() const;
 
   // ---- Record ----
   const bytes::Buffer& source() const { return source_; }

@@ -1,0 +1,330 @@
+// The object store: where objects are found, the cycle guard and /Length memo, object
+// streams, the cache budgets, copies, edits and scans.
+
+#include <gtest/gtest.h>
+
+#include <folium/cos/document.hpp>
+
+#include "document_fixtures.hpp"
+
+namespace {
+
+using folium_cos::CosError;
+using folium_cos::document::Document;
+using folium_cos::document::LoadGuard;
+using folium_cos::document::XrefEntry;
+using folium_cos::object::Dict;
+using folium_cos::object::Object;
+using folium_cos::object::ObjRef;
+using folium_cos::object::PdfString;
+using folium_cos::object::Stream;
+using namespace doc_fixtures;
+
+folium_cos::bytes::Buffer buf(const std::string& s) {
+  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));
+}
+
+Document open_ok(const std::string& s) {
+  auto d = Document::open(buf(s));
+  EXPECT_TRUE(d.has_value()) << d.error().message();
+  return std::move(*d);
+}
+
+std::vector<Obj> with_skeleton(std::vector<Obj> extra) {
+  auto objs = skeleton();
+  objs.insert(objs.end(), extra.begin(), extra.end());
+  return objs;
+}
+
+std::string data_of(const Document& d, std::uint32_t n) {
+  auto o = d.get(n);
+  return o->as_stream() ? std::string(o->as_stream()->data.view()) : "<not a stream>";
+}
+
+// Data that a search for endstream would cut short: only a correct /Length reads it whole.
+const std::string TRICKY = "0123456789endstream tail bytes";
+
+TEST(DocumentStore, IndirectLengths) {
+  std::string self = "<< /Length 5 0 R >>\nstream\nplain data\nendstream";
+  auto d = open_ok(classic_pdf(with_skeleton({{4, 0, "<< /Length 6 0 R >>\nstream\n" + TRICKY + "\nendstream"},
+                                              {5, 0, self},
+                                              {6, 0, std::to_string(TRICKY.size())}}),
+                               "/Root 1 0 R"));
+  EXPECT_EQ(data_of(d, 4), TRICKY);
+  EXPECT_EQ(d.get(4)->as_stream()->dict.integer("Length"), static_cast<std::int64_t>(TRICKY.size()));
+  // Its own number as /Length: the nested load meets the cycle guard, the search decides.
+  EXPECT_EQ(data_of(d, 5), "plain data");
+}
+
+TEST(DocumentStore, CycleGuardMessages) {
+  auto d = open_ok(classic_pdf(with_skeleton({{4, 0, "(four)"}}), "/Root 1 0 R"));
+  {
+    LoadGuard g(4);
+    auto r = d.try_get(4);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message(), "syntax error at byte 0: reference cycle while loading object 4");
+  }
+  {
+    std::vector<std::unique_ptr<LoadGuard>> guards;
+    for (std::uint32_t n = 100; n < 132; ++n) guards.push_back(std::make_unique<LoadGuard>(n));
+    auto r = d.try_get(4);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message(), "syntax error at byte 0: reference cycle while loading object 4");
+  }
+  // Errors are not cached: outside the guards the object loads.
+  EXPECT_EQ(d.get(4)->as_string()->bytes, "four");
+}
+
+TEST(DocumentStore, ThirtyThreeChainedLengthLoadsHitTheLimit) {
+  // Streams 10..41 each take /Length from the next; 41's is the integer 42.
+  std::vector<Obj> objs;
+  for (std::uint32_t n = 10; n <= 41; ++n)
+    objs.push_back({n, 0, "<< /Length " + std::to_string(n + 1) + " 0 R >>\nstream\n" + TRICKY + "\nendstream"});
+  objs.push_back({42, 0, std::to_string(TRICKY.size())});
+  std::string file = classic_pdf(with_skeleton(objs), "/Root 1 0 R");
+
+  auto direct = open_ok(file);
+  EXPECT_EQ(data_of(direct, 41), TRICKY);  // one level deep: the integer resolves
+
+  auto chained = open_ok(file);
+  ASSERT_TRUE(chained.try_get(10).has_value());
+  // Loading 10 nested 10..41 (32 loads); the 33rd, of 42, met the cycle guard, so 41
+  // fell back to the endstream search.
+  EXPECT_EQ(data_of(chained, 41), "0123456789");
+}
+
+TEST(DocumentStore, FindingObjects) {
+  // A late header: every offset is 10 bytes short, found relative to the header.
+  std::string body = classic_pdf(with_skeleton({{4, 0, "(late)"}}), "/Root 1 0 R");
+  std::string late = std::string(10, '\n') + body;
+  {
+    // Keep the table where startxref says by fixing only startxref.
+    uint64_t sx = startxref_of(body);
+    std::string key = "startxref\n" + std::to_string(sx);
+    late.replace(late.rfind(key), key.size(), "startxref\n" + std::to_string(sx + 10));
+  }
+  auto d = open_ok(late);
+  EXPECT_TRUE(d.repairs().empty());
+  EXPECT_EQ(d.header_offset, 10u);
+  EXPECT_EQ(d.get(4)->as_string()->bytes, "late");
+
+  // An offset into the wrong object: the last "4 0 obj" in the file wins.
+  std::string out = "%PDF-1.4\n";
+  auto offs = put_objects(out, with_skeleton({{4, 0, "(first four)"}, {5, 0, "(five)"}, {4, 0, "(last four)"}}));
+  // put_objects keeps the last offset for 4; point 4 at 5 instead.
+  offs[4] = offs[5];
+  size_t xref_at = out.size();
+  out += classic_table(offs, true) + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref_at) + "\n%%EOF\n";
+  auto w = open_ok(out);
+  EXPECT_EQ(w.get(4)->as_string()->bytes, "last four");
+  EXPECT_EQ(w.get(5)->as_string()->bytes, "five");
+
+  // No header anywhere: missing, every time (the header index serves each miss).
+  std::string gone = classic_pdf(with_skeleton({{4, 0, "(x)"}}), "/Root 1 0 R");
+  gone.replace(gone.find("4 0 obj"), 7, "4 0 job");
+  auto g = open_ok(gone);
+  for (int i = 0; i < 3; ++i) {
+    auto r = g.try_get(4);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message(), "object 4 is missing");
+    EXPECT_TRUE(g.get(4)->is_null());
+  }
+}
+
+TEST(DocumentStore, FreeAndUnknownNumbersAreNull) {
+  auto d = open_ok(classic_pdf(with_skeleton({{4, 0, "(x)"}}), "/Root 1 0 R"));
+  EXPECT_TRUE(d.get(0)->is_null());  // free entry
+  EXPECT_TRUE(d.get(77)->is_null());  // unknown
+  std::size_t cached = d.cached_objects();
+  d.free(4, 0);
+  EXPECT_TRUE(d.get(4)->is_null());  // free slot: not cached
+  EXPECT_EQ(d.cached_objects(), cached);
+}
+
+std::string objstm_file(const std::string& header_pairs, int n, const std::string& first_extra = "") {
+  std::string members = header_pairs;
+  std::size_t first = members.size();
+  members += "(member a) (member b) (member c)";
+  std::string stm = stream_body("/Type /ObjStm /N " + std::to_string(n) + " /First " +
+                                    std::to_string(first) + first_extra,
+                                members);
+  return stm;
+}
+
+TEST(DocumentStore, ObjectStreams) {
+  // Members 20, 21 at offsets 0 and 11 of the data; the xref names index 5 (stale) for 21.
+  std::string out = "%PDF-1.5\n";
+  auto offs = put_objects(out, with_skeleton({{8, 0, objstm_file("20 0 21 11 ", 3)},
+                                              {9, 0, objstm_file("30 0 ", 2000000)}}));
+  size_t xs = out.size();
+  std::string rows;
+  auto row = [&](int t, std::uint32_t f2, int f3) {
+    rows += std::string{char(t), char((f2 >> 8) & 255), char(f2 & 255), char(f3)};
+  };
+  for (std::uint32_t n = 0; n <= 9; ++n) {
+    if (offs.count(n)) {
+      row(1, static_cast<std::uint32_t>(offs[n].first), 0);
+    } else {
+      row(0, 0, 0);
+    }
+  }
+  row(1, static_cast<std::uint32_t>(xs), 0);  // 10: this stream
+  row(2, 8, 0);  // 11: names stream 8, which has no member 11
+  row(2, 8, 0);  // 20
+  row(2, 8, 5);  // 21, with a stale index
+  row(2, 9, 0);  // 30
+  out += "10 0 obj\n" +
+         stream_body("/Type /XRef /W [1 2 1] /Index [0 12 20 2 30 1] /Size 31 /Root 1 0 R", rows) +
+         "\nendobj\nstartxref\n" + std::to_string(xs) + "\n%%EOF\n";
+  auto d = open_ok(out);
+  EXPECT_TRUE(d.repairs().empty());
+  EXPECT_EQ(d.get(20)->as_string()->bytes, "member a");
+  EXPECT_EQ(d.get(21)->as_string()->bytes, "member b");  // found by number
+  auto missing = d.try_get(11);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().message(), "object 11 is missing");
+  auto stm = d.objstm(8);
+  ASSERT_TRUE(stm.has_value());
+  EXPECT_EQ((*stm)->entries.size(), 2u);  // /N 3 but two pairs
+  auto big = d.objstm(9);
+  ASSERT_TRUE(big.has_value());
+  EXPECT_EQ((*big)->reserved, 1000000u);
+  EXPECT_EQ(d.get(30)->as_string()->bytes, "member a");
+  auto not_stream = d.objstm(3);
+  ASSERT_FALSE(not_stream.has_value());
+  EXPECT_EQ(not_stream.error().message(), "object 3 is missing");
+}
+
+TEST(DocumentStore, CacheBudgets) {
+  std::vector<Obj> objs;
+  for (std::uint32_t n = 4; n < 4 + 1030; ++n) objs.push_back({n, 0, "(small " + std::to_string(n) + ")"});
+  objs.push_back({2000, 0, "(" + std::string(300000, 'x') + ")"});
+  auto d = open_ok(classic_pdf(with_skeleton(objs), "/Root 1 0 R"));
+  auto baseline = d.cached_objects();
+  std::uint32_t n = 4;
+  while (d.cached_objects() < 1024) d.get(n++);
+  auto kept = d.get(4);
+  EXPECT_EQ(kept.get(), d.get(4).get());  // cached: the same handle
+  auto fresh = d.get(n);
+  EXPECT_EQ(d.cached_objects(), 1u);  // only the new object stays
+  EXPECT_EQ(fresh.get(), d.get(n).get());
+  EXPECT_NE(kept.get(), d.get(4).get());  // read again
+  EXPECT_EQ(*kept, *d.get(4));
+  (void)baseline;
+
+  // One large string in a small cache keeps every entry.
+  auto e = open_ok(classic_pdf(with_skeleton(objs), "/Root 1 0 R"));
+  for (std::uint32_t k = 4; k < 14; ++k) e.get(k);
+  std::size_t before = e.cached_objects();
+  e.get(2000);
+  EXPECT_EQ(e.cached_objects(), before + 1);
+}
+
+TEST(DocumentStore, ClonesShareCachesButNotEdits) {
+  auto d = open_ok(classic_pdf(with_skeleton({{4, 0, "(four)"}}), "/Root 1 0 R"));
+  Document copy = d.clone();
+  copy.set(4, 0, PdfString{"copy's four", false});
+  d.set(4, 0, PdfString{"original's four", false});
+  EXPECT_EQ(copy.get(4)->as_string()->bytes, "copy's four");
+  EXPECT_EQ(d.get(4)->as_string()->bytes, "original's four");
+  copy.note_repair("a note of the copy");
+  EXPECT_TRUE(d.repairs().empty());
+  EXPECT_EQ(copy.repairs().size(), 1u);
+  auto p = d.get(3);
+  EXPECT_EQ(p.get(), copy.get(3).get());  // one shared cache
+  EXPECT_TRUE(d.source_identity() == copy.source_identity());
+  EXPECT_FALSE(d.source_identity() == Document::new_empty().source_identity());
+}
+
+TEST(DocumentEdits, SlotsAndNumbers) {
+  auto objs = with_skeleton({{5, 0, "(five)"}, {12, 0, "(twelve)"}});
+  std::string f = classic_pdf(objs, "/Root 1 0 R");
+  f.replace(f.find("/Size 13"), 8, "/Size 40");
+  auto d = open_ok(f);
+  EXPECT_EQ(d.add(Object(1)), (ObjRef{40, 0}));
+  d.set(100, 0, Object(2));
+  EXPECT_EQ(d.add(Dict()), (ObjRef{101, 0}));
+
+  d.free(5, 0);
+  EXPECT_EQ(d.generation(5), 1);
+  EXPECT_TRUE(d.is_edited(5));
+  EXPECT_TRUE(d.get(5)->is_null());
+  d.free(12, 65535);
+  EXPECT_EQ(d.generation(12), 65535);
+  EXPECT_EQ(d.modified_objects(), (std::vector<std::uint32_t>{5, 12, 40, 100, 101}));
+  EXPECT_EQ(d.object_numbers(), (std::vector<std::uint32_t>{1, 2, 3, 40, 100, 101}));
+
+  auto not_dict = d.update_dict(100, 0, [](Dict& x) { x.set("A", 1); });
+  ASSERT_FALSE(not_dict.has_value());
+  EXPECT_EQ(not_dict.error().message(), "object 100 0 R is not a dictionary");
+  d.set(7, 0, folium_cos::object::Array{});
+  auto arr = d.update_dict(3, 0, [](Dict& x) { x.set("Rotate", 90); });
+  ASSERT_TRUE(arr.has_value());
+  EXPECT_EQ(d.dict(*d.get(3))->integer("Rotate"), 90);
+  std::size_t slots = d.slots.size();
+  auto array_case = d.update_dict(7, 0, [](Dict&) {});
+  EXPECT_FALSE(array_case.has_value());
+  EXPECT_EQ(d.slots.size(), slots);
+}
+
+TEST(DocumentEdits, AdoptCopiesOnlySmallForeignRanges) {
+  auto d = open_ok(classic_pdf(with_skeleton({{4, 0, stream_body("", "file data")}}), "/Root 1 0 R"));
+  auto foreign = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(1000, 'z'));
+  Stream s;
+  s.data = folium_cos::bytes::Bytes(foreign, 10, 20);
+  Object adopted = d.adopt(s);
+  EXPECT_NE(adopted.as_stream()->data.buf, foreign);
+  EXPECT_EQ(adopted.as_stream()->data.start, 0u);
+  EXPECT_EQ(adopted.as_stream()->data.end, 10u);
+  EXPECT_EQ(adopted.as_stream()->data.buf->size(), 10u);
+  Stream whole;
+  whole.data = folium_cos::bytes::Bytes::whole(foreign);
+  EXPECT_EQ(d.adopt(whole).as_stream()->data.buf, foreign);
+  Object own = *d.get(4);
+  EXPECT_EQ(d.adopt(own).as_stream()->data.buf, d.source());
+}
+
+TEST(DocumentEdits, NewEmpty) {
+  auto d = Document::new_empty();
+  EXPECT_EQ(d.object_numbers(), (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(d.root(), (ObjRef{2, 0}));
+  EXPECT_EQ(d.next_number, 3u);
+  EXPECT_EQ(d.version, "1.7");
+  EXPECT_EQ(d.dict(*d.get(2))->name("Type"), "Catalog");
+  EXPECT_TRUE(d.revisions().empty());
+}
+
+TEST(DocumentScan, ReaderKeepsItsBudgetAndTheDocumentsCacheAlone) {
+  std::vector<Obj> objs;
+  for (std::uint32_t n = 4; n < 204; ++n) objs.push_back({n, 0, "[" + std::to_string(n) + "]"});
+  auto d = open_ok(classic_pdf(with_skeleton(objs), "/Root 1 0 R"));
+  d.set(10, 0, PdfString{"edited", false});
+  std::size_t before = d.cached_objects();
+  auto reader = d.object_reader();
+  for (std::uint32_t n = 1; n < 204; ++n) {
+    ASSERT_TRUE(reader.try_get(n).has_value());
+    EXPECT_LE(reader.document().cached_objects(), 127u);
+  }
+  EXPECT_EQ(d.cached_objects(), before);
+
+  std::vector<std::uint32_t> seen;
+  for (const auto& item : d.scan_objects()) {
+    seen.push_back(item.ref.num);
+    if (item.ref.num == 10) {
+      EXPECT_EQ(item.object->as_string()->bytes, "edited");
+    }
+    if (item.ref.num == 50) {
+      EXPECT_EQ((*item.object->as_array())[0], Object(50));
+    }
+  }
+  EXPECT_EQ(seen, d.object_numbers());
+  auto original = d.scan_original_objects_subset({10, 11});
+  auto first = original.next();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ((*first->object->as_array())[0], Object(10));
+  auto subset = d.scan_objects_subset({10});
+  EXPECT_EQ(subset.next()->object->as_string()->bytes, "edited");
+}
+
+}  // namespace
