@@ -76,6 +76,8 @@ TEST(ObjectValues, OtherAccessors) {
   EXPECT_EQ(Object(ObjRef{12, 3}).as_ref(), (ObjRef{12, 3}));
   EXPECT_EQ(Object(12).as_ref(), std::nullopt);
   EXPECT_EQ(to_string(ObjRef{12, 0}), "12 0 R");
+  EXPECT_EQ(Object(std::uint64_t{1} << 63), Object(std::numeric_limits<std::int64_t>::max()));
+  EXPECT_EQ(Object(std::uint32_t{4000000000u}), Object(std::int64_t{4000000000}));
 }
 
 TEST(ObjectValues, DictSetKeepsFirstPlaceAndNeverRemoves) {

@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -162,9 +164,10 @@ class Object {
   Object() = default;
   // Integers, reals and booleans convert only from their own kind of C++ value, so that
   // a pointer or a string literal never turns into a Boolean by accident.
+  // Unsigned values beyond the signed 64-bit range saturate rather than wrap.
   template <std::integral T>
     requires(!std::same_as<T, bool>)
-  Object(T v) : value(static_cast<std::int64_t>(v)) {}  // NOLINT: implicit on purpose
+  Object(T v) : value(to_i64(v)) {}  // NOLINT: implicit on purpose
   template <std::same_as<bool> T>
   Object(T v) : value(v) {}  // NOLINT
   template <std::floating_point T>
@@ -176,6 +179,15 @@ class Object {
   Object(Dict v) : value(std::move(v)) {}          // NOLINT
   Object(Stream v) : value(std::move(v)) {}        // NOLINT
   Object(ObjRef v) : value(v) {}                   // NOLINT
+
+  template <std::integral T>
+  static std::int64_t to_i64(T v) {
+    if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(std::int64_t)) {
+      constexpr auto top = std::numeric_limits<std::int64_t>::max();
+      if (v > static_cast<T>(top)) return top;
+    }
+    return static_cast<std::int64_t>(v);
+  }
 
   // A Name object holding a copy of `bytes`.
   static Object name(std::string_view bytes) { return Object(Name{std::string(bytes)}); }
