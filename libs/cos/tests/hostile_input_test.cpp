@@ -137,3 +137,48 @@ TEST(HostileInput, IndirectObjects) {
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->object.as_stream()->data.view(), "abc");
 }
+
+TEST(HostileInput, MutatedObjectsNeverFault) {
+  // Bytes flipped, dropped and duplicated in a realistic object; every read ends in a
+  // value within the nesting limit or a syntax error, with the position inside the input.
+  const std::string seed =
+      "12 0 obj\n<< /Type /Page /Kids [1 0 R 2 0 R] /Name (a\\(b\\)\\101\r\n) /H <4142 43>\n"
+      "/N#20x -1.5e3 /A [[[<< /B true /C null >>]]] /Length 7 >>\nstream\r\n0123456\n"
+      "endstream\nendobj\n";
+  std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  static constexpr char INTERESTING[] = "()<>[]{}/%\\#+-.0123456789Rrobjstream \r\n";
+  for (int round = 0; round < 20000; ++round) {
+    std::string s = seed;
+    const int edits = 1 + static_cast<int>(next() % 6);
+    for (int e = 0; e < edits && !s.empty(); ++e) {
+      const std::size_t at = next() % s.size();
+      switch (next() % 4) {
+        case 0: s[at] = static_cast<char>(next()); break;
+        case 1: s[at] = INTERESTING[next() % (sizeof(INTERESTING) - 1)]; break;
+        case 2: s.erase(at, 1 + next() % 8); break;
+        default: s.insert(at, s.substr(at, 1 + next() % 16)); break;
+      }
+    }
+    const auto r = parser::parse_indirect_in(span_of(s), nullptr, 0, parser::no_lengths);
+    if (r) {
+      EXPECT_LE(depth_of(r->object), parser::MAX_DEPTH);
+      if (const Stream* st = r->object.as_stream())
+        EXPECT_EQ(st->dict.integer("Length"), static_cast<std::int64_t>(st->data.size()));
+    } else {
+      EXPECT_EQ(r.error().kind, CosError::Kind::Syntax);
+      EXPECT_LE(r.error().offset, s.size());
+    }
+    Lexer lx(s, next() % (s.size() + 1));
+    for (int k = 0; k < 64 && !lx.at_end(); ++k) {
+      const std::size_t before = lx.pos;
+      if (!lx.object()) lx.pos = std::max(lx.pos, before + 1);
+      ASSERT_LE(lx.pos, s.size());
+    }
+  }
+}
