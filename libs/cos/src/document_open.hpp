@@ -14,6 +14,8 @@ struct Opener {
   const std::optional<std::string>& password;
   // The /Encrypt value the document was authenticated with, if any.
   std::optional<Object> authenticated_with;
+  // Whether that value named no dictionary (the file then reads as unencrypted).
+  bool encrypt_missing = false;
 
   std::span<const std::uint8_t> data() const { return std::span<const std::uint8_t>(*doc.source_); }
 

@@ -107,7 +107,11 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
 std::expected<void, CosError> Opener::authenticate_trailer() {
   const Object* enc = doc.trailer.get("Encrypt");
   if (!enc) return {};
-  if (authenticated_with && *authenticated_with == *enc) return {};
+  if (authenticated_with && *authenticated_with == *enc) {
+    // Already handled (the rebuild authenticates early); a missing dictionary was noted then.
+    if (encrypt_missing) doc.trailer.remove("Encrypt");
+    return {};
+  }
   if (authenticated_with) {
     // A different dictionary: start from an undecrypted state.
     doc.security.reset();
@@ -116,7 +120,9 @@ std::expected<void, CosError> Opener::authenticate_trailer() {
   }
   Object value = *enc;
   authenticated_with = value;
-  return doc.authenticate(value, password);
+  auto r = doc.authenticate(value, password);
+  encrypt_missing = r && !doc.trailer.contains("Encrypt");
+  return r;
 }
 
 bool Opener::catalog_ok() const {

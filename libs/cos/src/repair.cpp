@@ -84,10 +84,8 @@ std::expected<void, CosError> Opener::rebuild(const std::optional<CosError>& cau
     Dict saved = doc.trailer;
     doc.trailer = it->dict;
     auto auth = authenticate_trailer();
-    Dict after = doc.trailer;
     doc.trailer = saved;
     if (!auth) return std::unexpected(auth.error());
-    if (!after.contains("Encrypt")) authenticated_with.reset();
     break;
   }
 
