@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -82,6 +83,37 @@ void BM_Arrange(benchmark::State& state) {
     state.counters["glyphs"] = static_cast<double>(page.size());
 }
 BENCHMARK(BM_Arrange)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Words scattered over the page one by one (labels of a map or a chart): every word is a
+// block of its own.
+std::vector<t::TextGlyph> scattered(std::int64_t runs) {
+    std::vector<t::TextGlyph> out;
+    std::uint32_t seed = 777;
+    const auto next = [&seed] {
+        seed = seed * 1664525U + 1013904223U;
+        return seed >> 8U;
+    };
+    const float side = 60.0F * std::sqrt(static_cast<float>(runs));
+    for (std::int64_t r = 0; r < runs; ++r) {
+        float x = static_cast<float>(next() % 100000) / 100000.0F * side;
+        const float y = static_cast<float>(next() % 100000) / 100000.0F * side;
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(glyph(static_cast<char>('a' + next() % 26), x, y));
+            x += advance;
+        }
+    }
+    return out;
+}
+
+void BM_ArrangeScattered(benchmark::State& state) {
+    const std::vector<t::TextGlyph> page = scattered(state.range(0));
+    for (auto _ : state) {
+        t::Arrangement a = t::arrange(page);
+        benchmark::DoNotOptimize(a.order.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ArrangeScattered)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// Reading order of one flow: overprint removal, runs, repeated runs, blocks and block order.
-// Run merging, line assembly and colliding ranges live in their own files.
+// Reading order of one flow: overprint removal, runs and repeated runs, then the stages that
+// live in their own files (run merging, blocks, line assembly and colliding ranges).
 
 #include "folium/render/text/layout.hpp"
 
@@ -220,81 +220,6 @@ void drop_repeated_runs(const KeptGlyphs& kept, std::vector<Seg>& runs) {
     runs.resize(k);
 }
 
-struct Block {
-    std::vector<std::uint64_t> segs;
-    Rect rect;
-};
-
-bool joins_block(const Seg& s, const Block& b, const Seg& last) noexcept {
-    const float step = s.rect.y0 - last.rect.y1;
-    if (!(step > -0.5F * last.height)) return false;
-    if (!(step < 1.1F * nan_max(last.height, s.height))) return false;
-    float w = nan_min(s.rect.x1 - s.rect.x0, b.rect.x1 - b.rect.x0);
-    w = w > 1.0F ? w : 1.0F;
-    const float overlap = nan_min(s.rect.x1, b.rect.x1) - nan_max(s.rect.x0, b.rect.x0);
-    if (!(overlap > 0.3F * w)) return false;
-    return std::fabs(last.height / s.height - 1.0F) < 0.6F;
-}
-
-// Blocks: runs stacked one below the other that overlap horizontally, taken top to bottom.
-std::vector<Block> build_blocks(const std::vector<Seg>& runs) {
-    std::vector<std::uint64_t> by_top(runs.size());
-    std::iota(by_top.begin(), by_top.end(), std::uint64_t{0});
-    std::stable_sort(by_top.begin(), by_top.end(), [&](std::uint64_t a, std::uint64_t b) {
-        return total_order_key(runs[a].rect.y0) < total_order_key(runs[b].rect.y0);
-    });
-    std::vector<Block> blocks;
-    blocks.reserve(runs.size());
-    for (const std::uint64_t s : by_top) {
-        const Seg& run = runs[s];
-        bool joined = false;
-        for (Block& b : blocks) {
-            if (joins_block(run, b, runs[b.segs.back()])) {
-                b.segs.push_back(s);
-                b.rect = rect_union(b.rect, run.rect);
-                joined = true;
-                break;
-            }
-        }
-        if (!joined) blocks.push_back(Block{{s}, run.rect});
-    }
-    return blocks;
-}
-
-// Block order: the topmost block comes next unless a block to its left shares its rows, in
-// which case the leftmost such block does (the left column is read before the right one).
-std::vector<std::uint64_t> order_blocks(const std::vector<Block>& blocks) {
-    std::vector<std::uint64_t> remaining(blocks.size());
-    std::iota(remaining.begin(), remaining.end(), std::uint64_t{0});
-    std::vector<std::uint64_t> order;
-    order.reserve(blocks.size());
-    while (!remaining.empty()) {
-        std::size_t top = 0;
-        for (std::size_t i = 1; i < remaining.size(); ++i) {
-            if (total_order_key(blocks[remaining[i]].rect.y0) <
-                total_order_key(blocks[remaining[top]].rect.y0)) {
-                top = i;
-            }
-        }
-        const Rect& t = blocks[remaining[top]].rect;
-        std::size_t chosen = remaining.size();
-        for (std::size_t i = 0; i < remaining.size(); ++i) {
-            const Rect& c = blocks[remaining[i]].rect;
-            if (!(t.x0 + 1.0F >= c.x1)) continue;
-            const float shared = nan_min(c.y1, t.y1) - nan_max(c.y0, t.y0);
-            if (!(shared > 0.5F * nan_min(c.y1 - c.y0, t.y1 - t.y0))) continue;
-            if (chosen == remaining.size() ||
-                total_order_key(c.x0) < total_order_key(blocks[remaining[chosen]].rect.x0)) {
-                chosen = i;
-            }
-        }
-        if (chosen == remaining.size()) chosen = top;
-        order.push_back(remaining[chosen]);
-        remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(chosen));
-    }
-    return order;
-}
-
 }  // namespace
 
 Arrangement arrange(std::span<const TextGlyph> glyphs) {
@@ -313,8 +238,8 @@ Arrangement arrange(std::span<const TextGlyph> glyphs) {
     std::vector<Seg> runs = build_runs(kept);
     drop_repeated_runs(kept, runs);
     layout::merge_runs(runs);
-    const std::vector<Block> blocks = build_blocks(runs);
-    const std::vector<std::uint64_t> block_order = order_blocks(blocks);
+    const std::vector<layout::Block> blocks = layout::build_blocks(runs);
+    const std::vector<std::uint64_t> block_order = layout::order_blocks(blocks);
 
     out.order.reserve(kept_list.size());
     out.line_ids.reserve(kept_list.size());

@@ -116,6 +116,26 @@ void merge_runs(std::vector<Seg>& runs);
 /// Merges b into a: union of boxes, larger height, b's ranges appended to a's.
 void absorb(Seg& a, Seg& b);
 
+/// A column piece: runs stacked one below the other that overlap horizontally.
+struct Block {
+    std::vector<std::uint64_t> segs;
+    Rect rect;
+};
+
+/// Stacks runs into blocks: each run, top first, joins the first block (in creation order)
+/// whose last run it continues downwards; runs that join none open a block.
+[[nodiscard]] std::vector<Block> build_blocks(const std::vector<Seg>& runs);
+
+/// The reading order of blocks: the topmost remaining block, unless blocks to its left share
+/// its rows, in which case the leftmost of those.
+[[nodiscard]] std::vector<std::uint64_t> order_blocks(const std::vector<Block>& blocks);
+
+/// Whether run s joins block b whose last run is `last`.
+[[nodiscard]] bool joins_block(const Seg& s, const Block& b, const Seg& last) noexcept;
+
+/// Whether block c may be read before the topmost block t.
+[[nodiscard]] bool reads_before(const Rect& c, const Rect& t) noexcept;
+
 /// Turns one run into one line: kept positions in `scratch.line`, break marks in
 /// `scratch.marks`.
 void place_glyphs(const Seg& run, const KeptGlyphs& kept, Scratch& scratch);
