@@ -71,6 +71,10 @@ PageText build_page_text(std::vector<CapturedGlyph> glyphs, float width, float h
     const Flows flows = build_flows(glyphs, width, height);
     Emitter out(glyphs);
 
+    // Keys of the rotated flows, worked out once: a flow may wait through many lines.
+    std::vector<std::uint64_t> rotated_keys;
+    rotated_keys.reserve(flows.rotated.size());
+    for (const Flow& f : flows.rotated) rotated_keys.push_back(smallest_rank(f.order, flows.ranks));
     std::size_t next_rotated = 0;
     const auto emit_flow = [&](const Flow& f) {
         out.emit(f.order, f.line_ids, f.breaks, false);
@@ -82,8 +86,7 @@ PageText build_page_text(std::vector<CapturedGlyph> glyphs, float width, float h
             while (hi < n && f.line_ids[hi] == f.line_ids[lo]) ++hi;
             const std::span<const std::uint64_t> line(f.order.data() + lo, hi - lo);
             const std::uint64_t key = smallest_rank(line, flows.ranks);
-            while (next_rotated < flows.rotated.size() &&
-                   smallest_rank(flows.rotated[next_rotated].order, flows.ranks) < key) {
+            while (next_rotated < flows.rotated.size() && rotated_keys[next_rotated] < key) {
                 emit_flow(flows.rotated[next_rotated++]);
             }
             out.emit(line, std::span<const std::uint32_t>(f.line_ids.data() + lo, hi - lo),
