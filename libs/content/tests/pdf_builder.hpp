@@ -1,0 +1,67 @@
+#pragma once
+// Builds small PDF files for tests: numbered objects written in order with a correct
+// cross-reference table, so outside tools read them without repair.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace folium_test_pdf {
+
+class PdfBuilder {
+ public:
+  // Adds an object body (without "N 0 obj") and gives its number.
+  int add(std::string body) {
+    bodies_.push_back(std::move(body));
+    return static_cast<int>(bodies_.size());
+  }
+  // Reserves a number now and fills the body later (for objects that refer forward).
+  int reserve() { return add(""); }
+  void set(int num, std::string body) { bodies_[static_cast<std::size_t>(num - 1)] = std::move(body); }
+  // Adds a stream with the extra dictionary entries `dict` (no Length) and raw `data`.
+  int add_stream(std::string_view data, std::string_view dict = {}) {
+    return add("<< " + std::string(dict) + " /Length " + std::to_string(data.size()) +
+               " >>\nstream\n" + std::string(data) + "\nendstream");
+  }
+
+  // The whole file with `root` as the catalog.
+  std::string build(int root) const {
+    std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+      offsets.push_back(out.size());
+      out += std::to_string(i + 1) + " 0 obj\n" + bodies_[i] + "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(bodies_.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t off : offsets) {
+      std::string num = std::to_string(off);
+      out += std::string(10 - num.size(), '0') + num + " 00000 n \n";
+    }
+    out += "trailer\n<< /Size " + std::to_string(bodies_.size() + 1) + " /Root " +
+           std::to_string(root) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return out;
+  }
+
+ private:
+  std::vector<std::string> bodies_;
+};
+
+// A one-page document of `width` × `height` points drawing `content`, with Helvetica
+// as /F1.
+inline std::string single_page(std::string_view content, int width = 200, int height = 200) {
+  PdfBuilder b;
+  const int catalog = b.reserve();
+  const int pages = b.reserve();
+  const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  const int stream = b.add_stream(content);
+  const int page = b.add("<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 " +
+                         std::to_string(width) + " " + std::to_string(height) +
+                         "] /Resources << /Font << /F1 " + std::to_string(font) +
+                         " 0 R >> >> /Contents " + std::to_string(stream) + " 0 R >>");
+  b.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
+  b.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+  return b.build(catalog);
+}
+
+}  // namespace folium_test_pdf
