@@ -37,6 +37,8 @@ std::optional<char32_t> glyph_unicode(std::string_view name);
 
 // Fills `unicode.encoding_map` from the font's /Encoding: the base table it names
 // (StandardEncoding unless WinAnsi or MacRoman is named) and its /Differences.
+void read_encoding(const folium_cos::document::Document& doc, const folium_cos::object::Dict& font,
+                   folium_fonts::pdf::Unicode& unicode);
 void read_encoding(const folium_fonts::pdf::detail::Resolver& doc,
                    const folium_cos::object::Dict& font, folium_fonts::pdf::Unicode& unicode);
 

@@ -16,6 +16,10 @@
 #include "folium/fonts/cmap.hpp"
 #include "folium/fonts/resolver.hpp"
 
+namespace folium_cos::document {
+class Document;
+}
+
 namespace folium_fonts::pdf {
 
 // How string bytes split into codes.
@@ -74,7 +78,10 @@ struct Metrics {
   Unicode unicode;
   std::unordered_map<char32_t, std::uint32_t> encode_map;  // lowest explicit/encoding code
 
-  // Reads a simple, composite or Type3 font dictionary, resolving through `doc`.
+  // Reads a simple, composite or Type3 font dictionary of `doc`, following references
+  // and decoding its CMap streams through the document (within its decode limit).
+  static Metrics from_dict(const folium_cos::document::Document& doc, const folium_cos::object::Dict& font);
+  // The same over any object store.
   static Metrics from_dict(const detail::Resolver& doc, const folium_cos::object::Dict& font);
   // A plain Helvetica-like one-byte font with ASCII codes.
   static Metrics fallback();

@@ -11,6 +11,10 @@
 
 #include "folium/cos/object.hpp"
 
+namespace folium_cos::document {
+class Document;
+}
+
 namespace folium_fonts::pdf::detail {
 
 using SharedObject = std::shared_ptr<const folium_cos::object::Object>;
@@ -53,6 +57,18 @@ class DirectResolver final : public Resolver {
   SharedObject load(folium_cos::object::ObjRef) const override { return nullptr; }
   std::optional<std::vector<std::uint8_t>> decoded(const folium_cos::object::Stream& stream,
                                                    std::size_t limit) const override;
+};
+
+// Resolves through an open document: its objects (edits included) and its decode limit.
+class DocumentResolver final : public Resolver {
+ public:
+  explicit DocumentResolver(const folium_cos::document::Document& doc) : doc_(doc) {}
+  SharedObject load(folium_cos::object::ObjRef ref) const override;
+  std::optional<std::vector<std::uint8_t>> decoded(const folium_cos::object::Stream& stream,
+                                                   std::size_t limit) const override;
+
+ private:
+  const folium_cos::document::Document& doc_;
 };
 
 }  // namespace folium_fonts::pdf::detail
