@@ -143,6 +143,36 @@ TEST(SecurityOpen, RebuiltEncryptedFileWithXrefStreamTrailer) {
   EXPECT_EQ(none.error().message(), "the document is protected by a password");
 }
 
+// Revision 6 seals the permissions in /Perms; an edited /P is reported with the
+// document's repairs and cannot widen what the author allowed.
+TEST(SecurityOpen, EditedPermissionsOfRevisionSixAreNoted) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  TempDir dir;
+  write_file(dir / "plain.pdf", plain_source());
+  auto made = run_tool({"qpdf", "--encrypt", "user", "owner", "256", "--print=none", "--",
+                        (dir / "plain.pdf").string(), (dir / "r6.pdf").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  std::string bytes = read_file(dir / "r6.pdf");
+  auto sound = Document::open_with_password(doc_judge::buffer_of(bytes), std::string("user"));
+  ASSERT_TRUE(sound.has_value());
+  EXPECT_TRUE(sound->repairs().empty());
+  std::int32_t sealed = sound->security->permissions();
+  std::string p = "/P " + std::to_string(sealed);
+  auto at = bytes.find(p);
+  ASSERT_NE(at, std::string::npos);
+  // Grant printing (bit 3) in /P without touching anything else.
+  std::string widened = "/P " + std::to_string(sealed | 4);
+  ASSERT_EQ(widened.size(), p.size());
+  bytes.replace(at, p.size(), widened);
+  auto edited = Document::open_with_password(doc_judge::buffer_of(bytes), std::string("user"));
+  ASSERT_TRUE(edited.has_value()) << edited.error().message();
+  ASSERT_EQ(edited->repairs().size(), 1u);
+  EXPECT_EQ(edited->repairs()[0],
+            "the permissions in /P disagree with the encrypted /Perms entry; only the permissions both "
+            "grant apply");
+  EXPECT_EQ(edited->security->permissions(), sealed);
+}
+
 folium_crypt::SecurityHandler aes_handler(bool encrypt_metadata) {
   folium_crypt::EncryptDict d;
   d.filter = "Standard";
