@@ -84,12 +84,12 @@ struct Row {
 
 inline constexpr std::uint64_t none = std::numeric_limits<std::uint64_t>::max();
 
-/// Working lists reused for every run of one `arrange` call (cleared, never shrunk).
+/// Working lists reused for every run of one `arrange` call (cleared, never shrunk), so that
+/// assembling a page's lines does not allocate per line.
 struct Scratch {
     std::vector<Range> visible;
     std::vector<std::uint64_t> thin;
     std::vector<float> gaps;
-    std::vector<std::uint64_t> rtl_copy;
     std::vector<std::uint64_t> merged;
     std::vector<std::uint64_t> line;
     std::vector<std::uint64_t> forced;
