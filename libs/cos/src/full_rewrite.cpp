@@ -1,0 +1,259 @@
+// The full rewrite: the objects reachable from the trailer, numbered anew breadth
+// first, plain objects packed into object streams, one cross-reference section.
+
+#include <folium/crypt/security_handler.hpp>
+
+#include <cctype>
+#include <deque>
+#include <unordered_set>
+
+#include "folium/cos/security.hpp"
+#include "folium/cos/writer.hpp"
+#include "writer_internal.hpp"
+
+namespace folium_cos::writer {
+
+namespace {
+
+constexpr std::uint32_t LAST_NUMBER = 0xFFFFFFFFu;
+constexpr std::uint32_t BATCH_OBJECTS = 100;
+constexpr std::size_t BATCH_BYTES = 8388608;
+
+void put(Out& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
+
+void put_num(Out& out, std::uint64_t v) { put(out, std::to_string(v)); }
+
+CosError too_many() { return CosError::syntax("too many objects to save", 0); }
+
+struct Visited {
+  std::uint32_t num;
+  std::uint16_t gen;
+  bool was_stream;
+};
+
+// The header version: "N.N" from the document, else 1.7, raised to 1.5 for object
+// streams. A version that is not digit.digit would write a header no reader accepts.
+std::string header_version(const std::string& version, bool object_streams) {
+  std::string v = version.substr(0, 3);
+  bool sound = v.size() == 3 && std::isdigit(static_cast<unsigned char>(v[0])) && v[1] == '.' &&
+               std::isdigit(static_cast<unsigned char>(v[2]));
+  if (!sound) v = "1.7";
+  if (object_streams && v < "1.5") v = "1.5";
+  return v;
+}
+
+}  // namespace
+
+Object renumber(const Object& obj, const Renumbering& map) {
+  switch (obj.kind()) {
+    case Object::Kind::Reference: {
+      auto it = map.find(*obj.as_ref());
+      if (it == map.end()) return Object();
+      return Object(ObjRef{it->second, 0});
+    }
+    case Object::Kind::Array: {
+      object::Array out;
+      out.reserve(obj.as_array()->size());
+      for (const Object& e : *obj.as_array()) out.push_back(renumber(e, map));
+      return out;
+    }
+    case Object::Kind::Dictionary: {
+      Dict out;
+      for (const auto& [k, v] : *obj.as_dict()) out.set(k, renumber(v, map));
+      return out;
+    }
+    case Object::Kind::Stream: {
+      const object::Stream& s = *obj.as_stream();
+      object::Stream out;
+      for (const auto& [k, v] : s.dict) out.dict.set(k, renumber(v, map));
+      out.data = s.data;
+      return out;
+    }
+    default:
+      return obj;
+  }
+}
+
+std::expected<document::SharedObject, CosError> reread(document::ObjectReader& reader,
+                                                       std::uint32_t num, std::uint16_t gen,
+                                                       bool was_stream) {
+  (void)gen;
+  auto loaded = reader.try_get(num);
+  if (!loaded) return std::unexpected(loaded.error());
+  const Object& o = **loaded;
+  bool is_stream = o.kind() == Object::Kind::Stream;
+  if (o.is_null() || is_stream != was_stream)
+    return std::unexpected(CosError::syntax(
+        "object " + std::to_string(num) + " read differently while saving; nothing was written", 0));
+  return *loaded;
+}
+
+std::expected<void, CosError> ObjectStreamBatch::flush(const document::Document& reader_doc,
+                                                       std::uint32_t& next, RowMap& rows,
+                                                       Out& out) {
+  if (count == 0) return {};
+  const std::uint32_t s = next;
+  if (s == LAST_NUMBER) return std::unexpected(too_many());
+  Dict d;
+  d.set("Type", Object::name("ObjStm"));
+  d.set("N", static_cast<std::int64_t>(count));
+  d.set("First", static_cast<std::int64_t>(header.size()));
+  Out data;
+  data.reserve(header.size() + body.size());
+  data.insert(data.end(), header.begin(), header.end());
+  data.insert(data.end(), body.begin(), body.end());
+  Object stream(object::Stream::flate(std::move(d), data));
+  rows.insert_or_assign(s, Row(Row::InUse{0, out.size()}));
+  if (auto handler = reader_doc.output_handler())
+    stream = security::walk(stream, *handler, s, 0, false);
+  write_indirect(s, 0, stream, out);
+  next = s + 1;
+  header.clear();
+  body.clear();
+  count = 0;
+  return {};
+}
+
+std::expected<std::vector<std::uint8_t>, CosError> write_full(const document::Document& doc,
+                                                              const WriteOptions& options) {
+  if (doc.decode_limit < document::FULL_DECODE_LIMIT) return std::unexpected(CosError::read_only());
+
+  document::ObjectReader reader = doc.object_reader();
+  document::Document& rdoc = reader.document();
+  stamp_mod_date(rdoc, options);
+  const Dict t0 = rdoc.trailer;
+  const document::SharedHandler handler = rdoc.output_handler();
+  const auto enc_num = detail::encrypt_num_in_force(rdoc);
+
+  // Breadth-first numbering.
+  Renumbering visited;
+  std::unordered_set<ObjRef> nulls;
+  std::vector<Visited> list;
+  std::deque<ObjRef> queue;
+  for (const char* key : {"Root", "Info", "Encrypt"}) {
+    if (const Object* v = t0.get(key); v && v->as_ref()) queue.push_back(*v->as_ref());
+  }
+  while (!queue.empty()) {
+    ObjRef r = queue.front();
+    queue.pop_front();
+    if (visited.contains(r) || nulls.contains(r)) continue;
+    document::SharedObject obj = reader.get(r.num);
+    if (!obj || obj->is_null()) {
+      nulls.insert(r);
+      continue;
+    }
+    if (list.size() >= LAST_NUMBER) return std::unexpected(too_many());
+    list.push_back(Visited{r.num, r.gen, obj->kind() == Object::Kind::Stream});
+    visited.emplace(r, static_cast<std::uint32_t>(list.size()));
+    collect_refs(*obj, [&](ObjRef c) { queue.push_back(c); });
+  }
+  nulls.clear();
+
+  Out out;
+  put(out, "%PDF-" + header_version(rdoc.version, options.object_streams) + "\n");
+  put(out, "%\xE2\xE3\xCF\xD3\n");
+
+  // Objects of the encryption set are read as the file holds them (the reading handler
+  // would otherwise "decrypt" bytes that were never encrypted) and written in the clear.
+  std::unordered_set<ObjRef> enc_set;
+  std::optional<document::ObjectReader> raw_reader;
+  if (t0.get("Encrypt") && t0.get("Encrypt")->as_ref()) {
+    enc_set = detail::encryption_set(t0, [&](std::uint32_t n) { return reader.get(n); });
+    if (rdoc.security) {
+      document::Document raw = rdoc.clone();
+      raw.security.reset();
+      raw_reader.emplace(raw);
+    }
+  }
+  auto load_plain = [&](const Visited& v) -> std::expected<document::SharedObject, CosError> {
+    bool from_file = raw_reader && !rdoc.is_edited(v.num) && (!enc_num || *enc_num != v.num);
+    if (from_file) {
+      auto e = rdoc.xref_entry(v.num);
+      from_file = e && e->kind == document::XrefEntry::Kind::InUse;
+    }
+    return reread(from_file ? *raw_reader : reader, v.num, v.gen, v.was_stream);
+  };
+
+  std::optional<ObjRef> catalog;
+  if (handler) {
+    if (const Object* root = t0.get("Root"); root && root->as_ref()) catalog = *root->as_ref();
+  }
+
+  RowMap rows;
+  std::vector<std::uint32_t> packed;  // new numbers set aside for object streams
+  for (std::uint32_t i = 0; i < list.size(); ++i) {
+    const Visited& v = list[i];
+    const std::uint32_t k = i + 1;
+    const ObjRef ref{v.num, v.gen};
+    const bool in_enc_set = enc_set.contains(ref);
+    const bool own = !options.object_streams || v.was_stream || in_enc_set ||
+                     (catalog && *catalog == ref);
+    if (!own) {
+      packed.push_back(k);
+      continue;
+    }
+    auto loaded = in_enc_set ? load_plain(v) : reread(reader, v.num, v.gen, v.was_stream);
+    if (!loaded) return std::unexpected(loaded.error());
+    Object obj = renumber(**loaded, visited);
+    rows.insert_or_assign(k, Row(Row::InUse{0, out.size()}));
+    if (handler && !in_enc_set && (!enc_num || *enc_num != v.num))
+      obj = security::walk(obj, *handler, k, 0, false);
+    write_indirect(k, 0, obj, out);
+  }
+
+  std::uint32_t next = static_cast<std::uint32_t>(list.size()) + 1;
+  ObjectStreamBatch batch;
+  Out scratch;
+  for (std::uint32_t k : packed) {
+    const Visited& v = list[k - 1];
+    auto loaded = reread(reader, v.num, v.gen, false);
+    if (!loaded) return std::unexpected(loaded.error());
+    scratch.clear();
+    serialize(renumber(**loaded, visited), scratch);
+    if (batch.count > 0 && batch.body.size() + scratch.size() > BATCH_BYTES - 1) {
+      if (auto f = batch.flush(rdoc, next, rows, out); !f) return std::unexpected(f.error());
+    }
+    put_num(batch.header, k);
+    batch.header.push_back(' ');
+    put_num(batch.header, batch.body.size());
+    batch.header.push_back(' ');
+    batch.body.insert(batch.body.end(), scratch.begin(), scratch.end());
+    batch.body.push_back('\n');
+    rows.insert_or_assign(k, Row(Row::Compressed{next, batch.count}));
+    ++batch.count;
+    if (batch.count == BATCH_OBJECTS || batch.body.size() >= BATCH_BYTES) {
+      if (auto f = batch.flush(rdoc, next, rows, out); !f) return std::unexpected(f.error());
+    }
+  }
+  if (auto f = batch.flush(rdoc, next, rows, out); !f) return std::unexpected(f.error());
+
+  Dict trailer;
+  for (const char* key : {"Root", "Info", "Encrypt"}) {
+    const Object* v = t0.get(key);
+    if (!v) continue;
+    if (auto r = v->as_ref()) {
+      if (auto it = visited.find(*r); it != visited.end())
+        trailer.set(key, ObjRef{it->second, 0});
+    } else if (std::string_view(key) == "Encrypt" && v->as_dict()) {
+      trailer.set(key, *v);
+    }
+  }
+  if (const Object* id = t0.get("ID")) trailer.set("ID", *id);
+  if (!handler) ensure_id(trailer, options.tag, *rdoc.source());
+
+  if (!options.object_streams) {
+    trailer.set("Size", static_cast<std::int64_t>(next));
+    const std::uint64_t xref_at = out.size();
+    EntryMap entries;
+    for (const auto& [n, row] : rows) entries[n] = TableEntry{row.field2(), 0, true};
+    write_xref_table(out, entries, true);
+    put(out, "trailer\n");
+    write_dict(trailer, out);
+    put(out, "\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n");
+  } else {
+    write_xref_stream(out, 0, trailer, std::move(rows), next);
+  }
+  return out;
+}
+
+}  // namespace folium_cos::writer

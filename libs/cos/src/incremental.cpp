@@ -1,0 +1,107 @@
+// The incremental update: the file's bytes unchanged, then the edited objects and a
+// cross-reference section of the newest section's kind pointing back with /Prev.
+
+#include <folium/crypt/security_handler.hpp>
+
+#include <cmath>
+
+#include "folium/cos/security.hpp"
+#include "folium/cos/writer.hpp"
+#include "writer_internal.hpp"
+
+namespace folium_cos::writer {
+
+namespace {
+
+void put(Out& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
+
+// The trailer's Size as an unsigned 32-bit number (low 32 bits), when it is a number.
+std::optional<std::uint32_t> size_value(const Dict& trailer) {
+  const Object* s = trailer.get("Size");
+  if (!s) return std::nullopt;
+  if (s->kind() == Object::Kind::Integer)
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(*s->as_int()));
+  if (s->kind() == Object::Kind::Real) {
+    double v = std::get<double>(s->value);
+    if (!std::isfinite(v) || std::trunc(v) != v) return std::nullopt;
+    // Whole values outside the 64-bit range keep only their low 32 bits, which fmod
+    // gives exactly.
+    double low = std::fmod(v, 4294967296.0);
+    if (low < 0) low += 4294967296.0;
+    return static_cast<std::uint32_t>(low);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, CosError> write_incremental(
+    const document::Document& doc, const WriteOptions& options) {
+  if (doc.decode_limit < document::FULL_DECODE_LIMIT) return std::unexpected(CosError::read_only());
+  if (doc.revisions().empty() || doc.security_changed || doc.needs_full_rewrite)
+    return write_full(doc, options);
+
+  document::Document copy = doc.clone();
+  stamp_mod_date(copy, options);
+
+  const auto& source = *copy.source();
+  const bool separator = source.empty() || (source.back() != '\n' && source.back() != '\r');
+  const std::uint64_t base = source.size() + (separator ? 1 : 0);
+
+  document::SharedHandler handler = copy.output_handler();
+  const auto enc_num = detail::encrypt_num_in_force(copy);
+  std::unordered_set<ObjRef> exempt;
+  if (handler && !copy.slots.empty())
+    exempt = detail::encryption_set(copy.trailer, [&](std::uint32_t n) { return copy.get(n); });
+
+  Out update;
+  EntryMap entries;
+  for (const auto& [num, slot] : copy.slots) {
+    if (slot.kind == document::Slot::Kind::Free) {
+      entries[num] = TableEntry{0, slot.gen, false};
+      continue;
+    }
+    entries[num] = TableEntry{base + update.size(), slot.gen, true};
+    const Object& obj = slot.object ? *slot.object : Object();
+    bool plain = !handler || (enc_num && *enc_num == num) || exempt.contains(ObjRef{num, slot.gen});
+    if (plain) {
+      write_indirect(num, slot.gen, obj, update);
+    } else {
+      write_indirect(num, slot.gen, security::walk(obj, *handler, num, slot.gen, false), update);
+    }
+  }
+
+  Dict trailer = copy.trailer;
+  if (!handler) ensure_id(trailer, options.tag, source);
+  trailer.set("Prev", static_cast<std::int64_t>(copy.revisions().back().offset));
+  std::uint32_t size = copy.next_number;
+  if (auto s = size_value(trailer)) size = std::max(size, *s);
+
+  if (!copy.revisions().back().is_stream) {
+    trailer.set("Size", static_cast<std::int64_t>(size));
+    const std::uint64_t xref_at = base + update.size();
+    write_xref_table(update, entries, false);
+    put(update, "trailer\n");
+    write_dict(trailer, update);
+    put(update, "\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n");
+  } else {
+    RowMap rows;
+    for (const auto& [num, e] : entries) {
+      if (e.in_use) {
+        rows.emplace(num, Row(Row::InUse{e.gen, e.offset}));
+      } else {
+        rows.emplace(num, Row(Row::Free{e.gen}));
+      }
+    }
+    write_xref_stream(update, base, trailer, std::move(rows), size);
+  }
+
+  std::vector<std::uint8_t> result;
+  result.reserve(base + update.size());
+  result.insert(result.end(), source.begin(), source.end());
+  if (separator) result.push_back('\n');
+  result.insert(result.end(), update.begin(), update.end());
+  return result;
+}
+
+}  // namespace folium_cos::writer

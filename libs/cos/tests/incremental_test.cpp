@@ -1,0 +1,246 @@
+// Incremental updates: the original bytes stay, edits follow with a section of the
+// newest section's kind, judged by qpdf and by reopening.
+
+#include <gtest/gtest.h>
+
+#include <folium/crypt/encryption_setup.hpp>
+
+#include "document_fixtures.hpp"
+#include "folium/cos/writer.hpp"
+#include "writer_judge.hpp"
+
+namespace {
+
+using namespace folium_cos;
+using namespace folium_cos::writer;
+using namespace writer_judge;
+using document::Document;
+using object::Dict;
+using object::Object;
+using object::ObjRef;
+using object::PdfString;
+
+std::string table_pdf() {
+  return doc_fixtures::classic_pdf(doc_fixtures::skeleton(), "/Root 1 0 R /ID [<AA> <BB>]");
+}
+
+// The same objects saved by qpdf with a cross-reference stream.
+std::string stream_pdf() {
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "a.pdf", table_pdf());
+  auto r = folium_testing::run_tool({"qpdf", "--object-streams=generate", (dir / "a.pdf").string(),
+                                     (dir / "b.pdf").string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return folium_testing::read_file(dir / "b.pdf");
+}
+
+// The first page's reference (qpdf may renumber what it writes).
+ObjRef first_page(const Document& doc) {
+  auto pages = doc.get(doc.root()->num)->as_dict()->reference("Pages");
+  return *doc.get(pages->num)->as_dict()->get("Kids")->as_array()->at(0).as_ref();
+}
+
+// Changes the page's MediaBox and adds a new object that the catalog points to.
+void small_edit(Document& doc) {
+  ObjRef page = first_page(doc);
+  ObjRef root = *doc.root();
+  ASSERT_TRUE(doc.update_dict(page.num, page.gen, [](Dict& d) {
+    d.set("MediaBox", object::Array{Object(0), Object(0), Object(300), Object(400)});
+  }));
+  Dict extra;
+  extra.set("Note", PdfString{"hello", false});
+  ObjRef added = doc.add(std::move(extra));
+  ASSERT_TRUE(doc.update_dict(root.num, root.gen, [&](Dict& d) { d.set("FLNote", added); }));
+}
+
+void check_reopened(const std::string& out) {
+  Document again = open_text(out);
+  const Dict* page = again.get(first_page(again).num)->as_dict();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(*page->get("MediaBox"),
+            Object(object::Array{Object(0), Object(0), Object(300), Object(400)}));
+  auto note = again.get(again.root()->num)->as_dict()->reference("FLNote");
+  ASSERT_TRUE(note);
+  EXPECT_EQ(*again.get(note->num)->as_dict()->get("Note"), Object(PdfString{"hello", false}));
+}
+
+TEST(Incremental, BothKindsKeepTheOriginalAndPassQpdf) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  for (bool stream_kind : {false, true}) {
+    SCOPED_TRACE(stream_kind ? "xref stream" : "classic table");
+    const std::string original = stream_kind ? stream_pdf() : table_pdf();
+    Document doc = open_text(original);
+    ASSERT_EQ(doc.revisions().back().is_stream, stream_kind);
+    small_edit(doc);
+    WriteOptions opts;
+    opts.mod_date = pdf_date(1700000000);
+    auto out = write_incremental(doc, opts);
+    ASSERT_TRUE(out) << out.error().message();
+    const std::string s = as_text(*out);
+    ASSERT_GT(s.size(), original.size());
+    EXPECT_EQ(s.substr(0, original.size()), original);
+    const std::string update = s.substr(original.size());
+    EXPECT_EQ(update.find("/Type /XRef") != std::string::npos, stream_kind);
+    EXPECT_NE(update.find("/Prev " + std::to_string(doc_fixtures::startxref_of(original))),
+              std::string::npos);
+    auto check = qpdf_check(s);
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    check_reopened(s);
+    Document again = open_text(s);
+    EXPECT_EQ(again.revisions().size(), doc.revisions().size() + 1);
+    auto info = again.trailer.reference("Info");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(*again.get(info->num)->as_dict()->get("ModDate"),
+              Object(PdfString{"D:20231114221320Z", false}));
+    // The caller's document is not changed by saving.
+    EXPECT_FALSE(doc.trailer.contains("Info"));
+  }
+}
+
+TEST(Incremental, NoEditsTableKindIsJustASection) {
+  const std::string original = table_pdf();
+  Document doc = open_text(original);
+  auto out = write_incremental(doc, plain_options());
+  ASSERT_TRUE(out);
+  const std::string prev = std::to_string(doc_fixtures::startxref_of(original));
+  EXPECT_EQ(as_text(*out), original + "xref\n0 0\ntrailer\n<</Size 4/Root 1 0 R/ID [<AA> <BB>]/Prev " +
+                               prev + ">>\nstartxref\n" + std::to_string(original.size()) +
+                               "\n%%EOF\n");
+}
+
+TEST(Incremental, NoEditsStreamKindHasOnlyItsOwnRow) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  const std::string original = stream_pdf();
+  Document doc = open_text(original);
+  auto out = write_incremental(doc, plain_options());
+  ASSERT_TRUE(out);
+  const std::string update = as_text(*out).substr(original.size());
+  std::string num = std::to_string(doc.next_number);
+  EXPECT_EQ(update.rfind(num + " 0 obj\n", 0), 0u) << update;
+  EXPECT_NE(update.find("/Index [" + num + " 1]"), std::string::npos) << update;
+}
+
+TEST(Incremental, MissingFinalLineEndGetsOneCountedLf) {
+  std::string original = table_pdf();
+  original.pop_back();  // ends with "%%EOF"
+  Document doc = open_text(original);
+  small_edit(doc);
+  auto out = write_incremental(doc, plain_options());
+  ASSERT_TRUE(out);
+  const std::string s = as_text(*out);
+  EXPECT_EQ(s.substr(0, original.size()), original);
+  EXPECT_EQ(s[original.size()], '\n');
+  EXPECT_EQ(s.substr(original.size() + 1, 8), "1 0 obj\n");
+  // The first entry of the new table points at the byte after the separator.
+  EXPECT_NE(s.find(doc_fixtures::pad10(original.size() + 1) + " 00000 n \n"), std::string::npos);
+  check_reopened(s);
+}
+
+TEST(Incremental, FreedObjectInBothKinds) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  for (bool stream_kind : {false, true}) {
+    const std::string original = stream_kind ? stream_pdf() : table_pdf();
+    Document doc = open_text(original);
+    const std::uint32_t page = first_page(doc).num;
+    doc.free(page, 0);
+    auto out = write_incremental(doc, plain_options());
+    ASSERT_TRUE(out);
+    const std::string s = as_text(*out);
+    if (!stream_kind) {
+      EXPECT_NE(s.find("xref\n" + std::to_string(page) + " 1\n0000000000 00001 f \n"),
+                std::string::npos);
+    }
+    document::XrefMap entries;
+    auto section = Document::read_section(*out, document::FULL_DECODE_LIMIT,
+                                          doc_fixtures::startxref_of(s), entries);
+    ASSERT_TRUE(section) << section.error().message();
+    EXPECT_EQ(section->second, stream_kind);
+    EXPECT_EQ(entries.at(page), document::XrefEntry::free(1));
+    Document again = open_text(s);
+    EXPECT_TRUE(again.get(page)->is_null());
+  }
+}
+
+TEST(Incremental, SizeIsTheLargerOfTrailerAndNextNumber) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  for (bool stream_kind : {false, true}) {
+    Document doc = open_text(stream_kind ? stream_pdf() : table_pdf());
+    doc.trailer.set("Size", 50.0);
+    ASSERT_LT(doc.next_number, 50u);
+    auto out = write_incremental(doc, plain_options());
+    ASSERT_TRUE(out);
+    const std::string s = as_text(*out);
+    if (stream_kind) {
+      EXPECT_NE(s.find("\n50 0 obj\n"), std::string::npos);
+      EXPECT_NE(s.find("/Size 51"), std::string::npos);
+    } else {
+      EXPECT_NE(s.find("trailer\n<</Size 50/"), std::string::npos);
+    }
+  }
+}
+
+TEST(Incremental, InfoReferenceIsRewrittenUnderItsNumber) {
+  std::vector<doc_fixtures::Obj> objs = doc_fixtures::skeleton();
+  objs.push_back({4, 2, "<< /Title (Kept) /ModDate (old) >>"});
+  const std::string original = doc_fixtures::classic_pdf(objs, "/Root 1 0 R /Info 4 2 R");
+  Document doc = open_text(original);
+  WriteOptions opts;
+  opts.mod_date = "D:20000229000000Z";
+  auto out = write_incremental(doc, opts);
+  ASSERT_TRUE(out);
+  const std::string update = as_text(*out).substr(original.size());
+  EXPECT_EQ(update.rfind("4 2 obj\n<</Title (Kept)/ModDate (D:20000229000000Z)>>\nendobj\n", 0), 0u)
+      << update;
+}
+
+TEST(Incremental, ReadOnlyAndFullRewriteHandOver) {
+  const std::string original = table_pdf();
+  auto limited = Document::open_with_stream_limit(buffer_of(original), std::nullopt, 1 << 20);
+  ASSERT_TRUE(limited);
+  for (auto r : {write_incremental(*limited, plain_options()), write_full(*limited, plain_options())}) {
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, CosError::Kind::ReadOnly);
+    EXPECT_EQ(r.error().message(),
+              "this document was opened read-only with a decode limit and cannot be saved");
+  }
+
+  Document empty = Document::new_empty();
+  EXPECT_EQ(write_incremental(empty, plain_options()), write_full(empty, plain_options()));
+
+  Document redacted = open_text(original);
+  redacted.needs_full_rewrite = true;
+  auto full = write_incremental(redacted, plain_options());
+  ASSERT_TRUE(full);
+  EXPECT_EQ(*full, *write_full(redacted, plain_options()));
+  EXPECT_NE(as_text(*full).substr(0, original.size()), original);
+}
+
+TEST(Incremental, AesFileGetsChangedStringsEncrypted) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "a.pdf", table_pdf());
+  auto enc = folium_testing::run_tool({"qpdf", "--encrypt", "u", "o", "256", "--",
+                                       (dir / "a.pdf").string(), (dir / "b.pdf").string()});
+  ASSERT_EQ(enc.exit_code, 0) << enc.err;
+  const std::string original = folium_testing::read_file(dir / "b.pdf");
+  Document doc = open_text(original, "u");
+  ASSERT_TRUE(doc.security);
+  Dict marked;
+  marked.set("FLSecret", PdfString{"Changed text", false});
+  ObjRef r = doc.add(std::move(marked));
+  ASSERT_TRUE(doc.update_dict(doc.root()->num, 0, [&](Dict& d) { d.set("FLMark", r); }));
+  auto out = write_incremental(doc, plain_options());
+  ASSERT_TRUE(out);
+  const std::string s = as_text(*out);
+  EXPECT_EQ(s.substr(0, original.size()), original);
+  EXPECT_EQ(s.find("Changed text"), std::string::npos);  // never in the clear on disk
+  auto check = qpdf_check(s, "u");
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  auto shown = qpdf({"--password=u", "--show-object=" + std::to_string(r.num)}, s);
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_NE(shown.out.find("(Changed text)"), std::string::npos) << shown.out;
+  Document again = open_text(s, "u");
+  EXPECT_EQ(again.get(r.num)->as_dict()->get("FLSecret")->as_string()->bytes, "Changed text");
+}
+
+}  // namespace
