@@ -47,6 +47,24 @@ TEST(Arrange, WordDrawnTwiceReadsOnce) {
     std::vector<TextGlyph> h = line("Hello world", 10, 0);
     append(h, line("Hello world", 10, 0));
     EXPECT_EQ(arranged(h), "Hello world");
+
+    // Narrow letters: the second drawing would still continue the first one's run, but the run
+    // reaches more than a height past its start and its first three letters come again.
+    std::vector<TextGlyph> narrow = line("abcde", 0, 0, 10, 3);
+    append(narrow, line("abcde", 0.2F, 0, 10, 3));
+    EXPECT_EQ(arranged(narrow), "abcde");
+
+    // A line drawn again after other text is found by its text and place.
+    std::vector<TextGlyph> later = line("Total due", 0, 0);
+    append(later, line("other line", 0, 40));
+    append(later, line("Total due", 0.5F, 0.5F));
+    EXPECT_EQ(arranged(later), "Total due\nother line");
+
+    // Single glyphs are never dropped as repeated runs.
+    std::vector<TextGlyph> single = line("x", 100, 0);
+    append(single, line("other line", 0, 40));
+    append(single, line("x", 100.3F, 0));
+    EXPECT_EQ(arrange(single).order.size(), 11U);
 }
 
 TEST(Arrange, LinesAndWordSpaces) {
