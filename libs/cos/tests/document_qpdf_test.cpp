@@ -102,4 +102,29 @@ TEST_F(DocumentQpdf, ThreeRevisionsByAppendedUpdates) {
   doc_judge::expect_matches_qpdf(*doc, dir_ / "three.pdf", "", "three revisions");
 }
 
+// Damaged files whose only trailer is a cross-reference stream dictionary: the rebuild
+// finds it (keeping /Info and /ID), indexes the object streams and reads every object
+// as qpdf reads the intact file.
+TEST_F(DocumentQpdf, RebuildFindsTheTrailerOfACrossReferenceStream) {
+  for (std::string name : {"objstm.pdf", "linear-objstm.pdf"}) {
+    auto path = qpdf(name, name == "objstm.pdf" ? std::vector<std::string>{"--object-streams=generate"}
+                                                : std::vector<std::string>{"--linearize", "--object-streams=generate"});
+    std::string bytes = read_file(path);
+    std::string broken = bytes;
+    broken.replace(broken.rfind("startxref"), 9, "startxrex");
+    auto doc = Document::open(doc_judge::buffer_of(broken));
+    ASSERT_TRUE(doc.has_value()) << name << ": " << doc.error().message();
+    ASSERT_FALSE(doc->repairs().empty());
+    EXPECT_EQ(doc->repairs().back().rfind("rebuilt cross-reference index from ", 0), 0u) << name;
+    EXPECT_TRUE(doc->trailer.contains("Info")) << name;
+    EXPECT_TRUE(doc->trailer.contains("ID")) << name;
+    EXPECT_FALSE(doc->trailer.contains("W")) << name;
+    EXPECT_TRUE(doc->revisions().empty());
+    auto info = doc->dict(*doc->trailer.get("Info"));
+    ASSERT_TRUE(info.has_value()) << name;
+    EXPECT_EQ(info->get("Title")->as_string()->bytes, "A title with (parens)") << name;
+    doc_judge::expect_matches_qpdf(*doc, path, "", name + " rebuilt");
+  }
+}
+
 }  // namespace

@@ -305,4 +305,23 @@ TEST(DocumentOpen, UnreadableHybridStreamIsNoted) {
       << d->repairs()[0];
 }
 
+TEST(DocumentOpen, StreamLimitMakesAReadOnlyCopyThatStillReads) {
+  std::string big(5000, 'b');
+  auto objs = skeleton();
+  objs.push_back({4, 0, stream_body("", big)});
+  std::string f = classic_pdf(objs, "/Root 1 0 R");
+  auto limited = Document::open_with_stream_limit(buf(f), std::nullopt, 1000);
+  ASSERT_TRUE(limited.has_value());
+  EXPECT_EQ(limited->decode_limit, 1000u);
+  auto s = limited->get(4)->as_stream();
+  ASSERT_NE(s, nullptr);
+  auto decoded = s->decoded_within(limited->decode_limit);
+  ASSERT_FALSE(decoded.has_value());
+  EXPECT_EQ(decoded.error().message(),
+            "stream data could not be decoded: decoded output exceeds the limit of 1000 bytes");
+  auto capped = Document::open_with_stream_limit(buf(f), std::nullopt, 1ull << 40);
+  ASSERT_TRUE(capped.has_value());
+  EXPECT_EQ(capped->decode_limit, folium_cos::document::FULL_DECODE_LIMIT);
+}
+
 }  // namespace
