@@ -10,6 +10,7 @@
 //    queued again. Runs that lost a partner are already queued and are re-checked when popped.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -169,6 +170,15 @@ private:
     std::vector<std::uint64_t> out_;
 };
 
+bool same_bits(float a, float b) noexcept {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+bool same_bits(const Rect& a, const Rect& b) noexcept {
+    return same_bits(a.x0, b.x0) && same_bits(a.y0, b.y0) && same_bits(a.x1, b.x1) &&
+           same_bits(a.y1, b.y1);
+}
+
 // A run can only ever pass the tests with a finite centre and a finite height.
 bool can_merge(const Seg& s) noexcept {
     return std::isfinite((s.rect.y0 + s.rect.y1) / 2.0F) && std::isfinite(s.height);
@@ -224,12 +234,17 @@ void merge_runs(std::vector<Seg>& runs) {
             if (b < first && runs_merge(runs[a], runs[b])) first = b;
         }
         if (first == none) continue;
+        const Rect before = runs[a].rect;
+        const float height_before = runs[a].height;
         absorb(runs[a], runs[first]);
         alive[first] = 0;
         gone[first] = 1;
-        grid.place(a);
         queued[a] = 1;
         queue.push(a);
+        // A run that already passed with a had a partner and is still queued; when a did not
+        // grow, nothing else can have gained one.
+        if (same_bits(before, runs[a].rect) && same_bits(height_before, runs[a].height)) continue;
+        grid.place(a);
         for (const std::uint64_t y : grid.near(a, alive)) {
             if (queued[y] == 0 && runs_merge(runs[y], runs[a])) {
                 queued[y] = 1;
