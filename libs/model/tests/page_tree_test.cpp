@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../content/tests/pdf_builder.hpp"
+#include "folium/model/pages.hpp"
+#include "folium/testing/tools.hpp"
+
+namespace {
+
+using folium_cos::document::Document;
+using folium_cos::object::Array;
+using folium_cos::object::Dict;
+using folium_cos::object::Object;
+using folium_cos::object::ObjRef;
+using folium_model::pages;
+
+// A document read from objects 1.. (1 the catalog), as a file on disk for qpdf too.
+struct Fixture {
+  std::string bytes;
+  Document doc;
+};
+
+Fixture from_objects(const std::vector<std::string>& bodies) {
+  folium_test_pdf::PdfBuilder b;
+  for (const auto& body : bodies) b.add(body);
+  Fixture f{b.build(1), {}};
+  auto opened = Document::open(folium_cos::bytes::make_buffer(
+      std::vector<std::uint8_t>(f.bytes.begin(), f.bytes.end())));
+  EXPECT_TRUE(opened) << (opened ? "" : opened.error().message());
+  if (opened) f.doc = std::move(*opened);
+  return f;
+}
+
+std::vector<std::uint32_t> numbers(const std::vector<folium_model::Page>& ps) {
+  std::vector<std::uint32_t> out;
+  for (const auto& p : ps) out.push_back(p.reference.num);
+  return out;
+}
+
+int qpdf_pages(const folium_testing::TempDir& dir, const std::string& bytes) {
+  const auto path = dir / "tree.pdf";
+  folium_testing::write_file(path, bytes);
+  const auto r = folium_testing::run_tool({"qpdf", "--show-npages", path.string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return std::atoi(r.out.c_str());
+}
+
+const std::vector<std::string> INHERITING_TREE = {
+    "<< /Type /Catalog /Pages 2 0 R >>",
+    // The root sets the media box, resources and rotation for everything below.
+    "<< /Type /Pages /Kids [3 0 R 6 0 R 8 0 R] /Count 4 /MediaBox [0 0 500 700] /Rotate 90"
+    " /Resources << /Font << /F1 9 0 R >> >> >>",
+    // An inner node without Type that overrides the resources and adds a crop box.
+    "<< /Kids [4 0 R 5 0 R] /Parent 2 0 R /Count 2 /Resources 10 0 R /CropBox [10 10 400 600] >>",
+    "<< /Type /Page /Parent 3 0 R /Contents 11 0 R >>",
+    "<< /Type /Page /Parent 3 0 R /Rotate 180 /MediaBox [0 0 300 300] >>",
+    // Type Page wins over Kids: a page, whose kid is never visited.
+    "<< /Type /Page /Parent 2 0 R /Kids [7 0 R] >>",
+    "<< /Type /Page /Parent 6 0 R >>",
+    // No Type and no Kids: a page.
+    "<< /Parent 2 0 R >>",
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    "<< /ProcSet [/PDF] >>",
+    "<< /Length 0 >>\nstream\n\nendstream",
+};
+
+TEST(PageTree, InheritanceAndNodeKinds) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  const auto f = from_objects(INHERITING_TREE);
+  const auto ps = pages(f.doc);
+  EXPECT_EQ(numbers(ps), (std::vector<std::uint32_t>{4, 5, 6, 8}));
+  folium_testing::TempDir dir;
+  EXPECT_EQ(static_cast<int>(ps.size()), qpdf_pages(dir, f.bytes));
+  ASSERT_EQ(ps.size(), 4u);
+
+  const Dict& first = ps[0].dict;
+  // The page's own keys come first, the inherited ones after them.
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : first) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Type", "Parent", "Contents", "Resources", "MediaBox",
+                                            "CropBox", "Rotate"}));
+  EXPECT_EQ(first.reference("Resources"), (ObjRef{10, 0}));  // references not followed
+  EXPECT_EQ(*first.get("MediaBox"), Object(Array{Object(0), Object(0), Object(500), Object(700)}));
+  EXPECT_EQ(first.integer("Rotate"), 90);
+
+  // A page's own values win over inherited ones.
+  EXPECT_EQ(ps[1].dict.integer("Rotate"), 180);
+  EXPECT_EQ(*ps[1].dict.get("MediaBox"), Object(Array{Object(0), Object(0), Object(300), Object(300)}));
+  EXPECT_EQ(ps[1].dict.reference("Resources"), (ObjRef{10, 0}));
+  // Pages beside the inner node get the root's values only.
+  for (const auto& p : {ps[2], ps[3]}) {
+    EXPECT_TRUE(p.dict.get("Resources")->as_dict()) << p.reference.num;
+    EXPECT_FALSE(p.dict.contains("CropBox")) << p.reference.num;
+    EXPECT_EQ(p.dict.integer("Rotate"), 90) << p.reference.num;
+  }
+}
+
+TEST(PageTree, CyclesAndSharedKids) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  folium_testing::TempDir dir;
+  // A kid that points back at the root: the loop is cut, both pages listed once.
+  const auto loop = from_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+      "<< /Type /Page /Parent 2 0 R >>",
+      "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R 5 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 4 0 R >>",
+  });
+  EXPECT_EQ(numbers(pages(loop.doc)), (std::vector<std::uint32_t>{3, 5}));
+  EXPECT_EQ(qpdf_pages(dir, loop.bytes), 2);
+
+  // The same page twice among the kids, and a kid that is its own parent. qpdf makes a
+  // copy of a repeated page (giving 2 and 3 here); we list every page object once, at
+  // its first place.
+  const auto shared = from_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>",
+      "<< /Type /Page /Parent 2 0 R >>",
+  });
+  EXPECT_EQ(numbers(pages(shared.doc)), (std::vector<std::uint32_t>{3}));
+  const auto both = from_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 3 0 R 2 0 R] /Count 3 >>",
+      "<< /Type /Page /Parent 2 0 R >>",
+      "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R 5 0 R 4 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 4 0 R >>",
+  });
+  EXPECT_EQ(numbers(pages(both.doc)), (std::vector<std::uint32_t>{3, 5}));
+}
+
+// Trees that cannot be read give fewer pages, never an error.
+TEST(PageTree, UnreadableTrees) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> bodies;
+    std::vector<std::uint32_t> expected;
+  };
+  const Case cases[] = {
+      {"Pages is direct", {"<< /Pages << /Type /Pages /Kids [2 0 R] >> >>", "<< /Type /Page >>"}, {}},
+      {"Pages names nothing", {"<< /Pages 9 0 R >>"}, {}},
+      {"Pages is a number", {"<< /Pages 2 0 R >>", "42"}, {}},
+      {"Kids is no array", {"<< /Pages 2 0 R >>", "<< /Type /Pages /Kids 3 0 R >>", "<< /Type /Page >>"}, {}},
+      {"kids that are no references or no dictionaries",
+       {"<< /Pages 2 0 R >>", "<< /Type /Pages /Kids [<< /Type /Page >> 5 3 0 R 4 0 R 9 0 R] >>",
+        "(text)", "<< /Type /Page >>"},
+       {4}},
+      {"indirect Kids", {"<< /Pages 2 0 R >>", "<< /Type /Pages /Kids 3 0 R >>", "[4 0 R]", "<< /Type /Page >>"}, {4}},
+      {"a stream as a page", {"<< /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] >>",
+                              "<< /Type /Page /Length 1 >>\nstream\nx\nendstream"}, {3}},
+  };
+  for (const auto& c : cases) {
+    const auto f = from_objects(c.bodies);
+    EXPECT_EQ(numbers(pages(f.doc)), c.expected) << c.name;
+  }
+  Document no_root = Document::new_empty();
+  no_root.trailer.remove("Root");
+  EXPECT_TRUE(pages(no_root).empty());
+  EXPECT_TRUE(pages(Document::new_empty()).empty());
+  Document array_catalog = Document::new_empty();
+  const auto root = *array_catalog.root();
+  array_catalog.set(root.num, root.gen, Array{Object::name("Pages"), Object(ObjRef{1, 0})});
+  EXPECT_TRUE(pages(array_catalog).empty());
+}
+
+// The walk keeps its own stack: a tree far deeper than any call stack allows is fine,
+// and a wide one lists every page in order.
+TEST(PageTree, DeepAndWideTrees) {
+  Document doc = Document::new_empty();
+  const ObjRef leaf = doc.add(Object(Dict{}));
+  ObjRef below = leaf;
+  for (int i = 0; i < 100000; ++i) {
+    Dict node;
+    node.set("Type", Object::name("Pages"));
+    node.set("Kids", Array{Object(below)});
+    if (i == 50000) node.set("Rotate", 270);
+    below = doc.add(Object(std::move(node)));
+  }
+  Dict catalog;
+  catalog.set("Pages", below);
+  doc.trailer.set("Root", doc.add(Object(std::move(catalog))));
+  auto ps = pages(doc);
+  ASSERT_EQ(ps.size(), 1u);
+  EXPECT_EQ(ps[0].reference, leaf);
+  EXPECT_EQ(ps[0].dict.integer("Rotate"), 270);
+
+  Array kids;
+  std::vector<std::uint32_t> expected;
+  for (int i = 0; i < 20000; ++i) {
+    Dict page;
+    page.set("Type", Object::name("Page"));
+    const ObjRef r = doc.add(Object(std::move(page)));
+    kids.push_back(Object(r));
+    expected.push_back(r.num);
+  }
+  Dict root;
+  root.set("Type", Object::name("Pages"));
+  root.set("Kids", std::move(kids));
+  Dict catalog2;
+  catalog2.set("Pages", doc.add(Object(std::move(root))));
+  doc.trailer.set("Root", doc.add(Object(std::move(catalog2))));
+  EXPECT_EQ(numbers(pages(doc)), expected);
+}
+
+}  // namespace
