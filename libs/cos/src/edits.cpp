@@ -23,10 +23,15 @@ Object Document::adopt(Object obj) const {
 }
 
 ObjRef Document::add(Object obj) {
-  // Once the last number is used, further adds reuse it rather than wrap to 0, which
-  // is no valid object number.
   std::uint32_t num = next_number;
-  if (next_number < LAST_NUMBER) ++next_number;
+  if (next_number < LAST_NUMBER) {
+    ++next_number;
+  } else if (slots.count(num) != 0 || xref_->count(num) != 0) {
+    // The number space is used up to its last number: rather than wrap to 0 (no valid
+    // number) or overwrite the object there, take the lowest number nothing uses.
+    num = 1;
+    while (num < LAST_NUMBER && (slots.count(num) != 0 || xref_->count(num) != 0)) ++num;
+  }
   slots[num] = Slot{Slot::Kind::Live, 0, std::make_shared<const Object>(adopt(std::move(obj)))};
   return ObjRef{num, 0};
 }

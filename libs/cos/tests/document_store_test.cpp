@@ -327,4 +327,17 @@ TEST(DocumentScan, ReaderKeepsItsBudgetAndTheDocumentsCacheAlone) {
   EXPECT_EQ(subset.next()->object->as_string()->bytes, "edited");
 }
 
+TEST(DocumentEdits, AddAfterTheLastNumberNeverOverwrites) {
+  std::string out = "%PDF-1.4\n";
+  auto offs = put_objects(out, with_skeleton({{4294967295u, 0, "(last)"}}));
+  std::size_t xref_at = out.size();
+  out += classic_table(offs, true) + "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref_at) + "\n%%EOF\n";
+  auto d = open_ok(out);
+  EXPECT_EQ(d.next_number, 4294967295u);
+  EXPECT_EQ(d.add(Object(1)), (ObjRef{4, 0}));
+  EXPECT_EQ(d.add(Object(2)), (ObjRef{5, 0}));
+  EXPECT_EQ(d.get(4294967295u)->as_string()->bytes, "last");
+}
+
 }  // namespace
