@@ -182,11 +182,22 @@ std::string utf16(std::string_view bytes) {
 }
 
 std::string BfRange::text_at(std::uint32_t code) const {
-  if (dest.empty()) return {};
+  std::string out;
+  append_text_at(code, out);
+  return out;
+}
+
+void BfRange::append_text_at(std::uint32_t code, std::string& out) const {
+  if (dest.empty()) return;
   const std::uint32_t offset = (code < first ? 0 : code - first) & 0xFFFF;
+  const auto last = static_cast<std::uint16_t>((dest.back() + offset) & 0xFFFF);
+  if (dest.size() == 1) {
+    out += utf::utf16_units_to_utf8(&last, 1);
+    return;
+  }
   std::vector<std::uint16_t> units = dest;
-  units.back() = static_cast<std::uint16_t>((units.back() + offset) & 0xFFFF);
-  return utf::utf16_units_to_utf8(units.data(), units.size());
+  units.back() = last;
+  out += utf::utf16_units_to_utf8(units.data(), units.size());
 }
 
 bool add_explicit(Unicode& unicode, std::uint32_t& budget, std::uint32_t& order,
@@ -278,6 +289,12 @@ void Unicode::build_index() {
 }
 
 std::optional<std::string> Unicode::text(std::uint32_t code) const {
+  std::string out;
+  if (!append_text(code, out)) return std::nullopt;
+  return out;
+}
+
+bool Unicode::append_text(std::uint32_t code, std::string& out) const {
   const BfRange* range = nullptr;
   const std::pair<std::uint32_t, std::string>* exp = nullptr;
   if (code <= 0xFFFF) {
@@ -295,13 +312,19 @@ std::optional<std::string> Unicode::text(std::uint32_t code) const {
     }
     if (auto e = explicit_map.find(code); e != explicit_map.end()) exp = &e->second;
   }
-  if (exp) {
-    if (range && range->order >= exp->first) return range->text_at(code);
-    return exp->second;
+  if (exp && !(range && range->order >= exp->first)) {
+    out += exp->second;
+    return true;
   }
-  if (range) return range->text_at(code);
-  if (auto it = encoding_map.find(code); it != encoding_map.end()) return it->second;
-  return std::nullopt;
+  if (range) {
+    range->append_text_at(code, out);
+    return true;
+  }
+  if (auto it = encoding_map.find(code); it != encoding_map.end()) {
+    out += it->second;
+    return true;
+  }
+  return false;
 }
 
 CMapRead parse_cmap(std::string_view data) {

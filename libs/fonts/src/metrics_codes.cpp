@@ -151,9 +151,7 @@ bool Metrics::shows(std::uint32_t code, char32_t c) const {
 std::string Metrics::decode(std::string_view bytes) const {
   std::string out;
   out.reserve(bytes.size());
-  for (const auto& c : codes(bytes)) {
-    if (const auto t = unicode.text(c.code)) out += *t;
-  }
+  for (const auto& c : codes(bytes)) unicode.append_text(c.code, out);
   return out;
 }
 

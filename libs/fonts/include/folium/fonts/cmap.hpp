@@ -72,6 +72,7 @@ struct BfRange {
 
   // The text of `code`: the destination with its last unit advanced by the offset.
   std::string text_at(std::uint32_t code) const;
+  void append_text_at(std::uint32_t code, std::string& out) const;
 };
 
 struct RangeSpan {
@@ -98,6 +99,8 @@ struct Unicode {
   // The text of `code`: the ToUnicode definition read last wins; the encoding only
   // speaks for codes the ToUnicode map does not cover.
   std::optional<std::string> text(std::uint32_t code) const;
+  // Appends the text of `code` to `out` without an intermediate copy; false when none.
+  bool append_text(std::uint32_t code, std::string& out) const;
   // Rebuilds the lookup index after `explicit_map` or `ranges` changed.
   void build_index();
 };
