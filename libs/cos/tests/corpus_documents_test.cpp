@@ -6,6 +6,8 @@
 #include <folium/cos/document.hpp>
 #include <folium/testing/tools.hpp>
 
+#include "document_judge.hpp"
+
 #include <iostream>
 
 namespace {
@@ -49,6 +51,25 @@ TEST(DocumentCorpus, EveryFileOpensOrIsRefused) {
             << " failed to load), " << streams << " streams (" << decode_errors
             << " not decodable here)\n";
   EXPECT_GT(opened, 0u);
+}
+
+// Files that qpdf checks clean and that open without repairs must list exactly the
+// objects qpdf lists.
+TEST(DocumentCorpus, SoundFilesListTheObjectsQpdfLists) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  auto files = folium_testing::corpus_files();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  std::size_t compared = 0;
+  for (const auto& path : files) {
+    std::string bytes = folium_testing::read_file(path);
+    auto doc = Document::open(doc_judge::buffer_of(bytes));
+    if (!doc || !doc->repairs().empty() || doc->security) continue;
+    if (folium_testing::run_tool({"qpdf", "--check", path.string()}).exit_code != 0) continue;
+    ++compared;
+    EXPECT_EQ(doc->object_numbers(), doc_judge::qpdf_numbers(path)) << path;
+  }
+  std::cout << "[ corpus ] " << compared << " sound files compared with qpdf\n";
+  EXPECT_GT(compared, 0u);
 }
 
 }  // namespace
