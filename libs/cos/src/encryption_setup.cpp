@@ -48,7 +48,13 @@ void free_encrypt_object(Document& doc) {
 
 }  // namespace
 
-std::expected<void, CosError> Document::set_encryption(const folium_crypt::EncryptionSetup& setup) {
+std::expected<void, CosError> Document::set_encryption(const folium_crypt::EncryptionSetup& request) {
+  // A seed left all zero was never filled: every key and salt would be the same fixed
+  // value for every such file, so it is drawn from the system instead.
+  folium_crypt::EncryptionSetup setup = request;
+  if (setup.seed == folium_crypt::Seed{}) {
+    if (auto drawn = folium_crypt::fresh_seed()) setup.seed = *drawn;
+  }
   // RC4 and AES-128 keys depend only on the passwords, /P and /ID: keeping an old /ID
   // would give equal passwords the same key, and RC4 the same keystream, as before.
   const bool legacy = setup.algorithm != Algorithm::Aes256;

@@ -172,6 +172,18 @@ TEST(EncryptionSetup, DocumentIdentifier) {
   EXPECT_NE(first, h);
 }
 
+TEST(EncryptionSetup, UnfilledSeedIsDrawnFromTheSystem) {
+  EncryptionSetup s = setup_for(Algorithm::Aes256, "u", "o");
+  s.seed = folium_crypt::Seed{};
+  Document a = Document::new_empty();
+  Document b = Document::new_empty();
+  ASSERT_TRUE(a.set_encryption(s));
+  ASSERT_TRUE(b.set_encryption(s));
+  EXPECT_NE(a.new_security->file_key(), b.new_security->file_key());
+  EXPECT_NE(*a.trailer.get("ID"), *b.trailer.get("ID"));
+  EXPECT_NE(a.new_security->file_key(), folium_crypt::create(s, {}).file_key());
+}
+
 TEST(EncryptionSetup, DictionaryAndStateOfTheDocument) {
   Document doc = open_text(plain_pdf());
   EncryptionSetup s = setup_for(Algorithm::Aes128, "u", "o");
