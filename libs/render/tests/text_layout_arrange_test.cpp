@@ -242,6 +242,14 @@ TEST(ArrangeFlow, MapsBackToGlyphIndices) {
     EXPECT_FLOAT_EQ(flow.top, 101.0F);
     EXPECT_FALSE(flow.upright);
 
+    // An index past the glyph list is passed over and never named in the order, even when it
+    // comes first.
+    auto skipped = arrange_flow(page, {99, 1, 3}, {Rect{0, 0, 5, 10}, Rect{20, 0, 25, 10},
+                                                   Rect{5, 0, 10, 10}},
+                                true, 0);
+    EXPECT_EQ(skipped.order, (std::vector<std::uint64_t>{3, 1}));
+    EXPECT_EQ(skipped.line_ids.size(), 2U);
+
     auto empty = arrange_flow(page, {}, {}, true, 2);
     EXPECT_TRUE(empty.order.empty());
     EXPECT_EQ(empty.top, std::numeric_limits<float>::infinity());
