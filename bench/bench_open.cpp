@@ -179,6 +179,40 @@ BENCHMARK(BM_Open5000PagesStreams)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open100000ObjectsTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open100000ObjectsStreams)->Unit(benchmark::kMillisecond);
 
+// Every table offset is wrong: each object is found through the index of object
+// headers, which is built once for the file however many objects miss.
+void BM_Load20000ObjectsWithWrongOffsets(benchmark::State& state) {
+  static const std::string f = [] {
+    std::string file = table_file(bodies(100, 20000 - 202));
+    std::size_t xref = file.rfind("xref\n0 ");
+    std::size_t pos = file.find("00000 n \n", xref);
+    while (pos != std::string::npos) {
+      // The last digit of the offset, moved by 3 (modulo 10): an offset into the middle
+      // of some object.
+      char& last = file[pos - 2];
+      last = static_cast<char>('0' + (last - '0' + 3) % 10);
+      pos = file.find("00000 n \n", pos + 1);
+    }
+    return file;
+  }();
+  auto buf = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(f.begin(), f.end()));
+  for (auto _ : state) {
+    auto doc = Document::open(buf);
+    if (!doc) {
+      state.SkipWithError(doc.error().message().c_str());
+      return;
+    }
+    std::size_t loaded = 0;
+    for (std::uint32_t n : doc->object_numbers()) loaded += doc->try_get(n).has_value();
+    if (loaded != doc->object_numbers().size()) {
+      state.SkipWithError("an object was not found");
+      return;
+    }
+    benchmark::DoNotOptimize(loaded);
+  }
+}
+BENCHMARK(BM_Load20000ObjectsWithWrongOffsets)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
