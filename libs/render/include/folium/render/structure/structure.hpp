@@ -1,0 +1,115 @@
+#pragma once
+// Read-only access to a document's structure (catalog, page tree, names, fonts) through
+// one interface with two sources: a lazy view over our own object layer, tried first,
+// and qpdf's reading of the same bytes (qpdf_structure.hpp). Every object handed out is
+// of the model in object.hpp and stays valid as long as the structure lives.
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folium/cos/document.hpp"
+#include "folium/cos/object.hpp"
+#include "folium/render/structure/error.hpp"
+#include "folium/render/structure/object.hpp"
+
+namespace folium_render::structure {
+
+// Deepest nesting `convert` accepts: values of the top-level object may sit 100 levels
+// down (an array level counts 1, a dictionary level 2).
+inline constexpr std::uint32_t MAX_CONVERT_DEPTH = 100;
+// The lookups one `dereference` may make before it gives up on a reference chain.
+inline constexpr std::uint32_t MAX_REFERENCE_LOOKUPS = 128;
+// Page-tree nodes deeper than this below the root are not visited.
+inline constexpr std::uint32_t MAX_PAGE_TREE_DEPTH = 256;
+// Distinct nodes a walk up the /Parent chain may visit.
+inline constexpr std::uint32_t MAX_PARENT_CHAIN = 100;
+
+// Copies an object-layer object into the model; `depth` is 0 for a top-level call.
+// References are kept, never followed. Fails only with the nesting-depth error.
+std::expected<Object, StructError> convert(const folium_cos::object::Object& obj,
+                                           std::uint32_t depth);
+// The same for a dictionary.
+std::expected<Dict, StructError> convert_dict(const folium_cos::object::Dict& dict,
+                                              std::uint32_t depth);
+
+// The interface. Implementations give the trailer, stored objects and the encryption
+// flag; the rest is written once here over those.
+class Structure {
+ public:
+  // The object a dereference reached and the id of the last reference followed to it.
+  struct Deref {
+    std::optional<ObjId> id;
+    const Object* object = nullptr;
+  };
+
+  virtual ~Structure() = default;
+
+  virtual const Dict& trailer() const = 0;
+  // The object stored under `id`; the qpdf side gives it already followed through
+  // references, the lazy view as stored.
+  virtual std::expected<const Object*, StructError> get_object(ObjId id) const = 0;
+  virtual bool encrypted() const = 0;
+
+  // `obj` itself when it is no reference; else the chain followed, at most 127 lookups.
+  std::expected<Deref, StructError> dereference(const Object& obj) const;
+  // The dictionary under `id` (references followed; a stream is not a dictionary here).
+  std::expected<const Dict*, StructError> get_dictionary(ObjId id) const;
+  // The trailer's /Root, which must be a reference to a dictionary.
+  std::expected<const Dict*, StructError> catalog() const;
+  // Page objects in document order, each once; empty when the tree cannot be read.
+  std::vector<ObjId> page_ids() const;
+  // The fonts of a page's own and inherited (by reference) resources, nearest first
+  // winning, by resource name.
+  std::expected<std::map<std::string, const Dict*>, StructError> get_page_fonts(
+      ObjId page) const;
+
+ protected:
+  // The object stored under `id` exactly as stored (a reference stays a reference).
+  virtual std::expected<const Object*, StructError> lookup(ObjId id) const = 0;
+};
+
+// The view over our object layer: objects are converted one by one on first use and
+// kept. Used by one thread; each entry is filled at most once.
+class LazyStructure final : public Structure {
+ public:
+  // Takes the document; fails only when the trailer is nested too deeply.
+  static std::expected<std::unique_ptr<LazyStructure>, StructError> create(
+      folium_cos::document::Document document);
+
+  const Dict& trailer() const override { return trailer_; }
+  std::expected<const Object*, StructError> get_object(ObjId id) const override {
+    return lookup(id);
+  }
+  bool encrypted() const override;
+
+  // True once an object could not be loaded or converted: the inspection then starts
+  // over on the qpdf side.
+  bool conversion_failed() const { return conversion_failed_; }
+  const folium_cos::document::Document& document() const { return document_; }
+
+ protected:
+  std::expected<const Object*, StructError> lookup(ObjId id) const override;
+
+ private:
+  struct Entry {
+    std::uint32_t num = 0;
+    std::once_flag once;
+    std::optional<Object> object;
+  };
+  LazyStructure(folium_cos::document::Document document, Dict trailer,
+                std::vector<std::uint32_t> numbers);
+
+  folium_cos::document::Document document_;
+  Dict trailer_;
+  std::unique_ptr<Entry[]> entries_;
+  std::size_t entry_count_ = 0;
+  mutable bool conversion_failed_ = false;
+};
+
+}  // namespace folium_render::structure

@@ -1,0 +1,69 @@
+// The lazy view over our object layer. Nothing but the trailer is converted up front;
+// each object is loaded and converted on its first lookup and kept for the view's life,
+// so reading the catalog of a large file never touches its content streams.
+
+#include <algorithm>
+
+#include "folium/render/structure/structure.hpp"
+
+namespace folium_render::structure {
+
+namespace doc = folium_cos::document;
+
+std::expected<std::unique_ptr<LazyStructure>, StructError> LazyStructure::create(
+    doc::Document document) {
+  auto trailer = convert_dict(document.trailer, 0);
+  if (!trailer) return std::unexpected(trailer.error());
+  auto numbers = document.object_numbers();
+  return std::unique_ptr<LazyStructure>(
+      new LazyStructure(std::move(document), std::move(*trailer), std::move(numbers)));
+}
+
+LazyStructure::LazyStructure(doc::Document document, Dict trailer,
+                             std::vector<std::uint32_t> numbers)
+    : document_(std::move(document)),
+      trailer_(std::move(trailer)),
+      entries_(new Entry[numbers.size()]),
+      entry_count_(numbers.size()) {
+  for (std::size_t i = 0; i < numbers.size(); ++i) entries_[i].num = numbers[i];
+}
+
+bool LazyStructure::encrypted() const {
+  return document_.security != nullptr || trailer_.contains("Encrypt");
+}
+
+std::expected<const Object*, StructError> LazyStructure::lookup(ObjId id) const {
+  Entry* begin = entries_.get();
+  Entry* end = begin + entry_count_;
+  Entry* entry = std::lower_bound(begin, end, id.num,
+                                  [](const Entry& e, std::uint32_t n) { return e.num < n; });
+  if (entry == end || entry->num != id.num) return std::unexpected(StructError::not_found(id));
+
+  // The generation the object answers to: an edit's, else its cross-reference entry's
+  // (members of object streams always have generation 0).
+  std::uint16_t current = 0;
+  if (auto slot = document_.slots.find(id.num); slot != document_.slots.end()) {
+    current = slot->second.gen;
+  } else if (auto xref = document_.xref_entry(id.num)) {
+    current = xref->kind == doc::XrefEntry::Kind::Compressed ? 0 : xref->gen;
+  }
+  if (current != id.gen) return std::unexpected(StructError::not_found(id));
+
+  std::call_once(entry->once, [&] {
+    auto loaded = document_.try_get(id.num);
+    if (!loaded || !*loaded) {
+      conversion_failed_ = true;
+      return;
+    }
+    auto converted = convert(**loaded, 0);
+    if (!converted) {
+      conversion_failed_ = true;
+      return;
+    }
+    entry->object = std::move(*converted);
+  });
+  if (!entry->object) return std::unexpected(StructError::not_found(id));
+  return &*entry->object;
+}
+
+}  // namespace folium_render::structure

@@ -1,0 +1,259 @@
+// Structure access over both sources: lookups and their messages, reference chains, the
+// catalog, the page-tree walk and inherited page fonts.
+
+#include <gtest/gtest.h>
+
+#include "folium/testing/tools.hpp"
+#include "structure_fixtures.hpp"
+
+namespace {
+
+using namespace structure_fixtures;
+using st::ObjId;
+
+std::string message_of(const std::expected<const st::Object*, st::StructError>& r) {
+  return r ? std::string("ok") : r.error().message();
+}
+
+TEST(StructureAccess, WrongGenerationIsNotFoundOnBothSides) {
+  auto pdf = with_pages({3}).obj(5, "<< /A 1 >>").obj(6, "(six)", 2).bytes();
+  for (auto& [side, s] : both(pdf)) {
+    ASSERT_TRUE(s) << side;
+    EXPECT_EQ(message_of(s->get_object({5, 0})), "ok") << side;
+    EXPECT_EQ(message_of(s->get_object({5, 1})), "object ID 5 1 not found") << side;
+    EXPECT_EQ(message_of(s->get_object({6, 2})), "ok") << side;
+    EXPECT_EQ(message_of(s->get_object({6, 0})), "object ID 6 0 not found") << side;
+    // A number the file never had, and a free entry: not found either, never a null.
+    EXPECT_EQ(message_of(s->get_object({40, 0})), "object ID 40 0 not found") << side;
+    EXPECT_EQ(message_of(s->get_object({4, 0})), "object ID 4 0 not found") << side;
+  }
+}
+
+TEST(StructureAccess, MembersOfObjectStreamsAnswerOnlyToGenerationZero) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  folium_testing::TempDir dir;
+  auto pdf = with_pages({3}, "/Extra 5 0 R").obj(5, "<< /Member true >>").bytes();
+  folium_testing::write_file(dir / "in.pdf", pdf);
+  auto r = folium_testing::run_tool({"qpdf", "--object-streams=generate", "--compress-streams=n",
+                                     (dir / "in.pdf").string(), (dir / "out.pdf").string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  auto packed = folium_testing::read_file(dir / "out.pdf");
+  for (auto& [side, s] : both(packed)) {
+    ASSERT_TRUE(s) << side;
+    // qpdf renumbers; find the member by its content.
+    std::optional<std::uint32_t> member;
+    for (std::uint32_t n = 1; n < 20; ++n) {
+      auto o = s->get_object({n, 0});
+      if (o && (*o)->as_dict() && (*o)->as_dict()->contains("Member")) member = n;
+    }
+    ASSERT_TRUE(member) << side;
+    EXPECT_EQ(message_of(s->get_object({*member, 1})),
+              "object ID " + std::to_string(*member) + " 1 not found")
+        << side;
+  }
+}
+
+// Objects 10.. as a chain of `refs` references ending in a dictionary.
+std::string chain(int refs) {
+  auto b = with_pages({3}, "/Chain 10 0 R");
+  for (int i = 0; i < refs - 1; ++i) b.obj(10 + i, std::to_string(11 + i) + " 0 R");
+  b.obj(10 + refs - 1, "<< /End true >>");
+  return b.bytes();
+}
+
+TEST(StructureAccess, ReferenceChainsEndAtTheirLimit) {
+  const std::string LIMIT = "dereferencing object reached limit, may indicate a reference cycle";
+  struct Case {
+    int refs;  // references followed, counting the one we start from
+    bool resolves;
+  };
+  for (auto c : {Case{1, true}, Case{127, true}, Case{128, false}, Case{300, false}}) {
+    auto s = lazy(chain(c.refs));
+    ASSERT_TRUE(s);
+    auto r = s->dereference(st::Object(ObjId{10, 0}));
+    if (c.resolves) {
+      ASSERT_TRUE(r.has_value()) << c.refs << ": " << r.error().message();
+      EXPECT_TRUE(r->object->as_dict()) << c.refs;
+      EXPECT_EQ(r->id, (ObjId{static_cast<std::uint32_t>(10 + c.refs - 1), 0})) << c.refs;
+    } else {
+      ASSERT_FALSE(r.has_value()) << c.refs;
+      EXPECT_EQ(r.error().message(), LIMIT) << c.refs;
+    }
+  }
+  // A reference loop ends the same way.
+  auto loop = lazy(with_pages({3}).obj(10, "11 0 R").obj(11, "10 0 R").bytes());
+  auto r = loop->dereference(st::Object(ObjId{10, 0}));
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message(), LIMIT);
+  // An object that is no reference is handed back with no id.
+  auto direct = loop->dereference(st::Object(5));
+  ASSERT_TRUE(direct.has_value());
+  EXPECT_FALSE(direct->id.has_value());
+}
+
+TEST(StructureAccess, CatalogMustBeReferencedDictionary) {
+  struct Case {
+    const char* trailer;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"/Root << /Type /Catalog /Pages 2 0 R >>",
+       "object has wrong type; expected type Reference but found type Dictionary"},
+      {"/Root 7 0 R", "object has wrong type; expected type Dictionary but found type Integer"},
+      {"/Info 1 0 R", "missing required dictionary key \"Root\""},
+  };
+  for (const auto& c : cases) {
+    auto pdf = with_pages({3}).obj(7, "42").trailer(c.trailer).bytes();
+    // The object layer refuses a file without a catalog, so build the view by hand
+    // from a readable file with the trailer replaced.
+    auto doc = folium_cos::document::Document::open(buffer(with_pages({3}).bytes()));
+    ASSERT_TRUE(doc.has_value());
+    auto parsed = folium_cos::document::Document::open(buffer(pdf));
+    if (parsed) doc = std::move(parsed);
+    doc->trailer.remove("Root");
+    if (std::string(c.trailer).find("<<") != std::string::npos) {
+      folium_cos::object::Dict cat;
+      cat.set("Type", folium_cos::object::Object::name("Catalog"));
+      cat.set("Pages", folium_cos::object::Object(folium_cos::object::ObjRef{2, 0}));
+      doc->trailer.set("Root", folium_cos::object::Object(std::move(cat)));
+    } else if (std::string(c.trailer).find("7 0 R") != std::string::npos) {
+      doc->trailer.set("Root", folium_cos::object::Object(folium_cos::object::ObjRef{7, 0}));
+    }
+    auto s = st::LazyStructure::create(std::move(*doc));
+    ASSERT_TRUE(s.has_value());
+    auto cat = (*s)->catalog();
+    ASSERT_FALSE(cat.has_value()) << c.trailer;
+    EXPECT_EQ(cat.error().message(), c.message);
+    EXPECT_TRUE((*s)->page_ids().empty());
+  }
+}
+
+TEST(StructureAccess, PageTreeWalkListsEachPageOnceInOrder) {
+  // Kids of the second node point back to the root; page 5 is listed twice.
+  auto pdf = PdfBuilder()
+                 .obj(1, "<< /Type /Catalog /Pages 2 0 R >>")
+                 .obj(2, "<< /Type /Pages /Kids [4 0 R 3 0 R 5 0 R 7 0 R] >>")
+                 .obj(3, "<< /Type /Pages /Kids [2 0 R 6 0 R 5 0 R (junk) 99 0 R] >>")
+                 .obj(4, "<< /Type /Page >>")
+                 .obj(5, "<< /Type /Page >>")
+                 .obj(6, "<< /Type /Page >>")
+                 .obj(7, "<< /Type /Outlines >>")
+                 .bytes();
+  for (auto& [side, s] : both(pdf)) {
+    EXPECT_EQ(s->page_ids(), (std::vector<ObjId>{{4, 0}, {6, 0}, {5, 0}})) << side;
+  }
+}
+
+TEST(StructureAccess, PageTreeDepthIsBounded) {
+  // Node k (object 10 + k) is at depth k; the page hangs below node `levels`.
+  auto deep = [](int levels) {
+    PdfBuilder b;
+    b.obj(1, "<< /Type /Catalog /Pages 10 0 R >>");
+    for (int k = 0; k < levels; ++k) {
+      b.obj(10 + k, "<< /Type /Pages /Kids [" + std::to_string(11 + k) + " 0 R] >>");
+    }
+    b.obj(10 + levels, "<< /Type /Page >>");
+    return b.bytes();
+  };
+  EXPECT_EQ(lazy(deep(256))->page_ids().size(), 1u);
+  EXPECT_EQ(lazy(deep(257))->page_ids().size(), 0u);
+  EXPECT_EQ(qpdf(deep(256))->page_ids().size(), 1u);
+}
+
+std::vector<std::string> font_names(const st::Structure& s, ObjId page) {
+  std::vector<std::string> out;
+  auto fonts = s.get_page_fonts(page);
+  EXPECT_TRUE(fonts.has_value()) << fonts.error().message();
+  if (!fonts) return out;
+  for (const auto& [name, dict] : *fonts) {
+    const st::Object* base = dict->get("BaseFont");
+    out.push_back(name + "=" + (base && base->as_name() ? base->as_name()->bytes : "?"));
+  }
+  return out;
+}
+
+TEST(StructureAccess, PageFontsAreInheritedByReferenceNearestFirst) {
+  auto pdf = PdfBuilder()
+                 .obj(1, "<< /Type /Catalog /Pages 2 0 R >>")
+                 // The root's resources are referenced: inherited.
+                 .obj(2, "<< /Type /Pages /Kids [3 0 R] /Resources 20 0 R >>")
+                 // The middle node's resources are direct: not inherited.
+                 .obj(3, "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] "
+                         "/Resources << /Font << /FM 30 0 R >> >> >>")
+                 .obj(4, "<< /Type /Page /Parent 3 0 R /Resources << /Font << /F1 31 0 R >> >> >>")
+                 .obj(5, "<< /Type /Page /Parent 3 0 R >>")
+                 .obj(20, "<< /Font 21 0 R >>")
+                 .obj(21, "<< /F1 32 0 R /F2 33 0 R /Bad 99 0 R /Num 7 >>")
+                 .obj(30, "<< /Type /Font /BaseFont /Middle >>")
+                 .obj(31, "<< /Type /Font /BaseFont /Own >>")
+                 .obj(32, "<< /Type /Font /BaseFont /RootF1 >>")
+                 .obj(33, "<< /Type /Font /BaseFont /RootF2 >>")
+                 .bytes();
+  for (auto& [side, s] : both(pdf)) {
+    EXPECT_EQ(font_names(*s, {4, 0}), (std::vector<std::string>{"F1=Own", "F2=RootF2"})) << side;
+    EXPECT_EQ(font_names(*s, {5, 0}), (std::vector<std::string>{"F1=RootF1", "F2=RootF2"}))
+        << side;
+  }
+}
+
+TEST(StructureAccess, ParentChainsEndInTheirErrors) {
+  // A page below a chain of `nodes` - 1 distinct parents (objects 10, 11, ...).
+  auto chain_of = [](int nodes) {
+    auto b = with_pages({3});
+    for (int k = 0; k < nodes; ++k) {
+      std::string parent = k + 1 < nodes ? " /Parent " + std::to_string(11 + k) + " 0 R" : "";
+      b.obj(10 + k, std::string("<< /Type /") + (k == 0 ? "Page" : "Pages") + parent + " >>");
+    }
+    return b.bytes();
+  };
+  for (auto& [side, s] : both(chain_of(100))) EXPECT_TRUE(s->get_page_fonts({10, 0})) << side;
+  for (auto& [side, s] : both(chain_of(101))) {
+    auto r = s->get_page_fonts({10, 0});
+    ASSERT_FALSE(r.has_value()) << side;
+    EXPECT_EQ(r.error().message(),
+              "object graph traversal reached the nesting-depth limit, may indicate a reference cycle");
+  }
+  auto loop = with_pages({3})
+                  .obj(10, "<< /Type /Page /Parent 11 0 R >>")
+                  .obj(11, "<< /Type /Pages /Parent 12 0 R >>")
+                  .obj(12, "<< /Type /Pages /Parent 11 0 R >>")
+                  .bytes();
+  for (auto& [side, s] : both(loop)) {
+    auto r = s->get_page_fonts({10, 0});
+    ASSERT_FALSE(r.has_value()) << side;
+    EXPECT_EQ(r.error().message(), "reference cycle with object ID 11 0") << side;
+  }
+}
+
+TEST(StructureAccess, UnreadableObjectMarksTheViewAsFailed) {
+  // Object 5's entry points into the middle of nowhere.
+  auto pdf = with_pages({3}).obj(5, "<< /A 1 >>").bytes();
+  auto at = pdf.find("5 0 obj");
+  ASSERT_NE(at, std::string::npos);
+  pdf.replace(at, 7, "5 0 xxx");
+  auto s = lazy(pdf);
+  ASSERT_TRUE(s);
+  EXPECT_FALSE(s->conversion_failed());
+  EXPECT_TRUE(s->get_object({3, 0}).has_value());
+  EXPECT_FALSE(s->conversion_failed());
+  auto r = s->get_object({5, 0});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message(), "object ID 5 0 not found");
+  EXPECT_TRUE(s->conversion_failed());
+}
+
+TEST(StructureAccess, DeeplyNestedObjectFailsConversion) {
+  std::string deep = std::string(101, '[') + "1" + std::string(101, ']');
+  auto s = lazy(with_pages({3}).obj(5, deep).bytes());
+  ASSERT_TRUE(s);
+  auto r = s->get_object({5, 0});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message(), "object ID 5 0 not found");
+  EXPECT_TRUE(s->conversion_failed());
+}
+
+TEST(StructureAccess, EncryptionFlagFollowsTheTrailer) {
+  for (auto& [side, s] : both(with_pages({3}).bytes())) EXPECT_FALSE(s->encrypted()) << side;
+}
+
+}  // namespace
