@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "folium/content/content.hpp"
@@ -43,6 +44,10 @@ class Parser {
 
   Parsed run() {
     const std::size_t n = d_.size();
+    // Real content averages well over 16 bytes per operation; reserving for that avoids
+    // moving every operation of a large page again and again as the list grows. Large
+    // reservations are only address space until written.
+    out_.ops.reserve(std::min<std::size_t>(n / 16, std::size_t{1} << 22));
     std::size_t pos = 0;
     while (true) {
       pos = skip_ws(pos);
@@ -69,7 +74,10 @@ class Parser {
         } else {
           Op op;
           op.operator_ = std::string(tok);
-          op.operands = std::move(pending_);
+          // Copied into an exact-size vector so that the pending buffer keeps its
+          // capacity: one allocation per operation instead of one per doubling.
+          op.operands.reserve(pending_.size());
+          std::move(pending_.begin(), pending_.end(), std::back_inserter(op.operands));
           op.range = {op.operands.empty() ? pos : pending_start_, end};
           out_.ops.push_back(std::move(op));
           pending_.clear();

@@ -1,4 +1,5 @@
 #include "folium/content/content.hpp"
+#include "folium/cos/writer.hpp"
 
 namespace folium_content {
 
@@ -15,9 +16,9 @@ void write_op(const Op& op, std::vector<std::uint8_t>& out) {
     out.insert(out.end(), {'B', 'I'});
     for (const auto& [key, value] : op.image->dict) {
       out.push_back(' ');
-      write_object(Object::name(key), out);
+      folium_cos::writer::write_name(key, out);
       out.push_back(' ');
-      write_object(value, out);
+      folium_cos::writer::serialize(value, out);
     }
     out.insert(out.end(), {' ', 'I', 'D', ' '});
     out.insert(out.end(), op.image->data.begin(), op.image->data.end());
@@ -25,7 +26,7 @@ void write_op(const Op& op, std::vector<std::uint8_t>& out) {
     return;
   }
   for (const Object& operand : op.operands) {
-    write_object(operand, out);
+    folium_cos::writer::serialize(operand, out);
     out.push_back(' ');
   }
   out.insert(out.end(), op.operator_.begin(), op.operator_.end());

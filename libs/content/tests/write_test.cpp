@@ -5,6 +5,7 @@
 #include <string>
 
 #include "folium/content/content.hpp"
+#include "folium/cos/writer.hpp"
 
 namespace {
 
@@ -12,7 +13,6 @@ using folium_content::InlineImage;
 using folium_content::Op;
 using folium_content::parse;
 using folium_content::serialize_ops;
-using folium_content::write_object;
 using folium_cos::object::Array;
 using folium_cos::object::Dict;
 using folium_cos::object::Object;
@@ -23,11 +23,11 @@ std::string str(const std::vector<std::uint8_t>& v) { return std::string(v.begin
 
 std::string written(const Object& o) {
   std::vector<std::uint8_t> out;
-  write_object(o, out);
+  folium_cos::writer::serialize(o, out);
   return str(out);
 }
 
-TEST(ContentWrite, ObjectSyntax) {
+TEST(ContentWrite, OperandSyntax) {
   Dict d;
   d.set("Type", Object::name("Page"));
   d.set("Parent", ObjRef{3, 0});

@@ -78,14 +78,12 @@ struct Parsed {
 Parsed parse(std::span<const std::uint8_t> data);
 Parsed parse(std::string_view data);
 
-// Appends one operation: operands in object syntax each followed by a space, then the
-// operator and a newline; an inline image as BI, its entries, " ID ", data, "\nEI\n".
+// Appends one operation: operands in the file writer's object syntax, each followed by a
+// space, then the operator and a newline; an inline image as BI, its entries, " ID ",
+// the data, "\nEI\n".
 void write_op(const Op& op, std::vector<std::uint8_t>& out);
 // The operations written one after the other with `write_op`.
 std::vector<std::uint8_t> serialize_ops(std::span<const Op> ops);
-
-// Appends one object in PDF object syntax (the form operands are written in).
-void write_object(const Object& obj, std::vector<std::uint8_t>& out);
 
 // One change of joined page content: the bytes in `range` give way to `replacement`.
 struct Edit {
