@@ -10,6 +10,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   zlib1g-dev libssl-dev libicu-dev libqpdf-dev
+  # the rasteriser, linked statically, and what it needs
+  libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev
+  libharfbuzz-dev libfreetype-dev
   # outside judges used by the tests
   qpdf mupdf-tools poppler-utils openssl
   # test-only libraries

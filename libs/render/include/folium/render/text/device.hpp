@@ -1,0 +1,66 @@
+#pragma once
+// The glyph capture device: keeps every painted glyph that carries Unicode text, in page
+// space, and folds the glyphs of an ActualText span into one glyph.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folium/render/text/actual_text.hpp"
+#include "folium/render/text/page_text.hpp"
+
+namespace folium_render::text {
+
+/// An affine transform a, b, c, d, e, f.
+using Affine = std::array<double, 6>;
+
+/// One glyph as the interpreter paints it.
+struct GlyphPaint {
+    /// The glyph's Unicode text; nothing when the font gives none.
+    std::optional<std::string> text;
+    /// A Type3 glyph (else an outline glyph).
+    bool type3 = false;
+    /// A glyph of a font in vertical writing mode.
+    bool vertical = false;
+    /// Glyph space (1000 units per em) to text space, and text space to page space.
+    Affine glyph_transform{1, 0, 0, 1, 0, 0};
+    Affine transform{1, 0, 0, 1, 0, 0};
+    /// The advance in glyph-space units, already measured by the caller.
+    double width = 0.0;
+};
+
+/// Records the glyphs of one page's interpretation.
+class TextDevice {
+public:
+    /// One painted glyph.
+    void glyph(const GlyphPaint& paint);
+    /// A BMC or BDC operator.
+    void begin_marked_content() noexcept;
+    /// A BDC whose properties carry /ActualText, after its `begin_marked_content`.
+    void actual_text(std::string_view raw_bytes);
+    /// An EMC operator.
+    void end_marked_content();
+    /// Closes an open ActualText span, if any.
+    void end_actual_text();
+    /// The final glyph list, with repeated copies of replaced spans replaced too.
+    [[nodiscard]] std::vector<CapturedGlyph> finish() &&;
+
+    [[nodiscard]] const std::vector<CapturedGlyph>& glyphs() const noexcept { return glyphs_; }
+    [[nodiscard]] const std::vector<Replaced>& replaced() const noexcept { return replaced_; }
+
+private:
+    struct Span {
+        std::string text;
+        std::size_t depth = 0;
+        std::vector<CapturedGlyph> glyphs;
+    };
+    std::vector<CapturedGlyph> glyphs_;
+    std::vector<Replaced> replaced_;
+    std::optional<Span> span_;
+    std::size_t depth_ = 0;
+};
+
+}  // namespace folium_render::text

@@ -1,0 +1,19 @@
+#pragma once
+// The text of one page of a parsed document, in reading order.
+
+#include <cstddef>
+#include <optional>
+
+#include "folium/render/raster/config.hpp"
+#include "folium/render/raster/job.hpp"
+#include "folium/render/text/page_text.hpp"
+
+namespace folium_render::text {
+
+/// Runs page `page` (0-based) and its annotation appearances through the interpreter with the
+/// glyph capture device and lays the glyphs out. Nothing when the page does not exist.
+[[nodiscard]] std::optional<PageText> extract_page(raster::ParsedDocument& document,
+                                                   std::size_t page,
+                                                   const raster::InterpreterSettings& settings);
+
+}  // namespace folium_render::text

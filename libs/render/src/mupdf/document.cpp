@@ -1,0 +1,184 @@
+#include "mupdf/document.hpp"
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace folium_render::raster {
+
+ParsedDocument::~ParsedDocument() {
+    if (ctx != nullptr) {
+        pdf_drop_document(ctx, doc);
+        fz_drop_context(ctx);
+    }
+}
+
+std::size_t page_count(const ParsedDocument& document) { return document.pages; }
+
+}  // namespace folium_render::raster
+
+namespace folium_render::mupdf {
+namespace {
+
+thread_local const raster::InterpreterSettings* current_settings = nullptr;
+
+void quiet(void*, const char*) {}
+
+const char* collection_name(int ordering) {
+    switch (ordering) {
+    case FZ_ADOBE_CNS: return "Adobe-CNS1";
+    case FZ_ADOBE_GB: return "Adobe-GB1";
+    case FZ_ADOBE_JAPAN: return "Adobe-Japan1";
+    case FZ_ADOBE_KOREA: return "Adobe-Korea1";
+    default: return "";
+    }
+}
+
+// Asks the job's font resolver; copies an answer into a buffer the caller turns into a font.
+fz_buffer* resolve_font(fz_context* ctx, const char* name, const char* collection, int serif,
+                        int* index) {
+    const raster::InterpreterSettings* settings = current_settings;
+    if (settings == nullptr || !settings->font_resolver) return nullptr;
+    std::optional<raster::FontAnswer> answer;
+    try {
+        raster::FontQuery query;
+        query.fallback = true;
+        query.collection = collection;
+        std::string_view n = name != nullptr ? name : "";
+        // A subset prefix is six capital letters and a plus sign.
+        if (n.size() > 7 && n[6] == '+') n.remove_prefix(7);
+        query.postscript_name = std::string(n);
+        query.serif = serif != 0;
+        answer = settings->font_resolver(query);
+    } catch (...) {
+        return nullptr;
+    }
+    if (!answer || !answer->data || answer->data->empty()) return nullptr;
+    *index = answer->face_index;
+    return fz_new_buffer_from_copied_data(ctx, answer->data->data(), answer->data->size());
+}
+
+fz_font* load_cjk_font(fz_context* ctx, const char* name, int ordering, int serif) {
+    int index = 0;
+    fz_buffer* buffer = resolve_font(ctx, name, collection_name(ordering), serif, &index);
+    if (buffer == nullptr) return nullptr;
+    fz_font* font = nullptr;
+    fz_try(ctx) font = fz_new_font_from_buffer(ctx, name, buffer, index, 0);
+    fz_always(ctx) fz_drop_buffer(ctx, buffer);
+    fz_catch(ctx) font = nullptr;
+    return font;
+}
+
+bool read_box(fz_context* ctx, pdf_obj* page, pdf_obj* key, double out[4]) {
+    pdf_obj* box = pdf_dict_get_inheritable(ctx, page, key);
+    if (!pdf_is_array(ctx, box) || pdf_array_len(ctx, box) < 4) return false;
+    const double a = pdf_to_real(ctx, pdf_array_get(ctx, box, 0));
+    const double b = pdf_to_real(ctx, pdf_array_get(ctx, box, 1));
+    const double c = pdf_to_real(ctx, pdf_array_get(ctx, box, 2));
+    const double d = pdf_to_real(ctx, pdf_array_get(ctx, box, 3));
+    out[0] = std::fmin(a, c);
+    out[1] = std::fmin(b, d);
+    out[2] = std::fmax(a, c);
+    out[3] = std::fmax(b, d);
+    return true;
+}
+
+}  // namespace
+
+void prepare_context(fz_context* ctx) {
+    fz_set_warning_callback(ctx, quiet, nullptr);
+    fz_set_error_callback(ctx, quiet, nullptr);
+    fz_install_load_system_font_funcs(ctx, nullptr, load_cjk_font, nullptr);
+}
+
+void set_thread_settings(const raster::InterpreterSettings* settings) noexcept {
+    current_settings = settings;
+}
+
+bool page_geometry(raster::ParsedDocument& document, std::size_t page, PageGeometry& out) {
+    fz_context* ctx = document.ctx;
+    bool found = false;
+    fz_var(found);
+    fz_try(ctx) {
+        pdf_obj* obj = pdf_lookup_page_obj(ctx, document.doc, static_cast<int>(page));
+        if (obj != nullptr) {
+            found = true;
+            if (!read_box(ctx, obj, PDF_NAME(MediaBox), out.media)) {
+                out.media[0] = 0;
+                out.media[1] = 0;
+                out.media[2] = 612;
+                out.media[3] = 792;
+            }
+            if (!read_box(ctx, obj, PDF_NAME(CropBox), out.crop)) {
+                std::memcpy(out.crop, out.media, sizeof out.crop);
+            }
+            pdf_obj* unit = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
+            const float u = pdf_is_number(ctx, unit) ? pdf_to_real(ctx, unit) : 1.0F;
+            out.user_unit = u >= 1.0F ? std::fmin(u, 75000.0F) : 1.0F;
+            const int rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
+            const int normal = ((rotate % 360) + 360) % 360;
+            out.quarter_turns = ((normal + 45) / 90) % 4;
+        }
+    }
+    fz_catch(ctx) found = false;
+    return found;
+}
+
+fz_matrix page_transform(const PageGeometry& g) {
+    const raster::PageSize upright = raster::page_size(g.media, g.crop, 1.0F, 0);
+    const double left = std::fmax(g.media[0], g.crop[0]);
+    const double bottom = std::fmax(g.media[1], g.crop[1]);
+    const float l = std::isfinite(left) ? static_cast<float>(left) : 0.0F;
+    const float top = std::isfinite(bottom) ? static_cast<float>(bottom) + upright.height : upright.height;
+    // Into the upright page with y growing downwards, then turned clockwise.
+    fz_matrix m = fz_translate(-l, -top);
+    m = fz_concat(m, fz_scale(g.user_unit, -g.user_unit));
+    m = fz_concat(m, fz_rotate(static_cast<float>(90 * g.quarter_turns)));
+    const fz_rect box = fz_transform_rect(
+        fz_make_rect(l, top - upright.height, l + upright.width, top), m);
+    return fz_concat(m, fz_translate(-box.x0, -box.y0));
+}
+
+}  // namespace folium_render::mupdf
+
+namespace folium_render::raster {
+
+SharedParsedDocument parse(SharedBytes bytes, const std::shared_ptr<const std::string>& password) {
+    if (!bytes) return nullptr;
+    // Without a header in the first kilobyte these bytes are not a PDF, however much of
+    // them a repair could make into objects.
+    const std::string_view head(reinterpret_cast<const char*>(bytes->data()),
+                                std::min<std::size_t>(bytes->size(), 1024));
+    if (head.find("%PDF-") == std::string_view::npos) return nullptr;
+    auto out = std::make_shared<ParsedDocument>();
+    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    if (ctx == nullptr) return nullptr;
+    out->ctx = ctx;
+    out->bytes = bytes;
+    mupdf::prepare_context(ctx);
+    const char* pw = password ? password->c_str() : "";
+    pdf_document* doc = nullptr;
+    fz_stream* stream = nullptr;
+    bool ok = false;
+    int pages = 0;
+    fz_var(pw);
+    fz_var(ok);
+    fz_var(pages);
+    fz_var(doc);
+    fz_var(stream);
+    fz_try(ctx) {
+        stream = fz_open_memory(ctx, bytes->data(), bytes->size());
+        doc = pdf_open_document_with_stream(ctx, stream);
+        ok = !pdf_needs_password(ctx, doc) || pdf_authenticate_password(ctx, doc, pw) != 0;
+        if (ok) pages = pdf_count_pages(ctx, doc);
+    }
+    fz_always(ctx) fz_drop_stream(ctx, stream);
+    fz_catch(ctx) ok = false;
+    out->doc = doc;
+    if (!ok || pages < 0) return nullptr;
+    out->pages = static_cast<std::size_t>(pages);
+    return out;
+}
+
+}  // namespace folium_render::raster

@@ -1,0 +1,104 @@
+#pragma once
+// The parsed document behind `ParsedDocument`, and what the job and the extraction share:
+// page geometry, the page transform and the runs of page content and annotations.
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "folium/render/raster/config.hpp"
+#include "folium/render/raster/job.hpp"
+#include "folium/render/reading/reading_colors.hpp"
+#include "mupdf/fitz.hpp"
+
+namespace folium_render::text {
+class TextDevice;
+}
+
+namespace folium_render::raster {
+
+class ParsedDocument {
+public:
+    ParsedDocument() = default;
+    ParsedDocument(const ParsedDocument&) = delete;
+    ParsedDocument& operator=(const ParsedDocument&) = delete;
+    ~ParsedDocument();
+
+    /// Held by a job for as long as it uses the context or the document.
+    std::mutex mutex;
+    fz_context* ctx = nullptr;
+    pdf_document* doc = nullptr;
+    SharedBytes bytes;
+    std::size_t pages = 0;
+};
+
+}  // namespace folium_render::raster
+
+namespace folium_render::mupdf {
+
+/// A page's boxes as the page dictionary gives them (inherited entries included).
+struct PageGeometry {
+    double media[4]{0, 0, 612, 792};
+    double crop[4]{0, 0, 612, 792};
+    float user_unit = 1.0F;
+    int quarter_turns = 0;
+};
+
+/// Reads the geometry of page `page`; false when the page cannot be found.
+bool page_geometry(raster::ParsedDocument& document, std::size_t page, PageGeometry& out);
+
+/// User space to page space (y down, origin at the top-left of the displayed page).
+fz_matrix page_transform(const PageGeometry& geometry);
+
+/// How a run ended.
+struct RunOutcome {
+    bool truncated = false;
+    bool deadline_passed = false;
+    /// Set when a fault was caught inside a callback.
+    std::optional<std::string> fault;
+};
+
+/// What the caller asks of one run beyond the interpreter settings.
+struct RunControl {
+    const raster::InterpreterSettings* settings = nullptr;
+    /// The device drawing or capturing; annotations are drawn onto it too.
+    fz_device* device = nullptr;
+    /// Set for text capture: marked content and form XObjects go through the relay.
+    text::TextDevice* text = nullptr;
+};
+
+/// Runs page `page`'s content and then its annotations through `control.device` with
+/// `ctm` as the page transform. Call with the document's lock held.
+RunOutcome run_page(raster::ParsedDocument& document, std::size_t page, fz_matrix ctm,
+                    const RunControl& control);
+
+/// Draws page `page` into `buffer` (width × height RGBA pixels, premultiplied).
+struct DrawParams {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    float scale = 1.0F;
+    float offset_x = 0.0F;
+    float offset_y = 0.0F;
+    float background[4]{1, 1, 1, 1};
+    std::optional<reading::ReadingColors> colors;
+};
+RunOutcome draw_page(raster::ParsedDocument& document, std::size_t page,
+                     const PageGeometry& geometry, const raster::InterpreterSettings& settings,
+                     const DrawParams& params, unsigned char* buffer);
+
+/// A device in front of `target` that recolours paint and leaves out small images.
+fz_device* new_filter_device(fz_context* ctx, fz_device* target,
+                             const std::optional<reading::ReadingColors>& colors,
+                             bool skip_small_images);
+
+/// Silences the context's messages and installs the font hooks.
+void prepare_context(fz_context* ctx);
+
+/// The content interpreter's settings for the job on this thread (for the font hooks).
+void set_thread_settings(const raster::InterpreterSettings* settings) noexcept;
+
+}  // namespace folium_render::mupdf

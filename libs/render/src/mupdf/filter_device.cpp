@@ -1,0 +1,220 @@
+// A device in front of the draw device: recolours solid paint for reading colours and leaves
+// out images that would cover fewer than 16 device pixels.
+
+#include <cmath>
+
+#include "mupdf/document.hpp"
+
+namespace folium_render::mupdf {
+namespace {
+
+struct Filter {
+    fz_device super;
+    fz_device* target;
+    bool recolor;
+    reading::ReadingColors colors;
+    bool skip_small;
+};
+
+Filter* self(fz_device* dev) { return reinterpret_cast<Filter*>(dev); }
+
+// The recoloured paint as device RGB in `out`; false keeps the paint's own colour.
+bool recolor(fz_context* ctx, Filter* f, fz_colorspace* cs, const float* color,
+             fz_color_params params, float out[3]) {
+    if (!f->recolor || cs == nullptr || color == nullptr) return false;
+    float rgb[3] = {0, 0, 0};
+    fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, params);
+    reading::Rgb bytes{};
+    for (int i = 0; i < 3; ++i) {
+        float v = rgb[i] * 255.0F + 0.5F;
+        v = v < 0.0F ? 0.0F : (v > 255.0F ? 255.0F : v);
+        bytes[i] = static_cast<std::uint8_t>(v);
+    }
+    const reading::Rgb mixed = f->colors.recolor(bytes);
+    for (int i = 0; i < 3; ++i) out[i] = static_cast<float>(mixed[i]) / 255.0F;
+    return true;
+}
+
+bool small_image(Filter* f, fz_matrix ctm) {
+    if (!f->skip_small) return false;
+    const fz_rect r = fz_transform_rect(fz_unit_rect, ctm);
+    const double w = std::ceil(static_cast<double>(r.x1) - r.x0);
+    const double h = std::ceil(static_cast<double>(r.y1) - r.y0);
+    return w * h < 16.0;
+}
+
+void fill_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
+               fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
+    Filter* f = self(dev);
+    float rgb[3];
+    if (f->colors.line_art && recolor(ctx, f, cs, color, params, rgb)) {
+        fz_fill_path(ctx, f->target, path, even_odd, ctm, fz_device_rgb(ctx), rgb, alpha, params);
+    } else {
+        fz_fill_path(ctx, f->target, path, even_odd, ctm, cs, color, alpha, params);
+    }
+}
+
+void stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
+                 fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha,
+                 fz_color_params params) {
+    Filter* f = self(dev);
+    float rgb[3];
+    if (f->colors.line_art && recolor(ctx, f, cs, color, params, rgb)) {
+        fz_stroke_path(ctx, f->target, path, stroke, ctm, fz_device_rgb(ctx), rgb, alpha, params);
+    } else {
+        fz_stroke_path(ctx, f->target, path, stroke, ctm, cs, color, alpha, params);
+    }
+}
+
+void clip_path(fz_context* ctx, fz_device* dev, const fz_path* path, int even_odd, fz_matrix ctm,
+               fz_rect scissor) {
+    fz_clip_path(ctx, self(dev)->target, path, even_odd, ctm, scissor);
+}
+
+void clip_stroke_path(fz_context* ctx, fz_device* dev, const fz_path* path,
+                      const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor) {
+    fz_clip_stroke_path(ctx, self(dev)->target, path, stroke, ctm, scissor);
+}
+
+void fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm,
+               fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
+    Filter* f = self(dev);
+    float rgb[3];
+    if (recolor(ctx, f, cs, color, params, rgb)) {
+        fz_fill_text(ctx, f->target, text, ctm, fz_device_rgb(ctx), rgb, alpha, params);
+    } else {
+        fz_fill_text(ctx, f->target, text, ctm, cs, color, alpha, params);
+    }
+}
+
+void stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state* stroke,
+                 fz_matrix ctm, fz_colorspace* cs, const float* color, float alpha,
+                 fz_color_params params) {
+    Filter* f = self(dev);
+    float rgb[3];
+    if (recolor(ctx, f, cs, color, params, rgb)) {
+        fz_stroke_text(ctx, f->target, text, stroke, ctm, fz_device_rgb(ctx), rgb, alpha, params);
+    } else {
+        fz_stroke_text(ctx, f->target, text, stroke, ctm, cs, color, alpha, params);
+    }
+}
+
+void clip_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_rect scissor) {
+    fz_clip_text(ctx, self(dev)->target, text, ctm, scissor);
+}
+
+void clip_stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text,
+                      const fz_stroke_state* stroke, fz_matrix ctm, fz_rect scissor) {
+    fz_clip_stroke_text(ctx, self(dev)->target, text, stroke, ctm, scissor);
+}
+
+void ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+    fz_ignore_text(ctx, self(dev)->target, text, ctm);
+}
+
+void fill_shade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, float alpha,
+                fz_color_params params) {
+    fz_fill_shade(ctx, self(dev)->target, shade, ctm, alpha, params);
+}
+
+void fill_image(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, float alpha,
+                fz_color_params params) {
+    Filter* f = self(dev);
+    if (small_image(f, ctm)) return;
+    fz_fill_image(ctx, f->target, image, ctm, alpha, params);
+}
+
+void fill_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
+                     fz_colorspace* cs, const float* color, float alpha, fz_color_params params) {
+    Filter* f = self(dev);
+    if (small_image(f, ctm)) return;
+    float rgb[3];
+    if (f->colors.line_art && recolor(ctx, f, cs, color, params, rgb)) {
+        fz_fill_image_mask(ctx, f->target, image, ctm, fz_device_rgb(ctx), rgb, alpha, params);
+    } else {
+        fz_fill_image_mask(ctx, f->target, image, ctm, cs, color, alpha, params);
+    }
+}
+
+void clip_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, fz_rect scissor) {
+    fz_clip_image_mask(ctx, self(dev)->target, image, ctm, scissor);
+}
+
+void pop_clip(fz_context* ctx, fz_device* dev) { fz_pop_clip(ctx, self(dev)->target); }
+
+void begin_mask(fz_context* ctx, fz_device* dev, fz_rect area, int luminosity, fz_colorspace* cs,
+                const float* bc, fz_color_params params) {
+    fz_begin_mask(ctx, self(dev)->target, area, luminosity, cs, bc, params);
+}
+
+void end_mask(fz_context* ctx, fz_device* dev) { fz_end_mask(ctx, self(dev)->target); }
+
+void begin_group(fz_context* ctx, fz_device* dev, fz_rect area, fz_colorspace* cs, int isolated,
+                 int knockout, int blendmode, float alpha) {
+    fz_begin_group(ctx, self(dev)->target, area, cs, isolated, knockout, blendmode, alpha);
+}
+
+void end_group(fz_context* ctx, fz_device* dev) { fz_end_group(ctx, self(dev)->target); }
+
+int begin_tile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float xstep, float ystep,
+               fz_matrix ctm, int id) {
+    return fz_begin_tile_id(ctx, self(dev)->target, area, view, xstep, ystep, ctm, id);
+}
+
+void end_tile(fz_context* ctx, fz_device* dev) { fz_end_tile(ctx, self(dev)->target); }
+
+void render_flags(fz_context* ctx, fz_device* dev, int set, int clear) {
+    fz_render_flags(ctx, self(dev)->target, set, clear);
+}
+
+void set_default_colorspaces(fz_context* ctx, fz_device* dev, fz_default_colorspaces* cs) {
+    fz_set_default_colorspaces(ctx, self(dev)->target, cs);
+}
+
+void begin_layer(fz_context* ctx, fz_device* dev, const char* name) {
+    fz_begin_layer(ctx, self(dev)->target, name);
+}
+
+void end_layer(fz_context* ctx, fz_device* dev) { fz_end_layer(ctx, self(dev)->target); }
+
+}  // namespace
+
+fz_device* new_filter_device(fz_context* ctx, fz_device* target,
+                             const std::optional<reading::ReadingColors>& colors,
+                             bool skip_small_images) {
+    auto* f = static_cast<Filter*>(static_cast<void*>(fz_new_device_of_size(ctx, sizeof(Filter))));
+    f->target = target;
+    f->recolor = colors.has_value();
+    f->colors = colors.value_or(reading::ReadingColors{});
+    f->skip_small = skip_small_images;
+    fz_device* d = &f->super;
+    d->hints = target->hints;
+    d->flags = target->flags;
+    d->fill_path = fill_path;
+    d->stroke_path = stroke_path;
+    d->clip_path = clip_path;
+    d->clip_stroke_path = clip_stroke_path;
+    d->fill_text = fill_text;
+    d->stroke_text = stroke_text;
+    d->clip_text = clip_text;
+    d->clip_stroke_text = clip_stroke_text;
+    d->ignore_text = ignore_text;
+    d->fill_shade = fill_shade;
+    d->fill_image = fill_image;
+    d->fill_image_mask = fill_image_mask;
+    d->clip_image_mask = clip_image_mask;
+    d->pop_clip = pop_clip;
+    d->begin_mask = begin_mask;
+    d->end_mask = end_mask;
+    d->begin_group = begin_group;
+    d->end_group = end_group;
+    d->begin_tile = begin_tile;
+    d->end_tile = end_tile;
+    d->render_flags = render_flags;
+    d->set_default_colorspaces = set_default_colorspaces;
+    d->begin_layer = begin_layer;
+    d->end_layer = end_layer;
+    return d;
+}
+
+}  // namespace folium_render::mupdf

@@ -1,0 +1,43 @@
+#pragma once
+// A content processor in front of another: it checks the cancel flag, the deadline and the
+// operator budget before every operator and forwards the operator only while they allow it.
+// For text capture it also reports marked content to the text device and runs form XObjects
+// itself, so that their content passes through it as well.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "folium/render/raster/config.hpp"
+#include "mupdf/fitz.hpp"
+
+namespace folium_render::text {
+class TextDevice;
+}
+
+namespace folium_render::mupdf {
+
+/// What one run of content found; lives outside the rasteriser's error scopes.
+struct RelayState {
+    const raster::InterpreterSettings* settings = nullptr;
+    text::TextDevice* text = nullptr;
+    pdf_document* doc = nullptr;
+    fz_cookie* cookie = nullptr;
+    std::size_t ops = 0;
+    bool stopped = false;
+    bool truncated = false;
+    bool cancelled = false;
+    bool deadline_passed = false;
+    int form_depth = 0;
+    int form_stack[32]{};
+    /// A fault caught inside a callback; the run is stopped when it is set.
+    std::optional<std::string> fault;
+
+    /// Starts a new run (page content or one annotation), keeping a cancellation.
+    void restart(fz_cookie* next) noexcept;
+};
+
+/// A relay processor in front of `inner`; drop it with pdf_drop_processor. `state` outlives it.
+pdf_processor* new_relay(fz_context* ctx, pdf_processor* inner, RelayState* state);
+
+}  // namespace folium_render::mupdf

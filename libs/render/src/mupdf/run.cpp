@@ -1,0 +1,263 @@
+// Running a page: its content through a relay in front of the content processor, then its
+// annotations' normal appearances, all onto one device.
+
+#include <cmath>
+#include <exception>
+
+#include "folium/render/text/device.hpp"
+#include "mupdf/document.hpp"
+#include "mupdf/relay.hpp"
+
+namespace folium_render::mupdf {
+namespace {
+
+void warn_truncated(const raster::InterpreterSettings& settings, RelayState& state) noexcept {
+    if (!state.truncated || !settings.warning_sink) return;
+    try {
+        settings.warning_sink(raster::InterpreterWarning::ContentTruncated);
+    } catch (...) {
+    }
+}
+
+// Runs `contents` with `resources`, or (when `form` is set) the form XObject `form`, under `ctm`.
+void run_stream(fz_context* ctx, pdf_document* doc, fz_device* dev, fz_matrix ctm,
+                pdf_obj* resources, pdf_obj* contents, pdf_obj* form, RelayState& state) {
+    fz_cookie cookie{};
+    state.restart(&cookie);
+    if (state.stopped) return;
+    pdf_processor* inner = nullptr;
+    pdf_processor* relay = nullptr;
+    fz_var(inner);
+    fz_var(relay);
+    fz_try(ctx) {
+        inner = pdf_new_run_processor(ctx, dev, ctm, "View", nullptr, nullptr, &cookie);
+        relay = new_relay(ctx, inner, &state);
+        if (form != nullptr) {
+            relay->op_Do_form(ctx, relay, "FLAnnot", form, resources);
+        } else {
+            pdf_process_contents(ctx, relay, doc, resources, contents, &cookie);
+        }
+        pdf_close_processor(ctx, relay);
+        pdf_close_processor(ctx, inner);
+    }
+    fz_always(ctx) {
+        pdf_drop_processor(ctx, relay);
+        pdf_drop_processor(ctx, inner);
+    }
+    fz_catch(ctx) {
+        // Damaged content: what was drawn before the damage stays.
+    }
+}
+
+bool finite_rect(fz_rect r) {
+    return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1);
+}
+
+// Placement of an appearance form: its box through its matrix, fitted into the annotation's
+// rectangle.
+bool appearance_matrix(fz_context* ctx, pdf_obj* annot, pdf_obj* ap, fz_matrix* out) {
+    const fz_rect rect = pdf_dict_get_rect(ctx, annot, PDF_NAME(Rect));
+    const fz_rect box = fz_transform_rect(pdf_xobject_bbox(ctx, ap), pdf_xobject_matrix(ctx, ap));
+    if (!finite_rect(box) || !finite_rect(rect) || !(box.x1 > box.x0) || !(box.y1 > box.y0)) {
+        return false;
+    }
+    const float sx = (rect.x1 - rect.x0) / (box.x1 - box.x0);
+    const float sy = (rect.y1 - rect.y0) / (box.y1 - box.y0);
+    fz_matrix m = fz_translate(-box.x0, -box.y0);
+    m = fz_concat(m, fz_scale(sx, sy));
+    *out = fz_concat(m, fz_translate(rect.x0, rect.y0));
+    return true;
+}
+
+void fill_highlight(fz_context* ctx, fz_device* dev, pdf_obj* annot, fz_matrix ctm) {
+    pdf_obj* quads = pdf_dict_get(ctx, annot, PDF_NAME(QuadPoints));
+    pdf_obj* c = pdf_dict_get(ctx, annot, PDF_NAME(C));
+    const int n = pdf_array_len(ctx, c);
+    fz_colorspace* cs = n == 1 ? fz_device_gray(ctx)
+                        : n == 3 ? fz_device_rgb(ctx)
+                        : n == 4 ? fz_device_cmyk(ctx)
+                                 : nullptr;
+    const int count = pdf_array_len(ctx, quads) / 8;
+    if (cs == nullptr || count == 0) return;
+    float color[4] = {0, 0, 0, 0};
+    for (int i = 0; i < n; ++i) color[i] = pdf_array_get_real(ctx, c, i);
+    fz_path* path = nullptr;
+    fz_var(path);
+    fz_try(ctx) {
+        path = fz_new_path(ctx);
+        for (int q = 0; q < count; ++q) {
+            float v[8];
+            for (int i = 0; i < 8; ++i) v[i] = pdf_array_get_real(ctx, quads, q * 8 + i);
+            fz_moveto(ctx, path, v[0], v[1]);
+            fz_lineto(ctx, path, v[2], v[3]);
+            fz_lineto(ctx, path, v[6], v[7]);
+            fz_lineto(ctx, path, v[4], v[5]);
+            fz_closepath(ctx, path);
+        }
+        const fz_rect area = fz_bound_path(ctx, path, nullptr, ctm);
+        fz_begin_group(ctx, dev, area, nullptr, 0, 0, FZ_BLEND_MULTIPLY, 1.0F);
+        fz_fill_path(ctx, dev, path, 0, ctm, cs, color, 1.0F, fz_default_color_params);
+        fz_end_group(ctx, dev);
+    }
+    fz_always(ctx) fz_drop_path(ctx, path);
+    fz_catch(ctx) {
+    }
+}
+
+void run_annotations(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* resources,
+                     fz_matrix ctm, const RunControl& control, RelayState& state) {
+    const raster::InterpreterSettings& settings = *control.settings;
+    pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+    const int count = pdf_array_len(ctx, annots);
+    for (int i = 0; i < count && !state.cancelled && !state.deadline_passed && !state.fault; ++i) {
+        pdf_obj* annot = nullptr;
+        pdf_obj* ap = nullptr;
+        bool highlight = false;
+        fz_matrix placement = fz_identity;
+        bool placed = false;
+        fz_try(ctx) {
+            annot = pdf_array_get(ctx, annots, i);
+            if (pdf_is_dict(ctx, annot)) {
+                const int flags = pdf_dict_get_int(ctx, annot, PDF_NAME(F));
+                pdf_obj* subtype = pdf_dict_get(ctx, annot, PDF_NAME(Subtype));
+                const bool kept = (flags & (2 | 32)) == 0 &&
+                                  (!settings.hide_comments ||
+                                   pdf_name_eq(ctx, subtype, PDF_NAME(Widget)) ||
+                                   pdf_name_eq(ctx, subtype, PDF_NAME(Link)));
+                if (kept) {
+                    ap = pdf_dict_getl(ctx, annot, PDF_NAME(AP), PDF_NAME(N), nullptr);
+                    if (pdf_is_dict(ctx, ap) && !pdf_is_stream(ctx, ap)) {
+                        ap = pdf_dict_get(ctx, ap, pdf_dict_get(ctx, annot, PDF_NAME(AS)));
+                    }
+                    if (pdf_is_stream(ctx, ap)) {
+                        placed = appearance_matrix(ctx, annot, ap, &placement);
+                    } else {
+                        ap = nullptr;
+                        highlight = pdf_name_eq(ctx, subtype, PDF_NAME(Highlight));
+                    }
+                }
+            }
+        }
+        fz_catch(ctx) {
+            ap = nullptr;
+            highlight = false;
+        }
+        if (ap != nullptr && placed) {
+            run_stream(ctx, doc, control.device, fz_concat(placement, ctm), resources, nullptr, ap,
+                       state);
+            warn_truncated(settings, state);
+        } else if (highlight && control.text == nullptr) {
+            fill_highlight(ctx, control.device, annot, ctm);
+        }
+    }
+}
+
+}  // namespace
+
+RunOutcome run_page(raster::ParsedDocument& document, std::size_t page, fz_matrix ctm,
+                    const RunControl& control) {
+    fz_context* ctx = document.ctx;
+    RelayState state;
+    state.settings = control.settings;
+    state.text = control.text;
+    state.doc = document.doc;
+    set_thread_settings(control.settings);
+    pdf_obj* page_obj = nullptr;
+    pdf_obj* resources = nullptr;
+    pdf_obj* contents = nullptr;
+    fz_try(ctx) {
+        page_obj = pdf_lookup_page_obj(ctx, document.doc, static_cast<int>(page));
+        resources = pdf_dict_get_inheritable(ctx, page_obj, PDF_NAME(Resources));
+        contents = pdf_dict_get(ctx, page_obj, PDF_NAME(Contents));
+    }
+    fz_catch(ctx) page_obj = nullptr;
+    if (page_obj != nullptr) {
+        run_stream(ctx, document.doc, control.device, ctm, resources, contents, nullptr, state);
+        warn_truncated(*control.settings, state);
+        if (control.settings->draw_annotations) {
+            run_annotations(ctx, document.doc, page_obj, resources, ctm, control, state);
+        }
+    }
+    set_thread_settings(nullptr);
+    RunOutcome out;
+    out.deadline_passed = state.deadline_passed;
+    out.fault = std::move(state.fault);
+    return out;
+}
+
+RunOutcome draw_page(raster::ParsedDocument& document, std::size_t page,
+                     const PageGeometry& geometry, const raster::InterpreterSettings& settings,
+                     const DrawParams& params, unsigned char* buffer) {
+    fz_context* ctx = document.ctx;
+    // The page's box in the background colour; pixels beyond it stay transparent.
+    const raster::PageSize size =
+        raster::page_size(geometry.media, geometry.crop, geometry.user_unit, geometry.quarter_turns);
+    const double px1 = static_cast<double>(size.width) * params.scale - params.offset_x;
+    const double py1 = static_cast<double>(size.height) * params.scale - params.offset_y;
+    const auto clampi = [](double v, std::uint32_t hi) -> std::uint32_t {
+        if (!(v > 0)) return 0;
+        return v >= hi ? hi : static_cast<std::uint32_t>(v);
+    };
+    const std::uint32_t x0 = clampi(std::floor(-params.offset_x), params.width);
+    const std::uint32_t y0 = clampi(std::floor(-params.offset_y), params.height);
+    const std::uint32_t x1 = clampi(std::ceil(px1), params.width);
+    const std::uint32_t y1 = clampi(std::ceil(py1), params.height);
+    unsigned char bg[4];
+    for (int i = 0; i < 4; ++i) {
+        bg[i] = static_cast<unsigned char>(std::lround(std::fmin(std::fmax(params.background[i], 0.0F), 1.0F) * 255.0F));
+    }
+    for (std::uint32_t y = y0; y < y1; ++y) {
+        unsigned char* row = buffer + (static_cast<std::size_t>(y) * params.width + x0) * 4;
+        for (std::uint32_t x = x0; x < x1; ++x, row += 4) {
+            row[0] = bg[0];
+            row[1] = bg[1];
+            row[2] = bg[2];
+            row[3] = bg[3];
+        }
+    }
+
+    fz_pixmap* pix = nullptr;
+    fz_device* draw = nullptr;
+    fz_device* filter = nullptr;
+    bool ready = false;
+    fz_var(pix);
+    fz_var(draw);
+    fz_var(filter);
+    fz_try(ctx) {
+        pix = fz_new_pixmap_with_bbox_and_data(
+            ctx, fz_device_rgb(ctx),
+            fz_make_irect(0, 0, static_cast<int>(params.width), static_cast<int>(params.height)),
+            nullptr, 1, buffer);
+        draw = fz_new_draw_device(ctx, fz_identity, pix);
+        if (params.colors || settings.per_request_switch) {
+            filter = new_filter_device(ctx, draw, params.colors, settings.per_request_switch);
+        }
+        ready = true;
+    }
+    fz_catch(ctx) ready = false;
+
+    RunOutcome out;
+    if (ready) {
+        fz_matrix ctm = page_transform(geometry);
+        ctm = fz_concat(ctm, fz_scale(params.scale, params.scale));
+        ctm = fz_concat(ctm, fz_translate(-params.offset_x, -params.offset_y));
+        RunControl control;
+        control.settings = &settings;
+        control.device = filter != nullptr ? filter : draw;
+        out = run_page(document, page, ctm, control);
+    }
+    fz_try(ctx) {
+        if (filter != nullptr) fz_close_device(ctx, filter);
+        if (draw != nullptr) fz_close_device(ctx, draw);
+    }
+    fz_always(ctx) {
+        fz_drop_device(ctx, filter);
+        fz_drop_device(ctx, draw);
+        fz_drop_pixmap(ctx, pix);
+    }
+    fz_catch(ctx) {
+    }
+    return out;
+}
+
+}  // namespace folium_render::mupdf

@@ -1,0 +1,36 @@
+#include "folium/render/pixels/pixels.hpp"
+
+#include <cstdlib>
+#include <limits>
+
+namespace folium_render::pixels {
+
+void Pixels::Free::operator()(std::uint32_t* p) const noexcept { std::free(p); }
+
+std::optional<Pixels> Pixels::zeroed(std::size_t count) noexcept {
+    Pixels out;
+    if (count == 0) {
+        return out;
+    }
+    if (count > std::numeric_limits<std::size_t>::max() / sizeof(std::uint32_t)) {
+        return std::nullopt;
+    }
+    // calloc reports exhaustion instead of ending the process, and its zero pages are cheap.
+    auto* memory = static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t)));
+    if (memory == nullptr) {
+        return std::nullopt;
+    }
+    out.data_.reset(memory);
+    out.size_ = count;
+    return out;
+}
+
+std::span<const std::uint8_t> Pixels::bytes() const noexcept {
+    return {reinterpret_cast<const std::uint8_t*>(data_.get()), size_ * 4};
+}
+
+std::span<std::uint8_t> Pixels::bytes() noexcept {
+    return {reinterpret_cast<std::uint8_t*>(data_.get()), size_ * 4};
+}
+
+}  // namespace folium_render::pixels

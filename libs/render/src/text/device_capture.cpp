@@ -1,0 +1,134 @@
+#include "text/device_capture.hpp"
+
+#include <cmath>
+#include <exception>
+
+#include "folium/render/raster/job.hpp"
+
+namespace folium_render::text {
+namespace {
+
+struct Capture {
+    fz_device super;
+    TextDevice* device;
+    std::string* fault;
+};
+
+// The advance of a glyph in thousandths of an em, by the rule for its kind of font.
+double glyph_width(fz_context* ctx, fz_font* font, int gid, int wmode, bool type3) {
+    float advance = 0.0F;
+    float bound = NAN;
+    fz_var(advance);
+    fz_var(bound);
+    fz_try(ctx) {
+        advance = fz_advance_glyph(ctx, font, gid, wmode);
+        if (!type3 && !(advance > 0.0F)) {
+            const fz_rect r = fz_bound_glyph(ctx, font, gid, fz_identity);
+            bound = r.x1 - r.x0;
+        }
+    }
+    fz_catch(ctx) {
+        advance = 0.0F;
+    }
+    const double w = static_cast<double>(advance) * 1000.0;
+    if (type3) return (w > 0.0 && std::isfinite(w)) ? w : 600.0;
+    if (w > 0.0 && std::isfinite(w)) return w;
+    const double b = static_cast<double>(bound) * 1000.0;
+    return (b >= 500.0) ? b : 500.0;
+}
+
+void append_utf8(std::string& out, int c) {
+    const auto u = static_cast<unsigned>(c);
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+// A code point the rasteriser gives as text; U+FFFD and negative values mean none.
+bool usable(int ucs) {
+    return ucs >= 0 && ucs != 0xFFFD && ucs <= 0x10FFFF && !(ucs >= 0xD800 && ucs <= 0xDFFF);
+}
+
+void take_glyph(Capture* c, const fz_text_span* span, int i, fz_matrix ctm, double width,
+                bool type3) noexcept {
+    try {
+        const fz_text_item& item = span->items[i];
+        GlyphPaint paint;
+        paint.type3 = type3;
+        paint.vertical = span->wmode != 0;
+        if (usable(item.ucs)) {
+            std::string text;
+            append_utf8(text, item.ucs);
+            // Further characters of one glyph follow it as items without a glyph.
+            for (int j = i + 1; j < span->len && span->items[j].gid < 0; ++j) {
+                if (usable(span->items[j].ucs)) append_utf8(text, span->items[j].ucs);
+            }
+            paint.text = std::move(text);
+        }
+        const fz_matrix trm = span->trm;
+        paint.glyph_transform = {trm.a / 1000.0, trm.b / 1000.0, trm.c / 1000.0,
+                                 trm.d / 1000.0, item.x,         item.y};
+        paint.transform = {ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
+        paint.width = width;
+        c->device->glyph(paint);
+    } catch (...) {
+        try {
+            if (c->fault->empty()) *c->fault = raster::panic_message(std::current_exception());
+        } catch (...) {
+        }
+    }
+}
+
+void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+    auto* c = reinterpret_cast<Capture*>(dev);
+    for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
+        const bool type3 = span->font != nullptr && span->font->t3procs != nullptr;
+        for (int i = 0; i < span->len; ++i) {
+            if (!c->fault->empty()) return;
+            const fz_text_item& item = span->items[i];
+            if (item.gid < 0) continue;
+            const double width = glyph_width(ctx, span->font, item.gid, span->wmode, type3);
+            take_glyph(c, span, i, ctm, width, type3);
+        }
+    }
+}
+
+void fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace*,
+               const float*, float, fz_color_params) {
+    capture(ctx, dev, text, ctm);
+}
+
+void stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*,
+                 fz_matrix ctm, fz_colorspace*, const float*, float, fz_color_params) {
+    capture(ctx, dev, text, ctm);
+}
+
+void ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+    capture(ctx, dev, text, ctm);
+}
+
+}  // namespace
+
+fz_device* new_capture_device(fz_context* ctx, TextDevice* device, std::string* fault) {
+    auto* c = static_cast<Capture*>(static_cast<void*>(fz_new_device_of_size(ctx, sizeof(Capture))));
+    c->device = device;
+    c->fault = fault;
+    c->super.fill_text = fill_text;
+    c->super.stroke_text = stroke_text;
+    c->super.ignore_text = ignore_text;
+    return &c->super;
+}
+
+}  // namespace folium_render::text
