@@ -106,4 +106,54 @@ inline std::vector<Obj> skeleton() {
           {3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}};
 }
 
+// A one-revision file whose section is a cross-reference stream (/W [1 4 2]). `members`
+// are stored in object streams of `per_stream` members each, numbered after the others.
+inline std::string stream_form_pdf(const std::vector<Obj>& objs, const std::vector<Obj>& members,
+                                   std::size_t per_stream, const std::string& trailer_inner) {
+  std::string out = "%PDF-1.5\n";
+  struct Row {
+    int type;
+    uint64_t f2;
+    uint32_t f3;
+  };
+  std::map<uint32_t, Row> rows;
+  auto offs = put_objects(out, objs);
+  uint32_t next = 1;
+  for (auto& [n, og] : offs) rows[n] = {1, og.first, og.second}, next = std::max(next, n + 1);
+  for (auto& m : members) next = std::max(next, m.num + 1);
+  for (size_t at = 0; at < members.size(); at += per_stream) {
+    std::string header, data;
+    for (size_t i = at; i < std::min(members.size(), at + per_stream); ++i) {
+      header += std::to_string(members[i].num) + " " + std::to_string(data.size()) + " ";
+      data += members[i].body + "\n";
+      rows[members[i].num] = {2, next, static_cast<uint32_t>(i - at)};
+    }
+    rows[next] = {1, out.size(), 0};
+    out += std::to_string(next) + " 0 obj\n" +
+           stream_body("/Type /ObjStm /N " + std::to_string(std::min(per_stream, members.size() - at)) +
+                           " /First " + std::to_string(header.size()),
+                       header + data) +
+           "\nendobj\n";
+    ++next;
+  }
+  uint32_t xref_num = next;
+  rows[xref_num] = {1, out.size(), 0};
+  std::string data;
+  std::string index;
+  for (auto& [n, r] : rows) {
+    index += std::to_string(n) + " 1 ";
+    data.push_back(static_cast<char>(r.type));
+    for (int sh = 24; sh >= 0; sh -= 8) data.push_back(static_cast<char>((r.f2 >> sh) & 255));
+    data.push_back(static_cast<char>((r.f3 >> 8) & 255));
+    data.push_back(static_cast<char>(r.f3 & 255));
+  }
+  size_t at = out.size();
+  out += std::to_string(xref_num) + " 0 obj\n" +
+         stream_body("/Type /XRef /W [1 4 2] /Size " + std::to_string(xref_num + 1) + " /Index [" + index +
+                         "] " + trailer_inner,
+                     data) +
+         "\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+  return out;
+}
+
 }  // namespace doc_fixtures
