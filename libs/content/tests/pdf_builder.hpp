@@ -47,21 +47,28 @@ class PdfBuilder {
   std::vector<std::string> bodies_;
 };
 
-// A one-page document of `width` × `height` points drawing `content`, with Helvetica
-// as /F1.
-inline std::string single_page(std::string_view content, int width = 200, int height = 200) {
+// A one-page document of `width` × `height` points drawing the content streams in
+// order (an array of them when there are several), with Helvetica as /F1.
+inline std::string page_of_streams(const std::vector<std::string>& contents, int width = 200,
+                                   int height = 200) {
   PdfBuilder b;
   const int catalog = b.reserve();
   const int pages = b.reserve();
   const int font = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  const int stream = b.add_stream(content);
+  std::string refs;
+  for (const auto& c : contents) refs += std::to_string(b.add_stream(c)) + " 0 R ";
+  const std::string value = contents.size() == 1 ? refs : "[" + refs + "]";
   const int page = b.add("<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 " +
                          std::to_string(width) + " " + std::to_string(height) +
                          "] /Resources << /Font << /F1 " + std::to_string(font) +
-                         " 0 R >> >> /Contents " + std::to_string(stream) + " 0 R >>");
+                         " 0 R >> >> /Contents " + value + ">>");
   b.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
   b.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
   return b.build(catalog);
+}
+
+inline std::string single_page(std::string_view content, int width = 200, int height = 200) {
+  return page_of_streams({std::string(content)}, width, height);
 }
 
 }  // namespace folium_test_pdf

@@ -15,14 +15,21 @@ using folium_testing::run_tool;
 using folium_testing::TempDir;
 
 // The page rendered at 72 dpi as a PAM image, or the tool's complaint.
-std::string render(const TempDir& dir, std::string_view name, std::string_view content) {
+std::string render_streams(const TempDir& dir, std::string_view name,
+                           const std::vector<std::string>& contents) {
   const auto pdf = dir / (std::string(name) + ".pdf");
   const auto pam = dir / (std::string(name) + ".pam");
-  folium_testing::write_file(pdf, folium_test_pdf::single_page(content));
+  folium_testing::write_file(pdf, folium_test_pdf::page_of_streams(contents));
   const auto r = run_tool({"mutool", "draw", "-q", "-r", "72", "-o", pam.string(), pdf.string(), "1"});
   if (r.exit_code != 0) return "mutool failed: " + r.err;
   return folium_testing::read_file(pam);
 }
+
+std::string render(const TempDir& dir, std::string_view name, std::string_view content) {
+  return render_streams(dir, name, {std::string(content)});
+}
+
+std::string text(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
 TEST(ContentRenderJudge, RewrittenStreamsDrawTheSame) {
   FOLIUM_REQUIRE_TOOL("mutool");
@@ -62,6 +69,49 @@ TEST(ContentRenderJudge, RewrittenStreamsDrawTheSame) {
     EXPECT_NE(original, blank) << s;
     EXPECT_TRUE(original == rewritten) << s << "\nrewritten as\n" << std::string(out.begin(), out.end());
   }
+}
+
+// Edits made on the joined text of a page with several content streams, one operation
+// cut across two of them, draw the same as the page written by hand with those edits.
+TEST(ContentRenderJudge, SplicedStreamsDrawAsIntended) {
+  FOLIUM_REQUIRE_TOOL("mutool");
+  const std::vector<std::string> streams = {"q 1 0 0 rg 20 20 80", "80 re f Q", "0 0 1 rg 120 120 60 60 re f"};
+  const auto pieces = folium_content::Pieces::join(
+      std::vector<std::vector<std::uint8_t>>(
+          {{streams[0].begin(), streams[0].end()},
+           {streams[1].begin(), streams[1].end()},
+           {streams[2].begin(), streams[2].end()}}));
+  const auto parsed = pieces.parse();
+  ASSERT_EQ(parsed.skipped, 0u);
+  // Operations: q rg re f Q rg re f. The red fill turns green, the cut rectangle moves,
+  // and the blue square is deleted.
+  ASSERT_EQ(parsed.ops.size(), 8u);
+  auto written = [](const folium_content::Op& op) {
+    std::vector<std::uint8_t> out;
+    folium_content::write_op(op, out);
+    out.pop_back();
+    return out;
+  };
+  using folium_cos::object::Object;
+  const std::vector<folium_content::Edit> edits = {
+      {parsed.ops[1].range, written(folium_content::Op::create("rg", {0, 1, 0}))},
+      {parsed.ops[2].range, written(folium_content::Op::create("re", {40, 40, 80, 80}))},
+      {{parsed.ops[6].range.start, parsed.ops[7].range.end}, {}},
+  };
+  const auto out = pieces.splice(edits);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(pieces.pieces_of(parsed.ops[2]), (std::pair<std::size_t, std::size_t>{0, 1}));
+  EXPECT_EQ(text(out[0]), "q 0 1 0 rg 40 40 80 80 re");
+  EXPECT_EQ(text(out[1]), " f Q");
+  EXPECT_EQ(text(out[2]), "0 0 1 rg ");
+
+  TempDir dir;
+  const std::string spliced = render_streams(dir, "spliced", {text(out[0]), text(out[1]), text(out[2])});
+  const std::string by_hand = render(dir, "by_hand", "q 0 1 0 rg 40 40 80 80 re f Q");
+  const std::string before = render_streams(dir, "before", streams);
+  ASSERT_EQ(spliced.rfind("mutool failed", 0), std::string::npos) << spliced;
+  EXPECT_TRUE(spliced == by_hand);
+  EXPECT_FALSE(spliced == before);
 }
 
 }  // namespace
