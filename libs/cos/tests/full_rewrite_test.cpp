@@ -5,7 +5,11 @@
 
 #include <folium/crypt/encryption_setup.hpp>
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <map>
+#include <thread>
 
 #include "document_fixtures.hpp"
 #include "folium/cos/writer.hpp"
@@ -253,42 +257,63 @@ TEST(FullRewrite, QpdfEncryptedFileRewrittenUnderItsOwnHandler) {
   }
 }
 
+// What the corpus sweep found wrong with one file (empty when nothing).
+std::string sweep_one(const std::filesystem::path& path, bool& judged) {
+  const std::string name = path.filename().string() + ": ";
+  const std::string original = folium_testing::read_file(path);
+  auto opened = Document::open(buffer_of(original));
+  if (!opened) return {};
+  Document doc = std::move(*opened);
+  auto full = write_full(doc, plain_options(true));
+  if (auto root = doc.root()) {
+    ObjRef r = *root;
+    (void)doc.update_dict(r.num, r.gen, [](Dict& d) { d.set("FLSaved", true); });
+  }
+  WriteOptions stamped = plain_options(true);
+  stamped.mod_date = pdf_date(1700000000);
+  auto incremental = write_incremental(doc, stamped);
+  std::string problems;
+  for (const auto* out : {&full, &incremental}) {
+    const char* which = out == &full ? "full: " : "incremental: ";
+    if (!*out && out->error().kind != CosError::Kind::Syntax)
+      problems += name + which + out->error().message() + "\n";
+  }
+  // Damaged input that qpdf only reconstructs is not a fair baseline.
+  if (qpdf_check(original).exit_code != 0) return problems;
+  judged = true;
+  for (const auto* out : {&full, &incremental}) {
+    const char* which = out == &full ? "full: " : "incremental: ";
+    if (!*out) continue;
+    const std::string bytes = as_text(**out);
+    auto r = qpdf_check(bytes);
+    if (r.exit_code != 0) problems += name + which + r.out + r.err + "\n";
+    if (!Document::open(buffer_of(bytes))) problems += name + which + "does not reopen\n";
+  }
+  return problems;
+}
+
 // Every corpus file that opens survives both writers with output qpdf accepts
-// whenever qpdf accepted the input.
+// whenever qpdf accepted the input. Files are swept on a few threads: qpdf's start-up
+// dominates the time.
 TEST(FullRewrite, CorpusThroughBothWriters) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  int judged = 0;
-  for (const auto& path : folium_testing::corpus_files()) {
-    SCOPED_TRACE(path.filename().string());
-    const std::string original = folium_testing::read_file(path);
-    auto opened = Document::open(buffer_of(original));
-    if (!opened) continue;
-    Document doc = std::move(*opened);
-    auto full = write_full(doc, plain_options(true));
-    if (auto root = doc.root()) {
-      ObjRef r = *root;
-      (void)doc.update_dict(r.num, r.gen, [](Dict& d) { d.set("FLSaved", true); });
+  const auto files = folium_testing::corpus_files();
+  std::vector<std::string> problems(files.size());
+  std::vector<char> judged(files.size(), 0);
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < files.size(); i = next++) {
+      bool j = false;
+      problems[i] = sweep_one(files[i], j);
+      judged[i] = j;
     }
-    WriteOptions stamped = plain_options(true);
-    stamped.mod_date = pdf_date(1700000000);
-    auto incremental = write_incremental(doc, stamped);
-    ASSERT_TRUE(full || full.error().kind == CosError::Kind::Syntax) << full.error().message();
-    ASSERT_TRUE(incremental || incremental.error().kind == CosError::Kind::Syntax)
-        << incremental.error().message();
-
-    // Damaged input that qpdf only reconstructs is not a fair baseline.
-    if (qpdf_check(original).exit_code != 0) continue;
-    ++judged;
-    for (const auto* out : {&full, &incremental}) {
-      if (!*out) continue;
-      auto r = qpdf_check(as_text(**out));
-      EXPECT_EQ(r.exit_code, 0)
-          << (out == &full ? "full: " : "incremental: ") << r.out << r.err;
-      EXPECT_TRUE(Document::open(buffer_of(as_text(**out))).has_value());
-    }
-  }
-  if (!folium_testing::corpus_files().empty()) {
-    EXPECT_GT(judged, 0);
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(work);
+  for (auto& t : threads) t.join();
+  for (const auto& p : problems) EXPECT_TRUE(p.empty()) << p;
+  if (!files.empty()) {
+    EXPECT_GT(std::count(judged.begin(), judged.end(), 1), 0);
   }
 }
 

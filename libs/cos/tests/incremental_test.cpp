@@ -244,3 +244,33 @@ TEST(Incremental, AesFileGetsChangedStringsEncrypted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A changed /Encrypt dictionary is written in the clear, or no reader could get a key.
+TEST(Incremental, ChangedEncryptDictionaryStaysUnencrypted) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "a.pdf", table_pdf());
+  auto enc = folium_testing::run_tool({"qpdf", "--encrypt", "u", "o", "128", "--use-aes=y", "--",
+                                       (dir / "a.pdf").string(), (dir / "b.pdf").string()});
+  ASSERT_EQ(enc.exit_code, 0) << enc.err;
+  const std::string original = folium_testing::read_file(dir / "b.pdf");
+  Document doc = open_text(original, "o");
+  ASSERT_TRUE(doc.encrypt_num);
+  const std::uint32_t n = *doc.encrypt_num;
+  const std::string o_bytes = doc.get(n)->as_dict()->get("O")->as_string()->bytes;
+  ASSERT_TRUE(doc.update_dict(n, doc.generation(n), [](Dict& d) { d.set("FLTouched", true); }));
+  auto out = write_incremental(doc, plain_options());
+  ASSERT_TRUE(out);
+  const std::string s = as_text(*out);
+  Document again = open_text(s, "u");
+  EXPECT_EQ(again.get(n)->as_dict()->get("O")->as_string()->bytes, o_bytes);
+  EXPECT_EQ(again.get(n)->as_dict()->get("FLTouched")->as_bool(), true);
+  for (const char* pw : {"u", "o"}) {
+    auto check = qpdf_check(s, pw);
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  }
+}
+
+}  // namespace
