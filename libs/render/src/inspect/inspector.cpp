@@ -1,0 +1,200 @@
+// The inspector's lookups: references, names, texts, pages, name trees and
+// destinations. Every walk over document-controlled structure is bounded by a depth
+// and a visited set, so loops and over-deep trees end quietly.
+
+#include "folium/render/inspect/inspector.hpp"
+
+#include <cmath>
+
+#include "folium/cos/object.hpp"
+#include "text_util.hpp"
+
+namespace folium_render::inspect {
+
+using structure::Array;
+using structure::Dict;
+using structure::Object;
+using structure::ObjId;
+
+std::string text_string(std::string_view bytes) {
+  return folium_cos::object::PdfString{std::string(bytes), false}.to_text();
+}
+
+Rect rect4(const Object& obj) {
+  const Array* a = obj.as_array();
+  if (!a || a->size() != 4) return {0, 0, 0, 0};
+  float e[4];
+  for (std::size_t i = 0; i < 4; ++i) e[i] = (*a)[i].as_number().value_or(0.0f);
+  return {std::fmin(e[0], e[2]), std::fmin(e[1], e[3]), std::fmax(e[0], e[2]),
+          std::fmax(e[1], e[3])};
+}
+
+Inspector::Inspector(const structure::Structure& source)
+    : source_(&source), page_ids_(source.page_ids()) {
+  for (std::size_t i = 0; i < page_ids_.size(); ++i) page_index_[page_ids_[i]] = i;
+  auto cat = source.catalog();
+  if (!cat) return;
+  const Object* names = (*cat)->get("Names");
+  if (!names) return;
+  const Dict* names_dict = dict(*names);
+  if (!names_dict) return;
+  const Object* dests = names_dict->get("Dests");
+  if (!dests) return;
+  const Dict* root = dict(*dests);
+  if (!root) return;
+  VisitedDicts visited;
+  name_tree_raw(*root, visited, 0, named_dests_);
+}
+
+const Object& Inspector::resolve(const Object& obj) const {
+  auto followed = source_->dereference(obj);
+  return followed ? *followed->object : obj;
+}
+
+const Dict* Inspector::dict(const Object& obj) const {
+  const Object& r = resolve(obj);
+  if (const Dict* d = r.as_dict()) return d;
+  if (const auto* s = r.as_stream()) return &s->dict;
+  return nullptr;
+}
+
+std::optional<std::string> Inspector::name(const Dict& d, std::string_view key) const {
+  const Object* entry = d.get(key);
+  if (!entry) return std::nullopt;
+  const Object& r = resolve(*entry);
+  if (const auto* n = r.as_name()) return detail::utf8_lossy(n->bytes);
+  return std::nullopt;
+}
+
+std::optional<std::string> Inspector::text(const Dict& d, std::string_view key) const {
+  const Object* entry = d.get(key);
+  if (!entry) return std::nullopt;
+  const Object& r = resolve(*entry);
+  std::string decoded;
+  if (const auto* n = r.as_name()) {
+    decoded = detail::utf8_lossy(n->bytes);
+  } else if (const auto* s = r.as_string()) {
+    decoded = text_string(s->bytes);
+  } else {
+    return std::nullopt;
+  }
+  std::string_view t = detail::trim_text(decoded);
+  if (t.empty()) return std::nullopt;
+  return std::string(t);
+}
+
+std::optional<std::size_t> Inspector::page_of(const Object& obj) const {
+  if (const ObjId* ref = obj.as_ref()) {
+    auto it = page_index_.find(*ref);
+    if (it == page_index_.end()) return std::nullopt;
+    return it->second;
+  }
+  if (const auto* i = obj.as_int(); i && *i >= 0) {
+    if (static_cast<std::uint64_t>(*i) > SIZE_MAX) return std::nullopt;
+    return static_cast<std::size_t>(*i);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> Inspector::page_in_range(const Object& obj) const {
+  auto page = page_of(obj);
+  if (page && *page < page_ids_.size()) return page;
+  return std::nullopt;
+}
+
+void Inspector::name_tree_raw(const Dict& node, VisitedDicts& visited, std::uint32_t depth,
+                              std::unordered_map<std::string, const Object*>& out) const {
+  if (depth > MAX_NAME_TREE_DEPTH || !visited.insert(&node).second) return;
+  if (const Object* names = node.get("Names")) {
+    if (const Array* list = resolve(*names).as_array()) {
+      for (std::size_t i = 0; i + 1 < list->size(); i += 2) {
+        const Object& key = resolve((*list)[i]);
+        const std::string* bytes = nullptr;
+        if (const auto* s = key.as_string()) bytes = &s->bytes;
+        if (const auto* n = key.as_name()) bytes = &n->bytes;
+        if (bytes) out.emplace(*bytes, &(*list)[i + 1]);
+      }
+    }
+  }
+  if (const Object* kids = node.get("Kids")) {
+    if (const Array* list = resolve(*kids).as_array()) {
+      for (const Object& kid : *list) {
+        if (const Dict* d = dict(kid)) name_tree_raw(*d, visited, depth + 1, out);
+      }
+    }
+  }
+}
+
+std::vector<std::pair<std::string, const Object*>> Inspector::name_tree(
+    const Dict& node, VisitedDicts& visited, std::uint32_t depth) const {
+  std::vector<std::pair<std::string, const Object*>> out;
+  if (depth > MAX_NAME_TREE_DEPTH || !visited.insert(&node).second) return out;
+  if (const Object* names = node.get("Names")) {
+    if (const Array* list = resolve(*names).as_array()) {
+      for (std::size_t i = 0; i + 1 < list->size(); i += 2) {
+        const Object& key = resolve((*list)[i]);
+        const auto* s = key.as_string();
+        out.emplace_back(s ? text_string(s->bytes) : std::string(), &(*list)[i + 1]);
+      }
+    }
+  }
+  if (const Object* kids = node.get("Kids")) {
+    if (const Array* list = resolve(*kids).as_array()) {
+      for (const Object& kid : *list) {
+        if (const Dict* d = dict(kid)) {
+          auto sub = name_tree(*d, visited, depth + 1);
+          out.insert(out.end(), std::make_move_iterator(sub.begin()),
+                     std::make_move_iterator(sub.end()));
+        }
+      }
+    }
+  }
+  return out;
+}
+
+std::optional<std::pair<std::size_t, DestView>> Inspector::dest(const Object& obj,
+                                                                std::uint32_t depth) const {
+  if (depth > MAX_DEST_DEPTH) return std::nullopt;
+  const Object& r = resolve(obj);
+
+  const std::string* named = nullptr;
+  if (const auto* s = r.as_string()) named = &s->bytes;
+  if (const auto* n = r.as_name()) named = &n->bytes;
+  if (named) {
+    auto cat = source_->catalog();
+    if (!cat) return std::nullopt;
+    if (!named_dests_.empty()) {
+      if (auto it = named_dests_.find(*named); it != named_dests_.end()) {
+        return dest(*it->second, depth + 1);
+      }
+    }
+    const Object* dests = (*cat)->get("Dests");
+    if (!dests) return std::nullopt;
+    const Dict* d = dict(*dests);
+    if (!d) return std::nullopt;
+    const Object* entry = d->get(*named);
+    if (!entry) return std::nullopt;
+    return dest(*entry, depth + 1);
+  }
+
+  if (const Array* a = r.as_array()) {
+    if (a->empty()) return std::nullopt;
+    auto page = page_of((*a)[0]);
+    if (!page) return std::nullopt;
+    if (a->size() == 1) return std::pair{*page, DestView::from_operands(std::nullopt, {})};
+    std::optional<std::string_view> kind;
+    if (const auto* n = resolve((*a)[1]).as_name()) kind = n->bytes;
+    std::vector<std::optional<float>> operands;
+    for (std::size_t i = 2; i < a->size() && i < 6; ++i) operands.push_back(resolve((*a)[i]).as_number());
+    return std::pair{*page, DestView::from_operands(kind, operands)};
+  }
+
+  if (const Dict* d = r.as_dict()) {
+    const Object* inner = d->get("D");
+    if (!inner) return std::nullopt;
+    return dest(*inner, depth + 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace folium_render::inspect
