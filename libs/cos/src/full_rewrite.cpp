@@ -121,6 +121,12 @@ std::expected<std::vector<std::uint8_t>, CosError> write_full(const document::Do
   document::ObjectReader reader = doc.object_reader();
   document::Document& rdoc = reader.document();
   stamp_mod_date(rdoc, options);
+  // The new trailer keeps only references to Root and Info: a direct information
+  // dictionary becomes an object of its own so that Title, Author and the rest survive.
+  if (const Object* info = rdoc.trailer.get("Info"); info && info->as_dict()) {
+    ObjRef moved = rdoc.add(*info->as_dict());
+    rdoc.trailer.set("Info", moved);
+  }
   const Dict t0 = rdoc.trailer;
   const document::SharedHandler handler = rdoc.output_handler();
   const auto enc_num = detail::encrypt_num_in_force(rdoc);

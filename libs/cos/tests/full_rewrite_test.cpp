@@ -159,6 +159,25 @@ TEST(FullRewrite, RenumberingReferencesAndTrailer) {
   EXPECT_EQ(s.find("FLOther"), std::string::npos);
 }
 
+TEST(FullRewrite, DirectInfoSurvivesWithoutModDate) {
+  for (bool streams : {true, false}) {
+    Document doc = Document::new_empty();
+    Dict info;
+    info.set("Title", PdfString{"Direct title", false});
+    info.set("FLLink", ObjRef{1, 0});  // the page tree
+    doc.trailer.set("Info", info);
+    auto out = write_full(doc, plain_options(streams));
+    ASSERT_TRUE(out);
+    Document again = open_text(as_text(*out));
+    auto ref = again.trailer.reference("Info");
+    ASSERT_TRUE(ref);
+    const Dict* d = again.get(ref->num)->as_dict();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(*d->get("Title"), Object(PdfString{"Direct title", false}));
+    EXPECT_EQ(d->reference("FLLink"), again.get(again.root()->num)->as_dict()->reference("Pages"));
+  }
+}
+
 TEST(FullRewrite, HeaderVersion) {
   struct Case {
     std::string version;
