@@ -92,8 +92,10 @@ TEST(Incremental, BothKindsKeepTheOriginalAndPassQpdf) {
     ASSERT_TRUE(info);
     EXPECT_EQ(*again.get(info->num)->as_dict()->get("ModDate"),
               Object(PdfString{"D:20231114221320Z", false}));
-    // The caller's document is not changed by saving.
+    // The caller's document is not changed by saving, so saving again gives the same
+    // bytes and the same /ID.
     EXPECT_FALSE(doc.trailer.contains("Info"));
+    EXPECT_EQ(*write_incremental(doc, opts), *out);
   }
 }
 
