@@ -12,7 +12,9 @@ std::optional<Pixels> Pixels::zeroed(std::size_t count) noexcept {
     if (count == 0) {
         return out;
     }
-    if (count > std::numeric_limits<std::size_t>::max() / sizeof(std::uint32_t)) {
+    // No raster of the program comes near this; a larger count is a miscalculation, and
+    // asking the allocator for it could end the process instead of failing.
+    if (count > max_count) {
         return std::nullopt;
     }
     // calloc reports exhaustion instead of ending the process, and its zero pages are cheap.

@@ -15,6 +15,9 @@ class Pixels {
 public:
     Pixels() = default;
 
+    /// The largest pixel count `zeroed` allocates (1 GiB of pixels).
+    static constexpr std::size_t max_count = std::size_t{1} << 28;
+
     /// `count` zero (transparent black) pixels, or nothing when that much memory cannot be
     /// had; a count of 0 allocates nothing.
     [[nodiscard]] static std::optional<Pixels> zeroed(std::size_t count) noexcept;
