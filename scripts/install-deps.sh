@@ -13,7 +13,10 @@ PACKAGES=(
   # the rasteriser, linked statically, and what it needs
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev
   libharfbuzz-dev libfreetype-dev
+  # built-in font faces and the font files the font tests use
+  fonts-inter fonts-dancingscript fonts-dejavu-core fonts-noto-core
   # outside judges used by the tests
+  libharfbuzz-bin
   qpdf mupdf-tools poppler-utils openssl
   # test-only libraries
   nlohmann-json3-dev
