@@ -84,6 +84,64 @@ TEST(BoundedOutline, GlyphsOfARealFace) {
   EXPECT_EQ(script::bounded_outline(*font, font->glyph_count(), 0.5).error(), GlyphError::GlyphMissing);
 }
 
+// DejaVu with glyph 1 replaced by `contours` contours of `points` on-curve points each
+// (every other glyph empty).
+font_files::Font synthetic_glyph(const font_files::Font& base, int contours, int points) {
+  std::vector<std::uint8_t> g(10);
+  font_files::put16(g, 0, static_cast<std::uint16_t>(contours));
+  font_files::put16(g, 6, 100);
+  font_files::put16(g, 8, 100);
+  auto push16 = [&](int v) {
+    g.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+    g.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  };
+  for (int c = 0; c < contours; ++c) push16((c + 1) * points - 1);
+  push16(0);  // no instructions
+  const int total = contours * points;
+  for (int i = 0; i < total; ++i) g.push_back(0x01);  // on curve, 16-bit deltas
+  // Each contour walks a polygon inside a 100-unit box and returns to the origin.
+  std::vector<std::pair<int, int>> pts;
+  for (int c = 0; c < contours; ++c) {
+    for (int i = 0; i < points; ++i) pts.emplace_back(i == 0 ? 0 : 100, i == 0 ? 0 : (100 * i) / points);
+  }
+  int px = 0, py = 0;
+  for (auto [x, y] : pts) push16(x - px), px = x;
+  for (auto [x, y] : pts) push16(y - py), py = y;
+  while (g.size() % 4) g.push_back(0);
+  const auto maxp = font_files::table_at(base, "maxp");
+  const int glyphs = sfnt::u16(font_files::span(base), maxp + 4);
+  std::vector<std::uint8_t> loca(4 * (glyphs + 1));
+  for (int i = 2; i <= glyphs; ++i) font_files::put32(loca, 4 * i, static_cast<std::uint32_t>(g.size()));
+  auto f = font_files::replace_table(base, "glyf", g);
+  f = font_files::replace_table(f, "loca", loca);
+  font_files::put16(f, font_files::table_at(f, "head") + 50, 1);  // long offsets
+  return f;
+}
+
+TEST(BoundedOutline, ContourAndPointLimits) {
+  FONT_OR_SKIP(dejavu, font_files::DEJAVU);
+  struct Case {
+    int contours, points;
+    bool ok;
+  };
+  for (const Case& c : {Case{256, 3, true}, Case{257, 3, false}, Case{1, 4096, true}, Case{1, 4097, false},
+                        Case{2, 2, true}}) {
+    const auto bytes = synthetic_glyph(dejavu, c.contours, c.points);
+    auto font = sfnt::Font::open(font_files::span(bytes));
+    ASSERT_TRUE(font);
+    auto r = script::bounded_outline(*font, 1, 0.5);
+    ASSERT_EQ(r.has_value(), c.ok) << c.contours << " x " << c.points;
+    if (r) {
+      // Two-point contours are dropped: such a glyph draws but has nothing to fill.
+      const std::size_t want = c.points >= 3 ? static_cast<std::size_t>(c.contours) : 0u;
+      EXPECT_EQ(r->polylines.size(), want);
+      if (want) EXPECT_EQ(r->polylines[0].size(), static_cast<std::size_t>(c.points));
+    } else {
+      EXPECT_EQ(r.error(), GlyphError::TooComplex);
+    }
+  }
+}
+
 TEST(JapaneseGlyph, AdvanceRangeAndUnreadableFaces) {
   FONT_OR_SKIP(dejavu, font_files::DEJAVU);
   auto font = sfnt::Font::open(font_files::span(dejavu));
