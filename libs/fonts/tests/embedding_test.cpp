@@ -277,10 +277,10 @@ TEST(Embed, CffFontBecomesCidFontType0) {
   judge(page_with_text(doc, fonts, *name, "Hello Quire"), "Hello Quire");
 }
 
-TEST(CffCharset, CidKeyedFontsMapGlyphsToCids) {
-  // A minimal CID-keyed CFF: header, one name, a top DICT with ROS, charset and
-  // CharStrings, empty string and subroutine INDEXes, a format 2 charset and three
-  // glyphs.
+// A minimal CID-keyed CFF: header, one name, a top DICT with ROS, charset and
+// CharStrings, empty string and subroutine INDEXes, a format 2 charset giving glyphs 1
+// and 2 the CIDs 100 and 101, and three glyphs. `dict_at` is where the top DICT starts.
+std::vector<std::uint8_t> cid_keyed_cff(std::size_t& dict_at) {
   std::vector<std::uint8_t> cff = {1, 0, 4, 1,  // header
                                    0, 1, 1, 1, 2, 'A'};  // Name INDEX
   const std::size_t top_at = cff.size();
@@ -289,7 +289,7 @@ TEST(CffCharset, CidKeyedFontsMapGlyphsToCids) {
                                    28, 0, 0, 15,           // charset at (patched)
                                    28, 0, 0, 17};          // CharStrings at (patched)
   cff.insert(cff.end(), {0, 1, 1, 1, static_cast<std::uint8_t>(1 + top.size())});
-  const std::size_t dict_at = cff.size();
+  dict_at = cff.size();
   cff.insert(cff.end(), top.begin(), top.end());
   cff.insert(cff.end(), {0, 0, 0, 0});  // String INDEX, Global Subr INDEX
   const std::size_t charset_at = cff.size();
@@ -301,6 +301,12 @@ TEST(CffCharset, CidKeyedFontsMapGlyphsToCids) {
   cff[dict_at + 10] = static_cast<std::uint8_t>(glyphs_at >> 8);
   cff[dict_at + 11] = static_cast<std::uint8_t>(glyphs_at);
   (void)top_at;
+  return cff;
+}
+
+TEST(CffCharset, CidKeyedFontsMapGlyphsToCids) {
+  std::size_t dict_at = 0;
+  const auto cff = cid_keyed_cff(dict_at);
   auto info = emb::detail::read_cff(cff);
   ASSERT_TRUE(info);
   EXPECT_TRUE(info->cid_keyed);
@@ -321,6 +327,25 @@ TEST(CffCharset, CidKeyedFontsMapGlyphsToCids) {
   for (std::size_t n = 0; n < cff.size(); ++n) {
     EXPECT_FALSE(emb::detail::read_cff(std::span(cff.data(), n))) << n;
   }
+}
+
+TEST(Embed, CidKeyedCffCodesNameCids) {
+  FONT_OR_SKIP(inter, font_files::INTER_OTF);
+  std::size_t dict_at = 0;
+  Font f = font_files::replace_table(inter, "CFF ", cid_keyed_cff(dict_at));
+  f = font_files::replace_table(f, "cmap", font_files::cmap12({{'A', 1}, {'B', 2}}));
+  font_files::put16(f, font_files::table_at(f, "maxp") + 4, 3);
+  Document doc = Document::new_empty();
+  Dict fonts;
+  auto name = emb::embed_mapping(doc, fonts, font_files::span(f), "CidFont", {{"A", 1}, {"B", 2}, {"b", 2}});
+  ASSERT_TRUE(name) << message(name.error());
+  const Embedded e = objects(doc, fonts, *name);
+  EXPECT_EQ(e.cid_font.name("Subtype"), "CIDFontType0");
+  EXPECT_NE(e.glyph_cmap.find("<0001> 100\n<0002> 101\n<0003> 101\n"), std::string::npos) << e.glyph_cmap;
+  const auto* w = e.cid_font.get("W")->as_array();
+  ASSERT_EQ(w->size(), 4u);
+  EXPECT_EQ((*w)[0].as_int(), 100);
+  EXPECT_EQ((*w)[2].as_int(), 101);
 }
 
 }  // namespace
