@@ -211,7 +211,8 @@ std::vector<std::uint8_t> page_with_text(Document& doc, Dict fonts, const std::s
 }
 
 // qpdf accepts the file, mutool reads the text back and the page is not blank.
-void judge(const std::vector<std::uint8_t>& pdf, const std::string& text) {
+// With `named_glyphs`, the glyph names that mutool reports must be the letters' own.
+void judge(const std::vector<std::uint8_t>& pdf, const std::string& text, bool named_glyphs) {
   folium_testing::TempDir dir;
   const auto path = dir / "font.pdf";
   folium_testing::write_file(path, std::string(pdf.begin(), pdf.end()));
@@ -223,6 +224,19 @@ void judge(const std::vector<std::uint8_t>& pdf, const std::string& text) {
   // mutool names every font it cannot load or read.
   EXPECT_EQ(txt.err.find("font"), std::string::npos) << txt.err;
   EXPECT_EQ(txt.err.find("error"), std::string::npos) << txt.err;
+  // The glyphs drawn are the font's own glyphs for the letters (the TrueType test font
+  // names the glyphs of Latin letters after the letter; for a CFF CID font mutool only
+  // derives names from the text).
+  const auto trace = folium_testing::run_tool({"mutool", "trace", path.string()});
+  EXPECT_EQ(trace.exit_code, 0) << trace.err;
+  const std::regex glyph_re("<g unicode=\"([A-Za-z ])\" glyph=\"([^\"]*)\"");
+  std::string drawn;
+  for (auto it = std::sregex_iterator(trace.out.begin(), trace.out.end(), glyph_re); it != std::sregex_iterator(); ++it) {
+    const std::string letter = (*it)[1].str(), glyph = (*it)[2].str();
+    if (letter != " " && named_glyphs) EXPECT_EQ(glyph, letter);
+    drawn += letter;
+  }
+  EXPECT_EQ(drawn, text);
   const auto image = dir / "page.pgm";
   const auto draw = folium_testing::run_tool({"mutool", "draw", "-q", "-r", "36", "-o", image.string(), path.string()});
   ASSERT_EQ(draw.exit_code, 0) << draw.err;
@@ -244,7 +258,7 @@ TEST(Embed, TrueTypeDocumentPassesOutsideJudges) {
   Dict fonts;
   auto name = emb::embed(doc, fonts, font_files::span(dejavu), "DejaVuSans");
   ASSERT_TRUE(name) << message(name.error());
-  judge(page_with_text(doc, fonts, *name, "Hello Quire"), "Hello Quire");
+  judge(page_with_text(doc, fonts, *name, "Hello Quire"), "Hello Quire", true);
 }
 
 TEST(Embed, CffFontBecomesCidFontType0) {
@@ -274,7 +288,7 @@ TEST(Embed, CffFontBecomesCidFontType0) {
   const auto* w = e.cid_font.get("W")->as_array();
   ASSERT_GE(w->size(), 4u);
   EXPECT_LT((*w)[0].as_int(), (*w)[2].as_int());
-  judge(page_with_text(doc, fonts, *name, "Hello Quire"), "Hello Quire");
+  judge(page_with_text(doc, fonts, *name, "Hello Quire"), "Hello Quire", false);
 }
 
 // A minimal CID-keyed CFF: header, one name, a top DICT with ROS, charset and
