@@ -109,13 +109,15 @@ Seen look(const st::Structure& s, const std::vector<std::string>& names) {
 }
 
 // Compares both sides; gives false when either cannot read the bytes.
-bool compare(const std::string& pdf, const std::string& label) {
-  auto doc = folium_cos::document::Document::open_with_stream_limit(buffer(pdf), std::nullopt,
+bool compare(const std::string& pdf, const std::string& label,
+             const std::optional<std::string>& password = std::nullopt) {
+  auto doc = folium_cos::document::Document::open_with_stream_limit(buffer(pdf), password,
                                                                     256u << 20);
   if (!doc) return false;
   auto ours = st::LazyStructure::create(std::move(*doc));
-  auto theirs = st::QpdfStructure::open(buffer(pdf), std::nullopt);
+  auto theirs = st::QpdfStructure::open(buffer(pdf), password);
   if (!ours || !theirs) return false;
+  EXPECT_EQ((*ours)->encrypted(), (*theirs)->encrypted()) << label;
   in::Inspector names_from(**ours);
   auto names = dest_names(names_from);
   Seen a = look(**ours, names);
@@ -167,6 +169,32 @@ TEST(StructureParity, HandWrittenFileReadsAlikeAsTableAndAsObjectStreams) {
                                      (dir / "in.pdf").string(), (dir / "out.pdf").string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   ASSERT_TRUE(compare(folium_testing::read_file(dir / "out.pdf"), "sample with object streams"));
+}
+
+TEST(StructureParity, EncryptedFileReadsAlikeWithItsPassword) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "in.pdf", sample());
+  for (const char* bits : {"128", "256"}) {
+    auto out = dir / (std::string("enc") + bits + ".pdf");
+    std::vector<std::string> argv{"qpdf", "--encrypt", "user", "owner", bits};
+    if (std::string(bits) == "128") argv.push_back("--use-aes=y");
+    argv.insert(argv.end(), {"--", (dir / "in.pdf").string(), out.string()});
+    auto r = folium_testing::run_tool(argv);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto pdf = folium_testing::read_file(out);
+    ASSERT_TRUE(compare(pdf, std::string("AES-") + bits, std::string("user"))) << bits;
+    auto theirs = st::QpdfStructure::open(buffer(pdf), std::string("user"));
+    ASSERT_TRUE(theirs.has_value());
+    EXPECT_TRUE((*theirs)->encrypted());
+    // The field value is a string: it must come out decrypted on both sides.
+    auto fields = look(**theirs, {}).fields;
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0].value, "Ann\xC3\xA9");
+    auto wrong = st::QpdfStructure::open(buffer(pdf), std::string("nope"));
+    ASSERT_FALSE(wrong.has_value());
+    EXPECT_FALSE(wrong.error().message().empty());
+  }
 }
 
 TEST(StructureParity, CorpusReadsAlikeOnBothSides) {
