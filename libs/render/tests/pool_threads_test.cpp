@@ -41,7 +41,7 @@ std::string thread_name() {
 }
 
 // A job whose behaviour per page the test chooses.
-struct FakeJob {
+struct FakeJob : std::enable_shared_from_this<FakeJob> {
     enum class Act { Done, Block, BlockFirstCalls, Throw, Huge };
     std::map<std::size_t, Act> acts;
     int block_first = 0;
@@ -57,14 +57,16 @@ struct FakeJob {
     std::set<std::size_t> cancelled_pages;
 
     SharedJob make() {
+        // Workers may outlive the test's pool, so the job's lambdas keep the fake alive.
+        auto self = shared_from_this();
         auto job = std::make_shared<PoolJob>();
-        job->parse = [this](const SharedBytes&, const RenderConfig&) -> PoolDocument {
+        job->parse = [this, self](const SharedBytes&, const RenderConfig&) -> PoolDocument {
             parses.fetch_add(1);
             if (parse_delay.count() > 0) std::this_thread::sleep_for(parse_delay);
             if (unreadable) return nullptr;
             return std::make_shared<int>(7);
         };
-        job->run = [this](const PoolDocument&, RenderCache&, const InterpreterSettings& settings,
+        job->run = [this, self](const PoolDocument&, RenderCache&, const InterpreterSettings& settings,
                           const RenderConfig&, const std::optional<folium_render::reading::ReadingColors>&,
                           const RenderRequest& request) -> PageJobResult {
             const int call = runs.fetch_add(1);
@@ -148,7 +150,8 @@ bool eventually(Pred pred) {
 }
 
 TEST(RenderPoolThreads, FortyRequestsArriveOnceEachFromThreeNamedWorkersAndOneParse) {
-    FakeJob job;
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
     job.parse_delay = 20ms;
     auto pool = RenderPool::with_options(some_bytes(), 3, {}, false, options_for(job));
     EXPECT_EQ(pool.threads(), 3U);
@@ -171,7 +174,8 @@ TEST(RenderPoolThreads, FortyRequestsArriveOnceEachFromThreeNamedWorkersAndOnePa
 }
 
 TEST(RenderPoolThreads, GivenUpWorkersAreReplacedUnderTheNextNumbers) {
-    FakeJob job;
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
     job.acts = {{0, FakeJob::Act::BlockFirstCalls}, {1, FakeJob::Act::BlockFirstCalls},
                 {2, FakeJob::Act::BlockFirstCalls}};
     job.block_first = 3;
@@ -200,7 +204,8 @@ TEST(RenderPoolThreads, GivenUpWorkersAreReplacedUnderTheNextNumbers) {
 }
 
 TEST(RenderPoolThreads, TimeOutOnOwnDocumentThenSkippedEarlier) {
-    FakeJob job;
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
     job.acts = {{9, FakeJob::Act::Throw}, {0, FakeJob::Act::Block}};
     auto pool = RenderPool::with_options(some_bytes(), 1, {}, false, options_for(job, 300ms));
     // A crash retires the shared parse, so the next job runs on the worker's own copy.
@@ -229,7 +234,8 @@ TEST(RenderPoolThreads, TimeOutOnOwnDocumentThenSkippedEarlier) {
 }
 
 TEST(RenderPoolThreads, OneWorkerWithoutReplacementsAnswersWithExhaustion) {
-    FakeJob job;
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
     job.acts = {{0, FakeJob::Act::Block}};
     auto pool = RenderPool::with_options(some_bytes(), 1, {}, false, options_for(job, 300ms))
                     .without_replacements();
@@ -263,7 +269,8 @@ TEST(RenderPoolThreads, TimeOutMessageNamesKindPageAndWholeSeconds) {
 }
 
 TEST(RenderPoolThreads, EmptyListStopsResultsAndDroppedKeysNeverArrive) {
-    FakeJob job;
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
     job.acts = {{0, FakeJob::Act::Block}, {1, FakeJob::Act::Block}};
     auto pool = RenderPool::with_options(some_bytes(), 2, {}, false, options_for(job));
     pool.set_queue(pages(2));
@@ -288,7 +295,8 @@ TEST(RenderPoolThreads, EmptyListStopsResultsAndDroppedKeysNeverArrive) {
 }
 
 TEST(RenderPoolThreads, ThirtyTwoWaitingResultsStopTakingWork) {
-    FakeJob job;
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
     auto pool = RenderPool::with_options(some_bytes(), 1, {}, false, options_for(job));
     pool.set_queue(pages(40));
     ASSERT_TRUE(eventually([&] { return job.returned.load() == 32; }));
@@ -299,7 +307,8 @@ TEST(RenderPoolThreads, ThirtyTwoWaitingResultsStopTakingWork) {
 }
 
 TEST(RenderPoolThreads, OversizedResultIsAcceptedIntoAnEmptyQueue) {
-    FakeJob job;
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
     job.acts = {{0, FakeJob::Act::Huge}};
     auto pool = RenderPool::with_options(some_bytes(), 1, {}, false, options_for(job));
     pool.set_queue({req(0)});
@@ -309,7 +318,8 @@ TEST(RenderPoolThreads, OversizedResultIsAcceptedIntoAnEmptyQueue) {
 }
 
 TEST(RenderPoolThreads, UnreadableBytesAreParsedOnceAndEveryJobSaysSo) {
-    FakeJob job;
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
     job.unreadable = true;
     job.parse_delay = 20ms;
     auto pool = RenderPool::with_options(some_bytes(), 3, {}, false, options_for(job));
@@ -322,7 +332,8 @@ TEST(RenderPoolThreads, UnreadableBytesAreParsedOnceAndEveryJobSaysSo) {
 }
 
 TEST(RenderPoolThreads, ParseThatHangsIsGivenUpAndReleasesWaiters) {
-    FakeJob job;
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
     job.parse_delay = 1500ms;
     auto pool = RenderPool::with_options(some_bytes(), 2, {}, false, options_for(job, 300ms))
                     .without_replacements();
@@ -335,7 +346,8 @@ TEST(RenderPoolThreads, ParseThatHangsIsGivenUpAndReleasesWaiters) {
 }
 
 TEST(RenderPoolThreads, RetiredPoolThreadsEnd) {
-    FakeJob job;
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
     job.acts = {{0, FakeJob::Act::Block}};
     auto pool = RenderPool::with_options(some_bytes(), 2, {}, false, options_for(job));
     pool.set_queue(pages(1));
@@ -346,7 +358,8 @@ TEST(RenderPoolThreads, RetiredPoolThreadsEnd) {
 }
 
 TEST(RenderPoolThreads, DroppingAPoolWithABusyWorkerIsSafe) {
-    FakeJob job;
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
     job.acts = {{0, FakeJob::Act::Block}};
     SharedLife life;
     {
@@ -359,7 +372,8 @@ TEST(RenderPoolThreads, DroppingAPoolWithABusyWorkerIsSafe) {
 }
 
 TEST(RenderPoolThreads, StuckThreadCapHoldsBackReplacements) {
-    FakeJob job;
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
     job.acts = {{0, FakeJob::Act::Block}};
     auto options = options_for(job, 300ms);
     options.max_stuck_workers = 0;
@@ -375,7 +389,8 @@ TEST(RenderPoolThreads, StuckThreadCapHoldsBackReplacements) {
 }
 
 TEST(RenderPoolThreads, ReplacingPoolOverTheSameBytesKeepsFailures) {
-    FakeJob job;
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
     job.acts = {{4, FakeJob::Act::Throw}};
     auto bytes = some_bytes();
     auto old = RenderPool::with_options(bytes, 1, {}, false, options_for(job));
@@ -396,7 +411,8 @@ TEST(RenderPoolThreads, ReplacingPoolOverTheSameBytesKeepsFailures) {
 }
 
 TEST(RenderPoolThreads, InlinePoolsRenderOnTheCallersThread) {
-    FakeJob job;
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
     auto pool = RenderPool::with_options(some_bytes(), 0, {}, true, options_for(job));
     EXPECT_TRUE(pool.is_inline());
     EXPECT_EQ(pool.threads(), 0U);
@@ -412,14 +428,16 @@ TEST(RenderPoolThreads, InlinePoolsRenderOnTheCallersThread) {
         EXPECT_EQ(job.names, (std::set<std::string>{thread_name()}));
     }
     // Zero workers in threaded mode still start one.
-    FakeJob other;
+    auto other_owner = std::make_shared<FakeJob>();
+    FakeJob& other = *other_owner;
     auto one = RenderPool::with_options(some_bytes(), 0, {}, false, options_for(other));
     EXPECT_FALSE(one.is_inline());
     EXPECT_EQ(one.threads(), 1U);
 }
 
 TEST(RenderPoolThreads, PoolWithoutThreadsFallsBackToInline) {
-    FakeJob job;
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
     auto options = options_for(job);
     options.refuse_threads = true;
     auto pool = RenderPool::with_options(some_bytes(), 3, {}, false, std::move(options));
