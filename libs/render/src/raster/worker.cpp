@@ -136,7 +136,9 @@ void run_worker(const WorkerInputs& in) {
             continue;
         }
 
-        std::vector<work_queue::Token> tokens{valid};
+        std::vector<work_queue::Token> tokens;
+        tokens.reserve(2);
+        tokens.push_back(valid);
         if (on_shared) tokens.push_back(alive);
         RenderedPage page = finish(request, started, std::move(outcome), std::move(taken));
         if (on_shared && !alive->load(std::memory_order_acquire)) doc.reset();

@@ -1,0 +1,170 @@
+// The render pool: pages per second through 1, 2, 4 and 7 workers, with the page render job
+// on a written document and with a CPU-bound stand-in job (which shows the pool's own scaling
+// apart from the rasteriser's), and the p99 time of the owner's two per-frame calls while
+// every worker is busy.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "folium/render/raster/render_pool.hpp"
+
+namespace {
+
+using namespace folium_render::raster;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t PAGES = 64;
+
+// A document of `pages` pages, each with a few hundred filled shapes and some text.
+SharedBytes document(std::size_t pages) {
+    std::string content = "0.2 0.4 0.8 rg\n";
+    for (int i = 0; i < 400; ++i) {
+        content += std::to_string(i % 500) + " " + std::to_string((i * 7) % 700) + " 40 30 re f\n";
+    }
+    content += "BT /F1 12 Tf 72 720 Td (Render pool benchmark page) Tj ET\n";
+    std::vector<std::string> objects;
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    objects.push_back("");  // the page tree, written last
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                      "\nendstream");
+    for (std::size_t i = 0; i < pages; ++i) {
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << "
+                          "/Font << /F1 3 0 R >> >> /Contents 4 0 R >>");
+        kids += std::to_string(objects.size()) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+    std::string out = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t o : offsets) {
+        std::string n = std::to_string(o);
+        out += std::string(10 - n.size(), '0') + n + " 00000 n \n";
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return std::make_shared<const std::vector<std::uint8_t>>(out.begin(), out.end());
+}
+
+// About a millisecond of arithmetic per page.
+SharedJob cpu_job() {
+    auto job = std::make_shared<PoolJob>();
+    job->parse = [](const SharedBytes&, const RenderConfig&) -> PoolDocument {
+        return std::make_shared<int>(0);
+    };
+    job->run = [](const PoolDocument&, RenderCache&, const InterpreterSettings&,
+                  const RenderConfig&, const std::optional<folium_render::reading::ReadingColors>&,
+                  const RenderRequest& request) -> PageJobResult {
+        double x = static_cast<double>(request.page);
+        for (int i = 0; i < 400'000; ++i) x = std::sin(x) + 1.0;
+        JobDone done;
+        done.width = x > 100.0 ? 1 : 0;
+        return done;
+    };
+    return job;
+}
+
+std::vector<RenderRequest> requests(std::size_t pages, float scale) {
+    std::vector<RenderRequest> out;
+    for (std::size_t i = 0; i < pages; ++i) {
+        RenderRequest r;
+        r.page = i;
+        r.scale = scale;
+        out.push_back(r);
+    }
+    return out;
+}
+
+void drain(RenderPool& pool, std::size_t want) {
+    std::size_t got = 0;
+    while (got < want) {
+        if (auto r = pool.try_recv()) {
+            ++got;
+            benchmark::DoNotOptimize(r->pixels.size());
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+}
+
+void run_pages(benchmark::State& state, const SharedJob& job, const SharedBytes& bytes) {
+    const auto workers = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        PoolOptions options;
+        options.job = job;
+        auto pool = RenderPool::with_options(bytes, workers, {}, false, std::move(options));
+        pool.set_queue(requests(PAGES, 1.0F));
+        drain(pool, PAGES);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * PAGES));
+}
+
+void BM_PoolRealPages(benchmark::State& state) {
+    static const SharedBytes bytes = document(PAGES);
+    run_pages(state, nullptr, bytes);
+}
+BENCHMARK(BM_PoolRealPages)->Arg(1)->Arg(2)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_PoolCpuJob(benchmark::State& state) {
+    static const SharedJob job = cpu_job();
+    static const SharedBytes bytes = document(1);
+    run_pages(state, job, bytes);
+}
+BENCHMARK(BM_PoolCpuJob)->Arg(1)->Arg(2)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The owner's per-frame calls while the workers render: a changing wanted list, then polls.
+void BM_PoolOwnerCallsP99(benchmark::State& state) {
+    static const SharedBytes bytes = document(PAGES);
+    std::vector<double> set_ns;
+    std::vector<double> recv_ns;
+    for (auto _ : state) {
+        auto pool = RenderPool(bytes, 4, {});
+        std::size_t got = 0;
+        std::size_t frame = 0;
+        while (got < PAGES) {
+            // Every frame the list changes a little (scrolling): most wanted page rotates.
+            auto list = requests(PAGES, 1.0F);
+            std::rotate(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(frame % 3),
+                        list.end());
+            auto t0 = Clock::now();
+            pool.set_queue(list);
+            set_ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
+            for (int i = 0; i < 4; ++i) {
+                t0 = Clock::now();
+                auto r = pool.try_recv();
+                recv_ns.push_back(
+                    std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
+                if (r) ++got;
+            }
+            ++frame;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    auto p99 = [](std::vector<double>& v) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, v.size() * 99 / 100)];
+    };
+    state.counters["set_queue_p99_us"] = p99(set_ns) / 1000.0;
+    state.counters["try_recv_p99_us"] = p99(recv_ns) / 1000.0;
+}
+BENCHMARK(BM_PoolOwnerCallsP99)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
