@@ -39,6 +39,114 @@ std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
                                                            : a + b;
 }
 
+// A damaged dictionary object, read with its broken tokens left out: a value that does
+// not parse is dropped together with its key (inside an array, the bad token alone), so
+// that a catalog with one mangled reference still leads to its pages. Streams are never
+// salvaged: their data cannot be trusted to be found.
+constexpr std::size_t SALVAGE_WINDOW = 1 << 20;
+
+bool at_text(const parser::Lexer& lx, std::string_view text) {
+  if (lx.input.size() - lx.pos < text.size()) return false;
+  return std::equal(text.begin(), text.end(), lx.input.begin() + static_cast<std::ptrdiff_t>(lx.pos));
+}
+
+// Skips one bad token, or one byte when a delimiter stands at the position.
+void skip_bad(parser::Lexer& lx) {
+  lx.skip_ws();
+  if (lx.at_end()) return;
+  if (lx.token().empty()) ++lx.pos;
+}
+
+std::optional<Object> salvage_value(parser::Lexer& lx, std::size_t depth);
+
+Dict salvage_dict_body(parser::Lexer& lx, std::size_t depth) {
+  Dict out;
+  for (;;) {
+    lx.skip_ws();
+    if (lx.at_end()) return out;
+    if (at_text(lx, ">>")) {
+      lx.pos += 2;
+      return out;
+    }
+    if (lx.input[lx.pos] != '/') {
+      skip_bad(lx);
+      continue;
+    }
+    ++lx.pos;
+    std::string key = lx.name_body();
+    lx.skip_ws();
+    if (lx.at_end() || at_text(lx, ">>")) continue;
+    if (auto v = salvage_value(lx, depth + 1)) out.set(key, std::move(*v));
+  }
+}
+
+object::Array salvage_array_body(parser::Lexer& lx, std::size_t depth) {
+  object::Array out;
+  for (;;) {
+    lx.skip_ws();
+    if (lx.at_end() || at_text(lx, ">>")) return out;
+    if (lx.input[lx.pos] == ']') {
+      ++lx.pos;
+      return out;
+    }
+    if (auto v = salvage_value(lx, depth + 1)) out.push_back(std::move(*v));
+  }
+}
+
+std::optional<Object> salvage_value(parser::Lexer& lx, std::size_t depth) {
+  lx.skip_ws();
+  if (depth > parser::MAX_DEPTH) {
+    skip_bad(lx);
+    return std::nullopt;
+  }
+  if (at_text(lx, "<<")) {
+    lx.pos += 2;
+    return Object(salvage_dict_body(lx, depth));
+  }
+  if (at_text(lx, "[")) {
+    lx.pos += 1;
+    return Object(salvage_array_body(lx, depth));
+  }
+  std::size_t start = lx.pos;
+  auto v = lx.object_depth(depth);
+  if (v) return std::move(*v);
+  lx.pos = start;
+  skip_bad(lx);
+  return std::nullopt;
+}
+
+// The dictionary of object `num` whose header stands at `at`, salvaged; nothing when
+// the header names another object, the body is no dictionary, or it is a stream.
+std::optional<parser::Indirect> salvage_dict_object(std::span<const std::uint8_t> input,
+                                                    std::uint64_t at, std::uint32_t num) {
+  if (at >= input.size()) return std::nullopt;
+  std::size_t from = static_cast<std::size_t>(at);
+  std::size_t to = std::min(input.size(), from + SALVAGE_WINDOW);
+  if (auto end = detail::find(input, "endobj", from, to)) to = *end;
+  parser::Lexer lx(input.subspan(from, to - from));
+  std::string_view n = lx.token();
+  lx.skip_ws();
+  std::string_view g = lx.token();
+  if (n.empty() || g.empty() || n.size() > 10 || g.size() > 5) return std::nullopt;
+  auto digits = [](std::string_view t) {
+    std::uint64_t v = 0;
+    for (char c : t) {
+      if (c < '0' || c > '9') return std::optional<std::uint64_t>();
+      v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return std::optional<std::uint64_t>(v);
+  };
+  auto nv = digits(n);
+  auto gv = digits(g);
+  if (!nv || !gv || *nv != num || !lx.eat_keyword("obj")) return std::nullopt;
+  lx.skip_ws();
+  if (!at_text(lx, "<<")) return std::nullopt;
+  lx.pos += 2;
+  Dict d = salvage_dict_body(lx, 0);
+  if (lx.eat_keyword("stream")) return std::nullopt;
+  return parser::Indirect{num, static_cast<std::uint16_t>(*gv > 0xFFFF ? 0 : *gv), Object(std::move(d))};
+}
+
 }  // namespace
 
 LoadGuard::LoadGuard(std::uint32_t num) { t_loading.push_back(num); }
@@ -209,6 +317,12 @@ std::expected<SharedObject, CosError> Document::load_from_file(std::uint32_t num
     auto positions = header_index_->positions(input, num);
     for (auto it = positions.rbegin(); it != positions.rend() && !found; ++it)
       found = read_at(*it, parser::LengthResolver(parser::no_lengths));
+  }
+  if (!found) {
+    // Every header of the number failed to parse: read the newest one leniently.
+    auto positions = header_index_->positions(input, num);
+    for (auto it = positions.rbegin(); it != positions.rend() && !found; ++it)
+      found = salvage_dict_object(input, *it, num);
   }
   if (!found) return std::unexpected(CosError::missing_object(num));
   if (security && (!encrypt_num || *encrypt_num != num)) {

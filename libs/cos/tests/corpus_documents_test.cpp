@@ -8,7 +8,10 @@
 
 #include "document_judge.hpp"
 
+#include <filesystem>
 #include <iostream>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -70,6 +73,83 @@ TEST(DocumentCorpus, SoundFilesListTheObjectsQpdfLists) {
   }
   std::cout << "[ corpus ] " << compared << " sound files compared with qpdf\n";
   EXPECT_GT(compared, 0u);
+}
+
+// The corpus files that qpdf, mutool or pdfinfo open. Each of them must open here too;
+// the only files of the corpus outside this list are the ones below and three that no
+// tool opens at all.
+const char* const MUST_OPEN[] = {
+    "Embedded_font.pdf", "PDFBOX-4352-0.pdf", "annotation-highlight.pdf",
+    "annotation-line-without-appearance-empty-Rect.pdf", "annotation-square-circle.pdf",
+    "attachment.pdf", "bitmap-customat.pdf", "bitmap-halftone-10bpp-mmr.pdf",
+    "bitmap-halftone-refine.pdf", "bitmap-halftone-skip-grid-template1.pdf",
+    "bitmap-initially-unknown-size.pdf", "bitmap-symbol-big-segmentid.pdf",
+    "bitmap-symbol-symhuffB5B3-texthuffB7B9B12.pdf", "bitmap-symbol-symhuffrefineone.pdf",
+    "bitmap-symbol-symhuffrefineseveral.pdf", "bitmap-symbol-textcomposite.pdf",
+    "bitmap-symbol-textrefine.pdf", "bitmap-template1-customat.pdf", "bomb_giant.pdf",
+    "bug1001080.pdf", "bug1020858.pdf", "bug1050040.pdf", "bug1068432.pdf", "bug1250079.pdf",
+    "bug1669097.pdf", "bug1815476.pdf", "bug1825002.pdf", "bug1844576.pdf", "bug1947248_text.pdf",
+    "bug1980958.pdf", "bug2035197_1.pdf", "bug859204.pdf", "bug860632.pdf", "bug878026.pdf",
+    "bug894572.pdf", "ccitt_EndOfBlock_false.pdf", "complex_ttf_font.pdf", "doc_actions.pdf",
+    "empty_protected.pdf", "endchar.pdf", "extract_link.pdf", "fraction-highlight.pdf",
+    "franz_2.pdf", "freetexts.pdf", "glyph_accent.pdf", "issue10900.pdf", "issue11131_reduced.pdf",
+    "issue11555.pdf", "issue11768_reduced.pdf", "issue12706.pdf", "issue13003.pdf",
+    "issue14415.pdf", "issue14502.pdf", "issue14705.pdf", "issue14755.pdf", "issue15441.pdf",
+    "issue15590.pdf", "issue15716.pdf", "issue15789.pdf", "issue15815.pdf",
+    "issue15977_reduced.pdf", "issue16021.pdf", "issue17871_top_right.pdf", "issue18956.pdf",
+    "issue19484_2.pdf", "issue19505.pdf", "issue19550.pdf", "issue2017r.pdf", "issue21346.pdf",
+    "issue21570.pdf", "issue3584.pdf", "issue3885.pdf", "issue4573.pdf", "issue4706.pdf",
+    "issue5704.pdf", "issue6069.pdf", "issue6081.pdf", "issue6151.pdf", "issue6204.pdf",
+    "issue6721_reduced.pdf", "issue7769.pdf", "issue7891_bc1.pdf", "issue8125.pdf", "issue8229.pdf",
+    "issue8707.pdf", "issue9252.pdf", "issue9534_reduced.pdf", "jp2k-resetprob.pdf",
+    "knockout_nested.pdf", "large_jpeg_downscale.pdf", "nested_outline.pdf",
+    "poppler-395-0-fuzzed.pdf", "poppler-742-0-fuzzed.pdf", "poppler-91414-0-54.pdf",
+    "resetform.pdf", "scan-bad.pdf", "structure_simple.pdf", "text_rise_eol_bug.pdf",
+};
+
+// Files some tool reads although their password is not known: pdfinfo skips the
+// decryption (showing encrypted bytes as text) where we ask for the password instead.
+const char* const NEEDS_PASSWORD[] = {
+    "auth-event-ef-open.pdf", "bug1782186.pdf", "encrypted-attachment.pdf",
+    // Two files joined: the newest trailer is the encrypted one.
+    "issue15893_reduced.pdf",
+};
+
+std::optional<std::filesystem::path> corpus_file(std::string_view name) {
+  for (const auto& path : folium_testing::corpus_files())
+    if (path.filename() == name) return path;
+  return std::nullopt;
+}
+
+TEST(DocumentCorpus, FilesThatOutsideToolsOpenOpenHere) {
+  if (folium_testing::corpus_files().empty()) GTEST_SKIP() << "no corpus";
+  for (const char* name : MUST_OPEN) {
+    auto path = corpus_file(name);
+    if (!path) {
+      ADD_FAILURE() << name << " is missing from the corpus";
+      continue;
+    }
+    auto doc = Document::open(doc_judge::buffer_of(folium_testing::read_file(*path)));
+    ASSERT_TRUE(doc.has_value()) << name << ": " << doc.error().message();
+    // Opening means a catalog: the root loads as a dictionary.
+    auto root = doc->root();
+    ASSERT_TRUE(root.has_value()) << name;
+    EXPECT_NE(doc->get(root->num)->as_dict(), nullptr) << name;
+  }
+}
+
+TEST(DocumentCorpus, EncryptedFilesWithUnknownPasswordAskForIt) {
+  if (folium_testing::corpus_files().empty()) GTEST_SKIP() << "no corpus";
+  for (const char* name : NEEDS_PASSWORD) {
+    auto path = corpus_file(name);
+    if (!path) {
+      ADD_FAILURE() << name << " is missing from the corpus";
+      continue;
+    }
+    auto doc = Document::open(doc_judge::buffer_of(folium_testing::read_file(*path)));
+    ASSERT_FALSE(doc.has_value()) << name;
+    EXPECT_EQ(doc.error().kind, folium_cos::CosError::Kind::PasswordRequired) << name;
+  }
 }
 
 }  // namespace
