@@ -42,109 +42,120 @@ std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
 // A damaged dictionary object, read with its broken tokens left out: a value that does
 // not parse is dropped together with its key (inside an array, the bad token alone), so
 // that a catalog with one mangled reference still leads to its pages. Streams are never
-// salvaged: their data cannot be trusted to be found.
-constexpr std::size_t SALVAGE_WINDOW = 1 << 20;
+// salvaged: their data cannot be trusted to be found. Each failed value may have been
+// read to the end of the window, so an object with many bad tokens is given up on
+// rather than read in quadratic time.
+constexpr std::size_t SALVAGE_WINDOW = 256 * 1024;
+constexpr std::size_t SALVAGE_MAX_SKIPS = 32;
 
-bool at_text(const parser::Lexer& lx, std::string_view text) {
-  if (lx.input.size() - lx.pos < text.size()) return false;
-  return std::equal(text.begin(), text.end(), lx.input.begin() + static_cast<std::ptrdiff_t>(lx.pos));
-}
+struct Salvage {
+  parser::Lexer lx;
+  std::size_t skips = 0;
 
-// Skips one bad token, or one byte when a delimiter stands at the position.
-void skip_bad(parser::Lexer& lx) {
-  lx.skip_ws();
-  if (lx.at_end()) return;
-  if (lx.token().empty()) ++lx.pos;
-}
+  bool given_up() const { return skips > SALVAGE_MAX_SKIPS; }
 
-std::optional<Object> salvage_value(parser::Lexer& lx, std::size_t depth);
-
-Dict salvage_dict_body(parser::Lexer& lx, std::size_t depth) {
-  Dict out;
-  for (;;) {
-    lx.skip_ws();
-    if (lx.at_end()) return out;
-    if (at_text(lx, ">>")) {
-      lx.pos += 2;
-      return out;
-    }
-    if (lx.input[lx.pos] != '/') {
-      skip_bad(lx);
-      continue;
-    }
-    ++lx.pos;
-    std::string key = lx.name_body();
-    lx.skip_ws();
-    if (lx.at_end() || at_text(lx, ">>")) continue;
-    if (auto v = salvage_value(lx, depth + 1)) out.set(key, std::move(*v));
+  bool at_text(std::string_view text) const {
+    if (lx.input.size() - lx.pos < text.size()) return false;
+    return std::equal(text.begin(), text.end(),
+                      lx.input.begin() + static_cast<std::ptrdiff_t>(lx.pos));
   }
-}
 
-object::Array salvage_array_body(parser::Lexer& lx, std::size_t depth) {
-  object::Array out;
-  for (;;) {
+  // Skips one bad token, or one byte when a delimiter stands at the position.
+  void skip_bad() {
+    ++skips;
     lx.skip_ws();
-    if (lx.at_end() || at_text(lx, ">>")) return out;
-    if (lx.input[lx.pos] == ']') {
+    if (lx.at_end()) return;
+    if (lx.token().empty()) ++lx.pos;
+  }
+
+  Dict dict_body(std::size_t depth) {
+    Dict out;
+    for (;;) {
+      lx.skip_ws();
+      if (lx.at_end() || given_up()) return out;
+      if (at_text(">>")) {
+        lx.pos += 2;
+        return out;
+      }
+      if (lx.input[lx.pos] != '/') {
+        skip_bad();
+        continue;
+      }
       ++lx.pos;
-      return out;
+      std::string key = lx.name_body();
+      lx.skip_ws();
+      if (lx.at_end() || at_text(">>")) continue;
+      if (auto v = value(depth + 1)) out.set(key, std::move(*v));
     }
-    if (auto v = salvage_value(lx, depth + 1)) out.push_back(std::move(*v));
   }
-}
 
-std::optional<Object> salvage_value(parser::Lexer& lx, std::size_t depth) {
-  lx.skip_ws();
-  if (depth > parser::MAX_DEPTH) {
-    skip_bad(lx);
+  object::Array array_body(std::size_t depth) {
+    object::Array out;
+    for (;;) {
+      lx.skip_ws();
+      if (lx.at_end() || given_up() || at_text(">>")) return out;
+      if (lx.input[lx.pos] == ']') {
+        ++lx.pos;
+        return out;
+      }
+      if (auto v = value(depth + 1)) out.push_back(std::move(*v));
+    }
+  }
+
+  std::optional<Object> value(std::size_t depth) {
+    lx.skip_ws();
+    if (depth > parser::MAX_DEPTH) {
+      skip_bad();
+      return std::nullopt;
+    }
+    if (at_text("<<")) {
+      lx.pos += 2;
+      return Object(dict_body(depth));
+    }
+    if (at_text("[")) {
+      lx.pos += 1;
+      return Object(array_body(depth));
+    }
+    std::size_t start = lx.pos;
+    auto v = lx.object_depth(depth);
+    if (v) return std::move(*v);
+    lx.pos = start;
+    skip_bad();
     return std::nullopt;
   }
-  if (at_text(lx, "<<")) {
-    lx.pos += 2;
-    return Object(salvage_dict_body(lx, depth));
+};
+
+std::optional<std::uint64_t> digits_value(std::string_view t) {
+  if (t.empty() || t.size() > 10) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
   }
-  if (at_text(lx, "[")) {
-    lx.pos += 1;
-    return Object(salvage_array_body(lx, depth));
-  }
-  std::size_t start = lx.pos;
-  auto v = lx.object_depth(depth);
-  if (v) return std::move(*v);
-  lx.pos = start;
-  skip_bad(lx);
-  return std::nullopt;
+  return v;
 }
 
 // The dictionary of object `num` whose header stands at `at`, salvaged; nothing when
-// the header names another object, the body is no dictionary, or it is a stream.
+// the header names another object, the body is no dictionary, it is a stream, or it
+// has too many bad tokens.
 std::optional<parser::Indirect> salvage_dict_object(std::span<const std::uint8_t> input,
                                                     std::uint64_t at, std::uint32_t num) {
   if (at >= input.size()) return std::nullopt;
   std::size_t from = static_cast<std::size_t>(at);
   std::size_t to = std::min(input.size(), from + SALVAGE_WINDOW);
   if (auto end = detail::find(input, "endobj", from, to)) to = *end;
-  parser::Lexer lx(input.subspan(from, to - from));
-  std::string_view n = lx.token();
-  lx.skip_ws();
-  std::string_view g = lx.token();
-  if (n.empty() || g.empty() || n.size() > 10 || g.size() > 5) return std::nullopt;
-  auto digits = [](std::string_view t) {
-    std::uint64_t v = 0;
-    for (char c : t) {
-      if (c < '0' || c > '9') return std::optional<std::uint64_t>();
-      v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return std::optional<std::uint64_t>(v);
-  };
-  auto nv = digits(n);
-  auto gv = digits(g);
-  if (!nv || !gv || *nv != num || !lx.eat_keyword("obj")) return std::nullopt;
-  lx.skip_ws();
-  if (!at_text(lx, "<<")) return std::nullopt;
-  lx.pos += 2;
-  Dict d = salvage_dict_body(lx, 0);
-  if (lx.eat_keyword("stream")) return std::nullopt;
-  return parser::Indirect{num, static_cast<std::uint16_t>(*gv > 0xFFFF ? 0 : *gv), Object(std::move(d))};
+  Salvage sv{parser::Lexer(input.subspan(from, to - from))};
+  auto nv = digits_value(sv.lx.token());
+  sv.lx.skip_ws();
+  auto gv = digits_value(sv.lx.token());
+  if (!nv || !gv || *nv != num || !sv.lx.eat_keyword("obj")) return std::nullopt;
+  sv.lx.skip_ws();
+  if (!sv.at_text("<<")) return std::nullopt;
+  sv.lx.pos += 2;
+  Dict d = sv.dict_body(0);
+  if (sv.given_up() || sv.lx.eat_keyword("stream")) return std::nullopt;
+  return parser::Indirect{num, static_cast<std::uint16_t>(*gv > 0xFFFF ? 0 : *gv),
+                          Object(std::move(d))};
 }
 
 }  // namespace
@@ -321,8 +332,7 @@ std::expected<SharedObject, CosError> Document::load_from_file(std::uint32_t num
   if (!found) {
     // Every header of the number failed to parse: read the newest one leniently.
     auto positions = header_index_->positions(input, num);
-    for (auto it = positions.rbegin(); it != positions.rend() && !found; ++it)
-      found = salvage_dict_object(input, *it, num);
+    if (!positions.empty()) found = salvage_dict_object(input, positions.back(), num);
   }
   if (!found) return std::unexpected(CosError::missing_object(num));
   if (security && (!encrypt_num || *encrypt_num != num)) {
