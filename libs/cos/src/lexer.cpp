@@ -3,7 +3,7 @@
 
 #include "folium/cos/parser.hpp"
 #include "number_syntax.hpp"
-#include "utf8.hpp"
+#include "folium/cos/utf8.hpp"
 
 namespace folium_cos::parser {
 
@@ -53,7 +53,7 @@ std::string quoted(std::string_view token) {
   std::size_t i = 0;
   bool ok = true;
   while (i < token.size()) {
-    const char32_t c = detail::next_utf8(token, i, ok);
+    const char32_t c = utf8::next_utf8(token, i, ok);
     if (c == '"' || c == '\\') {
       out.push_back('\\');
       out.push_back(static_cast<char>(c));
@@ -63,7 +63,7 @@ std::string quoted(std::string_view token) {
       out.push_back(HEX[c & 0xF]);
       out.push_back('}');
     } else {
-      detail::append_utf8(out, c);
+      utf8::append_utf8(out, c);
     }
   }
   out.push_back('"');
@@ -333,7 +333,7 @@ std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
 std::expected<Object, CosError> Lexer::number() {
   const std::size_t begin = pos;
   const std::string_view t = token();
-  if (!detail::valid_utf8(t)) return fail("bad number", pos);
+  if (!utf8::valid_utf8(t)) return fail("bad number", pos);
 
   std::string_view unsigned_part = t;
   while (!unsigned_part.empty() && unsigned_part.front() == '+') unsigned_part.remove_prefix(1);

@@ -1,7 +1,7 @@
 #include <array>
 
 #include "folium/cos/object.hpp"
-#include "utf8.hpp"
+#include "folium/cos/utf8.hpp"
 
 namespace folium_cos::object {
 namespace {
@@ -41,19 +41,19 @@ std::string utf16be_to_utf8(std::string_view s) {
       if (k + 1 < units) {
         const char32_t v = unit_at(k + 1);
         if (v >= 0xDC00 && v <= 0xDFFF) {
-          detail::append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+          utf8::append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
           k += 2;
           continue;
         }
       }
       // The unit after an unpaired high surrogate starts the next character.
-      detail::append_utf8(out, 0xFFFD);
+      utf8::append_utf8(out, 0xFFFD);
       ++k;
     } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      detail::append_utf8(out, 0xFFFD);
+      utf8::append_utf8(out, 0xFFFD);
       ++k;
     } else {
-      detail::append_utf8(out, u);
+      utf8::append_utf8(out, u);
       ++k;
     }
   }
@@ -68,7 +68,7 @@ std::string pdfdoc_to_utf8(std::string_view s) {
     char32_t c = b;
     if (b >= 0x18 && b <= 0x1F) c = DOC_18_1F[b - 0x18];
     else if (b >= 0x80 && b <= 0xA0) c = DOC_80_A0[b - 0x80];
-    detail::append_utf8(out, c);
+    utf8::append_utf8(out, c);
   }
   return out;
 }
@@ -92,7 +92,7 @@ PdfString PdfString::text(std::string_view utf8) {
   std::size_t i = 0;
   bool ok = true;
   while (i < utf8.size()) {
-    const char32_t c = detail::next_utf8(utf8, i, ok);
+    const char32_t c = utf8::next_utf8(utf8, i, ok);
     if (c >= 0x10000) {
       const char32_t v = c - 0x10000;
       push_unit(out.bytes, 0xD800 + (v >> 10));
@@ -110,8 +110,8 @@ std::string PdfString::to_text() const {
   if (s.starts_with("\xFE\xFF")) {
     out = utf16be_to_utf8(s.substr(2));
   } else if (s.starts_with("\xEF\xBB\xBF")) {
-    out = detail::lossy_utf8(s.substr(3));
-  } else if (has_high_byte(s) && detail::valid_utf8(s)) {
+    out = utf8::lossy_utf8(s.substr(3));
+  } else if (has_high_byte(s) && utf8::valid_utf8(s)) {
     out = std::string(s);
   } else {
     out = pdfdoc_to_utf8(s);

@@ -1,28 +1,12 @@
 #include "folium/fonts/name_table.hpp"
 
+#include "folium/cos/utf8.hpp"
+
 namespace folium_fonts::name_table {
 
 using sfnt::u16;
 
 namespace {
-
-void put_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Mac Roman bytes 0x80 to 0xFF.
 constexpr char16_t MAC_ROMAN[128] = {
@@ -87,12 +71,12 @@ std::optional<std::string> text(const Record& r) {
       } else if (c >= 0xDC00 && c < 0xE000) {
         return std::nullopt;
       }
-      put_utf8(out, c);
+      folium_cos::utf8::append_utf8(out, c);
     }
     return out;
   }
   if (r.platform == 1) {
-    for (std::uint8_t b : r.raw) put_utf8(out, b < 0x80 ? char32_t(b) : char32_t(MAC_ROMAN[b - 0x80]));
+    for (std::uint8_t b : r.raw) folium_cos::utf8::append_utf8(out, b < 0x80 ? char32_t(b) : char32_t(MAC_ROMAN[b - 0x80]));
     return out;
   }
   return std::nullopt;

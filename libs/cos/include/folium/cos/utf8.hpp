@@ -1,12 +1,13 @@
 #pragma once
-// UTF-8 helpers shared by the string decoder and the lexer's error messages.
+// UTF-8 reading and writing for every library above the object layer. Decoding never
+// fails: a malformed sequence becomes one U+FFFD, so hostile strings still give bounded text.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace folium_cos::detail {
+namespace folium_cos::utf8 {
 
 inline void append_utf8(std::string& out, char32_t c) {
   if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
@@ -100,4 +101,4 @@ inline std::string lossy_utf8(std::string_view s) {
   return out;
 }
 
-}  // namespace folium_cos::detail
+}  // namespace folium_cos::utf8
