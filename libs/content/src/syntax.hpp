@@ -1,24 +1,13 @@
 #pragma once
-// Byte classes of PDF syntax shared by the content reader and writer.
+// Byte classes of PDF syntax for the content reader and writer: the object layer's own,
+// so that content tokens split exactly where object tokens do.
 
-#include <cstdint>
+#include "folium/cos/syntax.hpp"
 
 namespace folium_content::detail {
 
-constexpr bool is_white(std::uint8_t b) {
-  return b == 0x00 || b == 0x09 || b == 0x0A || b == 0x0C || b == 0x0D || b == 0x20;
-}
-
-constexpr bool is_delimiter(std::uint8_t b) {
-  switch (b) {
-    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}':
-    case '/': case '%':
-      return true;
-    default:
-      return false;
-  }
-}
-
-constexpr bool is_regular(std::uint8_t b) { return !is_white(b) && !is_delimiter(b); }
+using folium_cos::syntax::is_delimiter;
+using folium_cos::syntax::is_regular;
+using folium_cos::syntax::is_white;
 
 }  // namespace folium_content::detail

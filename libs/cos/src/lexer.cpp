@@ -3,6 +3,7 @@
 
 #include "folium/cos/parser.hpp"
 #include "number_syntax.hpp"
+#include "folium/cos/syntax.hpp"
 #include "folium/cos/utf8.hpp"
 
 namespace folium_cos::parser {
@@ -17,29 +18,11 @@ using object::PdfString;
 
 namespace {
 
-constexpr bool is_white(std::uint8_t b) {
-  return b == 0x00 || b == 0x09 || b == 0x0A || b == 0x0C || b == 0x0D || b == 0x20;
-}
-
-constexpr bool is_delimiter(std::uint8_t b) {
-  switch (b) {
-    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}':
-    case '/': case '%':
-      return true;
-    default:
-      return false;
-  }
-}
-
-constexpr bool is_regular(std::uint8_t b) { return !is_white(b) && !is_delimiter(b); }
-constexpr bool is_digit(std::uint8_t b) { return b >= '0' && b <= '9'; }
-
-constexpr int hex_value(std::uint8_t b) {
-  if (b >= '0' && b <= '9') return b - '0';
-  if (b >= 'a' && b <= 'f') return b - 'a' + 10;
-  if (b >= 'A' && b <= 'F') return b - 'A' + 10;
-  return -1;
-}
+using syntax::hex_value;
+using syntax::is_delimiter;
+using syntax::is_digit;
+using syntax::is_regular;
+using syntax::is_white;
 
 std::unexpected<CosError> fail(std::string message, std::size_t at) {
   return std::unexpected(CosError::syntax(std::move(message), at));
