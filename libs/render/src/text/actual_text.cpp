@@ -2,6 +2,7 @@
 // replaced spans that a page draws again outside the span (common with text drawn once for
 // fill and once for a shadow, or repeated in a form field's appearance).
 
+#include "float_order.hpp"
 #include "folium/render/text/actual_text.hpp"
 
 #include <algorithm>
@@ -22,17 +23,8 @@ constexpr double same_limit = static_cast<double>(0.15F);
 constexpr std::uint64_t search_budget = 0x400000;
 constexpr std::uint64_t max_cells = 4096;
 
-double dmin(double a, double b) noexcept {
-    if (std::isnan(b)) return a;
-    if (std::isnan(a)) return b;
-    return b < a ? b : a;
-}
-
-double dmax(double a, double b) noexcept {
-    if (std::isnan(b)) return a;
-    if (std::isnan(a)) return b;
-    return b > a ? b : a;
-}
+double dmin(double a, double b) noexcept { return detail::nan_min(a, b); }
+double dmax(double a, double b) noexcept { return detail::nan_max(a, b); }
 
 float piece_height(const Rect& r) noexcept {
     const float d = r.y1 - r.y0;

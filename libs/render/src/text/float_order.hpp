@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 
 #include "folium/render/text/page_text.hpp"
@@ -12,14 +13,16 @@
 namespace folium_render::text::detail {
 
 /// The smaller operand, passing over one that is not a number.
-[[nodiscard]] inline float nan_min(float a, float b) noexcept {
+template <std::floating_point T>
+[[nodiscard]] inline T nan_min(T a, T b) noexcept {
     if (std::isnan(b)) return a;
     if (std::isnan(a)) return b;
     return b < a ? b : a;
 }
 
 /// The larger operand, passing over one that is not a number.
-[[nodiscard]] inline float nan_max(float a, float b) noexcept {
+template <std::floating_point T>
+[[nodiscard]] inline T nan_max(T a, T b) noexcept {
     if (std::isnan(b)) return a;
     if (std::isnan(a)) return b;
     return b > a ? b : a;

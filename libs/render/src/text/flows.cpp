@@ -21,17 +21,8 @@ namespace {
 constexpr double rotated_limit = 0.15;
 constexpr double same_limit = static_cast<double>(0.15F);
 
-double dmin(double a, double b) noexcept {
-    if (std::isnan(b)) return a;
-    if (std::isnan(a)) return b;
-    return b < a ? b : a;
-}
-
-double dmax(double a, double b) noexcept {
-    if (std::isnan(b)) return a;
-    if (std::isnan(a)) return b;
-    return b > a ? b : a;
-}
+double dmin(double a, double b) noexcept { return detail::nan_min(a, b); }
+double dmax(double a, double b) noexcept { return detail::nan_max(a, b); }
 
 double along(Vector2d d, Point p) noexcept { return d.x * p.x + d.y * p.y; }
 double across(Vector2d d, Point p) noexcept { return d.x * p.y - d.y * p.x; }
