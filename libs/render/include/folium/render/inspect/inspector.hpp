@@ -105,6 +105,16 @@ class Inspector {
   // A SetOCGState action as a Layers target (empty when /State is unusable).
   LinkTarget layer_state(const Dict& action) const;
 
+  // Gathers the summary into `info`, whose `pages` already hold one entry per page:
+  // information, flags, labels, outline, comments and links, fields, layers, fonts and
+  // embedded files. Never fails; whatever cannot be read stays empty.
+  void fill(DocInfo& info) const;
+  // The comments (sorted by page, then top edge downwards), the links and the files of
+  // file-attachment annotations of every page.
+  void annotations(DocInfo& info) const;
+  // The fonts the pages use, one entry per name, type and embedding, sorted by name.
+  void fonts(DocInfo& info) const;
+
  private:
   const structure::Structure* source_;
   std::vector<ObjId> page_ids_;

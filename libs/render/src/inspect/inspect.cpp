@@ -1,0 +1,309 @@
+// The inspection driver: the rasteriser's reader decides whether the bytes open and
+// lists the pages; the structure is then read over our object layer, or over qpdf when
+// that layer cannot serve, and every fault on the way becomes an error or a warning.
+
+#include "folium/render/inspect/inspect.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "folium/cos/document.hpp"
+#include "folium/render/inspect/inspector.hpp"
+#include "folium/render/raster/job.hpp"
+#include "folium/render/structure/qpdf_structure.hpp"
+#include "folium/render/structure/structure.hpp"
+#include "mupdf/document.hpp"
+
+namespace folium_render::inspect {
+namespace {
+
+// Decoded object streams and streams of our object layer may not grow past this.
+constexpr std::uint64_t STREAM_LIMIT = 0x10000000;
+
+constexpr std::string_view NOT_A_PDF = "no readable page tree or cross-reference data was found";
+constexpr std::string_view STRUCTURE_UNREADABLE =
+    "Some document structure (bookmarks, comments, fields) could not be read: ";
+
+std::string fault_text() { return raster::panic_message(std::current_exception()); }
+
+// A page's entries as the rasteriser reads them.
+struct RawPage {
+  float media[4];
+  float crop[4];
+  int rotate;
+  float user_unit;
+};
+
+bool read_box(fz_context* ctx, pdf_obj* page, pdf_obj* key, float out[4]) {
+  pdf_obj* box = pdf_dict_get_inheritable(ctx, page, key);
+  if (!pdf_is_array(ctx, box) || pdf_array_len(ctx, box) < 4) return false;
+  const float a = pdf_to_real(ctx, pdf_array_get(ctx, box, 0));
+  const float b = pdf_to_real(ctx, pdf_array_get(ctx, box, 1));
+  const float c = pdf_to_real(ctx, pdf_array_get(ctx, box, 2));
+  const float d = pdf_to_real(ctx, pdf_array_get(ctx, box, 3));
+  out[0] = std::fmin(a, c);
+  out[1] = std::fmin(b, d);
+  out[2] = std::fmax(a, c);
+  out[3] = std::fmax(b, d);
+  return true;
+}
+
+// The problem names of an encryption dictionary the reader cannot use.
+std::string encryption_problem(std::string_view message) {
+  if (message.find("unknown") != std::string_view::npos ||
+      message.find("unsupported") != std::string_view::npos) {
+    return "UnsupportedAlgorithm";
+  }
+  return "InvalidEncryption";
+}
+
+bool mentions_encryption(std::string_view message) {
+  return message.find("crypt") != std::string_view::npos;
+}
+
+using Reader = std::unique_ptr<raster::ParsedDocument>;
+
+// Opens the bytes with the rasteriser's reader and checks the password.
+std::expected<Reader, OpenError> open_reader(const folium_cos::bytes::Buffer& bytes,
+                                             const std::optional<std::string>& password) {
+  if (!bytes) return std::unexpected(OpenError::unreadable(std::string(NOT_A_PDF)));
+  // The render pool refuses bytes without a header in the first kilobyte; so do we, so
+  // that what is summarised can also be shown.
+  const std::string_view head(reinterpret_cast<const char*>(bytes->data()),
+                              std::min<std::size_t>(bytes->size(), 1024));
+  if (head.find("%PDF-") == std::string_view::npos) {
+    return std::unexpected(OpenError::unreadable(std::string(NOT_A_PDF)));
+  }
+  auto reader = std::make_unique<raster::ParsedDocument>();
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  if (ctx == nullptr) return std::unexpected(OpenError::unreadable("the parser crashed: out of memory"));
+  reader->ctx = ctx;
+  reader->bytes = bytes;
+  mupdf::prepare_context(ctx);
+
+  enum class Outcome { Open, Unreadable, NeedsPassword, BadPassword, Encryption };
+  Outcome outcome = Outcome::Open;
+  pdf_document* doc = nullptr;
+  fz_stream* stream = nullptr;
+  const char* pw = password ? password->c_str() : nullptr;
+  char message[256] = {0};
+  fz_var(outcome);
+  fz_var(doc);
+  fz_var(stream);
+  fz_try(ctx) {
+    stream = fz_open_memory(ctx, bytes->data(), bytes->size());
+    doc = pdf_open_document_with_stream(ctx, stream);
+    if (pdf_needs_password(ctx, doc)) {
+      if (pw == nullptr) {
+        outcome = Outcome::NeedsPassword;
+      } else if (pdf_authenticate_password(ctx, doc, pw) == 0) {
+        outcome = Outcome::BadPassword;
+      }
+    }
+  }
+  fz_always(ctx) fz_drop_stream(ctx, stream);
+  fz_catch(ctx) {
+    const char* m = fz_caught_message(ctx);
+    std::strncpy(message, m != nullptr ? m : "", sizeof message - 1);
+    outcome = mentions_encryption(message) ? Outcome::Encryption : Outcome::Unreadable;
+  }
+  reader->doc = doc;
+  switch (outcome) {
+    case Outcome::Open: break;
+    case Outcome::Unreadable:
+      return std::unexpected(OpenError::unreadable(std::string(NOT_A_PDF)));
+    case Outcome::NeedsPassword: return std::unexpected(OpenError::password_required());
+    case Outcome::BadPassword: return std::unexpected(OpenError::wrong_password());
+    case Outcome::Encryption:
+      return std::unexpected(
+          OpenError::other("encryption not supported: " + encryption_problem(message)));
+  }
+  return reader;
+}
+
+std::expected<Reader, OpenError> open_guarded(const folium_cos::bytes::Buffer& bytes,
+                                              const std::optional<std::string>& password) {
+  try {
+    return open_reader(bytes, password);
+  } catch (...) {
+    return std::unexpected(OpenError::unreadable("the parser crashed: " + fault_text()));
+  }
+}
+
+// The number of pages, or the page tree's failure.
+std::expected<std::size_t, std::string> count_pages(raster::ParsedDocument& reader) {
+  fz_context* ctx = reader.ctx;
+  int pages = 0;
+  bool failed = false;
+  char message[256] = {0};
+  fz_var(pages);
+  fz_var(failed);
+  fz_try(ctx) pages = pdf_count_pages(ctx, reader.doc);
+  fz_catch(ctx) {
+    const char* m = fz_caught_message(ctx);
+    std::strncpy(message, m != nullptr ? m : "", sizeof message - 1);
+    failed = true;
+  }
+  if (failed) return std::unexpected(std::string(message));
+  return static_cast<std::size_t>(std::max(pages, 0));
+}
+
+// Page `index`'s boxes, rotation and user unit into `out`; false with the reader's
+// message when the page tree does not lead to it.
+bool read_page(fz_context* ctx, pdf_document* doc, int index, RawPage& out, char (&message)[256]) {
+  bool ok = true;
+  fz_var(ok);
+  fz_try(ctx) {
+    pdf_obj* page = pdf_lookup_page_obj(ctx, doc, index);
+    if (!read_box(ctx, page, PDF_NAME(MediaBox), out.media)) {
+      out.media[0] = 0;
+      out.media[1] = 0;
+      out.media[2] = 612;
+      out.media[3] = 792;
+    }
+    if (!read_box(ctx, page, PDF_NAME(CropBox), out.crop)) std::memcpy(out.crop, out.media, sizeof out.crop);
+    out.rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Rotate)));
+    pdf_obj* unit = pdf_dict_get(ctx, page, PDF_NAME(UserUnit));
+    out.user_unit = pdf_is_number(ctx, unit) ? pdf_to_real(ctx, unit) : 1.0F;
+  }
+  fz_catch(ctx) {
+    const char* m = fz_caught_message(ctx);
+    std::strncpy(message, m != nullptr ? m : "", sizeof message - 1);
+    ok = false;
+  }
+  return ok;
+}
+
+// Every page of the reader's list, or the page tree's failure. The count is the file's
+// own claim, so nothing is reserved for it up front: a false count fails at the first
+// page that is not there.
+std::expected<std::vector<PageInfo>, std::string> list_pages(raster::ParsedDocument& reader) {
+  auto count = count_pages(reader);
+  if (!count) return std::unexpected(count.error());
+  std::vector<PageInfo> pages;
+  char message[256] = {0};
+  for (std::size_t i = 0; i < *count; ++i) {
+    RawPage p{};
+    if (!read_page(reader.ctx, reader.doc, static_cast<int>(i), p, message)) {
+      return std::unexpected(std::string(message));
+    }
+    pages.push_back(PageInfo::make(std::to_string(i + 1), {p.media[0], p.media[1], p.media[2], p.media[3]},
+                                   {p.crop[0], p.crop[1], p.crop[2], p.crop[3]}, p.rotate, p.user_unit));
+  }
+  return pages;
+}
+
+DocInfo fresh_summary(const DocInfo& base) {
+  DocInfo out;
+  out.pages = base.pages;
+  return out;
+}
+
+// The structure over our object layer, or nothing when that layer cannot serve: it
+// needed repairs, an object would not convert, or it sees another page count.
+std::optional<DocInfo> over_object_layer(const folium_cos::bytes::Buffer& bytes,
+                                         const std::optional<std::string>& password,
+                                         const DocInfo& base) {
+  try {
+    auto doc = folium_cos::document::Document::open_with_stream_limit(bytes, password, STREAM_LIMIT);
+    if (!doc || !doc->repairs().empty()) return std::nullopt;
+    auto view = structure::LazyStructure::create(std::move(*doc));
+    if (!view) return std::nullopt;
+    Inspector in(**view);
+    if (in.page_count() != base.pages.size()) return std::nullopt;
+    DocInfo info = fresh_summary(base);
+    in.fill(info);
+    if ((*view)->conversion_failed()) return std::nullopt;
+    return info;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// The structure over qpdf; a failure becomes the one warning of `base`.
+std::optional<DocInfo> over_qpdf(const folium_cos::bytes::Buffer& bytes,
+                                 const std::optional<std::string>& password, DocInfo& base) {
+  try {
+    auto doc = structure::QpdfStructure::open(bytes, password);
+    if (!doc) {
+      base.warnings.push_back(std::string(STRUCTURE_UNREADABLE) + doc.error().message());
+      return std::nullopt;
+    }
+    Inspector in(**doc);
+    // Records carry page indices of the rasteriser's page list: a reader that sees other
+    // pages would attach bookmarks, comments and fields to the wrong ones.
+    if (in.page_count() != base.pages.size()) {
+      base.warnings.push_back(std::string(STRUCTURE_UNREADABLE) + "the structure lists " +
+                              std::to_string(in.page_count()) + " pages where the document shows " +
+                              std::to_string(base.pages.size()));
+      return std::nullopt;
+    }
+    DocInfo info = fresh_summary(base);
+    in.fill(info);
+    return info;
+  } catch (...) {
+    base.warnings.push_back("Document structure inspection crashed and was skipped: " + fault_text());
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes,
+                                          const std::optional<std::string>& password) {
+  auto reader = open_guarded(bytes, password);
+  if (!reader) return std::unexpected(reader.error());
+
+  DocInfo base;
+  try {
+    const int v = pdf_version((*reader)->ctx, (*reader)->doc);
+    const int c = std::clamp(v, 10, 29);
+    base.version = std::to_string(c / 10) + "." + std::to_string(c % 10);
+    auto pages = list_pages(**reader);
+    if (!pages) return std::unexpected(OpenError::unreadable("the page tree could not be read: " + pages.error()));
+    base.pages = std::move(*pages);
+  } catch (...) {
+    return std::unexpected(OpenError::unreadable("the page tree could not be read: " + fault_text()));
+  }
+  base.file_size = bytes->size();
+  reader->reset();
+
+  std::optional<DocInfo> filled = over_object_layer(bytes, password, base);
+  if (!filled) filled = over_qpdf(bytes, password, base);
+  if (filled) {
+    filled->version = base.version;
+    filled->file_size = base.file_size;
+    base = std::move(*filled);
+  }
+  if (base.pages.empty()) return std::unexpected(OpenError::unreadable("the document has no pages"));
+  return base;
+}
+
+std::expected<void, OpenError> check_pages(const folium_cos::bytes::Buffer& bytes,
+                                           const std::optional<std::string>& password,
+                                           std::uint64_t expected_pages) {
+  auto reader = open_guarded(bytes, password);
+  if (!reader) return std::unexpected(reader.error());
+  std::uint64_t found = 0;
+  try {
+    auto count = count_pages(**reader);
+    if (!count) return std::unexpected(OpenError::unreadable("the page tree could not be read: " + count.error()));
+    found = *count;
+  } catch (...) {
+    return std::unexpected(OpenError::unreadable("the parser crashed: " + fault_text()));
+  }
+  if (found != expected_pages) {
+    return std::unexpected(OpenError::unreadable("the edit changed the page count from " +
+                                                 std::to_string(expected_pages) + " to " +
+                                                 std::to_string(found)));
+  }
+  return {};
+}
+
+}  // namespace folium_render::inspect
