@@ -42,7 +42,7 @@ std::string thread_name() {
 
 // A job whose behaviour per page the test chooses.
 struct FakeJob : std::enable_shared_from_this<FakeJob> {
-    enum class Act { Done, Block, BlockFirstCalls, Throw, Huge };
+    enum class Act { Done, Block, BlockFirstCalls, Throw, Huge, Hold };
     std::map<std::size_t, Act> acts;
     int block_first = 0;
     std::atomic<int> parses{0};
@@ -91,6 +91,11 @@ struct FakeJob : std::enable_shared_from_this<FakeJob> {
                     const std::lock_guard lock(mutex);
                     cancelled_pages.insert(request.page);
                 }
+            }
+            if (act == Act::Hold) {
+                // A single operator that cannot be interrupted.
+                entered.fetch_add(1);
+                while (!release.load()) std::this_thread::sleep_for(1ms);
             }
             if (act == Act::Throw && request.kind == RequestKind::Raster) {
                 throw std::runtime_error("boom");
@@ -186,15 +191,18 @@ TEST(RenderPoolThreads, GivenUpWorkersAreReplacedUnderTheNextNumbers) {
     auto results = collect(pool, 3);
     ASSERT_EQ(results.size(), 3U);
     for (const auto& r : results) EXPECT_FALSE(r.error.has_value()) << *r.error;
-    {
+    // Each given-up job sees its cancel flag at its next operator.
+    EXPECT_TRUE(eventually([&] {
         const std::lock_guard lock(job.mutex);
-        EXPECT_EQ(job.cancelled_pages, (std::set<std::size_t>{0, 1, 2}));
-    }
-    // The system's own list of this process's threads names the replacements.
-    const std::set<std::string> live = live_thread_names();
-    for (const char* n : {"folium-render-3", "folium-render-4", "folium-render-5"}) {
-        EXPECT_TRUE(live.contains(n)) << n;
-    }
+        return job.cancelled_pages == std::set<std::size_t>{0, 1, 2};
+    }));
+    // The system's own list of this process's threads names the replacements (each names
+    // itself as it starts).
+    EXPECT_TRUE(eventually([] {
+        const std::set<std::string> live = live_thread_names();
+        return live.contains("folium-render-3") && live.contains("folium-render-4") &&
+               live.contains("folium-render-5");
+    }));
     // Replacements parse their own copies once the shared parse was given up.
     EXPECT_GE(job.parses.load(), 2);
     EXPECT_LE(job.parses.load(), 4);
@@ -294,6 +302,24 @@ TEST(RenderPoolThreads, EmptyListStopsResultsAndDroppedKeysNeverArrive) {
     for (int i = 0; i < 50; ++i) EXPECT_FALSE(pool.try_recv().has_value());
 }
 
+TEST(RenderPoolThreads, OwnerCallsReturnWhileAJobHoldsEveryWorker) {
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
+    job.acts = {{0, FakeJob::Act::Hold}};
+    auto pool = RenderPool::with_options(some_bytes(), 1, {}, false, options_for(job));
+    pool.set_queue(pages(3));
+    ASSERT_TRUE(eventually([&] { return job.entered.load() == 1; }));
+    pool.set_queue(pages(5));
+    EXPECT_FALSE(pool.try_recv().has_value());
+    pool.set_queue({});
+    EXPECT_FALSE(pool.try_recv().has_value());
+    pool.set_queue({req(2)});
+    job.release = true;
+    auto got = collect(pool, 1);
+    ASSERT_EQ(got.size(), 1U);
+    EXPECT_EQ(got[0].key.page, 2U);
+}
+
 TEST(RenderPoolThreads, ThirtyTwoWaitingResultsStopTakingWork) {
     auto job_owner = std::make_shared<FakeJob>();
     FakeJob& job = *job_owner;
@@ -340,7 +366,7 @@ TEST(RenderPoolThreads, ParseThatHangsIsGivenUpAndReleasesWaiters) {
     pool.set_queue(pages(2));
     auto results = collect(pool, 2);
     ASSERT_EQ(results.size(), 2U);
-    for (const auto& r : results) EXPECT_TRUE(r.error.has_value());
+    for (const auto& r : results) EXPECT_EQ(r.error, "the document could not be parsed");
     // Nobody waited for the hanging parse to finish.
     EXPECT_EQ(job.parses.load(), 1);
 }
