@@ -42,7 +42,7 @@ std::string thread_name() {
 
 // A job whose behaviour per page the test chooses.
 struct FakeJob : std::enable_shared_from_this<FakeJob> {
-    enum class Act { Done, Block, BlockFirstCalls, Throw, Huge, Hold };
+    enum class Act { Done, Block, BlockFirstCalls, Throw, Huge, Hold, ThrowText };
     std::map<std::size_t, Act> acts;
     int block_first = 0;
     std::atomic<int> parses{0};
@@ -100,6 +100,7 @@ struct FakeJob : std::enable_shared_from_this<FakeJob> {
             if (act == Act::Throw && request.kind == RequestKind::Raster) {
                 throw std::runtime_error("boom");
             }
+            if (act == Act::ThrowText && request.kind == RequestKind::Text) throw 42;
             JobDone done;
             done.width = static_cast<std::uint32_t>(request.page);
             done.height = 1;
@@ -239,6 +240,27 @@ TEST(RenderPoolThreads, TimeOutOnOwnDocumentThenSkippedEarlier) {
     EXPECT_EQ(by_page[0], "page 1 was skipped earlier because rendering failed or took too long");
     EXPECT_EQ(by_page[9], std::nullopt);
     EXPECT_TRUE(pool.failed_requests().contains(RequestFailureKey{0, RequestKind::Raster}));
+}
+
+TEST(RenderPoolThreads, CrashesAreReportedPerKindAndRememberedPerPageAndKind) {
+    auto job_owner = std::make_shared<FakeJob>();
+    FakeJob& job = *job_owner;
+    job.acts = {{3, FakeJob::Act::ThrowText}};
+    auto pool = RenderPool::with_options(some_bytes(), 1, {}, false, options_for(job));
+    pool.set_queue({req(3, RequestKind::Text)});
+    auto first = collect(pool, 1);
+    ASSERT_EQ(first.size(), 1U);
+    EXPECT_EQ(first[0].error, "text extraction crashed on page 4: unknown panic");
+    pool.set_queue({req(3, RequestKind::Text, 3.0F), req(3)});
+    auto again = collect(pool, 2);
+    ASSERT_EQ(again.size(), 2U);
+    for (const auto& r : again) {
+        if (r.key.kind == RequestKind::Text) {
+            EXPECT_EQ(r.error, "page 4 was skipped earlier because rendering failed or took too long");
+        } else {
+            EXPECT_FALSE(r.error.has_value());
+        }
+    }
 }
 
 TEST(RenderPoolThreads, OneWorkerWithoutReplacementsAnswersWithExhaustion) {

@@ -25,7 +25,9 @@ PageJobResult run_guarded(const WorkerInputs& in, WorkerDocument& doc,
     try {
         return in.job->run(doc.document, doc.cache, settings, in.config, colors, request);
     } catch (...) {
-        return JobFailed{"renderer crashed on page " + std::to_string(request.page + 1) + ": " +
+        const char* what = request.kind == RequestKind::Text ? "text extraction crashed on page "
+                                                             : "renderer crashed on page ";
+        return JobFailed{what + std::to_string(request.page + 1) + ": " +
                              panic_message(std::current_exception()),
                          true};
     }
