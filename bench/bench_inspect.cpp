@@ -72,6 +72,18 @@ std::string many_pages() {
   return write_pdf(o);
 }
 
+// 10,000 pages as direct kids of the root: every page lookup walks the one long list.
+std::string flat_pages() {
+  constexpr int count = 10'000;
+  std::vector<std::string> o;
+  o.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int i = 0; i < count; ++i) kids += std::to_string(3 + i) + " 0 R ";
+  o.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
+  for (int i = 0; i < count; ++i) o.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  return write_pdf(o);
+}
+
 std::string many_annotations() {
   constexpr int count = 100'000;
   std::vector<std::string> o;
@@ -102,6 +114,12 @@ void BM_InspectTenThousandPages(benchmark::State& state) {
   run(state, bytes);
 }
 BENCHMARK(BM_InspectTenThousandPages)->Unit(benchmark::kMillisecond);
+
+void BM_InspectTenThousandFlatPages(benchmark::State& state) {
+  static const auto bytes = buffer(flat_pages());
+  run(state, bytes);
+}
+BENCHMARK(BM_InspectTenThousandFlatPages)->Unit(benchmark::kMillisecond);
 
 void BM_InspectHundredThousandAnnotations(benchmark::State& state) {
   static const auto bytes = buffer(many_annotations());

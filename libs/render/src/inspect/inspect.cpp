@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "folium/cos/document.hpp"
@@ -156,11 +157,13 @@ std::expected<std::size_t, std::string> count_pages(raster::ParsedDocument& read
 
 // Page `index`'s boxes, rotation and user unit into `out`; false with the reader's
 // message when the page tree does not lead to it.
-bool read_page(fz_context* ctx, pdf_document* doc, int index, RawPage& out, char (&message)[256]) {
+// `page` is the page object when it is already known, else it is looked up.
+bool read_page(fz_context* ctx, pdf_document* doc, int index, pdf_obj* known, RawPage& out,
+               char (&message)[256]) {
   bool ok = true;
   fz_var(ok);
   fz_try(ctx) {
-    pdf_obj* page = pdf_lookup_page_obj(ctx, doc, index);
+    pdf_obj* page = known != nullptr ? known : pdf_lookup_page_obj(ctx, doc, index);
     if (!read_box(ctx, page, PDF_NAME(MediaBox), out.media)) {
       out.media[0] = 0;
       out.media[1] = 0;
@@ -180,17 +183,102 @@ bool read_page(fz_context* ctx, pdf_document* doc, int index, RawPage& out, char
   return ok;
 }
 
+// Runs `f`, which calls only the reader, under the reader's error handling.
+template <class F>
+bool guarded(fz_context* ctx, F&& f) {
+  bool ok = true;
+  fz_var(ok);
+  fz_try(ctx) f();
+  fz_catch(ctx) ok = false;
+  return ok;
+}
+
+struct NodeInfo {
+  bool intermediate = false;
+  int kids = 0;
+  int count = 0;
+  int num = 0;
+};
+
+bool node_info(fz_context* ctx, pdf_obj* node, NodeInfo& out) {
+  return guarded(ctx, [&] {
+    pdf_obj* type = pdf_dict_get(ctx, node, PDF_NAME(Type));
+    pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+    out.intermediate = type != nullptr ? pdf_name_eq(ctx, type, PDF_NAME(Pages)) != 0
+                                       : kids != nullptr && pdf_dict_get(ctx, node, PDF_NAME(MediaBox)) == nullptr;
+    out.kids = pdf_array_len(ctx, kids);
+    out.count = pdf_dict_get_int(ctx, node, PDF_NAME(Count));
+    out.num = pdf_to_num(ctx, node);
+  });
+}
+
+constexpr std::size_t MAX_TREE_DEPTH = 64;
+
+// The page objects in one walk of the tree, when the tree is consistent: every node's
+// /Count equals the pages below it, no object occurs twice, and the total is the
+// reader's count. The reader's own lookup by index then finds the same pages, but a
+// lookup per page costs a walk of the tree each (quadratic in flat trees of thousands
+// of pages). Nothing when the tree is not consistent: then each page is looked up.
+std::optional<std::vector<pdf_obj*>> walk_page_tree(fz_context* ctx, pdf_document* doc,
+                                                    std::size_t expected) {
+  struct Frame {
+    pdf_obj* node;
+    int next;
+    int kids;
+    std::size_t pages_before;
+    int count;
+  };
+  pdf_obj* root = nullptr;
+  if (!guarded(ctx, [&] { root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"); }) || root == nullptr) {
+    return std::nullopt;
+  }
+  NodeInfo info;
+  if (!node_info(ctx, root, info)) return std::nullopt;
+  std::vector<Frame> stack{{root, 0, info.kids, 0, info.count}};
+  std::unordered_set<int> seen{info.num};
+  std::vector<pdf_obj*> pages;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.kids) {
+      if (top.count < 0 || pages.size() - top.pages_before != static_cast<std::size_t>(top.count)) {
+        return std::nullopt;
+      }
+      stack.pop_back();
+      continue;
+    }
+    pdf_obj* node = top.node;
+    const int at = top.next++;
+    pdf_obj* kid = nullptr;
+    if (!guarded(ctx, [&] { kid = pdf_array_get(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids)), at); }) ||
+        kid == nullptr || !node_info(ctx, kid, info)) {
+      return std::nullopt;
+    }
+    if (info.num != 0 && !seen.insert(info.num).second) return std::nullopt;
+    if (info.intermediate) {
+      if (stack.size() >= MAX_TREE_DEPTH) return std::nullopt;
+      stack.push_back({kid, 0, info.kids, pages.size(), info.count});
+    } else {
+      pages.push_back(kid);
+      if (pages.size() > expected) return std::nullopt;
+    }
+  }
+  if (pages.size() != expected) return std::nullopt;
+  return pages;
+}
+
 // Every page of the reader's list, or the page tree's failure. The count is the file's
 // own claim, so nothing is reserved for it up front: a false count fails at the first
 // page that is not there.
 std::expected<std::vector<PageInfo>, std::string> list_pages(raster::ParsedDocument& reader) {
   auto count = count_pages(reader);
   if (!count) return std::unexpected(count.error());
+  const auto walked = walk_page_tree(reader.ctx, reader.doc, *count);
   std::vector<PageInfo> pages;
   char message[256] = {0};
   for (std::size_t i = 0; i < *count; ++i) {
     RawPage p{};
-    if (!read_page(reader.ctx, reader.doc, static_cast<int>(i), p, message)) {
+    pdf_obj* known = walked ? (*walked)[i] : nullptr;
+    if (!read_page(reader.ctx, reader.doc, static_cast<int>(i), known, p, message)) {
       return std::unexpected(std::string(message));
     }
     pages.push_back(PageInfo::make(std::to_string(i + 1), {p.media[0], p.media[1], p.media[2], p.media[3]},
