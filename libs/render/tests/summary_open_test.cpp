@@ -46,6 +46,21 @@ TEST(SummaryOpen, ErrorsShowTheirMessages) {
   EXPECT_EQ(open_message(empty.bytes()), "the file is not a readable PDF: the document has no pages");
 }
 
+TEST(SummaryOpen, UnusableEncryptionIsNamed) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<< /Filter /Bogus /V 1 /R 2 /O <00> /U <00> /P -1 >>", "encryption not supported: UnsupportedAlgorithm"},
+      {"<< /Filter /Standard /V 1 /R 2 /P -1 >>", "encryption not supported: InvalidEncryption"},
+  };
+  for (const auto& [encrypt, message] : cases) {
+    auto b = pages(1).obj(9, encrypt);
+    b.trailer("/Root 1 0 R /Encrypt 9 0 R /ID [<01> <01>]");
+    auto info = inspect_bytes(b.bytes());
+    ASSERT_FALSE(info.has_value()) << encrypt;
+    EXPECT_EQ(info.error().kind, OpenError::Kind::Other) << encrypt;
+    EXPECT_EQ(info.error().message(), message) << encrypt;
+  }
+}
+
 TEST(SummaryOpen, OpenErrorMessages) {
   EXPECT_EQ(OpenError::unreadable("why").message(), "the file is not a readable PDF: why");
   EXPECT_EQ(OpenError::other("encryption not supported: InvalidEncryption").message(),
