@@ -186,10 +186,13 @@ TEST(SummaryOpen, PrettyDates) {
 }
 
 TEST(SummaryOpen, EveryCorpusFileGivesASummaryOrAnError) {
-  for (const auto& path : folium_testing::corpus_files()) {
+  const auto files = folium_testing::corpus_files();
+  std::size_t opened = 0;
+  for (const auto& path : files) {
     const std::string bytes = folium_testing::read_file(path);
     auto info = inspect_bytes(bytes);
     if (info) {
+      ++opened;
       EXPECT_FALSE(info->pages.empty()) << path;
       for (const auto& a : info->annotations) EXPECT_LT(a.page, info->pages.size()) << path;
       for (const auto& l : info->links) EXPECT_LT(l.page, info->pages.size()) << path;
@@ -198,6 +201,8 @@ TEST(SummaryOpen, EveryCorpusFileGivesASummaryOrAnError) {
       EXPECT_FALSE(info.error().message().empty()) << path;
     }
   }
+  // Most of these real-world files are sound.
+  EXPECT_GE(opened * 2, files.size());
 }
 
 }  // namespace
