@@ -129,6 +129,10 @@ void relay_Do_form(fz_context* ctx, pdf_processor* proc, const char*, pdf_obj* f
     if (!gate(r)) return;
     const int num = pdf_to_num(ctx, form);
     if (s.form_depth >= 32) return;
+    if (image_coded(ctx, form)) {
+        s.truncated = true;
+        return;
+    }
     for (int i = 0; i < s.form_depth; ++i) {
         if (num != 0 && s.form_stack[i] == num) return;
     }
@@ -150,7 +154,60 @@ void relay_Do_form(fz_context* ctx, pdf_processor* proc, const char*, pdf_obj* f
     }
 }
 
+bool too_large(fz_image* image) {
+    return image != nullptr && static_cast<double>(image->w) * image->h > max_image_pixels;
+}
+
+void relay_Do_image(fz_context* ctx, pdf_processor* proc, const char* name, fz_image* image) {
+    auto* r = reinterpret_cast<Relay*>(proc);
+    if (!gate(r)) return;
+    if (r->state->text != nullptr) return;  // text capture has no use for images
+    if (too_large(image)) {
+        r->state->truncated = true;
+        return;
+    }
+    if (r->inner->op_Do_image != nullptr) r->inner->op_Do_image(ctx, r->inner, name, image);
+}
+
+void relay_BI(fz_context* ctx, pdf_processor* proc, fz_image* image, const char* cs) {
+    auto* r = reinterpret_cast<Relay*>(proc);
+    if (!gate(r)) return;
+    if (r->state->text != nullptr) return;
+    if (too_large(image)) {
+        r->state->truncated = true;
+        return;
+    }
+    if (r->inner->op_BI != nullptr) r->inner->op_BI(ctx, r->inner, image, cs);
+}
+
+void raster_Do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_obj* form,
+                    pdf_obj* page_resources) {
+    auto* r = reinterpret_cast<Relay*>(proc);
+    if (!gate(r)) return;
+    if (image_coded(ctx, form)) {
+        r->state->truncated = true;
+        return;
+    }
+    if (r->inner->op_Do_form != nullptr) r->inner->op_Do_form(ctx, r->inner, name, form, page_resources);
+}
+
+bool image_filter(fz_context* ctx, pdf_obj* name) {
+    return pdf_name_eq(ctx, name, PDF_NAME(JBIG2Decode)) || pdf_name_eq(ctx, name, PDF_NAME(JPXDecode)) ||
+           pdf_name_eq(ctx, name, PDF_NAME(DCTDecode)) || pdf_name_eq(ctx, name, PDF_NAME(DCT)) ||
+           pdf_name_eq(ctx, name, PDF_NAME(CCITTFaxDecode)) || pdf_name_eq(ctx, name, PDF_NAME(CCF));
+}
+
 }  // namespace
+
+bool image_coded(fz_context* ctx, pdf_obj* stream) {
+    pdf_obj* filter = pdf_dict_get(ctx, stream, PDF_NAME(Filter));
+    if (pdf_is_name(ctx, filter)) return image_filter(ctx, filter);
+    const int n = pdf_array_len(ctx, filter);
+    for (int i = 0; i < n; ++i) {
+        if (image_filter(ctx, pdf_array_get(ctx, filter, i))) return true;
+    }
+    return false;
+}
 
 void RelayState::restart(fz_cookie* next) noexcept {
     cookie = next;
@@ -248,6 +305,9 @@ pdf_processor* new_relay(fz_context* ctx, pdf_processor* inner, RelayState* stat
     FOLIUM_FORWARD(op_gs_OPM);
     FOLIUM_FORWARD(op_gs_UseBlackPtComp);
     r->super.op_END = relay_END;
+    r->super.op_Do_image = relay_Do_image;
+    r->super.op_BI = relay_BI;
+    r->super.op_Do_form = raster_Do_form;
     if (state->text != nullptr) {
         r->super.op_BMC = relay_BMC;
         r->super.op_BDC = relay_BDC;

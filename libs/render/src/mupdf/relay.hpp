@@ -37,6 +37,13 @@ struct RelayState {
     void restart(fz_cookie* next) noexcept;
 };
 
+/// True when `stream` is encoded with an image codec, which content never is: decoding it
+/// as content could take unbounded time and memory.
+bool image_coded(fz_context* ctx, pdf_obj* stream);
+
+/// Images with more pixels than this are left out (and the content counts as truncated).
+inline constexpr double max_image_pixels = 268'435'456.0;
+
 /// A relay processor in front of `inner`; drop it with pdf_drop_processor. `state` outlives it.
 pdf_processor* new_relay(fz_context* ctx, pdf_processor* inner, RelayState* state);
 

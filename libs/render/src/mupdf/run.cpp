@@ -21,9 +21,11 @@ void warn_truncated(const raster::InterpreterSettings& settings, RelayState& sta
 
 // Runs `contents` with `resources`, or (when `form` is set) the form XObject `form`, under `ctm`.
 void run_stream(fz_context* ctx, pdf_document* doc, fz_device* dev, fz_matrix ctm,
-                pdf_obj* resources, pdf_obj* contents, pdf_obj* form, RelayState& state) {
+                pdf_obj* resources, pdf_obj* contents, pdf_obj* form, RelayState& state,
+                bool dropped = false) {
     fz_cookie cookie{};
     state.restart(&cookie);
+    state.truncated = dropped;
     if (state.stopped) return;
     pdf_processor* inner = nullptr;
     pdf_processor* relay = nullptr;
@@ -171,13 +173,39 @@ RunOutcome run_page(raster::ParsedDocument& document, std::size_t page, fz_matri
         contents = pdf_dict_get(ctx, page_obj, PDF_NAME(Contents));
     }
     fz_catch(ctx) page_obj = nullptr;
+    // Content streams encoded with an image codec are left unread.
+    pdf_obj* kept = nullptr;
+    bool dropped = false;
+    fz_var(kept);
+    fz_var(dropped);
+    fz_try(ctx) {
+        if (pdf_is_array(ctx, contents)) {
+            const int n = pdf_array_len(ctx, contents);
+            kept = pdf_new_array(ctx, document.doc, n);
+            for (int i = 0; i < n; ++i) {
+                pdf_obj* part = pdf_array_get(ctx, contents, i);
+                if (image_coded(ctx, part)) {
+                    dropped = true;
+                } else {
+                    pdf_array_push(ctx, kept, part);
+                }
+            }
+            contents = kept;
+        } else if (image_coded(ctx, contents)) {
+            dropped = true;
+            contents = nullptr;
+        }
+    }
+    fz_catch(ctx) contents = nullptr;
     if (page_obj != nullptr) {
-        run_stream(ctx, document.doc, control.device, ctm, resources, contents, nullptr, state);
+        run_stream(ctx, document.doc, control.device, ctm, resources, contents, nullptr, state,
+                   dropped);
         warn_truncated(*control.settings, state);
         if (control.settings->draw_annotations) {
             run_annotations(ctx, document.doc, page_obj, resources, ctm, control, state);
         }
     }
+    pdf_drop_obj(ctx, kept);
     set_thread_settings(nullptr);
     RunOutcome out;
     out.deadline_passed = state.deadline_passed;
