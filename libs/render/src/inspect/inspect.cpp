@@ -350,7 +350,10 @@ std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes
 
   DocInfo base;
   try {
-    const int v = pdf_version((*reader)->ctx, (*reader)->doc);
+    int v = 17;
+    fz_context* ctx = (*reader)->ctx;
+    pdf_document* doc = (*reader)->doc;
+    if (!guarded(ctx, [&] { v = pdf_version(ctx, doc); })) v = 17;
     const int c = std::clamp(v, 10, 29);
     base.version = std::to_string(c / 10) + "." + std::to_string(c % 10);
     auto pages = list_pages(**reader);
