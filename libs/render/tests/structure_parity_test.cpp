@@ -108,12 +108,16 @@ Seen look(const st::Structure& s, const std::vector<std::string>& names) {
   return out;
 }
 
-// Compares both sides; gives false when either cannot read the bytes.
+// Compares both sides; gives false when either cannot read the bytes. With `sound_only`,
+// a file our reader had to repair is not compared either: the two readers repair damage in
+// their own ways (a rebuilt catalog on one side can be a broken one on the other), so only
+// files that both read as written must agree.
 bool compare(const std::string& pdf, const std::string& label,
-             const std::optional<std::string>& password = std::nullopt) {
+             const std::optional<std::string>& password = std::nullopt, bool sound_only = false) {
   auto doc = folium_cos::document::Document::open_with_stream_limit(buffer(pdf), password,
                                                                     256u << 20);
   if (!doc) return false;
+  if (sound_only && !doc->repairs().empty()) return false;
   auto ours = st::LazyStructure::create(std::move(*doc));
   auto theirs = st::QpdfStructure::open(buffer(pdf), password);
   if (!ours || !theirs) return false;
@@ -202,7 +206,9 @@ TEST(StructureParity, CorpusReadsAlikeOnBothSides) {
   if (files.empty()) GTEST_SKIP() << "no corpus";
   std::size_t compared = 0;
   for (const auto& path : files) {
-    if (compare(folium_testing::read_file(path), path.filename().string())) ++compared;
+    if (compare(folium_testing::read_file(path), path.filename().string(), std::nullopt, true)) {
+      ++compared;
+    }
   }
   EXPECT_GT(compared, files.size() / 2);
   std::printf("compared %zu of %zu corpus files\n", compared, files.size());
