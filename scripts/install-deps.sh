@@ -18,7 +18,7 @@ PACKAGES=(
   # outside judges used by the tests
   libharfbuzz-bin
   qpdf mupdf-tools poppler-utils openssl
-  # test-only libraries
+  # JSON (the single-instance requests; the tests read qpdf's JSON with it too)
   nlohmann-json3-dev
 )
 
