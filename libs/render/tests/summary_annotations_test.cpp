@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "summary_fixtures.hpp"
 
 namespace {
@@ -115,6 +117,39 @@ TEST(SummaryAnnotations, SortedByPageThenTopDownwards) {
   std::vector<std::string> order;
   for (const auto& a : info.annotations) order.push_back(a.name.value_or("?"));
   EXPECT_EQ(order, (std::vector<std::string>{"p0-700", "p0-500", "p0-500b", "p1-900", "p1-none", "p1-neg"}));
+}
+
+// Enough comments, out of order, with repeated tops, that the reordering has to follow
+// long cycles and keep ties in /Annots order; every record must arrive whole.
+TEST(SummaryAnnotations, LongReorderingKeepsTiesAndWholeRecords) {
+  std::vector<std::vector<std::string>> per_page(2);
+  // Page 0 gets tops 0, 7, 4, 1, 8, 5, 2, 9, 6, 3, 0, 7, ... (each top three times).
+  for (int i = 0; i < 30; ++i) {
+    const int top = (i * 7) % 10;
+    per_page[i % 3 == 2 ? 1 : 0].push_back("<< /Subtype /Text /Rect [0 0 10 " + std::to_string(top) +
+                                           "] /NM (n" + std::to_string(i) + ") /Contents (c" +
+                                           std::to_string(i) + ") >>");
+  }
+  auto info = with_annots(per_page);
+  ASSERT_EQ(info.annotations.size(), 30u);
+  struct Expected {
+    std::size_t page;
+    int top;
+    int i;
+  };
+  std::vector<Expected> expected;
+  for (int i = 0; i < 30; ++i) expected.push_back({i % 3 == 2 ? 1u : 0u, (i * 7) % 10, i});
+  std::stable_sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
+    return a.page != b.page ? a.page < b.page : a.top > b.top;
+  });
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    const auto& a = info.annotations[k];
+    const std::string n = std::to_string(expected[k].i);
+    EXPECT_EQ(a.name, "n" + n) << k;
+    EXPECT_EQ(a.contents, "c" + n) << k;
+    EXPECT_EQ(a.page, expected[k].page) << k;
+    EXPECT_EQ(a.rect[3], static_cast<float>(expected[k].top)) << k;
+  }
 }
 
 TEST(SummaryAnnotations, LinkTargets) {

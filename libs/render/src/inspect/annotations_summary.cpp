@@ -194,6 +194,43 @@ std::int32_t total_order_key(float f) {
   return bits ^ static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 31) >> 1);
 }
 
+// Orders the records by page, then by top edge downwards, equal keys keeping their
+// order. The records are large, so the order is worked out on small keys and the
+// records are then moved once each, along the cycles of the permutation.
+void sort_by_page_and_top(std::vector<Annotation>& records) {
+  struct Key {
+    std::size_t page;
+    std::int32_t top;
+    std::size_t at;
+  };
+  std::vector<Key> keys;
+  keys.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    keys.push_back({records[i].page, total_order_key(records[i].rect[3]), i});
+  }
+  auto before = [](const Key& a, const Key& b) {
+    if (a.page != b.page) return a.page < b.page;
+    if (a.top != b.top) return a.top > b.top;
+    return a.at < b.at;
+  };
+  if (std::is_sorted(keys.begin(), keys.end(), before)) return;
+  std::sort(keys.begin(), keys.end(), before);
+  // Position i receives the record now at keys[i].at.
+  std::vector<bool> placed(records.size(), false);
+  for (std::size_t start = 0; start < records.size(); ++start) {
+    if (placed[start] || keys[start].at == start) continue;
+    Annotation held = std::move(records[start]);
+    std::size_t to = start;
+    while (keys[to].at != start) {
+      records[to] = std::move(records[keys[to].at]);
+      placed[to] = true;
+      to = keys[to].at;
+    }
+    records[to] = std::move(held);
+    placed[to] = true;
+  }
+}
+
 }  // namespace
 
 void Inspector::annotations(DocInfo& info) const {
@@ -205,6 +242,12 @@ void Inspector::annotations(DocInfo& info) const {
     if (!annots) continue;
     const Array* entries = resolve(*annots).as_array();
     if (!entries) continue;
+    // Grown geometrically here rather than per push: a page of a hundred thousand
+    // comments would otherwise move every record several times.
+    const std::size_t wanted = info.annotations.size() + entries->size();
+    if (wanted > info.annotations.capacity()) {
+      info.annotations.reserve(std::max(wanted, 2 * info.annotations.capacity()));
+    }
     for (std::size_t index = 0; index < entries->size(); ++index) {
       const Dict* d = dict((*entries)[index]);
       if (!d) continue;
@@ -229,11 +272,7 @@ void Inspector::annotations(DocInfo& info) const {
       info.annotations.push_back(comment(*this, *d, *subtype, page, index));
     }
   }
-  std::stable_sort(info.annotations.begin(), info.annotations.end(),
-                   [](const Annotation& a, const Annotation& b) {
-                     if (a.page != b.page) return a.page < b.page;
-                     return total_order_key(a.rect[3]) > total_order_key(b.rect[3]);
-                   });
+  sort_by_page_and_top(info.annotations);
 }
 
 }  // namespace folium_render::inspect

@@ -58,6 +58,7 @@ std::expected<Object, StructError> convert(const cos::Object& obj, std::uint32_t
 std::expected<Dict, StructError> convert_dict(const cos::Dict& dict, std::uint32_t depth) {
   if (depth > MAX_CONVERT_DEPTH) return std::unexpected(StructError::nesting_limit());
   Dict out;
+  out.reserve(dict.size());
   for (const auto& [key, value] : dict) {
     auto c = convert(value, depth + 1);
     if (!c) return std::unexpected(c.error());

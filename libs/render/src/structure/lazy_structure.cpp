@@ -40,28 +40,33 @@ std::expected<const Object*, StructError> LazyStructure::lookup(ObjId id) const 
   if (entry == end || entry->num != id.num) return std::unexpected(StructError::not_found(id));
 
   // The generation the object answers to: an edit's, else its cross-reference entry's
-  // (members of object streams always have generation 0).
-  std::uint16_t current = 0;
-  if (auto slot = document_.slots.find(id.num); slot != document_.slots.end()) {
-    current = slot->second.gen;
-  } else if (auto xref = document_.xref_entry(id.num)) {
-    current = xref->kind == doc::XrefEntry::Kind::Compressed ? 0 : xref->gen;
+  // (members of object streams always have generation 0). The document does not
+  // change under the view, so it is worked out once per entry.
+  if (!entry->gen_known) {
+    std::uint16_t current = 0;
+    if (auto slot = document_.slots.find(id.num); slot != document_.slots.end()) {
+      current = slot->second.gen;
+    } else if (auto xref = document_.xref_entry(id.num)) {
+      current = xref->kind == doc::XrefEntry::Kind::Compressed ? 0 : xref->gen;
+    }
+    entry->gen = current;
+    entry->gen_known = true;
   }
-  if (current != id.gen) return std::unexpected(StructError::not_found(id));
+  if (entry->gen != id.gen) return std::unexpected(StructError::not_found(id));
 
-  std::call_once(entry->once, [&] {
+  // Marked loaded only once the attempt returns: an attempt that throws is made anew
+  // on the next lookup.
+  if (!entry->loaded) {
     auto loaded = document_.try_get(id.num);
     if (!loaded || !*loaded) {
       conversion_failed_ = true;
-      return;
-    }
-    auto converted = convert(**loaded, 0);
-    if (!converted) {
+    } else if (auto converted = convert(**loaded, 0)) {
+      entry->object = std::move(*converted);
+    } else {
       conversion_failed_ = true;
-      return;
     }
-    entry->object = std::move(*converted);
-  });
+    entry->loaded = true;
+  }
   if (!entry->object) return std::unexpected(StructError::not_found(id));
   return &*entry->object;
 }

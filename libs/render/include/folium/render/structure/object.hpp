@@ -85,6 +85,8 @@ class Dict {
   bool contains(std::string_view key) const { return get(key) != nullptr; }
   // Stores `value` under `key`: an existing key keeps its position.
   void set(std::string_view key, Object value);
+  // Makes room for `n` pairs, so that filling a dictionary of known size allocates once.
+  void reserve(std::size_t n) { pairs_.reserve(n); }
 
   const std::vector<Pair>& pairs() const { return pairs_; }
   std::vector<Pair>::const_iterator begin() const { return pairs_.begin(); }

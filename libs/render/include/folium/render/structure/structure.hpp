@@ -97,9 +97,13 @@ class LazyStructure final : public Structure {
   std::expected<const Object*, StructError> lookup(ObjId id) const override;
 
  private:
+  // The view is used by one thread, so an entry needs no lock: `loaded` says the
+  // object was tried once; `gen` is the generation it answers to, found on first use.
   struct Entry {
     std::uint32_t num = 0;
-    std::once_flag once;
+    bool gen_known = false;
+    bool loaded = false;
+    std::uint16_t gen = 0;
     std::optional<Object> object;
   };
   LazyStructure(folium_cos::document::Document document, Dict trailer,
