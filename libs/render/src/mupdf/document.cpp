@@ -7,11 +7,16 @@
 
 namespace folium_render::raster {
 
+ParsedDocument::ParsedDocument() {
+    for (pthread_mutex_t& m : fitz_locks) pthread_mutex_init(&m, nullptr);
+}
+
 ParsedDocument::~ParsedDocument() {
     if (ctx != nullptr) {
         pdf_drop_document(ctx, doc);
         fz_drop_context(ctx);
     }
+    for (pthread_mutex_t& m : fitz_locks) pthread_mutex_destroy(&m);
 }
 
 std::size_t page_count(const ParsedDocument& document) { return document.pages; }
@@ -22,6 +27,15 @@ namespace folium_render::mupdf {
 namespace {
 
 thread_local const raster::InterpreterSettings* current_settings = nullptr;
+
+// The rasteriser calls these from C; pthread locking reports errors instead of throwing.
+void lock_fitz(void* user, int lock) {
+    pthread_mutex_lock(static_cast<pthread_mutex_t*>(user) + lock);
+}
+
+void unlock_fitz(void* user, int lock) {
+    pthread_mutex_unlock(static_cast<pthread_mutex_t*>(user) + lock);
+}
 
 void quiet(void*, const char*) {}
 
@@ -82,6 +96,14 @@ bool read_box(fz_context* ctx, pdf_obj* page, pdf_obj* key, double out[4]) {
     out[2] = std::fmax(a, c);
     out[3] = std::fmax(b, d);
     return true;
+}
+
+fz_locks_context locks_for(raster::ParsedDocument& document) {
+    fz_locks_context locks;
+    locks.user = document.fitz_locks;
+    locks.lock = lock_fitz;
+    locks.unlock = unlock_fitz;
+    return locks;
 }
 
 }  // namespace
@@ -152,7 +174,9 @@ SharedParsedDocument parse(SharedBytes bytes, const std::shared_ptr<const std::s
                                 std::min<std::size_t>(bytes->size(), 1024));
     if (head.find("%PDF-") == std::string_view::npos) return nullptr;
     auto out = std::make_shared<ParsedDocument>();
-    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    // With locks the context can be cloned, so recorded pages rasterise on other threads.
+    const fz_locks_context locks = mupdf::locks_for(*out);
+    fz_context* ctx = fz_new_context(nullptr, &locks, FZ_STORE_DEFAULT);
     if (ctx == nullptr) return nullptr;
     out->ctx = ctx;
     out->bytes = bytes;

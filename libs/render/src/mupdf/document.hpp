@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include <pthread.h>
+
 #include "folium/render/raster/config.hpp"
 #include "folium/render/raster/job.hpp"
 #include "folium/render/reading/reading_colors.hpp"
@@ -23,13 +25,16 @@ namespace folium_render::raster {
 
 class ParsedDocument {
 public:
-    ParsedDocument() = default;
+    ParsedDocument();
     ParsedDocument(const ParsedDocument&) = delete;
     ParsedDocument& operator=(const ParsedDocument&) = delete;
     ~ParsedDocument();
 
-    /// Held by a job for as long as it uses the context or the document.
+    /// Held by a job for as long as it uses `ctx` or the document. Rasterising a recorded
+    /// page needs neither: it runs on a clone of `ctx`.
     std::mutex mutex;
+    /// The rasteriser's own locks, shared by `ctx` and its clones; they outlive every context.
+    pthread_mutex_t fitz_locks[FZ_LOCK_MAX];
     fz_context* ctx = nullptr;
     pdf_document* doc = nullptr;
     SharedBytes bytes;
@@ -76,7 +81,9 @@ struct RunControl {
 RunOutcome run_page(raster::ParsedDocument& document, std::size_t page, fz_matrix ctm,
                     const RunControl& control);
 
-/// Draws page `page` into `buffer` (width × height RGBA pixels, premultiplied).
+/// Draws page `page` into `buffer` (width × height RGBA pixels, premultiplied). Takes the
+/// document's lock only to record the page; the recording is rasterised outside it, so
+/// several pages of one document draw at once. Call without the lock held.
 struct DrawParams {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -91,9 +98,13 @@ RunOutcome draw_page(raster::ParsedDocument& document, std::size_t page,
                      const DrawParams& params, unsigned char* buffer);
 
 /// A device in front of `target` that recolours paint and leaves out small images.
+/// When `settings` and `cookie` are given, the cookie is aborted once the job is cancelled or
+/// its deadline passes (and `deadline_passed`, when given, is set for the latter).
 fz_device* new_filter_device(fz_context* ctx, fz_device* target,
                              const std::optional<reading::ReadingColors>& colors,
-                             bool skip_small_images);
+                             bool skip_small_images,
+                             const raster::InterpreterSettings* settings = nullptr,
+                             fz_cookie* cookie = nullptr, bool* deadline_passed = nullptr);
 
 /// Silences the context's messages and installs the font hooks.
 void prepare_context(fz_context* ctx);

@@ -1,6 +1,9 @@
-// A device in front of the draw device: recolours solid paint for reading colours and leaves
-// out images that would cover fewer than 16 device pixels.
+// A device in front of the draw device: recolours solid paint for reading colours, leaves
+// out images that would cover fewer than 16 device pixels and, while a recording plays back,
+// stops the playback once the job is cancelled or past its deadline.
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 
 #include "mupdf/document.hpp"
@@ -14,9 +17,27 @@ struct Filter {
     bool recolor;
     reading::ReadingColors colors;
     bool skip_small;
+    const raster::InterpreterSettings* settings;
+    fz_cookie* cookie;
+    bool* deadline_passed;
+    unsigned calls;
 };
 
-Filter* self(fz_device* dev) { return reinterpret_cast<Filter*>(dev); }
+// Checked on every call; the playback stops before its next command once the cookie is
+// aborted, and the call at hand still goes through so clips and groups stay balanced.
+Filter* self(fz_device* dev) {
+    auto* f = reinterpret_cast<Filter*>(dev);
+    if (f->settings == nullptr || f->cookie == nullptr || f->cookie->abort != 0) return f;
+    const raster::InterpreterSettings& s = *f->settings;
+    if (s.cancel && s.cancel->load(std::memory_order_relaxed)) {
+        f->cookie->abort = 1;
+    } else if (s.deadline && (f->calls++ & 63U) == 0 &&
+               std::chrono::steady_clock::now() > *s.deadline) {
+        f->cookie->abort = 1;
+        if (f->deadline_passed != nullptr) *f->deadline_passed = true;
+    }
+    return f;
+}
 
 // The recoloured paint as device RGB in `out`; false keeps the paint's own colour.
 bool recolor(fz_context* ctx, Filter* f, fz_colorspace* cs, const float* color,
@@ -181,12 +202,17 @@ void end_layer(fz_context* ctx, fz_device* dev) { fz_end_layer(ctx, self(dev)->t
 
 fz_device* new_filter_device(fz_context* ctx, fz_device* target,
                              const std::optional<reading::ReadingColors>& colors,
-                             bool skip_small_images) {
+                             bool skip_small_images, const raster::InterpreterSettings* settings,
+                             fz_cookie* cookie, bool* deadline_passed) {
     auto* f = static_cast<Filter*>(static_cast<void*>(fz_new_device_of_size(ctx, sizeof(Filter))));
     f->target = target;
     f->recolor = colors.has_value();
     f->colors = colors.value_or(reading::ReadingColors{});
     f->skip_small = skip_small_images;
+    f->settings = settings;
+    f->cookie = cookie;
+    f->deadline_passed = deadline_passed;
+    f->calls = 0;
     fz_device* d = &f->super;
     d->hints = target->hints;
     d->flags = target->flags;

@@ -1,8 +1,10 @@
 // Running a page: its content through a relay in front of the content processor, then its
 // annotations' normal appearances, all onto one device.
 
+#include <atomic>
 #include <cmath>
 #include <exception>
+#include <mutex>
 
 #include "folium/render/text/device.hpp"
 #include "mupdf/document.hpp"
@@ -213,10 +215,92 @@ RunOutcome run_page(raster::ParsedDocument& document, std::size_t page, fz_matri
     return out;
 }
 
+namespace {
+
+// Records page `page` under `ctm` into a display list, as the draw device would receive it.
+// Null when the list could not be made. Call with the document's lock held.
+fz_display_list* record_page(raster::ParsedDocument& document, std::size_t page, fz_matrix ctm,
+                             const raster::InterpreterSettings& settings, RunOutcome& out) {
+    fz_context* ctx = document.ctx;
+    fz_display_list* list = nullptr;
+    fz_device* dev = nullptr;
+    bool ready = false;
+    fz_var(list);
+    fz_var(dev);
+    fz_var(ready);
+    fz_try(ctx) {
+        list = fz_new_display_list(ctx, fz_infinite_rect);
+        dev = fz_new_list_device(ctx, list);
+        ready = true;
+    }
+    fz_catch(ctx) ready = false;
+    if (ready) {
+        RunControl control;
+        control.settings = &settings;
+        control.device = dev;
+        out = run_page(document, page, ctm, control);
+    }
+    fz_try(ctx) {
+        if (dev != nullptr) fz_close_device(ctx, dev);
+    }
+    fz_always(ctx) fz_drop_device(ctx, dev);
+    fz_catch(ctx) ready = false;
+    if (!ready) {
+        fz_drop_display_list(ctx, list);
+        return nullptr;
+    }
+    return list;
+}
+
+// Context messages stay silent on the clone too; the font hooks are shared with the original.
+fz_context* clone_context(fz_context* ctx) {
+    fz_context* clone = fz_clone_context(ctx);
+    if (clone != nullptr) {
+        fz_set_warning_callback(clone, [](void*, const char*) {}, nullptr);
+        fz_set_error_callback(clone, [](void*, const char*) {}, nullptr);
+    }
+    return clone;
+}
+
+// Rasterises `list` into `buffer` on `ctx`, a context of its own, touching no document.
+void play_list(fz_context* ctx, fz_display_list* list, const raster::InterpreterSettings& settings,
+               const DrawParams& params, unsigned char* buffer, RunOutcome& out) {
+    fz_cookie cookie{};
+    bool deadline_passed = false;
+    fz_pixmap* pix = nullptr;
+    fz_device* draw = nullptr;
+    fz_device* filter = nullptr;
+    fz_var(pix);
+    fz_var(draw);
+    fz_var(filter);
+    fz_try(ctx) {
+        const fz_irect area =
+            fz_make_irect(0, 0, static_cast<int>(params.width), static_cast<int>(params.height));
+        pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), area, nullptr, 1, buffer);
+        draw = fz_new_draw_device(ctx, fz_identity, pix);
+        // Always in front: besides recolouring it stops the playback on cancel or deadline.
+        filter = new_filter_device(ctx, draw, params.colors, settings.per_request_switch,
+                                   &settings, &cookie, &deadline_passed);
+        fz_run_display_list(ctx, list, filter, fz_identity, fz_rect_from_irect(area), &cookie);
+        fz_close_device(ctx, filter);
+        fz_close_device(ctx, draw);
+    }
+    fz_always(ctx) {
+        fz_drop_device(ctx, filter);
+        fz_drop_device(ctx, draw);
+        fz_drop_pixmap(ctx, pix);
+    }
+    fz_catch(ctx) {
+        // What was drawn before the failure stays.
+    }
+    if (deadline_passed) out.deadline_passed = true;
+}
+
+}  // namespace
+
 RunOutcome draw_page(raster::ParsedDocument& document, std::size_t page,
                      const PageGeometry& geometry, const raster::InterpreterSettings& settings,
                      const DrawParams& params, unsigned char* buffer) {
-    fz_context* ctx = document.ctx;
     // The page's box in the background colour; pixels beyond it stay transparent.
     const raster::PageSize size =
         raster::page_size(geometry.media, geometry.crop, geometry.user_unit, geometry.quarter_turns);
@@ -244,47 +328,34 @@ RunOutcome draw_page(raster::ParsedDocument& document, std::size_t page,
         }
     }
 
-    fz_pixmap* pix = nullptr;
-    fz_device* draw = nullptr;
-    fz_device* filter = nullptr;
-    bool ready = false;
-    fz_var(pix);
-    fz_var(draw);
-    fz_var(filter);
-    fz_try(ctx) {
-        pix = fz_new_pixmap_with_bbox_and_data(
-            ctx, fz_device_rgb(ctx),
-            fz_make_irect(0, 0, static_cast<int>(params.width), static_cast<int>(params.height)),
-            nullptr, 1, buffer);
-        draw = fz_new_draw_device(ctx, fz_identity, pix);
-        if (params.colors || settings.per_request_switch) {
-            filter = new_filter_device(ctx, draw, params.colors, settings.per_request_switch);
-        }
-        ready = true;
-    }
-    fz_catch(ctx) ready = false;
+    fz_matrix ctm = page_transform(geometry);
+    ctm = fz_concat(ctm, fz_scale(params.scale, params.scale));
+    ctm = fz_concat(ctm, fz_translate(-params.offset_x, -params.offset_y));
 
+    // MuPDF allows one thread at a time in a document: the page is recorded under the lock,
+    // and the recording, which refers to no document, is rasterised on a clone of the context
+    // while other jobs record theirs.
     RunOutcome out;
-    if (ready) {
-        fz_matrix ctm = page_transform(geometry);
-        ctm = fz_concat(ctm, fz_scale(params.scale, params.scale));
-        ctm = fz_concat(ctm, fz_translate(-params.offset_x, -params.offset_y));
-        RunControl control;
-        control.settings = &settings;
-        control.device = filter != nullptr ? filter : draw;
-        out = run_page(document, page, ctm, control);
+    fz_display_list* list = nullptr;
+    fz_context* clone = nullptr;
+    {
+        const std::lock_guard lock(document.mutex);
+        list = record_page(document, page, ctm, settings, out);
+        if (list != nullptr) clone = clone_context(document.ctx);
+        if (list != nullptr && clone == nullptr) {
+            fz_drop_display_list(document.ctx, list);
+            list = nullptr;
+        }
     }
-    fz_try(ctx) {
-        if (filter != nullptr) fz_close_device(ctx, filter);
-        if (draw != nullptr) fz_close_device(ctx, draw);
+    if (list == nullptr || out.fault || out.deadline_passed ||
+        (settings.cancel && settings.cancel->load(std::memory_order_relaxed))) {
+        if (list != nullptr) fz_drop_display_list(clone, list);
+        if (clone != nullptr) fz_drop_context(clone);
+        return out;
     }
-    fz_always(ctx) {
-        fz_drop_device(ctx, filter);
-        fz_drop_device(ctx, draw);
-        fz_drop_pixmap(ctx, pix);
-    }
-    fz_catch(ctx) {
-    }
+    play_list(clone, list, settings, params, buffer, out);
+    fz_drop_display_list(clone, list);
+    fz_drop_context(clone);
     return out;
 }
 

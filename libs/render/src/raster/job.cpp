@@ -177,11 +177,13 @@ PageJobResult render_page(ParsedDocument& document, RenderCache& /*cache*/,
     }
     if (request.page >= document.pages) return JobFailed{"page " + n + " does not exist", false};
     try {
-        const std::lock_guard lock(document.mutex);
         mupdf::PageGeometry geometry;
-        if (!mupdf::page_geometry(document, request.page, geometry)) {
-            return JobFailed{"page " + n + " does not exist", false};
+        bool found = false;
+        {
+            const std::lock_guard lock(document.mutex);
+            found = mupdf::page_geometry(document, request.page, geometry);
         }
+        if (!found) return JobFailed{"page " + n + " does not exist", false};
         const PageSize size =
             page_size(geometry.media, geometry.crop, geometry.user_unit, geometry.quarter_turns);
         auto planned = plan_raster(size, strict_scale, request);
