@@ -5,6 +5,11 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "folium/platform/log.hpp"
 #include "folium/render/raster/render_pool.hpp"
 
 namespace {
@@ -493,6 +499,41 @@ TEST(RenderPoolThreads, PoolWithoutThreadsFallsBackToInline) {
     pool.set_queue(pages(3));
     auto results = collect(pool, 3);
     EXPECT_EQ(results.size(), 3U);
+}
+
+// Keeps every record; the process-wide logger can be set only once, so one test owns it.
+class CapturingLogger final : public folium_platform::log::Logger {
+ public:
+    bool enabled(folium_platform::log::Level, std::string_view) const override { return true; }
+    void log(folium_platform::log::Level level, std::string_view target,
+             std::string_view message) override {
+        const std::lock_guard lock(mutex);
+        records.push_back({level, std::string(target), std::string(message)});
+    }
+    void flush() override {}
+    struct Record {
+        folium_platform::log::Level level;
+        std::string target, message;
+    };
+    std::mutex mutex;
+    std::vector<Record> records;
+};
+
+TEST(RenderPoolThreads, AWorkerThatCannotStartIsLogged) {
+    static CapturingLogger capture;  // lives until the process ends, as the facade requires
+    ASSERT_TRUE(folium_platform::log::set_logger(&capture));
+    folium_platform::log::set_max_level(folium_platform::log::LevelFilter::Trace);
+    auto job_owner = std::make_shared<FakeJob>();
+    auto options = options_for(*job_owner);
+    options.refuse_threads = true;
+    auto pool = RenderPool::with_options(some_bytes(), 2, {}, false, std::move(options));
+    EXPECT_TRUE(pool.is_inline());
+    const std::lock_guard lock(capture.mutex);
+    ASSERT_FALSE(capture.records.empty());
+    const auto& first = capture.records.front();
+    EXPECT_EQ(first.level, folium_platform::log::Level::Error);
+    EXPECT_EQ(first.target, "folium_render::raster");
+    EXPECT_EQ(first.message, std::string("could not spawn render worker 0: ") + std::strerror(EAGAIN));
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 
 #include "folium/render/raster/render_pool.hpp"
 
+#include "folium/platform/log.hpp"
+
 #include <pthread.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "folium/render/raster/render_pool_inner.hpp"
 
@@ -30,18 +34,18 @@ void* thread_main(void* arg) {
     return nullptr;
 }
 
-// Starts a detached thread that owns `start`; false when the system refuses.
-bool start_detached(std::unique_ptr<ThreadStart>& start) {
+// Starts a detached thread that owns `start`; the system's error code when it refuses.
+int start_detached(std::unique_ptr<ThreadStart>& start) {
     pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0) return false;
+    if (const int rc = pthread_attr_init(&attr); rc != 0) return rc;
     pthread_attr_setstacksize(&attr, WORKER_STACK);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     pthread_t thread{};
     const int rc = pthread_create(&thread, &attr, thread_main, start.get());
     pthread_attr_destroy(&attr);
-    if (rc != 0) return false;
+    if (rc != 0) return rc;
     (void)start.release();  // the thread owns it now
-    return true;
+    return 0;
 }
 
 bool same_key_but_switch(const work_queue::Key& a, const work_queue::Key& b) {
@@ -150,12 +154,15 @@ bool RenderPool::spawn_worker() {
         const std::lock_guard stop_lock(shared.stop_mutex);
         shared.stop_flags.push_back(stop);
     }
-    if (p.refuse_threads) return false;
     auto wake = std::make_shared<WakeChannel>();
     auto start = std::make_unique<ThreadStart>();
     start->inputs = WorkerInputs{n, p.shared, p.queue, p.bytes, p.config, stop, wake, p.job, life};
     start->name = "folium-render-" + std::to_string(n);
-    if (!start_detached(start)) {
+    // A refusing pool (a test option) fails the way a system out of threads does.
+    if (const int rc = p.refuse_threads ? EAGAIN : start_detached(start); rc != 0) {
+        folium_platform::log::error("folium_render::raster", "could not spawn render worker " +
+                                                                 std::to_string(n) + ": " +
+                                                                 std::strerror(rc));
         // Nothing else uses this worker's slot or flag.
         wake->close();
         return false;
