@@ -41,20 +41,6 @@ struct RawPage {
   float user_unit;
 };
 
-bool read_box(fz_context* ctx, pdf_obj* page, pdf_obj* key, float out[4]) {
-  pdf_obj* box = pdf_dict_get_inheritable(ctx, page, key);
-  if (!pdf_is_array(ctx, box) || pdf_array_len(ctx, box) < 4) return false;
-  const float a = pdf_to_real(ctx, pdf_array_get(ctx, box, 0));
-  const float b = pdf_to_real(ctx, pdf_array_get(ctx, box, 1));
-  const float c = pdf_to_real(ctx, pdf_array_get(ctx, box, 2));
-  const float d = pdf_to_real(ctx, pdf_array_get(ctx, box, 3));
-  out[0] = std::fmin(a, c);
-  out[1] = std::fmin(b, d);
-  out[2] = std::fmax(a, c);
-  out[3] = std::fmax(b, d);
-  return true;
-}
-
 // The problem names of an encryption dictionary the reader cannot use.
 std::string encryption_problem(std::string_view message) {
   if (message.find("unknown") != std::string_view::npos ||
@@ -95,6 +81,7 @@ std::expected<Reader, OpenError> open_reader(const folium_cos::bytes::Buffer& by
   const char* pw = password ? password->c_str() : nullptr;
   char message[256] = {0};
   fz_var(outcome);
+  fz_var(pw);
   fz_var(doc);
   fz_var(stream);
   fz_try(ctx) {
@@ -164,13 +151,12 @@ bool read_page(fz_context* ctx, pdf_document* doc, int index, pdf_obj* known, Ra
   fz_var(ok);
   fz_try(ctx) {
     pdf_obj* page = known != nullptr ? known : pdf_lookup_page_obj(ctx, doc, index);
-    if (!read_box(ctx, page, PDF_NAME(MediaBox), out.media)) {
-      out.media[0] = 0;
-      out.media[1] = 0;
-      out.media[2] = 612;
-      out.media[3] = 792;
+    double media[4], crop[4];
+    mupdf::read_page_boxes(ctx, page, media, crop);
+    for (int i = 0; i < 4; ++i) {
+      out.media[i] = static_cast<float>(media[i]);
+      out.crop[i] = static_cast<float>(crop[i]);
     }
-    if (!read_box(ctx, page, PDF_NAME(CropBox), out.crop)) std::memcpy(out.crop, out.media, sizeof out.crop);
     out.rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Rotate)));
     pdf_obj* unit = pdf_dict_get(ctx, page, PDF_NAME(UserUnit));
     out.user_unit = pdf_is_number(ctx, unit) ? pdf_to_real(ctx, unit) : 1.0F;

@@ -108,6 +108,16 @@ fz_locks_context locks_for(raster::ParsedDocument& document) {
 
 }  // namespace
 
+void read_page_boxes(fz_context* ctx, pdf_obj* page, double media[4], double crop[4]) {
+    if (!read_box(ctx, page, PDF_NAME(MediaBox), media)) {
+        media[0] = 0;
+        media[1] = 0;
+        media[2] = 612;
+        media[3] = 792;
+    }
+    if (!read_box(ctx, page, PDF_NAME(CropBox), crop)) std::memcpy(crop, media, 4 * sizeof(double));
+}
+
 void prepare_context(fz_context* ctx) {
     fz_set_warning_callback(ctx, quiet, nullptr);
     fz_set_error_callback(ctx, quiet, nullptr);
@@ -126,15 +136,7 @@ bool page_geometry(raster::ParsedDocument& document, std::size_t page, PageGeome
         pdf_obj* obj = pdf_lookup_page_obj(ctx, document.doc, static_cast<int>(page));
         if (obj != nullptr) {
             found = true;
-            if (!read_box(ctx, obj, PDF_NAME(MediaBox), out.media)) {
-                out.media[0] = 0;
-                out.media[1] = 0;
-                out.media[2] = 612;
-                out.media[3] = 792;
-            }
-            if (!read_box(ctx, obj, PDF_NAME(CropBox), out.crop)) {
-                std::memcpy(out.crop, out.media, sizeof out.crop);
-            }
+            read_page_boxes(ctx, obj, out.media, out.crop);
             pdf_obj* unit = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
             const float u = pdf_is_number(ctx, unit) ? pdf_to_real(ctx, unit) : 1.0F;
             out.user_unit = u >= 1.0F ? std::fmin(u, 75000.0F) : 1.0F;

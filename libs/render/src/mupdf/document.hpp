@@ -53,6 +53,11 @@ struct PageGeometry {
     int quarter_turns = 0;
 };
 
+/// The media box of a page dictionary (US Letter when it has none) and its crop box (the
+/// media box when it has none), corners ordered, inherited entries included. Raises MuPDF
+/// errors: call it inside fz_try.
+void read_page_boxes(fz_context* ctx, pdf_obj* page, double media[4], double crop[4]);
+
 /// Reads the geometry of page `page`; false when the page cannot be found.
 bool page_geometry(raster::ParsedDocument& document, std::size_t page, PageGeometry& out);
 
