@@ -9,28 +9,11 @@
 
 #include "folium/cos/bytes.hpp"
 #include "folium/render/inspect/inspect.hpp"
+#include "folium/testing/pdf_writer.hpp"
 
 namespace {
 
-// Objects 1 .. n in order, with a cross-reference table; object 1 is the catalog.
-std::string write_pdf(const std::vector<std::string>& objects) {
-  std::string out = "%PDF-1.7\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  char line[32];
-  for (std::size_t off : offsets) {
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return out;
-}
+using folium_testing::write_pdf;
 
 folium_cos::bytes::Buffer buffer(const std::string& s) {
   return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));

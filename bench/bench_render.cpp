@@ -9,28 +9,12 @@
 #include <vector>
 
 #include "folium/render/raster/renderer.hpp"
+#include "folium/testing/pdf_writer.hpp"
 
 namespace {
 
 using namespace folium_render::raster;
-
-std::string write_pdf(const std::vector<std::string>& objects, int root) {
-    std::string out = "%PDF-1.7\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t o : offsets) {
-        std::string n = std::to_string(o);
-        out += std::string(10 - n.size(), '0') + n + " 00000 n \n";
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root " + std::to_string(root) +
-           " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return out;
-}
+using folium_testing::write_pdf;
 
 std::string stream(const std::string& dict, const std::string& data) {
     return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";

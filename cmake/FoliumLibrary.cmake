@@ -36,4 +36,6 @@ function(folium_benchmark name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark folium_warnings)
+  # Benchmarks build their fixtures with the tests' header-only PDF writer.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/testing/include)
 endfunction()

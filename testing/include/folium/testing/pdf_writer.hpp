@@ -1,0 +1,33 @@
+#pragma once
+// A whole PDF file from object bodies, for tests and benchmarks that build their own
+// fixtures. Header-only and free of GoogleTest, so benchmarks can use it too.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace folium_testing {
+
+// Objects 1 .. n in the order given, a classic cross-reference table and a trailer whose
+// /Root is object `root`.
+inline std::string write_pdf(const std::vector<std::string>& objects, int root = 1) {
+  std::string out = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  offsets.reserve(objects.size());
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  char line[32];
+  for (std::size_t off : offsets) {
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root " +
+         std::to_string(root) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+}  // namespace folium_testing
