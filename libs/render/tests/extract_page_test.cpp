@@ -155,6 +155,19 @@ TEST(ExtractPage, AnnotationsFollowTheirFlagsAndHideComments) {
     EXPECT_EQ(b[i + 2], 0);
 }
 
+TEST(ExtractPage, FilledAndStrokedLinesFoldIntoOneCopy) {
+    // Text in mode 2 is painted twice as a whole; the second paint of a long word must not
+    // chain with the next word into a line that no longer repeats the first paint.
+    auto t = extract(make_pdf({{"BT /F1 12 Tf 2 Tr 72 700 Td (Filled and stroked) Tj ET "
+                                "BT /F1 12 Tf 2 Tr 170 700 Td (line) Tj ET"}}));
+    ASSERT_TRUE(t);
+    std::string joined;
+    for (char ch : text::plain_text(*t)) {
+        if (ch != ' ' && ch != '\n') joined += ch;
+    }
+    EXPECT_EQ(joined, "Filledandstrokedline");
+}
+
 TEST(ExtractPage, PagesBeyondTheCountAndEmptyPages) {
     const std::string pdf = make_pdf({{""}, {"0 0 1 rg 0 0 100 100 re f"}});
     auto document = raster::parse(shared_bytes(pdf), nullptr);
@@ -241,9 +254,10 @@ TEST(ExtractPage, WordsAgreeWithPdftotextOnTheCorpus) {
         if (m < n) std::fprintf(stderr, "pdftotext words not found in %s: %zu of %zu\n", path.filename().c_str(), n - m, n);
     }
     if (files == 0) GTEST_SKIP() << "no corpus file with text";
-    // Where we differ by design: text drawn only as a clip (mode 7) is not page text, and
-    // copies of a line drawn twice side by side (fake bold) are both kept, which pdftotext
-    // folds into one. Those words keep the agreement just under 99 %.
+    // Where we differ by design: text drawn only as a clip (mode 7) is not page text, glyphs
+    // whose text is only control characters are not kept, annotations without an appearance
+    // stream add no text, and a raised footnote number reads as its own line. Those words keep
+    // the agreement just under 99 %.
     EXPECT_GE(matched * 100, total * 98) << matched << " of " << total << " words in " << files << " files";
 }
 

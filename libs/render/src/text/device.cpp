@@ -130,11 +130,30 @@ void TextDevice::glyph(const GlyphPaint& paint) {
     (span_ ? span_->glyphs : glyphs_).push_back(std::move(captured));
 }
 
+TextDevice::Mark TextDevice::mark() const noexcept {
+    return {events_, (span_ ? span_->glyphs : glyphs_).size()};
+}
+
+bool TextDevice::repeat_since(Mark m) {
+    std::vector<CapturedGlyph>& list = span_ ? span_->glyphs : glyphs_;
+    if (m.events != events_ || m.size > list.size()) return false;
+    const std::size_t n = list.size() - m.size;
+    list.resize(list.size() + n);
+    // Spread from the back so that every original is read before its place is overwritten.
+    for (std::size_t k = n; k-- > 0;) {
+        list[m.size + 2 * k + 1] = list[m.size + k];
+        list[m.size + 2 * k] = list[m.size + k];
+    }
+    return true;
+}
+
 void TextDevice::begin_marked_content() noexcept {
+    ++events_;
     if (depth_ != std::numeric_limits<std::size_t>::max()) ++depth_;
 }
 
 void TextDevice::actual_text(std::string_view raw_bytes) {
+    ++events_;
     if (span_) return;
     folium_cos::object::PdfString s;
     s.bytes.assign(raw_bytes);
@@ -142,11 +161,13 @@ void TextDevice::actual_text(std::string_view raw_bytes) {
 }
 
 void TextDevice::end_marked_content() {
+    ++events_;
     if (span_ && depth_ == span_->depth) end_actual_text();
     if (depth_ > 0) --depth_;
 }
 
 void TextDevice::end_actual_text() {
+    ++events_;
     if (!span_) return;
     Span span = std::move(*span_);
     span_.reset();

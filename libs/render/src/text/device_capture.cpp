@@ -12,7 +12,21 @@ struct Capture {
     fz_device super;
     TextDevice* device;
     std::string* fault;
+    // The text of the last fill, held so that its address cannot be reused, with where its
+    // glyphs began: a stroke of the same text right after it is the second paint of mode 2/6.
+    fz_text* filled;
+    fz_matrix filled_ctm;
+    TextDevice::Mark filled_mark;
 };
+
+void forget_fill(fz_context* ctx, Capture* c) {
+    if (c->filled != nullptr) fz_drop_text(ctx, c->filled);
+    c->filled = nullptr;
+}
+
+bool same_matrix(fz_matrix a, fz_matrix b) {
+    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.e == b.e && a.f == b.f;
+}
 
 // The advance of a glyph in thousandths of an em, by the rule for its kind of font.
 double glyph_width(fz_context* ctx, fz_font* font, int gid, int wmode, bool type3) {
@@ -107,16 +121,45 @@ void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm
 
 void fill_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm, fz_colorspace*,
                const float*, float, fz_color_params) {
+    auto* c = reinterpret_cast<Capture*>(dev);
+    forget_fill(ctx, c);
+    const TextDevice::Mark mark = c->device->mark();
     capture(ctx, dev, text, ctm);
+    c->filled = fz_keep_text(ctx, text);
+    c->filled_ctm = ctm;
+    c->filled_mark = mark;
 }
 
 void stroke_text(fz_context* ctx, fz_device* dev, const fz_text* text, const fz_stroke_state*,
                  fz_matrix ctm, fz_colorspace*, const float*, float, fz_color_params) {
-    capture(ctx, dev, text, ctm);
+    auto* c = reinterpret_cast<Capture*>(dev);
+    // Filled and then stroked text gives every glyph twice; keeping each copy next to its
+    // original lets the layout fold them like any glyph painted twice in place, which a whole
+    // line repeated after itself would not be.
+    const bool again = c->filled == text && same_matrix(c->filled_ctm, ctm) && c->fault->empty();
+    forget_fill(ctx, c);
+    bool repeated = false;
+    if (again) {
+        try {
+            repeated = c->device->repeat_since(c->filled_mark);
+        } catch (...) {
+            try {
+                if (c->fault->empty()) *c->fault = raster::panic_message(std::current_exception());
+            } catch (...) {
+            }
+            return;
+        }
+    }
+    if (!repeated) capture(ctx, dev, text, ctm);
 }
 
 void ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
+    forget_fill(ctx, reinterpret_cast<Capture*>(dev));
     capture(ctx, dev, text, ctm);
+}
+
+void drop_capture(fz_context* ctx, fz_device* dev) {
+    forget_fill(ctx, reinterpret_cast<Capture*>(dev));
 }
 
 }  // namespace
@@ -125,6 +168,10 @@ fz_device* new_capture_device(fz_context* ctx, TextDevice* device, std::string* 
     auto* c = static_cast<Capture*>(static_cast<void*>(fz_new_device_of_size(ctx, sizeof(Capture))));
     c->device = device;
     c->fault = fault;
+    c->filled = nullptr;
+    c->filled_ctm = fz_identity;
+    c->filled_mark = {};
+    c->super.drop_device = drop_capture;
     c->super.fill_text = fill_text;
     c->super.stroke_text = stroke_text;
     c->super.ignore_text = ignore_text;

@@ -45,6 +45,17 @@ public:
     void end_marked_content();
     /// Closes an open ActualText span, if any.
     void end_actual_text();
+    /// Where the next captured glyph will go; see `repeat_since`.
+    struct Mark {
+        std::size_t events = 0;
+        std::size_t size = 0;
+    };
+    [[nodiscard]] Mark mark() const noexcept;
+    /// The glyphs captured since `m` were reported again, unchanged (text filled and then
+    /// stroked): each copy is put right after its original, so that the copies of a glyph stay
+    /// neighbours as when each glyph is painted twice in turn. False, with nothing done, when
+    /// marked content began or ended since `m`.
+    bool repeat_since(Mark m);
     /// The final glyph list, with repeated copies of replaced spans replaced too.
     [[nodiscard]] std::vector<CapturedGlyph> finish() &&;
 
@@ -61,6 +72,7 @@ private:
     std::vector<Replaced> replaced_;
     std::optional<Span> span_;
     std::size_t depth_ = 0;
+    std::size_t events_ = 0;
 };
 
 }  // namespace folium_render::text
