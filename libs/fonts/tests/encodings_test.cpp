@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/fonts/encodings.hpp"
 #include "font_fixtures.hpp"
 
@@ -31,21 +32,7 @@ std::uint32_t icu_byte(const char* converter, unsigned char b) {
 
 std::string utf8(char32_t c) {
   std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  folium_cos::utf8::append_utf8(s, static_cast<char32_t>(c));
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "folium/render/raster/render_pool.hpp"
+#include "pool_collect.hpp"
 #include "render_pdf_writer.hpp"
 
 namespace {
@@ -21,18 +22,7 @@ RenderRequest req(std::size_t page, float scale = 1.0F) {
     return r;
 }
 
-std::vector<RenderedPage> collect(RenderPool& pool, std::size_t want) {
-    std::vector<RenderedPage> out;
-    const auto give_up = std::chrono::steady_clock::now() + 120s;
-    while (out.size() < want && std::chrono::steady_clock::now() < give_up) {
-        if (auto r = pool.try_recv()) {
-            out.push_back(std::move(*r));
-        } else {
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-    return out;
-}
+using pool_test::collect;
 
 // A page that keeps the rasteriser busy far beyond any test's patience: every operator
 // fills the whole page again.

@@ -6,20 +6,21 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <mutex>
-#include <string>
-#include <vector>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "folium/platform/log.hpp"
 #include "folium/render/raster/render_pool.hpp"
+#include "pool_collect.hpp"
 
 namespace {
 
@@ -136,20 +137,7 @@ PoolOptions options_for(FakeJob& job, std::chrono::nanoseconds limit = DEFAULT_T
     return o;
 }
 
-// Polls until `want` results arrived or a generous safety bound passes (a hang, not a timing
-// expectation).
-std::vector<RenderedPage> collect(RenderPool& pool, std::size_t want) {
-    std::vector<RenderedPage> out;
-    const auto give_up = std::chrono::steady_clock::now() + 60s;
-    while (out.size() < want && std::chrono::steady_clock::now() < give_up) {
-        if (auto r = pool.try_recv()) {
-            out.push_back(std::move(*r));
-        } else {
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-    return out;
-}
+using pool_test::collect;
 
 template <class Pred>
 bool eventually(Pred pred) {
