@@ -111,6 +111,11 @@ fz_device* new_filter_device(fz_context* ctx, fz_device* target,
                              const raster::InterpreterSettings* settings = nullptr,
                              fz_cookie* cookie = nullptr, bool* deadline_passed = nullptr);
 
+/// Sets the visibility of the document's optional-content groups: the default configuration
+/// (/D: its base state, then its ON and OFF lists), then each choice of `layers`. Groups the
+/// choices do not name keep the default. Call with the document's lock held.
+void apply_layers(fz_context* ctx, pdf_document* doc, const raster::SharedLayers& layers);
+
 /// Silences the context's messages and installs the font hooks.
 void prepare_context(fz_context* ctx);
 

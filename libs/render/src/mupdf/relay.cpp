@@ -23,6 +23,9 @@ void stop(RelayState& s) noexcept {
 
 // Whether the next operator may run.
 bool gate(Relay* r) noexcept {
+    // The interpreter counts hidden optional content on the processor it drives, the relay;
+    // the content processor behind it decides from its own count whether to paint.
+    r->inner->hidden = r->super.hidden;
     RelayState& s = *r->state;
     if (s.stopped) return false;
     const raster::InterpreterSettings& settings = *s.settings;

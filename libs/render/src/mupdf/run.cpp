@@ -124,10 +124,13 @@ void run_annotations(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj*
             if (pdf_is_dict(ctx, annot)) {
                 const int flags = pdf_dict_get_int(ctx, annot, PDF_NAME(F));
                 pdf_obj* subtype = pdf_dict_get(ctx, annot, PDF_NAME(Subtype));
+                // An annotation in a hidden layer is hidden with it.
+                pdf_obj* layer = pdf_dict_get(ctx, annot, PDF_NAME(OC));
                 const bool kept = (flags & (2 | 32)) == 0 &&
                                   (!settings.hide_comments ||
                                    pdf_name_eq(ctx, subtype, PDF_NAME(Widget)) ||
-                                   pdf_name_eq(ctx, subtype, PDF_NAME(Link)));
+                                   pdf_name_eq(ctx, subtype, PDF_NAME(Link))) &&
+                                  (layer == nullptr || pdf_is_ocg_hidden(ctx, doc, nullptr, "View", layer) == 0);
                 if (kept) {
                     ap = pdf_dict_getl(ctx, annot, PDF_NAME(AP), PDF_NAME(N), nullptr);
                     if (pdf_is_dict(ctx, ap) && !pdf_is_stream(ctx, ap)) {
@@ -166,6 +169,7 @@ RunOutcome run_page(raster::ParsedDocument& document, std::size_t page, fz_matri
     state.text = control.text;
     state.doc = document.doc;
     set_thread_settings(control.settings);
+    apply_layers(ctx, document.doc, control.settings->layers);
     pdf_obj* page_obj = nullptr;
     pdf_obj* resources = nullptr;
     pdf_obj* contents = nullptr;
