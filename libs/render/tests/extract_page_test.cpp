@@ -8,11 +8,15 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "folium/render/raster/job.hpp"
 #include "folium/render/raster/renderer.hpp"
 #include "folium/render/text/extract.hpp"
 #include "folium/render/text/queries.hpp"
+#include "folium/cos/document.hpp"
+#include "folium/model/pages.hpp"
 #include "folium/testing/tools.hpp"
 #include "render_pdf_writer.hpp"
 
@@ -201,6 +205,119 @@ std::map<std::string, int> words(const std::string& s) {
     return out;
 }
 
+std::string without_white_space(const std::string& s) {
+    std::string out;
+    for (char ch : s) {
+        if (ch != ' ' && ch != '\n' && ch != '\t' && ch != '\r' && ch != '\f') out += ch;
+    }
+    return out;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The text of an XML attribute value as mutool's trace writes it.
+std::string xml_unescape(std::string_view v) {
+    std::string out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] != '&') {
+            out += v[i];
+            continue;
+        }
+        const auto semi = v.find(';', i);
+        if (semi == std::string_view::npos) break;
+        const auto entity = v.substr(i + 1, semi - i - 1);
+        if (entity == "amp") out += '&';
+        else if (entity == "lt") out += '<';
+        else if (entity == "gt") out += '>';
+        else if (entity == "quot") out += '"';
+        else if (entity == "apos") out += '\'';
+        else if (entity.size() > 2 && entity[0] == '#' && entity[1] == 'x')
+            append_utf8(out, static_cast<std::uint32_t>(std::stoul(std::string(entity.substr(2)), nullptr, 16)));
+        else if (entity.size() > 1 && entity[0] == '#')
+            append_utf8(out, static_cast<std::uint32_t>(std::stoul(std::string(entity.substr(1)))));
+        i = semi;
+    }
+    return out;
+}
+
+// The characters of the glyphs mutool paints (filled, stroked or invisible text), read
+// from its trace device. Text used only as a clip is left out: it is not page text.
+std::string painted_text(const std::string& trace) {
+    std::string out;
+    bool painted = false;
+    std::size_t pos = 0;
+    while ((pos = trace.find('<', pos)) != std::string::npos) {
+        const auto tag_end = trace.find_first_of(" />", pos + 1);
+        if (tag_end == std::string::npos) break;
+        const std::string_view tag(trace.data() + pos + 1, tag_end - pos - 1);
+        if (tag == "fill_text" || tag == "stroke_text" || tag == "ignore_text") painted = true;
+        else if (tag == "/fill_text" || tag == "/stroke_text" || tag == "/ignore_text") painted = false;
+        else if (tag == "clip_text" || tag == "clip_stroke_text") painted = false;
+        else if (tag == "g" && painted) {
+            const auto close = trace.find('>', pos);
+            const auto attr = trace.find(" unicode=\"", pos);
+            if (attr != std::string::npos && attr < close) {
+                const auto value = attr + 10;
+                const auto quote = trace.find('"', value);
+                if (quote != std::string::npos) out += xml_unescape(std::string_view(trace).substr(value, quote - value));
+            }
+        }
+        pos = tag_end;
+    }
+    return out;
+}
+
+// The /Contents of the annotations on the first `pages` pages that have no appearance
+// stream. Both judges make up an appearance for such annotations; we draw only what the
+// file gives, so their words are not page text here.
+std::string unpainted_annotation_text(const std::string& bytes, std::size_t pages) {
+    auto doc = folium_cos::document::Document::open(
+        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+    if (!doc) return {};
+    std::string out;
+    const auto all = folium_model::pages(*doc);
+    for (std::size_t p = 0; p < std::min(pages, all.size()); ++p) {
+        const auto* annots = all[p].dict.get("Annots");
+        if (!annots) continue;
+        const auto list = doc->resolve(*annots);
+        if (!list || !list->as_array()) continue;
+        for (const auto& entry : *list->as_array()) {
+            const auto annot = doc->dict(entry);
+            if (!annot || annot->contains("AP")) continue;
+            const auto* contents = annot->get("Contents");
+            if (!contents) continue;
+            const auto text = doc->resolve(*contents);
+            if (text && text->as_string()) out += without_white_space(text->as_string()->to_text()) + '\n';
+        }
+    }
+    return out;
+}
+
+// True for a word made only of control characters: glyphs whose text is nothing but
+// control characters carry no visible text and are not kept.
+bool only_control_characters(const std::string& word) {
+    return std::all_of(word.begin(), word.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7F;
+    });
+}
+
 TEST(ExtractPage, WordsAgreeWithPdftotextOnTheCorpus) {
     FOLIUM_REQUIRE_TOOL("pdftotext");
     FOLIUM_REQUIRE_TOOL("timeout");
@@ -210,9 +327,11 @@ TEST(ExtractPage, WordsAgreeWithPdftotextOnTheCorpus) {
     // white space removed, so that the two programs' different choices of where a word or a
     // line breaks do not count, while every character and its order within the word do.
     // Words are counted with their multiplicity. A word counts only when the second judge,
-    // mutool, finds it too (same normalisation): pdftotext writes glyph numbers as text for
-    // fonts that have no Unicode mapping, where both we and mutool give none. Files a judge
-    // cannot read within 10 s, and files without such words, are left out.
+    // mutool, paints it too (same normalisation): pdftotext writes glyph numbers as text for
+    // fonts that have no Unicode mapping, where both we and mutool give none, and it also
+    // reads text drawn only as a clip. Words of annotations without an appearance stream
+    // and words made only of control characters are not page text and are left out. Files
+    // a judge cannot read within 10 s, and files without such words, are left out.
     std::size_t total = 0;
     std::size_t matched = 0;
     std::size_t files = 0;
@@ -224,26 +343,22 @@ TEST(ExtractPage, WordsAgreeWithPdftotextOnTheCorpus) {
             {"timeout", "10", "pdftotext", "-q", "-raw", "-enc", "UTF-8", "-l", "3", path.string(), "-"});
         if (judged.exit_code != 0) continue;
         const auto second = folium_testing::run_tool(
-            {"timeout", "10", "mutool", "draw", "-q", "-F", "txt", "-o", "-", path.string(), "1-3"});
+            {"timeout", "10", "mutool", "draw", "-q", "-F", "trace", "-o", "-", path.string(), "1-3"});
         if (second.exit_code != 0) continue;
-        std::string agreed;
-        for (char ch : second.out) {
-            if (ch != ' ' && ch != '\n' && ch != '\t' && ch != '\r') agreed += ch;
-        }
-        std::string ours;
+        const std::string agreed = without_white_space(painted_text(second.out));
         const std::size_t pages = std::min<std::size_t>(raster::page_count(*document), 3);
+        const std::string unpainted = unpainted_annotation_text(bytes, pages);
+        std::string ours;
         for (std::size_t p = 0; p < pages; ++p) {
             auto t = text::extract_page(*document, p, raster::RenderConfig{}.settings());
             if (t) ours += text::plain_text(*t);
         }
-        std::string joined;
-        for (char ch : ours) {
-            if (ch != ' ' && ch != '\n' && ch != '\t' && ch != '\r') joined += ch;
-        }
+        const std::string joined = without_white_space(ours);
         std::size_t n = 0;
         std::size_t m = 0;
         for (const auto& [word, count] : words(judged.out)) {
             if (agreed.find(word) == std::string::npos) continue;
+            if (only_control_characters(word) || unpainted.find(word) != std::string::npos) continue;
             n += count;
             if (joined.find(word) != std::string::npos) m += count;
         }
@@ -254,11 +369,10 @@ TEST(ExtractPage, WordsAgreeWithPdftotextOnTheCorpus) {
         if (m < n) std::fprintf(stderr, "pdftotext words not found in %s: %zu of %zu\n", path.filename().c_str(), n - m, n);
     }
     if (files == 0) GTEST_SKIP() << "no corpus file with text";
-    // Where we differ by design: text drawn only as a clip (mode 7) is not page text, glyphs
-    // whose text is only control characters are not kept, annotations without an appearance
-    // stream add no text, and a raised footnote number reads as its own line. Those words keep
-    // the agreement just under 99 %.
-    EXPECT_GE(matched * 100, total * 98) << matched << " of " << total << " words in " << files << " files";
+    std::fprintf(stderr, "%zu of %zu judged words agree, in %zu files\n", matched, total, files);
+    // Raised footnote numbers stay a difference by design: they are smaller and higher than
+    // their line, so they read as a line of their own where pdftotext appends them.
+    EXPECT_GE(matched * 100, total * 99) << matched << " of " << total << " words in " << files << " files";
 }
 
 }  // namespace
