@@ -16,6 +16,7 @@
 #include "folium/render/text/extract.hpp"
 #include "folium/render/text/queries.hpp"
 #include "folium/cos/document.hpp"
+#include "folium/cos/utf8.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/testing/tools.hpp"
 #include "render_pdf_writer.hpp"
@@ -213,24 +214,6 @@ std::string without_white_space(const std::string& s) {
     return out;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The text of an XML attribute value as mutool's trace writes it.
 std::string xml_unescape(std::string_view v) {
     std::string out;
@@ -248,9 +231,9 @@ std::string xml_unescape(std::string_view v) {
         else if (entity == "quot") out += '"';
         else if (entity == "apos") out += '\'';
         else if (entity.size() > 2 && entity[0] == '#' && entity[1] == 'x')
-            append_utf8(out, static_cast<std::uint32_t>(std::stoul(std::string(entity.substr(2)), nullptr, 16)));
+            folium_cos::utf8::append_utf8(out, static_cast<char32_t>(std::stoul(std::string(entity.substr(2)), nullptr, 16)));
         else if (entity.size() > 1 && entity[0] == '#')
-            append_utf8(out, static_cast<std::uint32_t>(std::stoul(std::string(entity.substr(1)))));
+            folium_cos::utf8::append_utf8(out, static_cast<char32_t>(std::stoul(std::string(entity.substr(1)))));
         i = semi;
     }
     return out;
