@@ -150,6 +150,30 @@ TEST(ReadingColors, RasteriserRecoloursTextAlwaysAndPathsWithLineArt) {
     EXPECT_EQ(pixel(text_only, 28, 30), (Px{255, 255, 0, 255}));  // text still recoloured
 }
 
+TEST(ReadingColors, PatternsKeepTheirColours) {
+    // A square filled with a tiling pattern whose cell is solid red, beside a plain black one.
+    const std::string cell = "1 0 0 rg 0 0 10 10 re f";
+    render_tests::PdfWriter w;
+    const int pattern = w.add_stream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] "
+                                     "/XStep 10 /YStep 10 /Resources << >>", cell);
+    const int contents = w.add_stream("", "/Pattern cs /P scn 0 0 50 50 re f 0 g 50 0 50 50 re f");
+    const int tree = w.reserve();
+    const int p = w.add("<< /Type /Page /Parent " + std::to_string(tree) + " 0 R /MediaBox [0 0 100 100] /Resources << /Pattern << /P " +
+                        std::to_string(pattern) + " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
+    w.set(tree, "<< /Type /Pages /Kids [" + std::to_string(p) + " 0 R] /Count 1 >>");
+    const std::string pdf = w.finish(w.add("<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>"));
+    RenderConfig config;
+    config.reading_colors = ReadingColors{{255, 255, 0}, {0, 0, 64}, false, true};
+    PageRenderer r(render_tests::shared_bytes(pdf), config);
+    RenderRequest q;
+    q.scale = 1.0F;
+    const RenderedPage page = r.render(q);
+    ASSERT_FALSE(page.error);
+    using Px = std::array<std::uint8_t, 4>;
+    EXPECT_EQ(pixel(page, 25, 75), (Px{255, 0, 0, 255}));    // the pattern's own red
+    EXPECT_EQ(pixel(page, 75, 75), (Px{255, 255, 0, 255}));  // line art after it is recoloured
+}
+
 TEST(ReadingColors, SmallImagesAreLeftOutOnlyWhenAsked) {
     // Two black images: 3 × 3 pt (9 device pixels) and 10 × 10 pt.
     const std::string content =

@@ -21,6 +21,8 @@ struct Filter {
     fz_cookie* cookie;
     bool* deadline_passed;
     unsigned calls;
+    // Open pattern cells: what a pattern paints keeps its colours.
+    int tiles;
 };
 
 // Checked on every call; the playback stops before its next command once the cookie is
@@ -42,7 +44,7 @@ Filter* self(fz_device* dev) {
 // The recoloured paint as device RGB in `out`; false keeps the paint's own colour.
 bool recolor(fz_context* ctx, Filter* f, fz_colorspace* cs, const float* color,
              fz_color_params params, float out[3]) {
-    if (!f->recolor || cs == nullptr || color == nullptr) return false;
+    if (!f->recolor || f->tiles > 0 || cs == nullptr || color == nullptr) return false;
     float rgb[3] = {0, 0, 0};
     fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, params);
     reading::Rgb bytes{};
@@ -179,10 +181,17 @@ void end_group(fz_context* ctx, fz_device* dev) { fz_end_group(ctx, self(dev)->t
 
 int begin_tile(fz_context* ctx, fz_device* dev, fz_rect area, fz_rect view, float xstep, float ystep,
                fz_matrix ctm, int id) {
-    return fz_begin_tile_id(ctx, self(dev)->target, area, view, xstep, ystep, ctm, id);
+    Filter* f = self(dev);
+    const int cached = fz_begin_tile_id(ctx, f->target, area, view, xstep, ystep, ctm, id);
+    ++f->tiles;
+    return cached;
 }
 
-void end_tile(fz_context* ctx, fz_device* dev) { fz_end_tile(ctx, self(dev)->target); }
+void end_tile(fz_context* ctx, fz_device* dev) {
+    Filter* f = self(dev);
+    if (f->tiles > 0) --f->tiles;
+    fz_end_tile(ctx, f->target);
+}
 
 void render_flags(fz_context* ctx, fz_device* dev, int set, int clear) {
     fz_render_flags(ctx, self(dev)->target, set, clear);
@@ -213,6 +222,7 @@ fz_device* new_filter_device(fz_context* ctx, fz_device* target,
     f->cookie = cookie;
     f->deadline_passed = deadline_passed;
     f->calls = 0;
+    f->tiles = 0;
     fz_device* d = &f->super;
     d->hints = target->hints;
     d->flags = target->flags;
