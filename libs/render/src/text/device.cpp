@@ -64,8 +64,6 @@ std::string quoted(std::string_view t) {
     return out + "\"";
 }
 
-bool debugging() { return std::getenv("FOLIUM_TEXT_DEBUG") != nullptr; }
-
 void debug_line(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stderr); }
 
 }  // namespace
@@ -76,14 +74,14 @@ void TextDevice::glyph(const GlyphPaint& paint) {
     std::string text;
     if (!paint.text) {
         if (!span_) {
-            if (debugging()) debug_line(std::string("NOUNICODE ") + kind + " " + matrix_text(m) + "\n");
+            if (debug_) debug_line(std::string("NOUNICODE ") + kind + " " + matrix_text(m) + "\n");
             return;
         }
     } else {
         text = *paint.text;
         if (!span_ && !has_visible_char(text)) return;
     }
-    if (debugging()) {
+    if (debug_) {
         debug_line(std::string(kind) + " " + quoted(text) + " transform=" + matrix_text(paint.transform) +
                    " glyph_transform=" + matrix_text(paint.glyph_transform) + "\n");
     }

@@ -1,15 +1,30 @@
 #include "text/device_capture.hpp"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/render/raster/job.hpp"
 
 namespace folium_render::text {
 namespace {
 
+// Widths already measured: a page shows few distinct glyphs many times, and asking the font
+// for each advance was a large part of capturing. Each slot keeps its font alive, so a
+// font freed during the run cannot be mistaken for a new one at the same address.
+struct WidthSlot {
+    fz_font* font;
+    int gid;
+    int wmode;
+    double width;
+};
+constexpr std::size_t WIDTH_SLOTS = 512;
+
 struct Capture {
     fz_device super;
+    WidthSlot widths[WIDTH_SLOTS];
     TextDevice* device;
     std::string* fault;
     // The text of the last fill, held so that its address cannot be reused, with where its
@@ -51,25 +66,6 @@ double glyph_width(fz_context* ctx, fz_font* font, int gid, int wmode, bool type
     return (b >= 500.0) ? b : 500.0;
 }
 
-void append_utf8(std::string& out, int c) {
-    const auto u = static_cast<unsigned>(c);
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
-
 // A code point the rasteriser gives as text; U+FFFD and negative values mean none.
 bool usable(int ucs) {
     return ucs >= 0 && ucs != 0xFFFD && ucs <= 0x10FFFF && !(ucs >= 0xD800 && ucs <= 0xDFFF);
@@ -84,10 +80,10 @@ void take_glyph(Capture* c, const fz_text_span* span, int i, fz_matrix ctm, doub
         paint.vertical = span->wmode != 0;
         if (usable(item.ucs)) {
             std::string text;
-            append_utf8(text, item.ucs);
+            folium_cos::utf8::append_utf8(text, static_cast<char32_t>(item.ucs));
             // Further characters of one glyph follow it as items without a glyph.
             for (int j = i + 1; j < span->len && span->items[j].gid < 0; ++j) {
-                if (usable(span->items[j].ucs)) append_utf8(text, span->items[j].ucs);
+                if (usable(span->items[j].ucs)) folium_cos::utf8::append_utf8(text, static_cast<char32_t>(span->items[j].ucs));
             }
             paint.text = std::move(text);
         }
@@ -105,6 +101,19 @@ void take_glyph(Capture* c, const fz_text_span* span, int i, fz_matrix ctm, doub
     }
 }
 
+double cached_width(fz_context* ctx, Capture* c, fz_font* font, int gid, int wmode, bool type3) {
+    const std::size_t h = (reinterpret_cast<std::uintptr_t>(font) / alignof(std::max_align_t) * 31U +
+                           static_cast<unsigned>(gid) * 2U + static_cast<unsigned>(wmode != 0)) % WIDTH_SLOTS;
+    WidthSlot& slot = c->widths[h];
+    if (slot.font == font && font != nullptr && slot.gid == gid && slot.wmode == wmode) return slot.width;
+    const double width = glyph_width(ctx, font, gid, wmode, type3);
+    if (font != nullptr) {
+        fz_drop_font(ctx, slot.font);
+        slot = {fz_keep_font(ctx, font), gid, wmode, width};
+    }
+    return width;
+}
+
 void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
     auto* c = reinterpret_cast<Capture*>(dev);
     for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
@@ -113,7 +122,7 @@ void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm
             if (!c->fault->empty()) return;
             const fz_text_item& item = span->items[i];
             if (item.gid < 0) continue;
-            const double width = glyph_width(ctx, span->font, item.gid, span->wmode, type3);
+            const double width = cached_width(ctx, c, span->font, item.gid, span->wmode, type3);
             take_glyph(c, span, i, ctm, width, type3);
         }
     }
@@ -159,7 +168,9 @@ void ignore_text(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix
 }
 
 void drop_capture(fz_context* ctx, fz_device* dev) {
-    forget_fill(ctx, reinterpret_cast<Capture*>(dev));
+    auto* c = reinterpret_cast<Capture*>(dev);
+    forget_fill(ctx, c);
+    for (WidthSlot& slot : c->widths) fz_drop_font(ctx, slot.font);
 }
 
 }  // namespace
@@ -171,6 +182,7 @@ fz_device* new_capture_device(fz_context* ctx, TextDevice* device, std::string* 
     c->filled = nullptr;
     c->filled_ctm = fz_identity;
     c->filled_mark = {};
+    for (WidthSlot& slot : c->widths) slot = {nullptr, 0, 0, 0.0};
     c->super.drop_device = drop_capture;
     c->super.fill_text = fill_text;
     c->super.stroke_text = stroke_text;

@@ -67,7 +67,7 @@ bool continues(const CapturedGlyph& a, const CapturedGlyph& b) noexcept {
     if (!(std::fabs(da.x * db.y - da.y * db.x) < da.x * db.x + da.y * db.y)) return false;
     const Span sa = measure(a.glyph, da);
     const Span sb_own = measure(b.glyph, db);
-    const Span sb = measure(b.glyph, da);
+    const Span sb = (da.x == db.x && da.y == db.y) ? sb_own : measure(b.glyph, da);
     const double h = dmax(dmin(sa.extent(), sb_own.extent()), 0.1);
     if (!(std::fabs(sb.centre() - sa.centre()) < h / 2.0)) return false;
     const double b_lo = sb.first();
@@ -168,7 +168,10 @@ Flows build_flows(std::span<const CapturedGlyph> glyphs, float width, float heig
 
     std::vector<std::uint8_t> used(n, 0);
     std::vector<std::vector<std::uint64_t>> curves;
-    for (std::size_t start = 0; start < n;) {
+    // Only a run with a rotated glyph can be a curve: a page without one has none.
+    const bool any_rotated = std::any_of(glyphs.begin(), glyphs.end(),
+                                         [](const CapturedGlyph& g) { return is_rotated(g.direction); });
+    for (std::size_t start = 0; any_rotated && start < n;) {
         std::size_t end = start + 1;
         while (end < n && continues(glyphs[end - 1], glyphs[end])) ++end;
         bool rotated = false;

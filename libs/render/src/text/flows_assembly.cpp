@@ -17,9 +17,8 @@ constexpr std::uint32_t last_line = std::numeric_limits<std::uint32_t>::max();
 
 class Emitter {
 public:
-    explicit Emitter(std::vector<CapturedGlyph>& glyphs) {
-        slots_.reserve(glyphs.size());
-        for (CapturedGlyph& g : glyphs) slots_.emplace_back(std::move(g.glyph));
+    explicit Emitter(std::vector<CapturedGlyph>& glyphs) : glyphs_(glyphs), taken_(glyphs.size(), 0) {
+        page_.reserve(glyphs.size());
     }
 
     void emit(std::span<const std::uint64_t> indices, std::span<const std::uint32_t> rel,
@@ -32,9 +31,9 @@ public:
         const std::size_t n = std::min({indices.size(), rel.size(), bytes.size()});
         for (std::size_t k = 0; k < n; ++k) {
             const std::uint64_t i = indices[k];
-            if (i >= slots_.size() || !slots_[i]) continue;
-            TextGlyph g = std::move(*slots_[i]);
-            slots_[i].reset();
+            if (i >= glyphs_.size() || taken_[i] != 0) continue;
+            taken_[i] = 1;
+            TextGlyph g = std::move(glyphs_[i].glyph);
             // The capture device never hands over a box that is not finite; a glyph with one
             // would break every query's geometry, so it is left out here as well.
             const Rect& r = g.rect;
@@ -52,7 +51,9 @@ public:
     PageText take() { return std::move(page_); }
 
 private:
-    std::vector<std::optional<TextGlyph>> slots_;
+    // Each glyph is moved out at most once; `taken_` marks the ones already emitted.
+    std::vector<CapturedGlyph>& glyphs_;
+    std::vector<std::uint8_t> taken_;
     PageText page_;
 };
 

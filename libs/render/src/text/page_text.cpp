@@ -48,6 +48,12 @@ std::string repaired_utf8(std::string_view s) {
 
 }  // namespace
 
+void PageText::reserve(std::size_t n) {
+    glyphs_.reserve(n);
+    lines_.reserve(n);
+    space_before_.reserve(n);
+}
+
 bool PageText::push(TextGlyph glyph, std::uint32_t line, bool space_before) {
     // A glyph without a visible character would give queries nothing to show or select and
     // would break word and line handling (empty selections, zero-width words).

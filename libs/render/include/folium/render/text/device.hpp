@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +74,9 @@ private:
     std::optional<Span> span_;
     std::size_t depth_ = 0;
     std::size_t events_ = 0;
+    // FOLIUM_TEXT_DEBUG, read when the device is made: the environment of a running
+    // extraction does not change, and reading it for every glyph was a tenth of the work.
+    bool debug_ = std::getenv("FOLIUM_TEXT_DEBUG") != nullptr;
 };
 
 }  // namespace folium_render::text

@@ -91,6 +91,8 @@ public:
     /// with U+FFFD, a swapped rectangle is put in order, and a line number below the previous
     /// glyph's is raised to it so that the lines never decrease.
     bool push(TextGlyph glyph, std::uint32_t line, bool space_before);
+    /// Makes room for `n` glyphs, so that pushing that many does not reallocate.
+    void reserve(std::size_t n);
 
     /// The page's glyphs in reading order.
     [[nodiscard]] std::span<const TextGlyph> glyphs() const noexcept { return glyphs_; }
