@@ -1,13 +1,20 @@
 // Pages per second: rendering a text-heavy and an image-heavy page at 72, 150 and 300 dpi,
-// and extracting the text of the text-heavy page.
+// and extracting the text of the text-heavy page; mutool draw and pdftotext on the same pages.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "folium/platform/memory.hpp"
 #include "folium/render/raster/renderer.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
@@ -15,6 +22,9 @@ namespace {
 
 using namespace folium_render::raster;
 using folium_testing::write_pdf;
+
+// The program's allocator policy, so that pages are measured as the program reads them.
+const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
 std::string stream(const std::string& dict, const std::string& data) {
     return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
@@ -94,6 +104,86 @@ void BM_ExtractTextPage(benchmark::State& state) {
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ExtractTextPage)->Unit(benchmark::kMillisecond);
+
+// The outside judges on the same pages, so that both sides print beside each other. Skipped
+// when the tool is not installed.
+
+// A folder of its own under /tmp holding `name` with `bytes`; its path.
+std::string temp_file(const std::string& name, const std::string& bytes) {
+    char dir[] = "/tmp/folium-bench-XXXXXX";
+    if (mkdtemp(dir) == nullptr) return {};
+    const std::string path = std::string(dir) + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return {};
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+// Runs `command` through the shell (every part of it is ours) and gives its output and its
+// wall time in seconds; nothing when it could not run or failed.
+std::optional<std::pair<std::string, double>> run(const std::string& command) {
+    const auto start = std::chrono::steady_clock::now();
+    std::FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    if (pclose(p) != 0) return std::nullopt;
+    return std::make_pair(out, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+// mutool's own timing of `pages` renders of page 1 (its "total N ms" line), so process
+// start-up is not counted; seconds per page.
+void mutool_at(benchmark::State& state, const std::string& pdf) {
+    const std::string path = temp_file("page.pdf", pdf);
+    constexpr int pages = 10;
+    std::string list = "1";
+    for (int i = 1; i < pages; ++i) list += ",1";
+    const std::string command = "mutool draw -q -s t -r " + std::to_string(state.range(0)) + " -c rgba " + path +
+                                " " + list + " 2>&1";
+    for (auto _ : state) {
+        const auto out = run(command);
+        const std::size_t at = out ? out->first.find("total ") : std::string::npos;
+        if (at == std::string::npos) {
+            state.SkipWithError("mutool draw did not run");
+            break;
+        }
+        state.SetIterationTime(std::strtod(out->first.c_str() + at + 6, nullptr) / 1000.0 / pages);
+    }
+}
+
+void BM_MutoolDrawTextPage(benchmark::State& state) { mutool_at(state, text_heavy()); }
+BENCHMARK(BM_MutoolDrawTextPage)->Arg(72)->Arg(150)->Arg(300)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_MutoolDrawImagePage(benchmark::State& state) { mutool_at(state, image_heavy()); }
+BENCHMARK(BM_MutoolDrawImagePage)->Arg(72)->Arg(150)->Arg(300)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// pdftotext on a file of 101 copies of the text page less its time on the first page alone:
+// seconds per page without process start-up.
+void BM_PdftotextTextPage(benchmark::State& state) {
+    constexpr int copies = 101;
+    const std::string page = text_heavy();
+    // The same page object listed many times in the page tree.
+    std::string kids;
+    for (int i = 0; i < copies; ++i) kids += "3 0 R ";
+    std::string many = page;
+    const std::string from = "/Kids [3 0 R] /Count 1";
+    many.replace(many.find(from), from.size(), "/Kids [" + kids + "] /Count " + std::to_string(copies));
+    const std::string one_path = temp_file("one.pdf", page);
+    const std::string many_path = temp_file("many.pdf", many);
+    for (auto _ : state) {
+        const auto one = run("pdftotext -q " + one_path + " -");
+        const auto all = run("pdftotext -q " + many_path + " -");
+        if (!one || !all) {
+            state.SkipWithError("pdftotext did not run");
+            break;
+        }
+        state.SetIterationTime(std::max(all->second - one->second, 0.0) / (copies - 1));
+    }
+}
+BENCHMARK(BM_PdftotextTextPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include "app_logger.hpp"
 #include "folium/platform/folders.hpp"
+#include "folium/platform/memory.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/platform/portable.hpp"
 #include "text.hpp"
@@ -81,6 +82,7 @@ int main(const std::vector<std::string>& args, WindowShell& shell) {
   // A reader that went away (a closed pipe on standard error) must not end the
   // program: failed writes to standard error are ignored instead.
   std::signal(SIGPIPE, SIG_IGN);
+  folium_platform::keep_working_memory();
   logging::Filter filter = logging::parse_filter(logging::filter_text(std::getenv("FOLIUM_LOG")));
   logging::AppLogger* logger = logging::install(std::move(filter));
   install_fatal_error_handler();
