@@ -111,7 +111,9 @@ void TextDevice::glyph(const GlyphPaint& paint) {
         x1 - x0 > 10000.0 || y1 - y0 > 10000.0) {
         return;
     }
-    const double length = std::hypot(d.x, d.y);
+    // Not hypot: a glyph matrix is never near overflow here (boxes above 10,000 units are
+    // refused above), and hypot cost a tenth of the capture.
+    const double length = std::sqrt(d.x * d.x + d.y * d.y);
     const Vector2d direction = (length > 0.0 && std::isfinite(length))
                                    ? Vector2d{d.x / length, d.y / length}
                                    : Vector2d{1.0, 0.0};
