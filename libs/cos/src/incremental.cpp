@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "folium/filters/large_buffer.hpp"
 #include "folium/cos/security.hpp"
 #include "folium/cos/writer.hpp"
 #include "writer_internal.hpp"
@@ -98,6 +99,7 @@ std::expected<std::vector<std::uint8_t>, CosError> write_incremental(
 
   std::vector<std::uint8_t> result;
   result.reserve(base + update.size());
+  folium_filters::advise_large(result);
   result.insert(result.end(), source.begin(), source.end());
   if (separator) result.push_back('\n');
   result.insert(result.end(), update.begin(), update.end());

@@ -1,6 +1,7 @@
 // Flate: raw and zlib-wrapped Deflate decoding through zlib, and zlib compression.
 
 #include <folium/filters/filters.hpp>
+#include <folium/filters/large_buffer.hpp>
 
 #include <zlib.h>
 
@@ -9,7 +10,6 @@
 #include <cstdint>
 
 #ifdef __linux__
-#include <sys/mman.h>
 #endif
 
 #include "detail.hpp"
@@ -34,21 +34,6 @@ struct Inflater {
 };
 
 constexpr std::size_t kSlice = std::size_t{1} << 20;
-
-// Large output buffers are backed by huge pages where the system offers them: first
-// touching fresh memory page by page costs more than inflating into it.
-void advise_large(ByteVec& out) {
-#ifdef __linux__
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  if (out.capacity() < 4 * kHuge) return;
-  const auto begin = reinterpret_cast<std::uintptr_t>(out.data());
-  const std::uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1);
-  const std::uintptr_t to = (begin + out.capacity()) & ~(kHuge - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)out;
-#endif
-}
 
 bool has_zlib_header(ByteView data) {
   if (data.size() < 2) return false;

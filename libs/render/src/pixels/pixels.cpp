@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "folium/filters/large_buffer.hpp"
+
 namespace folium_render::pixels {
 
 void Pixels::Free::operator()(std::uint32_t* p) const noexcept { std::free(p); }
@@ -22,6 +24,7 @@ std::optional<Pixels> Pixels::zeroed(std::size_t count) noexcept {
     if (memory == nullptr) {
         return std::nullopt;
     }
+    folium_filters::advise_large(memory, count * sizeof(std::uint32_t));
     out.data_.reset(memory);
     out.size_ = count;
     return out;
