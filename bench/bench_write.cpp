@@ -1,7 +1,12 @@
 // Saving: an incremental update of one changed object in a 100 MB file beside plain
-// copies of the same bytes, and a full rewrite of a file of 100,000 objects.
+// copies of the same bytes, and a full rewrite of a file of 100,000 objects beside qpdf
+// writing object streams for the same file.
 
 #include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +16,8 @@
 
 #include "folium/cos/document.hpp"
 #include "folium/cos/writer.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -104,10 +111,17 @@ void BM_FileCopy100MB(benchmark::State& state) {
 }
 BENCHMARK(BM_FileCopy100MB)->Unit(benchmark::kMillisecond);
 
-void BM_FullRewrite100kObjects(benchmark::State& state) {
+const std::vector<std::uint8_t>& items_file() {
   static const std::vector<std::uint8_t> bytes = make_file(100000, [](std::uint32_t i) {
     return "<< /Type /FLItem /I " + std::to_string(i) + " /Name (item " + std::to_string(i) + ") >>";
   });
+  return bytes;
+}
+
+double peak_megabytes(const rusage& usage) { return static_cast<double>(usage.ru_maxrss) / 1024.0; }
+
+void BM_FullRewrite100kObjects(benchmark::State& state) {
+  const auto& bytes = items_file();
   Document doc = open_bytes(bytes);
   folium_cos::writer::WriteOptions opts;
   for (auto _ : state) {
@@ -115,8 +129,48 @@ void BM_FullRewrite100kObjects(benchmark::State& state) {
     benchmark::DoNotOptimize(out->data());
   }
   state.counters["objects"] = 100002;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  // The whole benchmark process's peak, the 100 MB file of the incremental update included
+  // when that ran first: run this benchmark alone for the rewrite's own figure.
+  state.counters["process_peak_MB"] = peak_megabytes(usage);
 }
 BENCHMARK(BM_FullRewrite100kObjects)->Unit(benchmark::kMillisecond);
+
+// qpdf on the same file, as a process: wall time and the child's peak memory.
+void BM_QpdfObjectStreams100kObjects(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path();
+  const auto in = dir / "folium-bench-items.pdf";
+  const auto out = dir / "folium-bench-items-qpdf.pdf";
+  {
+    std::ofstream f(in, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(items_file().data()), static_cast<std::streamsize>(items_file().size()));
+  }
+  const std::string in_path = in.string();
+  const std::string out_path = out.string();
+  double peak = 0;
+  for (auto _ : state) {
+    char* argv[] = {const_cast<char*>("qpdf"), const_cast<char*>("--object-streams=generate"),
+                    const_cast<char*>(in_path.c_str()), const_cast<char*>(out_path.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "qpdf", nullptr, nullptr, argv, environ) != 0) {
+      state.SkipWithError("qpdf did not start");
+      break;
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("qpdf failed");
+      break;
+    }
+    peak = peak_megabytes(usage);
+  }
+  state.counters["peak_MB"] = peak;
+  std::filesystem::remove(in);
+  std::filesystem::remove(out);
+}
+BENCHMARK(BM_QpdfObjectStreams100kObjects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
