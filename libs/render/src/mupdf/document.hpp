@@ -39,6 +39,10 @@ public:
     pdf_document* doc = nullptr;
     SharedBytes bytes;
     std::size_t pages = 0;
+    /// The layer choices the document's optional-content states were last set from (held,
+    /// so that a new list at a freed list's address cannot pass for it); see apply_layers.
+    raster::SharedLayers layers_applied;
+    bool layers_set = false;
 };
 
 }  // namespace folium_render::raster
@@ -113,8 +117,9 @@ fz_device* new_filter_device(fz_context* ctx, fz_device* target,
 
 /// Sets the visibility of the document's optional-content groups: the default configuration
 /// (/D: its base state, then its ON and OFF lists), then each choice of `layers`. Groups the
-/// choices do not name keep the default. Call with the document's lock held.
-void apply_layers(fz_context* ctx, pdf_document* doc, const raster::SharedLayers& layers);
+/// choices do not name keep the default. Nothing is done when the states were last set from
+/// the same list. Call with the document's lock held.
+void apply_layers(raster::ParsedDocument& document, const raster::SharedLayers& layers);
 
 /// Silences the context's messages and installs the font hooks.
 void prepare_context(fz_context* ctx);

@@ -30,7 +30,14 @@ void set_listed(fz_context* ctx, pdf_document* doc, pdf_obj* groups, pdf_obj* li
 
 }  // namespace
 
-void apply_layers(fz_context* ctx, pdf_document* doc, const raster::SharedLayers& layers) {
+void apply_layers(raster::ParsedDocument& document, const raster::SharedLayers& layers) {
+    // Every run of a document sets the states anew only when the choices changed: a file with
+    // many groups and long ON/OFF lists costs a comparison per pair.
+    if (document.layers_set && document.layers_applied == layers) return;
+    document.layers_applied = layers;
+    document.layers_set = true;
+    fz_context* ctx = document.ctx;
+    pdf_document* doc = document.doc;
     // Later choices for the same group win, as if applied in list order. Built before any
     // rasteriser call: nothing with a destructor may live across its error unwinding.
     std::unordered_map<std::uint64_t, bool> chosen;

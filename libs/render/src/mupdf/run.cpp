@@ -169,7 +169,7 @@ RunOutcome run_page(raster::ParsedDocument& document, std::size_t page, fz_matri
     state.text = control.text;
     state.doc = document.doc;
     set_thread_settings(control.settings);
-    apply_layers(ctx, document.doc, control.settings->layers);
+    apply_layers(document, control.settings->layers);
     pdf_obj* page_obj = nullptr;
     pdf_obj* resources = nullptr;
     pdf_obj* contents = nullptr;
