@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <unordered_map>
@@ -24,20 +25,31 @@ using layout::rect_union;
 using layout::Seg;
 using layout::total_order_key;
 
+// Byte equality of two glyph texts; almost all are one character, so the first byte decides
+// most comparisons without a call.
+bool same_text(std::string_view a, std::string_view b) noexcept {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n == 0) return true;
+    if (a[0] != b[0]) return false;
+    return n == 1 || std::memcmp(a.data() + 1, b.data() + 1, n - 1) == 0;
+}
+
 // Overprint removal: fake bold and shadow effects draw the same glyph again a hair away. Only
 // the four glyphs before are looked at, which keeps this linear.
-std::vector<std::uint64_t> kept_positions(std::span<const TextGlyph> glyphs) {
-    const std::size_t n = glyphs.size();
+std::vector<std::uint64_t> kept_positions(std::span<const Rect> rects,
+                                          std::span<const std::string_view> texts) {
+    const std::size_t n = rects.size();
     std::vector<std::uint8_t> kept(n, 1);
     for (std::size_t i = 1; i < n; ++i) {
-        const TextGlyph& g = glyphs[i];
-        const float t = 0.2F * glyph_height(g.rect);
+        const Rect& g = rects[i];
+        const float t = 0.2F * glyph_height(g);
         const std::size_t lowest = i >= 4 ? i - 4 : 0;
         for (std::size_t j = i; j-- > lowest;) {
             if (kept[j] == 0) continue;
-            const TextGlyph& r = glyphs[j];
-            if (r.text == g.text && t > std::fabs(r.rect.x0 - g.rect.x0) &&
-                t > std::fabs(r.rect.y0 - g.rect.y0)) {
+            const Rect& r = rects[j];
+            if (t > std::fabs(r.x0 - g.x0) && t > std::fabs(r.y0 - g.y0) &&
+                same_text(texts[j], texts[i])) {
                 kept[i] = 0;
                 break;
             }
@@ -52,11 +64,11 @@ std::vector<std::uint64_t> kept_positions(std::span<const TextGlyph> glyphs) {
 }
 
 bool near_copy(const KeptGlyphs& kept, std::uint64_t a, std::uint64_t b) {
-    const TextGlyph& ga = *kept.glyphs[a];
-    const TextGlyph& gb = *kept.glyphs[b];
-    const float t = 0.2F * glyph_height(gb.rect);
-    return ga.text == gb.text && t > std::fabs(ga.rect.x0 - gb.rect.x0) &&
-           t > std::fabs(ga.rect.y0 - gb.rect.y0);
+    const Rect& ga = kept.rect(a);
+    const Rect& gb = kept.rect(b);
+    const float t = 0.2F * glyph_height(gb);
+    return t > std::fabs(ga.x0 - gb.x0) && t > std::fabs(ga.y0 - gb.y0) &&
+           same_text(kept.texts[a], kept.texts[b]);
 }
 
 // Runs: consecutive glyphs that continue one another on a line. A run that starts drawing its
@@ -64,7 +76,7 @@ bool near_copy(const KeptGlyphs& kept, std::uint64_t a, std::uint64_t b) {
 // repeated-run removal can drop the second drawing.
 std::vector<Seg> build_runs(const KeptGlyphs& kept) {
     std::vector<Seg> runs;
-    const std::uint64_t count = kept.glyphs.size();
+    const std::uint64_t count = kept.rects.size();
     runs.reserve(count);
     float anchor = 0.0F;
     float reach = 0.0F;
@@ -83,7 +95,7 @@ std::vector<Seg> build_runs(const KeptGlyphs& kept) {
                 const std::uint64_t s = run.start;
                 const Rect& f0 = kept.rect(s);
                 const bool repeated =
-                    kept.glyphs[s]->text == kept.glyphs[w]->text &&
+                    same_text(kept.texts[s], kept.texts[w]) &&
                     0.2F * m > std::fabs(f0.x0 - c.x0) && 0.2F * m > std::fabs(f0.y0 - c.y0) &&
                     std::isfinite(reach) && reach > glyph_height(f0) && w + 1 < count &&
                     s + 1 < count && near_copy(kept, s + 1, w + 1) && w + 2 < count &&
@@ -133,7 +145,7 @@ std::uint64_t text_hash(const KeptGlyphs& kept, const Seg& run) noexcept {
         h *= 0x100000001b3ULL;
     };
     for (std::uint64_t k = run.start; k < run.end; ++k) {
-        const std::string& t = kept.glyphs[k]->text;
+        const std::string_view t = kept.texts[k];
         std::uint64_t len = t.size();
         for (int i = 0; i < 8; ++i) {
             eat(static_cast<unsigned char>(len & 0xFFU));
@@ -220,19 +232,24 @@ void drop_repeated_runs(const KeptGlyphs& kept, std::vector<Seg>& runs) {
     runs.resize(k);
 }
 
-}  // namespace
-
-Arrangement arrange(std::span<const TextGlyph> glyphs) {
-    Arrangement out;
-    if (glyphs.empty()) return out;
-    const std::vector<std::uint64_t> kept_list = kept_positions(glyphs);
+// The layout of the glyphs given by their boxes and texts (equal lengths). Each surviving
+// position p is written out as `source(p)`, so that a flow lands on page glyph indices
+// without a second pass.
+template <typename Source>
+void arrange_into(std::span<const Rect> rects, std::span<const std::string_view> texts,
+                  const Source& source, std::vector<std::uint64_t>& order,
+                  std::vector<std::uint32_t>& line_ids, std::vector<std::uint8_t>& breaks) {
+    if (rects.empty()) return;
+    const std::vector<std::uint64_t> kept_list = kept_positions(rects, texts);
 
     KeptGlyphs kept;
-    kept.glyphs.reserve(kept_list.size());
+    kept.rects.reserve(kept_list.size());
+    kept.texts.reserve(kept_list.size());
     kept.classes.reserve(kept_list.size());
     for (const std::uint64_t i : kept_list) {
-        kept.glyphs.push_back(&glyphs[i]);
-        kept.classes.push_back(layout::classify(glyphs[i].text));
+        kept.rects.push_back(rects[i]);
+        kept.texts.push_back(texts[i]);
+        kept.classes.push_back(layout::classify(texts[i]));
     }
 
     std::vector<Seg> runs = build_runs(kept);
@@ -241,22 +258,39 @@ Arrangement arrange(std::span<const TextGlyph> glyphs) {
     const std::vector<layout::Block> blocks = layout::build_blocks(runs);
     const std::vector<std::uint64_t> block_order = layout::order_blocks(blocks);
 
-    out.order.reserve(kept_list.size());
-    out.line_ids.reserve(kept_list.size());
-    out.breaks.reserve(kept_list.size());
+    order.reserve(kept_list.size());
+    line_ids.reserve(kept_list.size());
+    breaks.reserve(kept_list.size());
     layout::Scratch scratch;
     std::uint32_t line = 0;
     for (const std::uint64_t b : block_order) {
         for (const std::uint64_t s : blocks[b].segs) {
             layout::place_glyphs(runs[s], kept, scratch);
             for (std::size_t i = 0; i < scratch.line.size(); ++i) {
-                out.order.push_back(kept_list[scratch.line[i]]);
-                out.line_ids.push_back(line);
-                out.breaks.push_back(scratch.marks[i]);
+                order.push_back(source(kept_list[scratch.line[i]]));
             }
+            line_ids.insert(line_ids.end(), scratch.line.size(), line);
+            breaks.insert(breaks.end(), scratch.marks.begin(),
+                          scratch.marks.begin() + static_cast<std::ptrdiff_t>(scratch.line.size()));
             ++line;
         }
     }
+}
+
+}  // namespace
+
+Arrangement arrange(std::span<const TextGlyph> glyphs) {
+    Arrangement out;
+    std::vector<Rect> rects;
+    std::vector<std::string_view> texts;
+    rects.reserve(glyphs.size());
+    texts.reserve(glyphs.size());
+    for (const TextGlyph& g : glyphs) {
+        rects.push_back(g.rect);
+        texts.push_back(g.text);
+    }
+    arrange_into(rects, texts, [](std::uint64_t p) { return p; }, out.order, out.line_ids,
+                 out.breaks);
     return out;
 }
 
@@ -270,31 +304,23 @@ Flow arrange_flow(std::span<const CapturedGlyph> glyphs, std::vector<std::uint64
         if (i < glyphs.size()) flow.top = nan_min(flow.top, glyphs[i].glyph.rect.y0);
     }
 
-    // Positions of the working list, so that arrange's order maps back through `indices` even
-    // when an out-of-range index was passed over.
-    std::vector<TextGlyph> work;
-    std::vector<std::uint64_t> source;
+    // The layout reads each glyph's text where it lies and its box from `boxes`; no glyph is
+    // copied. Pairs whose index is out of range are passed over, so the boxes and the source
+    // indices are compacted in step.
     const std::size_t pairs = std::min(indices.size(), boxes.size());
-    work.reserve(pairs);
-    source.reserve(pairs);
+    std::vector<std::string_view> texts;
+    texts.reserve(pairs);
+    std::size_t used = 0;
     for (std::size_t k = 0; k < pairs; ++k) {
         if (indices[k] >= glyphs.size()) continue;
-        TextGlyph g = glyphs[indices[k]].glyph;
-        g.rect = boxes[k];
-        work.push_back(std::move(g));
-        source.push_back(indices[k]);
+        texts.push_back(glyphs[indices[k]].glyph.text);
+        boxes[used] = boxes[k];
+        indices[used] = indices[k];
+        ++used;
     }
-
-    Arrangement a = arrange(work);
-    flow.order.reserve(a.order.size());
-    flow.line_ids.reserve(a.order.size());
-    flow.breaks.reserve(a.order.size());
-    for (std::size_t k = 0; k < a.order.size(); ++k) {
-        if (a.order[k] >= source.size()) continue;
-        flow.order.push_back(source[a.order[k]]);
-        flow.line_ids.push_back(a.line_ids[k]);
-        flow.breaks.push_back(a.breaks[k]);
-    }
+    arrange_into(std::span<const Rect>(boxes.data(), used), texts,
+                 [&indices](std::uint64_t p) { return indices[p]; }, flow.order, flow.line_ids,
+                 flow.breaks);
     return flow;
 }
 

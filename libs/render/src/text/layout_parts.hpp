@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,10 +59,13 @@ enum GlyphClass : std::uint8_t {
 
 /// The kept glyphs of one `arrange` call, indexed by kept position.
 struct KeptGlyphs {
-    std::vector<const TextGlyph*> glyphs;
+    /// The box each kept glyph is laid out with (its reading-frame box).
+    std::vector<Rect> rects;
+    /// Its text, viewed where the caller keeps it.
+    std::vector<std::string_view> texts;
     std::vector<std::uint8_t> classes;
 
-    [[nodiscard]] const Rect& rect(std::uint64_t k) const noexcept { return glyphs[k]->rect; }
+    [[nodiscard]] const Rect& rect(std::uint64_t k) const noexcept { return rects[k]; }
 };
 
 /// A piece of a line for collide: a slice of the group output buffer.

@@ -152,6 +152,16 @@ void reverse_rtl(const KeptGlyphs& kept, Scratch& s) {
 }  // namespace
 
 std::uint8_t classify(std::string_view text) noexcept {
+    // Plain ASCII, the common case, is in none of the script classes; it is blank when every
+    // byte is white space (tab to carriage return, or space).
+    bool ascii = true;
+    bool ascii_blank = true;
+    for (const char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        ascii = ascii && b < 0x80;
+        ascii_blank = ascii_blank && (b == 0x20 || (b >= 0x09 && b <= 0x0D));
+    }
+    if (ascii) return ascii_blank ? class_blank : 0;
     std::uint8_t c = 0;
     bool blank = true;
     detail::for_each_char(text, [&](char32_t cp) {
