@@ -71,7 +71,7 @@ void debug_line(const std::string& line) { std::fwrite(line.data(), 1, line.size
 void TextDevice::glyph(const GlyphPaint& paint) {
     const char* kind = paint.type3 ? "t3" : "ol";
     const Affine m = concat(paint.glyph_transform, paint.transform);
-    std::string text;
+    std::string_view text;
     if (!paint.text) {
         if (!span_) {
             if (debug_) debug_line(std::string("NOUNICODE ") + kind + " " + matrix_text(m) + "\n");
@@ -117,17 +117,18 @@ void TextDevice::glyph(const GlyphPaint& paint) {
     const Vector2d direction = (length > 0.0 && std::isfinite(length))
                                    ? Vector2d{d.x / length, d.y / length}
                                    : Vector2d{1.0, 0.0};
-    CapturedGlyph captured;
+    // Built in place at the end of its list: the text is written once, straight into the
+    // glyph, instead of being copied into a record that is then moved into the list.
+    CapturedGlyph& captured = (span_ ? span_->glyphs : glyphs_).emplace_back();
     captured.direction = direction;
     captured.quarter = quarter_of(direction);
-    captured.glyph.text = std::move(text);
+    captured.glyph.text.assign(text);
     captured.glyph.rect = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
                            static_cast<float>(y1)};
     for (std::size_t i = 0; i < 4; ++i) {
         captured.glyph.quad[i] = {static_cast<float>(q[i].x), static_cast<float>(q[i].y)};
     }
     captured.glyph.dir = {static_cast<float>(direction.x), static_cast<float>(direction.y)};
-    (span_ ? span_->glyphs : glyphs_).push_back(std::move(captured));
 }
 
 TextDevice::Mark TextDevice::mark() const noexcept {

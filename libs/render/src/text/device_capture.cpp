@@ -32,6 +32,9 @@ struct Capture {
     fz_text* filled;
     fz_matrix filled_ctm;
     TextDevice::Mark filled_mark;
+    // One paint record reused for every glyph, so that its text keeps its storage instead of
+    // a fresh record and string being made per glyph.
+    GlyphPaint* paint;
 };
 
 void forget_fill(fz_context* ctx, Capture* c) {
@@ -75,17 +78,21 @@ void take_glyph(Capture* c, const fz_text_span* span, int i, fz_matrix ctm, doub
                 bool type3) noexcept {
     try {
         const fz_text_item& item = span->items[i];
-        GlyphPaint paint;
+        if (c->paint == nullptr) c->paint = new GlyphPaint;
+        GlyphPaint& paint = *c->paint;
         paint.type3 = type3;
         paint.vertical = span->wmode != 0;
         if (usable(item.ucs)) {
-            std::string text;
+            if (!paint.text) paint.text.emplace();
+            std::string& text = *paint.text;
+            text.clear();
             folium_cos::utf8::append_utf8(text, static_cast<char32_t>(item.ucs));
             // Further characters of one glyph follow it as items without a glyph.
             for (int j = i + 1; j < span->len && span->items[j].gid < 0; ++j) {
                 if (usable(span->items[j].ucs)) folium_cos::utf8::append_utf8(text, static_cast<char32_t>(span->items[j].ucs));
             }
-            paint.text = std::move(text);
+        } else {
+            paint.text.reset();
         }
         const fz_matrix trm = span->trm;
         paint.glyph_transform = {trm.a / 1000.0, trm.b / 1000.0, trm.c / 1000.0,
@@ -171,6 +178,8 @@ void drop_capture(fz_context* ctx, fz_device* dev) {
     auto* c = reinterpret_cast<Capture*>(dev);
     forget_fill(ctx, c);
     for (WidthSlot& slot : c->widths) fz_drop_font(ctx, slot.font);
+    delete c->paint;
+    c->paint = nullptr;
 }
 
 }  // namespace
@@ -182,6 +191,7 @@ fz_device* new_capture_device(fz_context* ctx, TextDevice* device, std::string* 
     c->filled = nullptr;
     c->filled_ctm = fz_identity;
     c->filled_mark = {};
+    c->paint = nullptr;
     for (WidthSlot& slot : c->widths) slot = {nullptr, 0, 0, 0.0};
     c->super.drop_device = drop_capture;
     c->super.fill_text = fill_text;
