@@ -1,3 +1,4 @@
+#include <array>
 #include <string>
 #include <unordered_set>
 
@@ -53,6 +54,24 @@ std::string quoted(std::string_view token) {
   return out;
 }
 
+// The class of every byte value, looked up once per byte in the hot loops instead of
+// comparing against each white-space and delimiter byte.
+enum ByteClass : std::uint8_t { REGULAR = 0, WHITE = 1, DELIMITER = 2 };
+
+constexpr std::array<std::uint8_t, 256> byte_classes() {
+  std::array<std::uint8_t, 256> out{};
+  for (unsigned b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    out[b] = is_white(byte) ? WHITE : is_delimiter(byte) ? DELIMITER : REGULAR;
+  }
+  return out;
+}
+
+constexpr std::array<std::uint8_t, 256> BYTE_CLASSES = byte_classes();
+
+inline bool white_byte(std::uint8_t b) { return BYTE_CLASSES[b] == WHITE; }
+inline bool regular_byte(std::uint8_t b) { return BYTE_CLASSES[b] == REGULAR; }
+
 std::string hex_byte(std::uint8_t b) {
   static constexpr char HEX[] = "0123456789abcdef";
   return std::string{HEX[b >> 4], HEX[b & 0xF]};
@@ -72,7 +91,7 @@ void Lexer::skip_ws() {
   const std::size_t n = input.size();
   while (pos < n) {
     const std::uint8_t b = input[pos];
-    if (is_white(b)) {
+    if (white_byte(b)) {
       ++pos;
     } else if (b == '%') {
       while (pos < n && input[pos] != '\n' && input[pos] != '\r') ++pos;
@@ -84,7 +103,8 @@ void Lexer::skip_ws() {
 
 std::string_view Lexer::token() {
   const std::size_t begin = pos;
-  while (pos < input.size() && is_regular(input[pos])) ++pos;
+  const std::size_t n = input.size();
+  while (pos < n && regular_byte(input[pos])) ++pos;
   return std::string_view(reinterpret_cast<const char*>(input.data()) + begin, pos - begin);
 }
 
@@ -95,7 +115,7 @@ bool Lexer::eat_keyword(std::string_view keyword) {
   for (std::size_t i = 0; i < keyword.size(); ++i)
     if (input[pos + i] != static_cast<std::uint8_t>(keyword[i])) return false;
   const std::size_t after = pos + keyword.size();
-  if (after < n && is_regular(input[after])) return false;
+  if (after < n && regular_byte(input[after])) return false;
   pos = after;
   return true;
 }
@@ -222,7 +242,7 @@ std::expected<Object, CosError> Lexer::hex_string() {
 std::string Lexer::name_body() {
   const std::size_t n = input.size();
   std::string out;
-  while (pos < n && is_regular(input[pos])) {
+  while (pos < n && regular_byte(input[pos])) {
     const std::uint8_t b = input[pos];
     if (b == '#' && pos + 2 < n) {
       const int h = hex_value(input[pos + 1]);
@@ -240,7 +260,10 @@ std::string Lexer::name_body() {
 }
 
 std::expected<Object, CosError> Lexer::array_body(std::size_t depth) {
+  // Most arrays are rectangles, matrices and short lists: room for four up front saves
+  // the first few regrowths.
   Array items;
+  items.reserve(4);
   while (true) {
     skip_ws();
     if (pos >= input.size()) return fail("unterminated array", input.size());
@@ -264,6 +287,8 @@ std::expected<Object, CosError> Lexer::array_body(std::size_t depth) {
 
 std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
   Dict d;
+  // Room for the usual handful of keys at once, rather than growing pair by pair.
+  d.pairs_.reserve(8);
   const std::size_t n = input.size();
   // Storing through Dict::set scans every pair, which turns a hostile dictionary with
   // hundreds of thousands of keys into a quadratic stall. Past a small size the keys
@@ -273,7 +298,11 @@ std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
   std::unordered_set<std::string> seen;
   auto store = [&](std::string key, Object value) {
     if (d.size() < INDEX_FROM) {
-      d.set(key, std::move(value));
+      if (Object* existing = d.get_mut(key)) {
+        *existing = std::move(value);
+      } else {
+        d.append_new(std::move(key), std::move(value));
+      }
       if (d.size() == INDEX_FROM)
         for (const auto& [k, v] : d) seen.insert(k);
       return;
@@ -313,7 +342,62 @@ std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
   }
 }
 
+namespace {
+
+// The value of a token of 1 to 18 plain digits (always within 64 bits), or -1 when the
+// regular bytes at `at` are anything else.
+std::int64_t plain_digits(std::span<const std::uint8_t> input, std::size_t at, std::size_t& end) {
+  constexpr std::size_t MAX_PLAIN = 18;
+  const std::size_t n = input.size();
+  std::size_t p = at;
+  std::int64_t v = 0;
+  while (p < n && p - at < MAX_PLAIN && is_digit(input[p])) {
+    v = v * 10 + (input[p] - '0');
+    ++p;
+  }
+  if (p == at || (p < n && regular_byte(input[p]))) return -1;
+  end = p;
+  return v;
+}
+
+// A non-negative integer just read, ending at the lexer's position: the object number of
+// "N G R" when a generation and R follow, else the integer itself.
+Object unsigned_or_reference(Lexer& lx, std::int64_t v) {
+  const std::size_t after = lx.pos;
+  lx.skip_ws();
+  const std::size_t n = lx.input.size();
+  if (lx.pos < n && is_digit(lx.input[lx.pos])) {
+    // The generation token: the run of regular bytes, which must all be digits.
+    const std::size_t begin = lx.pos;
+    bool all_digits = true;
+    while (lx.pos < n && regular_byte(lx.input[lx.pos])) {
+      all_digits = all_digits && is_digit(lx.input[lx.pos]);
+      ++lx.pos;
+    }
+    const std::string_view g(reinterpret_cast<const char*>(lx.input.data()) + begin,
+                             lx.pos - begin);
+    if (all_digits && lx.eat_keyword("R") && v <= 0xFFFFFFFFLL) {
+      // A generation too large for 32 bits reads as 0; one that fits is capped.
+      const auto big = detail::parse_u64_digits(g);
+      std::uint64_t gen = (big && *big <= 0xFFFFFFFFULL) ? *big : 0;
+      if (gen > 0xFFFF) gen = 0xFFFF;
+      return Object(ObjRef{static_cast<std::uint32_t>(v), static_cast<std::uint16_t>(gen)});
+    }
+  }
+  lx.pos = after;
+  return Object(v);
+}
+
+}  // namespace
+
 std::expected<Object, CosError> Lexer::number() {
+  // Most numbers in real files are short runs of plain digits: read those directly.
+  std::size_t plain_end = 0;
+  if (const std::int64_t plain = plain_digits(input, pos, plain_end); plain >= 0) {
+    pos = plain_end;
+    return unsigned_or_reference(*this, plain);
+  }
+
   const std::size_t begin = pos;
   const std::string_view t = token();
   if (!utf8::valid_utf8(t)) return fail("bad number", pos);
@@ -331,22 +415,7 @@ std::expected<Object, CosError> Lexer::number() {
 
   if (const auto v = detail::parse_i64(unsigned_part)) {
     if (*v < 0) return Object(*v);
-    // A non-negative integer may be the object number of "N G R".
-    const std::size_t after = pos;
-    skip_ws();
-    if (pos < input.size() && is_digit(input[pos])) {
-      const std::string_view g = token();
-      const bool all_digits = g.find_first_not_of("0123456789") == std::string_view::npos;
-      if (all_digits && eat_keyword("R") && *v <= 0xFFFFFFFFLL) {
-        // A generation too large for 32 bits reads as 0; one that fits is capped.
-        const auto big = detail::parse_u64_digits(g);
-        std::uint64_t gen = (big && *big <= 0xFFFFFFFFULL) ? *big : 0;
-        if (gen > 0xFFFF) gen = 0xFFFF;
-        return Object(ObjRef{static_cast<std::uint32_t>(*v), static_cast<std::uint16_t>(gen)});
-      }
-    }
-    pos = after;
-    return Object(*v);
+    return unsigned_or_reference(*this, *v);
   }
 
   if (detail::float_prefix_len(t) == t.size()) return Object(detail::float_value(t));

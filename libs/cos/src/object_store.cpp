@@ -415,9 +415,12 @@ void Document::evict_editor_cache_if_over_budget(std::uint32_t num, const Object
   if (*count <= CACHE_MAX_OBJECTS && owned_bytes(obj, source_) <= CACHE_SMALL_OBJECT) return;
   auto listed = object_cache_->list();
   if (!listed) return;
-  std::uint64_t sum = 0;
-  for (const auto& [n, h] : *listed) sum = sat_add(sum, owned_bytes(*h, source_));
-  if (listed->size() <= CACHE_MAX_OBJECTS && sum <= CACHE_MAX_BYTES) return;
+  // Past the count budget the cache is trimmed whatever its bytes come to.
+  if (listed->size() <= CACHE_MAX_OBJECTS) {
+    std::uint64_t sum = 0;
+    for (const auto& [n, h] : *listed) sum = sat_add(sum, owned_bytes(*h, source_));
+    if (sum <= CACHE_MAX_BYTES) return;
+  }
   (void)object_cache_->remove_listed(*listed, num);
 }
 
