@@ -16,7 +16,23 @@ using structure::Dict;
 using structure::Object;
 using structure::ObjId;
 
+namespace {
+
+// Bytes that every decoding of text strings keeps as they are: ASCII without the
+// control bytes 0x18..0x1F, which PDFDocEncoding maps to accents. No byte-order mark
+// or high byte can occur in them.
+bool decodes_to_itself(std::string_view bytes) {
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x80 || (b >= 0x18 && b <= 0x1F)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string text_string(std::string_view bytes) {
+  if (decodes_to_itself(bytes)) return std::string(bytes);
   return folium_cos::object::PdfString{std::string(bytes), false}.to_text();
 }
 
@@ -80,6 +96,7 @@ std::optional<std::string> Inspector::text(const Dict& d, std::string_view key) 
   }
   std::string_view t = detail::trim_text(decoded);
   if (t.empty()) return std::nullopt;
+  if (t.size() == decoded.size()) return decoded;
   return std::string(t);
 }
 

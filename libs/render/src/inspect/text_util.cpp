@@ -69,6 +69,10 @@ bool trimmed(char32_t c) {
 }  // namespace
 
 std::string utf8_lossy(std::string_view bytes) {
+  // ASCII, by far the common case for names, is valid as it stands.
+  bool ascii = true;
+  for (const char ch : bytes) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+  if (ascii) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size());
   std::size_t at = 0;
