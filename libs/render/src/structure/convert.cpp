@@ -1,5 +1,6 @@
 // Object-layer objects into the structure model. Every byte is copied, so converted
-// objects outlive the document they came from.
+// objects outlive the document they came from. Values are built in place, where they
+// will live, rather than returned and moved up through every level of nesting.
 
 #include <variant>
 
@@ -9,61 +10,82 @@ namespace folium_render::structure {
 
 namespace cos = folium_cos::object;
 
-std::expected<Object, StructError> convert(const cos::Object& obj, std::uint32_t depth) {
-  if (depth > MAX_CONVERT_DEPTH) return std::unexpected(StructError::nesting_limit());
+namespace {
+
+bool dict_into(const cos::Dict& dict, std::uint32_t depth, Dict& out);
+
+// False only when the nesting limit is passed somewhere inside `obj`.
+bool object_into(const cos::Object& obj, std::uint32_t depth, Object& out) {
+  if (depth > MAX_CONVERT_DEPTH) return false;
   switch (obj.kind()) {
-    case cos::Object::Kind::Null: return Object(Null{});
-    case cos::Object::Kind::Boolean: return Object(std::get<bool>(obj.value));
-    case cos::Object::Kind::Integer: return Object(std::get<std::int64_t>(obj.value));
+    case cos::Object::Kind::Null: out.value.emplace<Null>(); return true;
+    case cos::Object::Kind::Boolean: out.value.emplace<bool>(std::get<bool>(obj.value)); return true;
+    case cos::Object::Kind::Integer:
+      out.value.emplace<std::int64_t>(std::get<std::int64_t>(obj.value));
+      return true;
     case cos::Object::Kind::Real:
-      return Object(static_cast<float>(std::get<double>(obj.value)));
+      out.value.emplace<float>(static_cast<float>(std::get<double>(obj.value)));
+      return true;
     case cos::Object::Kind::String: {
       const auto& s = *obj.as_string();
-      return Object(String{s.bytes, s.hex});
+      out.value.emplace<String>(String{s.bytes, s.hex});
+      return true;
     }
-    case cos::Object::Kind::Name: return Object(Name{std::string(*obj.as_name())});
+    case cos::Object::Kind::Name:
+      out.value.emplace<Name>(Name{std::string(*obj.as_name())});
+      return true;
     case cos::Object::Kind::Array: {
-      Array out;
-      out.reserve(obj.as_array()->size());
-      for (const auto& element : *obj.as_array()) {
-        auto c = convert(element, depth + 1);
-        if (!c) return std::unexpected(c.error());
-        out.push_back(std::move(*c));
+      const auto& elements = *obj.as_array();
+      Array& items = out.value.emplace<Array>();
+      items.reserve(elements.size());
+      for (const auto& element : elements) {
+        if (!object_into(element, depth + 1, items.emplace_back())) return false;
       }
-      return Object(std::move(out));
+      return true;
     }
-    case cos::Object::Kind::Dictionary: {
-      auto d = convert_dict(*obj.as_dict(), depth + 1);
-      if (!d) return std::unexpected(d.error());
-      return Object(std::move(*d));
-    }
+    case cos::Object::Kind::Dictionary:
+      return dict_into(*obj.as_dict(), depth + 1, out.value.emplace<Dict>());
     case cos::Object::Kind::Stream: {
       const auto& s = *obj.as_stream();
-      auto d = convert_dict(s.dict, depth + 1);
-      if (!d) return std::unexpected(d.error());
+      Stream& stream = out.value.emplace<Stream>();
+      if (!dict_into(s.dict, depth + 1, stream.dict)) return false;
       // An out-of-range data range reads as empty.
       auto bytes = s.data.slice();
-      Stream out{std::move(*d), std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
-      out.dict.set("Length", static_cast<std::int64_t>(out.data.size()));
-      return Object(std::move(out));
+      stream.data.assign(bytes.begin(), bytes.end());
+      stream.dict.set("Length", static_cast<std::int64_t>(stream.data.size()));
+      return true;
     }
     case cos::Object::Kind::Reference: {
       auto r = *obj.as_ref();
-      return Object(ObjId{r.num, r.gen});
+      out.value.emplace<ObjId>(ObjId{r.num, r.gen});
+      return true;
     }
   }
-  return Object(Null{});
+  out.value.emplace<Null>();
+  return true;
+}
+
+bool dict_into(const cos::Dict& dict, std::uint32_t depth, Dict& out) {
+  if (depth > MAX_CONVERT_DEPTH) return false;
+  out.reserve(dict.size());
+  // The object layer's dictionaries hold each key once, so every pair is new here.
+  for (const auto& [key, value] : dict) {
+    if (!object_into(value, depth + 1, out.append_new(key))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<Object, StructError> convert(const cos::Object& obj, std::uint32_t depth) {
+  Object out;
+  if (!object_into(obj, depth, out)) return std::unexpected(StructError::nesting_limit());
+  return out;
 }
 
 std::expected<Dict, StructError> convert_dict(const cos::Dict& dict, std::uint32_t depth) {
-  if (depth > MAX_CONVERT_DEPTH) return std::unexpected(StructError::nesting_limit());
   Dict out;
-  out.reserve(dict.size());
-  for (const auto& [key, value] : dict) {
-    auto c = convert(value, depth + 1);
-    if (!c) return std::unexpected(c.error());
-    out.set(key, std::move(*c));
-  }
+  if (!dict_into(dict, depth, out)) return std::unexpected(StructError::nesting_limit());
   return out;
 }
 

@@ -1,5 +1,7 @@
 #include "folium/render/structure/object.hpp"
 
+#include <tuple>
+
 namespace folium_render::structure {
 
 namespace {
@@ -70,7 +72,11 @@ void Dict::set(std::string_view key, Object value) {
     pairs_[*at].second = std::move(value);
     return;
   }
-  pairs_.emplace_back(std::string(key), std::move(value));
+  append_new(key) = std::move(value);
+}
+
+Object& Dict::append_new(std::string_view key) {
+  pairs_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
   if (index_) {
     index_->emplace(pairs_.back().first, pairs_.size() - 1);
   } else if (pairs_.size() > INDEX_FROM) {
@@ -78,6 +84,7 @@ void Dict::set(std::string_view key, Object value) {
     index_->reserve(pairs_.size() * 2);
     for (std::size_t i = 0; i < pairs_.size(); ++i) index_->emplace(pairs_[i].first, i);
   }
+  return pairs_.back().second;
 }
 
 bool operator==(const Dict& a, const Dict& b) { return a.pairs_ == b.pairs_; }

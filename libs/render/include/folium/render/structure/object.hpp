@@ -87,6 +87,9 @@ class Dict {
   void set(std::string_view key, Object value);
   // Makes room for `n` pairs, so that filling a dictionary of known size allocates once.
   void reserve(std::size_t n) { pairs_.reserve(n); }
+  // Appends `key` with a null value and gives that value to be filled in place; only for
+  // a caller that knows the key is not present yet (the keys of a dictionary it copies).
+  Object& append_new(std::string_view key);
 
   const std::vector<Pair>& pairs() const { return pairs_; }
   std::vector<Pair>::const_iterator begin() const { return pairs_.begin(); }
