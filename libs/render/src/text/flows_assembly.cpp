@@ -33,18 +33,17 @@ public:
             const std::uint64_t i = indices[k];
             if (i >= glyphs_.size() || taken_[i] != 0) continue;
             taken_[i] = 1;
-            TextGlyph g = std::move(glyphs_[i].glyph);
             // The capture device never hands over a box that is not finite; a glyph with one
             // would break every query's geometry, so it is left out here as well.
-            const Rect& r = g.rect;
+            const Rect& r = glyphs_[i].glyph.rect;
             if (!std::isfinite(r.x0) || !std::isfinite(r.y0) || !std::isfinite(r.x1) ||
                 !std::isfinite(r.y1)) {
                 continue;
             }
             const std::uint32_t offset = one_line ? 0 : rel[k];
             const std::uint64_t line = static_cast<std::uint64_t>(base) + offset;
-            page_.push(std::move(g), line > last_line ? last_line : static_cast<std::uint32_t>(line),
-                       bytes[k] != 0);
+            page_.push(std::move(glyphs_[i].glyph),
+                       line > last_line ? last_line : static_cast<std::uint32_t>(line), bytes[k] != 0);
         }
     }
 

@@ -19,6 +19,13 @@ std::size_t quarter_of(Vector2d d) noexcept {
 bool has_visible_char(std::string_view text) noexcept {
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // ASCII needs no decoding: only U+0000..U+001F and U+007F are control characters there.
+        const auto b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80) {
+            if (b > 0x1F && b != 0x7F) return true;
+            ++pos;
+            continue;
+        }
         if (!detail::is_control(detail::next_char(text, pos))) return true;
     }
     return false;
@@ -31,6 +38,10 @@ namespace {
 bool is_valid_utf8(std::string_view s) noexcept {
     std::size_t pos = 0;
     while (pos < s.size()) {
+        if (static_cast<unsigned char>(s[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
         const std::size_t before = pos;
         if (detail::next_char(s, pos) == detail::replacement_char && pos - before != 3) {
             return false;
