@@ -97,14 +97,30 @@ void TextDevice::glyph(const GlyphPaint& paint) {
     }
     double x0 = std::numeric_limits<double>::quiet_NaN();
     double y0 = x0, x1 = x0, y1 = x0;
-    for (const Pt& p : q) {
-        if (!std::isnan(p.x)) {
-            x0 = std::isnan(x0) ? p.x : std::min(x0, p.x);
-            x1 = std::isnan(x1) ? p.x : std::max(x1, p.x);
+    // v - v is 0 for a finite v and NaN otherwise, so the sum is 0 exactly when every corner is
+    // finite; then nothing needs passing over and plain minima and maxima in corner order give
+    // the same box.
+    double finite = 0.0;
+    for (const Pt& p : q) finite += (p.x - p.x) + (p.y - p.y);
+    if (finite == 0.0) {
+        x0 = x1 = q[0].x;
+        y0 = y1 = q[0].y;
+        for (std::size_t i = 1; i < 4; ++i) {
+            x0 = std::min(x0, q[i].x);
+            x1 = std::max(x1, q[i].x);
+            y0 = std::min(y0, q[i].y);
+            y1 = std::max(y1, q[i].y);
         }
-        if (!std::isnan(p.y)) {
-            y0 = std::isnan(y0) ? p.y : std::min(y0, p.y);
-            y1 = std::isnan(y1) ? p.y : std::max(y1, p.y);
+    } else {
+        for (const Pt& p : q) {
+            if (!std::isnan(p.x)) {
+                x0 = std::isnan(x0) ? p.x : std::min(x0, p.x);
+                x1 = std::isnan(x1) ? p.x : std::max(x1, p.x);
+            }
+            if (!std::isnan(p.y)) {
+                y0 = std::isnan(y0) ? p.y : std::min(y0, p.y);
+                y1 = std::isnan(y1) ? p.y : std::max(y1, p.y);
+            }
         }
     }
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
@@ -122,7 +138,13 @@ void TextDevice::glyph(const GlyphPaint& paint) {
     CapturedGlyph& captured = (span_ ? span_->glyphs : glyphs_).emplace_back();
     captured.direction = direction;
     captured.quarter = quarter_of(direction);
-    captured.glyph.text.assign(text);
+    // Almost every text is a character or two, which fits the string's own buffer; appending
+    // byte by byte there is cheaper than a general assignment.
+    if (text.size() <= 15) {
+        for (const char ch : text) captured.glyph.text.push_back(ch);
+    } else {
+        captured.glyph.text.assign(text);
+    }
     captured.glyph.rect = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
                            static_cast<float>(y1)};
     for (std::size_t i = 0; i < 4; ++i) {

@@ -144,12 +144,24 @@ std::uint64_t text_hash(const KeptGlyphs& kept, const Seg& run) noexcept {
         h ^= b;
         h *= 0x100000001b3ULL;
     };
+    // A zero byte only multiplies by the prime, so a length below 256 (always, in practice)
+    // is its low byte followed by one multiplication by the prime to the seventh power.
+    constexpr std::uint64_t prime7 = [] {
+        std::uint64_t p = 1;
+        for (int i = 0; i < 7; ++i) p *= 0x100000001b3ULL;
+        return p;
+    }();
     for (std::uint64_t k = run.start; k < run.end; ++k) {
         const std::string_view t = kept.texts[k];
         std::uint64_t len = t.size();
-        for (int i = 0; i < 8; ++i) {
-            eat(static_cast<unsigned char>(len & 0xFFU));
-            len >>= 8U;
+        if (len < 256) {
+            eat(static_cast<unsigned char>(len));
+            h *= prime7;
+        } else {
+            for (int i = 0; i < 8; ++i) {
+                eat(static_cast<unsigned char>(len & 0xFFU));
+                len >>= 8U;
+            }
         }
         for (const char ch : t) eat(static_cast<unsigned char>(ch));
     }

@@ -50,9 +50,14 @@ void sort_visible(const KeptGlyphs& kept, Scratch& s) {
         for (std::uint64_t k = s.visible[0].first; k < s.visible[0].second; ++k) {
             s.line.push_back(k);
         }
-        std::sort(s.line.begin(), s.line.end(), [&](std::uint64_t a, std::uint64_t b) {
+        // Glyphs are mostly drawn left to right already; the order is strict (ties go by
+        // position), so a list that is already in it needs no sorting.
+        const auto less = [&](std::uint64_t a, std::uint64_t b) {
             return by_x0_then_position(kept, a, b);
-        });
+        };
+        if (!std::is_sorted(s.line.begin(), s.line.end(), less)) {
+            std::sort(s.line.begin(), s.line.end(), less);
+        }
     }
 }
 
@@ -120,9 +125,9 @@ bool has_rtl(const KeptGlyphs& kept, std::uint64_t k) noexcept {
 
 void reverse_rtl(const KeptGlyphs& kept, Scratch& s) {
     const std::size_t n = s.line.size();
-    bool any = false;
-    for (const std::uint64_t k : s.line) any = any || has_rtl(kept, k);
-    if (!any) return;
+    std::uint8_t classes = 0;
+    for (const std::uint64_t k : s.line) classes |= kept.classes[k];
+    if ((classes & class_rtl) == 0) return;
     std::size_t k = 0;
     while (k < n) {
         if (!has_rtl(kept, s.line[k])) {
