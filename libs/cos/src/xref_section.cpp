@@ -72,10 +72,13 @@ std::expected<std::pair<Dict, bool>, CosError> read_table(parser::Lexer& lx, Xre
       auto offset = parse_offset(off_tok);
       std::uint16_t gen = parse_generation(gen_tok);
       std::uint32_t num = static_cast<std::uint32_t>(start + i);
+      // Numbers of a subsection ascend, so each new entry usually belongs at the end;
+      // the hint keeps that insertion from walking the tree. An entry already present
+      // (from a newer section) is kept either way.
       if (kind == "n" && offset) {
-        if (*offset != 0) entries.emplace(num, XrefEntry::in_use(gen, *offset));
+        if (*offset != 0) entries.emplace_hint(entries.end(), num, XrefEntry::in_use(gen, *offset));
       } else if (kind == "f") {
-        entries.emplace(num, XrefEntry::free(gen));
+        entries.emplace_hint(entries.end(), num, XrefEntry::free(gen));
       } else {
         return std::unexpected(CosError::syntax("bad xref entry", lx.pos));
       }

@@ -25,7 +25,29 @@ LazyStructure::LazyStructure(doc::Document document, Dict trailer,
       trailer_(std::move(trailer)),
       entries_(new Entry[numbers.size()]),
       entry_count_(numbers.size()) {
-  for (std::size_t i = 0; i < numbers.size(); ++i) entries_[i].num = numbers[i];
+  // The generation each object answers to: an edit's, else its cross-reference entry's
+  // (members of object streams always have generation 0). The numbers, the edits and
+  // the cross-reference table all ascend, so one merged walk finds every generation
+  // instead of one tree search per object. The document does not change under the view.
+  const auto& slots = document_.slots;
+  const auto& xref = document_.xref();
+  auto slot = slots.begin();
+  auto entry = xref.begin();
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const std::uint32_t num = numbers[i];
+    std::uint16_t gen = 0;
+    while (slot != slots.end() && slot->first < num) ++slot;
+    if (slot != slots.end() && slot->first == num) {
+      gen = slot->second.gen;
+    } else {
+      while (entry != xref.end() && entry->first < num) ++entry;
+      if (entry != xref.end() && entry->first == num) {
+        gen = entry->second.kind == doc::XrefEntry::Kind::Compressed ? 0 : entry->second.gen;
+      }
+    }
+    entries_[i].num = num;
+    entries_[i].gen = gen;
+  }
 }
 
 bool LazyStructure::encrypted() const {
@@ -39,19 +61,6 @@ std::expected<const Object*, StructError> LazyStructure::lookup(ObjId id) const 
                                   [](const Entry& e, std::uint32_t n) { return e.num < n; });
   if (entry == end || entry->num != id.num) return std::unexpected(StructError::not_found(id));
 
-  // The generation the object answers to: an edit's, else its cross-reference entry's
-  // (members of object streams always have generation 0). The document does not
-  // change under the view, so it is worked out once per entry.
-  if (!entry->gen_known) {
-    std::uint16_t current = 0;
-    if (auto slot = document_.slots.find(id.num); slot != document_.slots.end()) {
-      current = slot->second.gen;
-    } else if (auto xref = document_.xref_entry(id.num)) {
-      current = xref->kind == doc::XrefEntry::Kind::Compressed ? 0 : xref->gen;
-    }
-    entry->gen = current;
-    entry->gen_known = true;
-  }
   if (entry->gen != id.gen) return std::unexpected(StructError::not_found(id));
 
   // Marked loaded only once the attempt returns: an attempt that throws is made anew

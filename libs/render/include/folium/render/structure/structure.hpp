@@ -98,10 +98,9 @@ class LazyStructure final : public Structure {
 
  private:
   // The view is used by one thread, so an entry needs no lock: `loaded` says the
-  // object was tried once; `gen` is the generation it answers to, found on first use.
+  // object was tried once; `gen` is the generation it answers to.
   struct Entry {
     std::uint32_t num = 0;
-    bool gen_known = false;
     bool loaded = false;
     std::uint16_t gen = 0;
     std::optional<Object> object;
