@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "folium/cos/object.hpp"
+#include "text/utf8_chars.hpp"
 
 namespace folium_render::text {
 namespace {
@@ -79,7 +80,7 @@ void TextDevice::glyph(const GlyphPaint& paint) {
         }
     } else {
         text = *paint.text;
-        if (!span_ && !has_visible_char(text)) return;
+        if (!span_ && !detail::is_printable_ascii_char(text) && !has_visible_char(text)) return;
     }
     if (debug_) {
         debug_line(std::string(kind) + " " + quoted(text) + " transform=" + matrix_text(paint.transform) +

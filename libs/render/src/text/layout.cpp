@@ -244,6 +244,16 @@ void drop_repeated_runs(const KeptGlyphs& kept, std::vector<Seg>& runs) {
     runs.resize(k);
 }
 
+// The classes of a glyph's text; a single ASCII character, nearly every glyph, is looked at
+// here without a call: it is blank when it is white space and in no script class.
+std::uint8_t classes_of(std::string_view t) noexcept {
+    if (t.size() == 1) {
+        const auto b = static_cast<unsigned char>(t[0]);
+        if (b < 0x80) return (b == 0x20 || (b >= 0x09 && b <= 0x0D)) ? layout::class_blank : 0;
+    }
+    return layout::classify(t);
+}
+
 // The layout of the glyphs given by their boxes and texts (equal lengths). Each surviving
 // position p is written out as `source(p)`, so that a flow lands on page glyph indices
 // without a second pass.
@@ -261,7 +271,7 @@ void arrange_into(std::span<const Rect> rects, std::span<const std::string_view>
     for (const std::uint64_t i : kept_list) {
         kept.rects.push_back(rects[i]);
         kept.texts.push_back(texts[i]);
-        kept.classes.push_back(layout::classify(texts[i]));
+        kept.classes.push_back(classes_of(texts[i]));
     }
 
     std::vector<Seg> runs = build_runs(kept);

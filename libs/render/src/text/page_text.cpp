@@ -68,8 +68,10 @@ void PageText::reserve(std::size_t n) {
 bool PageText::push(TextGlyph glyph, std::uint32_t line, bool space_before) {
     // A glyph without a visible character would give queries nothing to show or select and
     // would break word and line handling (empty selections, zero-width words).
-    if (!has_visible_char(glyph.text)) return false;
-    if (!is_valid_utf8(glyph.text)) glyph.text = repaired_utf8(glyph.text);
+    if (!detail::is_printable_ascii_char(glyph.text)) {
+        if (!has_visible_char(glyph.text)) return false;
+        if (!is_valid_utf8(glyph.text)) glyph.text = repaired_utf8(glyph.text);
+    }
     if (glyph.rect.x0 > glyph.rect.x1) std::swap(glyph.rect.x0, glyph.rect.x1);
     if (glyph.rect.y0 > glyph.rect.y1) std::swap(glyph.rect.y0, glyph.rect.y1);
     if (!lines_.empty() && line < lines_.back()) line = lines_.back();

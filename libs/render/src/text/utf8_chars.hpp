@@ -89,6 +89,13 @@ void for_each_char(std::string_view s, F&& f) {
     return cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F);
 }
 
+/// A text of one printable ASCII character (U+0020..U+007E), which nearly every glyph has: it
+/// is valid UTF-8 and has a visible character, so neither needs a scan.
+[[nodiscard]] inline bool is_printable_ascii_char(std::string_view s) noexcept {
+    return s.size() == 1 && static_cast<unsigned char>(s[0]) >= 0x20 &&
+           static_cast<unsigned char>(s[0]) < 0x7F;
+}
+
 /// The Unicode White_Space characters.
 [[nodiscard]] inline constexpr bool is_white_space(char32_t cp) noexcept {
     return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 ||
