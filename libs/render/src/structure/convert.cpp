@@ -47,7 +47,7 @@ bool object_into(const cos::Object& obj, std::uint32_t depth, Object& out) {
       return dict_into(*obj.as_dict(), depth + 1, out.value.emplace<Dict>());
     case cos::Object::Kind::Stream: {
       const auto& s = *obj.as_stream();
-      Stream& stream = out.value.emplace<Stream>();
+      Stream& stream = *out.value.emplace<StreamBox>(Stream{}).get_mut();
       if (!dict_into(s.dict, depth + 1, stream.dict)) return false;
       // An out-of-range data range reads as empty.
       auto bytes = s.data.slice();

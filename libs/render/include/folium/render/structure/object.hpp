@@ -113,11 +113,39 @@ struct Stream {
   friend bool operator==(const Stream&, const Stream&) = default;
 };
 
+// A stream held out of line. Streams are few next to the names, numbers, arrays and
+// dictionaries of a document, so keeping their dictionary and data behind a pointer
+// keeps every other object, and with it every array and dictionary, smaller.
+// Copies are deep; only a moved-from box is empty.
+class StreamBox {
+ public:
+  explicit StreamBox(Stream s) : stream_(std::make_unique<Stream>(std::move(s))) {}
+  StreamBox(const StreamBox& other)
+      : stream_(other.stream_ ? std::make_unique<Stream>(*other.stream_) : nullptr) {}
+  StreamBox(StreamBox&&) noexcept = default;
+  StreamBox& operator=(const StreamBox& other) {
+    if (this != &other) *this = StreamBox(other);
+    return *this;
+  }
+  StreamBox& operator=(StreamBox&&) noexcept = default;
+
+  const Stream* get() const { return stream_.get(); }
+  Stream* get_mut() { return stream_.get(); }
+
+  friend bool operator==(const StreamBox& a, const StreamBox& b) {
+    if (!a.stream_ || !b.stream_) return a.stream_ == b.stream_;
+    return *a.stream_ == *b.stream_;
+  }
+
+ private:
+  std::unique_ptr<Stream> stream_;
+};
+
 // One object. Copies are deep.
 class Object {
  public:
   using Value =
-      std::variant<Null, bool, std::int64_t, float, Name, String, Array, Dict, Stream, ObjId>;
+      std::variant<Null, bool, std::int64_t, float, Name, String, Array, Dict, StreamBox, ObjId>;
   Value value;
 
   Object() = default;
@@ -135,7 +163,7 @@ class Object {
   Object(String v) : value(std::move(v)) {}    // NOLINT
   Object(Array v) : value(std::move(v)) {}     // NOLINT
   Object(Dict v) : value(std::move(v)) {}      // NOLINT
-  Object(Stream v) : value(std::move(v)) {}    // NOLINT
+  Object(Stream v) : value(StreamBox(std::move(v))) {}  // NOLINT
   Object(ObjId v) : value(v) {}                // NOLINT
 
   static Object name(std::string_view bytes) { return Object(Name{std::string(bytes)}); }
@@ -150,7 +178,10 @@ class Object {
   const String* as_string() const { return std::get_if<String>(&value); }
   const Array* as_array() const { return std::get_if<Array>(&value); }
   const Dict* as_dict() const { return std::get_if<Dict>(&value); }
-  const Stream* as_stream() const { return std::get_if<Stream>(&value); }
+  const Stream* as_stream() const {
+    const StreamBox* box = std::get_if<StreamBox>(&value);
+    return box ? box->get() : nullptr;
+  }
   const ObjId* as_ref() const { return std::get_if<ObjId>(&value); }
   // An Integer or a Real as a 32-bit float; else nothing.
   std::optional<float> as_number() const;
