@@ -96,23 +96,22 @@ void TextDevice::glyph(const GlyphPaint& paint) {
     } else {
         q = {apply(m, 0, -200), apply(m, w, -200), apply(m, w, 800), apply(m, 0, 800)};
     }
-    double x0 = std::numeric_limits<double>::quiet_NaN();
-    double y0 = x0, x1 = x0, y1 = x0;
-    // v - v is 0 for a finite v and NaN otherwise, so the sum is 0 exactly when every corner is
-    // finite; then nothing needs passing over and plain minima and maxima in corner order give
-    // the same box.
-    double finite = 0.0;
-    for (const Pt& p : q) finite += (p.x - p.x) + (p.y - p.y);
-    if (finite == 0.0) {
-        x0 = x1 = q[0].x;
-        y0 = y1 = q[0].y;
-        for (std::size_t i = 1; i < 4; ++i) {
-            x0 = std::min(x0, q[i].x);
-            x1 = std::max(x1, q[i].x);
-            y0 = std::min(y0, q[i].y);
-            y1 = std::max(y1, q[i].y);
-        }
-    } else {
+    // Plain minima and maxima in corner order already pass over a later corner that is not a
+    // number (every comparison with it is false); they differ from the rule only when the
+    // first corner is not a number, which leaves that bound not a number, and then the box is
+    // made again corner by corner.
+    double x0 = q[0].x;
+    double y0 = q[0].y;
+    double x1 = x0;
+    double y1 = y0;
+    for (std::size_t i = 1; i < 4; ++i) {
+        x0 = std::min(x0, q[i].x);
+        x1 = std::max(x1, q[i].x);
+        y0 = std::min(y0, q[i].y);
+        y1 = std::max(y1, q[i].y);
+    }
+    if (std::isnan(x0) || std::isnan(y0)) {
+        x0 = y0 = x1 = y1 = std::numeric_limits<double>::quiet_NaN();
         for (const Pt& p : q) {
             if (!std::isnan(p.x)) {
                 x0 = std::isnan(x0) ? p.x : std::min(x0, p.x);

@@ -74,14 +74,36 @@ bool usable(int ucs) {
     return ucs >= 0 && ucs != 0xFFFD && ucs <= 0x10FFFF && !(ucs >= 0xD800 && ucs <= 0xDFFF);
 }
 
-void take_glyph(Capture* c, const fz_text_span* span, int i, fz_matrix ctm, double width,
-                bool type3) noexcept {
+void note_fault(Capture* c) noexcept {
+    try {
+        if (c->fault->empty()) *c->fault = raster::panic_message(std::current_exception());
+    } catch (...) {
+    }
+}
+
+// Fills in the parts of the paint record that every glyph of `span` shares, so that each
+// glyph only sets its text, origin and width. False (with the fault noted) when the record
+// could not be made.
+bool start_span(Capture* c, const fz_text_span* span, fz_matrix ctm, bool type3) noexcept {
+    try {
+        if (c->paint == nullptr) c->paint = new GlyphPaint;
+    } catch (...) {
+        note_fault(c);
+        return false;
+    }
+    GlyphPaint& paint = *c->paint;
+    paint.type3 = type3;
+    paint.vertical = span->wmode != 0;
+    const fz_matrix trm = span->trm;
+    paint.glyph_transform = {trm.a / 1000.0, trm.b / 1000.0, trm.c / 1000.0, trm.d / 1000.0, 0.0, 0.0};
+    paint.transform = {ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
+    return true;
+}
+
+void take_glyph(Capture* c, const fz_text_span* span, int i, double width) noexcept {
     try {
         const fz_text_item& item = span->items[i];
-        if (c->paint == nullptr) c->paint = new GlyphPaint;
         GlyphPaint& paint = *c->paint;
-        paint.type3 = type3;
-        paint.vertical = span->wmode != 0;
         if (usable(item.ucs)) {
             if (!paint.text) paint.text.emplace();
             std::string& text = *paint.text;
@@ -94,17 +116,12 @@ void take_glyph(Capture* c, const fz_text_span* span, int i, fz_matrix ctm, doub
         } else {
             paint.text.reset();
         }
-        const fz_matrix trm = span->trm;
-        paint.glyph_transform = {trm.a / 1000.0, trm.b / 1000.0, trm.c / 1000.0,
-                                 trm.d / 1000.0, item.x,         item.y};
-        paint.transform = {ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
+        paint.glyph_transform[4] = item.x;
+        paint.glyph_transform[5] = item.y;
         paint.width = width;
         c->device->glyph(paint);
     } catch (...) {
-        try {
-            if (c->fault->empty()) *c->fault = raster::panic_message(std::current_exception());
-        } catch (...) {
-        }
+        note_fault(c);
     }
 }
 
@@ -125,12 +142,13 @@ void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm
     auto* c = reinterpret_cast<Capture*>(dev);
     for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
         const bool type3 = span->font != nullptr && span->font->t3procs != nullptr;
+        if (!c->fault->empty() || !start_span(c, span, ctm, type3)) return;
         for (int i = 0; i < span->len; ++i) {
             if (!c->fault->empty()) return;
             const fz_text_item& item = span->items[i];
             if (item.gid < 0) continue;
             const double width = cached_width(ctx, c, span->font, item.gid, span->wmode, type3);
-            take_glyph(c, span, i, ctm, width, type3);
+            take_glyph(c, span, i, width);
         }
     }
 }
