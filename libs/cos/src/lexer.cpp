@@ -241,7 +241,10 @@ std::expected<Object, CosError> Lexer::hex_string() {
 
 std::string Lexer::name_body() {
   const std::size_t n = input.size();
-  std::string out;
+  // The run up to the first escape (usually the whole name) is copied at once.
+  const std::size_t begin = pos;
+  while (pos < n && regular_byte(input[pos]) && input[pos] != '#') ++pos;
+  std::string out(reinterpret_cast<const char*>(input.data()) + begin, pos - begin);
   while (pos < n && regular_byte(input[pos])) {
     const std::uint8_t b = input[pos];
     if (b == '#' && pos + 2 < n) {
@@ -259,6 +262,75 @@ std::string Lexer::name_body() {
   return out;
 }
 
+namespace {
+
+// The value of a token of 1 to 18 plain digits (always within 64 bits), or -1 when the
+// regular bytes at `at` are anything else.
+std::int64_t plain_digits(std::span<const std::uint8_t> input, std::size_t at, std::size_t& end) {
+  constexpr std::size_t MAX_PLAIN = 18;
+  const std::size_t n = input.size();
+  std::size_t p = at;
+  std::int64_t v = 0;
+  while (p < n && p - at < MAX_PLAIN && is_digit(input[p])) {
+    v = v * 10 + (input[p] - '0');
+    ++p;
+  }
+  if (p == at || (p < n && regular_byte(input[p]))) return -1;
+  end = p;
+  return v;
+}
+
+// A non-negative integer just read, ending at the lexer's position: the object number of
+// "N G R" when a generation and R follow, else the integer itself.
+void unsigned_or_reference(Lexer& lx, std::int64_t v, Object& out) {
+  const std::size_t after = lx.pos;
+  lx.skip_ws();
+  const std::size_t n = lx.input.size();
+  if (lx.pos < n && is_digit(lx.input[lx.pos])) {
+    // The generation token: the run of regular bytes, which must all be digits.
+    const std::size_t begin = lx.pos;
+    bool all_digits = true;
+    while (lx.pos < n && regular_byte(lx.input[lx.pos])) {
+      all_digits = all_digits && is_digit(lx.input[lx.pos]);
+      ++lx.pos;
+    }
+    const std::string_view g(reinterpret_cast<const char*>(lx.input.data()) + begin,
+                             lx.pos - begin);
+    if (all_digits && lx.eat_keyword("R") && v <= 0xFFFFFFFFLL) {
+      // A generation too large for 32 bits reads as 0; one that fits is capped.
+      const auto big = detail::parse_u64_digits(g);
+      std::uint64_t gen = (big && *big <= 0xFFFFFFFFULL) ? *big : 0;
+      if (gen > 0xFFFF) gen = 0xFFFF;
+      out.value.emplace<ObjRef>(ObjRef{static_cast<std::uint32_t>(v), static_cast<std::uint16_t>(gen)});
+      return;
+    }
+  }
+  lx.pos = after;
+  out.value.emplace<std::int64_t>(v);
+}
+
+// Reads the commonest values, a name or a plain non-negative integer (or the reference
+// it starts), straight into `out` at `depth`, without the general object path. False,
+// consuming nothing, for anything else; the general path then reads it.
+bool simple_value_into(Lexer& lx, std::size_t depth, Object& out) {
+  if (depth > MAX_DEPTH || lx.pos >= lx.input.size()) return false;
+  const std::uint8_t b = lx.input[lx.pos];
+  if (b == '/') {
+    ++lx.pos;
+    out.value.emplace<Name>(Name{lx.name_body()});
+    return true;
+  }
+  if (!is_digit(b)) return false;
+  std::size_t end = 0;
+  const std::int64_t v = plain_digits(lx.input, lx.pos, end);
+  if (v < 0) return false;
+  lx.pos = end;
+  unsigned_or_reference(lx, v, out);
+  return true;
+}
+
+}  // namespace
+
 std::expected<Object, CosError> Lexer::array_body(std::size_t depth) {
   // Most arrays are rectangles, matrices and short lists: room for four up front saves
   // the first few regrowths.
@@ -271,6 +343,8 @@ std::expected<Object, CosError> Lexer::array_body(std::size_t depth) {
       ++pos;
       return Object(std::move(items));
     }
+    if (simple_value_into(*this, depth + 1, items.emplace_back())) continue;
+    items.pop_back();
     const std::size_t before = pos;
     auto item = object_depth(depth + 1);
     if (item) {
@@ -296,22 +370,21 @@ std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
   // the order and the last-value-wins rule stay those of Dict::set.
   constexpr std::size_t INDEX_FROM = 32;
   std::unordered_set<std::string> seen;
-  auto store = [&](std::string key, Object value) {
+  // The value slot for `key`: the existing pair's, or a new pair's at the end. The
+  // caller fills it, which is Dict::set's last-value-wins rule.
+  auto slot = [&](std::string key) -> Object& {
     if (d.size() < INDEX_FROM) {
-      if (Object* existing = d.get_mut(key)) {
-        *existing = std::move(value);
-      } else {
-        d.append_new(std::move(key), std::move(value));
-      }
+      if (Object* existing = d.get_mut(key)) return *existing;
+      d.append_new(std::move(key), Object());
       if (d.size() == INDEX_FROM)
         for (const auto& [k, v] : d) seen.insert(k);
-      return;
+      return d.pairs_.back().second;
     }
     if (seen.insert(key).second) {
-      d.append_new(std::move(key), std::move(value));
-    } else {
-      d.set(key, std::move(value));
+      d.append_new(std::move(key), Object());
+      return d.pairs_.back().second;
     }
+    return *d.get_mut(key);
   };
   auto at_close = [&] { return pos + 1 < n && input[pos] == '>' && input[pos + 1] == '>'; };
   while (true) {
@@ -327,12 +400,16 @@ std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
       skip_ws();
       if (at_close()) {
         // A key without a value before the end reads as null.
-        store(std::move(key), Object());
+        slot(std::move(key)) = Object();
         continue;
       }
+      // Reading a value never touches the dictionary, so the slot stays valid; a value
+      // that fails fails the whole dictionary.
+      Object& target = slot(std::move(key));
+      if (simple_value_into(*this, depth + 1, target)) continue;
       auto value = object_depth(depth + 1);
       if (!value) return std::unexpected(std::move(value.error()));
-      store(std::move(key), std::move(*value));
+      target = std::move(*value);
       continue;
     }
     // Stray bytes where a key belongs are read as an object and dropped.
@@ -342,60 +419,14 @@ std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
   }
 }
 
-namespace {
-
-// The value of a token of 1 to 18 plain digits (always within 64 bits), or -1 when the
-// regular bytes at `at` are anything else.
-std::int64_t plain_digits(std::span<const std::uint8_t> input, std::size_t at, std::size_t& end) {
-  constexpr std::size_t MAX_PLAIN = 18;
-  const std::size_t n = input.size();
-  std::size_t p = at;
-  std::int64_t v = 0;
-  while (p < n && p - at < MAX_PLAIN && is_digit(input[p])) {
-    v = v * 10 + (input[p] - '0');
-    ++p;
-  }
-  if (p == at || (p < n && regular_byte(input[p]))) return -1;
-  end = p;
-  return v;
-}
-
-// A non-negative integer just read, ending at the lexer's position: the object number of
-// "N G R" when a generation and R follow, else the integer itself.
-Object unsigned_or_reference(Lexer& lx, std::int64_t v) {
-  const std::size_t after = lx.pos;
-  lx.skip_ws();
-  const std::size_t n = lx.input.size();
-  if (lx.pos < n && is_digit(lx.input[lx.pos])) {
-    // The generation token: the run of regular bytes, which must all be digits.
-    const std::size_t begin = lx.pos;
-    bool all_digits = true;
-    while (lx.pos < n && regular_byte(lx.input[lx.pos])) {
-      all_digits = all_digits && is_digit(lx.input[lx.pos]);
-      ++lx.pos;
-    }
-    const std::string_view g(reinterpret_cast<const char*>(lx.input.data()) + begin,
-                             lx.pos - begin);
-    if (all_digits && lx.eat_keyword("R") && v <= 0xFFFFFFFFLL) {
-      // A generation too large for 32 bits reads as 0; one that fits is capped.
-      const auto big = detail::parse_u64_digits(g);
-      std::uint64_t gen = (big && *big <= 0xFFFFFFFFULL) ? *big : 0;
-      if (gen > 0xFFFF) gen = 0xFFFF;
-      return Object(ObjRef{static_cast<std::uint32_t>(v), static_cast<std::uint16_t>(gen)});
-    }
-  }
-  lx.pos = after;
-  return Object(v);
-}
-
-}  // namespace
-
 std::expected<Object, CosError> Lexer::number() {
   // Most numbers in real files are short runs of plain digits: read those directly.
   std::size_t plain_end = 0;
   if (const std::int64_t plain = plain_digits(input, pos, plain_end); plain >= 0) {
     pos = plain_end;
-    return unsigned_or_reference(*this, plain);
+    Object out;
+    unsigned_or_reference(*this, plain, out);
+    return out;
   }
 
   const std::size_t begin = pos;
@@ -415,7 +446,9 @@ std::expected<Object, CosError> Lexer::number() {
 
   if (const auto v = detail::parse_i64(unsigned_part)) {
     if (*v < 0) return Object(*v);
-    return unsigned_or_reference(*this, *v);
+    Object out;
+    unsigned_or_reference(*this, *v, out);
+    return out;
   }
 
   if (detail::float_prefix_len(t) == t.size()) return Object(detail::float_value(t));
