@@ -63,6 +63,8 @@ Inspector::Inspector(const structure::Structure& source)
 }
 
 const Object& Inspector::resolve(const Object& obj) const {
+  // Most entries are direct values: nothing to follow.
+  if (!obj.as_ref()) return obj;
   auto followed = source_->dereference(obj);
   return followed ? *followed->object : obj;
 }

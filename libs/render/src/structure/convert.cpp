@@ -39,6 +39,21 @@ bool object_into(const cos::Object& obj, std::uint32_t depth, Object& out) {
       Array& items = out.value.emplace<Array>();
       items.reserve(elements.size());
       for (const auto& element : elements) {
+        // Numbers and references, most of any array, are made in place at once.
+        if (depth + 1 <= MAX_CONVERT_DEPTH) {
+          if (const auto* i = std::get_if<std::int64_t>(&element.value)) {
+            items.emplace_back(*i);
+            continue;
+          }
+          if (const auto* r = std::get_if<double>(&element.value)) {
+            items.emplace_back(static_cast<float>(*r));
+            continue;
+          }
+          if (const auto* ref = std::get_if<cos::ObjRef>(&element.value)) {
+            items.emplace_back(ObjId{ref->num, ref->gen});
+            continue;
+          }
+        }
         if (!object_into(element, depth + 1, items.emplace_back())) return false;
       }
       return true;
