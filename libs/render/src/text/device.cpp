@@ -1,5 +1,6 @@
 #include "folium/render/text/device.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -151,6 +152,14 @@ void TextDevice::glyph(const GlyphPaint& paint) {
         captured.glyph.quad[i] = {static_cast<float>(q[i].x), static_cast<float>(q[i].y)};
     }
     captured.glyph.dir = {static_cast<float>(direction.x), static_cast<float>(direction.y)};
+}
+
+void TextDevice::reserve(std::size_t count) {
+    std::vector<CapturedGlyph>& list = span_ ? span_->glyphs : glyphs_;
+    if (count > list.max_size() - list.size()) return;
+    const std::size_t needed = list.size() + count;
+    if (needed <= list.capacity()) return;
+    list.reserve(std::max(needed, std::min(list.max_size() / 2, list.capacity()) * 2));
 }
 
 TextDevice::Mark TextDevice::mark() const noexcept {

@@ -140,6 +140,18 @@ double cached_width(fz_context* ctx, Capture* c, fz_font* font, int gid, int wmo
 
 void capture(fz_context* ctx, fz_device* dev, const fz_text* text, fz_matrix ctm) {
     auto* c = reinterpret_cast<Capture*>(dev);
+    // Room for every item of the text at once (characters beyond a glyph's first count too, so
+    // this may be a little more than is captured).
+    std::size_t items = 0;
+    for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
+        if (span->len > 0) items += static_cast<std::size_t>(span->len);
+    }
+    try {
+        c->device->reserve(items);
+    } catch (...) {
+        note_fault(c);
+        return;
+    }
     for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
         const bool type3 = span->font != nullptr && span->font->t3procs != nullptr;
         if (!c->fault->empty() || !start_span(c, span, ctm, type3)) return;

@@ -38,6 +38,11 @@ class TextDevice {
 public:
     /// One painted glyph.
     void glyph(const GlyphPaint& paint);
+    /// Makes room for `count` more glyphs in the list the next glyphs go to, so that a text
+    /// object of many glyphs is captured without the list moving its glyphs as it grows.
+    /// Growth stays geometric, so calling it for every text object costs no more than letting
+    /// the list grow by itself.
+    void reserve(std::size_t count);
     /// A BMC or BDC operator.
     void begin_marked_content() noexcept;
     /// A BDC whose properties carry /ActualText, after its `begin_marked_content`.
