@@ -171,6 +171,23 @@ std::uint64_t ObjStm::budget_size() const {
   return sat_add(sat_add(reserved, reserved) * 8, data ? data->size() : 0);
 }
 
+namespace {
+
+// Numbers, names, references, booleans and null own nothing that the budget counts.
+bool may_own_bytes(const Object& obj) {
+  switch (obj.kind()) {
+    case Object::Kind::String:
+    case Object::Kind::Array:
+    case Object::Kind::Dictionary:
+    case Object::Kind::Stream:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 std::uint64_t owned_bytes(const Object& obj, const bytes::Buffer& source, std::size_t depth) {
   if (depth >= 5) return 0;
   switch (obj.kind()) {
@@ -178,12 +195,16 @@ std::uint64_t owned_bytes(const Object& obj, const bytes::Buffer& source, std::s
       return obj.as_string()->bytes.size();
     case Object::Kind::Array: {
       std::uint64_t sum = 0;
-      for (const auto& e : *obj.as_array()) sum = sat_add(sum, owned_bytes(e, source, depth + 1));
+      for (const auto& e : *obj.as_array()) {
+        if (may_own_bytes(e)) sum = sat_add(sum, owned_bytes(e, source, depth + 1));
+      }
       return sum;
     }
     case Object::Kind::Dictionary: {
       std::uint64_t sum = 0;
-      for (const auto& [k, v] : *obj.as_dict()) sum = sat_add(sum, owned_bytes(v, source, depth + 1));
+      for (const auto& [k, v] : *obj.as_dict()) {
+        if (may_own_bytes(v)) sum = sat_add(sum, owned_bytes(v, source, depth + 1));
+      }
       return sum;
     }
     case Object::Kind::Stream: {
