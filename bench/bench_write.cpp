@@ -4,11 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,8 +15,6 @@
 
 #include "folium/cos/document.hpp"
 #include "folium/cos/writer.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -93,14 +90,16 @@ void BM_PlainCopy100MB(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCopy100MB)->Unit(benchmark::kMillisecond);
 
+void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 void BM_FileCopy100MB(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path();
   const auto from = dir / "folium-bench-write-src.pdf";
   const auto to = dir / "folium-bench-write-dst.pdf";
-  {
-    std::ofstream f(from, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(big_file().data()), static_cast<std::streamsize>(big_file().size()));
-  }
+  write_bytes(from, big_file());
   for (auto _ : state) {
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
   }
@@ -137,34 +136,31 @@ void BM_FullRewrite100kObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRewrite100kObjects)->Unit(benchmark::kMillisecond);
 
-// qpdf on the same file, as a process: wall time and the child's peak memory.
+// qpdf on the same file, as a process: wall time and its peak memory. GNU time reports the
+// peak: a child started by this process would carry this process's own peak over to its own.
 void BM_QpdfObjectStreams100kObjects(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path();
   const auto in = dir / "folium-bench-items.pdf";
   const auto out = dir / "folium-bench-items-qpdf.pdf";
-  {
-    std::ofstream f(in, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(items_file().data()), static_cast<std::streamsize>(items_file().size()));
-  }
-  const std::string in_path = in.string();
-  const std::string out_path = out.string();
+  write_bytes(in, items_file());
+  const std::string command = "/usr/bin/time -f '%M' qpdf --object-streams=generate " + in.string() + " " +
+                              out.string() + " 2>&1";
   double peak = 0;
   for (auto _ : state) {
-    char* argv[] = {const_cast<char*>("qpdf"), const_cast<char*>("--object-streams=generate"),
-                    const_cast<char*>(in_path.c_str()), const_cast<char*>(out_path.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "qpdf", nullptr, nullptr, argv, environ) != 0) {
+    std::FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) {
       state.SkipWithError("qpdf did not start");
       break;
     }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::string said;
+    char buffer[256];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) said.append(buffer, n);
+    if (pclose(p) != 0) {
       state.SkipWithError("qpdf failed");
       break;
     }
-    peak = peak_megabytes(usage);
+    peak = std::strtod(said.c_str(), nullptr) / 1024.0;
   }
   state.counters["peak_MB"] = peak;
   std::filesystem::remove(in);

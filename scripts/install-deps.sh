@@ -18,6 +18,8 @@ PACKAGES=(
   # outside judges used by the tests
   libharfbuzz-bin
   qpdf mupdf-tools poppler-utils openssl
+  # peak memory of an outside tool in the benchmarks
+  time
   # JSON (the single-instance requests; the tests read qpdf's JSON with it too)
   nlohmann-json3-dev
 )
