@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "folium/cos/parser.hpp"
+#include "folium/cos/utf8.hpp"
 #include "folium/testing/tools.hpp"
 
 using namespace folium_cos;
@@ -20,19 +21,8 @@ std::string lower_hex(std::string_view bytes) {
   return out;
 }
 
-void append_utf8(std::string& out, unsigned c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
+// qpdf writes the bytes of names as they are, which need not be UTF-8, so its JSON is read
+// by hand rather than by a JSON parser.
 // The content of a JSON string literal (the text between its quotes).
 std::string json_unescape(std::string_view s) {
   std::string out;
@@ -49,7 +39,7 @@ std::string json_unescape(std::string_view s) {
       case 'b': out.push_back('\b'); break;
       case 'f': out.push_back('\f'); break;
       case 'u':
-        append_utf8(out, static_cast<unsigned>(std::stoul(std::string(s.substr(i + 1, 4)), nullptr, 16)));
+        folium_cos::utf8::append_utf8(out, static_cast<char32_t>(std::stoul(std::string(s.substr(i + 1, 4)), nullptr, 16)));
         i += 4;
         break;
       default: out.push_back(e);
