@@ -70,6 +70,18 @@ bool needs_unicode_escape(char32_t c) {
          u_hasBinaryProperty(uc, UCHAR_GRAPHEME_EXTEND);
 }
 
+// `c` in hexadecimal with the given digits, at least `width` of them.
+std::string hex_digits(char32_t c, const char* digits, std::size_t width) {
+  std::string hex;
+  std::uint32_t v = c;
+  do {
+    hex.insert(hex.begin(), digits[v & 15]);
+    v >>= 4;
+  } while (v);
+  while (hex.size() < width) hex.insert(hex.begin(), '0');
+  return hex;
+}
+
 std::string escaped(char32_t c) {
   switch (c) {
     case 0: return "\\0";
@@ -81,32 +93,13 @@ std::string escaped(char32_t c) {
     case '\'': return "\\'";
     default: break;
   }
-  static const char* digits = "0123456789abcdef";
-  if (needs_unicode_escape(c)) {
-    std::string hex;
-    std::uint32_t v = c;
-    do {
-      hex.insert(hex.begin(), digits[v & 15]);
-      v >>= 4;
-    } while (v);
-    return "\\u{" + hex + "}";
-  }
+  if (needs_unicode_escape(c)) return "\\u{" + hex_digits(c, "0123456789abcdef", 1) + "}";
   std::string out;
   utf::append_utf8(out, c);
   return out;
 }
 
-std::string upper_hex4(char32_t c) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string hex;
-  std::uint32_t v = c;
-  do {
-    hex.insert(hex.begin(), digits[v & 15]);
-    v >>= 4;
-  } while (v);
-  while (hex.size() < 4) hex.insert(hex.begin(), '0');
-  return hex;
-}
+std::string upper_hex4(char32_t c) { return hex_digits(c, "0123456789ABCDEF", 4); }
 
 }  // namespace
 
