@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "folium/testing/pdf_writer.hpp"
+
 namespace render_tests {
 
 /// One page: its content stream and extra entries of its dictionary.
@@ -36,23 +38,7 @@ public:
     void set(int number, const std::string& body) { objects_[number - 1] = body; }
 
     /// The file with `root` as the catalog.
-    std::string finish(int root) const {
-        std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-        std::vector<std::size_t> offsets;
-        for (std::size_t i = 0; i < objects_.size(); ++i) {
-            offsets.push_back(out.size());
-            out += std::to_string(i + 1) + " 0 obj\n" + objects_[i] + "\nendobj\n";
-        }
-        const std::size_t xref = out.size();
-        out += "xref\n0 " + std::to_string(objects_.size() + 1) + "\n0000000000 65535 f \n";
-        for (std::size_t offset : offsets) {
-            std::string n = std::to_string(offset);
-            out += std::string(10 - n.size(), '0') + n + " 00000 n \n";
-        }
-        out += "trailer\n<< /Size " + std::to_string(objects_.size() + 1) + " /Root " +
-               std::to_string(root) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-        return out;
-    }
+    std::string finish(int root) const { return folium_testing::write_pdf(objects_, root); }
 
 private:
     std::vector<std::string> objects_;
