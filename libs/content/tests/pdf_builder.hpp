@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "folium/testing/pdf_writer.hpp"
 
 namespace folium_test_pdf {
 
@@ -25,23 +26,7 @@ class PdfBuilder {
   }
 
   // The whole file with `root` as the catalog.
-  std::string build(int root) const {
-    std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < bodies_.size(); ++i) {
-      offsets.push_back(out.size());
-      out += std::to_string(i + 1) + " 0 obj\n" + bodies_[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(bodies_.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t off : offsets) {
-      std::string num = std::to_string(off);
-      out += std::string(10 - num.size(), '0') + num + " 00000 n \n";
-    }
-    out += "trailer\n<< /Size " + std::to_string(bodies_.size() + 1) + " /Root " +
-           std::to_string(root) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return out;
-  }
+  std::string build(int root) const { return folium_testing::write_pdf(bodies_, root); }
 
  private:
   std::vector<std::string> bodies_;

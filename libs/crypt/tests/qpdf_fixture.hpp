@@ -12,6 +12,7 @@
 #include "folium/crypt/security_handler.hpp"
 #include "folium/testing/tools.hpp"
 #include "hex.hpp"
+#include "folium/testing/pdf_writer.hpp"
 
 namespace crypt_test {
 
@@ -26,21 +27,7 @@ inline std::string minimal_pdf() {
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
       "<< /Length " + std::to_string(CONTENT.size()) + " >>\nstream\n" + CONTENT + "\nendstream",
   };
-  std::string pdf = "%PDF-1.7\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t off : offsets) {
-    std::string n = std::to_string(off);
-    pdf += std::string(10 - n.size(), '0') + n + " 00000 n \n";
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return folium_testing::write_pdf(objects, 1);
 }
 
 // One encrypted fixture: the file, its dictionary and ID as qpdf reports them.

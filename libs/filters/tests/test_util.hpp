@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "folium/testing/pdf_writer.hpp"
 
 namespace filters_test {
 
@@ -82,21 +83,7 @@ class LsbBitWriter {
 // A minimal one-page PDF with a correct cross-reference table; `bodies` are the
 // objects from number 1 on, and object 1 must be the catalog.
 inline std::string make_pdf(const std::vector<std::string>& bodies) {
-  std::string pdf = "%PDF-1.7\n";
-  std::vector<std::size_t> offsets;
-  for (const std::string& body : bodies) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t off : offsets) {
-    std::string num = std::to_string(off);
-    pdf += std::string(10 - num.size(), '0') + num + " 00000 n \n";
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return folium_testing::write_pdf(bodies, 1);
 }
 
 }  // namespace filters_test

@@ -12,6 +12,7 @@
 #include "folium/fonts/metrics.hpp"
 #include "folium/testing/tools.hpp"
 #include "font_fixtures.hpp"
+#include "folium/testing/pdf_writer.hpp"
 
 namespace fp = folium_fonts::pdf;
 using folium_cos::object::Object;
@@ -50,23 +51,7 @@ struct PdfBuilder {
     bodies[num - 1] = text;
     doc.put(num, pdf(text));
   }
-  std::string file() const {
-    std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-      offsets.push_back(out.size());
-      out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-    for (const auto off : offsets) {
-      std::string n = std::to_string(off);
-      out += std::string(10 - n.size(), '0') + n + " 00000 n \n";
-    }
-    out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return out;
-  }
+  std::string file() const { return folium_testing::write_pdf(bodies, 1); }
 };
 
 std::string hex(const std::string& bytes) {
