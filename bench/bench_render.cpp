@@ -4,18 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
-#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "folium/platform/memory.hpp"
 #include "folium/render/raster/renderer.hpp"
+#include "folium/testing/bench_tools.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace {
@@ -120,20 +118,6 @@ std::string temp_file(const std::string& name, const std::string& bytes) {
     return path;
 }
 
-// Runs `command` through the shell (every part of it is ours) and gives its output and its
-// wall time in seconds; nothing when it could not run or failed.
-std::optional<std::pair<std::string, double>> run(const std::string& command) {
-    const auto start = std::chrono::steady_clock::now();
-    std::FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return std::nullopt;
-    std::string out;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    if (pclose(p) != 0) return std::nullopt;
-    return std::make_pair(out, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-}
-
 // mutool's own timing of `pages` renders of page 1 (its "total N ms" line), so process
 // start-up is not counted; seconds per page.
 void mutool_at(benchmark::State& state, const std::string& pdf) {
@@ -144,13 +128,13 @@ void mutool_at(benchmark::State& state, const std::string& pdf) {
     const std::string command = "mutool draw -q -s t -r " + std::to_string(state.range(0)) + " -c rgba " + path +
                                 " " + list + " 2>&1";
     for (auto _ : state) {
-        const auto out = run(command);
-        const std::size_t at = out ? out->first.find("total ") : std::string::npos;
+        const auto out = folium_testing::run_command(command);
+        const std::size_t at = out ? out->out.find("total ") : std::string::npos;
         if (at == std::string::npos) {
             state.SkipWithError("mutool draw did not run");
             break;
         }
-        state.SetIterationTime(std::strtod(out->first.c_str() + at + 6, nullptr) / 1000.0 / pages);
+        state.SetIterationTime(std::strtod(out->out.c_str() + at + 6, nullptr) / 1000.0 / pages);
     }
 }
 
@@ -174,13 +158,13 @@ void BM_PdftotextTextPage(benchmark::State& state) {
     const std::string one_path = temp_file("one.pdf", page);
     const std::string many_path = temp_file("many.pdf", many);
     for (auto _ : state) {
-        const auto one = run("pdftotext -q " + one_path + " -");
-        const auto all = run("pdftotext -q " + many_path + " -");
+        const auto one = folium_testing::run_command("pdftotext -q " + one_path + " -");
+        const auto all = folium_testing::run_command("pdftotext -q " + many_path + " -");
         if (!one || !all) {
             state.SkipWithError("pdftotext did not run");
             break;
         }
-        state.SetIterationTime(std::max(all->second - one->second, 0.0) / (copies - 1));
+        state.SetIterationTime(std::max(all->seconds - one->seconds, 0.0) / (copies - 1));
     }
 }
 BENCHMARK(BM_PdftotextTextPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

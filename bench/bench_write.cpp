@@ -15,6 +15,7 @@
 
 #include "folium/cos/document.hpp"
 #include "folium/cos/writer.hpp"
+#include "folium/testing/bench_tools.hpp"
 
 namespace {
 
@@ -147,20 +148,12 @@ void BM_QpdfObjectStreams100kObjects(benchmark::State& state) {
                               out.string() + " 2>&1";
   double peak = 0;
   for (auto _ : state) {
-    std::FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) {
-      state.SkipWithError("qpdf did not start");
-      break;
-    }
-    std::string said;
-    char buffer[256];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) said.append(buffer, n);
-    if (pclose(p) != 0) {
+    const auto said = folium_testing::run_command(command);
+    if (!said) {
       state.SkipWithError("qpdf failed");
       break;
     }
-    peak = std::strtod(said.c_str(), nullptr) / 1024.0;
+    peak = std::strtod(said->out.c_str(), nullptr) / 1024.0;
   }
   state.counters["peak_MB"] = peak;
   std::filesystem::remove(in);
