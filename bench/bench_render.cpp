@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,22 +107,10 @@ BENCHMARK(BM_ExtractTextPage)->Unit(benchmark::kMillisecond);
 // The outside judges on the same pages, so that both sides print beside each other. Skipped
 // when the tool is not installed.
 
-// A folder of its own under /tmp holding `name` with `bytes`; its path.
-std::string temp_file(const std::string& name, const std::string& bytes) {
-    char dir[] = "/tmp/folium-bench-XXXXXX";
-    if (mkdtemp(dir) == nullptr) return {};
-    const std::string path = std::string(dir) + "/" + name;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return {};
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return path;
-}
-
 // mutool's own timing of `pages` renders of page 1 (its "total N ms" line), so process
 // start-up is not counted; seconds per page.
 void mutool_at(benchmark::State& state, const std::string& pdf) {
-    const std::string path = temp_file("page.pdf", pdf);
+    const std::string path = folium_testing::temp_file("page.pdf", pdf);
     constexpr int pages = 10;
     std::string list = "1";
     for (int i = 1; i < pages; ++i) list += ",1";
@@ -136,6 +125,7 @@ void mutool_at(benchmark::State& state, const std::string& pdf) {
         }
         state.SetIterationTime(std::strtod(out->out.c_str() + at + 6, nullptr) / 1000.0 / pages);
     }
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
 
 void BM_MutoolDrawTextPage(benchmark::State& state) { mutool_at(state, text_heavy()); }
@@ -155,8 +145,8 @@ void BM_PdftotextTextPage(benchmark::State& state) {
     std::string many = page;
     const std::string from = "/Kids [3 0 R] /Count 1";
     many.replace(many.find(from), from.size(), "/Kids [" + kids + "] /Count " + std::to_string(copies));
-    const std::string one_path = temp_file("one.pdf", page);
-    const std::string many_path = temp_file("many.pdf", many);
+    const std::string one_path = folium_testing::temp_file("one.pdf", page);
+    const std::string many_path = folium_testing::temp_file("many.pdf", many);
     for (auto _ : state) {
         const auto one = folium_testing::run_command("pdftotext -q " + one_path + " -");
         const auto all = folium_testing::run_command("pdftotext -q " + many_path + " -");
@@ -166,6 +156,8 @@ void BM_PdftotextTextPage(benchmark::State& state) {
         }
         state.SetIterationTime(std::max(all->seconds - one->seconds, 0.0) / (copies - 1));
     }
+    std::filesystem::remove_all(std::filesystem::path(one_path).parent_path());
+    std::filesystem::remove_all(std::filesystem::path(many_path).parent_path());
 }
 BENCHMARK(BM_PdftotextTextPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

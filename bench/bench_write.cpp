@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -91,21 +90,17 @@ void BM_PlainCopy100MB(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCopy100MB)->Unit(benchmark::kMillisecond);
 
-void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+std::string_view view(const std::vector<std::uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 void BM_FileCopy100MB(benchmark::State& state) {
-  const auto dir = std::filesystem::temp_directory_path();
-  const auto from = dir / "folium-bench-write-src.pdf";
-  const auto to = dir / "folium-bench-write-dst.pdf";
-  write_bytes(from, big_file());
+  const std::filesystem::path from = folium_testing::temp_file("src.pdf", view(big_file()));
+  const std::filesystem::path to = from.parent_path() / "dst.pdf";
   for (auto _ : state) {
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
   }
-  std::filesystem::remove(from);
-  std::filesystem::remove(to);
+  std::filesystem::remove_all(from.parent_path());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(big_file().size()));
 }
@@ -140,10 +135,8 @@ BENCHMARK(BM_FullRewrite100kObjects)->Unit(benchmark::kMillisecond);
 // qpdf on the same file, as a process: wall time and its peak memory. GNU time reports the
 // peak: a child started by this process would carry this process's own peak over to its own.
 void BM_QpdfObjectStreams100kObjects(benchmark::State& state) {
-  const auto dir = std::filesystem::temp_directory_path();
-  const auto in = dir / "folium-bench-items.pdf";
-  const auto out = dir / "folium-bench-items-qpdf.pdf";
-  write_bytes(in, items_file());
+  const std::filesystem::path in = folium_testing::temp_file("items.pdf", view(items_file()));
+  const std::filesystem::path out = in.parent_path() / "items-qpdf.pdf";
   const std::string command = "/usr/bin/time -f '%M' qpdf --object-streams=generate " + in.string() + " " +
                               out.string() + " 2>&1";
   double peak = 0;
@@ -156,8 +149,7 @@ void BM_QpdfObjectStreams100kObjects(benchmark::State& state) {
     peak = std::strtod(said->out.c_str(), nullptr) / 1024.0;
   }
   state.counters["peak_MB"] = peak;
-  std::filesystem::remove(in);
-  std::filesystem::remove(out);
+  std::filesystem::remove_all(in.parent_path());
 }
 BENCHMARK(BM_QpdfObjectStreams100kObjects)->Unit(benchmark::kMillisecond);
 

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace folium_testing {
@@ -28,6 +30,18 @@ inline std::optional<CommandRun> run_command(const std::string& command) {
   if (pclose(p) != 0) return std::nullopt;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return run;
+}
+
+// A folder of its own under /tmp holding `name` with `bytes`; the file's path, empty when it
+// could not be written.
+inline std::string temp_file(const std::string& name, std::string_view bytes) {
+  char dir[] = "/tmp/folium-bench-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return {};
+  const std::string path = std::string(dir) + "/" + name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return {};
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return (std::fclose(f) == 0 && written) ? path : std::string();
 }
 
 }  // namespace folium_testing
