@@ -22,6 +22,10 @@ PACKAGES=(
   time
   # JSON (the single-instance requests; the tests read qpdf's JSON with it too)
   nlohmann-json3-dev
+  # the window and the toolkit: Dear ImGui with its backends, GLFW, Vulkan
+  libimgui-dev libstb-dev libglfw3-dev libvulkan-dev libgl-dev
+  # the window tests: a virtual display with Mesa's software OpenGL and Vulkan
+  xvfb xauth xdotool x11-utils libgl1-mesa-dri mesa-vulkan-drivers
 )
 
 missing=()
