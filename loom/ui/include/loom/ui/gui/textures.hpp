@@ -1,0 +1,67 @@
+#pragma once
+// Textures by (address, pixel size): a screen asks for a texture each frame it draws
+// one; the first ask decodes and uploads it, a texture no frame asked for is freed
+// after that frame. Decoders are pluggable (by address prefix); the upload goes
+// through the renderer's backend.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace loom_ui::gui {
+
+// 8-bit RGBA pixels, straight alpha, rows top to bottom.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// The renderer's side: uploads an image and frees it. The handle is what draw commands
+// carry as their texture id.
+class TextureBackend {
+ public:
+  virtual ~TextureBackend() = default;
+  virtual void* upload(const Image& image) = 0;
+  virtual void free(void* handle) = 0;
+};
+
+// Decodes the bytes behind an address into an image of the wanted pixel size; none when
+// it cannot.
+using Decoder = std::function<std::optional<Image>(const std::string& address, int width, int height)>;
+
+class Textures {
+ public:
+  void set_backend(TextureBackend* backend) { backend_ = backend; }
+  // A decoder for addresses that begin with `prefix` (the longest prefix wins).
+  void add_decoder(std::string prefix, Decoder decoder);
+
+  // The texture for (address, size), uploaded on first use; none when no decoder
+  // serves the address or decoding fails.
+  std::optional<void*> get(const std::string& address, int width, int height);
+  // Adds an image already in hand under (address, size).
+  void* put(const std::string& address, const Image& image);
+
+  // Frees the textures this frame did not ask for, then starts counting the next.
+  void end_frame();
+  // Frees every texture (before the backend goes).
+  void clear();
+  std::size_t size() const { return live_.size(); }
+
+ private:
+  struct Entry {
+    void* handle = nullptr;
+    bool used = false;
+  };
+  using Key = std::pair<std::string, std::pair<int, int>>;
+  TextureBackend* backend_ = nullptr;
+  std::map<std::string, Decoder> decoders_;
+  std::map<Key, Entry> live_;
+};
+
+}  // namespace loom_ui::gui

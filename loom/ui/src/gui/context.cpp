@@ -1,0 +1,470 @@
+#include "loom/ui/gui/context.hpp"
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace loom_ui::gui {
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kDoubleClickSeconds = 0.4;
+constexpr float kDragThreshold = 3.0f;
+
+ImVec2 im(Vec2 v) { return {v.x, v.y}; }
+
+}  // namespace
+
+Context::Context(ImGuiContext* imgui) : imgui_(imgui), composed_(std::make_unique<ImDrawData>()) {
+  layer_order_.push_back(kBaseLayer);
+  // The first frame is always drawn.
+  repaint_at_ = 0;
+}
+
+Context::~Context() { textures_.clear(); }
+
+void Context::begin_frame(double now, Vec2 display, float scale) {
+  ImGui::SetCurrentContext(imgui_);
+  ImGuiIO& io = ImGui::GetIO();
+  double dt = now - now_;
+  now_ = now;
+  display_ = display;
+  io.DisplaySize = im(display);
+  io.DisplayFramebufferScale = {scale, scale};
+  io.DeltaTime = dt > 1e-4 ? static_cast<float>(dt) : 1e-4f;
+
+  frame_ = input_.take(frame_);
+  for (bool gained : frame_.focus_changes) window_focused_ = gained;
+  io.MousePos = frame_.mouse_known ? im(frame_.mouse) : ImVec2(-FLT_MAX, -FLT_MAX);
+  for (int i = 0; i < 5; ++i) io.MouseDown[i] = frame_.buttons[i];
+  io.MouseWheel = frame_.wheel.y;
+  io.MouseWheelH = frame_.wheel.x;
+  for (bool& down : io.KeysDown) down = false;
+  for (const auto& k : frame_.keys) {
+    if (k.key >= 0 && k.key < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[k.key] = true;
+    io.KeyShift = (k.mods & static_cast<unsigned>(Modifier::Shift)) != 0;
+    io.KeyCtrl = (k.mods & static_cast<unsigned>(Modifier::Control)) != 0;
+    io.KeyAlt = (k.mods & static_cast<unsigned>(Modifier::Alt)) != 0;
+    io.KeySuper = (k.mods & static_cast<unsigned>(Modifier::Super)) != 0;
+  }
+  for (char32_t c : frame_.text) io.AddInputCharacter(static_cast<unsigned>(c));
+  ImGui::NewFrame();
+
+  {
+    std::lock_guard lock(repaint_lock_);
+    if (repaint_at_ <= now) repaint_at_ = kInfinity;  // this frame serves it
+  }
+  registry_.begin_frame();
+  cursor_ = Cursor::Arrow;
+
+  for (Id id : raise_requests_) {
+    auto it = std::find(layer_order_.begin(), layer_order_.end(), id);
+    if (it != layer_order_.end() && id != kBaseLayer) {
+      layer_order_.erase(it);
+      layer_order_.push_back(id);
+    }
+  }
+  raise_requests_.clear();
+  layer_areas_.clear();
+  for (auto& [id, list] : layer_lists_) {
+    list->_ResetForNewFrame();
+    list->PushTextureID(io.Fonts->TexID);
+    list->PushClipRect({0, 0}, im(display));
+  }
+
+  focus_gained_.reset();
+  if (focus_next_) {
+    if (*focus_next_ == 0) {
+      focus_.reset();
+    } else if (focus_ != focus_next_) {
+      focus_ = focus_next_;
+      focus_gained_ = focus_;
+    }
+    focus_next_.reset();
+  }
+  in_frame_ = true;
+}
+
+ImDrawData* Context::end_frame() {
+  // Tab and unlocked arrow keys that no widget took move the focus along the drawing
+  // order of this frame's focusable widgets.
+  std::vector<Id> order;
+  for (const auto& n : registry_.building()) {
+    if (n.flags.focusable) order.push_back(n.id);
+  }
+  auto move_focus = [&](int step) {
+    if (order.empty()) return;
+    auto it = focus_ ? std::find(order.begin(), order.end(), *focus_) : order.end();
+    std::ptrdiff_t at = it == order.end() ? (step > 0 ? -1 : 0) : it - order.begin();
+    std::ptrdiff_t n = static_cast<std::ptrdiff_t>(order.size());
+    focus_next_ = order[static_cast<std::size_t>(((at + step) % n + n) % n)];
+  };
+  for (auto& k : frame_.keys) {
+    if (k.consumed) continue;
+    if (k.key == GLFW_KEY_TAB) {
+      k.consumed = true;
+      move_focus((k.mods & static_cast<unsigned>(Modifier::Shift)) ? -1 : 1);
+    } else if (focus_ && !arrow_keys_locked() && k.mods == 0 &&
+               (k.key == GLFW_KEY_DOWN || k.key == GLFW_KEY_UP || k.key == GLFW_KEY_LEFT ||
+                k.key == GLFW_KEY_RIGHT)) {
+      k.consumed = true;
+      move_focus(k.key == GLFW_KEY_DOWN || k.key == GLFW_KEY_RIGHT ? 1 : -1);
+    }
+  }
+  if (!frame_.buttons[0]) {
+    pressed_.reset();
+    if (drag_live_) drag_.reset();
+    drag_live_ = false;
+  }
+  if (focus_ && std::find(order.begin(), order.end(), *focus_) == order.end()) focus_.reset();
+
+  ImGui::Render();
+  ImDrawData* own = ImGui::GetDrawData();
+  composed_lists_.clear();
+  for (Id id : layer_order_) {
+    auto it = layer_lists_.find(id);
+    if (it == layer_lists_.end()) continue;
+    it->second->PopClipRect();
+    it->second->PopTextureID();
+    it->second->_PopUnusedDrawCmd();
+    if (!it->second->CmdBuffer.empty()) composed_lists_.push_back(it->second.get());
+  }
+  for (int i = 0; own != nullptr && i < own->CmdListsCount; ++i) composed_lists_.push_back(own->CmdLists[i]);
+  *composed_ = ImDrawData();
+  composed_->Valid = true;
+  composed_->CmdLists = composed_lists_.data();
+  composed_->CmdListsCount = static_cast<int>(composed_lists_.size());
+  for (ImDrawList* list : composed_lists_) {
+    composed_->TotalVtxCount += list->VtxBuffer.Size;
+    composed_->TotalIdxCount += list->IdxBuffer.Size;
+  }
+  composed_->DisplayPos = {0, 0};
+  composed_->DisplaySize = im(display_);
+  composed_->FramebufferScale = ImGui::GetIO().DisplayFramebufferScale;
+
+  registry_.end_frame();
+  textures_.end_frame();
+  layer_areas_last_ = std::move(layer_areas_);
+  layer_areas_.clear();
+  if (focus_next_) request_repaint();
+  in_frame_ = false;
+  ++frame_number_;
+  return composed_.get();
+}
+
+ImDrawList* Context::layer_list(Id layer) {
+  auto it = layer_lists_.find(layer);
+  if (it != layer_lists_.end()) return it->second.get();
+  auto list = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
+  list->_ResetForNewFrame();
+  list->PushTextureID(ImGui::GetIO().Fonts->TexID);
+  list->PushClipRect({0, 0}, im(display_));
+  ImDrawList* raw = list.get();
+  layer_lists_[layer] = std::move(list);
+  return raw;
+}
+
+Ui Context::root() {
+  Rect all = content_rect();
+  return Ui(*this, kBaseLayer, all, all, kBaseLayer);
+}
+
+Ui Context::layer_ui(const char* name, Rect rect) {
+  Id id = derive_id(0, name);
+  if (std::find(layer_order_.begin(), layer_order_.end(), id) == layer_order_.end()) layer_order_.push_back(id);
+  return Ui(*this, id, rect, rect.intersect(content_rect()), id);
+}
+
+void Context::raise_layer(Id layer) { raise_requests_.push_back(layer); }
+
+bool Context::top_layer_at(Id layer, Vec2 p) const {
+  auto it = std::find(layer_order_.begin(), layer_order_.end(), layer);
+  if (it == layer_order_.end()) return true;
+  for (++it; it != layer_order_.end(); ++it) {
+    auto areas = layer_areas_last_.find(*it);
+    if (areas == layer_areas_last_.end()) continue;
+    for (const Rect& r : areas->second) {
+      if (r.contains(p)) return false;
+    }
+  }
+  return true;
+}
+
+Vec2 Context::wheel_points() const {
+  float line = current_style().wheel_line_points;
+  return {frame_.wheel.x * line, frame_.wheel.y * line};
+}
+
+bool Context::consume_key(Key key, unsigned mods) {
+  for (auto& k : frame_.keys) {
+    if (!k.consumed && k.key == key && k.mods == mods) {
+      k.consumed = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+int Context::count_and_consume(Key key, unsigned mods) {
+  int n = 0;
+  for (auto& k : frame_.keys) {
+    if (!k.consumed && k.key == key && k.mods == mods) {
+      k.consumed = true;
+      ++n;
+    }
+  }
+  return n;
+}
+
+bool Context::key_pending(Key key, unsigned mods) const {
+  for (const auto& k : frame_.keys) {
+    if (!k.consumed && k.key == key && k.mods == mods) return true;
+  }
+  return false;
+}
+
+float Context::animate_bool(Id id, bool on) { return animate_bool_with_time(id, on, current_style().animation_time); }
+
+float Context::animate_bool_with_time(Id id, bool on, float seconds) {
+  auto [it, fresh] = anims_.try_emplace(id);
+  Anim& a = it->second;
+  float target = on ? 1.0f : 0.0f;
+  if (fresh || !(seconds > 0)) {
+    a.value = target;
+  } else if (a.target != on) {
+    // The target changed this frame: the motion starts now.
+    request_repaint();
+  } else {
+    float step = static_cast<float>(now_ - a.last) / seconds;
+    if (a.value < target) a.value = std::min(target, a.value + step);
+    if (a.value > target) a.value = std::max(target, a.value - step);
+    if (a.value != target) request_repaint();
+  }
+  a.target = on;
+  a.last = now_;
+  // Quadratic ease-out, mirrored for the way back so both directions start fast.
+  float t = a.value;
+  return on ? 1.0f - (1.0f - t) * (1.0f - t) : t * t;
+}
+
+UiStyle Context::style(Theme theme) const {
+  std::shared_lock lock(style_lock_);
+  return styles_[theme == Theme::Dark ? 1 : 0];
+}
+
+void Context::set_style(Theme theme, const UiStyle& style) {
+  std::unique_lock lock(style_lock_);
+  styles_[theme == Theme::Dark ? 1 : 0] = style;
+}
+
+Theme Context::theme() const {
+  std::shared_lock lock(style_lock_);
+  return theme_;
+}
+
+void Context::set_theme(Theme theme) {
+  std::unique_lock lock(style_lock_);
+  theme_ = theme;
+}
+
+void Context::request_repaint_after(double seconds) {
+  bool wake_now = false;
+  {
+    std::lock_guard lock(repaint_lock_);
+    double at = now_ + (seconds > 0 ? seconds : 0);
+    if (at < repaint_at_) {
+      repaint_at_ = at;
+      wake_now = true;
+    }
+  }
+  if (wake_now && !in_frame_) wake();
+}
+
+double Context::repaint_deadline() const {
+  std::lock_guard lock(repaint_lock_);
+  return repaint_at_;
+}
+
+bool Context::needs_frame(double now) const {
+  return !input_.empty() || registry_.has_queued() || repaint_deadline() <= now;
+}
+
+void Context::set_waker(std::function<void()> waker) {
+  std::lock_guard lock(repaint_lock_);
+  waker_ = std::move(waker);
+}
+
+void Context::wake() const {
+  std::function<void()> waker;
+  {
+    std::lock_guard lock(repaint_lock_);
+    waker = waker_;
+  }
+  if (waker) waker();
+}
+
+void Context::stop_drag() {
+  drag_.reset();
+  drag_live_ = false;
+  pressed_.reset();
+}
+
+Response Context::interact(Ui& ui, Id id, Rect rect, Role role, std::string label, Sense sense, WidgetFlags flags,
+                           std::string value) {
+  Response r;
+  r.id = id;
+  r.rect = rect;
+  bool enabled = ui.enabled() && !flags.disabled;
+  flags.disabled = !enabled;
+  flags.focusable = flags.focusable || (sense.focusable && enabled);
+  if (!enabled) flags.focusable = false;
+  Rect visible = rect.intersect(ui.clip());
+  layer_areas_[ui.layer()].push_back(visible);
+
+  Vec2 m = frame_.mouse;
+  bool over = frame_.mouse_known && visible.contains(m) && top_layer_at(ui.layer(), m);
+  r.hovered = enabled && over && (!pressed_ || *pressed_ == id);
+
+  if (enabled) {
+    for (auto [button, down] : frame_.button_changes) {
+      if (button == 0 && down && over && sense.click) {
+        pressed_ = id;
+        press_pos_ = m;
+        if (flags.focusable) focus_next_ = id;
+      } else if (button == 0 && !down && pressed_ && *pressed_ == id) {
+        if (drag_ && drag_->id == id) {
+          r.drag_stopped = true;
+          drag_.reset();
+          drag_live_ = false;
+        } else if (over) {
+          r.clicked = true;
+          if (last_click_id_ == id && now_ - last_click_time_ < kDoubleClickSeconds) {
+            r.double_clicked = true;
+            last_click_time_ = -1e9;
+          } else {
+            last_click_time_ = now_;
+            last_click_id_ = id;
+          }
+        }
+      } else if (button == 1 && !down && over && sense.click) {
+        r.secondary_clicked = true;
+      }
+    }
+    if (sense.drag && pressed_ && *pressed_ == id && frame_.buttons[0]) {
+      if (!drag_ || drag_->id != id) {
+        float dx = m.x - press_pos_.x, dy = m.y - press_pos_.y;
+        if (std::sqrt(dx * dx + dy * dy) >= kDragThreshold) {
+          drag_ = Drag{id, press_pos_, press_pos_};
+          drag_live_ = true;
+          r.drag_started = true;
+        }
+      }
+      if (drag_ && drag_->id == id) {
+        r.dragged = true;
+        r.drag_delta = {m.x - drag_->current.x, m.y - drag_->current.y};
+        drag_->current = m;
+      }
+    }
+
+    while (auto action = registry_.take_any(id)) {
+      switch (action->kind) {
+        case ActionKind::Click: r.clicked = true; break;
+        case ActionKind::Focus:
+          if (flags.focusable) focus_next_ = id;
+          break;
+        case ActionKind::SetValue:
+          r.value_set = action->value;
+          r.changed = true;
+          break;
+        case ActionKind::Increment: ++r.steps; r.changed = true; break;
+        case ActionKind::Decrement: --r.steps; r.changed = true; break;
+      }
+    }
+  }
+
+  r.has_focus = focus_ && *focus_ == id;
+  r.gained_focus = focus_gained_ && *focus_gained_ == id;
+  if (r.has_focus && enabled && sense.click && (consume_key(GLFW_KEY_ENTER) || consume_key(GLFW_KEY_SPACE))) {
+    r.clicked = true;
+  }
+
+  if (r.clicked) registry_.emit({id, EventKind::Clicked});
+  if (r.changed) registry_.emit({id, EventKind::Changed});
+  if (r.gained_focus) registry_.emit({id, EventKind::FocusGained});
+  registry_.record({id, ui.id(), role, std::move(label), std::move(value), flags, rect});
+  return r;
+}
+
+Ui::Ui(Context& ctx, Id id, Rect rect, Rect clip, Id layer)
+    : ctx_(&ctx), id_(id), rect_(rect), clip_(clip), layer_(layer) {}
+
+Painter Ui::painter() const { return Painter(ctx_->layer_list(layer_), clip_); }
+
+Ui Ui::child(const char* salt, Rect rect) const {
+  Ui c(*ctx_, derive_id(id_, salt), rect, clip_.intersect(rect), layer_);
+  c.enabled_ = enabled_;
+  c.direction_ = direction_;
+  return c;
+}
+
+Ui Ui::child(std::uint64_t salt, Rect rect) const {
+  Ui c(*ctx_, derive_id(id_, salt), rect, clip_.intersect(rect), layer_);
+  c.enabled_ = enabled_;
+  c.direction_ = direction_;
+  return c;
+}
+
+Response Ui::interact(const char* salt, Rect rect, Role role, std::string label, Sense sense, WidgetFlags flags,
+                      std::string value) {
+  return ctx_->interact(*this, derive_id(id_, salt), rect, role, std::move(label), sense, flags, std::move(value));
+}
+
+Response Ui::button(const char* salt, Rect rect, const std::string& label) {
+  Response r = interact(salt, rect, Role::Button, label);
+  float hover = ctx_->animate_bool(r.id, r.hovered);
+  auto p = painter();
+  auto shade = static_cast<std::uint8_t>(60 + 40 * hover);
+  p.rect_filled(rect, {shade, shade, shade, 255}, 6);
+  if (r.has_focus) p.rect_stroke(rect, {90, 140, 230, 255}, 2, 6);
+  ImVec2 size = ImGui::CalcTextSize(label.c_str());
+  p.text({rect.x0 + (rect.width() - size.x) / 2, rect.y0 + (rect.height() - size.y) / 2}, {235, 235, 235, 255},
+         label);
+  if (r.hovered) ctx_->set_cursor(Cursor::PointingHand);
+  return r;
+}
+
+void Painter::rect_filled(Rect r, Color c, float rounding) {
+  list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
+  list_->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, to_straight(c), rounding);
+  list_->PopClipRect();
+}
+
+void Painter::rect_stroke(Rect r, Color c, float thickness, float rounding) {
+  list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
+  list_->AddRect({r.x0, r.y0}, {r.x1, r.y1}, to_straight(c), rounding, 0, thickness);
+  list_->PopClipRect();
+}
+
+void Painter::line(Vec2 a, Vec2 b, Color c, float thickness) {
+  list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
+  list_->AddLine({a.x, a.y}, {b.x, b.y}, to_straight(c), thickness);
+  list_->PopClipRect();
+}
+
+void Painter::text(Vec2 pos, Color c, const std::string& text) {
+  list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
+  list_->AddText({pos.x, pos.y}, to_straight(c), text.data(), text.data() + text.size());
+  list_->PopClipRect();
+}
+
+void Painter::image(void* texture, Rect r) {
+  list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
+  list_->AddImage(reinterpret_cast<ImTextureID>(texture), {r.x0, r.y0}, {r.x1, r.y1});
+  list_->PopClipRect();
+}
+
+}  // namespace loom_ui::gui

@@ -1,0 +1,64 @@
+#include "loom/ui/gui/textures.hpp"
+
+namespace loom_ui::gui {
+
+void Textures::add_decoder(std::string prefix, Decoder decoder) { decoders_[std::move(prefix)] = std::move(decoder); }
+
+std::optional<void*> Textures::get(const std::string& address, int width, int height) {
+  Key key{address, {width, height}};
+  if (auto it = live_.find(key); it != live_.end()) {
+    it->second.used = true;
+    return it->second.handle;
+  }
+  if (backend_ == nullptr) return std::nullopt;
+  const Decoder* best = nullptr;
+  std::size_t best_len = 0;
+  for (const auto& [prefix, decoder] : decoders_) {
+    if (address.starts_with(prefix) && (best == nullptr || prefix.size() > best_len)) {
+      best = &decoder;
+      best_len = prefix.size();
+    }
+  }
+  if (best == nullptr) return std::nullopt;
+  auto image = (*best)(address, width, height);
+  if (!image || image->width <= 0 || image->height <= 0 ||
+      image->rgba.size() != static_cast<std::size_t>(image->width) * image->height * 4) {
+    return std::nullopt;
+  }
+  void* handle = backend_->upload(*image);
+  live_[key] = {handle, true};
+  return handle;
+}
+
+void* Textures::put(const std::string& address, const Image& image) {
+  Key key{address, {image.width, image.height}};
+  if (auto it = live_.find(key); it != live_.end()) {
+    it->second.used = true;
+    return it->second.handle;
+  }
+  if (backend_ == nullptr) return nullptr;
+  void* handle = backend_->upload(image);
+  live_[key] = {handle, true};
+  return handle;
+}
+
+void Textures::end_frame() {
+  for (auto it = live_.begin(); it != live_.end();) {
+    if (!it->second.used) {
+      if (backend_ != nullptr) backend_->free(it->second.handle);
+      it = live_.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
+  }
+}
+
+void Textures::clear() {
+  for (auto& [key, entry] : live_) {
+    if (backend_ != nullptr) backend_->free(entry.handle);
+  }
+  live_.clear();
+}
+
+}  // namespace loom_ui::gui

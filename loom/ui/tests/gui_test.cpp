@@ -1,0 +1,336 @@
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "loom/ui/gui/harness.hpp"
+
+namespace loom_ui::gui {
+namespace {
+
+constexpr Rect kOk{100, 100, 200, 140};
+constexpr Rect kCancel{220, 100, 320, 140};
+
+struct Clicks {
+  int ok = 0;
+  int cancel = 0;
+};
+
+auto dialog(Clicks& clicks) {
+  return [&clicks](Ui& ui) {
+    if (ui.button("ok", kOk, "OK").clicked) ++clicks.ok;
+    if (ui.button("cancel", kCancel, "Cancel").clicked) ++clicks.cancel;
+  };
+}
+
+TEST(Registry, ButtonIsFoundByRoleAndLabelAndAQueuedClickActsNextFrameLikeTheMouse) {
+  Harness h;
+  Clicks clicks;
+  h.frame(0.0, dialog(clicks));
+  auto ok = h.ctx().registry().find(Role::Button, "OK");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->bounds, kOk);
+  EXPECT_EQ(ok->parent, kBaseLayer);
+  EXPECT_TRUE(ok->flags.focusable);
+  EXPECT_FALSE(h.ctx().registry().find(Role::Tab, "OK"));
+
+  h.ctx().registry().queue({ok->id, ActionKind::Click});
+  EXPECT_TRUE(h.ctx().needs_frame(0.1));
+  h.frame(0.1, dialog(clicks));
+  EXPECT_EQ(clicks.ok, 1);
+  EXPECT_EQ(clicks.cancel, 0);
+  ASSERT_EQ(h.ctx().registry().last_events().size(), 1u);
+  EXPECT_EQ(h.ctx().registry().last_events()[0].kind, EventKind::Clicked);
+  EXPECT_EQ(h.ctx().registry().last_events()[0].id, ok->id);
+
+  // The same through the pointer, and the id is stable across frames.
+  h.click({150, 120});
+  for (int i = 0; i < 3; ++i) h.frame_if_needed(0.2 + i * 0.01, dialog(clicks));
+  EXPECT_EQ(clicks.ok, 2);
+  EXPECT_EQ(h.ctx().registry().find(Role::Button, "OK")->id, ok->id);
+}
+
+TEST(Input, AQuickClickBetweenTwoFramesIsNotLost) {
+  Harness h;
+  Clicks clicks;
+  h.frame(0.0, dialog(clicks));
+  // Press and release, then a move elsewhere, all before the next frame.
+  h.click({250, 120});
+  h.move({10, 10});
+  int drawn = 0;
+  for (int i = 1; i < 6; ++i) drawn += h.frame_if_needed(i * 0.016, dialog(clicks));
+  EXPECT_EQ(clicks.cancel, 1);
+  EXPECT_EQ(clicks.ok, 0);
+  EXPECT_GE(drawn, 2);
+}
+
+TEST(Input, PressOnOneWidgetAndReleaseOnAnotherClicksNeither) {
+  Harness h;
+  Clicks clicks;
+  h.frame(0.0, dialog(clicks));
+  h.move({150, 120});
+  h.press();
+  h.frame(0.1, dialog(clicks));
+  h.move({250, 120});
+  h.frame(0.2, dialog(clicks));
+  h.release();
+  h.frame(0.3, dialog(clicks));
+  EXPECT_EQ(clicks.ok + clicks.cancel, 0);
+}
+
+TEST(Keys, AConsumedKeyIsUnseenByTheNextWidgetAndCountsConsumeAll) {
+  Harness h;
+  h.frame(0.0, nullptr);
+  h.key(GLFW_KEY_DELETE);
+  h.key(GLFW_KEY_DOWN);
+  h.key(GLFW_KEY_DOWN);
+  h.key(GLFW_KEY_DOWN, static_cast<unsigned>(Modifier::Shift));
+  bool first = false, second = false;
+  int downs = -1, downs_again = -1;
+  h.frame(0.1, [&](Ui& ui) {
+    first = ui.ctx().consume_key(GLFW_KEY_DELETE);
+    second = ui.ctx().consume_key(GLFW_KEY_DELETE);
+    downs = ui.ctx().count_and_consume(GLFW_KEY_DOWN);
+    downs_again = ui.ctx().count_and_consume(GLFW_KEY_DOWN);
+  });
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(downs, 2);  // the shifted press is another shortcut
+  EXPECT_EQ(downs_again, 0);
+}
+
+TEST(Focus, TabMovesAlongTheDrawingOrderAndTheArrowLockKeepsArrowsWithTheWidget) {
+  Harness h;
+  Clicks clicks;
+  h.frame(0.0, dialog(clicks));
+  Id ok = h.ctx().registry().find(Role::Button, "OK")->id;
+  Id cancel = h.ctx().registry().find(Role::Button, "Cancel")->id;
+  h.key(GLFW_KEY_TAB);
+  h.frame(0.1, dialog(clicks));
+  bool gained = false;
+  h.frame(0.2, [&](Ui& ui) {
+    gained = ui.button("ok", kOk, "OK").gained_focus;
+    ui.button("cancel", kCancel, "Cancel");
+  });
+  EXPECT_EQ(h.ctx().focused(), ok);
+  EXPECT_TRUE(gained);
+  h.key(GLFW_KEY_RIGHT);
+  h.frame(0.3, dialog(clicks));
+  h.frame(0.4, dialog(clicks));
+  EXPECT_EQ(h.ctx().focused(), cancel);
+
+  // Locked: the arrow stays with the focused widget, which sees it.
+  h.ctx().lock_arrow_keys(cancel);
+  h.key(GLFW_KEY_LEFT);
+  bool seen = false;
+  h.frame(0.5, [&](Ui& ui) {
+    dialog(clicks)(ui);
+    seen = ui.ctx().key_pending(GLFW_KEY_LEFT);
+  });
+  h.frame(0.6, dialog(clicks));
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(h.ctx().focused(), cancel);
+
+  // Enter presses the focused button.
+  h.key(GLFW_KEY_ENTER);
+  h.frame(0.7, dialog(clicks));
+  EXPECT_EQ(clicks.cancel, 1);
+}
+
+TEST(Repaint, TheEarliestRequestWinsAndAnIdleWindowDrawsNoFrame) {
+  Harness h;
+  EXPECT_TRUE(h.frame_if_needed(0.0, nullptr));  // the first frame
+  EXPECT_FALSE(h.frame_if_needed(0.5, nullptr));
+  EXPECT_FALSE(h.frame_if_needed(5.0, nullptr));
+  h.frame(10.0, [](Ui& ui) {
+    ui.ctx().request_repaint_after(2.0);
+    ui.ctx().request_repaint_after(0.5);
+    ui.ctx().request_repaint_after(1.0);
+  });
+  EXPECT_DOUBLE_EQ(h.ctx().repaint_deadline(), 10.5);
+  EXPECT_FALSE(h.frame_if_needed(10.4, nullptr));
+  EXPECT_TRUE(h.frame_if_needed(10.5, nullptr));
+  EXPECT_FALSE(h.frame_if_needed(11.5, nullptr));
+  EXPECT_EQ(h.frames(), 3);
+}
+
+TEST(Repaint, ARequestFromAnotherThreadWakesTheLoop) {
+  Harness h;
+  h.frame(0.0, nullptr);
+  int woken = 0;
+  h.ctx().set_waker([&] { ++woken; });
+  h.ctx().request_repaint();
+  EXPECT_EQ(woken, 1);
+  EXPECT_TRUE(h.ctx().needs_frame(0.0));
+}
+
+TEST(Drag, StartMoveStopAndStopFromOutside) {
+  Harness h;
+  Rect handle{0, 0, 50, 50};
+  Response last;
+  auto draw = [&](Ui& ui) { last = ui.interact("handle", handle, Role::Splitter, "Resize", {.drag = true}); };
+  h.frame(0.0, draw);
+  h.move({10, 10});
+  h.press();
+  h.frame(0.1, draw);
+  h.move({20, 14});
+  h.frame(0.2, draw);
+  EXPECT_TRUE(last.drag_started);
+  EXPECT_TRUE(last.dragged);
+  ASSERT_TRUE(h.ctx().drag());
+  EXPECT_EQ(h.ctx().drag()->origin, (Vec2{10, 10}));
+  h.move({25, 14});
+  h.frame(0.3, draw);
+  EXPECT_EQ(last.drag_delta, (Vec2{5, 0}));
+  h.release();
+  h.frame(0.4, draw);
+  EXPECT_TRUE(last.drag_stopped);
+  EXPECT_FALSE(last.clicked);
+  EXPECT_FALSE(h.ctx().drag());
+
+  h.press();
+  h.frame(0.5, draw);
+  h.move({40, 40});
+  h.frame(0.6, draw);
+  ASSERT_TRUE(h.ctx().drag());
+  h.ctx().stop_drag();
+  EXPECT_FALSE(h.ctx().drag());
+}
+
+TEST(Clicks, DoubleAndSecondary) {
+  Harness h;
+  Response last;
+  int doubles = 0, secondaries = 0;
+  auto draw = [&](Ui& ui) {
+    last = ui.interact("x", kOk, Role::Button, "X");
+    doubles += last.double_clicked;
+    secondaries += last.secondary_clicked;
+  };
+  h.frame(0.0, draw);
+  h.click({150, 120});
+  h.click({150, 120});
+  h.click({150, 120}, 1);
+  double t = 0.01;
+  while (h.frame_if_needed(t, draw)) t += 0.01;
+  EXPECT_EQ(doubles, 1);
+  EXPECT_EQ(secondaries, 1);
+}
+
+TEST(Layers, AnUpperLayerTakesThePointerAndRaisingReordersThem) {
+  Harness h;
+  Clicks clicks;
+  int popup = 0;
+  auto draw = [&](Ui& ui) {
+    dialog(clicks)(ui);
+    Ui top = ui.ctx().layer_ui("popup", {90, 90, 210, 150});
+    if (top.interact("cover", top.rect(), Role::Group, "").clicked) ++popup;
+  };
+  h.frame(0.0, draw);
+  h.click({150, 120});
+  for (int i = 1; i < 4; ++i) h.frame_if_needed(i * 0.1, draw);
+  EXPECT_EQ(clicks.ok, 0);
+  EXPECT_EQ(popup, 1);
+  Id a = h.ctx().layer_order().back();
+  h.frame(1.0, [&](Ui& ui) {
+    ui.ctx().layer_ui("other", {0, 0, 1, 1});
+    ui.ctx().raise_layer(a);
+  });
+  h.frame(1.1, nullptr);
+  EXPECT_EQ(h.ctx().layer_order().back(), a);
+  EXPECT_EQ(h.ctx().layer_order().front(), kBaseLayer);
+}
+
+TEST(Memory, IsTypedPerId) {
+  Harness h;
+  h.ctx().memory<int>(7) = 3;
+  h.ctx().memory<std::string>(7) = "seven";
+  EXPECT_EQ(h.ctx().memory<int>(7), 3);
+  EXPECT_EQ(h.ctx().memory<std::string>(7), "seven");
+  EXPECT_EQ(h.ctx().memory<int>(8), 0);
+  h.ctx().forget<int>(7);
+  EXPECT_EQ(h.ctx().memory<int>(7), 0);
+  EXPECT_EQ(h.ctx().memory<std::string>(7), "seven");
+}
+
+TEST(Animation, EasesOverTheStyleTimeAndJumpsWhenItIsZero) {
+  Harness h;
+  UiStyle s = h.ctx().style(Theme::Light);
+  s.animation_time = 1.0f;
+  h.ctx().set_style(Theme::Light, s);
+  float v = -1;
+  h.frame(0.0, [&](Ui& ui) { v = ui.ctx().animate_bool(5, false); });
+  EXPECT_EQ(v, 0.0f);
+  h.frame(0.5, [&](Ui& ui) { v = ui.ctx().animate_bool(5, true); });
+  EXPECT_EQ(v, 0.0f);  // the target changes now; time runs from here
+  h.frame(1.0, [&](Ui& ui) { v = ui.ctx().animate_bool(5, true); });
+  EXPECT_NEAR(v, 0.75f, 1e-4);  // half the time, quadratic ease-out
+  EXPECT_LT(h.ctx().repaint_deadline(), 1e9);
+  s.animation_time = 0;
+  h.ctx().set_style(Theme::Light, s);
+  h.frame(1.1, [&](Ui& ui) { v = ui.ctx().animate_bool(5, false); });
+  EXPECT_EQ(v, 0.0f);
+}
+
+TEST(Textures, DecodeOnFirstUseAndFreeAfterAFrameThatDidNotAsk) {
+  Harness h;
+  int decoded = 0;
+  h.ctx().textures().add_decoder("mem:", [&](const std::string&, int w, int hh) -> std::optional<Image> {
+    ++decoded;
+    return Image{w, hh, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * hh * 4, 255)};
+  });
+  h.ctx().textures().add_decoder("mem:bad", [](const std::string&, int, int) { return std::optional<Image>(); });
+  std::optional<void*> a, b, bad, none;
+  auto draw = [&](Ui&) {
+    a = h.ctx().textures().get("mem:a", 4, 4);
+    b = h.ctx().textures().get("mem:a", 4, 4);
+    bad = h.ctx().textures().get("mem:bad", 4, 4);
+    none = h.ctx().textures().get("file:x", 4, 4);
+  };
+  h.frame(0.0, draw);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a, b);
+  EXPECT_FALSE(bad);
+  EXPECT_FALSE(none);
+  h.frame(0.1, draw);
+  EXPECT_EQ(decoded, 1);
+  EXPECT_EQ(h.backend().uploaded, 1);
+  h.frame(0.2, nullptr);
+  EXPECT_EQ(h.backend().freed, 1);
+  EXPECT_EQ(h.ctx().textures().size(), 0u);
+}
+
+TEST(Colors, PremultipliedBecomeStraight) {
+  struct Row {
+    Color in;
+    std::uint32_t out;
+  };
+  const Row rows[] = {
+      {{0, 0, 0, 0}, 0},
+      {{8, 8, 8, 255}, 0xff080808u},
+      {{90, 45, 0, 180}, (180u << 24) | (0u << 16) | (64u << 8) | 128u},
+      {{200, 0, 0, 100}, (100u << 24) | 255u},  // impossible input is clamped
+  };
+  for (const auto& r : rows) EXPECT_EQ(to_straight(r.in), r.out);
+}
+
+TEST(Ui, ChildrenClipAndDisabledWidgetsIgnoreActions) {
+  Harness h;
+  int clicked = 0;
+  auto draw = [&](Ui& ui) {
+    Ui panel = ui.child("panel", {0, 0, 150, 150});
+    panel.set_enabled(false);
+    if (panel.button("ok", kOk, "OK").clicked) ++clicked;
+  };
+  h.frame(0.0, draw);
+  auto ok = h.ctx().registry().find(Role::Button, "OK");
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(ok->flags.disabled);
+  EXPECT_FALSE(ok->flags.focusable);
+  EXPECT_NE(ok->parent, kBaseLayer);
+  h.ctx().registry().queue({ok->id, ActionKind::Click});
+  h.frame(0.1, draw);
+  EXPECT_EQ(clicked, 0);
+}
+
+}  // namespace
+}  // namespace loom_ui::gui
