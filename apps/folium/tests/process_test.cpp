@@ -182,6 +182,8 @@ class Quire : public testing::Test {
         "XDG_DATA_HOME=" + (dir_ / "data").string(),
         "XDG_RUNTIME_DIR=" + run_dir().string(),
         "LOCALAPPDATA=" + (dir_ / "local").string(),
+        // These tests are about the start-up: they stop at the window step.
+        "FOLIUM_TEST_SHELL=placeholder",
     };
     for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
       if (const char* v = std::getenv(pass)) e.push_back(std::string(pass) + "=" + v);

@@ -30,7 +30,7 @@ Context::~Context() { textures_.clear(); }
 void Context::begin_frame(double now, Vec2 display, float scale) {
   ImGui::SetCurrentContext(imgui_);
   ImGuiIO& io = ImGui::GetIO();
-  double dt = now - now_;
+  double dt = now - now_.load();
   now_ = now;
   display_ = display;
   io.DisplaySize = im(display);
@@ -239,7 +239,7 @@ float Context::animate_bool_with_time(Id id, bool on, float seconds) {
     // The target changed this frame: the motion starts now.
     request_repaint();
   } else {
-    float step = static_cast<float>(now_ - a.last) / seconds;
+    float step = static_cast<float>(now_.load() - a.last) / seconds;
     if (a.value < target) a.value = std::min(target, a.value + step);
     if (a.value > target) a.value = std::max(target, a.value - step);
     if (a.value != target) request_repaint();
@@ -275,7 +275,7 @@ void Context::request_repaint_after(double seconds) {
   bool wake_now = false;
   {
     std::lock_guard lock(repaint_lock_);
-    double at = now_ + (seconds > 0 ? seconds : 0);
+    double at = now_.load() + (seconds > 0 ? seconds : 0);
     if (at < repaint_at_) {
       repaint_at_ = at;
       wake_now = true;
@@ -342,7 +342,7 @@ Response Context::interact(Ui& ui, Id id, Rect rect, Role role, std::string labe
           drag_live_ = false;
         } else if (over) {
           r.clicked = true;
-          if (last_click_id_ == id && now_ - last_click_time_ < kDoubleClickSeconds) {
+          if (last_click_id_ == id && now_.load() - last_click_time_ < kDoubleClickSeconds) {
             r.double_clicked = true;
             last_click_time_ = -1e9;
           } else {

@@ -5,6 +5,7 @@
 // screen draws through; `Response` what one interactive widget reports.
 
 #include <any>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -204,7 +205,8 @@ class Context {
     f(styles_[0], styles_[1]);
   }
 
-  // Repaint requests: the earliest deadline wins; `after` 0 is the next frame.
+  // Repaint requests (from any thread): the earliest deadline wins; `after` 0 is the
+  // next frame.
   void request_repaint_after(double seconds);
   void request_repaint() { request_repaint_after(0); }
   // The time the next frame is due (infinite when nothing asked).
@@ -236,9 +238,10 @@ class Context {
   FrameInput frame_;
   Registry registry_;
   Textures textures_;
-  double now_ = 0;
+  // Read by other threads that ask for a repaint.
+  std::atomic<double> now_ = 0;
   Vec2 display_;
-  bool in_frame_ = false;
+  std::atomic<bool> in_frame_ = false;
   std::uint64_t frame_number_ = 0;
 
   // Pointer state.

@@ -1,0 +1,66 @@
+#pragma once
+// The window shell's application interface and the creation context the application
+// creator receives once the window and its renderer exist.
+
+#include <array>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "loom/ui/gui/context.hpp"
+#include "storage.hpp"
+#include "window_shell.hpp"
+
+namespace folium {
+
+// What the renderer tells the application: the GPU adapter and device, or nothing when
+// the OpenGL back end draws.
+struct RendererFacts {
+  bool gpu = false;
+  std::string adapter_name;
+  std::string device_type;
+  std::string backend;
+  std::uint32_t max_texture_dimension_2d = 0;
+};
+
+struct CreationContext {
+  loom_ui::gui::Context& gui;
+  Storage* storage = nullptr;  // none when the settings folder is unknown
+  RendererFacts renderer;
+  // Brings the window forward (UI thread only).
+  std::function<void()> bring_forward;
+};
+
+// One frame as the application sees it.
+struct Frame {
+  loom_ui::gui::Context& gui;
+  std::vector<std::string> dropped_files;
+};
+
+// The slots in the shell's order: the per-frame logic and drawing, saving, the exit
+// hook, the auto-save interval, the clear colour, whether the toolkit's own memory is
+// persisted and the raw-input hook.
+class App {
+ public:
+  virtual ~App() = default;
+  virtual void logic(Frame&) {}
+  virtual void ui(Frame&) = 0;
+  virtual void save(Storage&) {}
+  virtual void on_exit() {}
+  virtual double auto_save_interval() const { return 30.0; }
+  // Premultiplied RGBA as normalised floats.
+  virtual std::array<float, 4> clear_color() const { return {8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f}; }
+  virtual bool persist_toolkit_memory() const { return true; }
+  virtual void raw_input(loom_ui::gui::InputEvent&) {}
+};
+
+using AppCreator = std::function<std::expected<std::unique_ptr<App>, std::string>(CreationContext&)>;
+
+// The application used until the real one exists: it draws only the clear colour and
+// logs the paths later starts hand over. `state` is the start-up's record.
+AppCreator stand_in_creator(StartupState& state);
+
+}  // namespace folium

@@ -1,0 +1,448 @@
+#include "glfw_shell.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stb_image_write.h>
+#include <unistd.h>
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "app.hpp"
+#include "folium/platform/log.hpp"
+#include "folium/platform/thread_name.hpp"
+#include "renderer.hpp"
+
+namespace folium {
+
+namespace fs = std::filesystem;
+namespace log = folium_platform::log;
+namespace gui = loom_ui::gui;
+
+namespace {
+
+constexpr const char* kTarget = "folium";
+
+std::mutex g_glfw_error_lock;
+std::string g_glfw_error;
+
+void on_glfw_error(int code, const char* text) {
+  std::lock_guard lock(g_glfw_error_lock);
+  g_glfw_error = std::string(text ? text : "unknown") + " (" + std::to_string(code) + ")";
+}
+
+std::string last_glfw_error() {
+  std::lock_guard lock(g_glfw_error_lock);
+  return g_glfw_error.empty() ? std::string("unknown error") : g_glfw_error;
+}
+
+// The one handle other threads get: it wakes the loop while the window exists and does
+// nothing after shutdown.
+struct Waker {
+  std::mutex lock;
+  bool alive = true;
+  void wake() {
+    std::lock_guard l(lock);
+    if (alive) glfwPostEmptyEvent();
+  }
+  void shutdown() {
+    std::lock_guard l(lock);
+    alive = false;
+  }
+};
+
+// SIGTERM and SIGINT close the window as its close button does: the handler only writes
+// a byte to a pipe; a watcher thread turns it into a close request and wakes the loop.
+int g_signal_pipe[2] = {-1, -1};
+
+void on_close_signal(int) {
+  char byte = 's';
+  ssize_t ignored = ::write(g_signal_pipe[1], &byte, 1);
+  (void)ignored;
+}
+
+class CloseSignals {
+ public:
+  CloseSignals(std::shared_ptr<Waker> waker, std::atomic<bool>& requested) {
+    if (::pipe2(g_signal_pipe, O_CLOEXEC) != 0) return;
+    struct sigaction sa {};
+    sa.sa_handler = on_close_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, &old_term_);
+    ::sigaction(SIGINT, &sa, &old_int_);
+    thread_ = std::thread([waker = std::move(waker), &requested, fd = g_signal_pipe[0]] {
+      folium_platform::set_thread_name("close-signals");
+      for (;;) {
+        char byte = 0;
+        ssize_t n = ::read(fd, &byte, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || byte == 'q') return;
+        requested = true;
+        waker->wake();
+      }
+    });
+  }
+  ~CloseSignals() {
+    if (!thread_.joinable()) return;
+    ::sigaction(SIGTERM, &old_term_, nullptr);
+    ::sigaction(SIGINT, &old_int_, nullptr);
+    char byte = 'q';
+    ssize_t ignored = ::write(g_signal_pipe[1], &byte, 1);
+    (void)ignored;
+    thread_.join();
+    ::close(g_signal_pipe[0]);
+    ::close(g_signal_pipe[1]);
+    g_signal_pipe[0] = g_signal_pipe[1] = -1;
+  }
+
+ private:
+  std::thread thread_;
+  struct sigaction old_term_ {};
+  struct sigaction old_int_ {};
+};
+
+unsigned mods_of(int glfw_mods) {
+  unsigned m = 0;
+  if (glfw_mods & GLFW_MOD_SHIFT) m |= static_cast<unsigned>(gui::Modifier::Shift);
+  if (glfw_mods & GLFW_MOD_CONTROL) m |= static_cast<unsigned>(gui::Modifier::Control);
+  if (glfw_mods & GLFW_MOD_ALT) m |= static_cast<unsigned>(gui::Modifier::Alt);
+  if (glfw_mods & GLFW_MOD_SUPER) m |= static_cast<unsigned>(gui::Modifier::Super);
+  return m;
+}
+
+// What the window system's callbacks reach.
+struct WindowState {
+  gui::Context* ctx = nullptr;
+  App* app = nullptr;
+  std::vector<std::string> dropped;
+  float scale = 1;
+
+  void push(gui::InputEvent e) {
+    if (app) app->raw_input(e);
+    ctx->input().push(e);
+  }
+};
+
+WindowState* state_of(GLFWwindow* w) { return static_cast<WindowState*>(glfwGetWindowUserPointer(w)); }
+
+void install_callbacks(GLFWwindow* window) {
+  glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
+    auto* s = state_of(w);
+    // GLFW reports screen coordinates; X11 has no framebuffer scale, so points are
+    // screen coordinates divided by the content scale.
+    s->push({.kind = gui::InputEvent::Kind::MouseMove,
+             .pos = {static_cast<float>(x) / s->scale, static_cast<float>(y) / s->scale}});
+  });
+  glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int entered) {
+    if (!entered) state_of(w)->push({.kind = gui::InputEvent::Kind::MouseLeave});
+  });
+  glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int mods) {
+    state_of(w)->push({.kind = gui::InputEvent::Kind::MouseButton,
+                       .button = button,
+                       .down = action == GLFW_PRESS,
+                       .mods = mods_of(mods)});
+  });
+  glfwSetScrollCallback(window, [](GLFWwindow* w, double dx, double dy) {
+    state_of(w)->push(
+        {.kind = gui::InputEvent::Kind::Wheel, .wheel = {static_cast<float>(dx), static_cast<float>(dy)}});
+  });
+  glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int mods) {
+    if (action == GLFW_RELEASE) return;
+    state_of(w)->push({.kind = gui::InputEvent::Kind::Key,
+                       .down = true,
+                       .key = key,
+                       .mods = mods_of(mods),
+                       .repeat = action == GLFW_REPEAT});
+  });
+  glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) {
+    state_of(w)->push({.kind = gui::InputEvent::Kind::Text, .codepoint = static_cast<char32_t>(c)});
+  });
+  glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int focused) {
+    state_of(w)->push({.kind = gui::InputEvent::Kind::Focus, .down = focused != 0});
+  });
+  glfwSetDropCallback(window, [](GLFWwindow* w, int count, const char** paths) {
+    auto* s = state_of(w);
+    for (int i = 0; i < count; ++i) s->dropped.emplace_back(paths[i]);
+    s->ctx->request_repaint();
+  });
+  glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { state_of(w)->ctx->request_repaint(); });
+  glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { state_of(w)->ctx->request_repaint(); });
+}
+
+void map_keys(ImGuiIO& io) {
+  io.KeyMap[ImGuiKey_Tab] = GLFW_KEY_TAB;
+  io.KeyMap[ImGuiKey_LeftArrow] = GLFW_KEY_LEFT;
+  io.KeyMap[ImGuiKey_RightArrow] = GLFW_KEY_RIGHT;
+  io.KeyMap[ImGuiKey_UpArrow] = GLFW_KEY_UP;
+  io.KeyMap[ImGuiKey_DownArrow] = GLFW_KEY_DOWN;
+  io.KeyMap[ImGuiKey_PageUp] = GLFW_KEY_PAGE_UP;
+  io.KeyMap[ImGuiKey_PageDown] = GLFW_KEY_PAGE_DOWN;
+  io.KeyMap[ImGuiKey_Home] = GLFW_KEY_HOME;
+  io.KeyMap[ImGuiKey_End] = GLFW_KEY_END;
+  io.KeyMap[ImGuiKey_Insert] = GLFW_KEY_INSERT;
+  io.KeyMap[ImGuiKey_Delete] = GLFW_KEY_DELETE;
+  io.KeyMap[ImGuiKey_Backspace] = GLFW_KEY_BACKSPACE;
+  io.KeyMap[ImGuiKey_Space] = GLFW_KEY_SPACE;
+  io.KeyMap[ImGuiKey_Enter] = GLFW_KEY_ENTER;
+  io.KeyMap[ImGuiKey_Escape] = GLFW_KEY_ESCAPE;
+  io.KeyMap[ImGuiKey_KeyPadEnter] = GLFW_KEY_KP_ENTER;
+  io.KeyMap[ImGuiKey_A] = GLFW_KEY_A;
+  io.KeyMap[ImGuiKey_C] = GLFW_KEY_C;
+  io.KeyMap[ImGuiKey_V] = GLFW_KEY_V;
+  io.KeyMap[ImGuiKey_X] = GLFW_KEY_X;
+  io.KeyMap[ImGuiKey_Y] = GLFW_KEY_Y;
+  io.KeyMap[ImGuiKey_Z] = GLFW_KEY_Z;
+}
+
+GLFWcursor* cursor_for(gui::Cursor c, GLFWcursor* const* cache) { return cache[static_cast<int>(c)]; }
+
+// Test hook: FOLIUM_TEST_SCREENSHOT=<file> writes the first frame drawn half a second
+// after the window opened as a PNG.
+std::optional<fs::path> screenshot_path() {
+  const char* v = std::getenv("FOLIUM_TEST_SCREENSHOT");
+  if (v == nullptr || *v == '\0') return std::nullopt;
+  return fs::path(v);
+}
+
+void write_screenshot(const fs::path& path, gui::Image image) {
+  // The window's visual has no alpha: what the screen shows is opaque.
+  for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+  fs::path tmp = path;
+  tmp += ".tmp";
+  if (stbi_write_png(tmp.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) == 0) {
+    log::warn(kTarget, "screenshot: cannot write " + path.string());
+    return;
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  log::info(kTarget, "screenshot: " + path.string());
+}
+
+}  // namespace
+
+std::expected<void, ShellError> run_window(const NativeOptions& options, StartupState state,
+                                           const CreatorFactory& make_creator) {
+  glfwSetErrorCallback(on_glfw_error);
+  if (!glfwInit()) return std::unexpected(ShellError{"cannot open the window: " + last_glfw_error(), false});
+  struct Terminate {
+    ~Terminate() { glfwTerminate(); }
+  } terminate;
+
+  glfwDefaultWindowHints();
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  if (options.use_gpu) {
+    if (!glfwVulkanSupported()) return std::unexpected(ShellError{"Vulkan is not available", true});
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+  } else {
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  }
+
+  // Sizes are in points: screen coordinates times the content scale (X11 has no
+  // framebuffer scale of its own).
+  float scale = 1;
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+    float sx = 1, sy = 1;
+    glfwGetMonitorContentScale(monitor, &sx, &sy);
+    if (std::isfinite(sx) && sx > 0.25f && sx < 8) scale = sx;
+  }
+  GLFWwindow* window =
+      glfwCreateWindow(static_cast<int>(std::lround(options.width * scale)),
+                       static_cast<int>(std::lround(options.height * scale)), options.title.c_str(), nullptr, nullptr);
+  if (window == nullptr) {
+    return std::unexpected(ShellError{"cannot open the window: " + last_glfw_error(), false});
+  }
+  struct DestroyWindow {
+    GLFWwindow* w;
+    ~DestroyWindow() { glfwDestroyWindow(w); }
+  } destroy_window{window};
+  glfwSetWindowSizeLimits(window, static_cast<int>(std::lround(options.min_width * scale)),
+                          static_cast<int>(std::lround(options.min_height * scale)), GLFW_DONT_CARE, GLFW_DONT_CARE);
+  if (options.icon) {
+    GLFWimage icon{options.icon->width, options.icon->height, const_cast<unsigned char*>(options.icon->rgba.data())};
+    glfwSetWindowIcon(window, 1, &icon);
+  }
+
+  ImGuiContext* imgui = ImGui::CreateContext();
+  struct DestroyImGui {
+    ImGuiContext* c;
+    ~DestroyImGui() { ImGui::DestroyContext(c); }
+  } destroy_imgui{imgui};
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // the toolkit's memory goes to the storage file
+  io.BackendPlatformName = "quire_glfw";
+  map_keys(io);
+
+  std::unique_ptr<Renderer> renderer;
+  if (options.use_gpu) {
+    auto made = make_vulkan_renderer(window, options.gpu ? *options.gpu : GpuSetup{});
+    if (!made) return std::unexpected(made.error());
+    renderer = std::move(*made);
+  } else {
+    auto made = make_gl_renderer(window);
+    if (!made) return std::unexpected(made.error());
+    renderer = std::move(*made);
+  }
+
+  auto waker = std::make_shared<Waker>();
+  gui::Context ctx(imgui);
+  ctx.textures().set_backend(renderer.get());
+  ctx.set_waker([waker] { waker->wake(); });
+
+  std::optional<Storage> storage;
+  if (options.persistence_path) {
+    storage.emplace(*options.persistence_path);
+    storage->load();
+  }
+
+  WindowState ws;
+  ws.ctx = &ctx;
+  ws.scale = scale;
+  glfwSetWindowUserPointer(window, &ws);
+  install_callbacks(window);
+
+  CreationContext creation{ctx, storage ? &*storage : nullptr, renderer->facts(), [window] {
+                             glfwShowWindow(window);
+                             glfwFocusWindow(window);
+                           }};
+  auto shared_inbox = state.server ? state.server->inbox() : nullptr;
+  struct ForgetInboxWaker {
+    std::shared_ptr<single_instance::Inbox> inbox;
+    ~ForgetInboxWaker() {
+      if (!inbox) return;
+      std::lock_guard lock(inbox->lock);
+      inbox->waker = nullptr;
+    }
+  } forget_inbox_waker{shared_inbox};
+  struct ShutdownWaker {
+    std::shared_ptr<Waker> w;
+    ~ShutdownWaker() { w->shutdown(); }
+  } shutdown_waker{waker};
+
+  auto created = make_creator(state)(creation);
+  if (!created) return std::unexpected(ShellError{created.error(), false});
+  std::unique_ptr<App> app = std::move(*created);
+  ws.app = app.get();
+  if (storage && app->persist_toolkit_memory()) {
+    if (auto ini = storage->get("imgui")) ImGui::LoadIniSettingsFromMemory(ini->data(), ini->size());
+  }
+
+  GLFWcursor* cursors[7] = {
+      nullptr,
+      glfwCreateStandardCursor(GLFW_HAND_CURSOR),
+      glfwCreateStandardCursor(GLFW_IBEAM_CURSOR),
+      glfwCreateStandardCursor(GLFW_HRESIZE_CURSOR),
+      glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR),
+      glfwCreateStandardCursor(GLFW_CROSSHAIR_CURSOR),
+      glfwCreateStandardCursor(GLFW_CROSSHAIR_CURSOR),
+  };
+  gui::Cursor shown_cursor = gui::Cursor::Arrow;
+
+  auto save = [&] {
+    if (!storage) return;
+    app->save(*storage);
+    if (app->persist_toolkit_memory()) {
+      std::size_t size = 0;
+      const char* ini = ImGui::SaveIniSettingsToMemory(&size);
+      storage->set("imgui", std::string(ini, size));
+    }
+    if (auto saved = storage->save(); !saved) log::warn(kTarget, saved.error());
+  };
+
+  std::atomic<bool> close_requested = false;
+  CloseSignals signals(waker, close_requested);
+  auto shot = screenshot_path();
+
+  glfwShowWindow(window);
+  double opened = glfwGetTime();
+  double next_save = opened + app->auto_save_interval();
+
+  while (!glfwWindowShouldClose(window) && !close_requested) {
+    double now = glfwGetTime();
+    if (ctx.needs_frame(now)) {
+      renderer->new_frame();
+      int ww = 0, wh = 0, fw = 0, fh = 0;
+      glfwGetWindowSize(window, &ww, &wh);
+      glfwGetFramebufferSize(window, &fw, &fh);
+      ctx.begin_frame(now, {static_cast<float>(ww) / scale, static_cast<float>(wh) / scale}, scale);
+      Frame frame{ctx, std::move(ws.dropped)};
+      ws.dropped.clear();
+      app->logic(frame);
+      app->ui(frame);
+      ImDrawData* data = ctx.end_frame();
+      bool capture_now = shot && now - opened >= 0.5;
+      std::optional<gui::Image> captured;
+      renderer->render(data, app->clear_color(), fw, fh, capture_now ? &captured : nullptr);
+      if (captured) {
+        write_screenshot(*shot, *captured);
+        shot.reset();
+      }
+      renderer->present();
+      if (shot) ctx.request_repaint_after(std::max(0.0, opened + 0.5 - now));
+      if (ctx.cursor() != shown_cursor) {
+        shown_cursor = ctx.cursor();
+        glfwSetCursor(window, cursor_for(shown_cursor, cursors));
+      }
+    }
+    if (now >= next_save) {
+      save();
+      next_save = now + app->auto_save_interval();
+    }
+    double until = std::min(ctx.repaint_deadline(), next_save) - glfwGetTime();
+    if (until > 0) {
+      glfwWaitEventsTimeout(std::min(until, 3600.0));
+    } else {
+      glfwPollEvents();
+    }
+  }
+
+  save();
+  app->on_exit();
+  ws.app = nullptr;
+  app.reset();
+  ctx.textures().clear();
+  for (GLFWcursor* c : cursors) {
+    if (c) glfwDestroyCursor(c);
+  }
+  renderer.reset();
+  return {};
+}
+
+namespace {
+
+class GlfwShell final : public WindowShell {
+ public:
+  explicit GlfwShell(CreatorFactory factory) : factory_(std::move(factory)) {}
+  std::expected<void, ShellError> run(StartupState state) override {
+    return run_with_fallback(renderer_choice(std::getenv("FOLIUM_RENDERER")), std::move(state),
+                             [this](const NativeOptions& options, StartupState s) {
+                               return run_window(options, std::move(s), factory_);
+                             });
+  }
+
+ private:
+  CreatorFactory factory_;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowShell> make_glfw_shell(CreatorFactory factory) {
+  return std::make_unique<GlfwShell>(factory ? std::move(factory) : CreatorFactory(stand_in_creator));
+}
+
+}  // namespace folium

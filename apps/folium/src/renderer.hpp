@@ -1,0 +1,36 @@
+#pragma once
+// The two ways the window draws: OpenGL 3.3 (Dear ImGui's GL3 backend) and Vulkan. Both
+// upload the toolkit's textures and may read back the frame they drew (a test hook).
+
+#include <GLFW/glfw3.h>
+
+#include <array>
+#include <expected>
+#include <memory>
+#include <optional>
+
+#include "app.hpp"
+#include "loom/ui/gui/textures.hpp"
+#include "renderer_choice.hpp"
+
+struct ImDrawData;
+
+namespace folium {
+
+class Renderer : public loom_ui::gui::TextureBackend {
+ public:
+  // Before the toolkit's frame (lazily builds the backend's objects).
+  virtual void new_frame() = 0;
+  // Clears to `clear` (premultiplied) and draws; `capture` reads the frame back.
+  virtual void render(ImDrawData* data, std::array<float, 4> clear, int fb_width, int fb_height,
+                      std::optional<loom_ui::gui::Image>* capture) = 0;
+  virtual void present() = 0;
+  virtual RendererFacts facts() const = 0;
+};
+
+// For a window created with an OpenGL 3.3 core context.
+std::expected<std::unique_ptr<Renderer>, ShellError> make_gl_renderer(GLFWwindow* window);
+// For a window created without a client API. Failures are of the GPU kind.
+std::expected<std::unique_ptr<Renderer>, ShellError> make_vulkan_renderer(GLFWwindow* window, const GpuSetup& setup);
+
+}  // namespace folium

@@ -1,0 +1,262 @@
+// The real window under a virtual display (the test runs inside xvfb-run): size, size
+// hints, class, the drawn frame, SIGTERM, the storage file, and the renderer choice
+// with and without a Vulkan driver.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stb_image.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "folium/testing/tools.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kQuire = QUIRE_EXE;
+const fs::path kProbe = PROBE_EXE;
+constexpr const char* kLavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+
+std::string read_all(const fs::path& p) { return folium_testing::read_file(p); }
+
+// The output of a fixed command line (no outside text reaches it but a window id).
+std::string command_output(const std::string& command) {
+  std::string out;
+  FILE* f = ::popen(command.c_str(), "r");
+  if (f == nullptr) return out;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+  ::pclose(f);
+  return out;
+}
+
+std::size_t count(const std::string& haystack, const std::string& needle) {
+  std::size_t n = 0;
+  for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+  return n;
+}
+
+struct Pixel {
+  int r = -1, g = -1, b = -1;
+  friend bool operator==(const Pixel&, const Pixel&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Pixel& p) {
+  return os << "(" << p.r << "," << p.g << "," << p.b << ")";
+}
+
+class Window : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    for (const char* d : {"home", "config", "data", "local"}) fs::create_directories(dir_ / d);
+    fs::create_directory(dir_ / "run");
+    fs::permissions(dir_ / "run", fs::perms::owner_all);
+  }
+  void TearDown() override { stop(SIGKILL); }
+
+  fs::path shot() const { return dir_ / "shot.png"; }
+  fs::path storage() const { return dir_ / "config" / "Quire" / "data" / "storage.json"; }
+
+  void start(const std::vector<std::string>& extra_env, const fs::path& exe = kQuire) {
+    std::vector<std::string> env = {
+        "PATH=/usr/bin:/bin",
+        "HOME=" + (dir_ / "home").string(),
+        "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
+        "XDG_DATA_HOME=" + (dir_ / "data").string(),
+        "XDG_RUNTIME_DIR=" + (dir_ / "run").string(),
+        "LOCALAPPDATA=" + (dir_ / "local").string(),
+        "DISPLAY=" + std::string(std::getenv("DISPLAY")),
+        "FOLIUM_TEST_SCREENSHOT=" + shot().string(),
+        // Mesa's drivers are unloaded before the leak check runs, so their own
+        // allocations cannot be told apart; leaks are the headless tests' business.
+        "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",
+    };
+    if (const char* x = std::getenv("XAUTHORITY")) env.push_back(std::string("XAUTHORITY=") + x);
+    for (const auto& e : extra_env) env.push_back(e);
+    std::vector<std::string> argv = {exe.string()};
+    std::vector<char*> ap, ep;
+    for (auto& s : argv) ap.push_back(s.data());
+    ap.push_back(nullptr);
+    for (auto& s : env) ep.push_back(s.data());
+    ep.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    err_ = dir_ / ("err" + std::to_string(++runs_));
+    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_EQ(posix_spawn(&pid_, ap[0], &actions, nullptr, ap.data(), ep.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  // Exit code, or -1 when it had to be killed or died of a signal.
+  int wait_exit(std::chrono::milliseconds limit = 20s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (pid_ > 0) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      if (std::chrono::steady_clock::now() > deadline) {
+        stop(SIGKILL);
+        return -1;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+  }
+
+  void stop(int sig) {
+    if (pid_ <= 0) return;
+    ::kill(pid_, sig);
+    if (sig == SIGKILL) {
+      ::waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+
+  bool wait_for_file(const fs::path& p, std::chrono::milliseconds limit = 20s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (fs::exists(p)) return true;
+      if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return fs::exists(p);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+  std::optional<Pixel> pixel(int x, int y) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(shot().c_str(), &w, &h, &n, 3);
+    if (data == nullptr) return std::nullopt;
+    Pixel p;
+    if (x < w && y < h) {
+      const unsigned char* px = data + (static_cast<std::size_t>(y) * w + x) * 3;
+      p = {px[0], px[1], px[2]};
+    }
+    stbi_image_free(data);
+    return p;
+  }
+
+  std::string err() const { return read_all(err_); }
+
+  folium_testing::TempDir dir_;
+  pid_t pid_ = -1;
+  fs::path err_;
+  int runs_ = 0;
+};
+
+TEST_F(Window, OpenGlWindowHasItsSizeHintsClassAndClearColourAndClosesOnSigterm) {
+  start({"FOLIUM_RENDERER=gl"});
+  std::string id = command_output("timeout 15 xdotool search --sync --name '^Quire$' 2>/dev/null | head -n 1");
+  ASSERT_FALSE(id.empty()) << err();
+  id.erase(id.find_last_not_of("\n") + 1);
+  std::string info = command_output("xwininfo -id " + id);
+  EXPECT_NE(info.find("Width: 1440\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Height: 920\n"), std::string::npos) << info;
+  std::string hints = command_output("xprop -id " + id + " WM_NORMAL_HINTS WM_CLASS");
+  EXPECT_NE(hints.find("minimum size: 820 by 520"), std::string::npos) << hints;
+  EXPECT_NE(hints.find("\"quire\", \"quire\""), std::string::npos) << hints;
+
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  EXPECT_EQ(pixel(720, 460), (Pixel{8, 8, 8}));
+  EXPECT_EQ(pixel(0, 0), (Pixel{8, 8, 8}));
+
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  struct stat st {};
+  ASSERT_EQ(::stat(storage().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ((::stat(storage().parent_path().c_str(), &st), st.st_mode & 0777), 0700u);
+  EXPECT_NE(read_all(storage()).find("\"imgui\":"), std::string::npos);
+  EXPECT_EQ(count(err(), "ERROR"), 0u) << err();
+}
+
+TEST_F(Window, WithoutAVulkanDriverTheChoiceDecidesTheFallback) {
+  struct Row {
+    std::optional<std::string> renderer;
+    bool window;
+    std::size_t fallback_records;
+  };
+  const Row rows[] = {
+      {std::nullopt, true, 1},
+      {"vulkan", false, 0},
+      {" GL ", true, 0},
+      {"dx12", true, 1},
+  };
+  for (const auto& row : rows) {
+    fs::remove(shot());
+    std::vector<std::string> env = {"VK_ICD_FILENAMES=/nonexistent", "VK_DRIVER_FILES=/nonexistent"};
+    if (row.renderer) env.push_back("FOLIUM_RENDERER=" + *row.renderer);
+    start(env);
+    std::string label = row.renderer.value_or("(unset)");
+    if (row.window) {
+      ASSERT_TRUE(wait_for_file(shot())) << label << err();
+      EXPECT_EQ(pixel(10, 10), (Pixel{8, 8, 8})) << label;
+      stop(SIGTERM);
+      EXPECT_EQ(wait_exit(), 0) << label << err();
+    } else {
+      EXPECT_EQ(wait_exit(), 1) << label << err();
+      EXPECT_NE(err().find("Error: "), std::string::npos) << label << err();
+      EXPECT_FALSE(fs::exists(shot()));
+    }
+    std::string e = err();
+    EXPECT_EQ(count(e, "ERROR"), row.fallback_records) << label << e;
+    if (row.fallback_records == 1) {
+      auto line = e.substr(e.find("ERROR"));
+      line = line.substr(0, line.find('\n'));
+      EXPECT_NE(line.find("FOLIUM_RENDERER"), std::string::npos) << line;
+      EXPECT_NE(line.find("\"gl\""), std::string::npos) << line;
+    }
+  }
+}
+
+TEST_F(Window, LavapipeDrawsTheVulkanWindow) {
+  if (!fs::exists(kLavapipe)) GTEST_SKIP() << "no lavapipe";
+  start({"FOLIUM_RENDERER=vulkan", std::string("VK_ICD_FILENAMES=") + kLavapipe});
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  EXPECT_NE(err().find("drawing on llvmpipe ("), std::string::npos) << err();
+  EXPECT_EQ(pixel(720, 460), (Pixel{8, 8, 8}));
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  EXPECT_EQ(count(err(), "ERROR"), 0u) << err();
+}
+
+TEST_F(Window, AnUploadedTextureShowsInBothRenderers) {
+  for (const char* renderer : {"gl", "vulkan"}) {
+    if (std::string_view(renderer) == "vulkan" && !fs::exists(kLavapipe)) continue;
+    fs::remove(shot());
+    start({std::string("FOLIUM_RENDERER=") + renderer, std::string("VK_ICD_FILENAMES=") + kLavapipe}, kProbe);
+    ASSERT_TRUE(wait_for_file(shot())) << renderer << err();
+    // The 2 × 1 texture stretched over 200 × 100 points: red on the left, blue on the
+    // right, the clear colour around it.
+    EXPECT_EQ(pixel(120, 150), (Pixel{255, 0, 0})) << renderer;
+    EXPECT_EQ(pixel(280, 150), (Pixel{0, 0, 255})) << renderer;
+    EXPECT_EQ(pixel(50, 50), (Pixel{8, 8, 8})) << renderer;
+    stop(SIGTERM);
+    EXPECT_EQ(wait_exit(), 0) << renderer << err();
+  }
+}
+
+}  // namespace
