@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -55,6 +56,11 @@ struct Pixel {
   int r = -1, g = -1, b = -1;
   friend bool operator==(const Pixel&, const Pixel&) = default;
 };
+
+// Within a few levels of `want`: sampling between texel centres blends a little.
+bool near(const std::optional<Pixel>& got, Pixel want) {
+  return got && std::abs(got->r - want.r) <= 4 && std::abs(got->g - want.g) <= 4 && std::abs(got->b - want.b) <= 4;
+}
 
 std::ostream& operator<<(std::ostream& os, const Pixel& p) {
   return os << "(" << p.r << "," << p.g << "," << p.b << ")";
@@ -161,6 +167,14 @@ class Window : public testing::Test {
 
   std::string err() const { return read_all(err_); }
 
+  // FOLIUM_KEEP_SCREENSHOTS=<folder> keeps the screenshots for a person to look at.
+  void keep(const std::string& name) const {
+    if (const char* folder = std::getenv("FOLIUM_KEEP_SCREENSHOTS")) {
+      std::error_code ec;
+      fs::copy_file(shot(), fs::path(folder) / name, fs::copy_options::overwrite_existing, ec);
+    }
+  }
+
   folium_testing::TempDir dir_;
   pid_t pid_ = -1;
   fs::path err_;
@@ -182,6 +196,7 @@ TEST_F(Window, OpenGlWindowHasItsSizeHintsClassAndClearColourAndClosesOnSigterm)
   ASSERT_TRUE(wait_for_file(shot())) << err();
   EXPECT_EQ(pixel(720, 460), (Pixel{8, 8, 8}));
   EXPECT_EQ(pixel(0, 0), (Pixel{8, 8, 8}));
+  keep("quire-gl.png");
 
   stop(SIGTERM);
   EXPECT_EQ(wait_exit(), 0) << err();
@@ -238,6 +253,7 @@ TEST_F(Window, LavapipeDrawsTheVulkanWindow) {
   ASSERT_TRUE(wait_for_file(shot())) << err();
   EXPECT_NE(err().find("drawing on llvmpipe ("), std::string::npos) << err();
   EXPECT_EQ(pixel(720, 460), (Pixel{8, 8, 8}));
+  keep("quire-vulkan.png");
   stop(SIGTERM);
   EXPECT_EQ(wait_exit(), 0) << err();
   EXPECT_EQ(count(err(), "ERROR"), 0u) << err();
@@ -250,10 +266,11 @@ TEST_F(Window, AnUploadedTextureShowsInBothRenderers) {
     start({std::string("FOLIUM_RENDERER=") + renderer, std::string("VK_ICD_FILENAMES=") + kLavapipe}, kProbe);
     ASSERT_TRUE(wait_for_file(shot())) << renderer << err();
     // The 2 × 1 texture stretched over 200 × 100 points: red on the left, blue on the
-    // right, the clear colour around it.
-    EXPECT_EQ(pixel(120, 150), (Pixel{255, 0, 0})) << renderer;
-    EXPECT_EQ(pixel(280, 150), (Pixel{0, 0, 255})) << renderer;
+    // right (read at the texel centres), the clear colour around it.
+    EXPECT_TRUE(near(pixel(150, 150), {255, 0, 0})) << renderer << " " << *pixel(150, 150);
+    EXPECT_TRUE(near(pixel(250, 150), {0, 0, 255})) << renderer << " " << *pixel(250, 150);
     EXPECT_EQ(pixel(50, 50), (Pixel{8, 8, 8})) << renderer;
+    keep(std::string("probe-") + renderer + ".png");
     stop(SIGTERM);
     EXPECT_EQ(wait_exit(), 0) << renderer << err();
   }
