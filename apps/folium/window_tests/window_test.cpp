@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "folium/testing/tools.hpp"
@@ -79,7 +80,8 @@ class Window : public testing::Test {
   fs::path shot() const { return dir_ / "shot.png"; }
   fs::path storage() const { return dir_ / "config" / "Quire" / "data" / "storage.json"; }
 
-  void start(const std::vector<std::string>& extra_env, const fs::path& exe = kQuire) {
+  void start(const std::vector<std::string>& extra_env, const fs::path& exe = kQuire,
+             const std::vector<std::string>& args = {}) {
     std::vector<std::string> env = {
         "PATH=/usr/bin:/bin",
         "HOME=" + (dir_ / "home").string(),
@@ -97,6 +99,7 @@ class Window : public testing::Test {
     if (const char* x = std::getenv("XAUTHORITY")) env.push_back(std::string("XAUTHORITY=") + x);
     for (const auto& e : extra_env) env.push_back(e);
     std::vector<std::string> argv = {exe.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> ap, ep;
     for (auto& s : argv) ap.push_back(s.data());
     ap.push_back(nullptr);
@@ -206,6 +209,25 @@ TEST_F(Window, OpenGlWindowHasItsSizeHintsClassAndClearColourAndClosesOnSigterm)
   EXPECT_EQ((::stat(storage().parent_path().c_str(), &st), st.st_mode & 0777), 0700u);
   EXPECT_NE(read_all(storage()).find("\"imgui\":"), std::string::npos);
   EXPECT_EQ(count(err(), "ERROR"), 0u) << err();
+}
+
+TEST_F(Window, ALaterStartHandsItsPathToTheOpenWindow) {
+  start({"FOLIUM_RENDERER=gl"});
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  pid_t window = std::exchange(pid_, -1);
+  fs::path window_err = err_;
+  // The second start connects, hands its path over and exits at once; the window,
+  // asleep until then, wakes and takes it.
+  start({"FOLIUM_RENDERER=gl"}, kQuire, {"/tmp/handed.pdf"});
+  EXPECT_EQ(wait_exit(), 0) << err();
+  pid_ = window;
+  err_ = window_err;
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (err().find("handed over: /tmp/handed.pdf") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_NE(err().find("handed over: /tmp/handed.pdf"), std::string::npos) << err();
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
 }
 
 TEST_F(Window, WithoutAVulkanDriverTheChoiceDecidesTheFallback) {
