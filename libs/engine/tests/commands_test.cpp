@@ -500,7 +500,8 @@ TEST(Enablement, AllocatesNothing) {
   // The counter sees an allocation made while counting.
   g_allocations = 0;
   g_counting = true;
-  delete new int(1);
+  int* volatile probe = new int(1);
+  delete probe;
   g_counting = false;
   ASSERT_EQ(g_allocations.load(), 1u);
   g_allocations = 0;
