@@ -14,7 +14,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/engine/doc_id.hpp"
-#include "folium/engine/foreign.hpp"
+#include "folium/engine/foreign_state.hpp"
 #include "folium/engine/pending.hpp"
 #include "folium/engine/scope.hpp"
 #include "folium/render/inspect/doc_info.hpp"

@@ -19,7 +19,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/error.hpp"
-#include "folium/engine/foreign.hpp"
+#include "folium/engine/foreign_state.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/inspect/open_error.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
-// Values of the feature libraries that the session keeps or reads, as plain stand-ins
-// while those libraries are not built: each holds only what the session reads, and
-// each error only its message. They live in the namespaces of the libraries that will
+// Values of the feature libraries that the session keeps with its documents or reads
+// from them, as plain stand-ins while those libraries are not built: each holds only what
+// the session reads (their errors and the values edits carry are in foreign.hpp). They live in the namespaces of the libraries that will
 // own them, so that code written against them keeps its spelling.
 
 #include <array>
@@ -17,6 +17,7 @@
 
 #include "folium/cos/obj_ref.hpp"
 #include "folium/cos/object.hpp"
+#include "folium/engine/foreign.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 
 namespace folium_forms {
@@ -101,15 +102,6 @@ struct Certificate {
 
 }  // namespace folium_sign::x509
 
-namespace folium_sign {
-
-struct SignError {
-  std::string text;
-  std::string message() const { return text; }
-};
-
-}  // namespace folium_sign
-
 namespace folium_sign::pdf {
 
 struct TrustStore {
@@ -163,15 +155,6 @@ struct Template {
 };
 
 }  // namespace folium_xfa::model
-
-namespace folium_create {
-
-struct CreateError {
-  std::string text;
-  std::string message() const { return text; }
-};
-
-}  // namespace folium_create
 
 namespace folium_engine::js {
 
