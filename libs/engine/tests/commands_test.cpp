@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "alloc_count.hpp"
 #include "icon_names.hpp"
 
 // Counts global allocations made while `g_counting` is set on this thread, to show that
@@ -40,6 +41,15 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+void alloc_count::start() {
+  g_allocations = 0;
+  g_counting = true;
+}
+std::size_t alloc_count::stop() {
+  g_counting = false;
+  return g_allocations.load();
+}
 
 namespace {
 

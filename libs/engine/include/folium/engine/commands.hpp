@@ -13,6 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "folium/engine/doc_id.hpp"
+
+namespace folium_engine {
+class Session;
+}  // namespace folium_engine
+
 namespace folium_edit {
 // The kinds of page marks a document can carry: 0 header and footer, 1 watermark,
 // 2 background (declared in full by the editing layer).
@@ -124,6 +130,13 @@ bool is_enabled(const CommandSpec& spec, const DocumentFacts* active);
 // The label to show now: "Undo {}" / "Redo {}" with the newest step's text for edit.undo
 // and edit.redo when there is one, else the table label.
 std::string current_label(const CommandSpec& spec, const DocumentFacts* active);
+
+// The same rules for the session's document `active` (none, or an id no document has,
+// means no active document). Reads the document's editor, security handler, fields,
+// comments, page marks and undo and redo stacks; allocates nothing except for the
+// Encrypted kind, whose security summary is built and dropped.
+bool is_enabled(const CommandSpec& spec, const Session& session, std::optional<DocId> active);
+std::string current_label(const CommandSpec& spec, const Session& session, std::optional<DocId> active);
 
 // The entry whose shortcut matches a key pressed with Ctrl (the command modifier, which
 // also stands for the Control key here) and Shift as given. An entry without Shift also
