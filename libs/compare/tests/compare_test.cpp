@@ -102,6 +102,19 @@ TEST(Diff, MyersFindsAShortestScriptOnAMixedMiddle) {
   EXPECT_EQ(std::count_if(ops.begin(), ops.end(), [](Op o) { return o != Op::Equal; }), 5);
 }
 
+TEST(Diff, TheMyersLimitIsThreeThousandWordsInAll) {
+  // 1500 + 1500 different words still run through Myers' algorithm; one more word makes
+  // the middle large, and without a shared word it becomes one block.
+  for (std::size_t extra : {0u, 1u}) {
+    const auto a = numbered("a", 1500 + extra);
+    const auto b = numbered("b", 1500);
+    auto ops = diff_of(a, b);
+    expect_valid_script(a, b, ops);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), Op::Delete), static_cast<std::ptrdiff_t>(1500 + extra));
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), Op::Insert), 1500);
+  }
+}
+
 TEST(Diff, LargeMiddlesWithoutUniqueWordsBecomeOneBlock) {
   // Every word occurs twice on its side, so none is unique to both.
   std::vector<std::string> a, b;

@@ -31,6 +31,8 @@ TEST(DocumentUrl, AcceptsOrRefusesWithTheReason) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"  https://example.com/a  ", "ok: https://example.com/a"},
       {"\xC2\xA0\thttp://example.com\n", "ok: http://example.com"},
+      {"http://example.com/\xE3\x80\x80", "ok: http://example.com/"},
+      {"http://example.com/\xE3\x80\x80x", kHidden},
       {"", "the address is empty"},
       {" \t ", "the address is empty"},
       {"http://example.com/a\tb", kHidden},
