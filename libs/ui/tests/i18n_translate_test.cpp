@@ -166,3 +166,27 @@ TEST(Translate, ArabicLookupsComeInDisplayOrder) {
 }
 
 }  // namespace
+
+#include "folium/ui/i18n/edit_label.hpp"
+
+namespace {
+
+using folium_engine::Label;
+
+TEST(Translate, EditLabelsTranslateTheTemplateAndFillTheArgument) {
+  EXPECT_EQ(edit_label(Label::with("Fill in {name}", "Total")), "Fill in Total");
+  LanguageScope scope("pt-br");
+  EXPECT_EQ(edit_label(Label::with("Fill in {name}", "Total")), "Preencher Total");
+  EXPECT_EQ(edit_label(Label::with("Change {key}", "Producer")), "Alterar Producer");
+  EXPECT_EQ(edit_label(Label::of("Cancel")), "Cancelar");
+  EXPECT_EQ(edit_label(Label::of("Not translated")), "Not translated");
+  // A batch action's name is translated as a whole.
+  EXPECT_EQ(edit_label(Label::with("{batch}", "Document")), "Documento");
+  EXPECT_EQ(edit_label(Label::with("{batch}", "My own steps")), "My own steps");
+  EXPECT_EQ(edit_label(Label::of("{batch}")), "{batch}");
+  // The German template puts the placeholder first.
+  LanguageScope german("de");
+  EXPECT_EQ(edit_label(Label::with("Import {name}", "daten.xfdf")), "daten.xfdf importieren");
+}
+
+}  // namespace
