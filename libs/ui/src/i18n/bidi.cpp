@@ -71,6 +71,11 @@ bool has_rtl(std::string_view text) {
 
 Analysis::Analysis(std::string_view text, std::optional<Direction> base) : text_(text), impl_(std::make_unique<Impl>()) {
   auto& im = *impl_;
+  // ICU counts in 32-bit UTF-16 units; a longer text is left in logical order.
+  if (text.size() >= static_cast<std::size_t>(INT32_MAX / 2)) {
+    paragraphs_.assign(1, Paragraph{0, text.size(), 0});
+    return;
+  }
   im.u16.reserve(text.size());
   im.u16_of_byte.assign(text.size() + 1, 0);
   std::size_t i = 0;
@@ -89,16 +94,22 @@ Analysis::Analysis(std::string_view text, std::optional<Direction> base) : text_
   im.u16_of_byte[text.size()] = static_cast<std::int32_t>(im.u16.size());
   if (im.u16.empty()) return;
 
+  // Should the analysis fail, the whole text is one paragraph shown as it stands, so
+  // nothing of it is lost.
+  auto unanalysed = [&] {
+    im.bidi.reset();
+    paragraphs_.assign(1, Paragraph{0, text.size(), 0});
+  };
   UErrorCode err = U_ZERO_ERROR;
   im.bidi.reset(ubidi_openSized(static_cast<std::int32_t>(im.u16.size()), 0, &err));
   if (U_FAILURE(err) || !im.bidi) {
-    im.bidi.reset();
+    unanalysed();
     return;
   }
   const UBiDiLevel level = !base ? UBIDI_DEFAULT_LTR : (*base == Direction::Rtl ? UBIDI_RTL : UBIDI_LTR);
   ubidi_setPara(im.bidi.get(), im.u16.data(), static_cast<std::int32_t>(im.u16.size()), level, nullptr, &err);
   if (U_FAILURE(err)) {
-    im.bidi.reset();
+    unanalysed();
     return;
   }
   // Map UTF-16 paragraph limits back to bytes through the byte table (monotonic).
@@ -111,7 +122,10 @@ Analysis::Analysis(std::string_view text, std::optional<Direction> base) : text_
     std::int32_t start = 0, limit = 0;
     UBiDiLevel plevel = 0;
     ubidi_getParagraphByIndex(im.bidi.get(), p, &start, &limit, &plevel, &err);
-    if (U_FAILURE(err)) break;
+    if (U_FAILURE(err)) {
+    unanalysed();
+    return;
+  }
     paragraphs_.push_back({byte_of(start), byte_of(limit), plevel});
   }
 }
@@ -121,10 +135,16 @@ Analysis::~Analysis() = default;
 void push_line(std::string& out, const Analysis& analysis, const Paragraph& paragraph, std::size_t start,
                std::size_t end) {
   const auto text = analysis.text();
-  start = std::clamp(start, paragraph.start, paragraph.end);
-  end = std::clamp(end, start, paragraph.end);
+  const auto limit = std::min(paragraph.end, text.size());
+  start = std::clamp(start, std::min(paragraph.start, limit), limit);
+  end = std::clamp(end, start, limit);
   if (start >= end) return;
   auto& im = analysis.impl();
+  if (!im.bidi) {
+    // Without an analysis the line is shown as it stands.
+    out.append(text.substr(start, end - start));
+    return;
+  }
   const auto s16 = im.u16_of_byte[start];
   const auto e16 = im.u16_of_byte[end];
 
@@ -145,14 +165,10 @@ void push_line(std::string& out, const Analysis& analysis, const Paragraph& para
   };
 
   UErrorCode err = U_ZERO_ERROR;
-  BidiPtr line;
-  if (im.bidi) {
-    line.reset(ubidi_openSized(e16 - s16, 0, &err));
-    if (U_SUCCESS(err) && line) ubidi_setLine(im.bidi.get(), s16, e16, line.get(), &err);
-  }
+  BidiPtr line(ubidi_openSized(e16 - s16, 0, &err));
+  if (U_SUCCESS(err) && line) ubidi_setLine(im.bidi.get(), s16, e16, line.get(), &err);
   const std::int32_t runs = (line && U_SUCCESS(err)) ? ubidi_countRuns(line.get(), &err) : -1;
   if (runs < 0 || U_FAILURE(err)) {
-    // Without an analysis the line is shown as it stands.
     out.append(text.substr(start, end - start));
     return;
   }
