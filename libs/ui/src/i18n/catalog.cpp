@@ -131,8 +131,9 @@ std::vector<std::string> placeholders(std::string_view text) {
 
 std::string quoted(std::string_view text) {
   std::string out = "\"";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    const char32_t c = utf8::next(text, i);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -141,12 +142,12 @@ std::string quoted(std::string_view text) {
       case '\t': out += "\\t"; break;
       case 0: out += "\\0"; break;
       default:
-        if (c < 0x20 || c == 0x7f) {
-          char hex[12];
+        if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) {
+          char hex[16];
           std::snprintf(hex, sizeof hex, "\\u{%x}", static_cast<unsigned>(c));
           out += hex;
         } else {
-          out.push_back(ch);
+          out.append(text.substr(at, i - at));
         }
     }
   }
