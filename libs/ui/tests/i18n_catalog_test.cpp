@@ -98,8 +98,10 @@ TEST(CatalogParse, EachBadLineGivesItsMessageAndTheRestStaysUsable) {
 TEST(CatalogParse, FailuresAreLoggedAsWarningsInLineOrder) {
   auto& log = i18n_test::capture();
   const auto parsed = parse(fixture(), 3, false);
+  const auto before = log.containing("cs interface catalog: ").size();
   report("cs", parsed.errors);
-  const auto records = log.containing("cs interface catalog: ");
+  auto records = log.containing("cs interface catalog: ");
+  records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(before));
   ASSERT_EQ(records.size(), parsed.errors.size());
   EXPECT_EQ(records[0].message,
             "cs interface catalog: line 3: expected `context<TAB>source<TAB>translation`; that entry shows in English");
