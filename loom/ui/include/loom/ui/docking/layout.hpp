@@ -33,8 +33,8 @@ class Layout {
     if (floating.size() > kMaxListItems) return std::unexpected(DockError::LimitExceeded);
     std::unordered_set<P> seen;
     auto add = [&](const P& p) -> DockResult {
-      if (seen.contains(p)) return std::unexpected(DockError::DuplicatePanel);
       if (seen.size() >= kMaxPanels) return std::unexpected(DockError::LimitExceeded);
+      if (seen.contains(p)) return std::unexpected(DockError::DuplicatePanel);
       seen.insert(p);
       return {};
     };
