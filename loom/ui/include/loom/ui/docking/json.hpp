@@ -411,11 +411,10 @@ Read<Floating<P>> read_floating(const Value& v) {
   return Floating<P>{std::move(*panels), *active, *rect};
 }
 
-/// The list of floating windows; more than 4096 is the limit refusal.
+/// The list of floating windows.
 template <class P>
 Read<std::vector<Floating<P>>> read_floating_list(const Value& v) {
   if (v.kind != Value::Kind::Array) return std::unexpected(invalid_type(v, "a sequence"));
-  if (v.items.size() > model::kMaxListItems) return std::unexpected(limit_exceeded());
   std::vector<Floating<P>> out;
   out.reserve(v.items.size());
   for (const Value& item : v.items) {
