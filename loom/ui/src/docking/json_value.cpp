@@ -238,7 +238,12 @@ JsonError invalid_length(std::size_t length, std::string_view expected) {
 }
 JsonError unknown_variant(std::string_view name, std::span<const std::string_view> expected) {
   const std::string head = "unknown variant `" + std::string(name) + "`, ";
-  auto tick = [](std::string_view s) { return "`" + std::string(s) + "`"; };
+  auto tick = [](std::string_view s) {
+    std::string out(1, '`');
+    out.append(s);
+    out.push_back('`');
+    return out;
+  };
   if (expected.empty()) return {head + "there are no variants"};
   if (expected.size() == 1) return {head + "expected " + tick(expected[0])};
   if (expected.size() == 2) return {head + "expected " + tick(expected[0]) + " or " + tick(expected[1])};
