@@ -119,7 +119,7 @@ TEST(LayoutActions, MoveFloatCloseAndActivate) {
          l.floating.push_back({{I, T}, 1, {10, 10, 200, 100}});
          return l;
        }()},
-      {"activate an absent panel", three, m::Activate<Panel>{Panel(7)}, kMissingSource, {}},
+      {"activate an absent panel", with_root(tabs({C, T})), m::Activate<Panel>{I}, kMissingSource, {}},
       {"move floating", floating_inspector(), m::MoveFloating<Panel>{I, {1, 2, 3, 4}}, "ok", [] {
          Layout l = floating_inspector();
          l.floating[0].rect = {1, 2, 3, 4};
@@ -142,10 +142,13 @@ TEST(LayoutActions, OpenOpenAtSplitsAndStacks) {
        kMissingDest, {}},
       {"open with an anchor", with_root(tabs({C})), m::Open<Panel>{T, C}, "ok", with_root(tabs({C, T}, 1))},
       {"open with a gone anchor", with_root(tabs({C})), m::Open<Panel>{T, I}, kMissingDest, {}},
-      {"open into a floating window", floating_inspector(), m::Open<Panel>{Panel(3), I}, "ok", [] {
+      {"open into a floating window", [] {
          Layout l = floating_inspector();
-         l.floating[0].panels.push_back(Panel(3));
-         l.floating[0].active = 1;
+         l.root = tabs({C});
+         return l;
+       }(), m::Open<Panel>{T, I}, "ok", [] {
+         Layout l = with_root(tabs({C}));
+         l.floating.push_back({{I, T}, 1, {10, 10, 200, 100}});
          return l;
        }()},
       {"open of a shown panel activates", with_root(tabs({C, T})), m::Open<Panel>{T, std::nullopt}, "ok",
@@ -157,8 +160,9 @@ TEST(LayoutActions, OpenOpenAtSplitsAndStacks) {
        "ok", with_root(vsplit(SplitSize::ratio(0.5f), tabs({C}), tabs({T})))},
       {"open at of a shown panel moves", default_layout(), m::OpenAt<Panel>{T, C, Placement::tab()},
        "ok", with_root(hsplit(SplitSize::fixed_second(330), tabs({C, T}, 1), tabs({I})))},
-      {"open at before a panel of another group", default_layout(),
-       m::OpenAt<Panel>{Panel(3), C, Placement::tab(I)}, kMissingDest, {}},
+      {"open at before a panel of another group",
+       with_root(hsplit(SplitSize::ratio(0.5f), tabs({C}), tabs({I}))),
+       m::OpenAt<Panel>{T, C, Placement::tab(I)}, kMissingDest, {}},
       {"resize split", default_layout(), m::ResizeSplit{{true}, SplitSize::ratio(0.25f)}, "ok",
        with_root(hsplit(SplitSize::fixed_first(272), tabs({T}),
                         hsplit(SplitSize::ratio(0.25f), tabs({C}), tabs({I}))))},
@@ -317,13 +321,13 @@ TEST(LayoutValidate, PanelCapComesBeforeTheDuplicate) {
 }
 
 TEST(LayoutQueries, PanelsAndSameGroup) {
-  Layout l = floating_inspector();
-  l.floating[0].panels = {I, Panel(3)};
-  EXPECT_EQ(values(l.panels()), (std::vector<Panel>{C, T, I, Panel(3)}));
-  EXPECT_TRUE(l.same_group(I, Panel(3)));
+  Layout l = with_root(tabs({C}));
+  l.floating.push_back({{I, T}, 0, {0, 0, 10, 10}});
+  EXPECT_EQ(values(l.panels()), (std::vector<Panel>{C, I, T}));
+  EXPECT_TRUE(l.same_group(I, T));
   EXPECT_FALSE(l.same_group(C, T));
   EXPECT_TRUE(with_root(Node::stack({{C, true, std::nullopt}, {T, true, std::nullopt}})).same_group(C, T));
-  EXPECT_FALSE(l.same_group(C, Panel(9)));
+  EXPECT_FALSE(with_root(tabs({C})).same_group(C, I));
 
   Layout t = floating_inspector();
   EXPECT_EQ(t.take(I), (m::StackEntry<Panel>{I, true, std::nullopt}));

@@ -23,7 +23,7 @@ inline constexpr Panel I = Panel::Inspector;
 inline constexpr std::array<std::string_view, 3> kPanelNames{"canvas", "tools", "inspector"};
 
 inline std::ostream& operator<<(std::ostream& os, Panel p) {
-  return os << kPanelNames[static_cast<std::size_t>(p)];
+  return os << kPanelNames.at(static_cast<std::size_t>(p));
 }
 
 namespace m = loom_ui::docking::model;
@@ -78,7 +78,7 @@ inline std::string text(const Layout& l) {
 template <>
 struct loom_ui::docking::json::PanelCodec<docktest::Panel> {
   static nlohmann::json write(const docktest::Panel& p) {
-    return std::string(docktest::kPanelNames[static_cast<std::size_t>(p)]);
+    return std::string(docktest::kPanelNames.at(static_cast<std::size_t>(p)));
   }
   static Read<docktest::Panel> read(const Value& v) {
     return read_named_panel<docktest::Panel>(v, docktest::kPanelNames);
