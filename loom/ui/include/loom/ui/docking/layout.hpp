@@ -117,12 +117,6 @@ class Layout {
     return out;
   }
 
-  bool contains(const P& panel) const {
-    for (const P* p : panels())
-      if (*p == panel) return true;
-    return false;
-  }
-
   /// Whether both panels share one tree tab group or stack, or one floating window.
   bool same_group(const P& a, const P& b) const {
     if (root && in_node(*root, a, b)) return true;
@@ -246,6 +240,12 @@ class Layout {
   }
 
  private:
+  bool contains(const P& panel) const {
+    for (const P* p : panels())
+      if (*p == panel) return true;
+    return false;
+  }
+
   static StackEntry<P> new_entry(const P& panel) { return {panel, true, std::nullopt}; }
 
   const Floating<P>* window_holding(const P& p) const {
