@@ -21,8 +21,8 @@ namespace folium_engine::dates {
 
 // The calendar names of one language.
 struct DateLanguage {
-  std::string_view code;  // lower case, such as "pt-br"
-  std::string_view name;  // in the language itself
+  std::string_view code;                    // lower case, such as "pt-br"
+  std::string_view name;                    // in the language itself
   std::array<std::string_view, 12> months;  // January first (nominative)
   std::array<std::string_view, 12> short_months;
   std::array<std::string_view, 7> weekdays;  // Sunday first
