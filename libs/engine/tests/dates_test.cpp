@@ -118,6 +118,28 @@ TEST(DateFormat, FormatDay) {
     EXPECT_EQ(format_day(c.pattern, c.day, lang(c.code)), c.expected) << c.pattern << " " << c.code;
 }
 
+// Every short pattern over the code letters, escapes and time letters, on ordinary and
+// impossible days: checking and formatting never fail, and an accepted pattern formats.
+TEST(DateFormat, ShortPatternSweep) {
+  const std::vector<std::string> letters = {"d", "m", "y", "M", "\\", ".", "\xC3\xA9", " "};
+  const Day days[] = {{2026, 5, 5}, {0, 0, 0}, {-40000, 99, 77}, {INT64_MAX, 12, 31}, {INT64_MIN, 1, 1}};
+  std::size_t accepted = 0;
+  std::vector<std::string> patterns = {""};
+  for (int length = 0; length < 4; ++length) {
+    std::vector<std::string> longer;
+    for (const auto& p : patterns)
+      for (const auto& l : letters) longer.push_back(p + l);
+    patterns.insert(patterns.end(), longer.begin(), longer.end());
+  }
+  for (const auto& p : patterns) {
+    const auto checked = check_date_format(p);
+    if (checked) ++accepted;
+    for (const auto& day : days)
+      for (const auto& l : DATE_LANGUAGES) (void)format_day(p, day, l);
+  }
+  EXPECT_GT(accepted, 0u);
+}
+
 TEST(DateFormat, Unwritable) {
   EXPECT_EQ(unwritable("5 мая 2026"), "мая");
   EXPECT_EQ(unwritable("5 января 2026"), "январ");  // each letter once, in first-seen order
