@@ -8,6 +8,48 @@
 
 namespace folium_engine {
 
+std::string_view label(Printing printing) {
+  switch (printing) {
+    case Printing::NoPrinting:
+      return "None";
+    case Printing::LowResolution:
+      return "Low Resolution (150 dpi)";
+    case Printing::HighResolution:
+      return "High Resolution";
+  }
+  return {};
+}
+
+std::string_view label(Compatibility compatibility) {
+  switch (compatibility) {
+    case Compatibility::Rc4Bits40:
+      return "Acrobat 3.0 and later (40-bit RC4)";
+    case Compatibility::Rc4Bits128:
+      return "Acrobat 5.0 and later (128-bit RC4)";
+    case Compatibility::AesBits128:
+      return "Acrobat 7.0 and later (128-bit AES)";
+    case Compatibility::AesBits256:
+      return "Acrobat X and later (256-bit AES)";
+  }
+  return {};
+}
+
+std::string_view label(Changes changes) {
+  switch (changes) {
+    case Changes::NoChanges:
+      return "None";
+    case Changes::PageAssembly:
+      return "Inserting, deleting, and rotating pages";
+    case Changes::FormFilling:
+      return "Filling in form fields and signing existing signature fields";
+    case Changes::CommentingAndFilling:
+      return "Commenting, filling in form fields, and signing existing signature fields";
+    case Changes::AnyExceptExtraction:
+      return "Any except extracting pages";
+  }
+  return {};
+}
+
 folium_crypt::Algorithm algorithm(Compatibility compatibility) {
   switch (compatibility) {
     case Compatibility::Rc4Bits40:

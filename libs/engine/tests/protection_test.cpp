@@ -106,6 +106,26 @@ TEST(Protection, Validation) {
   }
 }
 
+TEST(Protection, LevelsAndTheirLabels) {
+  struct Case {
+    Compatibility level;
+    folium_crypt::Algorithm algorithm;
+    const char* label;
+  } cases[] = {
+      {Compatibility::Rc4Bits40, folium_crypt::Algorithm::Rc4_40, "Acrobat 3.0 and later (40-bit RC4)"},
+      {Compatibility::Rc4Bits128, folium_crypt::Algorithm::Rc4_128, "Acrobat 5.0 and later (128-bit RC4)"},
+      {Compatibility::AesBits128, folium_crypt::Algorithm::Aes128, "Acrobat 7.0 and later (128-bit AES)"},
+      {Compatibility::AesBits256, folium_crypt::Algorithm::Aes256, "Acrobat X and later (256-bit AES)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(folium_engine::algorithm(c.level), c.algorithm);
+    EXPECT_EQ(folium_engine::label(c.level), c.label);
+  }
+  EXPECT_EQ(static_cast<int>(Compatibility::AesBits256), 3);
+  EXPECT_EQ(folium_engine::label(Printing::LowResolution), "Low Resolution (150 dpi)");
+  EXPECT_EQ(folium_engine::label(Changes::AnyExceptExtraction), "Any except extracting pages");
+}
+
 TEST(Protection, DefaultsToAes256AndCopiesWhole) {
   Protection p;
   EXPECT_EQ(p.compatibility, Compatibility::AesBits256);

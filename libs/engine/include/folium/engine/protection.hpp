@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "folium/crypt/password.hpp"
 #include "folium/engine/edit_error.hpp"
@@ -31,6 +32,13 @@ enum class Changes : std::uint8_t {
   CommentingAndFilling,
   AnyExceptExtraction,
 };
+
+// The labels the protection dialog shows for each choice. The RC4 levels keep their
+// compatibility labels: the files and readers that need them are named by those.
+// The two choices that allow nothing read "None".
+std::string_view label(Printing printing);
+std::string_view label(Compatibility compatibility);
+std::string_view label(Changes changes);
 
 // The object layer's encryption algorithm for a level.
 folium_crypt::Algorithm algorithm(Compatibility compatibility);
