@@ -308,23 +308,25 @@ const DateLanguage& language_or_english(std::optional<std::string_view> code) {
   return DATE_LANGUAGES[0];
 }
 
-std::expected<void, std::string> DateSettings::set_date_format(std::string_view pattern) {
+std::expected<void, std::string> set_date_format(std::optional<std::string>& stored,
+                                                 std::string_view pattern) {
   const auto checked = check_date_format(pattern);
   if (!checked) return std::unexpected(checked.error());
   if (*checked == DEFAULT_PATTERN)
-    date_pattern.reset();
+    stored.reset();
   else
-    date_pattern = std::string(*checked);
+    stored = std::string(*checked);
   return {};
 }
 
-std::expected<void, std::string> DateSettings::set_date_language(std::optional<std::string_view> code) {
+std::expected<void, std::string> set_date_language(std::optional<std::string>& stored,
+                                                   std::optional<std::string_view> code) {
   if (!code) {
-    date_language.reset();
+    stored.reset();
     return {};
   }
   if (const auto* l = find_language(*code)) {
-    date_language = std::string(l->code);
+    stored = std::string(l->code);
     return {};
   }
   std::string codes;
@@ -335,12 +337,12 @@ std::expected<void, std::string> DateSettings::set_date_language(std::optional<s
   return std::unexpected("unknown date language " + quoted(*code) + " (use one of " + codes + ")");
 }
 
-std::int64_t DateSettings::now_secs() const {
+std::int64_t now_secs(const Clock& clock) {
   if (clock) return clock();
   return std::max<std::int64_t>(system_secs(), 0);
 }
 
-Day DateSettings::today() const {
+Day today(const Clock& clock) {
   const auto secs = local_secs(clock);
   if (!secs) return {};
   const auto fields = read_pdf_date(folium_cos::writer::pdf_date(*secs));
@@ -348,22 +350,28 @@ Day DateSettings::today() const {
   return {fields->year, static_cast<std::uint32_t>(fields->month), static_cast<std::uint32_t>(fields->day)};
 }
 
-std::expected<std::string, std::string> DateSettings::today_text(
-    std::optional<std::string_view> pattern, std::optional<std::string_view> language) const {
-  std::string_view used = date_pattern ? std::string_view(*date_pattern) : DEFAULT_PATTERN;
+std::expected<std::string, std::string> today_text(const Clock& clock,
+                                                   const std::optional<std::string>& session_pattern,
+                                                   const std::optional<std::string>& session_language,
+                                                   std::optional<std::string_view> pattern,
+                                                   std::optional<std::string_view> language) {
+  std::string_view used = session_pattern ? std::string_view(*session_pattern) : DEFAULT_PATTERN;
   if (pattern) {
     const auto checked = check_date_format(*pattern);
     if (!checked) return std::unexpected(checked.error());
     used = *checked;
   }
   std::optional<std::string_view> code = language;
-  if (!code && date_language) code = *date_language;
-  return format_day(used, today(), language_or_english(code));
+  if (!code && session_language) code = *session_language;
+  return format_day(used, today(clock), language_or_english(code));
 }
 
-std::expected<std::string, std::string> DateSettings::today_text_for_pdf(
-    std::optional<std::string_view> pattern, std::optional<std::string_view> language) const {
-  auto text = today_text(pattern, language);
+std::expected<std::string, std::string> today_text_for_pdf(const Clock& clock,
+                                                           const std::optional<std::string>& session_pattern,
+                                                           const std::optional<std::string>& session_language,
+                                                           std::optional<std::string_view> pattern,
+                                                           std::optional<std::string_view> language) {
+  auto text = today_text(clock, session_pattern, session_language, pattern, language);
   if (!text) return text;
   const std::string bad = unwritable(*text);
   if (!bad.empty())
@@ -373,7 +381,7 @@ std::expected<std::string, std::string> DateSettings::today_text_for_pdf(
   return text;
 }
 
-std::string DateSettings::stamp_by_line(std::string_view name) const {
+std::string stamp_by_line(const Clock& clock, std::string_view name) {
   Fields f;
   if (const auto secs = local_secs(clock)) {
     if (const auto read = read_pdf_date(folium_cos::writer::pdf_date(*secs))) f = *read;
@@ -386,6 +394,32 @@ std::string DateSettings::stamp_by_line(std::string_view name) const {
   return prefix + "at " + std::to_string(hour12) + ":" + padded(f.minute, 2) + " " +
          (f.hour < 12 ? "am" : "pm") + ", " + std::string(months[month]) + " " + padded(f.day, 2) + ", " +
          std::to_string(f.year);
+}
+
+std::expected<void, std::string> DateSettings::set_date_format(std::string_view pattern) {
+  return dates::set_date_format(date_pattern, pattern);
+}
+
+std::expected<void, std::string> DateSettings::set_date_language(std::optional<std::string_view> code) {
+  return dates::set_date_language(date_language, code);
+}
+
+std::int64_t DateSettings::now_secs() const { return dates::now_secs(clock); }
+
+Day DateSettings::today() const { return dates::today(clock); }
+
+std::expected<std::string, std::string> DateSettings::today_text(
+    std::optional<std::string_view> pattern, std::optional<std::string_view> language) const {
+  return dates::today_text(clock, date_pattern, date_language, pattern, language);
+}
+
+std::expected<std::string, std::string> DateSettings::today_text_for_pdf(
+    std::optional<std::string_view> pattern, std::optional<std::string_view> language) const {
+  return dates::today_text_for_pdf(clock, date_pattern, date_language, pattern, language);
+}
+
+std::string DateSettings::stamp_by_line(std::string_view name) const {
+  return dates::stamp_by_line(clock, name);
 }
 
 }  // namespace folium_engine::dates

@@ -203,6 +203,22 @@ TEST(DateSettings, ClockHook) {
   EXPECT_EQ(s.today_text_for_pdf("", std::nullopt).error(), "the date format is empty");
 }
 
+// The same operations over settings held elsewhere (as the session holds them).
+TEST(DateSettings, FreeFunctionsOverHeldFields) {
+  std::optional<std::string> pattern = "dd.mm.yyyy";
+  std::optional<std::string> language;
+  const Clock clock = [] { return JAN_5_2026_1507; };
+  EXPECT_FALSE(set_date_format(pattern, "yyy"));
+  EXPECT_EQ(pattern, "dd.mm.yyyy");
+  ASSERT_TRUE(set_date_language(language, "Ru"));
+  EXPECT_EQ(language, "ru");
+  EXPECT_EQ(*today_text(clock, pattern, language, "d mmmm", std::nullopt), "5 января");
+  EXPECT_EQ(*today_text_for_pdf(clock, pattern, language, std::nullopt, std::nullopt), "05.01.2026");
+  EXPECT_EQ(today(clock), (Day{2026, 1, 5}));
+  EXPECT_EQ(now_secs(clock), JAN_5_2026_1507);
+  EXPECT_EQ(stamp_by_line(clock, "Ana"), "By Ana at 3:07 pm, Jan 05, 2026");
+}
+
 // Dates far outside the usual range still read back (years of five digits, before year 0).
 TEST(DateSettings, ExtremeClocks) {
   DateSettings s;
