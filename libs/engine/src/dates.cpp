@@ -32,8 +32,20 @@ std::string utf8_of(char32_t c, std::uint64_t count = 1) {
 
 bool is_space(char32_t c) {
   switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return c >= 0x2000 && c <= 0x200A;
@@ -83,12 +95,24 @@ std::string quoted(std::string_view text) {
   std::string out = "\"";
   for (char32_t c : chars_of(text)) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case 0: out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case 0:
+        out += "\\0";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           char buf[16];
@@ -119,7 +143,8 @@ struct Fields {
 };
 
 std::optional<Fields> read_pdf_date(const std::string& date) {
-  if (date.size() < 2 + 4 + 10 + 1 || date.compare(0, 2, "D:") != 0 || date.back() != 'Z') return std::nullopt;
+  if (date.size() < 2 + 4 + 10 + 1 || date.compare(0, 2, "D:") != 0 || date.back() != 'Z')
+    return std::nullopt;
   const std::string_view body(date.data() + 2, date.size() - 3);
   const std::string_view year = body.substr(0, body.size() - 10);
   const std::string_view rest = body.substr(body.size() - 10);
@@ -186,7 +211,8 @@ std::expected<std::string_view, std::string> check_date_format(std::string_view 
   if (trimmed.empty()) return std::unexpected("the date format is empty");
   const auto chars = chars_of(trimmed);
   if (chars.size() > MAX_PATTERN_CHARS)
-    return std::unexpected("the date format is longer than " + std::to_string(MAX_PATTERN_CHARS) + " characters");
+    return std::unexpected("the date format is longer than " + std::to_string(MAX_PATTERN_CHARS) +
+                           " characters");
   std::vector<char32_t> plain;
   for (std::size_t i = 0; i < chars.size(); ++i) {
     if (chars[i] == '\\') {
@@ -197,7 +223,8 @@ std::expected<std::string_view, std::string> check_date_format(std::string_view 
   }
   for (char32_t c : plain) {
     if (c == 'H' || c == 'M' || c == 'h' || c == 's' || c == 't')
-      return std::unexpected("`" + utf8_of(c) + "` is a time letter (H h M s t); put \\ before it to show it as is");
+      return std::unexpected("`" + utf8_of(c) +
+                             "` is a time letter (H h M s t); put \\ before it to show it as is");
   }
   if (std::none_of(plain.begin(), plain.end(), [](char32_t c) { return c == 'd' || c == 'm' || c == 'y'; }))
     return std::unexpected("the date format shows no year (y), month (m) or day (d)");
@@ -214,10 +241,10 @@ std::expected<std::string_view, std::string> check_date_format(std::string_view 
 
 std::string format_day(std::string_view pattern, const Day& day, const DateLanguage& language) {
   const auto parts = runs(pattern);
-  const bool genitive = language.genitive_months.has_value() &&
-                        std::any_of(parts.begin(), parts.end(), [](const Run& r) {
-                          return !r.escaped && r.ch == 'd' && (r.count == 1 || r.count == 2);
-                        });
+  const bool genitive =
+      language.genitive_months.has_value() && std::any_of(parts.begin(), parts.end(), [](const Run& r) {
+        return !r.escaped && r.ch == 'd' && (r.count == 1 || r.count == 2);
+      });
   const bool month_known = day.month >= 1 && day.month <= 12;
   std::optional<std::size_t> weekday;
   if (day.year >= 1 && day.year <= 9999 && month_known && day.day >= 1 && day.day <= 31) {
@@ -231,18 +258,28 @@ std::string format_day(std::string_view pattern, const Day& day, const DateLangu
     if (r.escaped) {
       out += utf8_of(r.ch);
     } else if (r.ch == 'd') {
-      if (r.count == 1 || (r.count >= 3 && !weekday)) out += std::to_string(day.day);
-      else if (r.count == 2) out += padded(day.day, 2);
-      else if (r.count == 3) out += language.short_weekdays[*weekday];
-      else out += language.weekdays[*weekday];
+      if (r.count == 1 || (r.count >= 3 && !weekday))
+        out += std::to_string(day.day);
+      else if (r.count == 2)
+        out += padded(day.day, 2);
+      else if (r.count == 3)
+        out += language.short_weekdays[*weekday];
+      else
+        out += language.weekdays[*weekday];
     } else if (r.ch == 'm') {
-      if (r.count == 1 || (r.count >= 3 && !month_known)) out += std::to_string(day.month);
-      else if (r.count == 2) out += padded(day.month, 2);
-      else if (r.count == 3) out += language.short_months[day.month - 1];
-      else out += genitive ? (*language.genitive_months)[day.month - 1] : language.months[day.month - 1];
+      if (r.count == 1 || (r.count >= 3 && !month_known))
+        out += std::to_string(day.month);
+      else if (r.count == 2)
+        out += padded(day.month, 2);
+      else if (r.count == 3)
+        out += language.short_months[day.month - 1];
+      else
+        out += genitive ? (*language.genitive_months)[day.month - 1] : language.months[day.month - 1];
     } else if (r.ch == 'y') {
-      if (r.count <= 3) out += padded(((day.year % 100) + 100) % 100, 2);
-      else out += padded(std::clamp<std::int64_t>(day.year, 0, 9999), 4);
+      if (r.count <= 3)
+        out += padded(((day.year % 100) + 100) % 100, 2);
+      else
+        out += padded(std::clamp<std::int64_t>(day.year, 0, 9999), 4);
     } else {
       out += utf8_of(r.ch, r.count);
     }
@@ -271,21 +308,25 @@ const DateLanguage& language_or_english(std::optional<std::string_view> code) {
   return DATE_LANGUAGES[0];
 }
 
-std::expected<void, std::string> DateSettings::set_date_format(std::string_view pattern) {
+std::expected<void, std::string> set_date_format(std::optional<std::string>& stored,
+                                                 std::string_view pattern) {
   const auto checked = check_date_format(pattern);
   if (!checked) return std::unexpected(checked.error());
-  if (*checked == DEFAULT_PATTERN) date_pattern.reset();
-  else date_pattern = std::string(*checked);
+  if (*checked == DEFAULT_PATTERN)
+    stored.reset();
+  else
+    stored = std::string(*checked);
   return {};
 }
 
-std::expected<void, std::string> DateSettings::set_date_language(std::optional<std::string_view> code) {
+std::expected<void, std::string> set_date_language(std::optional<std::string>& stored,
+                                                   std::optional<std::string_view> code) {
   if (!code) {
-    date_language.reset();
+    stored.reset();
     return {};
   }
   if (const auto* l = find_language(*code)) {
-    date_language = std::string(l->code);
+    stored = std::string(l->code);
     return {};
   }
   std::string codes;
@@ -296,12 +337,12 @@ std::expected<void, std::string> DateSettings::set_date_language(std::optional<s
   return std::unexpected("unknown date language " + quoted(*code) + " (use one of " + codes + ")");
 }
 
-std::int64_t DateSettings::now_secs() const {
+std::int64_t now_secs(const Clock& clock) {
   if (clock) return clock();
   return std::max<std::int64_t>(system_secs(), 0);
 }
 
-Day DateSettings::today() const {
+Day today(const Clock& clock) {
   const auto secs = local_secs(clock);
   if (!secs) return {};
   const auto fields = read_pdf_date(folium_cos::writer::pdf_date(*secs));
@@ -309,31 +350,38 @@ Day DateSettings::today() const {
   return {fields->year, static_cast<std::uint32_t>(fields->month), static_cast<std::uint32_t>(fields->day)};
 }
 
-std::expected<std::string, std::string> DateSettings::today_text(std::optional<std::string_view> pattern,
-                                                                 std::optional<std::string_view> language) const {
-  std::string_view used = date_pattern ? std::string_view(*date_pattern) : DEFAULT_PATTERN;
+std::expected<std::string, std::string> today_text(const Clock& clock,
+                                                   const std::optional<std::string>& session_pattern,
+                                                   const std::optional<std::string>& session_language,
+                                                   std::optional<std::string_view> pattern,
+                                                   std::optional<std::string_view> language) {
+  std::string_view used = session_pattern ? std::string_view(*session_pattern) : DEFAULT_PATTERN;
   if (pattern) {
     const auto checked = check_date_format(*pattern);
     if (!checked) return std::unexpected(checked.error());
     used = *checked;
   }
   std::optional<std::string_view> code = language;
-  if (!code && date_language) code = *date_language;
-  return format_day(used, today(), language_or_english(code));
+  if (!code && session_language) code = *session_language;
+  return format_day(used, today(clock), language_or_english(code));
 }
 
-std::expected<std::string, std::string> DateSettings::today_text_for_pdf(
-    std::optional<std::string_view> pattern, std::optional<std::string_view> language) const {
-  auto text = today_text(pattern, language);
+std::expected<std::string, std::string> today_text_for_pdf(const Clock& clock,
+                                                           const std::optional<std::string>& session_pattern,
+                                                           const std::optional<std::string>& session_language,
+                                                           std::optional<std::string_view> pattern,
+                                                           std::optional<std::string_view> language) {
+  auto text = today_text(clock, session_pattern, session_language, pattern, language);
   if (!text) return text;
   const std::string bad = unwritable(*text);
   if (!bad.empty())
-    return std::unexpected("\"" + *text + "\" can't be written into the PDF yet: Fill & Sign text is Western " +
+    return std::unexpected("\"" + *text +
+                           "\" can't be written into the PDF yet: Fill & Sign text is Western " +
                            "European only (" + bad + "); pick a numeric format such as dd.mm.yyyy");
   return text;
 }
 
-std::string DateSettings::stamp_by_line(std::string_view name) const {
+std::string stamp_by_line(const Clock& clock, std::string_view name) {
   Fields f;
   if (const auto secs = local_secs(clock)) {
     if (const auto read = read_pdf_date(folium_cos::writer::pdf_date(*secs))) f = *read;
@@ -343,8 +391,35 @@ std::string DateSettings::stamp_by_line(std::string_view name) const {
   const std::int64_t hour12 = f.hour % 12 == 0 ? 12 : f.hour % 12;
   const auto& months = DATE_LANGUAGES[0].short_months;
   const std::size_t month = static_cast<std::size_t>(std::clamp<std::int64_t>(f.month, 1, 12)) - 1;
-  return prefix + "at " + std::to_string(hour12) + ":" + padded(f.minute, 2) + " " + (f.hour < 12 ? "am" : "pm") +
-         ", " + std::string(months[month]) + " " + padded(f.day, 2) + ", " + std::to_string(f.year);
+  return prefix + "at " + std::to_string(hour12) + ":" + padded(f.minute, 2) + " " +
+         (f.hour < 12 ? "am" : "pm") + ", " + std::string(months[month]) + " " + padded(f.day, 2) + ", " +
+         std::to_string(f.year);
+}
+
+std::expected<void, std::string> DateSettings::set_date_format(std::string_view pattern) {
+  return dates::set_date_format(date_pattern, pattern);
+}
+
+std::expected<void, std::string> DateSettings::set_date_language(std::optional<std::string_view> code) {
+  return dates::set_date_language(date_language, code);
+}
+
+std::int64_t DateSettings::now_secs() const { return dates::now_secs(clock); }
+
+Day DateSettings::today() const { return dates::today(clock); }
+
+std::expected<std::string, std::string> DateSettings::today_text(
+    std::optional<std::string_view> pattern, std::optional<std::string_view> language) const {
+  return dates::today_text(clock, date_pattern, date_language, pattern, language);
+}
+
+std::expected<std::string, std::string> DateSettings::today_text_for_pdf(
+    std::optional<std::string_view> pattern, std::optional<std::string_view> language) const {
+  return dates::today_text_for_pdf(clock, date_pattern, date_language, pattern, language);
+}
+
+std::string DateSettings::stamp_by_line(std::string_view name) const {
+  return dates::stamp_by_line(clock, name);
 }
 
 }  // namespace folium_engine::dates

@@ -1,13 +1,13 @@
 // Date patterns, date languages, today's date from the clock hook and the stamp by-line.
 
+#include "folium/engine/dates.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <set>
 #include <string>
-
-#include "folium/engine/dates.hpp"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr std::int64_t JAN_5_2026_1507 = 1767625620;
 
 TEST(DateLanguages, TableInOrder) {
   const char* codes[] = {"en", "ja", "zh-hans", "zh-hant", "cs", "pt-br", "de", "es", "fr", "ru", "kk",
-                         "bg", "te", "hu", "uk", "it", "ar", "pl", "sl", "el", "tr", "lt"};
+                         "bg", "te", "hu",      "uk",      "it", "ar",    "pl", "sl", "el", "tr", "lt"};
   const std::set<std::string_view> genitive = {"cs", "ru", "uk", "pl", "sl", "el", "lt"};
   ASSERT_EQ(DATE_LANGUAGES.size(), 22u);
   for (std::size_t i = 0; i < DATE_LANGUAGES.size(); ++i) {
@@ -43,8 +43,10 @@ TEST(DateLanguages, TableInOrder) {
 }
 
 TEST(DateFormat, Runs) {
-  EXPECT_EQ(runs("dd.mm"), (std::vector<folium_engine::dates::Run>{{2, 'd', false}, {1, '.', false}, {2, 'm', false}}));
-  EXPECT_EQ(runs("\\d\\dd"), (std::vector<folium_engine::dates::Run>{{1, 'd', true}, {1, 'd', true}, {1, 'd', false}}));
+  EXPECT_EQ(runs("dd.mm"),
+            (std::vector<folium_engine::dates::Run>{{2, 'd', false}, {1, '.', false}, {2, 'm', false}}));
+  EXPECT_EQ(runs("\\d\\dd"),
+            (std::vector<folium_engine::dates::Run>{{1, 'd', true}, {1, 'd', true}, {1, 'd', false}}));
   EXPECT_EQ(runs("y\\"), (std::vector<folium_engine::dates::Run>{{1, 'y', false}, {1, '\\', true}}));
   EXPECT_EQ(runs("ää"), (std::vector<folium_engine::dates::Run>{{2, U'ä', false}}));
   EXPECT_TRUE(runs("").empty());
@@ -97,14 +99,14 @@ TEST(DateFormat, FormatDay) {
   } cases[] = {
       {"d mmmm yyyy", may5, "pl", "5 maja 2026"},
       {"mmmm yyyy", may5, "pl", "maj 2026"},
-      {"\\d mmmm yyyy", may5, "pl", "d maj 2026"},   // an escaped d does not make it genitive
+      {"\\d mmmm yyyy", may5, "pl", "d maj 2026"},  // an escaped d does not make it genitive
       {"ddd d mmmm", may5, "pl", "wt. 5 maja"},
-      {"dddd mmmm", may5, "pl", "wtorek maj"},      // ddd and dddd are not day numbers
+      {"dddd mmmm", may5, "pl", "wtorek maj"},  // ddd and dddd are not day numbers
       {"m/d/yyyy", may5, "en", "5/5/2026"},
       {"dd.mm.yy", Day{2005, 1, 9}, "en", "09.01.05"},
       {"dddd, mmm d", Day{2024, 3, 5}, "en", "Tuesday, Mar 5"},
-      {"dddd", Day{2024, 2, 30}, "en", "Friday"},   // no month-length check
-      {"dddd d", Day{2024, 2, 0}, "en", "0 0"},     // impossible days write numbers
+      {"dddd", Day{2024, 2, 30}, "en", "Friday"},  // no month-length check
+      {"dddd d", Day{2024, 2, 0}, "en", "0 0"},    // impossible days write numbers
       {"mmmm mmm m", Day{2024, 13, 1}, "en", "13 13 13"},
       {"yyyy yy", Day{12345, 1, 1}, "en", "9999 45"},
       {"yyyy yy", Day{-5, 1, 1}, "en", "0000 95"},
@@ -114,6 +116,28 @@ TEST(DateFormat, FormatDay) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(format_day(c.pattern, c.day, lang(c.code)), c.expected) << c.pattern << " " << c.code;
+}
+
+// Every short pattern over the code letters, escapes and time letters, on ordinary and
+// impossible days: checking and formatting never fail, and an accepted pattern formats.
+TEST(DateFormat, ShortPatternSweep) {
+  const std::vector<std::string> letters = {"d", "m", "y", "M", "\\", ".", "\xC3\xA9", " "};
+  const Day days[] = {{2026, 5, 5}, {0, 0, 0}, {-40000, 99, 77}, {INT64_MAX, 12, 31}, {INT64_MIN, 1, 1}};
+  std::size_t accepted = 0;
+  std::vector<std::string> patterns = {""};
+  for (int length = 0; length < 4; ++length) {
+    std::vector<std::string> longer;
+    for (const auto& p : patterns)
+      for (const auto& l : letters) longer.push_back(p + l);
+    patterns.insert(patterns.end(), longer.begin(), longer.end());
+  }
+  for (const auto& p : patterns) {
+    const auto checked = check_date_format(p);
+    if (checked) ++accepted;
+    for (const auto& day : days)
+      for (const auto& l : DATE_LANGUAGES) (void)format_day(p, day, l);
+  }
+  EXPECT_GT(accepted, 0u);
 }
 
 TEST(DateFormat, Unwritable) {
@@ -128,7 +152,8 @@ TEST(DateSettings, SetFormatAndLanguage) {
   DateSettings s;
   EXPECT_TRUE(s.set_date_format("  dd.mm.yyyy "));
   EXPECT_EQ(s.date_pattern, "dd.mm.yyyy");
-  EXPECT_EQ(s.set_date_format("MM").error(), "`M` is a time letter (H h M s t); put \\ before it to show it as is");
+  EXPECT_EQ(s.set_date_format("MM").error(),
+            "`M` is a time letter (H h M s t); put \\ before it to show it as is");
   EXPECT_EQ(s.date_pattern, "dd.mm.yyyy");  // kept
   EXPECT_TRUE(s.set_date_format("m/d/yyyy"));
   EXPECT_FALSE(s.date_pattern);  // the default is stored as absent
@@ -137,9 +162,10 @@ TEST(DateSettings, SetFormatAndLanguage) {
   EXPECT_EQ(s.date_language, "pt-br");
   const auto bad = s.set_date_language("x\"y");
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error(),
-            "unknown date language \"x\\\"y\" (use one of en, ja, zh-hans, zh-hant, cs, pt-br, de, es, fr, ru, kk, "
-            "bg, te, hu, uk, it, ar, pl, sl, el, tr, lt)");
+  EXPECT_EQ(
+      bad.error(),
+      "unknown date language \"x\\\"y\" (use one of en, ja, zh-hans, zh-hant, cs, pt-br, de, es, fr, ru, kk, "
+      "bg, te, hu, uk, it, ar, pl, sl, el, tr, lt)");
   EXPECT_EQ(s.date_language, "pt-br");
   EXPECT_TRUE(s.set_date_language(std::nullopt));
   EXPECT_FALSE(s.date_language);
@@ -170,10 +196,27 @@ TEST(DateSettings, ClockHook) {
   EXPECT_EQ(*s.today_text("d mmmm", "nope"), "5 May");  // an unknown language is English
   EXPECT_EQ(s.today_text("", std::nullopt).error(), "the date format is empty");
   EXPECT_EQ(*s.today_text_for_pdf("d mmmm", std::nullopt), "5 maja");
-  EXPECT_EQ(s.today_text_for_pdf("d mmmm", "ru").error(),
-            "\"5 мая\" can't be written into the PDF yet: Fill & Sign text is Western European only (мая); pick a "
-            "numeric format such as dd.mm.yyyy");
+  EXPECT_EQ(
+      s.today_text_for_pdf("d mmmm", "ru").error(),
+      "\"5 мая\" can't be written into the PDF yet: Fill & Sign text is Western European only (мая); pick a "
+      "numeric format such as dd.mm.yyyy");
   EXPECT_EQ(s.today_text_for_pdf("", std::nullopt).error(), "the date format is empty");
+}
+
+// The same operations over settings held elsewhere (as the session holds them).
+TEST(DateSettings, FreeFunctionsOverHeldFields) {
+  std::optional<std::string> pattern = "dd.mm.yyyy";
+  std::optional<std::string> language;
+  const Clock clock = [] { return JAN_5_2026_1507; };
+  EXPECT_FALSE(set_date_format(pattern, "yyy"));
+  EXPECT_EQ(pattern, "dd.mm.yyyy");
+  ASSERT_TRUE(set_date_language(language, "Ru"));
+  EXPECT_EQ(language, "ru");
+  EXPECT_EQ(*today_text(clock, pattern, language, "d mmmm", std::nullopt), "5 января");
+  EXPECT_EQ(*today_text_for_pdf(clock, pattern, language, std::nullopt, std::nullopt), "05.01.2026");
+  EXPECT_EQ(today(clock), (Day{2026, 1, 5}));
+  EXPECT_EQ(now_secs(clock), JAN_5_2026_1507);
+  EXPECT_EQ(stamp_by_line(clock, "Ana"), "By Ana at 3:07 pm, Jan 05, 2026");
 }
 
 // Dates far outside the usual range still read back (years of five digits, before year 0).
@@ -210,8 +253,10 @@ TEST(DateSettings, SystemClockInLocalTime) {
     EXPECT_TRUE(today == before || today == after) << today.year << "-" << today.month << "-" << today.day;
     EXPECT_GT(s.now_secs(), 1700000000);
   }
-  if (old) ::setenv("TZ", saved.c_str(), 1);
-  else ::unsetenv("TZ");
+  if (old)
+    ::setenv("TZ", saved.c_str(), 1);
+  else
+    ::unsetenv("TZ");
   ::tzset();
 }
 

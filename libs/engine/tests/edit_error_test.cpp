@@ -1,11 +1,11 @@
 // Every session error in its place with its message; wrapped errors keep theirs.
 
+#include "folium/engine/edit_error.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "folium/engine/edit_error.hpp"
 
 namespace {
 
@@ -25,7 +25,8 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
       {E::Measure{{folium_annot::AnnotError("annotation failed")}}, "annotation failed"},
       {E::Message{"the document isn't protected"}, "the document isn't protected"},
       {E::WrongPassword{}, "the password is incorrect"},
-      {E::Form{folium_forms::FormError("Total is already on those pages")}, "Total is already on those pages"},
+      {E::Form{folium_forms::FormError("Total is already on those pages")},
+       "Total is already on those pages"},
       {E::Redact{folium_redact::RedactError("there are no redaction marks to apply")},
        "there are no redaction marks to apply"},
       {E::Print{"there are no pages to print"}, "there are no pages to print"},
@@ -47,7 +48,8 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
        "Apply redactions isn't possible in a signed document: it would rewrite the file and invalidate the "
        "signatures"},
       {E::SignedNeedsIncremental{},
-       "this document is signed: rewriting it would invalidate its signatures (save it incrementally instead)"},
+       "this document is signed: rewriting it would invalidate its signatures (save it incrementally "
+       "instead)"},
       {E::Failed{"Rotate pages failed unexpectedly (boom); the document was not changed"},
        "Rotate pages failed unexpectedly (boom); the document was not changed"},
   };
@@ -67,8 +69,9 @@ TEST(EditError, MeasureErrorOfItsOwnShowsItsText) {
 }
 
 TEST(EditError, NotPermittedNamesAnyAction) {
-  for (const char* action : {"changes to the document", "comments", "filling in form fields", "changing security",
-                             "copying text and images", "splitting the document", "extracting pages", "printing"}) {
+  for (const char* action :
+       {"changes to the document", "comments", "filling in form fields", "changing security",
+        "copying text and images", "splitting the document", "extracting pages", "printing"}) {
     EXPECT_EQ(EditError::not_permitted(action).message(),
               std::string("the document's security settings don't allow ") + action +
                   "; open it with the owner password to make this change");

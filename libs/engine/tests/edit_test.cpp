@@ -1,13 +1,13 @@
 // Edits: the 82 variants in their order, the undo label of each, and the deep copy
 // that shares byte buffers.
 
+#include "folium/engine/edit.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
-
-#include "folium/engine/edit.hpp"
 
 namespace {
 
@@ -213,14 +213,22 @@ TEST(Edit, AnnotationLabelsByKind) {
     const char* label;
   };
   std::vector<Case> cases = {
-      {of(K::Note), "Add sticky note"},         {of(K::Rectangle), "Add rectangle"},
-      {of(K::Oval), "Add oval"},                {of(K::Line), "Add line"},
-      {of(K::Drawing), "Add drawing"},          {of(K::TextBox), "Add text box"},
-      {of(K::Text), "Add text"},                {of(K::Signature), "Add signature"},
-      {of(K::Stamp), "Add stamp"},              {of(K::ImageSignature), "Add signature"},
-      {of(K::ImageStamp), "Add stamp"},         {of(K::Redaction), "Add redaction mark"},
-      {of(K::Polygon), "Add polygon"},          {of(K::ConnectedLines), "Add connected lines"},
-      {of(K::Callout), "Add callout"},          {of(K::InsertedText), "Add inserted text"},
+      {of(K::Note), "Add sticky note"},
+      {of(K::Rectangle), "Add rectangle"},
+      {of(K::Oval), "Add oval"},
+      {of(K::Line), "Add line"},
+      {of(K::Drawing), "Add drawing"},
+      {of(K::TextBox), "Add text box"},
+      {of(K::Text), "Add text"},
+      {of(K::Signature), "Add signature"},
+      {of(K::Stamp), "Add stamp"},
+      {of(K::ImageSignature), "Add signature"},
+      {of(K::ImageStamp), "Add stamp"},
+      {of(K::Redaction), "Add redaction mark"},
+      {of(K::Polygon), "Add polygon"},
+      {of(K::ConnectedLines), "Add connected lines"},
+      {of(K::Callout), "Add callout"},
+      {of(K::InsertedText), "Add inserted text"},
       {of(K::FileAttachment), "Add file attachment"},
   };
   const char* markups[] = {"Add highlight", "Add underline", "Add strikethrough", "Add squiggly underline"};
@@ -257,10 +265,11 @@ TEST(Edit, AnnotationLabelsByKind) {
 TEST(Edit, CopyDuplicatesValuesAndSharesBytes) {
   const auto picture = folium_cos::bytes::make_buffer({1, 2, 3});
   const auto source = folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F', '-'});
-  Edit original = E::Batch{"Prepare",
-                           {E::AddImage{0, std::nullopt, "a.png", picture},
-                            E::Batch{"Inner", {E::ImportPages{"b.pdf", source, folium_engine::Pages{0, 1}, 2, true}}},
-                            E::EditImage{1, 0, ImageEdit::Replace{"c.png", picture}}}};
+  Edit original =
+      E::Batch{"Prepare",
+               {E::AddImage{0, std::nullopt, "a.png", picture},
+                E::Batch{"Inner", {E::ImportPages{"b.pdf", source, folium_engine::Pages{0, 1}, 2, true}}},
+                E::EditImage{1, 0, ImageEdit::Replace{"c.png", picture}}}};
   const long before = picture.use_count();
   Edit copy = original.clone();
   EXPECT_EQ(copy, original);
@@ -278,7 +287,8 @@ TEST(Edit, CopyDuplicatesValuesAndSharesBytes) {
   // The original is untouched by changes to the copy.
   const auto* orig_batch = original.get_if<E::Batch>();
   EXPECT_EQ(orig_batch->edits[0].get_if<E::AddImage>()->name, "a.png");
-  EXPECT_EQ(orig_batch->edits[1].get_if<E::Batch>()->edits[0].get_if<E::ImportPages>()->source_pages->size(), 2u);
+  EXPECT_EQ(orig_batch->edits[1].get_if<E::Batch>()->edits[0].get_if<E::ImportPages>()->source_pages->size(),
+            2u);
   EXPECT_NE(copy, original);
 
   const ImageEdit turn = ImageEdit::Rotate{-1};

@@ -1,9 +1,9 @@
 // Labels: fixed texts, one-argument templates, singular and plural, and filling a
 // (translated) template with the label's argument.
 
-#include <gtest/gtest.h>
-
 #include "folium/engine/label.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -36,15 +36,15 @@ TEST(Label, SaidFillsTheFirstPlaceholderWhateverItsName) {
     const char* expected;
   } cases[] = {
       {"Fill in {name}", "Fill in Total"},
-      {"Remplir {nom}", "Remplir Total"},        // another placeholder name
-      {"{name} ausfüllen", "Total ausfüllen"},   // at the start
-      {"{a} and {b}", "Total and {b}"},          // only the first is filled
-      {"{}", "Total"},                           // an empty name
+      {"Remplir {nom}", "Remplir Total"},       // another placeholder name
+      {"{name} ausfüllen", "Total ausfüllen"},  // at the start
+      {"{a} and {b}", "Total and {b}"},         // only the first is filled
+      {"{}", "Total"},                          // an empty name
       {"no braces", "no braces"},
       {"only { open", "only { open"},
       {"only } close", "only } close"},
-      {"} before {", "} before {"},              // first "}" before first "{"
-      {"x}{y}", "x}{y}"},                        // the first "}" decides, not a later one
+      {"} before {", "} before {"},  // first "}" before first "{"
+      {"x}{y}", "x}{y}"},            // the first "}" decides, not a later one
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(l.said(c.tmpl), c.expected) << c.tmpl;

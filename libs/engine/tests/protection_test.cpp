@@ -1,6 +1,8 @@
 // Password protection: validation, permission bits, and the summary of a store's
 // protection read from real encrypted files and from hand-made handlers.
 
+#include "folium/engine/protection.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,8 +12,8 @@
 #include "folium/cos/writer.hpp"
 #include "folium/crypt/encryption_setup.hpp"
 #include "folium/crypt/security_handler.hpp"
-#include "folium/engine/protection.hpp"
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
 
 namespace {
 
@@ -34,14 +36,19 @@ Protection only_permissions(Printing printing, Changes changes, bool copy, bool 
 }
 
 TEST(Protection, PermissionBits) {
-  EXPECT_EQ(only_permissions(Printing::HighResolution, Changes::NoChanges, false, false).permission_bits(), 2052u);
-  EXPECT_EQ(only_permissions(Printing::LowResolution, Changes::AnyExceptExtraction, true, true).permission_bits(),
-            828u);
+  EXPECT_EQ(only_permissions(Printing::HighResolution, Changes::NoChanges, false, false).permission_bits(),
+            2052u);
+  EXPECT_EQ(
+      only_permissions(Printing::LowResolution, Changes::AnyExceptExtraction, true, true).permission_bits(),
+      828u);
   EXPECT_EQ(only_permissions(Printing::NoPrinting, Changes::NoChanges, false, false).permission_bits(), 0u);
-  EXPECT_EQ(only_permissions(Printing::NoPrinting, Changes::PageAssembly, false, false).permission_bits(), 1024u);
-  EXPECT_EQ(only_permissions(Printing::NoPrinting, Changes::FormFilling, false, true).permission_bits(), 256u | 512u);
-  EXPECT_EQ(only_permissions(Printing::NoPrinting, Changes::CommentingAndFilling, true, false).permission_bits(),
-            288u | 528u);
+  EXPECT_EQ(only_permissions(Printing::NoPrinting, Changes::PageAssembly, false, false).permission_bits(),
+            1024u);
+  EXPECT_EQ(only_permissions(Printing::NoPrinting, Changes::FormFilling, false, true).permission_bits(),
+            256u | 512u);
+  EXPECT_EQ(
+      only_permissions(Printing::NoPrinting, Changes::CommentingAndFilling, true, false).permission_bits(),
+      288u | 528u);
   // Without a permissions password nothing is restricted, whatever the other settings say.
   Protection open_only = only_permissions(Printing::NoPrinting, Changes::NoChanges, false, false);
   open_only.permissions_password.reset();
@@ -59,7 +66,8 @@ TEST(Protection, Validation) {
   } cases[] = {
       {std::nullopt, std::nullopt, Compatibility::AesBits256,
        "enter a password to open the document, a permissions password, or both"},
-      {"same", "same", Compatibility::AesBits256, "the open password and the permissions password must be different"},
+      {"same", "same", Compatibility::AesBits256,
+       "the open password and the permissions password must be different"},
       {"", "", Compatibility::AesBits256, "the open password and the permissions password must be different"},
       {"", std::nullopt, Compatibility::AesBits256, "passwords can't be empty"},
       {"a", "", Compatibility::Rc4Bits40, "passwords can't be empty"},
@@ -98,6 +106,26 @@ TEST(Protection, Validation) {
   }
 }
 
+TEST(Protection, LevelsAndTheirLabels) {
+  struct Case {
+    Compatibility level;
+    folium_crypt::Algorithm algorithm;
+    const char* label;
+  } cases[] = {
+      {Compatibility::Rc4Bits40, folium_crypt::Algorithm::Rc4_40, "Acrobat 3.0 and later (40-bit RC4)"},
+      {Compatibility::Rc4Bits128, folium_crypt::Algorithm::Rc4_128, "Acrobat 5.0 and later (128-bit RC4)"},
+      {Compatibility::AesBits128, folium_crypt::Algorithm::Aes128, "Acrobat 7.0 and later (128-bit AES)"},
+      {Compatibility::AesBits256, folium_crypt::Algorithm::Aes256, "Acrobat X and later (256-bit AES)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(folium_engine::algorithm(c.level), c.algorithm);
+    EXPECT_EQ(folium_engine::label(c.level), c.label);
+  }
+  EXPECT_EQ(static_cast<int>(Compatibility::AesBits256), 3);
+  EXPECT_EQ(folium_engine::label(Printing::LowResolution), "Low Resolution (150 dpi)");
+  EXPECT_EQ(folium_engine::label(Changes::AnyExceptExtraction), "Any except extracting pages");
+}
+
 TEST(Protection, DefaultsToAes256AndCopiesWhole) {
   Protection p;
   EXPECT_EQ(p.compatibility, Compatibility::AesBits256);
@@ -108,13 +136,14 @@ TEST(Protection, DefaultsToAes256AndCopiesWhole) {
 
 // ---- Security summaries ----
 
-std::shared_ptr<const folium_crypt::SecurityHandler> handler(folium_crypt::EncryptDict dict, bool restricted) {
+std::shared_ptr<const folium_crypt::SecurityHandler> handler(folium_crypt::EncryptDict dict,
+                                                             bool restricted) {
   return std::make_shared<const folium_crypt::SecurityHandler>(std::move(dict), folium_crypt::Bytes(16, 1),
                                                                std::nullopt, restricted);
 }
 
-folium_crypt::EncryptDict dict(std::int64_t v, std::int64_t length, std::vector<std::pair<std::string, Method>> cf,
-                               std::string stmf) {
+folium_crypt::EncryptDict dict(std::int64_t v, std::int64_t length,
+                               std::vector<std::pair<std::string, Method>> cf, std::string stmf) {
   folium_crypt::EncryptDict d;
   d.filter = "Standard";
   d.version = v;
@@ -175,8 +204,9 @@ std::shared_ptr<const std::vector<std::uint8_t>> plain_file() {
   return folium_cos::bytes::make_buffer({pdf.begin(), pdf.end()});
 }
 
-Document encrypted_then_reopened(folium_crypt::Algorithm algorithm, std::int32_t perms, const std::string& password) {
-  auto store = Document::open_with_stream_limit(plain_file(), std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
+std::vector<std::uint8_t> encrypted_file(folium_crypt::Algorithm algorithm, std::int32_t perms) {
+  auto store =
+      Document::open_with_stream_limit(plain_file(), std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
   EXPECT_TRUE(store);
   folium_crypt::EncryptionSetup setup;
   setup.seed.fill(7);
@@ -187,14 +217,19 @@ Document encrypted_then_reopened(folium_crypt::Algorithm algorithm, std::int32_t
   EXPECT_TRUE(store->set_encryption(setup));
   auto bytes = folium_cos::writer::write_incremental(*store, {});
   EXPECT_TRUE(bytes);
-  auto reopened = Document::open_with_stream_limit(folium_cos::bytes::make_buffer(std::move(*bytes)), password,
+  return bytes ? std::move(*bytes) : std::vector<std::uint8_t>{};
+}
+
+Document reopened(const std::vector<std::uint8_t>& bytes, const std::string& password) {
+  auto reopened = Document::open_with_stream_limit(folium_cos::bytes::make_buffer(bytes), password,
                                                    folium_cos::document::FULL_DECODE_LIMIT);
   EXPECT_TRUE(reopened) << (reopened ? "" : reopened.error().message());
   return std::move(*reopened);
 }
 
 TEST(SecuritySummary, PendingProtectionBeforeSaving) {
-  auto store = Document::open_with_stream_limit(plain_file(), std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
+  auto store =
+      Document::open_with_stream_limit(plain_file(), std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
   ASSERT_TRUE(store);
   Protection p;
   p.permissions_password = "owner";
@@ -235,14 +270,23 @@ TEST(SecuritySummary, ReadFromSavedFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method);
-    const Document as_user = encrypted_then_reopened(c.algorithm, -3904, "user");
+    const auto file = encrypted_file(c.algorithm, -3904);
+    if (folium_testing::have_tool("qpdf")) {
+      folium_testing::TempDir dir;
+      folium_testing::write_file(dir / "protected.pdf",
+                                 {reinterpret_cast<const char*>(file.data()), file.size()});
+      const auto check =
+          folium_testing::run_tool({"qpdf", "--check", "--password=user", (dir / "protected.pdf").string()});
+      EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    }
+    const Document as_user = reopened(file, "user");
     auto s = folium_engine::security_summary(as_user);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->method, c.method);
     EXPECT_FALSE(s->pending);
     EXPECT_FALSE(s->full_access);
     EXPECT_EQ(s->permissions, static_cast<std::uint32_t>(-3904));
-    const Document as_owner = encrypted_then_reopened(c.algorithm, -3904, "owner");
+    const Document as_owner = reopened(file, "owner");
     s = folium_engine::security_summary(as_owner);
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->full_access);

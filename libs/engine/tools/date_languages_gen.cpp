@@ -24,7 +24,8 @@ std::string utf8(const icu::UnicodeString& s) {
 
 void list(const icu::UnicodeString* names, int32_t count, int first, int n) {
   std::printf("{");
-  for (int i = 0; i < n && first + i < count; ++i) std::printf("%s\"%s\"", i ? ", " : "", utf8(names[first + i]).c_str());
+  for (int i = 0; i < n && first + i < count; ++i)
+    std::printf("%s\"%s\"", i ? ", " : "", utf8(names[first + i]).c_str());
   std::printf("}");
 }
 
@@ -37,16 +38,25 @@ int main() {
     const char* name;
     bool genitive;
   } langs[] = {
-      {"ja", "ja", "日本語", false},          {"zh_Hans", "zh-hans", "简体中文", false},
-      {"zh_Hant", "zh-hant", "繁體中文", false}, {"cs", "cs", "Čeština", true},
-      {"pt_BR", "pt-br", "Português (Brasil)", false}, {"de", "de", "Deutsch", false},
-      {"es", "es", "Español", false},          {"fr", "fr", "Français", false},
-      {"ru", "ru", "Русский", true},           {"kk", "kk", "Қазақша", false},
-      {"bg", "bg", "Български", false},        {"te", "te", "తెలుగు", false},
-      {"hu", "hu", "Magyar", false},           {"uk", "uk", "Українська", true},
-      {"it", "it", "Italiano", false},         {"ar", "ar", "العربية", false},
+      {"ja", "ja", "日本語", false},
+      {"zh_Hans", "zh-hans", "简体中文", false},
+      {"zh_Hant", "zh-hant", "繁體中文", false},
+      {"cs", "cs", "Čeština", true},
+      {"pt_BR", "pt-br", "Português (Brasil)", false},
+      {"de", "de", "Deutsch", false},
+      {"es", "es", "Español", false},
+      {"fr", "fr", "Français", false},
+      {"ru", "ru", "Русский", true},
+      {"kk", "kk", "Қазақша", false},
+      {"bg", "bg", "Български", false},
+      {"te", "te", "తెలుగు", false},
+      {"hu", "hu", "Magyar", false},
+      {"uk", "uk", "Українська", true},
+      {"it", "it", "Italiano", false},
+      {"ar", "ar", "العربية", false},
       {"sl", "sl", "Slovenščina", true},
-      {"el", "el", "Ελληνικά", true},          {"tr", "tr", "Türkçe", false},
+      {"el", "el", "Ελληνικά", true},
+      {"tr", "tr", "Türkçe", false},
       {"lt", "lt", "Lietuvių", true},
   };
   using S = icu::DateFormatSymbols;

@@ -21,8 +21,8 @@ namespace folium_engine::dates {
 
 // The calendar names of one language.
 struct DateLanguage {
-  std::string_view code;  // lower case, such as "pt-br"
-  std::string_view name;  // in the language itself
+  std::string_view code;                    // lower case, such as "pt-br"
+  std::string_view name;                    // in the language itself
   std::array<std::string_view, 12> months;  // January first (nominative)
   std::array<std::string_view, 12> short_months;
   std::array<std::string_view, 7> weekdays;  // Sunday first
@@ -72,7 +72,42 @@ const DateLanguage& language_or_english(std::optional<std::string_view> code);
 // An empty function means the system clock.
 using Clock = std::function<std::int64_t()>;
 
-// The date settings of a session and what it computes from them.
+// What the session computes from its date settings, over the settings it holds: its
+// pattern (absent: "m/d/yyyy"), its language code (absent: English) and its clock hook
+// (empty: the system clock). `DateSettings` below bundles the three.
+
+// Validates `pattern` and stores it in `stored` ("m/d/yyyy" as absent); on error
+// `stored` stays as it was.
+std::expected<void, std::string> set_date_format(std::optional<std::string>& stored,
+                                                 std::string_view pattern);
+// Stores the language with that code (trimmed, ASCII case ignored) as the table writes
+// it, or absent for no code; an unknown code leaves `stored` as it was.
+std::expected<void, std::string> set_date_language(std::optional<std::string>& stored,
+                                                   std::optional<std::string_view> code);
+// The current time in seconds since 1970 (UTC): the hook's value, else the system
+// clock's, 0 before 1970.
+std::int64_t now_secs(const Clock& clock);
+// Today's local date (the hook's value is taken as local time); 1970-01-01 when the
+// clock cannot be read.
+Day today(const Clock& clock);
+// Today written with `pattern` (validated) or else the session's, in `language` or else
+// the session's.
+std::expected<std::string, std::string> today_text(const Clock& clock,
+                                                   const std::optional<std::string>& session_pattern,
+                                                   const std::optional<std::string>& session_language,
+                                                   std::optional<std::string_view> pattern,
+                                                   std::optional<std::string_view> language);
+// `today_text`, refused when the text holds characters WinAnsi cannot write.
+std::expected<std::string, std::string> today_text_for_pdf(const Clock& clock,
+                                                           const std::optional<std::string>& session_pattern,
+                                                           const std::optional<std::string>& session_language,
+                                                           std::optional<std::string_view> pattern,
+                                                           std::optional<std::string_view> language);
+// "By {name} at {h}:{mm} {am/pm}, {Mon} {dd}, {yyyy}" in local time, always English;
+// without "By {name} " when the trimmed name is empty.
+std::string stamp_by_line(const Clock& clock, std::string_view name);
+
+// The date settings of a session with the operations above as members.
 struct DateSettings {
   std::optional<std::string> date_pattern;   // absent: "m/d/yyyy"
   std::optional<std::string> date_language;  // absent: English
