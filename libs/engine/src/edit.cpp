@@ -16,32 +16,49 @@ using Kind = folium_annot::NewAnnotation::Kind;
 
 // The undo label of an added annotation, by its kind.
 Label annotation_label(const folium_annot::NewAnnotation& a) {
-  static constexpr std::array<std::string_view, 4> markups{"Add highlight", "Add underline", "Add strikethrough",
-                                                           "Add squiggly underline"};
+  static constexpr std::array<std::string_view, 4> markups{"Add highlight", "Add underline",
+                                                           "Add strikethrough", "Add squiggly underline"};
   static constexpr std::array<std::string_view, 4> marks{"Add checkmark", "Add cross", "Add dot", "Add line"};
   switch (a.kind) {
-    case Kind::Note: return Label::of("Add sticky note");
-    case Kind::TextMarkup: return Label::of(markups[a.markup_kind < 4 ? a.markup_kind : 0]);
-    case Kind::Rectangle: return Label::of("Add rectangle");
-    case Kind::Oval: return Label::of("Add oval");
+    case Kind::Note:
+      return Label::of("Add sticky note");
+    case Kind::TextMarkup:
+      return Label::of(markups[a.markup_kind < 4 ? a.markup_kind : 0]);
+    case Kind::Rectangle:
+      return Label::of("Add rectangle");
+    case Kind::Oval:
+      return Label::of("Add oval");
     case Kind::Line:
-      return Label::of(a.start == folium_annot::LineEnding::None && a.end == folium_annot::LineEnding::OpenArrow
+      return Label::of(a.start == folium_annot::LineEnding::None &&
+                               a.end == folium_annot::LineEnding::OpenArrow
                            ? "Add arrow"
                            : "Add line");
-    case Kind::Drawing: return Label::of("Add drawing");
-    case Kind::TextBox: return Label::of("Add text box");
-    case Kind::Text: return Label::of("Add text");
-    case Kind::FillSignMark: return Label::of(marks[a.mark_kind < 4 ? a.mark_kind : 0]);
+    case Kind::Drawing:
+      return Label::of("Add drawing");
+    case Kind::TextBox:
+      return Label::of("Add text box");
+    case Kind::Text:
+      return Label::of("Add text");
+    case Kind::FillSignMark:
+      return Label::of(marks[a.mark_kind < 4 ? a.mark_kind : 0]);
     case Kind::Signature:
-    case Kind::ImageSignature: return Label::of("Add signature");
+    case Kind::ImageSignature:
+      return Label::of("Add signature");
     case Kind::Stamp:
-    case Kind::ImageStamp: return Label::of("Add stamp");
-    case Kind::Redaction: return Label::of("Add redaction mark");
-    case Kind::Polygon: return Label::of(a.cloud ? "Add cloud" : "Add polygon");
-    case Kind::ConnectedLines: return Label::of("Add connected lines");
-    case Kind::Callout: return Label::of("Add callout");
-    case Kind::InsertedText: return Label::of("Add inserted text");
-    case Kind::FileAttachment: return Label::of("Add file attachment");
+    case Kind::ImageStamp:
+      return Label::of("Add stamp");
+    case Kind::Redaction:
+      return Label::of("Add redaction mark");
+    case Kind::Polygon:
+      return Label::of(a.cloud ? "Add cloud" : "Add polygon");
+    case Kind::ConnectedLines:
+      return Label::of("Add connected lines");
+    case Kind::Callout:
+      return Label::of("Add callout");
+    case Kind::InsertedText:
+      return Label::of("Add inserted text");
+    case Kind::FileAttachment:
+      return Label::of("Add file attachment");
   }
   return Label::of("Add comment");
 }
@@ -68,7 +85,9 @@ Label Edit::label() const {
           [](const E::DeletePages& e) { return plural("Delete page", "Delete pages", e.pages.size()); },
           [](const E::MovePages& e) { return plural("Move page", "Move pages", e.pages.size()); },
           [](const E::InsertBlankPage&) { return Label::of("Insert blank page"); },
-          [](const E::DuplicatePages& e) { return plural("Duplicate page", "Duplicate pages", e.pages.size()); },
+          [](const E::DuplicatePages& e) {
+            return plural("Duplicate page", "Duplicate pages", e.pages.size());
+          },
           [](const E::ReplacePages& e) { return plural("Replace page", "Replace pages", e.pages.size()); },
           [](const E::SetPageBox& e) {
             return e.box == E::BoxKind::CropBox ? plural("Crop page", "Crop pages", e.pages.size())
@@ -128,7 +147,9 @@ Label Edit::label() const {
             return pick(e.script.has_value(), "Edit document JavaScript", "Delete document JavaScript");
           },
           [](const E::SetFieldScript& e) { return Label::with("Edit script of {name}", e.name); },
-          [](const E::ConvertPdfA& e) { return Label::with("Save as {level}", e.pdfa3 ? "PDF/A-3b" : "PDF/A-2b"); },
+          [](const E::ConvertPdfA& e) {
+            return Label::with("Save as {level}", e.pdfa3 ? "PDF/A-3b" : "PDF/A-2b");
+          },
           [](const E::RunScript&) { return Label::of("Run JavaScript"); },
           [](const E::RunFormScript&) { return Label::of("Run form script"); },
           [](const E::RecognizeText&) { return Label::of("Recognize text"); },
@@ -142,7 +163,9 @@ Label Edit::label() const {
           [](const E::RewriteBlock&) { return Label::of("Edit text"); },
           [](const E::LoadDocumentFont&) { return Label::of("Load document font"); },
           [](const E::MoveInTabOrder&) { return Label::of("Set tab order"); },
-          [](const E::SetHeaderFooter& e) { return pick(e.update, "Update header & footer", "Add header & footer"); },
+          [](const E::SetHeaderFooter& e) {
+            return pick(e.update, "Update header & footer", "Add header & footer");
+          },
           [](const E::SetWatermark& e) { return pick(e.update, "Update watermark", "Add watermark"); },
           [](const E::SetBackground& e) { return pick(e.update, "Update background", "Add background"); },
           [](const E::RemoveMarks& e) {

@@ -8,12 +8,58 @@
 
 namespace folium_engine {
 
+std::string_view label(Printing printing) {
+  switch (printing) {
+    case Printing::NoPrinting:
+      return "None";
+    case Printing::LowResolution:
+      return "Low Resolution (150 dpi)";
+    case Printing::HighResolution:
+      return "High Resolution";
+  }
+  return {};
+}
+
+std::string_view label(Compatibility compatibility) {
+  switch (compatibility) {
+    case Compatibility::Rc4Bits40:
+      return "Acrobat 3.0 and later (40-bit RC4)";
+    case Compatibility::Rc4Bits128:
+      return "Acrobat 5.0 and later (128-bit RC4)";
+    case Compatibility::AesBits128:
+      return "Acrobat 7.0 and later (128-bit AES)";
+    case Compatibility::AesBits256:
+      return "Acrobat X and later (256-bit AES)";
+  }
+  return {};
+}
+
+std::string_view label(Changes changes) {
+  switch (changes) {
+    case Changes::NoChanges:
+      return "None";
+    case Changes::PageAssembly:
+      return "Inserting, deleting, and rotating pages";
+    case Changes::FormFilling:
+      return "Filling in form fields and signing existing signature fields";
+    case Changes::CommentingAndFilling:
+      return "Commenting, filling in form fields, and signing existing signature fields";
+    case Changes::AnyExceptExtraction:
+      return "Any except extracting pages";
+  }
+  return {};
+}
+
 folium_crypt::Algorithm algorithm(Compatibility compatibility) {
   switch (compatibility) {
-    case Compatibility::Rc4Bits40: return folium_crypt::Algorithm::Rc4_40;
-    case Compatibility::Rc4Bits128: return folium_crypt::Algorithm::Rc4_128;
-    case Compatibility::AesBits128: return folium_crypt::Algorithm::Aes128;
-    case Compatibility::AesBits256: return folium_crypt::Algorithm::Aes256;
+    case Compatibility::Rc4Bits40:
+      return folium_crypt::Algorithm::Rc4_40;
+    case Compatibility::Rc4Bits128:
+      return folium_crypt::Algorithm::Rc4_128;
+    case Compatibility::AesBits128:
+      return folium_crypt::Algorithm::Aes128;
+    case Compatibility::AesBits256:
+      return folium_crypt::Algorithm::Aes256;
   }
   return folium_crypt::Algorithm::Aes256;
 }
@@ -35,7 +81,8 @@ bool plain_ascii(const std::string& password) {
 std::expected<void, EditError> Protection::validate() const {
   const auto& open = open_password;
   const auto& perms = permissions_password;
-  if (!open && !perms) return refuse("enter a password to open the document, a permissions password, or both");
+  if (!open && !perms)
+    return refuse("enter a password to open the document, a permissions password, or both");
   if (open && perms && *open == *perms)
     return refuse("the open password and the permissions password must be different");
   if ((open && open->empty()) || (perms && perms->empty())) return refuse("passwords can't be empty");
@@ -66,16 +113,30 @@ std::uint32_t Protection::permission_bits() const {
   if (!permissions_password) return 0xFFFFFFFFu;
   std::uint32_t p = 0;
   switch (printing) {
-    case Printing::NoPrinting: break;
-    case Printing::LowResolution: p |= 4; break;
-    case Printing::HighResolution: p |= 4 | 2048; break;
+    case Printing::NoPrinting:
+      break;
+    case Printing::LowResolution:
+      p |= 4;
+      break;
+    case Printing::HighResolution:
+      p |= 4 | 2048;
+      break;
   }
   switch (changes) {
-    case Changes::NoChanges: break;
-    case Changes::PageAssembly: p |= 1024; break;
-    case Changes::FormFilling: p |= 256; break;
-    case Changes::CommentingAndFilling: p |= 256 | 32; break;
-    case Changes::AnyExceptExtraction: p |= 256 | 32 | 8; break;
+    case Changes::NoChanges:
+      break;
+    case Changes::PageAssembly:
+      p |= 1024;
+      break;
+    case Changes::FormFilling:
+      p |= 256;
+      break;
+    case Changes::CommentingAndFilling:
+      p |= 256 | 32;
+      break;
+    case Changes::AnyExceptExtraction:
+      p |= 256 | 32 | 8;
+      break;
   }
   if (copy) p |= 16 | 512;
   if (accessibility) p |= 512;
@@ -90,10 +151,14 @@ std::string method_of(const folium_crypt::EncryptDict& dict) {
   for (const auto& [name, method] : dict.crypt_filters) {
     if (name != dict.stream_filter) continue;
     switch (method) {
-      case folium_crypt::Method::Identity: return "Attachments only";
-      case folium_crypt::Method::Rc4: return "RC4, 128-bit";
-      case folium_crypt::Method::AesV2: return "AES, 128-bit";
-      case folium_crypt::Method::AesV3: return "AES, 256-bit";
+      case folium_crypt::Method::Identity:
+        return "Attachments only";
+      case folium_crypt::Method::Rc4:
+        return "RC4, 128-bit";
+      case folium_crypt::Method::AesV2:
+        return "AES, 128-bit";
+      case folium_crypt::Method::AesV3:
+        return "AES, 256-bit";
     }
   }
   return "Attachments only";

@@ -83,8 +83,9 @@ struct ImageEdit {
 
   ImageEdit() = default;
   template <class T>
-    requires std::is_constructible_v<Value, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, ImageEdit>)
-  ImageEdit(T&& v) : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
+  requires std::is_constructible_v<Value, T&&> &&
+      (!std::is_same_v<std::remove_cvref_t<T>, ImageEdit>)ImageEdit(T&& v)
+      : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
 
   ImageEdit clone() const { return *this; }
   friend bool operator==(const ImageEdit&, const ImageEdit&) = default;
@@ -356,13 +357,13 @@ struct Edit {
     friend bool operator==(const SetInitialView&, const SetInitialView&) = default;
   };
   struct SetAltText {
-    std::uint32_t element = 0;  // structure element object number
+    std::uint32_t element = 0;        // structure element object number
     std::optional<std::string> text;  // absent removes it
     friend bool operator==(const SetAltText&, const SetAltText&) = default;
   };
   struct SetTagProperty {
     folium_cos::object::ObjRef element;
-    std::uint8_t property = 0;  // 0 S, 1 T, 2 ActualText, 3 Alt, 4 Lang
+    std::uint8_t property = 0;         // 0 S, 1 T, 2 ActualText, 3 Alt, 4 Lang
     std::optional<std::string> value;  // absent removes it (S always needs one)
     friend bool operator==(const SetTagProperty&, const SetTagProperty&) = default;
   };
@@ -383,7 +384,7 @@ struct Edit {
   };
   struct SetFieldScript {
     std::string name;
-    std::string kind;  // "format", "keystroke", "validate" or "calculate"
+    std::string kind;                   // "format", "keystroke", "validate" or "calculate"
     std::optional<std::string> script;  // absent removes it
     friend bool operator==(const SetFieldScript&, const SetFieldScript&) = default;
   };
@@ -580,21 +581,21 @@ struct Edit {
       RotatePages, DeletePages, MovePages, InsertBlankPage, DuplicatePages, ReplacePages, SetPageBox, SetInfo,
       ImportPages, AddBookmark, RenameBookmark, DeleteBookmark, MoveBookmark, SetBookmarkPage,
       BookmarksFromStructure, NumberPages, AddMeasurement, SetMeasurementScale, AddAnnotation, AddStamp,
-      DeleteAnnotation, SetContents, Reply, SetReviewState, EraseInk, AddTextReplacement, SetMarked, SetLocked,
-      MoveAnnotation, ResizeAnnotation, SetAnnotationStyle, SetAnnotationFill, SetAnnotationInfo, SetFieldValue,
-      ResetForm, AddField, SetFieldProps, SetFieldImage, DuplicateField, DeleteField, SetTabOrder,
-      SetInitialView, SetAltText, SetTagProperty, MoveTag, MarkDecorative, SetDocumentScript, SetFieldScript,
-      ConvertPdfA, RunScript, RunFormScript, RecognizeText, ReplaceLine, EditImage, MoveObjects, RewriteBlock,
-      LoadDocumentFont, MoveInTabOrder, SetHeaderFooter, SetWatermark, SetBackground, RemoveMarks, AddText,
-      AddImage, UpdateContent, DeleteContent, ReplaceAddedImage, ApplyRedactions, ClearRedactionMarks, AddLink,
-      SetLink, DeleteLink, RemoveAllLinks, CreateLinks, ImportData, RemoveHidden, Sanitize, Flatten,
-      FlattenFillSign, Protect, RemoveSecurity, Batch>;
+      DeleteAnnotation, SetContents, Reply, SetReviewState, EraseInk, AddTextReplacement, SetMarked,
+      SetLocked, MoveAnnotation, ResizeAnnotation, SetAnnotationStyle, SetAnnotationFill, SetAnnotationInfo,
+      SetFieldValue, ResetForm, AddField, SetFieldProps, SetFieldImage, DuplicateField, DeleteField,
+      SetTabOrder, SetInitialView, SetAltText, SetTagProperty, MoveTag, MarkDecorative, SetDocumentScript,
+      SetFieldScript, ConvertPdfA, RunScript, RunFormScript, RecognizeText, ReplaceLine, EditImage,
+      MoveObjects, RewriteBlock, LoadDocumentFont, MoveInTabOrder, SetHeaderFooter, SetWatermark,
+      SetBackground, RemoveMarks, AddText, AddImage, UpdateContent, DeleteContent, ReplaceAddedImage,
+      ApplyRedactions, ClearRedactionMarks, AddLink, SetLink, DeleteLink, RemoveAllLinks, CreateLinks,
+      ImportData, RemoveHidden, Sanitize, Flatten, FlattenFillSign, Protect, RemoveSecurity, Batch>;
 
   Value value;
 
   template <class T>
-    requires std::is_constructible_v<Value, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, Edit>)
-  Edit(T&& v) : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
+  requires std::is_constructible_v<Value, T&&> &&(!std::is_same_v<std::remove_cvref_t<T>, Edit>)Edit(T&& v)
+      : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
 
   // The variant's number, 0 to 81.
   std::size_t index() const { return value.index(); }

@@ -168,8 +168,9 @@ class EditError {
 
   // Any variant converts: `EditError(EditError::NothingToUndo{})`.
   template <class T>
-    requires std::is_constructible_v<Value, T&&> && (!std::is_same_v<std::remove_cvref_t<T>, EditError>)
-  EditError(T&& value) : value_(std::forward<T>(value)) {}  // NOLINT(google-explicit-constructor)
+  requires std::is_constructible_v<Value, T&&> &&
+      (!std::is_same_v<std::remove_cvref_t<T>, EditError>)EditError(T&& value)
+      : value_(std::forward<T>(value)) {}  // NOLINT(google-explicit-constructor)
 
   // The signing error, rendered through its own message and then dropped.
   EditError(const folium_sign::SignError& error) : value_(Sign{error.message()}) {}  // NOLINT

@@ -120,8 +120,8 @@ struct NewAnnotation {
   };
   Kind kind = Kind::Note;
   std::uint32_t page = 0;
-  std::uint8_t markup_kind = 0;  // TextMarkup: 0 highlight, 1 underline, 2 strikethrough, 3 squiggly
-  std::uint8_t mark_kind = 0;    // FillSignMark: 0 checkmark, 1 cross, 2 dot, 3 line
+  std::uint8_t markup_kind = 0;         // TextMarkup: 0 highlight, 1 underline, 2 strikethrough, 3 squiggly
+  std::uint8_t mark_kind = 0;           // FillSignMark: 0 checkmark, 1 cross, 2 dot, 3 line
   LineEnding start = LineEnding::None;  // Line
   LineEnding end = LineEnding::None;    // Line
   bool cloud = false;                   // Polygon

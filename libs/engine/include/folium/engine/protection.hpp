@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "folium/crypt/password.hpp"
 #include "folium/engine/edit_error.hpp"
@@ -32,6 +33,13 @@ enum class Changes : std::uint8_t {
   AnyExceptExtraction,
 };
 
+// The labels the protection dialog shows for each choice. The RC4 levels keep their
+// compatibility labels: the files and readers that need them are named by those.
+// The two choices that allow nothing read "None".
+std::string_view label(Printing printing);
+std::string_view label(Compatibility compatibility);
+std::string_view label(Changes changes);
+
 // The object layer's encryption algorithm for a level.
 folium_crypt::Algorithm algorithm(Compatibility compatibility);
 
@@ -39,9 +47,9 @@ folium_crypt::Algorithm algorithm(Compatibility compatibility);
 struct Protection {
   std::optional<std::string> open_password;         // needed to open the document
   std::optional<std::string> permissions_password;  // lifts the restrictions
-  bool copy = true;              // copying of text, images and other content
-  bool accessibility = true;     // text access for screen readers
-  bool encrypt_metadata = true;  // false: everything but the metadata is encrypted
+  bool copy = true;                                 // copying of text, images and other content
+  bool accessibility = true;                        // text access for screen readers
+  bool encrypt_metadata = true;                     // false: everything but the metadata is encrypted
   Printing printing = Printing::HighResolution;
   Compatibility compatibility = Compatibility::AesBits256;
   Changes changes = Changes::AnyExceptExtraction;
