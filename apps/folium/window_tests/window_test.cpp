@@ -189,14 +189,21 @@ TEST_F(Window, OpenGlWindowHasItsSizeHintsClassAndClearColourAndClosesOnSigterm)
   std::string id = command_output("timeout 15 xdotool search --sync --name '^Quire$' 2>/dev/null | head -n 1");
   ASSERT_FALSE(id.empty()) << err();
   id.erase(id.find_last_not_of("\n") + 1);
+  // The size limits are set after the window is mapped: read the properties once the
+  // first frame is on screen, and give a loaded machine a moment more.
+  ASSERT_TRUE(wait_for_file(shot())) << err();
   std::string info = command_output("xwininfo -id " + id);
   EXPECT_NE(info.find("Width: 1440\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Height: 920\n"), std::string::npos) << info;
-  std::string hints = command_output("xprop -id " + id + " WM_NORMAL_HINTS WM_CLASS");
+  std::string hints;
+  for (int i = 0; i < 100; ++i) {
+    hints = command_output("xprop -id " + id + " WM_NORMAL_HINTS WM_CLASS");
+    if (hints.find("minimum size:") != std::string::npos) break;
+    std::this_thread::sleep_for(50ms);
+  }
   EXPECT_NE(hints.find("minimum size: 820 by 520"), std::string::npos) << hints;
   EXPECT_NE(hints.find("\"quire\", \"quire\""), std::string::npos) << hints;
 
-  ASSERT_TRUE(wait_for_file(shot())) << err();
   EXPECT_EQ(pixel(720, 460), (Pixel{8, 8, 8}));
   EXPECT_EQ(pixel(0, 0), (Pixel{8, 8, 8}));
   keep("quire-gl.png");
