@@ -143,8 +143,17 @@ TEST(Save, EncryptedDocumentsReopenWithTheirPasswords) {
   auto saved = s.save_bytes(id);
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(qpdf_check(text_of(*saved), "user"), "");
-  ASSERT_TRUE(s.mark_saved(id, *saved, std::nullopt).has_value()) ;
+  ASSERT_TRUE(s.mark_saved(id, *saved, std::nullopt).has_value());
   EXPECT_EQ(doc.info.title, std::optional<std::string>("Secret"));
+  auto summary = doc.security_summary();
+  ASSERT_TRUE(summary.has_value());
+  EXPECT_EQ(summary->method, "AES, 256-bit");
+
+  // Keys with an open password and no permissions password (as after protecting with
+  // only an open password) reopen saved bytes with the open password.
+  doc.editor->keys = Keys{std::string("user"), std::nullopt};
+  EXPECT_TRUE(s.mark_saved(id, *saved, std::nullopt).has_value());
+  EXPECT_FALSE(s.get(open_ok(s, simple_pdf()))->security_summary().has_value());
 }
 
 TEST(Sign, SignAndMarkSignedClearsUndo) {

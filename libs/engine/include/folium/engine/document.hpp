@@ -1,6 +1,6 @@
 #pragma once
-// One open document of a session with everything derived from it, and the pieces it is
-// made of: the editable state, the undo steps and the passwords that belong to a store.
+// One open document of a session with everything derived from it, and what it is made of:
+// the editable state, the undo steps and the passwords that belong to a store.
 
 #include <cstddef>
 #include <expected>
