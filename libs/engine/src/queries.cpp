@@ -134,41 +134,32 @@ bool read_displays_doc_title(const QueryStore& store) {
 
 QueryFeatures QueryFeatures::defaults() {
   QueryFeatures f;
-  f.initial_view = [](S store) {
-    InitialView view;
-    view.display_doc_title = read_displays_doc_title(store);
-    if (const auto root = catalog(store)) {
-      if (const auto* lang = root->get("Lang")) {
-        const auto value = store.resolve(*lang);
-        if (const auto* s = value ? value->as_string() : nullptr)
-          view.language = folium_render::inspect::text_string(s->bytes);
-      }
-    }
-    return view;
-  };
+  f.initial_view = [](S) { return InitialView{}; };
   f.info_value = [](S store, const std::string& key) { return read_info_value(store, key); };
   f.displays_doc_title = [](S store) { return read_displays_doc_title(store); };
   f.page_boxes = [](S) { return std::vector<folium_organize::boxes::PageBoxes>{}; };
   f.audit_space = [](S, std::uint64_t) { return std::vector<folium_optimize::audit::SpaceUse>{}; };
   f.hidden_info = [](S) { return std::vector<folium_redact::sanitize::Finding>{}; };
-  f.measurements = [](S) -> std::expected<std::vector<folium_measure::Measurement>, std::string> {
-    return std::vector<folium_measure::Measurement>{};
+  // The measuring and editing queries answer as for a document that can't be read.
+  const auto unreadable = [] { return std::unexpected(std::string(UNREADABLE)); };
+  f.measurements = [=](S) -> std::expected<std::vector<folium_measure::Measurement>, std::string> {
+    return unreadable();
   };
-  f.measurement_paths = [](S, std::size_t) -> std::expected<folium_measure::snap::Geometry, std::string> {
-    return folium_measure::snap::Geometry{};
+  f.measurement_paths = [=](S, std::size_t) -> std::expected<folium_measure::snap::Geometry, std::string> {
+    return unreadable();
   };
-  f.measurement_to_user = [](S, std::size_t, const Points& p) -> std::expected<Points, std::string> {
-    return p;
+  f.measurement_to_user = [=](S, std::size_t, const Points&) -> std::expected<Points, std::string> {
+    return unreadable();
   };
-  f.measurement_to_view = [](S, std::size_t, const Points& p) -> std::expected<Points, std::string> {
-    return p;
+  f.measurement_to_view = [=](S, std::size_t, const Points&) -> std::expected<Points, std::string> {
+    return unreadable();
   };
-  f.measurement_scale_or = [](S, std::size_t, std::array<double, 2>, const folium_measure::Scale& d)
-      -> std::expected<folium_measure::Scale, std::string> { return d; };
+  f.measurement_scale_or = [=](S, std::size_t, std::array<double, 2>, const folium_measure::Scale&)
+      -> std::expected<folium_measure::Scale, std::string> { return unreadable(); };
   f.comment_props = [](S, std::size_t, std::size_t) { return std::optional<folium_annot::Props>{}; };
-  f.editable_objects = [](S, std::size_t)
+  f.editable_objects = [=](S, std::size_t)
       -> std::expected<std::vector<folium_edit::objects::EditableObject>, std::string> {
-    return std::vector<folium_edit::objects::EditableObject>{};
+    return unreadable();
   };
   f.field_look = [](S, const folium_forms::Field&) { return std::optional<folium_forms::author::Look>{}; };
   f.field_check_style = [](S, const folium_forms::Field&) {

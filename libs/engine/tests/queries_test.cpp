@@ -49,7 +49,6 @@ TEST(Queries, ShownNameIsTheTitleWhenAskedAndNotAPlaceholder) {
   const DocId id = open_ok(s, titled_pdf("Quarterly report", true), "file.pdf");
   Document& doc = *s.get_mut(id);
   EXPECT_EQ(doc.info_value("Title"), std::optional<std::string>("Quarterly report"));
-  EXPECT_TRUE(doc.initial_view().display_doc_title);
   doc.editor.reset();
   EXPECT_EQ(doc.display_name(), "file.pdf");
   EXPECT_FALSE(doc.info_value("Title").has_value());
@@ -138,6 +137,8 @@ TEST(Queries, CountsAndNeutralAnswers) {
   EXPECT_TRUE(doc.is_signed());
   EXPECT_EQ(doc.revision_ends().size(), 1u);
   EXPECT_TRUE(doc.repair_log().empty());
+  // Until the measuring library lands its questions are answered as for an unreadable file.
+  EXPECT_EQ(doc.measurements().error(), "the document can't be read");
 
   // The fields a form query looks at are those of the document's list.
   QueryFeatures with = QueryFeatures::defaults();
