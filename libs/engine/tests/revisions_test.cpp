@@ -192,5 +192,19 @@ TEST(Revert, ReopensTheSavedBytesWithTheBestPasswords) {
   EXPECT_EQ(s.revert(DocId(404)).error().kind(), EditError::Kind::NoSuchDocument);
 }
 
+TEST(Revert, DocumentsWithoutAnEditorGiveTheReason) {
+  Session s = fake_session();
+  const DocId id = open_ok(s, simple_pdf());
+  Document& doc = *s.get_mut(id);
+  doc.editor.reset();
+  doc.edit_error = "the cross-reference table is damaged";
+  for (const auto& result : {s.revert(id), s.unlock(id, "owner")}) {
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), EditError::cannot_edit("the cross-reference table is damaged"));
+  }
+  // Without the object layer's record there are no revisions to open.
+  EXPECT_EQ(s.open_revision(id, 1).error(), "the document has 0 revision(s)");
+}
+
 }  // namespace
 }  // namespace folium_engine::test
