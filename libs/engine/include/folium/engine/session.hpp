@@ -20,6 +20,8 @@
 #include "folium/engine/features.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/label.hpp"
+#include "folium/engine/queries.hpp"
+#include "folium/compare/compare.hpp"
 #include "folium/engine/scope.hpp"
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/render/reading/reading_colors.hpp"
@@ -147,6 +149,30 @@ class Session {
                                         folium_sign::pdf::SignOptions options) const;
   std::string signing_date() const;
   std::expected<Buffer, EditError> write_new(const Store& store) const;
+
+  // ---- Re-reading, comparing versions, finding addresses ----
+  // The feature operations the comparison report and the address search use.
+  QueryFeatures queries = QueryFeatures::defaults();
+  // Lifts the restrictions of a document (and of its undo and redo steps) with its
+  // permissions password.
+  std::expected<void, EditError> unlock(DocId id, const std::string& password);
+  // Opens revision `revision` (from 1) of a document as a new document.
+  std::expected<DocId, std::string> open_revision(DocId id, std::size_t revision);
+  // Replaces a document by the new bytes of its file, under the same identifier.
+  std::expected<void, folium_render::OpenError> reload(DocId id, Buffer bytes);
+  // Drops every change since the document was opened or last saved.
+  std::expected<void, EditError> revert(DocId id);
+  std::expected<folium_compare::Comparison, EditError> compare(DocId old_id, DocId new_id) const;
+  // The bytes of a new PDF holding the comparison's report.
+  std::expected<Buffer, EditError> compare_report(DocId old_id, DocId new_id) const;
+  // The regions of the new document's pages that look different, at `dpi` (18 to 150).
+  std::expected<std::vector<VisualDifference>, EditError> compare_visual(DocId old_id,
+                                                                         DocId new_id,
+                                                                         float dpi) const;
+  // Marks the text differences as comments on the new document, as one undo step.
+  std::expected<std::size_t, EditError> mark_differences(DocId old_id, DocId new_id);
+  // The web and mail addresses written in the document's text, where no link is yet.
+  std::vector<FoundUrl> find_urls(DocId id) const;
 
   // ---- Shared by the operations ----
   // Seconds since 1970 from the clock hook, else the system clock (nothing before 1970).

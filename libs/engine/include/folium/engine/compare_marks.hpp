@@ -1,0 +1,27 @@
+#pragma once
+// The pieces of the session's comparison that tests look at directly: the comments that
+// mark each difference, the scale of the visual comparison and the mapping of an image
+// region back to the page's user space.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "folium/compare/compare.hpp"
+#include "folium/engine/edit.hpp"
+#include "folium/render/inspect/page_info.hpp"
+
+namespace folium_engine {
+
+// One `AddAnnotation` per change that has somewhere to go on the new document: a
+// highlight over its line boxes, else a sticky note at its anchor.
+std::vector<Edit> difference_marks(const folium_compare::Comparison& comparison);
+
+// Pixels per point for a resolution in dpi, kept between 18 and 150 (not a number: 150).
+double visual_scale(float dpi);
+
+// A region of the page's image (`image_width` pixels across) in the page's user space.
+std::array<double, 4> region_to_user(const folium_render::inspect::PageInfo& page,
+                                     std::uint32_t image_width, const folium_compare::Region& r);
+
+}  // namespace folium_engine

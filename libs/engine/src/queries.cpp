@@ -1,0 +1,411 @@
+// The document queries of the panels: most hand the editor's store to the feature
+// library that knows the answer; the shown name, the redaction count, the signed test,
+// the conversion of a drag and the accessibility fixes are decided here.
+
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "folium/engine/edit.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/render/inspect/inspector.hpp"
+
+namespace folium_a11y {
+
+std::string_view rule_name(Rule rule) {
+  static constexpr std::array<std::string_view, RULE_COUNT> NAMES{
+      "Accessibility permission flag",
+      "Image-only PDF",
+      "Tagged PDF",
+      "Logical Reading Order",
+      "Primary language",
+      "Title",
+      "Bookmarks",
+      "Color contrast",
+      "Tagged content",
+      "Tagged annotations",
+      "Tab order",
+      "Character encoding",
+      "Tagged multimedia",
+      "Screen flicker",
+      "Scripts",
+      "Timed responses",
+      "Navigation links",
+      "Tagged form fields",
+      "Field descriptions",
+      "Figures alternate text",
+      "Nested alternate text",
+      "Associated with content",
+      "Hides annotation",
+      "Other elements alternate text",
+      "Rows",
+      "TH and TD",
+      "Headers",
+      "Regularity",
+      "Summary",
+      "List items",
+      "Lbl and LBody",
+      "Appropriate nesting",
+  };
+  const auto i = static_cast<std::size_t>(rule);
+  return i < NAMES.size() ? NAMES[i] : std::string_view("Unknown rule");
+}
+
+}  // namespace folium_a11y
+
+namespace folium_engine {
+namespace {
+
+constexpr const char* UNREADABLE = "the document can't be read";
+
+std::optional<folium_cos::object::Dict> catalog(const QueryStore& store) {
+  const auto root = store.root();
+  if (!root) return std::nullopt;
+  return store.dict(*store.get(root->num));
+}
+
+// `text` without Unicode white space at either end.
+std::string trim_unicode(const std::string& text) {
+  const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+  std::int32_t start = 0, end = u.length();
+  while (start < end && u_isUWhiteSpace(u.char32At(start))) start = u.moveIndex32(start, 1);
+  while (end > start) {
+    const std::int32_t before = u.moveIndex32(end, -1);
+    if (!u_isUWhiteSpace(u.char32At(before))) break;
+    end = before;
+  }
+  std::string out;
+  u.tempSubStringBetween(start, end).toUTF8String(out);
+  return out;
+}
+
+// A title that stands for no title: a browser's placeholder or "untitled". A title with
+// white space in it is a real one.
+bool placeholder_title(const std::string& title) {
+  icu::UnicodeString lower = icu::UnicodeString::fromUTF8(title);
+  lower.toLower();
+  for (std::int32_t i = 0; i < lower.length(); i = lower.moveIndex32(i, 1))
+    if (u_isUWhiteSpace(lower.char32At(i))) return false;
+  std::string s;
+  lower.toUTF8String(s);
+  return s.starts_with("about:") || s.starts_with("blob:") || s.starts_with("data:") ||
+         s == "untitled";
+}
+
+bool blank(const std::string& s) { return trim_unicode(s).empty(); }
+
+// The field of the document's list with exactly this full name.
+const folium_forms::Field* field_named(const Document& doc, const std::string& name) {
+  if (!doc.fields) return nullptr;
+  for (const auto& field : *doc.fields)
+    if (field.name == name) return &field;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> read_info_value(const QueryStore& store, const std::string& key) {
+  const auto* info = store.trailer.get("Info");
+  if (!info) return std::nullopt;
+  const auto dict = store.dict(*info);
+  if (!dict) return std::nullopt;
+  const auto* value = dict->get(key);
+  if (!value) return std::nullopt;
+  const auto resolved = store.resolve(*value);
+  const auto* text = resolved ? resolved->as_string() : nullptr;
+  if (!text) return std::nullopt;
+  return folium_render::inspect::text_string(text->bytes);
+}
+
+bool read_displays_doc_title(const QueryStore& store) {
+  const auto root = catalog(store);
+  if (!root) return false;
+  const auto* prefs = root->get("ViewerPreferences");
+  if (!prefs) return false;
+  const auto dict = store.dict(*prefs);
+  if (!dict) return false;
+  const auto* flag = dict->get("DisplayDocTitle");
+  if (!flag) return false;
+  const auto value = store.resolve(*flag);
+  return value && value->as_bool().value_or(false);
+}
+
+QueryFeatures QueryFeatures::defaults() {
+  QueryFeatures f;
+  f.initial_view = [](S) { return InitialView{}; };
+  f.info_value = [](S store, const std::string& key) { return read_info_value(store, key); };
+  f.displays_doc_title = [](S store) { return read_displays_doc_title(store); };
+  f.page_boxes = [](S) { return std::vector<folium_organize::boxes::PageBoxes>{}; };
+  f.audit_space = [](S, std::uint64_t) { return std::vector<folium_optimize::audit::SpaceUse>{}; };
+  f.hidden_info = [](S) { return std::vector<folium_redact::sanitize::Finding>{}; };
+  // The measuring and editing queries answer as for a document that can't be read.
+  const auto unreadable = [] { return std::unexpected(std::string(UNREADABLE)); };
+  f.measurements = [=](S) -> std::expected<std::vector<folium_measure::Measurement>, std::string> {
+    return unreadable();
+  };
+  f.measurement_paths = [=](S, std::size_t) -> std::expected<folium_measure::snap::Geometry, std::string> {
+    return unreadable();
+  };
+  f.measurement_to_user = [=](S, std::size_t, const Points&) -> std::expected<Points, std::string> {
+    return unreadable();
+  };
+  f.measurement_to_view = [=](S, std::size_t, const Points&) -> std::expected<Points, std::string> {
+    return unreadable();
+  };
+  f.measurement_scale_or = [=](S, std::size_t, std::array<double, 2>, const folium_measure::Scale&)
+      -> std::expected<folium_measure::Scale, std::string> { return unreadable(); };
+  f.comment_props = [](S, std::size_t, std::size_t) { return std::optional<folium_annot::Props>{}; };
+  f.editable_objects = [=](S, std::size_t)
+      -> std::expected<std::vector<folium_edit::objects::EditableObject>, std::string> {
+    return unreadable();
+  };
+  f.field_look = [](S, const folium_forms::Field&) { return std::optional<folium_forms::author::Look>{}; };
+  f.field_check_style = [](S, const folium_forms::Field&) {
+    return std::optional<folium_forms::author::CheckStyle>{};
+  };
+  f.field_actions = [](S, const std::string&) { return std::vector<folium_forms::actions::FieldAction>{}; };
+  f.document_scripts = [](S) { return std::vector<std::pair<std::string, std::string>>{}; };
+  f.accessibility_check = [](S, const folium_a11y::Options&) {
+    return std::optional<std::vector<folium_a11y::Finding>>{};
+  };
+  f.tags = [](S) { return std::vector<folium_a11y::tags::TagInfo>{}; };
+  f.figures = [](S) { return std::vector<folium_a11y::alt::Figure>{}; };
+  f.pdfa_verify = [](S, std::uint8_t) { return std::vector<folium_preflight::Issue>{}; };
+  f.pdfa_declared = [](S) { return std::vector<folium_preflight::Standard>{}; };
+  f.from_text_escaped = [](const std::string&, const TextPageSetup&)
+      -> std::expected<QueryStore, folium_create::CreateError> {
+    return std::unexpected(folium_create::CreateError("Creating a document from text is not built yet"));
+  };
+  f.find_urls = [](const std::u32string&) { return std::vector<folium_annot::links::UrlMatch>{}; };
+  return f;
+}
+
+const QueryFeatures& QueryFeatures::standard() {
+  static const QueryFeatures table = defaults();
+  return table;
+}
+
+// ---- Delegating queries ----
+
+InitialView Document::initial_view(const Q& with) const {
+  if (!editor) return InitialView{};
+  return with.initial_view(editor->store);
+}
+
+std::optional<std::string> Document::info_value(const std::string& key, const Q& with) const {
+  if (!editor) return std::nullopt;
+  return with.info_value(editor->store, key);
+}
+
+std::vector<folium_organize::boxes::PageBoxes> Document::page_boxes(const Q& with) const {
+  if (!editor) return {};
+  return with.page_boxes(editor->store);
+}
+
+std::vector<std::string> Document::repair_log() const {
+  if (!editor) return {};
+  return editor->store.repairs();
+}
+
+std::vector<std::uint64_t> Document::revision_ends() const {
+  if (!editor) return {};
+  return editor->store.revision_ends();
+}
+
+std::vector<folium_optimize::audit::SpaceUse> Document::audit_space(const Q& with) const {
+  if (!editor) return {};
+  return with.audit_space(editor->store, bytes ? bytes->size() : 0);
+}
+
+std::vector<folium_redact::sanitize::Finding> Document::hidden_info(const Q& with) const {
+  if (!editor) return {};
+  return with.hidden_info(editor->store);
+}
+
+std::expected<std::vector<folium_measure::Measurement>, std::string> Document::measurements(
+    const Q& with) const {
+  if (!editor) return std::unexpected(std::string(UNREADABLE));
+  return with.measurements(editor->store);
+}
+
+std::expected<folium_measure::snap::Geometry, std::string> Document::measurement_paths(
+    std::size_t page, const Q& with) const {
+  if (!editor) return std::unexpected(std::string(UNREADABLE));
+  return with.measurement_paths(editor->store, page);
+}
+
+std::expected<QueryFeatures::Points, std::string> Document::measurement_to_user(
+    std::size_t page, const Q::Points& points, const Q& with) const {
+  if (!editor) return std::unexpected(std::string(UNREADABLE));
+  return with.measurement_to_user(editor->store, page, points);
+}
+
+std::expected<QueryFeatures::Points, std::string> Document::measurement_to_view(
+    std::size_t page, const Q::Points& points, const Q& with) const {
+  if (!editor) return std::unexpected(std::string(UNREADABLE));
+  return with.measurement_to_view(editor->store, page, points);
+}
+
+std::expected<folium_measure::Scale, std::string> Document::measurement_scale_or(
+    std::size_t page, std::array<double, 2> point, const folium_measure::Scale& fallback,
+    const Q& with) const {
+  if (!editor) return std::unexpected(std::string(UNREADABLE));
+  return with.measurement_scale_or(editor->store, page, point, fallback);
+}
+
+std::optional<folium_annot::Props> Document::comment_props(std::size_t page, std::size_t index,
+                                                           const Q& with) const {
+  if (!editor) return std::nullopt;
+  return with.comment_props(editor->store, page, index);
+}
+
+std::expected<std::vector<folium_edit::objects::EditableObject>, std::string>
+Document::editable_objects(std::size_t page, const Q& with) const {
+  if (!editor) return std::unexpected(std::string(UNREADABLE));
+  return with.editable_objects(editor->store, page);
+}
+
+std::optional<folium_forms::author::Look> Document::field_look(const std::string& name,
+                                                              const Q& with) const {
+  if (!editor) return std::nullopt;
+  const auto* field = field_named(*this, name);
+  if (!field) return std::nullopt;
+  return with.field_look(editor->store, *field);
+}
+
+std::optional<folium_forms::author::CheckStyle> Document::field_check_style(const std::string& name,
+                                                                           const Q& with) const {
+  if (!editor) return std::nullopt;
+  const auto* field = field_named(*this, name);
+  using Kind = folium_forms::Field::Kind;
+  if (!field || (field->kind != Kind::CheckBox && field->kind != Kind::Radio)) return std::nullopt;
+  return with.field_check_style(editor->store, *field);
+}
+
+std::vector<folium_forms::actions::FieldAction> Document::field_actions(const std::string& name,
+                                                                        const Q& with) const {
+  if (!editor) return {};
+  return with.field_actions(editor->store, name);
+}
+
+std::vector<std::pair<std::string, std::string>> Document::document_scripts(const Q& with) const {
+  if (!editor) return {};
+  return with.document_scripts(editor->store);
+}
+
+std::optional<std::vector<folium_a11y::Finding>> Document::accessibility_check(
+    const folium_a11y::Options& options, const Q& with) const {
+  if (!editor) return std::nullopt;
+  return with.accessibility_check(editor->store, options);
+}
+
+std::vector<folium_a11y::tags::TagInfo> Document::tags(const Q& with) const {
+  if (!editor) return {};
+  return with.tags(editor->store);
+}
+
+std::vector<folium_a11y::alt::Figure> Document::figures(const Q& with) const {
+  if (!editor) return {};
+  return with.figures(editor->store);
+}
+
+std::vector<folium_preflight::Issue> Document::pdfa_verify(std::uint8_t part, const Q& with) const {
+  if (!editor) return {};
+  return with.pdfa_verify(editor->store, part);
+}
+
+std::vector<folium_preflight::Standard> Document::standards(const Q& with) const {
+  if (!editor) return {};
+  return with.pdfa_declared(editor->store);
+}
+
+// ---- Queries decided here ----
+
+std::string Document::display_name(const Q& with) const {
+  if (editor && with.displays_doc_title(editor->store)) {
+    if (auto title = with.info_value(editor->store, "Title")) {
+      std::string shown = trim_unicode(*title);
+      if (!shown.empty() && !placeholder_title(shown)) return shown;
+    }
+  }
+  return name;
+}
+
+std::size_t Document::redaction_marks() const {
+  return static_cast<std::size_t>(std::count_if(info.annotations.begin(), info.annotations.end(),
+                                                [](const auto& a) { return a.subtype == "Redact"; }));
+}
+
+bool Document::is_signed() const {
+  if (!signatures) return false;
+  return std::any_of(signatures->begin(), signatures->end(),
+                     [](const auto& s) { return s.has_signature; });
+}
+
+std::expected<std::pair<double, double>, std::string> Document::object_move_offset(std::size_t page,
+                                                                                   double dx,
+                                                                                   double dy) const {
+  if (page >= info.pages.size()) return std::unexpected(std::string("the page no longer exists"));
+  const auto& p = info.pages[page];
+  double x = dx / std::max<double>(p.size[0], 0.001);
+  double y = dy / std::max<double>(p.size[1], 0.001);
+  switch (p.rotation) {
+    case 90: std::tie(x, y) = std::pair(y, -x); break;
+    case 180: std::tie(x, y) = std::pair(-x, -y); break;
+    case 270: std::tie(x, y) = std::pair(-y, x); break;
+    default: break;
+  }
+  const double width = static_cast<double>(p.visible_box[2]) - p.visible_box[0];
+  const double height = static_cast<double>(p.visible_box[3]) - p.visible_box[1];
+  const double ux = x * width;
+  const double uy = -(y * height);
+  // A zero drag is a move of nothing, which callers handle; only non-numbers are refused.
+  if (!std::isfinite(ux) || !std::isfinite(uy))
+    return std::unexpected(std::string("the move must be finite and non-zero"));
+  return std::pair(ux + 0.0, uy + 0.0);
+}
+
+std::expected<Edit, std::string> Document::accessibility_fix(folium_a11y::Rule rule,
+                                                             std::optional<std::string> text,
+                                                             const Q& with) const {
+  using folium_a11y::Rule;
+  const std::string typed = text ? trim_unicode(*text) : std::string();
+  switch (rule) {
+    case Rule::PrimaryLanguage: {
+      if (typed.empty())
+        return std::unexpected(std::string("give the document language (for example en-US)"));
+      InitialView view = initial_view(with);
+      view.language = typed;
+      return Edit(Edit::SetInitialView{std::move(view)});
+    }
+    case Rule::Title: {
+      std::string title = typed;
+      if (title.empty() && editor) {
+        if (auto current = with.info_value(editor->store, "Title"); current && !blank(*current))
+          title = *current;
+      }
+      if (title.empty()) {
+        title = name;
+        while (title.ends_with(".pdf")) title.resize(title.size() - 4);
+        while (title.ends_with(".PDF")) title.resize(title.size() - 4);
+      }
+      InitialView view = initial_view(with);
+      view.display_doc_title = true;
+      Edit::Batch batch{"Set document title", {}};
+      batch.edits.emplace_back(Edit::SetInfo{"Title", std::move(title)});
+      batch.edits.emplace_back(Edit::SetInitialView{std::move(view)});
+      return Edit(std::move(batch));
+    }
+    case Rule::TabOrder: {
+      Pages pages(info.pages.size());
+      for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = i;
+      return Edit(Edit::SetTabOrder{std::move(pages), 2});
+    }
+    default:
+      return std::unexpected("\"" + std::string(folium_a11y::rule_name(rule)) + "\" has no automatic fix");
+  }
+}
+
+}  // namespace folium_engine

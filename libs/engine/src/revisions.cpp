@@ -1,0 +1,150 @@
+// Re-reading an open document without an edit: unlocking it with its permissions
+// password, opening an earlier revision as a new document, reloading it after its file
+// changed on disk, and reverting it to the bytes it was last opened or saved from.
+
+#include <algorithm>
+
+#include "errors.hpp"
+#include "folium/cos/document.hpp"
+#include "folium/crypt/security_handler.hpp"
+#include "folium/engine/session.hpp"
+
+namespace folium_engine {
+namespace {
+
+bool restricted(const Store& store) { return store.security && store.security->restricted(); }
+
+// Unlocks one store; an unlocked store without pending protection takes the password
+// as the owner password of its keys, so that reloading and reverting reopen with it.
+std::expected<void, folium_cos::CosError> unlock_store(Store& store, Keys& keys,
+                                                       const std::string& password) {
+  auto unlocked = store.unlock(password);
+  if (!unlocked) return unlocked;
+  if (!store.security_changed) keys.owner = password;
+  return {};
+}
+
+// The name of a revision's document: trailing ".pdf" removed, then "{stem} (revision N).pdf".
+std::string revision_name(std::string name, std::size_t revision) {
+  while (name.ends_with(".pdf")) name.resize(name.size() - 4);
+  return name + " (revision " + std::to_string(revision) + ").pdf";
+}
+
+}  // namespace
+
+std::expected<void, EditError> Session::unlock(DocId id, const std::string& password) {
+  Document* doc = get_mut(id);
+  if (!doc) return std::unexpected(errors::no_such_document());
+  if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error.value_or("")));
+  Editor& editor = *doc->editor;
+  if (!restricted(editor.store)) return {};
+  auto unlocked = unlock_store(editor.store, editor.keys, password);
+  if (!unlocked) {
+    if (unlocked.error().kind == folium_cos::CosError::Kind::WrongPassword)
+      return std::unexpected(EditError::WrongPassword{});
+    return std::unexpected(EditError::Message{unlocked.error().message()});
+  }
+  // The steps hold their own stores: undoing after an unlock must not bring the
+  // restrictions back.
+  for (auto* steps : {&editor.undo, &editor.redo})
+    for (UndoItem& step : *steps)
+      if (restricted(step.store)) (void)unlock_store(step.store, step.keys, password);
+  return {};
+}
+
+std::expected<DocId, std::string> Session::open_revision(DocId id, std::size_t revision) {
+  const Document* doc = get(id);
+  if (!doc) return std::unexpected(std::string("no such document"));
+  const std::vector<std::uint64_t> ends =
+      doc->editor ? doc->editor->store.revision_ends() : std::vector<std::uint64_t>{};
+  if (revision == 0 || revision > ends.size())
+    return std::unexpected("the document has " + std::to_string(ends.size()) + " revision(s)");
+  const auto& current = *doc->bytes;
+  const std::size_t end = std::min<std::uint64_t>(ends[revision - 1], current.size());
+  Buffer bytes = folium_cos::bytes::make_buffer(
+      std::vector<std::uint8_t>(current.begin(), current.begin() + static_cast<std::ptrdiff_t>(end)));
+  std::string name = revision_name(doc->name, revision);
+  std::optional<std::string> password = doc->password;
+  auto opened = open(std::move(name), std::nullopt, std::move(bytes), std::move(password));
+  if (!opened) return std::unexpected(opened.error().message());
+  return *opened;
+}
+
+std::expected<void, folium_render::OpenError> Session::reload(DocId id, Buffer bytes) {
+  using folium_render::OpenError;
+  const auto position = [&](DocId which) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < documents.size(); ++i)
+      if (documents[i].id == which) return i;
+    return std::nullopt;
+  };
+  const auto old_at = position(id);
+  if (!old_at) return std::unexpected(OpenError::unreadable("the document is not open"));
+  const Document& old = documents[*old_at];
+  std::string name = old.name;
+  std::optional<std::string> path = old.path;
+  const std::uint64_t generation = old.generation;
+  std::optional<std::string> password;
+  if (old.editor && old.editor->keys.owner)
+    password = old.editor->keys.owner;
+  else
+    password = old.password;
+
+  auto opened = open(name, std::move(path), std::move(bytes), std::move(password));
+  if (!opened) return std::unexpected(opened.error());
+  const auto new_at = position(*opened);
+  if (!new_at) return std::unexpected(OpenError::unreadable("the new version was not kept"));
+  Document fresh = std::move(documents[*new_at]);
+  documents.erase(documents.begin() + static_cast<std::ptrdiff_t>(*new_at));
+  fresh.id = id;
+  fresh.generation = generation + 1;
+  fresh.autosaved_generation = generation + 1;
+  // The old document's place, looked up again: opening only appends, but the list is
+  // searched rather than trusted.
+  const auto at = position(id);
+  if (!at) return std::unexpected(OpenError::unreadable("the document is not open"));
+  documents[*at] = std::move(fresh);
+  return {};
+}
+
+std::expected<void, EditError> Session::revert(DocId id) {
+  Document* doc = get_mut(id);
+  if (!doc) return std::unexpected(errors::no_such_document());
+  if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error.value_or("")));
+  Editor& editor = *doc->editor;
+  const Buffer source = editor.store.source();
+
+  // An earlier step may hold the passwords that opened the file before a protection
+  // edit changed them.
+  std::vector<Keys> candidates{editor.keys};
+  for (auto step = editor.undo.rbegin(); step != editor.undo.rend(); ++step)
+    candidates.push_back(step->keys);
+  candidates.push_back(Keys{});
+
+  std::optional<Store> reopened;
+  Keys winner;
+  for (const Keys& keys : candidates) {
+    auto store = guard([&] { return features.open_store(source, keys.owner, 1073741824ull); });
+    if (store && *store) {
+      reopened = std::move(**store);
+      winner = keys;
+      break;
+    }
+  }
+  if (!reopened) return std::unexpected(errors::reopen_failed("the saved file can't be opened"));
+
+  editor.store = std::move(*reopened);
+  editor.keys = std::move(winner);
+  editor.undo.clear();
+  editor.redo.clear();
+  adopt_keys(*doc);
+  doc->modified = false;
+  doc->generation += 1;
+  auto refreshed = refresh(*doc);
+  if (!refreshed) {
+    show_released(*doc);
+    return std::unexpected(refreshed.error());
+  }
+  return {};
+}
+
+}  // namespace folium_engine

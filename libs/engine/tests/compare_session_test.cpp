@@ -1,0 +1,237 @@
+// Comparing two open documents: words from real page text, the report handed to the
+// document maker, page images compared, regions mapped back to user space, and the
+// comments that mark the differences.
+
+#include <cmath>
+#include <limits>
+
+#include "folium/engine/compare_marks.hpp"
+#include "helpers.hpp"
+
+namespace folium_engine::test {
+namespace {
+
+using folium_compare::ChangeKind;
+using folium_compare::Rect;
+
+// A page of text: each entry is one line, written 20 points apart from the top.
+struct TextPage {
+  std::vector<std::string> lines;
+  std::string extra;  // more content, drawn after the text
+  int rotate = 0;
+};
+
+std::string words_pdf(const std::vector<TextPage>& pages) {
+  std::vector<std::string> objects;
+  std::string kids;
+  const int first_page = 4;
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    kids += std::to_string(first_page + 2 * i) + " 0 R ";
+  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    std::string content;
+    double y = 720;
+    for (const auto& line : pages[i].lines) {
+      content += "BT /F1 12 Tf 72 " + std::to_string(static_cast<int>(y)) + " Td (" + line + ") Tj ET\n";
+      y -= 20;
+    }
+    content += pages[i].extra;
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate " +
+                      std::to_string(pages[i].rotate) + " /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+                      std::to_string(first_page + 2 * i + 1) + " 0 R >>");
+    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                      "\nendstream");
+  }
+  return folium_testing::write_pdf(objects, 1);
+}
+
+std::vector<std::string> texts(const std::vector<folium_compare::Word>& words) {
+  std::vector<std::string> out;
+  for (const auto& w : words) out.push_back(w.text);
+  return out;
+}
+
+TEST(CompareSession, WordsComeFromThePageTextInUserSpace) {
+  Session s = fake_session();
+  const DocId id = open_ok(s, words_pdf({{{"alpha beta"}}, {{"gamma"}}}));
+  const auto words = s.get(id)->words();
+  ASSERT_EQ(texts(words), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+  EXPECT_EQ(words[0].page, 0u);
+  EXPECT_EQ(words[2].page, 1u);
+  // "alpha" starts at x 72 on the baseline y 720: its box holds the baseline, y upwards.
+  EXPECT_NEAR(words[0].rect.x0, 72, 1);
+  EXPECT_LT(words[0].rect.y0, 721);
+  EXPECT_GT(words[0].rect.y1, 726);
+  EXPECT_LT(words[0].rect.y1, 735);
+  EXPECT_LT(words[0].rect.x1, words[1].rect.x0);
+}
+
+TEST(CompareSession, ADocumentAgainstItselfHasNoDifferences) {
+  Session s = fake_session();
+  const std::string file = words_pdf({{{"a b c"}, "0 0 1 rg 100 100 50 50 re f\n"}});
+  const DocId a = open_ok(s, file, "A");
+  const DocId b = open_ok(s, file, "B");
+  auto comparison = s.compare(a, b);
+  ASSERT_TRUE(comparison.has_value());
+  EXPECT_TRUE(comparison->changes.empty());
+  EXPECT_EQ(comparison->old_word_count, 3u);
+  EXPECT_TRUE(folium_compare::report(*comparison, "A", "B").ends_with("\nThe documents' text is identical.\n"));
+  auto regions = s.compare_visual(a, b, 72);
+  ASSERT_TRUE(regions.has_value());
+  EXPECT_TRUE(regions->empty());
+  auto marks = s.mark_differences(a, b);
+  ASSERT_TRUE(marks.has_value());
+  EXPECT_EQ(*marks, 0u);
+
+  EXPECT_EQ(s.compare(DocId(50), b).error().kind(), EditError::Kind::NoSuchDocument);
+  EXPECT_EQ(s.compare_visual(a, DocId(50), 72).error().kind(), EditError::Kind::NoSuchDocument);
+  EXPECT_EQ(s.compare_report(a, DocId(50)).error().kind(), EditError::Kind::NoSuchDocument);
+}
+
+TEST(CompareSession, ReportGoesToTheDocumentMakerAndIsWrittenInFull) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Session s = fake_session();
+  const DocId a = open_ok(s, words_pdf({{{"a b c"}}}), "A");
+  const DocId b = open_ok(s, words_pdf({{{"a x c"}}}), "B");
+  std::string given;
+  TextPageSetup setup;
+  s.queries.from_text_escaped = [&](const std::string& text, const TextPageSetup& page)
+      -> std::expected<Store, folium_create::CreateError> {
+    given = text;
+    setup = page;
+    auto store = fakes::blank(page.width, page.height, 1);
+    if (store) fakes::set_info(*store, "Title", page.title);
+    return store;
+  };
+  auto bytes = s.compare_report(a, b);
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
+  EXPECT_EQ(given,
+            "Compare Report\n\nOld file: A\nNew file: B\n\n1 changes: 1 replaced, 0 inserted, 0 deleted.\n\n"
+            "1. Replaced (old page 1, new page 1)\n   Old: b\n   New: x\n");
+  EXPECT_EQ(setup.title, "Compare Report");
+  EXPECT_EQ(setup.width, 612);
+  EXPECT_EQ(setup.height, 792);
+  EXPECT_EQ(setup.font_size, 11);
+  EXPECT_EQ(qpdf_check(text_of(*bytes)), "");
+
+  // Without the document maker the report is refused with its error.
+  s.queries = QueryFeatures::defaults();
+  auto refused = s.compare_report(a, b);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().kind(), EditError::Kind::Create);
+}
+
+TEST(CompareSession, VisualComparisonLooksAtSharedPagesOnly) {
+  Session s = fake_session();
+  const TextPage plain{{"same"}};
+  TextPage marked{{"same"}, "0 0 1 rg 100 100 50 50 re f\n"};
+  const DocId old_doc = open_ok(s, words_pdf({plain, plain, plain}));
+  const DocId new_doc = open_ok(s, words_pdf({plain, marked, plain, marked, marked}));
+  auto regions = s.compare_visual(old_doc, new_doc, 72);
+  ASSERT_TRUE(regions.has_value());
+  ASSERT_EQ(regions->size(), 1u);
+  const auto& r = (*regions)[0];
+  EXPECT_EQ(r.page, 1u);
+  // The square (100..150 both ways) lies inside the region, to within one 8-point cell.
+  EXPECT_LE(r.rect[0], 100);
+  EXPECT_GE(r.rect[0], 92);
+  EXPECT_LE(r.rect[1], 100);
+  EXPECT_GE(r.rect[1], 92);
+  EXPECT_GE(r.rect[2], 150);
+  EXPECT_LE(r.rect[2], 158);
+  EXPECT_GE(r.rect[3], 150);
+  EXPECT_LE(r.rect[3], 158);
+}
+
+TEST(CompareSession, ResolutionIsKeptWithinItsRange) {
+  struct Case {
+    float dpi;
+    double expected;
+  };
+  for (const Case c : {Case{600, 150}, Case{10, 18}, Case{96, 96},
+                       Case{std::numeric_limits<float>::infinity(), 150},
+                       Case{std::numeric_limits<float>::quiet_NaN(), 150}})
+    EXPECT_DOUBLE_EQ(visual_scale(c.dpi), c.expected / 72.0) << c.dpi;
+}
+
+TEST(CompareSession, RegionsMapBackToUserSpaceUnderEveryRotation) {
+  // The foundation's own view-to-user conversion is the judge: at one pixel per point the
+  // pixel corners are displayed points.
+  for (std::int64_t rotate : {0, 90, 180, 270}) {
+    const auto page = folium_render::inspect::PageInfo::make("1", {10, 20, 210, 120}, {10, 20, 210, 120},
+                                                             rotate, 1.0F);
+    const auto width = static_cast<std::uint32_t>(page.size[0]);
+    const folium_compare::Region region{8, 16, 24, 40};
+    const auto box = region_to_user(page, width, region);
+    const auto [ax, ay] = page.view_to_user(8, 16);
+    const auto [bx, by] = page.view_to_user(24, 40);
+    EXPECT_NEAR(box[0], std::min(ax, bx), 1e-3) << rotate;
+    EXPECT_NEAR(box[1], std::min(ay, by), 1e-3) << rotate;
+    EXPECT_NEAR(box[2], std::max(ax, bx), 1e-3) << rotate;
+    EXPECT_NEAR(box[3], std::max(ay, by), 1e-3) << rotate;
+    // At two pixels per point a region twice as large in pixels is the same place.
+    const auto doubled = region_to_user(page, width * 2, folium_compare::Region{16, 32, 48, 80});
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(doubled[i], box[i], 1e-3) << rotate;
+  }
+}
+
+folium_compare::Word word(std::string text, Rect rect, std::uint32_t page = 0) {
+  return {std::move(text), page, rect};
+}
+
+const folium_annot::NewAnnotation& annotation(const Edit& e) {
+  return e.get_if<Edit::AddAnnotation>()->annotation;
+}
+
+TEST(CompareSession, MarksCarryTheKindsTextsColoursAndShapes) {
+  const Rect ra{10, 700, 20, 712}, rb{30, 700, 40, 712}, rc{50, 700, 60, 712}, rx{30, 680, 45, 692};
+  const std::vector<folium_compare::Word> old_words{word("a", ra), word("b", rb), word("c", rc)};
+
+  // Replaced b / x, then an inserted word on page 2.
+  const std::vector<folium_compare::Word> replaced{word("a", ra), word("x", rx), word("c", rc),
+                                                   word("new", rx, 1)};
+  auto marks = difference_marks(folium_compare::compare(old_words, replaced));
+  ASSERT_EQ(marks.size(), 2u);
+  const auto& r = annotation(marks[0]);
+  EXPECT_EQ(r.kind, folium_annot::NewAnnotation::Kind::TextMarkup);
+  EXPECT_EQ(r.markup_kind, 0);
+  EXPECT_EQ(r.contents, "Replaced: \"b\" with \"x\"");
+  EXPECT_EQ(r.style.color, (std::array<double, 3>{0.2, 0.45, 0.95}));
+  EXPECT_EQ(r.geometry, (std::vector<double>{30, 692, 45, 692, 30, 680, 45, 680}));
+  EXPECT_EQ(r.author, "Compare");
+  EXPECT_EQ(r.style.opacity, 1.0);
+  EXPECT_EQ(r.style.width, 1.0);
+  const auto& ins = annotation(marks[1]);
+  EXPECT_EQ(ins.contents, "Inserted: \"new\"");
+  EXPECT_EQ(ins.style.color, (std::array<double, 3>{0.2, 0.75, 0.3}));
+  EXPECT_EQ(ins.page, 1u);
+
+  // A word deleted at the very end: a note at the new last word's upper-left corner.
+  const std::vector<folium_compare::Word> shorter{word("a", ra), word("b", rb)};
+  marks = difference_marks(folium_compare::compare(old_words, shorter));
+  ASSERT_EQ(marks.size(), 1u);
+  const auto& del = annotation(marks[0]);
+  EXPECT_EQ(del.kind, folium_annot::NewAnnotation::Kind::Note);
+  EXPECT_EQ(del.contents, "Deleted: \"c\"");
+  EXPECT_EQ(del.style.color, (std::array<double, 3>{0.9, 0.25, 0.25}));
+  EXPECT_EQ(del.geometry, (std::vector<double>{30, 712}));
+
+  // A new document without words: the deletion has nowhere to go and is not counted.
+  EXPECT_TRUE(difference_marks(folium_compare::compare(old_words, {})).empty());
+}
+
+TEST(CompareSession, MarkingNothingAppliesNothing) {
+  Session s = fake_session();
+  const DocId a = open_ok(s, words_pdf({{{"a b"}}}));
+  const DocId empty = open_ok(s, words_pdf({{{}}}));
+  auto marks = s.mark_differences(a, empty);
+  ASSERT_TRUE(marks.has_value());
+  EXPECT_EQ(*marks, 0u);
+  EXPECT_EQ(s.get(empty)->generation, 0u);
+  EXPECT_EQ(s.mark_differences(DocId(70), a).error().kind(), EditError::Kind::NoSuchDocument);
+}
+
+}  // namespace
+}  // namespace folium_engine::test
