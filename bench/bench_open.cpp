@@ -9,9 +9,9 @@
 #include <folium/filters/filters.hpp>
 
 #include "bench_peers.hpp"
+#include "folium/platform/memory.hpp"
 
 #include <chrono>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,9 @@ namespace {
 
 using folium_cos::document::Document;
 using folium_cos::object::Object;
+
+// The program's allocator policy, so that files are measured as the program opens them.
+const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
 struct Body {
   std::uint32_t num;
@@ -128,11 +131,17 @@ std::string stream_file(const std::vector<Body>& objs) {
   return out;
 }
 
-// Counts the leaves of the page tree, loading every node.
-std::size_t count_pages(const Document& doc, const Object& node, std::set<std::uint32_t>& seen) {
+// Counts the leaves of the page tree, loading every node; the objects are read in place
+// from the document's cache, as a page list would.
+std::size_t count_pages(const Document& doc, const Object& node, std::vector<bool>& seen) {
   auto ref = node.as_ref();
-  if (!ref || !seen.insert(ref->num).second) return 0;
-  auto d = doc.dict(node);
+  if (!ref) return 0;
+  if (ref->num >= seen.size()) seen.resize(ref->num + 1);
+  if (seen[ref->num]) return 0;
+  seen[ref->num] = true;
+  auto obj = doc.try_get(ref->num);
+  if (!obj) return 0;
+  const folium_cos::object::Dict* d = (*obj)->as_dict();
   if (!d) return 0;
   auto type = d->name("Type");
   if (type && *type == "Page") return 1;
@@ -165,7 +174,7 @@ void open_and_count(benchmark::State& state, const std::string& file, std::size_
       state.SkipWithError(doc.error().message().c_str());
       return;
     }
-    std::set<std::uint32_t> seen;
+    std::vector<bool> seen;
     auto cat = doc->dict(Object(*doc->root()));
     std::size_t n = cat ? count_pages(*doc, *cat->get("Pages"), seen) : 0;
     if (n != pages) {

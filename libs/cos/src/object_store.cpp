@@ -261,7 +261,7 @@ std::expected<SharedObject, CosError> Document::try_get(std::uint32_t num) const
   if (!loaded) return loaded;
   auto ins = object_cache_->insert(num, *loaded);
   if (!ins) return std::unexpected(ins.error());
-  evict_editor_cache_if_over_budget(num, **loaded);
+  evict_editor_cache_if_over_budget(num, **loaded, *ins);
   return loaded;
 }
 
@@ -430,10 +430,11 @@ std::size_t Document::cached_objects() const { return object_cache_->size().valu
 
 std::size_t Document::cached_object_streams() const { return stream_cache_->size().value_or(0); }
 
-void Document::evict_editor_cache_if_over_budget(std::uint32_t num, const Object& obj) const {
-  auto count = object_cache_->size();
-  if (!count) return;
-  if (*count <= CACHE_MAX_OBJECTS && owned_bytes(obj, source_) <= CACHE_SMALL_OBJECT) return;
+void Document::evict_editor_cache_if_over_budget(std::uint32_t num, const Object& obj,
+                                                 std::size_t count) const {
+  if (count <= CACHE_MAX_OBJECTS &&
+      (!may_own_bytes(obj) || owned_bytes(obj, source_) <= CACHE_SMALL_OBJECT))
+    return;
   auto listed = object_cache_->list();
   if (!listed) return;
   // Past the count budget the cache is trimmed whatever its bytes come to.

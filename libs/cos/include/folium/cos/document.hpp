@@ -291,7 +291,9 @@ class Document {
   Document clone() const { return *this; }
 
   // Cache budgets, applied after each insertion (public for the writers' readers).
-  void evict_editor_cache_if_over_budget(std::uint32_t num, const Object& obj) const;
+  // `count`: the number of cached objects after `obj` went in.
+  void evict_editor_cache_if_over_budget(std::uint32_t num, const Object& obj,
+                                         std::size_t count) const;
   void evict_editor_streams_if_over_budget(std::uint32_t num) const;
 
   // How many objects and object streams the shared caches hold now (for budget checks
