@@ -152,7 +152,8 @@ std::size_t count_pages(const Document& doc, const Object& node, std::vector<boo
 }
 
 // `qpdf --show-npages` on `file` less on `one_page` (the same kind of file with one page): its
-// time for the same work without start-up. Printed beside ours as qpdf_ms and x_qpdf.
+// processor time for the same work without start-up. Printed beside ours as qpdf_ms and
+// x_qpdf (our processor time over qpdf's).
 void qpdf_beside(benchmark::State& state, const std::string& file, const std::string& one_page,
                  double our_seconds) {
   const folium_bench::PeerFile whole("whole.pdf", file);
@@ -167,7 +168,7 @@ void qpdf_beside(benchmark::State& state, const std::string& file, const std::st
 void open_and_count(benchmark::State& state, const std::string& file, std::size_t pages,
                     const std::string& one_page = {}) {
   auto buf = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(file.begin(), file.end()));
-  const auto start = std::chrono::steady_clock::now();
+  const double start = folium_bench::thread_seconds();
   for (auto _ : state) {
     auto doc = Document::open(buf);
     if (!doc) {
@@ -184,7 +185,7 @@ void open_and_count(benchmark::State& state, const std::string& file, std::size_
     benchmark::DoNotOptimize(n);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
-  const double ours = folium_bench::seconds_since(start) / static_cast<double>(state.iterations());
+  const double ours = folium_bench::thread_seconds_since(start) / static_cast<double>(state.iterations());
   if (!one_page.empty()) qpdf_beside(state, file, one_page, ours);
 }
 

@@ -1,8 +1,9 @@
 // Pages per second: rendering a text-heavy and an image-heavy page at 72, 150 and 300 dpi,
 // and extracting the text of every page of a 200-page text file. Each prints the outside
 // judge's figure on the same pages beside ours: mutool draw without output for rendering
-// (mutool_ms, x_mutool: our time over its), pdftotext and mutool draw -F txt for the text
-// (pdftotext_pages/s, mutool_pages/s). A counter is missing when its tool is not installed.
+// (mutool_ms; x_mutool: our time over its), pdftotext and mutool draw -F txt for the text
+// (pdftotext_pages/s, mutool_pages/s, beside our cpu_pages/s). Both sides are processor time,
+// the peers' net of their start-up. A counter is missing when its tool is not installed.
 
 #include <benchmark/benchmark.h>
 
@@ -30,16 +31,16 @@ void render_at(benchmark::State& state, const std::string& pdf) {
     PageRenderer renderer(bytes_of(pdf), {});
     RenderRequest q;
     q.scale = static_cast<float>(state.range(0)) / 72.0F;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = folium_bench::thread_seconds();
     for (auto _ : state) {
         RenderedPage out = renderer.render(q);
         benchmark::DoNotOptimize(out.pixels.bytes().data());
         if (out.error) state.SkipWithError(out.error->c_str());
     }
-    const double ours = folium_bench::seconds_since(start) / static_cast<double>(state.iterations());
+    const double ours = folium_bench::thread_seconds_since(start) / static_cast<double>(state.iterations());
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     const folium_bench::PeerFile file("page.pdf", pdf);
-    constexpr int copies = 10;
+    constexpr int copies = 21;
     const auto mutool = folium_bench::mutool_draw_seconds(file.path(), static_cast<int>(state.range(0)),
                                                           folium_bench::repeated_page(1, copies), copies);
     if (mutool && *mutool > 0) {
@@ -68,6 +69,7 @@ void BM_ExtractTextPages(benchmark::State& state) {
     PageRenderer renderer(bytes_of(pdf), {});
     RenderRequest q;
     q.kind = RequestKind::Text;
+    const double start = folium_bench::thread_seconds();
     for (auto _ : state) {
         RenderedPage out = renderer.render(q);
         benchmark::DoNotOptimize(out.text);
@@ -75,6 +77,8 @@ void BM_ExtractTextPages(benchmark::State& state) {
         q.page = (q.page + 1) % TEXT_PAGES;
     }
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    const double ours = folium_bench::thread_seconds_since(start);
+    if (ours > 0) state.counters["cpu_pages/s"] = static_cast<double>(state.iterations()) / ours;
 
     // pdftotext on the whole file less on its first page alone: seconds per page without
     // process start-up; mutool's own timing of the same pages.

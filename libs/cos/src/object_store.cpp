@@ -435,9 +435,14 @@ void Document::evict_editor_cache_if_over_budget(std::uint32_t num, const Object
   if (count <= CACHE_MAX_OBJECTS &&
       (!may_own_bytes(obj) || owned_bytes(obj, source_) <= CACHE_SMALL_OBJECT))
     return;
+  // Past the count budget the cache is emptied whatever its bytes come to; the objects are
+  // let go here, outside the cache's lock.
+  if (count > CACHE_MAX_OBJECTS) {
+    auto taken = object_cache_->take_all_over(CACHE_MAX_OBJECTS, num);
+    if (!taken || !taken->empty()) return;
+  }
   auto listed = object_cache_->list();
   if (!listed) return;
-  // Past the count budget the cache is trimmed whatever its bytes come to.
   if (listed->size() <= CACHE_MAX_OBJECTS) {
     std::uint64_t sum = 0;
     for (const auto& [n, h] : *listed) sum = sat_add(sum, owned_bytes(*h, source_));

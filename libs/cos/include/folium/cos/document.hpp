@@ -143,6 +143,18 @@ class LockedCache {
     if (!r) return std::unexpected(r.error());
     return {};
   }
+  // Past `max` entries, takes every entry but `keep` out and gives them to the caller, who
+  // lets them go outside the lock; an empty map when the cache is within `max`.
+  std::expected<std::unordered_map<std::uint32_t, Handle>, CosError> take_all_over(
+      std::size_t max, std::uint32_t keep) {
+    return locked([&] {
+      std::unordered_map<std::uint32_t, Handle> taken;
+      if (map_.size() <= max) return taken;
+      taken.swap(map_);
+      if (auto it = taken.find(keep); it != taken.end()) map_.emplace(keep, it->second);
+      return taken;
+    });
+  }
   std::expected<void, CosError> clear_except(std::optional<std::uint32_t> keep) {
     auto r = locked([&] {
       Handle kept;
