@@ -2,7 +2,9 @@
 // annotations' normal appearances, all onto one device.
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <mutex>
 
@@ -322,13 +324,19 @@ RunOutcome draw_page(raster::ParsedDocument& document, raster::RenderCache* cach
     for (int i = 0; i < 4; ++i) {
         bg[i] = static_cast<unsigned char>(std::lround(std::fmin(std::fmax(params.background[i], 0.0F), 1.0F) * 255.0F));
     }
-    for (std::uint32_t y = y0; y < y1; ++y) {
+    // A whole raster of background is written once per page: by rows, as a run of bytes when
+    // the four channels agree (opaque white, the usual case) and as a run of pixels otherwise.
+    const bool one_byte = bg[0] == bg[1] && bg[1] == bg[2] && bg[2] == bg[3];
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, bg, sizeof pixel);
+    for (std::uint32_t y = y0; y < y1 && x0 < x1; ++y) {
         unsigned char* row = buffer + (static_cast<std::size_t>(y) * params.width + x0) * 4;
-        for (std::uint32_t x = x0; x < x1; ++x, row += 4) {
-            row[0] = bg[0];
-            row[1] = bg[1];
-            row[2] = bg[2];
-            row[3] = bg[3];
+        const std::size_t count = x1 - x0;
+        if (one_byte) {
+            std::memset(row, bg[0], count * 4);
+        } else {
+            // The buffer holds 32-bit pixels (see Pixels), so a row is filled as such.
+            std::fill_n(reinterpret_cast<std::uint32_t*>(row), count, pixel);
         }
     }
 
