@@ -1,12 +1,17 @@
 // Opening documents and counting their pages: a 5,000-page file and a 100,000-object
 // file, each with a classic table and with a cross-reference stream and object streams.
+// The 5,000-page cases print qpdf's time for the same work beside ours (qpdf_ms, and
+// x_qpdf: ours over qpdf's; the target for the object-stream file is at most 0.8).
 
 #include <benchmark/benchmark.h>
 
 #include <folium/cos/document.hpp>
 #include <folium/filters/filters.hpp>
 
-#include <set>
+#include "bench_peers.hpp"
+#include "folium/platform/memory.hpp"
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,9 @@ namespace {
 
 using folium_cos::document::Document;
 using folium_cos::object::Object;
+
+// The program's allocator policy, so that files are measured as the program opens them.
+const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
 struct Body {
   std::uint32_t num;
@@ -123,11 +131,17 @@ std::string stream_file(const std::vector<Body>& objs) {
   return out;
 }
 
-// Counts the leaves of the page tree, loading every node.
-std::size_t count_pages(const Document& doc, const Object& node, std::set<std::uint32_t>& seen) {
+// Counts the leaves of the page tree, loading every node; the objects are read in place
+// from the document's cache, as a page list would.
+std::size_t count_pages(const Document& doc, const Object& node, std::vector<bool>& seen) {
   auto ref = node.as_ref();
-  if (!ref || !seen.insert(ref->num).second) return 0;
-  auto d = doc.dict(node);
+  if (!ref) return 0;
+  if (ref->num >= seen.size()) seen.resize(ref->num + 1);
+  if (seen[ref->num]) return 0;
+  seen[ref->num] = true;
+  auto obj = doc.try_get(ref->num);
+  if (!obj) return 0;
+  const folium_cos::object::Dict* d = (*obj)->as_dict();
   if (!d) return 0;
   auto type = d->name("Type");
   if (type && *type == "Page") return 1;
@@ -137,15 +151,31 @@ std::size_t count_pages(const Document& doc, const Object& node, std::set<std::u
   return n;
 }
 
-void open_and_count(benchmark::State& state, const std::string& file, std::size_t pages) {
+// `qpdf --show-npages` on `file` less on `one_page` (the same kind of file with one page): its
+// processor time for the same work without start-up. Printed beside ours as qpdf_ms and
+// x_qpdf (our processor time over qpdf's).
+void qpdf_beside(benchmark::State& state, const std::string& file, const std::string& one_page,
+                 double our_seconds) {
+  const folium_bench::PeerFile whole("whole.pdf", file);
+  const folium_bench::PeerFile one("one.pdf", one_page);
+  const auto qpdf = folium_bench::net_seconds("qpdf --show-npages " + whole.path(),
+                                              "qpdf --show-npages " + one.path());
+  if (!qpdf || *qpdf <= 0) return;
+  state.counters["qpdf_ms"] = *qpdf * 1000.0;
+  state.counters["x_qpdf"] = our_seconds / *qpdf;
+}
+
+void open_and_count(benchmark::State& state, const std::string& file, std::size_t pages,
+                    const std::string& one_page = {}) {
   auto buf = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(file.begin(), file.end()));
+  const double start = folium_bench::thread_seconds();
   for (auto _ : state) {
     auto doc = Document::open(buf);
     if (!doc) {
       state.SkipWithError(doc.error().message().c_str());
       return;
     }
-    std::set<std::uint32_t> seen;
+    std::vector<bool> seen;
     auto cat = doc->dict(Object(*doc->root()));
     std::size_t n = cat ? count_pages(*doc, *cat->get("Pages"), seen) : 0;
     if (n != pages) {
@@ -155,15 +185,17 @@ void open_and_count(benchmark::State& state, const std::string& file, std::size_
     benchmark::DoNotOptimize(n);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+  const double ours = folium_bench::thread_seconds_since(start) / static_cast<double>(state.iterations());
+  if (!one_page.empty()) qpdf_beside(state, file, one_page, ours);
 }
 
 void BM_Open5000PagesTable(benchmark::State& state) {
   static const std::string f = table_file(bodies(5000, 0));
-  open_and_count(state, f, 5000);
+  open_and_count(state, f, 5000, table_file(bodies(1, 0)));
 }
 void BM_Open5000PagesStreams(benchmark::State& state) {
   static const std::string f = stream_file(bodies(5000, 0));
-  open_and_count(state, f, 5000);
+  open_and_count(state, f, 5000, stream_file(bodies(1, 0)));
 }
 void BM_Open100000ObjectsTable(benchmark::State& state) {
   static const std::string f = table_file(bodies(100, 100000 - 202));

@@ -1,7 +1,8 @@
 // The render pool: pages per second through 1, 2, 4 and 7 workers, with the page render job
-// on a written document and with a CPU-bound stand-in job (which shows the pool's own scaling
-// apart from the rasteriser's), and the p99 time of the owner's two per-frame calls while
-// every worker is busy.
+// on written documents (shapes, text pages, image pages) and with a CPU-bound stand-in job
+// (which shows the pool's own scaling apart from the rasteriser's), and the p99 time of the
+// owner's two per-frame calls while every worker is busy. Each run prints `scaling`, its pages
+// per second over those of one worker on the same pages, beside `target`, 0.8 per worker.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include <map>
+
+#include "bench_pages.hpp"
 #include "folium/render/raster/render_pool.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
@@ -88,16 +92,36 @@ void drain(RenderPool& pool, std::size_t want) {
     }
 }
 
+// Wall seconds for `workers` workers to render every page.
+double pool_seconds(const SharedJob& job, const SharedBytes& bytes, std::size_t workers) {
+    const auto start = Clock::now();
+    PoolOptions options;
+    options.job = job;
+    auto pool = RenderPool::with_options(bytes, workers, {}, false, std::move(options));
+    pool.set_queue(requests(PAGES, 1.0F));
+    drain(pool, PAGES);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 void run_pages(benchmark::State& state, const SharedJob& job, const SharedBytes& bytes) {
     const auto workers = static_cast<std::size_t>(state.range(0));
-    for (auto _ : state) {
-        PoolOptions options;
-        options.job = job;
-        auto pool = RenderPool::with_options(bytes, workers, {}, false, std::move(options));
-        pool.set_queue(requests(PAGES, 1.0F));
-        drain(pool, PAGES);
-    }
+    double seconds = 0;
+    for (auto _ : state) seconds += pool_seconds(job, bytes, workers);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * PAGES));
+    // One worker's time on the same pages, measured once per document (best of three).
+    static std::map<const void*, double> one_worker;
+    auto [it, fresh] = one_worker.try_emplace(bytes.get(), 0.0);
+    if (fresh) {
+        it->second = pool_seconds(job, bytes, 1);
+        for (int i = 0; i < 2; ++i) it->second = std::min(it->second, pool_seconds(job, bytes, 1));
+    }
+    const double per_run = seconds / static_cast<double>(state.iterations());
+    if (per_run > 0) state.counters["scaling"] = it->second / per_run;
+    state.counters["target"] = 0.8 * static_cast<double>(workers);
+}
+
+SharedBytes shared(const std::string& pdf) {
+    return std::make_shared<const std::vector<std::uint8_t>>(pdf.begin(), pdf.end());
 }
 
 void BM_PoolRealPages(benchmark::State& state) {
@@ -105,6 +129,20 @@ void BM_PoolRealPages(benchmark::State& state) {
     run_pages(state, nullptr, bytes);
 }
 BENCHMARK(BM_PoolRealPages)->Arg(1)->Arg(2)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_PoolTextPages(benchmark::State& state) {
+    static const SharedBytes bytes = shared(folium_bench::text_pages(PAGES));
+    run_pages(state, nullptr, bytes);
+}
+BENCHMARK(BM_PoolTextPages)->Arg(1)->Arg(2)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_PoolImagePages(benchmark::State& state) {
+    static const SharedBytes bytes = shared(folium_bench::image_pages(PAGES));
+    run_pages(state, nullptr, bytes);
+}
+BENCHMARK(BM_PoolImagePages)->Arg(1)->Arg(2)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 void BM_PoolCpuJob(benchmark::State& state) {

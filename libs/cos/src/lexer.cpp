@@ -1,4 +1,5 @@
 #include <array>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
@@ -359,10 +360,45 @@ std::expected<Object, CosError> Lexer::array_body(std::size_t depth) {
   }
 }
 
+namespace {
+
+// The pairs of the dictionaries being read on this thread, one list per dictionary open at
+// the time (nested ones included). A dictionary is read into its list and then moved out at
+// its exact size: one allocation of the right size per dictionary, and the cache keeps no
+// slack. The lists are kept between reads; one grown past the limit is given back.
+constexpr std::size_t KEPT_PAIRS = 1024;
+thread_local std::vector<std::unique_ptr<std::vector<Dict::Pair>>> t_pair_lists;
+thread_local std::size_t t_pair_lists_used = 0;
+
+class PairList {
+ public:
+  PairList() {
+    if (t_pair_lists_used == t_pair_lists.size())
+      t_pair_lists.push_back(std::make_unique<std::vector<Dict::Pair>>());
+    list_ = t_pair_lists[t_pair_lists_used].get();
+    ++t_pair_lists_used;
+  }
+  PairList(const PairList&) = delete;
+  PairList& operator=(const PairList&) = delete;
+  ~PairList() {
+    if (list_->capacity() > KEPT_PAIRS) {
+      std::vector<Dict::Pair>().swap(*list_);
+    } else {
+      list_->clear();
+    }
+    --t_pair_lists_used;
+  }
+  std::vector<Dict::Pair>& operator*() { return *list_; }
+
+ private:
+  std::vector<Dict::Pair>* list_ = nullptr;
+};
+
+}  // namespace
+
 std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
-  Dict d;
-  // Room for the usual handful of keys at once, rather than growing pair by pair.
-  d.pairs_.reserve(8);
+  PairList list;
+  std::vector<Dict::Pair>& pairs = *list;
   const std::size_t n = input.size();
   // Storing through Dict::set scans every pair, which turns a hostile dictionary with
   // hundreds of thousands of keys into a quadratic stall. Past a small size the keys
@@ -370,21 +406,26 @@ std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
   // the order and the last-value-wins rule stay those of Dict::set.
   constexpr std::size_t INDEX_FROM = 32;
   std::unordered_set<std::string> seen;
+  auto existing = [&](std::string_view key) -> Object* {
+    for (auto& [k, v] : pairs)
+      if (k == key) return &v;
+    return nullptr;
+  };
   // The value slot for `key`: the existing pair's, or a new pair's at the end. The
   // caller fills it, which is Dict::set's last-value-wins rule.
   auto slot = [&](std::string key) -> Object& {
-    if (d.size() < INDEX_FROM) {
-      if (Object* existing = d.get_mut(key)) return *existing;
-      d.append_new(std::move(key), Object());
-      if (d.size() == INDEX_FROM)
-        for (const auto& [k, v] : d) seen.insert(k);
-      return d.pairs_.back().second;
+    if (pairs.size() < INDEX_FROM) {
+      if (Object* found = existing(key)) return *found;
+      pairs.emplace_back(std::move(key), Object());
+      if (pairs.size() == INDEX_FROM)
+        for (const auto& [k, v] : pairs) seen.insert(k);
+      return pairs.back().second;
     }
     if (seen.insert(key).second) {
-      d.append_new(std::move(key), Object());
-      return d.pairs_.back().second;
+      pairs.emplace_back(std::move(key), Object());
+      return pairs.back().second;
     }
-    return *d.get_mut(key);
+    return *existing(key);
   };
   auto at_close = [&] { return pos + 1 < n && input[pos] == '>' && input[pos + 1] == '>'; };
   while (true) {
@@ -392,6 +433,9 @@ std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
     if (pos >= n) return fail("unterminated dictionary", n);
     if (at_close()) {
       pos += 2;
+      Dict d;
+      d.pairs_.reserve(pairs.size());
+      for (auto& p : pairs) d.pairs_.push_back(std::move(p));
       return d;
     }
     if (input[pos] == '/') {
@@ -403,8 +447,9 @@ std::expected<Dict, CosError> Lexer::dict_body(std::size_t depth) {
         slot(std::move(key)) = Object();
         continue;
       }
-      // Reading a value never touches the dictionary, so the slot stays valid; a value
-      // that fails fails the whole dictionary.
+      // Reading a value never touches this dictionary's list (a nested one reads into a
+      // list of its own), so the slot stays valid; a value that fails fails the whole
+      // dictionary.
       Object& target = slot(std::move(key));
       if (simple_value_into(*this, depth + 1, target)) continue;
       auto value = object_depth(depth + 1);

@@ -261,7 +261,7 @@ std::expected<SharedObject, CosError> Document::try_get(std::uint32_t num) const
   if (!loaded) return loaded;
   auto ins = object_cache_->insert(num, *loaded);
   if (!ins) return std::unexpected(ins.error());
-  evict_editor_cache_if_over_budget(num, **loaded);
+  evict_editor_cache_if_over_budget(num, **loaded, *ins);
   return loaded;
 }
 
@@ -430,13 +430,19 @@ std::size_t Document::cached_objects() const { return object_cache_->size().valu
 
 std::size_t Document::cached_object_streams() const { return stream_cache_->size().value_or(0); }
 
-void Document::evict_editor_cache_if_over_budget(std::uint32_t num, const Object& obj) const {
-  auto count = object_cache_->size();
-  if (!count) return;
-  if (*count <= CACHE_MAX_OBJECTS && owned_bytes(obj, source_) <= CACHE_SMALL_OBJECT) return;
+void Document::evict_editor_cache_if_over_budget(std::uint32_t num, const Object& obj,
+                                                 std::size_t count) const {
+  if (count <= CACHE_MAX_OBJECTS &&
+      (!may_own_bytes(obj) || owned_bytes(obj, source_) <= CACHE_SMALL_OBJECT))
+    return;
+  // Past the count budget the cache is emptied whatever its bytes come to; the objects are
+  // let go here, outside the cache's lock.
+  if (count > CACHE_MAX_OBJECTS) {
+    auto taken = object_cache_->take_all_over(CACHE_MAX_OBJECTS, num);
+    if (!taken || !taken->empty()) return;
+  }
   auto listed = object_cache_->list();
   if (!listed) return;
-  // Past the count budget the cache is trimmed whatever its bytes come to.
   if (listed->size() <= CACHE_MAX_OBJECTS) {
     std::uint64_t sum = 0;
     for (const auto& [n, h] : *listed) sum = sat_add(sum, owned_bytes(*h, source_));

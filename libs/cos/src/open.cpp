@@ -89,7 +89,12 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
       }
     }
     // Newer sections come first, so an entry already present wins, free ones included.
-    for (const auto& [num, entry] : section) index.emplace(num, entry);
+    // merge moves only the numbers the index lacks, node by node, without copying.
+    if (index.empty()) {
+      index.swap(section);
+    } else {
+      index.merge(section);
+    }
     if (!newest) newest = section_trailer;
     auto prev = offset_value(section_trailer.get("Prev"));
     if (!prev) break;

@@ -10,7 +10,12 @@
 #include <string>
 #include <thread>
 
+#include "folium/render/raster/job.hpp"
 #include "folium/render/raster/render_pool.hpp"
+#include "folium/render/text/extract.hpp"
+#include "folium/render/text/queries.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "mupdf/document.hpp"
 #include "render_pdf_writer.hpp"
 
 namespace {
@@ -100,6 +105,88 @@ TEST(RenderPoolParallelThreads, FourWorkersDrawTheSamePixelsAsOne) {
     }
     // Every page has its own drawing: equal hashes would mean pages were mixed up or blank.
     EXPECT_EQ(distinct.size(), PAGES);
+}
+
+// What one job gave: the pixels' hash and size, or the page's plain text.
+struct Outcome {
+    std::uint64_t hash = 0;
+    std::uint32_t width = 0;
+    std::string text;
+    std::string error;
+};
+
+Outcome run_job(ParsedDocument& document, RenderCache& cache, const RenderConfig& config,
+                const RenderRequest& request) {
+    Outcome out;
+    auto result = render_page(document, cache, config.settings(), false, std::nullopt, request);
+    if (auto* failed = std::get_if<JobFailed>(&result)) {
+        out.error = failed->message;
+        return out;
+    }
+    auto& done = std::get<JobDone>(result);
+    out.hash = fnv1a(done.pixels.bytes().data(), done.pixels.bytes().size());
+    out.width = done.width;
+    if (done.text) out.text = folium_render::text::plain_text(*done.text);
+    return out;
+}
+
+// A worker that finds the shared document busy opens a reader of its own and draws and reads
+// there: the same pixels and text as the shared document gives, its layer choices honoured,
+// and the reader kept for the worker's next jobs.
+TEST(RenderPoolParallelThreads, AWorkerFindingTheDocumentBusyUsesItsOwnReader) {
+    const std::string layered = folium_testing::write_pdf({
+        "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [4 0 R] /D << /OFF [4 0 R] >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 5 0 R /Resources << "
+        "/Properties << /A 4 0 R >> /Font << /F1 6 0 R >> >> >>",
+        "<< /Type /OCG /Name (Red) >>",
+        "<< /Length 77 >>\nstream\n"
+        "/OC /A BDC 1 0 0 rg 0 0 100 100 re f BT /F1 12 Tf 10 50 Td (Alpha) Tj ET EMC\n"
+        "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+    });
+    RenderConfig shown;
+    shown.layers = std::make_shared<const std::vector<LayerChoice>>(std::vector<LayerChoice>{{4, 0, true}});
+    struct Case {
+        std::string pdf;
+        RenderConfig config;
+        std::size_t pages;
+    };
+    const std::vector<Case> cases = {{shared_document(), {}, 4}, {layered, {}, 1}, {layered, shown, 1}};
+    for (const Case& c : cases) {
+        auto document = parse(render_tests::shared_bytes(c.pdf), nullptr);
+        ASSERT_TRUE(document);
+        for (std::size_t page = 0; page < c.pages; ++page) {
+            for (const RequestKind kind : {RequestKind::Raster, RequestKind::Text}) {
+                RenderRequest request;
+                request.page = page;
+                request.kind = kind;
+                RenderCache plain;
+                const Outcome expected = run_job(*document, plain, c.config, request);
+                ASSERT_EQ(expected.error, "");
+                EXPECT_FALSE(plain.reader) << "a cache that is not a worker's opens no reader";
+
+                RenderCache worker = RenderCache::for_worker();
+                Outcome busy;
+                {
+                    // Another job holds the shared document meanwhile.
+                    const std::lock_guard held(document->mutex);
+                    std::thread([&] { busy = run_job(*document, worker, c.config, request); }).join();
+                }
+                EXPECT_EQ(busy.error, "");
+                EXPECT_EQ(busy.hash, expected.hash) << "page " << page;
+                EXPECT_EQ(busy.width, expected.width);
+                EXPECT_EQ(busy.text, expected.text);
+                ASSERT_TRUE(worker.reader);
+                const OwnReader* reader = worker.reader.get();
+                // Later jobs of the worker stay on its reader, lock free or not.
+                const Outcome again = run_job(*document, worker, c.config, request);
+                EXPECT_EQ(again.hash, expected.hash);
+                EXPECT_EQ(again.text, expected.text);
+                EXPECT_EQ(worker.reader.get(), reader);
+            }
+        }
+    }
 }
 
 }  // namespace

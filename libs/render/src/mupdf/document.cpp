@@ -7,15 +7,42 @@
 
 namespace folium_render::raster {
 
-ParsedDocument::ParsedDocument() {
-    for (pthread_mutex_t& m : fitz_locks) pthread_mutex_init(&m, nullptr);
+namespace {
+
+// The rasteriser takes these around every allocation, reference count and glyph cache look-up,
+// for a few dozen instructions each time: threads drawing at once meet on them constantly. An
+// adaptive lock spins briefly before it sleeps, so such a meeting costs a short wait instead of
+// a trip through the kernel on both sides.
+void init_locks(pthread_mutex_t (&locks)[FZ_LOCK_MAX]) {
+    pthread_mutexattr_t attr;
+    const bool adaptive = pthread_mutexattr_init(&attr) == 0 &&
+                          pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP) == 0;
+    for (pthread_mutex_t& m : locks) pthread_mutex_init(&m, adaptive ? &attr : nullptr);
+    pthread_mutexattr_destroy(&attr);
 }
 
-ParsedDocument::~ParsedDocument() {
-    if (ctx != nullptr) {
-        pdf_drop_document(ctx, doc);
-        fz_drop_context(ctx);
+void drop_handle(DocumentHandle& handle) {
+    if (handle.ctx != nullptr) {
+        pdf_drop_document(handle.ctx, handle.doc);
+        fz_drop_context(handle.ctx);
     }
+    handle.doc = nullptr;
+    handle.ctx = nullptr;
+}
+
+}  // namespace
+
+ParsedDocument::ParsedDocument() { init_locks(fitz_locks); }
+
+ParsedDocument::~ParsedDocument() {
+    drop_handle(*this);
+    for (pthread_mutex_t& m : fitz_locks) pthread_mutex_destroy(&m);
+}
+
+OwnReader::OwnReader() { init_locks(fitz_locks); }
+
+OwnReader::~OwnReader() {
+    drop_handle(*this);
     for (pthread_mutex_t& m : fitz_locks) pthread_mutex_destroy(&m);
 }
 
@@ -98,9 +125,9 @@ bool read_box(fz_context* ctx, pdf_obj* page, pdf_obj* key, double out[4]) {
     return true;
 }
 
-fz_locks_context locks_for(raster::ParsedDocument& document) {
+fz_locks_context locks_for(pthread_mutex_t (&fitz_locks)[FZ_LOCK_MAX]) {
     fz_locks_context locks;
-    locks.user = document.fitz_locks;
+    locks.user = fitz_locks;
     locks.lock = lock_fitz;
     locks.unlock = unlock_fitz;
     return locks;
@@ -128,7 +155,7 @@ void set_thread_settings(const raster::InterpreterSettings* settings) noexcept {
     current_settings = settings;
 }
 
-bool page_geometry(raster::ParsedDocument& document, std::size_t page, PageGeometry& out) {
+bool page_geometry(raster::DocumentHandle& document, std::size_t page, PageGeometry& out) {
     fz_context* ctx = document.ctx;
     bool found = false;
     fz_var(found);
@@ -168,20 +195,19 @@ fz_matrix page_transform(const PageGeometry& g) {
 
 namespace folium_render::raster {
 
-SharedParsedDocument parse(SharedBytes bytes, const std::shared_ptr<const std::string>& password) {
-    if (!bytes) return nullptr;
-    // Without a header in the first kilobyte these bytes are not a PDF, however much of
-    // them a repair could make into objects.
-    const std::string_view head(reinterpret_cast<const char*>(bytes->data()),
-                                std::min<std::size_t>(bytes->size(), 1024));
-    if (head.find("%PDF-") == std::string_view::npos) return nullptr;
-    auto out = std::make_shared<ParsedDocument>();
+namespace {
+
+// Opens `bytes` into `handle` on a new context with `locks` and a store of `store` bytes; the
+// page count, or nothing when the bytes do not open (with `password`) as a PDF.
+std::optional<std::size_t> open_handle(DocumentHandle& handle, pthread_mutex_t (&locks)[FZ_LOCK_MAX],
+                                       std::size_t store, const SharedBytes& bytes,
+                                       const std::shared_ptr<const std::string>& password,
+                                       bool* repaired) {
     // With locks the context can be cloned, so recorded pages rasterise on other threads.
-    const fz_locks_context locks = mupdf::locks_for(*out);
-    fz_context* ctx = fz_new_context(nullptr, &locks, FZ_STORE_DEFAULT);
-    if (ctx == nullptr) return nullptr;
-    out->ctx = ctx;
-    out->bytes = bytes;
+    const fz_locks_context fitz_locks = mupdf::locks_for(locks);
+    fz_context* ctx = fz_new_context(nullptr, &fitz_locks, store);
+    if (ctx == nullptr) return std::nullopt;
+    handle.ctx = ctx;
     mupdf::prepare_context(ctx);
     const char* pw = password ? password->c_str() : "";
     pdf_document* doc = nullptr;
@@ -198,13 +224,60 @@ SharedParsedDocument parse(SharedBytes bytes, const std::shared_ptr<const std::s
         doc = pdf_open_document_with_stream(ctx, stream);
         ok = !pdf_needs_password(ctx, doc) || pdf_authenticate_password(ctx, doc, pw) != 0;
         if (ok) pages = pdf_count_pages(ctx, doc);
+        if (ok && repaired != nullptr) *repaired = pdf_was_repaired(ctx, doc) != 0;
     }
     fz_always(ctx) fz_drop_stream(ctx, stream);
     fz_catch(ctx) ok = false;
-    out->doc = doc;
-    if (!ok || pages < 0) return nullptr;
-    out->pages = static_cast<std::size_t>(pages);
+    handle.doc = doc;
+    if (!ok || pages < 0) return std::nullopt;
+    return static_cast<std::size_t>(pages);
+}
+
+// A worker's reader keeps a smaller store than the shared document: there may be one per worker.
+constexpr std::size_t READER_STORE = FZ_STORE_DEFAULT / 4;
+
+}  // namespace
+
+SharedParsedDocument parse(SharedBytes bytes, const std::shared_ptr<const std::string>& password) {
+    if (!bytes) return nullptr;
+    // Without a header in the first kilobyte these bytes are not a PDF, however much of
+    // them a repair could make into objects.
+    const std::string_view head(reinterpret_cast<const char*>(bytes->data()),
+                                std::min<std::size_t>(bytes->size(), 1024));
+    if (head.find("%PDF-") == std::string_view::npos) return nullptr;
+    auto out = std::make_shared<ParsedDocument>();
+    out->bytes = bytes;
+    out->password = password;
+    const auto pages = open_handle(*out, out->fitz_locks, FZ_STORE_DEFAULT, bytes, password, &out->repaired);
+    if (!pages) return nullptr;
+    out->pages = *pages;
     return out;
+}
+
+OwnReader* own_reader(ParsedDocument& document, RenderCache* cache) {
+    if (cache == nullptr || !cache->worker) return nullptr;
+    if (cache->reader && cache->reader->bytes == document.bytes) return cache->reader.get();
+    if (cache->reader_failed || document.repaired || !document.bytes) return nullptr;
+    auto reader = std::make_shared<OwnReader>();
+    reader->bytes = document.bytes;
+    bool repaired = false;
+    const auto pages = open_handle(*reader, reader->fitz_locks, READER_STORE, document.bytes, document.password, &repaired);
+    // The reader must see the document the shared parse saw.
+    if (!pages || *pages != document.pages || repaired) {
+        cache->reader_failed = true;
+        return nullptr;
+    }
+    cache->reader = std::move(reader);
+    return cache->reader.get();
+}
+
+DocumentHandle& job_handle(ParsedDocument& document, RenderCache* cache,
+                           std::unique_lock<std::mutex>& lock) {
+    if (cache != nullptr && cache->reader && cache->reader->bytes == document.bytes) return *cache->reader;
+    if (lock.try_lock()) return document;
+    if (OwnReader* reader = own_reader(document, cache)) return *reader;
+    lock.lock();
+    return document;
 }
 
 }  // namespace folium_render::raster

@@ -23,7 +23,18 @@ class TextDevice;
 
 namespace folium_render::raster {
 
-class ParsedDocument {
+/// One opening of a document by the rasteriser: the context it is read on, the document, and
+/// the layer choices its optional-content states were last set from (held, so that a new list
+/// at a freed list's address cannot pass for it; see apply_layers). The rasteriser allows one
+/// thread at a time in a document: whoever uses one holds what guards it.
+struct DocumentHandle {
+    fz_context* ctx = nullptr;
+    pdf_document* doc = nullptr;
+    raster::SharedLayers layers_applied;
+    bool layers_set = false;
+};
+
+class ParsedDocument : public DocumentHandle {
 public:
     ParsedDocument();
     ParsedDocument(const ParsedDocument&) = delete;
@@ -35,15 +46,39 @@ public:
     std::mutex mutex;
     /// The rasteriser's own locks, shared by `ctx` and its clones; they outlive every context.
     pthread_mutex_t fitz_locks[FZ_LOCK_MAX];
-    fz_context* ctx = nullptr;
-    pdf_document* doc = nullptr;
     SharedBytes bytes;
+    /// What the document was opened with, for a worker's own reader of the same bytes.
+    std::shared_ptr<const std::string> password;
     std::size_t pages = 0;
-    /// The layer choices the document's optional-content states were last set from (held,
-    /// so that a new list at a freed list's address cannot pass for it); see apply_layers.
-    raster::SharedLayers layers_applied;
-    bool layers_set = false;
+    /// The rasteriser had to rebuild the file's cross-reference data to open it: a second
+    /// opening would cost the same again, so workers do not open readers of their own.
+    bool repaired = false;
 };
+
+/// A worker's own opening of a shared document's bytes, with a context, locks and caches of
+/// its own: it draws pages without waiting for the shared document or meeting other workers on
+/// the rasteriser's locks. Kept in the worker's render cache and used by that worker only.
+class OwnReader : public DocumentHandle {
+public:
+    OwnReader();
+    OwnReader(const OwnReader&) = delete;
+    OwnReader& operator=(const OwnReader&) = delete;
+    ~OwnReader();
+
+    pthread_mutex_t fitz_locks[FZ_LOCK_MAX];
+    /// The bytes it reads: holding them keeps the shared document's identity unique.
+    SharedBytes bytes;
+};
+
+/// The worker's reader of `document` from `cache`, opened on first use; null when the cache
+/// is not a worker's, the document cannot have one (repaired on opening) or opening failed.
+OwnReader* own_reader(ParsedDocument& document, RenderCache* cache);
+
+/// What a job reads `document` through: the worker's own reader when `cache` holds one for it,
+/// or when the shared document's lock is taken and a reader can be opened; otherwise the
+/// shared document itself, with `lock` (unlocked on entry, on `document.mutex`) held.
+DocumentHandle& job_handle(ParsedDocument& document, RenderCache* cache,
+                           std::unique_lock<std::mutex>& lock);
 
 }  // namespace folium_render::raster
 
@@ -63,7 +98,7 @@ struct PageGeometry {
 void read_page_boxes(fz_context* ctx, pdf_obj* page, double media[4], double crop[4]);
 
 /// Reads the geometry of page `page`; false when the page cannot be found.
-bool page_geometry(raster::ParsedDocument& document, std::size_t page, PageGeometry& out);
+bool page_geometry(raster::DocumentHandle& document, std::size_t page, PageGeometry& out);
 
 /// User space to page space (y down, origin at the top-left of the displayed page).
 fz_matrix page_transform(const PageGeometry& geometry);
@@ -87,12 +122,14 @@ struct RunControl {
 
 /// Runs page `page`'s content and then its annotations through `control.device` with
 /// `ctm` as the page transform. Call with the document's lock held.
-RunOutcome run_page(raster::ParsedDocument& document, std::size_t page, fz_matrix ctm,
+RunOutcome run_page(raster::DocumentHandle& document, std::size_t page, fz_matrix ctm,
                     const RunControl& control);
 
 /// Draws page `page` into `buffer` (width × height RGBA pixels, premultiplied). Takes the
 /// document's lock only to record the page; the recording is rasterised outside it, so
-/// several pages of one document draw at once. Call without the lock held.
+/// several pages of one document draw at once. A worker whose `cache` holds its own reader of
+/// the document, or that finds the lock taken and can open one, draws on that reader instead
+/// and takes no lock. Call without the lock held.
 struct DrawParams {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -102,7 +139,7 @@ struct DrawParams {
     float background[4]{1, 1, 1, 1};
     std::optional<reading::ReadingColors> colors;
 };
-RunOutcome draw_page(raster::ParsedDocument& document, std::size_t page,
+RunOutcome draw_page(raster::ParsedDocument& document, raster::RenderCache* cache, std::size_t page,
                      const PageGeometry& geometry, const raster::InterpreterSettings& settings,
                      const DrawParams& params, unsigned char* buffer);
 
@@ -119,7 +156,7 @@ fz_device* new_filter_device(fz_context* ctx, fz_device* target,
 /// (/D: its base state, then its ON and OFF lists), then each choice of `layers`. Groups the
 /// choices do not name keep the default. Nothing is done when the states were last set from
 /// the same list. Call with the document's lock held.
-void apply_layers(raster::ParsedDocument& document, const raster::SharedLayers& layers);
+void apply_layers(raster::DocumentHandle& document, const raster::SharedLayers& layers);
 
 /// Silences the context's messages and installs the font hooks.
 void prepare_context(fz_context* ctx);

@@ -30,7 +30,7 @@ void set_listed(fz_context* ctx, pdf_document* doc, pdf_obj* groups, pdf_obj* li
 
 }  // namespace
 
-void apply_layers(raster::ParsedDocument& document, const raster::SharedLayers& layers) {
+void apply_layers(raster::DocumentHandle& document, const raster::SharedLayers& layers) {
     // Every run of a document sets the states anew only when the choices changed: a file with
     // many groups and long ON/OFF lists costs a comparison per pair.
     if (document.layers_set && document.layers_applied == layers) return;

@@ -2,7 +2,9 @@
 // annotations' normal appearances, all onto one device.
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <mutex>
 
@@ -161,7 +163,7 @@ void run_annotations(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj*
 
 }  // namespace
 
-RunOutcome run_page(raster::ParsedDocument& document, std::size_t page, fz_matrix ctm,
+RunOutcome run_page(raster::DocumentHandle& document, std::size_t page, fz_matrix ctm,
                     const RunControl& control) {
     fz_context* ctx = document.ctx;
     RelayState state;
@@ -223,7 +225,7 @@ namespace {
 
 // Records page `page` under `ctm` into a display list, as the draw device would receive it.
 // Null when the list could not be made. Call with the document's lock held.
-fz_display_list* record_page(raster::ParsedDocument& document, std::size_t page, fz_matrix ctm,
+fz_display_list* record_page(raster::DocumentHandle& document, std::size_t page, fz_matrix ctm,
                              const raster::InterpreterSettings& settings, RunOutcome& out) {
     fz_context* ctx = document.ctx;
     fz_display_list* list = nullptr;
@@ -302,7 +304,7 @@ void play_list(fz_context* ctx, fz_display_list* list, const raster::Interpreter
 
 }  // namespace
 
-RunOutcome draw_page(raster::ParsedDocument& document, std::size_t page,
+RunOutcome draw_page(raster::ParsedDocument& document, raster::RenderCache* cache, std::size_t page,
                      const PageGeometry& geometry, const raster::InterpreterSettings& settings,
                      const DrawParams& params, unsigned char* buffer) {
     // The page's box in the background colour; pixels beyond it stay transparent.
@@ -322,13 +324,19 @@ RunOutcome draw_page(raster::ParsedDocument& document, std::size_t page,
     for (int i = 0; i < 4; ++i) {
         bg[i] = static_cast<unsigned char>(std::lround(std::fmin(std::fmax(params.background[i], 0.0F), 1.0F) * 255.0F));
     }
-    for (std::uint32_t y = y0; y < y1; ++y) {
+    // A whole raster of background is written once per page: by rows, as a run of bytes when
+    // the four channels agree (opaque white, the usual case) and as a run of pixels otherwise.
+    const bool one_byte = bg[0] == bg[1] && bg[1] == bg[2] && bg[2] == bg[3];
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, bg, sizeof pixel);
+    for (std::uint32_t y = y0; y < y1 && x0 < x1; ++y) {
         unsigned char* row = buffer + (static_cast<std::size_t>(y) * params.width + x0) * 4;
-        for (std::uint32_t x = x0; x < x1; ++x, row += 4) {
-            row[0] = bg[0];
-            row[1] = bg[1];
-            row[2] = bg[2];
-            row[3] = bg[3];
+        const std::size_t count = x1 - x0;
+        if (one_byte) {
+            std::memset(row, bg[0], count * 4);
+        } else {
+            // The buffer holds 32-bit pixels (see Pixels), so a row is filled as such.
+            std::fill_n(reinterpret_cast<std::uint32_t*>(row), count, pixel);
         }
     }
 
@@ -338,19 +346,32 @@ RunOutcome draw_page(raster::ParsedDocument& document, std::size_t page,
 
     // MuPDF allows one thread at a time in a document: the page is recorded under the lock,
     // and the recording, which refers to no document, is rasterised on a clone of the context
-    // while other jobs record theirs.
+    // while other jobs record theirs. A worker that finds the lock taken draws on a reader of
+    // its own instead, and keeps doing so: recording then waits for nobody, and its drawing
+    // meets no other worker on the rasteriser's locks.
     RunOutcome out;
+    std::unique_lock lock(document.mutex, std::defer_lock);
+    raster::DocumentHandle& handle = raster::job_handle(document, cache, lock);
+    if (&handle != &document) {
+        // A reader of this worker's alone: the page is drawn straight from the recording.
+        raster::DocumentHandle* reader = &handle;
+        fz_display_list* list = record_page(*reader, page, ctm, settings, out);
+        const bool cancelled = settings.cancel && settings.cancel->load(std::memory_order_relaxed);
+        if (list != nullptr && !out.fault && !out.deadline_passed && !cancelled) {
+            play_list(reader->ctx, list, settings, params, buffer, out);
+        }
+        fz_drop_display_list(reader->ctx, list);
+        return out;
+    }
     fz_display_list* list = nullptr;
     fz_context* clone = nullptr;
-    {
-        const std::lock_guard lock(document.mutex);
-        list = record_page(document, page, ctm, settings, out);
-        if (list != nullptr) clone = clone_context(document.ctx);
-        if (list != nullptr && clone == nullptr) {
-            fz_drop_display_list(document.ctx, list);
-            list = nullptr;
-        }
+    list = record_page(document, page, ctm, settings, out);
+    if (list != nullptr) clone = clone_context(document.ctx);
+    if (list != nullptr && clone == nullptr) {
+        fz_drop_display_list(document.ctx, list);
+        list = nullptr;
     }
+    lock.unlock();
     if (list == nullptr || out.fault || out.deadline_passed ||
         (settings.cancel && settings.cancel->load(std::memory_order_relaxed))) {
         if (list != nullptr) fz_drop_display_list(clone, list);

@@ -154,14 +154,14 @@ std::string panic_message(const std::exception_ptr& fault) {
     }
 }
 
-PageJobResult render_page(ParsedDocument& document, RenderCache& /*cache*/,
+PageJobResult render_page(ParsedDocument& document, RenderCache& cache,
                           const InterpreterSettings& settings, bool strict_scale,
                           const std::optional<reading::ReadingColors>& colors,
                           const RenderRequest& request) {
     const std::string n = page_no(request.page);
     if (request.kind == RequestKind::Text) {
         try {
-            auto text = text::extract_page(document, request.page, settings);
+            auto text = text::extract_page(document, request.page, settings, &cache);
             if (!text) return JobFailed{"page " + n + " does not exist", false};
             if (settings.deadline && std::chrono::steady_clock::now() > *settings.deadline) {
                 return time_limit(request.page);
@@ -180,8 +180,8 @@ PageJobResult render_page(ParsedDocument& document, RenderCache& /*cache*/,
         mupdf::PageGeometry geometry;
         bool found = false;
         {
-            const std::lock_guard lock(document.mutex);
-            found = mupdf::page_geometry(document, request.page, geometry);
+            std::unique_lock lock(document.mutex, std::defer_lock);
+            found = mupdf::page_geometry(job_handle(document, &cache, lock), request.page, geometry);
         }
         if (!found) return JobFailed{"page " + n + " does not exist", false};
         const PageSize size =
@@ -214,7 +214,7 @@ PageJobResult render_page(ParsedDocument& document, RenderCache& /*cache*/,
             params.colors = colors;
         }
         const mupdf::RunOutcome outcome =
-            mupdf::draw_page(document, request.page, geometry, job_settings, params,
+            mupdf::draw_page(document, &cache, request.page, geometry, job_settings, params,
                              pixels->bytes().data());
         if (outcome.fault) {
             return JobFailed{"renderer crashed on page " + n + ": " + *outcome.fault, true};

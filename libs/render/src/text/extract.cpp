@@ -10,14 +10,17 @@
 
 namespace folium_render::text {
 
-std::optional<PageText> extract_page(raster::ParsedDocument& document, std::size_t page,
-                                     const raster::InterpreterSettings& settings) {
-    if (page >= document.pages) return std::nullopt;
+std::optional<PageText> extract_page(raster::ParsedDocument& shared, std::size_t page,
+                                     const raster::InterpreterSettings& settings,
+                                     raster::RenderCache* cache) {
+    if (page >= shared.pages) return std::nullopt;
     TextDevice device;
     std::string fault;
     raster::PageSize size;
     {
-        const std::lock_guard lock(document.mutex);
+        // The shared document under its lock, or a worker's own reader, as for drawing.
+        std::unique_lock lock(shared.mutex, std::defer_lock);
+        raster::DocumentHandle& document = raster::job_handle(shared, cache, lock);
         fz_context* ctx = document.ctx;
         mupdf::PageGeometry geometry;
         mupdf::page_geometry(document, page, geometry);

@@ -143,6 +143,18 @@ class LockedCache {
     if (!r) return std::unexpected(r.error());
     return {};
   }
+  // Past `max` entries, takes every entry but `keep` out and gives them to the caller, who
+  // lets them go outside the lock; an empty map when the cache is within `max`.
+  std::expected<std::unordered_map<std::uint32_t, Handle>, CosError> take_all_over(
+      std::size_t max, std::uint32_t keep) {
+    return locked([&] {
+      std::unordered_map<std::uint32_t, Handle> taken;
+      if (map_.size() <= max) return taken;
+      taken.swap(map_);
+      if (auto it = taken.find(keep); it != taken.end()) map_.emplace(keep, it->second);
+      return taken;
+    });
+  }
   std::expected<void, CosError> clear_except(std::optional<std::uint32_t> keep) {
     auto r = locked([&] {
       Handle kept;
@@ -291,7 +303,9 @@ class Document {
   Document clone() const { return *this; }
 
   // Cache budgets, applied after each insertion (public for the writers' readers).
-  void evict_editor_cache_if_over_budget(std::uint32_t num, const Object& obj) const;
+  // `count`: the number of cached objects after `obj` went in.
+  void evict_editor_cache_if_over_budget(std::uint32_t num, const Object& obj,
+                                         std::size_t count) const;
   void evict_editor_streams_if_over_budget(std::uint32_t num) const;
 
   // How many objects and object streams the shared caches hold now (for budget checks

@@ -36,9 +36,24 @@ using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 [[nodiscard]] SharedParsedDocument parse(SharedBytes bytes,
                                          const std::shared_ptr<const std::string>& password);
 
+class OwnReader;
+
 /// A job's render cache. The rasteriser keeps its glyph and image caches with the parsed
-/// document, so this holds nothing of its own; it exists so that callers keep one per worker.
-struct RenderCache {};
+/// document. A pool worker's cache (`for_worker`) may in addition hold the worker's own reader
+/// of a shared document, with caches of its own, opened when the worker first finds the shared
+/// document busy. A cache belongs to one caller and is never used by two threads.
+struct RenderCache {
+    [[nodiscard]] static RenderCache for_worker() {
+        RenderCache cache;
+        cache.worker = true;
+        return cache;
+    }
+    /// A worker's cache: it may open a reader of its own.
+    bool worker = false;
+    /// Opening a reader failed once; it is not tried again.
+    bool reader_failed = false;
+    std::shared_ptr<OwnReader> reader;
+};
 
 /// A job that gave pixels (raster) or text (text request).
 struct JobDone {

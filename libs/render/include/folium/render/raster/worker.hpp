@@ -77,7 +77,7 @@ void worker(WorkerInputs inputs);
 
 /// A worker's document: its render cache and the parsed document it renders from.
 struct WorkerDocument {
-    RenderCache cache;
+    RenderCache cache = RenderCache::for_worker();
     PoolDocument document;
     /// True when `document` is the pool parser's shared one.
     bool shared = false;

@@ -11,9 +11,12 @@
 namespace folium_render::text {
 
 /// Runs page `page` (0-based) and its annotation appearances through the interpreter with the
-/// glyph capture device and lays the glyphs out. Nothing when the page does not exist.
+/// glyph capture device and lays the glyphs out. Nothing when the page does not exist. A pool
+/// worker passes its render `cache`, so that it reads on a reader of its own rather than
+/// wait for the shared document (see `RenderCache`).
 [[nodiscard]] std::optional<PageText> extract_page(raster::ParsedDocument& document,
                                                    std::size_t page,
-                                                   const raster::InterpreterSettings& settings);
+                                                   const raster::InterpreterSettings& settings,
+                                                   raster::RenderCache* cache = nullptr);
 
 }  // namespace folium_render::text
