@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   zlib1g-dev libssl-dev libicu-dev libqpdf-dev
+  # URL parsing for the link checks
+  libcurl4-openssl-dev
   # the rasteriser, linked statically, and what it needs
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev
   libharfbuzz-dev libfreetype-dev
@@ -26,6 +28,8 @@ PACKAGES=(
   nlohmann-json3-dev
   # the window and the toolkit: Dear ImGui with its backends, GLFW, Vulkan
   libimgui-dev libstb-dev libglfw3-dev libvulkan-dev libgl-dev
+  # the desktop's animation and colour-scheme settings (GSettings)
+  libglib2.0-dev
   # the window tests: a virtual display with Mesa's software OpenGL and Vulkan
   xvfb xauth xdotool x11-utils libgl1-mesa-dri mesa-vulkan-drivers
 )
