@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "folium/platform/log.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/system_fonts.hpp"
+#include "i18n_test_support.hpp"
 
 namespace folium_ui::system_fonts {
 namespace {
@@ -78,31 +78,8 @@ class TempDir {
   fs::path path_;
 };
 
-class Records final : public folium_platform::log::Logger {
- public:
-  bool enabled(folium_platform::log::Level, std::string_view) const override { return true; }
-  void log(folium_platform::log::Level level, std::string_view target, std::string_view message) override {
-    std::lock_guard lock(mutex);
-    lines.push_back({level, std::string(target), std::string(message)});
-  }
-  void flush() override {}
-  struct Line {
-    folium_platform::log::Level level;
-    std::string target, message;
-  };
-  std::mutex mutex;
-  std::vector<Line> lines;
-};
-
-Records& records() {
-  static Records* r = [] {
-    auto* logger = new Records;
-    folium_platform::log::set_logger(logger);
-    folium_platform::log::set_max_level(folium_platform::log::LevelFilter::Trace);
-    return logger;
-  }();
-  return *r;
-}
+// The binary's one log capture (the facade keeps the first logger for good).
+i18n_test::CaptureLogger& records() { return i18n_test::capture(); }
 
 TEST(WindowsFonts, FromWindirElseSystemRootElseTheDefault) {
   static std::map<std::string, std::string> env;
@@ -129,20 +106,20 @@ TEST(Read, PicksTheFirstFaceWithTheProbeAndLogsIt) {
   TempDir dir;
   fs::path ttc = dir.write("pair.ttc", collection({slurp(kDejaVu), slurp(kDevanagari)}));
   auto& log = records();
-  std::size_t before = log.lines.size();
+  std::size_t before = log.records.size();
   auto found = read(ttc, U'\u0915', 32u << 20);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->index, 1);
-  ASSERT_EQ(log.lines.size(), before + 1);
-  EXPECT_EQ(log.lines.back().level, folium_platform::log::Level::Info);
-  EXPECT_EQ(log.lines.back().target, "folium_ui::system_fonts");
-  EXPECT_EQ(log.lines.back().message, "interface font fallback: " + ttc.string() + " (face 1)");
+  ASSERT_EQ(log.records.size(), before + 1);
+  EXPECT_EQ(log.records.back().level, folium_platform::log::Level::Info);
+  EXPECT_EQ(log.records.back().target, "folium_ui::system_fonts");
+  EXPECT_EQ(log.records.back().message, "interface font fallback: " + ttc.string() + " (face 1)");
   // A probe the first face has gives face 0.
   EXPECT_EQ(read(ttc, U'A', 32u << 20)->index, 0);
   // None has it: nothing, and nothing logged.
-  before = log.lines.size();
+  before = log.records.size();
   EXPECT_FALSE(read(ttc, U'\u6B22', 32u << 20));
-  EXPECT_EQ(log.lines.size(), before);
+  EXPECT_EQ(log.records.size(), before);
 }
 
 TEST(Read, SkipsOversizedFilesLinksFoldersAndJunk) {
