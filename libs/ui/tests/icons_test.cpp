@@ -178,6 +178,28 @@ TEST(Button, ActiveAtRestHasTheSelectionFillAccentOutlineAndAccentTextIcon) {
   EXPECT_EQ(style.visuals(false, true, true).icon, t.icon);
 }
 
+TEST(Button, KeyboardFocusDrawsTheAccentRing) {
+  Harness h;
+  install_decoder(h.ctx());
+  const Tokens t = Tokens::get(h.ctx());
+  testing::Painted p;
+  auto draw = [&](Ui& ui) { p = testing::painted_by(ui, [&] { button(ui, {10, 10}, "x", 28, false, "Close"); }); };
+  testing::frame(h, 0, draw);
+  EXPECT_FALSE(p.has(t.accent));
+  auto node = h.ctx().registry().find(loom_ui::gui::Role::Button, "Close");
+  ASSERT_TRUE(node);
+  h.ctx().registry().queue({node->id, loom_ui::gui::ActionKind::Focus});
+  testing::frame(h, 0.1, draw);
+  testing::frame(h, 0.2, draw);
+  ASSERT_TRUE(p.has(t.accent));
+  // A 1-point line along the square inset by 2 (12..36), drawn half a point inside it;
+  // the toolkit's textured lines reach 1.5 points either side of their centre line.
+  Rect ring = p.bounds_of(t.accent);
+  EXPECT_NEAR(ring.x0, 13 - 1.5f, 1e-3);
+  EXPECT_NEAR(ring.x1, 35 + 1.5f, 1e-3);
+  EXPECT_NEAR(ring.y0, 13 - 1.5f, 1e-3);
+}
+
 TEST(Button, PressingShrinksAndLowersTheIcon) {
   Harness h;
   install_decoder(h.ctx());
