@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <imgui_internal.h>
+
 #include "folium/ui/icons.hpp"
 #include "ui_harness.hpp"
 
@@ -176,6 +178,29 @@ TEST(Button, ActiveAtRestHasTheSelectionFillAccentOutlineAndAccentTextIcon) {
   EXPECT_EQ(style.focus, t.accent);
   EXPECT_EQ(style.visuals(true, false, false).icon, t.accent_text);
   EXPECT_EQ(style.visuals(false, true, true).icon, t.icon);
+}
+
+TEST(Button, TheTooltipShowsAfterTheDelayAndAnEmptyOneNever) {
+  for (bool with_tooltip : {true, false}) {
+    Harness h;
+    install_decoder(h.ctx());
+    theme::apply(h.ctx(), false);
+    auto draw = [&](Ui& ui) { button(ui, {10, 10}, "info", 28, false, with_tooltip ? "About" : ""); };
+    testing::frame(h, 0, draw);
+    h.move({20, 20});
+    auto tooltip_shown = [&] {
+      ImGuiContext* g = h.ctx().imgui();
+      for (ImGuiWindow* w : g->Windows) {
+        if (std::string_view(w->Name).starts_with("##Tooltip") && w->Active) return true;
+      }
+      return false;
+    };
+    testing::frame(h, 0.1, draw);
+    testing::frame(h, 0.3, draw);
+    EXPECT_FALSE(tooltip_shown());
+    testing::frame(h, 0.5, draw);
+    EXPECT_EQ(tooltip_shown(), with_tooltip);
+  }
 }
 
 TEST(Button, KeyboardFocusDrawsTheAccentRing) {
