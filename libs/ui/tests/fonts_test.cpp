@@ -277,6 +277,26 @@ TEST(Atlas, AMissingCharacterMetWhileDrawingRebuildsOnce) {
 namespace folium_ui::theme {
 namespace {
 
+// The cells fill once per process, so each setting runs in a fresh one.
+void expect_definitions_with(const char* value, bool fallbacks) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("FOLIUM_SYSTEM_FONTS", value, 1);
+        FontDefinitions d = installed_font_definitions(0);
+        bool has = d.font_data.contains("system-fallback") && d.font_data.contains("system-devanagari-fallback");
+        bool none = d.font_data.size() == 4;
+        std::_Exit(fallbacks ? (has ? 0 : 1) : (none ? 0 : 1));
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SystemFontsVariable, ZeroLeavesOnlyTheBuiltInFontsOneAndEmptySearch) {
+  expect_definitions_with("0", false);
+  expect_definitions_with("1", true);
+  expect_definitions_with("", true);
+}
+
 TEST(LanguageFonts, InstalledOnAKindChangeWithTheCatalogueCharacters) {
   loom_ui::gui::Harness h;
   auto& ctx = h.ctx();
