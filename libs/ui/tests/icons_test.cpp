@@ -100,6 +100,16 @@ TEST(Paint, AnUnknownNameLoadsTheSquareAndCornersSnapToPixels) {
   EXPECT_FLOAT_EQ(sq.x0, 10.0f);
   EXPECT_FLOAT_EQ(sq.y0, 10.0f);
   EXPECT_FLOAT_EQ(sq.x1 * 1.5f, std::round(26.2f * 1.5f));
+
+  // Drawn at that scale, the texture is asked for at the square's size in pixels.
+  asked.clear();
+  theme::prepare_fonts(h.ctx(), 1.5f);
+  h.ctx().begin_frame(1.0, {800, 600}, 1.5f);
+  Ui root = h.ctx().root();
+  paint(root, Rect{10.2f, 10.2f, 26.2f, 26.2f}, "x", 16, {255, 255, 255, 255});
+  h.ctx().end_frame();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "bytes://icons/x.svg@24x24");
 }
 
 TEST(Button, UnusableSizesTakeNoSpacePaintNothingAndCannotBeClicked) {
