@@ -39,3 +39,27 @@ function(folium_benchmark name)
   # Benchmarks build their fixtures with the tests' header-only PDF writer.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/testing/include)
 endfunction()
+
+# folium_display_test(<name> <command>... [SCREEN <WxHxD>] [TIMEOUT <s>] [ENVIRONMENT <vars>...])
+#
+# A test that needs a real window, run under its own virtual display. xvfb-run -a picks
+# a free display number by looking, so two of them started together can pick the same
+# one: the tests hold one lock and run one at a time.
+function(folium_display_test name)
+  cmake_parse_arguments(ARG "" "SCREEN;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    return()
+  endif()
+  if(NOT ARG_SCREEN)
+    set(ARG_SCREEN 1280x720x24)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}" ${ARG_UNPARSED_ARGUMENTS})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} RESOURCE_LOCK virtual_display)
+  if(ARG_ENVIRONMENT)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+endfunction()
