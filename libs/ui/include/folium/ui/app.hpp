@@ -1,0 +1,256 @@
+#pragma once
+// The application state of the one window: the document session, one view per tab, the
+// user's preferences, recent files and the last session, the notification slot, the
+// host hooks the start-up hands in, the control channel and the panel workspace; with
+// the settings text it reads and writes and the small operations screens share.
+//
+// Screens that are not built yet reach the state through small seams kept here: the
+// dock workspace (`DockSeam`), the document views and their render pools (`RenderView`,
+// `RenderPort`) and the document commands (`Commands`).
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "folium/engine/dates.hpp"
+#include "folium/engine/doc_id.hpp"
+#include "folium/engine/edit_error.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/render/raster/request.hpp"
+#include "folium/ui/control.hpp"
+#include "folium/ui/display_prefs.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/records.hpp"
+#include "folium/ui/theme.hpp"
+
+namespace loom_ui::gui {
+class Context;
+class Ui;
+}  // namespace loom_ui::gui
+
+namespace folium_ui {
+
+// The panel workspace as the settings see it: the "layout" and "hidden" members in the
+// dock model's own form. The workspace's reader, checker and default come through
+// `DockSeam` until the dock surface is part of the application.
+struct WorkspaceState {
+  nlohmann::json layout;
+  nlohmann::json hidden = nlohmann::json::array();
+  friend bool operator==(const WorkspaceState&, const WorkspaceState&) = default;
+};
+
+struct DockSeam {
+  std::function<WorkspaceState()> make_default;
+  // Nothing when usable, else the refusal text.
+  std::function<std::optional<std::string>(const WorkspaceState&)> validate;
+  // Whether the layout shows the tools panel.
+  std::function<bool(const WorkspaceState&)> has_tools;
+  // The seam of the running program.
+  static DockSeam standard();
+};
+
+// A document's render pool as the frame finish drives it.
+class RenderPort {
+ public:
+  virtual ~RenderPort() = default;
+  virtual void set_queue(const std::vector<folium_render::raster::RenderRequest>& requests) = 0;
+  // One finished result, or false when none is ready (the result itself is the view's).
+  virtual bool try_recv_discard() = 0;
+  virtual bool is_inline() const = 0;
+};
+
+// One document tab's view as the frame finish drives it.
+class RenderView {
+ public:
+  virtual ~RenderView() = default;
+  virtual folium_engine::DocId doc() const = 0;
+  // The requests last handed to the pool.
+  virtual std::vector<folium_render::raster::RenderRequest>& handed() = 0;
+  // Frees every page texture and empties the per-page caches.
+  virtual void release_caches() = 0;
+  virtual std::vector<folium_render::raster::RenderRequest> prepare_render_queue(float pixels_per_point) = 0;
+  virtual void receive(loom_ui::gui::Context& ctx, RenderPort& pool) = 0;
+  // The view's page, for the last session.
+  virtual std::uint64_t current_page() const { return 0; }
+};
+
+// The document commands that the documents subsystem provides; until then they answer
+// as an empty application would.
+struct Commands {
+  std::function<void(const std::string& path)> open_path;
+  std::function<void(const std::vector<std::string>& paths)> reopen_last_files;
+  std::function<std::optional<std::string>(std::string_view name, std::string_view value)> set_option;
+  std::function<std::optional<std::string>(const std::vector<std::string>& paths)> begin_image_import_paths;
+  std::function<RenderPort*(folium_engine::DocId)> pool_of;
+  std::function<void()> cancel_optimize;
+};
+
+// The progress notice's record.
+struct ProgressText {
+  std::string text;
+  float fraction = 0;
+  bool cancel_offered = false;
+};
+
+using Theme = theme::ThemePreference;
+
+class FoliumApp {
+ public:
+  // Defaults only: no thread, no file, no setting, no window.
+  static std::unique_ptr<FoliumApp> create();
+  FoliumApp();
+  FoliumApp(const FoliumApp&) = delete;
+  FoliumApp& operator=(const FoliumApp&) = delete;
+  ~FoliumApp();
+
+  // ---- Per frame ----
+  void logic(loom_ui::gui::Context& ctx);
+  void ui(loom_ui::gui::Context& ctx);
+  // The settings text under the storage key "folium".
+  static constexpr std::string_view kStorageKey = "folium";
+  std::string save() const { return persist(); }
+
+  // ---- Settings ----
+  std::string persist() const;
+  void restore(std::string_view text);
+
+  // ---- Notifications ----
+  void notify_tr(std::string_view english);
+  void notify_fmt(std::string_view english, std::initializer_list<i18n::Arg> args);
+  void notify_error(folium_engine::EditError error);
+  void notify_error(std::string text);
+  // Ages the notification; true while it is to be drawn this frame.
+  bool notification_live(double now);
+  void show_progress(loom_ui::gui::Context& ctx);
+
+  // ---- Frame finish ----
+  void finish_render_frame(loom_ui::gui::Context& ctx, float pixels_per_point);
+
+  // ---- Small operations ----
+  void reveal_tools();
+  void choose_right_panel(std::optional<RightPanel> panel);
+  bool is_preparing() const;
+  std::expected<std::string, std::string> date_text(std::optional<std::string_view> pattern) const;
+  bool may_copy(folium_engine::DocId id);
+  void set_theme_preference(Theme preference);
+  // Records a closed tab's path; the ten most recent are kept.
+  void note_closed(std::string path);
+  // The open tabs as the last session.
+  last_session::LastSession open_session() const;
+  // Draws the maker's name as a link to the maker's page, in `color`.
+  void maker_link(loom_ui::gui::Ui& ui, theme::Color color);
+  // Opens a web address in the browser (installed by the window shell).
+  std::function<void(const std::string&)> open_url;
+
+  // ---- Seams ----
+  DockSeam dock = DockSeam::standard();
+  Commands commands;
+  // Whether a path names something on disk (recent files are dropped otherwise).
+  std::function<bool(const std::string&)> file_exists;
+
+  // ---- Plain fields ----
+  std::optional<std::size_t> active_tab;
+  Theme theme = Theme::Light;
+  bool dark = false;
+  scroll_speed::ScrollSpeed scroll_speed = scroll_speed::ScrollSpeed::Normal;
+  motion::AnimationEffects animation_effects = motion::AnimationEffects::System;
+  units::Unit units = units::Unit::Inches;
+  Mode default_mode = Mode::All;
+  Mode mode = Mode::All;
+  canvas::ViewDefaults view_defaults;
+  std::optional<folium_render::reading::ReadingColors> reading_colors;
+  std::optional<float> ui_scale;
+  double fill_text_size = 10.0;
+  bool flatten_fill_sign = false;
+  bool reopen_last_session = false;
+  bool reload_changed_files = true;
+  bool docking_left_open = true;
+  std::optional<RightPanel> docking_right;
+  std::optional<RightPanel> read_right_panel;
+  bool comments_panel_closed = false;
+  bool combine_view = false;  // false grid, true list
+  float combine_zoom = 1.0f;
+  combine_ui::CombineColumns combine_columns;
+  float content_scale = 1.0f;
+  double notification_shown_at = 0;
+  double last_autosave_at = 0;
+  std::optional<std::string> tool;
+  std::uint8_t page_tool = 0;
+  bool form_preview = false;
+  bool show_updates = false;
+  bool stored_session_current = false;
+  bool windows_store_ids = false;
+
+  // ---- Owned fields ----
+  // Declared last-to-first: C++ releases members in reverse order of declaration, so the
+  // workspace goes first and the fiscal viewer's state last, as the state is laid out.
+  std::string control_note;
+  std::optional<control::Control> control;
+  loom_ui::gui::Context* ctx = nullptr;
+  std::string recovery_note;
+  std::optional<std::filesystem::path> recovery_dir;
+  std::optional<std::string> area_message;
+  std::optional<ProgressText> progress_text;
+  std::string stamp_note;
+  std::vector<stamps_ui::CustomStamp> custom_stamps;
+  std::vector<actions_ui::Action> actions;
+  std::string ocr_language = "en";
+  std::vector<std::string> certificate_names;
+  std::vector<sign_ui::DigitalIdEntry> digital_ids;
+  std::optional<std::filesystem::path> save_folder;
+  std::function<std::vector<std::vector<std::string>>()> instance_inbox;
+  std::shared_ptr<std::atomic<bool>> unsaved_flag = std::make_shared<std::atomic<bool>>(false);
+  struct Inbox {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+  };
+  std::shared_ptr<Inbox> file_inbox_a = std::make_shared<Inbox>();
+  std::shared_ptr<Inbox> file_inbox_b = std::make_shared<Inbox>();
+  struct TextInbox {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> texts;
+  };
+  std::shared_ptr<TextInbox> text_inbox = std::make_shared<TextInbox>();
+  std::optional<std::string> notification;
+  folders_ui::PinnedFolders pinned_folders;
+  std::optional<last_session::LastSession> stored_session;
+  last_session::LastSession last_session;
+  std::vector<RecentFile> recent;
+  std::string area_text;
+  std::function<std::vector<std::string>()> printer_source;
+  std::function<std::expected<std::string, std::string>()> update_source;
+  std::string language = "pt-br";
+  motion::Motion motion;
+  comments::CommentPrefs comment_prefs = comments::CommentPrefs::make_default();
+  std::optional<std::string> js_date_pattern;
+  std::vector<std::string> recently_closed;
+  std::vector<std::unique_ptr<RenderView>> views;
+  folium_engine::Session session;
+  std::vector<std::uint8_t> pending_reveals;
+  // Signing state, kept with the settings that name it.
+  std::optional<fill_sign::SavedSig> signature;
+  std::optional<fill_sign::SavedSig> initials;
+  sign_ui::SignGraphic sign_graphic = sign_ui::GraphicName{};
+  WorkspaceState workspace;
+
+ private:
+  int installed_script_ = -1;
+  std::optional<theme::ThemeKind> applied_theme_;
+};
+
+// The maker's name and web page; the address is set when the program is built.
+inline constexpr std::string_view kMakerName = "Tessaly";
+std::string_view maker_address();
+
+}  // namespace folium_ui

@@ -1,0 +1,63 @@
+#pragma once
+// Building the application once the window and its renderer exist: the state with its
+// defaults, the stored settings, the host hooks, the control channel when asked, the
+// start-up notices, the documents and the command-line options.
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "folium/ui/app.hpp"
+
+namespace folium_ui {
+
+// The renderer as the creator sees it: the GPU adapter and device, or the OpenGL back
+// end when `gpu` is false.
+struct RendererInfo {
+  bool gpu = false;
+  std::string adapter_name;
+  std::string device_type;  // "Cpu" for software rendering
+  std::string backend;
+  std::uint32_t max_texture_dimension_2d = 0;
+};
+
+// The portable folder that was asked for but cannot be written.
+struct PortableProblem {
+  std::filesystem::path folder;
+  std::string error;
+};
+
+struct CreateInput {
+  loom_ui::gui::Context* gui = nullptr;
+  // The settings storage's text lookup by key; empty when there is no storage.
+  std::function<std::optional<std::string>(std::string_view key)> stored;
+  RendererInfo renderer;
+  std::optional<PortableProblem> portable_problem;
+  // From the command line.
+  std::vector<std::string> paths;
+  std::vector<std::pair<std::string, std::string>> options;
+  std::optional<std::string> control_path;
+  std::shared_ptr<std::atomic<bool>> created;
+  bool create_images = false;
+  // Host hooks.
+  std::function<std::optional<bool>()> motion_source;
+  std::function<std::expected<std::string, std::string>()> update_source;
+  std::function<std::vector<std::string>()> printer_source;
+  // The single-instance reader, when this process serves later starts.
+  std::function<std::vector<std::vector<std::string>>()> instance_inbox;
+  // Commands the creator applies before it hands the state out (tests replace them).
+  std::function<void(FoliumApp&)> prepare;
+};
+
+// The application, or the one message that ends the start (a control channel or file
+// that could not be set up).
+std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput input);
+
+}  // namespace folium_ui

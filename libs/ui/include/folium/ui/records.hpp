@@ -1,0 +1,233 @@
+#pragma once
+// The small records the application state keeps between runs: comment styles, saved
+// signatures, digital IDs, custom stamps, guided actions, recent files, the last
+// session, the default view, pinned folders and the enumerations they name, with the
+// readers the settings use. Readers never fail loudly: they answer none or skip.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "folium/engine/foreign_state.hpp"
+
+namespace folium_ui {
+
+// Base64 with the standard alphabet and "=" padding.
+namespace base64 {
+std::string encode(const std::vector<std::uint8_t>& bytes);
+// None for a character outside the alphabet or a bad length or padding.
+std::optional<std::vector<std::uint8_t>> decode(std::string_view text);
+}  // namespace base64
+
+using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// ---- Inspector tabs ----
+class RightPanel {
+ public:
+  enum Value : std::uint8_t {
+    Comments, Bookmarks, Pages, Fields, Layers, Attachments, Signatures, Accessibility, Tags, Search, Compare
+  };
+  constexpr RightPanel(Value value = Comments) : value_(value) {}
+  constexpr operator Value() const { return value_; }
+  static std::optional<RightPanel> parse(std::string_view name);
+  std::string_view name() const;
+
+ private:
+  Value value_;
+};
+
+// ---- Recent files ----
+struct RecentFile {
+  std::string name;
+  std::string path;
+  std::uint64_t pages = 0;
+  std::uint64_t size = 0;
+  friend bool operator==(const RecentFile&, const RecentFile&) = default;
+};
+
+namespace last_session {
+struct LastFile {
+  std::string path;
+  std::uint64_t page = 0;
+  friend bool operator==(const LastFile&, const LastFile&) = default;
+};
+struct LastSession {
+  std::vector<LastFile> files;
+  std::optional<std::string> active;
+  friend bool operator==(const LastSession&, const LastSession&) = default;
+};
+}  // namespace last_session
+
+namespace canvas {
+// The view new documents start with.
+struct ViewDefaults {
+  float zoom = 1.0f;
+  std::uint8_t zoom_kind = 0;  // 0 fit-width, 1 fit-page, 2 fit-height, 3 percentage
+  bool two_up = false;
+  bool continuous = true;
+  bool highlight_fields = false;
+
+  // "fit-width", "fit-page" or the whole percentage followed by "%".
+  std::string zoom_name() const;
+  // "fit-width"/"fit-page" in any case, or a percentage 8 to 6400 with an optional "%".
+  std::optional<ViewDefaults> with_zoom(std::string_view text) const;
+  friend bool operator==(const ViewDefaults&, const ViewDefaults&) = default;
+};
+// (two pages side by side, continuous) for "single", "continuous", "two-page", "two-up"
+// and "two-up-single", trimmed and in any ASCII case.
+std::optional<std::pair<bool, bool>> parse_display_token(std::string_view text);
+}  // namespace canvas
+
+namespace folders_ui {
+// The folder trimmed of blanks; none when empty, longer than 4096 or holding a NUL.
+std::optional<std::string> clean(std::string_view folder);
+struct PinnedFolders {
+  std::vector<std::string> folders;
+  // Listings read for the home screen, by folder.
+  std::vector<std::pair<std::string, std::vector<std::string>>> cached;
+};
+}  // namespace folders_ui
+
+namespace combine_ui {
+enum class SortKey : std::uint8_t { Name, Pages, Size, Modified, Warnings };
+std::string_view sort_key_name(SortKey key);
+std::optional<SortKey> parse_sort_key(std::string_view name);
+struct CombineColumns {
+  std::array<SortKey, 5> order{SortKey::Name, SortKey::Pages, SortKey::Size, SortKey::Modified,
+                               SortKey::Warnings};
+  std::optional<std::array<float, 5>> widths;
+  friend bool operator==(const CombineColumns&, const CombineColumns&) = default;
+};
+}  // namespace combine_ui
+
+// ---- Comments ----
+namespace comments {
+inline constexpr std::array<std::string_view, 19> kToolIds{
+    "comment.note",     "comment.freetext", "comment.highlight", "comment.underline", "comment.strikeout",
+    "comment.squiggly", "comment.ink",      "comment.line",      "comment.arrow",     "comment.square",
+    "comment.circle",   "comment.polygon",  "comment.polyline",  "comment.cloud",     "comment.callout",
+    "comment.caret",    "comment.replace",  "comment.attach",    "comment.eraser"};
+using Rgb = std::array<double, 3>;
+struct CommentStyle {
+  std::string tool;
+  Rgb color{1, 0.85, 0};
+  std::optional<Rgb> fill;
+  double opacity = 1.0;
+  double width = 1.0;
+  friend bool operator==(const CommentStyle&, const CommentStyle&) = default;
+};
+struct CommentPrefs {
+  std::string author;
+  std::vector<CommentStyle> styles;
+  // The default author and one default style per comment tool.
+  static CommentPrefs make_default();
+  CommentStyle* style(std::string_view tool);
+  friend bool operator==(const CommentPrefs&, const CommentPrefs&) = default;
+};
+}  // namespace comments
+
+// ---- Signing ----
+namespace fill_sign {
+using Stroke = std::vector<std::array<float, 2>>;
+struct Drawn {
+  std::vector<Stroke> strokes;
+  friend bool operator==(const Drawn&, const Drawn&) = default;
+};
+struct Typed {
+  std::string text;
+  friend bool operator==(const Typed&, const Typed&) = default;
+};
+struct Image {
+  SharedBytes bytes;
+  friend bool operator==(const Image& a, const Image& b) {
+    return (a.bytes && b.bytes) ? *a.bytes == *b.bytes : a.bytes == b.bytes;
+  }
+};
+using SavedSig = std::variant<Drawn, Typed, Image>;
+// {"Drawn": strokes}, {"Typed": text} or {"Image": Base64}.
+nlohmann::json to_json(const SavedSig& sig);
+nlohmann::json strokes_to_json(const std::vector<Stroke>& strokes);
+// The strokes when every point is [x, y] finite as 32-bit floats.
+std::optional<std::vector<Stroke>> strokes_from_json(const nlohmann::json& value);
+std::optional<SavedSig> saved_sig_from_json(const nlohmann::json& value);
+}  // namespace fill_sign
+
+namespace sign_ui {
+struct GraphicName {
+  friend bool operator==(const GraphicName&, const GraphicName&) = default;
+};
+struct GraphicFillSign {
+  friend bool operator==(const GraphicFillSign&, const GraphicFillSign&) = default;
+};
+using SignGraphic = std::variant<GraphicName, GraphicFillSign, fill_sign::Image>;
+nlohmann::json to_json(const SignGraphic& graphic);
+std::optional<SignGraphic> sign_graphic_from_json(const nlohmann::json& value);
+
+struct DigitalIdEntry {
+  std::string path, name, issuer, email, expires;
+  std::optional<std::string> unusable;
+  // Identities of an operating-system certificate store, listed again at run time.
+  bool in_system_store() const;
+  friend bool operator==(const DigitalIdEntry&, const DigitalIdEntry&) = default;
+};
+}  // namespace sign_ui
+
+// ---- Stamps ----
+namespace stamps_ui {
+inline constexpr std::size_t kMaxStampBytes = 4194304;
+struct CustomStamp {
+  std::string category, name, file;
+  std::uint64_t page = 0;
+  SharedBytes data;
+  friend bool operator==(const CustomStamp& a, const CustomStamp& b) {
+    return a.category == b.category && a.name == b.name && a.file == b.file && a.page == b.page &&
+           (a.data && b.data ? *a.data == *b.data : a.data == b.data);
+  }
+};
+nlohmann::json to_json(const CustomStamp& stamp);
+// The stamps of a JSON array; bad elements and stamps over 4 MiB are skipped.
+std::vector<CustomStamp> decode(const nlohmann::json& array);
+}  // namespace stamps_ui
+
+// ---- Guided actions ----
+namespace actions_ui {
+enum class StepKind : std::uint8_t {
+  RecognizeText, ReduceFileSize, RemoveHiddenInformation, Sanitize, FlattenComments, FlattenFields,
+  AddWatermark, AddFooter, AddHeader, SetTitle, DetectFormFields, RunJavascript
+};
+struct Step {
+  StepKind kind = StepKind::RecognizeText;
+  std::string argument;  // only for the four kinds that take one
+  // None when `id` is not a step id.
+  static std::optional<Step> from_id(std::string_view id, std::string_view argument);
+  std::string_view id() const;
+  bool takes_argument() const;
+  friend bool operator==(const Step&, const Step&) = default;
+};
+struct Action {
+  std::string name, description;
+  std::vector<Step> steps;
+  friend bool operator==(const Action&, const Action&) = default;
+};
+nlohmann::json to_json(const Action& action);
+std::vector<Action> decode(const nlohmann::json& array);
+}  // namespace actions_ui
+
+}  // namespace folium_ui
+
+namespace folium_sign::x509 {
+// "-----BEGIN CERTIFICATE-----", Base64 in lines of 64, "-----END CERTIFICATE-----".
+std::string to_pem(const Certificate& certificate);
+// Every certificate of DER bytes or a PEM text (which may hold several); the error
+// "no certificate found (expected DER or PEM)" when there is none.
+std::expected<std::vector<Certificate>, std::string> load_certificates(const std::vector<std::uint8_t>& bytes);
+}  // namespace folium_sign::x509

@@ -1,0 +1,323 @@
+#include "folium/ui/app.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "folium/ui/fonts.hpp"
+#include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/theme.hpp"
+#include "folium/ui/widgets.hpp"
+#include "loom/ui/gui/context.hpp"
+
+#ifndef FOLIUM_MAKER_ADDRESS
+#define FOLIUM_MAKER_ADDRESS "https://tessaly.example"
+#endif
+
+namespace folium_ui {
+
+namespace {
+
+constexpr double kToastSeconds = 3.5;
+constexpr std::size_t kRecentlyClosed = 10;
+
+bool same_requests(const std::vector<folium_render::raster::RenderRequest>& a,
+                   const std::vector<folium_render::raster::RenderRequest>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto& x = a[i];
+    const auto& y = b[i];
+    if (x.page != y.page || x.kind != y.kind || x.tile != y.tile || x.scale != y.scale ||
+        x.generation != y.generation || x.interpreter_switch != y.interpreter_switch)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view maker_address() { return FOLIUM_MAKER_ADDRESS; }
+
+DockSeam DockSeam::standard() {
+  DockSeam seam;
+  // Until the dock surface draws the workspace, the stored layout is kept as written
+  // by this program: it is accepted only when it names the three panels, none of them
+  // floating the document view.
+  seam.make_default = [] {
+    WorkspaceState ws;
+    ws.layout = nlohmann::json{{"panels", nlohmann::json::array({"tools", "canvas", "inspector"})},
+                               {"widths", nlohmann::json::array({272, nullptr, 330})}};
+    return ws;
+  };
+  seam.validate = [](const WorkspaceState& ws) -> std::optional<std::string> {
+    const auto& panels = ws.layout.is_object() ? ws.layout.find("panels") : ws.layout.end();
+    if (!ws.layout.is_object() || panels == ws.layout.end() || !panels->is_array())
+      return std::string("the layout names no panels");
+    if (std::ranges::find(*panels, nlohmann::json("canvas")) == panels->end())
+      return std::string("the document view is missing");
+    if (!ws.hidden.is_array()) return std::string("the hidden panels are not a list");
+    return std::nullopt;
+  };
+  seam.has_tools = [](const WorkspaceState& ws) {
+    if (!ws.layout.is_object()) return false;
+    auto panels = ws.layout.find("panels");
+    return panels != ws.layout.end() && panels->is_array() &&
+           std::ranges::find(*panels, nlohmann::json("tools")) != panels->end();
+  };
+  return seam;
+}
+
+FoliumApp::FoliumApp() {
+  workspace = dock.make_default();
+  commands.open_path = [](const std::string&) {};
+  commands.reopen_last_files = [](const std::vector<std::string>&) {};
+  commands.set_option = [](std::string_view name, std::string_view) -> std::optional<std::string> {
+    return "unknown option " + std::string(name);
+  };
+  commands.begin_image_import_paths = [](const std::vector<std::string>&) -> std::optional<std::string> {
+    return std::nullopt;
+  };
+  commands.pool_of = [](folium_engine::DocId) -> RenderPort* { return nullptr; };
+  commands.cancel_optimize = [] {};
+  file_exists = [](const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::u8path(path), ec);
+  };
+}
+
+FoliumApp::~FoliumApp() = default;
+
+std::unique_ptr<FoliumApp> FoliumApp::create() { return std::make_unique<FoliumApp>(); }
+
+// ---- Notifications ----
+
+void FoliumApp::notify_tr(std::string_view english) {
+  notification = std::string(i18n::t(english));
+  notification_shown_at = 0;
+}
+
+void FoliumApp::notify_fmt(std::string_view english, std::initializer_list<i18n::Arg> args) {
+  notification = i18n::fmt(english, args);
+  notification_shown_at = 0;
+}
+
+void FoliumApp::notify_error(folium_engine::EditError error) {
+  notification = error.message();
+  notification_shown_at = 0;
+}
+
+void FoliumApp::notify_error(std::string text) {
+  notification = std::move(text);
+  notification_shown_at = 0;
+}
+
+bool FoliumApp::notification_live(double now) {
+  if (!notification) return false;
+  if (notification_shown_at == 0) notification_shown_at = now;
+  if (now - notification_shown_at > kToastSeconds) {
+    notification.reset();
+    return false;
+  }
+  return true;
+}
+
+void FoliumApp::show_progress(loom_ui::gui::Context& c) {
+  if (!progress_text) return;
+  auto root = c.root();
+  const auto tokens = theme::Tokens::get(c);
+  const loom_ui::gui::Rect area = c.content_rect();
+  const float w = 360, h = 56;
+  const loom_ui::gui::Rect box{(area.x0 + area.x1 - w) / 2, area.y1 - h - 24, (area.x0 + area.x1 + w) / 2,
+                               area.y1 - 24};
+  auto ui = root.child("progress-notice", box);
+  ui.painter().rect_filled(box, tokens.raised, tokens.radius);
+  widgets::row_text(ui, box.x0 + 14, box.y0 + 16, progress_text->text, theme::medium(13), tokens.text, w - 120);
+  const float frac = std::clamp(progress_text->fraction, 0.0f, 1.0f);
+  const loom_ui::gui::Rect bar{box.x0 + 14, box.y1 - 16, box.x1 - 110, box.y1 - 12};
+  ui.painter().rect_filled(bar, tokens.sunken, 2);
+  ui.painter().rect_filled({bar.x0, bar.y0, bar.x0 + (bar.x1 - bar.x0) * frac, bar.y1}, tokens.accent, 2);
+  if (progress_text->cancel_offered) {
+    auto r = widgets::pill_button(ui, {box.x1 - 96, box.y0 + 12}, i18n::t("Cancel"), false);
+    if (r.clicked && commands.cancel_optimize) commands.cancel_optimize();
+  }
+  c.request_repaint_after(0.033);
+}
+
+// ---- Frame ----
+
+void FoliumApp::logic(loom_ui::gui::Context& c) {
+  ctx = &c;
+  i18n::set_current(i18n::Lang::from_pref(language));
+  theme::install_language_fonts(c, i18n::Lang::from_pref(language).code());
+  const theme::ThemeKind kind = theme::resolve(c, theme);
+  if (applied_theme_ != kind) {
+    theme::apply(c, kind == theme::ThemeKind::Dark);
+    dark = kind == theme::ThemeKind::Dark;
+    applied_theme_ = kind;
+  }
+  motion.frame(c, animation_effects, c.time());
+  scroll_speed.set_line_speed(c);
+  if (instance_inbox) {
+    for (const auto& batch : instance_inbox())
+      for (const auto& path : batch) commands.open_path(path);
+  }
+  for (auto* inbox : {file_inbox_a.get(), file_inbox_b.get()}) {
+    std::lock_guard lock(inbox->mutex);
+    inbox->files.clear();
+  }
+  {
+    std::lock_guard lock(text_inbox->mutex);
+    text_inbox->texts.clear();
+  }
+  unsaved_flag->store(false);
+  (void)is_preparing();
+}
+
+void FoliumApp::ui(loom_ui::gui::Context& c) {
+  auto root = c.root();
+  const auto tokens = theme::Tokens::get(c);
+  const loom_ui::gui::Rect area = c.content_rect();
+  root.painter().rect_filled(area, tokens.canvas);
+
+  // The maker's strip along the bottom.
+  const float strip = 30;
+  auto footer = root.child("maker-strip", {area.x0, area.y1 - strip, area.x1, area.y1});
+  maker_link(footer, tokens.text_muted);
+
+  show_progress(c);
+  if (notification_live(c.time())) {
+    const float w = 420, h = 40;
+    const float lift = progress_text ? 96.0f : 40.0f;
+    const loom_ui::gui::Rect box{(area.x0 + area.x1 - w) / 2, area.y1 - lift - h,
+                                 (area.x0 + area.x1 + w) / 2, area.y1 - lift};
+    auto toast = root.child("toast", box);
+    toast.painter().rect_filled(box, tokens.raised, tokens.radius);
+    widgets::row_text(toast, box.x0 + 14, (box.y0 + box.y1) / 2, *notification, theme::medium(13),
+                      tokens.text, w - 28);
+    c.request_repaint_after(0.1);
+  }
+  finish_render_frame(c, ImGui::GetCurrentContext() ? std::max(ImGui::GetIO().DisplayFramebufferScale.x, 1.0f) : 1.0f);
+}
+
+void FoliumApp::maker_link(loom_ui::gui::Ui& ui, theme::Color color) {
+  const auto font = theme::semibold(13);
+  const loom_ui::gui::Rect r = ui.rect();
+  const float width = 60;
+  const loom_ui::gui::Rect link{r.x1 - width - 12, r.y0, r.x1 - 12, r.y1};
+  auto response = ui.interact("maker-link", link, loom_ui::gui::Role::Link, std::string(kMakerName));
+  widgets::row_text(ui, link.x0, (link.y0 + link.y1) / 2, kMakerName, font, color, width);
+  if (response.hovered) {
+    ui.ctx().set_cursor(loom_ui::gui::Cursor::PointingHand);
+    widgets::hover_text(ui, response, maker_address());
+  }
+  if (response.clicked && open_url) open_url(std::string(maker_address()));
+}
+
+void FoliumApp::finish_render_frame(loom_ui::gui::Context& c, float pixels_per_point) {
+  // The combine workspace's thumbnails come first once that workspace exists.
+  const auto find_pool = [this](folium_engine::DocId id) -> RenderPort* {
+    return commands.pool_of ? commands.pool_of(id) : nullptr;
+  };
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    if (active_tab && *active_tab == i) continue;
+    RenderView& view = *views[i];
+    RenderPort* pool = find_pool(view.doc());
+    if (pool == nullptr) continue;
+    view.release_caches();
+    if (!view.handed().empty()) {
+      pool->set_queue({});
+      view.handed().clear();
+    }
+    // Asking an inline pool for results would make it render.
+    if (!pool->is_inline())
+      while (pool->try_recv_discard()) {
+      }
+  }
+  if (!active_tab || *active_tab >= views.size()) return;
+  RenderView& view = *views[*active_tab];
+  RenderPort* pool = find_pool(view.doc());
+  if (pool == nullptr) return;
+  auto wanted = view.prepare_render_queue(pixels_per_point);
+  if (!same_requests(wanted, view.handed())) {
+    pool->set_queue(wanted);
+    view.handed() = std::move(wanted);
+  }
+  view.receive(c, *pool);
+  if (!view.handed().empty()) c.request_repaint_after(0.03);
+}
+
+// ---- Small operations ----
+
+void FoliumApp::reveal_tools() {
+  docking_left_open = true;
+  pending_reveals.push_back(1);
+}
+
+void FoliumApp::choose_right_panel(std::optional<RightPanel> panel) {
+  if (mode == Mode::Read) read_right_panel.reset();
+  if (panel && *panel == RightPanel::Comments) {
+    comments_panel_closed = false;
+    docking_right = RightPanel::Comments;
+    pending_reveals.push_back(2);
+    return;
+  }
+  if (!panel) {
+    if (docking_right && *docking_right == RightPanel::Comments) comments_panel_closed = true;
+    docking_right.reset();
+    return;
+  }
+  docking_right = panel;
+  pending_reveals.push_back(2);
+}
+
+bool FoliumApp::is_preparing() const {
+  if (form_preview) return false;
+  return (docking_left_open && tool && *tool == "form") || page_tool == 7;
+}
+
+std::expected<std::string, std::string> FoliumApp::date_text(std::optional<std::string_view> pattern) const {
+  const std::string lang = session.date_language ? *session.date_language
+                                                 : std::string(i18n::Lang::from_pref(language).code());
+  return folium_engine::dates::today_text(session.clock, session.date_pattern, session.date_language, pattern,
+                                          std::string_view(lang));
+}
+
+bool FoliumApp::may_copy(folium_engine::DocId id) {
+  const folium_engine::Document* doc = session.get(id);
+  if (doc == nullptr) return true;
+  const auto security = doc->security_summary();
+  if (!security || security->full_access || (security->permissions & 16u) != 0) return true;
+  notify_tr("The document's security settings don't allow copying text and images");
+  return false;
+}
+
+void FoliumApp::set_theme_preference(Theme preference) {
+  theme = preference;
+  if (ctx == nullptr) {
+    dark = preference == Theme::Dark;
+    return;
+  }
+  const theme::ThemeKind kind = theme::resolve(*ctx, preference);
+  dark = kind == theme::ThemeKind::Dark;
+  theme::apply(*ctx, dark);
+  applied_theme_ = kind;
+}
+
+void FoliumApp::note_closed(std::string path) {
+  recently_closed.push_back(std::move(path));
+  if (recently_closed.size() > kRecentlyClosed)
+    recently_closed.erase(recently_closed.begin(), recently_closed.end() - kRecentlyClosed);
+}
+
+last_session::LastSession FoliumApp::open_session() const {
+  last_session::LastSession out;
+  for (std::size_t i = 0; i < views.size() && out.files.size() < 64; ++i) {
+    const auto* doc = session.get(views[i]->doc());
+    if (doc == nullptr || !doc->path) continue;
+    out.files.push_back({*doc->path, views[i]->current_page()});
+    if (active_tab && *active_tab == i) out.active = *doc->path;
+  }
+  return out;
+}
+
+}  // namespace folium_ui
