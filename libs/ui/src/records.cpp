@@ -280,7 +280,8 @@ nlohmann::json to_json(const SavedSig& sig) {
 
 std::optional<SavedSig> saved_sig_from_json(const nlohmann::json& value) {
   if (!value.is_object() || value.size() != 1) return std::nullopt;
-  const auto& [name, inner] = *value.items().begin();
+  const std::string& name = value.begin().key();
+  const nlohmann::json& inner = value.begin().value();
   if (name == "Drawn") {
     auto strokes = strokes_from_json(inner);
     if (!strokes) return std::nullopt;
@@ -316,8 +317,8 @@ std::optional<SignGraphic> sign_graphic_from_json(const nlohmann::json& value) {
   if (value.is_string()) {
     name = value.get_ref<const std::string&>();
   } else if (value.is_object() && value.size() == 1) {
-    name = value.items().begin().key();
-    inner = &value.items().begin().value();
+    name = value.begin().key();
+    inner = &value.begin().value();
   } else {
     return std::nullopt;
   }
