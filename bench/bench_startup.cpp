@@ -78,7 +78,7 @@ BENCHMARK(BM_VersionStart)->Unit(benchmark::kMillisecond);
 
 void BM_HandOverStart(benchmark::State& state) {
   Home home;
-  pid_t server = spawn({}, home.env({"FOLIUM_TEST_HOLD_MS=60000"}));
+  pid_t server = spawn({}, home.env({"FOLIUM_TEST_HOLD_MS=60000", "FOLIUM_TEST_SHELL=placeholder"}));
   const fs::path socket = home.root / "run" / "Folium" / "instance.sock";
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline)

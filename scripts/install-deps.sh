@@ -28,6 +28,8 @@ PACKAGES=(
   nlohmann-json3-dev
   # the window and the toolkit: Dear ImGui with its backends, GLFW, Vulkan
   libimgui-dev libstb-dev libglfw3-dev libvulkan-dev libgl-dev
+  # the desktop's animation and colour-scheme settings (GSettings)
+  libglib2.0-dev
   # the window tests: a virtual display with Mesa's software OpenGL and Vulkan
   xvfb xauth xdotool x11-utils libgl1-mesa-dri mesa-vulkan-drivers
 )

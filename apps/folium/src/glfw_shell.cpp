@@ -20,6 +20,7 @@
 #include "app.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/platform/thread_name.hpp"
+#include "motion_source.hpp"
 #include "renderer.hpp"
 
 namespace folium {
@@ -303,6 +304,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   gui::Context ctx(imgui);
   ctx.textures().set_backend(renderer.get());
   ctx.set_waker([waker] { waker->wake(); });
+  if (auto dark = motion::system_prefers_dark()) ctx.set_system_theme(*dark ? gui::Theme::Dark : gui::Theme::Light);
 
   std::optional<Storage> storage;
   if (options.persistence_path) {

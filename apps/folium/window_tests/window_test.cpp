@@ -13,12 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "folium/testing/tools.hpp"
@@ -56,6 +58,11 @@ struct Pixel {
   friend bool operator==(const Pixel&, const Pixel&) = default;
 };
 
+// Within a few levels of `want`: sampling between texel centres blends a little.
+bool near(const std::optional<Pixel>& got, Pixel want) {
+  return got && std::abs(got->r - want.r) <= 4 && std::abs(got->g - want.g) <= 4 && std::abs(got->b - want.b) <= 4;
+}
+
 std::ostream& operator<<(std::ostream& os, const Pixel& p) {
   return os << "(" << p.r << "," << p.g << "," << p.b << ")";
 }
@@ -73,7 +80,8 @@ class Window : public testing::Test {
   fs::path shot() const { return dir_ / "shot.png"; }
   fs::path storage() const { return dir_ / "config" / "Quire" / "data" / "storage.json"; }
 
-  void start(const std::vector<std::string>& extra_env, const fs::path& exe = kQuire) {
+  void start(const std::vector<std::string>& extra_env, const fs::path& exe = kQuire,
+             const std::vector<std::string>& args = {}) {
     std::vector<std::string> env = {
         "PATH=/usr/bin:/bin",
         "HOME=" + (dir_ / "home").string(),
@@ -91,6 +99,7 @@ class Window : public testing::Test {
     if (const char* x = std::getenv("XAUTHORITY")) env.push_back(std::string("XAUTHORITY=") + x);
     for (const auto& e : extra_env) env.push_back(e);
     std::vector<std::string> argv = {exe.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> ap, ep;
     for (auto& s : argv) ap.push_back(s.data());
     ap.push_back(nullptr);
@@ -161,6 +170,14 @@ class Window : public testing::Test {
 
   std::string err() const { return read_all(err_); }
 
+  // FOLIUM_KEEP_SCREENSHOTS=<folder> keeps the screenshots for a person to look at.
+  void keep(const std::string& name) const {
+    if (const char* folder = std::getenv("FOLIUM_KEEP_SCREENSHOTS")) {
+      std::error_code ec;
+      fs::copy_file(shot(), fs::path(folder) / name, fs::copy_options::overwrite_existing, ec);
+    }
+  }
+
   folium_testing::TempDir dir_;
   pid_t pid_ = -1;
   fs::path err_;
@@ -182,6 +199,7 @@ TEST_F(Window, OpenGlWindowHasItsSizeHintsClassAndClearColourAndClosesOnSigterm)
   ASSERT_TRUE(wait_for_file(shot())) << err();
   EXPECT_EQ(pixel(720, 460), (Pixel{8, 8, 8}));
   EXPECT_EQ(pixel(0, 0), (Pixel{8, 8, 8}));
+  keep("quire-gl.png");
 
   stop(SIGTERM);
   EXPECT_EQ(wait_exit(), 0) << err();
@@ -191,6 +209,25 @@ TEST_F(Window, OpenGlWindowHasItsSizeHintsClassAndClearColourAndClosesOnSigterm)
   EXPECT_EQ((::stat(storage().parent_path().c_str(), &st), st.st_mode & 0777), 0700u);
   EXPECT_NE(read_all(storage()).find("\"imgui\":"), std::string::npos);
   EXPECT_EQ(count(err(), "ERROR"), 0u) << err();
+}
+
+TEST_F(Window, ALaterStartHandsItsPathToTheOpenWindow) {
+  start({"FOLIUM_RENDERER=gl"});
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  pid_t window = std::exchange(pid_, -1);
+  fs::path window_err = err_;
+  // The second start connects, hands its path over and exits at once; the window,
+  // asleep until then, wakes and takes it.
+  start({"FOLIUM_RENDERER=gl"}, kQuire, {"/tmp/handed.pdf"});
+  EXPECT_EQ(wait_exit(), 0) << err();
+  pid_ = window;
+  err_ = window_err;
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (err().find("handed over: /tmp/handed.pdf") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_NE(err().find("handed over: /tmp/handed.pdf"), std::string::npos) << err();
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
 }
 
 TEST_F(Window, WithoutAVulkanDriverTheChoiceDecidesTheFallback) {
@@ -238,6 +275,7 @@ TEST_F(Window, LavapipeDrawsTheVulkanWindow) {
   ASSERT_TRUE(wait_for_file(shot())) << err();
   EXPECT_NE(err().find("drawing on llvmpipe ("), std::string::npos) << err();
   EXPECT_EQ(pixel(720, 460), (Pixel{8, 8, 8}));
+  keep("quire-vulkan.png");
   stop(SIGTERM);
   EXPECT_EQ(wait_exit(), 0) << err();
   EXPECT_EQ(count(err(), "ERROR"), 0u) << err();
@@ -250,10 +288,11 @@ TEST_F(Window, AnUploadedTextureShowsInBothRenderers) {
     start({std::string("FOLIUM_RENDERER=") + renderer, std::string("VK_ICD_FILENAMES=") + kLavapipe}, kProbe);
     ASSERT_TRUE(wait_for_file(shot())) << renderer << err();
     // The 2 × 1 texture stretched over 200 × 100 points: red on the left, blue on the
-    // right, the clear colour around it.
-    EXPECT_EQ(pixel(120, 150), (Pixel{255, 0, 0})) << renderer;
-    EXPECT_EQ(pixel(280, 150), (Pixel{0, 0, 255})) << renderer;
+    // right (read at the texel centres), the clear colour around it.
+    EXPECT_TRUE(near(pixel(150, 150), {255, 0, 0})) << renderer << " " << *pixel(150, 150);
+    EXPECT_TRUE(near(pixel(250, 150), {0, 0, 255})) << renderer << " " << *pixel(250, 150);
     EXPECT_EQ(pixel(50, 50), (Pixel{8, 8, 8})) << renderer;
+    keep(std::string("probe-") + renderer + ".png");
     stop(SIGTERM);
     EXPECT_EQ(wait_exit(), 0) << renderer << err();
   }

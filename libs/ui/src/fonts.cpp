@@ -108,6 +108,11 @@ FontDefinitions installed_font_definitions(int kind) {
   if (kind == 1) script = &system_fonts::fallback::HANS();
   if (kind == 2) script = &system_fonts::fallback::HANT();
   if (*script) append_everywhere(defs, "system-fallback", **script);
+  // The Chinese faces have no Arabic (nor the other scripts of the general fallback):
+  // the Chinese interfaces keep the general fallback after their own.
+  if (kind == 1 || kind == 2) {
+    if (const auto& d = system_fonts::fallback::OTHER()) append_everywhere(defs, "system-fallback-other", *d);
+  }
   // The general fallback has no kana or kanji: Japanese also gets the collection's
   // Japanese face.
   if (kind == 3) {

@@ -120,14 +120,14 @@ Rect icon_square(Rect rect, float size, float ppp) {
 
 void paint(Ui& ui, Rect rect, std::string_view name, float size, Color tint) {
   if (!(size > 0) || !std::isfinite(size)) return;
-  std::string_view known = known_or_square(name);
-  auto source = white_icons::MAP().source(known);
+  const std::string* uri = white_icons::MAP().uri(known_or_square(name));
+  if (uri == nullptr) return;
   float ppp = pixels_per_point(ui);
   Rect sq = icon_square(rect, size, ppp);
   int w = static_cast<int>(std::lround(sq.width() * ppp));
   int h = static_cast<int>(std::lround(sq.height() * ppp));
   if (w < 1 || h < 1) return;
-  auto tex = ui.ctx().textures().get(source.uri, w, h);
+  auto tex = ui.ctx().textures().get(*uri, w, h);
   if (!tex) return;
   auto painter = ui.painter();
   ImDrawList* list = painter.draw_list();
@@ -166,11 +166,12 @@ Response button(Ui& ui, Vec2 at, std::string_view name, float size, bool active,
   flags.selected = active;
   if (!usable) {
     flags.disabled = true;
-    return ui.interact(label.c_str(), Rect{at.x, at.y, at.x, at.y}, loom_ui::gui::Role::Button, label,
+    widgets::Salt salt("icon-button", name, tooltip);
+    return ui.interact(salt.c_str(), Rect{at.x, at.y, at.x, at.y}, loom_ui::gui::Role::Button, label,
                        loom_ui::gui::Sense{false, false, false}, flags);
   }
   Rect r{at.x, at.y, at.x + size, at.y + size};
-  std::string salt = "icon-button:" + std::string(name) + ":" + std::string(tooltip);
+  widgets::Salt salt("icon-button", name, tooltip);
   Response resp = ui.interact(salt.c_str(), r, loom_ui::gui::Role::Button, label, {}, flags);
   auto [h, p] = theme::Press::track(ui.ctx(), resp);
   auto painter = ui.painter();

@@ -17,10 +17,9 @@ namespace {
 
 constexpr std::uint64_t kHoverStartSalt = 0x746f6f6c746970ULL;  // "tooltip"
 
-Response interact_button(Ui& ui, std::string_view salt_text, Rect r, std::string_view label, bool selected) {
+Response interact_button(Ui& ui, const Salt& salt, Rect r, std::string_view label, bool selected) {
   loom_ui::gui::WidgetFlags flags;
   flags.selected = selected;
-  std::string salt(salt_text);
   return ui.interact(salt.c_str(), r, Role::Button, std::string(label), {}, flags);
 }
 
@@ -42,6 +41,27 @@ void finish(Ui& ui, const Response& r) {
 }
 
 }  // namespace
+
+Salt::Salt(std::string_view kind, std::string_view a, std::string_view b) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (std::string_view part : {kind, a, b}) {
+    for (char c : part) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    h = (h ^ 0xFF) * 0x100000001b3ULL;
+  }
+  // kind ":" up to 40 bytes of `a` ":" 16 hex digits; NUL bytes of the text stop nothing
+  // because the hash covers all of it.
+  std::size_t n = 0;
+  auto put = [&](std::string_view s, std::size_t max) {
+    for (std::size_t i = 0; i < s.size() && i < max && n < sizeof(buf_) - 18; ++i) buf_[n++] = s[i] == 0 ? '?' : s[i];
+  };
+  put(kind, 16);
+  buf_[n++] = ':';
+  put(a, 40);
+  buf_[n++] = ':';
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int i = 15; i >= 0; --i) buf_[n++] = kHex[(h >> (i * 4)) & 0xF];
+  buf_[n] = 0;
+}
 
 Vec2 pill_size(float w) { return {w + 26, 28}; }
 Vec2 icon_pill_size(float w) { return {w + 46, 30}; }
@@ -68,8 +88,7 @@ Response pill_like(Ui& ui, Vec2 at, std::string_view icon, std::string_view text
   float tw = theme::text_size(ui.ctx(), font, text).x;
   Vec2 size = with_icon ? icon_pill_size(tw) : pill_size(tw);
   Rect r{at.x, at.y, at.x + size.x, at.y + size.y};
-  std::string salt = std::string(with_icon ? "icon-pill:" : "pill:") + std::string(text);
-  Response resp = interact_button(ui, salt, r, text, false);
+  Response resp = interact_button(ui, Salt(with_icon ? "icon-pill" : "pill", text, icon), r, text, false);
   auto [h, p] = theme::Press::track(ui.ctx(), resp);
   float radius = with_icon ? 15 : 14;
   ui.painter().rect_filled(r, pill_fill(t, primary, h, p), radius);
@@ -102,7 +121,7 @@ Response ghost_button_sized(Ui& ui, Vec2 at, std::string_view icon, std::string_
   float tw = theme::text_size(ui.ctx(), font, text).x;
   Vec2 size = ghost_size(tw, height);
   Rect r{at.x, at.y, at.x + size.x, at.y + size.y};
-  Response resp = interact_button(ui, "ghost:" + std::string(icon) + ":" + std::string(text), r, text, false);
+  Response resp = interact_button(ui, Salt("ghost", text, icon), r, text, false);
   auto [h, p] = theme::Press::track(ui.ctx(), resp);
   Color fill = ghost_fill(t, h, p);
   if (fill.a != 0) ui.painter().rect_filled(r, fill, 6);
@@ -119,7 +138,7 @@ Response mode_tab(Ui& ui, Vec2 at, std::string_view text, bool selected) {
   float tw = theme::text_size(ui.ctx(), font, text).x;
   Vec2 size = mode_tab_size(tw);
   Rect r{at.x, at.y, at.x + size.x, at.y + size.y};
-  Response resp = interact_button(ui, "mode-tab:" + std::string(text), r, text, selected);
+  Response resp = interact_button(ui, Salt("mode-tab", text), r, text, selected);
   auto [h, p] = theme::Press::track(ui.ctx(), resp);
   Rect inner{r.x0 + 2, r.y0 + 9, r.x1 - 2, r.y1 - 9};
   Color fill = mode_tab_fill(t, selected, h, p);
@@ -141,7 +160,7 @@ Response menu_item(Ui& ui, Rect rect, std::string_view text, std::string_view sh
   const theme::Style& style = theme::style(ui.ctx());
   const theme::Visuals& v = style.visuals;
   const theme::FontId font = style.text_styles.at(theme::TextStyle::Button);
-  std::string salt = "menu-item:" + std::string(text);
+  Salt salt("menu-item", text, shortcut);
   Response resp = ui.interact(salt.c_str(), rect, Role::MenuItem, std::string(text));
   const theme::WidgetVisuals& w = resp.pointer_down ? v.active : resp.hovered ? v.hovered : v.inactive;
   if (w.weak_bg_fill.a != 0) ui.painter().rect_filled(rect, w.weak_bg_fill, w.rounding);
@@ -191,7 +210,7 @@ Response toggle(Ui& outer, Vec2 at, bool enabled, Toggleable widget, std::option
   loom_ui::gui::WidgetFlags flags;
   flags.toggled = checked;
   flags.selected = checked;
-  std::string salt = std::string(radio ? "radio:" : "check:") + label;
+  Salt salt(radio ? "radio" : "check", label);
   Response resp = ui.interact(salt.c_str(), r, Role::CheckBox, label, {}, flags, checked ? "true" : "false");
   if (!radio && resp.clicked) {
     *std::get<CheckBox>(widget).checked = !checked;

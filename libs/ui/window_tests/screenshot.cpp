@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
         auto root = ctx.root();
         root.painter().rect_filled(root.rect(), tokens.canvas);
         folium_ui::widgets::pill_button(root, kPill, "Open file", true);
+        folium_ui::widgets::icon_pill(root, {150, 39}, "folder-open", "Browse", false);
+        folium_ui::icons::button(root, {260, 40}, "zoom-in", 28, false, "Zoom in");
         ImDrawData* data = ctx.end_frame();
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0, 0, 0, 1);
@@ -151,6 +153,16 @@ int main(int argc, char** argv) {
         }
       }
       check(white > 20, theme + " pill text is white (" + std::to_string(white) + " pixels)");
+      // The icons are drawn in their tints: the icon pill's in `text`, the button's in `icon`.
+      auto inked = [&](int x0, int y0, int x1, int y1, Color ink) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+          for (int x = x0; x < x1; ++x) n += near(pixels.at(x, y), ink, 40) ? 1 : 0;
+        }
+        return n;
+      };
+      check(inked(162, 46, 178, 62, tokens.text) > 10, theme + " icon pill shows its folder icon");
+      check(inked(267, 47, 281, 61, tokens.icon) > 10, theme + " icon button shows its magnifier");
     }
     ctx.textures().clear();
   }

@@ -72,13 +72,20 @@ SvgIconSet::SvgIconSet(std::span<const IconEntry> icons, std::string_view tint,
     std::string text = sanitize_utf8(icon.svg);
     replace_all(text, "currentColor", tint);
     if (stroke_width) replace_all(text, "stroke-width=\"2\"", stroke);
-    icons_.insert_or_assign(std::string(icon.name), std::make_shared<const std::string>(std::move(text)));
+    std::string uri = uri_prefix_ + std::string(icon.name) + ".svg";
+    icons_.insert_or_assign(std::string(icon.name),
+                            Stored{std::make_shared<const std::string>(std::move(text)), std::move(uri)});
   }
 }
 
 const Bytes* SvgIconSet::find(std::string_view name) const {
   auto it = icons_.find(name);
-  return it == icons_.end() ? nullptr : &it->second;
+  return it == icons_.end() ? nullptr : &it->second.bytes;
+}
+
+const std::string* SvgIconSet::uri(std::string_view name) const {
+  auto it = icons_.find(name);
+  return it == icons_.end() ? nullptr : &it->second.uri;
 }
 
 ImageSource SvgIconSet::source(std::string_view name) const {

@@ -45,7 +45,8 @@ FontDefinitions font_definitions_for();
 int script_kind(std::string_view language);
 // `font_definitions_for` plus, when found, "system-devanagari-fallback",
 // "system-telugu-fallback" and "system-fallback" of the kind (and for Japanese
-// "system-fallback-jp"), appended to every family in that order.
+// "system-fallback-jp", for Chinese the general fallback as "system-fallback-other"),
+// appended to every family in that order.
 FontDefinitions installed_font_definitions(int kind);
 
 FontId medium(float size);

@@ -20,6 +20,17 @@ using loom_ui::gui::Response;
 using loom_ui::gui::Ui;
 using loom_ui::gui::Vec2;
 
+// A widget's id salt made from its kind and texts without allocating: the kind, the
+// first bytes of the texts and a hash of them all.
+class Salt {
+ public:
+  Salt(std::string_view kind, std::string_view a, std::string_view b = {});
+  const char* c_str() const { return buf_; }
+
+ private:
+  char buf_[80];
+};
+
 // Sizes of the drawn buttons for a text of the given width.
 Vec2 pill_size(float text_width);
 Vec2 icon_pill_size(float text_width);

@@ -201,6 +201,9 @@ class Context {
   void set_style(Theme theme, const UiStyle& style);
   Theme theme() const;
   void set_theme(Theme theme);
+  // The desktop's theme as the shell reports it; none when unknown.
+  void set_system_theme(std::optional<Theme> theme) { system_theme_ = theme; }
+  std::optional<Theme> system_theme() const { return system_theme_; }
   // The style of the current theme.
   UiStyle current_style() const { return style(theme()); }
   template <class F>
@@ -276,6 +279,7 @@ class Context {
   mutable std::shared_mutex style_lock_;
   UiStyle styles_[2];
   Theme theme_ = Theme::Light;
+  std::optional<Theme> system_theme_;
 
   mutable std::mutex repaint_lock_;
   double repaint_at_ = 1.0 / 0.0;

@@ -44,6 +44,8 @@ class SvgIconSet {
   std::optional<std::string_view> canonical_name(std::string_view name) const;
   // The stored bytes of a name, or null; no copy.
   const Bytes* find(std::string_view name) const;
+  // The stored address of a name the set holds, or null; no new text.
+  const std::string* uri(std::string_view name) const;
 
   std::size_t size() const { return icons_.size(); }
   const std::string& uri_prefix() const { return uri_prefix_; }
@@ -54,7 +56,11 @@ class SvgIconSet {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  std::unordered_map<std::string, Bytes, Hash, std::equal_to<>> icons_;
+  struct Stored {
+    Bytes bytes;
+    std::string uri;
+  };
+  std::unordered_map<std::string, Stored, Hash, std::equal_to<>> icons_;
   std::string uri_prefix_;
   std::string fallback_;
 };

@@ -1,0 +1,135 @@
+// The interface foundation's per-frame costs: reading the theme tokens, looking icons
+// up, drawing a row of pills (allocations counted per frame), and baking the font atlas
+// with and without the simplified Chinese face (time and atlas size reported).
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "folium/ui/fonts.hpp"
+#include "folium/ui/icons.hpp"
+#include "folium/ui/theme.hpp"
+#include "folium/ui/widgets.hpp"
+#include "loom/ui/gui/harness.hpp"
+
+namespace {
+std::atomic<std::int64_t> allocations{0};
+
+[[gnu::noinline]] void* allocate(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+namespace {
+
+using namespace folium_ui;
+
+void BM_TokensGet(benchmark::State& state) {
+  loom_ui::gui::Harness h;
+  theme::apply(h.ctx(), state.range(0) != 0);
+  std::int64_t before = allocations.load();
+  for (auto _ : state) benchmark::DoNotOptimize(theme::Tokens::get(h.ctx()));
+  state.counters["allocs/op"] =
+      benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TokensGet)->Arg(0)->Arg(1);
+
+void BM_IconLookup(benchmark::State& state) {
+  const auto& set = icons::white_icons::MAP();
+  const char* names[] = {"zoom-in", "folder-open", "nope", "x", "chevron-down"};
+  std::size_t i = 0;
+  std::int64_t before = allocations.load();
+  for (auto _ : state) {
+    std::string_view name = names[i++ % 5];
+    auto known = set.canonical_name(name);
+    benchmark::DoNotOptimize(set.uri(known ? *known : "square"));
+    benchmark::DoNotOptimize(set.find(known ? *known : "square"));
+  }
+  state.counters["allocs/op"] =
+      benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_IconLookup);
+
+// Ten pills per frame (argument 10) against an empty frame (0): the difference is what
+// the pills themselves allocate; the frame's own bookkeeping counts in both.
+void BM_PillFrame(benchmark::State& state) {
+  const int pills = static_cast<int>(state.range(0));
+  loom_ui::gui::Harness h;
+  icons::install_decoder(h.ctx());
+  theme::apply(h.ctx(), false);
+  auto draw = [pills](loom_ui::gui::Ui& ui) {
+    for (int i = 0; i < pills; ++i) widgets::pill_button(ui, {10.0f, 10.0f + 32 * i}, "Open", i == 0);
+  };
+  double t = 0;
+  for (int i = 0; i < 3; ++i) {
+    theme::prepare_fonts(h.ctx(), 1.0f);
+    h.frame(t += 0.016, draw);
+  }
+  std::int64_t before = allocations.load();
+  for (auto _ : state) {
+    theme::prepare_fonts(h.ctx(), 1.0f);
+    h.frame(t += 0.016, draw);
+  }
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PillFrame)->Arg(0)->Arg(1)->Arg(10);
+
+// The same frame with bare interactive rectangles: the toolkit's own per-widget
+// bookkeeping (registry node, hit area), which the pills share.
+void BM_BareWidgetFrame(benchmark::State& state) {
+  loom_ui::gui::Harness h;
+  const int n = static_cast<int>(state.range(0));
+  auto draw = [n](loom_ui::gui::Ui& ui) {
+    for (int i = 0; i < n; ++i) {
+      ui.interact("bare", {10.0f, 10.0f + 32 * i, 60.0f, 38.0f + 32 * i}, loom_ui::gui::Role::Button, "Open");
+    }
+  };
+  double t = 0;
+  for (int i = 0; i < 3; ++i) h.frame(t += 0.016, draw);
+  std::int64_t before = allocations.load();
+  for (auto _ : state) h.frame(t += 0.016, draw);
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BareWidgetFrame)->Arg(1)->Arg(10);
+
+void BM_AtlasBake(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  theme::FontDefinitions defs = theme::installed_font_definitions(kind);
+  const std::string chinese = "简体中文界面打开文件保存另存为打印设置帮助关于退出";
+  double texels = 0;
+  for (auto _ : state) {
+    ImFontAtlas atlas;
+    theme::InterfaceFonts fonts;
+    fonts.set_definitions(defs);
+    if (kind == 1) fonts.need_text(chinese);
+    for (float size : {11.0f, 12.5f, 13.0f, 13.5f, 17.0f}) {
+      fonts.font({"proportional", size});
+      fonts.font(theme::medium(size));
+      fonts.font(theme::semibold(size));
+    }
+    fonts.prepare(atlas, 1.0f);
+    texels = static_cast<double>(atlas.TexWidth) * atlas.TexHeight;
+  }
+  state.counters["atlas_texels"] = texels;
+  state.SetLabel(kind == 1 ? "zh-hans" : "other");
+}
+BENCHMARK(BM_AtlasBake)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
