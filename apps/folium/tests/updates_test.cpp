@@ -21,6 +21,8 @@
 #include <thread>
 
 #include "folium/testing/tools.hpp"
+#include "folium/ui/fonts.hpp"
+#include "loom/ui/gui/harness.hpp"
 
 namespace folium::updates {
 namespace {
@@ -319,6 +321,57 @@ TEST(ReadAnswer, TagAndPageRules) {
     EXPECT_EQ(got->url, r.taken ? r.html : page) << r.html;
   }
   EXPECT_EQ(tag_of(R"({"tag_name":"v1","html_url":5})")->url, page);
+}
+
+
+// The whole path: the command starts the worker, the request reaches the local server,
+// the frame logic collects the answer and the dialog shows it.
+TEST(UpdateDialog, ShowsEachStateOfARealCheck) {
+  Rig rig;
+  struct Row {
+    std::string answer;
+    std::string shown;
+  };
+  const Row rows[] = {
+      {reply(200, R"({"tag_name":"v1.0.0","html_url":"https://github.com/owner/repo/releases/tag/v1.0.0"})"),
+       "Folium 1.0.0 is available."},
+      {reply(200, R"({"tag_name":"v0.7.1"})"), "Folium 0.7.1 is up to date."},
+      {reply(404, "{}"), "Couldn't check for updates: couldn't reach GitHub (http status: 404)"},
+      {reply(403, "{}"),
+       "Couldn't check for updates: GitHub is limiting update checks for now (shared hourly quota); try again later"},
+  };
+  for (const Row& r : rows) {
+    Server server(rig.leaf, r.answer);
+    Endpoint endpoint = rig.endpoint(server.port());
+    folium_ui::updates::UpdateFields app;
+    app.update_source = std::make_shared<const folium_ui::updates::Source>([endpoint] { return latest_release_from(endpoint); });
+    std::vector<std::string> opened;
+    app.open_url = [&](const std::string& u) { opened.push_back(u); };
+    loom_ui::gui::Harness h({1000, 700});
+    app.waker = folium_ui::updates::context_waker(h.ctx());
+    auto draw = [&](double now) {
+      folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
+      h.frame(now, [&](loom_ui::gui::Ui& ui) {
+        folium_ui::updates::poll(app);
+        folium_ui::updates::dialog(app, ui);
+      });
+    };
+    auto shows = [&](std::string_view text) {
+      return h.ctx().registry().find(loom_ui::gui::Role::Label, text).has_value();
+    };
+    folium_ui::updates::check_for_updates(app);
+    draw(1);
+    draw(1.01);
+    EXPECT_TRUE(std::holds_alternative<folium_ui::updates::Checking>(app.updates) || shows(r.shown));
+    double now = 1.02;
+    for (int i = 0; i < 1000 && std::holds_alternative<folium_ui::updates::Checking>(app.updates); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      draw(now += 0.01);
+    }
+    draw(now += 0.01);
+    EXPECT_TRUE(shows(r.shown)) << r.shown;
+    app.waker->shutdown();
+  }
 }
 
 }  // namespace
