@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "folium/ui/icons.hpp"
 #include "folium/ui/modal.hpp"
 #include "folium/ui/updates.hpp"
 #include "ui_harness.hpp"
@@ -14,6 +15,7 @@ namespace folium_ui::updates {
 namespace {
 
 using loom_ui::gui::Harness;
+using loom_ui::gui::Rect;
 using loom_ui::gui::Role;
 using Triple = std::array<std::uint64_t, 3>;
 
@@ -137,6 +139,7 @@ struct DialogRig {
   UpdateFields app;
   std::vector<std::string> opened;
   DialogRig() {
+    icons::install_decoder(h.ctx());
     app.show_updates = true;
     app.open_url = [this](const std::string& u) { opened.push_back(u); };
   }
@@ -201,7 +204,28 @@ TEST(Dialog, BodiesAndButtonsOfEveryState) {
 TEST(Dialog, FrameIs420WideInsideItsMargins) {
   DialogRig rig;
   rig.draw();
-  rig.again(1.1);
+  std::vector<ImDrawVert> vertices;
+  testing::frame(rig.h, 1.1, [&](loom_ui::gui::Ui& ui) {
+    dialog(rig.app, ui);
+    ImDrawList* list = ui.ctx().layer_ui("modal:updates", ui.ctx().content_rect()).painter().draw_list();
+    vertices.assign(list->VtxBuffer.begin(), list->VtxBuffer.end());
+  });
+  // The backdrop covers the window in black at alpha 100.
+  testing::Painted painted{vertices};
+  auto backdrop = painted.bounds_of({0, 0, 0, 100});
+  EXPECT_EQ(backdrop, (Rect{0, 0, 1000, 700}));
+  EXPECT_TRUE(painted.has(theme::Tokens::light_set().border_strong));
+  // The cloud: an image 22 × 22 tinted with the accent (image corners carry UVs 0 and 1).
+  const ImU32 accent = loom_ui::gui::to_straight(theme::Tokens::light_set().accent);
+  Rect icon{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const auto& v : vertices) {
+    bool corner = (v.uv.x == 0 || v.uv.x == 1) && (v.uv.y == 0 || v.uv.y == 1);
+    if (v.col != accent || !corner) continue;
+    icon = {std::min(icon.x0, v.pos.x), std::min(icon.y0, v.pos.y), std::max(icon.x1, v.pos.x),
+            std::max(icon.y1, v.pos.y)};
+  }
+  EXPECT_FLOAT_EQ(icon.width(), 22);
+  EXPECT_FLOAT_EQ(icon.height(), 22);
   auto rect = widgets::modal_frame_rect(rig.h.ctx(), loom_ui::gui::derive_id(0, "modal:updates"));
   EXPECT_FLOAT_EQ(rect.width(), 420 + 40);
   EXPECT_FLOAT_EQ((rect.x0 + rect.x1) / 2, 500);
