@@ -2,7 +2,10 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
+
+#include "folium/ui/toast.hpp"
 
 namespace folium_ui::widgets {
 
@@ -30,7 +33,11 @@ Modal modal(Context& ctx, std::string_view id_text) {
   const std::string name = "modal:" + std::string(id_text);
   Ui layer = ctx.layer_ui(name.c_str(), ctx.content_rect());
   const auto& order = ctx.layer_order();
-  if (!order.empty() && order.back() != layer.layer()) ctx.raise_layer(layer.layer());
+  // On top of everything but the notices, which stay above dialogs.
+  auto self = std::find(order.begin(), order.end(), layer.layer());
+  if (self != order.end() && std::any_of(self + 1, order.end(), [](Id above) { return !is_notice_layer(above); })) {
+    ctx.raise_layer(layer.layer());
+  }
   Modal m{layer.id(), layer, false};
   // The backdrop comes first, so every widget of the dialog takes a press before it.
   Rect all = ctx.content_rect();

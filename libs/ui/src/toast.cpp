@@ -54,14 +54,18 @@ float animate_linear(Context& ctx, Id id, float target, float seconds, bool anim
   return v;
 }
 
-// A layer above the others, kept on top.
+// A layer above every other but the notices' own.
 Ui top_layer(Context& ctx, const char* name) {
   Ui ui = ctx.layer_ui(name, ctx.content_rect());
-  if (ctx.layer_order().back() != ui.layer()) ctx.raise_layer(ui.layer());
+  if (!is_notice_layer(ctx.layer_order().back())) ctx.raise_layer(ui.layer());
   return ui;
 }
 
 }  // namespace
+
+bool is_notice_layer(Id layer) {
+  return layer == loom_ui::gui::derive_id(0, "toast") || layer == loom_ui::gui::derive_id(0, "progress-notice");
+}
 
 theme::Color notice_fill(const theme::Tokens& t) { return t.dark ? theme::rgb(0xECECEF) : theme::rgb(0x2A2A2F); }
 theme::Color notice_text(const theme::Tokens& t) { return t.dark ? theme::rgb(0x222226) : theme::rgb(0xFFFFFF); }

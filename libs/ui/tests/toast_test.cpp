@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "folium/ui/modal.hpp"
 #include "folium/ui/toast.hpp"
 #include "ui_harness.hpp"
 
@@ -161,6 +162,31 @@ TEST(Progress, CancelRowOnlyWhenOfferedAndItsClickIsReported) {
     rig.cancelled = progress_notice(ui.ctx(), *rig.app.progress, theme::Tokens::get(ui.ctx()));
   });
   EXPECT_TRUE(rig.cancelled);
+}
+
+
+TEST(Toast, StaysAboveAModalDialog) {
+  Harness h;
+  NoticeFields app;
+  app.notification = "Saved";
+  app.progress = Progress{"Working", 0.5f, false};
+  for (int i = 0; i < 4; ++i) {
+    testing::frame(h, 1 + i * 0.1, [&](loom_ui::gui::Ui& ui) {
+      auto& ctx = ui.ctx();
+      if (i > 0) {  // the dialog opens after the notices exist
+        Modal m = modal(ctx, "test");
+        show_modal(m, 200, [](loom_ui::gui::Ui&) { return 40.0f; });
+      }
+      progress_notice(ctx, *app.progress, theme::Tokens::get(ctx));
+      toast(app, ctx);
+    });
+  }
+  const auto& order = h.ctx().layer_order();
+  auto at = [&](const char* name) {
+    return std::find(order.begin(), order.end(), loom_ui::gui::derive_id(0, name)) - order.begin();
+  };
+  EXPECT_GT(at("toast"), at("modal:test"));
+  EXPECT_GT(at("progress-notice"), at("modal:test"));
 }
 
 }  // namespace

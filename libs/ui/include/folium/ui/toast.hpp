@@ -38,6 +38,9 @@ void toast(NoticeFields& app, loom_ui::gui::Context& ctx);
 bool progress_notice(loom_ui::gui::Context& ctx, const Progress& record, const theme::Tokens& tokens);
 // The height the progress notice took last (0 before it was drawn).
 float progress_notice_height(loom_ui::gui::Context& ctx);
+// Whether a layer is one of the notices', which stay above every other layer (modal
+// dialogs included).
+bool is_notice_layer(loom_ui::gui::Id layer);
 // The whole percentage shown for a shown value: halves round to the even neighbour.
 int percent_of(float shown);
 
