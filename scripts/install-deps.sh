@@ -59,7 +59,7 @@ fetch_icons() {
   echo "install-deps: fetching lucide-static@$version"
   local tmp
   tmp="$(mktemp -d)"
-  (cd "$tmp" && npm pack --silent "lucide-static@$version" >/dev/null)
+  (cd "$tmp" && npm pack --silent --ignore-scripts "lucide-static@$version" >/dev/null)
   local tarball="$tmp/lucide-static-$version.tgz"
   local actual
   actual="sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)"

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "folium/fonts/script.hpp"
+#include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/system_fonts.hpp"
 
 namespace folium_ui::theme {
@@ -226,6 +227,20 @@ InterfaceFonts& interface_fonts(Context& ctx) {
     slot->set_definitions(installed_font_definitions(0));
   }
   return *slot;
+}
+
+bool install_language_fonts(Context& ctx, std::string_view language) {
+  InterfaceFonts& fonts = interface_fonts(ctx);
+  int kind = script_kind(language);
+  if (kind == fonts.installed_kind) return false;
+  fonts.set_definitions(installed_font_definitions(kind));
+  fonts.installed_kind = kind;
+  // The Chinese and Japanese faces are large: the atlas takes the characters the
+  // interface's own texts use, and those met while drawing.
+  if (kind != 0) {
+    if (auto lang = i18n::Lang::from_code(language)) fonts.need_text(lang->info().catalog_text);
+  }
+  return true;
 }
 
 bool prepare_fonts(Context& ctx, float ppp) {

@@ -157,6 +157,12 @@ Tokens Tokens::get(Context& ctx) {
 
 std::string_view debug_name(ThemeKind kind) { return kind == ThemeKind::Dark ? "Dark" : "Light"; }
 
+ThemeKind resolve(const Context& ctx, ThemePreference preference) {
+  std::optional<ThemeKind> reported;
+  if (auto t = ctx.system_theme()) reported = *t == loom_ui::gui::Theme::Dark ? ThemeKind::Dark : ThemeKind::Light;
+  return resolve(preference, reported);
+}
+
 ThemeKind resolve(ThemePreference preference, std::optional<ThemeKind> reported) {
   switch (preference) {
     case ThemePreference::Light: return ThemeKind::Light;
@@ -256,6 +262,8 @@ const Style& style(Context& ctx) {
 }
 
 void apply(Context& ctx, bool dark) {
+  // The toolkit's own theme follows the desktop; the same style fills both of its slots.
+  ctx.set_theme(ctx.system_theme().value_or(loom_ui::gui::Theme::Light));
   const Tokens t = dark ? Tokens::dark_set() : Tokens::light_set();
 
   Style s = Style::stock(dark);

@@ -12,6 +12,8 @@
 
 #include "folium/platform/log.hpp"
 #include "folium/ui/fonts.hpp"
+#include "folium/ui/i18n/languages.hpp"
+#include "loom/ui/gui/harness.hpp"
 #include "folium/ui/system_fonts.hpp"
 #include "i18n_test_support.hpp"
 
@@ -267,6 +269,63 @@ TEST(Atlas, AMissingCharacterMetWhileDrawingRebuildsOnce) {
   EXPECT_TRUE(a.fonts.dirty(2.0f));
   a.fonts.prepare(a.atlas, 2.0f);
   EXPECT_FLOAT_EQ(a.fonts.font({"proportional", 13})->FontSize, 26.0f);
+}
+
+}  // namespace
+}  // namespace folium_ui::theme
+
+namespace folium_ui::theme {
+namespace {
+
+// The cells fill once per process, so each setting runs in a fresh one.
+void expect_definitions_with(const char* value, bool fallbacks) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("FOLIUM_SYSTEM_FONTS", value, 1);
+        FontDefinitions d = installed_font_definitions(0);
+        bool has = d.font_data.contains("system-fallback") && d.font_data.contains("system-devanagari-fallback");
+        bool none = d.font_data.size() == 4;
+        std::_Exit(fallbacks ? (has ? 0 : 1) : (none ? 0 : 1));
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SystemFontsVariable, ZeroLeavesOnlyTheBuiltInFontsOneAndEmptySearch) {
+  expect_definitions_with("0", false);
+  expect_definitions_with("1", true);
+  expect_definitions_with("", true);
+}
+
+TEST(LanguageFonts, InstalledOnAKindChangeWithTheCatalogueCharacters) {
+  loom_ui::gui::Harness h;
+  auto& ctx = h.ctx();
+  EXPECT_TRUE(install_language_fonts(ctx, "de"));
+  EXPECT_FALSE(install_language_fonts(ctx, "fr"));  // same kind: nothing to do
+  EXPECT_TRUE(install_language_fonts(ctx, "zh-hans"));
+  const auto& hans = system_fonts::fallback::HANS();
+  ASSERT_TRUE(hans);
+  EXPECT_EQ(interface_fonts(ctx).definitions().font_data.at("system-fallback").bytes.data(), hans->bytes->data());
+  prepare_fonts(ctx, 1.0f);
+  // The first Chinese character of the catalogue is in the atlas before anything drew it.
+  auto lang = i18n::Lang::from_code("zh-hans");
+  ASSERT_TRUE(lang);
+  std::string_view text = lang->info().catalog_text;
+  std::string first;
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0xE4 && c <= 0xE9) {
+      first = std::string(text.substr(i, 3));
+      break;
+    }
+  }
+  ASSERT_FALSE(first.empty());
+  ImFont* f = interface_fonts(ctx).font({"proportional", 13});
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(missing(f, first), std::vector<char32_t>{});
+  EXPECT_TRUE(install_language_fonts(ctx, "de"));
+  EXPECT_EQ(interface_fonts(ctx).definitions().font_data.at("system-fallback").bytes.data(),
+            system_fonts::fallback::OTHER()->bytes->data());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <imgui_internal.h>
+
 #include "folium/ui/icons.hpp"
 #include "ui_harness.hpp"
 
@@ -98,6 +100,16 @@ TEST(Paint, AnUnknownNameLoadsTheSquareAndCornersSnapToPixels) {
   EXPECT_FLOAT_EQ(sq.x0, 10.0f);
   EXPECT_FLOAT_EQ(sq.y0, 10.0f);
   EXPECT_FLOAT_EQ(sq.x1 * 1.5f, std::round(26.2f * 1.5f));
+
+  // Drawn at that scale, the texture is asked for at the square's size in pixels.
+  asked.clear();
+  theme::prepare_fonts(h.ctx(), 1.5f);
+  h.ctx().begin_frame(1.0, {800, 600}, 1.5f);
+  Ui root = h.ctx().root();
+  paint(root, Rect{10.2f, 10.2f, 26.2f, 26.2f}, "x", 16, {255, 255, 255, 255});
+  h.ctx().end_frame();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "bytes://icons/x.svg@24x24");
 }
 
 TEST(Button, UnusableSizesTakeNoSpacePaintNothingAndCannotBeClicked) {
@@ -176,6 +188,51 @@ TEST(Button, ActiveAtRestHasTheSelectionFillAccentOutlineAndAccentTextIcon) {
   EXPECT_EQ(style.focus, t.accent);
   EXPECT_EQ(style.visuals(true, false, false).icon, t.accent_text);
   EXPECT_EQ(style.visuals(false, true, true).icon, t.icon);
+}
+
+TEST(Button, TheTooltipShowsAfterTheDelayAndAnEmptyOneNever) {
+  for (bool with_tooltip : {true, false}) {
+    Harness h;
+    install_decoder(h.ctx());
+    theme::apply(h.ctx(), false);
+    auto draw = [&](Ui& ui) { button(ui, {10, 10}, "info", 28, false, with_tooltip ? "About" : ""); };
+    testing::frame(h, 0, draw);
+    h.move({20, 20});
+    auto tooltip_shown = [&] {
+      ImGuiContext* g = h.ctx().imgui();
+      for (ImGuiWindow* w : g->Windows) {
+        if (std::string_view(w->Name).starts_with("##Tooltip") && w->Active) return true;
+      }
+      return false;
+    };
+    testing::frame(h, 0.1, draw);
+    testing::frame(h, 0.3, draw);
+    EXPECT_FALSE(tooltip_shown());
+    testing::frame(h, 0.5, draw);
+    EXPECT_EQ(tooltip_shown(), with_tooltip);
+  }
+}
+
+TEST(Button, KeyboardFocusDrawsTheAccentRing) {
+  Harness h;
+  install_decoder(h.ctx());
+  const Tokens t = Tokens::get(h.ctx());
+  testing::Painted p;
+  auto draw = [&](Ui& ui) { p = testing::painted_by(ui, [&] { button(ui, {10, 10}, "x", 28, false, "Close"); }); };
+  testing::frame(h, 0, draw);
+  EXPECT_FALSE(p.has(t.accent));
+  auto node = h.ctx().registry().find(loom_ui::gui::Role::Button, "Close");
+  ASSERT_TRUE(node);
+  h.ctx().registry().queue({node->id, loom_ui::gui::ActionKind::Focus});
+  testing::frame(h, 0.1, draw);
+  testing::frame(h, 0.2, draw);
+  ASSERT_TRUE(p.has(t.accent));
+  // A 1-point line along the square inset by 2 (12..36), drawn half a point inside it;
+  // the toolkit's textured lines reach 1.5 points either side of their centre line.
+  Rect ring = p.bounds_of(t.accent);
+  EXPECT_NEAR(ring.x0, 13 - 1.5f, 1e-3);
+  EXPECT_NEAR(ring.x1, 35 + 1.5f, 1e-3);
+  EXPECT_NEAR(ring.y0, 13 - 1.5f, 1e-3);
 }
 
 TEST(Button, PressingShrinksAndLowersTheIcon) {

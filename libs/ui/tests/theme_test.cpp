@@ -108,6 +108,11 @@ TEST(Preference, SystemWithoutAReportedThemeIsLightAndTheJsonForm) {
   EXPECT_EQ(resolve(ThemePreference::Light, ThemeKind::Dark), ThemeKind::Light);
   EXPECT_EQ(resolve(ThemePreference::Dark, std::nullopt), ThemeKind::Dark);
   EXPECT_EQ(debug_name(ThemeKind::Dark), "Dark");
+  Harness h;
+  EXPECT_EQ(resolve(h.ctx(), ThemePreference::System), ThemeKind::Light);
+  h.ctx().set_system_theme(loom_ui::gui::Theme::Dark);
+  EXPECT_EQ(resolve(h.ctx(), ThemePreference::System), ThemeKind::Dark);
+  EXPECT_EQ(resolve(h.ctx(), ThemePreference::Light), ThemeKind::Light);
 
   using nlohmann::json;
   EXPECT_EQ(to_json(ThemePreference::System), json("System"));

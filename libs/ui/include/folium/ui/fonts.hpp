@@ -71,6 +71,8 @@ class InterfaceFonts {
   bool prepare(ImFontAtlas& atlas, float pixels_per_point);
   float pixels_per_point() const { return ppp_; }
   const FontDefinitions& definitions() const { return definitions_; }
+  // The script kind the application installed last (-1 before).
+  int installed_kind = -1;
   std::size_t font_count() const { return fonts_.size(); }
 
  private:
@@ -88,6 +90,10 @@ class InterfaceFonts {
 
 // The context's fonts, created with the Other-kind definitions on first use.
 InterfaceFonts& interface_fonts(loom_ui::gui::Context& ctx);
+// Installs the definitions of the language's script kind when it differs from the kind
+// installed last (the first call always installs), with the characters of the
+// language's catalogue for the Chinese and Japanese faces; true when it installed.
+bool install_language_fonts(loom_ui::gui::Context& ctx, std::string_view language);
 // Before the context's frame: takes the theme's gamma, rebuilds when needed; true when
 // the font texture must be made again.
 bool prepare_fonts(loom_ui::gui::Context& ctx, float pixels_per_point);

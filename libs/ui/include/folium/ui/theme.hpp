@@ -54,6 +54,8 @@ enum class ThemePreference { System, Light, Dark };
 // Light and Dark as they say; System follows what the window system reports, light when
 // it reports nothing.
 ThemeKind resolve(ThemePreference preference, std::optional<ThemeKind> reported);
+// The same with the desktop's theme as the context's shell reported it.
+ThemeKind resolve(const loom_ui::gui::Context& ctx, ThemePreference preference);
 // "System", "Light" or "Dark".
 nlohmann::json to_json(ThemePreference preference);
 // The string, or an object with one member of that name and a null value; names are

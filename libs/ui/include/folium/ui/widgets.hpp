@@ -43,6 +43,8 @@ theme::Color ghost_fill(const theme::Tokens& t, float h, float p);
 theme::Color mode_tab_fill(const theme::Tokens& t, bool selected, float h, float p);
 
 // Each allocates its rectangle with its top left at `at`, paints and returns the response.
+// A widget's id comes from its kind and texts under `ui`: two of the same kind and text
+// side by side each need a child Ui of their own.
 Response pill_button(Ui& ui, Vec2 at, std::string_view text, bool primary);
 Response icon_pill(Ui& ui, Vec2 at, std::string_view icon, std::string_view text, bool primary);
 Response ghost_button_sized(Ui& ui, Vec2 at, std::string_view icon, std::string_view text, float height);
