@@ -71,7 +71,9 @@ struct Done {
 };
 using Updates = std::variant<Idle, Checking, Done>;
 
-// The fields of the application that the check and the dialog work on.
+// The fields of the application that the check and the dialog work on. The owner shuts
+// the waker down before the context it wakes goes away; a worker still running then
+// finishes without touching anything but its channel.
 struct UpdateFields {
   std::shared_ptr<const Source> update_source;
   Updates updates = Idle{};
