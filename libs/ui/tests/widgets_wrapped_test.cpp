@@ -78,6 +78,19 @@ TEST(WrappedLines, TruncateKeepsOneLineWithTheEllipsisOnTheReadingEnd) {
   EXPECT_EQ(fits[0].text, "abc");
 }
 
+TEST(WrappedLines, MalformedAndEmptyInputNeverBreaksTheWrap) {
+  for (const std::string& text : {std::string(""), std::string("\xff\xfe \u05d0\u05d1"), std::string("\u05d0\xc3"),
+                                 std::string("\u05d0\r"), std::string("\r\n\r\n\u05d0")}) {
+    for (bool truncate : {false, true}) {
+      auto lines = bidi::wrapped_lines(text, ten_per_char, 15, truncate);
+      EXPECT_FALSE(lines.empty() && !text.empty());
+      if (truncate) {
+        EXPECT_LE(lines.size(), 1u);
+      }
+    }
+  }
+}
+
 TEST(WrapCache, EmptiesAtThe257thKeyAndNeverSharesLinesBetweenTexts) {
   widgets::WrapCache cache;
   theme::FontId font{"proportional", 13};
