@@ -1,0 +1,249 @@
+#include "folium/engine/fakes/fakes.hpp"
+
+#include "folium/cos/writer.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/model/pages.hpp"
+
+namespace folium_engine::fakes {
+namespace {
+
+using folium_cos::object::Array;
+using folium_cos::object::Dict;
+using folium_cos::object::Name;
+using folium_cos::object::Object;
+using folium_cos::object::ObjRef;
+using folium_cos::object::PdfString;
+
+Object name(const char* n) { return Object::name(n); }
+
+ObjRef catalog_ref(const Store& store) { return store.root().value_or(ObjRef{}); }
+
+// The catalog's /AcroForm as a reference, made indirect when needed.
+ObjRef acroform(Store& store) {
+  const ObjRef root = catalog_ref(store);
+  auto catalog = store.dict(*store.get(root.num));
+  if (catalog) {
+    if (auto ref = catalog->reference("AcroForm")) return *ref;
+    if (const auto* direct = catalog->get("AcroForm")) {
+      ObjRef made = store.add(*direct);
+      (void)store.update_dict(root.num, root.gen, [&](Dict& d) { d.set("AcroForm", made); });
+      return made;
+    }
+  }
+  Dict form;
+  form.set("Fields", Array{});
+  ObjRef made = store.add(form);
+  (void)store.update_dict(root.num, root.gen, [&](Dict& d) { d.set("AcroForm", made); });
+  return made;
+}
+
+void append_field(Store& store, ObjRef field) {
+  const ObjRef form = acroform(store);
+  (void)store.update_dict(form.num, form.gen, [&](Dict& d) {
+    Array fields;
+    if (const auto* f = d.get("Fields"))
+      if (const auto* a = store.resolve(*f)->as_array()) fields = *a;
+    fields.push_back(field);
+    d.set("Fields", fields);
+  });
+}
+
+std::string text_of(const Store& store, const Object* obj) {
+  if (!obj) return {};
+  auto resolved = store.resolve(*obj);
+  if (const auto* s = resolved->as_string()) return s->to_text();
+  if (auto n = resolved->as_name()) return std::string(*n);
+  return {};
+}
+
+}  // namespace
+
+void set_info(Store& store, const std::string& key, const std::string& value) {
+  std::optional<ObjRef> info;
+  if (const auto* entry = store.trailer.get("Info")) info = entry->as_ref();
+  if (!info) {
+    Dict d;
+    if (const auto* entry = store.trailer.get("Info"))
+      if (const auto* direct = entry->as_dict()) d = *direct;
+    info = store.add(d);
+    store.trailer.set("Info", *info);
+  }
+  (void)store.update_dict(info->num, info->gen,
+                          [&](Dict& d) { d.set(key, PdfString::text(value)); });
+}
+
+void rotate_pages(Store& store, const std::vector<std::size_t>& pages, int degrees) {
+  const auto all = folium_model::pages(store);
+  for (std::size_t i : pages) {
+    if (i >= all.size()) continue;
+    const ObjRef ref = all[i].reference;
+    (void)store.update_dict(ref.num, ref.gen, [&](Dict& d) { d.set("Rotate", degrees); });
+  }
+}
+
+std::size_t add_annotation(Store& store, std::size_t page, const std::string& subtype,
+                           const std::string& contents, const std::optional<std::string>& modified) {
+  const auto all = folium_model::pages(store);
+  if (page >= all.size()) return 0;
+  const ObjRef page_ref = all[page].reference;
+  Dict annot;
+  annot.set("Type", name("Annot"));
+  annot.set("Subtype", Object::name(subtype));
+  annot.set("Rect", Array{Object(50), Object(50), Object(150), Object(150)});
+  annot.set("Contents", PdfString::text(contents));
+  annot.set("T", PdfString::text("Tester"));
+  if (modified) annot.set("M", PdfString::text(*modified));
+  annot.set("P", page_ref);
+  const ObjRef made = store.add(annot);
+  std::size_t index = 0;
+  (void)store.update_dict(page_ref.num, page_ref.gen, [&](Dict& d) {
+    Array annots;
+    if (const auto* a = d.get("Annots"))
+      if (const auto* arr = store.resolve(*a)->as_array()) annots = *arr;
+    index = annots.size();
+    annots.push_back(made);
+    d.set("Annots", annots);
+  });
+  return index;
+}
+
+void drop_pages(Store& store) {
+  const ObjRef root = catalog_ref(store);
+  (void)store.update_dict(root.num, root.gen, [](Dict& d) { d.remove("Pages"); });
+}
+
+void add_signature_field(Store& store, const std::string& field_name, bool signed_field) {
+  Dict field;
+  field.set("FT", name("Sig"));
+  field.set("T", PdfString::text(field_name));
+  if (signed_field) {
+    Dict sig;
+    sig.set("Type", name("Sig"));
+    sig.set("Filter", name("Adobe.PPKLite"));
+    sig.set("Contents", PdfString{std::string(16, '\0'), true});
+    field.set("V", store.add(sig));
+  }
+  append_field(store, store.add(field));
+}
+
+void add_check_box(Store& store, const std::string& field_name) {
+  Dict field;
+  field.set("FT", name("Btn"));
+  field.set("T", PdfString::text(field_name));
+  append_field(store, store.add(field));
+}
+
+std::optional<Store> with_missing_appearances(const Store& store, folium_annot::AppearanceCache&) {
+  Store copy = store.clone();
+  bool made = false;
+  for (const auto& page : folium_model::pages(store)) {
+    const auto* annots = page.dict.get("Annots");
+    if (!annots) continue;
+    const auto* arr = store.resolve(*annots)->as_array();
+    if (!arr) continue;
+    for (const auto& entry : *arr) {
+      auto ref = entry.as_ref();
+      if (!ref) continue;
+      auto d = store.dict(*store.get(ref->num));
+      if (!d || d->contains("AP")) continue;
+      Dict form;
+      form.set("Type", name("XObject"));
+      form.set("Subtype", name("Form"));
+      form.set("BBox", Array{Object(0), Object(0), Object(100), Object(100)});
+      const ObjRef stream = copy.add(Object(folium_cos::object::Stream::flate(form, std::string_view("0 0 1 rg 0 0 100 100 re f"))));
+      Dict ap;
+      ap.set("N", stream);
+      (void)copy.update_dict(ref->num, ref->gen, [&](Dict& a) { a.set("AP", ap); });
+      made = true;
+    }
+  }
+  if (!made) return std::nullopt;
+  return copy;
+}
+
+std::vector<folium_sign::pdf::SignatureInfo> list_signatures(const Store& store, const Buffer&,
+                                                             const folium_sign::pdf::TrustStore&,
+                                                             folium_sign::pdf::DigestCache&) {
+  std::vector<folium_sign::pdf::SignatureInfo> out;
+  auto catalog = store.dict(*store.get(catalog_ref(store).num));
+  if (!catalog || !catalog->get("AcroForm")) return out;
+  auto form = store.dict(*catalog->get("AcroForm"));
+  if (!form || !form->get("Fields")) return out;
+  const auto* fields = store.resolve(*form->get("Fields"))->as_array();
+  if (!fields) return out;
+  for (const auto& f : *fields) {
+    auto d = store.dict(f);
+    if (!d || d->name("FT") != std::optional<std::string_view>("Sig")) continue;
+    out.push_back({text_of(store, d->get("T")), d->contains("V")});
+  }
+  return out;
+}
+
+folium_forms::AdoptedFields fields_with_adopted(const Store& store) {
+  folium_forms::AdoptedFields out;
+  auto catalog = store.dict(*store.get(catalog_ref(store).num));
+  if (!catalog || !catalog->get("AcroForm")) return out;
+  auto form = store.dict(*catalog->get("AcroForm"));
+  if (!form || !form->get("Fields")) return out;
+  const auto* fields = store.resolve(*form->get("Fields"))->as_array();
+  if (!fields) return out;
+  for (const auto& f : *fields) {
+    auto d = store.dict(f);
+    if (!d) continue;
+    folium_forms::Field field;
+    field.name = text_of(store, d->get("T"));
+    const auto type = d->name("FT").value_or("");
+    using Kind = folium_forms::Field::Kind;
+    field.kind = type == "Btn" ? Kind::CheckBox : type == "Sig" ? Kind::Signature
+               : type == "Ch" ? Kind::Choice : Kind::Text;
+    if (const auto* v = d->get("V")) {
+      const std::string value = text_of(store, v);
+      if (!value.empty()) field.values.push_back(value);
+    }
+    if (auto r = f.as_ref()) field.widgets.push_back(*r);
+    out.fields.push_back(std::move(field));
+  }
+  return out;
+}
+
+std::expected<Store, folium_create::CreateError> blank(double width, double height,
+                                                       std::uint32_t count) {
+  Store store = Store::new_empty();
+  const ObjRef tree{1, 0};
+  Array kids;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    Dict page;
+    page.set("Type", name("Page"));
+    page.set("Parent", tree);
+    page.set("MediaBox", Array{Object(0), Object(0), Object(width), Object(height)});
+    kids.push_back(store.add(page));
+  }
+  (void)store.update_dict(tree.num, tree.gen, [&](Dict& d) {
+    d.set("Kids", kids);
+    d.set("Count", static_cast<std::int64_t>(count));
+  });
+  return store;
+}
+
+std::expected<std::vector<std::uint8_t>, folium_sign::SignError> sign_inner(
+    const Store& store, const folium_sign::pdf::Signer& signer,
+    const folium_sign::pdf::SignOptions& options) {
+  Store copy = store.clone();
+  add_signature_field(copy, signer.name.empty() ? "Signature1" : signer.name, true);
+  if (options.date) set_info(copy, "SigningDate", *options.date);
+  auto written = folium_cos::writer::write_incremental(copy, Session::write_options(std::nullopt));
+  if (!written) return std::unexpected(folium_sign::SignError{written.error().message()});
+  return std::move(*written);
+}
+
+Features features() {
+  Features f = Features::defaults();
+  f.with_missing_appearances = with_missing_appearances;
+  f.list_signatures = list_signatures;
+  f.fields_with_adopted = fields_with_adopted;
+  f.blank = blank;
+  f.sign_inner = sign_inner;
+  return f;
+}
+
+}  // namespace folium_engine::fakes

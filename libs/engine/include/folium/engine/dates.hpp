@@ -1,0 +1,139 @@
+#pragma once
+// Dates written for the user (Fill & Sign date marks, stamp texts, report dates): the
+// date pattern and date language kept by the session, their validation, today's date in
+// 22 languages, the characters the standard PDF fonts cannot write, the session's clock
+// and the by-line of dynamic stamps.
+//
+// Patterns: runs of d (day), m (month) and y (year) are date codes; a backslash makes
+// the next character literal; H, h, M, s and t are reserved for times and must be
+// escaped to appear. Errors are plain English sentences.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace folium_engine::dates {
+
+// The calendar names of one language.
+struct DateLanguage {
+  std::string_view code;                    // lower case, such as "pt-br"
+  std::string_view name;                    // in the language itself
+  std::array<std::string_view, 12> months;  // January first (nominative)
+  std::array<std::string_view, 12> short_months;
+  std::array<std::string_view, 7> weekdays;  // Sunday first
+  std::array<std::string_view, 7> short_weekdays;
+  // The month names used after a day number, for languages that inflect them.
+  std::optional<std::array<std::string_view, 12>> genitive_months;
+};
+
+// The 22 date languages in their fixed order; the first, English, is the fallback.
+extern const std::array<DateLanguage, 22> DATE_LANGUAGES;
+
+// A calendar date. Months 1 to 12, days 1 to 31 when valid; formatting tolerates others.
+struct Day {
+  std::int64_t year = 1970;
+  std::uint32_t month = 1;
+  std::uint32_t day = 1;
+  friend bool operator==(const Day&, const Day&) = default;
+};
+
+// One run of a pattern: `count` equal characters, or one escaped character.
+struct Run {
+  std::uint64_t count = 1;
+  char32_t ch = 0;
+  bool escaped = false;
+  friend bool operator==(const Run&, const Run&) = default;
+};
+
+// The pattern split into runs (UTF-8; escaped characters never merge).
+std::vector<Run> runs(std::string_view pattern);
+
+// The pattern without surrounding white space when it is a valid date format (a view
+// into `pattern`), else the sentence saying what is wrong. At most 64 characters.
+std::expected<std::string_view, std::string> check_date_format(std::string_view pattern);
+
+// `day` written with `pattern` in `language`. Never fails: impossible dates fall back
+// to numbers.
+std::string format_day(std::string_view pattern, const Day& day, const DateLanguage& language);
+
+// The characters of `text` that WinAnsi cannot encode, each once, in order of first
+// appearance ("?" itself is never reported); empty when all can be written.
+std::string unwritable(std::string_view text);
+
+// The language whose code matches `code` (trimmed, ASCII case ignored), else English.
+const DateLanguage& language_or_english(std::optional<std::string_view> code);
+
+// The session's clock hook: seconds since 1970-01-01, replacing the system clock.
+// An empty function means the system clock.
+using Clock = std::function<std::int64_t()>;
+
+// What the session computes from its date settings, over the settings it holds: its
+// pattern (absent: "m/d/yyyy"), its language code (absent: English) and its clock hook
+// (empty: the system clock). `DateSettings` below bundles the three.
+
+// Validates `pattern` and stores it in `stored` ("m/d/yyyy" as absent); on error
+// `stored` stays as it was.
+std::expected<void, std::string> set_date_format(std::optional<std::string>& stored,
+                                                 std::string_view pattern);
+// Stores the language with that code (trimmed, ASCII case ignored) as the table writes
+// it, or absent for no code; an unknown code leaves `stored` as it was.
+std::expected<void, std::string> set_date_language(std::optional<std::string>& stored,
+                                                   std::optional<std::string_view> code);
+// The current time in seconds since 1970 (UTC): the hook's value, else the system
+// clock's, 0 before 1970.
+std::int64_t now_secs(const Clock& clock);
+// Today's local date (the hook's value is taken as local time); 1970-01-01 when the
+// clock cannot be read.
+Day today(const Clock& clock);
+// Today written with `pattern` (validated) or else the session's, in `language` or else
+// the session's.
+std::expected<std::string, std::string> today_text(const Clock& clock,
+                                                   const std::optional<std::string>& session_pattern,
+                                                   const std::optional<std::string>& session_language,
+                                                   std::optional<std::string_view> pattern,
+                                                   std::optional<std::string_view> language);
+// `today_text`, refused when the text holds characters WinAnsi cannot write.
+std::expected<std::string, std::string> today_text_for_pdf(const Clock& clock,
+                                                           const std::optional<std::string>& session_pattern,
+                                                           const std::optional<std::string>& session_language,
+                                                           std::optional<std::string_view> pattern,
+                                                           std::optional<std::string_view> language);
+// "By {name} at {h}:{mm} {am/pm}, {Mon} {dd}, {yyyy}" in local time, always English;
+// without "By {name} " when the trimmed name is empty.
+std::string stamp_by_line(const Clock& clock, std::string_view name);
+
+// The date settings of a session with the operations above as members.
+struct DateSettings {
+  std::optional<std::string> date_pattern;   // absent: "m/d/yyyy"
+  std::optional<std::string> date_language;  // absent: English
+  Clock clock;                               // empty: the system clock
+
+  // Validates and stores a pattern; "m/d/yyyy" is stored as absent. On error the
+  // previous pattern stays.
+  std::expected<void, std::string> set_date_format(std::string_view pattern);
+  // Stores the language with that code (trimmed, ASCII case ignored) as the table
+  // writes it, or absent (English) for no code. An unknown code keeps the previous one.
+  std::expected<void, std::string> set_date_language(std::optional<std::string_view> code);
+  // The current time in seconds since 1970 (UTC), 0 before 1970.
+  std::int64_t now_secs() const;
+  // Today's local date (the hook's value is taken as local time); 1970-01-01 when the
+  // clock cannot be read.
+  Day today() const;
+  // Today written with the given pattern (validated) or the session's, in the given
+  // language or the session's.
+  std::expected<std::string, std::string> today_text(std::optional<std::string_view> pattern,
+                                                     std::optional<std::string_view> language) const;
+  // `today_text`, refused when the text holds characters WinAnsi cannot write.
+  std::expected<std::string, std::string> today_text_for_pdf(std::optional<std::string_view> pattern,
+                                                             std::optional<std::string_view> language) const;
+  // "By {name} at {h}:{mm} {am/pm}, {Mon} {dd}, {yyyy}" in local time, always English;
+  // without "By {name} " when the trimmed name is empty.
+  std::string stamp_by_line(std::string_view name) const;
+};
+
+}  // namespace folium_engine::dates

@@ -1,0 +1,126 @@
+#pragma once
+// One open document of a session with everything derived from it, and the pieces it is
+// made of: the editable state, the undo steps and the passwords that belong to a store.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/cos/document.hpp"
+#include "folium/engine/doc_id.hpp"
+#include "folium/engine/foreign_state.hpp"
+#include "folium/engine/edit_error.hpp"
+#include "folium/engine/label.hpp"
+#include "folium/engine/scope.hpp"
+#include "folium/render/inspect/doc_info.hpp"
+#include "folium/render/raster/config.hpp"
+#include "folium/render/raster/render_pool.hpp"
+
+namespace folium_engine {
+
+// The open and permissions passwords that belong to a store's bytes.
+struct Keys {
+  std::optional<std::string> open;
+  std::optional<std::string> owner;
+  friend bool operator==(const Keys&, const Keys&) = default;
+};
+
+// One undo or redo step: the whole store as it was before the change.
+struct UndoItem {
+  Label label;
+  folium_cos::document::Document store;
+  Keys keys;
+  Scope scope = Scope::Full;
+};
+
+// Text on a page that could not be drawn in full because a font lacks a character.
+struct TextNotice {
+  std::optional<std::string> field;
+  std::size_t page = 0;
+  char32_t character = 0;
+  bool redrawn = false;
+  friend bool operator==(const TextNotice&, const TextNotice&) = default;
+};
+
+// The text blocks of pages, filled by the text tools from any thread.
+class TextBlocksCache {
+ public:
+  TextBlocksCache() : mutex_(std::make_unique<std::mutex>()) {}
+  void clear() {
+    std::lock_guard<std::mutex> lock(*mutex_);
+    pages_.clear();
+  }
+  std::mutex& mutex() const { return *mutex_; }
+
+ private:
+  std::unique_ptr<std::mutex> mutex_;
+  std::map<std::size_t, std::vector<std::string>> pages_;
+};
+
+// The editable state of a document; present exactly when the object layer read it.
+struct Editor {
+  folium_cos::document::Document store;
+  std::vector<UndoItem> undo;  // newest last, at most MAX_UNDO
+  std::vector<UndoItem> redo;  // newest last
+  Keys keys;
+  folium_annot::AppearanceCache appearances;
+  TextBlocksCache text_blocks;
+
+  static constexpr std::size_t MAX_UNDO = 100;
+};
+
+using SharedFields = std::shared_ptr<const std::vector<folium_forms::Field>>;
+using SharedSignatures = std::shared_ptr<const std::vector<folium_sign::pdf::SignatureInfo>>;
+using SharedTrust = std::shared_ptr<const folium_sign::pdf::TrustStore>;
+using SharedDigests = std::shared_ptr<folium_sign::pdf::DigestCache>;
+
+// One open document. Built only by opening; the session changes it in place.
+struct Document {
+  explicit Document(folium_render::raster::RenderPool render_pool) : pool(std::move(render_pool)) {}
+
+  std::string name;
+  std::optional<std::string> path;
+  folium_cos::bytes::Buffer bytes;
+  folium_cos::bytes::Buffer display_bytes;
+  folium_render::inspect::DocInfo info;
+  folium_render::raster::RenderPool pool;
+  std::optional<std::string> password;
+  std::optional<std::string> edit_error;
+  SharedFields fields;
+  std::vector<folium_edit::MarkKind> marks;
+  std::vector<folium_edit::added::Added> added;
+  std::vector<folium_annot::links::LinkItem> links;
+  SharedSignatures signatures;
+  SharedTrust trust;
+  SharedDigests digests;
+  std::optional<Editor> editor;
+  folium_render::raster::RenderConfig render;
+  js::JsOutput script_output;
+  std::optional<folium_xfa::Report> xfa_report;
+  std::shared_ptr<const folium_xfa::model::Template> template_;
+  std::vector<std::string> warnings;
+  std::vector<TextNotice> text_notices;
+  DocId id;
+  std::uint64_t generation = 0;
+  std::uint64_t autosaved_generation = 0;
+  bool modified = false;
+  bool scripts_off = false;
+  bool info_stale = false;
+};
+
+// What the user interface needs to write one crash-recovery copy.
+struct RecoverySnapshot {
+  std::string name;
+  std::optional<std::string> path;
+  folium_cos::bytes::Buffer bytes;
+  DocId id;
+  bool encrypted = false;
+};
+
+}  // namespace folium_engine

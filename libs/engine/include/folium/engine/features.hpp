@@ -1,0 +1,103 @@
+#pragma once
+// The operations of feature libraries that the session calls, one function each, held by
+// the session. A library that lands fills its entries; until then the defaults answer
+// neutrally for queries (no fields, marks, links, signatures, XFA, missing appearances)
+// and refuse changes with "{operation} is not built yet" in the error the caller expects.
+// The entries of the object layer and the inspector are here too, so that tests can put
+// faults into opening.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/cos/document.hpp"
+#include "folium/cos/error.hpp"
+#include "folium/engine/foreign_state.hpp"
+#include "folium/render/inspect/doc_info.hpp"
+#include "folium/render/inspect/open_error.hpp"
+
+namespace folium_engine {
+
+using Store = folium_cos::document::Document;
+using Buffer = folium_cos::bytes::Buffer;
+
+// The time budget of a form's opening scripts, and the memory their heap may take:
+// the scripts come with the file, so both are bounded.
+inline constexpr std::chrono::milliseconds OPENING_SCRIPT_BUDGET{3000};
+inline constexpr std::size_t SCRIPT_HEAP_LIMIT = 64u << 20;
+
+struct Features {
+  // ---- Foundation (replaceable to inject faults) ----
+  std::function<std::expected<Store, folium_cos::CosError>(
+      Buffer, const std::optional<std::string>&, std::uint64_t)>
+      open_store;
+  std::function<std::expected<folium_render::inspect::DocInfo, folium_render::OpenError>(
+      const Buffer&, const std::optional<std::string>&)>
+      inspect;
+  std::function<std::expected<void, folium_render::OpenError>(
+      const Buffer&, const std::optional<std::string>&, std::uint64_t)>
+      check_pages;
+  // The processor count; 0 means unknown.
+  std::function<unsigned()> processors;
+
+  // ---- Added content ----
+  std::function<folium_edit::added::Markers(const Store&)> scan_markers;
+
+  // ---- Annotations ----
+  // A copy of the store in which every annotation lacking an appearance has one, or
+  // nothing when none lacked one.
+  std::function<std::optional<Store>(const Store&, folium_annot::AppearanceCache&)>
+      with_missing_appearances;
+  std::function<std::vector<folium_annot::Summary>(const Store&)> summaries;
+  std::function<std::vector<folium_annot::links::LinkItem>(const Store&)> links;
+
+  // ---- Forms ----
+  std::function<folium_forms::AdoptedFields(const Store&)> fields_with_adopted;
+  std::function<std::vector<folium_forms::UndrawnField>(const Store&)> undrawn_fields;
+  std::function<bool(const Store&)> need_appearances;
+  // Removes the AcroForm action of push buttons whose XFA click script runs instead.
+  std::function<void(Store&, const std::vector<folium_forms::Field>&)> mark_script_buttons;
+
+  // ---- XFA ----
+  std::function<std::optional<folium_xfa::Report>(const Store&)> existing_layout;
+  std::function<std::expected<folium_xfa::Report, folium_xfa::XfaError>(Store&)> render_into;
+  std::function<std::expected<void, std::string>(Store&)> xfa_redraw;
+  // The full names of the fields whose values the XFA data changed.
+  std::function<std::expected<std::vector<std::string>, std::string>(Store&)>
+      xfa_values_from_datasets;
+  std::function<std::expected<folium_xfa::model::Template, folium_xfa::XfaError>(const Store&)>
+      template_of;
+  // Runs the "initialize" and "docReady" events of the live form over `store` in the
+  // order of its event list, then the calculations, within `budget` from now and a
+  // script heap of at most `heap_limit` bytes; output goes to `output`.
+  std::function<xfa::ScriptRun(Store& store, const folium_xfa::model::Template&,
+                               std::chrono::milliseconds budget, std::size_t heap_limit,
+                               js::JsOutput& output)>
+      run_opening_scripts;
+
+  // ---- Signatures ----
+  std::function<std::vector<folium_sign::pdf::SignatureInfo>(
+      const Store&, const Buffer&, const folium_sign::pdf::TrustStore&,
+      folium_sign::pdf::DigestCache&)>
+      list_signatures;
+  std::function<std::expected<std::vector<std::uint8_t>, folium_sign::SignError>(
+      const Store&, const folium_sign::pdf::Signer&, const folium_sign::pdf::SignOptions&)>
+      sign_inner;
+
+  // ---- Creation ----
+  std::function<std::expected<Store, folium_create::CreateError>(double width, double height,
+                                                                 std::uint32_t count)>
+      blank;
+
+  // Every entry at its default.
+  static Features defaults();
+};
+
+}  // namespace folium_engine

@@ -1,0 +1,152 @@
+#pragma once
+// The session: every open document of one window, the settings they share, and the
+// operations that open, refresh, save and sign them. Everything here runs on the
+// user-interface thread; what crosses to other threads (bytes, lists, the trust store)
+// is shared read-only.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "folium/cos/writer.hpp"
+#include "folium/engine/document.hpp"
+#include "folium/engine/features.hpp"
+#include "folium/engine/edit_error.hpp"
+#include "folium/engine/label.hpp"
+#include "folium/engine/scope.hpp"
+#include "folium/render/inspect/open_error.hpp"
+#include "folium/render/reading/reading_colors.hpp"
+#include "folium/render/structure/object.hpp"
+
+namespace folium_engine {
+
+// The writer tag every session write seeds file identifiers with: "STAMPWEL".
+inline constexpr std::uint64_t SESSION_WRITER_TAG = 0x5354414D5057454Cull;
+// Warning lists keep at most this many distinct sentences.
+inline constexpr std::size_t MAX_WARNINGS = 50;
+
+// The number of render workers for a processor count (0 = unknown): 3 when unknown,
+// 1 for one processor, else one less than the count capped at 8.
+std::size_t render_workers(unsigned processors);
+
+// Adds the texts of `more` that `list` does not hold yet while it holds fewer than 50.
+void note_warnings(std::vector<std::string>& list, const std::vector<std::string>& more);
+
+// Runs `f`; a C++ exception inside becomes its message ("unknown error" without one).
+template <class F>
+auto guard(F&& f) -> std::expected<std::invoke_result_t<F>, std::string> {
+  using R = std::invoke_result_t<F>;
+  try {
+    if constexpr (std::is_void_v<R>) {
+      std::forward<F>(f)();
+      return {};
+    } else {
+      return std::forward<F>(f)();
+    }
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string(e.what()));
+  } catch (...) {
+    return std::unexpected(std::string("unknown error"));
+  }
+}
+
+// One sentence per form field whose value its font cannot draw.
+std::vector<std::string> undrawn_field_warnings(const Store& store, const Features& features);
+
+// The bytes to render: `bytes` plus, in memory only, an update adding the appearances
+// annotations lack; `bytes` itself without an editor, when nothing is missing or when
+// that update cannot be written.
+Buffer display_bytes(Editor* editor, const Buffer& bytes, const Features& features);
+
+// The comments of a store with their dates made readable.
+std::vector<folium_render::inspect::Annotation> comment_list(const Store& store,
+                                                             const Features& features);
+
+// The signature list of a store as a new shared list.
+SharedSignatures signatures_of(const Store& store, const Buffer& bytes,
+                               const folium_sign::pdf::TrustStore& trust,
+                               folium_sign::pdf::DigestCache& digests,
+                               const Features& features);
+
+// One change of a layer-visibility request: 0 on, 1 off, any other value toggles.
+struct LayerStateChange {
+  std::uint8_t kind = 0;
+  folium_render::structure::ObjId layer;
+};
+
+class Session {
+ public:
+  Session();
+  static Session create() { return Session(); }
+
+  std::vector<Document> documents;
+  SharedTrust trusted;
+  std::optional<std::string> date_pattern;
+  std::optional<std::string> date_language;
+  std::uint64_t last_id = 0;
+  std::function<std::int64_t()> clock;
+  bool javascript_off = false;
+  Features features;
+
+  // ---- Documents ----
+  const Document* get(DocId id) const;
+  Document* get_mut(DocId id);
+  void close(DocId id);
+  std::vector<RecoverySnapshot> autosave_snapshots();
+  void mark_recovered(DocId id, std::optional<std::string> path);
+  void release_working(Document& doc) const;
+  static void adopt_keys(Document& doc);
+  void show_released(Document& doc) const;
+  std::expected<Buffer, EditError> create_blank(double width, double height,
+                                                std::uint32_t count) const;
+
+  // ---- Opening ----
+  std::expected<DocId, folium_render::OpenError> open(std::string name,
+                                                      std::optional<std::string> path,
+                                                      Buffer bytes,
+                                                      std::optional<std::string> password);
+  std::expected<DocId, folium_render::OpenError> open_unguarded(
+      std::string name, std::optional<std::string> path, Buffer bytes,
+      std::optional<std::string> password);
+
+  // ---- Refreshing ----
+  std::expected<void, EditError> refresh(Document& doc) const;
+  std::expected<void, EditError> refresh_scoped(Document& doc, Scope scope) const;
+  std::expected<void, EditError> refresh_content(Document& doc,
+                                                 std::optional<Rescan> rescan) const;
+  bool set_reading_colors(DocId id, std::optional<folium_render::reading::ReadingColors> colors);
+  bool set_hide_comments(DocId id, bool hide);
+  bool set_layer_visible(DocId id, std::size_t layer, bool visible);
+  bool set_layer_state(DocId id, const std::vector<LayerStateChange>& changes,
+                       bool preserve_radio_groups);
+  void use_layer_choices(Document& doc) const;
+  void set_trusted_certificates(std::vector<folium_sign::x509::Certificate> certificates);
+
+  // ---- Saving and signing ----
+  std::expected<Buffer, EditError> save_bytes(DocId id) const;
+  std::expected<Buffer, EditError> save_full_bytes(DocId id) const;
+  std::expected<void, EditError> mark_saved(DocId id, Buffer saved,
+                                            std::optional<std::string> new_path);
+  std::expected<void, EditError> mark_signed(DocId id, Buffer saved,
+                                             std::optional<std::string> new_path);
+  std::expected<Buffer, EditError> sign(DocId id, const folium_sign::pdf::Signer& signer,
+                                        folium_sign::pdf::SignOptions options) const;
+  std::string signing_date() const;
+  std::expected<Buffer, EditError> write_new(const Store& store) const;
+
+  // ---- Shared by the operations ----
+  // Seconds since 1970 from the clock hook, else the system clock (nothing before 1970).
+  std::optional<std::int64_t> now() const;
+  // Writer options with the given modification date.
+  static folium_cos::writer::WriteOptions write_options(std::optional<std::string> mod_date);
+  // A pool over the document's display bytes with the worker rule.
+  folium_render::raster::RenderPool working_pool(const Document& doc) const;
+};
+
+}  // namespace folium_engine

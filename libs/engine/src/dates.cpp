@@ -1,0 +1,425 @@
+#include "folium/engine/dates.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "folium/cos/utf8.hpp"
+#include "folium/cos/writer.hpp"
+#include "folium/fonts/win_ansi.hpp"
+
+namespace folium_engine::dates {
+
+namespace {
+
+constexpr std::string_view DEFAULT_PATTERN = "m/d/yyyy";
+constexpr std::size_t MAX_PATTERN_CHARS = 64;
+
+std::vector<char32_t> chars_of(std::string_view text) {
+  std::vector<char32_t> out;
+  std::size_t i = 0;
+  bool ok = true;
+  while (i < text.size()) out.push_back(folium_cos::utf8::next_utf8(text, i, ok));
+  return out;
+}
+
+std::string utf8_of(char32_t c, std::uint64_t count = 1) {
+  std::string out;
+  for (std::uint64_t i = 0; i < count; ++i) folium_cos::utf8::append_utf8(out, c);
+  return out;
+}
+
+bool is_space(char32_t c) {
+  switch (c) {
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+// `text` without Unicode white space at either end (a view into it).
+std::string_view trim(std::string_view text) {
+  std::size_t start = 0;
+  std::size_t end = text.size();
+  while (start < end) {
+    std::size_t i = start;
+    bool ok = true;
+    if (!is_space(folium_cos::utf8::next_utf8(text, i, ok))) break;
+    start = i;
+  }
+  while (end > start) {
+    // Step back to the first byte of the last character.
+    std::size_t b = end - 1;
+    while (b > start && (static_cast<unsigned char>(text[b]) & 0xC0) == 0x80) --b;
+    std::size_t i = b;
+    bool ok = true;
+    if (!is_space(folium_cos::utf8::next_utf8(text, i, ok)) || i != end) break;
+    end = b;
+  }
+  return text.substr(start, end - start);
+}
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+const DateLanguage* find_language(std::string_view code) {
+  const auto trimmed = trim(code);
+  for (const auto& l : DATE_LANGUAGES)
+    if (ascii_iequal(trimmed, l.code)) return &l;
+  return nullptr;
+}
+
+// A text as a quoted literal with backslash escapes, as error messages show user input.
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char32_t c : chars_of(text)) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case 0:
+        out += "\\0";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buf[16];
+          std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
+          out += buf;
+        } else {
+          folium_cos::utf8::append_utf8(out, c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string padded(std::int64_t value, std::size_t width) {
+  std::string s = std::to_string(value);
+  if (s.size() < width) s.insert(0, width - s.size(), '0');
+  return s;
+}
+
+// Local date and time fields read back from a PDF date ("D:YYYYMMDDHHmmSSZ"); the year
+// takes whatever digits stand before the last ten, so years past 9999 read correctly.
+struct Fields {
+  std::int64_t year = 0;
+  std::int64_t month = 0;
+  std::int64_t day = 0;
+  std::int64_t hour = 0;
+  std::int64_t minute = 0;
+};
+
+std::optional<Fields> read_pdf_date(const std::string& date) {
+  if (date.size() < 2 + 4 + 10 + 1 || date.compare(0, 2, "D:") != 0 || date.back() != 'Z')
+    return std::nullopt;
+  const std::string_view body(date.data() + 2, date.size() - 3);
+  const std::string_view year = body.substr(0, body.size() - 10);
+  const std::string_view rest = body.substr(body.size() - 10);
+  auto number = [](std::string_view digits) -> std::optional<std::int64_t> {
+    bool negative = !digits.empty() && digits[0] == '-';
+    if (negative) digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 18) return std::nullopt;
+    std::int64_t v = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      v = v * 10 + (c - '0');
+    }
+    return negative ? -v : v;
+  };
+  const auto y = number(year);
+  const auto mo = number(rest.substr(0, 2));
+  const auto d = number(rest.substr(2, 2));
+  const auto h = number(rest.substr(4, 2));
+  const auto mi = number(rest.substr(6, 2));
+  if (!y || !mo || !d || !h || !mi) return std::nullopt;
+  return Fields{*y, *mo, *d, *h, *mi};
+}
+
+std::int64_t system_secs() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::seconds>(now).count();
+}
+
+// Local seconds (UTC plus the local offset), or nothing when the system clock reads
+// earlier than 1970.
+std::optional<std::int64_t> local_secs(const Clock& clock) {
+  if (clock) return clock();
+  const std::int64_t now = system_secs();
+  if (now < 0) return std::nullopt;
+  const std::time_t t = static_cast<std::time_t>(now);
+  std::tm local{};
+  if (!localtime_r(&t, &local)) return now;
+  return now + local.tm_gmtoff;
+}
+
+}  // namespace
+
+std::vector<Run> runs(std::string_view pattern) {
+  std::vector<Run> out;
+  const auto chars = chars_of(pattern);
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const char32_t c = chars[i];
+    if (c == '\\') {
+      // A final lone backslash stands for itself.
+      out.push_back({1, i + 1 < chars.size() ? chars[++i] : U'\\', true});
+      continue;
+    }
+    if (!out.empty() && !out.back().escaped && out.back().ch == c) {
+      ++out.back().count;
+    } else {
+      out.push_back({1, c, false});
+    }
+  }
+  return out;
+}
+
+std::expected<std::string_view, std::string> check_date_format(std::string_view pattern) {
+  const std::string_view trimmed = trim(pattern);
+  if (trimmed.empty()) return std::unexpected("the date format is empty");
+  const auto chars = chars_of(trimmed);
+  if (chars.size() > MAX_PATTERN_CHARS)
+    return std::unexpected("the date format is longer than " + std::to_string(MAX_PATTERN_CHARS) +
+                           " characters");
+  std::vector<char32_t> plain;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    if (chars[i] == '\\') {
+      ++i;  // the escaped character goes with it
+      continue;
+    }
+    plain.push_back(chars[i]);
+  }
+  for (char32_t c : plain) {
+    if (c == 'H' || c == 'M' || c == 'h' || c == 's' || c == 't')
+      return std::unexpected("`" + utf8_of(c) +
+                             "` is a time letter (H h M s t); put \\ before it to show it as is");
+  }
+  if (std::none_of(plain.begin(), plain.end(), [](char32_t c) { return c == 'd' || c == 'm' || c == 'y'; }))
+    return std::unexpected("the date format shows no year (y), month (m) or day (d)");
+  for (const Run& r : runs(trimmed)) {
+    if (r.escaped) continue;
+    const char* hint = nullptr;
+    if (r.ch == 'd' && r.count > 4) hint = "d, dd, ddd or dddd";
+    if (r.ch == 'm' && r.count > 4) hint = "m, mm, mmm or mmmm";
+    if (r.ch == 'y' && r.count != 2 && r.count != 4) hint = "yy or yyyy";
+    if (hint) return std::unexpected("`" + utf8_of(r.ch, r.count) + "` is not a date code; use " + hint);
+  }
+  return trimmed;
+}
+
+std::string format_day(std::string_view pattern, const Day& day, const DateLanguage& language) {
+  const auto parts = runs(pattern);
+  const bool genitive =
+      language.genitive_months.has_value() && std::any_of(parts.begin(), parts.end(), [](const Run& r) {
+        return !r.escaped && r.ch == 'd' && (r.count == 1 || r.count == 2);
+      });
+  const bool month_known = day.month >= 1 && day.month <= 12;
+  std::optional<std::size_t> weekday;
+  if (day.year >= 1 && day.year <= 9999 && month_known && day.day >= 1 && day.day <= 31) {
+    // Sakamoto's method; 0 is Sunday.
+    static constexpr std::array<std::int64_t, 12> t{0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    const std::int64_t y = day.year - (day.month < 3 ? 1 : 0);
+    weekday = static_cast<std::size_t>((y + y / 4 - y / 100 + y / 400 + t[day.month - 1] + day.day) % 7);
+  }
+  std::string out;
+  for (const Run& r : parts) {
+    if (r.escaped) {
+      out += utf8_of(r.ch);
+    } else if (r.ch == 'd') {
+      if (r.count == 1 || (r.count >= 3 && !weekday))
+        out += std::to_string(day.day);
+      else if (r.count == 2)
+        out += padded(day.day, 2);
+      else if (r.count == 3)
+        out += language.short_weekdays[*weekday];
+      else
+        out += language.weekdays[*weekday];
+    } else if (r.ch == 'm') {
+      if (r.count == 1 || (r.count >= 3 && !month_known))
+        out += std::to_string(day.month);
+      else if (r.count == 2)
+        out += padded(day.month, 2);
+      else if (r.count == 3)
+        out += language.short_months[day.month - 1];
+      else
+        out += genitive ? (*language.genitive_months)[day.month - 1] : language.months[day.month - 1];
+    } else if (r.ch == 'y') {
+      if (r.count <= 3)
+        out += padded(((day.year % 100) + 100) % 100, 2);
+      else
+        out += padded(std::clamp<std::int64_t>(day.year, 0, 9999), 4);
+    } else {
+      out += utf8_of(r.ch, r.count);
+    }
+  }
+  return out;
+}
+
+std::string unwritable(std::string_view text) {
+  std::string out;
+  std::vector<char32_t> seen;
+  for (char32_t c : chars_of(text)) {
+    if (c == '?') continue;
+    const std::string one = utf8_of(c);
+    if (folium_fonts::win_ansi(one) != "?") continue;
+    if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
+    seen.push_back(c);
+    out += one;
+  }
+  return out;
+}
+
+const DateLanguage& language_or_english(std::optional<std::string_view> code) {
+  if (code) {
+    if (const auto* l = find_language(*code)) return *l;
+  }
+  return DATE_LANGUAGES[0];
+}
+
+std::expected<void, std::string> set_date_format(std::optional<std::string>& stored,
+                                                 std::string_view pattern) {
+  const auto checked = check_date_format(pattern);
+  if (!checked) return std::unexpected(checked.error());
+  if (*checked == DEFAULT_PATTERN)
+    stored.reset();
+  else
+    stored = std::string(*checked);
+  return {};
+}
+
+std::expected<void, std::string> set_date_language(std::optional<std::string>& stored,
+                                                   std::optional<std::string_view> code) {
+  if (!code) {
+    stored.reset();
+    return {};
+  }
+  if (const auto* l = find_language(*code)) {
+    stored = std::string(l->code);
+    return {};
+  }
+  std::string codes;
+  for (const auto& l : DATE_LANGUAGES) {
+    if (!codes.empty()) codes += ", ";
+    codes += l.code;
+  }
+  return std::unexpected("unknown date language " + quoted(*code) + " (use one of " + codes + ")");
+}
+
+std::int64_t now_secs(const Clock& clock) {
+  if (clock) return clock();
+  return std::max<std::int64_t>(system_secs(), 0);
+}
+
+Day today(const Clock& clock) {
+  const auto secs = local_secs(clock);
+  if (!secs) return {};
+  const auto fields = read_pdf_date(folium_cos::writer::pdf_date(*secs));
+  if (!fields) return {};
+  return {fields->year, static_cast<std::uint32_t>(fields->month), static_cast<std::uint32_t>(fields->day)};
+}
+
+std::expected<std::string, std::string> today_text(const Clock& clock,
+                                                   const std::optional<std::string>& session_pattern,
+                                                   const std::optional<std::string>& session_language,
+                                                   std::optional<std::string_view> pattern,
+                                                   std::optional<std::string_view> language) {
+  std::string_view used = session_pattern ? std::string_view(*session_pattern) : DEFAULT_PATTERN;
+  if (pattern) {
+    const auto checked = check_date_format(*pattern);
+    if (!checked) return std::unexpected(checked.error());
+    used = *checked;
+  }
+  std::optional<std::string_view> code = language;
+  if (!code && session_language) code = *session_language;
+  return format_day(used, today(clock), language_or_english(code));
+}
+
+std::expected<std::string, std::string> today_text_for_pdf(const Clock& clock,
+                                                           const std::optional<std::string>& session_pattern,
+                                                           const std::optional<std::string>& session_language,
+                                                           std::optional<std::string_view> pattern,
+                                                           std::optional<std::string_view> language) {
+  auto text = today_text(clock, session_pattern, session_language, pattern, language);
+  if (!text) return text;
+  const std::string bad = unwritable(*text);
+  if (!bad.empty())
+    return std::unexpected("\"" + *text +
+                           "\" can't be written into the PDF yet: Fill & Sign text is Western " +
+                           "European only (" + bad + "); pick a numeric format such as dd.mm.yyyy");
+  return text;
+}
+
+std::string stamp_by_line(const Clock& clock, std::string_view name) {
+  Fields f;
+  if (const auto secs = local_secs(clock)) {
+    if (const auto read = read_pdf_date(folium_cos::writer::pdf_date(*secs))) f = *read;
+  }
+  const std::string_view who = trim(name);
+  const std::string prefix = who.empty() ? std::string() : "By " + std::string(who) + " ";
+  const std::int64_t hour12 = f.hour % 12 == 0 ? 12 : f.hour % 12;
+  const auto& months = DATE_LANGUAGES[0].short_months;
+  const std::size_t month = static_cast<std::size_t>(std::clamp<std::int64_t>(f.month, 1, 12)) - 1;
+  return prefix + "at " + std::to_string(hour12) + ":" + padded(f.minute, 2) + " " +
+         (f.hour < 12 ? "am" : "pm") + ", " + std::string(months[month]) + " " + padded(f.day, 2) + ", " +
+         std::to_string(f.year);
+}
+
+std::expected<void, std::string> DateSettings::set_date_format(std::string_view pattern) {
+  return dates::set_date_format(date_pattern, pattern);
+}
+
+std::expected<void, std::string> DateSettings::set_date_language(std::optional<std::string_view> code) {
+  return dates::set_date_language(date_language, code);
+}
+
+std::int64_t DateSettings::now_secs() const { return dates::now_secs(clock); }
+
+Day DateSettings::today() const { return dates::today(clock); }
+
+std::expected<std::string, std::string> DateSettings::today_text(
+    std::optional<std::string_view> pattern, std::optional<std::string_view> language) const {
+  return dates::today_text(clock, date_pattern, date_language, pattern, language);
+}
+
+std::expected<std::string, std::string> DateSettings::today_text_for_pdf(
+    std::optional<std::string_view> pattern, std::optional<std::string_view> language) const {
+  return dates::today_text_for_pdf(clock, date_pattern, date_language, pattern, language);
+}
+
+std::string DateSettings::stamp_by_line(std::string_view name) const {
+  return dates::stamp_by_line(clock, name);
+}
+
+}  // namespace folium_engine::dates

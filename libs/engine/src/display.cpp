@@ -1,0 +1,124 @@
+// What the pages are drawn from, the comment list, and the sentences about field values
+// that their fonts cannot draw.
+
+#include <cstdio>
+
+#include "folium/cos/writer.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/render/inspect/inspect.hpp"
+
+namespace folium_engine {
+namespace {
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// One character with escapes for quotes, backslashes and control characters, so that a
+// hostile field value cannot break the sentence apart.
+void append_escaped(std::string& out, char32_t c, bool escape_apostrophe) {
+  switch (c) {
+    case U'\\': out += "\\\\"; return;
+    case U'"': out += "\\\""; return;
+    case U'\n': out += "\\n"; return;
+    case U'\r': out += "\\r"; return;
+    case U'\t': out += "\\t"; return;
+    case U'\0': out += "\\0"; return;
+    case U'\'':
+      out += escape_apostrophe ? "\\'" : "'";
+      return;
+    default: break;
+  }
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c > 0x10FFFF ||
+      (c >= 0xD800 && c <= 0xDFFF)) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
+    out += buf;
+    return;
+  }
+  append_utf8(out, c);
+}
+
+// Decodes UTF-8, giving U+FFFD for every malformed sequence.
+std::u32string decode_utf8(std::string_view s) {
+  std::u32string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+      out += U'\uFFFD';
+      ++i;
+      continue;
+    }
+    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    bool ok = true;
+    for (std::size_t k = 1; k < len; ++k) {
+      const auto cb = static_cast<unsigned char>(s[i + k]);
+      if ((cb & 0xC0) != 0x80) ok = false;
+      c = (c << 6) | (cb & 0x3F);
+    }
+    if (!ok) {
+      out += U'\uFFFD';
+      ++i;
+      continue;
+    }
+    out += c;
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> undrawn_field_warnings(const Store& store, const Features& features) {
+  std::vector<std::string> out;
+  for (const auto& field : features.undrawn_fields(store)) {
+    std::string sentence = "form field \"";
+    for (char32_t c : decode_utf8(field.name)) append_escaped(sentence, c, false);
+    sentence += "\" holds \"";
+    append_escaped(sentence, field.character, true);
+    char code[32];
+    std::snprintf(code, sizeof code, "\" (U+%04X), ", static_cast<unsigned>(field.character));
+    sentence += code;
+    sentence += "which its font can't draw: it shows ? in its place";
+    out.push_back(std::move(sentence));
+  }
+  return out;
+}
+
+Buffer display_bytes(Editor* editor, const Buffer& bytes, const Features& features) {
+  if (!editor) return bytes;
+  std::optional<Store> with = features.with_missing_appearances(editor->store, editor->appearances);
+  if (!with) return bytes;
+  // The copy carries the store's edits as well as the new appearances, so its update over
+  // the bytes the store was read from shows the current bytes plus the appearances.
+  auto written = guard([&] {
+    return folium_cos::writer::write_incremental(*with, Session::write_options(std::nullopt));
+  });
+  if (!written || !*written) return bytes;
+  return folium_cos::bytes::make_buffer(std::move(**written));
+}
+
+std::vector<folium_render::inspect::Annotation> comment_list(const Store& store,
+                                                             const Features& features) {
+  std::vector<folium_render::inspect::Annotation> out = features.summaries(store);
+  for (auto& comment : out)
+    if (comment.modified) comment.modified = folium_render::inspect::pretty_date(*comment.modified);
+  return out;
+}
+
+}  // namespace folium_engine

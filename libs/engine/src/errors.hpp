@@ -1,0 +1,20 @@
+#pragma once
+// The session errors this library's operations give, made in one place.
+
+#include <string>
+
+#include "folium/engine/edit_error.hpp"
+
+namespace folium_engine::errors {
+
+inline EditError no_such_document() { return EditError::no_such_document(); }
+inline EditError cannot_edit(std::string why) { return EditError::cannot_edit(std::move(why)); }
+inline EditError write_failed(std::string why) { return EditError::write_failed(std::move(why)); }
+inline EditError reopen_failed(std::string why) { return EditError::reopen_failed(std::move(why)); }
+inline EditError signed_needs_incremental() { return EditError::SignedNeedsIncremental{}; }
+inline EditError sign(std::string message) { return EditError::Sign{std::move(message)}; }
+inline EditError create(std::string message) {
+  return EditError::Create{folium_create::CreateError(std::move(message))};
+}
+
+}  // namespace folium_engine::errors

@@ -1,0 +1,89 @@
+// The default entries of the feature seam: the foundation's own operations where they
+// exist, neutral answers for queries, refusals for changes.
+
+#include "folium/engine/features.hpp"
+
+#include <thread>
+
+#include "folium/render/inspect/inspect.hpp"
+#include "folium/render/inspect/inspector.hpp"
+#include "folium/render/structure/structure.hpp"
+
+namespace folium_engine {
+namespace {
+
+std::string not_built(const char* operation) { return std::string(operation) + " is not built yet"; }
+
+// The comments of a store as the inspector reads them (dates as written).
+std::vector<folium_annot::Summary> inspector_summaries(const Store& store) {
+  auto structure = folium_render::structure::LazyStructure::create(store.clone());
+  if (!structure) return {};
+  folium_render::inspect::Inspector inspector(**structure);
+  folium_render::inspect::DocInfo info;
+  info.pages.resize(inspector.page_count());
+  inspector.annotations(info);
+  return info.annotations;
+}
+
+}  // namespace
+
+Features Features::defaults() {
+  Features f;
+  f.open_store = [](Buffer bytes, const std::optional<std::string>& password, std::uint64_t limit) {
+    return Store::open_with_stream_limit(std::move(bytes), password, limit);
+  };
+  f.inspect = [](const Buffer& bytes, const std::optional<std::string>& password) {
+    return folium_render::inspect::inspect(bytes, password);
+  };
+  f.check_pages = [](const Buffer& bytes, const std::optional<std::string>& password,
+                     std::uint64_t pages) {
+    return folium_render::inspect::check_pages(bytes, password, pages);
+  };
+  f.processors = [] { return std::thread::hardware_concurrency(); };
+  f.scan_markers = [](const Store&) { return folium_edit::added::Markers{}; };
+  f.with_missing_appearances = [](const Store&, folium_annot::AppearanceCache&) {
+    return std::optional<Store>{};
+  };
+  f.summaries = inspector_summaries;
+  f.links = [](const Store&) { return std::vector<folium_annot::links::LinkItem>{}; };
+  f.fields_with_adopted = [](const Store&) { return folium_forms::AdoptedFields{}; };
+  f.undrawn_fields = [](const Store&) { return std::vector<folium_forms::UndrawnField>{}; };
+  f.need_appearances = [](const Store&) { return false; };
+  f.mark_script_buttons = [](Store&, const std::vector<folium_forms::Field>&) {};
+  f.existing_layout = [](const Store&) { return std::optional<folium_xfa::Report>{}; };
+  f.render_into = [](Store&) -> std::expected<folium_xfa::Report, folium_xfa::XfaError> {
+    return std::unexpected(folium_xfa::XfaError{not_built("XFA layout")});
+  };
+  f.xfa_redraw = [](Store&) -> std::expected<void, std::string> {
+    return std::unexpected(not_built("redrawing XFA fields"));
+  };
+  f.xfa_values_from_datasets =
+      [](Store&) -> std::expected<std::vector<std::string>, std::string> {
+    return std::unexpected(not_built("reading XFA data"));
+  };
+  f.template_of =
+      [](const Store&) -> std::expected<folium_xfa::model::Template, folium_xfa::XfaError> {
+    return std::unexpected(folium_xfa::XfaError{not_built("reading XFA scripts")});
+  };
+  f.run_opening_scripts = [](Store&, const folium_xfa::model::Template&, std::chrono::milliseconds,
+                             std::size_t, js::JsOutput&) {
+    xfa::ScriptRun run;
+    run.error = not_built("running XFA scripts");
+    return run;
+  };
+  f.list_signatures = [](const Store&, const Buffer&, const folium_sign::pdf::TrustStore&,
+                         folium_sign::pdf::DigestCache&) {
+    return std::vector<folium_sign::pdf::SignatureInfo>{};
+  };
+  f.sign_inner = [](const Store&, const folium_sign::pdf::Signer&,
+                    const folium_sign::pdf::SignOptions&)
+      -> std::expected<std::vector<std::uint8_t>, folium_sign::SignError> {
+    return std::unexpected(folium_sign::SignError{not_built("signing")});
+  };
+  f.blank = [](double, double, std::uint32_t) -> std::expected<Store, folium_create::CreateError> {
+    return std::unexpected(folium_create::CreateError{not_built("creating blank documents")});
+  };
+  return f;
+}
+
+}  // namespace folium_engine

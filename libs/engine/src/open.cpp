@@ -1,0 +1,293 @@
+// Opening: the bytes of a PDF file become a document of the session. The object layer
+// gives the store that edits change; the inspector decides whether the file opens at
+// all. XFA values and layout and the form's opening scripts are written as incremental
+// updates and read back before the pages, fields and signatures are built.
+
+#include <variant>
+
+#include "folium/cos/utf8.hpp"
+#include "folium/crypt/security_handler.hpp"
+#include "folium/cos/writer.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/render/inspect/inspector.hpp"
+
+namespace folium_engine {
+namespace {
+
+using folium_render::OpenError;
+using folium_render::inspect::DocInfo;
+
+// The state that later steps of an opening work from; a commit replaces all three.
+struct Current {
+  Buffer bytes;
+  DocInfo info;
+  std::optional<Store> store;
+};
+
+// The recovered user password as text: UTF-8 when it is, else PDFDocEncoding.
+std::string password_text(const std::vector<std::uint8_t>& raw) {
+  std::string s(raw.begin(), raw.end());
+  if (folium_cos::utf8::valid_utf8(s)) return s;
+  // A leading byte-order mark would make the inspector's decoder read UTF-16; the
+  // password bytes are single-byte text, so decode them without one.
+  std::string out;
+  for (unsigned char c : s) out += folium_render::inspect::text_string(std::string(1, static_cast<char>(c)));
+  return out;
+}
+
+bool blank_text(const std::string& s) {
+  for (unsigned char c : s)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') return false;
+  return true;
+}
+
+std::string field_count_sentence(std::size_t count, const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size() && i < 5; ++i) {
+    if (i) list += ", ";
+    list += names[i];
+  }
+  std::string more = count > 5 ? " and " + std::to_string(count - 5) + " more" : "";
+  return std::to_string(count) + " form field value" + (count == 1 ? "" : "s") +
+         " were taken from this form's XFA data (filled in by another viewer): " + list + more;
+}
+
+}  // namespace
+
+std::expected<DocId, OpenError> Session::open(std::string name, std::optional<std::string> path,
+                                              Buffer bytes, std::optional<std::string> password) {
+  auto result = guard([&] {
+    return open_unguarded(std::move(name), std::move(path), std::move(bytes), std::move(password));
+  });
+  if (!result)
+    return std::unexpected(
+        OpenError::unreadable("reading it failed unexpectedly (" + result.error() + ")"));
+  return *result;
+}
+
+std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
+                                                        std::optional<std::string> path,
+                                                        Buffer bytes,
+                                                        std::optional<std::string> password) {
+  const std::optional<std::int64_t> started = now();
+  const auto options =
+      write_options(started ? std::optional(folium_cos::writer::pdf_date(*started)) : std::nullopt);
+
+  // 1. The object layer; its failure only makes the document read-only.
+  std::optional<Store> store;
+  std::optional<std::string> store_error;
+  bool store_fault = false;
+  {
+    auto opened = guard([&] { return features.open_store(bytes, password, folium_cos::document::FULL_DECODE_LIMIT); });
+    if (!opened) {
+      store_fault = true;
+    } else if (!*opened) {
+      store_error = opened->error().message();
+    } else {
+      store = std::move(**opened);
+    }
+  }
+
+  // 2. The inspector decides whether the file opens.
+  std::optional<std::string> display_password = password;
+  auto inspected = features.inspect(bytes, password);
+  if (!inspected) {
+    if (inspected.error().kind != OpenError::Kind::WrongPassword) return std::unexpected(inspected.error());
+    std::optional<std::vector<std::uint8_t>> recovered;
+    if (store && store->security) recovered = store->security->recovered_user_password();
+    if (!recovered) return std::unexpected(OpenError::wrong_password());
+    display_password = password_text(*recovered);
+    inspected = features.inspect(bytes, display_password);
+    if (!inspected) return std::unexpected(inspected.error());
+  }
+  Current cur{bytes, std::move(*inspected), std::move(store)};
+
+  // Writes a working store over the current bytes and reads the result back.
+  auto commit = [&](const Store& work) -> std::expected<Current, std::string> {
+    auto written = folium_cos::writer::write_incremental(work, options);
+    if (!written) return std::unexpected(written.error().message());
+    Buffer fresh = folium_cos::bytes::make_buffer(std::move(*written));
+    auto info = features.inspect(fresh, display_password);
+    if (!info) return std::unexpected(info.error().message());
+    auto reopened = features.open_store(fresh, password, folium_cos::document::FULL_DECODE_LIMIT);
+    if (!reopened) return std::unexpected(reopened.error().message());
+    return Current{fresh, std::move(*info), std::move(*reopened)};
+  };
+
+  // 4. XFA: lay a dynamic form out, or take the values of its data.
+  std::optional<folium_xfa::Report> xfa_report;
+  if (cur.info.xfa && cur.store) {
+    const bool needs_layout = *cur.info.xfa;
+    if (needs_layout && !features.existing_layout(*cur.store)) {
+      std::optional<std::string> failure;
+      Store work = cur.store->clone();
+      auto laid = guard([&] { return features.render_into(work); });
+      if (!laid) {
+        failure = "laying it out failed unexpectedly (" + laid.error() + ")";
+      } else if (!*laid) {
+        failure = laid->error().message();
+      } else {
+        folium_xfa::Report report = std::move(**laid);
+        auto redrawn = features.xfa_redraw(work);
+        if (!redrawn) {
+          failure = redrawn.error();
+        } else {
+          for (auto& w : undrawn_field_warnings(work, features)) report.warnings.push_back(std::move(w));
+          auto committed = commit(work);
+          if (!committed) {
+            failure = committed.error();
+          } else {
+            cur = std::move(*committed);
+            xfa_report = std::move(report);
+          }
+        }
+      }
+      if (failure) cur.info.warnings.push_back("This dynamic XFA form could not be laid out: " + *failure);
+    } else {
+      xfa_report = features.existing_layout(*cur.store);
+      std::optional<Store> work;
+      auto taken = guard([&] {
+        work = cur.store->clone();
+        return features.xfa_values_from_datasets(*work);
+      });
+      std::optional<std::string> failure;
+      if (!taken) {
+        failure = "reading its data failed unexpectedly (" + taken.error() + ")";
+      } else if (!*taken) {
+        failure = taken->error();
+      } else if (!(*taken)->empty()) {
+        const std::vector<std::string>& names = **taken;
+        auto committed = commit(*work);
+        if (!committed) {
+          failure = committed.error();
+        } else {
+          cur = std::move(*committed);
+          cur.info.warnings.push_back(field_count_sentence(names.size(), names));
+        }
+      }
+      if (failure) cur.info.warnings.push_back("The values in this form's XFA data could not be applied: " + *failure);
+    }
+  }
+
+  // 5. The script template, kept only when it holds a script.
+  std::shared_ptr<const folium_xfa::model::Template> kept_template;
+  if (xfa_report && cur.store) {
+    auto t = features.template_of(*cur.store);
+    if (t) {
+      bool scripted = t->node_scripts;
+      for (const auto& s : t->top_level_scripts)
+        if (!blank_text(s)) scripted = true;
+      if (scripted) kept_template = std::make_shared<const folium_xfa::model::Template>(std::move(*t));
+    }
+  }
+
+  // 6. The form's opening scripts.
+  js::JsOutput opening_output;
+  bool ran_too_long = false;
+  if (cur.store && xfa_report && kept_template && !javascript_off) {
+    auto ran = guard([&] {
+      Store work = cur.store->clone();
+      xfa::ScriptRun run = features.run_opening_scripts(work, *kept_template, OPENING_SCRIPT_BUDGET,
+                                                        SCRIPT_HEAP_LIMIT, opening_output);
+      ran_too_long = run.timed_out;
+      if (run.error) {
+        opening_output.messages.push_back("The form's scripts could not run: " + *run.error);
+      } else if (run.changes && !work.modified_objects().empty()) {
+        auto committed = commit(work);
+        if (!committed) {
+          opening_output.messages.push_back("The form's scripts could not be applied: " + committed.error());
+        } else {
+          cur = std::move(*committed);
+          if (!run.changes->empty())
+            cur.info.warnings.push_back("This form's scripts changed it on opening (" +
+                                        run.changes->describe() + "); saving keeps those changes");
+        }
+      }
+    });
+    if (!ran)
+      opening_output.messages.push_back("The form's scripts could not run: its scripts failed unexpectedly (" +
+                                        ran.error() + ")");
+  }
+
+  // 7. Warnings kept with the document.
+  std::vector<std::string> kept_warnings;
+  if (cur.info.xfa) kept_warnings = cur.info.warnings;
+
+  // 8. Render configuration.
+  folium_render::raster::RenderConfig render;
+  if (display_password) render.password = std::make_shared<const std::string>(*display_password);
+  render.layers = std::make_shared<const std::vector<folium_render::raster::LayerChoice>>();
+
+  // 9. The editor.
+  std::optional<Editor> editor;
+  std::optional<std::string> edit_error;
+  if (cur.store) {
+    editor.emplace();
+    editor->store = std::move(*cur.store);
+    editor->keys = Keys{display_password, password};
+  } else if (store_fault) {
+    edit_error = "the document structure could not be read for editing";
+  } else {
+    edit_error = store_error.value_or(std::string());
+  }
+
+  // 10 and 11. Display bytes and the render pool.
+  Buffer shown = display_bytes(editor ? &*editor : nullptr, cur.bytes, features);
+  const std::size_t workers = render_workers(features.processors ? features.processors() : 0);
+  Document doc(folium_render::raster::RenderPool::with_mode(shown, workers, render, false));
+
+  // 12. Fields, page marks, added content and links.
+  if (editor) {
+    auto adopted = features.fields_with_adopted(editor->store);
+    features.mark_script_buttons(editor->store, adopted.fields);
+    if (adopted.adopted == 1) {
+      editor->store.note_repair("the form's /Fields list omits 1 field; it was read from the page annotations");
+    } else if (adopted.adopted > 1) {
+      editor->store.note_repair("the form's /Fields list omits " + std::to_string(adopted.adopted) +
+                                " fields; they were read from the page annotations");
+    }
+    doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.fields));
+    auto markers = features.scan_markers(editor->store);
+    doc.marks = std::move(markers.marks);
+    doc.added = std::move(markers.added);
+    doc.links = features.links(editor->store);
+  } else {
+    doc.fields = std::make_shared<const std::vector<folium_forms::Field>>();
+  }
+
+  // 13. Signatures.
+  doc.digests = std::make_shared<folium_sign::pdf::DigestCache>();
+  doc.signatures = editor ? signatures_of(editor->store, cur.bytes, *trusted, *doc.digests, features)
+                          : std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>();
+
+  // 14. The document, under a new identifier.
+  last_id += 1;
+  doc.name = std::move(name);
+  doc.path = std::move(path);
+  doc.bytes = cur.bytes;
+  doc.display_bytes = shown;
+  doc.info = std::move(cur.info);
+  doc.password = display_password;
+  doc.edit_error = std::move(edit_error);
+  doc.trust = trusted;
+  doc.editor = std::move(editor);
+  doc.render = std::move(render);
+  doc.xfa_report = std::move(xfa_report);
+  doc.id = DocId(last_id);
+  documents.push_back(std::move(doc));
+  Document& added = documents.back();
+
+  // 15 and 16. Scripts state and warnings.
+  if (!ran_too_long) added.template_ = kept_template;
+  added.script_output.append(opening_output);
+  if (ran_too_long) {
+    added.scripts_off = true;
+    added.script_output.messages.push_back(
+        "A script of this form ran too long and was abandoned; the form's scripts are off for "
+        "this document (reopen it to run them again)");
+  }
+  note_warnings(added.warnings, kept_warnings);
+  return added.id;
+}
+
+}  // namespace folium_engine

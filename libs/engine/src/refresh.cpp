@@ -1,0 +1,300 @@
+// Bringing a document's derived state up to date after a change: the bytes the pages are
+// drawn from, the structure summary, the lists, and the render pool; and the view
+// settings that need a new pool.
+//
+// A refresh that fails leaves the document as it was: the new values are computed into
+// locals and stored only once all of them exist, and the render pool released at the
+// start is rebuilt over the previous display bytes.
+
+#include <algorithm>
+
+#include "errors.hpp"
+#include "folium/cos/writer.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/render/inspect/inspector.hpp"
+
+namespace folium_engine {
+namespace {
+
+using folium_render::inspect::DocInfo;
+
+bool has_changes(const Store& store) {
+  return !store.slots.empty() || store.security_changed || store.needs_full_rewrite;
+}
+
+// The current bytes of the store: an incremental update when it holds changes, else the
+// bytes it was read from.
+std::expected<Buffer, EditError> produce_bytes(const Store& store) {
+  if (!has_changes(store)) return store.source();
+  auto written = guard([&] {
+    return folium_cos::writer::write_incremental(store, Session::write_options(std::nullopt));
+  });
+  if (!written) return std::unexpected(errors::write_failed(written.error()));
+  if (!*written) return std::unexpected(errors::write_failed(written->error().message()));
+  return folium_cos::bytes::make_buffer(std::move(**written));
+}
+
+// The pool of `doc` without workers, so that the old workers stop; bytes stay.
+void drop_workers(Document& doc) {
+  doc.pool = folium_render::raster::RenderPool::with_mode(folium_cos::bytes::make_buffer({}), 0,
+                                                          doc.render, true);
+}
+
+std::optional<std::string> trimmed(std::optional<std::string> text) {
+  if (!text) return std::nullopt;
+  std::string& s = *text;
+  const auto strip = [&](auto pred) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && pred(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && pred(static_cast<unsigned char>(s[b - 1]))) --b;
+    s = s.substr(a, b - a);
+  };
+  strip([](unsigned char c) { return c == 0; });
+  strip([](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+  if (s.empty()) return std::nullopt;
+  return text;
+}
+
+// The six information entries of the store's trailer /Info.
+void read_info_entries(const Store& store, DocInfo& info) {
+  std::optional<folium_cos::object::Dict> dict;
+  if (const auto* entry = store.trailer.get("Info")) dict = store.dict(*entry);
+  const auto read = [&](const char* key) -> std::optional<std::string> {
+    if (!dict) return std::nullopt;
+    const auto* value = dict->get(key);
+    if (!value) return std::nullopt;
+    auto resolved = store.resolve(*value);
+    if (const auto* s = resolved->as_string())
+      return trimmed(folium_render::inspect::text_string(s->bytes));
+    return std::nullopt;
+  };
+  info.title = read("Title");
+  info.author = read("Author");
+  info.subject = read("Subject");
+  info.keywords = read("Keywords");
+  info.creator = read("Creator");
+  info.producer = read("Producer");
+}
+
+std::string field_value_text(const folium_forms::Field& field) {
+  using Kind = folium_forms::Field::Kind;
+  if (field.kind == Kind::CheckBox || field.kind == Kind::Radio)
+    return field.values.empty() ? std::string("Off") : field.values.front();
+  std::string out;
+  for (std::size_t i = 0; i < field.values.size(); ++i) {
+    if (i) out += ", ";
+    out += field.values[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+void Session::use_layer_choices(Document& doc) const {
+  std::vector<folium_render::raster::LayerChoice> choices;
+  for (const auto& layer : doc.info.layers)
+    choices.push_back({static_cast<std::int32_t>(layer.id.num),
+                       static_cast<std::int32_t>(layer.id.gen), layer.visible});
+  doc.render.layers =
+      std::make_shared<const std::vector<folium_render::raster::LayerChoice>>(std::move(choices));
+  doc.pool = working_pool(doc);
+}
+
+std::expected<void, EditError> Session::refresh(Document& doc) const {
+  if (!doc.editor) return {};
+  Editor& editor = *doc.editor;
+  editor.appearances.clear();
+  drop_workers(doc);
+  const auto fail = [&](EditError e) -> std::expected<void, EditError> {
+    show_released(doc);
+    return std::unexpected(std::move(e));
+  };
+
+  std::optional<folium_xfa::Report> report = doc.xfa_report;
+  if (report)
+    if (auto layout = features.existing_layout(editor.store)) report = std::move(layout);
+
+  auto bytes = produce_bytes(editor.store);
+  if (!bytes) return fail(bytes.error());
+  auto inspected = features.inspect(*bytes, doc.password);
+  if (!inspected) return fail(errors::reopen_failed(inspected.error().message()));
+  DocInfo info = std::move(*inspected);
+
+  for (auto& layer : info.layers)
+    for (const auto& old : doc.info.layers)
+      if (old.id == layer.id) layer.visible = old.visible;
+  note_warnings(info.warnings, doc.warnings);
+
+  auto adopted = features.fields_with_adopted(editor.store);
+  features.mark_script_buttons(editor.store, adopted.fields);
+  auto markers = features.scan_markers(editor.store);
+  auto links = features.links(editor.store);
+  auto signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, features);
+
+  doc.xfa_report = std::move(report);
+  doc.info = std::move(info);
+  doc.info_stale = false;
+  doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.fields));
+  doc.marks = std::move(markers.marks);
+  doc.added = std::move(markers.added);
+  doc.links = std::move(links);
+  doc.signatures = std::move(signatures);
+  doc.display_bytes = display_bytes(&editor, *bytes, features);
+  doc.bytes = *bytes;
+  doc.pool = working_pool(doc);
+  return {};
+}
+
+std::expected<void, EditError> Session::refresh_scoped(Document& doc, Scope scope) const {
+  if (scope == Scope::Full) return refresh(doc);
+  const bool store_encrypted = doc.editor && doc.editor->store.output_handler() != nullptr;
+  if (store_encrypted != doc.info.encrypted) return refresh(doc);
+  if (scope == Scope::Content) return refresh_content(doc, Rescan::MarksAndAdded);
+  if (!doc.editor) return {};
+  Editor& editor = *doc.editor;
+
+  const bool released = scope != Scope::Info;
+  if (released) drop_workers(doc);
+  const auto fail = [&](EditError e) -> std::expected<void, EditError> {
+    if (released) show_released(doc);
+    return std::unexpected(std::move(e));
+  };
+  if (scope == Scope::Comments || scope == Scope::Fields) editor.appearances.clear();
+
+  auto bytes = produce_bytes(editor.store);
+  if (!bytes) return fail(bytes.error());
+
+  if (scope == Scope::Info) {
+    read_info_entries(editor.store, doc.info);
+    doc.info.file_size = (*bytes)->size();
+    if (doc.signatures && !doc.signatures->empty())
+      doc.signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, features);
+    doc.bytes = *bytes;
+    return {};
+  }
+
+  auto adopted = features.fields_with_adopted(editor.store);
+  features.mark_script_buttons(editor.store, adopted.fields);
+  if (scope == Scope::Fields) {
+    for (auto& entry : doc.info.fields)
+      for (const auto& field : adopted.fields)
+        if (field.name == entry.name) entry.value = field_value_text(field);
+  } else {
+    doc.info.annotations = comment_list(editor.store, features);
+  }
+  doc.info.file_size = (*bytes)->size();
+  doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.fields));
+  if (doc.signatures && !doc.signatures->empty())
+    doc.signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, features);
+  doc.display_bytes = display_bytes(&editor, *bytes, features);
+  doc.bytes = *bytes;
+  doc.pool = working_pool(doc);
+  return {};
+}
+
+std::expected<void, EditError> Session::refresh_content(Document& doc,
+                                                        std::optional<Rescan> rescan) const {
+  if (!doc.editor) return {};
+  Editor& editor = *doc.editor;
+  drop_workers(doc);
+  const auto fail = [&](EditError e) -> std::expected<void, EditError> {
+    show_released(doc);
+    return std::unexpected(std::move(e));
+  };
+
+  std::optional<folium_xfa::Report> report = doc.xfa_report;
+  if (report)
+    if (auto layout = features.existing_layout(editor.store)) report = std::move(layout);
+
+  auto bytes = produce_bytes(editor.store);
+  if (!bytes) return fail(bytes.error());
+  auto checked = features.check_pages(*bytes, doc.password, doc.info.pages.size());
+  if (!checked) return fail(errors::reopen_failed(checked.error().message()));
+
+  const Rescan what = rescan.value_or(Rescan::MarksAndAdded);
+  if (what != Rescan::Neither) {
+    auto markers = features.scan_markers(editor.store);
+    if (what == Rescan::MarksAndAdded || what == Rescan::Marks) doc.marks = std::move(markers.marks);
+    if (what == Rescan::MarksAndAdded || what == Rescan::Added) doc.added = std::move(markers.added);
+  }
+  doc.xfa_report = std::move(report);
+  doc.info.file_size = (*bytes)->size();
+  if (doc.signatures && !doc.signatures->empty())
+    doc.signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, features);
+  doc.display_bytes = display_bytes(&editor, *bytes, features);
+  doc.bytes = *bytes;
+  doc.pool = working_pool(doc);
+  doc.info_stale = true;
+  return {};
+}
+
+bool Session::set_reading_colors(DocId id,
+                                 std::optional<folium_render::reading::ReadingColors> colors) {
+  Document* doc = get_mut(id);
+  if (!doc || doc->render.reading_colors == colors) return false;
+  doc->render.reading_colors = colors;
+  doc->pool = working_pool(*doc);
+  doc->generation += 1;
+  return true;
+}
+
+bool Session::set_hide_comments(DocId id, bool hide) {
+  Document* doc = get_mut(id);
+  if (!doc || doc->render.hide_comments == hide) return false;
+  doc->render.hide_comments = hide;
+  doc->pool = working_pool(*doc);
+  doc->generation += 1;
+  return true;
+}
+
+bool Session::set_layer_visible(DocId id, std::size_t layer, bool visible) {
+  Document* doc = get_mut(id);
+  if (!doc || layer >= doc->info.layers.size() || doc->info.layers[layer].visible == visible)
+    return false;
+  doc->info.layers[layer].visible = visible;
+  use_layer_choices(*doc);
+  return true;
+}
+
+bool Session::set_layer_state(DocId id, const std::vector<LayerStateChange>& changes,
+                              bool preserve_radio_groups) {
+  Document* doc = get_mut(id);
+  if (!doc) return false;
+  auto& layers = doc->info.layers;
+  std::vector<bool> before;
+  for (const auto& l : layers) before.push_back(l.visible);
+  for (const auto& change : changes) {
+    auto it = std::find_if(layers.begin(), layers.end(),
+                           [&](const auto& l) { return l.id == change.layer; });
+    if (it == layers.end()) continue;
+    const bool was = it->visible;
+    it->visible = change.kind == 0 ? true : change.kind == 1 ? false : !was;
+    const bool switched_on = change.kind == 0 || (change.kind != 1 && !was);
+    if (switched_on && preserve_radio_groups) {
+      for (const auto& group : doc->info.radio_groups) {
+        if (std::find(group.begin(), group.end(), change.layer) == group.end()) continue;
+        for (auto& other : layers)
+          if (other.id != change.layer &&
+              std::find(group.begin(), group.end(), other.id) != group.end())
+            other.visible = false;
+      }
+    }
+  }
+  bool changed = false;
+  for (std::size_t i = 0; i < layers.size(); ++i) changed |= layers[i].visible != before[i];
+  if (changed) use_layer_choices(*doc);
+  return changed;
+}
+
+void Session::set_trusted_certificates(std::vector<folium_sign::x509::Certificate> certificates) {
+  auto store = std::make_shared<folium_sign::pdf::TrustStore>();
+  store->certificates = std::move(certificates);
+  trusted = store;
+  for (Document& doc : documents) {
+    doc.trust = trusted;
+    if (doc.editor)
+      doc.signatures = signatures_of(doc.editor->store, doc.bytes, *trusted, *doc.digests, features);
+  }
+}
+
+}  // namespace folium_engine

@@ -1,0 +1,174 @@
+// Saving and signing: the bytes the user interface writes (through a temporary file),
+// adopting written bytes as the document's new starting point, signatures, new files,
+// and the dates these writes stamp.
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "errors.hpp"
+#include "folium/cos/writer.hpp"
+#include "folium/engine/session.hpp"
+
+namespace folium_engine {
+namespace {
+
+bool has_changes(const Store& store) {
+  return !store.slots.empty() || store.security_changed || store.needs_full_rewrite;
+}
+
+std::string file_name_of(const std::string& path) {
+  const std::filesystem::path p(path);
+  if (!p.has_filename()) return path;
+  // Invalid sequences in the name become U+FFFD rather than failing.
+  std::string name = p.filename().string();
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    bool ok = len != 0 && i + len <= name.size();
+    for (std::size_t k = 1; ok && k < len; ++k)
+      ok = (static_cast<unsigned char>(name[i + k]) & 0xC0) == 0x80;
+    if (!ok) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+      continue;
+    }
+    out.append(name, i, len);
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> Session::now() const {
+  if (clock) return clock();
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+  if (seconds < 0) return std::nullopt;
+  return static_cast<std::int64_t>(seconds);
+}
+
+folium_cos::writer::WriteOptions Session::write_options(std::optional<std::string> mod_date) {
+  folium_cos::writer::WriteOptions options;
+  options.mod_date = std::move(mod_date);
+  options.tag = SESSION_WRITER_TAG;
+  options.object_streams = true;
+  return options;
+}
+
+std::expected<Buffer, EditError> Session::save_bytes(DocId id) const {
+  const Document* doc = get(id);
+  if (!doc) return std::unexpected(errors::no_such_document());
+  if (!doc->editor) return doc->bytes;
+  const Store& store = doc->editor->store;
+  if (!has_changes(store)) return store.source();
+  const auto t = now();
+  const auto options = write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
+  auto written = guard([&] { return folium_cos::writer::write_incremental(store, options); });
+  if (!written) return std::unexpected(errors::write_failed(written.error()));
+  if (!*written) return std::unexpected(errors::write_failed(written->error().message()));
+  return folium_cos::bytes::make_buffer(std::move(**written));
+}
+
+std::expected<Buffer, EditError> Session::save_full_bytes(DocId id) const {
+  const Document* doc = get(id);
+  if (!doc) return std::unexpected(errors::no_such_document());
+  if (doc->signatures)
+    for (const auto& s : *doc->signatures)
+      if (s.has_signature) return std::unexpected(errors::signed_needs_incremental());
+  if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error.value_or("")));
+  const auto t = now();
+  const auto options = write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
+  auto written = guard([&] { return folium_cos::writer::write_full(doc->editor->store, options); });
+  if (!written) return std::unexpected(errors::write_failed(written.error()));
+  if (!*written) return std::unexpected(errors::write_failed(written->error().message()));
+  return folium_cos::bytes::make_buffer(std::move(**written));
+}
+
+std::expected<void, EditError> Session::mark_saved(DocId id, Buffer saved,
+                                                   std::optional<std::string> new_path) {
+  Document* doc = get_mut(id);
+  if (!doc) return std::unexpected(errors::no_such_document());
+  if (doc->editor) {
+    // The owner password opens with full access; a file with only an open password
+    // needs that one, or the saved bytes could never be read back.
+    const Keys& keys = doc->editor->keys;
+    const std::optional<std::string> password = keys.owner ? keys.owner : keys.open;
+    auto reopened = guard([&] {
+      return features.open_store(saved, password, folium_cos::document::FULL_DECODE_LIMIT);
+    });
+    if (!reopened) return std::unexpected(errors::reopen_failed(reopened.error()));
+    if (!*reopened) return std::unexpected(errors::reopen_failed(reopened->error().message()));
+    doc->editor->store = std::move(**reopened);
+  }
+  if (new_path) {
+    doc->name = file_name_of(*new_path);
+    doc->path = std::move(new_path);
+  }
+  doc->modified = false;
+  doc->generation += 1;
+  auto refreshed = refresh(*doc);
+  if (!refreshed) {
+    show_released(*doc);
+    return std::unexpected(refreshed.error());
+  }
+  return {};
+}
+
+std::expected<void, EditError> Session::mark_signed(DocId id, Buffer saved,
+                                                    std::optional<std::string> new_path) {
+  auto marked = mark_saved(id, std::move(saved), std::move(new_path));
+  if (!marked) return marked;
+  Document* doc = get_mut(id);
+  if (doc && doc->editor) {
+    doc->editor->undo.clear();
+    doc->editor->redo.clear();
+  }
+  return {};
+}
+
+std::expected<Buffer, EditError> Session::sign(DocId id, const folium_sign::pdf::Signer& signer,
+                                               folium_sign::pdf::SignOptions options) const {
+  const Document* doc = get(id);
+  if (!doc) return std::unexpected(errors::no_such_document());
+  if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error.value_or("")));
+  if (!options.date) options.date = signing_date();
+  auto signed_bytes = features.sign_inner(doc->editor->store, signer, options);
+  if (!signed_bytes) return std::unexpected(errors::sign(signed_bytes.error().message()));
+  return folium_cos::bytes::make_buffer(std::move(*signed_bytes));
+}
+
+std::string Session::signing_date() const {
+  std::int64_t seconds = 0;
+  long offset = 0;
+  if (clock) {
+    seconds = clock();
+  } else {
+    seconds = now().value_or(0);
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (localtime_r(&t, &local)) offset = local.tm_gmtoff;
+  }
+  std::string text = folium_cos::writer::pdf_date(seconds + offset);
+  while (!text.empty() && text.back() == 'Z') text.pop_back();
+  if (offset == 0) return text + "Z";
+  const long magnitude = offset < 0 ? -offset : offset;
+  char tail[48];
+  std::snprintf(tail, sizeof tail, "%c%02ld'%02ld'", offset > 0 ? '+' : '-', magnitude / 3600,
+                (magnitude % 3600) / 60);
+  return text + tail;
+}
+
+std::expected<Buffer, EditError> Session::write_new(const Store& store) const {
+  const auto t = now();
+  const auto options = write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
+  auto written = guard([&] { return folium_cos::writer::write_full(store, options); });
+  if (!written) return std::unexpected(errors::write_failed(written.error()));
+  if (!*written) return std::unexpected(errors::write_failed(written->error().message()));
+  return folium_cos::bytes::make_buffer(std::move(**written));
+}
+
+}  // namespace folium_engine

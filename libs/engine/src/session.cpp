@@ -1,0 +1,108 @@
+// The session as a whole: documents by identifier, closing, recovery snapshots, the
+// warning-list rule, the render worker rule, render pools, blank documents.
+
+#include "folium/engine/session.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "errors.hpp"
+
+namespace folium_engine {
+
+std::size_t render_workers(unsigned processors) {
+  if (processors == 0) return 3;
+  if (processors == 1) return 1;
+  return std::min<std::size_t>(processors, 8) - 1;
+}
+
+void note_warnings(std::vector<std::string>& list, const std::vector<std::string>& more) {
+  for (const std::string& text : more) {
+    if (std::find(list.begin(), list.end(), text) != list.end()) continue;
+    if (list.size() >= MAX_WARNINGS) continue;
+    list.push_back(text);
+  }
+}
+
+SharedSignatures signatures_of(const Store& store, const Buffer& bytes,
+                               const folium_sign::pdf::TrustStore& trust,
+                               folium_sign::pdf::DigestCache& digests, const Features& features) {
+  return std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>(
+      features.list_signatures(store, bytes, trust, digests));
+}
+
+Session::Session()
+    : trusted(std::make_shared<const folium_sign::pdf::TrustStore>()),
+      features(Features::defaults()) {}
+
+const Document* Session::get(DocId id) const {
+  for (const Document& doc : documents)
+    if (doc.id == id) return &doc;
+  return nullptr;
+}
+
+Document* Session::get_mut(DocId id) {
+  for (Document& doc : documents)
+    if (doc.id == id) return &doc;
+  return nullptr;
+}
+
+void Session::close(DocId id) {
+  std::erase_if(documents, [&](const Document& doc) { return doc.id == id; });
+}
+
+std::vector<RecoverySnapshot> Session::autosave_snapshots() {
+  std::vector<RecoverySnapshot> out;
+  for (Document& doc : documents) {
+    if (!doc.modified || doc.generation == doc.autosaved_generation) continue;
+    doc.autosaved_generation = doc.generation;
+    const bool encrypted =
+        doc.info.encrypted || (doc.editor && doc.editor->store.security != nullptr);
+    out.push_back(RecoverySnapshot{doc.name, doc.path, doc.bytes, doc.id, encrypted});
+  }
+  return out;
+}
+
+void Session::mark_recovered(DocId id, std::optional<std::string> path) {
+  Document* doc = get_mut(id);
+  if (!doc) return;
+  doc->path = std::move(path);
+  doc->modified = true;
+  doc->generation += 1;
+  doc->autosaved_generation = doc->generation;
+}
+
+void Session::release_working(Document& doc) const {
+  if (!doc.editor) return;
+  doc.pool = folium_render::raster::RenderPool::with_mode(
+      folium_cos::bytes::make_buffer({}), 0, doc.render, true);
+  doc.display_bytes = doc.editor->store.source();
+  doc.bytes = doc.editor->store.source();
+}
+
+void Session::adopt_keys(Document& doc) {
+  if (!doc.editor) return;
+  const auto& open = doc.editor->keys.open;
+  doc.password = open;
+  doc.render.password = open ? std::make_shared<const std::string>(*open) : nullptr;
+}
+
+folium_render::raster::RenderPool Session::working_pool(const Document& doc) const {
+  const std::size_t workers = render_workers(features.processors ? features.processors() : 0);
+  return folium_render::raster::RenderPool::with_mode(doc.display_bytes, workers, doc.render,
+                                                      false);
+}
+
+void Session::show_released(Document& doc) const { doc.pool = working_pool(doc); }
+
+std::expected<Buffer, EditError> Session::create_blank(double width, double height,
+                                                       std::uint32_t count) const {
+  const auto fits = [](double v) { return std::isfinite(v) && v >= 3 && v <= 14400; };
+  if (!fits(width) || !fits(height) || count < 1 || count > 10000)
+    return std::unexpected(errors::create("invalid page size or count"));
+  auto store = features.blank(width, height, count);
+  if (!store) return std::unexpected(errors::create(store.error().message()));
+  return write_new(*store);
+}
+
+}  // namespace folium_engine

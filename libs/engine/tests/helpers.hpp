@@ -1,0 +1,77 @@
+#pragma once
+// Fixtures shared by the session tests.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "folium/engine/fakes/fakes.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+
+namespace folium_engine::test {
+
+inline Buffer buffer_of(const std::string& s) {
+  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));
+}
+inline std::string text_of(const Buffer& b) { return std::string(b->begin(), b->end()); }
+
+// A document of `pages` pages with some text on the first, an /Info dictionary.
+inline std::string simple_pdf(int pages = 1) {
+  std::vector<std::string> objects;
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(5 + i) + " 0 R ";
+  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  objects.push_back("<< /Title (Original) /Producer (tests) >>");
+  const std::string content = "BT /F1 12 Tf 72 720 Td (Hello) Tj ET";
+  objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                    "\nendstream");
+  for (int i = 0; i < pages; ++i)
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>");
+  std::string out = folium_testing::write_pdf(objects, 1);
+  // The trailer names the information dictionary.
+  const auto at = out.rfind("/Root 1 0 R");
+  out.insert(at, "/Info 3 0 R ");
+  // Keep the startxref offset right: the trailer comes after the table.
+  return out;
+}
+
+// How many revisions (%%EOF markers) a file holds.
+inline int revisions(const std::string& bytes) {
+  int n = 0;
+  for (std::size_t at = bytes.find("%%EOF"); at != std::string::npos; at = bytes.find("%%EOF", at + 1)) ++n;
+  return n;
+}
+
+// Runs `qpdf --check` on `bytes`; empty when it passes, else its output.
+inline std::string qpdf_check(const std::string& bytes, const std::string& password = {}) {
+  folium_testing::TempDir dir;
+  const auto file = dir / "check.pdf";
+  folium_testing::write_file(file, bytes);
+  std::vector<std::string> argv{"qpdf", "--check"};
+  if (!password.empty()) argv.push_back("--password=" + password);
+  argv.push_back(file.string());
+  auto r = folium_testing::run_tool(argv);
+  if (r.exit_code == 0) return {};
+  return "exit " + std::to_string(r.exit_code) + ": " + r.out + r.err;
+}
+
+// A session whose features are the fakes, with a fixed processor count.
+inline Session fake_session() {
+  Session s;
+  s.features = fakes::features();
+  s.features.processors = [] { return 2u; };
+  return s;
+}
+
+inline DocId open_ok(Session& s, const std::string& bytes, const std::string& name = "doc.pdf",
+                     std::optional<std::string> password = std::nullopt) {
+  auto id = s.open(name, "/tmp/" + name, buffer_of(bytes), std::move(password));
+  EXPECT_TRUE(id.has_value()) << (id ? "" : id.error().message());
+  return id.value_or(DocId());
+}
+
+}  // namespace folium_engine::test

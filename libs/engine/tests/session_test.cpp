@@ -1,0 +1,159 @@
+// The session as a whole: identifiers, closing, recovery snapshots, warning lists, the
+// render worker rule and blank documents.
+
+#include <cmath>
+#include <limits>
+
+#include "helpers.hpp"
+
+namespace folium_engine::test {
+namespace {
+
+TEST(SessionIds, GivenOutInOrderAndNeverReused) {
+  Session s = fake_session();
+  EXPECT_TRUE(s.documents.empty());
+  EXPECT_EQ(s.get(DocId(1)), nullptr);
+  const DocId a = open_ok(s, simple_pdf(), "a.pdf");
+  const DocId b = open_ok(s, simple_pdf(), "b.pdf");
+  EXPECT_EQ(a, DocId(1));
+  EXPECT_EQ(b, DocId(2));
+  s.close(a);
+  EXPECT_EQ(open_ok(s, simple_pdf(), "c.pdf"), DocId(3));
+  EXPECT_EQ(DocId(7).debug(), "DocId(7)");
+  EXPECT_EQ(DocId(7).debug(true), "DocId(\n    7,\n)");
+}
+
+TEST(SessionIds, CloseKeepsOrderAndIgnoresUnknown) {
+  Session s = fake_session();
+  const DocId a = open_ok(s, simple_pdf(), "a.pdf");
+  const DocId b = open_ok(s, simple_pdf(), "b.pdf");
+  const DocId c = open_ok(s, simple_pdf(), "c.pdf");
+  s.close(DocId(99));
+  ASSERT_EQ(s.documents.size(), 3u);
+  s.close(b);
+  ASSERT_EQ(s.documents.size(), 2u);
+  EXPECT_EQ(s.documents[0].id, a);
+  EXPECT_EQ(s.documents[1].id, c);
+  EXPECT_EQ(s.get(b), nullptr);
+}
+
+TEST(SessionSnapshots, ChangedDocumentsOnceAndRecoveredSkipped) {
+  Session s = fake_session();
+  const DocId a = open_ok(s, simple_pdf(), "a.pdf");
+  const DocId b = open_ok(s, simple_pdf(), "b.pdf");
+  EXPECT_TRUE(s.autosave_snapshots().empty());  // nothing modified
+  Document* doc = s.get_mut(a);
+  doc->modified = true;
+  doc->generation += 1;
+  auto first = s.autosave_snapshots();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].id, a);
+  EXPECT_EQ(first[0].name, "a.pdf");
+  EXPECT_EQ(first[0].bytes, doc->bytes);  // shared, not copied
+  EXPECT_FALSE(first[0].encrypted);
+  EXPECT_TRUE(s.autosave_snapshots().empty());
+
+  s.mark_recovered(b, std::string("/home/x/b.pdf"));
+  const Document* rb = s.get(b);
+  EXPECT_TRUE(rb->modified);
+  EXPECT_EQ(rb->path, std::optional<std::string>("/home/x/b.pdf"));
+  EXPECT_EQ(rb->generation, 1u);
+  EXPECT_TRUE(s.autosave_snapshots().empty());
+  s.mark_recovered(DocId(42), std::string("/nowhere"));  // unknown: nothing
+}
+
+TEST(SessionWarnings, FirstFiftyDistinctWin) {
+  std::vector<std::string> list;
+  std::vector<std::string> sixty;
+  for (int i = 0; i < 60; ++i) sixty.push_back("warning " + std::to_string(i));
+  note_warnings(list, sixty);
+  ASSERT_EQ(list.size(), 50u);
+  EXPECT_EQ(list.front(), "warning 0");
+  EXPECT_EQ(list.back(), "warning 49");
+  note_warnings(list, {"warning 3"});
+  EXPECT_EQ(list.size(), 50u);
+  std::vector<std::string> few;
+  note_warnings(few, {"a", "b", "a"});
+  EXPECT_EQ(few, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(SessionWorkers, CountRule) {
+  const std::pair<unsigned, std::size_t> cases[] = {{0, 3}, {1, 1}, {2, 1}, {4, 3}, {16, 7}, {8, 7}, {9, 7}};
+  for (auto [n, want] : cases) EXPECT_EQ(render_workers(n), want) << n;
+}
+
+TEST(SessionWorkers, PoolsFollowTheProcessorHook) {
+  Session s = fake_session();
+  s.features.processors = [] { return 1u; };
+  const DocId id = open_ok(s, simple_pdf());
+  Document* doc = s.get_mut(id);
+  EXPECT_LE(doc->pool.threads(), 1u);
+  EXPECT_FALSE(doc->pool.is_inline());
+  s.release_working(*doc);
+  EXPECT_TRUE(doc->pool.is_inline());
+  EXPECT_EQ(doc->pool.threads(), 0u);
+  s.show_released(*doc);
+  EXPECT_FALSE(doc->pool.is_inline());
+}
+
+TEST(SessionKeys, AdoptCopiesTheOpenPassword) {
+  Session s = fake_session();
+  Document* doc = s.get_mut(open_ok(s, simple_pdf()));
+  doc->editor->keys = Keys{std::string("user"), std::string("owner")};
+  Session::adopt_keys(*doc);
+  EXPECT_EQ(doc->password, std::optional<std::string>("user"));
+  ASSERT_TRUE(doc->render.password);
+  EXPECT_EQ(*doc->render.password, "user");
+}
+
+TEST(SessionBlank, SizeAndCountLimits) {
+  Session s = fake_session();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case { double w, h; std::uint32_t n; };
+  const Case bad[] = {{2, 100, 1}, {14401, 100, 1}, {100, inf, 1}, {std::nan(""), 100, 1},
+                      {100, 100, 0}, {100, 100, 10001}};
+  for (const auto& c : bad) {
+    auto r = s.create_blank(c.w, c.h, c.n);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message(), "invalid page size or count");
+  }
+  auto ok = s.create_blank(3, 14400, 10000);
+  ASSERT_TRUE(ok.has_value()) << ok.error().message();
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  auto small = s.create_blank(595, 842, 2);
+  ASSERT_TRUE(small.has_value());
+  EXPECT_EQ(qpdf_check(text_of(*small)), "");
+  auto reopened = s.open("blank.pdf", std::nullopt, *small, std::nullopt);
+  ASSERT_TRUE(reopened.has_value());
+  EXPECT_EQ(s.get(*reopened)->info.pages.size(), 2u);
+}
+
+TEST(SessionBlank, DefaultSeamRefuses) {
+  Session s;  // no fakes
+  auto r = s.create_blank(100, 100, 1);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message(), "creating blank documents is not built yet");
+}
+
+TEST(SessionGuard, FaultsBecomeMessages) {
+  auto thrown = guard([]() -> int { throw std::runtime_error("boom"); });
+  ASSERT_FALSE(thrown.has_value());
+  EXPECT_EQ(thrown.error(), "boom");
+  auto other = guard([]() -> int { throw 5; });
+  EXPECT_EQ(other.error(), "unknown error");
+  EXPECT_EQ(guard([] { return 3; }).value(), 3);
+}
+
+TEST(SessionUndrawn, SentencesQuoteAndEscape) {
+  Session s = fake_session();
+  s.features.undrawn_fields = [](const Store&) {
+    return std::vector<folium_forms::UndrawnField>{{"Name", U'\u4E2D'}, {"Say \"hi\"", U'\n'}};
+  };
+  const auto out = undrawn_field_warnings(Store::new_empty(), s.features);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0], "form field \"Name\" holds \"\u4E2D\" (U+4E2D), which its font can't draw: it shows ? in its place");
+  EXPECT_EQ(out[1], "form field \"Say \\\"hi\\\"\" holds \"\\n\" (U+000A), which its font can't draw: it shows ? in its place");
+}
+
+}  // namespace
+}  // namespace folium_engine::test
