@@ -17,6 +17,8 @@ PACKAGES=(
   libharfbuzz-dev libfreetype-dev
   # built-in font faces and the font files the font tests use
   fonts-inter fonts-dancingscript fonts-dejavu-core fonts-noto-core
+  # the interface's monospaced face and the Chinese and Japanese fallback faces
+  fonts-jetbrains-mono fonts-noto-cjk
   # outside judges used by the tests
   libharfbuzz-bin
   qpdf mupdf-tools poppler-utils openssl
@@ -39,7 +41,44 @@ for pkg in "${PACKAGES[@]}"; do
   fi
 done
 
+# The interface's icon drawings: the Lucide static package, fetched once into a cache
+# folder outside the repository and checked against the registry's integrity digest.
+# The build reads the SVG files (and ships the ISC licence) from there.
+fetch_icons() {
+  local version=1.62.0
+  local integrity='sha512-WBZA/m2PvkFpMGHDtsBck5P2A9G4ehLlYu4GwwICcmEm1BvYVgj00lCDxKRWLlbMlOibLaiwdQ88G5pHkSWgwA=='
+  local cache="${FOLIUM_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quire-deps}"
+  local dest="$cache/lucide-static-$version"
+  if [ -f "$dest/.complete" ]; then
+    return 0
+  fi
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "install-deps: npm is needed to fetch lucide-static@$version" >&2
+    return 1
+  fi
+  echo "install-deps: fetching lucide-static@$version"
+  local tmp
+  tmp="$(mktemp -d)"
+  (cd "$tmp" && npm pack --silent "lucide-static@$version" >/dev/null)
+  local tarball="$tmp/lucide-static-$version.tgz"
+  local actual
+  actual="sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)"
+  if [ "$actual" != "$integrity" ]; then
+    echo "install-deps: lucide-static-$version.tgz does not match its integrity digest" >&2
+    rm -rf "$tmp"
+    return 1
+  fi
+  rm -rf "$dest.partial"
+  mkdir -p "$dest.partial"
+  tar -xzf "$tarball" -C "$dest.partial" --strip-components=1 package/icons package/LICENSE package/package.json
+  touch "$dest.partial/.complete"
+  rm -rf "$dest"
+  mv "$dest.partial" "$dest"
+  rm -rf "$tmp"
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  fetch_icons
   exit 0
 fi
 
@@ -56,3 +95,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 "${SUDO[@]}" apt-get update -qq
 "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fetch_icons

@@ -386,6 +386,7 @@ Response Context::interact(Ui& ui, Id id, Rect rect, Role role, std::string labe
     }
   }
 
+  r.pointer_down = enabled && pressed_ && *pressed_ == id && frame_.buttons[0];
   r.has_focus = focus_ && *focus_ == id;
   r.gained_focus = focus_gained_ && *focus_gained_ == id;
   if (r.has_focus && enabled && sense.click && (consume_key(GLFW_KEY_ENTER) || consume_key(GLFW_KEY_SPACE))) {

@@ -44,6 +44,8 @@ struct Response {
   bool drag_stopped = false;
   bool gained_focus = false;
   bool has_focus = false;
+  // The primary pointer button went down on this widget and is still held.
+  bool pointer_down = false;
   bool changed = false;
   Vec2 drag_delta;
   // A value the registry asked the widget to take this frame, and queued steps
@@ -69,6 +71,8 @@ class Painter {
   void text(Vec2 pos, Color c, const std::string& text);
   void image(void* texture, Rect r);
   Rect clip() const { return clip_; }
+  // The layer's Dear ImGui list, for drawing this class has no call for (fonts, tints).
+  ImDrawList* draw_list() const { return list_; }
 
  private:
   ImDrawList* list_;

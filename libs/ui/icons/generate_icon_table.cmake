@@ -1,0 +1,35 @@
+# Writes the built-in icon table: for every name in NAMES_FILE, the SVG file of that
+# name from ICON_DIR, as bytes in a C++ source (OUTPUT). Fails naming every listed
+# icon that the folder lacks.
+#   cmake -DNAMES_FILE=... -DICON_DIR=... -DOUTPUT=... -P generate_icon_table.cmake
+file(STRINGS "${NAMES_FILE}" names)
+set(missing "")
+foreach(name IN LISTS names)
+  if(NOT EXISTS "${ICON_DIR}/${name}.svg")
+    list(APPEND missing "${name}")
+  endif()
+endforeach()
+if(missing)
+  list(JOIN missing ", " missing_text)
+  message(FATAL_ERROR "icon table: missing icons in ${ICON_DIR}: ${missing_text} (run scripts/install-deps.sh)")
+endif()
+
+set(body "")
+set(table "")
+set(i 0)
+foreach(name IN LISTS names)
+  file(READ "${ICON_DIR}/${name}.svg" hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "const unsigned char icon_${i}[] = {${bytes}};\n")
+  string(APPEND table "    {\"${name}\", {icon_${i}, sizeof(icon_${i})}},\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+
+set(text "// Generated from the icon drawings by generate_icon_table.cmake; do not edit.\n")
+string(APPEND text "#include <span>\n\n#include \"loom/ui/icons/svg_icon_set.hpp\"\n\n")
+string(APPEND text "namespace folium_ui::icons {\nnamespace {\n${body}")
+string(APPEND text "const loom_ui::icons::IconEntry kIcons[] = {\n${table}};\n}  // namespace\n\n")
+string(APPEND text "std::span<const loom_ui::icons::IconEntry> builtin_icons() { return kIcons; }\n\n")
+string(APPEND text "}  // namespace folium_ui::icons\n")
+file(WRITE "${OUTPUT}.tmp" "${text}")
+file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")

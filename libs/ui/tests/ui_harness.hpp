@@ -1,0 +1,70 @@
+#pragma once
+// Drawing the program's widgets without a window: the toolkit's harness with the
+// interface fonts built before each frame and what a widget painted read back from the
+// layer's draw list.
+
+#include <imgui.h>
+
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "folium/ui/fonts.hpp"
+#include "folium/ui/icons.hpp"
+#include "loom/ui/gui/harness.hpp"
+
+namespace folium_ui::testing {
+
+using loom_ui::gui::Color;
+using loom_ui::gui::Harness;
+using loom_ui::gui::Rect;
+using loom_ui::gui::Ui;
+
+inline void frame(Harness& h, double now, const std::function<void(Ui&)>& draw) {
+  theme::prepare_fonts(h.ctx(), 1.0f);
+  h.frame(now, draw);
+}
+
+// Draws twice, so that the fonts the first frame asked for exist in the second.
+inline void settle(Harness& h, double now, const std::function<void(Ui&)>& draw) {
+  frame(h, now, draw);
+  frame(h, now + 0.001, draw);
+}
+
+struct Painted {
+  std::vector<ImDrawVert> vertices;
+  // Colours of the vertices that are not fully transparent.
+  std::set<ImU32> colours() const {
+    std::set<ImU32> out;
+    for (const auto& v : vertices) {
+      if ((v.col >> IM_COL32_A_SHIFT) != 0) out.insert(v.col);
+    }
+    return out;
+  }
+  bool has(Color c) const { return colours().contains(loom_ui::gui::to_straight(c)); }
+  // Bounds of the vertices of one colour; empty when there are none.
+  Rect bounds_of(Color c) const {
+    ImU32 want = loom_ui::gui::to_straight(c);
+    Rect r{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const auto& v : vertices) {
+      if (v.col != want) continue;
+      r.x0 = std::min(r.x0, v.pos.x);
+      r.y0 = std::min(r.y0, v.pos.y);
+      r.x1 = std::max(r.x1, v.pos.x);
+      r.y1 = std::max(r.y1, v.pos.y);
+    }
+    return r;
+  }
+};
+
+// What `draw` added to the base layer.
+inline Painted painted_by(Ui& ui, const std::function<void()>& draw) {
+  ImDrawList* list = ui.painter().draw_list();
+  int before = list->VtxBuffer.Size;
+  draw();
+  Painted p;
+  for (int i = before; i < list->VtxBuffer.Size; ++i) p.vertices.push_back(list->VtxBuffer[i]);
+  return p;
+}
+
+}  // namespace folium_ui::testing
