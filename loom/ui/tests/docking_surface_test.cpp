@@ -461,6 +461,44 @@ TEST(DockSurface, TheResizeGripRespectsLimitsAndStepsWithArrows) {
   EXPECT_EQ(keys.layout.floating[0].rect, (m::FloatRect{100, 100, 308, 208}));
 }
 
+TEST(DockSurface, AFocusRequestRaisesItsFloatingWindowAndFocusesTheTab) {
+  Layout l;
+  l.root = tabs({C});
+  l.floating.push_back({{T}, 0, {100, 100, 300, 300}});
+  l.floating.push_back({{I}, 0, {150, 150, 300, 300}});
+  Bench b(std::move(l));
+  b.frame();
+  b.frame();
+  // Over both windows the later one is on top.
+  auto top_tab = [&] {
+    b.h.move({300, 300});
+    b.frame();
+    b.h.press();
+    b.frame();
+    b.h.release();
+    b.frame();
+    return b.out.focused;
+  };
+  (void)top_tab();
+  EXPECT_EQ(b.all.size(), 0u);
+  b.focus = T;
+  b.frame();
+  EXPECT_EQ(b.out.focused, T);
+  b.focus.reset();
+  b.frame();
+  auto tab = b.find(Role::Tab, "Tools");
+  ASSERT_TRUE(tab);
+  EXPECT_EQ(b.h.ctx().focused(), tab->id);
+  // The tools window now lies above the inspector's: a press in the overlap lands in it.
+  b.h.move({300, 300});
+  b.frame();
+  b.h.press();
+  b.frame();
+  EXPECT_EQ(b.out.focused, T);
+  b.h.release();
+  b.frame();
+}
+
 TEST(DockSurface, ClampFloat) {
   Rect bounds{0, 0, 100, 50};
   EXPECT_EQ(s::clamp_float({10, 10, 10, 10}, bounds), (Rect{10, 10, 11, 11}));
