@@ -499,6 +499,47 @@ TEST(DockSurface, AFocusRequestRaisesItsFloatingWindowAndFocusesTheTab) {
   b.frame();
 }
 
+TEST(DockSurface, DropTargetsOfGroupsAndStacks) {
+  gui::Harness h({1200, 800});
+  Layout l = default_layout();
+  s::BodyContent<Panel> content(nullptr);
+  std::vector<loom_ui::docking::targets::DropTarget<Panel>> targets;
+  h.frame(0.1, [&](gui::Ui& ui) {
+    s::DockStyle style = s::DockStyle::from_ui(ui);
+    s::Renderer<Panel> r(kDock, style, title_of, app_permissions, limits_of, content, l);
+    std::vector<bool> path;
+    r.node(ui, *l.root, ui.rect(), path);
+    targets = r.targets;
+  });
+  ASSERT_EQ(targets.size(), 3u);
+  // Drawing order: tools, document, inspector.
+  EXPECT_EQ(targets[0].panel, T);
+  ASSERT_TRUE(targets[0].header);
+  EXPECT_EQ(targets[0].header->y1, 26);
+  EXPECT_EQ(targets[1].panel, C);
+  EXPECT_FALSE(targets[1].header);  // the document view has no header
+  EXPECT_TRUE(targets[1].tabs.empty());
+  EXPECT_FALSE(targets[1].accepts_tabs);
+  EXPECT_EQ(targets[1].rect.x0, 276);
+
+  // A narrow group lists its hidden panels with empty rectangles, which contain no point.
+  Layout narrow;
+  narrow.root = tabs({C, T, I}, 0);
+  auto all = [](const Panel&) { return m::Permissions{}; };
+  h.frame(0.2, [&](gui::Ui& ui) {
+    s::DockStyle style = s::DockStyle::from_ui(ui);
+    s::Renderer<Panel> r(kDock, style, title_of, all, [](const Panel&) { return s::PanelLimits{}; }, content, narrow);
+    std::vector<bool> path;
+    r.node(ui, *narrow.root, Rect{0, 0, 100, 300}, path);
+    targets = r.targets;
+  });
+  ASSERT_EQ(targets.size(), 1u);
+  ASSERT_EQ(targets[0].tabs.size(), 3u);
+  EXPECT_EQ(targets[0].tabs[0].first, C);
+  EXPECT_FALSE(loom_ui::docking::targets::valid(targets[0].tabs[1].second));
+  EXPECT_FALSE(loom_ui::docking::targets::valid(targets[0].tabs[2].second));
+}
+
 TEST(DockSurface, ClampFloat) {
   Rect bounds{0, 0, 100, 50};
   EXPECT_EQ(s::clamp_float({10, 10, 10, 10}, bounds), (Rect{10, 10, 11, 11}));
