@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <imgui.h>
+
 #include <limits>
+#include <set>
 
 #include "docking_panel.hpp"
 #include "loom/ui/docking/surface.hpp"
@@ -51,6 +54,8 @@ struct Bench {
   std::vector<Action> all;
   double now = 0;
   int body_escapes = 0;
+  std::set<ImU32> preview;  // colours on the drop-preview layer this frame
+  gui::Color accent;
   bool apply = false;  // apply the actions as the owner would
 
   void frame() {
@@ -63,6 +68,11 @@ struct Bench {
       });
       s::DockArea<Panel> area{kDock, {}, focus};
       out = area.show_customized(ui, layout, style, title_of, perms, limits, content);
+      accent = style.accent;
+      std::string name = s::detail::layer_name(kDock, "drop-preview");
+      ImDrawList* list = ui.ctx().layer_ui(name.c_str(), ui.rect()).painter().draw_list();
+      preview.clear();
+      for (int i = 0; i < list->VtxBuffer.Size; ++i) preview.insert(list->VtxBuffer[i].col);
     });
     for (const auto& a : out.actions) {
       all.push_back(a);
@@ -151,6 +161,41 @@ TEST(DockSurface, ATabDraggedOutOfItsGroupFloatsAtThePointerLessTheGrab) {
   EXPECT_FLOAT_EQ(f->rect[1], 0);  // the 800-point group only fits at the top
   EXPECT_FLOAT_EQ(f->rect[2], 272);
   EXPECT_FLOAT_EQ(f->rect[3], 800);
+}
+
+TEST(DockSurface, TheDropPreviewShowsWhileTheTabIsHeld) {
+  Bench b(default_layout());
+  b.frame();
+  Vec2 origin = Bench::centre(b.find(Role::Tab, "Tools")->bounds);
+  b.drag_to(origin, {1200 - 330 + 20, 400});
+  auto faded = gui::to_straight({static_cast<std::uint8_t>(std::lround(b.accent.r * 0.15f)),
+                                 static_cast<std::uint8_t>(std::lround(b.accent.g * 0.15f)),
+                                 static_cast<std::uint8_t>(std::lround(b.accent.b * 0.15f)),
+                                 static_cast<std::uint8_t>(std::lround(b.accent.a * 0.15f))});
+  EXPECT_TRUE(b.preview.contains(faded));
+  EXPECT_TRUE(b.preview.contains(gui::to_straight(b.accent)));
+  // Inside its own group without a target only the floating outline is drawn.
+  b.h.move({100, 400});
+  b.frame();
+  EXPECT_FALSE(b.preview.contains(faded));
+  EXPECT_TRUE(b.preview.contains(gui::to_straight(b.accent)));
+  b.h.release();
+  b.frame();
+  EXPECT_TRUE(b.all.empty());
+
+  // A panel that may not float gets no floating outline.
+  Bench fixed(default_layout());
+  fixed.perms = [](const Panel& p) {
+    m::Permissions r = app_permissions(p);
+    if (p == T) r.can_float = false;
+    return r;
+  };
+  fixed.frame();
+  fixed.drag_to(Bench::centre(fixed.find(Role::Tab, "Tools")->bounds), {600, 400});
+  EXPECT_TRUE(fixed.preview.empty());
+  fixed.h.release();
+  fixed.frame();
+  EXPECT_TRUE(fixed.all.empty());
 }
 
 struct MenuCase {
