@@ -90,6 +90,27 @@ std::string field_value_text(const folium_forms::Field& field) {
 
 }  // namespace
 
+// The variant ranges below follow the fixed order of the edit variants.
+static_assert(std::is_same_v<std::variant_alternative_t<54, Edit::Value>, Edit::MoveObjects>);
+static_assert(std::is_same_v<std::variant_alternative_t<58, Edit::Value>, Edit::SetHeaderFooter>);
+static_assert(std::is_same_v<std::variant_alternative_t<61, Edit::Value>, Edit::RemoveMarks>);
+static_assert(std::is_same_v<std::variant_alternative_t<62, Edit::Value>, Edit::AddText>);
+
+Rescan rescan_of(const Edit& edit) {
+  const std::size_t variant = edit.index();
+  if (variant >= 58 && variant <= 61) return Rescan::Marks;
+  if (variant >= 62 && variant <= 66) return Rescan::Added;
+  if (const auto* move = std::get_if<Edit::MoveObjects>(&edit.value)) {
+    for (const auto& target : move->objects)
+      if (target.kind == 0) return Rescan::Added;
+  }
+  return Rescan::Neither;
+}
+
+std::expected<void, EditError> Session::refresh_content(Document& doc, const Edit* edit) const {
+  return refresh_content(doc, edit ? rescan_of(*edit) : Rescan::MarksAndAdded);
+}
+
 void Session::use_layer_choices(Document& doc) const {
   std::vector<folium_render::raster::LayerChoice> choices;
   for (const auto& layer : doc.info.layers)

@@ -76,21 +76,26 @@ class Counting : public ::testing::Test {
 };
 
 TEST_F(Counting, SetLineSpeedWritesOnlyOnChange) {
+  using loom_ui::gui::Theme;
+  using scroll_speed::ScrollSpeed;
   auto& ctx = h.ctx();
-  int writes = 0;
-  auto count = [&] {
-    // A write shows as a changed dark style while the light one is current.
-    return ctx.style(loom_ui::gui::Theme::Dark).wheel_line_points;
+  // A marker in the dark style (the light one is current) shows whether a write
+  // happened: a write sets both styles.
+  auto mark = [&] {
+    auto dark = ctx.style(Theme::Dark);
+    dark.wheel_line_points = 1;
+    ctx.set_style(Theme::Dark, dark);
   };
-  loom_ui::gui::UiStyle dark = ctx.style(loom_ui::gui::Theme::Dark);
-  dark.wheel_line_points = 1;  // a marker that only a write would replace
-  ctx.set_style(loom_ui::gui::Theme::Dark, dark);
-  scroll_speed::ScrollSpeed(scroll_speed::ScrollSpeed::Normal).set_line_speed(ctx);  // light is already 100
-  EXPECT_EQ(count(), 1.0f);
-  scroll_speed::ScrollSpeed(scroll_speed::ScrollSpeed::Fast).set_line_speed(ctx);
-  writes += count() == 200.0f;
-  EXPECT_EQ(ctx.current_style().wheel_line_points, 200.0f);
-  EXPECT_EQ(writes, 1);
+  mark();
+  ScrollSpeed(ScrollSpeed::Normal).set_line_speed(ctx);  // the current style already has 100
+  EXPECT_EQ(ctx.style(Theme::Dark).wheel_line_points, 1.0f);
+  ScrollSpeed(ScrollSpeed::Fast).set_line_speed(ctx);
+  EXPECT_EQ(ctx.style(Theme::Light).wheel_line_points, 200.0f);
+  EXPECT_EQ(ctx.style(Theme::Dark).wheel_line_points, 200.0f);
+  mark();
+  ScrollSpeed(ScrollSpeed::Fast).set_line_speed(ctx);
+  EXPECT_EQ(ctx.style(Theme::Dark).wheel_line_points, 1.0f);
+  EXPECT_EQ(ScrollSpeed(ScrollSpeed::Slow).points_per_line(), 50.0f);
 }
 
 TEST_F(Counting, ReducingTwiceThenRestoringGivesTheSavedValuesExactly) {

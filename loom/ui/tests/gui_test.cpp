@@ -334,3 +334,52 @@ TEST(Ui, ChildrenClipAndDisabledWidgetsIgnoreActions) {
 
 }  // namespace
 }  // namespace loom_ui::gui
+
+namespace loom_ui::gui {
+namespace {
+
+TEST(Registry, QueuedValueActionsReachTheWidgetNextFrameAndUnknownIdsAreDropped) {
+  Harness h;
+  int value = 5;
+  auto draw = [&](Ui& ui) {
+    Response r = ui.interact("zoom", {0, 0, 100, 20}, Role::Slider, "Zoom", {}, {}, std::to_string(value));
+    if (r.value_set) value = std::stoi(*r.value_set);
+    value += r.steps;
+  };
+  h.frame(0.0, draw);
+  auto slider = h.ctx().registry().find(Role::Slider, "Zoom");
+  ASSERT_TRUE(slider);
+  EXPECT_EQ(slider->value, "5");
+  h.ctx().registry().queue({slider->id, ActionKind::SetValue, "40"});
+  h.ctx().registry().queue({slider->id, ActionKind::Increment});
+  h.ctx().registry().queue({slider->id, ActionKind::Increment});
+  h.ctx().registry().queue({slider->id, ActionKind::Decrement});
+  h.ctx().registry().queue({12345, ActionKind::Click});
+  EXPECT_EQ(value, 5);  // nothing happens before the next frame
+  h.frame(0.1, draw);
+  EXPECT_EQ(value, 41);
+  h.frame(0.2, draw);
+  EXPECT_EQ(h.ctx().registry().find(Role::Slider, "Zoom")->value, "41");
+  EXPECT_FALSE(h.ctx().registry().has_queued());  // the unknown id's action went with its frame
+  ASSERT_EQ(h.ctx().registry().last_events().size(), 0u);
+}
+
+TEST(Focus, AQueuedFocusMovesTheFocusAndReportsItGained) {
+  Harness h;
+  auto draw = [&](Ui& ui) {
+    ui.button("a", {0, 0, 10, 10}, "A");
+    ui.button("b", {20, 0, 30, 10}, "B");
+  };
+  h.frame(0.0, draw);
+  Id b = h.ctx().registry().find(Role::Button, "B")->id;
+  h.ctx().registry().queue({b, ActionKind::Focus});
+  h.frame(0.1, draw);
+  h.frame(0.2, draw);
+  EXPECT_EQ(h.ctx().focused(), b);
+  bool found = false;
+  for (const auto& e : h.ctx().registry().last_events()) found |= e.kind == EventKind::FocusGained && e.id == b;
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace loom_ui::gui

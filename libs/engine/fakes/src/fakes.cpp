@@ -42,7 +42,7 @@ void append_field(Store& store, ObjRef field) {
   (void)store.update_dict(form.num, form.gen, [&](Dict& d) {
     Array fields;
     if (const auto* f = d.get("Fields"))
-      if (const auto* a = store.resolve(*f)->as_array()) fields = *a;
+      if (auto held = store.resolve(*f); held->as_array()) fields = *held->as_array();
     fields.push_back(field);
     d.set("Fields", fields);
   });
@@ -99,7 +99,7 @@ std::size_t add_annotation(Store& store, std::size_t page, const std::string& su
   (void)store.update_dict(page_ref.num, page_ref.gen, [&](Dict& d) {
     Array annots;
     if (const auto* a = d.get("Annots"))
-      if (const auto* arr = store.resolve(*a)->as_array()) annots = *arr;
+      if (auto held = store.resolve(*a); held->as_array()) annots = *held->as_array();
     index = annots.size();
     annots.push_back(made);
     d.set("Annots", annots);
@@ -139,7 +139,8 @@ std::optional<Store> with_missing_appearances(const Store& store, folium_annot::
   for (const auto& page : folium_model::pages(store)) {
     const auto* annots = page.dict.get("Annots");
     if (!annots) continue;
-    const auto* arr = store.resolve(*annots)->as_array();
+    const auto held = store.resolve(*annots);
+    const auto* arr = held->as_array();
     if (!arr) continue;
     for (const auto& entry : *arr) {
       auto ref = entry.as_ref();
@@ -169,7 +170,8 @@ std::vector<folium_sign::pdf::SignatureInfo> list_signatures(const Store& store,
   if (!catalog || !catalog->get("AcroForm")) return out;
   auto form = store.dict(*catalog->get("AcroForm"));
   if (!form || !form->get("Fields")) return out;
-  const auto* fields = store.resolve(*form->get("Fields"))->as_array();
+  const auto held = store.resolve(*form->get("Fields"));
+  const auto* fields = held->as_array();
   if (!fields) return out;
   for (const auto& f : *fields) {
     auto d = store.dict(f);
@@ -185,7 +187,8 @@ folium_forms::AdoptedFields fields_with_adopted(const Store& store) {
   if (!catalog || !catalog->get("AcroForm")) return out;
   auto form = store.dict(*catalog->get("AcroForm"));
   if (!form || !form->get("Fields")) return out;
-  const auto* fields = store.resolve(*form->get("Fields"))->as_array();
+  const auto held = store.resolve(*form->get("Fields"));
+  const auto* fields = held->as_array();
   if (!fields) return out;
   for (const auto& f : *fields) {
     auto d = store.dict(f);

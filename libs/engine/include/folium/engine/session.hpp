@@ -16,6 +16,7 @@
 
 #include "folium/cos/writer.hpp"
 #include "folium/engine/document.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/engine/features.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/label.hpp"
@@ -74,6 +75,11 @@ SharedSignatures signatures_of(const Store& store, const Buffer& bytes,
                                folium_sign::pdf::DigestCache& digests,
                                const Features& features);
 
+// Which marker scans a content refresh after `edit` runs: page-mark edits rescan the
+// marks, added-content edits the added items, a move of objects the added items when
+// it moves one of them, anything else neither.
+Rescan rescan_of(const Edit& edit);
+
 // One change of a layer-visibility request: 0 on, 1 off, any other value toggles.
 struct LayerStateChange {
   std::uint8_t kind = 0;
@@ -120,6 +126,8 @@ class Session {
   std::expected<void, EditError> refresh_scoped(Document& doc, Scope scope) const;
   std::expected<void, EditError> refresh_content(Document& doc,
                                                  std::optional<Rescan> rescan) const;
+  // The content refresh after `edit` (none: both scans).
+  std::expected<void, EditError> refresh_content(Document& doc, const Edit* edit) const;
   bool set_reading_colors(DocId id, std::optional<folium_render::reading::ReadingColors> colors);
   bool set_hide_comments(DocId id, bool hide);
   bool set_layer_visible(DocId id, std::size_t layer, bool visible);

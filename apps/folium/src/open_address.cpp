@@ -1,0 +1,34 @@
+#include "open_address.hpp"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace folium {
+
+std::expected<void, std::string> open_address(const std::string& address) {
+  if (address.empty()) return std::unexpected(std::string("no address to open"));
+  if (address.front() == '-') return std::unexpected("not an address: " + address);
+  for (unsigned char c : address) {
+    if (c < 0x20 || c == 0x7f) return std::unexpected(std::string("the address holds control characters"));
+  }
+  std::string program = "xdg-open";
+  std::string arg = address;
+  char* argv[] = {program.data(), arg.data(), nullptr};
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+  if (rc != 0) return std::unexpected(std::string("cannot start xdg-open: ") + std::strerror(rc));
+  // Reap it in the background: the UI thread never waits for the handler.
+  std::thread([pid] {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }).detach();
+  return {};
+}
+
+}  // namespace folium

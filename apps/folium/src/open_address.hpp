@@ -1,0 +1,14 @@
+#pragma once
+// Opens an address (a web page, a mail address, a file) with the desktop's handler.
+
+#include <expected>
+#include <string>
+
+namespace folium {
+
+// Starts "xdg-open" with the address as its one argument, found through PATH and run
+// without a shell, and does not wait for it. Refuses an empty address, one that starts
+// with "-" (it would read as an option) and one holding control characters.
+std::expected<void, std::string> open_address(const std::string& address);
+
+}  // namespace folium

@@ -1,0 +1,386 @@
+// Opening files into a session: passwords, read-only documents, faults, form repairs,
+// XFA data and scripts, and every file of the outside corpus.
+
+#include <algorithm>
+
+#include "helpers.hpp"
+
+namespace folium_engine::test {
+namespace {
+
+using folium_render::OpenError;
+
+// `simple_pdf` encrypted by qpdf with revision 3 (128-bit RC4).
+std::string encrypted_r3(folium_testing::TempDir& dir) {
+  folium_testing::write_file(dir / "plain.pdf", simple_pdf());
+  auto r = folium_testing::run_tool({"qpdf", "--allow-weak-crypto", "--encrypt", "user", "owner", "128", "--use-aes=n", "--",
+                                     (dir / "plain.pdf").string(), (dir / "r3.pdf").string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return folium_testing::read_file(dir / "r3.pdf");
+}
+
+TEST(Open, PlainFileGivesAnEditableDocument) {
+  Session s = fake_session();
+  const std::string pdf = simple_pdf(3);
+  const DocId id = open_ok(s, pdf, "three.pdf");
+  const Document* doc = s.get(id);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->name, "three.pdf");
+  EXPECT_EQ(doc->info.pages.size(), 3u);
+  EXPECT_EQ(doc->info.title, std::optional<std::string>("Original"));
+  ASSERT_TRUE(doc->editor.has_value());
+  EXPECT_FALSE(doc->edit_error.has_value());
+  EXPECT_EQ(text_of(doc->bytes), pdf);
+  EXPECT_EQ(doc->display_bytes, doc->bytes);  // nothing missing: the same buffer
+  EXPECT_EQ(doc->generation, 0u);
+  EXPECT_FALSE(doc->modified);
+  EXPECT_TRUE(doc->warnings.empty());
+}
+
+TEST(Open, UnreadableBytesAddNothing) {
+  Session s = fake_session();
+  auto r = s.open("junk.pdf", std::nullopt, buffer_of("this is not a PDF at all"), std::nullopt);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().kind, OpenError::Kind::Unreadable);
+  EXPECT_TRUE(s.documents.empty());
+  EXPECT_EQ(s.last_id, 0u);
+}
+
+TEST(Open, Passwords) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  folium_testing::TempDir dir;
+  const std::string pdf = encrypted_r3(dir);
+  Session s = fake_session();
+  auto none = s.open("r3.pdf", std::nullopt, buffer_of(pdf), std::nullopt);
+  ASSERT_FALSE(none.has_value());
+  EXPECT_EQ(none.error().message(), "the document is protected by a password");
+  auto wrong = s.open("r3.pdf", std::nullopt, buffer_of(pdf), std::string("nope"));
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_EQ(wrong.error().message(), "the password is incorrect");
+  EXPECT_TRUE(s.documents.empty());
+
+  const DocId id = open_ok(s, pdf, "r3.pdf", std::string("user"));
+  const Document* doc = s.get(id);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->info.encrypted);
+  EXPECT_EQ(doc->password, std::optional<std::string>("user"));
+  EXPECT_EQ(doc->editor->keys, (Keys{std::string("user"), std::string("user")}));
+  ASSERT_TRUE(s.autosave_snapshots().empty());
+}
+
+TEST(Open, OwnerPasswordTheInspectorRefusesUsesTheRecoveredUserPassword) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  folium_testing::TempDir dir;
+  const std::string pdf = encrypted_r3(dir);
+  Session s = fake_session();
+  // The rasteriser accepts owner passwords itself; a reader that only takes the user
+  // password shows the recovery path.
+  auto real = s.features.inspect;
+  s.features.inspect = [real](const Buffer& b, const std::optional<std::string>& pw) {
+    if (pw == std::optional<std::string>("owner"))
+      return std::expected<folium_render::inspect::DocInfo, OpenError>(std::unexpected(OpenError::wrong_password()));
+    return real(b, pw);
+  };
+  const DocId id = open_ok(s, pdf, "r3.pdf", std::string("owner"));
+  const Document* doc = s.get(id);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->password, std::optional<std::string>("user"));
+  ASSERT_TRUE(doc->render.password);
+  EXPECT_EQ(*doc->render.password, "user");
+  EXPECT_EQ(doc->editor->keys, (Keys{std::string("user"), std::string("owner")}));
+
+  // A wrong password has nothing to recover.
+  auto wrong = s.open("r3.pdf", std::nullopt, buffer_of(pdf), std::string("other"));
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_EQ(wrong.error().kind, OpenError::Kind::WrongPassword);
+}
+
+TEST(Open, FaultsAreGuarded) {
+  Session s = fake_session();
+  s.features.inspect = [](const Buffer&, const std::optional<std::string>&)
+      -> std::expected<folium_render::inspect::DocInfo, OpenError> { throw std::runtime_error("boom"); };
+  auto r = s.open("a.pdf", std::nullopt, buffer_of(simple_pdf()), std::nullopt);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().message(), "the file is not a readable PDF: reading it failed unexpectedly (boom)");
+  EXPECT_TRUE(s.documents.empty());
+
+  Session t = fake_session();
+  t.features.open_store = [](Buffer, const std::optional<std::string>&, std::uint64_t)
+      -> std::expected<Store, folium_cos::CosError> { throw std::logic_error("inside"); };
+  const DocId id = open_ok(t, simple_pdf());
+  const Document* doc = t.get(id);
+  EXPECT_FALSE(doc->editor.has_value());
+  EXPECT_EQ(doc->edit_error, std::optional<std::string>("the document structure could not be read for editing"));
+}
+
+TEST(Open, ObjectLayerRefusalOpensReadOnly) {
+  Session s = fake_session();
+  s.features.open_store = [](Buffer, const std::optional<std::string>&, std::uint64_t)
+      -> std::expected<Store, folium_cos::CosError> {
+    return std::unexpected(folium_cos::CosError::syntax("bad xref", 9));
+  };
+  const DocId id = open_ok(s, simple_pdf());
+  const std::string why = folium_cos::CosError::syntax("bad xref", 9).message();
+  const Document* doc = s.get(id);
+  EXPECT_EQ(doc->edit_error, std::optional<std::string>(why));
+  EXPECT_EQ(doc->display_bytes, doc->bytes);
+  auto full = s.save_full_bytes(id);
+  ASSERT_FALSE(full.has_value());
+  EXPECT_EQ(full.error().message(), "this document can't be edited: " + why);
+  // Saving incrementally hands back the file as it is; refreshing changes nothing.
+  EXPECT_EQ(s.save_bytes(id).value(), doc->bytes);
+  EXPECT_TRUE(s.refresh(*s.get_mut(id)).has_value());
+}
+
+TEST(Open, FileOnlyTheInspectorReadsOpensReadOnly) {
+  // The catalog written as a stream, and the offsets after it shifted: the object layer
+  // finds no catalog, the rasteriser's reader repairs its way to the pages.
+  std::string pdf = simple_pdf();
+  const std::string catalog = "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\n";
+  pdf.replace(pdf.find(catalog), catalog.size(),
+              "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /Length 0 >>stream\n\nendstream");
+  Session s = fake_session();
+  const DocId id = open_ok(s, pdf);
+  const Document* doc = s.get(id);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_FALSE(doc->editor.has_value());
+  const auto refused = Store::open(buffer_of(pdf));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(doc->edit_error, std::optional<std::string>(refused.error().message()));
+  EXPECT_EQ(doc->info.pages.size(), 1u);
+  EXPECT_EQ(s.save_full_bytes(id).error().message(),
+            "this document can't be edited: " + refused.error().message());
+}
+
+TEST(Open, OmittedFieldsAreNotedAsRepairs) {
+  const std::pair<std::size_t, const char*> cases[] = {
+      {1, "the form's /Fields list omits 1 field; it was read from the page annotations"},
+      {2, "the form's /Fields list omits 2 fields; they were read from the page annotations"}};
+  for (auto [n, sentence] : cases) {
+    Session s = fake_session();
+    s.features.fields_with_adopted = [n](const Store&) {
+      folium_forms::AdoptedFields a;
+      a.fields.resize(n);
+      a.adopted = n;
+      return a;
+    };
+    const Document* doc = s.get(open_ok(s, simple_pdf()));
+    const auto& repairs = doc->editor->store.repairs();
+    EXPECT_NE(std::find(repairs.begin(), repairs.end(), sentence), repairs.end()) << sentence;
+    EXPECT_EQ(doc->fields->size(), n);
+  }
+}
+
+// An inspector that reports an XFA form of the given kind.
+void report_xfa(Session& s, bool needs_layout) {
+  auto real = s.features.inspect;
+  s.features.inspect = [real, needs_layout](const Buffer& b, const std::optional<std::string>& pw) {
+    auto info = real(b, pw);
+    if (info) info->xfa = needs_layout;
+    return info;
+  };
+}
+
+TEST(OpenXfa, ValuesFromTheDataAreWrittenAsOneUpdate) {
+  Session s = fake_session();
+  report_xfa(s, false);
+  s.features.xfa_values_from_datasets = [](Store& store) -> std::expected<std::vector<std::string>, std::string> {
+    fakes::set_info(store, "Subject", "from XFA");
+    return std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"};
+  };
+  const std::string pdf = simple_pdf();
+  const Document* doc = s.get(open_ok(s, pdf));
+  const std::string sentence =
+      "7 form field values were taken from this form's XFA data (filled in by another viewer): "
+      "a, b, c, d, e and 2 more";
+  EXPECT_NE(std::find(doc->warnings.begin(), doc->warnings.end(), sentence), doc->warnings.end());
+  EXPECT_EQ(revisions(text_of(doc->bytes)), revisions(pdf) + 1);
+  EXPECT_EQ(doc->info.subject, std::optional<std::string>("from XFA"));
+  // The new store reads the committed bytes: no edits are pending.
+  EXPECT_TRUE(doc->editor->store.slots.empty());
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  EXPECT_EQ(qpdf_check(text_of(doc->bytes)), "");
+}
+
+TEST(OpenXfa, OneValueAndFailures) {
+  Session s = fake_session();
+  report_xfa(s, false);
+  s.features.xfa_values_from_datasets = [](Store& store) -> std::expected<std::vector<std::string>, std::string> {
+    fakes::set_info(store, "Subject", "x");
+    return std::vector<std::string>{"only"};
+  };
+  const Document* one = s.get(open_ok(s, simple_pdf()));
+  EXPECT_EQ(one->warnings.back(),
+            "1 form field value were taken from this form's XFA data (filled in by another viewer): only");
+
+  s.features.xfa_values_from_datasets = [](Store&) -> std::expected<std::vector<std::string>, std::string> {
+    throw std::runtime_error("bad data");
+  };
+  const Document* faulted = s.get(open_ok(s, simple_pdf()));
+  EXPECT_EQ(faulted->warnings.back(),
+            "The values in this form's XFA data could not be applied: reading its data failed unexpectedly (bad data)");
+
+  Session t = fake_session();
+  report_xfa(t, true);  // a dynamic form, and no layout library
+  const std::string pdf = simple_pdf();
+  const Document* dynamic = t.get(open_ok(t, pdf));
+  EXPECT_EQ(dynamic->warnings.back(), "This dynamic XFA form could not be laid out: XFA layout is not built yet");
+  EXPECT_EQ(text_of(dynamic->bytes), pdf);
+  EXPECT_FALSE(dynamic->xfa_report.has_value());
+}
+
+TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
+  Session s = fake_session();
+  report_xfa(s, true);
+  s.features.render_into = [](Store& store) -> std::expected<folium_xfa::Report, folium_xfa::XfaError> {
+    fakes::set_info(store, "Creator", "laid out");
+    return folium_xfa::Report{{"layout note"}, {"body"}};
+  };
+  bool redrawn = false;
+  s.features.xfa_redraw = [&redrawn](Store&) -> std::expected<void, std::string> {
+    redrawn = true;
+    return {};
+  };
+  s.features.undrawn_fields = [](const Store&) {
+    return std::vector<folium_forms::UndrawnField>{{"Total", U'\u20AC'}};
+  };
+  const std::string pdf = simple_pdf();
+  const Document* doc = s.get(open_ok(s, pdf));
+  EXPECT_TRUE(redrawn);
+  ASSERT_TRUE(doc->xfa_report.has_value());
+  ASSERT_EQ(doc->xfa_report->warnings.size(), 2u);
+  EXPECT_EQ(doc->xfa_report->warnings[1],
+            "form field \"Total\" holds \"\u20AC\" (U+20AC), which its font can't draw: it shows ? in its place");
+  EXPECT_EQ(doc->info.creator, std::optional<std::string>("laid out"));
+  EXPECT_EQ(revisions(text_of(doc->bytes)), revisions(pdf) + 1);
+
+  // A redraw failure keeps the file bytes and gives no report.
+  s.features.xfa_redraw = [](Store&) -> std::expected<void, std::string> { return std::unexpected(std::string("no fonts")); };
+  const Document* failed = s.get(open_ok(s, pdf));
+  EXPECT_EQ(text_of(failed->bytes), pdf);
+  EXPECT_FALSE(failed->xfa_report.has_value());
+  EXPECT_EQ(failed->warnings.back(), "This dynamic XFA form could not be laid out: no fonts");
+}
+
+TEST(OpenXfa, OpeningScriptChangesAreCommitted) {
+  Session s = fake_session();
+  report_xfa(s, false);
+  s.features.xfa_values_from_datasets = [](Store&) { return std::expected<std::vector<std::string>, std::string>(); };
+  s.features.existing_layout = [](const Store&) { return std::optional<folium_xfa::Report>(folium_xfa::Report{}); };
+  s.features.template_of = [](const Store&) {
+    return std::expected<folium_xfa::model::Template, folium_xfa::XfaError>(folium_xfa::model::Template{{}, true});
+  };
+  s.features.run_opening_scripts = [](Store& store, const folium_xfa::model::Template&, std::chrono::milliseconds,
+                                      std::size_t, js::JsOutput&) {
+    fakes::set_info(store, "Keywords", "scripted");
+    xfa::ScriptRun run;
+    run.changes = xfa::Changes{{"Total set to 5"}};
+    return run;
+  };
+  const std::string pdf = simple_pdf();
+  const Document* doc = s.get(open_ok(s, pdf));
+  EXPECT_EQ(doc->info.keywords, std::optional<std::string>("scripted"));
+  EXPECT_EQ(revisions(text_of(doc->bytes)), revisions(pdf) + 1);
+  EXPECT_EQ(doc->warnings.back(), "This form's scripts changed it on opening (Total set to 5); saving keeps those changes");
+  EXPECT_NE(doc->template_, nullptr);
+  EXPECT_FALSE(doc->scripts_off);
+}
+
+TEST(OpenXfa, OpeningScriptsThatRunTooLongTurnScriptsOff) {
+  Session s = fake_session();
+  report_xfa(s, false);
+  s.features.xfa_values_from_datasets = [](Store&) { return std::expected<std::vector<std::string>, std::string>(); };
+  s.features.existing_layout = [](const Store&) { return std::optional<folium_xfa::Report>(folium_xfa::Report{}); };
+  s.features.template_of = [](const Store&) {
+    return std::expected<folium_xfa::model::Template, folium_xfa::XfaError>(
+        folium_xfa::model::Template{{"  \n", "app.alert(1)"}, false});
+  };
+  std::size_t heap = 0;
+  s.features.run_opening_scripts = [&heap](Store&, const folium_xfa::model::Template&, std::chrono::milliseconds budget,
+                                           std::size_t heap_limit, js::JsOutput& out) {
+    EXPECT_EQ(budget.count(), 3000);
+    heap = heap_limit;
+    out.alerts.push_back("hello");
+    xfa::ScriptRun run;
+    run.error = "interrupted";
+    run.timed_out = true;
+    return run;
+  };
+  const Document* doc = s.get(open_ok(s, simple_pdf()));
+  EXPECT_GT(heap, 0u);
+  EXPECT_TRUE(doc->scripts_off);
+  EXPECT_EQ(doc->template_, nullptr);
+  EXPECT_EQ(doc->script_output.alerts, std::vector<std::string>{"hello"});
+  ASSERT_EQ(doc->script_output.messages.size(), 2u);
+  EXPECT_EQ(doc->script_output.messages[0], "The form's scripts could not run: interrupted");
+  EXPECT_EQ(doc->script_output.messages[1],
+            "A script of this form ran too long and was abandoned; the form's scripts are off for this "
+            "document (reopen it to run them again)");
+
+  // With JavaScript off nothing runs, but the template stays.
+  s.javascript_off = true;
+  heap = 0;
+  const Document* off = s.get(open_ok(s, simple_pdf()));
+  EXPECT_EQ(heap, 0u);
+  EXPECT_NE(off->template_, nullptr);
+  EXPECT_FALSE(off->scripts_off);
+}
+
+// Every outside file opens, refreshes and saves, or fails with its message.
+TEST(OpenCorpus, EveryFileOpensRefreshesAndSaves) {
+  const auto files = folium_testing::corpus_files();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  const bool judge = folium_testing::have_tool("qpdf");
+  int opened = 0, read_only = 0, rewritten = 0;
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    Session s = fake_session();
+    const std::string bytes = folium_testing::read_file(file);
+    auto id = s.open(file.filename().string(), file.string(), buffer_of(bytes), std::nullopt);
+    if (!id) {
+      EXPECT_FALSE(id.error().message().empty());
+      continue;
+    }
+    ++opened;
+    Document* doc = s.get_mut(*id);
+    if (!doc->editor) {
+      ++read_only;
+      EXPECT_FALSE(doc->edit_error->empty());
+      continue;
+    }
+    fakes::set_info(doc->editor->store, "Title", "Corpus");
+    auto refreshed = s.refresh_scoped(*doc, Scope::Info);
+    if (!refreshed) {
+      EXPECT_FALSE(refreshed.error().message().empty());
+      continue;
+    }
+    auto saved = s.save_bytes(*id);
+    if (!saved) {
+      EXPECT_FALSE(saved.error().message().empty());
+      continue;
+    }
+    // The original bytes stay in front of the update, unless the object layer found no
+    // usable cross-reference section to append to (it rebuilt the file) and writes it whole.
+    const bool incremental = text_of(*saved).compare(0, bytes.size(), bytes) == 0;
+    if (!incremental) {
+      ++rewritten;
+      EXPECT_TRUE(doc->editor->store.revisions().empty());
+    }
+    if (judge && !doc->info.encrypted) {
+      // qpdf judges the update only where it accepts the original.
+      folium_testing::TempDir dir;
+      folium_testing::write_file(dir / "in.pdf", bytes);
+      if (folium_testing::run_tool({"qpdf", "--check", (dir / "in.pdf").string()}).exit_code == 0) {
+        EXPECT_EQ(qpdf_check(text_of(*saved)), "");
+      }
+    }
+    auto marked = s.mark_saved(*id, *saved, std::nullopt);
+    EXPECT_TRUE(marked.has_value()) << (marked ? "" : marked.error().message());
+  }
+  EXPECT_GT(opened, 0);
+  std::printf("corpus: %zu files, %d opened, %d read-only, %d rewritten whole\n", files.size(), opened,
+              read_only, rewritten);
+}
+
+}  // namespace
+}  // namespace folium_engine::test

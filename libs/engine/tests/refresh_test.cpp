@@ -1,0 +1,293 @@
+// Refreshing documents after changes, the display bytes, the comment list and the view
+// settings that need a new render pool.
+
+#include <algorithm>
+
+#include "folium/render/raster/renderer.hpp"
+#include "helpers.hpp"
+
+namespace folium_engine::test {
+namespace {
+
+// A session that counts the render pools it builds with workers.
+struct Counting {
+  Session s = fake_session();
+  std::shared_ptr<int> pools = std::make_shared<int>(0);
+  Counting() {
+    auto count = pools;
+    s.features.processors = [count] {
+      ++*count;
+      return 2u;
+    };
+  }
+};
+
+TEST(RefreshInfo, TitleChangeAppendsOneUpdateAndKeepsThePool) {
+  Counting c;
+  const std::string pdf = simple_pdf();
+  Document& doc = *c.s.get_mut(open_ok(c.s, pdf));
+  const Buffer shown = doc.display_bytes;
+  const int before = *c.pools;
+  fakes::set_info(doc.editor->store, "Title", "New title");
+  ASSERT_TRUE(c.s.refresh_scoped(doc, Scope::Info).has_value());
+  EXPECT_EQ(doc.info.title, std::optional<std::string>("New title"));
+  EXPECT_EQ(*c.pools, before);          // no new pool
+  EXPECT_EQ(doc.display_bytes, shown);  // pages unchanged
+  const std::string now = text_of(doc.bytes);
+  EXPECT_EQ(now.compare(0, pdf.size(), pdf), 0);
+  EXPECT_EQ(revisions(now), revisions(pdf) + 1);
+  EXPECT_EQ(doc.info.file_size, now.size());
+
+  const std::pair<const char*, std::optional<std::string>> titles[] = {
+      {"   ", std::nullopt}, {"\t Padded \n", "Padded"}, {"", std::nullopt}};
+  for (const auto& [raw, want] : titles) {
+    fakes::set_info(doc.editor->store, "Title", raw);
+    ASSERT_TRUE(c.s.refresh_scoped(doc, Scope::Info).has_value());
+    EXPECT_EQ(doc.info.title, want) << '"' << raw << '"';
+  }
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  EXPECT_EQ(qpdf_check(text_of(doc.bytes)), "");
+}
+
+TEST(RefreshFull, NoChangesReuseTheBytesTheStoreWasReadFrom) {
+  Session s = fake_session();
+  Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
+  const Buffer original = doc.bytes;
+  ASSERT_TRUE(s.refresh(doc).has_value());
+  EXPECT_EQ(doc.bytes, original);  // the same buffer
+  EXPECT_EQ(doc.display_bytes, original);
+  for (Scope scope : {Scope::Info, Scope::Comments, Scope::Fields, Scope::Content}) {
+    ASSERT_TRUE(s.refresh_scoped(doc, scope).has_value());
+    EXPECT_EQ(doc.bytes, original);
+  }
+  EXPECT_FALSE(doc.pool.is_inline());
+}
+
+TEST(RefreshFull, RotationShowsInTheSummary) {
+  Session s = fake_session();
+  Document& doc = *s.get_mut(open_ok(s, simple_pdf(3)));
+  fakes::rotate_pages(doc.editor->store, {0, 2}, 90);
+  doc.warnings = {"kept warning"};
+  doc.info_stale = true;
+  ASSERT_TRUE(s.refresh(doc).has_value());
+  EXPECT_EQ(doc.info.pages[0].rotation, 90);
+  EXPECT_EQ(doc.info.pages[1].rotation, 0);
+  EXPECT_EQ(doc.info.pages[2].rotation, 90);
+  EXPECT_FALSE(doc.info_stale);
+  EXPECT_NE(std::find(doc.info.warnings.begin(), doc.info.warnings.end(), "kept warning"),
+            doc.info.warnings.end());
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  EXPECT_EQ(qpdf_check(text_of(doc.bytes)), "");
+}
+
+TEST(RefreshFull, FailureKeepsThePreviousStateWithAWorkingPool) {
+  Session s = fake_session();
+  Document& doc = *s.get_mut(open_ok(s, simple_pdf(2)));
+  fakes::set_info(doc.editor->store, "Title", "Before");
+  ASSERT_TRUE(s.refresh(doc).has_value());
+  const Buffer bytes = doc.bytes;
+  const Buffer shown = doc.display_bytes;
+  const auto info = doc.info;
+
+  fakes::drop_pages(doc.editor->store);
+  for (bool full : {true, false}) {
+    auto r = full ? s.refresh(doc) : s.refresh_content(doc, std::optional<Rescan>());
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().kind(), EditError::Kind::ReopenFailed);
+    EXPECT_TRUE(r.error().message().starts_with("the edited document could not be reopened: "))
+        << r.error().message();
+    EXPECT_EQ(doc.bytes, bytes);  // not the bytes the store was read from
+    EXPECT_EQ(doc.display_bytes, shown);
+    EXPECT_EQ(doc.info, info);
+    EXPECT_FALSE(doc.pool.is_inline());
+  }
+}
+
+TEST(RefreshScoped, EncryptionChangeRunsTheFullRefresh) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "plain.pdf", simple_pdf());
+  ASSERT_EQ(folium_testing::run_tool({"qpdf", "--encrypt", "user", "owner", "256", "--",
+                                      (dir / "plain.pdf").string(), (dir / "aes.pdf").string()})
+                .exit_code,
+            0);
+  Session s = fake_session();
+  Document& doc = *s.get_mut(open_ok(s, folium_testing::read_file(dir / "aes.pdf"), "aes.pdf", std::string("owner")));
+  ASSERT_TRUE(doc.info.encrypted);
+  doc.editor->store.remove_encryption();
+  ASSERT_TRUE(s.refresh_scoped(doc, Scope::Info).has_value());
+  EXPECT_FALSE(doc.info.encrypted);  // the summary was read again
+  EXPECT_EQ(qpdf_check(text_of(doc.bytes)), "");
+  EXPECT_EQ(folium_testing::run_tool({"qpdf", "--is-encrypted", "-"}, text_of(doc.bytes)).exit_code, 2);
+}
+
+TEST(RefreshScoped, FieldValuesInTheSummary) {
+  Session s = fake_session();
+  Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
+  fakes::add_check_box(doc.editor->store, "Agree");
+  ASSERT_TRUE(s.refresh(doc).has_value());
+  auto it = std::find_if(doc.info.fields.begin(), doc.info.fields.end(),
+                         [](const auto& f) { return f.name == "Agree"; });
+  ASSERT_NE(it, doc.info.fields.end());
+  it->value = "stale";
+  ASSERT_TRUE(s.refresh_scoped(doc, Scope::Fields).has_value());
+  EXPECT_EQ(it->value, std::optional<std::string>("Off"));
+  ASSERT_EQ(doc.fields->size(), 1u);
+  EXPECT_EQ(doc.fields->front().name, "Agree");
+}
+
+TEST(RefreshContent, MarksStaleAndChecksPages) {
+  Session s = fake_session();
+  int scans = 0;
+  s.features.scan_markers = [&scans](const Store&) {
+    ++scans;
+    folium_edit::added::Markers m;
+    m.marks = {folium_edit::MarkKind::Watermark};
+    m.added = {folium_edit::added::Added{0, 1, false, {0, 0, 10, 10}}};
+    return m;
+  };
+  Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
+  doc.marks.clear();
+  doc.added.clear();
+  fakes::rotate_pages(doc.editor->store, {0}, 180);
+  ASSERT_TRUE(s.refresh_content(doc, Rescan::Marks).has_value());
+  EXPECT_TRUE(doc.info_stale);
+  EXPECT_EQ(doc.marks.size(), 1u);
+  EXPECT_TRUE(doc.added.empty());
+  const int before = scans;
+  ASSERT_TRUE(s.refresh_content(doc, Rescan::Neither).has_value());
+  EXPECT_EQ(scans, before);
+  Edit move{Edit::MoveObjects{0, {folium_edit::objects::ObjectTarget{0, 1}}, {}}};
+  EXPECT_EQ(rescan_of(move), Rescan::Added);
+  Edit move_text{Edit::MoveObjects{0, {folium_edit::objects::ObjectTarget{1, 0}}, {}}};
+  EXPECT_EQ(rescan_of(move_text), Rescan::Neither);
+  ASSERT_TRUE(s.refresh_content(doc, &move).has_value());
+  EXPECT_EQ(doc.added.size(), 1u);
+}
+
+// The colour at a point (x, y from the top left, in points at scale 1) of page 0.
+std::array<std::uint8_t, 3> pixel(const Buffer& bytes, std::uint32_t x, std::uint32_t y) {
+  folium_render::raster::PageRenderer renderer(bytes, folium_render::raster::RenderConfig{});
+  auto page = renderer.render(folium_render::raster::RenderRequest{});
+  EXPECT_FALSE(page.error.has_value()) << page.error.value_or("");
+  if (page.pixels.empty() || x >= page.width || y >= page.height) return {0, 0, 0};
+  const auto* p = page.pixels.bytes().data() + 4 * (static_cast<std::size_t>(y) * page.width + x);
+  return {p[0], p[1], p[2]};
+}
+
+TEST(DisplayBytes, MissingAppearancesAreDrawnButNeverSaved) {
+  Session s = fake_session();
+  Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
+  fakes::add_annotation(doc.editor->store, 0, "Square", "a box", "D:20240305143000+01'00'");
+  ASSERT_TRUE(s.refresh_scoped(doc, Scope::Comments).has_value());
+  EXPECT_NE(doc.display_bytes, doc.bytes);
+  EXPECT_NE(text_of(doc.display_bytes).find("/AP"), std::string::npos);
+  const auto drawn = pixel(doc.display_bytes, 100, 792 - 100);
+  EXPECT_EQ(drawn, (std::array<std::uint8_t, 3>{0, 0, 255}));
+  EXPECT_NE(pixel(doc.bytes, 100, 792 - 100), drawn);
+
+  auto saved = s.save_bytes(doc.id);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(text_of(*saved).find("/AP"), std::string::npos);
+
+  // The comment list made its date readable.
+  ASSERT_EQ(doc.info.annotations.size(), 1u);
+  EXPECT_EQ(doc.info.annotations[0].modified, std::optional<std::string>("2024-03-05 14:30"));
+  EXPECT_EQ(doc.info.annotations[0].contents, std::optional<std::string>("a box"));
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  EXPECT_EQ(qpdf_check(text_of(doc.display_bytes)), "");
+  EXPECT_EQ(qpdf_check(text_of(*saved)), "");
+}
+
+TEST(DisplayBytes, NothingMissingOrNoEditorGivesTheSameBuffer) {
+  Session s = fake_session();
+  Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
+  EXPECT_EQ(display_bytes(&*doc.editor, doc.bytes, s.features), doc.bytes);
+  EXPECT_EQ(display_bytes(nullptr, doc.bytes, s.features), doc.bytes);
+  Session faulty = fake_session();
+  faulty.features.with_missing_appearances = [](const Store&, folium_annot::AppearanceCache&) -> std::optional<Store> {
+    throw std::runtime_error("broken appearance");
+  };
+  EXPECT_EQ(display_bytes(&*doc.editor, doc.bytes, faulty.features), doc.bytes);
+  Session plain;  // the default seam adds nothing
+  Document& other = *plain.get_mut(open_ok(plain, simple_pdf()));
+  fakes::add_annotation(other.editor->store, 0, "Square", "x");
+  EXPECT_EQ(display_bytes(&*other.editor, other.bytes, plain.features), other.bytes);
+}
+
+TEST(CommentList, DatesMadeReadable) {
+  Session s = fake_session();
+  Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
+  const std::pair<const char*, const char*> dates[] = {
+      {"D:20240305143000Z", "2024-03-05 14:30"},
+      {"D:20240305143000-05'00'", "2024-03-05 14:30"},
+      {"March 5", "March 5"}};
+  for (const auto& [raw, _] : dates) fakes::add_annotation(doc.editor->store, 0, "Text", raw, std::string(raw));
+  const auto list = comment_list(doc.editor->store, s.features);
+  ASSERT_EQ(list.size(), 3u);
+  for (const auto& [raw, want] : dates) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& a) { return a.contents == std::optional<std::string>(raw); });
+    ASSERT_NE(it, list.end()) << raw;
+    EXPECT_EQ(it->modified, std::optional<std::string>(want)) << raw;
+    EXPECT_EQ(it->author, std::optional<std::string>("Tester"));
+  }
+}
+
+TEST(ViewSettings, ReadingColoursHiddenCommentsAndLayers) {
+  Session s = fake_session();
+  const DocId id = open_ok(s, simple_pdf());
+  Document& doc = *s.get_mut(id);
+  folium_render::reading::ReadingColors dark{{255, 255, 255}, {0, 0, 0}, false, true};
+  EXPECT_TRUE(s.set_reading_colors(id, dark));
+  EXPECT_EQ(doc.generation, 1u);
+  EXPECT_FALSE(s.set_reading_colors(id, dark));
+  EXPECT_TRUE(s.set_reading_colors(id, std::nullopt));
+  EXPECT_FALSE(s.set_reading_colors(id, std::nullopt));
+  EXPECT_TRUE(s.set_hide_comments(id, true));
+  EXPECT_FALSE(s.set_hide_comments(id, true));
+  EXPECT_EQ(doc.generation, 3u);
+  EXPECT_FALSE(s.set_hide_comments(DocId(9), false));
+
+  using folium_render::structure::ObjId;
+  doc.info.layers = {{"A", ObjId{10, 0}, true}, {"B", ObjId{11, 0}, false}, {"C", ObjId{12, 0}, true}};
+  doc.info.radio_groups = {{ObjId{10, 0}, ObjId{11, 0}}};
+  EXPECT_FALSE(s.set_layer_visible(id, 5, true));
+  EXPECT_FALSE(s.set_layer_visible(id, 0, true));
+  EXPECT_TRUE(s.set_layer_visible(id, 2, false));
+  ASSERT_EQ(doc.render.layers->size(), 3u);
+  EXPECT_FALSE((*doc.render.layers)[2].visible);
+  EXPECT_EQ(doc.generation, 3u);
+
+  // Toggling B on switches A, its radio partner, off; toggling it off leaves A off.
+  EXPECT_TRUE(s.set_layer_state(id, {{2, ObjId{11, 0}}}, true));
+  EXPECT_FALSE(doc.info.layers[0].visible);
+  EXPECT_TRUE(doc.info.layers[1].visible);
+  EXPECT_TRUE(s.set_layer_state(id, {{2, ObjId{11, 0}}}, true));
+  EXPECT_FALSE(doc.info.layers[0].visible);
+  EXPECT_FALSE(doc.info.layers[1].visible);
+  EXPECT_FALSE(s.set_layer_state(id, {{1, ObjId{99, 0}}}, true));  // unknown layer
+  EXPECT_TRUE(s.set_layer_state(id, {{0, ObjId{10, 0}}, {0, ObjId{11, 0}}}, false));
+  EXPECT_TRUE(doc.info.layers[0].visible && doc.info.layers[1].visible);
+}
+
+TEST(ViewSettings, TrustedCertificatesRelistSignatures) {
+  Session s = fake_session();
+  int listed = 0;
+  const folium_sign::pdf::TrustStore* seen = nullptr;
+  s.features.list_signatures = [&](const Store&, const Buffer&, const folium_sign::pdf::TrustStore& t,
+                                   folium_sign::pdf::DigestCache&) {
+    ++listed;
+    seen = &t;
+    return std::vector<folium_sign::pdf::SignatureInfo>{};
+  };
+  const DocId id = open_ok(s, simple_pdf());
+  const int before = listed;
+  s.set_trusted_certificates({folium_sign::x509::Certificate{{1, 2, 3}}});
+  EXPECT_EQ(listed, before + 1);
+  EXPECT_EQ(seen, s.trusted.get());
+  EXPECT_EQ(s.get(id)->trust, s.trusted);
+  EXPECT_EQ(s.trusted->certificates.size(), 1u);
+}
+
+}  // namespace
+}  // namespace folium_engine::test
