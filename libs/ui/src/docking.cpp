@@ -1,5 +1,6 @@
 #include "folium/ui/docking.hpp"
 
+#include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/theme.hpp"
 
@@ -108,6 +109,10 @@ surface::DockStyle dock_style(gui::Ui& ui) {
   theme::Tokens tokens = theme::Tokens::get(ui.ctx());
   style.min_body = 96.0f;
   style.font = surface::FontId{"medium", 12.0f};
+  gui::Context* ctx = &ui.ctx();
+  style.font_source = [ctx](const surface::FontId& f) {
+    return theme::interface_fonts(*ctx).font(theme::FontId{f.family, f.size});
+  };
   style.outline = surface::Stroke{1.0f, tokens.border};
   style.body_fill = tokens.surface;
   style.header_fill = tokens.panel;

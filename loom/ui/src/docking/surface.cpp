@@ -65,4 +65,33 @@ Vec2 text_size(const std::string& text) {
 
 float text_width(const std::string& text) { return text_size(text).x; }
 
+namespace {
+
+std::pair<ImFont*, float> font_of(const DockStyle& style) {
+  if (style.font_source) {
+    if (ImFont* f = style.font_source(style.font)) return {f, style.font.size};
+  }
+  if (ImGui::GetCurrentContext() == nullptr) return {nullptr, 0};
+  return {ImGui::GetFont(), ImGui::GetFontSize()};
+}
+
+}  // namespace
+
+Vec2 text_size(const DockStyle& style, const std::string& text) {
+  auto [font, size] = font_of(style);
+  if (text.empty() || font == nullptr) return {0, 0};
+  ImVec2 s = font->CalcTextSizeA(size, 1e30f, 0.0f, text.data(), text.data() + text.size());
+  return {s.x, s.y};
+}
+
+void paint_text(gui::Painter& painter, const DockStyle& style, Vec2 pos, Color colour, const std::string& text) {
+  auto [font, size] = font_of(style);
+  if (text.empty() || font == nullptr) return;
+  ImDrawList* list = painter.draw_list();
+  Rect clip = painter.clip();
+  list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
+  list->AddText(font, size, {pos.x, pos.y}, gui::to_straight(colour), text.data(), text.data() + text.size());
+  list->PopClipRect();
+}
+
 }  // namespace loom_ui::docking::surface

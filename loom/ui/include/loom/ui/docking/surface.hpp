@@ -84,6 +84,9 @@ struct DockStyle {
   std::string panels_label = "Panels";
   std::string resize_label = "Resize panels";
   std::string window_resize_label = "Resize panel window";
+  // Looks up the font for `font`; without it (or when it answers none yet) tab texts use
+  // the toolkit's default font.
+  std::function<ImFont*(const FontId&)> font_source;
 
   static DockStyle from_ui(const gui::Ui& ui);
   bool valid() const;
@@ -111,6 +114,11 @@ inline Rect from_target_rect(const targets::Rect& r) { return {r.x0, r.y0, r.x1,
 /// The width of `text` on one line in the toolkit's font.
 float text_width(const std::string& text);
 Vec2 text_size(const std::string& text);
+
+/// The size of `text` on one line in the style's font.
+Vec2 text_size(const DockStyle& style, const std::string& text);
+/// Paints `text` in the style's font, clipped to the painter's clip rectangle.
+void paint_text(gui::Painter& painter, const DockStyle& style, Vec2 pos, Color colour, const std::string& text);
 
 /// A tab being dragged: where the button went down, the group or entry it came from,
 /// the press position relative to that rectangle and the panel.
@@ -484,8 +492,9 @@ class Renderer {
                                             title(e.panel), gui::Sense{true, false, true});
       if (drawable(cb)) {
         std::string mark = e.open ? "\xE2\x88\x92" : "+";
-        Vec2 s = text_size(mark);
-        ui.painter().text({(cb.x0 + cb.x1 - s.x) / 2, (cb.y0 + cb.y1 - s.y) / 2}, style.text, mark);
+        Vec2 s = text_size(style, mark);
+        auto painter = ui.painter();
+        paint_text(painter, style, {(cb.x0 + cb.x1 - s.x) / 2, (cb.y0 + cb.y1 - s.y) / 2}, style.text, mark);
       }
       if (c.clicked) actions.push_back(model::SetStackOpen<P>{e.panel, !e.open});
       if (e.open) contents(ui, e.panel, body);
@@ -568,7 +577,7 @@ class Renderer {
 
     std::vector<float> widths;
     widths.reserve(panels.size());
-    for (const P& p : panels) widths.push_back(text_width(content.label(ui, p, title(p), style, style.text)) + kTabPadding);
+    for (const P& p : panels) widths.push_back(text_size(style, content.label(ui, p, title(p), style, style.text)).x + kTabPadding);
     float available = std::max(rect.x1 - strip - owner_w, 0.0f);
     tabs::TabFit fit = tabs::fit(widths, active, available, kMinTabWidth, kOverflowWidth);
 
@@ -588,8 +597,9 @@ class Renderer {
                                             gui::Sense{true, false, true});
       register_interaction(ctx, r.id);
       std::string dots = "\xE2\x80\xA6";
-      Vec2 s = text_size(dots);
-      ui.painter().text({(ob.x0 + ob.x1 - s.x) / 2, (ob.y0 + ob.y1 - s.y) / 2}, style.text, dots);
+      Vec2 s = text_size(style, dots);
+      auto painter = ui.painter();
+      paint_text(painter, style, {(ob.x0 + ob.x1 - s.x) / 2, (ob.y0 + ob.y1 - s.y) / 2}, style.text, dots);
       auto& menu = ctx.memory<std::optional<detail::MenuState>>(detail::menu_key(id));
       if (r.clicked) {
         if (menu && menu->owner == r.id) {
@@ -666,8 +676,8 @@ class Renderer {
       auto p = clipped.painter();
       p.rect_filled(rect, (is_active || r.hovered) ? style.active_fill : style.header_fill);
       if (!text.empty()) {
-        Vec2 s = text_size(text);
-        p.text({(rect.x0 + rect.x1) / 2 - s.x / 2, (rect.y0 + rect.y1) / 2 - s.y / 2}, colour, text);
+        Vec2 s = text_size(style, text);
+        paint_text(p, style, {(rect.x0 + rect.x1) / 2 - s.x / 2, (rect.y0 + rect.y1) / 2 - s.y / 2}, colour, text);
       }
       if (r.has_focus && rect.width() > 4.0f && rect.height() > 4.0f) {
         Rect ring{rect.x0 + 2, rect.y0 + 2, rect.x1 - 2, rect.y1 - 2};
