@@ -130,6 +130,16 @@ surface::DockStyle dock_style(gui::Ui& ui) {
   return style;
 }
 
+void apply(Workspace& workspace, std::span<const model::Action<Panel>> actions,
+           const std::function<void(std::string)>& notice) {
+  for (const auto& action : actions) {
+    if (auto r = workspace.layout.apply_with_permissions(action, permissions); !r && notice) {
+      std::string error = model::to_string(r.error());
+      notice(i18n::fmt(i18n::t("Panel move was not applied: {error}"), {{"error", error}}));
+    }
+  }
+}
+
 surface::DockOutput<Panel> show(gui::Ui& ui, Workspace& workspace, const Bodies& bodies,
                                 const std::function<void(std::string)>& notice) {
   surface::DockStyle style = dock_style(ui);
@@ -160,12 +170,7 @@ surface::DockOutput<Panel> show(gui::Ui& ui, Workspace& workspace, const Bodies&
   surface::DockArea<Panel> area{kDockId, {}, std::nullopt};
   surface::DockOutput<Panel> out =
       area.show_customized(ui, workspace.layout, style, title, permissions, panel_limits, content);
-  for (const auto& action : out.actions) {
-    if (auto r = workspace.layout.apply_with_permissions(action, permissions); !r && notice) {
-      std::string error = model::to_string(r.error());
-      notice(i18n::fmt(i18n::t("Panel move was not applied: {error}"), {{"error", error}}));
-    }
-  }
+  apply(workspace, out.actions, notice);
   return out;
 }
 

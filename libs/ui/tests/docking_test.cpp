@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "folium/ui/docking.hpp"
+#include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace folium_ui::docking {
@@ -104,6 +105,37 @@ TEST(WorkspaceDock, DrawsTheDefaultWorkspaceAndAppliesWhatTheUserDoes) {
   EXPECT_FALSE(reg.find(Role::Tab, "Inspector"));
   EXPECT_TRUE(notices.empty());
   EXPECT_FALSE(w.validate());
+}
+
+TEST(WorkspaceDock, ARefusedActionIsReportedAndChangesNothing) {
+  Workspace w = Workspace::defaults();
+  std::vector<std::string> notices;
+  std::vector<model::Action<Panel>> actions{
+      model::Move<Panel>{Panel::Canvas, Panel::Tools, model::Placement<Panel>::tab()},
+      model::Close<Panel>{Panel::Inspector}};
+  apply(w, actions, [&](std::string n) { notices.push_back(std::move(n)); });
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], "Panel move was not applied: " + model::to_string(model::DockError::NotAllowed));
+  // The refused move left the layout alone; the close after it still applied.
+  EXPECT_FALSE(w.validate());
+  std::vector<const Panel*> members;
+  model::node_members(*w.layout.root, members);
+  EXPECT_EQ(members.size(), 2u);
+}
+
+TEST(WorkspaceDock, TextsFollowTheInterfaceLanguage) {
+  i18n::set_current(*i18n::Lang::from_code("de"));
+  gui::Harness h;
+  h.frame(0, [](gui::Ui& ui) {
+    auto s = dock_style(ui);
+    EXPECT_EQ(s.float_label, "Bereich lösen");
+    EXPECT_EQ(s.move_label, "In Gruppe verschieben");
+    EXPECT_EQ(s.panels_label, "Bereiche");
+  });
+  EXPECT_EQ(title(Panel::Tools), "Werkzeuge");
+  EXPECT_EQ(title(Panel::Canvas), "Dokument");
+  i18n::set_current(i18n::Lang::english());
+  EXPECT_EQ(title(Panel::Inspector), "Inspector");
 }
 
 TEST(WorkspaceDock, StyleTakesTheProgramsValues) {

@@ -8,6 +8,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,6 +74,12 @@ loom_ui::gui::Id inspector_rect_key();
 /// The dock style in the program's look: from the toolkit's style, then the theme's
 /// colours, the "medium" face, a 96-point minimum body and the translated texts.
 surface::DockStyle dock_style(loom_ui::gui::Ui& ui);
+
+/// Applies one frame's dock actions to the workspace's layout in order; each one the
+/// layout refuses changes nothing and is reported through `notice` as
+/// "Panel move was not applied: {error}".
+void apply(Workspace& workspace, std::span<const model::Action<Panel>> actions,
+           const std::function<void(std::string)>& notice);
 
 /// Draws the workspace's dock for one frame into `ui` and applies what the user did to
 /// the workspace's layout; an action that the layout refuses is reported through
