@@ -455,6 +455,32 @@ TEST(DockSurface, AFloatingWindowsGripMovesItWithinTheWindow) {
   EXPECT_TRUE(fixed.all.empty());
 }
 
+TEST(DockSurface, APressOnAFloatingWindowDoesNotFocusTheBodyBeneath) {
+  Bench b(floating_tools(100, 100, 300, 200));
+  b.frame();
+  b.h.move({300, 110});  // the window's header, right of its tab, over the document view
+  b.frame();
+  b.h.press();
+  b.frame();
+  EXPECT_FALSE(b.out.focused);
+  b.h.release();
+  b.frame();
+  b.h.move({300, 200});  // the window's body
+  b.frame();
+  b.h.press();
+  b.frame();
+  EXPECT_EQ(b.out.focused, T);
+  b.h.release();
+  b.frame();
+  b.h.move({600, 600});  // the document view outside the window
+  b.frame();
+  b.h.press();
+  b.frame();
+  EXPECT_EQ(b.out.focused, C);
+  b.h.release();
+  b.frame();
+}
+
 TEST(DockSurface, EscapePutsADraggedWindowBack) {
   Bench b(floating_tools(100, 100, 300, 200));
   b.apply = true;

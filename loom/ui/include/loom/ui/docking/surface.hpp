@@ -299,6 +299,10 @@ class Renderer {
   std::optional<std::pair<P, Vec2>> group_drop;
   std::optional<P> group_outside;
   bool escape = false;  // Escape was pressed this frame while one of the dock's drags lasted
+  // The layer the docked tree is drawn on and the floating windows' rectangles above it:
+  // a press inside a window does not focus the docked body beneath.
+  gui::Id dock_layer = gui::kBaseLayer;
+  std::vector<Rect> window_rects;
 
   Id tab_id(const P& p) const { return detail::widget_id(detail::scoped(id, "tab", p)); }
 
@@ -311,7 +315,11 @@ class Renderer {
     child.set_enabled(ui.enabled());
     content.body(child, panel);
     const gui::FrameInput& in = ui.ctx().frame_input();
-    if (in.mouse_known && rect.contains(in.mouse) && detail::primary_pressed(in)) focused = panel;
+    if (!in.mouse_known || !rect.contains(in.mouse) || !detail::primary_pressed(in)) return;
+    if (ui.layer() == dock_layer)
+      for (const Rect& w : window_rects)
+        if (w.contains(in.mouse)) return;
+    focused = panel;
   }
 
   void register_interaction(gui::Context& ctx, Id widget) {
@@ -889,13 +897,7 @@ class Renderer {
       const auto& f = layout.floating[item.window];
       if (f.panels.empty()) continue;
       PanelLimits l = group_limits(f.panels);
-      float w = std::isnan(f.rect[2]) ? l.min_width : f.rect[2];
-      float h = std::isnan(f.rect[3]) ? l.min_height : f.rect[3];
-      if (!std::isnan(l.min_width)) w = std::max(w, l.min_width);
-      if (!std::isnan(l.max_width)) w = std::min(w, l.max_width);
-      if (!std::isnan(l.min_height)) h = std::max(h, l.min_height);
-      if (!std::isnan(l.max_height)) h = std::min(h, l.max_height);
-      Rect r = clamp_float(Rect{f.rect[0], f.rect[1], f.rect[0] + w, f.rect[1] + h}, content_rect);
+      Rect r = window_rect(f, content_rect);
       std::string name = detail::layer_name(id, "floating", detail::panel_salt(f.panels[0]));
       if (focus_request && std::find(f.panels.begin(), f.panels.end(), *focus_request) != f.panels.end()) {
         ctx.raise_layer(gui::derive_id(0, name.c_str()));
@@ -909,6 +911,19 @@ class Renderer {
       group(area, f.panels, f.active, r, true);
       resize_grip(area, f, r, l);
     }
+  }
+
+  /// Where a floating window is shown: its size within its panels' limits, kept inside
+  /// the content rectangle.
+  Rect window_rect(const model::Floating<P>& f, Rect content_rect) const {
+    PanelLimits l = group_limits(f.panels);
+    float w = std::isnan(f.rect[2]) ? l.min_width : f.rect[2];
+    float h = std::isnan(f.rect[3]) ? l.min_height : f.rect[3];
+    if (!std::isnan(l.min_width)) w = std::max(w, l.min_width);
+    if (!std::isnan(l.max_width)) w = std::min(w, l.max_width);
+    if (!std::isnan(l.min_height)) h = std::max(h, l.min_height);
+    if (!std::isnan(l.max_height)) h = std::min(h, l.max_height);
+    return clamp_float(Rect{f.rect[0], f.rect[1], f.rect[0] + w, f.rect[1] + h}, content_rect);
   }
 
   void resize_grip(gui::Ui& area, const model::Floating<P>& f, Rect r, const PanelLimits& l) {
@@ -1031,6 +1046,10 @@ struct DockArea {
     r.focus_request = focus;
     r.exclusions = exclusions;
     r.escape = drag_escape;
+    r.dock_layer = ui.layer();
+    if (drawable(ctx.content_rect()))
+      for (const auto& f : layout.floating)
+        if (!f.panels.empty()) r.window_rects.push_back(r.window_rect(f, ctx.content_rect()));
     if (layout.root) {
       std::vector<bool> path;
       r.node(ui, *layout.root, dock, path);
