@@ -86,18 +86,24 @@ model::Permissions permissions(const Panel& panel) {
 
 surface::PanelLimits panel_limits(const Panel& panel) {
   switch (panel) {
-    case Panel::Canvas: return {160, 160, 1e6f, 1e6f};
-    case Panel::Tools: return {240, 120, 520, 1e6f};
-    case Panel::Inspector: return {260, 120, 520, 1e6f};
+    case Panel::Canvas:
+      return {160, 160, 1e6f, 1e6f};
+    case Panel::Tools:
+      return {240, 120, 520, 1e6f};
+    case Panel::Inspector:
+      return {260, 120, 520, 1e6f};
   }
   return {};
 }
 
 std::string title(const Panel& panel) {
   switch (panel) {
-    case Panel::Canvas: return std::string(i18n::t("Document"));
-    case Panel::Tools: return std::string(i18n::t("Tools"));
-    case Panel::Inspector: return std::string(i18n::t("Inspector"));
+    case Panel::Canvas:
+      return std::string(i18n::t("Document"));
+    case Panel::Tools:
+      return std::string(i18n::t("Tools"));
+    case Panel::Inspector:
+      return std::string(i18n::t("Inspector"));
   }
   return {};
 }

@@ -1,6 +1,7 @@
+#include "folium/ui/docking.hpp"
+
 #include <gtest/gtest.h>
 
-#include "folium/ui/docking.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/harness.hpp"
 
@@ -41,7 +42,8 @@ TEST(Workspace, SettingsFormRoundTripsAndRefusesUnusableWorkspaces) {
 
   // Without the document view in the tree, or with a broken layout, it is refused.
   EXPECT_FALSE(read_workspace(R"({"layout":{"root":null,"floating":[]}})"));
-  EXPECT_FALSE(read_workspace(R"({"layout":{"root":{"Tabs":{"panels":["canvas","canvas"],"active":0}},"floating":[]}})"));
+  EXPECT_FALSE(
+      read_workspace(R"({"layout":{"root":{"Tabs":{"panels":["canvas","canvas"],"active":0}},"floating":[]}})"));
   EXPECT_FALSE(read_workspace("[1,2]"));
   EXPECT_FALSE(read_workspace(R"({"hidden":[["tools"]]})"));
 }

@@ -55,12 +55,12 @@ void check(bool ok, const std::string& what) {
 loom_ui::gui::Context* g_ctx = nullptr;
 
 void on_cursor(GLFWwindow*, double x, double y) {
-  g_ctx->input().push({.kind = loom_ui::gui::InputEvent::Kind::MouseMove,
-                       .pos = {static_cast<float>(x), static_cast<float>(y)}});
+  g_ctx->input().push(
+      {.kind = loom_ui::gui::InputEvent::Kind::MouseMove, .pos = {static_cast<float>(x), static_cast<float>(y)}});
 }
 void on_button(GLFWwindow*, int button, int action, int) {
-  g_ctx->input().push({.kind = loom_ui::gui::InputEvent::Kind::MouseButton, .button = button,
-                       .down = action == GLFW_PRESS});
+  g_ctx->input().push(
+      {.kind = loom_ui::gui::InputEvent::Kind::MouseButton, .button = button, .down = action == GLFW_PRESS});
 }
 void on_focus(GLFWwindow*, int focused) {
   g_ctx->input().push({.kind = loom_ui::gui::InputEvent::Kind::Focus, .down = focused != 0});
@@ -161,14 +161,15 @@ int main(int argc, char** argv) {
     int y = 400;
     int surface_end = -1;
     for (int x = 2; x < kWidth; ++x) {
-      if (near(pixels.at(x, y), tokens.surface)) surface_end = x;
-      else if (surface_end >= 0) break;
+      if (near(pixels.at(x, y), tokens.surface))
+        surface_end = x;
+      else if (surface_end >= 0)
+        break;
     }
     check(surface_end >= 268 && surface_end <= 271,
           "tools panel body is 272 pt wide on screen (surface until x " + std::to_string(surface_end) + ")");
     check(near(pixels.at(280, y), tokens.sunken), "document view starts after the 4-pt gap");
-    check(near(pixels.at(273, y), tokens.canvas),
-          "the gap between tools and document shows neither body");
+    check(near(pixels.at(273, y), tokens.canvas), "the gap between tools and document shows neither body");
     check(near(pixels.at(kWidth - 330 + 5, y), tokens.surface), "inspector body starts 330 pt from the right");
     check(near(pixels.at(kWidth - 330 - 5, y), tokens.sunken), "document view ends 4 pt before the inspector");
     check(near(pixels.at(kWidth - 330 + 200, 5), tokens.panel), "inspector header is filled with the panel token");
@@ -181,9 +182,28 @@ int main(int argc, char** argv) {
     int sy = wy + 13;
     int tx = wx + kWidth - 330 + 30;
     int ty = wy + 400;
-    pid_t pid = spawn({"xdotool", "mousemove", std::to_string(sx), std::to_string(sy), "sleep", "0.3", "mousedown",
-                       "1", "sleep", "0.3", "mousemove", std::to_string(sx + 20), std::to_string(sy + 4), "sleep",
-                       "0.3", "mousemove", std::to_string(tx), std::to_string(ty), "sleep", "0.3", "mouseup", "1"});
+    pid_t pid = spawn({"xdotool",
+                       "mousemove",
+                       std::to_string(sx),
+                       std::to_string(sy),
+                       "sleep",
+                       "0.3",
+                       "mousedown",
+                       "1",
+                       "sleep",
+                       "0.3",
+                       "mousemove",
+                       std::to_string(sx + 20),
+                       std::to_string(sy + 4),
+                       "sleep",
+                       "0.3",
+                       "mousemove",
+                       std::to_string(tx),
+                       std::to_string(ty),
+                       "sleep",
+                       "0.3",
+                       "mouseup",
+                       "1"});
     check(pid > 0, "xdotool started");
     auto before = workspace.layout;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

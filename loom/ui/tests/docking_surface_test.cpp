@@ -1,9 +1,8 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
-
-#include <cmath>
 #include <imgui.h>
 
+#include <cmath>
 #include <limits>
 #include <set>
 
@@ -24,18 +23,24 @@ constexpr gui::Id kDock = 0xD0C4;
 
 std::string title_of(const Panel& p) {
   switch (p) {
-    case Panel::Canvas: return "Document";
-    case Panel::Tools: return "Tools";
-    case Panel::Inspector: return "Inspector";
+    case Panel::Canvas:
+      return "Document";
+    case Panel::Tools:
+      return "Tools";
+    case Panel::Inspector:
+      return "Inspector";
   }
   return {};
 }
 
 s::PanelLimits limits_of(const Panel& p) {
   switch (p) {
-    case Panel::Canvas: return {160, 160, 1e6f, 1e6f};
-    case Panel::Tools: return {240, 120, 520, 1e6f};
-    case Panel::Inspector: return {260, 120, 520, 1e6f};
+    case Panel::Canvas:
+      return {160, 160, 1e6f, 1e6f};
+    case Panel::Tools:
+      return {240, 120, 520, 1e6f};
+    case Panel::Inspector:
+      return {260, 120, 520, 1e6f};
   }
   return {};
 }
@@ -599,7 +604,8 @@ TEST(DockSurface, DropTargetsOfGroupsAndStacks) {
   auto all = [](const Panel&) { return m::Permissions{}; };
   h.frame(0.2, [&](gui::Ui& ui) {
     s::DockStyle style = s::DockStyle::from_ui(ui);
-    s::Renderer<Panel> r(kDock, style, title_of, all, [](const Panel&) { return s::PanelLimits{}; }, content, narrow);
+    s::Renderer<Panel> r(
+        kDock, style, title_of, all, [](const Panel&) { return s::PanelLimits{}; }, content, narrow);
     std::vector<bool> path;
     r.node(ui, *narrow.root, Rect{0, 0, 100, 300}, path);
     targets = r.targets;

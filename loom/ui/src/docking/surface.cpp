@@ -19,8 +19,8 @@ bool extent_ok(float v) { return std::isfinite(v) && v >= 0 && v <= 4096; }
 }  // namespace
 
 bool drawable(const Rect& r) {
-  return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1) &&
-         r.width() > 0 && r.height() > 0 && r.width() <= kMaxExtent && r.height() <= kMaxExtent;
+  return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1) && r.width() > 0 &&
+         r.height() > 0 && r.width() <= kMaxExtent && r.height() <= kMaxExtent;
 }
 
 DockStyle DockStyle::from_ui(const gui::Ui&) {

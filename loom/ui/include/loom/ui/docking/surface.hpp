@@ -68,8 +68,8 @@ struct FontId {
 struct DockStyle {
   FontId font;
   float header_height = 26.0f;
-  float gap = 4.0f;       // between the two children of a split, where its handle sits
-  float min_body = 40.0f; // the smallest body extent and a stack entry's default weight
+  float gap = 4.0f;        // between the two children of a split, where its handle sits
+  float min_body = 40.0f;  // the smallest body extent and a stack entry's default weight
   Stroke outline;
   Color body_fill;
   Color header_fill;
@@ -219,8 +219,8 @@ inline std::string layer_name(Id dock, const char* what, Id extra = 0) {
 inline float cap(float v) { return std::min(v, kMaxExtent); }
 
 /// Makes a widget whose id is `derive_id(scope, "w")` whatever UI it is drawn in.
-inline gui::Response interact_at(gui::Ui& ui, Id scope, Rect rect, gui::Role role, std::string label,
-                                 gui::Sense sense, gui::WidgetFlags flags = {}, std::string value = {}) {
+inline gui::Response interact_at(gui::Ui& ui, Id scope, Rect rect, gui::Role role, std::string label, gui::Sense sense,
+                                 gui::WidgetFlags flags = {}, std::string value = {}) {
   gui::Ui s(ui.ctx(), scope, ui.rect(), ui.clip(), ui.layer());
   s.set_enabled(ui.enabled());
   return s.interact("w", rect, role, std::move(label), sense, flags, std::move(value));
@@ -585,7 +585,8 @@ class Renderer {
 
     std::vector<float> widths;
     widths.reserve(panels.size());
-    for (const P& p : panels) widths.push_back(text_size(style, content.label(ui, p, title(p), style, style.text)).x + kTabPadding);
+    for (const P& p : panels)
+      widths.push_back(text_size(style, content.label(ui, p, title(p), style, style.text)).x + kTabPadding);
     float available = std::max(rect.x1 - strip - owner_w, 0.0f);
     tabs::TabFit fit = tabs::fit(widths, active, available, kMinTabWidth, kOverflowWidth);
 
@@ -601,8 +602,8 @@ class Renderer {
     if (!fit.hidden.empty() && fit.overflow > 0) {
       Rect ob{x, header.y0, x + fit.overflow, header.y1};
       Id scope = detail::scoped(id, "overflow", panels[active]);
-      gui::Response r = detail::interact_at(ui, scope, ob, gui::Role::Button, style.panels_label,
-                                            gui::Sense{true, false, true});
+      gui::Response r =
+          detail::interact_at(ui, scope, ob, gui::Role::Button, style.panels_label, gui::Sense{true, false, true});
       register_interaction(ctx, r.id);
       std::string dots = "\xE2\x80\xA6";
       Vec2 s = text_size(style, dots);
@@ -761,8 +762,9 @@ class Renderer {
     auto m = open_menu(ctx, st);
     if (!m) return;
     float top = m->ui().rect().y0;
-    m->ui().painter().rect_filled(Rect{m->ui().rect().x0, top, m->ui().rect().x0 + kMenuWidth, top + std::max(st.height, 0.0f)},
-                                  {40, 40, 46, 250});
+    m->ui().painter().rect_filled(
+        Rect{m->ui().rect().x0, top, m->ui().rect().x0 + kMenuWidth, top + std::max(st.height, 0.0f)},
+        {40, 40, 46, 250});
     content.panel_menu(*m, panel);
     bool closed = false;
     if (perm.can_move) {
@@ -796,12 +798,12 @@ class Renderer {
         Rect area{x0, y0, x0 + kMenuWidth, y0 + shown};
         gui::Ui sub = ctx.layer_ui(name.c_str(), area);
         ctx.raise_layer(sub.id());
-        if (ctx.frame_input().mouse_known && area.contains(ctx.mouse()))
-          st.sub_scroll -= ctx.wheel_points().y;
+        if (ctx.frame_input().mouse_known && area.contains(ctx.mouse())) st.sub_scroll -= ctx.wheel_points().y;
         st.sub_scroll = std::clamp(st.sub_scroll, 0.0f, std::max(full - shown, 0.0f));
         st.sub_height = shown;
         sub.painter().rect_filled(area, {40, 40, 46, 250});
-        gui::Ui list_ui = sub.child("list", Rect{area.x0, area.y0 - st.sub_scroll, area.x1, area.y0 - st.sub_scroll + full});
+        gui::Ui list_ui =
+            sub.child("list", Rect{area.x0, area.y0 - st.sub_scroll, area.x1, area.y0 - st.sub_scroll + full});
         float y = area.y0 - st.sub_scroll;
         for (const P& p : list) {
           if (menu_label(list_ui, p, Rect{area.x0, y, area.x1, y + kMenuItemHeight}).clicked) {
@@ -974,8 +976,8 @@ class Renderer {
     const model::Floating<P>* window = nullptr;
     for (const auto& f : layout.floating)
       if (std::find(f.panels.begin(), f.panels.end(), record->panel) != f.panels.end()) window = &f;
-    if (window == nullptr ||
-        !std::all_of(window->panels.begin(), window->panels.end(), [&](const P& p) { return permissions(p).can_move; })) {
+    if (window == nullptr || !std::all_of(window->panels.begin(), window->panels.end(),
+                                          [&](const P& p) { return permissions(p).can_move; })) {
       record.reset();
       return;
     }
@@ -1092,9 +1094,9 @@ struct DockArea {
     }
     auto drop = targets::resolve_drop<P>(r.targets, d.panel, targets::Point{pos.x, pos.y});
     Permissions perm = r.permissions(d.panel);
-    Rect float_rect = clamp_float(Rect{pos.x - d.grab.x, pos.y - d.grab.y, pos.x - d.grab.x + d.rect.width(),
-                                       pos.y - d.grab.y + d.rect.height()},
-                                  ctx.content_rect());
+    Rect float_rect = clamp_float(
+        Rect{pos.x - d.grab.x, pos.y - d.grab.y, pos.x - d.grab.x + d.rect.width(), pos.y - d.grab.y + d.rect.height()},
+        ctx.content_rect());
     if (held && !released) {
       std::string name = detail::layer_name(id, "drop-preview");
       gui::Ui layer = ctx.layer_ui(name.c_str(), ctx.content_rect());
