@@ -311,7 +311,11 @@ TEST(DockSurface, ANarrowGroupHidesTabsBehindTheOverflowButton) {
   b.frame();
   auto more = b.find(Role::Button, "Panels");
   ASSERT_TRUE(more);
-  EXPECT_TRUE(b.find(Role::Tab, "Document"));
+  auto shown = b.find(Role::Tab, "Document");  // the active tab stays visible
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(b.find(Role::Tab, "Tools"));
+  EXPECT_EQ(more->bounds.x0, shown->bounds.x1);  // "…" right after the visible tabs
+  EXPECT_EQ(more->bounds.width(), 22);
   b.h.ctx().registry().queue({more->id, gui::ActionKind::Click});
   b.frame();
   b.frame();
@@ -597,6 +601,23 @@ TEST(DockSurface, DropTargetsOfGroupsAndStacks) {
   EXPECT_TRUE(targets[1].tabs.empty());
   EXPECT_FALSE(targets[1].accepts_tabs);
   EXPECT_EQ(targets[1].rect.x0, 276);
+
+  // A stack records one target per entry, each with its header.
+  Layout stack;
+  stack.root = Node::stack({{T, true, std::nullopt}, {I, false, std::nullopt}});
+  h.frame(0.15, [&](gui::Ui& ui) {
+    s::DockStyle style = s::DockStyle::from_ui(ui);
+    s::Renderer<Panel> r(kDock, style, title_of, app_permissions, limits_of, content, stack);
+    std::vector<bool> path;
+    r.node(ui, *stack.root, Rect{0, 0, 300, 300}, path);
+    targets = r.targets;
+  });
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_EQ(targets[0].panel, T);
+  EXPECT_EQ(targets[1].panel, I);
+  EXPECT_EQ(targets[0].rect.y1, 300 - 26);  // the open entry takes all the body space
+  EXPECT_EQ(targets[1].header->y0, 300 - 26);
+  EXPECT_EQ(targets[1].tabs.size(), 1u);
 
   // A narrow group lists its hidden panels with empty rectangles, which contain no point.
   Layout narrow;

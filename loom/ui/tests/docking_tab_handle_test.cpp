@@ -93,6 +93,30 @@ TEST(DockTab, FocusRingOnlyOnTabsAboveFourPoints) {
   }
 }
 
+TEST(DockTab, ALabelWiderThanItsTabIsCutAtTheEdges) {
+  TabBench b;
+  Rect tab{100, 10, 112, 36};  // far narrower than "Tools"
+  bool text_seen = false;
+  b.now += 0.016;
+  b.h.frame(b.now, [&](gui::Ui& ui) {
+    s::Renderer<Panel> r(kDock, b.style, title_of, b.perms, no_limits, b.content, b.layout);
+    ImDrawList* list = ui.painter().draw_list();
+    int first_cmd = list->CmdBuffer.Size;
+    r.tab(ui, T, tab, false, {0, 0, 400, 300});
+    ImU32 text = gui::to_straight(b.style.muted_text);
+    for (int c = std::max(first_cmd - 1, 0); c < list->CmdBuffer.Size; ++c) {
+      const ImDrawCmd& cmd = list->CmdBuffer[c];
+      for (unsigned k = 0; k < cmd.ElemCount; ++k) {
+        if (list->VtxBuffer[list->IdxBuffer[static_cast<int>(cmd.IdxOffset + k)]].col != text) continue;
+        text_seen = true;
+        EXPECT_GE(cmd.ClipRect.x, tab.x0);
+        EXPECT_LE(cmd.ClipRect.z, tab.x1);
+      }
+    }
+  });
+  EXPECT_TRUE(text_seen);
+}
+
 TEST(DockTab, AnUndrawableTabIsInertButRegistered) {
   float inf = std::numeric_limits<float>::infinity();
   for (Rect bad : {Rect{10, 10, 10, 30}, Rect{10, 30, 50, 10}, Rect{0, 0, 2e6f, 20}, Rect{0, 0, inf, 20}}) {
