@@ -415,6 +415,30 @@ TEST(DockSurface, StacksCollapseSqueezeAndKeepTheirWeightSum) {
   EXPECT_FLOAT_EQ(*a->height + *c->height, 4.0f);
   EXPECT_GT(*a->height, 1.0f);
 
+  // A collapsed entry between two open ones is skipped: the pair is tools and inspector.
+  Layout skip;
+  skip.root = Node::stack({{T, true, 1.0f}, {C, false, std::nullopt}, {I, true, 3.0f}});
+  Bench sk(skip, {400, 478});  // 3 headers, body space 400
+  sk.frame();
+  auto handle = sk.find(Role::Splitter, "Resize panels");
+  ASSERT_TRUE(handle);
+  EXPECT_EQ(sk.count(Role::Splitter, "Resize panels"), 1);
+  sk.h.move(Bench::centre(handle->bounds));
+  sk.frame();
+  sk.h.press();
+  sk.frame();
+  sk.h.move({200, Bench::centre(handle->bounds).y + 40});
+  sk.frame();
+  sk.h.release();
+  sk.frame();
+  ASSERT_GE(sk.all.size(), 2u);
+  auto* st = std::get_if<m::ResizeStack<Panel>>(&sk.all[0]);
+  auto* si = std::get_if<m::ResizeStack<Panel>>(&sk.all[1]);
+  ASSERT_TRUE(st && si);
+  EXPECT_EQ(st->panel, T);
+  EXPECT_EQ(si->panel, I);
+  EXPECT_FLOAT_EQ(*st->height + *si->height, 4.0f);
+
   Layout many;
   many.root = Node::stack({{T, true, std::nullopt}, {I, true, std::nullopt}});
   Bench squeezed(many, {400, 40});
