@@ -1,7 +1,8 @@
 // Shows the program's dock workspace with plain panel bodies in a real OpenGL window,
 // reads the frame back, writes it as a PNG next to the build and checks that the
 // screenshot and the widget registry agree on the panels' sizes; then drags the
-// "Tools" tab onto the inspector with xdotool and checks that the panel moved. Exits 0
+// "Tools" tab onto the inspector and closes the inspector from its tab menu with
+// xdotool, checking that both took effect. Exits 0
 // when every check holds. Run under a virtual display.
 #include <GLFW/glfw3.h>
 #include <imgui.h>
@@ -224,6 +225,41 @@ int main(int argc, char** argv) {
     auto moved = reg.find(Role::Tab, "Tools");
     check(moved && moved->bounds.x0 > 300, "the Tools tab now sits on the right side");
     check(notices.empty(), "no refusal was reported");
+
+    // Close the inspector through its tab menu with the real pointer.
+    auto run = [&](std::vector<std::string> args) {
+      pid_t p = spawn(std::move(args));
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      bool finished = false;
+      while (p > 0 && std::chrono::steady_clock::now() < until) {
+        frame(nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        int st = 0;
+        if (waitpid(p, &st, WNOHANG) == p) {
+          finished = true;
+          break;
+        }
+      }
+      for (int i = 0; i < 10; ++i) frame(nullptr);
+      return finished;
+    };
+    auto insp = reg.find(Role::Tab, "Inspector");
+    if (insp) {
+      int ix = wx + static_cast<int>((insp->bounds.x0 + insp->bounds.x1) / 2);
+      int iy = wy + static_cast<int>((insp->bounds.y0 + insp->bounds.y1) / 2);
+      check(run({"xdotool", "mousemove", std::to_string(ix), std::to_string(iy), "sleep", "0.2", "click", "3"}),
+            "right click on the Inspector tab");
+    }
+    auto close = reg.find(Role::MenuItem, "Close panel");
+    check(close.has_value(), "the tab menu shows \"Close panel\"");
+    if (close) {
+      int cx = wx + static_cast<int>((close->bounds.x0 + close->bounds.x1) / 2);
+      int cy = wy + static_cast<int>((close->bounds.y0 + close->bounds.y1) / 2);
+      check(run({"xdotool", "mousemove", std::to_string(cx), std::to_string(cy), "sleep", "0.2", "click", "1"}),
+            "click on \"Close panel\"");
+    }
+    check(!reg.find(Role::Tab, "Inspector"), "the inspector was closed");
+    check(!reg.find(Role::MenuItem, "Close panel"), "the menu closed after the command");
     Pixels after;
     frame(&after);
     std::string name2 = out_dir + "/dock-window-moved.png";
