@@ -2,8 +2,8 @@
 // reads the frame back, writes it as a PNG next to the build and checks that the
 // screenshot and the widget registry agree on the panels' sizes; then drags the
 // "Tools" tab onto the inspector and closes the inspector from its tab menu with
-// xdotool, checking that both took effect. Exits 0
-// when every check holds. Run under a virtual display.
+// xdotool, checking that both took effect. Exits 0 when every check holds. Run under
+// a virtual display.
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
