@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -80,6 +81,9 @@ std::string pem(X509* cert) {
 class Server {
  public:
   Server(const Issued& leaf, std::string reply) : reply_(std::move(reply)) {
+    // A client that refuses the certificate hangs up mid-handshake; the server's alert
+    // then meets a closed socket. The program ignores SIGPIPE at start-up; so does this.
+    std::signal(SIGPIPE, SIG_IGN);
     ctx_ = SSL_CTX_new(TLS_server_method());
     SSL_CTX_use_certificate(ctx_, leaf.cert);
     SSL_CTX_use_PrivateKey(ctx_, leaf.key);
