@@ -133,6 +133,13 @@ fz_device* new_filter_device(fz_context* ctx, fz_device* target,
 /// the same list. Call with the document's lock held.
 void apply_layers(raster::ParsedDocument& document, const raster::SharedLayers& layers);
 
+/// For a document that asks for a password its caller does not have: when the crypt filters
+/// leave its strings and streams unencrypted (a file that encrypts only its embedded files),
+/// forgets the encryption so that the document reads as the plain file it is, and gives
+/// true; otherwise leaves it as it is and gives false. Raises MuPDF errors: call it inside
+/// fz_try.
+bool read_without_password(fz_context* ctx, pdf_document* doc);
+
 /// Silences the context's messages and installs the font hooks.
 void prepare_context(fz_context* ctx);
 
