@@ -154,6 +154,64 @@ TEST(RasterFaults, AFaultInsideAFormEndsThatFormOnlyWithAWarning) {
     }
 }
 
+// A shading in a Separation or DeviceN space, in a transparency group blended in DeviceCMYK,
+// in a form inside a form with colour-space resources of its own. Without the page's default
+// colour spaces the group had no colour space at all and converting the shading into it
+// ended the process; mutool draws the page.
+std::string cmyk_group_shading_page(bool device_n, bool as_pattern) {
+    render_tests::PdfWriter w;
+    const int font = w.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    const int tint = device_n ? w.add_stream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1]",
+                                             "{ 0 0 }")
+                              : w.add_stream("/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1]",
+                                             "{ dup 0.5 mul exch 0 exch 0 }");
+    const std::string space = device_n ? "[/DeviceN [/Cyan /Spot] /DeviceCMYK " + std::to_string(tint) + " 0 R]"
+                                       : "[/Separation /Spot /DeviceCMYK " + std::to_string(tint) + " 0 R]";
+    const std::string ends = device_n ? "/C0 [0 0] /C1 [1 1]" : "/C0 [0] /C1 [1]";
+    const int shading = w.add("<< /ShadingType 2 /ColorSpace " + space +
+                              " /Coords [100 100 500 100] /Function << /FunctionType 2 /Domain [0 1] " + ends +
+                              " /N 1 >> /Extend [true true] >>");
+    const std::string sh = std::to_string(shading);
+    const int group = w.add_stream(
+        "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Group << /S /Transparency /CS /DeviceCMYK /I true >> "
+        "/Resources << " +
+            (as_pattern ? "/Pattern << /P0 << /PatternType 2 /Shading " + sh + " 0 R >> >>"
+                        : "/Shading << /Sh0 " + sh + " 0 R >>") +
+            " >>",
+        as_pattern ? "/Pattern cs /P0 scn 100 100 400 300 re f" : "q 100 100 400 300 re W n /Sh0 sh Q");
+    const int outer = w.add_stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /ColorSpace << /CS0 " +
+                                       space + " >> /XObject << /In " + std::to_string(group) + " 0 R >> >>",
+                                   "/In Do");
+    const int contents = w.add_stream(
+        "", "BT /F1 36 Tf 50 700 Td (Shading) Tj ET /Fm Do BT /F1 36 Tf 50 40 Td (After the group) Tj ET");
+    const int tree = w.reserve();
+    const int page = w.add("<< /Type /Page /Parent " + std::to_string(tree) +
+                           " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 " + std::to_string(font) +
+                           " 0 R >> /XObject << /Fm " + std::to_string(outer) + " 0 R >> >> /Contents " +
+                           std::to_string(contents) + " 0 R >>");
+    w.set(tree, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+    return w.finish(w.add("<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>"));
+}
+
+TEST(RasterFaults, SpotShadingInACmykGroupDrawsAsMutoolDrawsIt) {
+    FOLIUM_REQUIRE_TOOL("mutool");
+    for (const bool device_n : {false, true}) {
+        for (const bool as_pattern : {false, true}) {
+            SCOPED_TRACE(std::string(device_n ? "DeviceN" : "Separation") + (as_pattern ? ", pattern" : ", sh"));
+            const std::string pdf = cmyk_group_shading_page(device_n, as_pattern);
+            const auto theirs = judge(pdf);
+            ASSERT_TRUE(theirs);
+            const RenderedPage ours = render(pdf);
+            ASSERT_FALSE(ours.error) << *ours.error;
+            EXPECT_TRUE(ours.warnings.empty());
+            const render_tests::PixelAgreement a = render_tests::compare(ours, *theirs);
+            ASSERT_EQ(a.pixels, ours.pixels.size());
+            EXPECT_GT(a.ours_inked, a.pixels / 10);
+            EXPECT_GE(a.close * 1000, a.pixels * 990) << a.close << " of " << a.pixels;
+        }
+    }
+}
+
 TEST(RasterFaults, AHealthyFormCarriesNoWarning) {
     FormPage spec;
     spec.inner_resources = "/ColorSpace << /CS0 /DeviceRGB >>";
