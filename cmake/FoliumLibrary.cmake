@@ -42,13 +42,12 @@ endfunction()
 
 # folium_display_test(<name> <command>... [SCREEN <WxHxD>] [TIMEOUT <s>] [ENVIRONMENT <vars>...])
 #
-# A test that needs a real window, run under its own virtual display. xvfb-run -a picks
-# a free display number by looking, so two of them started together can pick the same
-# one: the tests hold one lock and run one at a time.
+# A test that needs a real window, run under a virtual display of its own
+# (scripts/with-display).
 function(folium_display_test name)
   cmake_parse_arguments(ARG "" "SCREEN;TIMEOUT" "ENVIRONMENT" ${ARGN})
-  find_program(XVFB_RUN xvfb-run)
-  if(NOT XVFB_RUN)
+  find_program(XVFB Xvfb)
+  if(NOT XVFB)
     return()
   endif()
   if(NOT ARG_SCREEN)
@@ -57,8 +56,9 @@ function(folium_display_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}" ${ARG_UNPARSED_ARGUMENTS})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} RESOURCE_LOCK virtual_display)
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display --screen ${ARG_SCREEN}
+           ${ARG_UNPARSED_ARGUMENTS})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   if(ARG_ENVIRONMENT)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()

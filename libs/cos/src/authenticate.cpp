@@ -118,7 +118,14 @@ std::expected<void, CosError> Document::authenticate(const Object& encrypt,
     }
   }
 
-  auto handler = folium_crypt::SecurityHandler::open(std::move(ed), id, password);
+  const bool content_unencrypted = folium_crypt::leaves_content_unencrypted(ed);
+  auto handler = folium_crypt::SecurityHandler::open(ed, id, password);
+  if (!handler && !password && content_unencrypted &&
+      handler.error().kind == folium_crypt::CryptError::Kind::WrongPassword) {
+    // Only the embedded files are encrypted: the document opens without its password, and
+    // its embedded files stay as stored until it is opened (or unlocked) with it.
+    handler = folium_crypt::SecurityHandler::without_key(std::move(ed));
+  }
   if (!handler) {
     const auto& e = handler.error();
     if (e.kind == folium_crypt::CryptError::Kind::WrongPassword)

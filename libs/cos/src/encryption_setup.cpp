@@ -125,6 +125,20 @@ std::expected<void, CosError> Document::unlock(const std::string& password) {
       if (auto* s = (*a)[0].as_string()) id.assign(s->bytes.begin(), s->bytes.end());
     }
   }
+  if (!security->has_key()) {
+    // Opened without the password of a file that encrypts only its embedded files: any
+    // password the file accepts gives the key, and what was read before without it (the
+    // embedded files as stored) must not be served.
+    auto opened = folium_crypt::SecurityHandler::open(security->encrypt_dict(), id, password);
+    if (!opened) {
+      if (opened.error().kind == folium_crypt::CryptError::Kind::WrongPassword)
+        return std::unexpected(CosError::wrong_password());
+      return std::unexpected(CosError::unsupported_security(opened.error().message()));
+    }
+    security = std::make_shared<const folium_crypt::SecurityHandler>(std::move(*opened));
+    reset_caches();
+    return {};
+  }
   auto owner = security->authenticate_owner(id, password);
   if (!owner) {
     if (owner.error().kind == folium_crypt::CryptError::Kind::WrongPassword)

@@ -117,6 +117,20 @@ std::expected<void, CosError> ObjectStreamBatch::flush(const document::Document&
 std::expected<std::vector<std::uint8_t>, CosError> write_full(const document::Document& doc,
                                                               const WriteOptions& options) {
   if (doc.decode_limit < document::FULL_DECODE_LIMIT) return std::unexpected(CosError::read_only());
+  // Without the key of a file that encrypts only its embedded files, those stay as stored.
+  // A rewrite renumbers objects, and RC4 and AES-128 keys are made from the object number:
+  // the embedded files would no longer decrypt, so the password is needed first. AES-256
+  // keys are not, and such files are rewritten with their embedded files as they are.
+  if (doc.security && !doc.security->has_key() && doc.output_handler() == doc.security) {
+    const folium_crypt::EncryptDict& d = doc.security->encrypt_dict();
+    bool numbered = d.version < 4;
+    for (const auto& [name, method] : d.crypt_filters)
+      numbered = numbered || method == folium_crypt::Method::Rc4 || method == folium_crypt::Method::AesV2;
+    if (numbered) return std::unexpected(CosError::password_required());
+  } else if (doc.security && !doc.security->has_key()) {
+    // New encryption, or none, would have to decrypt the embedded files first.
+    return std::unexpected(CosError::password_required());
+  }
 
   document::ObjectReader reader = doc.object_reader();
   document::Document& rdoc = reader.document();

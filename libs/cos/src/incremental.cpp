@@ -47,7 +47,11 @@ std::expected<std::vector<std::uint8_t>, CosError> write_incremental(
 
   const auto& source = *copy.source();
   const bool separator = source.empty() || (source.back() != '\n' && source.back() != '\r');
-  const std::uint64_t base = source.size() + (separator ? 1 : 0);
+  // Offsets are written in the frame the file's own sections use: a file with bytes before
+  // its header whose tables count from the header gets an update that counts from there too,
+  // or its /Prev and its new offsets would disagree.
+  const std::uint64_t origin = std::min<std::uint64_t>(copy.offset_origin, source.size());
+  const std::uint64_t base = source.size() + (separator ? 1 : 0) - origin;
 
   document::SharedHandler handler = copy.output_handler();
   const auto enc_num = detail::encrypt_num_in_force(copy);
@@ -98,7 +102,7 @@ std::expected<std::vector<std::uint8_t>, CosError> write_incremental(
   }
 
   std::vector<std::uint8_t> result;
-  result.reserve(base + update.size());
+  result.reserve(source.size() + 1 + update.size());
   folium_filters::advise_large(result);
   result.insert(result.end(), source.begin(), source.end());
   if (separator) result.push_back('\n');

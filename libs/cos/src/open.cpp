@@ -70,6 +70,7 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
         cause = read.error();
         return {};
       }
+      if (revs.empty()) doc.offset_origin = doc.header_offset;
     }
     revs.push_back(Revision{offset, read->second});
     const Dict& section_trailer = read->first;

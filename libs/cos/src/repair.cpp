@@ -69,6 +69,7 @@ std::expected<void, CosError> Opener::rebuild(const std::optional<CosError>& cau
   for (const auto& h : hits) rebuilt[h.num] = XrefEntry::in_use(h.gen, h.pos);
   set_xref(rebuilt);
   set_revisions({});
+  doc.offset_origin = 0;  // rebuilt entries are file positions
   clear_object_cache();
 
   std::vector<Candidate> candidates;

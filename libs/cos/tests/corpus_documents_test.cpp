@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <folium/crypt/security_handler.hpp>
+
 #include <folium/cos/document.hpp>
 #include <folium/testing/tools.hpp>
 
@@ -110,10 +112,13 @@ const char* const MUST_OPEN[] = {
 // Files some tool reads although their password is not known: pdfinfo skips the
 // decryption (showing encrypted bytes as text) where we ask for the password instead.
 const char* const NEEDS_PASSWORD[] = {
-    "auth-event-ef-open.pdf", "bug1782186.pdf", "encrypted-attachment.pdf",
+    "bug1782186.pdf",
     // Two files joined: the newest trailer is the encrypted one.
     "issue15893_reduced.pdf",
 };
+
+// Files that encrypt only their embedded files: they open without a password.
+const char* const ATTACHMENTS_ENCRYPTED[] = {"auth-event-ef-open.pdf", "encrypted-attachment.pdf"};
 
 std::optional<std::filesystem::path> corpus_file(std::string_view name) {
   for (const auto& path : folium_testing::corpus_files())
@@ -138,7 +143,7 @@ TEST(DocumentCorpus, FilesThatOutsideToolsOpenOpenHere) {
   }
 }
 
-TEST(DocumentCorpus, EncryptedFilesWithUnknownPasswordAskForIt) {
+TEST(DocumentCorpus, EncryptedFilesAskForTheirPasswordUnlessOnlyAttachmentsAreEncrypted) {
   if (folium_testing::corpus_files().empty()) GTEST_SKIP() << "no corpus";
   for (const char* name : NEEDS_PASSWORD) {
     auto path = corpus_file(name);
@@ -149,6 +154,17 @@ TEST(DocumentCorpus, EncryptedFilesWithUnknownPasswordAskForIt) {
     auto doc = Document::open(doc_judge::buffer_of(folium_testing::read_file(*path)));
     ASSERT_FALSE(doc.has_value()) << name;
     EXPECT_EQ(doc.error().kind, folium_cos::CosError::Kind::PasswordRequired) << name;
+  }
+  for (const char* name : ATTACHMENTS_ENCRYPTED) {
+    auto path = corpus_file(name);
+    if (!path) {
+      ADD_FAILURE() << name << " is missing from the corpus";
+      continue;
+    }
+    auto doc = Document::open(doc_judge::buffer_of(folium_testing::read_file(*path)));
+    ASSERT_TRUE(doc.has_value()) << name << ": " << doc.error().message();
+    ASSERT_TRUE(doc->security) << name;
+    EXPECT_FALSE(doc->security->has_key()) << name;
   }
 }
 

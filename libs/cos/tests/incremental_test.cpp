@@ -276,3 +276,60 @@ TEST(Incremental, ChangedEncryptDictionaryStaysUnencrypted) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes before the header (a mail or web server's wrapping): the file's tables may count
+// from the header, as qpdf reads them, or from the first byte. The update keeps the frame
+// the file uses, so that its /Prev and its own offsets agree.
+TEST(Incremental, BytesBeforeTheHeaderKeepTheFilesOffsetFrame) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  const std::string junk = "Content-Type: application/pdf\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string original;
+    std::uint64_t origin;
+  };
+  const std::vector<Case> cases = {
+      {"table counting from the header", junk + table_pdf(), junk.size()},
+      {"stream counting from the header", junk + stream_pdf(), junk.size()},
+      {"table counting from the first byte",
+       doc_fixtures::classic_pdf(doc_fixtures::skeleton(), "/Root 1 0 R /ID [<AA> <BB>]", junk + "%PDF-1.7\n"),
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = open_text(c.original);
+    ASSERT_FALSE(doc.revisions().empty());
+    EXPECT_EQ(doc.offset_origin, c.origin);
+    small_edit(doc);
+    auto out = write_incremental(doc, plain_options());
+    ASSERT_TRUE(out) << out.error().message();
+    const std::string s = as_text(*out);
+    EXPECT_EQ(s.substr(0, c.original.size()), c.original);
+    if (c.origin != 0) {
+      // qpdf reads offsets from the header in such files; without a warning it did not have
+      // to rebuild the table.
+      auto check = qpdf_check(s);
+      EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+      EXPECT_EQ(check.err, "");
+      EXPECT_NE(check.out.find("No syntax or stream encoding errors"), std::string::npos) << check.out;
+    }
+    // The new section is where startxref says, counted in the file's frame.
+    document::XrefMap entries;
+    auto section = Document::read_section(*out, document::FULL_DECODE_LIMIT,
+                                          doc_fixtures::startxref_of(s) + c.origin, entries);
+    ASSERT_TRUE(section) << section.error().message();
+    for (const auto& [num, entry] : entries) {
+      if (entry.kind != document::XrefEntry::Kind::InUse) continue;
+      EXPECT_EQ(s.substr(entry.offset + c.origin, std::to_string(num).size() + 1), std::to_string(num) + " ")
+          << "object " << num;
+    }
+    check_reopened(s);
+    Document again = open_text(s);
+    EXPECT_EQ(again.revisions().size(), doc.revisions().size() + 1);
+    EXPECT_EQ(again.offset_origin, c.origin);
+  }
+}
+
+}  // namespace

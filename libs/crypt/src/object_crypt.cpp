@@ -39,6 +39,19 @@ Method SecurityHandler::method(const CryptTarget& target) const {
   return Method::Identity;
 }
 
+bool leaves_content_unencrypted(const EncryptDict& dict) {
+  if (dict.version < 4) return false;
+  const SecurityHandler probe = SecurityHandler::without_key(dict);
+  return probe.method(CryptTarget::string()) == Method::Identity &&
+         probe.method(CryptTarget::stream()) == Method::Identity;
+}
+
+SecurityHandler SecurityHandler::without_key(EncryptDict dict) {
+  SecurityHandler handler(std::move(dict), Bytes(), std::nullopt, true);
+  handler.keyless_ = true;
+  return handler;
+}
+
 Bytes SecurityHandler::apply(ByteView file_key, Method method, std::uint32_t number, std::uint16_t generation,
                              ByteView data, bool encrypt) {
   switch (method) {
@@ -65,20 +78,24 @@ Bytes SecurityHandler::apply(ByteView file_key, Method method, std::uint32_t num
 }
 
 Bytes SecurityHandler::decrypt_string(std::uint32_t number, std::uint16_t generation, ByteView data) const {
+  if (keyless_) return Bytes(data.begin(), data.end());
   return apply(file_key_, method(CryptTarget::string()), number, generation, data, false);
 }
 
 Bytes SecurityHandler::encrypt_string(std::uint32_t number, std::uint16_t generation, ByteView data) const {
+  if (keyless_) return Bytes(data.begin(), data.end());
   return apply(file_key_, method(CryptTarget::string()), number, generation, data, true);
 }
 
 Bytes SecurityHandler::decrypt_stream(const CryptTarget& target, std::uint32_t number, std::uint16_t generation,
                                       ByteView data) const {
+  if (keyless_) return Bytes(data.begin(), data.end());
   return apply(file_key_, method(target), number, generation, data, false);
 }
 
 Bytes SecurityHandler::encrypt_stream(const CryptTarget& target, std::uint32_t number, std::uint16_t generation,
                                       ByteView data) const {
+  if (keyless_) return Bytes(data.begin(), data.end());
   return apply(file_key_, method(target), number, generation, data, true);
 }
 

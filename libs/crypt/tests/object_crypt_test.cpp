@@ -63,6 +63,50 @@ TEST(ObjectCrypt, MethodChoice) {
   for (const Case& c : cases) EXPECT_EQ(c.h->method(c.target), c.expected) << c.name;
 }
 
+TEST(ObjectCrypt, ContentLeftUnencryptedOnlyWhenStringsAndStreamsAreIdentity) {
+  const auto dict = [](std::int64_t version, std::string stmf, std::string strf, std::string eff) {
+    EncryptDict d;
+    d.version = version;
+    d.crypt_filters = {{"StdCF", Method::AesV2}, {"None", Method::Identity}};
+    d.stream_filter = std::move(stmf);
+    d.string_filter = std::move(strf);
+    d.file_filter = std::move(eff);
+    return d;
+  };
+  struct Case {
+    const char* name;
+    EncryptDict dict;
+    bool unencrypted;
+  };
+  const Case cases[] = {
+      {"embedded files only", dict(4, "Identity", "Identity", "StdCF"), true},
+      {"embedded files only, version 5", dict(5, "Identity", "Identity", "StdCF"), true},
+      {"a filter with no cipher counts as identity", dict(4, "None", "Identity", "StdCF"), true},
+      {"a filter missing from /CF counts as identity", dict(4, "Missing", "Identity", "StdCF"), true},
+      {"streams encrypted", dict(4, "StdCF", "Identity", "StdCF"), false},
+      {"strings encrypted", dict(4, "Identity", "StdCF", ""), false},
+      {"below version 4 everything is RC4", dict(2, "Identity", "Identity", ""), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(leaves_content_unencrypted(c.dict), c.unencrypted) << c.name;
+}
+
+TEST(ObjectCrypt, AHandlerWithoutKeyLeavesEveryBodyAsStored) {
+  EncryptDict d;
+  d.version = 4;
+  d.revision = 4;
+  d.crypt_filters = {{"StdCF", Method::AesV2}};
+  d.file_filter = "StdCF";
+  const SecurityHandler h = SecurityHandler::without_key(d);
+  EXPECT_FALSE(h.has_key());
+  EXPECT_TRUE(h.restricted());
+  const Bytes data = bytes("sealed bytes of an embedded file");
+  EXPECT_EQ(h.decrypt_stream(CryptTarget::embedded_file(), 6, 0, data), data);
+  EXPECT_EQ(h.encrypt_stream(CryptTarget::embedded_file(), 6, 0, data), data);
+  EXPECT_EQ(h.decrypt_string(6, 0, data), data);
+  EXPECT_EQ(h.encrypt_string(6, 0, data), data);
+  EXPECT_EQ(h.method(CryptTarget::embedded_file()), Method::AesV2);
+}
+
 TEST(ObjectCrypt, ApplyRules) {
   Bytes key16(16, 9), key32(32, 9);
   Bytes text = bytes("Hello, world");

@@ -7,35 +7,12 @@
 
 #include "folium/render/raster/renderer.hpp"
 #include "folium/testing/tools.hpp"
+#include "mutool_pixels.hpp"
 #include "render_pdf_writer.hpp"
 
 namespace {
 
 using namespace folium_render::raster;
-
-struct Pam {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint32_t depth = 0;
-    std::string data;
-};
-
-// Reads the header fields and the samples of a PAM file.
-Pam read_pam(const std::string& bytes) {
-    Pam pam;
-    const std::size_t end = bytes.find("ENDHDR\n");
-    if (end == std::string::npos) return pam;
-    const std::string header = bytes.substr(0, end);
-    const auto field = [&](const std::string& name) -> std::uint32_t {
-        const std::size_t at = header.find(name + " ");
-        return at == std::string::npos ? 0 : static_cast<std::uint32_t>(std::strtoul(header.c_str() + at + name.size() + 1, nullptr, 10));
-    };
-    pam.width = field("WIDTH");
-    pam.height = field("HEIGHT");
-    pam.depth = field("DEPTH");
-    pam.data = bytes.substr(end + 7);
-    return pam;
-}
 
 std::string sample_page() {
     std::string c;
@@ -70,39 +47,19 @@ TEST(RasterPixels, AgreeWithMutoolAt150Dpi) {
     const std::string pdf = sample_page();
     folium_testing::TempDir dir;
     folium_testing::write_file(dir / "page.pdf", pdf);
-    const auto drawn = folium_testing::run_tool(
-        {"mutool", "draw", "-q", "-r", "150", "-c", "rgba", "-o", (dir / "page.pam").string(), (dir / "page.pdf").string(), "1"});
-    ASSERT_EQ(drawn.exit_code, 0) << drawn.err;
-    const Pam pam = read_pam(folium_testing::read_file(dir / "page.pam"));
-    ASSERT_EQ(pam.depth, 4U);
+    const auto pam = render_tests::mutool_draw(dir / "page.pdf", 150);
+    ASSERT_TRUE(pam);
 
     PageRenderer renderer(render_tests::shared_bytes(pdf), {});
     RenderRequest q;
     q.scale = 150.0F / 72.0F;
     const RenderedPage ours = renderer.render(q);
     ASSERT_FALSE(ours.error);
-    ASSERT_EQ(ours.width, pam.width);
-    ASSERT_EQ(ours.height, pam.height);
-    ASSERT_EQ(pam.data.size(), ours.pixels.bytes().size());
-    const auto bytes = ours.pixels.bytes();
-    std::size_t close = 0;
-    std::size_t inked = 0;
-    for (std::size_t i = 0; i < ours.pixels.size(); ++i) {
-        // mutool leaves the page transparent where nothing is drawn: put its premultiplied
-        // pixels over our white background before comparing.
-        bool same = bytes[i * 4 + 3] == 255;
-        const int alpha = static_cast<unsigned char>(pam.data[i * 4 + 3]);
-        for (std::size_t k = 0; k < 3; ++k) {
-            const int a = bytes[i * 4 + k];
-            const int b = static_cast<unsigned char>(pam.data[i * 4 + k]) + 255 - alpha;
-            same = same && std::abs(a - b) <= 8;
-        }
-        close += same ? 1 : 0;
-        inked += bytes[i * 4] != 255 ? 1 : 0;
-    }
+    const render_tests::PixelAgreement a = render_tests::compare(ours, *pam);
+    ASSERT_EQ(a.pixels, ours.pixels.size());
     // The page is not blank, and at least 99 % of the pixels agree within 8 levels.
-    EXPECT_GT(inked, ours.pixels.size() / 20);
-    EXPECT_GE(close * 100, ours.pixels.size() * 99) << close << " of " << ours.pixels.size();
+    EXPECT_GT(a.ours_inked, a.pixels / 20);
+    EXPECT_GE(a.close * 100, a.pixels * 99) << a.close << " of " << a.pixels;
 }
 
 }  // namespace

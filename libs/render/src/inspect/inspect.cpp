@@ -89,7 +89,7 @@ std::expected<Reader, OpenError> open_reader(const folium_cos::bytes::Buffer& by
     doc = pdf_open_document_with_stream(ctx, stream);
     if (pdf_needs_password(ctx, doc)) {
       if (pw == nullptr) {
-        outcome = Outcome::NeedsPassword;
+        if (!mupdf::read_without_password(ctx, doc)) outcome = Outcome::NeedsPassword;
       } else if (pdf_authenticate_password(ctx, doc, pw) == 0) {
         outcome = Outcome::BadPassword;
       }

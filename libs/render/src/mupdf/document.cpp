@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include <folium/crypt/security_handler.hpp>
+
 namespace folium_render::raster {
 
 namespace {
@@ -145,6 +147,31 @@ void read_page_boxes(fz_context* ctx, pdf_obj* page, double media[4], double cro
     if (!read_box(ctx, page, PDF_NAME(CropBox), crop)) std::memcpy(crop, media, 4 * sizeof(double));
 }
 
+bool read_without_password(fz_context* ctx, pdf_document* doc) {
+    pdf_obj* encrypt = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Encrypt));
+    if (!pdf_is_dict(ctx, encrypt)) return false;
+    // The same rule as the object layer's, on the rasteriser's reading of the dictionary.
+    folium_crypt::EncryptDict dict;
+    dict.version = pdf_dict_get_int(ctx, encrypt, PDF_NAME(V));
+    pdf_obj* filters = pdf_dict_get(ctx, encrypt, PDF_NAME(CF));
+    for (int i = 0, n = pdf_dict_len(ctx, filters); i < n; ++i) {
+        pdf_obj* method = pdf_dict_get(ctx, pdf_dict_get_val(ctx, filters, i), PDF_NAME(CFM));
+        folium_crypt::Method m = folium_crypt::Method::Identity;
+        if (pdf_name_eq(ctx, method, PDF_NAME(AESV2))) m = folium_crypt::Method::AesV2;
+        else if (pdf_name_eq(ctx, method, PDF_NAME(AESV3))) m = folium_crypt::Method::AesV3;
+        else if (pdf_name_eq(ctx, method, PDF_NAME(V2))) m = folium_crypt::Method::Rc4;
+        dict.crypt_filters.emplace_back(pdf_to_name(ctx, pdf_dict_get_key(ctx, filters, i)), m);
+    }
+    pdf_obj* stream_filter = pdf_dict_get(ctx, encrypt, PDF_NAME(StmF));
+    pdf_obj* string_filter = pdf_dict_get(ctx, encrypt, PDF_NAME(StrF));
+    if (pdf_is_name(ctx, stream_filter)) dict.stream_filter = pdf_to_name(ctx, stream_filter);
+    if (pdf_is_name(ctx, string_filter)) dict.string_filter = pdf_to_name(ctx, string_filter);
+    if (!folium_crypt::leaves_content_unencrypted(dict)) return false;
+    pdf_drop_crypt(ctx, doc->crypt);
+    doc->crypt = nullptr;
+    return true;
+}
+
 void prepare_context(fz_context* ctx) {
     fz_set_warning_callback(ctx, quiet, nullptr);
     fz_set_error_callback(ctx, quiet, nullptr);
@@ -222,7 +249,8 @@ std::optional<std::size_t> open_handle(DocumentHandle& handle, pthread_mutex_t (
     fz_try(ctx) {
         stream = fz_open_memory(ctx, bytes->data(), bytes->size());
         doc = pdf_open_document_with_stream(ctx, stream);
-        ok = !pdf_needs_password(ctx, doc) || pdf_authenticate_password(ctx, doc, pw) != 0;
+        ok = !pdf_needs_password(ctx, doc) || pdf_authenticate_password(ctx, doc, pw) != 0 ||
+             (password == nullptr && mupdf::read_without_password(ctx, doc));
         if (ok) pages = pdf_count_pages(ctx, doc);
         if (ok && repaired != nullptr) *repaired = pdf_was_repaired(ctx, doc) != 0;
     }

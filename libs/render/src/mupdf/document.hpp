@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <pthread.h>
 
@@ -109,6 +110,9 @@ struct RunOutcome {
     bool deadline_passed = false;
     /// Set when a fault was caught inside a callback.
     std::optional<std::string> fault;
+    /// A form failed while being drawn and the run stopped: record the page again (the form
+    /// is in the control's `faulty_forms` and is left out then).
+    bool redo = false;
 };
 
 /// What the caller asks of one run beyond the interpreter settings.
@@ -118,6 +122,11 @@ struct RunControl {
     fz_device* device = nullptr;
     /// Set for text capture: marked content and form XObjects go through the relay.
     text::TextDevice* text = nullptr;
+    /// When drawing: forms to leave out, and where a form that fails is added. Null lets a
+    /// run go on past a failed form.
+    std::vector<const pdf_obj*>* faulty_forms = nullptr;
+    /// How many forms may still be added to `faulty_forms` (each stops the run for a redo).
+    std::size_t redo_budget = 0;
 };
 
 /// Runs page `page`'s content and then its annotations through `control.device` with
@@ -146,17 +155,27 @@ RunOutcome draw_page(raster::ParsedDocument& document, raster::RenderCache* cach
 /// A device in front of `target` that recolours paint and leaves out small images.
 /// When `settings` and `cookie` are given, the cookie is aborted once the job is cancelled or
 /// its deadline passes (and `deadline_passed`, when given, is set for the latter).
+/// An error `target` raises leaves out only the call that raised it (with all it holds, for a
+/// clip, mask, group or tile) and sets `faulted`, when given; the rest is still drawn.
 fz_device* new_filter_device(fz_context* ctx, fz_device* target,
                              const std::optional<reading::ReadingColors>& colors,
                              bool skip_small_images,
                              const raster::InterpreterSettings* settings = nullptr,
-                             fz_cookie* cookie = nullptr, bool* deadline_passed = nullptr);
+                             fz_cookie* cookie = nullptr, bool* deadline_passed = nullptr,
+                             bool* faulted = nullptr);
 
 /// Sets the visibility of the document's optional-content groups: the default configuration
 /// (/D: its base state, then its ON and OFF lists), then each choice of `layers`. Groups the
 /// choices do not name keep the default. Nothing is done when the states were last set from
 /// the same list. Call with the document's lock held.
 void apply_layers(raster::DocumentHandle& document, const raster::SharedLayers& layers);
+
+/// For a document that asks for a password its caller does not have: when the crypt filters
+/// leave its strings and streams unencrypted (a file that encrypts only its embedded files),
+/// forgets the encryption so that the document reads as the plain file it is, and gives
+/// true; otherwise leaves it as it is and gives false. Raises MuPDF errors: call it inside
+/// fz_try.
+bool read_without_password(fz_context* ctx, pdf_document* doc);
 
 /// Silences the context's messages and installs the font hooks.
 void prepare_context(fz_context* ctx);

@@ -147,14 +147,80 @@ void relay_Do_form(fz_context* ctx, pdf_processor* proc, const char*, pdf_obj* f
     inner->op_cm(ctx, inner, m.a, m.b, m.c, m.d, m.e, m.f);
     s.form_stack[s.form_depth] = num;
     ++s.form_depth;
+    const int q_depth = s.q_depth;
     fz_try(ctx) pdf_process_contents(ctx, proc, s.doc, resources, form, s.cookie);
     fz_always(ctx) {
+        for (; s.q_depth > q_depth; --s.q_depth) inner->op_Q(ctx, inner);
         --s.form_depth;
         inner->op_Q(ctx, inner);
     }
     fz_catch(ctx) {
-        // A damaged form leaves the rest of the page readable.
+        // A damaged form leaves the rest of the page readable; what it held is missing.
+        if (!s.stopped) s.truncated = true;
     }
+}
+
+// The content processor's own form handler, and the run it draws for; one recording at a time
+// per thread (the document's lock is held while recording).
+thread_local void (*drawn_Do_form)(fz_context*, pdf_processor*, const char*, pdf_obj*, pdf_obj*) = nullptr;
+thread_local RelayState* drawn_state = nullptr;
+
+bool known_faulty(const RelayState& s, const pdf_obj* form) {
+    if (s.faulty_forms == nullptr) return false;
+    for (const pdf_obj* f : *s.faulty_forms) {
+        if (f == form) return true;
+    }
+    return false;
+}
+
+// Draws a form with the content processor's handler, at any depth of nesting. On an error
+// inside a form the rasteriser gives up the content stream that holds it, and with it the rest
+// of the page, leaving its graphics state and clips where the error struck. So a form that
+// fails is noted, the run stops, and the page is recorded again without it: the fault ends
+// that form only, and the page counts as truncated.
+void guarded_Do_form(fz_context* ctx, pdf_processor* proc, const char* name, pdf_obj* form,
+                     pdf_obj* page_resources) {
+    auto draw = drawn_Do_form;
+    RelayState* s = drawn_state;
+    if (draw == nullptr || s == nullptr) return;
+    if (known_faulty(*s, form)) {
+        s->truncated = true;
+        return;
+    }
+    fz_try(ctx) draw(ctx, proc, name, form, page_resources);
+    fz_catch(ctx) {
+        // Our own stop (cancel, deadline, budget) ends the whole run.
+        if (fz_caught(ctx) == FZ_ERROR_ABORT || s->stopped) fz_rethrow(ctx);
+        s->truncated = true;
+        if (s->faulty_forms != nullptr && s->redo_budget > 0) {
+            try {
+                s->faulty_forms->push_back(form);
+                --s->redo_budget;
+                s->redo = true;
+                stop(*s);
+            } catch (...) {
+                // Without room to note it, the run goes on past the failed form.
+            }
+        }
+    }
+}
+
+// Text capture runs forms itself: q and Q are counted so that a form that fails midway can
+// give back the levels it left open.
+void relay_q(fz_context* ctx, pdf_processor* proc) {
+    auto* r = reinterpret_cast<Relay*>(proc);
+    if (!gate(r)) return;
+    if (r->inner->op_q == nullptr) return;
+    r->inner->op_q(ctx, r->inner);
+    ++r->state->q_depth;
+}
+
+void relay_Q(fz_context* ctx, pdf_processor* proc) {
+    auto* r = reinterpret_cast<Relay*>(proc);
+    if (!gate(r)) return;
+    if (r->inner->op_Q == nullptr) return;
+    r->inner->op_Q(ctx, r->inner);
+    if (r->state->q_depth > 0) --r->state->q_depth;
 }
 
 bool too_large(fz_image* image) {
@@ -216,11 +282,16 @@ void RelayState::restart(fz_cookie* next) noexcept {
     cookie = next;
     ops = 0;
     truncated = false;
-    stopped = cancelled || deadline_passed || fault.has_value();
+    stopped = cancelled || deadline_passed || redo || fault.has_value();
     if (stopped && cookie != nullptr) cookie->abort = 1;
 }
 
 pdf_processor* new_relay(fz_context* ctx, pdf_processor* inner, RelayState* state) {
+    if (state->text == nullptr && inner->op_Do_form != nullptr) {
+        if (inner->op_Do_form != guarded_Do_form) drawn_Do_form = inner->op_Do_form;
+        drawn_state = state;
+        inner->op_Do_form = guarded_Do_form;
+    }
     auto* r = static_cast<Relay*>(pdf_new_processor(ctx, sizeof(Relay)));
     r->inner = inner;
     r->state = state;
@@ -316,6 +387,8 @@ pdf_processor* new_relay(fz_context* ctx, pdf_processor* inner, RelayState* stat
         r->super.op_BDC = relay_BDC;
         r->super.op_EMC = relay_EMC;
         r->super.op_Do_form = relay_Do_form;
+        r->super.op_q = relay_q;
+        r->super.op_Q = relay_Q;
     }
     r->super.usage = "View";
     return &r->super;

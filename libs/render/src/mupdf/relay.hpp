@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "folium/render/raster/config.hpp"
 #include "mupdf/fitz.hpp"
@@ -30,6 +31,15 @@ struct RelayState {
     bool deadline_passed = false;
     int form_depth = 0;
     int form_stack[32]{};
+    /// Open q levels of the content the relay runs itself (text capture).
+    int q_depth = 0;
+    /// Forms that failed while being drawn: drawn no more in this page's later runs.
+    std::vector<const pdf_obj*>* faulty_forms = nullptr;
+    /// How many more forms may fail before a run goes on past a failure; see `redo`.
+    std::size_t redo_budget = 0;
+    /// A form failed and the run stopped: the drawing device's state is no longer known, so
+    /// the page is to be recorded again without the forms in `faulty_forms`.
+    bool redo = false;
     /// A fault caught inside a callback; the run is stopped when it is set.
     std::optional<std::string> fault;
 
@@ -45,6 +55,8 @@ bool image_coded(fz_context* ctx, pdf_obj* stream);
 inline constexpr double max_image_pixels = 268'435'456.0;
 
 /// A relay processor in front of `inner`; drop it with pdf_drop_processor. `state` outlives it.
+/// When drawing (no text device), `inner`'s form handler is wrapped so that an error inside a
+/// form, at any depth, ends that form only and marks the run as truncated.
 pdf_processor* new_relay(fz_context* ctx, pdf_processor* inner, RelayState* state);
 
 }  // namespace folium_render::mupdf

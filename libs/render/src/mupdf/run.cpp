@@ -23,20 +23,51 @@ void warn_truncated(const raster::InterpreterSettings& settings, RelayState& sta
     }
 }
 
+// The colour spaces that stand for the device spaces on this page, set up as the rasteriser
+// does for its own page runs: the document's output intent and the page resources'
+// /DefaultGray, /DefaultRGB and /DefaultCMYK. A form XObject with colour-space resources of its
+// own derives its defaults from these; without them it hands the device defaults with no RGB
+// space, and the draw device refuses every paint from there to the end of the page. Null when
+// not even the plain device spaces could be set up.
+fz_default_colorspaces* page_colorspaces(fz_context* ctx, pdf_document* doc, pdf_obj* resources) {
+    fz_default_colorspaces* base = nullptr;
+    fz_default_colorspaces* out = nullptr;
+    fz_var(base);
+    fz_var(out);
+    fz_try(ctx) base = fz_new_default_colorspaces(ctx);
+    fz_catch(ctx) return nullptr;
+    // A damaged output intent or default space leaves the device spaces as they are.
+    fz_try(ctx) {
+        fz_colorspace* intent = pdf_document_output_intent(ctx, doc);
+        if (intent != nullptr) fz_set_default_output_intent(ctx, base, intent);
+    }
+    fz_catch(ctx) {
+    }
+    fz_try(ctx) out = pdf_update_default_colorspaces(ctx, base, resources);
+    fz_catch(ctx) out = nullptr;
+    if (out == nullptr) return base;
+    fz_drop_default_colorspaces(ctx, base);
+    return out;
+}
+
 // Runs `contents` with `resources`, or (when `form` is set) the form XObject `form`, under `ctm`.
+// Content the interpreter had to leave out because it was damaged counts as truncated.
 void run_stream(fz_context* ctx, pdf_document* doc, fz_device* dev, fz_matrix ctm,
-                pdf_obj* resources, pdf_obj* contents, pdf_obj* form, RelayState& state,
-                bool dropped = false) {
+                pdf_obj* resources, pdf_obj* contents, pdf_obj* form,
+                fz_default_colorspaces* colorspaces, RelayState& state, bool dropped = false) {
     fz_cookie cookie{};
     state.restart(&cookie);
     state.truncated = dropped;
     if (state.stopped) return;
     pdf_processor* inner = nullptr;
     pdf_processor* relay = nullptr;
+    bool damaged = false;
     fz_var(inner);
     fz_var(relay);
+    fz_var(damaged);
     fz_try(ctx) {
-        inner = pdf_new_run_processor(ctx, dev, ctm, "View", nullptr, nullptr, &cookie);
+        if (colorspaces != nullptr) fz_set_default_colorspaces(ctx, dev, colorspaces);
+        inner = pdf_new_run_processor(ctx, dev, ctm, "View", nullptr, colorspaces, &cookie);
         relay = new_relay(ctx, inner, &state);
         if (form != nullptr) {
             relay->op_Do_form(ctx, relay, "FLAnnot", form, resources);
@@ -52,6 +83,12 @@ void run_stream(fz_context* ctx, pdf_document* doc, fz_device* dev, fz_matrix ct
     }
     fz_catch(ctx) {
         // Damaged content: what was drawn before the damage stays.
+        damaged = true;
+    }
+    // A stop of our own (cancel, deadline, operator budget) is reported by its own flag.
+    if ((damaged || cookie.errors > 0) && !state.cancelled && !state.deadline_passed &&
+        !state.redo && !state.fault) {
+        state.truncated = true;
     }
 }
 
@@ -111,11 +148,14 @@ void fill_highlight(fz_context* ctx, fz_device* dev, pdf_obj* annot, fz_matrix c
 }
 
 void run_annotations(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj* resources,
-                     fz_matrix ctm, const RunControl& control, RelayState& state) {
+                     fz_default_colorspaces* colorspaces, fz_matrix ctm, const RunControl& control,
+                     RelayState& state) {
     const raster::InterpreterSettings& settings = *control.settings;
     pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
     const int count = pdf_array_len(ctx, annots);
-    for (int i = 0; i < count && !state.cancelled && !state.deadline_passed && !state.fault; ++i) {
+    for (int i = 0; i < count && !state.cancelled && !state.deadline_passed && !state.redo &&
+                    !state.fault;
+         ++i) {
         pdf_obj* annot = nullptr;
         pdf_obj* ap = nullptr;
         bool highlight = false;
@@ -153,7 +193,7 @@ void run_annotations(fz_context* ctx, pdf_document* doc, pdf_obj* page, pdf_obj*
         }
         if (ap != nullptr && placed) {
             run_stream(ctx, doc, control.device, fz_concat(placement, ctm), resources, nullptr, ap,
-                       state);
+                       colorspaces, state);
             warn_truncated(settings, state);
         } else if (highlight && control.text == nullptr) {
             fill_highlight(ctx, control.device, annot, ctm);
@@ -170,6 +210,8 @@ RunOutcome run_page(raster::DocumentHandle& document, std::size_t page, fz_matri
     state.settings = control.settings;
     state.text = control.text;
     state.doc = document.doc;
+    state.faulty_forms = control.faulty_forms;
+    state.redo_budget = control.redo_budget;
     set_thread_settings(control.settings);
     apply_layers(document, control.settings->layers);
     pdf_obj* page_obj = nullptr;
@@ -206,56 +248,69 @@ RunOutcome run_page(raster::DocumentHandle& document, std::size_t page, fz_matri
     }
     fz_catch(ctx) contents = nullptr;
     if (page_obj != nullptr) {
-        run_stream(ctx, document.doc, control.device, ctm, resources, contents, nullptr, state,
-                   dropped);
+        fz_default_colorspaces* colorspaces = page_colorspaces(ctx, document.doc, resources);
+        run_stream(ctx, document.doc, control.device, ctm, resources, contents, nullptr,
+                   colorspaces, state, dropped);
         warn_truncated(*control.settings, state);
         if (control.settings->draw_annotations) {
-            run_annotations(ctx, document.doc, page_obj, resources, ctm, control, state);
+            run_annotations(ctx, document.doc, page_obj, resources, colorspaces, ctm, control,
+                            state);
         }
+        fz_drop_default_colorspaces(ctx, colorspaces);
     }
     pdf_drop_obj(ctx, kept);
     set_thread_settings(nullptr);
     RunOutcome out;
     out.deadline_passed = state.deadline_passed;
     out.fault = std::move(state.fault);
+    out.redo = state.redo;
     return out;
 }
 
 namespace {
 
 // Records page `page` under `ctm` into a display list, as the draw device would receive it.
-// Null when the list could not be made. Call with the document's lock held.
+// A form that fails while being recorded leaves the recording in an unknown state, so the
+// page is recorded again without it, up to `max_faulty_forms` forms. Null when the list could
+// not be made. Call with the document's lock held.
 fz_display_list* record_page(raster::DocumentHandle& document, std::size_t page, fz_matrix ctm,
                              const raster::InterpreterSettings& settings, RunOutcome& out) {
+    constexpr std::size_t max_faulty_forms = 8;
     fz_context* ctx = document.ctx;
-    fz_display_list* list = nullptr;
-    fz_device* dev = nullptr;
-    bool ready = false;
-    fz_var(list);
-    fz_var(dev);
-    fz_var(ready);
-    fz_try(ctx) {
-        list = fz_new_display_list(ctx, fz_infinite_rect);
-        dev = fz_new_list_device(ctx, list);
-        ready = true;
-    }
-    fz_catch(ctx) ready = false;
-    if (ready) {
-        RunControl control;
-        control.settings = &settings;
-        control.device = dev;
-        out = run_page(document, page, ctm, control);
-    }
-    fz_try(ctx) {
-        if (dev != nullptr) fz_close_device(ctx, dev);
-    }
-    fz_always(ctx) fz_drop_device(ctx, dev);
-    fz_catch(ctx) ready = false;
-    if (!ready) {
+    std::vector<const pdf_obj*> faulty;
+    for (;;) {
+        fz_display_list* list = nullptr;
+        fz_device* dev = nullptr;
+        bool ready = false;
+        fz_var(list);
+        fz_var(dev);
+        fz_var(ready);
+        fz_try(ctx) {
+            list = fz_new_display_list(ctx, fz_infinite_rect);
+            dev = fz_new_list_device(ctx, list);
+            ready = true;
+        }
+        fz_catch(ctx) ready = false;
+        if (ready) {
+            RunControl control;
+            control.settings = &settings;
+            control.device = dev;
+            control.faulty_forms = &faulty;
+            control.redo_budget = max_faulty_forms - faulty.size();
+            out = run_page(document, page, ctm, control);
+        }
+        fz_try(ctx) {
+            if (dev != nullptr) fz_close_device(ctx, dev);
+        }
+        fz_always(ctx) fz_drop_device(ctx, dev);
+        fz_catch(ctx) ready = false;
+        if (!ready) {
+            fz_drop_display_list(ctx, list);
+            return nullptr;
+        }
+        if (!out.redo) return list;
         fz_drop_display_list(ctx, list);
-        return nullptr;
     }
-    return list;
 }
 
 // Context messages stay silent on the clone too; the font hooks are shared with the original.
@@ -273,6 +328,7 @@ void play_list(fz_context* ctx, fz_display_list* list, const raster::Interpreter
                const DrawParams& params, unsigned char* buffer, RunOutcome& out) {
     fz_cookie cookie{};
     bool deadline_passed = false;
+    bool faulted = false;
     fz_pixmap* pix = nullptr;
     fz_device* draw = nullptr;
     fz_device* filter = nullptr;
@@ -284,9 +340,10 @@ void play_list(fz_context* ctx, fz_display_list* list, const raster::Interpreter
             fz_make_irect(0, 0, static_cast<int>(params.width), static_cast<int>(params.height));
         pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_rgb(ctx), area, nullptr, 1, buffer);
         draw = fz_new_draw_device(ctx, fz_identity, pix);
-        // Always in front: besides recolouring it stops the playback on cancel or deadline.
+        // Always in front: besides recolouring it stops the playback on cancel or deadline,
+        // and keeps a drawing error to the part of the page that raised it.
         filter = new_filter_device(ctx, draw, params.colors, settings.per_request_switch,
-                                   &settings, &cookie, &deadline_passed);
+                                   &settings, &cookie, &deadline_passed, &faulted);
         fz_run_display_list(ctx, list, filter, fz_identity, fz_rect_from_irect(area), &cookie);
         fz_close_device(ctx, filter);
         fz_close_device(ctx, draw);
@@ -297,9 +354,17 @@ void play_list(fz_context* ctx, fz_display_list* list, const raster::Interpreter
         fz_drop_pixmap(ctx, pix);
     }
     fz_catch(ctx) {
-        // What was drawn before the failure stays.
+        // What was drawn before the failure stays; the rest of the page is missing.
+        faulted = true;
     }
     if (deadline_passed) out.deadline_passed = true;
+    const bool stopped = deadline_passed || (settings.cancel && settings.cancel->load(std::memory_order_relaxed));
+    if ((faulted || cookie.errors > 0) && !stopped && settings.warning_sink) {
+        try {
+            settings.warning_sink(raster::InterpreterWarning::ContentTruncated);
+        } catch (...) {
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -153,6 +154,14 @@ std::expected<std::unique_ptr<QpdfStructure>, StructError> QpdfStructure::open(
     impl->trailer = std::move(*trailer);
     impl->encrypted = impl->qpdf.isEncrypted();
     impl->drop_warnings();
+  } catch (const QPDFExc& e) {
+    // A password failure in the words the rest of the program uses, so that a caller (the
+    // attachment reader of a file that encrypts only its embedded files) can ask for one.
+    if (e.getErrorCode() == qpdf_e_password) {
+      return std::unexpected(StructError::reader(password ? "the password is incorrect"
+                                                          : "the document is protected by a password"));
+    }
+    return std::unexpected(StructError::reader(e.what()));
   } catch (const std::exception& e) {
     return std::unexpected(StructError::reader(e.what()));
   } catch (...) {

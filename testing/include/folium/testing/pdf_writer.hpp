@@ -9,8 +9,9 @@
 namespace folium_testing {
 
 // Objects 1 .. n in the order given, a classic cross-reference table and a trailer whose
-// /Root is object `root`.
-inline std::string write_pdf(const std::vector<std::string>& objects, int root = 1) {
+// /Root is object `root`, followed by `trailer_extra` (further trailer entries).
+inline std::string write_pdf(const std::vector<std::string>& objects, int root = 1,
+                             const std::string& trailer_extra = "") {
   std::string out = "%PDF-1.7\n";
   std::vector<std::size_t> offsets;
   offsets.reserve(objects.size());
@@ -26,7 +27,8 @@ inline std::string write_pdf(const std::vector<std::string>& objects, int root =
     out += line;
   }
   out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root " +
-         std::to_string(root) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+         std::to_string(root) + " 0 R" + (trailer_extra.empty() ? "" : " " + trailer_extra) +
+         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return out;
 }
 

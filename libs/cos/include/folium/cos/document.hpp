@@ -213,7 +213,10 @@ class Document {
       bytes::Buffer bytes, const std::optional<std::string>& password);
   // Opens with a password and a stream-decoding limit (lowered to FULL_DECODE_LIMIT).
   // Damaged files are repaired with notes; refused are files that are not PDF, files
-  // without any object or catalog, and password failures.
+  // without any object or catalog, and password failures. A file that encrypts only its
+  // embedded files opens without a password, with a `security` handler that has no key
+  // (`has_key()` false): its embedded files are read as stored and a full rewrite asks for
+  // the password (PasswordRequired) until `unlock` is given it.
   static std::expected<Document, CosError> open_with_stream_limit(
       bytes::Buffer bytes, const std::optional<std::string>& password, std::uint64_t limit);
   // A new document holding an empty page tree (1) and a catalog (2).
@@ -287,7 +290,9 @@ class Document {
   std::expected<void, CosError> set_encryption(const folium_crypt::EncryptionSetup& setup);
   // The next save writes everything in the clear; reading still decrypts.
   void remove_encryption();
-  // Lifts the restrictions of a document opened with its user password.
+  // Lifts the restrictions of a document opened with its user password. A document opened
+  // without the password of a file that encrypts only its embedded files takes any password
+  // the file accepts, and reads its embedded files from then on.
   std::expected<void, CosError> unlock(const std::string& password);
 
   // ---- Scans ----
@@ -326,6 +331,10 @@ class Document {
   std::uint64_t decode_limit = FULL_DECODE_LIMIT;
   std::map<std::uint32_t, Slot> slots;
   std::uint64_t header_offset = 0;
+  // Where the offsets of the file's newest cross-reference section count from: 0, or
+  // header_offset for a file with bytes before its header whose tables count from the header
+  // (found only relative to it). An update appended to the file is written in this frame.
+  std::uint64_t offset_origin = 0;
   SharedHandler security;
   SharedHandler new_security;
   std::uint32_t next_number = 1;

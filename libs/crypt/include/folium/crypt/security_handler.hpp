@@ -42,6 +42,10 @@ class SecurityHandler {
 
   // A handler made directly from its parts, for new encryption.
   SecurityHandler(EncryptDict dict, Bytes file_key, std::optional<Bytes> user_password, bool restricted);
+  // A restricted handler without the file key, for a document whose strings and streams are
+  // not encrypted (see `leaves_content_unencrypted`) opened without its password: it reads
+  // and writes every string and stream as stored, so embedded files stay encrypted.
+  static SecurityHandler without_key(EncryptDict dict);
 
   // Re-opens this handler's dictionary with `password` and accepts only an owner
   // authentication that yields the same file key; anything else is WrongPassword.
@@ -57,6 +61,8 @@ class SecurityHandler {
   std::optional<Bytes> recovered_user_password() const { return user_password_; }
   // True when the password passed only the user check: the permissions then apply.
   bool restricted() const { return restricted_; }
+  // False for a handler made by `without_key`: what is encrypted cannot be read.
+  bool has_key() const { return !keyless_; }
   // The permission word in force. It is /P, except for AES-256 files whose /Perms
   // (which the file key authenticates) disagrees with /P: then only the permissions
   // both grant, so an edited /P cannot widen what the file's author allowed.
@@ -86,8 +92,14 @@ class SecurityHandler {
   Bytes file_key_;
   std::optional<Bytes> user_password_;
   bool restricted_ = false;
+  bool keyless_ = false;
   std::int32_t permissions_ = -1;
   std::vector<std::string> repairs_;
 };
+
+// True when the crypt filters in force leave strings and ordinary streams unencrypted
+// (/StmF and /StrF resolve to the identity method), as in files that encrypt only their
+// embedded files (/EFF): the document itself is readable without any key.
+bool leaves_content_unencrypted(const EncryptDict& dict);
 
 }  // namespace folium_crypt

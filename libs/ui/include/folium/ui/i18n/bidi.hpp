@@ -6,6 +6,7 @@
 // character is never copied.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,5 +90,21 @@ std::vector<std::pair<std::size_t, std::size_t>> words(std::string_view text, st
 /// right-to-left base, placeholders and key-symbol shortcuts kept intact, and the colon
 /// of a short label kept at its right end.
 std::string catalog_value(std::string_view value);
+
+/// One display line of wrapped text: its characters in visual order, and whether its
+/// paragraph runs right to left (which decides its alignment).
+struct Line {
+  std::string text;
+  bool right_to_left = false;
+  friend bool operator==(const Line&, const Line&) = default;
+};
+
+/// The width of a text laid out as one run with no width limit.
+using Measure = std::function<float(std::string_view)>;
+
+/// Breaks `text` into display lines no wider than `width` (at spaces, and inside a word
+/// that is wider on its own, one character at least per line). With `truncate` only the
+/// first line is kept, with "…" where the text goes on.
+std::vector<Line> wrapped_lines(std::string_view text, const Measure& measure, float width, bool truncate);
 
 }  // namespace folium_ui::bidi

@@ -1,0 +1,100 @@
+#include "folium/ui/modal.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+#include "folium/ui/toast.hpp"
+
+namespace folium_ui::widgets {
+
+using loom_ui::gui::Context;
+using loom_ui::gui::Id;
+using loom_ui::gui::Rect;
+using loom_ui::gui::Ui;
+
+namespace {
+
+constexpr int kEscape = 256;  // the window system's code of the Escape key
+constexpr std::uint64_t kFrameSalt = 0x6d6f'6461'6c66'726dULL;
+constexpr float kMarginX = 20;
+constexpr float kMarginY = 16;
+
+struct FrameRect {
+  Rect rect;
+};
+
+}  // namespace
+
+Rect modal_frame_rect(Context& ctx, Id id) { return ctx.memory<FrameRect>(loom_ui::gui::derive_id(id, kFrameSalt)).rect; }
+
+Modal modal(Context& ctx, std::string_view id_text) {
+  const std::string name = "modal:" + std::string(id_text);
+  Ui layer = ctx.layer_ui(name.c_str(), ctx.content_rect());
+  const auto& order = ctx.layer_order();
+  // On top of everything but the notices, which stay above dialogs.
+  auto self = std::find(order.begin(), order.end(), layer.layer());
+  if (self != order.end() && std::any_of(self + 1, order.end(), [](Id above) { return !is_notice_layer(above); })) {
+    ctx.raise_layer(layer.layer());
+  }
+  Modal m{layer.id(), layer, false};
+  // The backdrop comes first, so every widget of the dialog takes a press before it.
+  Rect all = ctx.content_rect();
+  layer.painter().rect_filled(all, theme::Color{0, 0, 0, 100});
+  loom_ui::gui::Sense backdrop_sense{true, false, false};
+  auto backdrop = layer.interact("backdrop", all, loom_ui::gui::Role::Group, "", backdrop_sense);
+  Rect frame = modal_frame_rect(ctx, m.id);
+  bool outside = !(frame.width() > 0) || !frame.contains(ctx.mouse());
+  if (backdrop.clicked && outside) m.should_close = true;
+  if (ctx.consume_key(kEscape)) m.should_close = true;
+  return m;
+}
+
+theme::Visuals modal_visuals(const theme::Visuals& visuals, const theme::Tokens& t) {
+  theme::Visuals v = visuals;
+  v.inactive.bg_stroke = {1, t.border_strong};
+  v.inactive.bg_fill = t.hover;
+  v.inactive.weak_bg_fill = t.field;
+  v.hovered.bg_stroke = {1, t.text_muted};
+  for (theme::WidgetVisuals* w : {&v.inactive, &v.hovered, &v.active, &v.open}) w->rounding = 4;
+  v.selection_stroke = {1.5f, t.accent};
+  return v;
+}
+
+void show_modal(Modal& m, float width, const std::function<float(Ui&)>& content) {
+  Context& ctx = m.ui.ctx();
+  const theme::Tokens t = theme::Tokens::get(ctx);
+  Rect all = ctx.content_rect();
+  Rect last = modal_frame_rect(ctx, m.id);
+  float last_height = last.height() > 0 ? last.height() - 2 * kMarginY : 0;
+  float x0 = all.x0 + (all.width() - width) / 2;
+  float y0 = all.y0 + (all.height() - last_height) / 2;
+  if (last_height == 0) ctx.request_repaint();  // the second frame centres what the first measured
+
+  // The content is drawn first into its own channel; the frame goes behind it once its
+  // height is known.
+  ImDrawList* list = m.ui.painter().draw_list();
+  list->ChannelsSplit(2);
+  list->ChannelsSetCurrent(1);
+  Ui inner = m.ui.child("content", Rect{x0, y0, x0 + width, all.y1});
+  float used = content(inner);
+  Rect frame{x0 - kMarginX, y0 - kMarginY, x0 + width + kMarginX, y0 + used + kMarginY};
+  list->ChannelsSetCurrent(0);
+  const theme::Visuals& visuals = theme::style(ctx).visuals;
+  const theme::Shadow& shadow = visuals.window_shadow;
+  if (shadow.color.a != 0) {
+    Rect s{frame.x0 + shadow.offset.x - shadow.spread, frame.y0 + shadow.offset.y - shadow.spread,
+           frame.x1 + shadow.offset.x + shadow.spread, frame.y1 + shadow.offset.y + shadow.spread};
+    m.ui.painter().rect_filled(s, shadow.color, 10 + shadow.spread);
+  }
+  m.ui.painter().rect_filled(frame, t.raised, 10);
+  m.ui.painter().rect_stroke(Rect{frame.x0 + 0.5f, frame.y0 + 0.5f, frame.x1 - 0.5f, frame.y1 - 0.5f}, t.border_strong,
+                             1, 10);
+  list->ChannelsMerge();
+  // The frame takes the pointer from whatever lies below the modal's layer.
+  m.ui.interact("frame", frame, loom_ui::gui::Role::Window, "", loom_ui::gui::Sense{false, false, false});
+  ctx.memory<FrameRect>(loom_ui::gui::derive_id(m.id, kFrameSalt)).rect = frame;
+}
+
+}  // namespace folium_ui::widgets

@@ -1,0 +1,275 @@
+// Shows the program's dock workspace with plain panel bodies in a real OpenGL window,
+// reads the frame back, writes it as a PNG next to the build and checks that the
+// screenshot and the widget registry agree on the panels' sizes; then drags the
+// "Tools" tab onto the inspector and closes the inspector from its tab menu with
+// xdotool, checking that both took effect. Exits 0 when every check holds. Run under
+// a virtual display.
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <spawn.h>
+#include <stb/stb_image_write.h>
+#include <sys/wait.h>
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "folium/ui/docking.hpp"
+#include "folium/ui/fonts.hpp"
+#include "folium/ui/theme.hpp"
+
+extern char** environ;
+
+namespace {
+
+using loom_ui::gui::Color;
+using loom_ui::gui::Role;
+
+constexpr int kWidth = 1200;
+constexpr int kHeight = 800;
+
+struct Pixels {
+  std::vector<unsigned char> rgba;
+  Color at(int x, int y) const {
+    const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+    return {p[0], p[1], p[2], 255};
+  }
+};
+
+bool near(Color a, Color b, int tolerance = 2) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+int failures = 0;
+void check(bool ok, const std::string& what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+  if (!ok) ++failures;
+}
+
+loom_ui::gui::Context* g_ctx = nullptr;
+
+void on_cursor(GLFWwindow*, double x, double y) {
+  g_ctx->input().push(
+      {.kind = loom_ui::gui::InputEvent::Kind::MouseMove, .pos = {static_cast<float>(x), static_cast<float>(y)}});
+}
+void on_button(GLFWwindow*, int button, int action, int) {
+  g_ctx->input().push(
+      {.kind = loom_ui::gui::InputEvent::Kind::MouseButton, .button = button, .down = action == GLFW_PRESS});
+}
+void on_focus(GLFWwindow*, int focused) {
+  g_ctx->input().push({.kind = loom_ui::gui::InputEvent::Kind::Focus, .down = focused != 0});
+}
+
+// Starts xdotool with a fixed argument list; the pid, or -1.
+pid_t spawn(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out_dir = argc > 1 ? argv[1] : ".";
+  if (!glfwInit()) {
+    std::fprintf(stderr, "no display\n");
+    return 2;
+  }
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+  GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "dock window", nullptr, nullptr);
+  if (window == nullptr) {
+    std::fprintf(stderr, "no OpenGL 3.3 window\n");
+    return 2;
+  }
+  glfwMakeContextCurrent(window);
+  ImGuiContext* imgui = ImGui::CreateContext();
+  ImGui::SetCurrentContext(imgui);
+  ImGui::GetIO().IniFilename = nullptr;
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  {
+    loom_ui::gui::Context ctx(imgui);
+    g_ctx = &ctx;
+    glfwSetCursorPosCallback(window, on_cursor);
+    glfwSetMouseButtonCallback(window, on_button);
+    glfwSetWindowFocusCallback(window, on_focus);
+    folium_ui::theme::apply(ctx, false);
+    const auto tokens = folium_ui::theme::Tokens::get(ctx);
+    auto workspace = folium_ui::docking::Workspace::defaults();
+    folium_ui::docking::Bodies bodies;  // plain bodies
+    std::vector<std::string> notices;
+    double now = 0;
+    auto frame = [&](Pixels* read) {
+      glfwPollEvents();
+      if (folium_ui::theme::prepare_fonts(ctx, 1.0f)) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+      }
+      ImGui_ImplOpenGL3_NewFrame();
+      now += 0.016;
+      ctx.begin_frame(now, {kWidth, kHeight}, 1.0f);
+      auto root = ctx.root();
+      root.painter().rect_filled(root.rect(), tokens.canvas);
+      folium_ui::docking::show(root, workspace, bodies, [&](std::string n) { notices.push_back(std::move(n)); });
+      ImDrawData* data = ctx.end_frame();
+      glViewport(0, 0, kWidth, kHeight);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      ImGui_ImplOpenGL3_RenderDrawData(data);
+      ctx.textures().end_frame();
+      if (read != nullptr) {
+        std::vector<unsigned char> rows(static_cast<std::size_t>(kWidth) * kHeight * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        read->rgba.resize(rows.size());
+        std::size_t stride = static_cast<std::size_t>(kWidth) * 4;
+        for (int y = 0; y < kHeight; ++y)
+          std::copy_n(rows.data() + static_cast<std::size_t>(kHeight - 1 - y) * stride, stride,
+                      read->rgba.data() + static_cast<std::size_t>(y) * stride);
+      }
+      glfwSwapBuffers(window);
+    };
+    Pixels pixels;
+    for (int i = 0; i < 3; ++i) frame(nullptr);
+    frame(&pixels);
+    std::string name = out_dir + "/dock-window.png";
+    stbi_write_png(name.c_str(), kWidth, kHeight, 4, pixels.rgba.data(), kWidth * 4);
+    std::printf("wrote %s\n", name.c_str());
+
+    auto& reg = ctx.registry();
+    auto tools = reg.find(Role::Tab, "Tools");
+    auto inspector = reg.find(Role::Tab, "Inspector");
+    check(tools && inspector, "registry holds the Tools and Inspector tabs");
+    if (!tools || !inspector) return 1;
+    check(tools->bounds.y1 - tools->bounds.y0 == 26, "tab header is 26 pt high");
+    check(inspector->bounds.x0 == kWidth - 330, "inspector tab starts 330 pt from the right edge");
+
+    // The tools body (token `surface`) runs from x 0 to 271; the 4-pt gap follows; the
+    // document view (token `sunken`) starts at 276.
+    int y = 400;
+    int surface_end = -1;
+    for (int x = 2; x < kWidth; ++x) {
+      if (near(pixels.at(x, y), tokens.surface))
+        surface_end = x;
+      else if (surface_end >= 0)
+        break;
+    }
+    check(surface_end >= 268 && surface_end <= 271,
+          "tools panel body is 272 pt wide on screen (surface until x " + std::to_string(surface_end) + ")");
+    check(near(pixels.at(280, y), tokens.sunken), "document view starts after the 4-pt gap");
+    check(near(pixels.at(273, y), tokens.canvas), "the gap between tools and document shows neither body");
+    check(near(pixels.at(kWidth - 330 + 5, y), tokens.surface), "inspector body starts 330 pt from the right");
+    check(near(pixels.at(kWidth - 330 - 5, y), tokens.sunken), "document view ends 4 pt before the inspector");
+    check(near(pixels.at(kWidth - 330 + 200, 5), tokens.panel), "inspector header is filled with the panel token");
+    check(near(pixels.at(kWidth - 330 + 200, 30), tokens.surface), "inspector body begins below the 26-pt header");
+
+    // Drag the Tools tab onto the left quarter of the inspector with the real pointer.
+    int wx = 0, wy = 0;
+    glfwGetWindowPos(window, &wx, &wy);
+    int sx = wx + static_cast<int>((tools->bounds.x0 + tools->bounds.x1) / 2);
+    int sy = wy + 13;
+    int tx = wx + kWidth - 330 + 30;
+    int ty = wy + 400;
+    pid_t pid = spawn({"xdotool",
+                       "mousemove",
+                       std::to_string(sx),
+                       std::to_string(sy),
+                       "sleep",
+                       "0.3",
+                       "mousedown",
+                       "1",
+                       "sleep",
+                       "0.3",
+                       "mousemove",
+                       std::to_string(sx + 20),
+                       std::to_string(sy + 4),
+                       "sleep",
+                       "0.3",
+                       "mousemove",
+                       std::to_string(tx),
+                       std::to_string(ty),
+                       "sleep",
+                       "0.3",
+                       "mouseup",
+                       "1"});
+    check(pid > 0, "xdotool started");
+    auto before = workspace.layout;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool done = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+      frame(nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      int status = 0;
+      if (!done && pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+        done = true;
+        for (int i = 0; i < 10; ++i) frame(nullptr);
+        break;
+      }
+    }
+    check(done, "xdotool finished");
+    check(!(workspace.layout == before), "the dragged Tools panel moved");
+    // Tools now stands left of the inspector, inside the right part of the window.
+    auto moved = reg.find(Role::Tab, "Tools");
+    check(moved && moved->bounds.x0 > 300, "the Tools tab now sits on the right side");
+    check(notices.empty(), "no refusal was reported");
+
+    // Close the inspector through its tab menu with the real pointer.
+    auto run = [&](std::vector<std::string> args) {
+      pid_t p = spawn(std::move(args));
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      bool finished = false;
+      while (p > 0 && std::chrono::steady_clock::now() < until) {
+        frame(nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        int st = 0;
+        if (waitpid(p, &st, WNOHANG) == p) {
+          finished = true;
+          break;
+        }
+      }
+      for (int i = 0; i < 10; ++i) frame(nullptr);
+      return finished;
+    };
+    auto insp = reg.find(Role::Tab, "Inspector");
+    if (insp) {
+      int ix = wx + static_cast<int>((insp->bounds.x0 + insp->bounds.x1) / 2);
+      int iy = wy + static_cast<int>((insp->bounds.y0 + insp->bounds.y1) / 2);
+      check(run({"xdotool", "mousemove", std::to_string(ix), std::to_string(iy), "sleep", "0.2", "click", "3"}),
+            "right click on the Inspector tab");
+    }
+    auto close = reg.find(Role::MenuItem, "Close panel");
+    check(close.has_value(), "the tab menu shows \"Close panel\"");
+    if (close) {
+      int cx = wx + static_cast<int>((close->bounds.x0 + close->bounds.x1) / 2);
+      int cy = wy + static_cast<int>((close->bounds.y0 + close->bounds.y1) / 2);
+      check(run({"xdotool", "mousemove", std::to_string(cx), std::to_string(cy), "sleep", "0.2", "click", "1"}),
+            "click on \"Close panel\"");
+    }
+    check(!reg.find(Role::Tab, "Inspector"), "the inspector was closed");
+    check(!reg.find(Role::MenuItem, "Close panel"), "the menu closed after the command");
+    Pixels after;
+    frame(&after);
+    std::string name2 = out_dir + "/dock-window-moved.png";
+    stbi_write_png(name2.c_str(), kWidth, kHeight, 4, after.rgba.data(), kWidth * 4);
+    std::printf("wrote %s\n", name2.c_str());
+    ctx.textures().clear();
+  }
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui::DestroyContext(imgui);
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return failures == 0 ? 0 : 1;
+}

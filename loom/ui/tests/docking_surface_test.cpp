@@ -1,0 +1,718 @@
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "docking_panel.hpp"
+#include "loom/ui/docking/surface.hpp"
+#include "loom/ui/gui/harness.hpp"
+
+namespace {
+
+using namespace docktest;
+namespace s = loom_ui::docking::surface;
+namespace gui = loom_ui::gui;
+using gui::Rect;
+using gui::Role;
+using gui::Vec2;
+
+constexpr gui::Id kDock = 0xD0C4;
+
+std::string title_of(const Panel& p) {
+  switch (p) {
+    case Panel::Canvas:
+      return "Document";
+    case Panel::Tools:
+      return "Tools";
+    case Panel::Inspector:
+      return "Inspector";
+  }
+  return {};
+}
+
+s::PanelLimits limits_of(const Panel& p) {
+  switch (p) {
+    case Panel::Canvas:
+      return {160, 160, 1e6f, 1e6f};
+    case Panel::Tools:
+      return {240, 120, 520, 1e6f};
+    case Panel::Inspector:
+      return {260, 120, 520, 1e6f};
+  }
+  return {};
+}
+
+// Drives one dock area through the headless harness and keeps each frame's output.
+struct Bench {
+  explicit Bench(Layout l, Vec2 display = {1200, 800}) : h(display), layout(std::move(l)) {}
+
+  gui::Harness h;
+  Layout layout;
+  std::function<m::Permissions(const Panel&)> perms = app_permissions;
+  std::function<s::PanelLimits(const Panel&)> limits = limits_of;
+  std::function<void(s::DockStyle&)> restyle;
+  std::optional<Panel> focus;
+  s::DockOutput<Panel> out;
+  std::vector<Action> all;
+  double now = 0;
+  int body_escapes = 0;
+  std::set<ImU32> preview;  // colours on the drop-preview layer this frame
+  gui::Color accent;
+  bool apply = false;  // apply the actions as the owner would
+
+  void frame() {
+    now += 0.016;
+    h.frame(now, [&](gui::Ui& ui) {
+      s::DockStyle style = s::DockStyle::from_ui(ui);
+      if (restyle) restyle(style);
+      s::BodyContent<Panel> content([&](gui::Ui& body, const Panel&) {
+        if (body.ctx().consume_key(GLFW_KEY_ESCAPE)) ++body_escapes;
+      });
+      s::DockArea<Panel> area{kDock, {}, focus};
+      out = area.show_customized(ui, layout, style, title_of, perms, limits, content);
+      accent = style.accent;
+      std::string name = s::detail::layer_name(kDock, "drop-preview");
+      ImDrawList* list = ui.ctx().layer_ui(name.c_str(), ui.rect()).painter().draw_list();
+      preview.clear();
+      for (int i = 0; i < list->VtxBuffer.Size; ++i) preview.insert(list->VtxBuffer[i].col);
+    });
+    for (const auto& a : out.actions) {
+      all.push_back(a);
+      if (apply) (void)layout.apply_with_permissions(a, perms);
+    }
+  }
+  std::optional<gui::WidgetNode> find(Role role, std::string_view label) {
+    return h.ctx().registry().find(role, label);
+  }
+  int count(Role role, std::string_view label) {
+    int n = 0;
+    for (const auto& w : h.ctx().registry().last_frame())
+      if (w.role == role && w.label == label) ++n;
+    return n;
+  }
+  static Vec2 centre(const Rect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
+  // Press on `from`, travel to `to` in a few frames, keep holding.
+  void drag_to(Vec2 from, Vec2 to) {
+    h.move(from);
+    frame();
+    h.press();
+    frame();
+    h.move({from.x + 6, from.y + 1});
+    frame();
+    h.move(to);
+    frame();
+  }
+};
+
+TEST(DockSurface, DraggingTheToolsTabOntoTheInspectorsLeftQuarterMovesItThere) {
+  Bench b(default_layout());
+  b.frame();
+  auto tab = b.find(Role::Tab, "Tools");
+  ASSERT_TRUE(tab);
+  // The inspector occupies the right 330 points.
+  b.drag_to(Bench::centre(tab->bounds), {1200 - 330 + 20, 400});
+  EXPECT_TRUE(b.all.empty());
+  b.h.release();
+  b.frame();
+  ASSERT_EQ(b.all.size(), 1u);
+  EXPECT_EQ(b.all[0], Action(m::Move<Panel>{T, I, Placement::split(Zone::Left)}));
+  EXPECT_EQ(b.out.focused, T);
+}
+
+TEST(DockSurface, DragsThatEndWithoutAMove) {
+  enum class End { NearOrigin, Escape, FocusLost, OwnGroup };
+  for (End end : {End::NearOrigin, End::Escape, End::FocusLost, End::OwnGroup}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    Bench b(default_layout());
+    b.frame();
+    Rect tab = b.find(Role::Tab, "Tools")->bounds;
+    Vec2 origin = Bench::centre(tab);
+    Vec2 to = end == End::NearOrigin ? Vec2{origin.x + 1, origin.y}
+              : end == End::OwnGroup ? Vec2{100, 400}
+                                     : Vec2{1200 - 330 + 20, 400};
+    b.drag_to(origin, to);
+    if (end == End::Escape) {
+      b.h.key(GLFW_KEY_ESCAPE);
+      b.frame();
+      EXPECT_EQ(b.body_escapes, 0);  // the drag took it
+    }
+    if (end == End::FocusLost) {
+      b.h.ctx().input().push({.kind = gui::InputEvent::Kind::Focus, .down = false});
+      b.frame();
+    }
+    b.h.release();
+    b.frame();
+    b.frame();
+    EXPECT_TRUE(b.all.empty());
+  }
+}
+
+TEST(DockSurface, ATabDraggedOutOfItsGroupFloatsAtThePointerLessTheGrab) {
+  Bench b(default_layout());
+  b.frame();
+  Rect tab = b.find(Role::Tab, "Tools")->bounds;
+  Vec2 origin = Bench::centre(tab);
+  // The middle of the document view: no target (it accepts no tabs), outside the source.
+  b.drag_to(origin, {600, 400});
+  b.h.release();
+  b.frame();
+  ASSERT_EQ(b.all.size(), 1u);
+  auto* f = std::get_if<m::Float<Panel>>(&b.all[0]);
+  ASSERT_TRUE(f);
+  EXPECT_FLOAT_EQ(f->rect[0], 600 - origin.x);
+  EXPECT_FLOAT_EQ(f->rect[1], 0);  // the 800-point group only fits at the top
+  EXPECT_FLOAT_EQ(f->rect[2], 272);
+  EXPECT_FLOAT_EQ(f->rect[3], 800);
+}
+
+TEST(DockSurface, TheDropPreviewShowsWhileTheTabIsHeld) {
+  Bench b(default_layout());
+  b.frame();
+  Vec2 origin = Bench::centre(b.find(Role::Tab, "Tools")->bounds);
+  b.drag_to(origin, {1200 - 330 + 20, 400});
+  auto faded = gui::to_straight({static_cast<std::uint8_t>(std::lround(b.accent.r * 0.15f)),
+                                 static_cast<std::uint8_t>(std::lround(b.accent.g * 0.15f)),
+                                 static_cast<std::uint8_t>(std::lround(b.accent.b * 0.15f)),
+                                 static_cast<std::uint8_t>(std::lround(b.accent.a * 0.15f))});
+  EXPECT_TRUE(b.preview.contains(faded));
+  EXPECT_TRUE(b.preview.contains(gui::to_straight(b.accent)));
+  // Inside its own group without a target only the floating outline is drawn.
+  b.h.move({100, 400});
+  b.frame();
+  EXPECT_FALSE(b.preview.contains(faded));
+  EXPECT_TRUE(b.preview.contains(gui::to_straight(b.accent)));
+  b.h.release();
+  b.frame();
+  EXPECT_TRUE(b.all.empty());
+
+  // A panel that may not float gets no floating outline.
+  Bench fixed(default_layout());
+  fixed.perms = [](const Panel& p) {
+    m::Permissions r = app_permissions(p);
+    if (p == T) r.can_float = false;
+    return r;
+  };
+  fixed.frame();
+  fixed.drag_to(Bench::centre(fixed.find(Role::Tab, "Tools")->bounds), {600, 400});
+  EXPECT_TRUE(fixed.preview.empty());
+  fixed.h.release();
+  fixed.frame();
+  EXPECT_TRUE(fixed.all.empty());
+}
+
+struct MenuCase {
+  Bench b{default_layout()};
+  void open(const char* tab) {
+    b.frame();
+    Rect r = b.find(Role::Tab, tab)->bounds;
+    b.h.click(Bench::centre(r), 1);
+    b.frame();
+    b.frame();
+  }
+  void pick(std::string_view label) {
+    auto item = b.find(Role::MenuItem, label);
+    ASSERT_TRUE(item) << label;
+    b.h.ctx().registry().queue({item->id, gui::ActionKind::Click});
+    b.frame();
+  }
+};
+
+TEST(DockSurface, TheTabMenuOffersTheAllowedCommands) {
+  MenuCase c;
+  c.open("Tools");
+  EXPECT_TRUE(c.b.find(Role::MenuItem, "Float panel"));
+  EXPECT_TRUE(c.b.find(Role::MenuItem, "Move to group"));
+  EXPECT_TRUE(c.b.find(Role::MenuItem, "Close panel"));
+  c.pick("Move to group");
+  c.b.frame();
+  EXPECT_TRUE(c.b.find(Role::MenuItem, "Inspector"));
+  EXPECT_FALSE(c.b.find(Role::MenuItem, "Document"));
+  EXPECT_FALSE(c.b.find(Role::MenuItem, "Tools"));
+  c.pick("Inspector");
+  ASSERT_EQ(c.b.all.size(), 1u);
+  EXPECT_EQ(c.b.all[0], Action(m::Move<Panel>{T, I, Placement::tab()}));
+  c.b.frame();
+  EXPECT_FALSE(c.b.find(Role::MenuItem, "Close panel"));  // closed after the command
+
+  MenuCase close;
+  close.open("Tools");
+  close.pick("Close panel");
+  ASSERT_EQ(close.b.all.size(), 1u);
+  EXPECT_EQ(close.b.all[0], Action(m::Close<Panel>{T}));
+}
+
+TEST(DockSurface, FloatFromTheMenuOffsetsTheGroupAndKeepsItOnScreen) {
+  MenuCase left;
+  left.open("Tools");
+  left.pick("Float panel");
+  ASSERT_EQ(left.b.all.size(), 1u);
+  // The tools group is 272 x 800, the whole height: moved right by 24 and pushed back up.
+  EXPECT_EQ(left.b.all[0], Action(m::Float<Panel>{T, {24, 0, 272, 800}}));
+
+  MenuCase right;
+  right.open("Inspector");
+  right.pick("Float panel");
+  ASSERT_EQ(right.b.all.size(), 1u);
+  EXPECT_EQ(right.b.all[0], Action(m::Float<Panel>{I, {1200 - 330, 0, 330, 800}}));
+}
+
+TEST(DockSurface, PermissionsThinTheMenu) {
+  MenuCase fixed;
+  fixed.b.perms = [](const Panel& p) {
+    m::Permissions r = app_permissions(p);
+    if (p == T) r.can_move = false;
+    return r;
+  };
+  fixed.open("Tools");
+  EXPECT_FALSE(fixed.b.find(Role::MenuItem, "Float panel"));
+  EXPECT_FALSE(fixed.b.find(Role::MenuItem, "Move to group"));
+  EXPECT_TRUE(fixed.b.find(Role::MenuItem, "Close panel"));
+
+  MenuCase none;
+  none.b.perms = [](const Panel& p) {
+    m::Permissions r = app_permissions(p);
+    if (p == T) r = {false, false, false, true};
+    return r;
+  };
+  none.open("Tools");
+  for (const auto& w : none.b.h.ctx().registry().last_frame()) EXPECT_NE(w.role, Role::MenuItem) << w.label;
+}
+
+TEST(DockSurface, GroupsHeadersAndTargets) {
+  Bench b(default_layout());
+  b.frame();
+  EXPECT_FALSE(b.find(Role::Tab, "Document"));  // the document view has no header
+  auto tools = b.find(Role::Tab, "Tools");
+  ASSERT_TRUE(tools);
+  EXPECT_FLOAT_EQ(tools->bounds.y0, 0);
+  EXPECT_FLOAT_EQ(tools->bounds.y1, 26);
+  EXPECT_TRUE(b.find(Role::Tab, "Inspector"));
+  EXPECT_EQ(b.count(Role::Splitter, "Resize panels"), 2);
+  // Each handle sits in a 4-point gap, widened by 3 on both sides: right of the 272-point
+  // tools panel and left of the 330-point inspector.
+  std::vector<Rect> handles;
+  for (const auto& w : b.h.ctx().registry().last_frame())
+    if (w.role == Role::Splitter) handles.push_back(w.bounds);
+  ASSERT_EQ(handles.size(), 2u);
+  EXPECT_EQ(handles[1], (Rect{272 - 3, 0, 276 + 3, 800}));
+  EXPECT_EQ(handles[0], (Rect{1200 - 330 - 4 - 3, 0, 1200 - 330 + 3, 800}));
+}
+
+TEST(DockSurface, ANarrowGroupHidesTabsBehindTheOverflowButton) {
+  Layout l;
+  l.root = tabs({C, T, I}, 0);
+  auto all_true = [](const Panel&) { return m::Permissions{}; };
+  Bench b(std::move(l), {100, 300});
+  b.perms = all_true;
+  b.limits = [](const Panel&) { return s::PanelLimits{}; };
+  b.frame();
+  auto more = b.find(Role::Button, "Panels");
+  ASSERT_TRUE(more);
+  auto shown = b.find(Role::Tab, "Document");  // the active tab stays visible
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(b.find(Role::Tab, "Tools"));
+  EXPECT_EQ(more->bounds.x0, shown->bounds.x1);  // "…" right after the visible tabs
+  EXPECT_EQ(more->bounds.width(), 22);
+  b.h.ctx().registry().queue({more->id, gui::ActionKind::Click});
+  b.frame();
+  b.frame();
+  auto hidden = b.find(Role::MenuItem, "Inspector");
+  ASSERT_TRUE(hidden);
+  b.h.ctx().registry().queue({hidden->id, gui::ActionKind::Click});
+  b.frame();
+  ASSERT_EQ(b.all.size(), 1u);
+  EXPECT_EQ(b.all[0], Action(m::Activate<Panel>{I}));
+  EXPECT_EQ(b.out.focused, I);
+  b.frame();
+  EXPECT_FALSE(b.find(Role::MenuItem, "Inspector"));
+}
+
+TEST(DockSurface, TabClicksActivateAndFocus) {
+  Bench b(default_layout());
+  b.frame();
+  auto tab = b.find(Role::Tab, "Tools");
+  EXPECT_TRUE(tab->flags.selected);
+  b.h.click(Bench::centre(tab->bounds));
+  b.frame();
+  b.frame();
+  b.h.click(Bench::centre(tab->bounds));
+  b.frame();
+  b.frame();
+  ASSERT_EQ(b.all.size(), 2u);
+  EXPECT_EQ(b.all[1], Action(m::Activate<Panel>{T}));
+
+  // A press inside a body focuses its panel; one on a handle does not.
+  b.h.move({600, 400});
+  b.h.press();
+  b.frame();
+  EXPECT_EQ(b.out.focused, C);
+  b.h.release();
+  b.frame();
+  b.h.move({274, 400});
+  b.h.press();
+  b.frame();
+  EXPECT_FALSE(b.out.focused);
+  b.h.release();
+  b.frame();
+}
+
+TEST(DockSurface, NoDragWithoutCanMove) {
+  Bench b(default_layout());
+  b.perms = [](const Panel& p) {
+    m::Permissions r = app_permissions(p);
+    if (p == T) r.can_move = false;
+    return r;
+  };
+  b.frame();
+  b.drag_to(Bench::centre(b.find(Role::Tab, "Tools")->bounds), {1200 - 330 + 20, 400});
+  b.h.release();
+  b.frame();
+  EXPECT_TRUE(b.all.empty());
+}
+
+TEST(DockSurface, ASplitNarrowerThanBothMinimumsScalesThem) {
+  Layout l;
+  l.root = hsplit(SplitSize::ratio(0.9f), tabs({T}), tabs({I}));
+  Bench b(std::move(l), {404, 300});  // 400 available, minimums 240 + 260
+  b.frame();
+  Rect handle = b.find(Role::Splitter, "Resize panels")->bounds;
+  // Scaled minimums: 240 * 0.8 = 192 and 260 * 0.8 = 208; the ratio asks 360, clamped to 192.
+  EXPECT_NEAR(handle.x0 + 3, 192, 0.01);
+}
+
+TEST(DockSurface, StacksCollapseSqueezeAndKeepTheirWeightSum) {
+  Layout l;
+  l.root = Node::stack({{T, false, std::nullopt}, {I, false, std::nullopt}});
+  Bench collapsed(l, {400, 300});
+  collapsed.frame();
+  EXPECT_EQ(collapsed.count(Role::Splitter, "Resize panels"), 0);
+  EXPECT_FLOAT_EQ(collapsed.find(Role::Tab, "Inspector")->bounds.y0, 26);
+
+  Layout open;
+  open.root = Node::stack({{T, true, 1.0f}, {I, true, 3.0f}});
+  Bench b(open, {400, 452});  // body space 400: tools 100, inspector 300
+  b.frame();
+  auto sep = b.find(Role::Splitter, "Resize panels");
+  ASSERT_TRUE(sep);
+  EXPECT_NEAR(Bench::centre(sep->bounds).y, 126, 0.01);
+  b.h.move(Bench::centre(sep->bounds));
+  b.frame();
+  b.h.press();
+  b.frame();
+  b.h.move({200, Bench::centre(sep->bounds).y + 50});
+  b.frame();
+  b.h.release();
+  b.frame();
+  ASSERT_GE(b.all.size(), 2u);
+  auto* a = std::get_if<m::ResizeStack<Panel>>(&b.all[0]);
+  auto* c = std::get_if<m::ResizeStack<Panel>>(&b.all[1]);
+  ASSERT_TRUE(a && c);
+  EXPECT_EQ(a->panel, T);
+  EXPECT_EQ(c->panel, I);
+  EXPECT_FLOAT_EQ(*a->height + *c->height, 4.0f);
+  EXPECT_GT(*a->height, 1.0f);
+
+  // A collapsed entry between two open ones is skipped: the pair is tools and inspector.
+  Layout skip;
+  skip.root = Node::stack({{T, true, 1.0f}, {C, false, std::nullopt}, {I, true, 3.0f}});
+  Bench sk(skip, {400, 478});  // 3 headers, body space 400
+  sk.frame();
+  auto handle = sk.find(Role::Splitter, "Resize panels");
+  ASSERT_TRUE(handle);
+  EXPECT_EQ(sk.count(Role::Splitter, "Resize panels"), 1);
+  sk.h.move(Bench::centre(handle->bounds));
+  sk.frame();
+  sk.h.press();
+  sk.frame();
+  sk.h.move({200, Bench::centre(handle->bounds).y + 40});
+  sk.frame();
+  sk.h.release();
+  sk.frame();
+  ASSERT_GE(sk.all.size(), 2u);
+  auto* st = std::get_if<m::ResizeStack<Panel>>(&sk.all[0]);
+  auto* si = std::get_if<m::ResizeStack<Panel>>(&sk.all[1]);
+  ASSERT_TRUE(st && si);
+  EXPECT_EQ(st->panel, T);
+  EXPECT_EQ(si->panel, I);
+  EXPECT_FLOAT_EQ(*st->height + *si->height, 4.0f);
+
+  Layout many;
+  many.root = Node::stack({{T, true, std::nullopt}, {I, true, std::nullopt}});
+  Bench squeezed(many, {400, 40});
+  squeezed.frame();
+  Rect second = squeezed.find(Role::Tab, "Inspector")->bounds;
+  EXPECT_FLOAT_EQ(second.y0, 20);
+  EXPECT_FLOAT_EQ(second.y1, 40);
+}
+
+Layout floating_tools(float x, float y, float w, float h) {
+  Layout l;
+  l.root = tabs({C});
+  l.floating.push_back({{T}, 0, {x, y, w, h}});
+  return l;
+}
+
+TEST(DockSurface, AFloatingWindowsGripMovesItWithinTheWindow) {
+  Bench b(floating_tools(100, 100, 300, 200));
+  b.apply = true;
+  b.frame();
+  auto grip = b.find(Role::Button, "Move to group");
+  ASSERT_TRUE(grip);
+  b.drag_to(Bench::centre(grip->bounds), {-500, -500});
+  b.h.release();
+  b.frame();
+  b.frame();
+  ASSERT_FALSE(b.all.empty());
+  EXPECT_EQ(b.layout.floating[0].rect, (m::FloatRect{0, 0, 300, 200}));
+
+  // A window larger than the content area is shown shrunk to it.
+  Bench big(floating_tools(100, 100, 3000, 3000));
+  big.frame();
+  Rect tab = big.find(Role::Tab, "Tools")->bounds;
+  EXPECT_FLOAT_EQ(tab.y0, 0);
+
+  // A panel that may not move keeps its window.
+  Bench fixed(floating_tools(100, 100, 300, 200));
+  fixed.perms = [](const Panel& p) {
+    m::Permissions r = app_permissions(p);
+    if (p == T) r.can_move = false;
+    return r;
+  };
+  fixed.frame();
+  fixed.drag_to(Bench::centre(fixed.find(Role::Button, "Move to group")->bounds), {600, 600});
+  fixed.h.release();
+  fixed.frame();
+  EXPECT_TRUE(fixed.all.empty());
+}
+
+TEST(DockSurface, APressOnAFloatingWindowDoesNotFocusTheBodyBeneath) {
+  Bench b(floating_tools(100, 100, 300, 200));
+  b.frame();
+  b.h.move({300, 110});  // the window's header, right of its tab, over the document view
+  b.frame();
+  b.h.press();
+  b.frame();
+  EXPECT_FALSE(b.out.focused);
+  b.h.release();
+  b.frame();
+  b.h.move({300, 200});  // the window's body
+  b.frame();
+  b.h.press();
+  b.frame();
+  EXPECT_EQ(b.out.focused, T);
+  b.h.release();
+  b.frame();
+  b.h.move({600, 600});  // the document view outside the window
+  b.frame();
+  b.h.press();
+  b.frame();
+  EXPECT_EQ(b.out.focused, C);
+  b.h.release();
+  b.frame();
+}
+
+TEST(DockSurface, EscapePutsADraggedWindowBack) {
+  Bench b(floating_tools(100, 100, 300, 200));
+  b.apply = true;
+  b.frame();
+  b.drag_to(Bench::centre(b.find(Role::Button, "Move to group")->bounds), {600, 500});
+  EXPECT_NE(b.layout.floating[0].rect[0], 100);
+  b.h.key(GLFW_KEY_ESCAPE);
+  b.frame();
+  b.h.release();
+  b.frame();
+  EXPECT_EQ(b.layout.floating[0].rect, (m::FloatRect{100, 100, 300, 200}));
+}
+
+TEST(DockSurface, TheResizeGripRespectsLimitsAndStepsWithArrows) {
+  Bench b(floating_tools(100, 100, 300, 200));
+  b.apply = true;
+  b.limits = [](const Panel&) { return s::PanelLimits{}; };
+  b.frame();
+  auto grip = b.find(Role::Splitter, "Resize panel window");
+  ASSERT_TRUE(grip);
+  b.drag_to(Bench::centre(grip->bounds), {0, 0});
+  b.h.release();
+  b.frame();
+  // min_body 40 wide from the group, header 26 + 40 high (the group's own minimum).
+  EXPECT_FLOAT_EQ(b.layout.floating[0].rect[2], 40);
+  EXPECT_FLOAT_EQ(b.layout.floating[0].rect[3], 66);
+
+  b.frame();
+  grip = b.find(Role::Splitter, "Resize panel window");
+  b.drag_to(Bench::centre(grip->bounds), {5000, 5000});
+  b.h.release();
+  b.frame();
+  EXPECT_FLOAT_EQ(b.layout.floating[0].rect[0] + b.layout.floating[0].rect[2], 1200);
+
+  Bench keys(floating_tools(100, 100, 300, 200));
+  keys.apply = true;
+  keys.frame();
+  grip = keys.find(Role::Splitter, "Resize panel window");
+  keys.h.ctx().registry().queue({grip->id, gui::ActionKind::Focus});
+  keys.frame();
+  keys.h.key(GLFW_KEY_RIGHT);
+  keys.h.key(GLFW_KEY_RIGHT);
+  keys.h.key(GLFW_KEY_DOWN);
+  keys.frame();
+  EXPECT_EQ(keys.layout.floating[0].rect, (m::FloatRect{100, 100, 308, 208}));
+  keys.h.key(GLFW_KEY_LEFT);
+  keys.h.key(GLFW_KEY_RIGHT);
+  keys.frame();
+  EXPECT_EQ(keys.layout.floating[0].rect, (m::FloatRect{100, 100, 308, 208}));
+}
+
+TEST(DockSurface, AFocusRequestRaisesItsFloatingWindowAndFocusesTheTab) {
+  Layout l;
+  l.root = tabs({C});
+  l.floating.push_back({{T}, 0, {100, 100, 300, 300}});
+  l.floating.push_back({{I}, 0, {150, 150, 300, 300}});
+  Bench b(std::move(l));
+  b.frame();
+  b.frame();
+  // Over both windows the later one is on top.
+  auto top_tab = [&] {
+    b.h.move({300, 300});
+    b.frame();
+    b.h.press();
+    b.frame();
+    b.h.release();
+    b.frame();
+    return b.out.focused;
+  };
+  (void)top_tab();
+  EXPECT_EQ(b.all.size(), 0u);
+  b.focus = T;
+  b.frame();
+  EXPECT_EQ(b.out.focused, T);
+  b.focus.reset();
+  b.frame();
+  auto tab = b.find(Role::Tab, "Tools");
+  ASSERT_TRUE(tab);
+  EXPECT_EQ(b.h.ctx().focused(), tab->id);
+  // The tools window now lies above the inspector's: a press in the overlap lands in it.
+  b.h.move({300, 300});
+  b.frame();
+  b.h.press();
+  b.frame();
+  EXPECT_EQ(b.out.focused, T);
+  b.h.release();
+  b.frame();
+}
+
+TEST(DockSurface, DropTargetsOfGroupsAndStacks) {
+  gui::Harness h({1200, 800});
+  Layout l = default_layout();
+  s::BodyContent<Panel> content(nullptr);
+  std::vector<loom_ui::docking::targets::DropTarget<Panel>> targets;
+  h.frame(0.1, [&](gui::Ui& ui) {
+    s::DockStyle style = s::DockStyle::from_ui(ui);
+    s::Renderer<Panel> r(kDock, style, title_of, app_permissions, limits_of, content, l);
+    std::vector<bool> path;
+    r.node(ui, *l.root, ui.rect(), path);
+    targets = r.targets;
+  });
+  ASSERT_EQ(targets.size(), 3u);
+  // Drawing order: tools, document, inspector.
+  EXPECT_EQ(targets[0].panel, T);
+  ASSERT_TRUE(targets[0].header);
+  EXPECT_EQ(targets[0].header->y1, 26);
+  EXPECT_EQ(targets[1].panel, C);
+  EXPECT_FALSE(targets[1].header);  // the document view has no header
+  EXPECT_TRUE(targets[1].tabs.empty());
+  EXPECT_FALSE(targets[1].accepts_tabs);
+  EXPECT_EQ(targets[1].rect.x0, 276);
+
+  // A stack records one target per entry, each with its header.
+  Layout stack;
+  stack.root = Node::stack({{T, true, std::nullopt}, {I, false, std::nullopt}});
+  h.frame(0.15, [&](gui::Ui& ui) {
+    s::DockStyle style = s::DockStyle::from_ui(ui);
+    s::Renderer<Panel> r(kDock, style, title_of, app_permissions, limits_of, content, stack);
+    std::vector<bool> path;
+    r.node(ui, *stack.root, Rect{0, 0, 300, 300}, path);
+    targets = r.targets;
+  });
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_EQ(targets[0].panel, T);
+  EXPECT_EQ(targets[1].panel, I);
+  EXPECT_EQ(targets[0].rect.y1, 300 - 26);  // the open entry takes all the body space
+  EXPECT_EQ(targets[1].header->y0, 300 - 26);
+  EXPECT_EQ(targets[1].tabs.size(), 1u);
+
+  // A narrow group lists its hidden panels with empty rectangles, which contain no point.
+  Layout narrow;
+  narrow.root = tabs({C, T, I}, 0);
+  auto all = [](const Panel&) { return m::Permissions{}; };
+  h.frame(0.2, [&](gui::Ui& ui) {
+    s::DockStyle style = s::DockStyle::from_ui(ui);
+    s::Renderer<Panel> r(
+        kDock, style, title_of, all, [](const Panel&) { return s::PanelLimits{}; }, content, narrow);
+    std::vector<bool> path;
+    r.node(ui, *narrow.root, Rect{0, 0, 100, 300}, path);
+    targets = r.targets;
+  });
+  ASSERT_EQ(targets.size(), 1u);
+  ASSERT_EQ(targets[0].tabs.size(), 3u);
+  EXPECT_EQ(targets[0].tabs[0].first, C);
+  EXPECT_FALSE(loom_ui::docking::targets::valid(targets[0].tabs[1].second));
+  EXPECT_FALSE(loom_ui::docking::targets::valid(targets[0].tabs[2].second));
+}
+
+TEST(DockSurface, ClampFloat) {
+  Rect bounds{0, 0, 100, 50};
+  EXPECT_EQ(s::clamp_float({10, 10, 10, 10}, bounds), (Rect{10, 10, 11, 11}));
+  EXPECT_EQ(s::clamp_float({90, 40, 120, 60}, bounds), (Rect{70, 30, 100, 50}));
+  EXPECT_EQ(s::clamp_float({-10, -10, 500, 500}, bounds), (Rect{0, 0, 100, 50}));
+  Rect bad{0, 0, 0, 50};
+  EXPECT_EQ(s::clamp_float({5, 5, 7, 9}, bad), (Rect{5, 5, 7, 9}));
+  float nan = std::numeric_limits<float>::quiet_NaN();
+  Rect r = s::clamp_float({nan, 5, nan, 9}, bounds);
+  EXPECT_EQ(r.x0, 0);
+}
+
+TEST(DockSurface, StyleValidityAndRefusedFrames) {
+  gui::Harness h;
+  h.frame(0, [](gui::Ui& ui) {
+    s::DockStyle st = s::DockStyle::from_ui(ui);
+    EXPECT_TRUE(st.valid());
+    EXPECT_EQ(st.header_height, 26);
+    EXPECT_EQ(st.gap, 4);
+    EXPECT_EQ(st.min_body, 40);
+    s::DockStyle bad = st;
+    bad.header_height = 0;
+    EXPECT_FALSE(bad.valid());
+    bad = st;
+    bad.gap = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(bad.valid());
+    bad = st;
+    bad.font.size = 5000;
+    EXPECT_FALSE(bad.valid());
+  });
+  Layout dup;
+  dup.root = tabs({T, T});
+  Bench b(std::move(dup));
+  b.frame();
+  EXPECT_EQ(b.out.error, DockError::DuplicatePanel);
+  b.restyle = [](s::DockStyle& st) { st.header_height = -1; };
+  b.layout = default_layout();
+  b.frame();
+  EXPECT_EQ(b.out.error, DockError::InvalidGeometry);
+  EXPECT_FALSE(b.find(Role::Tab, "Tools"));
+}
+
+TEST(DockSurface, OwnedInteractionsAreCappedAndDeduplicated) {
+  gui::Harness h;
+  Layout l = default_layout();
+  s::DockStyle style;
+  s::BodyContent<Panel> content(nullptr);
+  s::Renderer<Panel> r(kDock, style, title_of, app_permissions, limits_of, content, l);
+  for (gui::Id i = 0; i < 40000; ++i) r.register_interaction(h.ctx(), i % 35000);
+  EXPECT_EQ(r.owned.size(), 32768u);
+  EXPECT_EQ(h.ctx().memory<std::vector<gui::Id>>(gui::derive_id(kDock, "owned-interactions")).size(), 32768u);
+}
+
+}  // namespace
