@@ -7,6 +7,8 @@
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/theme.hpp"
+#include "folium/ui/toast.hpp"
+#include "folium/ui/updates.hpp"
 #include "folium/ui/widgets.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -18,7 +20,7 @@ namespace folium_ui {
 
 namespace {
 
-constexpr double kToastSeconds = 3.5;
+constexpr double kToastSeconds = widgets::kToastSeconds;
 constexpr std::size_t kRecentlyClosed = 10;
 
 bool same_requests(const std::vector<folium_render::raster::RenderRequest>& a,
@@ -38,37 +40,7 @@ bool same_requests(const std::vector<folium_render::raster::RenderRequest>& a,
 
 std::string_view maker_address() { return FOLIUM_MAKER_ADDRESS; }
 
-DockSeam DockSeam::standard() {
-  DockSeam seam;
-  // Until the dock surface draws the workspace, the stored layout is kept as written
-  // by this program: it is accepted only when it names the three panels, none of them
-  // floating the document view.
-  seam.make_default = [] {
-    WorkspaceState ws;
-    ws.layout = nlohmann::json{{"panels", nlohmann::json::array({"tools", "canvas", "inspector"})},
-                               {"widths", nlohmann::json::array({272, nullptr, 330})}};
-    return ws;
-  };
-  seam.validate = [](const WorkspaceState& ws) -> std::optional<std::string> {
-    const auto& panels = ws.layout.is_object() ? ws.layout.find("panels") : ws.layout.end();
-    if (!ws.layout.is_object() || panels == ws.layout.end() || !panels->is_array())
-      return std::string("the layout names no panels");
-    if (std::ranges::find(*panels, nlohmann::json("canvas")) == panels->end())
-      return std::string("the document view is missing");
-    if (!ws.hidden.is_array()) return std::string("the hidden panels are not a list");
-    return std::nullopt;
-  };
-  seam.has_tools = [](const WorkspaceState& ws) {
-    if (!ws.layout.is_object()) return false;
-    auto panels = ws.layout.find("panels");
-    return panels != ws.layout.end() && panels->is_array() &&
-           std::ranges::find(*panels, nlohmann::json("tools")) != panels->end();
-  };
-  return seam;
-}
-
 FoliumApp::FoliumApp() {
-  workspace = dock.make_default();
   commands.open_path = [](const std::string&) {};
   commands.reopen_last_files = [](const std::vector<std::string>&) {};
   commands.set_option = [](std::string_view name, std::string_view) -> std::optional<std::string> {
@@ -85,7 +57,10 @@ FoliumApp::FoliumApp() {
   };
 }
 
-FoliumApp::~FoliumApp() = default;
+FoliumApp::~FoliumApp() {
+  // A running update check may outlive the window; it must not wake a context that is gone.
+  if (update_check.waker) update_check.waker->shutdown();
+}
 
 std::unique_ptr<FoliumApp> FoliumApp::create() { return std::make_unique<FoliumApp>(); }
 
@@ -123,30 +98,20 @@ bool FoliumApp::notification_live(double now) {
 
 void FoliumApp::show_progress(loom_ui::gui::Context& c) {
   if (!progress_text) return;
-  auto root = c.root();
-  const auto tokens = theme::Tokens::get(c);
-  const loom_ui::gui::Rect area = c.content_rect();
-  const float w = 360, h = 56;
-  const loom_ui::gui::Rect box{(area.x0 + area.x1 - w) / 2, area.y1 - h - 24, (area.x0 + area.x1 + w) / 2,
-                               area.y1 - 24};
-  auto ui = root.child("progress-notice", box);
-  ui.painter().rect_filled(box, tokens.raised, tokens.radius);
-  widgets::row_text(ui, box.x0 + 14, box.y0 + 16, progress_text->text, theme::medium(13), tokens.text, w - 120);
-  const float frac = std::clamp(progress_text->fraction, 0.0f, 1.0f);
-  const loom_ui::gui::Rect bar{box.x0 + 14, box.y1 - 16, box.x1 - 110, box.y1 - 12};
-  ui.painter().rect_filled(bar, tokens.sunken, 2);
-  ui.painter().rect_filled({bar.x0, bar.y0, bar.x0 + (bar.x1 - bar.x0) * frac, bar.y1}, tokens.accent, 2);
-  if (progress_text->cancel_offered) {
-    auto r = widgets::pill_button(ui, {box.x1 - 96, box.y0 + 12}, i18n::t("Cancel"), false);
-    if (r.clicked && commands.cancel_optimize) commands.cancel_optimize();
-  }
-  c.request_repaint_after(0.033);
+  const widgets::Progress record{progress_text->text, progress_text->fraction, progress_text->cancel_offered};
+  if (widgets::progress_notice(c, record, theme::Tokens::get(c)) && commands.cancel_optimize) commands.cancel_optimize();
 }
 
 // ---- Frame ----
 
 void FoliumApp::logic(loom_ui::gui::Context& c) {
-  ctx = &c;
+  if (ctx != &c) {
+    ctx = &c;
+    update_check.waker = updates::context_waker(c);
+    update_check.open_url = [this](const std::string& address) {
+      if (open_url) open_url(address);
+    };
+  }
   i18n::set_current(i18n::Lang::from_pref(language));
   theme::install_language_fonts(c, i18n::Lang::from_pref(language).code());
   const theme::ThemeKind kind = theme::resolve(c, theme);
@@ -170,6 +135,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
     text_inbox->texts.clear();
   }
   unsaved_flag->store(false);
+  if (std::holds_alternative<updates::Checking>(update_check.updates)) updates::poll(update_check);
   (void)is_preparing();
 }
 
@@ -179,23 +145,26 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
   const loom_ui::gui::Rect area = c.content_rect();
   root.painter().rect_filled(area, tokens.canvas);
 
-  // The maker's strip along the bottom.
-  const float strip = 30;
-  auto footer = root.child("maker-strip", {area.x0, area.y1 - strip, area.x1, area.y1});
+  // The panel workspace above the maker's strip along the bottom.
+  constexpr float kStrip = 30;
+  auto dock_ui = root.child("workspace", {area.x0, area.y0, area.x1, std::max(area.y0, area.y1 - kStrip)});
+  docking::Bodies bodies;
+  bodies.document = [&tokens](loom_ui::gui::Ui& body) { body.painter().rect_filled(body.rect(), tokens.sunken); };
+  (void)docking::show(dock_ui, workspace, bodies, [this](std::string notice) { notify_error(std::move(notice)); });
+  pending_reveals.clear();
+  auto footer = root.child("maker-strip", {area.x0, std::max(area.y0, area.y1 - kStrip), area.x1, area.y1});
   maker_link(footer, tokens.text_muted);
 
+  updates::dialog(update_check, root);
   show_progress(c);
-  if (notification_live(c.time())) {
-    const float w = 420, h = 40;
-    const float lift = progress_text ? 96.0f : 40.0f;
-    const loom_ui::gui::Rect box{(area.x0 + area.x1 - w) / 2, area.y1 - lift - h,
-                                 (area.x0 + area.x1 + w) / 2, area.y1 - lift};
-    auto toast = root.child("toast", box);
-    toast.painter().rect_filled(box, tokens.raised, tokens.radius);
-    widgets::row_text(toast, box.x0 + 14, (box.y0 + box.y1) / 2, *notification, theme::medium(13),
-                      tokens.text, w - 28);
-    c.request_repaint_after(0.1);
-  }
+  widgets::NoticeFields notice{notification, notification_shown_at,
+                               progress_text ? std::optional(widgets::Progress{progress_text->text,
+                                                                               progress_text->fraction,
+                                                                               progress_text->cancel_offered})
+                                             : std::nullopt};
+  widgets::toast(notice, c);
+  notification = std::move(notice.notification);
+  notification_shown_at = notice.notification_shown_at;
   finish_render_frame(c, ImGui::GetCurrentContext() ? std::max(ImGui::GetIO().DisplayFramebufferScale.x, 1.0f) : 1.0f);
 }
 

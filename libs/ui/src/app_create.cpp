@@ -31,7 +31,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   app->content_scale = 1.0f;
 
   app->motion.source = std::move(input.motion_source);
-  app->update_source = std::move(input.update_source);
+  if (input.update_source) app->update_check.update_source = std::make_shared<const updates::Source>(std::move(input.update_source));
   app->printer_source = std::move(input.printer_source);
   app->windows_store_ids = true;
   if (input.instance_inbox) app->instance_inbox = std::move(input.instance_inbox);

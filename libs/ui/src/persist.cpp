@@ -86,7 +86,7 @@ std::string FoliumApp::persist() const {
   }
   out["digital_ids"] = std::move(ids);
 
-  out["docking"] = json{{"hidden", workspace.hidden}, {"layout", workspace.layout}};
+  out["docking"] = docking::to_json(workspace);
   out["docking_left_open"] = docking_left_open;
   out["docking_right"] = docking_right ? json(std::string(docking_right->name())) : json(nullptr);
   out["fill_text_size"] = fill_text_size;

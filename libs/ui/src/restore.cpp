@@ -171,22 +171,18 @@ void FoliumApp::restore(std::string_view text) {
 
   // a: the workspace, and the two panel keys only when it was accepted.
   if (const json* d = member(o, "docking")) {
-    auto m = record(*d, {"layout", "hidden"});
-    if (!m.empty()) {
-      WorkspaceState candidate = dock.make_default ? dock.make_default() : WorkspaceState{};
-      if (m[0] != nullptr) candidate.layout = *m[0];
-      if (m[1] != nullptr) candidate.hidden = *m[1];
-      const bool usable = dock.validate && !dock.validate(candidate).has_value();
-      if (usable) {
-        workspace = std::move(candidate);
-        if (auto open = boolean(member(o, "docking_left_open"))) {
-          docking_left_open = *open;
-        } else {
-          docking_left_open = dock.has_tools ? dock.has_tools(workspace) : true;
-        }
-        docking_right.reset();
-        if (auto name = enum_name(member(o, "docking_right"))) docking_right = RightPanel::parse(*name);
+    // The workspace's reader fills missing members from the default workspace and
+    // refuses a layout its checker does not accept; the refusal text is dropped.
+    if (auto ws = docking::read_workspace(d->dump())) {
+      workspace = std::move(*ws);
+      if (auto open = boolean(member(o, "docking_left_open"))) {
+        docking_left_open = *open;
+      } else {
+        const auto panels = workspace.layout.panels();
+        docking_left_open = std::ranges::any_of(panels, [](const docking::Panel* p) { return *p == docking::Panel::Tools; });
       }
+      docking_right.reset();
+      if (auto name = enum_name(member(o, "docking_right"))) docking_right = RightPanel::parse(*name);
     }
   }
 

@@ -209,18 +209,37 @@ TEST(Settings, RestoreOfViewAndWorkspaceKeys) {
 }
 
 TEST(Settings, DockingKeys) {
+  namespace docking = folium_ui::docking;
+  using N = docking::model::Node<docking::Panel>;
+  // The document view in a floating window: refused, and the panel keys with it.
+  docking::Workspace floating;
+  floating.layout.root = N::tabs({docking::Panel::Tools});
+  floating.layout.floating.push_back({{docking::Panel::Canvas}, 0, {10, 10, 400, 300}});
   auto refused = fresh();
-  const auto before = refused->workspace;
-  refused->restore(R"({"docking":{"layout":{"floating":["canvas"]}},"docking_left_open":false,"docking_right":"Pages"})");
-  EXPECT_EQ(refused->workspace, before);
+  refused->restore(json{{"docking", docking::to_json(floating)}, {"docking_left_open", false},
+                        {"docking_right", "Pages"}}
+                       .dump());
+  EXPECT_EQ(refused->workspace, docking::Workspace::defaults());
   EXPECT_TRUE(refused->docking_left_open);
   EXPECT_FALSE(refused->docking_right);
 
-  auto accepted = restored(R"({"docking":{"layout":{"panels":["canvas","inspector"]}},"docking_right":"Pages"})");
-  EXPECT_FALSE(accepted->docking_left_open);  // the restored layout has no tools panel
+  // Accepted without "docking_left_open": open exactly when the layout holds the tools.
+  docking::Workspace no_tools;
+  no_tools.layout.root = N::tabs({docking::Panel::Canvas, docking::Panel::Inspector});
+  auto accepted = restored(json{{"docking", docking::to_json(no_tools)}, {"docking_right", "Pages"}}.dump());
+  EXPECT_EQ(accepted->workspace, no_tools);
+  EXPECT_FALSE(accepted->docking_left_open);
   EXPECT_EQ(accepted->docking_right, folium_ui::RightPanel::Pages);
-  auto open = restored(R"({"docking":{"layout":{"panels":["canvas","tools"]}},"docking_left_open":false})");
-  EXPECT_FALSE(open->docking_left_open);
+  auto closed = restored(json{{"docking", json::object()}, {"docking_left_open", false}}.dump());
+  EXPECT_FALSE(closed->docking_left_open);
+  EXPECT_EQ(closed->workspace, docking::Workspace::defaults());
+  auto with_tools = restored(R"({"docking":{}})");
+  EXPECT_TRUE(with_tools->docking_left_open);
+
+  // The workspace survives a round trip.
+  auto app = fresh();
+  app->workspace = no_tools;
+  EXPECT_EQ(restored(app->persist())->workspace, no_tools);
 }
 
 TEST(Settings, BrokenAndEmptyTexts) {

@@ -5,8 +5,8 @@
 // the settings text it reads and writes and the small operations screens share.
 //
 // Screens that are not built yet reach the state through small seams kept here: the
-// dock workspace (`DockSeam`), the document views and their render pools (`RenderView`,
-// `RenderPort`) and the document commands (`Commands`).
+// document views and their render pools (`RenderView`, `RenderPort`) and the document
+// commands (`Commands`).
 
 #include <atomic>
 #include <cstdint>
@@ -30,6 +30,9 @@
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/control.hpp"
 #include "folium/ui/display_prefs.hpp"
+#include "folium/ui/docking.hpp"
+#include "folium/ui/toast.hpp"
+#include "folium/ui/updates.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/records.hpp"
 #include "folium/ui/theme.hpp"
@@ -40,25 +43,6 @@ class Ui;
 }  // namespace loom_ui::gui
 
 namespace folium_ui {
-
-// The panel workspace as the settings see it: the "layout" and "hidden" members in the
-// dock model's own form. The workspace's reader, checker and default come through
-// `DockSeam` until the dock surface is part of the application.
-struct WorkspaceState {
-  nlohmann::json layout;
-  nlohmann::json hidden = nlohmann::json::array();
-  friend bool operator==(const WorkspaceState&, const WorkspaceState&) = default;
-};
-
-struct DockSeam {
-  std::function<WorkspaceState()> make_default;
-  // Nothing when usable, else the refusal text.
-  std::function<std::optional<std::string>(const WorkspaceState&)> validate;
-  // Whether the layout shows the tools panel.
-  std::function<bool(const WorkspaceState&)> has_tools;
-  // The seam of the running program.
-  static DockSeam standard();
-};
 
 // A document's render pool as the frame finish drives it.
 class RenderPort {
@@ -154,7 +138,6 @@ class FoliumApp {
   std::function<void(const std::string&)> open_url;
 
   // ---- Seams ----
-  DockSeam dock = DockSeam::standard();
   Commands commands;
   // Whether a path names something on disk (recent files are dropped otherwise).
   std::function<bool(const std::string&)> file_exists;
@@ -188,7 +171,6 @@ class FoliumApp {
   std::optional<std::string> tool;
   std::uint8_t page_tool = 0;
   bool form_preview = false;
-  bool show_updates = false;
   bool stored_session_current = false;
   bool windows_store_ids = false;
 
@@ -229,7 +211,8 @@ class FoliumApp {
   std::vector<RecentFile> recent;
   std::string area_text;
   std::function<std::vector<std::string>()> printer_source;
-  std::function<std::expected<std::string, std::string>()> update_source;
+  // The update check: its fetch function, its state and whether its dialog is open.
+  updates::UpdateFields update_check;
   std::string language = "pt-br";
   motion::Motion motion;
   comments::CommentPrefs comment_prefs = comments::CommentPrefs::make_default();
@@ -242,7 +225,7 @@ class FoliumApp {
   std::optional<fill_sign::SavedSig> signature;
   std::optional<fill_sign::SavedSig> initials;
   sign_ui::SignGraphic sign_graphic = sign_ui::GraphicName{};
-  WorkspaceState workspace;
+  docking::Workspace workspace = docking::Workspace::defaults();
 
  private:
   int installed_script_ = -1;

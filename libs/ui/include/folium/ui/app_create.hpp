@@ -48,7 +48,7 @@ struct CreateInput {
   bool create_images = false;
   // Host hooks.
   std::function<std::optional<bool>()> motion_source;
-  std::function<std::expected<std::string, std::string>()> update_source;
+  updates::Source update_source;
   std::function<std::vector<std::string>()> printer_source;
   // The single-instance reader, when this process serves later starts.
   std::function<std::vector<std::vector<std::string>>()> instance_inbox;
