@@ -46,6 +46,9 @@ struct Frame {
 class App {
  public:
   virtual ~App() = default;
+  // Before the toolkit's frame begins (fonts are built here); `scale` is the content
+  // scale. True when the font atlas was built again and must be uploaded.
+  virtual bool before_frame(loom_ui::gui::Context&, float /*scale*/) { return false; }
   virtual void logic(Frame&) {}
   virtual void ui(Frame&) = 0;
   virtual void save(Storage&) {}
@@ -62,5 +65,10 @@ using AppCreator = std::function<std::expected<std::unique_ptr<App>, std::string
 // The application used until the real one exists: it draws only the clear colour and
 // logs the paths later starts hand over. `state` is the start-up's record.
 AppCreator stand_in_creator(StartupState& state);
+
+// The application of the window: the program's state with its settings, notices,
+// documents and options (the control file, when asked for, is the one failure that ends
+// the start).
+AppCreator folium_creator(StartupState& state);
 
 }  // namespace folium

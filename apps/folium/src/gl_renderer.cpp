@@ -17,7 +17,16 @@ class GlRenderer final : public Renderer {
 
   bool init() { return ImGui_ImplOpenGL3_Init("#version 330 core"); }
 
-  void new_frame() override { ImGui_ImplOpenGL3_NewFrame(); }
+  void new_frame() override {
+    // The font atlas is (re)built before the frame: upload it again whenever it changed.
+    ImFontAtlas* fonts = ImGui::GetIO().Fonts;
+    ImGui_ImplOpenGL3_NewFrame();
+    if (fonts_stale_ || !fonts->IsBuilt()) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+      fonts_stale_ = false;
+    }
+  }
 
   void render(ImDrawData* data, std::array<float, 4> clear, int w, int h,
               std::optional<loom_ui::gui::Image>* capture) override {
@@ -44,6 +53,12 @@ class GlRenderer final : public Renderer {
   void present() override { glfwSwapBuffers(window_); }
 
   RendererFacts facts() const override { return {}; }
+  void fonts_changed() override { fonts_stale_ = true; }
+
+ private:
+  bool fonts_stale_ = false;
+
+ public:
 
   void* upload(const loom_ui::gui::Image& image) override {
     GLuint tex = 0;

@@ -377,6 +377,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   while (!glfwWindowShouldClose(window) && !close_requested) {
     double now = glfwGetTime();
     if (ctx.needs_frame(now)) {
+      if (app->before_frame(ctx, scale)) renderer->fonts_changed();
       renderer->new_frame();
       int ww = 0, wh = 0, fw = 0, fh = 0;
       glfwGetWindowSize(window, &ww, &wh);
@@ -444,7 +445,7 @@ class GlfwShell final : public WindowShell {
 }  // namespace
 
 std::unique_ptr<WindowShell> make_glfw_shell(CreatorFactory factory) {
-  return std::make_unique<GlfwShell>(factory ? std::move(factory) : CreatorFactory(stand_in_creator));
+  return std::make_unique<GlfwShell>(factory ? std::move(factory) : CreatorFactory(folium_creator));
 }
 
 }  // namespace folium

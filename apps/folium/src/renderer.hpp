@@ -21,6 +21,8 @@ class Renderer : public loom_ui::gui::TextureBackend {
  public:
   // Before the toolkit's frame (lazily builds the backend's objects).
   virtual void new_frame() = 0;
+  // The font atlas was built again: upload it before the next frame.
+  virtual void fonts_changed() = 0;
   // Clears to `clear` (premultiplied) and draws; `capture` reads the frame back.
   virtual void render(ImDrawData* data, std::array<float, 4> clear, int fb_width, int fb_height,
                       std::optional<loom_ui::gui::Image>* capture) = 0;

@@ -279,6 +279,7 @@ class VulkanRenderer final : public Renderer {
   }
 
   RendererFacts facts() const override { return facts_; }
+  void fonts_changed() override { fonts_uploaded_ = nullptr; }
 
   void* upload(const loom_ui::gui::Image& image) override {
     Texture tex;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <array>
 #include <cstdlib>
 #include <chrono>
@@ -62,6 +64,10 @@ struct Pixel {
 bool near(const std::optional<Pixel>& got, Pixel want) {
   return got && std::abs(got->r - want.r) <= 4 && std::abs(got->g - want.g) <= 4 && std::abs(got->b - want.b) <= 4;
 }
+
+// The light and dark themes' surfaces, told apart by every channel.
+bool light(const std::optional<Pixel>& p) { return p && p->r >= 200 && p->g >= 200 && p->b >= 200; }
+bool dark(const std::optional<Pixel>& p) { return p && p->r <= 80 && p->g <= 80 && p->b <= 80; }
 
 std::ostream& operator<<(std::ostream& os, const Pixel& p) {
   return os << "(" << p.r << "," << p.g << "," << p.b << ")";
@@ -204,8 +210,9 @@ TEST_F(Window, OpenGlWindowHasItsSizeHintsClassAndClearColourAndClosesOnSigterm)
   EXPECT_NE(hints.find("minimum size: 820 by 520"), std::string::npos) << hints;
   EXPECT_NE(hints.find("\"quire\", \"quire\""), std::string::npos) << hints;
 
-  EXPECT_EQ(pixel(720, 460), (Pixel{8, 8, 8}));
-  EXPECT_EQ(pixel(0, 0), (Pixel{8, 8, 8}));
+  // The application draws the light theme over the whole window on a first start.
+  EXPECT_TRUE(light(pixel(720, 460))) << *pixel(720, 460);
+  EXPECT_TRUE(light(pixel(0, 0))) << *pixel(0, 0);
   keep("quire-gl.png");
 
   stop(SIGTERM);
@@ -216,6 +223,40 @@ TEST_F(Window, OpenGlWindowHasItsSizeHintsClassAndClearColourAndClosesOnSigterm)
   EXPECT_EQ((::stat(storage().parent_path().c_str(), &st), st.st_mode & 0777), 0700u);
   EXPECT_NE(read_all(storage()).find("\"imgui\":"), std::string::npos);
   EXPECT_EQ(count(err(), "ERROR"), 0u) << err();
+}
+
+TEST_F(Window, AThemeChosenInOneRunIsThereInTheNext) {
+  // A stored dark theme draws the window dark from its first frame.
+  fs::create_directories(storage().parent_path());
+  fs::permissions(storage().parent_path(), fs::perms::owner_all);
+  {
+    std::ofstream out(storage());
+    out << R"({"folium":"{\"theme\":\"Dark\",\"language\":\"de\"}"})";
+  }
+  start({"FOLIUM_RENDERER=gl"});
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  EXPECT_TRUE(dark(pixel(720, 460))) << *pixel(720, 460);
+  keep("quire-dark.png");
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  struct stat st {};
+  ASSERT_EQ(::stat(storage().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string stored = read_all(storage());
+  EXPECT_NE(stored.find(R"("folium":"{\"actions\":[])"), std::string::npos) << stored.substr(0, 200);
+  EXPECT_NE(stored.find(R"(\"theme\":\"Dark\")"), std::string::npos);
+  EXPECT_NE(stored.find(R"(\"language\":\"de\")"), std::string::npos);
+
+  // Without a stored theme: light.
+  fs::remove(storage());
+  fs::remove(shot());
+  start({"FOLIUM_RENDERER=gl"});
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  EXPECT_TRUE(light(pixel(720, 460))) << *pixel(720, 460);
+  keep("quire-light.png");
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  EXPECT_NE(read_all(storage()).find(R"(\"theme\":\"Light\")"), std::string::npos);
 }
 
 TEST_F(Window, ALaterStartHandsItsPathToTheOpenWindow) {
@@ -230,9 +271,9 @@ TEST_F(Window, ALaterStartHandsItsPathToTheOpenWindow) {
   pid_ = window;
   err_ = window_err;
   auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (err().find("handed over: /tmp/handed.pdf") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+  while (err().find("open requested: /tmp/handed.pdf") == std::string::npos && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(20ms);
-  EXPECT_NE(err().find("handed over: /tmp/handed.pdf"), std::string::npos) << err();
+  EXPECT_NE(err().find("open requested: /tmp/handed.pdf"), std::string::npos) << err();
   stop(SIGTERM);
   EXPECT_EQ(wait_exit(), 0) << err();
 }
@@ -257,7 +298,7 @@ TEST_F(Window, WithoutAVulkanDriverTheChoiceDecidesTheFallback) {
     std::string label = row.renderer.value_or("(unset)");
     if (row.window) {
       ASSERT_TRUE(wait_for_file(shot())) << label << err();
-      EXPECT_EQ(pixel(10, 10), (Pixel{8, 8, 8})) << label;
+      EXPECT_TRUE(light(pixel(10, 10))) << label;
       stop(SIGTERM);
       EXPECT_EQ(wait_exit(), 0) << label << err();
     } else {
@@ -281,7 +322,7 @@ TEST_F(Window, LavapipeDrawsTheVulkanWindow) {
   start({"FOLIUM_RENDERER=vulkan", std::string("VK_ICD_FILENAMES=") + kLavapipe});
   ASSERT_TRUE(wait_for_file(shot())) << err();
   EXPECT_NE(err().find("drawing on llvmpipe ("), std::string::npos) << err();
-  EXPECT_EQ(pixel(720, 460), (Pixel{8, 8, 8}));
+  EXPECT_TRUE(light(pixel(720, 460)));
   keep("quire-vulkan.png");
   stop(SIGTERM);
   EXPECT_EQ(wait_exit(), 0) << err();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "folium/platform/log.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/theme.hpp"
@@ -41,7 +42,8 @@ bool same_requests(const std::vector<folium_render::raster::RenderRequest>& a,
 std::string_view maker_address() { return FOLIUM_MAKER_ADDRESS; }
 
 FoliumApp::FoliumApp() {
-  commands.open_path = [](const std::string&) {};
+  // Until documents open, a path asked for is only noted in the log.
+  commands.open_path = [](const std::string& path) { folium_platform::log::info("folium", "open requested: " + path); };
   commands.reopen_last_files = [](const std::vector<std::string>&) {};
   commands.set_option = [](std::string_view name, std::string_view) -> std::optional<std::string> {
     return "unknown option " + std::string(name);
@@ -104,6 +106,13 @@ void FoliumApp::show_progress(loom_ui::gui::Context& c) {
 
 // ---- Frame ----
 
+bool FoliumApp::prepare_frame(loom_ui::gui::Context& c, float pixels_per_point) {
+  // The fonts change only between frames: the atlas a frame draws with must be the one
+  // the renderer uploaded for it.
+  theme::install_language_fonts(c, i18n::Lang::from_pref(language).code());
+  return theme::prepare_fonts(c, pixels_per_point);
+}
+
 void FoliumApp::logic(loom_ui::gui::Context& c) {
   if (ctx != &c) {
     ctx = &c;
@@ -113,7 +122,6 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
     };
   }
   i18n::set_current(i18n::Lang::from_pref(language));
-  theme::install_language_fonts(c, i18n::Lang::from_pref(language).code());
   const theme::ThemeKind kind = theme::resolve(c, theme);
   if (applied_theme_ != kind) {
     theme::apply(c, kind == theme::ThemeKind::Dark);

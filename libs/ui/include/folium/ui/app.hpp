@@ -99,6 +99,10 @@ class FoliumApp {
   ~FoliumApp();
 
   // ---- Per frame ----
+  // Before the toolkit's frame begins: the fonts of the interface language, built for
+  // the display's pixels per point.
+  // True when the font atlas was built again and the renderer must upload it.
+  bool prepare_frame(loom_ui::gui::Context& ctx, float pixels_per_point);
   void logic(loom_ui::gui::Context& ctx);
   void ui(loom_ui::gui::Context& ctx);
   // The settings text under the storage key "folium".

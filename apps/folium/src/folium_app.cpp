@@ -1,0 +1,75 @@
+// The window's application: `folium_ui::FoliumApp` behind the shell's application
+// interface, and the creator that builds it from the start-up's record.
+
+#include <memory>
+
+#include "app.hpp"
+#include "folium/platform/log.hpp"
+#include "folium/ui/app_create.hpp"
+#include "folium/ui/fonts.hpp"
+#include "motion_source.hpp"
+#include "open_address.hpp"
+#include "updates.hpp"
+
+namespace folium {
+
+namespace {
+
+class FoliumAppShell final : public App {
+ public:
+  explicit FoliumAppShell(std::unique_ptr<folium_ui::FoliumApp> app) : app_(std::move(app)) {}
+  bool before_frame(loom_ui::gui::Context& ctx, float scale) override {
+    return app_->prepare_frame(ctx, scale);
+  }
+  void logic(Frame& frame) override {
+    for (const auto& path : frame.dropped_files) app_->commands.open_path(path);
+    app_->logic(frame.gui);
+  }
+  void ui(Frame& frame) override { app_->ui(frame.gui); }
+  void save(Storage& storage) override {
+    storage.set(std::string(folium_ui::FoliumApp::kStorageKey), app_->persist());
+  }
+  void raw_input(loom_ui::gui::InputEvent&) override {
+    if (app_->ctx != nullptr) app_->scroll_speed.set_line_speed(*app_->ctx);
+  }
+
+ private:
+  std::unique_ptr<folium_ui::FoliumApp> app_;
+};
+
+}  // namespace
+
+AppCreator folium_creator(StartupState& state) {
+  return [&state](CreationContext& creation) -> std::expected<std::unique_ptr<App>, std::string> {
+    folium_ui::CreateInput in;
+    in.gui = &creation.gui;
+    in.created = state.launch.created;
+    if (creation.storage != nullptr) {
+      Storage* storage = creation.storage;
+      in.stored = [storage](std::string_view key) { return storage->get(std::string(key)); };
+    }
+    in.renderer = {creation.renderer.gpu, creation.renderer.adapter_name, creation.renderer.device_type,
+                   creation.renderer.backend, creation.renderer.max_texture_dimension_2d};
+    if (state.portable != nullptr && state.portable->unwritable)
+      in.portable_problem = folium_ui::PortableProblem{state.portable->unwritable->folder, state.portable->unwritable->error};
+    in.paths = state.launch.paths;
+    in.options = state.launch.options;
+    in.control_path = state.launch.control_path;
+    in.create_images = state.launch.create_images;
+    in.motion_source = motion::source();
+    in.update_source = [] { return updates::latest_release(); };
+    if (state.server) {
+      loom_ui::gui::Context* gui = &creation.gui;
+      in.instance_inbox = state.server->connect([gui] { gui->request_repaint(); }, creation.bring_forward);
+    }
+    auto app = folium_ui::create_app(std::move(in));
+    if (!app) return std::unexpected(app.error());
+    (*app)->open_url = [](const std::string& address) {
+      if (auto opened = open_address(address); !opened)
+        folium_platform::log::warn("folium", "could not open " + address + ": " + opened.error());
+    };
+    return std::make_unique<FoliumAppShell>(std::move(*app));
+  };
+}
+
+}  // namespace folium
