@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   zlib1g-dev libssl-dev libicu-dev libqpdf-dev
+  # URL parsing for the link checks
+  libcurl4-openssl-dev
   # the rasteriser, linked statically, and what it needs
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev
   libharfbuzz-dev libfreetype-dev

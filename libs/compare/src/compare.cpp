@@ -1,0 +1,117 @@
+#include "folium/compare/compare.hpp"
+#include "tokens.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace folium_compare {
+
+std::size_t Comparison::count(ChangeKind kind) const {
+  return static_cast<std::size_t>(
+      std::count_if(changes.begin(), changes.end(), [&](const Change& c) { return c.kind == kind; }));
+}
+
+Side side(std::span<const Word> words, const Word* anchor) {
+  Side out;
+  if (words.empty()) {
+    if (anchor) {
+      out.anchor = anchor->rect;
+      out.page = anchor->page;
+    }
+    return out;
+  }
+  out.page = words.front().page;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i) out.text += ' ';
+    out.text += words[i].text;
+  }
+  for (const Word& w : words) {
+    const Rect& r = w.rect;
+    const double h = r.y1 - r.y0;
+    if (!out.rects.empty()) {
+      Rect& box = out.rects.back();
+      // Same line (baselines close), a small gap, and not running backwards.
+      if (std::fabs(box.y0 - r.y0) < 0.5 * std::max(h, 1.0) &&
+          r.x0 - box.x1 < 2 * std::max(h, 4.0) && r.x0 >= box.x0 - 1) {
+        box.x0 = std::min(box.x0, r.x0);
+        box.y0 = std::min(box.y0, r.y0);
+        box.x1 = std::max(box.x1, r.x1);
+        box.y1 = std::max(box.y1, r.y1);
+        continue;
+      }
+    }
+    out.rects.push_back(r);
+  }
+  return out;
+}
+
+Comparison compare(std::span<const Word> old_words, std::span<const Word> new_words, HashFn hash_fn) {
+  std::vector<detail::Token> a, b;
+  a.reserve(old_words.size());
+  b.reserve(new_words.size());
+  for (const Word& w : old_words) a.push_back({hash_fn(w.text), w.text});
+  for (const Word& w : new_words) b.push_back({hash_fn(w.text), w.text});
+  std::vector<Op> ops;
+  ops.reserve(a.size() + b.size());
+  detail::diff_tokens(a, b, ops, 0);
+
+  Comparison out;
+  out.old_word_count = old_words.size();
+  out.new_word_count = new_words.size();
+  // The word that follows a change in one document, or its last word at the end.
+  auto anchor_in = [](std::span<const Word> words, std::size_t index) -> const Word* {
+    if (words.empty()) return nullptr;
+    return index < words.size() ? &words[index] : &words.back();
+  };
+  std::size_t oi = 0, ni = 0, k = 0;
+  while (k < ops.size()) {
+    if (ops[k] == Op::Equal) {
+      ++oi;
+      ++ni;
+      ++k;
+      continue;
+    }
+    const std::size_t old_start = oi, new_start = ni;
+    for (; k < ops.size() && ops[k] != Op::Equal; ++k) {
+      if (ops[k] == Op::Delete) ++oi;
+      else ++ni;
+    }
+    const auto old_run = old_words.subspan(old_start, oi - old_start);
+    const auto new_run = new_words.subspan(new_start, ni - new_start);
+    Change change;
+    change.kind = !old_run.empty() && !new_run.empty() ? ChangeKind::Replaced
+                  : old_run.empty()                    ? ChangeKind::Inserted
+                                                       : ChangeKind::Deleted;
+    change.old_side = side(old_run, anchor_in(old_words, oi));
+    change.new_side = side(new_run, anchor_in(new_words, ni));
+    out.changes.push_back(std::move(change));
+  }
+  return out;
+}
+
+std::string report(const Comparison& comparison, std::string_view old_name, std::string_view new_name) {
+  const auto n = [](std::uint64_t v) { return std::to_string(v); };
+  std::string out = "Compare Report\n\nOld file: ";
+  out.append(old_name).append("\nNew file: ").append(new_name).append("\n\n");
+  out += n(comparison.changes.size()) + " changes: " + n(comparison.count(ChangeKind::Replaced)) +
+         " replaced, " + n(comparison.count(ChangeKind::Inserted)) + " inserted, " +
+         n(comparison.count(ChangeKind::Deleted)) + " deleted.\n";
+  if (comparison.changes.empty()) {
+    out += "\nThe documents' text is identical.\n";
+    return out;
+  }
+  std::uint64_t number = 0;
+  for (const Change& c : comparison.changes) {
+    const char* kind = c.kind == ChangeKind::Inserted  ? "Inserted"
+                       : c.kind == ChangeKind::Deleted ? "Deleted"
+                                                       : "Replaced";
+    out += "\n" + n(++number) + ". " + kind + " (old page " + n(std::uint64_t{c.old_side.page} + 1) +
+           ", new page " + n(std::uint64_t{c.new_side.page} + 1) + ")\n";
+    if (!c.old_side.text.empty()) out += "   Old: " + c.old_side.text + "\n";
+    if (!c.new_side.text.empty()) out += "   New: " + c.new_side.text + "\n";
+  }
+  return out;
+}
+
+}  // namespace folium_compare

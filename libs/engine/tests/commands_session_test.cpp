@@ -1,0 +1,122 @@
+// The enablement rules and current labels on documents opened in a session.
+
+#include <gtest/gtest.h>
+
+#include <folium/engine/commands.hpp>
+
+#include <set>
+
+#include "alloc_count.hpp"
+#include "helpers.hpp"
+
+namespace {
+
+using namespace folium_engine;
+using namespace folium_engine::commands;
+using folium_engine::test::fake_session;
+using folium_engine::test::open_ok;
+using K = Enablement::Kind;
+
+std::set<std::string_view> enabled_ids(const Session& s, std::optional<DocId> id) {
+  std::set<std::string_view> out;
+  for (const CommandSpec& c : COMMANDS)
+    if (is_enabled(c, s, id)) out.insert(c.id);
+  return out;
+}
+
+std::set<std::string_view> ids_of_kinds(std::set<K> kinds) {
+  std::set<std::string_view> out;
+  for (const CommandSpec& c : COMMANDS)
+    if (kinds.contains(c.enablement.kind)) out.insert(c.id);
+  return out;
+}
+
+// simple_pdf encrypted by qpdf (AES-256) with a user password "user", owner "owner".
+std::string encrypted_pdf(const std::vector<std::string>& permissions) {
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "in.pdf", test::simple_pdf(2));
+  std::vector<std::string> argv{"qpdf", (dir / "in.pdf").string(), "--encrypt", "user", "owner", "256"};
+  argv.insert(argv.end(), permissions.begin(), permissions.end());
+  argv.push_back("--");
+  argv.push_back((dir / "out.pdf").string());
+  auto r = folium_testing::run_tool(argv);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return folium_testing::read_file(dir / "out.pdf");
+}
+
+TEST(SessionEnablement, NoOrUnknownActiveDocument) {
+  Session s = fake_session();
+  EXPECT_EQ(enabled_ids(s, std::nullopt), ids_of_kinds({K::Always}));
+  const DocId id = open_ok(s, test::simple_pdf());
+  EXPECT_EQ(enabled_ids(s, DocId(id.value + 1)), ids_of_kinds({K::Always}));
+  EXPECT_EQ(current_label(*command("edit.undo"), s, DocId(99)), "Undo");
+  EXPECT_TRUE(is_enabled(*command("edit.text"), s, id));
+  EXPECT_FALSE(is_enabled(*command("protect.remove"), s, id));
+}
+
+TEST(SessionEnablement, RestrictedDocuments) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Session s = fake_session();
+  // Copying and assembling granted, modifying not (qpdf applies the options in order).
+  const auto copy_only = encrypted_pdf({"--modify=none", "--assemble=y", "--extract=y", "--annotate=n"});
+  const DocId restricted = open_ok(s, copy_only, "copy.pdf", "user");
+  auto on = enabled_ids(s, restricted);
+  for (const char* id : {"export.text", "export.docx", "bookmark.add", "protect.unlock", "protect.remove"})
+    EXPECT_TRUE(on.contains(id)) << id;
+  for (const char* id : {"edit.text", "comment.note"}) EXPECT_FALSE(on.contains(id)) << id;
+
+  // The same file opened with the owner password: nothing is restricted.
+  const DocId owner = open_ok(s, copy_only, "owner.pdf", "owner");
+  EXPECT_TRUE(is_enabled(*command("edit.text"), s, owner));
+  EXPECT_FALSE(is_enabled(*command("protect.unlock"), s, owner));
+  EXPECT_TRUE(is_enabled(*command("protect.remove"), s, owner));
+
+  // Every permission granted to the user: there is nothing to unlock.
+  const DocId all = open_ok(s, encrypted_pdf({}), "all.pdf", "user");
+  EXPECT_FALSE(is_enabled(*command("protect.unlock"), s, all));
+  EXPECT_TRUE(is_enabled(*command("edit.text"), s, all));
+}
+
+TEST(SessionEnablement, DocumentWithoutEditorStacksAndMarks) {
+  Session s = fake_session();
+  const DocId id = open_ok(s, test::simple_pdf());
+  Document& doc = *s.get_mut(id);
+  ASSERT_TRUE(doc.editor);
+
+  EXPECT_EQ(current_label(*command("edit.undo"), s, id), "Undo");
+  EXPECT_FALSE(is_enabled(*command("file.revert"), s, id));
+  doc.editor->undo.push_back(UndoItem{Label::of("Rotate pages"), doc.editor->store, doc.editor->keys, Scope::Full});
+  EXPECT_TRUE(is_enabled(*command("edit.undo"), s, id));
+  EXPECT_TRUE(is_enabled(*command("file.revert"), s, id));
+  EXPECT_FALSE(is_enabled(*command("edit.redo"), s, id));
+  EXPECT_EQ(current_label(*command("edit.undo"), s, id), "Undo Rotate pages");
+  EXPECT_EQ(current_label(*command("file.revert"), s, id), "Revert");
+
+  EXPECT_FALSE(is_enabled(*command("edit.header_footer.update"), s, id));
+  doc.marks.push_back(folium_edit::MarkKind::HeaderFooter);
+  EXPECT_TRUE(is_enabled(*command("edit.header_footer.update"), s, id));
+  EXPECT_FALSE(is_enabled(*command("edit.watermark.update"), s, id));
+
+  EXPECT_FALSE(is_enabled(*command("redact.apply"), s, id));
+  EXPECT_FALSE(is_enabled(*command("comment.flatten"), s, id));
+  folium_render::inspect::Annotation redact;
+  redact.subtype = "Redact";
+  doc.info.annotations.push_back(redact);
+  EXPECT_TRUE(is_enabled(*command("redact.apply"), s, id));
+  EXPECT_TRUE(is_enabled(*command("comment.flatten"), s, id));
+
+  // Every rule but Encrypted reads the document without allocating.
+  std::size_t enabled = 0;
+  alloc_count::start();
+  for (const CommandSpec& c : COMMANDS)
+    if (c.enablement.kind != K::Encrypted) enabled += is_enabled(c, s, id) + is_enabled(c, s, std::nullopt);
+  EXPECT_EQ(alloc_count::stop(), 0u);
+  EXPECT_GT(enabled, 100u);
+
+  doc.editor.reset();
+  doc.edit_error = "the file could not be read";
+  EXPECT_EQ(enabled_ids(s, id), ids_of_kinds({K::Always, K::Document, K::CoverPage, K::Copy}));
+  EXPECT_EQ(current_label(*command("edit.undo"), s, id), "Undo");
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// UTF-8 stepping for the translation code. Malformed bytes decode as U+FFFD one byte
+// at a time, so every loop over a text advances and ends.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace folium_ui::i18n::utf8 {
+
+/// Decodes the character at `i` and moves `i` past it.
+char32_t next(std::string_view text, std::size_t& i);
+/// Appends a character as UTF-8.
+void append(std::string& out, char32_t c);
+/// The Unicode White_Space property.
+bool is_space(char32_t c);
+/// The text without leading and trailing Unicode white space.
+std::string_view trim(std::string_view text);
+/// True when the text is empty or only white space.
+inline bool is_blank(std::string_view text) { return trim(text).empty(); }
+
+}  // namespace folium_ui::i18n::utf8
