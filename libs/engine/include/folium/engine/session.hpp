@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "folium/cos/writer.hpp"
+#include "folium/engine/dates.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/features.hpp"
@@ -120,6 +121,15 @@ class Session {
   std::expected<DocId, folium_render::OpenError> open_unguarded(
       std::string name, std::optional<std::string> path, Buffer bytes,
       std::optional<std::string> password);
+
+  // ---- Edits ----
+  // Checks, runs and keeps one edit as an undo step; the document is unchanged on error.
+  std::expected<void, EditError> apply(DocId id, Edit edit);
+  // Exchange the document's store with the newest undo (redo) step; give its label.
+  std::expected<Label, EditError> undo(DocId id);
+  std::expected<Label, EditError> redo(DocId id);
+  // The local date of the day from the clock hook or the system clock.
+  dates::Day today() const;
 
   // ---- Refreshing ----
   std::expected<void, EditError> refresh(Document& doc) const;

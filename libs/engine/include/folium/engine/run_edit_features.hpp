@@ -1,0 +1,133 @@
+#pragma once
+// The operations of feature libraries that carrying out an edit calls. Until a library
+// lands, its entries refuse with "{operation} is not built yet"; tests install fakes.
+// Most variants go through one entry each in `ops`, by variant number; the variants the
+// session does part of the work for (placing stamps and pictures, checking image
+// indices, choosing how a data file is read) have entries of their own.
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/cos/document.hpp"
+#include "folium/cos/obj_ref.hpp"
+#include "folium/engine/edit.hpp"
+#include "folium/engine/run_edit_ctx.hpp"
+
+namespace folium_engine {
+
+// A form or image XObject made in a store, with its size in points.
+struct PlacedXObject {
+  folium_cos::object::ObjRef ref;
+  double width = 0;
+  double height = 0;
+  bool image = false;  // set: made from an image file; clear: from a PDF page
+};
+
+// One image drawn on a page, as the image editor lists it.
+struct PageImage {
+  Rect bbox{};               // left, bottom, right, top in user space
+  bool image = true;         // clear: not an image (nothing to change)
+  bool grouped_form = false; // drawn through a grouped form XObject
+};
+
+// What becomes of one page image.
+struct ImageChange {
+  struct Place {
+    std::array<double, 6> matrix{1, 0, 0, 1, 0, 0};  // applied after the current placement
+  };
+  struct Replace {
+    PlacedXObject picture;
+  };
+  struct Remove {};
+  std::variant<Remove, Place, Replace> value;
+};
+
+// A generic feature operation: the store, the edit, the context and, for the edits that
+// stamp annotations, their fresh name and date; gives the error's text.
+using EditOp = std::function<std::expected<void, std::string>(
+    Store&, const Edit&, EditCtx&, const std::optional<folium_annot::Meta>&)>;
+
+struct EditFeatures {
+  // By variant number; the variants with entries below leave theirs unused.
+  std::array<EditOp, EDIT_VARIANTS> ops;
+
+  // ---- Pages ----
+  std::function<std::expected<std::size_t, std::string>(const Store&)> page_count;
+  std::function<std::expected<int, std::string>(const Store&, std::size_t page)> page_rotation;
+  // The source's page as a form XObject of the target.
+  std::function<std::expected<PlacedXObject, std::string>(Store& target, const Store& source,
+                                                          std::size_t page)>
+      page_as_form;
+  // Gives the renamed fields (old name, new name).
+  std::function<std::expected<std::vector<std::pair<std::string, std::string>>, std::string>(
+      Store&, const Store& source, const Pages& pages, std::size_t at, bool keep_names)>
+      import_pages;
+  std::function<std::expected<void, std::string>(Store&, const Pages& pages, const Store& source,
+                                                 const Pages& source_pages)>
+      replace_pages;
+
+  // ---- Pictures ----
+  std::function<std::expected<PlacedXObject, std::string>(Store&, const std::string& name,
+                                                          const Buffer& bytes)>
+      embed_image;
+  std::function<std::expected<std::vector<PageImage>, std::string>(const Store&, std::size_t page)>
+      page_images;
+  std::function<std::expected<void, std::string>(Store&, std::size_t page, std::size_t index,
+                                                 const ImageChange&)>
+      change_image;
+  // Adds an image stamp; gives the new annotation's index on the page.
+  std::function<std::expected<std::size_t, std::string>(
+      Store&, std::size_t page, const Rect& rect, const PlacedXObject&, const Edit::AddStamp&,
+      const folium_annot::Meta&)>
+      add_image_stamp;
+  std::function<std::expected<void, std::string>(Store&, std::size_t page, std::size_t index,
+                                                 int rotation)>
+      orient_image_stamp;
+  // Adds a picture item of this program at `rect` on the page.
+  std::function<std::expected<void, std::string>(Store&, std::size_t page, const Rect& rect,
+                                                 const PlacedXObject&)>
+      add_picture;
+
+  // ---- Fill & Sign, text blocks ----
+  std::function<bool(const Store&)> has_visible_fill_sign;
+  // The sampled text and background colour of an editable text block, when there is one.
+  std::function<std::optional<std::pair<Color, Color>>(const Store&, std::size_t page,
+                                                       std::size_t block)>
+      sample_block_colours;
+
+  // ---- Form data and XFA ----
+  std::function<bool(const Store&)> has_xfa_packets;
+  std::function<std::expected<void, std::string>(Store&, const Buffer& data)> xfdf_import;
+  std::function<bool(const std::string& text)> is_xfa_data;
+  // Imports XFA data into the datasets; gives the number of data nodes imported.
+  std::function<std::expected<std::size_t, std::string>(Store&, const std::string& text,
+                                                        EditCtx&)>
+      import_xfa_data;
+  std::function<std::expected<void, std::string>(Store&, const folium_xfa::model::Template&,
+                                                 const std::string& path, const std::string& event,
+                                                 xfa::Host&)>
+      on_event;
+  // Writes the field values into the XFA datasets; gives its warnings.
+  std::function<std::expected<std::vector<std::string>, std::string>(
+      Store&, const folium_xfa::model::Template*, std::optional<folium_cos::object::ObjRef>&)>
+      xfa_sync_datasets;
+  std::function<std::unique_ptr<xfa::Runner>(Store&, const folium_xfa::model::Template&,
+                                             xfa::Host&, std::chrono::steady_clock::time_point)>
+      xfa_runner;
+
+  // Every entry at its default.
+  static EditFeatures defaults();
+};
+
+}  // namespace folium_engine

@@ -1,0 +1,66 @@
+// The default entries of the edit operations: page counts from the page tree, neutral
+// answers for queries, refusals naming the change for everything that changes a store.
+
+#include "folium/engine/run_edit_features.hpp"
+
+#include "folium/model/pages.hpp"
+
+namespace folium_engine {
+namespace {
+
+std::string not_built(std::string_view operation) { return std::string(operation) + " is not built yet"; }
+
+template <class T>
+std::expected<T, std::string> refuse(std::string_view operation) {
+  return std::unexpected(not_built(operation));
+}
+
+}  // namespace
+
+EditFeatures EditFeatures::defaults() {
+  EditFeatures f;
+  for (auto& op : f.ops)
+    op = [](Store&, const Edit& edit, EditCtx&,
+            const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
+      return std::unexpected(not_built(edit.label().text()));
+    };
+  f.page_count = [](const Store& store) -> std::expected<std::size_t, std::string> {
+    return folium_model::pages(store).size();
+  };
+  f.page_rotation = [](const Store& store, std::size_t page) -> std::expected<int, std::string> {
+    const auto pages = folium_model::pages(store);
+    if (page >= pages.size()) return std::unexpected("page " + std::to_string(page + 1) + " does not exist");
+    return pages[page].rotation(store);
+  };
+  f.page_as_form = [](Store&, const Store&, std::size_t) { return refuse<PlacedXObject>("Turning a page into a form"); };
+  f.import_pages = [](Store&, const Store&, const Pages&, std::size_t, bool) {
+    return refuse<std::vector<std::pair<std::string, std::string>>>("Inserting pages");
+  };
+  f.replace_pages = [](Store&, const Pages&, const Store&, const Pages&) { return refuse<void>("Replacing pages"); };
+  f.embed_image = [](Store&, const std::string&, const Buffer&) { return refuse<PlacedXObject>("Embedding images"); };
+  f.page_images = [](const Store&, std::size_t) { return refuse<std::vector<PageImage>>("Listing page images"); };
+  f.change_image = [](Store&, std::size_t, std::size_t, const ImageChange&) { return refuse<void>("Changing images"); };
+  f.add_image_stamp = [](Store&, std::size_t, const Rect&, const PlacedXObject&, const Edit::AddStamp&,
+                         const folium_annot::Meta&) { return refuse<std::size_t>("Adding stamps"); };
+  f.orient_image_stamp = [](Store&, std::size_t, std::size_t, int) { return refuse<void>("Turning stamps"); };
+  f.add_picture = [](Store&, std::size_t, const Rect&, const PlacedXObject&) { return refuse<void>("Adding pictures"); };
+  f.has_visible_fill_sign = [](const Store&) { return false; };
+  f.sample_block_colours = [](const Store&, std::size_t, std::size_t) {
+    return std::optional<std::pair<Color, Color>>{};
+  };
+  f.has_xfa_packets = [](const Store&) { return false; };
+  f.xfdf_import = [](Store&, const Buffer&) { return refuse<void>("Importing form data"); };
+  f.is_xfa_data = [](const std::string&) { return false; };
+  f.import_xfa_data = [](Store&, const std::string&, EditCtx&) { return refuse<std::size_t>("Importing XFA data"); };
+  f.on_event = [](Store&, const folium_xfa::model::Template&, const std::string&, const std::string&,
+                  xfa::Host&) { return refuse<void>("Running form scripts"); };
+  f.xfa_sync_datasets = [](Store&, const folium_xfa::model::Template*,
+                           std::optional<folium_cos::object::ObjRef>&) {
+    return refuse<std::vector<std::string>>("Writing XFA data");
+  };
+  f.xfa_runner = [](Store&, const folium_xfa::model::Template&, xfa::Host&,
+                    std::chrono::steady_clock::time_point) { return std::unique_ptr<xfa::Runner>{}; };
+  return f;
+}
+
+}  // namespace folium_engine
