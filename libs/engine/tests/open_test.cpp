@@ -132,6 +132,26 @@ TEST(Open, ObjectLayerRefusalOpensReadOnly) {
   EXPECT_TRUE(s.refresh(*s.get_mut(id)).has_value());
 }
 
+TEST(Open, FileOnlyTheInspectorReadsOpensReadOnly) {
+  // The catalog written as a stream, and the offsets after it shifted: the object layer
+  // finds no catalog, the rasteriser's reader repairs its way to the pages.
+  std::string pdf = simple_pdf();
+  const std::string catalog = "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\n";
+  pdf.replace(pdf.find(catalog), catalog.size(),
+              "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /Length 0 >>stream\n\nendstream");
+  Session s = fake_session();
+  const DocId id = open_ok(s, pdf);
+  const Document* doc = s.get(id);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_FALSE(doc->editor.has_value());
+  const auto refused = Store::open(buffer_of(pdf));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(doc->edit_error, std::optional<std::string>(refused.error().message()));
+  EXPECT_EQ(doc->info.pages.size(), 1u);
+  EXPECT_EQ(s.save_full_bytes(id).error().message(),
+            "this document can't be edited: " + refused.error().message());
+}
+
 TEST(Open, OmittedFieldsAreNotedAsRepairs) {
   const std::pair<std::size_t, const char*> cases[] = {
       {1, "the form's /Fields list omits 1 field; it was read from the page annotations"},

@@ -1,6 +1,6 @@
 #pragma once
-// One open document of a session with everything derived from it, and the pieces it is
-// made of: the editable state, the undo steps and the passwords that belong to a store.
+// One open document of a session with everything derived from it, and what it is made of:
+// the editable state, the undo steps and the passwords that belong to a store.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "folium/engine/foreign_state.hpp"
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/label.hpp"
+#include "folium/engine/protection.hpp"
 #include "folium/engine/scope.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/raster/config.hpp"
@@ -83,6 +84,12 @@ using SharedDigests = std::shared_ptr<folium_sign::pdf::DigestCache>;
 // One open document. Built only by opening; the session changes it in place.
 struct Document {
   explicit Document(folium_render::raster::RenderPool render_pool) : pool(std::move(render_pool)) {}
+
+  // The protection in force or pending; nothing without an editor or without encryption.
+  std::optional<SecuritySummary> security_summary() const {
+    if (!editor) return std::nullopt;
+    return folium_engine::security_summary(editor->store);
+  }
 
   std::string name;
   std::optional<std::string> path;

@@ -1,0 +1,74 @@
+// The session's round trip after a small change: a document information edit refreshed
+// in its own scope (no new render pool) and a full refresh after a page rotation, each
+// followed by the incremental save, on a document of many pages.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "folium/engine/fakes/fakes.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/testing/pdf_writer.hpp"
+
+namespace {
+
+using folium_engine::Session;
+
+std::string pages_pdf(int pages) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "", "<< /Length 0 >>\nstream\n\nendstream"};
+  std::string kids;
+  for (int i = 0; i < pages; ++i) {
+    kids += std::to_string(4 + i) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R >>");
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  return folium_testing::write_pdf(objects, 1);
+}
+
+Session session_with(const std::string& pdf, folium_engine::DocId& id) {
+  Session s;
+  s.features = folium_engine::fakes::features();
+  s.features.processors = [] { return 2u; };
+  id = *s.open("bench.pdf", std::nullopt,
+               folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
+               std::nullopt);
+  return s;
+}
+
+void BM_InfoEditRefreshAndSave(benchmark::State& state) {
+  const std::string pdf = pages_pdf(static_cast<int>(state.range(0)));
+  folium_engine::DocId id;
+  Session s = session_with(pdf, id);
+  int n = 0;
+  for (auto _ : state) {
+    auto& doc = *s.get_mut(id);
+    folium_engine::fakes::set_info(doc.editor->store, "Title", "Title " + std::to_string(++n));
+    auto refreshed = s.refresh_scoped(doc, folium_engine::Scope::Info);
+    auto saved = s.save_bytes(id);
+    benchmark::DoNotOptimize(refreshed);
+    benchmark::DoNotOptimize(saved);
+  }
+}
+BENCHMARK(BM_InfoEditRefreshAndSave)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_RotateFullRefreshAndSave(benchmark::State& state) {
+  const std::string pdf = pages_pdf(static_cast<int>(state.range(0)));
+  folium_engine::DocId id;
+  Session s = session_with(pdf, id);
+  int degrees = 0;
+  for (auto _ : state) {
+    auto& doc = *s.get_mut(id);
+    degrees = (degrees + 90) % 360;
+    folium_engine::fakes::rotate_pages(doc.editor->store, {0}, degrees);
+    auto refreshed = s.refresh(doc);
+    auto saved = s.save_bytes(id);
+    benchmark::DoNotOptimize(refreshed);
+    benchmark::DoNotOptimize(saved);
+  }
+}
+BENCHMARK(BM_RotateFullRefreshAndSave)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,226 @@
+// Saving and signing: incremental and complete writes judged by qpdf, adopting saved
+// bytes, signed documents, the dates stamped, and new documents.
+
+#include <cstdlib>
+#include <ctime>
+
+#include "helpers.hpp"
+
+namespace folium_engine::test {
+namespace {
+
+// The /ModDate of the document information, read back through the object layer.
+std::string mod_date_of(const Buffer& bytes) {
+  auto store = Store::open(bytes);
+  if (!store) return "unreadable: " + store.error().message();
+  const auto* info = store->trailer.get("Info");
+  if (!info) return "no /Info";
+  auto dict = store->dict(*info);
+  if (!dict || !dict->get("ModDate")) return "no /ModDate";
+  auto date = store->resolve(*dict->get("ModDate"));
+  return date->as_string() ? date->as_string()->to_text() : "not a string";
+}
+
+// Writes `bytes` over `target` through a temporary file beside it, as the user interface
+// saves, so that a failed write never costs the original.
+void save_through_temp(const std::filesystem::path& target, const Buffer& bytes) {
+  const auto temp = target.string() + ".tmp";
+  folium_testing::write_file(temp, text_of(bytes));
+  std::filesystem::rename(temp, target);
+}
+
+TEST(Save, IncrementalSaveKeepsTheOriginalAndPassesQpdf) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  folium_testing::TempDir dir;
+  const std::string pdf = simple_pdf(2);
+  const auto path = dir / "doc.pdf";
+  folium_testing::write_file(path, pdf);
+  Session s = fake_session();
+  s.clock = [] { return std::int64_t{1709649000}; };  // 2024-03-05 14:30:00 UTC
+  const DocId id = open_ok(s, pdf);
+  Document& doc = *s.get_mut(id);
+
+  // Nothing changed: exactly the bytes the store was read from.
+  EXPECT_EQ(s.save_bytes(id).value(), doc.editor->store.source());
+
+  fakes::rotate_pages(doc.editor->store, {1}, 270);
+  fakes::add_annotation(doc.editor->store, 0, "Text", "note");
+  ASSERT_TRUE(s.refresh(doc).has_value());
+  doc.modified = true;
+  auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved.has_value()) << saved.error().message();
+  const std::string out = text_of(*saved);
+  EXPECT_EQ(out.compare(0, pdf.size(), pdf), 0);
+  EXPECT_EQ(revisions(out), 2);
+  EXPECT_EQ(mod_date_of(*saved), "D:20240305143000Z");
+  EXPECT_EQ(qpdf_check(out), "");
+  save_through_temp(path, *saved);
+
+  ASSERT_TRUE(s.mark_saved(id, *saved, std::nullopt).has_value());
+  EXPECT_FALSE(doc.modified);
+  EXPECT_EQ(doc.bytes, *saved);
+  EXPECT_EQ(doc.editor->store.source(), *saved);
+  EXPECT_TRUE(doc.editor->store.slots.empty());
+  EXPECT_EQ(doc.info.pages[1].rotation, 270);
+  EXPECT_EQ(doc.info.annotations.size(), 1u);
+
+  // The file on disk reopens with the changes.
+  Session again = fake_session();
+  const DocId back = open_ok(again, folium_testing::read_file(path));
+  EXPECT_EQ(again.get(back)->info.pages[1].rotation, 270);
+}
+
+TEST(Save, FullRewritePassesQpdfAndRefusesSignedDocuments) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Session s = fake_session();
+  s.clock = [] { return std::int64_t{0}; };
+  const DocId id = open_ok(s, simple_pdf(2));
+  Document& doc = *s.get_mut(id);
+  fakes::set_info(doc.editor->store, "Author", "Someone");
+  fakes::add_signature_field(doc.editor->store, "Empty", false);
+  ASSERT_TRUE(s.refresh(doc).has_value());
+  ASSERT_EQ(doc.signatures->size(), 1u);
+  auto full = s.save_full_bytes(id);
+  ASSERT_TRUE(full.has_value()) << full.error().message();
+  const std::string out = text_of(*full);
+  EXPECT_EQ(qpdf_check(out), "");
+  EXPECT_EQ(revisions(out), 1);
+  EXPECT_EQ(mod_date_of(*full), "D:19700101000000Z");
+
+  fakes::add_signature_field(doc.editor->store, "Signed", true);
+  ASSERT_TRUE(s.refresh(doc).has_value());
+  auto refused = s.save_full_bytes(id);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(),
+            "this document is signed: rewriting it would invalidate its signatures (save it incrementally instead)");
+  EXPECT_TRUE(s.save_bytes(id).has_value());
+}
+
+TEST(Save, UnknownDocuments) {
+  Session s = fake_session();
+  const DocId none(5);
+  EXPECT_EQ(s.save_bytes(none).error().message(), "no such document");
+  EXPECT_EQ(s.save_full_bytes(none).error().message(), "no such document");
+  EXPECT_EQ(s.mark_saved(none, buffer_of(simple_pdf()), std::nullopt).error().message(), "no such document");
+  EXPECT_EQ(s.sign(none, {}, {}).error().message(), "no such document");
+}
+
+TEST(Save, MarkSavedNamesAndFailures) {
+  Session s = fake_session();
+  const DocId id = open_ok(s, simple_pdf(), "old.pdf");
+  Document& doc = *s.get_mut(id);
+  const Buffer before = doc.bytes;
+  const std::uint64_t generation = doc.generation;
+
+  auto bad = s.mark_saved(id, buffer_of("not a pdf"), std::string("/tmp/x/new.pdf"));
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(bad.error().kind(), EditError::Kind::ReopenFailed);
+  EXPECT_EQ(doc.name, "old.pdf");
+  EXPECT_EQ(doc.bytes, before);
+
+  ASSERT_TRUE(s.mark_saved(id, before, std::string("/tmp/x/new.pdf")).has_value());
+  EXPECT_EQ(doc.name, "new.pdf");
+  EXPECT_EQ(doc.path, std::optional<std::string>("/tmp/x/new.pdf"));
+  EXPECT_EQ(doc.generation, generation + 1);
+  ASSERT_TRUE(s.mark_saved(id, before, std::string("/tmp/x/")).has_value());
+  EXPECT_EQ(doc.name, "/tmp/x/");
+  EXPECT_FALSE(doc.pool.is_inline());
+}
+
+TEST(Save, EncryptedDocumentsReopenWithTheirPasswords) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "plain.pdf", simple_pdf());
+  ASSERT_EQ(folium_testing::run_tool({"qpdf", "--encrypt", "user", "owner", "256", "--",
+                                      (dir / "plain.pdf").string(), (dir / "aes.pdf").string()})
+                .exit_code,
+            0);
+  Session s = fake_session();
+  const DocId id = open_ok(s, folium_testing::read_file(dir / "aes.pdf"), "aes.pdf", std::string("user"));
+  Document& doc = *s.get_mut(id);
+  fakes::set_info(doc.editor->store, "Title", "Secret");
+  ASSERT_TRUE(s.refresh_scoped(doc, Scope::Info).has_value());
+  auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(qpdf_check(text_of(*saved), "user"), "");
+  ASSERT_TRUE(s.mark_saved(id, *saved, std::nullopt).has_value());
+  EXPECT_EQ(doc.info.title, std::optional<std::string>("Secret"));
+  auto summary = doc.security_summary();
+  ASSERT_TRUE(summary.has_value());
+  EXPECT_EQ(summary->method, "AES, 256-bit");
+
+  // Keys with an open password and no permissions password (as after protecting with
+  // only an open password) reopen saved bytes with the open password.
+  doc.editor->keys = Keys{std::string("user"), std::nullopt};
+  EXPECT_TRUE(s.mark_saved(id, *saved, std::nullopt).has_value());
+  EXPECT_FALSE(s.get(open_ok(s, simple_pdf()))->security_summary().has_value());
+}
+
+TEST(Sign, SignAndMarkSignedClearsUndo) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Session s = fake_session();
+  s.clock = [] { return std::int64_t{0}; };
+  const DocId id = open_ok(s, simple_pdf());
+  Document& doc = *s.get_mut(id);
+  doc.editor->undo.push_back(UndoItem{Label::of("Rotate page"), doc.editor->store.clone(), {}, Scope::Full});
+  doc.editor->redo.push_back(UndoItem{Label::of("Rotate page"), doc.editor->store.clone(), {}, Scope::Full});
+
+  auto signed_bytes = s.sign(id, folium_sign::pdf::Signer{"Sig1"}, {});
+  ASSERT_TRUE(signed_bytes.has_value()) << signed_bytes.error().message();
+  const std::string out = text_of(*signed_bytes);
+  EXPECT_NE(out.find("D:19700101000000Z"), std::string::npos);  // the signing date
+  EXPECT_EQ(qpdf_check(out), "");
+  ASSERT_TRUE(s.mark_signed(id, *signed_bytes, std::nullopt).has_value());
+  EXPECT_TRUE(doc.editor->undo.empty());
+  EXPECT_TRUE(doc.editor->redo.empty());
+  ASSERT_EQ(doc.signatures->size(), 1u);
+  EXPECT_TRUE(doc.signatures->front().has_signature);
+  EXPECT_EQ(s.save_full_bytes(id).error().kind(), EditError::Kind::SignedNeedsIncremental);
+
+  Session unbuilt;
+  const DocId other = open_ok(unbuilt, simple_pdf());
+  EXPECT_EQ(unbuilt.sign(other, {}, {}).error().message(), "signing is not built yet");
+}
+
+TEST(Dates, SigningDateAndModificationDate) {
+  Session s;
+  s.clock = [] { return std::int64_t{0}; };
+  EXPECT_EQ(s.signing_date(), "D:19700101000000Z");
+  s.clock = [] { return std::int64_t{1709649000}; };
+  EXPECT_EQ(s.signing_date(), "D:20240305143000Z");
+
+  // Without the hook the local time carries its offset.
+  const char* old = std::getenv("TZ");
+  const std::string saved_tz = old ? old : "";
+  setenv("TZ", "<+01>-1", 1);
+  tzset();
+  Session local;
+  const std::string east = local.signing_date();
+  setenv("TZ", "<-0530>5:30", 1);
+  tzset();
+  const std::string west = local.signing_date();
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const std::string utc = local.signing_date();
+  if (old) setenv("TZ", saved_tz.c_str(), 1); else unsetenv("TZ");
+  tzset();
+  EXPECT_TRUE(east.ends_with("+01'00'")) << east;
+  EXPECT_TRUE(west.ends_with("-05'30'")) << west;
+  EXPECT_TRUE(utc.ends_with("Z")) << utc;
+  EXPECT_EQ(east.size(), std::string("D:19700101000000+01'00'").size());
+}
+
+TEST(WriteNew, NewStoresAreWrittenWhole) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Session s;
+  s.clock = [] { return std::int64_t{0}; };
+  auto store = fakes::blank(612, 792, 3);
+  ASSERT_TRUE(store.has_value());
+  auto bytes = s.write_new(*store);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(qpdf_check(text_of(*bytes)), "");
+  EXPECT_EQ(mod_date_of(*bytes), "D:19700101000000Z");
+}
+
+}  // namespace
+}  // namespace folium_engine::test
