@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "folium/crypt/encryption_setup.hpp"
+#include "folium/engine/page_images.hpp"
 #include "folium/engine/sources.hpp"
 #include "folium/model/pages.hpp"
 
@@ -64,7 +65,6 @@ EditError wrap(std::size_t variant, std::string text) {
 }
 
 EditError editing(std::string text) { return EditError::Editing{folium_edit::EditError(std::move(text))}; }
-EditError create(std::string text) { return EditError::Create{folium_create::CreateError(std::move(text))}; }
 EditError annot(std::string text) { return EditError::Annot{folium_annot::AnnotError(std::move(text))}; }
 EditError organize(std::string text) { return EditError::Organize{folium_organize::OrganizeError(std::move(text))}; }
 
@@ -195,10 +195,10 @@ std::expected<void, EditError> edit_image(Store& store, const Edit::EditImage& e
   } else if (const auto* mirror = std::get_if<ImageEdit::Flip>(&e.change.value)) {
     change.value = ImageChange::Place{flip(image.bbox, mirror->horizontal)};
   } else if (const auto* replace = std::get_if<ImageEdit::Replace>(&e.change.value)) {
-    if (image.grouped_form)
+    if (image.in_form)
       return std::unexpected(editing("grouped Form artwork cannot be replaced with a bitmap"));
-    auto picture = features.edits.embed_image(store, replace->name, replace->bytes);
-    if (!picture) return std::unexpected(create(picture.error()));
+    auto picture = embed_image(store, replace->name, replace->bytes, features);
+    if (!picture) return std::unexpected(EditError::Create{picture.error()});
     change.value = ImageChange::Replace{*picture};
   } else {
     change.value = ImageChange::Remove{};
@@ -222,8 +222,8 @@ std::expected<void, EditError> add_image(Store& store, const Edit::AddImage& e,
       return std::unexpected(editing("page " + std::to_string(e.page + 1) + " does not exist"));
     page_size = pages[e.page].display_size(store);
   }
-  auto picture = features.edits.embed_image(store, e.name, e.picture);
-  if (!picture) return std::unexpected(create(picture.error()));
+  auto picture = embed_image(store, e.name, e.picture, features);
+  if (!picture) return std::unexpected(EditError::Create{picture.error()});
   if (!e.rect) {
     const double w = std::max(picture->width, 1.0), h = std::max(picture->height, 1.0);
     const double scale =

@@ -37,8 +37,11 @@ EditFeatures EditFeatures::defaults() {
     return refuse<std::vector<std::pair<std::string, std::string>>>("Inserting pages");
   };
   f.replace_pages = [](Store&, const Pages&, const Store&, const Pages&) { return refuse<void>("Replacing pages"); };
-  f.embed_image = [](Store&, const std::string&, const Buffer&) { return refuse<PlacedXObject>("Embedding images"); };
   f.page_images = [](const Store&, std::size_t) { return refuse<std::vector<PageImage>>("Listing page images"); };
+  f.image_file = [](const Store&, folium_cos::object::ObjRef) {
+    return refuse<folium_create::extract::ImageExport>("Extracting images");
+  };
+  f.image_xobject = [](Store&, const std::string&, const Buffer&) { return refuse<PlacedXObject>("Making image objects"); };
   f.change_image = [](Store&, std::size_t, std::size_t, const ImageChange&) { return refuse<void>("Changing images"); };
   f.add_image_stamp = [](Store&, std::size_t, const Rect&, const PlacedXObject&, const Edit::AddStamp&,
                          const folium_annot::Meta&) { return refuse<std::size_t>("Adding stamps"); };

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "folium/crypt/security_handler.hpp"
+#include "folium/engine/page_images.hpp"
 #include "folium/engine/permissions.hpp"
 #include "folium/engine/session.hpp"
 
@@ -113,8 +114,8 @@ std::expected<PlacedXObject, EditError> mark_source(Store& store, const MarkFile
     form->image = false;
     return *form;
   }
-  auto image = features.edits.embed_image(store, file.name, file.bytes);
-  if (!image) return std::unexpected(EditError::Create{folium_create::CreateError(image.error())});
+  auto image = embed_image(store, file.name, file.bytes, features);
+  if (!image) return std::unexpected(EditError::Create{image.error()});
   image->image = true;
   return *image;
 }

@@ -478,7 +478,7 @@ struct Placed {
 TEST(Dispatch, StampClickedOnATurnedPageIsCentred) {
   Session s = editing_session();
   auto placed = std::make_shared<Placed>();
-  s.features.edits.embed_image = [](Store&, const std::string&, const Buffer&) {
+  s.features.edits.image_xobject = [](Store&, const std::string&, const Buffer&) {
     return std::expected<PlacedXObject, std::string>(PlacedXObject{{9, 0}, 400, 100, false});
   };
   s.features.edits.page_rotation = [](const Store&, std::size_t) { return std::expected<int, std::string>(90); };
@@ -507,7 +507,7 @@ TEST(Dispatch, StampClickedOnATurnedPageIsCentred) {
 TEST(Dispatch, PictureWithoutRectangleIsShrunkAndCentred) {
   Session s = editing_session();
   auto placed = std::make_shared<Placed>();
-  s.features.edits.embed_image = [](Store&, const std::string&, const Buffer&) {
+  s.features.edits.image_xobject = [](Store&, const std::string&, const Buffer&) {
     return std::expected<PlacedXObject, std::string>(PlacedXObject{{9, 0}, 3000, 2000, true});
   };
   s.features.edits.add_picture = [placed](Store&, std::size_t, const Rect& rect, const PlacedXObject&) {

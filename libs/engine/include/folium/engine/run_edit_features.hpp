@@ -34,12 +34,27 @@ struct PlacedXObject {
   bool image = false;  // set: made from an image file; clear: from a PDF page
 };
 
-// One image drawn on a page, as the image editor lists it.
+// One picture drawn on a page, as the image editor lists it.
 struct PageImage {
-  Rect bbox{};               // left, bottom, right, top in user space
-  bool image = true;         // clear: not an image (nothing to change)
-  bool grouped_form = false; // drawn through a grouped form XObject
+  Rect bbox{};  // the visible outline: left, bottom, right, top in user space
+  std::optional<folium_cos::object::ObjRef> object;  // the image XObject, or the form's
+  bool image = true;    // clear: not an image (nothing to change)
+  bool in_form = false; // drawn through a grouped form XObject
 };
+
+}  // namespace folium_engine
+
+namespace folium_create::extract {
+
+// A picture's own encoded file, as image extraction hands it out.
+struct ImageExport {
+  std::vector<std::uint8_t> bytes;
+  std::string format;  // "jpg", "png", ...
+};
+
+}  // namespace folium_create::extract
+
+namespace folium_engine {
 
 // What becomes of one page image.
 struct ImageChange {
@@ -78,11 +93,16 @@ struct EditFeatures {
       replace_pages;
 
   // ---- Pictures ----
-  std::function<std::expected<PlacedXObject, std::string>(Store&, const std::string& name,
-                                                          const Buffer& bytes)>
-      embed_image;
   std::function<std::expected<std::vector<PageImage>, std::string>(const Store&, std::size_t page)>
       page_images;
+  // The encoded file of an image XObject.
+  std::function<std::expected<folium_create::extract::ImageExport, std::string>(
+      const Store&, folium_cos::object::ObjRef)>
+      image_file;
+  // An image XObject made from an image file, with its size in points.
+  std::function<std::expected<PlacedXObject, std::string>(Store&, const std::string& name,
+                                                          const Buffer& bytes)>
+      image_xobject;
   std::function<std::expected<void, std::string>(Store&, std::size_t page, std::size_t index,
                                                  const ImageChange&)>
       change_image;
