@@ -153,8 +153,6 @@ bool needs_rewrite(const Store& store) { return store.security_changed || store.
 
 }  // namespace
 
-dates::Day Session::today() const { return dates::today(clock); }
-
 std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   // 1. Time.
   const std::optional<std::int64_t> seconds = now();

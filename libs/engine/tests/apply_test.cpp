@@ -716,3 +716,23 @@ TEST(Reactions, SyncFaultFailsTheEdit) {
 
 }  // namespace
 }  // namespace folium_engine::test
+
+namespace folium_engine::test {
+namespace {
+
+TEST(SessionDates, SettingsAndTodayThroughTheSession) {
+  Session s;
+  s.clock = [] { return std::int64_t{1777939200}; };  // 2026-05-05 00:00 UTC
+  ASSERT_TRUE(s.set_date_format("d mmmm yyyy"));
+  ASSERT_TRUE(s.set_date_language(" PL "));
+  EXPECT_EQ(s.date_language, std::optional<std::string>("pl"));
+  EXPECT_EQ(s.now_secs(), 1777939200);
+  EXPECT_EQ(s.set_date_format("y/m/d").error(), "`y` is not a date code; use yy or yyyy");
+  EXPECT_EQ(s.date_pattern, std::optional<std::string>("d mmmm yyyy"));
+  EXPECT_FALSE(s.stamp_by_line("Ana").empty());
+  s.clock = [] { return std::int64_t{0}; };
+  EXPECT_EQ(s.today(), (dates::Day{1970, 1, 1}));
+}
+
+}  // namespace
+}  // namespace folium_engine::test

@@ -128,8 +128,19 @@ class Session {
   // Exchange the document's store with the newest undo (redo) step; give its label.
   std::expected<Label, EditError> undo(DocId id);
   std::expected<Label, EditError> redo(DocId id);
+  // ---- Date formats and languages ----
   // The local date of the day from the clock hook or the system clock.
   dates::Day today() const;
+  std::int64_t now_secs() const;
+  // Validates and keeps a pattern ("m/d/yyyy" is kept as absent); on error it stays.
+  std::expected<void, std::string> set_date_format(std::string_view pattern);
+  // Keeps the language with that code (trimmed, case ignored), or English for none.
+  std::expected<void, std::string> set_date_language(std::optional<std::string_view> code);
+  std::expected<std::string, std::string> today_text(std::optional<std::string_view> pattern,
+                                                     std::optional<std::string_view> language) const;
+  std::expected<std::string, std::string> today_text_for_pdf(std::optional<std::string_view> pattern,
+                                                             std::optional<std::string_view> language) const;
+  std::string stamp_by_line(std::string_view name) const;
 
   // ---- Refreshing ----
   std::expected<void, EditError> refresh(Document& doc) const;
