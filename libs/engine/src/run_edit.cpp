@@ -21,9 +21,17 @@ enum : std::size_t {
   kReplacePages = 5,
   kImportPages = 8,
   kAddStamp = 19,
+  kSetFieldImage = 37,
+  kDuplicateField = 38,
   kRunFormScript = 50,
   kEditImage = 53,
+  kSetWatermark = 59,
+  kSetBackground = 60,
+  kRemoveMarks = 61,
   kAddImage = 63,
+  kReplaceAddedImage = 66,
+  kRemoveAllLinks = 72,
+  kCreateLinks = 73,
   kImportData = 74,
   kProtect = 79,
   kRemoveSecurity = 80,
@@ -237,6 +245,77 @@ std::expected<void, EditError> add_image(Store& store, const Edit::AddImage& e,
   return {};
 }
 
+std::expected<void, EditError> add_mark(Store& store, const Edit& edit,
+                                        const std::optional<MarkFile>& picture, const Features& features) {
+  std::optional<PlacedXObject> made;
+  if (picture) {
+    auto source = mark_source(store, *picture, features);
+    if (!source) return std::unexpected(source.error());
+    made = *source;
+  }
+  auto done = features.edits.add_mark(store, edit, made);
+  if (!done) return std::unexpected(editing(done.error()));
+  return {};
+}
+
+std::expected<void, EditError> remove_marks(Store& store, const Edit::RemoveMarks& e, const Features& features) {
+  Pages pages;
+  for (std::size_t i = 0; i < folium_model::pages(store).size(); ++i) pages.push_back(i);
+  auto removed = features.edits.remove_marks(store, e.kind, pages);
+  if (!removed) return std::unexpected(editing(removed.error()));
+  if (*removed == 0) return std::unexpected(editing("there is nothing to remove"));
+  return {};
+}
+
+std::expected<void, EditError> replace_added_image(Store& store, const Edit::ReplaceAddedImage& e,
+                                                   const Features& features) {
+  bool found = false;
+  for (const auto& item : features.edits.list_added(store))
+    found = found || (item.page == e.item.page && item.number == e.item.number && item.picture);
+  if (!found) return std::unexpected(editing("that item is not an image"));
+  auto picture = embed_image(store, e.name, e.picture, features);
+  if (!picture) return std::unexpected(EditError::Create{picture.error()});
+  auto done = features.edits.update_picture(store, e.item, *picture);
+  if (!done) return std::unexpected(editing(done.error()));
+  return {};
+}
+
+std::expected<void, EditError> counted(std::expected<std::size_t, std::string> count, const char* none) {
+  if (!count) return std::unexpected(annot(count.error()));
+  if (*count == 0) return std::unexpected(editing(none));
+  return {};
+}
+
+std::expected<void, EditError> duplicate_field(Store& store, const Edit::DuplicateField& e,
+                                               const Features& features) {
+  auto copies = features.edits.duplicate_field(store, e.name, e.pages);
+  const auto form = [](std::string text) { return EditError::Form{folium_forms::FormError(std::move(text))}; };
+  if (!copies) return std::unexpected(form(copies.error()));
+  if (*copies == 0) return std::unexpected(form(e.name + " is already on those pages"));
+  return {};
+}
+
+std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFieldImage& e, EditCtx& ctx,
+                                               const Features& features) {
+  const auto form = [](std::string text) { return EditError::Form{folium_forms::FormError(std::move(text))}; };
+  const bool xfa = features.edits.has_xfa_packets(store) && features.edits.xfa_icon_button(store, e.name);
+  const auto media = image_content_type(e.picture);
+  if (xfa && !media)
+    return std::unexpected(
+        EditError::failed(e.name + ": an XFA form keeps a PNG, JPEG or GIF picture; choose one of those"));
+  auto picture = embed_image(store, "", e.picture, features);
+  if (!picture) return std::unexpected(EditError::Create{picture.error()});
+  if (auto set = features.edits.set_button_icon(store, e.name, *picture); !set)
+    return std::unexpected(form(set.error()));
+  if (!xfa) return {};
+  auto written = features.edits.write_xfa_picture(store, e.name, e.picture, *media, ctx);
+  if (!written) return std::unexpected(EditError::failed(written.error()));
+  if (!written->first && written->second.empty())
+    return std::unexpected(EditError::write_failed(e.name + ": the picture could not be written into the form's data"));
+  ctx.output.messages.insert(ctx.output.messages.end(), written->second.begin(), written->second.end());
+  return {};
+}
+
 // ---- Reading a data file for an XFA form ----
 
 std::string lower(std::string s) {
@@ -437,6 +516,19 @@ std::expected<void, EditError> run_edit(Store& store, const Edit& edit, EditCtx&
     case kImportData: return import_data(store, *edit.get_if<Edit::ImportData>(), ctx, features);
     case kProtect: return protect(store, edit.get_if<Edit::Protect>()->protection, ctx);
     case kRemoveSecurity: return remove_security(store);
+    case kSetFieldImage: return set_field_image(store, *edit.get_if<Edit::SetFieldImage>(), ctx, features);
+    case kDuplicateField: return duplicate_field(store, *edit.get_if<Edit::DuplicateField>(), features);
+    case kSetWatermark: return add_mark(store, edit, edit.get_if<Edit::SetWatermark>()->picture, features);
+    case kSetBackground: return add_mark(store, edit, edit.get_if<Edit::SetBackground>()->picture, features);
+    case kRemoveMarks: return remove_marks(store, *edit.get_if<Edit::RemoveMarks>(), features);
+    case kReplaceAddedImage: return replace_added_image(store, *edit.get_if<Edit::ReplaceAddedImage>(), features);
+    case kRemoveAllLinks:
+      return counted(features.edits.remove_all_links(store, edit.get_if<Edit::RemoveAllLinks>()->pages),
+                     "there are no links to remove");
+    case kCreateLinks: {
+      const auto& e = *edit.get_if<Edit::CreateLinks>();
+      return counted(features.edits.add_many_links(store, e.links, e.border), "no web addresses were found");
+    }
     case kBatch:
       for (const Edit& inner : edit.get_if<Edit::Batch>()->edits)
         if (auto done = run_edit(store, inner, ctx, features); !done) return done;

@@ -47,6 +47,20 @@ EditFeatures EditFeatures::defaults() {
                          const folium_annot::Meta&) { return refuse<std::size_t>("Adding stamps"); };
   f.orient_image_stamp = [](Store&, std::size_t, std::size_t, int) { return refuse<void>("Turning stamps"); };
   f.add_picture = [](Store&, std::size_t, const Rect&, const PlacedXObject&) { return refuse<void>("Adding pictures"); };
+  f.add_mark = [](Store&, const Edit&, const std::optional<PlacedXObject>&) { return refuse<void>("Adding page marks"); };
+  f.remove_marks = [](Store&, std::uint8_t, const Pages&) { return refuse<std::size_t>("Removing page marks"); };
+  f.list_added = [](const Store&) { return std::vector<folium_edit::added::Added>{}; };
+  f.update_picture = [](Store&, const AddedItem&, const PlacedXObject&) { return refuse<void>("Replacing pictures"); };
+  f.remove_all_links = [](Store&, const std::optional<Pages>&) { return refuse<std::size_t>("Removing links"); };
+  f.add_many_links = [](Store&, const std::vector<Edit::FoundLink>&, const folium_annot::links::BorderStyle&) {
+    return refuse<std::size_t>("Creating links");
+  };
+  f.duplicate_field = [](Store&, const std::string&, const Pages&) { return refuse<std::size_t>("Duplicating fields"); };
+  f.set_button_icon = [](Store&, const std::string&, const PlacedXObject&) { return refuse<void>("Setting button icons"); };
+  f.xfa_icon_button = [](const Store&, const std::string&) { return false; };
+  f.write_xfa_picture = [](Store&, const std::string&, const Buffer&, const std::string&, EditCtx&) {
+    return refuse<std::pair<bool, std::vector<std::string>>>("Writing XFA pictures");
+  };
   f.has_visible_fill_sign = [](const Store&) { return false; };
   f.sample_block_colours = [](const Store&, std::size_t, std::size_t) {
     return std::optional<std::pair<Color, Color>>{};

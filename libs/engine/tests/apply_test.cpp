@@ -736,3 +736,52 @@ TEST(SessionDates, SettingsAndTodayThroughTheSession) {
 
 }  // namespace
 }  // namespace folium_engine::test
+
+namespace folium_engine::test {
+namespace {
+
+TEST(Dispatch, NothingDoneIsAnError) {
+  Session s = fake_session();
+  auto& f = s.features.edits;
+  const auto none = [](auto&&...) { return std::expected<std::size_t, std::string>(0); };
+  f.remove_marks = none;
+  f.remove_all_links = none;
+  f.add_many_links = none;
+  f.duplicate_field = none;
+  f.has_xfa_packets = [](const Store&) { return true; };
+  f.xfa_icon_button = [](const Store&, const std::string&) { return true; };
+  f.image_xobject = [](Store&, const std::string&, const Buffer&) {
+    return std::expected<PlacedXObject, std::string>(PlacedXObject{{9, 0}, 10, 10, true});
+  };
+  f.set_button_icon = [](Store&, const std::string&, const PlacedXObject&) { return std::expected<void, std::string>(); };
+  f.write_xfa_picture = [](Store&, const std::string&, const Buffer&, const std::string&, EditCtx&) {
+    return std::expected<std::pair<bool, std::vector<std::string>>, std::string>();
+  };
+  f.list_added = [](const Store&) {
+    return std::vector<folium_edit::added::Added>{{0, 1, false, {}}, {0, 2, true, {}}};
+  };
+  auto store = Store::open(buffer_of(simple_pdf()));
+  ASSERT_TRUE(store);
+  EditCtx ctx;
+  const std::vector<std::pair<Edit, std::string>> rows{
+      {Edit::RemoveMarks{1}, "there is nothing to remove"},
+      {Edit::RemoveAllLinks{}, "there are no links to remove"},
+      {Edit::CreateLinks{}, "no web addresses were found"},
+      {Edit::DuplicateField{"Name", {0}}, "Name is already on those pages"},
+      {Edit::SetFieldImage{"Photo", buffer_of("BM....")},
+       "Photo: an XFA form keeps a PNG, JPEG or GIF picture; choose one of those"},
+      {Edit::SetFieldImage{"Photo", buffer_of("GIF89a..")},
+       "the edited document could not be written: Photo: the picture could not be written into the form's data"},
+      {Edit::ReplaceAddedImage{{0, 1}, "p.png", buffer_of("x")}, "that item is not an image"},
+  };
+  for (const auto& [edit, message] : rows) {
+    auto r = run_edit(*store, edit, ctx, s.features);
+    ASSERT_FALSE(r) << edit.index();
+    EXPECT_EQ(r.error().message(), message);
+  }
+  f.update_picture = [](Store&, const AddedItem&, const PlacedXObject&) { return std::expected<void, std::string>(); };
+  EXPECT_TRUE(run_edit(*store, Edit::ReplaceAddedImage{{0, 2}, "p.png", buffer_of("x")}, ctx, s.features));
+}
+
+}  // namespace
+}  // namespace folium_engine::test

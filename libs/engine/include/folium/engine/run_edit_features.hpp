@@ -119,6 +119,36 @@ struct EditFeatures {
                                                  const PlacedXObject&)>
       add_picture;
 
+  // ---- Page marks, added content, links, fields ----
+  // Adds the watermark or background of the edit, with the picture made for it.
+  std::function<std::expected<void, std::string>(Store&, const Edit&, const std::optional<PlacedXObject>&)>
+      add_mark;
+  // Removes the marks of a kind (0 header and footer, 1 watermark, 2 background) from
+  // the pages; gives how many it removed.
+  std::function<std::expected<std::size_t, std::string>(Store&, std::uint8_t kind, const Pages&)>
+      remove_marks;
+  std::function<std::vector<folium_edit::added::Added>(const Store&)> list_added;
+  // Shows `picture` in the added picture item instead of its old one.
+  std::function<std::expected<void, std::string>(Store&, const AddedItem&, const PlacedXObject&)>
+      update_picture;
+  // Give how many links they removed or made.
+  std::function<std::expected<std::size_t, std::string>(Store&, const std::optional<Pages>&)> remove_all_links;
+  std::function<std::expected<std::size_t, std::string>(Store&, const std::vector<Edit::FoundLink>&,
+                                                        const folium_annot::links::BorderStyle&)>
+      add_many_links;
+  // Gives how many copies it placed.
+  std::function<std::expected<std::size_t, std::string>(Store&, const std::string& name, const Pages&)>
+      duplicate_field;
+  std::function<std::expected<void, std::string>(Store&, const std::string& name, const PlacedXObject&)>
+      set_button_icon;
+  // Whether the field is a push button of an XFA form whose click imports an icon.
+  std::function<bool(const Store&, const std::string& name)> xfa_icon_button;
+  // Writes a picture into the XFA data of the field; gives whether it changed anything
+  // and its warnings (the datasets reference in the context is updated).
+  std::function<std::expected<std::pair<bool, std::vector<std::string>>, std::string>(
+      Store&, const std::string& name, const Buffer& bytes, const std::string& media_type, EditCtx&)>
+      write_xfa_picture;
+
   // ---- Fill & Sign, text blocks ----
   std::function<bool(const Store&)> has_visible_fill_sign;
   // The sampled text and background colour of an editable text block, when there is one.
