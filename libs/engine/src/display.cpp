@@ -102,8 +102,10 @@ std::vector<std::string> undrawn_field_warnings(const Store& store, const Featur
 
 Buffer display_bytes(Editor* editor, const Buffer& bytes, const Features& features) {
   if (!editor) return bytes;
-  std::optional<Store> with = features.with_missing_appearances(editor->store, editor->appearances);
-  if (!with) return bytes;
+  // Drawing what is missing is a convenience: any failure shows the file as it is.
+  auto made = guard([&] { return features.with_missing_appearances(editor->store, editor->appearances); });
+  if (!made || !*made) return bytes;
+  std::optional<Store>& with = *made;
   // The copy carries the store's edits as well as the new appearances, so its update over
   // the bytes the store was read from shows the current bytes plus the appearances.
   auto written = guard([&] {

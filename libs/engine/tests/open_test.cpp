@@ -229,6 +229,63 @@ TEST(OpenXfa, OneValueAndFailures) {
   EXPECT_FALSE(dynamic->xfa_report.has_value());
 }
 
+TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
+  Session s = fake_session();
+  report_xfa(s, true);
+  s.features.render_into = [](Store& store) -> std::expected<folium_xfa::Report, folium_xfa::XfaError> {
+    fakes::set_info(store, "Creator", "laid out");
+    return folium_xfa::Report{{"layout note"}, {"body"}};
+  };
+  bool redrawn = false;
+  s.features.xfa_redraw = [&redrawn](Store&) -> std::expected<void, std::string> {
+    redrawn = true;
+    return {};
+  };
+  s.features.undrawn_fields = [](const Store&) {
+    return std::vector<folium_forms::UndrawnField>{{"Total", U'\u20AC'}};
+  };
+  const std::string pdf = simple_pdf();
+  const Document* doc = s.get(open_ok(s, pdf));
+  EXPECT_TRUE(redrawn);
+  ASSERT_TRUE(doc->xfa_report.has_value());
+  ASSERT_EQ(doc->xfa_report->warnings.size(), 2u);
+  EXPECT_EQ(doc->xfa_report->warnings[1],
+            "form field \"Total\" holds \"\u20AC\" (U+20AC), which its font can't draw: it shows ? in its place");
+  EXPECT_EQ(doc->info.creator, std::optional<std::string>("laid out"));
+  EXPECT_EQ(revisions(text_of(doc->bytes)), revisions(pdf) + 1);
+
+  // A redraw failure keeps the file bytes and gives no report.
+  s.features.xfa_redraw = [](Store&) -> std::expected<void, std::string> { return std::unexpected(std::string("no fonts")); };
+  const Document* failed = s.get(open_ok(s, pdf));
+  EXPECT_EQ(text_of(failed->bytes), pdf);
+  EXPECT_FALSE(failed->xfa_report.has_value());
+  EXPECT_EQ(failed->warnings.back(), "This dynamic XFA form could not be laid out: no fonts");
+}
+
+TEST(OpenXfa, OpeningScriptChangesAreCommitted) {
+  Session s = fake_session();
+  report_xfa(s, false);
+  s.features.xfa_values_from_datasets = [](Store&) { return std::expected<std::vector<std::string>, std::string>(); };
+  s.features.existing_layout = [](const Store&) { return std::optional<folium_xfa::Report>(folium_xfa::Report{}); };
+  s.features.template_of = [](const Store&) {
+    return std::expected<folium_xfa::model::Template, folium_xfa::XfaError>(folium_xfa::model::Template{{}, true});
+  };
+  s.features.run_opening_scripts = [](Store& store, const folium_xfa::model::Template&, std::chrono::milliseconds,
+                                      std::size_t, js::JsOutput&) {
+    fakes::set_info(store, "Keywords", "scripted");
+    xfa::ScriptRun run;
+    run.changes = xfa::Changes{{"Total set to 5"}};
+    return run;
+  };
+  const std::string pdf = simple_pdf();
+  const Document* doc = s.get(open_ok(s, pdf));
+  EXPECT_EQ(doc->info.keywords, std::optional<std::string>("scripted"));
+  EXPECT_EQ(revisions(text_of(doc->bytes)), revisions(pdf) + 1);
+  EXPECT_EQ(doc->warnings.back(), "This form's scripts changed it on opening (Total set to 5); saving keeps those changes");
+  EXPECT_NE(doc->template_, nullptr);
+  EXPECT_FALSE(doc->scripts_off);
+}
+
 TEST(OpenXfa, OpeningScriptsThatRunTooLongTurnScriptsOff) {
   Session s = fake_session();
   report_xfa(s, false);

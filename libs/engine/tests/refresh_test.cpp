@@ -204,6 +204,11 @@ TEST(DisplayBytes, NothingMissingOrNoEditorGivesTheSameBuffer) {
   Document& doc = *s.get_mut(open_ok(s, simple_pdf()));
   EXPECT_EQ(display_bytes(&*doc.editor, doc.bytes, s.features), doc.bytes);
   EXPECT_EQ(display_bytes(nullptr, doc.bytes, s.features), doc.bytes);
+  Session faulty = fake_session();
+  faulty.features.with_missing_appearances = [](const Store&, folium_annot::AppearanceCache&) -> std::optional<Store> {
+    throw std::runtime_error("broken appearance");
+  };
+  EXPECT_EQ(display_bytes(&*doc.editor, doc.bytes, faulty.features), doc.bytes);
   Session plain;  // the default seam adds nothing
   Document& other = *plain.get_mut(open_ok(plain, simple_pdf()));
   fakes::add_annotation(other.editor->store, 0, "Square", "x");
