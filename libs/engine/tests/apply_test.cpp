@@ -785,3 +785,42 @@ TEST(Dispatch, NothingDoneIsAnError) {
 
 }  // namespace
 }  // namespace folium_engine::test
+
+namespace folium_engine::test {
+namespace {
+
+TEST(Apply, EveryWrittenFilePassesQpdf) {
+  Session s = editing_session();
+  const DocId id = open_ok(s, simple_pdf(2));
+  Protection p;
+  p.open_password = "open";
+  const std::vector<std::pair<Edit, std::string>> edits{
+      {set_info("checked"), ""}, {rotate(), ""}, {comment(), ""}, {Edit::Protect{p}, "open"}};
+  for (const auto& [edit, password] : edits) {
+    ASSERT_TRUE(s.apply(id, edit)) << edit.index();
+    EXPECT_EQ(qpdf_check(doc_bytes(s, id), password), "") << "after " << edit.index();
+  }
+  for (std::size_t i = edits.size(); i-- > 0;) {
+    ASSERT_TRUE(s.undo(id));
+    EXPECT_EQ(qpdf_check(doc_bytes(s, id)), "") << "undo " << i;  // before the protection
+  }
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    ASSERT_TRUE(s.redo(id));
+    EXPECT_EQ(qpdf_check(doc_bytes(s, id), edits[i].second), "") << "redo " << i;
+  }
+}
+
+TEST(Apply, UndoingInformationKeepsTheDisplayBytes) {
+  Session s = editing_session();
+  const DocId id = open_ok(s, simple_pdf());
+  const Buffer shown = s.get(id)->display_bytes;
+  ASSERT_TRUE(s.apply(id, set_info("x")));
+  EXPECT_EQ(s.get(id)->display_bytes, shown);
+  ASSERT_TRUE(s.undo(id));
+  EXPECT_EQ(s.get(id)->display_bytes, shown);
+  ASSERT_TRUE(s.apply(id, rotate()));
+  EXPECT_NE(s.get(id)->display_bytes, shown);
+}
+
+}  // namespace
+}  // namespace folium_engine::test
