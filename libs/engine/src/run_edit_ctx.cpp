@@ -47,6 +47,7 @@ folium_annot::Meta EditCtx::meta() {
 
 std::optional<std::array<std::uint8_t, 32>> EditCtx::entropy() {
   counter += 4;
+  if (random) return random();
   auto seed_bytes = folium_crypt::fresh_seed();
   if (!seed_bytes) return std::nullopt;
   std::array<std::uint8_t, 32> out{};

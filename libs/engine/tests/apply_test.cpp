@@ -824,3 +824,41 @@ TEST(Apply, UndoingInformationKeepsTheDisplayBytes) {
 
 }  // namespace
 }  // namespace folium_engine::test
+
+namespace folium_engine::test {
+namespace {
+
+TEST(Protected, FailingRandomSourceFailsTheProtection) {
+  Session s = editing_session();
+  auto store = Store::open(buffer_of(simple_pdf()));
+  ASSERT_TRUE(store);
+  EditCtx ctx;
+  ctx.random = [] { return std::optional<std::array<std::uint8_t, 32>>{}; };
+  Protection p;
+  p.open_password = "open";
+  auto r = run_edit(*store, Edit::Protect{p}, ctx, s.features);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), EditError::Kind::Failed);
+  EXPECT_EQ(store->output_handler(), nullptr);
+}
+
+TEST(Apply, FailedUndoRefreshKeepsTheSwapAndShowsThePreviousBytes) {
+  Session s = editing_session();
+  const DocId id = open_ok(s, simple_pdf());
+  ASSERT_TRUE(s.apply(id, rotate()));
+  const std::string shown = doc_bytes(s, id);
+  s.features.inspect = [](const Buffer&, const std::optional<std::string>&)
+      -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
+    return std::unexpected(folium_render::OpenError::other("unreadable"));
+  };
+  auto r = s.undo(id);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), EditError::Kind::ReopenFailed);
+  const auto* doc = s.get(id);
+  EXPECT_EQ(doc_bytes(s, id), shown);
+  EXPECT_EQ(doc->editor->redo.size(), 1u);
+  EXPECT_EQ(doc->generation, 1u);
+}
+
+}  // namespace
+}  // namespace folium_engine::test

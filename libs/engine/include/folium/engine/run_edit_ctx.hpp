@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,8 @@ struct EditCtx {
   std::uint64_t counter = 0;
   std::optional<folium_cos::object::ObjRef> xfa_state;
   bool ran_too_long = false;
+  // The random source `entropy` draws from; empty: the operating system's.
+  std::function<std::optional<std::array<std::uint8_t, 32>>()> random;
 
   // A fresh unique name in the form of a version-4 UUID, and the edit's date.
   folium_annot::Meta meta();
