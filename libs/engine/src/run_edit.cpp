@@ -20,9 +20,12 @@ namespace {
 enum : std::size_t {
   kReplacePages = 5,
   kImportPages = 8,
+  kBookmarksFromStructure = 14,
   kAddStamp = 19,
   kSetFieldImage = 37,
   kDuplicateField = 38,
+  kSetAltText = 42,
+  kMarkDecorative = 45,
   kRunFormScript = 50,
   kEditImage = 53,
   kSetWatermark = 59,
@@ -316,6 +319,31 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
   return {};
 }
 
+std::expected<void, EditError> bookmarks_from_structure(Store& store, const Features& features) {
+  const auto outline = [](std::string text) {
+    return EditError::Outline{folium_organize::outline::OutlineError(std::move(text))};
+  };
+  auto headings = features.edits.headings(store);
+  if (!headings) return std::unexpected(outline(headings.error()));
+  auto added = features.edits.add_bookmark_tree(store, *headings);
+  if (!added) return std::unexpected(outline(added.error()));
+  return {};
+}
+
+// Structure elements are named by object number; their generation is the store's.
+std::expected<void, EditError> tag_edit(Store& store, const Edit& edit, const Features& features) {
+  std::expected<void, std::string> done;
+  if (const auto* alt = edit.get_if<Edit::SetAltText>()) {
+    const folium_cos::object::ObjRef element{alt->element, store.generation(alt->element)};
+    done = features.edits.set_alt(store, element, alt->text);
+  } else {
+    const auto number = edit.get_if<Edit::MarkDecorative>()->element;
+    done = features.edits.mark_decorative(store, folium_cos::object::ObjRef{number, store.generation(number)});
+  }
+  if (!done) return std::unexpected(EditError::Accessibility{done.error()});
+  return {};
+}
+
 // ---- Reading a data file for an XFA form ----
 
 std::string lower(std::string s) {
@@ -516,6 +544,9 @@ std::expected<void, EditError> run_edit(Store& store, const Edit& edit, EditCtx&
     case kImportData: return import_data(store, *edit.get_if<Edit::ImportData>(), ctx, features);
     case kProtect: return protect(store, edit.get_if<Edit::Protect>()->protection, ctx);
     case kRemoveSecurity: return remove_security(store);
+    case kBookmarksFromStructure: return bookmarks_from_structure(store, features);
+    case kSetAltText:
+    case kMarkDecorative: return tag_edit(store, edit, features);
     case kSetFieldImage: return set_field_image(store, *edit.get_if<Edit::SetFieldImage>(), ctx, features);
     case kDuplicateField: return duplicate_field(store, *edit.get_if<Edit::DuplicateField>(), features);
     case kSetWatermark: return add_mark(store, edit, edit.get_if<Edit::SetWatermark>()->picture, features);

@@ -61,6 +61,12 @@ EditFeatures EditFeatures::defaults() {
   f.write_xfa_picture = [](Store&, const std::string&, const Buffer&, const std::string&, EditCtx&) {
     return refuse<std::pair<bool, std::vector<std::string>>>("Writing XFA pictures");
   };
+  f.headings = [](const Store&) { return refuse<std::vector<Heading>>("Reading headings"); };
+  f.add_bookmark_tree = [](Store&, const std::vector<Heading>&) { return refuse<void>("Adding bookmarks"); };
+  f.set_alt = [](Store&, folium_cos::object::ObjRef, const std::optional<std::string>&) {
+    return refuse<void>("Setting alternate text");
+  };
+  f.mark_decorative = [](Store&, folium_cos::object::ObjRef) { return refuse<void>("Marking decorative content"); };
   f.has_visible_fill_sign = [](const Store&) { return false; };
   f.sample_block_colours = [](const Store&, std::size_t, std::size_t) {
     return std::optional<std::pair<Color, Color>>{};

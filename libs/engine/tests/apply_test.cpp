@@ -862,3 +862,37 @@ TEST(Apply, FailedUndoRefreshKeepsTheSwapAndShowsThePreviousBytes) {
 
 }  // namespace
 }  // namespace folium_engine::test
+
+namespace folium_engine::test {
+namespace {
+
+TEST(Dispatch, HeadingsBecomeBookmarksAndTagsGetTheirGeneration) {
+  Session s = fake_session();
+  auto tree = std::make_shared<std::vector<Heading>>();
+  auto element = std::make_shared<folium_cos::object::ObjRef>();
+  s.features.edits.headings = [](const Store&) {
+    return std::expected<std::vector<Heading>, std::string>(std::vector<Heading>{{"One", 1, 0}, {"", 2, 1}});
+  };
+  s.features.edits.add_bookmark_tree = [tree](Store&, const std::vector<Heading>& headings) {
+    *tree = headings;
+    return std::expected<void, std::string>();
+  };
+  s.features.edits.mark_decorative = [element](Store&, folium_cos::object::ObjRef ref) {
+    *element = ref;
+    return std::expected<void, std::string>();
+  };
+  auto store = Store::open(buffer_of(simple_pdf()));
+  ASSERT_TRUE(store);
+  store->set(4, 3, folium_cos::object::Object(folium_cos::object::Dict{}));
+  EditCtx ctx;
+  ASSERT_TRUE(run_edit(*store, Edit::BookmarksFromStructure{}, ctx, s.features));
+  ASSERT_EQ(tree->size(), 2u);
+  EXPECT_EQ((*tree)[0].text, "One");
+  ASSERT_TRUE(run_edit(*store, Edit::MarkDecorative{4}, ctx, s.features));
+  EXPECT_EQ(*element, (folium_cos::object::ObjRef{4, 3}));
+  EXPECT_EQ(run_edit(*store, Edit::SetAltText{4, "x"}, ctx, s.features).error().kind(),
+            EditError::Kind::Accessibility);
+}
+
+}  // namespace
+}  // namespace folium_engine::test

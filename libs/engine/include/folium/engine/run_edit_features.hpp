@@ -68,6 +68,13 @@ struct ImageChange {
   std::variant<Remove, Place, Replace> value;
 };
 
+// One heading of the document's structure.
+struct Heading {
+  std::string text;
+  std::uint32_t level = 1;
+  std::size_t page = 0;
+};
+
 // A generic feature operation: the store, the edit, the context and, for the edits that
 // stamp annotations, their fresh name and date; gives the error's text.
 using EditOp = std::function<std::expected<void, std::string>(
@@ -148,6 +155,15 @@ struct EditFeatures {
   std::function<std::expected<std::pair<bool, std::vector<std::string>>, std::string>(
       Store&, const std::string& name, const Buffer& bytes, const std::string& media_type, EditCtx&)>
       write_xfa_picture;
+
+  // ---- Outline and tags ----
+  std::function<std::expected<std::vector<Heading>, std::string>(const Store&)> headings;
+  // One outline entry per heading, in order; headings without text are "Untitled".
+  std::function<std::expected<void, std::string>(Store&, const std::vector<Heading>&)> add_bookmark_tree;
+  std::function<std::expected<void, std::string>(Store&, folium_cos::object::ObjRef element,
+                                                 const std::optional<std::string>& text)>
+      set_alt;
+  std::function<std::expected<void, std::string>(Store&, folium_cos::object::ObjRef element)> mark_decorative;
 
   // ---- Fill & Sign, text blocks ----
   std::function<bool(const Store&)> has_visible_fill_sign;
