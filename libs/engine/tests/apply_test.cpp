@@ -461,6 +461,10 @@ TEST(Sources, RestrictedSourcesAndPdfDetection) {
   EXPECT_EQ(open_source("a.pdf", buffer_of(file), s.features).error().message(),
             "couldn't use a.pdf: it is password-protected");
   EXPECT_EQ(source_page_count(buffer_of(simple_pdf(3)), std::nullopt, s.features), 3u);
+  EXPECT_EQ(s.page_count_of("b.pdf", buffer_of(simple_pdf(3))), 3u);
+  EXPECT_EQ(s.page_count_of("a.pdf", buffer_of(file)).error().message(), "couldn't use a.pdf: it is password-protected");
+  EXPECT_EQ(combine_source_check(buffer_of(file), std::string("nope"), s.features),
+            (SourceProblem{SourceProblem::Kind::BadPassword, {}}));
 
   EXPECT_TRUE(looks_like_pdf(buffer_of(std::string(200, 'x') + simple_pdf())));
   EXPECT_TRUE(looks_like_pdf(buffer_of(std::string(1019, 'x') + "%PDF-1.7")));

@@ -128,6 +128,9 @@ class Session {
   // Exchange the document's store with the newest undo (redo) step; give its label.
   std::expected<Label, EditError> undo(DocId id);
   std::expected<Label, EditError> redo(DocId id);
+  // The page count of a source file (a restricted one is refused with `Source`).
+  std::expected<std::size_t, EditError> page_count_of(const std::string& name, const Buffer& bytes) const;
+
   // ---- Date formats and languages ----
   // The local date of the day from the clock hook or the system clock.
   dates::Day today() const;
