@@ -9,6 +9,8 @@
 #include "folium/engine/permissions.hpp"
 #include "folium/engine/run_edit.hpp"
 #include "folium/engine/sources.hpp"
+#include "folium/fonts/win_ansi.hpp"
+#include "folium/model/pages.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -896,6 +898,52 @@ TEST(Dispatch, HeadingsBecomeBookmarksAndTagsGetTheirGeneration) {
   EXPECT_EQ(*element, (folium_cos::object::ObjRef{4, 3}));
   EXPECT_EQ(run_edit(*store, Edit::SetAltText{4, "x"}, ctx, s.features).error().kind(),
             EditError::Kind::Accessibility);
+}
+
+}  // namespace
+}  // namespace folium_engine::test
+
+namespace folium_engine::test {
+namespace {
+
+TEST(Apply, UndrawnTextOfChangedAnnotationsOnly) {
+  Session s = editing_session();
+  s.features.edits.ops[ADD_ANNOTATION] = [](Store& store, const Edit& e, EditCtx&,
+                                            const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
+    const auto index = fakes::add_annotation(store, 0, "FreeText", "x");
+    if (e.get_if<Edit::AddAnnotation>()->annotation.contents != "undrawn") return {};
+    const auto page = folium_model::pages(store)[0];
+    const auto annots = store.resolve(*store.get(page.reference.num)->as_dict()->get("Annots"));
+    const auto ref = *(*annots->as_array())[index].as_ref();
+    (void)store.update_dict(ref.num, ref.gen, [](folium_cos::object::Dict& d) {
+      folium_fonts::set_undrawn_mark(d, U'\u0416');
+    });
+    return {};
+  };
+  const DocId id = open_ok(s, simple_pdf());
+  folium_annot::NewAnnotation a;
+  a.contents = "undrawn";
+  ASSERT_TRUE(s.apply(id, Edit::AddAnnotation{a}));
+  const auto* doc = s.get(id);
+  ASSERT_EQ(doc->text_notices.size(), 1u);
+  EXPECT_EQ(doc->text_notices[0].page, 0u);
+  EXPECT_EQ(doc->text_notices[0].character, U'\u0416');
+  EXPECT_EQ(doc->text_notices[0].field, std::nullopt);
+  // Another comment leaves the marked one as it was: nothing new to report.
+  ASSERT_TRUE(s.apply(id, comment()));
+  EXPECT_TRUE(doc->text_notices.empty());
+}
+
+TEST(Apply, DocumentWithoutEditorCannotBeEdited) {
+  Session s = editing_session();
+  s.features.open_store = [](Buffer, const std::optional<std::string>&, std::uint64_t)
+      -> std::expected<Store, folium_cos::CosError> { return std::unexpected(folium_cos::CosError::not_pdf()); };
+  const DocId id = open_ok(s, simple_pdf());
+  ASSERT_FALSE(s.get(id)->editor);
+  auto r = s.apply(id, rotate());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), EditError::Kind::CannotEdit);
+  EXPECT_EQ(s.undo(id).error().message(), "nothing to undo");
 }
 
 }  // namespace
