@@ -716,3 +716,159 @@ TEST(DockSurface, OwnedInteractionsAreCappedAndDeduplicated) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many panels of a plain number type, all allowed everything: enough to overflow the
+// 360-pt lists of the "Move to group" submenu and of the overflow button.
+struct ManyPanels {
+  explicit ManyPanels(int n, Vec2 display) : h(display) {
+    std::vector<int> all;
+    for (int i = 0; i < n; ++i) all.push_back(i);
+    layout.root = m::Node<int>::tabs(all, 0);
+  }
+  gui::Harness h;
+  m::Layout<int> layout;
+  std::vector<m::Action<int>> all;
+  double now = 0;
+
+  void frame() {
+    now += 0.016;
+    h.frame(now, [&](gui::Ui& ui) {
+      s::DockStyle style = s::DockStyle::from_ui(ui);
+      s::BodyContent<int> content({});
+      s::DockArea<int> area{kDock, {}, std::nullopt};
+      auto out = area.show_customized(
+          ui, layout, style, [](const int& p) { return "P" + std::to_string(p); },
+          [](const int&) { return m::Permissions{true, true, true, true}; },
+          [](const int&) { return s::PanelLimits{}; }, content);
+      for (auto& a : out.actions) all.push_back(a);
+    });
+  }
+  Rect bounds(Role role, std::string_view label) {
+    auto w = h.ctx().registry().find(role, label);
+    EXPECT_TRUE(w) << label;
+    return w ? w->bounds : Rect{};
+  }
+  void wheel(Vec2 at, float lines) {
+    h.move(at);
+    h.ctx().input().push({.kind = gui::InputEvent::Kind::Wheel, .wheel = {0, lines}});
+    frame();
+  }
+  // A click with the pointer: press and release in frames of their own.
+  void press_at(Vec2 at) {
+    h.move(at);
+    frame();
+    h.press();
+    frame();
+    h.release();
+    frame();
+  }
+  void pick(std::string_view label) {
+    auto item = h.ctx().registry().find(Role::MenuItem, label);
+    ASSERT_TRUE(item) << label;
+    h.ctx().registry().queue({item->id, gui::ActionKind::Click});
+    frame();
+  }
+};
+
+}  // namespace
+
+TEST(DockSurface, TheMoveToGroupListScrollsWithTheWheelWithinItsCap) {
+  ManyPanels d(20, {1200, 800});  // 19 other panels: 418 pt of entries in a 360-pt list
+  d.frame();
+  d.h.click(Bench::centre(d.bounds(Role::Tab, "P0")), 1);
+  d.frame();
+  d.frame();
+  d.pick("Move to group");
+  d.frame();
+  Rect first = d.bounds(Role::MenuItem, "P1");
+  Rect last = d.bounds(Role::MenuItem, "P19");
+  EXPECT_FLOAT_EQ(last.y1 - first.y0, 19 * 22.0f);
+  Vec2 inside = Bench::centre(first);
+
+  // A wheel turn outside the list leaves it; inside it scrolls, stopping at the end.
+  d.wheel({5, 790}, -1);
+  EXPECT_FLOAT_EQ(d.bounds(Role::MenuItem, "P1").y0, first.y0);
+  d.wheel(inside, -1);  // 100 pt asked, 58 pt possible
+  EXPECT_FLOAT_EQ(d.bounds(Role::MenuItem, "P1").y0, first.y0 - 58);
+  Rect shown_last = d.bounds(Role::MenuItem, "P19");
+  EXPECT_FLOAT_EQ(shown_last.y1, first.y0 + 360);
+  d.wheel(inside, 5);
+  EXPECT_FLOAT_EQ(d.bounds(Role::MenuItem, "P1").y0, first.y0);
+
+  // Scrolled down, the last entry is picked with the pointer where it now shows.
+  d.wheel(inside, -1);
+  ASSERT_TRUE(d.all.empty());
+  d.press_at(Bench::centre(d.bounds(Role::MenuItem, "P19")));
+  ASSERT_EQ(d.all.size(), 1u);
+  EXPECT_EQ(d.all[0], (m::Action<int>(m::Move<int>{0, 19, m::Placement<int>::tab()})));
+}
+
+TEST(DockSurface, TheOverflowListScrollsWithTheWheelWithinItsCap) {
+  ManyPanels d(30, {300, 800});
+  d.frame();
+  d.h.click(Bench::centre(d.bounds(Role::Button, "Panels")));
+  d.frame();
+  d.frame();
+  std::vector<std::pair<int, Rect>> entries;
+  for (int i = 0; i < 30; ++i)
+    if (auto w = d.h.ctx().registry().find(Role::MenuItem, "P" + std::to_string(i))) entries.push_back({i, w->bounds});
+  ASSERT_GT(entries.size(), 17u);  // more than the 360-pt cap holds
+  float full = static_cast<float>(entries.size()) * 22.0f;
+  Rect first = entries.front().second;
+  d.wheel(Bench::centre(first), -10);
+  std::string last_label = "P" + std::to_string(entries.back().first);
+  Rect last = d.bounds(Role::MenuItem, last_label);
+  EXPECT_FLOAT_EQ(last.y1, first.y0 + 360);
+  EXPECT_FLOAT_EQ(d.bounds(Role::MenuItem, "P" + std::to_string(entries.front().first)).y0, first.y0 - (full - 360));
+  d.press_at(Bench::centre(last));
+  ASSERT_EQ(d.all.size(), 1u);
+  EXPECT_EQ(d.all[0], (m::Action<int>(m::Activate<int>{entries.back().first})));
+}
+
+TEST(DockSurface, MenusTakeTheDockStylesColoursAndFont) {
+  const gui::Color fill{10, 200, 30, 255}, lit{200, 20, 180, 255}, ink{250, 240, 10, 255};
+  auto menu_colours = [&](bool big_font) {
+    Bench b(default_layout());
+    b.restyle = [&](s::DockStyle& st) {
+      st.body_fill = fill;
+      st.active_fill = lit;
+      st.text = ink;
+      if (big_font) {
+        st.font.size = 26;
+        st.font_source = [](const s::FontId&) { return ImGui::GetFont(); };
+      }
+    };
+    b.frame();
+    b.h.click(Bench::centre(b.find(Role::Tab, "Tools")->bounds), 1);
+    b.frame();
+    b.h.move(Bench::centre(b.find(Role::MenuItem, "Close panel")->bounds));
+    std::set<ImU32> colours;
+    float tallest_glyph = 0;
+    b.now += 0.016;
+    b.h.frame(b.now, [&](gui::Ui& ui) {
+      s::DockStyle style = s::DockStyle::from_ui(ui);
+      b.restyle(style);
+      s::BodyContent<Panel> content({});
+      s::DockArea<Panel> area{kDock, {}, std::nullopt};
+      (void)area.show_customized(ui, b.layout, style, title_of, b.perms, b.limits, content);
+      std::string name = s::detail::layer_name(kDock, "menu");
+      ImDrawList* list = ui.ctx().layer_ui(name.c_str(), ui.rect()).painter().draw_list();
+      for (int i = 0; i < list->VtxBuffer.Size; ++i) colours.insert(list->VtxBuffer[i].col);
+      for (int i = 0; i + 3 < list->VtxBuffer.Size; i += 4) {
+        if (list->VtxBuffer[i].col != gui::to_straight(ink)) continue;
+        tallest_glyph = std::max(tallest_glyph, std::abs(list->VtxBuffer[i + 2].pos.y - list->VtxBuffer[i].pos.y));
+      }
+    });
+    EXPECT_TRUE(colours.contains(gui::to_straight(fill)));
+    EXPECT_TRUE(colours.contains(gui::to_straight(lit)));  // the hovered entry
+    EXPECT_TRUE(colours.contains(gui::to_straight(ink)));
+    EXPECT_FALSE(colours.contains(IM_COL32(235, 235, 235, 255)));
+    return tallest_glyph;
+  };
+  float normal = menu_colours(false);
+  float big = menu_colours(true);
+  EXPECT_GT(normal, 0);
+  EXPECT_GT(big, normal * 1.5f);
+}
