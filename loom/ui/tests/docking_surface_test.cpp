@@ -54,6 +54,7 @@ struct Bench {
   std::function<m::Permissions(const Panel&)> perms = app_permissions;
   std::function<s::PanelLimits(const Panel&)> limits = limits_of;
   std::function<void(s::DockStyle&)> restyle;
+  std::function<void(gui::Ui&)> after;  // looks at the frame once the dock is drawn
   std::optional<Panel> focus;
   s::DockOutput<Panel> out;
   std::vector<Action> all;
@@ -73,6 +74,7 @@ struct Bench {
       });
       s::DockArea<Panel> area{kDock, {}, focus};
       out = area.show_customized(ui, layout, style, title_of, perms, limits, content);
+      if (after) after(ui);
       accent = style.accent;
       std::string name = s::detail::layer_name(kDock, "drop-preview");
       ImDrawList* list = ui.ctx().layer_ui(name.c_str(), ui.rect()).painter().draw_list();
@@ -299,6 +301,34 @@ TEST(DockSurface, GroupsHeadersAndTargets) {
   ASSERT_EQ(handles.size(), 2u);
   EXPECT_EQ(handles[1], (Rect{272 - 3, 0, 276 + 3, 800}));
   EXPECT_EQ(handles[0], (Rect{1200 - 330 - 4 - 3, 0, 1200 - 330 + 3, 800}));
+}
+
+TEST(DockSurface, TheDocumentViewAloneHasNoHeaderTabOrOutline) {
+  const gui::Color line{255, 0, 200, 255}, bar{0, 220, 90, 255};
+  for (Panel alone : {C, T}) {
+    SCOPED_TRACE(title_of(alone));
+    Layout l;
+    l.root = tabs({alone});
+    Bench b(std::move(l), {400, 300});
+    b.restyle = [&](s::DockStyle& st) {
+      st.outline = {2, line};
+      st.header_fill = bar;
+    };
+    std::set<ImU32> colours;
+    b.after = [&](gui::Ui& ui) {
+      ImDrawList* list = ui.painter().draw_list();
+      for (int i = 0; i < list->VtxBuffer.Size; ++i) colours.insert(list->VtxBuffer[i].col);
+    };
+    b.frame();
+    bool any_tab = false;
+    for (const auto& w : b.h.ctx().registry().last_frame()) any_tab = any_tab || w.role == Role::Tab;
+    EXPECT_EQ(any_tab, alone == T);
+    EXPECT_EQ(colours.contains(gui::to_straight(line)), alone == T);
+    EXPECT_EQ(colours.contains(gui::to_straight(bar)), alone == T);
+    if (alone == T) {
+      EXPECT_FLOAT_EQ(b.find(Role::Tab, "Tools")->bounds.y1, 26);
+    }
+  }
 }
 
 TEST(DockSurface, ANarrowGroupHidesTabsBehindTheOverflowButton) {
@@ -803,6 +833,19 @@ TEST(DockSurface, TheMoveToGroupListScrollsWithTheWheelWithinItsCap) {
   d.press_at(Bench::centre(d.bounds(Role::MenuItem, "P19")));
   ASSERT_EQ(d.all.size(), 1u);
   EXPECT_EQ(d.all[0], (m::Action<int>(m::Move<int>{0, 19, m::Placement<int>::tab()})));
+}
+
+TEST(DockSurface, WithNoOtherGroupTheMoveToGroupListOpensEmpty) {
+  ManyPanels d(1, {800, 600});
+  d.frame();
+  d.h.click(Bench::centre(d.bounds(Role::Tab, "P0")), 1);
+  d.frame();
+  d.frame();
+  d.pick("Move to group");
+  d.frame();
+  EXPECT_TRUE(d.h.ctx().registry().find(Role::MenuItem, "Close panel"));  // the menu is still open
+  EXPECT_FALSE(d.h.ctx().registry().find(Role::MenuItem, "P0"));
+  EXPECT_TRUE(d.all.empty());
 }
 
 TEST(DockSurface, TheOverflowListScrollsWithTheWheelWithinItsCap) {
