@@ -593,6 +593,24 @@ TEST(DockSurface, TheResizeGripRespectsLimitsAndStepsWithArrows) {
   keys.h.key(GLFW_KEY_RIGHT);
   keys.frame();
   EXPECT_EQ(keys.layout.floating[0].rect, (m::FloatRect{100, 100, 308, 208}));
+
+  // Without a body minimum the window's own floor holds: 40 wide, header + 20 high,
+  // and its bottom edge stops at the content rectangle's.
+  Bench bare(floating_tools(100, 100, 300, 200));
+  bare.apply = true;
+  bare.limits = [](const Panel&) { return s::PanelLimits{}; };
+  bare.restyle = [](s::DockStyle& st) { st.min_body = 0; };
+  bare.frame();
+  bare.drag_to(Bench::centre(bare.find(Role::Splitter, "Resize panel window")->bounds), {0, 0});
+  bare.h.release();
+  bare.frame();
+  EXPECT_FLOAT_EQ(bare.layout.floating[0].rect[2], 40);
+  EXPECT_FLOAT_EQ(bare.layout.floating[0].rect[3], 26 + 20);
+  bare.frame();
+  bare.drag_to(Bench::centre(bare.find(Role::Splitter, "Resize panel window")->bounds), {300, 5000});
+  bare.h.release();
+  bare.frame();
+  EXPECT_FLOAT_EQ(bare.layout.floating[0].rect[1] + bare.layout.floating[0].rect[3], 800);
 }
 
 TEST(DockSurface, AFocusRequestRaisesItsFloatingWindowAndFocusesTheTab) {
