@@ -246,6 +246,28 @@ TEST(DockSurface, TheTabMenuOffersTheAllowedCommands) {
   EXPECT_EQ(close.b.all[0], Action(m::Close<Panel>{T}));
 }
 
+TEST(DockSurface, EscapeOrAPressElsewhereClosesTheMenuWithoutACommand) {
+  MenuCase esc;
+  esc.open("Tools");
+  ASSERT_TRUE(esc.b.find(Role::MenuItem, "Close panel"));
+  esc.b.h.key(GLFW_KEY_ESCAPE);
+  esc.b.frame();
+  esc.b.frame();
+  EXPECT_FALSE(esc.b.find(Role::MenuItem, "Close panel"));
+  EXPECT_EQ(esc.b.body_escapes, 0);  // the menu took it
+  EXPECT_TRUE(esc.b.all.empty());
+
+  MenuCase away;
+  away.open("Tools");
+  ASSERT_TRUE(away.b.find(Role::MenuItem, "Close panel"));
+  away.b.h.click({600, 600});
+  away.b.frame();
+  away.b.frame();
+  away.b.frame();
+  EXPECT_FALSE(away.b.find(Role::MenuItem, "Close panel"));
+  EXPECT_TRUE(away.b.all.empty());
+}
+
 TEST(DockSurface, FloatFromTheMenuOffsetsTheGroupAndKeepsItOnScreen) {
   MenuCase left;
   left.open("Tools");
