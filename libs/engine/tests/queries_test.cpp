@@ -121,6 +121,32 @@ TEST(Queries, AccessibilityFixes) {
             "x");
 }
 
+// The rules without an automatic fix name themselves, by number, in the message.
+TEST(Queries, RulesWithoutAFixAreNamedInTheirMessage) {
+  using folium_a11y::Rule;
+  const std::pair<int, const char*> names[] = {
+      {0, "Accessibility permission flag"}, {1, "Image-only PDF"}, {2, "Tagged PDF"},
+      {3, "Logical Reading Order"}, {6, "Bookmarks"}, {7, "Color contrast"}, {8, "Tagged content"},
+      {9, "Tagged annotations"}, {11, "Character encoding"}, {12, "Tagged multimedia"},
+      {13, "Screen flicker"}, {14, "Scripts"}, {15, "Timed responses"}, {16, "Navigation links"},
+      {17, "Tagged form fields"}, {18, "Field descriptions"}, {19, "Figures alternate text"},
+      {20, "Nested alternate text"}, {21, "Associated with content"}, {22, "Hides annotation"},
+      {23, "Other elements alternate text"}, {24, "Rows"}, {25, "TH and TD"}, {26, "Headers"},
+      {27, "Regularity"}, {28, "Summary"}, {29, "List items"}, {30, "Lbl and LBody"},
+      {31, "Appropriate nesting"}};
+  static_assert(std::size(names) + 3 == folium_a11y::RULE_COUNT);
+  Session s = fake_session();
+  const DocId id = open_ok(s, simple_pdf(), "r.pdf");
+  const Document& doc = *s.get(id);
+  for (const auto& [number, name] : names) {
+    const auto rule = static_cast<Rule>(number);
+    EXPECT_EQ(folium_a11y::rule_name(rule), name) << number;
+    auto fix = doc.accessibility_fix(rule, std::string("typed text"));
+    ASSERT_FALSE(fix.has_value()) << number;
+    EXPECT_EQ(fix.error(), "\"" + std::string(name) + "\" has no automatic fix") << number;
+  }
+}
+
 TEST(Queries, CountsAndNeutralAnswers) {
   Session s = fake_session();
   const DocId id = open_ok(s, simple_pdf(), "r.pdf");
