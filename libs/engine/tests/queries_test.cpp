@@ -410,7 +410,7 @@ TEST(FindUrls, AddressesOnTheirLinesAndNotUnderLinks) {
   const std::string content =
       "BT /F1 12 Tf 72 720 Td (see www.example.com now) Tj ET\n"
       "BT /F1 12 Tf 72 700 Td (www.second.org) Tj ET\n"
-      "BT /F1 12 Tf 72 680 Td (a\240b) Tj ET";
+      "BT /F1 12 Tf 72 680 Td (a\240b\011c) Tj ET";
   const DocId id = open_ok(s, text_page(content));
   auto found = s.find_urls(id);
   ASSERT_EQ(found.size(), 2u);
@@ -422,8 +422,8 @@ TEST(FindUrls, AddressesOnTheirLinesAndNotUnderLinks) {
   EXPECT_LT(box[1], 721);
   EXPECT_GT(box[3], 726);
   EXPECT_GT(found[0].rects[0][1], found[1].rects[0][1]);  // the second line lies lower
-  // Lines join with one space, and a no-break space is searched as a plain one.
-  EXPECT_EQ(seen, U"see www.example.com now www.second.org a b");
+  // Lines join with one space, and a no-break space and a tab are searched as plain ones.
+  EXPECT_EQ(seen, U"see www.example.com now www.second.org a b c");
 
   // A link over the first address hides it; one that only touches its edge does not.
   Document& doc = *s.get_mut(id);
