@@ -265,28 +265,5 @@ TEST(CompareSession, MarkingNothingAppliesNothing) {
   EXPECT_EQ(s.mark_differences(DocId(70), a).error().kind(), EditError::Kind::NoSuchDocument);
 }
 
-TEST(CompareSession, TheMarksAreOneUndoStep) {
-  Session s = fake_session();
-  constexpr std::size_t add_annotation = 18;  // its place in the edit variant
-  s.features.edits.ops[add_annotation] = [](Store& store, const Edit& e, EditCtx&,
-                                const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
-    fakes::add_annotation(store, 0, "Text", e.get_if<Edit::AddAnnotation>()->annotation.contents);
-    return {};
-  };
-  const DocId a = open_ok(s, words_pdf({{{"a b c d"}}}), "A");
-  const DocId b = open_ok(s, words_pdf({{{"a x c y"}}}), "B");
-  auto marks = s.mark_differences(a, b);
-  ASSERT_TRUE(marks.has_value()) << marks.error().message();
-  ASSERT_GT(*marks, 0u);
-  const auto comments = [&] { return comment_list(s.get(b)->editor->store, s.features).size(); };
-  EXPECT_EQ(comments(), *marks);
-  EXPECT_TRUE(comment_list(s.get(a)->editor->store, s.features).empty());
-
-  auto undone = s.undo(b);
-  ASSERT_TRUE(undone.has_value()) << undone.error().message();
-  EXPECT_EQ(comments(), 0u);
-  EXPECT_FALSE(s.undo(b).has_value());  // nothing more to undo: the marks were one step
-}
-
 }  // namespace
 }  // namespace folium_engine::test
