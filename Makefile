@@ -12,7 +12,7 @@ TEST_DIR := build/test
 TSAN_DIR := build/tsan
 BENCH_DIR := build/bench
 
-.PHONY: all deps build run test test-asan test-tsan bench clean
+.PHONY: all deps build run test test-asan test-tsan bench format lint clean
 
 all: build
 
@@ -53,6 +53,19 @@ $(BENCH_DIR)/build.ninja: | deps
 bench: deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done; true
+
+# The project's own C++ files; the Dear ImGui backends under loom/ui/src/backends are
+# copies of upstream code and keep upstream's layout.
+SOURCES = git ls-files '*.cpp' '*.hpp' '*.h' ':!:loom/ui/src/backends/*'
+
+format:
+	$(SOURCES) | xargs clang-format -i
+
+# clang-tidy with the checks in .clang-tidy, over the compile commands of the test build
+# (clang-tidy 14 knows C++23 as c++2b).
+lint: $(TEST_DIR)/build.ninja
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	$(SOURCES) | grep '\.cpp$$' | xargs -P $(JOBS) -n 8 clang-tidy -p $(TEST_DIR) --quiet --extra-arg=-std=c++2b
 
 clean:
 	rm -rf build

@@ -11,15 +11,9 @@ std::expected<std::size_t, EditError> Session::mark_differences(DocId old_id, Do
   std::vector<Edit> marks = difference_marks(*comparison);
   if (marks.empty()) return 0;
   const std::size_t count = marks.size();
-#if __has_include("folium/engine/run_edit.hpp")
   auto applied = apply(new_id, Edit(Edit::Batch{"Mark differences", std::move(marks)}));
   if (!applied) return std::unexpected(applied.error());
   return count;
-#else
-  // Built before edits can be applied: nothing is changed.
-  (void)count;
-  return std::unexpected(EditError::failed("Applying edits is not built yet"));
-#endif
 }
 
 }  // namespace folium_engine

@@ -222,6 +222,38 @@ TEST(CompareSession, MarksCarryTheKindsTextsColoursAndShapes) {
   EXPECT_TRUE(difference_marks(folium_compare::compare(old_words, {})).empty());
 }
 
+// The marks go onto the new document as one undo step; undoing it takes them all away.
+TEST(CompareSession, MarksAreOneUndoStep) {
+  Session s = fake_session();
+  // The comment library is not built: its stand-in appends one annotation per mark.
+  s.features.edits.ops[Edit(Edit::AddAnnotation{}).index()] =
+      [](Store& store, const Edit& e, EditCtx&, const std::optional<folium_annot::Meta>&)
+      -> std::expected<void, std::string> {
+    const auto& a = e.get_if<Edit::AddAnnotation>()->annotation;
+    fakes::add_annotation(store, a.page, "Text", a.contents);
+    return {};
+  };
+  const DocId a = open_ok(s, words_pdf({{{"a b c d"}}}), "A");
+  const DocId b = open_ok(s, words_pdf({{{"a x c new d"}}}), "B");
+  const std::size_t comments_before = s.get(b)->info.annotations.size();
+
+  auto marked = s.mark_differences(a, b);
+  ASSERT_TRUE(marked.has_value()) << marked.error().message();
+  EXPECT_EQ(*marked, 2u);  // b replaced by x, "new" inserted
+  const Document& doc = *s.get(b);
+  ASSERT_EQ(doc.editor->undo.size(), 1u);
+  EXPECT_EQ(doc.editor->undo.back().label.text(), "Mark differences");
+  EXPECT_EQ(doc.info.annotations.size(), comments_before + 2);
+  EXPECT_TRUE(doc.modified);
+  EXPECT_TRUE(s.get(a)->editor->undo.empty());
+
+  auto undone = s.undo(b);
+  ASSERT_TRUE(undone.has_value()) << undone.error().message();
+  EXPECT_EQ(undone->text(), "Mark differences");
+  EXPECT_EQ(s.get(b)->info.annotations.size(), comments_before);
+  EXPECT_TRUE(s.get(b)->editor->undo.empty());
+}
+
 TEST(CompareSession, MarkingNothingAppliesNothing) {
   Session s = fake_session();
   const DocId a = open_ok(s, words_pdf({{{"a b"}}}));

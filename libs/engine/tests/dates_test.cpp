@@ -1,6 +1,7 @@
 // Date patterns, date languages, today's date from the clock hook and the stamp by-line.
 
 #include "folium/engine/dates.hpp"
+#include "folium/engine/session.hpp"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,31 @@ TEST(DateSettings, SystemClockInLocalTime) {
   else
     ::unsetenv("TZ");
   ::tzset();
+}
+
+}  // namespace
+
+
+namespace {
+
+// The session's date operations answer over its own pattern, language and clock.
+TEST(SessionDates, TodayTextsOverTheSessionsSettings) {
+  folium_engine::Session s;
+  s.clock = [] { return std::int64_t{1777939200}; };  // 5 May 2026
+  EXPECT_EQ(s.today_text(std::nullopt, std::nullopt).value(), "5/5/2026");
+  ASSERT_TRUE(s.set_date_format("dd.mm.yyyy"));
+  EXPECT_EQ(s.today_text(std::nullopt, std::nullopt).value(), "05.05.2026");
+  EXPECT_EQ(s.today_text(std::string_view("yyyy-mm-dd"), std::nullopt).value(), "2026-05-05");
+  EXPECT_FALSE(s.today_text(std::string_view("y"), std::nullopt).has_value());
+  ASSERT_TRUE(s.set_date_language("ru"));
+  ASSERT_TRUE(s.set_date_format("d mmmm yyyy"));
+  const auto russian = s.today_text(std::nullopt, std::nullopt);
+  ASSERT_TRUE(russian.has_value());
+  const auto refused = s.today_text_for_pdf(std::nullopt, std::nullopt);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(refused.error().starts_with("\"" + *russian + "\" can't be written into the PDF yet")) << refused.error();
+  EXPECT_EQ(s.today_text_for_pdf(std::string_view("dd.mm.yyyy"), std::nullopt).value(), "05.05.2026");
+  EXPECT_EQ(s.today_text_for_pdf(std::nullopt, std::string_view("en")).value(), "5 May 2026");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// The names of the built-in icon set, as a test list until the icon set itself lands.
+// The names of the built-in icon set, copied for the engine tests (which cannot link the
+// interface); the interface tests check the table and the catalogue against the real set.
 
 #include <set>
 #include <string>

@@ -121,6 +121,32 @@ TEST(Queries, AccessibilityFixes) {
             "x");
 }
 
+// The rules without an automatic fix name themselves, by number, in the message.
+TEST(Queries, RulesWithoutAFixAreNamedInTheirMessage) {
+  using folium_a11y::Rule;
+  const std::pair<int, const char*> names[] = {
+      {0, "Accessibility permission flag"}, {1, "Image-only PDF"}, {2, "Tagged PDF"},
+      {3, "Logical Reading Order"}, {6, "Bookmarks"}, {7, "Color contrast"}, {8, "Tagged content"},
+      {9, "Tagged annotations"}, {11, "Character encoding"}, {12, "Tagged multimedia"},
+      {13, "Screen flicker"}, {14, "Scripts"}, {15, "Timed responses"}, {16, "Navigation links"},
+      {17, "Tagged form fields"}, {18, "Field descriptions"}, {19, "Figures alternate text"},
+      {20, "Nested alternate text"}, {21, "Associated with content"}, {22, "Hides annotation"},
+      {23, "Other elements alternate text"}, {24, "Rows"}, {25, "TH and TD"}, {26, "Headers"},
+      {27, "Regularity"}, {28, "Summary"}, {29, "List items"}, {30, "Lbl and LBody"},
+      {31, "Appropriate nesting"}};
+  static_assert(std::size(names) + 3 == folium_a11y::RULE_COUNT);
+  Session s = fake_session();
+  const DocId id = open_ok(s, simple_pdf(), "r.pdf");
+  const Document& doc = *s.get(id);
+  for (const auto& [number, name] : names) {
+    const auto rule = static_cast<Rule>(number);
+    EXPECT_EQ(folium_a11y::rule_name(rule), name) << number;
+    auto fix = doc.accessibility_fix(rule, std::string("typed text"));
+    ASSERT_FALSE(fix.has_value()) << number;
+    EXPECT_EQ(fix.error(), "\"" + std::string(name) + "\" has no automatic fix") << number;
+  }
+}
+
 TEST(Queries, CountsAndNeutralAnswers) {
   Session s = fake_session();
   const DocId id = open_ok(s, simple_pdf(), "r.pdf");
@@ -164,6 +190,166 @@ TEST(Queries, CountsAndNeutralAnswers) {
   EXPECT_FALSE(doc.field_check_style("Agree", with).has_value());
   EXPECT_FALSE(doc.accessibility_check({}, with).has_value());
   EXPECT_EQ(doc.initial_view(with), InitialView{});
+}
+
+// Every delegating query hands the document's own store and its arguments to the
+// feature table and gives back that answer; without an editor it gives the neutral
+// answer and never asks.
+TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
+  Session s = fake_session();
+  const DocId id = open_ok(s, simple_pdf(), "d.pdf");
+  Document& doc = *s.get_mut(id);
+  doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::vector<folium_forms::Field>{
+      {"Name", folium_forms::Field::Kind::Text, {}, {}}, {"Agree", folium_forms::Field::Kind::Radio, {}, {}}});
+  const Store* store = &doc.editor->store;
+  const std::uint64_t length = doc.bytes->size();
+  int asked = 0;
+  // Each answer is a value no default gives; a call with another store or other
+  // arguments answers the default instead.
+  auto mine = [&](const Store& st) {
+    ++asked;
+    return &st == store;
+  };
+  using P = QueryFeatures::Points;
+  const P pts{{1, 2}};
+  QueryFeatures q = QueryFeatures::defaults();
+  q.initial_view = [&](const Store& st) {
+    return mine(st) ? InitialView{std::string("fr"), true} : InitialView{};
+  };
+  q.info_value = [&](const Store& st, const std::string& key) {
+    return mine(st) && key == "Author" ? std::optional<std::string>("Ana") : std::nullopt;
+  };
+  q.page_boxes = [&](const Store& st) {
+    return mine(st) ? std::vector<folium_organize::boxes::PageBoxes>{{{0, 0, 10, 10}, {}, {}, {}, {}}}
+                    : std::vector<folium_organize::boxes::PageBoxes>{};
+  };
+  q.audit_space = [&](const Store& st, std::uint64_t n) {
+    return mine(st) && n == length ? std::vector<folium_optimize::audit::SpaceUse>{{"Fonts", n}}
+                                   : std::vector<folium_optimize::audit::SpaceUse>{};
+  };
+  q.hidden_info = [&](const Store& st) {
+    return mine(st) ? std::vector<folium_redact::sanitize::Finding>{{folium_redact::sanitize::Hidden::Metadata, 3}}
+                    : std::vector<folium_redact::sanitize::Finding>{};
+  };
+  q.measurements = [&](const Store& st) -> std::expected<std::vector<folium_measure::Measurement>, std::string> {
+    if (!mine(st)) return std::unexpected(std::string("wrong store"));
+    return std::vector<folium_measure::Measurement>{{0, "Distance", 2.5}};
+  };
+  q.measurement_paths = [&](const Store& st, std::size_t page) -> std::expected<folium_measure::snap::Geometry, std::string> {
+    if (!mine(st) || page != 4) return std::unexpected(std::string("wrong call"));
+    return folium_measure::snap::Geometry{{{4, 4}}, {}};
+  };
+  q.measurement_to_user = [&](const Store& st, std::size_t page, const P& in) -> std::expected<P, std::string> {
+    if (!mine(st) || page != 1 || in != pts) return std::unexpected(std::string("wrong call"));
+    return P{{10, 20}};
+  };
+  q.measurement_to_view = [&](const Store& st, std::size_t page, const P& in) -> std::expected<P, std::string> {
+    if (!mine(st) || page != 2 || in != pts) return std::unexpected(std::string("wrong call"));
+    return P{{30, 40}};
+  };
+  q.measurement_scale_or = [&](const Store& st, std::size_t page, std::array<double, 2> at,
+                               const folium_measure::Scale& fallback) -> std::expected<folium_measure::Scale, std::string> {
+    if (!mine(st) || page != 3 || at != std::array<double, 2>{5, 6}) return std::unexpected(std::string("wrong call"));
+    return folium_measure::Scale{fallback.ratio * 2, "cm"};
+  };
+  q.comment_props = [&](const Store& st, std::size_t page, std::size_t index) {
+    return mine(st) && page == 1 && index == 7 ? std::optional(folium_annot::Props{"Text", "hi", {}, {}, 1.0})
+                                               : std::nullopt;
+  };
+  q.editable_objects = [&](const Store& st, std::size_t page)
+      -> std::expected<std::vector<folium_edit::objects::EditableObject>, std::string> {
+    if (!mine(st) || page != 5) return std::unexpected(std::string("wrong call"));
+    return std::vector<folium_edit::objects::EditableObject>{{2, 9, {}}};
+  };
+  q.field_look = [&](const Store& st, const folium_forms::Field& f) {
+    return mine(st) && f.name == "Name" ? std::optional(folium_forms::author::Look{"Helv", 12, {}, {}})
+                                        : std::nullopt;
+  };
+  q.field_check_style = [&](const Store& st, const folium_forms::Field& f) {
+    return mine(st) && f.name == "Agree" ? std::optional(folium_forms::author::CheckStyle::Circle) : std::nullopt;
+  };
+  q.field_actions = [&](const Store& st, const std::string& name) {
+    return mine(st) && name == "Name" ? std::vector<folium_forms::actions::FieldAction>{{"Keystroke", "script"}}
+                                      : std::vector<folium_forms::actions::FieldAction>{};
+  };
+  q.document_scripts = [&](const Store& st) {
+    return mine(st) ? std::vector<std::pair<std::string, std::string>>{{"init", "app.alert(1)"}}
+                    : std::vector<std::pair<std::string, std::string>>{};
+  };
+  q.accessibility_check = [&](const Store& st, const folium_a11y::Options& o) {
+    return mine(st) && !o.contrast
+               ? std::optional(std::vector<folium_a11y::Finding>{{folium_a11y::Rule::TaggedPdf, true, ""}})
+               : std::nullopt;
+  };
+  q.tags = [&](const Store& st) {
+    return mine(st) ? std::vector<folium_a11y::tags::TagInfo>{{12, "P", 1}} : std::vector<folium_a11y::tags::TagInfo>{};
+  };
+  q.figures = [&](const Store& st) {
+    return mine(st) ? std::vector<folium_a11y::alt::Figure>{{13, 0, "logo"}} : std::vector<folium_a11y::alt::Figure>{};
+  };
+  q.pdfa_verify = [&](const Store& st, std::uint8_t part) {
+    return mine(st) && part == 3 ? std::vector<folium_preflight::Issue>{{"6.1", "bad"}}
+                                 : std::vector<folium_preflight::Issue>{};
+  };
+  q.pdfa_declared = [&](const Store& st) {
+    return mine(st) ? std::vector<folium_preflight::Standard>{{"PDF/A-2b"}} : std::vector<folium_preflight::Standard>{};
+  };
+  const folium_measure::Scale half{0.5, "in"};
+  const folium_a11y::Options no_contrast{false};
+
+  EXPECT_EQ(doc.initial_view(q), (InitialView{std::string("fr"), true}));
+  EXPECT_EQ(doc.info_value("Author", q), std::optional<std::string>("Ana"));
+  EXPECT_EQ(doc.page_boxes(q).size(), 1u);
+  EXPECT_EQ(doc.audit_space(q), (std::vector<folium_optimize::audit::SpaceUse>{{"Fonts", length}}));
+  EXPECT_EQ(doc.hidden_info(q).size(), 1u);
+  EXPECT_EQ(doc.measurements(q).value().size(), 1u);
+  EXPECT_EQ(doc.measurement_paths(4, q).value().points.size(), 1u);
+  EXPECT_EQ(doc.measurement_to_user(1, pts, q).value(), (P{{10, 20}}));
+  EXPECT_EQ(doc.measurement_to_view(2, pts, q).value(), (P{{30, 40}}));
+  EXPECT_EQ(doc.measurement_scale_or(3, {5, 6}, half, q).value(), (folium_measure::Scale{1.0, "cm"}));
+  EXPECT_EQ(doc.comment_props(1, 7, q).value().contents, "hi");
+  EXPECT_EQ(doc.editable_objects(5, q).value().size(), 1u);
+  EXPECT_EQ(doc.field_look("Name", q).value().font, "Helv");
+  EXPECT_EQ(doc.field_check_style("Agree", q), std::optional(folium_forms::author::CheckStyle::Circle));
+  EXPECT_EQ(doc.field_actions("Name", q).size(), 1u);
+  EXPECT_EQ(doc.document_scripts(q).size(), 1u);
+  EXPECT_EQ(doc.accessibility_check(no_contrast, q).value().size(), 1u);
+  EXPECT_EQ(doc.tags(q).size(), 1u);
+  EXPECT_EQ(doc.figures(q).size(), 1u);
+  EXPECT_EQ(doc.pdfa_verify(3, q).size(), 1u);
+  EXPECT_EQ(doc.standards(q).size(), 1u);
+  const int with_store = asked;
+  EXPECT_EQ(with_store, 21);
+  // A field the document's list does not hold is not asked about.
+  EXPECT_FALSE(doc.field_look("Missing", q).has_value());
+  EXPECT_EQ(asked, with_store);
+
+  doc.editor.reset();
+  const std::string unreadable = "the document can't be read";
+  EXPECT_EQ(doc.initial_view(q), InitialView{});
+  EXPECT_FALSE(doc.info_value("Author", q).has_value());
+  EXPECT_TRUE(doc.page_boxes(q).empty());
+  EXPECT_TRUE(doc.repair_log().empty());
+  EXPECT_TRUE(doc.revision_ends().empty());
+  EXPECT_TRUE(doc.audit_space(q).empty());
+  EXPECT_TRUE(doc.hidden_info(q).empty());
+  EXPECT_EQ(doc.measurements(q).error(), unreadable);
+  EXPECT_EQ(doc.measurement_paths(4, q).error(), unreadable);
+  EXPECT_EQ(doc.measurement_to_user(1, pts, q).error(), unreadable);
+  EXPECT_EQ(doc.measurement_to_view(2, pts, q).error(), unreadable);
+  EXPECT_EQ(doc.measurement_scale_or(3, {5, 6}, half, q).error(), unreadable);
+  EXPECT_FALSE(doc.comment_props(1, 7, q).has_value());
+  EXPECT_EQ(doc.editable_objects(5, q).error(), unreadable);
+  EXPECT_FALSE(doc.field_look("Name", q).has_value());
+  EXPECT_FALSE(doc.field_check_style("Agree", q).has_value());
+  EXPECT_TRUE(doc.field_actions("Name", q).empty());
+  EXPECT_TRUE(doc.document_scripts(q).empty());
+  EXPECT_FALSE(doc.accessibility_check(no_contrast, q).has_value());
+  EXPECT_TRUE(doc.tags(q).empty());
+  EXPECT_TRUE(doc.figures(q).empty());
+  EXPECT_TRUE(doc.pdfa_verify(3, q).empty());
+  EXPECT_TRUE(doc.standards(q).empty());
+  EXPECT_EQ(asked, with_store);
 }
 
 TEST(Queries, RepairNotesOfADamagedFile) {
@@ -224,7 +410,7 @@ TEST(FindUrls, AddressesOnTheirLinesAndNotUnderLinks) {
   const std::string content =
       "BT /F1 12 Tf 72 720 Td (see www.example.com now) Tj ET\n"
       "BT /F1 12 Tf 72 700 Td (www.second.org) Tj ET\n"
-      "BT /F1 12 Tf 72 680 Td (a\240b) Tj ET";
+      "BT /F1 12 Tf 72 680 Td (a\240b\011c) Tj ET";
   const DocId id = open_ok(s, text_page(content));
   auto found = s.find_urls(id);
   ASSERT_EQ(found.size(), 2u);
@@ -236,8 +422,8 @@ TEST(FindUrls, AddressesOnTheirLinesAndNotUnderLinks) {
   EXPECT_LT(box[1], 721);
   EXPECT_GT(box[3], 726);
   EXPECT_GT(found[0].rects[0][1], found[1].rects[0][1]);  // the second line lies lower
-  // Lines join with one space, and a no-break space is searched as a plain one.
-  EXPECT_EQ(seen, U"see www.example.com now www.second.org a b");
+  // Lines join with one space, and a no-break space and a tab are searched as plain ones.
+  EXPECT_EQ(seen, U"see www.example.com now www.second.org a b c");
 
   // A link over the first address hides it; one that only touches its edge does not.
   Document& doc = *s.get_mut(id);

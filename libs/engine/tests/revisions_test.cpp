@@ -79,6 +79,12 @@ TEST(Unlock, PermissionsPasswordLiftsTheRestrictionsOfTheStepsToo) {
   EXPECT_EQ(doc.editor->undo.back().keys.owner, std::optional<std::string>("owner"));
   ASSERT_TRUE(doc.security_summary().has_value());
   EXPECT_TRUE(doc.security_summary()->full_access);
+
+  // Undoing and redoing after the unlock leave the document unrestricted.
+  ASSERT_TRUE(s.undo(id).has_value());
+  EXPECT_FALSE(restricted(s.get(id)->editor->store));
+  ASSERT_TRUE(s.redo(id).has_value());
+  EXPECT_FALSE(restricted(s.get(id)->editor->store));
 }
 
 TEST(OpenRevision, OpensTheFileUpToARevisionEnd) {

@@ -173,6 +173,8 @@ TEST(Sign, SignAndMarkSignedClearsUndo) {
   ASSERT_TRUE(s.mark_signed(id, *signed_bytes, std::nullopt).has_value());
   EXPECT_TRUE(doc.editor->undo.empty());
   EXPECT_TRUE(doc.editor->redo.empty());
+  EXPECT_EQ(s.undo(id).error().message(), "nothing to undo");
+  EXPECT_EQ(s.redo(id).error().message(), "nothing to redo");
   ASSERT_EQ(doc.signatures->size(), 1u);
   EXPECT_TRUE(doc.signatures->front().has_signature);
   EXPECT_EQ(s.save_full_bytes(id).error().kind(), EditError::Kind::SignedNeedsIncremental);

@@ -133,6 +133,9 @@ TEST(WorkspaceDock, TextsFollowTheInterfaceLanguage) {
     EXPECT_EQ(s.float_label, "Bereich lösen");
     EXPECT_EQ(s.move_label, "In Gruppe verschieben");
     EXPECT_EQ(s.panels_label, "Bereiche");
+    EXPECT_EQ(s.close_label, "Bereich schließen");
+    EXPECT_EQ(s.resize_label, "Größe der Bereiche ändern");
+    EXPECT_EQ(s.window_resize_label, "Größe des Bereichsfensters ändern");
   });
   EXPECT_EQ(title(Panel::Tools), "Werkzeuge");
   EXPECT_EQ(title(Panel::Canvas), "Dokument");

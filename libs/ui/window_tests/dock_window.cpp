@@ -1,8 +1,8 @@
 // Shows the program's dock workspace with plain panel bodies in a real OpenGL window,
 // reads the frame back, writes it as a PNG next to the build and checks that the
 // screenshot and the widget registry agree on the panels' sizes; then drags the
-// "Tools" tab onto the inspector and closes the inspector from its tab menu with
-// xdotool, checking that both took effect. Exits 0 when every check holds. Run under
+// "Tools" tab onto the inspector, closes the inspector from its tab menu, floats the
+// tools panel and shrinks its window with xdotool, checking that each took effect. Exits 0 when every check holds. Run under
 // a virtual display.
 #include <GLFW/glfw3.h>
 #include <imgui.h>
@@ -260,6 +260,40 @@ int main(int argc, char** argv) {
     }
     check(!reg.find(Role::Tab, "Inspector"), "the inspector was closed");
     check(!reg.find(Role::MenuItem, "Close panel"), "the menu closed after the command");
+
+    // Float the Tools panel from its tab menu, then shrink its window with the resize grip.
+    auto centre_of = [&](const loom_ui::gui::Rect& r) {
+      return std::pair{wx + static_cast<int>((r.x0 + r.x1) / 2), wy + static_cast<int>((r.y0 + r.y1) / 2)};
+    };
+    if (auto t = reg.find(Role::Tab, "Tools")) {
+      auto [px, py] = centre_of(t->bounds);
+      check(run({"xdotool", "mousemove", std::to_string(px), std::to_string(py), "sleep", "0.2", "click", "3"}),
+            "right click on the Tools tab");
+    }
+    if (auto fl = reg.find(Role::MenuItem, "Float panel")) {
+      auto [px, py] = centre_of(fl->bounds);
+      check(run({"xdotool", "mousemove", std::to_string(px), std::to_string(py), "sleep", "0.2", "click", "1"}),
+            "click on \"Float panel\"");
+    }
+    bool floated = workspace.layout.floating.size() == 1 && workspace.layout.floating[0].panels.size() == 1 &&
+                   workspace.layout.floating[0].panels[0] == folium_ui::docking::Panel::Tools;
+    check(floated, "the Tools panel floats in a window of its own");
+    auto grip = reg.find(Role::Splitter, "Resize panel window");
+    check(grip.has_value(), "the floating window has its resize grip");
+    if (floated && grip) {
+      auto start = workspace.layout.floating[0].rect;
+      auto [gx, gy] = centre_of(grip->bounds);
+      check(run({"xdotool", "mousemove", std::to_string(gx), std::to_string(gy), "sleep", "0.3", "mousedown", "1",
+                 "sleep", "0.3", "mousemove", std::to_string(gx - 10), std::to_string(gy - 10), "sleep", "0.3",
+                 "mousemove", std::to_string(gx - 40), std::to_string(gy - 200), "sleep", "0.3", "mouseup", "1"}),
+            "drag of the resize grip");
+      auto end = workspace.layout.floating[0].rect;
+      check(end[3] < start[3] - 150, "the floating window got shorter (" + std::to_string(start[3]) + " to " +
+                                         std::to_string(end[3]) + ")");
+      check(end[2] >= 240 && end[2] <= start[2], "its width stays within the panel's limits");
+      check(end[0] == start[0] && end[1] == start[1], "its top left corner stays");
+    }
+    check(notices.empty(), "no refusal was reported");
     Pixels after;
     frame(&after);
     std::string name2 = out_dir + "/dock-window-moved.png";

@@ -54,6 +54,7 @@ struct Bench {
   std::function<m::Permissions(const Panel&)> perms = app_permissions;
   std::function<s::PanelLimits(const Panel&)> limits = limits_of;
   std::function<void(s::DockStyle&)> restyle;
+  std::function<void(gui::Ui&)> after;  // looks at the frame once the dock is drawn
   std::optional<Panel> focus;
   s::DockOutput<Panel> out;
   std::vector<Action> all;
@@ -73,6 +74,7 @@ struct Bench {
       });
       s::DockArea<Panel> area{kDock, {}, focus};
       out = area.show_customized(ui, layout, style, title_of, perms, limits, content);
+      if (after) after(ui);
       accent = style.accent;
       std::string name = s::detail::layer_name(kDock, "drop-preview");
       ImDrawList* list = ui.ctx().layer_ui(name.c_str(), ui.rect()).painter().draw_list();
@@ -244,6 +246,28 @@ TEST(DockSurface, TheTabMenuOffersTheAllowedCommands) {
   EXPECT_EQ(close.b.all[0], Action(m::Close<Panel>{T}));
 }
 
+TEST(DockSurface, EscapeOrAPressElsewhereClosesTheMenuWithoutACommand) {
+  MenuCase esc;
+  esc.open("Tools");
+  ASSERT_TRUE(esc.b.find(Role::MenuItem, "Close panel"));
+  esc.b.h.key(GLFW_KEY_ESCAPE);
+  esc.b.frame();
+  esc.b.frame();
+  EXPECT_FALSE(esc.b.find(Role::MenuItem, "Close panel"));
+  EXPECT_EQ(esc.b.body_escapes, 0);  // the menu took it
+  EXPECT_TRUE(esc.b.all.empty());
+
+  MenuCase away;
+  away.open("Tools");
+  ASSERT_TRUE(away.b.find(Role::MenuItem, "Close panel"));
+  away.b.h.click({600, 600});
+  away.b.frame();
+  away.b.frame();
+  away.b.frame();
+  EXPECT_FALSE(away.b.find(Role::MenuItem, "Close panel"));
+  EXPECT_TRUE(away.b.all.empty());
+}
+
 TEST(DockSurface, FloatFromTheMenuOffsetsTheGroupAndKeepsItOnScreen) {
   MenuCase left;
   left.open("Tools");
@@ -299,6 +323,34 @@ TEST(DockSurface, GroupsHeadersAndTargets) {
   ASSERT_EQ(handles.size(), 2u);
   EXPECT_EQ(handles[1], (Rect{272 - 3, 0, 276 + 3, 800}));
   EXPECT_EQ(handles[0], (Rect{1200 - 330 - 4 - 3, 0, 1200 - 330 + 3, 800}));
+}
+
+TEST(DockSurface, TheDocumentViewAloneHasNoHeaderTabOrOutline) {
+  const gui::Color line{255, 0, 200, 255}, bar{0, 220, 90, 255};
+  for (Panel alone : {C, T}) {
+    SCOPED_TRACE(title_of(alone));
+    Layout l;
+    l.root = tabs({alone});
+    Bench b(std::move(l), {400, 300});
+    b.restyle = [&](s::DockStyle& st) {
+      st.outline = {2, line};
+      st.header_fill = bar;
+    };
+    std::set<ImU32> colours;
+    b.after = [&](gui::Ui& ui) {
+      ImDrawList* list = ui.painter().draw_list();
+      for (int i = 0; i < list->VtxBuffer.Size; ++i) colours.insert(list->VtxBuffer[i].col);
+    };
+    b.frame();
+    bool any_tab = false;
+    for (const auto& w : b.h.ctx().registry().last_frame()) any_tab = any_tab || w.role == Role::Tab;
+    EXPECT_EQ(any_tab, alone == T);
+    EXPECT_EQ(colours.contains(gui::to_straight(line)), alone == T);
+    EXPECT_EQ(colours.contains(gui::to_straight(bar)), alone == T);
+    if (alone == T) {
+      EXPECT_FLOAT_EQ(b.find(Role::Tab, "Tools")->bounds.y1, 26);
+    }
+  }
 }
 
 TEST(DockSurface, ANarrowGroupHidesTabsBehindTheOverflowButton) {
@@ -563,6 +615,24 @@ TEST(DockSurface, TheResizeGripRespectsLimitsAndStepsWithArrows) {
   keys.h.key(GLFW_KEY_RIGHT);
   keys.frame();
   EXPECT_EQ(keys.layout.floating[0].rect, (m::FloatRect{100, 100, 308, 208}));
+
+  // Without a body minimum the window's own floor holds: 40 wide, header + 20 high,
+  // and its bottom edge stops at the content rectangle's.
+  Bench bare(floating_tools(100, 100, 300, 200));
+  bare.apply = true;
+  bare.limits = [](const Panel&) { return s::PanelLimits{}; };
+  bare.restyle = [](s::DockStyle& st) { st.min_body = 0; };
+  bare.frame();
+  bare.drag_to(Bench::centre(bare.find(Role::Splitter, "Resize panel window")->bounds), {0, 0});
+  bare.h.release();
+  bare.frame();
+  EXPECT_FLOAT_EQ(bare.layout.floating[0].rect[2], 40);
+  EXPECT_FLOAT_EQ(bare.layout.floating[0].rect[3], 26 + 20);
+  bare.frame();
+  bare.drag_to(Bench::centre(bare.find(Role::Splitter, "Resize panel window")->bounds), {300, 5000});
+  bare.h.release();
+  bare.frame();
+  EXPECT_FLOAT_EQ(bare.layout.floating[0].rect[1] + bare.layout.floating[0].rect[3], 800);
 }
 
 TEST(DockSurface, AFocusRequestRaisesItsFloatingWindowAndFocusesTheTab) {
@@ -716,3 +786,172 @@ TEST(DockSurface, OwnedInteractionsAreCappedAndDeduplicated) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many panels of a plain number type, all allowed everything: enough to overflow the
+// 360-pt lists of the "Move to group" submenu and of the overflow button.
+struct ManyPanels {
+  explicit ManyPanels(int n, Vec2 display) : h(display) {
+    std::vector<int> all;
+    for (int i = 0; i < n; ++i) all.push_back(i);
+    layout.root = m::Node<int>::tabs(all, 0);
+  }
+  gui::Harness h;
+  m::Layout<int> layout;
+  std::vector<m::Action<int>> all;
+  double now = 0;
+
+  void frame() {
+    now += 0.016;
+    h.frame(now, [&](gui::Ui& ui) {
+      s::DockStyle style = s::DockStyle::from_ui(ui);
+      s::BodyContent<int> content({});
+      s::DockArea<int> area{kDock, {}, std::nullopt};
+      auto out = area.show_customized(
+          ui, layout, style, [](const int& p) { return "P" + std::to_string(p); },
+          [](const int&) { return m::Permissions{true, true, true, true}; },
+          [](const int&) { return s::PanelLimits{}; }, content);
+      for (auto& a : out.actions) all.push_back(a);
+    });
+  }
+  Rect bounds(Role role, std::string_view label) {
+    auto w = h.ctx().registry().find(role, label);
+    EXPECT_TRUE(w) << label;
+    return w ? w->bounds : Rect{};
+  }
+  void wheel(Vec2 at, float lines) {
+    h.move(at);
+    h.ctx().input().push({.kind = gui::InputEvent::Kind::Wheel, .wheel = {0, lines}});
+    frame();
+  }
+  // A click with the pointer: press and release in frames of their own.
+  void press_at(Vec2 at) {
+    h.move(at);
+    frame();
+    h.press();
+    frame();
+    h.release();
+    frame();
+  }
+  void pick(std::string_view label) {
+    auto item = h.ctx().registry().find(Role::MenuItem, label);
+    ASSERT_TRUE(item) << label;
+    h.ctx().registry().queue({item->id, gui::ActionKind::Click});
+    frame();
+  }
+};
+
+}  // namespace
+
+TEST(DockSurface, TheMoveToGroupListScrollsWithTheWheelWithinItsCap) {
+  ManyPanels d(20, {1200, 800});  // 19 other panels: 418 pt of entries in a 360-pt list
+  d.frame();
+  d.h.click(Bench::centre(d.bounds(Role::Tab, "P0")), 1);
+  d.frame();
+  d.frame();
+  d.pick("Move to group");
+  d.frame();
+  Rect first = d.bounds(Role::MenuItem, "P1");
+  Rect last = d.bounds(Role::MenuItem, "P19");
+  EXPECT_FLOAT_EQ(last.y1 - first.y0, 19 * 22.0f);
+  Vec2 inside = Bench::centre(first);
+
+  // A wheel turn outside the list leaves it; inside it scrolls, stopping at the end.
+  d.wheel({5, 790}, -1);
+  EXPECT_FLOAT_EQ(d.bounds(Role::MenuItem, "P1").y0, first.y0);
+  d.wheel(inside, -1);  // 100 pt asked, 58 pt possible
+  EXPECT_FLOAT_EQ(d.bounds(Role::MenuItem, "P1").y0, first.y0 - 58);
+  Rect shown_last = d.bounds(Role::MenuItem, "P19");
+  EXPECT_FLOAT_EQ(shown_last.y1, first.y0 + 360);
+  d.wheel(inside, 5);
+  EXPECT_FLOAT_EQ(d.bounds(Role::MenuItem, "P1").y0, first.y0);
+
+  // Scrolled down, the last entry is picked with the pointer where it now shows.
+  d.wheel(inside, -1);
+  ASSERT_TRUE(d.all.empty());
+  d.press_at(Bench::centre(d.bounds(Role::MenuItem, "P19")));
+  ASSERT_EQ(d.all.size(), 1u);
+  EXPECT_EQ(d.all[0], (m::Action<int>(m::Move<int>{0, 19, m::Placement<int>::tab()})));
+}
+
+TEST(DockSurface, WithNoOtherGroupTheMoveToGroupListOpensEmpty) {
+  ManyPanels d(1, {800, 600});
+  d.frame();
+  d.h.click(Bench::centre(d.bounds(Role::Tab, "P0")), 1);
+  d.frame();
+  d.frame();
+  d.pick("Move to group");
+  d.frame();
+  EXPECT_TRUE(d.h.ctx().registry().find(Role::MenuItem, "Close panel"));  // the menu is still open
+  EXPECT_FALSE(d.h.ctx().registry().find(Role::MenuItem, "P0"));
+  EXPECT_TRUE(d.all.empty());
+}
+
+TEST(DockSurface, TheOverflowListScrollsWithTheWheelWithinItsCap) {
+  ManyPanels d(30, {300, 800});
+  d.frame();
+  d.h.click(Bench::centre(d.bounds(Role::Button, "Panels")));
+  d.frame();
+  d.frame();
+  std::vector<std::pair<int, Rect>> entries;
+  for (int i = 0; i < 30; ++i)
+    if (auto w = d.h.ctx().registry().find(Role::MenuItem, "P" + std::to_string(i))) entries.push_back({i, w->bounds});
+  ASSERT_GT(entries.size(), 17u);  // more than the 360-pt cap holds
+  float full = static_cast<float>(entries.size()) * 22.0f;
+  Rect first = entries.front().second;
+  d.wheel(Bench::centre(first), -10);
+  std::string last_label = "P" + std::to_string(entries.back().first);
+  Rect last = d.bounds(Role::MenuItem, last_label);
+  EXPECT_FLOAT_EQ(last.y1, first.y0 + 360);
+  EXPECT_FLOAT_EQ(d.bounds(Role::MenuItem, "P" + std::to_string(entries.front().first)).y0, first.y0 - (full - 360));
+  d.press_at(Bench::centre(last));
+  ASSERT_EQ(d.all.size(), 1u);
+  EXPECT_EQ(d.all[0], (m::Action<int>(m::Activate<int>{entries.back().first})));
+}
+
+TEST(DockSurface, MenusTakeTheDockStylesColoursAndFont) {
+  const gui::Color fill{10, 200, 30, 255}, lit{200, 20, 180, 255}, ink{250, 240, 10, 255};
+  auto menu_colours = [&](bool big_font) {
+    Bench b(default_layout());
+    b.restyle = [&](s::DockStyle& st) {
+      st.body_fill = fill;
+      st.active_fill = lit;
+      st.text = ink;
+      if (big_font) {
+        st.font.size = 26;
+        st.font_source = [](const s::FontId&) { return ImGui::GetFont(); };
+      }
+    };
+    b.frame();
+    b.h.click(Bench::centre(b.find(Role::Tab, "Tools")->bounds), 1);
+    b.frame();
+    b.h.move(Bench::centre(b.find(Role::MenuItem, "Close panel")->bounds));
+    std::set<ImU32> colours;
+    float tallest_glyph = 0;
+    b.now += 0.016;
+    b.h.frame(b.now, [&](gui::Ui& ui) {
+      s::DockStyle style = s::DockStyle::from_ui(ui);
+      b.restyle(style);
+      s::BodyContent<Panel> content({});
+      s::DockArea<Panel> area{kDock, {}, std::nullopt};
+      (void)area.show_customized(ui, b.layout, style, title_of, b.perms, b.limits, content);
+      std::string name = s::detail::layer_name(kDock, "menu");
+      ImDrawList* list = ui.ctx().layer_ui(name.c_str(), ui.rect()).painter().draw_list();
+      for (int i = 0; i < list->VtxBuffer.Size; ++i) colours.insert(list->VtxBuffer[i].col);
+      for (int i = 0; i + 3 < list->VtxBuffer.Size; i += 4) {
+        if (list->VtxBuffer[i].col != gui::to_straight(ink)) continue;
+        tallest_glyph = std::max(tallest_glyph, std::abs(list->VtxBuffer[i + 2].pos.y - list->VtxBuffer[i].pos.y));
+      }
+    });
+    EXPECT_TRUE(colours.contains(gui::to_straight(fill)));
+    EXPECT_TRUE(colours.contains(gui::to_straight(lit)));  // the hovered entry
+    EXPECT_TRUE(colours.contains(gui::to_straight(ink)));
+    EXPECT_FALSE(colours.contains(IM_COL32(235, 235, 235, 255)));
+    return tallest_glyph;
+  };
+  float normal = menu_colours(false);
+  float big = menu_colours(true);
+  EXPECT_GT(normal, 0);
+  EXPECT_GT(big, normal * 1.5f);
+}

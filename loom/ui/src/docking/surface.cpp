@@ -94,4 +94,11 @@ void paint_text(gui::Painter& painter, const DockStyle& style, Vec2 pos, Color c
   list->PopClipRect();
 }
 
+void paint_menu_entry(gui::Painter& painter, const DockStyle& style, Rect rect, bool lit, const std::string& text) {
+  if (lit) painter.rect_filled(rect, style.active_fill);
+  Vec2 s = text_size(style, text);
+  gui::Painter cut(painter.draw_list(), painter.clip().intersect(rect));
+  paint_text(cut, style, {rect.x0 + 8, rect.y0 + (rect.height() - s.y) / 2}, style.text, text);
+}
+
 }  // namespace loom_ui::docking::surface

@@ -20,6 +20,7 @@
 #include "folium/cos/document.hpp"
 #include "folium/cos/error.hpp"
 #include "folium/engine/foreign_state.hpp"
+#include "folium/engine/run_edit_features.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/inspect/open_error.hpp"
 
@@ -95,6 +96,9 @@ struct Features {
   std::function<std::expected<Store, folium_create::CreateError>(double width, double height,
                                                                  std::uint32_t count)>
       blank;
+
+  // ---- Edits (carrying out each variant) ----
+  EditFeatures edits = EditFeatures::defaults();
 
   // Every entry at its default.
   static Features defaults();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "folium/cos/writer.hpp"
+#include "folium/engine/dates.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/features.hpp"
@@ -122,6 +123,29 @@ class Session {
   std::expected<DocId, folium_render::OpenError> open_unguarded(
       std::string name, std::optional<std::string> path, Buffer bytes,
       std::optional<std::string> password);
+
+  // ---- Edits ----
+  // Checks, runs and keeps one edit as an undo step; the document is unchanged on error.
+  std::expected<void, EditError> apply(DocId id, Edit edit);
+  // Exchange the document's store with the newest undo (redo) step; give its label.
+  std::expected<Label, EditError> undo(DocId id);
+  std::expected<Label, EditError> redo(DocId id);
+  // The page count of a source file (a restricted one is refused with `Source`).
+  std::expected<std::size_t, EditError> page_count_of(const std::string& name, const Buffer& bytes) const;
+
+  // ---- Date formats and languages ----
+  // The local date of the day from the clock hook or the system clock.
+  dates::Day today() const;
+  std::int64_t now_secs() const;
+  // Validates and keeps a pattern ("m/d/yyyy" is kept as absent); on error it stays.
+  std::expected<void, std::string> set_date_format(std::string_view pattern);
+  // Keeps the language with that code (trimmed, case ignored), or English for none.
+  std::expected<void, std::string> set_date_language(std::optional<std::string_view> code);
+  std::expected<std::string, std::string> today_text(std::optional<std::string_view> pattern,
+                                                     std::optional<std::string_view> language) const;
+  std::expected<std::string, std::string> today_text_for_pdf(std::optional<std::string_view> pattern,
+                                                             std::optional<std::string_view> language) const;
+  std::string stamp_by_line(std::string_view name) const;
 
   // ---- Refreshing ----
   std::expected<void, EditError> refresh(Document& doc) const;

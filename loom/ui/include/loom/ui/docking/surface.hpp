@@ -147,29 +147,34 @@ struct DockOutput {
   std::optional<model::DockError> error;
 };
 
-/// A popup menu's rows, laid out top to bottom.
+/// Paints one menu entry in the dock's look: the hovered or focused entry on
+/// `active_fill`, its text in the style's font and `text` colour, cut at the entry.
+void paint_menu_entry(gui::Painter& painter, const DockStyle& style, Rect rect, bool lit, const std::string& text);
+
+/// A popup menu's rows, laid out top to bottom, drawn in the dock style's colours and font.
 class Menu {
  public:
-  Menu(gui::Ui ui, float width) : ui_(std::move(ui)), width_(width), y_(ui_.rect().y0) {}
+  Menu(gui::Ui ui, float width, const DockStyle& style)
+      : ui_(std::move(ui)), width_(width), y_(ui_.rect().y0), style_(&style) {}
   /// One command; returns the toolkit's response.
   gui::Response item(const char* salt, const std::string& text, const std::string& accessible_label) {
     Rect r{ui_.rect().x0, y_, ui_.rect().x0 + width_, y_ + kMenuItemHeight};
     y_ += kMenuItemHeight;
     gui::Response resp = ui_.interact(salt, r, gui::Role::MenuItem, accessible_label);
     auto p = ui_.painter();
-    if (resp.hovered || resp.has_focus) p.rect_filled(r, {70, 90, 130, 255});
-    Vec2 s = text_size(text);
-    p.text({r.x0 + 8, r.y0 + (r.height() - s.y) / 2}, {235, 235, 235, 255}, text);
+    paint_menu_entry(p, *style_, r, resp.hovered || resp.has_focus, text);
     return resp;
   }
   gui::Ui& ui() { return ui_; }
   float bottom() const { return y_; }
   float width() const { return width_; }
+  const DockStyle& style() const { return *style_; }
 
  private:
   gui::Ui ui_;
   float width_;
   float y_;
+  const DockStyle* style_;
 };
 
 /// The owner's side of the surface: draws each panel's body and may change the texts,
@@ -743,7 +748,7 @@ class Renderer {
     gui::Ui layer = ctx.layer_ui(name.c_str(), Rect{area.x0, area.y0, area.x1, content_rect.y1});
     ctx.raise_layer(layer.id());
     st.pos = pos;
-    return Menu(std::move(layer), kMenuWidth);
+    return Menu(std::move(layer), kMenuWidth, style);
   }
 
   void finish_menu(gui::Context& ctx, Menu& m, float top) {
@@ -764,7 +769,7 @@ class Renderer {
     float top = m->ui().rect().y0;
     m->ui().painter().rect_filled(
         Rect{m->ui().rect().x0, top, m->ui().rect().x0 + kMenuWidth, top + std::max(st.height, 0.0f)},
-        {40, 40, 46, 250});
+        style.body_fill);
     content.panel_menu(*m, panel);
     bool closed = false;
     if (perm.can_move) {
@@ -801,7 +806,7 @@ class Renderer {
         if (ctx.frame_input().mouse_known && area.contains(ctx.mouse())) st.sub_scroll -= ctx.wheel_points().y;
         st.sub_scroll = std::clamp(st.sub_scroll, 0.0f, std::max(full - shown, 0.0f));
         st.sub_height = shown;
-        sub.painter().rect_filled(area, {40, 40, 46, 250});
+        sub.painter().rect_filled(area, style.body_fill);
         gui::Ui list_ui =
             sub.child("list", Rect{area.x0, area.y0 - st.sub_scroll, area.x1, area.y0 - st.sub_scroll + full});
         float y = area.y0 - st.sub_scroll;
@@ -838,7 +843,7 @@ class Renderer {
     float full = static_cast<float>(hidden.size()) * kMenuItemHeight;
     float shown = std::min(full, kMenuListHeight);
     Rect area{m->ui().rect().x0, top, m->ui().rect().x0 + kMenuWidth, top + shown};
-    m->ui().painter().rect_filled(area, {40, 40, 46, 250});
+    m->ui().painter().rect_filled(area, style.body_fill);
     if (ctx.frame_input().mouse_known && area.contains(ctx.mouse())) st.sub_scroll -= ctx.wheel_points().y;
     st.sub_scroll = std::clamp(st.sub_scroll, 0.0f, std::max(full - shown, 0.0f));
     gui::Ui list_ui = m->ui().child("list", area);
@@ -864,9 +869,7 @@ class Renderer {
     gui::Response r = detail::interact_at(ui, detail::scoped(ui.id(), "entry", panel), rect, gui::Role::MenuItem, name,
                                           gui::Sense{true, false, true});
     auto p = ui.painter();
-    if (r.hovered || r.has_focus) p.rect_filled(rect, {70, 90, 130, 255});
-    Vec2 s = text_size(text);
-    p.text({rect.x0 + 8, rect.y0 + (rect.height() - s.y) / 2}, {235, 235, 235, 255}, text);
+    paint_menu_entry(p, style, rect, r.hovered || r.has_focus, text);
     return r;
   }
 

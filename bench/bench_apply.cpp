@@ -1,0 +1,145 @@
+// Applying an edit and seeing its first page: from `Session::apply` to the first page image
+// of the document's render pool, beside rendering that page alone, on a generated file of
+// many pages; and the memory a history of small edits keeps (stores share bytes and
+// loaded objects).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+#include <vector>
+
+#include "folium/engine/fakes/fakes.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/testing/pdf_writer.hpp"
+
+namespace {
+
+using folium_engine::DocId;
+using folium_engine::Edit;
+using folium_engine::EditCtx;
+using folium_engine::Session;
+using folium_engine::Store;
+
+// `pages` pages, each with its own content stream of about `content_bytes` bytes.
+std::string big_pdf(int pages, std::size_t content_bytes) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  std::string content = "BT /F1 10 Tf 72 720 Td (page) Tj ET\n";
+  while (content.size() < content_bytes) content += "0.5 g 10 10 20 20 re f\n";
+  for (int i = 0; i < pages; ++i) {
+    const int page_num = 3 + 2 * i;
+    kids += std::to_string(page_num) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                      std::to_string(page_num + 1) + " 0 R >>");
+    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  return folium_testing::write_pdf(objects, 1);
+}
+
+const std::string& bench_file() {
+  static const std::string pdf = big_pdf(2000, 100000);
+  return pdf;
+}
+
+Session editing_session(DocId& id, const std::string& pdf) {
+  Session s;
+  s.features = folium_engine::fakes::features();
+  auto& ops = s.features.edits.ops;
+  ops[0] = [](Store& store, const Edit& e, EditCtx&, const auto&) -> std::expected<void, std::string> {
+    const auto& r = *e.get_if<Edit::RotatePages>();
+    folium_engine::fakes::rotate_pages(store, r.pages, static_cast<int>(r.degrees));
+    return {};
+  };
+  ops[7] = [](Store& store, const Edit& e, EditCtx&, const auto&) -> std::expected<void, std::string> {
+    const auto& i = *e.get_if<Edit::SetInfo>();
+    folium_engine::fakes::set_info(store, i.key, i.value);
+    return {};
+  };
+  ops[21] = [](Store& store, const Edit& e, EditCtx&, const auto&) -> std::expected<void, std::string> {
+    folium_engine::fakes::add_annotation(store, 0, "Text", e.get_if<Edit::SetContents>()->text);
+    return {};
+  };
+  id = *s.open("bench.pdf", std::nullopt,
+               folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())), std::nullopt);
+  return s;
+}
+
+void first_page(folium_render::raster::RenderPool& pool) {
+  pool.set_queue({folium_render::raster::RenderRequest{0}});
+  while (!pool.try_recv()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+Edit edit_of(int kind, int n) {
+  if (kind == 0) return Edit::SetInfo{"Title", "Title " + std::to_string(n)};
+  if (kind == 1) return Edit::SetContents{0, 0, "note " + std::to_string(n)};
+  return Edit::RotatePages{{0}, 90};
+}
+
+// Arguments: the edit (0 SetInfo, 1 SetContents, 2 RotatePages) and the edits made before.
+void BM_ApplyToFirstPage(benchmark::State& state) {
+  DocId id;
+  Session s = editing_session(id, bench_file());
+  const int kind = static_cast<int>(state.range(0));
+  for (int i = 0; i < state.range(1); ++i) (void)s.apply(id, edit_of(kind, i));
+  int n = 0;
+  for (auto _ : state) {
+    auto applied = s.apply(id, edit_of(kind, ++n));
+    if (!applied) state.SkipWithError(applied.error().message().c_str());
+    first_page(s.get_mut(id)->pool);
+    state.PauseTiming();
+    (void)s.undo(id);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ApplyToFirstPage)
+    ->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({0, 49})->Args({1, 49})->Args({2, 49})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The page alone, on a fresh pool over the same bytes.
+void BM_RenderFirstPageAlone(benchmark::State& state) {
+  DocId id;
+  Session s = editing_session(id, bench_file());
+  for (auto _ : state) {
+    auto pool = s.working_pool(*s.get(id));
+    first_page(pool);
+  }
+}
+BENCHMARK(BM_RenderFirstPageAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::size_t rss_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// RSS growth over 100 small edits (argument 0) or 100 rewrites of a 5 MB stream (1).
+void BM_HistoryMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    DocId id;
+    Session s = editing_session(id, bench_file());
+    const std::string big(5u << 20, 'x');
+    s.features.edits.ops[41] = [&big](Store& store, const Edit&, EditCtx&, const auto&) -> std::expected<void, std::string> {
+      auto stream = folium_cos::object::Stream::from_raw(folium_cos::object::Dict{},
+                                                        std::vector<std::uint8_t>(big.begin(), big.end()));
+      store.set(4, 0, folium_cos::object::Object(std::move(stream)));
+      return {};
+    };
+    const std::size_t before = rss_bytes();
+    for (int i = 0; i < 100; ++i)
+      (void)s.apply(id, state.range(0) == 0 ? edit_of(0, i) : Edit(Edit::SetInitialView{}));
+    state.counters["rss_growth_MB"] = static_cast<double>(rss_bytes() - before) / 1e6;
+    state.counters["file_MB"] = static_cast<double>(bench_file().size()) / 1e6;
+  }
+}
+BENCHMARK(BM_HistoryMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

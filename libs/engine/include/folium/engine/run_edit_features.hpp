@@ -1,0 +1,199 @@
+#pragma once
+// The operations of feature libraries that carrying out an edit calls. Until a library
+// lands, its entries refuse with "{operation} is not built yet"; tests install fakes.
+// Most variants go through one entry each in `ops`, by variant number; the variants the
+// session does part of the work for (placing stamps and pictures, checking image
+// indices, choosing how a data file is read) have entries of their own.
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/cos/document.hpp"
+#include "folium/cos/obj_ref.hpp"
+#include "folium/engine/edit.hpp"
+#include "folium/engine/run_edit_ctx.hpp"
+
+namespace folium_engine {
+
+// A form or image XObject made in a store, with its size in points.
+struct PlacedXObject {
+  folium_cos::object::ObjRef ref;
+  double width = 0;
+  double height = 0;
+  bool image = false;  // set: made from an image file; clear: from a PDF page
+};
+
+// One picture drawn on a page, as the image editor lists it.
+struct PageImage {
+  Rect bbox{};  // the visible outline: left, bottom, right, top in user space
+  std::optional<folium_cos::object::ObjRef> object;  // the image XObject, or the form's
+  bool image = true;    // clear: not an image (nothing to change)
+  bool in_form = false; // drawn through a grouped form XObject
+};
+
+}  // namespace folium_engine
+
+namespace folium_create::extract {
+
+// A picture's own encoded file, as image extraction hands it out.
+struct ImageExport {
+  std::vector<std::uint8_t> bytes;
+  std::string format;  // "jpg", "png", ...
+};
+
+}  // namespace folium_create::extract
+
+namespace folium_engine {
+
+// What becomes of one page image.
+struct ImageChange {
+  struct Place {
+    std::array<double, 6> matrix{1, 0, 0, 1, 0, 0};  // applied after the current placement
+  };
+  struct Replace {
+    PlacedXObject picture;
+  };
+  struct Remove {};
+  std::variant<Remove, Place, Replace> value;
+};
+
+// One heading of the document's structure.
+struct Heading {
+  std::string text;
+  std::uint32_t level = 1;
+  std::size_t page = 0;
+};
+
+// A generic feature operation: the store, the edit, the context and, for the edits that
+// stamp annotations, their fresh name and date; gives the error's text.
+using EditOp = std::function<std::expected<void, std::string>(
+    Store&, const Edit&, EditCtx&, const std::optional<folium_annot::Meta>&)>;
+
+struct EditFeatures {
+  // By variant number; the variants with entries below leave theirs unused.
+  std::array<EditOp, EDIT_VARIANTS> ops;
+
+  // ---- Pages ----
+  std::function<std::expected<std::size_t, std::string>(const Store&)> page_count;
+  std::function<std::expected<int, std::string>(const Store&, std::size_t page)> page_rotation;
+  // The source's page as a form XObject of the target.
+  std::function<std::expected<PlacedXObject, std::string>(Store& target, const Store& source,
+                                                          std::size_t page)>
+      page_as_form;
+  // Gives the renamed fields (old name, new name).
+  std::function<std::expected<std::vector<std::pair<std::string, std::string>>, std::string>(
+      Store&, const Store& source, const Pages& pages, std::size_t at, bool keep_names)>
+      import_pages;
+  std::function<std::expected<void, std::string>(Store&, const Pages& pages, const Store& source,
+                                                 const Pages& source_pages)>
+      replace_pages;
+
+  // ---- Pictures ----
+  std::function<std::expected<std::vector<PageImage>, std::string>(const Store&, std::size_t page)>
+      page_images;
+  // The encoded file of an image XObject.
+  std::function<std::expected<folium_create::extract::ImageExport, std::string>(
+      const Store&, folium_cos::object::ObjRef)>
+      image_file;
+  // An image XObject made from an image file, with its size in points.
+  std::function<std::expected<PlacedXObject, std::string>(Store&, const std::string& name,
+                                                          const Buffer& bytes)>
+      image_xobject;
+  std::function<std::expected<void, std::string>(Store&, std::size_t page, std::size_t index,
+                                                 const ImageChange&)>
+      change_image;
+  // Adds an image stamp; gives the new annotation's index on the page.
+  std::function<std::expected<std::size_t, std::string>(
+      Store&, std::size_t page, const Rect& rect, const PlacedXObject&, const Edit::AddStamp&,
+      const folium_annot::Meta&)>
+      add_image_stamp;
+  std::function<std::expected<void, std::string>(Store&, std::size_t page, std::size_t index,
+                                                 int rotation)>
+      orient_image_stamp;
+  // Adds a picture item of this program at `rect` on the page.
+  std::function<std::expected<void, std::string>(Store&, std::size_t page, const Rect& rect,
+                                                 const PlacedXObject&)>
+      add_picture;
+
+  // ---- Page marks, added content, links, fields ----
+  // Adds the watermark or background of the edit, with the picture made for it.
+  std::function<std::expected<void, std::string>(Store&, const Edit&, const std::optional<PlacedXObject>&)>
+      add_mark;
+  // Removes the marks of a kind (0 header and footer, 1 watermark, 2 background) from
+  // the pages; gives how many it removed.
+  std::function<std::expected<std::size_t, std::string>(Store&, std::uint8_t kind, const Pages&)>
+      remove_marks;
+  std::function<std::vector<folium_edit::added::Added>(const Store&)> list_added;
+  // Shows `picture` in the added picture item instead of its old one.
+  std::function<std::expected<void, std::string>(Store&, const AddedItem&, const PlacedXObject&)>
+      update_picture;
+  // Give how many links they removed or made.
+  std::function<std::expected<std::size_t, std::string>(Store&, const std::optional<Pages>&)> remove_all_links;
+  std::function<std::expected<std::size_t, std::string>(Store&, const std::vector<Edit::FoundLink>&,
+                                                        const folium_annot::links::BorderStyle&)>
+      add_many_links;
+  // Gives how many copies it placed.
+  std::function<std::expected<std::size_t, std::string>(Store&, const std::string& name, const Pages&)>
+      duplicate_field;
+  std::function<std::expected<void, std::string>(Store&, const std::string& name, const PlacedXObject&)>
+      set_button_icon;
+  // Whether the field is a push button of an XFA form whose click imports an icon.
+  std::function<bool(const Store&, const std::string& name)> xfa_icon_button;
+  // Writes a picture into the XFA data of the field; gives whether it changed anything
+  // and its warnings (the datasets reference in the context is updated).
+  std::function<std::expected<std::pair<bool, std::vector<std::string>>, std::string>(
+      Store&, const std::string& name, const Buffer& bytes, const std::string& media_type, EditCtx&)>
+      write_xfa_picture;
+
+  // ---- Outline and tags ----
+  std::function<std::expected<std::vector<Heading>, std::string>(const Store&)> headings;
+  // One outline entry per heading, in order; headings without text are "Untitled".
+  std::function<std::expected<void, std::string>(Store&, const std::vector<Heading>&)> add_bookmark_tree;
+  std::function<std::expected<void, std::string>(Store&, folium_cos::object::ObjRef element,
+                                                 const std::optional<std::string>& text)>
+      set_alt;
+  std::function<std::expected<void, std::string>(Store&, folium_cos::object::ObjRef element)> mark_decorative;
+
+  // ---- Fill & Sign, text blocks ----
+  std::function<bool(const Store&)> has_visible_fill_sign;
+  // The sampled text and background colour of an editable text block, when there is one.
+  std::function<std::optional<std::pair<Color, Color>>(const Store&, std::size_t page,
+                                                       std::size_t block)>
+      sample_block_colours;
+
+  // ---- Form data and XFA ----
+  std::function<bool(const Store&)> has_xfa_packets;
+  std::function<std::expected<void, std::string>(Store&, const Buffer& data)> xfdf_import;
+  std::function<bool(const std::string& text)> is_xfa_data;
+  // Imports XFA data into the datasets; gives the number of data nodes imported.
+  std::function<std::expected<std::size_t, std::string>(Store&, const std::string& text,
+                                                        EditCtx&)>
+      import_xfa_data;
+  std::function<std::expected<void, std::string>(Store&, const folium_xfa::model::Template&,
+                                                 const std::string& path, const std::string& event,
+                                                 xfa::Host&)>
+      on_event;
+  // Writes the field values into the XFA datasets; gives its warnings.
+  std::function<std::expected<std::vector<std::string>, std::string>(
+      Store&, const folium_xfa::model::Template*, std::optional<folium_cos::object::ObjRef>&)>
+      xfa_sync_datasets;
+  std::function<std::unique_ptr<xfa::Runner>(Store&, const folium_xfa::model::Template&,
+                                             xfa::Host&, std::chrono::steady_clock::time_point)>
+      xfa_runner;
+
+  // Every entry at its default.
+  static EditFeatures defaults();
+};
+
+}  // namespace folium_engine

@@ -1,0 +1,229 @@
+// The pictures of a page as the user interface offers them, the picture inside grouped
+// artwork, and embedding image files (photos turned upright first).
+
+#include "folium/engine/page_images.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "folium/crypt/security_handler.hpp"
+#include "folium/engine/permissions.hpp"
+#include "page_images_codecs.hpp"
+
+namespace folium_engine {
+namespace {
+
+using folium_cos::object::Dict;
+using folium_cos::object::ObjRef;
+using folium_create::extract::ImageExport;
+
+constexpr std::size_t MAX_FORM_DEPTH = 12;
+constexpr std::size_t ORIENTATION_DECODE_LIMIT = 536870912;
+constexpr std::uint64_t ORIENTATION_MAX_PIXELS = 67108864;
+
+std::span<const std::uint8_t> span_of(const Buffer& bytes) {
+  if (!bytes) return {};
+  return {bytes->data(), bytes->size()};
+}
+
+std::string no_image(std::size_t page, std::size_t image) {
+  return "page " + std::to_string(page + 1) + " has no image " + std::to_string(image + 1);
+}
+
+// Copying content out of a document opened without its owner password needs bit 0x10.
+std::optional<std::string> copy_refused(const Document& doc) {
+  const auto& handler = doc.editor->store.security;
+  if (handler && handler->restricted() &&
+      (static_cast<std::uint32_t>(handler->permissions()) & PERMIT_COPY) == 0)
+    return EditError::not_permitted("copying text and images").message();
+  return std::nullopt;
+}
+
+std::optional<Dict> dict_of(const Store& store, const folium_cos::object::Object& obj) {
+  return store.dict(obj);
+}
+
+}  // namespace
+
+namespace copy_image {
+
+std::optional<Dict> resources(const Store& store, std::uint32_t num) {
+  const auto obj = store.get(num);
+  if (!obj || obj->is_null()) return std::nullopt;
+  const Dict* d = obj->as_dict();
+  if (!d) {
+    if (const auto* s = obj->as_stream()) d = &s->dict;
+  }
+  if (!d) return std::nullopt;
+  const auto* entry = d->get("Resources");
+  if (!entry) return std::nullopt;
+  const auto resolved = store.resolve(*entry);
+  if (!resolved || !resolved->as_dict()) return std::nullopt;
+  return *resolved->as_dict();
+}
+
+void collect(const Store& store, const Dict& res, std::size_t depth,
+             std::set<std::pair<std::uint32_t, std::uint16_t>>& visited, Best& best) {
+  if (depth > MAX_FORM_DEPTH) return;
+  const auto* xobjects_entry = res.get("XObject");
+  if (!xobjects_entry) return;
+  const auto xobjects = store.resolve(*xobjects_entry);
+  const Dict* xobjects_dict = xobjects ? xobjects->as_dict() : nullptr;
+  if (!xobjects_dict) return;
+  for (const auto& [key, value] : *xobjects_dict) {
+    const auto ref = value.as_ref();
+    if (!ref || !visited.insert({ref->num, ref->gen}).second) continue;
+    const auto dict = dict_of(store, value);
+    if (!dict) continue;
+    const auto subtype = dict->name("Subtype");
+    if (subtype == std::optional<std::string_view>("Form")) {
+      if (auto inner = resources(store, ref->num)) collect(store, *inner, depth + 1, visited, best);
+    } else if (subtype == std::optional<std::string_view>("Image")) {
+      const auto width = dict->integer("Width");
+      const auto height = dict->integer("Height");
+      if (!width || !height || *height < 0) continue;
+      const std::uint64_t w = *width < 0 ? 0 : static_cast<std::uint64_t>(*width);
+      const std::uint64_t h = static_cast<std::uint64_t>(*height);
+      std::uint64_t area = 0;
+      if (w != 0 && h > std::numeric_limits<std::uint64_t>::max() / w)
+        area = std::numeric_limits<std::uint64_t>::max();
+      else
+        area = w * h;
+      if (area > 0 && area > best.area) best = Best{*ref, area};
+    }
+  }
+}
+
+std::optional<ObjRef> picture_in_form(const Store& store, ObjRef form) {
+  std::set<std::pair<std::uint32_t, std::uint16_t>> visited{{form.num, form.gen}};
+  Best best;
+  if (auto res = resources(store, form.num)) collect(store, *res, 0, visited, best);
+  return best.ref;
+}
+
+}  // namespace copy_image
+
+std::vector<PageImage> page_images(const Document& doc, const Features& features, std::size_t page) {
+  if (!doc.editor) return {};
+  auto listed = features.edits.page_images(doc.editor->store, page);
+  if (!listed) return {};
+  return std::move(*listed);
+}
+
+std::optional<std::size_t> page_image_at(const Document& doc, const Features& features,
+                                         std::size_t page, double x, double y) {
+  if (!doc.editor || !std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+  auto listed = features.edits.page_images(doc.editor->store, page);
+  if (!listed) return std::nullopt;
+  for (std::size_t i = listed->size(); i-- > 0;) {
+    const PageImage& image = (*listed)[i];
+    const Rect& box = image.bbox;
+    if (x < box[0] || x > box[2] || y < box[1] || y > box[3]) continue;
+    if (!image.object) continue;
+    if (image.in_form && !copy_image::picture_in_form(doc.editor->store, *image.object)) continue;
+    return i;
+  }
+  return std::nullopt;
+}
+
+std::expected<ImageExport, std::string> page_image_copy_file(const Document& doc, const Features& features,
+                                                             std::size_t page, std::size_t image) {
+  if (!doc.editor) return std::unexpected(std::string("the document can't be read"));
+  // Copying out of a protected document is tested here as well as when saving.
+  if (auto refused = copy_refused(doc)) return std::unexpected(*refused);
+  const auto images = page_images(doc, features, page);
+  if (image >= images.size()) return std::unexpected(no_image(page, image));
+  const PageImage& picture = images[image];
+  if (!picture.object) return std::unexpected(std::string("the image has no object"));
+  ObjRef ref = *picture.object;
+  if (picture.in_form) {
+    const auto inner = copy_image::picture_in_form(doc.editor->store, ref);
+    if (!inner) return std::unexpected(std::string("this artwork holds no picture"));
+    ref = *inner;
+  }
+  return features.edits.image_file(doc.editor->store, ref);
+}
+
+std::expected<RgbaImage, std::string> page_image_rgba(const Document& doc, const Features& features,
+                                                      std::size_t page, std::size_t image) {
+  auto file = page_image_copy_file(doc, features, page, image);
+  if (!file) return std::unexpected(file.error());
+  const std::span<const std::uint8_t> bytes(file->bytes);
+  std::optional<codecs::Size> size;
+  bool jpeg = false;
+  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
+    jpeg = true;
+    size = codecs::read_jpeg_info(bytes).size;
+  } else if (auto png = codecs::png_size(bytes)) {
+    size = png;
+  } else {
+    return std::unexpected(std::string("the image format is not supported"));
+  }
+  if (!size) return std::unexpected(std::string("the image could not be read"));
+  if (size->width == 0 || size->height == 0) return std::unexpected(std::string("the image is empty"));
+  if (std::uint64_t{size->width} * size->height > CLIPBOARD_MAX_PIXELS)
+    return std::unexpected("the image is too large to copy (" + std::to_string(size->width) + " \u00d7 " +
+                           std::to_string(size->height) + " pixels); use Save Image As");
+  auto raster = jpeg ? codecs::decode_jpeg(bytes, CLIPBOARD_DECODE_LIMIT)
+                     : codecs::decode_png(bytes, CLIPBOARD_DECODE_LIMIT);
+  if (!raster) return std::unexpected(raster.error());
+  return RgbaImage{raster->width, raster->height, codecs::to_rgba(*raster)};
+}
+
+std::expected<ImageExport, std::string> page_image_file(const Document& doc, const Features& features,
+                                                        std::size_t page, std::size_t image) {
+  if (!doc.editor) return std::unexpected(std::string("the document can't be read"));
+  if (auto refused = copy_refused(doc)) return std::unexpected(*refused);
+  const auto images = page_images(doc, features, page);
+  if (image >= images.size()) return std::unexpected(no_image(page, image));
+  const PageImage& picture = images[image];
+  if (picture.in_form)
+    return std::unexpected(std::string(
+        "grouped Form artwork is not a bitmap; Save Image As is only available for raster images"));
+  if (!picture.object) return std::unexpected(std::string("the image has no object"));
+  return features.edits.image_file(doc.editor->store, *picture.object);
+}
+
+std::optional<std::string> image_content_type(const Buffer& bytes) {
+  const auto b = span_of(bytes);
+  if (b.size() < 2) return std::nullopt;
+  if (b[0] == 0xFF && b[1] == 0xD8) return "image/jpeg";
+  static constexpr std::uint8_t PNG[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+  if (b.size() >= 8 && std::equal(PNG, PNG + 8, b.begin())) return "image/png";
+  if (b.size() >= 6) {
+    const std::string_view head(reinterpret_cast<const char*>(b.data()), 6);
+    if (head == "GIF87a" || head == "GIF89a") return "image/gif";
+  }
+  return std::nullopt;
+}
+
+std::optional<int> jpeg_orientation(const Buffer& bytes) {
+  return codecs::read_jpeg_info(span_of(bytes)).orientation;
+}
+
+Buffer upright_photo(const Buffer& bytes) {
+  const auto b = span_of(bytes);
+  if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return bytes;
+  const auto info = codecs::read_jpeg_info(b);
+  if (!info.orientation || *info.orientation == 1) return bytes;
+  if (!info.size || std::uint64_t{info.size->width} * info.size->height > ORIENTATION_MAX_PIXELS) return bytes;
+  auto raster = codecs::decode_jpeg(b, ORIENTATION_DECODE_LIMIT);
+  if (!raster) return bytes;
+  const codecs::Raster upright = codecs::orient(*raster, *info.orientation);
+  std::optional<codecs::Density> density = info.density;
+  if (density && *info.orientation >= 5) std::swap(density->x, density->y);
+  auto encoded = codecs::encode_jpeg(upright, 92, density);
+  if (!encoded) return bytes;
+  return folium_cos::bytes::make_buffer(std::move(*encoded));
+}
+
+std::expected<PlacedXObject, folium_create::CreateError> embed_image(Store& store, const std::string& name,
+                                                                     const Buffer& bytes,
+                                                                     const Features& features) {
+  auto made = features.edits.image_xobject(store, name, upright_photo(bytes));
+  if (!made) return std::unexpected(folium_create::CreateError(made.error()));
+  made->image = true;
+  return *made;
+}
+
+}  // namespace folium_engine

@@ -1,0 +1,624 @@
+// Carrying an edit out: each variant goes to the feature operation that makes that kind
+// of change, and that operation's error becomes the session error of its kind. Security
+// changes and batches are done here, through the object layer.
+
+#include "folium/engine/run_edit.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "folium/crypt/encryption_setup.hpp"
+#include "folium/engine/page_images.hpp"
+#include "folium/engine/sources.hpp"
+#include "folium/model/pages.hpp"
+
+namespace folium_engine {
+namespace {
+
+// Variant numbers the dispatch treats specially.
+enum : std::size_t {
+  kReplacePages = 5,
+  kImportPages = 8,
+  kBookmarksFromStructure = 14,
+  kAddStamp = 19,
+  kSetFieldImage = 37,
+  kDuplicateField = 38,
+  kSetAltText = 42,
+  kMarkDecorative = 45,
+  kRunFormScript = 50,
+  kEditImage = 53,
+  kSetWatermark = 59,
+  kSetBackground = 60,
+  kRemoveMarks = 61,
+  kAddImage = 63,
+  kReplaceAddedImage = 66,
+  kRemoveAllLinks = 72,
+  kCreateLinks = 73,
+  kImportData = 74,
+  kProtect = 79,
+  kRemoveSecurity = 80,
+  kBatch = 81,
+};
+
+enum class Wrap { Organize, Outline, Measure, Annot, Form, Accessibility, Failed, Editing, Redact, Data, Message };
+
+Wrap wrap_of(std::size_t v) {
+  if (v <= 8 || v == 15 || v == 41) return Wrap::Organize;
+  if (v <= 14) return Wrap::Outline;
+  if (v <= 17) return Wrap::Measure;
+  if (v <= 32 || (v >= 69 && v <= 73)) return Wrap::Annot;
+  if (v >= 42 && v <= 45) return Wrap::Accessibility;
+  if (v == 48 || v == 50) return Wrap::Failed;
+  if (v <= 49 || v == 57) return Wrap::Form;
+  if (v >= 67 && v <= 68) return Wrap::Redact;
+  if (v == 75 || v == 76) return Wrap::Redact;
+  if (v == 74) return Wrap::Data;
+  if (v >= 79) return Wrap::Message;
+  return Wrap::Editing;
+}
+
+EditError wrap(std::size_t variant, std::string text) {
+  switch (wrap_of(variant)) {
+    case Wrap::Organize: return EditError::Organize{folium_organize::OrganizeError(std::move(text))};
+    case Wrap::Outline: return EditError::Outline{folium_organize::outline::OutlineError(std::move(text))};
+    case Wrap::Measure: return EditError::Measure{folium_measure::MeasureError{std::move(text)}};
+    case Wrap::Annot: return EditError::Annot{folium_annot::AnnotError(std::move(text))};
+    case Wrap::Form: return EditError::Form{folium_forms::FormError(std::move(text))};
+    case Wrap::Accessibility: return EditError::Accessibility{std::move(text)};
+    case Wrap::Failed: return EditError::failed(std::move(text));
+    case Wrap::Editing: return EditError::Editing{folium_edit::EditError(std::move(text))};
+    case Wrap::Redact: return EditError::Redact{folium_redact::RedactError(std::move(text))};
+    case Wrap::Data: return EditError::Data{folium_xfdf::DataError(std::move(text))};
+    case Wrap::Message: return EditError::Message{std::move(text)};
+  }
+  return EditError::failed(std::move(text));
+}
+
+EditError editing(std::string text) { return EditError::Editing{folium_edit::EditError(std::move(text))}; }
+EditError annot(std::string text) { return EditError::Annot{folium_annot::AnnotError(std::move(text))}; }
+EditError organize(std::string text) { return EditError::Organize{folium_organize::OrganizeError(std::move(text))}; }
+
+// The edits that stamp the annotations they touch with a fresh name and the edit's date.
+bool takes_meta(std::size_t v) {
+  return v == 16 || v == 18 || (v >= 21 && v <= 26) || (v >= 28 && v <= 32);
+}
+
+std::expected<void, EditError> run_generic(Store& store, const Edit& edit, EditCtx& ctx,
+                                           const Features& features) {
+  const std::size_t v = edit.index();
+  std::optional<folium_annot::Meta> meta;
+  if (takes_meta(v)) meta = ctx.meta();
+  const EditOp& op = features.edits.ops[v];
+  if (!op) return std::unexpected(wrap(v, "this change is not built yet"));
+  auto done = op(store, edit, ctx, meta);
+  if (!done) return std::unexpected(wrap(v, std::move(done.error())));
+  return {};
+}
+
+std::expected<void, EditError> replace_pages(Store& store, const Edit::ReplacePages& e,
+                                             const Features& features) {
+  auto source = open_source_with(e.source_name, e.source, std::nullopt, features);
+  if (!source) return std::unexpected(source.error());
+  auto done = features.edits.replace_pages(store, e.pages, *source, e.source_pages);
+  if (!done) return std::unexpected(organize(done.error()));
+  return {};
+}
+
+std::expected<void, EditError> import_pages(Store& store, const Edit::ImportPages& e, EditCtx& ctx,
+                                            const Features& features) {
+  auto source = open_source_with(e.source_name, e.source, std::nullopt, features);
+  if (!source) return std::unexpected(source.error());
+  Pages pages;
+  if (e.source_pages) {
+    pages = *e.source_pages;
+  } else {
+    auto count = features.edits.page_count(*source);
+    if (!count) return std::unexpected(organize(count.error()));
+    for (std::size_t i = 0; i < *count; ++i) pages.push_back(i);
+  }
+  auto renamed = features.edits.import_pages(store, *source, pages, e.at, e.keep_names);
+  if (!renamed) return std::unexpected(organize(renamed.error()));
+  ctx.renamed = std::move(*renamed);
+  return {};
+}
+
+bool is_point(const Rect& r) { return r[2] - r[0] == 0 && r[3] - r[1] == 0; }
+
+std::expected<void, EditError> add_stamp(Store& store, const Edit::AddStamp& e, EditCtx& ctx,
+                                         const Features& features) {
+  auto picture = mark_source(store, e.picture, features);
+  if (!picture) return std::unexpected(picture.error());
+  const double w = std::max(picture->width, 1.0);
+  const double h = std::max(picture->height, 1.0);
+  Rect rect = e.rect;
+  int rotation = 0;
+  if (is_point(rect)) {
+    const double scale = std::min(200.0 / std::max(w, h), 1.0);
+    double sw = w * scale, sh = h * scale;
+    if (picture->image) {
+      auto turned = features.edits.page_rotation(store, e.page);
+      if (!turned) return std::unexpected(organize(turned.error()));
+      rotation = *turned;
+      if (rotation == 90 || rotation == 270) std::swap(sw, sh);
+    }
+    const double cx = rect[0], cy = rect[1];
+    rect = {cx - sw / 2, cy - sh / 2, cx + sw / 2, cy + sh / 2};
+  }
+  const folium_annot::Meta meta = ctx.meta();
+  auto index = features.edits.add_image_stamp(store, e.page, rect, *picture, e, meta);
+  if (!index) return std::unexpected(annot(index.error()));
+  auto oriented = features.edits.orient_image_stamp(store, e.page, *index, rotation);
+  if (!oriented) return std::unexpected(annot(oriented.error()));
+  return {};
+}
+
+std::expected<void, EditError> run_form_script(Store& store, const Edit::RunFormScript& e,
+                                               EditCtx& ctx, const Features& features) {
+  if (!ctx.template_)
+    return std::unexpected(EditError::failed("this is not a laid-out XFA form, or JavaScript is off"));
+  xfa::Host host{ctx.output, ctx.page_count, ctx.xfa_state, false};
+  auto ran = features.edits.on_event(store, *ctx.template_, e.path, e.event, host);
+  ctx.xfa_state = host.datasets;
+  ctx.ran_too_long = ctx.ran_too_long || host.stop;
+  if (!ran) return std::unexpected(EditError::failed(ran.error()));
+  return {};
+}
+
+using Matrix = std::array<double, 6>;
+
+Matrix placement(const Rect& from, const Rect& to) {
+  const double cw = std::max(from[2] - from[0], 0.000001);
+  const double ch = std::max(from[3] - from[1], 0.000001);
+  const double sx = (to[2] - to[0]) / cw;
+  const double sy = (to[3] - to[1]) / ch;
+  return {sx, 0, 0, sy, to[0] - from[0] * sx, to[1] - from[1] * sy};
+}
+
+Matrix turn_about_centre(const Rect& box, std::int32_t quarter_turns) {
+  const int q = ((quarter_turns % 4) + 4) % 4;
+  static constexpr int COS[4] = {1, 0, -1, 0};
+  static constexpr int SIN[4] = {0, 1, 0, -1};
+  const double c = COS[q], s = SIN[q];
+  const double cx = (box[0] + box[2]) / 2, cy = (box[1] + box[3]) / 2;
+  return {c, s, -s, c, cx - (c * cx - s * cy), cy - (s * cx + c * cy)};
+}
+
+Matrix flip(const Rect& box, bool horizontal) {
+  const double cx = (box[0] + box[2]) / 2, cy = (box[1] + box[3]) / 2;
+  if (horizontal) return {-1, 0, 0, 1, 2 * cx, 0};
+  return {1, 0, 0, -1, 0, 2 * cy};
+}
+
+std::expected<void, EditError> edit_image(Store& store, const Edit::EditImage& e,
+                                          const Features& features) {
+  auto images = features.edits.page_images(store, e.page);
+  if (!images) return std::unexpected(editing(images.error()));
+  if (e.image >= images->size() || !(*images)[e.image].image)
+    return std::unexpected(editing("page " + std::to_string(e.page + 1) + " has no image " +
+                                   std::to_string(e.image + 1)));
+  const PageImage& image = (*images)[e.image];
+  ImageChange change;
+  if (const auto* move = std::get_if<ImageEdit::Move>(&e.change.value)) {
+    change.value = ImageChange::Place{placement(image.bbox, move->rect)};
+  } else if (const auto* rotate = std::get_if<ImageEdit::Rotate>(&e.change.value)) {
+    change.value = ImageChange::Place{turn_about_centre(image.bbox, rotate->quarter_turns)};
+  } else if (const auto* mirror = std::get_if<ImageEdit::Flip>(&e.change.value)) {
+    change.value = ImageChange::Place{flip(image.bbox, mirror->horizontal)};
+  } else if (const auto* replace = std::get_if<ImageEdit::Replace>(&e.change.value)) {
+    if (image.in_form)
+      return std::unexpected(editing("grouped Form artwork cannot be replaced with a bitmap"));
+    auto picture = embed_image(store, replace->name, replace->bytes, features);
+    if (!picture) return std::unexpected(EditError::Create{picture.error()});
+    change.value = ImageChange::Replace{*picture};
+  } else {
+    change.value = ImageChange::Remove{};
+  }
+  auto changed = features.edits.change_image(store, e.page, e.image, change);
+  if (!changed) return std::unexpected(editing(changed.error()));
+  return {};
+}
+
+std::expected<void, EditError> add_image(Store& store, const Edit::AddImage& e,
+                                         const Features& features) {
+  Rect rect{};
+  if (e.rect) {
+    rect = *e.rect;
+  }
+  // The page must exist before anything is embedded.
+  folium_model::Size page_size;
+  if (!e.rect) {
+    const auto pages = folium_model::pages(store);
+    if (e.page >= pages.size())
+      return std::unexpected(editing("page " + std::to_string(e.page + 1) + " does not exist"));
+    page_size = pages[e.page].display_size(store);
+  }
+  auto picture = embed_image(store, e.name, e.picture, features);
+  if (!picture) return std::unexpected(EditError::Create{picture.error()});
+  if (!e.rect) {
+    const double w = std::max(picture->width, 1.0), h = std::max(picture->height, 1.0);
+    const double scale =
+        std::min({0.8 * page_size.width / w, 0.8 * page_size.height / h, 1.0});
+    const double sw = w * scale, sh = h * scale;
+    const double x = (page_size.width - sw) / 2, y = (page_size.height - sh) / 2;
+    rect = {x, y, x + sw, y + sh};
+  }
+  auto added = features.edits.add_picture(store, e.page, rect, *picture);
+  if (!added) return std::unexpected(editing(added.error()));
+  return {};
+}
+
+std::expected<void, EditError> add_mark(Store& store, const Edit& edit,
+                                        const std::optional<MarkFile>& picture, const Features& features) {
+  std::optional<PlacedXObject> made;
+  if (picture) {
+    auto source = mark_source(store, *picture, features);
+    if (!source) return std::unexpected(source.error());
+    made = *source;
+  }
+  auto done = features.edits.add_mark(store, edit, made);
+  if (!done) return std::unexpected(editing(done.error()));
+  return {};
+}
+
+std::expected<void, EditError> remove_marks(Store& store, const Edit::RemoveMarks& e, const Features& features) {
+  Pages pages;
+  for (std::size_t i = 0; i < folium_model::pages(store).size(); ++i) pages.push_back(i);
+  auto removed = features.edits.remove_marks(store, e.kind, pages);
+  if (!removed) return std::unexpected(editing(removed.error()));
+  if (*removed == 0) return std::unexpected(editing("there is nothing to remove"));
+  return {};
+}
+
+std::expected<void, EditError> replace_added_image(Store& store, const Edit::ReplaceAddedImage& e,
+                                                   const Features& features) {
+  bool found = false;
+  for (const auto& item : features.edits.list_added(store))
+    found = found || (item.page == e.item.page && item.number == e.item.number && item.picture);
+  if (!found) return std::unexpected(editing("that item is not an image"));
+  auto picture = embed_image(store, e.name, e.picture, features);
+  if (!picture) return std::unexpected(EditError::Create{picture.error()});
+  auto done = features.edits.update_picture(store, e.item, *picture);
+  if (!done) return std::unexpected(editing(done.error()));
+  return {};
+}
+
+std::expected<void, EditError> counted(std::expected<std::size_t, std::string> count, const char* none) {
+  if (!count) return std::unexpected(annot(count.error()));
+  if (*count == 0) return std::unexpected(editing(none));
+  return {};
+}
+
+std::expected<void, EditError> duplicate_field(Store& store, const Edit::DuplicateField& e,
+                                               const Features& features) {
+  auto copies = features.edits.duplicate_field(store, e.name, e.pages);
+  const auto form = [](std::string text) { return EditError::Form{folium_forms::FormError(std::move(text))}; };
+  if (!copies) return std::unexpected(form(copies.error()));
+  if (*copies == 0) return std::unexpected(form(e.name + " is already on those pages"));
+  return {};
+}
+
+std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFieldImage& e, EditCtx& ctx,
+                                               const Features& features) {
+  const auto form = [](std::string text) { return EditError::Form{folium_forms::FormError(std::move(text))}; };
+  const bool xfa = features.edits.has_xfa_packets(store) && features.edits.xfa_icon_button(store, e.name);
+  const auto media = image_content_type(e.picture);
+  if (xfa && !media)
+    return std::unexpected(
+        EditError::failed(e.name + ": an XFA form keeps a PNG, JPEG or GIF picture; choose one of those"));
+  auto picture = embed_image(store, "", e.picture, features);
+  if (!picture) return std::unexpected(EditError::Create{picture.error()});
+  if (auto set = features.edits.set_button_icon(store, e.name, *picture); !set)
+    return std::unexpected(form(set.error()));
+  if (!xfa) return {};
+  auto written = features.edits.write_xfa_picture(store, e.name, e.picture, *media, ctx);
+  if (!written) return std::unexpected(EditError::failed(written.error()));
+  if (!written->first && written->second.empty())
+    return std::unexpected(EditError::write_failed(e.name + ": the picture could not be written into the form's data"));
+  ctx.output.messages.insert(ctx.output.messages.end(), written->second.begin(), written->second.end());
+  return {};
+}
+
+std::expected<void, EditError> bookmarks_from_structure(Store& store, const Features& features) {
+  const auto outline = [](std::string text) {
+    return EditError::Outline{folium_organize::outline::OutlineError(std::move(text))};
+  };
+  auto headings = features.edits.headings(store);
+  if (!headings) return std::unexpected(outline(headings.error()));
+  auto added = features.edits.add_bookmark_tree(store, *headings);
+  if (!added) return std::unexpected(outline(added.error()));
+  return {};
+}
+
+// Structure elements are named by object number; their generation is the store's.
+std::expected<void, EditError> tag_edit(Store& store, const Edit& edit, const Features& features) {
+  std::expected<void, std::string> done;
+  if (const auto* alt = edit.get_if<Edit::SetAltText>()) {
+    const folium_cos::object::ObjRef element{alt->element, store.generation(alt->element)};
+    done = features.edits.set_alt(store, element, alt->text);
+  } else {
+    const auto number = edit.get_if<Edit::MarkDecorative>()->element;
+    done = features.edits.mark_decorative(store, folium_cos::object::ObjRef{number, store.generation(number)});
+  }
+  if (!done) return std::unexpected(EditError::Accessibility{done.error()});
+  return {};
+}
+
+// ---- Reading a data file for an XFA form ----
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    if (c < 0x80) n = 0;
+    else if (c >= 0xC2 && c <= 0xDF) n = 1;
+    else if ((c & 0xF0) == 0xE0) n = 2;
+    else if (c >= 0xF0 && c <= 0xF4) n = 3;
+    else return false;
+    if (n > s.size() - i - 1) return false;
+    for (std::size_t k = 1; k <= n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+void put_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// UTF-8 (with or without its byte-order mark) or UTF-16 with a byte-order mark.
+std::optional<std::string> decode_text(std::string_view bytes) {
+  if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                            (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+    const bool little = bytes[0] == '\xFF';
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      const auto lo = static_cast<unsigned char>(bytes[i + (little ? 0 : 1)]);
+      const auto hi = static_cast<unsigned char>(bytes[i + (little ? 1 : 0)]);
+      char32_t unit = (hi << 8) | lo;
+      if (unit >= 0xD800 && unit <= 0xDBFF) {
+        if (i + 3 >= bytes.size()) return std::nullopt;
+        const auto lo2 = static_cast<unsigned char>(bytes[i + 2 + (little ? 0 : 1)]);
+        const auto hi2 = static_cast<unsigned char>(bytes[i + 2 + (little ? 1 : 0)]);
+        const char32_t low = (hi2 << 8) | lo2;
+        if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
+        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        return std::nullopt;
+      }
+      put_utf8(out, unit);
+    }
+    return out;
+  }
+  std::string_view body = bytes;
+  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+  if (!valid_utf8(body)) return std::nullopt;
+  return std::string(body);
+}
+
+std::string latin1_to_utf8(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) put_utf8(out, static_cast<unsigned char>(c));
+  return out;
+}
+
+// The encoding named by the XML declaration at the start of the text, in lower case.
+std::optional<std::string> declared_encoding(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (!text.starts_with("<?xml")) return std::nullopt;
+  const auto end = text.find("?>");
+  const std::string_view decl = text.substr(0, end == std::string_view::npos ? std::min<std::size_t>(text.size(), 512) : end);
+  const auto at = decl.find("encoding");
+  if (at == std::string_view::npos) return std::nullopt;
+  std::size_t i = at + 8;
+  while (i < decl.size() && (decl[i] == ' ' || decl[i] == '=' || decl[i] == '\t')) ++i;
+  if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return std::nullopt;
+  const char quote = decl[i];
+  const auto close = decl.find(quote, i + 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  return lower(std::string(decl.substr(i + 1, close - i - 1)));
+}
+
+template <std::size_t N>
+bool is_one_of(const std::string& name, const std::array<std::string_view, N>& names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::expected<std::string, std::string> xfa_data_text(std::string_view bytes) {
+  static constexpr std::array<std::string_view, 7> UNICODE = {
+      "utf8", "utf-8", "ascii", "utf-16", "utf-16le", "utf-16be", "us-ascii"};
+  static constexpr std::array<std::string_view, 5> LATIN = {
+      "latin1", "latin-1", "cp1252", "iso-8859-1", "windows-1252"};
+  const auto unsupported = [](const std::string& name) {
+    return "the data file's encoding \"" + name +
+           "\" is not supported (UTF-8, UTF-16 and ISO-8859-1 are)";
+  };
+  if (auto text = decode_text(bytes)) {
+    const auto name = declared_encoding(*text);
+    if (!name || is_one_of(*name, UNICODE)) return *text;
+    if (is_one_of(*name, LATIN)) {
+      if (bytes.starts_with("\xEF\xBB\xBF")) return std::unexpected(unsupported(*name));
+      return latin1_to_utf8(bytes);
+    }
+    return std::unexpected(unsupported(*name));
+  }
+  const auto name = declared_encoding(latin1_to_utf8(bytes.substr(0, 512)));
+  if (name && is_one_of(*name, LATIN)) return latin1_to_utf8(bytes);
+  return std::unexpected(std::string("the data file is not UTF-8, UTF-16 or ISO-8859-1 text"));
+}
+
+std::expected<void, EditError> import_data(Store& store, const Edit::ImportData& e, EditCtx& ctx,
+                                           const Features& features) {
+  const auto xfdf = [&]() -> std::expected<void, EditError> {
+    auto done = features.edits.xfdf_import(store, e.data);
+    if (!done) return std::unexpected(EditError::Data{folium_xfdf::DataError(done.error())});
+    return {};
+  };
+  if (!e.data || !features.edits.has_xfa_packets(store)) return xfdf();
+  const std::string_view bytes(reinterpret_cast<const char*>(e.data->data()), e.data->size());
+  if (bytes.starts_with("%FDF")) return xfdf();
+  auto text = xfa_data_text(bytes);
+  if (!text) return std::unexpected(EditError::failed(text.error()));
+  if (!features.edits.is_xfa_data(*text)) return xfdf();
+  auto nodes = features.edits.import_xfa_data(store, *text, ctx);
+  if (!nodes) return std::unexpected(EditError::failed(nodes.error()));
+  ctx.output.console.push_back("Imported XFA data: " + std::to_string(*nodes) + " node(s)");
+  return {};
+}
+
+// ---- Security ----
+
+std::string hex(const std::array<std::uint8_t, 32>& bytes) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string out;
+  for (std::uint8_t b : bytes) {
+    out += DIGITS[b >> 4];
+    out += DIGITS[b & 0xF];
+  }
+  return out;
+}
+
+std::expected<void, EditError> protect(Store& store, const Protection& p, EditCtx& ctx) {
+  if (auto valid = p.validate(); !valid) return valid;
+  // Key material and a generated permissions password come from the random source,
+  // never from the edit's seed, which others could reconstruct.
+  const auto key = ctx.entropy();
+  const auto password = ctx.entropy();
+  if (!key || !password)
+    return std::unexpected(
+        EditError::failed("the system's random source could not be read; the document was not protected"));
+  folium_crypt::EncryptionSetup setup;
+  for (std::size_t i = 0; i < setup.seed.size(); ++i) setup.seed[i] = (*key)[i];
+  setup.user_password = p.open_password.value_or("");
+  // Always explicit: an empty permissions password would mean "the open password".
+  setup.owner_password = p.permissions_password ? *p.permissions_password : hex(*password);
+  setup.permissions = static_cast<std::int32_t>(p.permission_bits());
+  setup.algorithm = algorithm(p.compatibility);
+  setup.encrypt_metadata = p.encrypt_metadata;
+  auto done = store.set_encryption(setup);
+  if (!done) return std::unexpected(EditError::Message{done.error().message()});
+  return {};
+}
+
+std::expected<void, EditError> remove_security(Store& store) {
+  if (!store.output_handler()) return std::unexpected(EditError::Message{"the document isn't protected"});
+  store.remove_encryption();
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, EditError> run_edit(Store& store, const Edit& edit, EditCtx& ctx,
+                                        const Features& features) {
+  switch (edit.index()) {
+    case kReplacePages: return replace_pages(store, *edit.get_if<Edit::ReplacePages>(), features);
+    case kImportPages: return import_pages(store, *edit.get_if<Edit::ImportPages>(), ctx, features);
+    case kAddStamp: return add_stamp(store, *edit.get_if<Edit::AddStamp>(), ctx, features);
+    case kRunFormScript: return run_form_script(store, *edit.get_if<Edit::RunFormScript>(), ctx, features);
+    case kEditImage: return edit_image(store, *edit.get_if<Edit::EditImage>(), features);
+    case kAddImage: return add_image(store, *edit.get_if<Edit::AddImage>(), features);
+    case kImportData: return import_data(store, *edit.get_if<Edit::ImportData>(), ctx, features);
+    case kProtect: return protect(store, edit.get_if<Edit::Protect>()->protection, ctx);
+    case kRemoveSecurity: return remove_security(store);
+    case kBookmarksFromStructure: return bookmarks_from_structure(store, features);
+    case kSetAltText:
+    case kMarkDecorative: return tag_edit(store, edit, features);
+    case kSetFieldImage: return set_field_image(store, *edit.get_if<Edit::SetFieldImage>(), ctx, features);
+    case kDuplicateField: return duplicate_field(store, *edit.get_if<Edit::DuplicateField>(), features);
+    case kSetWatermark: return add_mark(store, edit, edit.get_if<Edit::SetWatermark>()->picture, features);
+    case kSetBackground: return add_mark(store, edit, edit.get_if<Edit::SetBackground>()->picture, features);
+    case kRemoveMarks: return remove_marks(store, *edit.get_if<Edit::RemoveMarks>(), features);
+    case kReplaceAddedImage: return replace_added_image(store, *edit.get_if<Edit::ReplaceAddedImage>(), features);
+    case kRemoveAllLinks:
+      return counted(features.edits.remove_all_links(store, edit.get_if<Edit::RemoveAllLinks>()->pages),
+                     "there are no links to remove");
+    case kCreateLinks: {
+      const auto& e = *edit.get_if<Edit::CreateLinks>();
+      return counted(features.edits.add_many_links(store, e.links, e.border), "no web addresses were found");
+    }
+    case kBatch:
+      for (const Edit& inner : edit.get_if<Edit::Batch>()->edits)
+        if (auto done = run_edit(store, inner, ctx, features); !done) return done;
+      return {};
+    default: return run_generic(store, edit, ctx, features);
+  }
+}
+
+Scope scope_of(const Edit& edit) {
+  const std::size_t v = edit.index();
+  if (v == 7) return Scope::Info;
+  if (v == 16 || (v >= 18 && v <= 32)) {
+    if (const auto* add = edit.get_if<Edit::AddAnnotation>();
+        add && add->annotation.kind == folium_annot::NewAnnotation::Kind::FileAttachment)
+      return Scope::Full;
+    return Scope::Comments;
+  }
+  if (v == 33 || v == 34 || v == 37 || v == 49) return Scope::Fields;
+  if ((v >= 52 && v <= 55) || (v >= 58 && v <= 66)) return Scope::Content;
+  if (const auto* batch = edit.get_if<Edit::Batch>()) {
+    if (batch->edits.empty()) return Scope::Full;
+    const Scope first = scope_of(batch->edits.front());
+    for (const Edit& inner : batch->edits)
+      if (scope_of(inner) != first) return Scope::Full;
+    return first;
+  }
+  return Scope::Full;
+}
+
+bool uses_scripts(const Edit& edit) {
+  const std::size_t v = edit.index();
+  if (v == 33 || v == 47 || v == 49) return true;
+  if (const auto* batch = edit.get_if<Edit::Batch>())
+    return std::any_of(batch->edits.begin(), batch->edits.end(),
+                       [](const Edit& inner) { return uses_scripts(inner); });
+  return false;
+}
+
+void collect(const Edit& edit, std::vector<std::string>& names, bool& all) {
+  if (const auto* set = edit.get_if<Edit::SetFieldValue>()) {
+    names.push_back(set->name);
+  } else if (edit.get_if<Edit::ResetForm>()) {
+    all = true;
+  } else if (const auto* batch = edit.get_if<Edit::Batch>()) {
+    for (const Edit& inner : batch->edits) collect(inner, names, all);
+  }
+}
+
+std::string renamed_fields_note(const std::vector<std::pair<std::string, std::string>>& renamed) {
+  const std::size_t n = renamed.size();
+  std::string pairs;
+  for (std::size_t i = 0; i < n && i < 5; ++i) {
+    if (i) pairs += ", ";
+    pairs += renamed[i].first + " \u2192 " + renamed[i].second;
+  }
+  const std::string more = n > 5 ? ", and " + std::to_string(n - 5) + " more" : "";
+  return "inserted pages renamed " + std::to_string(n) + " form field" + (n == 1 ? "" : "s") +
+         " to keep their names separate (" + pairs + more +
+         "); scripts that refer to the old names were not rewritten";
+}
+
+}  // namespace folium_engine

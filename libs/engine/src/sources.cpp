@@ -1,0 +1,127 @@
+// Reading source files: the stores that page imports and marks take their material from.
+
+#include "folium/engine/sources.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "folium/crypt/security_handler.hpp"
+#include "folium/engine/page_images.hpp"
+#include "folium/engine/permissions.hpp"
+#include "folium/engine/session.hpp"
+
+namespace folium_engine {
+
+std::string SourceProblem::message() const {
+  switch (kind) {
+    case Kind::NeedsPassword: return "it is password-protected";
+    case Kind::BadPassword: return "the password is wrong";
+    case Kind::CopyingRefused: return "its security settings don't allow copying pages";
+    case Kind::ReadFailed: return text;
+  }
+  return text;
+}
+
+namespace {
+
+std::expected<Store, SourceProblem> read_store(const Buffer& bytes,
+                                               const std::optional<std::string>& password,
+                                               const Features& features) {
+  auto opened = guard([&] { return features.open_store(bytes, password, folium_cos::document::FULL_DECODE_LIMIT); });
+  if (!opened) return std::unexpected(SourceProblem{SourceProblem::Kind::ReadFailed, "the file could not be read"});
+  if (!*opened) {
+    const auto& error = opened->error();
+    if (error.kind == folium_cos::CosError::Kind::PasswordRequired)
+      return std::unexpected(SourceProblem{SourceProblem::Kind::NeedsPassword, {}});
+    if (error.kind == folium_cos::CosError::Kind::WrongPassword)
+      return std::unexpected(SourceProblem{SourceProblem::Kind::BadPassword, {}});
+    return std::unexpected(SourceProblem{SourceProblem::Kind::ReadFailed, error.message()});
+  }
+  return std::move(**opened);
+}
+
+}  // namespace
+
+std::expected<Store, SourceProblem> source_document(const Buffer& bytes,
+                                                    const std::optional<std::string>& password,
+                                                    const Features& features) {
+  auto store = read_store(bytes, password, features);
+  if (!store) return store;
+  if (const auto& handler = store->security; handler && handler->restricted()) {
+    const auto bits = static_cast<std::uint32_t>(handler->permissions());
+    if ((bits & (PERMIT_MODIFY | PERMIT_ASSEMBLE)) == 0)
+      return std::unexpected(SourceProblem{SourceProblem::Kind::CopyingRefused, {}});
+  }
+  return store;
+}
+
+std::expected<Store, EditError> open_source_with(const std::string& name, const Buffer& bytes,
+                                                 const std::optional<std::string>& password,
+                                                 const Features& features) {
+  auto store = source_document(bytes, password, features);
+  if (!store) return std::unexpected(EditError::source(name + ": " + store.error().message()));
+  return std::move(*store);
+}
+
+std::expected<Store, EditError> open_source(const std::string& name, const Buffer& bytes,
+                                            const Features& features) {
+  return open_source_with(name, bytes, std::nullopt, features);
+}
+
+std::optional<std::size_t> source_page_count(const Buffer& bytes,
+                                             const std::optional<std::string>& password,
+                                             const Features& features) {
+  auto store = read_store(bytes, password, features);
+  if (!store) return std::nullopt;
+  auto count = guard([&] { return features.edits.page_count(*store); });
+  if (!count || !*count) return std::nullopt;
+  return **count;
+}
+
+std::optional<SourceProblem> combine_source_check(const Buffer& bytes,
+                                                  const std::optional<std::string>& password,
+                                                  const Features& features) {
+  auto store = source_document(bytes, password, features);
+  if (!store) return store.error();
+  return std::nullopt;
+}
+
+std::expected<std::size_t, EditError> page_count_of(const std::string& name, const Buffer& bytes,
+                                                    const Features& features) {
+  auto store = open_source(name, bytes, features);
+  if (!store) return std::unexpected(store.error());
+  auto count = features.edits.page_count(*store);
+  if (!count) return std::unexpected(EditError::Organize{folium_organize::OrganizeError(count.error())});
+  return *count;
+}
+
+std::expected<std::size_t, EditError> Session::page_count_of(const std::string& name, const Buffer& bytes) const {
+  return folium_engine::page_count_of(name, bytes, features);
+}
+
+bool looks_like_pdf(const Buffer& bytes) {
+  if (!bytes || bytes->size() < 5) return false;
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  const std::size_t last = std::min<std::size_t>(text.size() - 5, 1019);
+  for (std::size_t at = 0; at <= last; ++at)
+    if (text.compare(at, 5, "%PDF-") == 0) return true;
+  return false;
+}
+
+std::expected<PlacedXObject, EditError> mark_source(Store& store, const MarkFile& file,
+                                                    const Features& features) {
+  if (looks_like_pdf(file.bytes)) {
+    auto source = features.open_store(file.bytes, std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
+    if (!source) return std::unexpected(EditError::source(file.name + ": " + source.error().message()));
+    auto form = features.edits.page_as_form(store, *source, file.page);
+    if (!form) return std::unexpected(EditError::Organize{folium_organize::OrganizeError(form.error())});
+    form->image = false;
+    return *form;
+  }
+  auto image = embed_image(store, file.name, file.bytes, features);
+  if (!image) return std::unexpected(EditError::Create{image.error()});
+  image->image = true;
+  return *image;
+}
+
+}  // namespace folium_engine

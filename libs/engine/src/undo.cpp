@@ -1,0 +1,54 @@
+// Undo and redo: whole object stores change places between the document and its two
+// stacks; no edit is ever run backwards.
+
+#include "folium/engine/session.hpp"
+
+namespace folium_engine {
+namespace {
+
+enum class Direction { Undo, Redo };
+
+}  // namespace
+
+static std::expected<Label, EditError> step_history(Session& session, DocId id, Direction direction) {
+  Document* found = session.get_mut(id);
+  if (!found) return std::unexpected(EditError::no_such_document());
+  Document& doc = *found;
+  doc.text_notices.clear();
+  const EditError empty = direction == Direction::Undo ? EditError(EditError::NothingToUndo{})
+                                                       : EditError(EditError::NothingToRedo{});
+  if (!doc.editor) return std::unexpected(empty);
+  Editor& editor = *doc.editor;
+  auto& from = direction == Direction::Undo ? editor.undo : editor.redo;
+  auto& to = direction == Direction::Undo ? editor.redo : editor.undo;
+  if (from.empty()) return std::unexpected(empty);
+
+  UndoItem step = std::move(from.back());
+  from.pop_back();
+  std::swap(editor.store, step.store);
+  std::swap(editor.keys, step.keys);
+  const Label label = step.label;
+  const Scope scope = step.scope;
+  to.push_back(std::move(step));
+  Session::adopt_keys(doc);
+
+  auto refreshed = guard([&] {
+    return scope == Scope::Content ? session.refresh_content(doc, static_cast<const Edit*>(nullptr))
+                                   : session.refresh_scoped(doc, scope);
+  });
+  std::optional<EditError> failure;
+  if (!refreshed) failure = EditError::reopen_failed(refreshed.error());
+  else if (!*refreshed) failure = refreshed->error();
+  if (failure) {
+    session.show_released(doc);
+    return std::unexpected(*failure);
+  }
+  doc.modified = true;
+  doc.generation += 1;
+  return label;
+}
+
+std::expected<Label, EditError> Session::undo(DocId id) { return step_history(*this, id, Direction::Undo); }
+std::expected<Label, EditError> Session::redo(DocId id) { return step_history(*this, id, Direction::Redo); }
+
+}  // namespace folium_engine

@@ -1,0 +1,950 @@
+// Applying edits, undo and redo with the fakes: round trips, history limits, permission
+// refusals, security changes judged by qpdf, batches, faults and the dispatch's own steps.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "folium/crypt/security_handler.hpp"
+#include "folium/engine/permissions.hpp"
+#include "folium/engine/run_edit.hpp"
+#include "folium/engine/sources.hpp"
+#include "folium/fonts/win_ansi.hpp"
+#include "folium/model/pages.hpp"
+#include "helpers.hpp"
+
+namespace folium_engine::test {
+namespace {
+
+using folium_testing::run_tool;
+using folium_testing::TempDir;
+using folium_testing::write_file;
+using folium_testing::read_file;
+
+constexpr std::size_t ROTATE = 0, DELETE_PAGES = 1, SET_INFO = 7, ADD_ANNOTATION = 18,
+                      APPLY_REDACTIONS = 67;
+
+// A session whose edit operations make small real changes: page rotation, page
+// deletion (only removes /Rotate), document information and comments.
+Session editing_session() {
+  Session s = fake_session();
+  auto& ops = s.features.edits.ops;
+  ops[ROTATE] = [](Store& store, const Edit& e, EditCtx&, const auto&) -> std::expected<void, std::string> {
+    const auto& r = *e.get_if<Edit::RotatePages>();
+    fakes::rotate_pages(store, r.pages, static_cast<int>(r.degrees));
+    return {};
+  };
+  ops[DELETE_PAGES] = [](Store& store, const Edit&, EditCtx&, const auto&) -> std::expected<void, std::string> {
+    fakes::set_info(store, "Subject", "pages deleted");
+    return {};
+  };
+  ops[SET_INFO] = [](Store& store, const Edit& e, EditCtx&, const auto&) -> std::expected<void, std::string> {
+    const auto& i = *e.get_if<Edit::SetInfo>();
+    fakes::set_info(store, i.key, i.value);
+    return {};
+  };
+  ops[ADD_ANNOTATION] = [](Store& store, const Edit&, EditCtx&,
+                           const std::optional<folium_annot::Meta>& meta) -> std::expected<void, std::string> {
+    if (!meta) return std::unexpected(std::string("no meta"));
+    fakes::add_annotation(store, 0, "Text", "note " + meta->id);
+    return {};
+  };
+  return s;
+}
+
+Edit set_info(std::string value) { return Edit::SetInfo{"Title", std::move(value)}; }
+Edit rotate() { return Edit::RotatePages{{0}, 90}; }
+Edit comment() {
+  folium_annot::NewAnnotation a;
+  a.contents = "hi";
+  return Edit::AddAnnotation{a};
+}
+
+std::string doc_bytes(const Session& s, DocId id) { return text_of(s.get(id)->bytes); }
+
+// Encrypts `plain` with qpdf: 256-bit AES with the given restrictions.
+std::string qpdf_encrypt(const std::string& plain, const std::string& user, const std::string& owner,
+                         const std::vector<std::string>& restrictions) {
+  TempDir dir;
+  write_file(dir / "in.pdf", plain);
+  std::vector<std::string> argv{"qpdf", "--encrypt", user, owner, "256"};
+  argv.insert(argv.end(), restrictions.begin(), restrictions.end());
+  argv.insert(argv.end(), {"--", (dir / "in.pdf").string(), (dir / "out.pdf").string()});
+  auto r = run_tool(argv);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return read_file(dir / "out.pdf");
+}
+
+std::string show_encryption(const std::string& bytes, const std::string& password) {
+  TempDir dir;
+  write_file(dir / "f.pdf", bytes);
+  auto r = run_tool({"qpdf", "--show-encryption", "--password=" + password, (dir / "f.pdf").string()});
+  return r.out + r.err;
+}
+
+// ---- Stamps of the edit context ----
+
+TEST(EditCtx, MetaGivesDistinctVersion4Identifiers) {
+  EditCtx ctx;
+  ctx.seed = edit_seed(3, 7, 1700000000, 123456700);
+  ctx.date = "D:20260105150700Z";
+  // ^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$
+  const auto is_uuid = [](const std::string& id) {
+    if (id.size() != 36) return false;
+    for (std::size_t i = 0; i < id.size(); ++i) {
+      const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+      if (dash != (id[i] == '-')) return false;
+      if (!dash && !std::isxdigit(static_cast<unsigned char>(id[i]))) return false;
+      if (!dash && std::isupper(static_cast<unsigned char>(id[i]))) return false;
+    }
+    return id[14] == '4' && std::string("89ab").find(id[19]) != std::string::npos;
+  };
+  const auto a = ctx.meta();
+  const auto b = ctx.meta();
+  EXPECT_TRUE(is_uuid(a.id)) << a.id;
+  EXPECT_TRUE(is_uuid(b.id)) << b.id;
+  EXPECT_FALSE(is_uuid("00000000-0000-5000-8000-000000000000"));
+  EXPECT_NE(a.id, b.id);
+  EXPECT_EQ(a.date, ctx.date);
+  EXPECT_EQ(ctx.counter, 4u);
+  // Another document or generation gives another seed.
+  EXPECT_NE(edit_seed(3, 7, 1700000000, 0), edit_seed(3, 8, 1700000000, 0));
+  EXPECT_NE(edit_seed(3, 7, std::nullopt, std::nullopt), edit_seed(4, 7, std::nullopt, std::nullopt));
+}
+
+TEST(EditCtx, EntropyGivesFreshBytes) {
+  EditCtx ctx;
+  const auto a = ctx.entropy();
+  const auto b = ctx.entropy();
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(*a, *b);
+}
+
+// ---- Permissions and keys ----
+
+TEST(Permissions, EachRowNeedsItsBits) {
+  struct Row {
+    Edit edit;
+    std::uint32_t bits;
+    bool passes;
+    std::string refused;
+  };
+  const std::string pages = "the document's security settings don't allow page changes; open it with the owner password to make this change";
+  const std::vector<Row> rows{
+      {rotate(), PERMIT_ASSEMBLE, true, ""},
+      {rotate(), PERMIT_MODIFY, true, ""},
+      {rotate(), PERMIT_ANNOTATE | PERMIT_FILL, false, "page changes"},
+      {Edit::ImportPages{}, PERMIT_ASSEMBLE, true, ""},
+      {set_info("x"), PERMIT_ASSEMBLE, false, "changes to the document"},
+      {set_info("x"), PERMIT_MODIFY, true, ""},
+      {comment(), PERMIT_ANNOTATE, true, ""},
+      {comment(), PERMIT_MODIFY, false, "comments"},
+      {Edit::SetFieldValue{}, PERMIT_FILL, true, ""},
+      {Edit::SetFieldValue{}, PERMIT_ANNOTATE, true, ""},
+      {Edit::RunFormScript{}, PERMIT_MODIFY, false, "filling in form fields"},
+      {Edit::Protect{}, 0xf3c, true, ""},
+      {Edit::RemoveSecurity{}, 0xf3c & ~PERMIT_PRINT, false, "changing security"},
+      {Edit::Flatten{}, PERMIT_ANNOTATE, false, "changes to the document"},
+      {Edit::Batch{"b", {comment(), rotate()}}, PERMIT_ANNOTATE, false, "page changes"},
+      {Edit::Batch{"b", {}}, 0, true, ""},
+  };
+  for (const auto& row : rows) {
+    auto r = check_permission(row.edit, Access{row.bits, false});
+    EXPECT_EQ(r.has_value(), row.passes) << row.edit.index();
+    if (!r) {
+      EXPECT_EQ(r.error(), EditError::not_permitted(row.refused)) << row.edit.index();
+    }
+    EXPECT_TRUE(check_permission(row.edit, Access{0, true}));
+  }
+  EXPECT_EQ(check_permission(rotate(), Access{0, false}).error().message(), pages);
+}
+
+TEST(Permissions, KeysAfterSecurityEdits) {
+  Protection only_open;
+  only_open.open_password = "open";
+  EXPECT_EQ(keys_after(Edit::Protect{only_open}), (Keys{"open", "open"}));
+  Protection both = only_open;
+  both.permissions_password = "owner";
+  EXPECT_EQ(keys_after(Edit::Protect{both}), (Keys{"open", "owner"}));
+  EXPECT_EQ(keys_after(Edit::RemoveSecurity{}), Keys{});
+  EXPECT_EQ(keys_after(rotate()), std::nullopt);
+  EXPECT_EQ(keys_after(Edit::Batch{"b", {Edit::Protect{both}, rotate()}}), (Keys{"open", "owner"}));
+  EXPECT_EQ(keys_after(Edit::Batch{"b", {}}), std::nullopt);
+}
+
+TEST(Dispatch, ScopesAndScripts) {
+  EXPECT_EQ(scope_of(set_info("x")), Scope::Info);
+  EXPECT_EQ(scope_of(comment()), Scope::Comments);
+  folium_annot::NewAnnotation attachment;
+  attachment.kind = folium_annot::NewAnnotation::Kind::FileAttachment;
+  EXPECT_EQ(scope_of(Edit::AddAnnotation{attachment}), Scope::Full);
+  EXPECT_EQ(scope_of(Edit::SetMeasurementScale{}), Scope::Full);
+  EXPECT_EQ(scope_of(Edit::SetFieldValue{}), Scope::Fields);
+  EXPECT_EQ(scope_of(Edit::AddImage{}), Scope::Content);
+  EXPECT_EQ(scope_of(Edit::Batch{"b", {comment(), comment()}}), Scope::Comments);
+  EXPECT_EQ(scope_of(Edit::Batch{"b", {comment(), rotate()}}), Scope::Full);
+  EXPECT_EQ(scope_of(Edit::Batch{"b", {}}), Scope::Full);
+  EXPECT_TRUE(uses_scripts(Edit::Batch{"b", {rotate(), Edit::RunScript{}}}));
+  EXPECT_FALSE(uses_scripts(Edit::ResetForm{}));
+  std::vector<std::string> names;
+  bool all = false;
+  collect(Edit::Batch{"b", {Edit::SetFieldValue{"a", {}}, Edit::ResetForm{}, Edit::SetFieldValue{"b", {}}}}, names, all);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(all);
+}
+
+// ---- Apply, undo, redo ----
+
+TEST(Apply, UndoRedoRoundTrip) {
+  Session s = editing_session();
+  const DocId id = open_ok(s, simple_pdf(2));
+  const std::string before = doc_bytes(s, id);
+  ASSERT_TRUE(s.apply(id, rotate()));
+  const std::string after = doc_bytes(s, id);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(qpdf_check(after), "");
+  const auto* doc = s.get(id);
+  EXPECT_TRUE(doc->modified);
+  EXPECT_EQ(doc->editor->undo.size(), 1u);
+  EXPECT_EQ(doc->editor->undo.back().scope, Scope::Full);
+
+  auto undone = s.undo(id);
+  ASSERT_TRUE(undone);
+  EXPECT_EQ(undone->text(), Edit(rotate()).label().text());
+  EXPECT_EQ(doc_bytes(s, id), before);
+  EXPECT_EQ(doc->editor->redo.size(), 1u);
+  ASSERT_TRUE(s.redo(id));
+  EXPECT_EQ(doc_bytes(s, id), after);
+  EXPECT_EQ(qpdf_check(doc_bytes(s, id)), "");
+  EXPECT_EQ(doc->editor->undo.size(), 1u);
+  EXPECT_TRUE(doc->editor->redo.empty());
+  EXPECT_EQ(s.redo(id).error().message(), "nothing to redo");
+  EXPECT_EQ(s.undo(DocId(99)).error().message(), "no such document");
+}
+
+TEST(Apply, HistoryHoldsAHundredSteps) {
+  Session s = editing_session();
+  const DocId id = open_ok(s, simple_pdf());
+  for (int i = 0; i <= 100; ++i) ASSERT_TRUE(s.apply(id, set_info("t" + std::to_string(i))));
+  const auto* doc = s.get(id);
+  EXPECT_EQ(doc->editor->undo.size(), 100u);
+  EXPECT_EQ(doc->generation, 101u);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(s.undo(id)) << i;
+  EXPECT_EQ(s.undo(id).error().message(), "nothing to undo");
+  EXPECT_EQ(doc->editor->redo.size(), 100u);
+  // The oldest step was dropped: the title is that of the first edit, not the original.
+  EXPECT_EQ(doc->info.title, std::optional<std::string>("t0"));
+  ASSERT_TRUE(s.apply(id, set_info("new")));
+  EXPECT_TRUE(doc->editor->redo.empty());
+  EXPECT_EQ(doc->editor->undo.size(), 1u);
+}
+
+TEST(Apply, FreshDocumentHasNothingToUndo) {
+  Session s = editing_session();
+  const DocId id = open_ok(s, simple_pdf());
+  EXPECT_EQ(s.undo(id).error().message(), "nothing to undo");
+  EXPECT_EQ(s.redo(id).error().message(), "nothing to redo");
+}
+
+TEST(Apply, FaultInsideTheEditLeavesTheDocument) {
+  Session s = editing_session();
+  s.features.edits.ops[ROTATE] = [](Store&, const Edit&, EditCtx&, const auto&) -> std::expected<void, std::string> {
+    throw std::runtime_error("boom");
+  };
+  const DocId id = open_ok(s, simple_pdf(2));
+  const std::string before = doc_bytes(s, id);
+  auto r = s.apply(id, Edit::RotatePages{{0, 1}, 90});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "Rotate pages failed unexpectedly (boom); the document was not changed");
+  EXPECT_EQ(doc_bytes(s, id), before);
+  EXPECT_TRUE(s.get(id)->editor->undo.empty());
+  EXPECT_FALSE(s.get(id)->modified);
+}
+
+TEST(Apply, BatchIsAtomic) {
+  Session s = editing_session();
+  s.features.edits.ops[DELETE_PAGES] = [](Store& store, const Edit&, EditCtx&, const auto&) -> std::expected<void, std::string> {
+    fakes::set_info(store, "Subject", "half done");
+    return std::unexpected(std::string("page 9 does not exist"));
+  };
+  const DocId id = open_ok(s, simple_pdf());
+  const std::string before = doc_bytes(s, id);
+  auto r = s.apply(id, Edit::Batch{"Three", {set_info("one"), Edit::DeletePages{{8}}, rotate()}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "page 9 does not exist");
+  EXPECT_EQ(doc_bytes(s, id), before);
+  EXPECT_TRUE(s.get(id)->editor->undo.empty());
+  EXPECT_FALSE(s.get(id)->editor->store.is_edited(3));
+
+  ASSERT_TRUE(s.apply(id, Edit::Batch{"Two", {set_info("one"), rotate()}}));
+  EXPECT_EQ(s.get(id)->editor->undo.size(), 1u);
+  ASSERT_TRUE(s.undo(id));
+  EXPECT_EQ(doc_bytes(s, id), before);
+}
+
+TEST(Apply, FailedRefreshKeepsThePreviousState) {
+  Session s = editing_session();
+  s.features.edits.ops[ROTATE] = [](Store& store, const Edit&, EditCtx&, const auto&) -> std::expected<void, std::string> {
+    fakes::drop_pages(store);
+    return {};
+  };
+  const DocId id = open_ok(s, simple_pdf());
+  ASSERT_TRUE(s.apply(id, set_info("kept")));
+  const std::string before = doc_bytes(s, id);
+  auto r = s.apply(id, rotate());
+  ASSERT_FALSE(r);
+  const auto* doc = s.get(id);
+  EXPECT_EQ(doc_bytes(s, id), before);
+  EXPECT_EQ(doc->editor->undo.size(), 1u);
+  EXPECT_EQ(doc->info.title, std::optional<std::string>("kept"));
+  EXPECT_EQ(doc->generation, 1u);
+}
+
+TEST(Apply, CannotEditWithoutEditor) {
+  Session s = editing_session();
+  EXPECT_EQ(s.apply(DocId(5), rotate()).error().message(), "no such document");
+}
+
+TEST(Apply, FlattenFillSignWithoutMarksChangesNothing) {
+  Session s = editing_session();
+  const DocId id = open_ok(s, simple_pdf());
+  ASSERT_TRUE(s.apply(id, Edit::FlattenFillSign{}));
+  EXPECT_TRUE(s.get(id)->editor->undo.empty());
+  EXPECT_FALSE(s.get(id)->modified);
+}
+
+TEST(Apply, CommentsGetFreshNames) {
+  Session s = editing_session();
+  const DocId id = open_ok(s, simple_pdf());
+  ASSERT_TRUE(s.apply(id, comment()));
+  EXPECT_EQ(s.get(id)->editor->undo.back().scope, Scope::Comments);
+  EXPECT_EQ(qpdf_check(doc_bytes(s, id)), "");
+}
+
+TEST(Apply, SignedDocumentRefusesRewrites) {
+  Session s = editing_session();
+  s.features.edits.ops[APPLY_REDACTIONS] = [](Store& store, const Edit&, EditCtx&, const auto&) -> std::expected<void, std::string> {
+    store.needs_full_rewrite = true;
+    return {};
+  };
+  const DocId id = open_ok(s, simple_pdf());
+  s.get_mut(id)->signatures = std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>(
+      std::vector<folium_sign::pdf::SignatureInfo>{{"Sig", true}});
+  auto r = s.apply(id, Edit::ApplyRedactions{});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(),
+            "Apply redactions isn't possible in a signed document: it would rewrite the file and invalidate the signatures");
+}
+
+TEST(Apply, RenamedFieldsNameTheLabelAndTheNote) {
+  Session s = editing_session();
+  s.features.edits.import_pages = [](Store&, const Store&, const Pages& pages, std::size_t, bool) {
+    EXPECT_EQ(pages.size(), 2u);  // all pages of the source
+    std::vector<std::pair<std::string, std::string>> renamed;
+    for (int i = 1; i <= 7; ++i) renamed.emplace_back("f" + std::to_string(i), "f" + std::to_string(i) + "_2");
+    return std::expected<std::vector<std::pair<std::string, std::string>>, std::string>(renamed);
+  };
+  const DocId id = open_ok(s, simple_pdf());
+  ASSERT_TRUE(s.apply(id, Edit::ImportPages{"b.pdf", buffer_of(simple_pdf(2)), std::nullopt, 1, false}));
+  const auto* doc = s.get(id);
+  EXPECT_EQ(doc->editor->undo.back().label.text(), "Insert pages from b.pdf \u2014 fields renamed");
+  const auto& repairs = doc->editor->store.repairs();
+  ASSERT_FALSE(repairs.empty());
+  EXPECT_EQ(repairs.back(),
+            "inserted pages renamed 7 form fields to keep their names separate (f1 \u2192 f1_2, f2 \u2192 f2_2, "
+            "f3 \u2192 f3_2, f4 \u2192 f4_2, f5 \u2192 f5_2, and 2 more); scripts that refer to the old names were "
+            "not rewritten");
+}
+
+// ---- Protected documents ----
+
+TEST(Protected, UserPasswordRefusesPageChangesOwnerAccepts) {
+  const std::string file = qpdf_encrypt(simple_pdf(), "user", "owner", {"--modify=none", "--assemble=n"});
+  Session s = editing_session();
+  const DocId restricted = open_ok(s, file, "r.pdf", "user");
+  auto r = s.apply(restricted, Edit::DeletePages{{0}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(),
+            "the document's security settings don't allow page changes; open it with the owner password to make "
+            "this change");
+  const DocId full = open_ok(s, file, "o.pdf", "owner");
+  EXPECT_TRUE(s.apply(full, Edit::DeletePages{{0}}));
+}
+
+TEST(Protected, BatchOnAnnotateOnlyIsRefusedWhole) {
+  const std::string file = qpdf_encrypt(simple_pdf(), "user", "owner", {"--modify=none", "--annotate=y"});
+  Session s = editing_session();
+  const DocId id = open_ok(s, file, "a.pdf", "user");
+  const std::string before = doc_bytes(s, id);
+  ASSERT_TRUE(s.apply(id, comment()));
+  ASSERT_TRUE(s.undo(id));
+  auto r = s.apply(id, Edit::Batch{"Both", {comment(), rotate()}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), EditError::not_permitted("page changes"));
+  EXPECT_EQ(doc_bytes(s, id), before);
+}
+
+TEST(Protected, ProtectUndoRedo) {
+  Session s = editing_session();
+  const DocId id = open_ok(s, simple_pdf());
+  const std::string before = doc_bytes(s, id);
+  Protection p;
+  p.open_password = "open";
+  p.permissions_password = "owner";
+  ASSERT_TRUE(s.apply(id, Edit::Protect{p}));
+  const auto* doc = s.get(id);
+  EXPECT_EQ(doc->editor->keys, (Keys{"open", "owner"}));
+  auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(qpdf_check(text_of(*saved), "open"), "");
+  EXPECT_NE(show_encryption(text_of(*saved), "owner").find("file encryption method: AESv3"), std::string::npos);
+
+  ASSERT_TRUE(s.undo(id));
+  EXPECT_EQ(doc_bytes(s, id), before);
+  EXPECT_EQ(doc->editor->keys, Keys{});
+  EXPECT_EQ(doc->password, std::nullopt);
+  // The current bytes open without any password again.
+  Session other = editing_session();
+  open_ok(other, doc_bytes(s, id));
+
+  ASSERT_TRUE(s.redo(id));
+  EXPECT_EQ(doc->editor->keys, (Keys{"open", "owner"}));
+  EXPECT_EQ(doc->password, std::optional<std::string>("open"));
+}
+
+TEST(Protected, OpenPasswordOnlyLeavesNoOwnerPassword) {
+  Session s = editing_session();
+  const DocId id = open_ok(s, simple_pdf());
+  Protection p;
+  p.open_password = "open";
+  ASSERT_TRUE(s.apply(id, Edit::Protect{p}));
+  EXPECT_EQ(s.get(id)->editor->keys, (Keys{"open", "open"}));
+  auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved);
+  const std::string bytes = text_of(*saved);
+  EXPECT_EQ(qpdf_check(bytes, "open"), "");
+  const std::string shown = show_encryption(bytes, "open");
+  EXPECT_NE(shown.find("P = -4"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("User password = open"), std::string::npos) << shown;
+  // Reopened with the one known password, the handler stays restricted.
+  auto store = Store::open_with_password(*saved, std::string("open"));
+  ASSERT_TRUE(store);
+  ASSERT_TRUE(store->security);
+  EXPECT_TRUE(store->security->restricted());
+  EXPECT_EQ(static_cast<std::uint32_t>(store->security->permissions()), 0xFFFFFFFCu);
+}
+
+TEST(Protected, RemoveSecurity) {
+  Session s = editing_session();
+  const DocId plain = open_ok(s, simple_pdf());
+  auto r = s.apply(plain, Edit::RemoveSecurity{});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "the document isn't protected");
+
+  const std::string file = qpdf_encrypt(simple_pdf(), "user", "owner", {});
+  const DocId id = open_ok(s, file, "p.pdf", "owner");
+  ASSERT_TRUE(s.apply(id, Edit::RemoveSecurity{}));
+  EXPECT_EQ(s.get(id)->editor->keys, Keys{});
+  auto saved = s.save_bytes(id);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(qpdf_check(text_of(*saved)), "");
+  EXPECT_NE(show_encryption(text_of(*saved), "").find("not encrypted"), std::string::npos);
+}
+
+// ---- Sources ----
+
+TEST(Sources, RestrictedSourcesAndPdfDetection) {
+  Session s = editing_session();
+  const std::string file = qpdf_encrypt(simple_pdf(), "user", "owner", {"--modify=none", "--assemble=n"});
+  auto refused = open_source_with("a.pdf", buffer_of(file), std::string("user"), s.features);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "couldn't use a.pdf: its security settings don't allow copying pages");
+  EXPECT_TRUE(open_source_with("a.pdf", buffer_of(file), std::string("owner"), s.features));
+  EXPECT_EQ(open_source("a.pdf", buffer_of(file), s.features).error().message(),
+            "couldn't use a.pdf: it is password-protected");
+  EXPECT_EQ(source_page_count(buffer_of(simple_pdf(3)), std::nullopt, s.features), 3u);
+  EXPECT_EQ(s.page_count_of("b.pdf", buffer_of(simple_pdf(3))), 3u);
+  EXPECT_EQ(s.page_count_of("a.pdf", buffer_of(file)).error().message(), "couldn't use a.pdf: it is password-protected");
+  EXPECT_EQ(combine_source_check(buffer_of(file), std::string("nope"), s.features),
+            (SourceProblem{SourceProblem::Kind::BadPassword, {}}));
+
+  EXPECT_TRUE(looks_like_pdf(buffer_of(std::string(200, 'x') + simple_pdf())));
+  EXPECT_TRUE(looks_like_pdf(buffer_of(std::string(1019, 'x') + "%PDF-1.7")));
+  EXPECT_FALSE(looks_like_pdf(buffer_of(std::string(1020, 'x') + "%PDF-1.7")));
+  EXPECT_FALSE(looks_like_pdf(buffer_of("%PDF")));
+}
+
+// ---- Placement and the dispatch's own checks ----
+
+struct Placed {
+  Rect rect{};
+  int rotation = -1;
+};
+
+TEST(Dispatch, StampClickedOnATurnedPageIsCentred) {
+  Session s = editing_session();
+  auto placed = std::make_shared<Placed>();
+  s.features.edits.image_xobject = [](Store&, const std::string&, const Buffer&) {
+    return std::expected<PlacedXObject, std::string>(PlacedXObject{{9, 0}, 400, 100, false});
+  };
+  s.features.edits.page_rotation = [](const Store&, std::size_t) { return std::expected<int, std::string>(90); };
+  s.features.edits.add_image_stamp = [placed](Store&, std::size_t, const Rect& rect, const PlacedXObject&,
+                                              const Edit::AddStamp&, const folium_annot::Meta&) {
+    placed->rect = rect;
+    return std::expected<std::size_t, std::string>(0);
+  };
+  s.features.edits.orient_image_stamp = [placed](Store&, std::size_t, std::size_t, int rotation) {
+    placed->rotation = rotation;
+    return std::expected<void, std::string>();
+  };
+  Store store = Store::new_empty();
+  EditCtx ctx;
+  Edit::AddStamp stamp;
+  stamp.rect = {300, 400, 300, 400};
+  stamp.picture = MarkFile{"s.png", buffer_of("\x89PNG...."), 0};
+  ASSERT_TRUE(run_edit(store, stamp, ctx, s.features));
+  EXPECT_DOUBLE_EQ(placed->rect[2] - placed->rect[0], 50);
+  EXPECT_DOUBLE_EQ(placed->rect[3] - placed->rect[1], 200);
+  EXPECT_DOUBLE_EQ((placed->rect[0] + placed->rect[2]) / 2, 300);
+  EXPECT_DOUBLE_EQ((placed->rect[1] + placed->rect[3]) / 2, 400);
+  EXPECT_EQ(placed->rotation, 90);
+}
+
+TEST(Dispatch, PictureWithoutRectangleIsShrunkAndCentred) {
+  Session s = editing_session();
+  auto placed = std::make_shared<Placed>();
+  s.features.edits.image_xobject = [](Store&, const std::string&, const Buffer&) {
+    return std::expected<PlacedXObject, std::string>(PlacedXObject{{9, 0}, 3000, 2000, true});
+  };
+  s.features.edits.add_picture = [placed](Store&, std::size_t, const Rect& rect, const PlacedXObject&) {
+    placed->rect = rect;
+    return std::expected<void, std::string>();
+  };
+  const std::string a4 = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"},
+      1);
+  auto store = Store::open(buffer_of(a4));
+  ASSERT_TRUE(store);
+  EditCtx ctx;
+  ASSERT_TRUE(run_edit(*store, Edit::AddImage{0, std::nullopt, "p.png", buffer_of("x")}, ctx, s.features));
+  EXPECT_NEAR(placed->rect[2] - placed->rect[0], 476, 1e-9);
+  EXPECT_NEAR(placed->rect[3] - placed->rect[1], 317.333, 1e-3);
+  EXPECT_NEAR((placed->rect[0] + placed->rect[2]) / 2, 297.5, 1e-9);
+  EXPECT_NEAR((placed->rect[1] + placed->rect[3]) / 2, 421, 1e-9);
+  // A page the store does not have fails before anything is embedded.
+  EXPECT_FALSE(run_edit(*store, Edit::AddImage{3, std::nullopt, "p.png", buffer_of("x")}, ctx, s.features));
+}
+
+TEST(Dispatch, RefusalTexts) {
+  Session s = editing_session();
+  s.features.edits.page_images = [](const Store&, std::size_t) {
+    return std::expected<std::vector<PageImage>, std::string>(std::vector<PageImage>(2));
+  };
+  s.features.edits.has_xfa_packets = [](const Store&) { return true; };
+  Store store = Store::new_empty();
+  EditCtx ctx;
+  const Edit missing = Edit::EditImage{1, 4, ImageEdit(ImageEdit::Rotate{1})};
+  EXPECT_EQ(run_edit(store, missing, ctx, s.features).error().message(),
+            "page 2 has no image 5");
+  const std::string sjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><xfa:data/>";
+  EXPECT_EQ(run_edit(store, Edit::ImportData{"d.xml", buffer_of(sjis)}, ctx, s.features).error().message(),
+            "the data file's encoding \"shift_jis\" is not supported (UTF-8, UTF-16 and ISO-8859-1 are)");
+  EXPECT_EQ(run_edit(store, Edit::ImportData{"d.xml", buffer_of("\xFF\xFE\x41")}, ctx, s.features).error().message(),
+            "the data file is not UTF-8, UTF-16 or ISO-8859-1 text");
+  EXPECT_EQ(run_edit(store, Edit::RunFormScript{"form1.b", "click"}, ctx, s.features).error().message(),
+            "this is not a laid-out XFA form, or JavaScript is off");
+}
+
+TEST(Dispatch, LatinDataIsReadAsLatin) {
+  Session s = editing_session();
+  auto seen = std::make_shared<std::string>();
+  s.features.edits.has_xfa_packets = [](const Store&) { return true; };
+  s.features.edits.is_xfa_data = [](const std::string&) { return true; };
+  s.features.edits.import_xfa_data = [seen](Store&, const std::string& text, EditCtx&) {
+    *seen = text;
+    return std::expected<std::size_t, std::string>(3);
+  };
+  Store store = Store::new_empty();
+  EditCtx ctx;
+  const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><d>\xE9</d>";
+  ASSERT_TRUE(run_edit(store, Edit::ImportData{"d.xml", buffer_of(latin)}, ctx, s.features));
+  EXPECT_NE(seen->find("\xC3\xA9"), std::string::npos);
+  EXPECT_EQ(ctx.output.console, std::vector<std::string>{"Imported XFA data: 3 node(s)"});
+}
+
+TEST(Dispatch, UnbuiltOperationsSayWhat) {
+  Session s;
+  const DocId id = open_ok(s, simple_pdf());
+  auto r = s.apply(id, Edit::RotatePages{{0, 1}, 90});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), EditError::Kind::Organize);
+  EXPECT_EQ(r.error().message(), "Rotate pages is not built yet");
+}
+
+// ---- Form script reactions ----
+
+// A runner over fields named by the test: each has one change, exit and validate event;
+// validation fails when the value is "bad"; a field named "stop" fails its change event.
+class FakeRunner : public xfa::Runner {
+ public:
+  FakeRunner(std::vector<std::string>& log, std::map<std::string, std::string> values)
+      : log_(log), values_(std::move(values)) {}
+  std::optional<std::uint64_t> by_som(const std::string& name) override {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+      if (names_[i] == name) return i;
+    if (!values_.count(name)) return std::nullopt;
+    names_.push_back(name);
+    return names_.size() - 1;
+  }
+  std::optional<std::vector<std::string>> fields(std::uint64_t node) override {
+    return std::vector<std::string>{values_[names_[node]]};
+  }
+  std::vector<xfa::Event> events_of(std::uint64_t node, const std::string& activity) override {
+    const std::uint64_t kind = activity == "change" ? 0 : activity == "exit" ? 1 : 2;
+    return {xfa::Event{node * 3 + kind, std::nullopt}};
+  }
+  xfa::RunResult run(const xfa::Event& event, const std::optional<std::string>& value) override {
+    const std::string& name = names_[event.id / 3];
+    static const char* KINDS[] = {"change", "exit", "validate"};
+    log_.push_back(std::string(KINDS[event.id % 3]) + " " + name);
+    if (name == "stop") return xfa::RunError{"the script failed"};
+    if (event.id % 3 == 2) return xfa::Outcome{value != std::optional<std::string>("bad") && value != std::optional<std::string>(" "), std::nullopt};
+    return xfa::Outcome{};
+  }
+  std::optional<std::string> calculates() override {
+    log_.push_back("calculate");
+    return std::nullopt;
+  }
+  std::optional<std::string> finish() override {
+    log_.push_back("finish");
+    return std::nullopt;
+  }
+  void count_skipped() override { ++skipped; }
+  int skipped = 0;
+
+ private:
+  std::vector<std::string>& log_;
+  std::map<std::string, std::string> values_;
+  std::vector<std::string> names_;
+};
+
+struct XfaFixture {
+  Session s = editing_session();
+  std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
+  std::shared_ptr<int> syncs = std::make_shared<int>(0);
+  DocId id;
+
+  explicit XfaFixture(std::map<std::string, std::string> values) {
+    s.features.edits.ops[33] = [](Store& store, const Edit& e, EditCtx&, const auto&) -> std::expected<void, std::string> {
+      fakes::set_info(store, "Subject", e.get_if<Edit::SetFieldValue>()->name);
+      return {};
+    };
+    s.features.edits.xfa_sync_datasets = [this](Store&, const folium_xfa::model::Template*,
+                                                std::optional<folium_cos::object::ObjRef>&) {
+      ++*syncs;
+      return std::expected<std::vector<std::string>, std::string>();
+    };
+    s.features.edits.xfa_runner = [this, values](Store&, const folium_xfa::model::Template&, xfa::Host&,
+                                                 std::chrono::steady_clock::time_point) {
+      return std::unique_ptr<xfa::Runner>(new FakeRunner(*log, values));
+    };
+    id = open_ok(s, simple_pdf());
+    Document& doc = *s.get_mut(id);
+    doc.info.xfa = false;
+    doc.template_ = std::make_shared<const folium_xfa::model::Template>();
+  }
+  Edit set(const std::string& name) { return Edit::SetFieldValue{name, {}}; }
+};
+
+TEST(Reactions, BatchRunsFieldsInOrderThenCalculatesOnce) {
+  XfaFixture f({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+  ASSERT_TRUE(f.s.apply(f.id, Edit::Batch{"Fill", {f.set("a"), f.set("b"), f.set("c")}}));
+  EXPECT_EQ(*f.log, (std::vector<std::string>{"change a", "exit a", "validate a", "change b", "exit b",
+                                              "validate b", "change c", "exit c", "validate c", "calculate",
+                                              "finish"}));
+  EXPECT_EQ(*f.syncs, 2);  // before the scripts and the write-back
+}
+
+TEST(Reactions, InvalidValuesGiveAlertsBlanksNone) {
+  XfaFixture f({{"Total", "bad"}, {"Blank", " "}});
+  ASSERT_TRUE(f.s.apply(f.id, Edit::Batch{"Fill", {f.set("Total"), f.set("Blank")}}));
+  EXPECT_EQ(f.s.get(f.id)->script_output.alerts, std::vector<std::string>{"Total: the value is not valid"});
+  EXPECT_EQ(f.s.get(f.id)->generation, 1u);
+}
+
+TEST(Reactions, AtMostAHundredAlertsPerEdit) {
+  std::map<std::string, std::string> values;
+  std::vector<Edit> edits;
+  for (int i = 0; i < 120; ++i) {
+    values["f" + std::to_string(i)] = "bad";
+    edits.push_back(Edit::SetFieldValue{"f" + std::to_string(i), {}});
+  }
+  XfaFixture f(values);
+  ASSERT_TRUE(f.s.apply(f.id, Edit::Batch{"Fill", edits}));
+  EXPECT_EQ(f.s.get(f.id)->script_output.alerts.size(), 100u);
+}
+
+TEST(Reactions, ErrorResultStopsTheRest) {
+  XfaFixture f({{"a", "1"}, {"stop", "2"}, {"c", "3"}});
+  ASSERT_TRUE(f.s.apply(f.id, Edit::Batch{"Fill", {f.set("a"), f.set("stop"), f.set("c")}}));
+  EXPECT_EQ(*f.log, (std::vector<std::string>{"change a", "exit a", "validate a", "change stop"}));
+  EXPECT_EQ(f.s.get(f.id)->script_output.messages, std::vector<std::string>{"the script failed"});
+  EXPECT_EQ(f.s.get(f.id)->editor->undo.size(), 1u);
+}
+
+TEST(Reactions, InformationEditsNeitherSyncNorWriteBack) {
+  XfaFixture f(std::map<std::string, std::string>{});
+  ASSERT_TRUE(f.s.apply(f.id, set_info("x")));
+  EXPECT_EQ(*f.syncs, 0);
+  ASSERT_TRUE(f.s.apply(f.id, rotate()));
+  EXPECT_EQ(*f.syncs, 2);
+}
+
+TEST(Reactions, ScriptsOffRunNoRunner) {
+  XfaFixture f(std::map<std::string, std::string>{{"a", "1"}});
+  f.s.javascript_off = true;
+  ASSERT_TRUE(f.s.apply(f.id, f.set("a")));
+  EXPECT_TRUE(f.log->empty());
+  EXPECT_EQ(*f.syncs, 1);  // the write-back still runs, without a template
+}
+
+TEST(Reactions, SyncFaultFailsTheEdit) {
+  XfaFixture f(std::map<std::string, std::string>{{"a", "1"}});
+  f.s.features.edits.xfa_sync_datasets = [](Store&, const folium_xfa::model::Template*,
+                                            std::optional<folium_cos::object::ObjRef>&)
+      -> std::expected<std::vector<std::string>, std::string> { throw std::runtime_error("disk"); };
+  auto r = f.s.apply(f.id, f.set("a"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), EditError::write_failed("writing the XFA data failed unexpectedly (disk)"));
+  EXPECT_TRUE(f.s.get(f.id)->editor->undo.empty());
+}
+
+}  // namespace
+}  // namespace folium_engine::test
+
+namespace folium_engine::test {
+namespace {
+
+TEST(SessionDates, SettingsAndTodayThroughTheSession) {
+  Session s;
+  s.clock = [] { return std::int64_t{1777939200}; };  // 2026-05-05 00:00 UTC
+  ASSERT_TRUE(s.set_date_format("d mmmm yyyy"));
+  ASSERT_TRUE(s.set_date_language(" PL "));
+  EXPECT_EQ(s.date_language, std::optional<std::string>("pl"));
+  EXPECT_EQ(s.now_secs(), 1777939200);
+  EXPECT_EQ(s.set_date_format("y/m/d").error(), "`y` is not a date code; use yy or yyyy");
+  EXPECT_EQ(s.date_pattern, std::optional<std::string>("d mmmm yyyy"));
+  EXPECT_FALSE(s.stamp_by_line("Ana").empty());
+  s.clock = [] { return std::int64_t{0}; };
+  EXPECT_EQ(s.today(), (dates::Day{1970, 1, 1}));
+}
+
+}  // namespace
+}  // namespace folium_engine::test
+
+namespace folium_engine::test {
+namespace {
+
+TEST(Dispatch, NothingDoneIsAnError) {
+  Session s = fake_session();
+  auto& f = s.features.edits;
+  const auto none = [](auto&&...) { return std::expected<std::size_t, std::string>(0); };
+  f.remove_marks = none;
+  f.remove_all_links = none;
+  f.add_many_links = none;
+  f.duplicate_field = none;
+  f.has_xfa_packets = [](const Store&) { return true; };
+  f.xfa_icon_button = [](const Store&, const std::string&) { return true; };
+  f.image_xobject = [](Store&, const std::string&, const Buffer&) {
+    return std::expected<PlacedXObject, std::string>(PlacedXObject{{9, 0}, 10, 10, true});
+  };
+  f.set_button_icon = [](Store&, const std::string&, const PlacedXObject&) { return std::expected<void, std::string>(); };
+  f.write_xfa_picture = [](Store&, const std::string&, const Buffer&, const std::string&, EditCtx&) {
+    return std::expected<std::pair<bool, std::vector<std::string>>, std::string>();
+  };
+  f.list_added = [](const Store&) {
+    return std::vector<folium_edit::added::Added>{{0, 1, false, {}}, {0, 2, true, {}}};
+  };
+  auto store = Store::open(buffer_of(simple_pdf()));
+  ASSERT_TRUE(store);
+  EditCtx ctx;
+  const std::vector<std::pair<Edit, std::string>> rows{
+      {Edit::RemoveMarks{1}, "there is nothing to remove"},
+      {Edit::RemoveAllLinks{}, "there are no links to remove"},
+      {Edit::CreateLinks{}, "no web addresses were found"},
+      {Edit::DuplicateField{"Name", {0}}, "Name is already on those pages"},
+      {Edit::SetFieldImage{"Photo", buffer_of("BM....")},
+       "Photo: an XFA form keeps a PNG, JPEG or GIF picture; choose one of those"},
+      {Edit::SetFieldImage{"Photo", buffer_of("GIF89a..")},
+       "the edited document could not be written: Photo: the picture could not be written into the form's data"},
+      {Edit::ReplaceAddedImage{{0, 1}, "p.png", buffer_of("x")}, "that item is not an image"},
+  };
+  for (const auto& [edit, message] : rows) {
+    auto r = run_edit(*store, edit, ctx, s.features);
+    ASSERT_FALSE(r) << edit.index();
+    EXPECT_EQ(r.error().message(), message);
+  }
+  f.update_picture = [](Store&, const AddedItem&, const PlacedXObject&) { return std::expected<void, std::string>(); };
+  EXPECT_TRUE(run_edit(*store, Edit::ReplaceAddedImage{{0, 2}, "p.png", buffer_of("x")}, ctx, s.features));
+}
+
+}  // namespace
+}  // namespace folium_engine::test
+
+namespace folium_engine::test {
+namespace {
+
+TEST(Apply, EveryWrittenFilePassesQpdf) {
+  Session s = editing_session();
+  const DocId id = open_ok(s, simple_pdf(2));
+  Protection p;
+  p.open_password = "open";
+  const std::vector<std::pair<Edit, std::string>> edits{
+      {set_info("checked"), ""}, {rotate(), ""}, {comment(), ""}, {Edit::Protect{p}, "open"}};
+  for (const auto& [edit, password] : edits) {
+    ASSERT_TRUE(s.apply(id, edit)) << edit.index();
+    EXPECT_EQ(qpdf_check(doc_bytes(s, id), password), "") << "after " << edit.index();
+  }
+  for (std::size_t i = edits.size(); i-- > 0;) {
+    ASSERT_TRUE(s.undo(id));
+    EXPECT_EQ(qpdf_check(doc_bytes(s, id)), "") << "undo " << i;  // before the protection
+  }
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    ASSERT_TRUE(s.redo(id));
+    EXPECT_EQ(qpdf_check(doc_bytes(s, id), edits[i].second), "") << "redo " << i;
+  }
+}
+
+TEST(Apply, UndoingInformationKeepsTheDisplayBytes) {
+  Session s = editing_session();
+  const DocId id = open_ok(s, simple_pdf());
+  const Buffer shown = s.get(id)->display_bytes;
+  ASSERT_TRUE(s.apply(id, set_info("x")));
+  EXPECT_EQ(s.get(id)->display_bytes, shown);
+  ASSERT_TRUE(s.undo(id));
+  EXPECT_EQ(s.get(id)->display_bytes, shown);
+  ASSERT_TRUE(s.apply(id, rotate()));
+  EXPECT_NE(s.get(id)->display_bytes, shown);
+}
+
+}  // namespace
+}  // namespace folium_engine::test
+
+namespace folium_engine::test {
+namespace {
+
+TEST(Protected, FailingRandomSourceFailsTheProtection) {
+  Session s = editing_session();
+  auto store = Store::open(buffer_of(simple_pdf()));
+  ASSERT_TRUE(store);
+  EditCtx ctx;
+  ctx.random = [] { return std::optional<std::array<std::uint8_t, 32>>{}; };
+  Protection p;
+  p.open_password = "open";
+  auto r = run_edit(*store, Edit::Protect{p}, ctx, s.features);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), EditError::Kind::Failed);
+  EXPECT_EQ(store->output_handler(), nullptr);
+}
+
+TEST(Apply, FailedUndoRefreshKeepsTheSwapAndShowsThePreviousBytes) {
+  Session s = editing_session();
+  const DocId id = open_ok(s, simple_pdf());
+  ASSERT_TRUE(s.apply(id, rotate()));
+  const std::string shown = doc_bytes(s, id);
+  s.features.inspect = [](const Buffer&, const std::optional<std::string>&)
+      -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
+    return std::unexpected(folium_render::OpenError::other("unreadable"));
+  };
+  auto r = s.undo(id);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), EditError::Kind::ReopenFailed);
+  const auto* doc = s.get(id);
+  EXPECT_EQ(doc_bytes(s, id), shown);
+  EXPECT_EQ(doc->editor->redo.size(), 1u);
+  EXPECT_EQ(doc->generation, 1u);
+}
+
+}  // namespace
+}  // namespace folium_engine::test
+
+namespace folium_engine::test {
+namespace {
+
+TEST(Dispatch, HeadingsBecomeBookmarksAndTagsGetTheirGeneration) {
+  Session s = fake_session();
+  auto tree = std::make_shared<std::vector<Heading>>();
+  auto element = std::make_shared<folium_cos::object::ObjRef>();
+  s.features.edits.headings = [](const Store&) {
+    return std::expected<std::vector<Heading>, std::string>(std::vector<Heading>{{"One", 1, 0}, {"", 2, 1}});
+  };
+  s.features.edits.add_bookmark_tree = [tree](Store&, const std::vector<Heading>& headings) {
+    *tree = headings;
+    return std::expected<void, std::string>();
+  };
+  s.features.edits.mark_decorative = [element](Store&, folium_cos::object::ObjRef ref) {
+    *element = ref;
+    return std::expected<void, std::string>();
+  };
+  auto store = Store::open(buffer_of(simple_pdf()));
+  ASSERT_TRUE(store);
+  store->set(4, 3, folium_cos::object::Object(folium_cos::object::Dict{}));
+  EditCtx ctx;
+  ASSERT_TRUE(run_edit(*store, Edit::BookmarksFromStructure{}, ctx, s.features));
+  ASSERT_EQ(tree->size(), 2u);
+  EXPECT_EQ((*tree)[0].text, "One");
+  ASSERT_TRUE(run_edit(*store, Edit::MarkDecorative{4}, ctx, s.features));
+  EXPECT_EQ(*element, (folium_cos::object::ObjRef{4, 3}));
+  EXPECT_EQ(run_edit(*store, Edit::SetAltText{4, "x"}, ctx, s.features).error().kind(),
+            EditError::Kind::Accessibility);
+}
+
+}  // namespace
+}  // namespace folium_engine::test
+
+namespace folium_engine::test {
+namespace {
+
+TEST(Apply, UndrawnTextOfChangedAnnotationsOnly) {
+  Session s = editing_session();
+  s.features.edits.ops[ADD_ANNOTATION] = [](Store& store, const Edit& e, EditCtx&,
+                                            const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
+    const auto index = fakes::add_annotation(store, 0, "FreeText", "x");
+    if (e.get_if<Edit::AddAnnotation>()->annotation.contents != "undrawn") return {};
+    const auto page = folium_model::pages(store)[0];
+    const auto annots = store.resolve(*store.get(page.reference.num)->as_dict()->get("Annots"));
+    const auto ref = *(*annots->as_array())[index].as_ref();
+    (void)store.update_dict(ref.num, ref.gen, [](folium_cos::object::Dict& d) {
+      folium_fonts::set_undrawn_mark(d, U'\u0416');
+    });
+    return {};
+  };
+  const DocId id = open_ok(s, simple_pdf());
+  folium_annot::NewAnnotation a;
+  a.contents = "undrawn";
+  ASSERT_TRUE(s.apply(id, Edit::AddAnnotation{a}));
+  const auto* doc = s.get(id);
+  ASSERT_EQ(doc->text_notices.size(), 1u);
+  EXPECT_EQ(doc->text_notices[0].page, 0u);
+  EXPECT_EQ(doc->text_notices[0].character, U'\u0416');
+  EXPECT_EQ(doc->text_notices[0].field, std::nullopt);
+  // Another comment leaves the marked one as it was: nothing new to report.
+  ASSERT_TRUE(s.apply(id, comment()));
+  EXPECT_TRUE(doc->text_notices.empty());
+}
+
+TEST(Apply, DocumentWithoutEditorCannotBeEdited) {
+  Session s = editing_session();
+  s.features.open_store = [](Buffer, const std::optional<std::string>&, std::uint64_t)
+      -> std::expected<Store, folium_cos::CosError> { return std::unexpected(folium_cos::CosError::not_pdf()); };
+  const DocId id = open_ok(s, simple_pdf());
+  ASSERT_FALSE(s.get(id)->editor);
+  auto r = s.apply(id, rotate());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), EditError::Kind::CannotEdit);
+  EXPECT_EQ(s.undo(id).error().message(), "nothing to undo");
+}
+
+}  // namespace
+}  // namespace folium_engine::test

@@ -1,0 +1,210 @@
+// Page pictures: which one lies under the pointer, the picture inside grouped artwork,
+// copying refusals, the clipboard size limit, and photos turned upright when embedded.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "folium/engine/page_images.hpp"
+#include "helpers.hpp"
+#include "page_images_codecs.hpp"
+
+namespace folium_engine::test {
+namespace {
+
+using folium_cos::object::ObjRef;
+using folium_create::extract::ImageExport;
+
+std::string qpdf_restrict(const std::string& plain, const std::vector<std::string>& restrictions) {
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "in.pdf", plain);
+  std::vector<std::string> argv{"qpdf", "--encrypt", "user", "owner", "256"};
+  argv.insert(argv.end(), restrictions.begin(), restrictions.end());
+  argv.insert(argv.end(), {"--", (dir / "in.pdf").string(), (dir / "out.pdf").string()});
+  EXPECT_EQ(folium_testing::run_tool(argv).exit_code, 0);
+  return folium_testing::read_file(dir / "out.pdf");
+}
+
+Session pictures_session(std::vector<PageImage> images, std::vector<std::uint8_t> file = {}) {
+  Session s = fake_session();
+  s.features.edits.page_images = [images](const Store&, std::size_t) {
+    return std::expected<std::vector<PageImage>, std::string>(images);
+  };
+  s.features.edits.image_file = [file](const Store&, ObjRef) {
+    return std::expected<ImageExport, std::string>(ImageExport{file, "png"});
+  };
+  return s;
+}
+
+PageImage picture(Rect box, std::uint32_t num, bool in_form = false) {
+  PageImage p;
+  p.bbox = box;
+  p.object = ObjRef{num, 0};
+  p.in_form = in_form;
+  return p;
+}
+
+// Artwork: form 1 holds a 100 x 100 image (2) and form 3; form 3 holds form 4 and itself;
+// form 4 holds a 640 x 480 image (5). Form 6 holds nothing.
+std::string artwork_pdf() {
+  const std::string form_tail = " /Length 0 >>\nstream\n\nendstream";
+  return folium_testing::write_pdf(
+      {"<< /Type /XObject /Subtype /Form /Resources << /XObject << /A 2 0 R /B 3 0 R >> >>" + form_tail,
+       "<< /Type /XObject /Subtype /Image /Width 100 /Height 100 /Length 0 >>\nstream\n\nendstream",
+       "<< /Type /XObject /Subtype /Form /Resources << /XObject << /C 4 0 R /Self 3 0 R >> >>" + form_tail,
+       "<< /Type /XObject /Subtype /Form /Resources << /XObject << /D 5 0 R /Up 1 0 R >> >>" + form_tail,
+       "<< /Type /XObject /Subtype /Image /Width 640 /Height 480 /Length 0 >>\nstream\n\nendstream",
+       "<< /Type /XObject /Subtype /Form /Resources << >>" + form_tail,
+       "<< /Type /Catalog /Pages 8 0 R >>",
+       "<< /Type /Pages /Kids [9 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 8 0 R /MediaBox [0 0 612 792] >>"},
+      7);
+}
+
+TEST(PageImages, PictureInsideArtwork) {
+  auto store = Store::open(buffer_of(artwork_pdf()));
+  ASSERT_TRUE(store) << store.error().message();
+  EXPECT_EQ(copy_image::picture_in_form(*store, ObjRef{1, 0}), (ObjRef{5, 0}));
+  EXPECT_EQ(copy_image::picture_in_form(*store, ObjRef{3, 0}), (ObjRef{5, 0}));
+  EXPECT_EQ(copy_image::picture_in_form(*store, ObjRef{6, 0}), std::nullopt);
+  EXPECT_EQ(copy_image::picture_in_form(*store, ObjRef{42, 0}), std::nullopt);
+}
+
+TEST(PageImages, TopmostCountingPictureWins) {
+  Session s = pictures_session({picture({0, 0, 100, 100}, 2), picture({50, 50, 150, 150}, 5),
+                                picture({0, 0, 200, 200}, 6, true)});
+  const DocId id = open_ok(s, artwork_pdf());
+  const Document& doc = *s.get(id);
+  // The empty artwork on top is passed over; of the two overlapping pictures the later wins.
+  EXPECT_EQ(page_image_at(doc, s.features, 0, 75, 75), 1u);
+  EXPECT_EQ(page_image_at(doc, s.features, 0, 10, 10), 0u);
+  EXPECT_EQ(page_image_at(doc, s.features, 0, 100, 100), 1u);  // edges count
+  EXPECT_EQ(page_image_at(doc, s.features, 0, 190, 190), std::nullopt);
+  EXPECT_EQ(page_image_at(doc, s.features, 0, std::nan(""), 10), std::nullopt);
+}
+
+TEST(PageImages, ArtworkIsCopiedButNotSaved) {
+  Session s = pictures_session({picture({0, 0, 10, 10}, 1, true), picture({0, 0, 10, 10}, 6, true)});
+  auto asked = std::make_shared<ObjRef>();
+  s.features.edits.image_file = [asked](const Store&, ObjRef ref) {
+    *asked = ref;
+    return std::expected<ImageExport, std::string>(ImageExport{{1, 2, 3}, "png"});
+  };
+  const DocId id = open_ok(s, artwork_pdf());
+  const Document& doc = *s.get(id);
+  ASSERT_TRUE(page_image_copy_file(doc, s.features, 0, 0));
+  EXPECT_EQ(*asked, (ObjRef{5, 0}));
+  EXPECT_EQ(page_image_copy_file(doc, s.features, 0, 1).error(), "this artwork holds no picture");
+  EXPECT_EQ(page_image_file(doc, s.features, 0, 0).error(),
+            "grouped Form artwork is not a bitmap; Save Image As is only available for raster images");
+  EXPECT_EQ(page_image_file(doc, s.features, 1, 4).error(), "page 2 has no image 5");
+}
+
+TEST(PageImages, CopyingRefusedByTheSecuritySettings) {
+  const std::string file = qpdf_restrict(simple_pdf(), {"--extract=n"});
+  Session s = pictures_session({picture({0, 0, 10, 10}, 2)});
+  const DocId restricted = open_ok(s, file, "r.pdf", "user");
+  const std::string refused =
+      "the document's security settings don't allow copying text and images; open it with the owner password to "
+      "make this change";
+  const Document& doc = *s.get(restricted);
+  EXPECT_EQ(page_image_file(doc, s.features, 0, 0).error(), refused);
+  EXPECT_EQ(page_image_copy_file(doc, s.features, 0, 0).error(), refused);
+  EXPECT_EQ(page_image_rgba(doc, s.features, 0, 0).error(), refused);
+  const DocId full = open_ok(s, file, "o.pdf", "owner");
+  EXPECT_TRUE(page_image_file(*s.get(full), s.features, 0, 0));
+}
+
+std::vector<std::uint8_t> png_header(std::uint32_t w, std::uint32_t h) {
+  std::vector<std::uint8_t> b{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  for (std::uint32_t v : {w, h})
+    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
+  b.insert(b.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});
+  return b;
+}
+
+TEST(PageImages, ClipboardSizeLimit) {
+  const std::string too_large = "the image is too large to copy (8001 \u00d7 8000 pixels); use Save Image As";
+  {
+    Session s = pictures_session({picture({0, 0, 10, 10}, 2)}, png_header(8001, 8000));
+    const DocId id = open_ok(s, simple_pdf());
+    EXPECT_EQ(page_image_rgba(*s.get(id), s.features, 0, 0).error(), too_large);
+  }
+  {
+    Session s = pictures_session({picture({0, 0, 10, 10}, 2)}, png_header(8000, 8000));
+    const DocId id = open_ok(s, simple_pdf());
+    auto r = page_image_rgba(*s.get(id), s.features, 0, 0);
+    ASSERT_FALSE(r);  // the header passes the size test; its missing data then fails to decode
+    EXPECT_NE(r.error(), too_large);
+  }
+  {
+    Session s = pictures_session({picture({0, 0, 10, 10}, 2)}, png_header(0, 5));
+    const DocId id = open_ok(s, simple_pdf());
+    EXPECT_EQ(page_image_rgba(*s.get(id), s.features, 0, 0).error(), "the image is empty");
+  }
+}
+
+codecs::Raster gradient(std::uint32_t w, std::uint32_t h, int components) {
+  codecs::Raster r{w, h, components, {}};
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x)
+      for (int c = 0; c < components; ++c) r.samples.push_back(static_cast<std::uint8_t>(x * 8 + y * 3 + c));
+  return r;
+}
+
+TEST(PageImages, ClipboardPixelsFromAJpeg) {
+  auto jpeg = codecs::encode_jpeg(gradient(4, 3, 1), 92, std::nullopt);
+  ASSERT_TRUE(jpeg);
+  Session s = pictures_session({picture({0, 0, 10, 10}, 2)}, *jpeg);
+  const DocId id = open_ok(s, simple_pdf());
+  auto r = page_image_rgba(*s.get(id), s.features, 0, 0);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->width, 4u);
+  EXPECT_EQ(r->height, 3u);
+  EXPECT_EQ(r->pixels.size(), 48u);
+  EXPECT_EQ(r->pixels[3], 255);
+}
+
+// A JPEG with an EXIF orientation segment after its JFIF header.
+std::vector<std::uint8_t> photo(int orientation) {
+  auto jpeg = codecs::encode_jpeg(gradient(30, 20, 3), 92, codecs::Density{1, 300, 150});
+  EXPECT_TRUE(jpeg);
+  const std::vector<std::uint8_t> exif{0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0,
+                                       'I', 'I', 42, 0, 8, 0, 0, 0,
+                                       1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
+                                       static_cast<std::uint8_t>(orientation), 0, 0, 0, 0, 0, 0, 0};
+  const std::size_t app0_end = 4 + ((*jpeg)[4] << 8 | (*jpeg)[5]);
+  std::vector<std::uint8_t> out(jpeg->begin(), jpeg->begin() + static_cast<std::ptrdiff_t>(app0_end));
+  out.insert(out.end(), exif.begin(), exif.end());
+  out.insert(out.end(), jpeg->begin() + static_cast<std::ptrdiff_t>(app0_end), jpeg->end());
+  return out;
+}
+
+TEST(PageImages, PhotosAreTurnedUpright) {
+  const Buffer turned = folium_cos::bytes::make_buffer(photo(6));
+  EXPECT_EQ(jpeg_orientation(turned), 6);
+  const Buffer upright = upright_photo(turned);
+  ASSERT_NE(upright, turned);
+  const auto info = codecs::read_jpeg_info(std::span<const std::uint8_t>(upright->data(), upright->size()));
+  ASSERT_TRUE(info.size && info.density);
+  EXPECT_EQ(info.size->width, 20u);
+  EXPECT_EQ(info.size->height, 30u);
+  EXPECT_EQ(*info.density, (codecs::Density{1, 150, 300}));
+  EXPECT_EQ(info.orientation, std::nullopt);
+
+  const Buffer normal = folium_cos::bytes::make_buffer(photo(1));
+  EXPECT_EQ(upright_photo(normal), normal);
+  const Buffer broken = buffer_of("\xFF\xD8\xFF\xE1\xFF\xFF");
+  EXPECT_EQ(upright_photo(broken), broken);
+}
+
+TEST(PageImages, ContentTypes) {
+  EXPECT_EQ(image_content_type(buffer_of("GIF87a")), std::optional<std::string>("image/gif"));
+  EXPECT_EQ(image_content_type(buffer_of("GIF89")), std::nullopt);
+  EXPECT_EQ(image_content_type(buffer_of("\xFF\xD8")), std::optional<std::string>("image/jpeg"));
+  EXPECT_EQ(image_content_type(buffer_of("\x89PNG\r\n\x1A\n")), std::optional<std::string>("image/png"));
+  EXPECT_EQ(image_content_type(buffer_of("x")), std::nullopt);
+}
+
+}  // namespace
+}  // namespace folium_engine::test
