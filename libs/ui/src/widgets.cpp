@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "folium/ui/icons.hpp"
@@ -205,7 +206,7 @@ Response toggle(Ui& outer, Vec2 at, bool enabled, Toggleable widget, std::option
   constexpr float kBox = 16;
   constexpr float kGap = 6;
   float tw = theme::text_size(ui.ctx(), font, label).x;
-  float height = std::max(kBox, font.size + 2 * style.button_padding.y);
+  float height = std::max({kBox, font.size + 2 * style.button_padding.y, style.interact_min_height});
   Rect r{at.x, at.y, at.x + kBox + (label.empty() ? 0 : kGap + tw), at.y + height};
   loom_ui::gui::WidgetFlags flags;
   flags.toggled = checked;
