@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/icons.hpp"
 
 namespace folium_ui::widgets {
@@ -295,7 +296,9 @@ void hover_text(Ui& ui, const Response& response, std::string_view text) {
   }
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ctx.imgui());
-  std::string owned(text);
+  // The tooltip is drawn by Dear ImGui, which shapes nothing: right-to-left words go in
+  // glyph order.
+  std::string owned(bidi::glyph_order(text).view());
   ImGui::SetTooltip("%s", owned.c_str());
   if (previous != nullptr) ImGui::SetCurrentContext(previous);
 }
