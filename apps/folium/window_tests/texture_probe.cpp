@@ -1,10 +1,19 @@
 // A test program: the real start-up and window with an application that draws one
 // uploaded texture (a red left half and a blue right half), so the window tests can see
 // that textures reach the screen in both renderers.
+//
+// With QUIRE_PROBE_DROP=1 it instead hands two paths to the window's own file-drop
+// callback in its first frame (OpenGL only: the callback is found through the current
+// context's window) and logs every dropped path a frame receives, with the frame's
+// number, so the tests can follow a drop from the window system into the frame.
 
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "folium/platform/log.hpp"
 #include "glfw_shell.hpp"
 #include "startup.hpp"
 
@@ -22,14 +31,48 @@ class TextureApp final : public folium::App {
   }
 };
 
+class DropApp final : public folium::App {
+ public:
+  void logic(folium::Frame& frame) override {
+    ++frames_;
+    for (const auto& path : frame.dropped_files) {
+      folium_platform::log::info("folium::probe", "frame " + std::to_string(frames_) + " dropped: " + path);
+    }
+    if (frames_ != 1) return;
+    GLFWwindow* window = glfwGetCurrentContext();
+    if (window == nullptr) {
+      folium_platform::log::warn("folium::probe", "no current window");
+      return;
+    }
+    GLFWdropfun shell = glfwSetDropCallback(window, nullptr);
+    glfwSetDropCallback(window, shell);
+    if (shell == nullptr) {
+      folium_platform::log::warn("folium::probe", "no drop callback");
+      return;
+    }
+    const char* paths[] = {"/tmp/a b.pdf", "/tmp/ünï.pdf"};
+    shell(window, 2, paths);
+    // The drop asks for a frame of its own.
+    bool asked = frame.gui.repaint_deadline() <= frame.gui.time();
+    folium_platform::log::info("folium::probe", std::string("drop asked for a frame: ") + (asked ? "yes" : "no"));
+  }
+  void ui(folium::Frame&) override {}
+
+ private:
+  int frames_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  auto shell = folium::make_glfw_shell([](folium::StartupState& state) -> folium::AppCreator {
-    return [&state](folium::CreationContext&) -> std::expected<std::unique_ptr<folium::App>, std::string> {
+  const char* drop = std::getenv("QUIRE_PROBE_DROP");
+  bool drop_mode = drop != nullptr && std::string(drop) == "1";
+  auto shell = folium::make_glfw_shell([drop_mode](folium::StartupState& state) -> folium::AppCreator {
+    return [&state, drop_mode](folium::CreationContext&) -> std::expected<std::unique_ptr<folium::App>, std::string> {
       state.launch.created->store(true);
+      if (drop_mode) return std::make_unique<DropApp>();
       return std::make_unique<TextureApp>();
     };
   });

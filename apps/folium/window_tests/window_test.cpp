@@ -305,4 +305,26 @@ TEST_F(Window, AnUploadedTextureShowsInBothRenderers) {
   }
 }
 
+TEST_F(Window, FilesDroppedOnTheWindowReachTheNextFrameOnceAndInOrder) {
+  start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_DROP=1"}, kProbe);
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (err().find("dropped: /tmp/\xc3\xbcn\xc3\xaf.pdf") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  std::string e = err();
+  EXPECT_NE(e.find("drop asked for a frame: yes"), std::string::npos) << e;
+  // The frame that dropped them does not see them; the next one sees both, once, in
+  // the order the window system gave them.
+  auto first = e.find("frame 2 dropped: /tmp/a b.pdf\n");
+  auto second = e.find("frame 2 dropped: /tmp/\xc3\xbcn\xc3\xaf.pdf\n");
+  ASSERT_NE(first, std::string::npos) << e;
+  ASSERT_NE(second, std::string::npos) << e;
+  EXPECT_LT(first, second);
+  EXPECT_EQ(count(e, " dropped: "), 2u) << e;
+  EXPECT_EQ(count(e, "WARN"), 0u) << e;
+}
+
 }  // namespace
