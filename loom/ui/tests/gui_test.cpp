@@ -1,6 +1,8 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
 #include <cmath>
 
 #include "loom/ui/gui/harness.hpp"
@@ -382,4 +384,48 @@ TEST(Focus, AQueuedFocusMovesTheFocusAndReportsItGained) {
 }
 
 }  // namespace
+// Dear ImGui's own scrolled windows follow the style's wheel line distance too, not
+// 1.86's fixed multiple of the font size, vertically and horizontally.
+TEST(Wheel, DearImGuiWindowsScrollTheStyleLineDistance) {
+  struct Row {
+    float line_points;
+    Vec2 lines;  // as GLFW reports: negative y scrolls down, negative x to the right
+    Vec2 scroll;
+  };
+  const Row rows[] = {
+      {100, {0, -1}, {0, 100}},
+      {50, {0, -2}, {0, 100}},
+      {200, {0, -1}, {0, 200}},
+      {100, {-1, 0}, {100, 0}},
+  };
+  for (const auto& row : rows) {
+    Harness h;
+    h.ctx().with_styles([&](UiStyle& light, UiStyle& dark) {
+      light.wheel_line_points = row.line_points;
+      dark.wheel_line_points = row.line_points;
+    });
+    Vec2 scroll;
+    auto draw = [&](Ui&) {
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::SetNextWindowSize({500, 500});
+      ImGui::Begin("list", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_HorizontalScrollbar);
+      ImGui::Dummy({5000, 5000});
+      scroll = {ImGui::GetScrollX(), ImGui::GetScrollY()};
+      ImGui::End();
+    };
+    h.move({250, 250});
+    h.frame(0.0, draw);
+    h.frame(0.1, draw);
+    h.ctx().input().push({.kind = InputEvent::Kind::Wheel, .wheel = row.lines});
+    h.frame(0.2, draw);
+    h.frame(0.3, draw);
+    EXPECT_FLOAT_EQ(scroll.x, row.scroll.x) << row.line_points;
+    EXPECT_FLOAT_EQ(scroll.y, row.scroll.y) << row.line_points;
+    // Our own layer reads the same distance.
+    h.ctx().input().push({.kind = InputEvent::Kind::Wheel, .wheel = row.lines});
+    h.frame(0.4, draw);
+    EXPECT_FLOAT_EQ(h.ctx().wheel_points().y, row.lines.y * row.line_points);
+  }
+}
+
 }  // namespace loom_ui::gui
