@@ -428,4 +428,47 @@ TEST(Wheel, DearImGuiWindowsScrollTheStyleLineDistance) {
   }
 }
 
+// Hover, the pointer cursor, window focus, the content rect and stable ids: what a
+// frame reports follows the input and is reset each frame where it should be.
+TEST(Frame, HoverCursorWindowFocusContentRectAndStableIds) {
+  Harness h({640, 480});
+  Response ok;
+  Id child_a = 0, child_b = 0;
+  auto draw = [&](Ui& ui) {
+    ok = ui.button("ok", kOk, "OK");
+    child_a = ui.child("a", kOk).id();
+    child_b = ui.child("b", kOk).id();
+  };
+  h.frame(0.0, draw);
+  EXPECT_FALSE(ok.hovered);
+  EXPECT_EQ(h.ctx().cursor(), Cursor::Arrow);
+  EXPECT_EQ(h.ctx().content_rect(), (Rect{0, 0, 640, 480}));
+  Id first = ok.id;
+  EXPECT_NE(child_a, child_b);
+
+  h.move({150, 120});
+  h.frame(0.1, draw);
+  EXPECT_TRUE(ok.hovered);
+  EXPECT_EQ(ok.id, first);
+  EXPECT_EQ(h.ctx().cursor(), Cursor::PointingHand);
+  h.move({500, 400});
+  h.frame(0.2, draw);
+  EXPECT_FALSE(ok.hovered);
+  EXPECT_EQ(h.ctx().cursor(), Cursor::Arrow);  // nobody asked this frame
+  // The pointer leaving the window hovers nothing.
+  h.move({150, 120});
+  h.ctx().input().push({.kind = InputEvent::Kind::MouseLeave});
+  h.frame(0.3, draw);
+  EXPECT_FALSE(ok.hovered);
+
+  // The window's focus follows the last change of the frame.
+  h.ctx().input().push({.kind = InputEvent::Kind::Focus, .down = false});
+  h.frame(0.4, draw);
+  EXPECT_FALSE(h.ctx().window_focused());
+  h.ctx().input().push({.kind = InputEvent::Kind::Focus, .down = false});
+  h.ctx().input().push({.kind = InputEvent::Kind::Focus, .down = true});
+  h.frame(0.5, draw);
+  EXPECT_TRUE(h.ctx().window_focused());
+}
+
 }  // namespace loom_ui::gui
