@@ -6,6 +6,9 @@
 // callback in its first frame (OpenGL only: the callback is found through the current
 // context's window) and logs every dropped path a frame receives, with the frame's
 // number, so the tests can follow a drop from the window system into the frame.
+//
+// With QUIRE_PROBE_SAVE=1 it saves every 0.3 s, writing how many saves it made under
+// the key "probe", so the tests can see the periodic save and the save at close.
 
 #include <GLFW/glfw3.h>
 
@@ -62,6 +65,16 @@ class DropApp final : public folium::App {
   int frames_ = 0;
 };
 
+class SaveApp final : public folium::App {
+ public:
+  void ui(folium::Frame&) override {}
+  void save(folium::Storage& storage) override { storage.set("probe", std::to_string(++saves_)); }
+  double auto_save_interval() const override { return 0.3; }
+
+ private:
+  int saves_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,10 +82,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   const char* drop = std::getenv("QUIRE_PROBE_DROP");
   bool drop_mode = drop != nullptr && std::string(drop) == "1";
-  auto shell = folium::make_glfw_shell([drop_mode](folium::StartupState& state) -> folium::AppCreator {
-    return [&state, drop_mode](folium::CreationContext&) -> std::expected<std::unique_ptr<folium::App>, std::string> {
+  const char* save = std::getenv("QUIRE_PROBE_SAVE");
+  bool save_mode = save != nullptr && std::string(save) == "1";
+  auto shell = folium::make_glfw_shell([drop_mode, save_mode](folium::StartupState& state) -> folium::AppCreator {
+    return [&state, drop_mode,
+            save_mode](folium::CreationContext&) -> std::expected<std::unique_ptr<folium::App>, std::string> {
       state.launch.created->store(true);
       if (drop_mode) return std::make_unique<DropApp>();
+      if (save_mode) return std::make_unique<SaveApp>();
       return std::make_unique<TextureApp>();
     };
   });

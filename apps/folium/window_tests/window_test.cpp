@@ -327,4 +327,35 @@ TEST_F(Window, FilesDroppedOnTheWindowReachTheNextFrameOnceAndInOrder) {
   EXPECT_EQ(count(e, "WARN"), 0u) << e;
 }
 
+// The application's interval saves the storage while the window is open, SIGINT closes
+// the window as SIGTERM does, and the close saves once more.
+TEST_F(Window, StorageIsSavedOnTheIntervalAndAtCloseAndSigintClosesTheWindow) {
+  start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_SAVE=1"}, kProbe);
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  // The window stays asleep between saves: the interval alone wakes it.
+  auto saves = [&]() -> int {
+    std::string text = read_all(storage());
+    auto at = text.find("\"probe\":\"");
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 9);
+  };
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (saves() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
+  int while_open = saves();
+  EXPECT_GE(while_open, 3) << err();
+  struct stat st {};
+  ASSERT_EQ(::stat(storage().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  stop(SIGINT);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  EXPECT_GT(saves(), while_open);
+  EXPECT_NE(read_all(storage()).find("\"imgui\":"), std::string::npos);
+  // No temporary file is left beside it.
+  for (const auto& entry : fs::directory_iterator(storage().parent_path())) {
+    std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "storage.json" || !name.starts_with("storage.json")) << name;
+  }
+  EXPECT_EQ(count(err(), "ERROR"), 0u) << err();
+}
+
 }  // namespace
