@@ -9,6 +9,10 @@
 //
 // With QUIRE_PROBE_SAVE=1 it saves every 0.3 s, writing how many saves it made under
 // the key "probe", so the tests can see the periodic save and the save at close.
+//
+// With QUIRE_PROBE_INPUT=1 it draws a button "OK" at (100, 100)-(200, 140) and logs
+// each click on it and each press of the A key, so the tests can drive the window with
+// real input.
 
 #include <GLFW/glfw3.h>
 
@@ -75,6 +79,21 @@ class SaveApp final : public folium::App {
   int saves_ = 0;
 };
 
+class InputApp final : public folium::App {
+ public:
+  void ui(folium::Frame& frame) override {
+    auto& gui = frame.gui;
+    if (gui.root().button("ok", {100, 100, 200, 140}, "OK").clicked) {
+      folium_platform::log::info("folium::probe", "clicked OK " + std::to_string(++clicks_));
+    }
+    while (gui.consume_key(GLFW_KEY_A)) folium_platform::log::info("folium::probe", "key A " + std::to_string(++keys_));
+  }
+
+ private:
+  int clicks_ = 0;
+  int keys_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,12 +103,15 @@ int main(int argc, char** argv) {
   bool drop_mode = drop != nullptr && std::string(drop) == "1";
   const char* save = std::getenv("QUIRE_PROBE_SAVE");
   bool save_mode = save != nullptr && std::string(save) == "1";
-  auto shell = folium::make_glfw_shell([drop_mode, save_mode](folium::StartupState& state) -> folium::AppCreator {
-    return [&state, drop_mode,
-            save_mode](folium::CreationContext&) -> std::expected<std::unique_ptr<folium::App>, std::string> {
+  const char* input = std::getenv("QUIRE_PROBE_INPUT");
+  bool input_mode = input != nullptr && std::string(input) == "1";
+  auto shell = folium::make_glfw_shell([drop_mode, save_mode, input_mode](folium::StartupState& state) -> folium::AppCreator {
+    return [&state, drop_mode, save_mode,
+            input_mode](folium::CreationContext&) -> std::expected<std::unique_ptr<folium::App>, std::string> {
       state.launch.created->store(true);
       if (drop_mode) return std::make_unique<DropApp>();
       if (save_mode) return std::make_unique<SaveApp>();
+      if (input_mode) return std::make_unique<InputApp>();
       return std::make_unique<TextureApp>();
     };
   });

@@ -358,4 +358,27 @@ TEST_F(Window, StorageIsSavedOnTheIntervalAndAtCloseAndSigintClosesTheWindow) {
   EXPECT_EQ(count(err(), "ERROR"), 0u) << err();
 }
 
+// Real input through the window system: quick clicks, each a press and release sent
+// at once, and key presses all reach the application.
+TEST_F(Window, RealClicksAndKeysReachTheApplication) {
+  start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_INPUT=1"}, kProbe);
+  std::string id = command_output("timeout 15 xdotool search --sync --name '^Quire$' 2>/dev/null | head -n 1");
+  ASSERT_FALSE(id.empty()) << err();
+  id.erase(id.find_last_not_of("\n") + 1);
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  // Outside the button first: that click clicks nothing.
+  command_output("xdotool mousemove --window " + id + " 400 400 click 1");
+  command_output("xdotool mousemove --window " + id + " 150 120 click --repeat 3 --delay 1 1");
+  command_output("xdotool key --delay 1 a a");
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while ((err().find("clicked OK 3") == std::string::npos || err().find("key A 2") == std::string::npos) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  std::string e = err();
+  EXPECT_EQ(count(e, "clicked OK"), 3u) << e;
+  EXPECT_EQ(count(e, "key A"), 2u) << e;
+}
+
 }  // namespace
