@@ -471,4 +471,69 @@ TEST(Frame, HoverCursorWindowFocusContentRectAndStableIds) {
   EXPECT_TRUE(h.ctx().window_focused());
 }
 
+// A renderer that refuses every image, as one does past its size limit.
+class RefusingTextures final : public TextureBackend {
+ public:
+  void* upload(const Image&) override {
+    ++asked;
+    return nullptr;
+  }
+  void free(void*) override { ++freed; }
+  int asked = 0;
+  int freed = 0;
+};
+
+// Pixels that do not match their size never reach the renderer, a texture the renderer
+// refused is none, and nothing is drawn with an empty texture; one address at two sizes
+// is two textures, and the longest decoder prefix serves an address.
+TEST(Textures, MalformedOrRefusedImagesAreNoneAndSizesAreSeparate) {
+  Harness h;
+  auto& textures = h.ctx().textures();
+  EXPECT_EQ(textures.put("mem:short", Image{2, 2, std::vector<std::uint8_t>(15, 0)}), nullptr);
+  EXPECT_EQ(textures.put("mem:empty", Image{0, 4, {}}), nullptr);
+  EXPECT_EQ(h.backend().uploaded, 0);
+
+  std::string served_by;
+  textures.add_decoder("mem:", [&](const std::string&, int w, int hh) -> std::optional<Image> {
+    served_by = "mem:";
+    return Image{w, hh, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * hh * 4, 255)};
+  });
+  textures.add_decoder("mem:page/", [&](const std::string&, int w, int hh) -> std::optional<Image> {
+    served_by = "mem:page/";
+    return Image{w, hh, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * hh * 4, 255)};
+  });
+  textures.add_decoder("mem:lying", [](const std::string&, int, int) -> std::optional<Image> {
+    return Image{4, 4, std::vector<std::uint8_t>(8, 0)};
+  });
+  auto small = textures.get("mem:page/1", 4, 4);
+  EXPECT_EQ(served_by, "mem:page/");
+  auto large = textures.get("mem:page/1", 8, 8);
+  ASSERT_TRUE(small && large);
+  EXPECT_NE(*small, *large);
+  EXPECT_EQ(textures.size(), 2u);
+  EXPECT_FALSE(textures.get("mem:lying", 4, 4));
+  EXPECT_EQ(h.backend().uploaded, 2);
+
+  RefusingTextures refusing;
+  textures.clear();
+  textures.set_backend(&refusing);
+  EXPECT_FALSE(textures.get("mem:page/2", 4, 4));
+  EXPECT_EQ(textures.put("mem:big", Image{1, 1, {1, 2, 3, 4}}), nullptr);
+  EXPECT_EQ(refusing.asked, 2);
+  EXPECT_EQ(textures.size(), 0u);
+
+  // Drawing with no texture adds no command.
+  int commands = -1;
+  h.frame(0.0, [&](Ui& ui) {
+    ImDrawList* list = ui.painter().draw_list();
+    int before = list->CmdBuffer.Size;
+    std::size_t vertices = static_cast<std::size_t>(list->VtxBuffer.Size);
+    ui.painter().image(nullptr, {0, 0, 10, 10});
+    commands = list->CmdBuffer.Size - before;
+    EXPECT_EQ(static_cast<std::size_t>(list->VtxBuffer.Size), vertices);
+  });
+  EXPECT_EQ(commands, 0);
+  textures.set_backend(&h.backend());
+}
+
 }  // namespace loom_ui::gui

@@ -478,6 +478,7 @@ void Painter::text(Vec2 pos, Color c, const std::string& text) {
 }
 
 void Painter::image(void* texture, Rect r) {
+  if (texture == nullptr) return;  // no texture: nothing the renderer could bind
   list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
   list_->AddImage(reinterpret_cast<ImTextureID>(texture), {r.x0, r.y0}, {r.x1, r.y1});
   list_->PopClipRect();
