@@ -363,6 +363,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   while (!glfwWindowShouldClose(window) && !close_requested) {
     double now = glfwGetTime();
     if (ctx.needs_frame(now)) {
+      if (ctx.run_font_rebuild()) renderer->reload_fonts();
       renderer->new_frame();
       int ww = 0, wh = 0, fw = 0, fh = 0;
       glfwGetWindowSize(window, &ww, &wh);

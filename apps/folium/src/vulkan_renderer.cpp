@@ -206,6 +206,10 @@ class VulkanRenderer final : public Renderer {
     if (!fonts->IsBuilt() || fonts->TexID == nullptr || fonts_uploaded_ != fonts->TexID) upload_fonts();
   }
 
+  void reload_fonts() override {
+    if (backend_ready_) upload_fonts();
+  }
+
   void render(ImDrawData* data, std::array<float, 4> clear, int w, int h,
               std::optional<loom_ui::gui::Image>* capture) override {
     if (w <= 0 || h <= 0) return;

@@ -13,8 +13,14 @@
 // With QUIRE_PROBE_INPUT=1 it draws a button "OK" at (100, 100)-(200, 140) and logs
 // each click on it and each press of the A key, so the tests can drive the window with
 // real input.
+//
+// With QUIRE_PROBE_FONTS=1 it fills a red rectangle at (100, 100)-(300, 200) every
+// frame and, in its second frame, asks for the font atlas to be rebuilt much larger:
+// filled shapes sample the atlas's white texel, so the rectangle shows red only when
+// the renderer uploaded the rebuilt atlas.
 
 #include <GLFW/glfw3.h>
+#include <imgui.h>
 
 #include <cstdlib>
 #include <string>
@@ -94,6 +100,32 @@ class InputApp final : public folium::App {
   int keys_ = 0;
 };
 
+class FontApp final : public folium::App {
+ public:
+  void logic(folium::Frame& frame) override {
+    if (++frames_ != 2) return;
+    frame.gui.rebuild_fonts_before_next_frame([] {
+      ImGuiIO& io = ImGui::GetIO();
+      ImTextureID texture = io.Fonts->TexID;
+      io.Fonts->Clear();
+      ImFontConfig config;
+      config.SizePixels = 90;
+      io.Fonts->AddFontDefault(&config);
+      io.Fonts->Build();
+      io.Fonts->SetTexID(texture);
+      folium_platform::log::info("folium::probe", "fonts rebuilt");
+      return true;
+    });
+  }
+  void ui(folium::Frame& frame) override {
+    frame.gui.root().painter().rect_filled({100, 100, 300, 200}, {255, 0, 0, 255});
+    frame.gui.request_repaint_after(0.05);
+  }
+
+ private:
+  int frames_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,13 +137,16 @@ int main(int argc, char** argv) {
   bool save_mode = save != nullptr && std::string(save) == "1";
   const char* input = std::getenv("QUIRE_PROBE_INPUT");
   bool input_mode = input != nullptr && std::string(input) == "1";
-  auto shell = folium::make_glfw_shell([drop_mode, save_mode, input_mode](folium::StartupState& state) -> folium::AppCreator {
-    return [&state, drop_mode, save_mode,
-            input_mode](folium::CreationContext&) -> std::expected<std::unique_ptr<folium::App>, std::string> {
+  const char* fonts = std::getenv("QUIRE_PROBE_FONTS");
+  bool font_mode = fonts != nullptr && std::string(fonts) == "1";
+  auto shell = folium::make_glfw_shell([drop_mode, save_mode, input_mode, font_mode](folium::StartupState& state) -> folium::AppCreator {
+    return [&state, drop_mode, save_mode, input_mode,
+            font_mode](folium::CreationContext&) -> std::expected<std::unique_ptr<folium::App>, std::string> {
       state.launch.created->store(true);
       if (drop_mode) return std::make_unique<DropApp>();
       if (save_mode) return std::make_unique<SaveApp>();
       if (input_mode) return std::make_unique<InputApp>();
+      if (font_mode) return std::make_unique<FontApp>();
       return std::make_unique<TextureApp>();
     };
   });

@@ -381,4 +381,22 @@ TEST_F(Window, RealClicksAndKeysReachTheApplication) {
   EXPECT_EQ(count(e, "key A"), 2u) << e;
 }
 
+// A font atlas rebuilt while the window runs is uploaded again by both renderers.
+TEST_F(Window, ARebuiltFontAtlasIsUploadedAgainInBothRenderers) {
+  for (const char* renderer : {"gl", "vulkan"}) {
+    if (std::string_view(renderer) == "vulkan" && !fs::exists(kLavapipe)) continue;
+    fs::remove(shot());
+    start({std::string("FOLIUM_RENDERER=") + renderer, std::string("VK_ICD_FILENAMES=") + kLavapipe,
+           "QUIRE_PROBE_FONTS=1"},
+          kProbe);
+    ASSERT_TRUE(wait_for_file(shot())) << renderer << err();
+    EXPECT_NE(err().find("fonts rebuilt"), std::string::npos) << renderer << err();
+    EXPECT_TRUE(near(pixel(200, 150), {255, 0, 0})) << renderer << " " << *pixel(200, 150);
+    EXPECT_EQ(pixel(50, 50), (Pixel{8, 8, 8})) << renderer;
+    keep(std::string("fonts-") + renderer + ".png");
+    stop(SIGTERM);
+    EXPECT_EQ(wait_exit(), 0) << renderer << err();
+  }
+}
+
 }  // namespace

@@ -536,4 +536,42 @@ TEST(Textures, MalformedOrRefusedImagesAreNoneAndSizesAreSeparate) {
   textures.set_backend(&h.backend());
 }
 
+// A font change asked for during a frame waits for the frame to end (Dear ImGui locks
+// its atlas during one), runs once, and the latest request wins; it asks for a frame.
+TEST(Fonts, ARebuildAskedInAFrameRunsOnceBeforeTheNextOutsideTheAtlasLock) {
+  Harness h;
+  h.frame(0.0, nullptr);
+  std::vector<std::string> ran;
+  bool locked = true;
+  h.frame(1.0, [&](Ui& ui) {
+    ui.ctx().rebuild_fonts_before_next_frame([&] {
+      ran.push_back("first");
+      return true;
+    });
+    ui.ctx().rebuild_fonts_before_next_frame([&] {
+      ran.push_back("second");
+      locked = ImGui::GetIO().Fonts->Locked;
+      ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+      ImTextureID texture = atlas.TexID;
+      atlas.Clear();
+      ImFontConfig config;
+      config.SizePixels = 20;
+      atlas.AddFontDefault(&config);
+      atlas.Build();
+      atlas.SetTexID(texture);
+      return true;
+    });
+    // Still inside the frame: nothing runs.
+    EXPECT_FALSE(ui.ctx().run_font_rebuild());
+  });
+  EXPECT_TRUE(ran.empty());
+  EXPECT_TRUE(h.frame_if_needed(1.0, nullptr));
+  EXPECT_EQ(ran, std::vector<std::string>{"second"});
+  EXPECT_FALSE(locked);
+  EXPECT_FLOAT_EQ(ImGui::GetIO().Fonts->Fonts[0]->FontSize, 20.0f);
+  h.frame(2.0, nullptr);
+  EXPECT_EQ(ran.size(), 1u);
+  EXPECT_FALSE(h.ctx().run_font_rebuild());
+}
+
 }  // namespace loom_ui::gui

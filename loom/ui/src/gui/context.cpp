@@ -286,6 +286,17 @@ void Context::set_theme(Theme theme) {
   theme_ = theme;
 }
 
+bool Context::run_font_rebuild() {
+  if (!font_rebuild_ || in_frame_) return false;
+  auto rebuild = std::move(font_rebuild_);
+  font_rebuild_ = nullptr;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(imgui_);
+  bool rebuilt = rebuild();
+  ImGui::SetCurrentContext(previous != nullptr ? previous : imgui_);
+  return rebuilt;
+}
+
 void Context::request_repaint_after(double seconds) {
   bool wake_now = false;
   {
