@@ -251,6 +251,7 @@ TEST_F(Window, WithoutAVulkanDriverTheChoiceDecidesTheFallback) {
   };
   for (const auto& row : rows) {
     fs::remove(shot());
+    fs::remove(storage());
     std::vector<std::string> env = {"VK_ICD_FILENAMES=/nonexistent", "VK_DRIVER_FILES=/nonexistent"};
     if (row.renderer) env.push_back("FOLIUM_RENDERER=" + *row.renderer);
     start(env);
@@ -260,6 +261,8 @@ TEST_F(Window, WithoutAVulkanDriverTheChoiceDecidesTheFallback) {
       EXPECT_EQ(pixel(10, 10), (Pixel{8, 8, 8})) << label;
       stop(SIGTERM);
       EXPECT_EQ(wait_exit(), 0) << label << err();
+      // The OpenGL run after a fallback keeps its storage in the settings folder too.
+      EXPECT_TRUE(fs::exists(storage())) << label;
     } else {
       EXPECT_EQ(wait_exit(), 1) << label << err();
       EXPECT_NE(err().find("Error: "), std::string::npos) << label << err();
