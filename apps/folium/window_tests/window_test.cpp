@@ -402,4 +402,68 @@ TEST_F(Window, ARebuiltFontAtlasIsUploadedAgainInBothRenderers) {
   }
 }
 
+// At a content scale of 2 (the desktop's Xft.dpi of 192) the window's sizes in points
+// become twice as many screen pixels, and the pointer is read back in points.
+TEST_F(Window, AContentScaleOfTwoDoublesTheSizesAndThePointerIsReadInPoints) {
+  // The virtual display forgets root properties when its last client leaves: a
+  // watcher stays connected while the setting is made and the window reads it.
+  pid_t watcher = -1;
+  {
+    std::string display = std::string("DISPLAY=") + std::getenv("DISPLAY");
+    std::vector<std::string> args = {"/usr/bin/xprop", "-root", "-spy", "RESOURCE_MANAGER"};
+    std::vector<std::string> env = {display};
+    if (const char* x = std::getenv("XAUTHORITY")) env.push_back(std::string("XAUTHORITY=") + x);
+    std::vector<char*> ap, ep;
+    for (auto& a : args) ap.push_back(a.data());
+    ap.push_back(nullptr);
+    for (auto& e : env) ep.push_back(e.data());
+    ep.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(posix_spawn(&watcher, ap[0], &actions, nullptr, ap.data(), ep.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  struct ClearResources {
+    pid_t watcher;
+    ~ClearResources() {
+      command_output("xprop -root -remove RESOURCE_MANAGER");
+      ::kill(watcher, SIGTERM);
+      ::waitpid(watcher, nullptr, 0);
+    }
+  } clear_resources{watcher};
+  std::string set;
+  for (int i = 0; i < 50 && set.find("192") == std::string::npos; ++i) {
+    command_output("xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER 'Xft.dpi: 192'");
+    set = command_output("xprop -root RESOURCE_MANAGER");
+    if (set.find("192") == std::string::npos) std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_NE(set.find("192"), std::string::npos) << set;
+  start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_INPUT=1"}, kProbe);
+  std::string id = command_output("timeout 15 xdotool search --sync --name '^Quire$' 2>/dev/null | head -n 1");
+  ASSERT_FALSE(id.empty()) << err();
+  id.erase(id.find_last_not_of("\n") + 1);
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  std::string info = command_output("xwininfo -id " + id);
+  EXPECT_NE(info.find("Width: 2880\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Height: 1840\n"), std::string::npos) << info;
+  std::string hints;
+  for (int i = 0; i < 100; ++i) {
+    hints = command_output("xprop -id " + id + " WM_NORMAL_HINTS");
+    if (hints.find("minimum size:") != std::string::npos) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_NE(hints.find("minimum size: 1640 by 1040"), std::string::npos) << hints;
+  // The button spans (100, 100)-(200, 140) points: (300, 240) pixels is inside it,
+  // (150, 120) pixels, inside it in points at scale 1, is not.
+  command_output("xdotool mousemove --window " + id + " 150 120 click 1");
+  command_output("xdotool mousemove --window " + id + " 300 240 click 1");
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (err().find("clicked OK 1") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  EXPECT_EQ(count(err(), "clicked OK"), 1u) << err();
+}
+
 }  // namespace
