@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -464,6 +465,24 @@ TEST_F(Window, AContentScaleOfTwoDoublesTheSizesAndThePointerIsReadInPoints) {
   stop(SIGTERM);
   EXPECT_EQ(wait_exit(), 0) << err();
   EXPECT_EQ(count(err(), "clicked OK"), 1u) << err();
+}
+
+// The toolkit's memory is read back from the storage at start: a window it remembers
+// but this run never showed is kept and written back at close; other keys stay.
+TEST_F(Window, TheToolkitMemoryIsReadFromTheStorageAndWrittenBack) {
+  fs::create_directories(storage().parent_path());
+  {
+    std::ofstream out(storage());
+    out << R"({"imgui":"[Window][Kept##probe]\nPos=33,44\nSize=120,90\nCollapsed=0\n\n","other":"kept"})";
+  }
+  fs::permissions(storage(), fs::perms::owner_read | fs::perms::owner_write);
+  start({"FOLIUM_RENDERER=gl"});
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  std::string text = read_all(storage());
+  EXPECT_NE(text.find("[Window][Kept##probe]\\nPos=33,44\\nSize=120,90"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("other":"kept")"), std::string::npos) << text;
 }
 
 }  // namespace
