@@ -17,7 +17,17 @@ class GlRenderer final : public Renderer {
 
   bool init() { return ImGui_ImplOpenGL3_Init("#version 330 core"); }
 
-  void new_frame() override { ImGui_ImplOpenGL3_NewFrame(); }
+  void new_frame() override {
+    ImGui_ImplOpenGL3_NewFrame();
+    started_ = true;
+  }
+
+  // Before the first frame the backend has no atlas yet and builds it from the new one.
+  void reload_fonts() override {
+    if (!started_) return;
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  }
 
   void render(ImDrawData* data, std::array<float, 4> clear, int w, int h,
               std::optional<loom_ui::gui::Image>* capture) override {
@@ -66,6 +76,7 @@ class GlRenderer final : public Renderer {
 
  private:
   GLFWwindow* window_;
+  bool started_ = false;
 };
 
 }  // namespace

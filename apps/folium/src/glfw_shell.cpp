@@ -22,6 +22,7 @@
 #include "folium/platform/thread_name.hpp"
 #include "motion_source.hpp"
 #include "renderer.hpp"
+#include "waker.hpp"
 
 namespace folium {
 
@@ -45,21 +46,6 @@ std::string last_glfw_error() {
   std::lock_guard lock(g_glfw_error_lock);
   return g_glfw_error.empty() ? std::string("unknown error") : g_glfw_error;
 }
-
-// The one handle other threads get: it wakes the loop while the window exists and does
-// nothing after shutdown.
-struct Waker {
-  std::mutex lock;
-  bool alive = true;
-  void wake() {
-    std::lock_guard l(lock);
-    if (alive) glfwPostEmptyEvent();
-  }
-  void shutdown() {
-    std::lock_guard l(lock);
-    alive = false;
-  }
-};
 
 // SIGTERM and SIGINT close the window as its close button does: the handler only writes
 // a byte to a pipe; a watcher thread turns it into a close request and wakes the loop.
@@ -377,6 +363,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   while (!glfwWindowShouldClose(window) && !close_requested) {
     double now = glfwGetTime();
     if (ctx.needs_frame(now)) {
+      if (ctx.run_font_rebuild()) renderer->reload_fonts();
       renderer->new_frame();
       int ww = 0, wh = 0, fw = 0, fh = 0;
       glfwGetWindowSize(window, &ww, &wh);

@@ -26,6 +26,8 @@ class Renderer : public loom_ui::gui::TextureBackend {
                       std::optional<loom_ui::gui::Image>* capture) = 0;
   virtual void present() = 0;
   virtual RendererFacts facts() const = 0;
+  // Uploads the font atlas again after it was rebuilt (outside a frame).
+  virtual void reload_fonts() = 0;
 };
 
 // For a window created with an OpenGL 3.3 core context.
