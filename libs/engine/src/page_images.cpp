@@ -26,6 +26,19 @@ std::span<const std::uint8_t> span_of(const Buffer& bytes) {
   return {bytes->data(), bytes->size()};
 }
 
+// The media type from the first bytes: JPEG, PNG or GIF.
+std::optional<std::string> media_type(std::span<const std::uint8_t> b) {
+  if (b.size() < 2) return std::nullopt;
+  if (b[0] == 0xFF && b[1] == 0xD8) return "image/jpeg";
+  static constexpr std::uint8_t PNG[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+  if (b.size() >= 8 && std::equal(PNG, PNG + 8, b.begin())) return "image/png";
+  if (b.size() >= 6) {
+    const std::string_view head(reinterpret_cast<const char*>(b.data()), 6);
+    if (head == "GIF87a" || head == "GIF89a") return "image/gif";
+  }
+  return std::nullopt;
+}
+
 std::string no_image(std::size_t page, std::size_t image) {
   return "page " + std::to_string(page + 1) + " has no image " + std::to_string(image + 1);
 }
@@ -149,23 +162,23 @@ std::expected<RgbaImage, std::string> page_image_rgba(const Document& doc, const
   auto file = page_image_copy_file(doc, features, page, image);
   if (!file) return std::unexpected(file.error());
   const std::span<const std::uint8_t> bytes(file->bytes);
+  const auto type = media_type(bytes);
+  if (!type) return std::unexpected(std::string("the image format is not supported"));
   std::optional<codecs::Size> size;
-  bool jpeg = false;
-  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
-    jpeg = true;
+  if (*type == "image/jpeg")
     size = codecs::read_jpeg_info(bytes).size;
-  } else if (auto png = codecs::png_size(bytes)) {
-    size = png;
-  } else {
-    return std::unexpected(std::string("the image format is not supported"));
-  }
+  else if (*type == "image/png")
+    size = codecs::png_size(bytes);
+  else
+    size = codecs::gif_size(bytes);
   if (!size) return std::unexpected(std::string("the image could not be read"));
   if (size->width == 0 || size->height == 0) return std::unexpected(std::string("the image is empty"));
   if (std::uint64_t{size->width} * size->height > CLIPBOARD_MAX_PIXELS)
     return std::unexpected("the image is too large to copy (" + std::to_string(size->width) + " \u00d7 " +
                            std::to_string(size->height) + " pixels); use Save Image As");
-  auto raster = jpeg ? codecs::decode_jpeg(bytes, CLIPBOARD_DECODE_LIMIT)
-                     : codecs::decode_png(bytes, CLIPBOARD_DECODE_LIMIT);
+  auto raster = *type == "image/jpeg"  ? codecs::decode_jpeg(bytes, CLIPBOARD_DECODE_LIMIT)
+                : *type == "image/png" ? codecs::decode_png(bytes, CLIPBOARD_DECODE_LIMIT)
+                                       : codecs::decode_gif(bytes, CLIPBOARD_DECODE_LIMIT);
   if (!raster) return std::unexpected(raster.error());
   return RgbaImage{raster->width, raster->height, codecs::to_rgba(*raster)};
 }
@@ -185,16 +198,7 @@ std::expected<ImageExport, std::string> page_image_file(const Document& doc, con
 }
 
 std::optional<std::string> image_content_type(const Buffer& bytes) {
-  const auto b = span_of(bytes);
-  if (b.size() < 2) return std::nullopt;
-  if (b[0] == 0xFF && b[1] == 0xD8) return "image/jpeg";
-  static constexpr std::uint8_t PNG[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-  if (b.size() >= 8 && std::equal(PNG, PNG + 8, b.begin())) return "image/png";
-  if (b.size() >= 6) {
-    const std::string_view head(reinterpret_cast<const char*>(b.data()), 6);
-    if (head == "GIF87a" || head == "GIF89a") return "image/gif";
-  }
-  return std::nullopt;
+  return media_type(span_of(bytes));
 }
 
 std::optional<int> jpeg_orientation(const Buffer& bytes) {
