@@ -144,7 +144,21 @@ void install_callbacks(GLFWwindow* window) {
         {.kind = gui::InputEvent::Kind::Wheel, .wheel = {static_cast<float>(dx), static_cast<float>(dy)}});
   });
   glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int mods) {
-    if (action == GLFW_RELEASE) return;
+    if (action == GLFW_RELEASE) {
+      // X11 reports the modifiers as they were before the event, so the released
+      // modifier key itself still shows as held.
+      unsigned held = mods_of(mods);
+      if (key == GLFW_KEY_LEFT_SHIFT || key == GLFW_KEY_RIGHT_SHIFT)
+        held &= ~static_cast<unsigned>(gui::Modifier::Shift);
+      if (key == GLFW_KEY_LEFT_CONTROL || key == GLFW_KEY_RIGHT_CONTROL)
+        held &= ~static_cast<unsigned>(gui::Modifier::Control);
+      if (key == GLFW_KEY_LEFT_ALT || key == GLFW_KEY_RIGHT_ALT)
+        held &= ~static_cast<unsigned>(gui::Modifier::Alt);
+      if (key == GLFW_KEY_LEFT_SUPER || key == GLFW_KEY_RIGHT_SUPER)
+        held &= ~static_cast<unsigned>(gui::Modifier::Super);
+      state_of(w)->push({.kind = gui::InputEvent::Kind::Modifiers, .mods = held});
+      return;
+    }
     state_of(w)->push({.kind = gui::InputEvent::Kind::Key,
                        .down = true,
                        .key = key,
@@ -156,6 +170,8 @@ void install_callbacks(GLFWwindow* window) {
   });
   glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int focused) {
     state_of(w)->push({.kind = gui::InputEvent::Kind::Focus, .down = focused != 0});
+    // Keys let go in another window are never reported here.
+    if (!focused) state_of(w)->push({.kind = gui::InputEvent::Kind::Modifiers, .mods = 0});
   });
   glfwSetDropCallback(window, [](GLFWwindow* w, int count, const char** paths) {
     auto* s = state_of(w);

@@ -101,6 +101,34 @@ TEST(Keys, AConsumedKeyIsUnseenByTheNextWidgetAndCountsConsumeAll) {
   EXPECT_EQ(downs_again, 0);
 }
 
+TEST(Keys, ModifiersStayHeldUntilLetGoAndNotLonger) {
+  Harness h;
+  h.frame(0.0, nullptr);
+  const unsigned shift = static_cast<unsigned>(Modifier::Shift);
+  struct Seen {
+    bool shift, ctrl;
+  };
+  auto seen = [&](double t) {
+    Seen s{};
+    h.frame(t, [&](Ui&) { s = {ImGui::GetIO().KeyShift, ImGui::GetIO().KeyCtrl}; });
+    return s;
+  };
+  h.key(GLFW_KEY_TAB, shift);
+  EXPECT_TRUE(seen(0.1).shift);
+  EXPECT_TRUE(seen(0.2).shift);  // still held, no new event
+  h.ctx().input().push({.kind = InputEvent::Kind::Modifiers, .mods = 0});
+  EXPECT_FALSE(seen(0.3).shift);  // let go after Shift+Tab: the next click is not shifted
+  EXPECT_FALSE(seen(0.4).shift);
+  // A button press carries the modifiers held with it.
+  h.ctx().input().push({.kind = InputEvent::Kind::MouseButton,
+                        .button = 0,
+                        .down = true,
+                        .mods = static_cast<unsigned>(Modifier::Control)});
+  Seen pressed = seen(0.5);
+  EXPECT_TRUE(pressed.ctrl);
+  EXPECT_FALSE(pressed.shift);
+}
+
 TEST(Focus, TabMovesAlongTheDrawingOrderAndTheArrowLockKeepsArrowsWithTheWidget) {
   Harness h;
   Clicks clicks;

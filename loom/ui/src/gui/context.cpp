@@ -61,11 +61,13 @@ void Context::begin_frame(double now, Vec2 display, float scale) {
   for (bool& down : io.KeysDown) down = false;
   for (const auto& k : frame_.keys) {
     if (k.key >= 0 && k.key < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[k.key] = true;
-    io.KeyShift = (k.mods & static_cast<unsigned>(Modifier::Shift)) != 0;
-    io.KeyCtrl = (k.mods & static_cast<unsigned>(Modifier::Control)) != 0;
-    io.KeyAlt = (k.mods & static_cast<unsigned>(Modifier::Alt)) != 0;
-    io.KeySuper = (k.mods & static_cast<unsigned>(Modifier::Super)) != 0;
   }
+  // The modifiers held now, not those of the last key press: a Shift let go after
+  // Shift+Tab must not turn the next wheel or click into a shifted one.
+  io.KeyShift = (frame_.mods & static_cast<unsigned>(Modifier::Shift)) != 0;
+  io.KeyCtrl = (frame_.mods & static_cast<unsigned>(Modifier::Control)) != 0;
+  io.KeyAlt = (frame_.mods & static_cast<unsigned>(Modifier::Alt)) != 0;
+  io.KeySuper = (frame_.mods & static_cast<unsigned>(Modifier::Super)) != 0;
   for (char32_t c : frame_.text) io.AddInputCharacter(static_cast<unsigned>(c));
   ImGui::NewFrame();
 
