@@ -36,7 +36,8 @@ struct Pixels {
 };
 
 inline bool near(Color a, Color b, int tolerance = 3) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
 }
 
 inline int failures = 0;
@@ -143,7 +144,8 @@ class Window {
 };
 
 inline void write_png(const std::string& name, const Pixels& pixels) {
-  stbi_write_png(name.c_str(), pixels.width, pixels.height, 4, pixels.rgba.data(), pixels.width * 4);
+  stbi_write_png(name.c_str(), pixels.width, pixels.height, 4, pixels.rgba.data(),
+                 pixels.width * 4);
   std::printf("wrote %s\n", name.c_str());
 }
 

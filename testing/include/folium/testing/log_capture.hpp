@@ -21,7 +21,8 @@ struct LogRecord {
 class CaptureLogger final : public folium_platform::log::Logger {
  public:
   bool enabled(folium_platform::log::Level, std::string_view) const override { return true; }
-  void log(folium_platform::log::Level level, std::string_view target, std::string_view message) override {
+  void log(folium_platform::log::Level level, std::string_view target,
+           std::string_view message) override {
     std::lock_guard lock(mutex_);
     records_.push_back({level, std::string(target), std::string(message)});
   }
