@@ -4,15 +4,15 @@
 
 #include <fstream>
 
+#include "folium/testing/log_capture.hpp"
 #include "folium/testing/tools.hpp"
 #include "glfw_shell.hpp"
-#include "log_capture.hpp"
 
 namespace folium {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::captured_log;
+using folium_testing::captured_log;
 using Level = folium_platform::log::Level;
 
 TEST(RendererChoice, ValuesAreTrimmedAndLowercased) {

@@ -139,14 +139,26 @@ std::optional<std::size_t> page_image_at(const Document& doc, const Features& fe
   return std::nullopt;
 }
 
+namespace {
+
+// Image `image` of page `page`, when the document may be copied from and has it.
+// Copying out of a protected document is tested here as well as when saving.
+std::expected<PageImage, std::string> image_to_copy(const Document& doc, const Features& features,
+                                                    std::size_t page, std::size_t image) {
+  if (!doc.editor) return std::unexpected(std::string("the document can't be read"));
+  if (auto refused = copy_refused(doc)) return std::unexpected(*refused);
+  auto images = page_images(doc, features, page);
+  if (image >= images.size()) return std::unexpected(no_image(page, image));
+  return std::move(images[image]);
+}
+
+}  // namespace
+
 std::expected<ImageExport, std::string> page_image_copy_file(const Document& doc, const Features& features,
                                                              std::size_t page, std::size_t image) {
-  if (!doc.editor) return std::unexpected(std::string("the document can't be read"));
-  // Copying out of a protected document is tested here as well as when saving.
-  if (auto refused = copy_refused(doc)) return std::unexpected(*refused);
-  const auto images = page_images(doc, features, page);
-  if (image >= images.size()) return std::unexpected(no_image(page, image));
-  const PageImage& picture = images[image];
+  auto listed = image_to_copy(doc, features, page, image);
+  if (!listed) return std::unexpected(std::move(listed.error()));
+  const PageImage& picture = *listed;
   if (!picture.object) return std::unexpected(std::string("the image has no object"));
   ObjRef ref = *picture.object;
   if (picture.in_form) {
@@ -185,11 +197,9 @@ std::expected<RgbaImage, std::string> page_image_rgba(const Document& doc, const
 
 std::expected<ImageExport, std::string> page_image_file(const Document& doc, const Features& features,
                                                         std::size_t page, std::size_t image) {
-  if (!doc.editor) return std::unexpected(std::string("the document can't be read"));
-  if (auto refused = copy_refused(doc)) return std::unexpected(*refused);
-  const auto images = page_images(doc, features, page);
-  if (image >= images.size()) return std::unexpected(no_image(page, image));
-  const PageImage& picture = images[image];
+  auto listed = image_to_copy(doc, features, page, image);
+  if (!listed) return std::unexpected(std::move(listed.error()));
+  const PageImage& picture = *listed;
   if (picture.in_form)
     return std::unexpected(std::string(
         "grouped Form artwork is not a bitmap; Save Image As is only available for raster images"));

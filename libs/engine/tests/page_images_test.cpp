@@ -18,16 +18,6 @@ namespace {
 using folium_cos::object::ObjRef;
 using folium_create::extract::ImageExport;
 
-std::string qpdf_restrict(const std::string& plain, const std::vector<std::string>& restrictions) {
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "in.pdf", plain);
-  std::vector<std::string> argv{"qpdf", "--encrypt", "user", "owner", "256"};
-  argv.insert(argv.end(), restrictions.begin(), restrictions.end());
-  argv.insert(argv.end(), {"--", (dir / "in.pdf").string(), (dir / "out.pdf").string()});
-  EXPECT_EQ(folium_testing::run_tool(argv).exit_code, 0);
-  return folium_testing::read_file(dir / "out.pdf");
-}
-
 Session pictures_session(std::vector<PageImage> images, std::vector<std::uint8_t> file = {}) {
   Session s = fake_session();
   s.features.edits.page_images = [images](const Store&, std::size_t) {
@@ -104,7 +94,7 @@ TEST(PageImages, ArtworkIsCopiedButNotSaved) {
 }
 
 TEST(PageImages, CopyingRefusedByTheSecuritySettings) {
-  const std::string file = qpdf_restrict(simple_pdf(), {"--extract=n"});
+  const std::string file = qpdf_encrypt(simple_pdf(), "user", "owner", {"--extract=n"});
   Session s = pictures_session({picture({0, 0, 10, 10}, 2)});
   const DocId restricted = open_ok(s, file, "r.pdf", "user");
   const std::string refused =
