@@ -3,34 +3,15 @@
 // filling, plurals, and the right-to-left pass over Latin text (which must not copy).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/catalog.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
-namespace {
-std::atomic<std::int64_t> allocations{0};
+#include "count_allocations.hpp"
 
-// Out of line, so the compiler does not pair a new expression with free() and warn.
-[[gnu::noinline]] void* allocate(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
-}  // namespace
-
-// Counts every allocation of the process so the lookups can show they make none.
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
+using folium_bench::allocations;
 
 namespace {
 

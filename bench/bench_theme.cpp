@@ -4,9 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "folium/ui/fonts.hpp"
@@ -15,23 +12,9 @@
 #include "folium/ui/widgets.hpp"
 #include "loom/ui/gui/harness.hpp"
 
-namespace {
-std::atomic<std::int64_t> allocations{0};
+#include "count_allocations.hpp"
 
-[[gnu::noinline]] void* allocate(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
+using folium_bench::allocations;
 
 namespace {
 

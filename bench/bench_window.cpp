@@ -1,9 +1,7 @@
 // The window under a display (run it inside xvfb-run): how long until the window is
 // mapped, and how much processor time an idle window takes.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +9,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,45 +19,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Home {
-  fs::path root;
-  Home() {
-    char tmpl[] = "/tmp/quire-bench-XXXXXX";
-    root = ::mkdtemp(tmpl);
-    for (const char* d : {"home", "config", "data", "local", "run"}) fs::create_directories(root / d);
-    fs::permissions(root / "run", fs::perms::owner_all);
-  }
-  ~Home() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-};
+using Home = folium_testing::BenchHome;
 
 pid_t start_window(const Home& home) {
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin",
-                                  "HOME=" + (home.root / "home").string(),
-                                  "XDG_CONFIG_HOME=" + (home.root / "config").string(),
-                                  "XDG_DATA_HOME=" + (home.root / "data").string(),
-                                  "XDG_RUNTIME_DIR=" + (home.root / "run").string(),
-                                  "LOCALAPPDATA=" + (home.root / "local").string(),
-                                  "DISPLAY=" + std::string(std::getenv("DISPLAY")),
-                                  "FOLIUM_RENDERER=gl"};
-  if (const char* x = std::getenv("XAUTHORITY")) env.push_back(std::string("XAUTHORITY=") + x);
-  std::vector<std::string> args = {QUIRE_EXE};
-  std::vector<char*> ap, ep;
-  for (auto& s : args) ap.push_back(s.data());
-  ap.push_back(nullptr);
-  for (auto& s : env) ep.push_back(s.data());
-  ep.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, ap[0], &actions, nullptr, ap.data(), ep.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  std::vector<std::string> extra = {"DISPLAY=" + std::string(std::getenv("DISPLAY")), "FOLIUM_RENDERER=gl"};
+  if (const char* x = std::getenv("XAUTHORITY")) extra.push_back(std::string("XAUTHORITY=") + x);
+  return folium_testing::spawn_quiet(QUIRE_EXE, {}, home.env(extra));
 }
 
 void close_window(pid_t pid) {

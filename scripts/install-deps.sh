@@ -15,6 +15,8 @@ PACKAGES=(
   # the rasteriser, linked statically, and what it needs
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev
   libharfbuzz-dev libfreetype-dev
+  # GIF pictures
+  libgif-dev
   # built-in font faces and the font files the font tests use
   fonts-inter fonts-dancingscript fonts-dejavu-core fonts-noto-core
   # the interface's monospaced face and the Chinese and Japanese fallback faces

@@ -18,14 +18,15 @@ class GlRenderer final : public Renderer {
   bool init() { return ImGui_ImplOpenGL3_Init("#version 330 core"); }
 
   void new_frame() override {
-    // The font atlas is (re)built before the frame: upload it again whenever it changed.
-    ImFontAtlas* fonts = ImGui::GetIO().Fonts;
     ImGui_ImplOpenGL3_NewFrame();
-    if (fonts_stale_ || !fonts->IsBuilt()) {
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
-      ImGui_ImplOpenGL3_CreateFontsTexture();
-      fonts_stale_ = false;
-    }
+    started_ = true;
+  }
+
+  // Before the first frame the backend has no atlas yet and builds it from the new one.
+  void reload_fonts() override {
+    if (!started_) return;
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
   }
 
   void render(ImDrawData* data, std::array<float, 4> clear, int w, int h,
@@ -53,12 +54,6 @@ class GlRenderer final : public Renderer {
   void present() override { glfwSwapBuffers(window_); }
 
   RendererFacts facts() const override { return {}; }
-  void fonts_changed() override { fonts_stale_ = true; }
-
- private:
-  bool fonts_stale_ = false;
-
- public:
 
   void* upload(const loom_ui::gui::Image& image) override {
     GLuint tex = 0;
@@ -81,6 +76,7 @@ class GlRenderer final : public Renderer {
 
  private:
   GLFWwindow* window_;
+  bool started_ = false;
 };
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "folium/platform/thread_name.hpp"
 #include "motion_source.hpp"
 #include "renderer.hpp"
+#include "waker.hpp"
 
 namespace folium {
 
@@ -45,21 +46,6 @@ std::string last_glfw_error() {
   std::lock_guard lock(g_glfw_error_lock);
   return g_glfw_error.empty() ? std::string("unknown error") : g_glfw_error;
 }
-
-// The one handle other threads get: it wakes the loop while the window exists and does
-// nothing after shutdown.
-struct Waker {
-  std::mutex lock;
-  bool alive = true;
-  void wake() {
-    std::lock_guard l(lock);
-    if (alive) glfwPostEmptyEvent();
-  }
-  void shutdown() {
-    std::lock_guard l(lock);
-    alive = false;
-  }
-};
 
 // SIGTERM and SIGINT close the window as its close button does: the handler only writes
 // a byte to a pipe; a watcher thread turns it into a close request and wakes the loop.
@@ -158,7 +144,21 @@ void install_callbacks(GLFWwindow* window) {
         {.kind = gui::InputEvent::Kind::Wheel, .wheel = {static_cast<float>(dx), static_cast<float>(dy)}});
   });
   glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int mods) {
-    if (action == GLFW_RELEASE) return;
+    if (action == GLFW_RELEASE) {
+      // X11 reports the modifiers as they were before the event, so the released
+      // modifier key itself still shows as held.
+      unsigned held = mods_of(mods);
+      if (key == GLFW_KEY_LEFT_SHIFT || key == GLFW_KEY_RIGHT_SHIFT)
+        held &= ~static_cast<unsigned>(gui::Modifier::Shift);
+      if (key == GLFW_KEY_LEFT_CONTROL || key == GLFW_KEY_RIGHT_CONTROL)
+        held &= ~static_cast<unsigned>(gui::Modifier::Control);
+      if (key == GLFW_KEY_LEFT_ALT || key == GLFW_KEY_RIGHT_ALT)
+        held &= ~static_cast<unsigned>(gui::Modifier::Alt);
+      if (key == GLFW_KEY_LEFT_SUPER || key == GLFW_KEY_RIGHT_SUPER)
+        held &= ~static_cast<unsigned>(gui::Modifier::Super);
+      state_of(w)->push({.kind = gui::InputEvent::Kind::Modifiers, .mods = held});
+      return;
+    }
     state_of(w)->push({.kind = gui::InputEvent::Kind::Key,
                        .down = true,
                        .key = key,
@@ -170,6 +170,8 @@ void install_callbacks(GLFWwindow* window) {
   });
   glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int focused) {
     state_of(w)->push({.kind = gui::InputEvent::Kind::Focus, .down = focused != 0});
+    // Keys let go in another window are never reported here.
+    if (!focused) state_of(w)->push({.kind = gui::InputEvent::Kind::Modifiers, .mods = 0});
   });
   glfwSetDropCallback(window, [](GLFWwindow* w, int count, const char** paths) {
     auto* s = state_of(w);
@@ -377,7 +379,11 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   while (!glfwWindowShouldClose(window) && !close_requested) {
     double now = glfwGetTime();
     if (ctx.needs_frame(now)) {
-      if (app->before_frame(ctx, scale)) renderer->fonts_changed();
+      // Fonts change outside a frame: asked for by the toolkit, or by the application's
+      // own preparation (language, scale); either way the renderer uploads the atlas again.
+      bool fonts_rebuilt = ctx.run_font_rebuild();
+      if (app->before_frame(ctx, scale)) fonts_rebuilt = true;
+      if (fonts_rebuilt) renderer->reload_fonts();
       renderer->new_frame();
       int ww = 0, wh = 0, fw = 0, fh = 0;
       glfwGetWindowSize(window, &ww, &wh);

@@ -21,13 +21,13 @@ class Renderer : public loom_ui::gui::TextureBackend {
  public:
   // Before the toolkit's frame (lazily builds the backend's objects).
   virtual void new_frame() = 0;
-  // The font atlas was built again: upload it before the next frame.
-  virtual void fonts_changed() = 0;
   // Clears to `clear` (premultiplied) and draws; `capture` reads the frame back.
   virtual void render(ImDrawData* data, std::array<float, 4> clear, int fb_width, int fb_height,
                       std::optional<loom_ui::gui::Image>* capture) = 0;
   virtual void present() = 0;
   virtual RendererFacts facts() const = 0;
+  // Uploads the font atlas again after it was rebuilt (outside a frame).
+  virtual void reload_fonts() = 0;
 };
 
 // For a window created with an OpenGL 3.3 core context.

@@ -13,7 +13,11 @@ std::expected<void, ShellError> run_with_fallback(RendererChoice choice, Startup
   folium_platform::log::error("folium", "the GPU renderer did not start (" + result.error().diagnostic +
                                             "); starting with OpenGL instead. Set FOLIUM_RENDERER to \"gl\" to "
                                             "skip the GPU renderer.");
-  return run_once(native_options(false, state.settings_folder), std::move(state));
+  // The options are made before the record moves into the call: the order in which a
+  // call's arguments are evaluated is unspecified, and a moved-from settings folder
+  // would put the storage file in the working directory.
+  NativeOptions fallback = native_options(false, state.settings_folder);
+  return run_once(fallback, std::move(state));
 }
 
 }  // namespace folium

@@ -1,6 +1,7 @@
 #include <imgui.h>
 #include <loom_impl_vulkan.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -127,6 +128,7 @@ class VulkanRenderer final : public Renderer {
     physical_ = physical[chosen];
     family_ = families[chosen];
     DeviceRequest request = setup.device_request ? setup.device_request(adapters[chosen]) : DeviceRequest{};
+    image_limit_ = adapters[chosen].max_image_dimension_2d;
     facts_ = {true, adapters[chosen].name, std::string(device_type_name(adapters[chosen].type)), "Vulkan",
               request.max_texture_dimension_2d};
 
@@ -204,6 +206,10 @@ class VulkanRenderer final : public Renderer {
     if (!fonts->IsBuilt() || fonts->TexID == nullptr || fonts_uploaded_ != fonts->TexID) upload_fonts();
   }
 
+  void reload_fonts() override {
+    if (backend_ready_) upload_fonts();
+  }
+
   void render(ImDrawData* data, std::array<float, 4> clear, int w, int h,
               std::optional<loom_ui::gui::Image>* capture) override {
     if (w <= 0 || h <= 0) return;
@@ -279,9 +285,16 @@ class VulkanRenderer final : public Renderer {
   }
 
   RendererFacts facts() const override { return facts_; }
-  void fonts_changed() override { fonts_uploaded_ = nullptr; }
 
   void* upload(const loom_ui::gui::Image& image) override {
+    // An image over the device's limit cannot be created; pixels of another size would
+    // be copied past their end.
+    auto w = static_cast<std::uint32_t>(std::max(image.width, 0));
+    auto h = static_cast<std::uint32_t>(std::max(image.height, 0));
+    if (w == 0 || h == 0 || (image_limit_ != 0 && (w > image_limit_ || h > image_limit_)) ||
+        image.rgba.size() != static_cast<std::size_t>(w) * h * 4) {
+      return nullptr;
+    }
     Texture tex;
     VkDeviceSize size = static_cast<VkDeviceSize>(image.rgba.size());
     VkBuffer staging = VK_NULL_HANDLE;
@@ -503,6 +516,7 @@ class VulkanRenderer final : public Renderer {
   VkDeviceMemory capture_memory_ = VK_NULL_HANDLE;
   VkDeviceSize capture_size_ = 0;
   RendererFacts facts_;
+  std::uint32_t image_limit_ = 0;
   std::map<VkDescriptorSet, Texture> textures_;
 };
 

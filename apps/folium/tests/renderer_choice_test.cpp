@@ -4,15 +4,15 @@
 
 #include <fstream>
 
+#include "folium/testing/log_capture.hpp"
 #include "folium/testing/tools.hpp"
 #include "glfw_shell.hpp"
-#include "log_capture.hpp"
 
 namespace folium {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::captured_log;
+using folium_testing::captured_log;
 using Level = folium_platform::log::Level;
 
 TEST(RendererChoice, ValuesAreTrimmedAndLowercased) {
@@ -228,10 +228,14 @@ TEST(Fallback, OnlyAnAutomaticGpuFailureBeforeTheAppRunsAgainWithOpenGl) {
   };
   for (const auto& r : rows) {
     StartupState state;
+    state.settings_folder = fs::path("/settings");
     std::vector<bool> gpu_flags;
     captured_log().take();
     auto result = run_with_fallback(r.choice, state, [&](const NativeOptions& o, StartupState s) {
       gpu_flags.push_back(o.use_gpu);
+      // Every run keeps the storage in the settings folder and gets the whole record.
+      EXPECT_EQ(o.persistence_path, fs::path("/settings/storage.json"));
+      EXPECT_EQ(s.settings_folder, fs::path("/settings"));
       if (gpu_flags.size() > 1) return std::expected<void, ShellError>();  // the OpenGL run works
       if (r.created) s.launch.created->store(true);  // shared with the kept record
       return std::expected<void, ShellError>(std::unexpected(ShellError{"no device", r.gpu_error}));

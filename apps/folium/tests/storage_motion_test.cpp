@@ -4,8 +4,8 @@
 
 #include <fstream>
 
+#include "folium/testing/log_capture.hpp"
 #include "folium/testing/tools.hpp"
-#include "log_capture.hpp"
 #include "motion_source.hpp"
 #include "storage.hpp"
 
@@ -13,7 +13,7 @@ namespace folium {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::captured_log;
+using folium_testing::captured_log;
 using Level = folium_platform::log::Level;
 
 mode_t mode_of(const fs::path& p) {

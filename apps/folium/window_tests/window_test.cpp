@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -292,6 +293,7 @@ TEST_F(Window, WithoutAVulkanDriverTheChoiceDecidesTheFallback) {
   };
   for (const auto& row : rows) {
     fs::remove(shot());
+    fs::remove(storage());
     std::vector<std::string> env = {"VK_ICD_FILENAMES=/nonexistent", "VK_DRIVER_FILES=/nonexistent"};
     if (row.renderer) env.push_back("FOLIUM_RENDERER=" + *row.renderer);
     start(env);
@@ -301,6 +303,8 @@ TEST_F(Window, WithoutAVulkanDriverTheChoiceDecidesTheFallback) {
       EXPECT_TRUE(light(pixel(10, 10))) << label;
       stop(SIGTERM);
       EXPECT_EQ(wait_exit(), 0) << label << err();
+      // The OpenGL run after a fallback keeps its storage in the settings folder too.
+      EXPECT_TRUE(fs::exists(storage())) << label;
     } else {
       EXPECT_EQ(wait_exit(), 1) << label << err();
       EXPECT_NE(err().find("Error: "), std::string::npos) << label << err();
@@ -344,6 +348,182 @@ TEST_F(Window, AnUploadedTextureShowsInBothRenderers) {
     stop(SIGTERM);
     EXPECT_EQ(wait_exit(), 0) << renderer << err();
   }
+}
+
+TEST_F(Window, FilesDroppedOnTheWindowReachTheNextFrameOnceAndInOrder) {
+  start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_DROP=1"}, kProbe);
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (err().find("dropped: /tmp/\xc3\xbcn\xc3\xaf.pdf") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  std::string e = err();
+  EXPECT_NE(e.find("drop asked for a frame: yes"), std::string::npos) << e;
+  // The frame that dropped them does not see them; the next one sees both, once, in
+  // the order the window system gave them.
+  auto first = e.find("frame 2 dropped: /tmp/a b.pdf\n");
+  auto second = e.find("frame 2 dropped: /tmp/\xc3\xbcn\xc3\xaf.pdf\n");
+  ASSERT_NE(first, std::string::npos) << e;
+  ASSERT_NE(second, std::string::npos) << e;
+  EXPECT_LT(first, second);
+  EXPECT_EQ(count(e, " dropped: "), 2u) << e;
+  EXPECT_EQ(count(e, "WARN"), 0u) << e;
+}
+
+// The application's interval saves the storage while the window is open, SIGINT closes
+// the window as SIGTERM does, and the close saves once more.
+TEST_F(Window, StorageIsSavedOnTheIntervalAndAtCloseAndSigintClosesTheWindow) {
+  start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_SAVE=1"}, kProbe);
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  // The window stays asleep between saves: the interval alone wakes it.
+  auto saves = [&]() -> int {
+    std::string text = read_all(storage());
+    auto at = text.find("\"probe\":\"");
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 9);
+  };
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (saves() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
+  int while_open = saves();
+  EXPECT_GE(while_open, 3) << err();
+  struct stat st {};
+  ASSERT_EQ(::stat(storage().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  stop(SIGINT);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  EXPECT_GT(saves(), while_open);
+  EXPECT_NE(read_all(storage()).find("\"imgui\":"), std::string::npos);
+  // No temporary file is left beside it.
+  for (const auto& entry : fs::directory_iterator(storage().parent_path())) {
+    std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "storage.json" || !name.starts_with("storage.json")) << name;
+  }
+  EXPECT_EQ(count(err(), "ERROR"), 0u) << err();
+}
+
+// Real input through the window system: quick clicks, each a press and release sent
+// at once, and key presses all reach the application.
+TEST_F(Window, RealClicksAndKeysReachTheApplication) {
+  start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_INPUT=1"}, kProbe);
+  std::string id = command_output("timeout 15 xdotool search --sync --name '^Quire$' 2>/dev/null | head -n 1");
+  ASSERT_FALSE(id.empty()) << err();
+  id.erase(id.find_last_not_of("\n") + 1);
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  // Outside the button first: that click clicks nothing.
+  command_output("xdotool mousemove --window " + id + " 400 400 click 1");
+  command_output("xdotool mousemove --window " + id + " 150 120 click --repeat 3 --delay 1 1");
+  command_output("xdotool key --delay 1 a a");
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while ((err().find("clicked OK 3") == std::string::npos || err().find("key A 2") == std::string::npos) &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  std::string e = err();
+  EXPECT_EQ(count(e, "clicked OK"), 3u) << e;
+  EXPECT_EQ(count(e, "key A"), 2u) << e;
+}
+
+// A font atlas rebuilt while the window runs is uploaded again by both renderers.
+TEST_F(Window, ARebuiltFontAtlasIsUploadedAgainInBothRenderers) {
+  for (const char* renderer : {"gl", "vulkan"}) {
+    if (std::string_view(renderer) == "vulkan" && !fs::exists(kLavapipe)) continue;
+    fs::remove(shot());
+    start({std::string("FOLIUM_RENDERER=") + renderer, std::string("VK_ICD_FILENAMES=") + kLavapipe,
+           "QUIRE_PROBE_FONTS=1"},
+          kProbe);
+    ASSERT_TRUE(wait_for_file(shot())) << renderer << err();
+    EXPECT_NE(err().find("fonts rebuilt"), std::string::npos) << renderer << err();
+    EXPECT_TRUE(near(pixel(200, 150), {255, 0, 0})) << renderer << " " << *pixel(200, 150);
+    EXPECT_EQ(pixel(50, 50), (Pixel{8, 8, 8})) << renderer;
+    keep(std::string("fonts-") + renderer + ".png");
+    stop(SIGTERM);
+    EXPECT_EQ(wait_exit(), 0) << renderer << err();
+  }
+}
+
+// At a content scale of 2 (the desktop's Xft.dpi of 192) the window's sizes in points
+// become twice as many screen pixels, and the pointer is read back in points.
+TEST_F(Window, AContentScaleOfTwoDoublesTheSizesAndThePointerIsReadInPoints) {
+  // The virtual display forgets root properties when its last client leaves: a
+  // watcher stays connected while the setting is made and the window reads it.
+  pid_t watcher = -1;
+  {
+    std::string display = std::string("DISPLAY=") + std::getenv("DISPLAY");
+    std::vector<std::string> args = {"/usr/bin/xprop", "-root", "-spy", "RESOURCE_MANAGER"};
+    std::vector<std::string> env = {display};
+    if (const char* x = std::getenv("XAUTHORITY")) env.push_back(std::string("XAUTHORITY=") + x);
+    std::vector<char*> ap, ep;
+    for (auto& a : args) ap.push_back(a.data());
+    ap.push_back(nullptr);
+    for (auto& e : env) ep.push_back(e.data());
+    ep.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(posix_spawn(&watcher, ap[0], &actions, nullptr, ap.data(), ep.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  struct ClearResources {
+    pid_t watcher;
+    ~ClearResources() {
+      command_output("xprop -root -remove RESOURCE_MANAGER");
+      ::kill(watcher, SIGTERM);
+      ::waitpid(watcher, nullptr, 0);
+    }
+  } clear_resources{watcher};
+  std::string set;
+  for (int i = 0; i < 50 && set.find("192") == std::string::npos; ++i) {
+    command_output("xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER 'Xft.dpi: 192'");
+    set = command_output("xprop -root RESOURCE_MANAGER");
+    if (set.find("192") == std::string::npos) std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_NE(set.find("192"), std::string::npos) << set;
+  start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_INPUT=1"}, kProbe);
+  std::string id = command_output("timeout 15 xdotool search --sync --name '^Quire$' 2>/dev/null | head -n 1");
+  ASSERT_FALSE(id.empty()) << err();
+  id.erase(id.find_last_not_of("\n") + 1);
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  std::string info = command_output("xwininfo -id " + id);
+  EXPECT_NE(info.find("Width: 2880\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Height: 1840\n"), std::string::npos) << info;
+  std::string hints;
+  for (int i = 0; i < 100; ++i) {
+    hints = command_output("xprop -id " + id + " WM_NORMAL_HINTS");
+    if (hints.find("minimum size:") != std::string::npos) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_NE(hints.find("minimum size: 1640 by 1040"), std::string::npos) << hints;
+  // The button spans (100, 100)-(200, 140) points: (300, 240) pixels is inside it,
+  // (150, 120) pixels, inside it in points at scale 1, is not.
+  command_output("xdotool mousemove --window " + id + " 150 120 click 1");
+  command_output("xdotool mousemove --window " + id + " 300 240 click 1");
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (err().find("clicked OK 1") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  EXPECT_EQ(count(err(), "clicked OK"), 1u) << err();
+}
+
+// The toolkit's memory is read back from the storage at start: a window it remembers
+// but this run never showed is kept and written back at close; other keys stay.
+TEST_F(Window, TheToolkitMemoryIsReadFromTheStorageAndWrittenBack) {
+  fs::create_directories(storage().parent_path());
+  {
+    std::ofstream out(storage());
+    out << R"({"imgui":"[Window][Kept##probe]\nPos=33,44\nSize=120,90\nCollapsed=0\n\n","other":"kept"})";
+  }
+  fs::permissions(storage(), fs::perms::owner_read | fs::perms::owner_write);
+  start({"FOLIUM_RENDERER=gl"});
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  std::string text = read_all(storage());
+  EXPECT_NE(text.find("[Window][Kept##probe]\\nPos=33,44\\nSize=120,90"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("other":"kept")"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -3,30 +3,13 @@
 
 #include <cstdio>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/inspect/inspect.hpp"
 
 namespace folium_engine {
 namespace {
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // One character with escapes for quotes, backslashes and control characters, so that a
 // hostile field value cannot break the sentence apart.
@@ -50,7 +33,8 @@ void append_escaped(std::string& out, char32_t c, bool escape_apostrophe) {
     out += buf;
     return;
   }
-  append_utf8(out, c);
+  // Surrogates and values past U+10FFFF were escaped above.
+  folium_cos::utf8::append_utf8(out, c);
 }
 
 // Decodes UTF-8, giving U+FFFD for every malformed sequence.

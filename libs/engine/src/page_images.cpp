@@ -26,6 +26,19 @@ std::span<const std::uint8_t> span_of(const Buffer& bytes) {
   return {bytes->data(), bytes->size()};
 }
 
+// The media type from the first bytes: JPEG, PNG or GIF.
+std::optional<std::string> media_type(std::span<const std::uint8_t> b) {
+  if (b.size() < 2) return std::nullopt;
+  if (b[0] == 0xFF && b[1] == 0xD8) return "image/jpeg";
+  static constexpr std::uint8_t PNG[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+  if (b.size() >= 8 && std::equal(PNG, PNG + 8, b.begin())) return "image/png";
+  if (b.size() >= 6) {
+    const std::string_view head(reinterpret_cast<const char*>(b.data()), 6);
+    if (head == "GIF87a" || head == "GIF89a") return "image/gif";
+  }
+  return std::nullopt;
+}
+
 std::string no_image(std::size_t page, std::size_t image) {
   return "page " + std::to_string(page + 1) + " has no image " + std::to_string(image + 1);
 }
@@ -126,14 +139,26 @@ std::optional<std::size_t> page_image_at(const Document& doc, const Features& fe
   return std::nullopt;
 }
 
+namespace {
+
+// Image `image` of page `page`, when the document may be copied from and has it.
+// Copying out of a protected document is tested here as well as when saving.
+std::expected<PageImage, std::string> image_to_copy(const Document& doc, const Features& features,
+                                                    std::size_t page, std::size_t image) {
+  if (!doc.editor) return std::unexpected(std::string("the document can't be read"));
+  if (auto refused = copy_refused(doc)) return std::unexpected(*refused);
+  auto images = page_images(doc, features, page);
+  if (image >= images.size()) return std::unexpected(no_image(page, image));
+  return std::move(images[image]);
+}
+
+}  // namespace
+
 std::expected<ImageExport, std::string> page_image_copy_file(const Document& doc, const Features& features,
                                                              std::size_t page, std::size_t image) {
-  if (!doc.editor) return std::unexpected(std::string("the document can't be read"));
-  // Copying out of a protected document is tested here as well as when saving.
-  if (auto refused = copy_refused(doc)) return std::unexpected(*refused);
-  const auto images = page_images(doc, features, page);
-  if (image >= images.size()) return std::unexpected(no_image(page, image));
-  const PageImage& picture = images[image];
+  auto listed = image_to_copy(doc, features, page, image);
+  if (!listed) return std::unexpected(std::move(listed.error()));
+  const PageImage& picture = *listed;
   if (!picture.object) return std::unexpected(std::string("the image has no object"));
   ObjRef ref = *picture.object;
   if (picture.in_form) {
@@ -149,34 +174,32 @@ std::expected<RgbaImage, std::string> page_image_rgba(const Document& doc, const
   auto file = page_image_copy_file(doc, features, page, image);
   if (!file) return std::unexpected(file.error());
   const std::span<const std::uint8_t> bytes(file->bytes);
+  const auto type = media_type(bytes);
+  if (!type) return std::unexpected(std::string("the image format is not supported"));
   std::optional<codecs::Size> size;
-  bool jpeg = false;
-  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
-    jpeg = true;
+  if (*type == "image/jpeg")
     size = codecs::read_jpeg_info(bytes).size;
-  } else if (auto png = codecs::png_size(bytes)) {
-    size = png;
-  } else {
-    return std::unexpected(std::string("the image format is not supported"));
-  }
+  else if (*type == "image/png")
+    size = codecs::png_size(bytes);
+  else
+    size = codecs::gif_size(bytes);
   if (!size) return std::unexpected(std::string("the image could not be read"));
   if (size->width == 0 || size->height == 0) return std::unexpected(std::string("the image is empty"));
   if (std::uint64_t{size->width} * size->height > CLIPBOARD_MAX_PIXELS)
     return std::unexpected("the image is too large to copy (" + std::to_string(size->width) + " \u00d7 " +
                            std::to_string(size->height) + " pixels); use Save Image As");
-  auto raster = jpeg ? codecs::decode_jpeg(bytes, CLIPBOARD_DECODE_LIMIT)
-                     : codecs::decode_png(bytes, CLIPBOARD_DECODE_LIMIT);
+  auto raster = *type == "image/jpeg"  ? codecs::decode_jpeg(bytes, CLIPBOARD_DECODE_LIMIT)
+                : *type == "image/png" ? codecs::decode_png(bytes, CLIPBOARD_DECODE_LIMIT)
+                                       : codecs::decode_gif(bytes, CLIPBOARD_DECODE_LIMIT);
   if (!raster) return std::unexpected(raster.error());
   return RgbaImage{raster->width, raster->height, codecs::to_rgba(*raster)};
 }
 
 std::expected<ImageExport, std::string> page_image_file(const Document& doc, const Features& features,
                                                         std::size_t page, std::size_t image) {
-  if (!doc.editor) return std::unexpected(std::string("the document can't be read"));
-  if (auto refused = copy_refused(doc)) return std::unexpected(*refused);
-  const auto images = page_images(doc, features, page);
-  if (image >= images.size()) return std::unexpected(no_image(page, image));
-  const PageImage& picture = images[image];
+  auto listed = image_to_copy(doc, features, page, image);
+  if (!listed) return std::unexpected(std::move(listed.error()));
+  const PageImage& picture = *listed;
   if (picture.in_form)
     return std::unexpected(std::string(
         "grouped Form artwork is not a bitmap; Save Image As is only available for raster images"));
@@ -185,16 +208,7 @@ std::expected<ImageExport, std::string> page_image_file(const Document& doc, con
 }
 
 std::optional<std::string> image_content_type(const Buffer& bytes) {
-  const auto b = span_of(bytes);
-  if (b.size() < 2) return std::nullopt;
-  if (b[0] == 0xFF && b[1] == 0xD8) return "image/jpeg";
-  static constexpr std::uint8_t PNG[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-  if (b.size() >= 8 && std::equal(PNG, PNG + 8, b.begin())) return "image/png";
-  if (b.size() >= 6) {
-    const std::string_view head(reinterpret_cast<const char*>(b.data()), 6);
-    if (head == "GIF87a" || head == "GIF89a") return "image/gif";
-  }
-  return std::nullopt;
+  return media_type(span_of(bytes));
 }
 
 std::optional<int> jpeg_orientation(const Buffer& bytes) {

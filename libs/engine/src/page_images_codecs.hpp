@@ -1,6 +1,7 @@
 #pragma once
 // The image codecs the picture services use: JPEG through libjpeg-turbo, PNG through
-// libpng, each with an allocation limit; and a bounded walk over JPEG segments.
+// libpng, GIF through giflib, each with an allocation limit; and a bounded walk over JPEG
+// segments.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,9 +43,15 @@ struct JpegInfo {
 JpegInfo read_jpeg_info(std::span<const std::uint8_t> bytes);
 
 std::optional<Size> png_size(std::span<const std::uint8_t> bytes);
+// The logical screen of a GIF ("GIF87a" or "GIF89a" followed by the screen descriptor).
+std::optional<Size> gif_size(std::span<const std::uint8_t> bytes);
 
 std::expected<Raster, std::string> decode_jpeg(std::span<const std::uint8_t> bytes, std::size_t limit);
 std::expected<Raster, std::string> decode_png(std::span<const std::uint8_t> bytes, std::size_t limit);
+// The first frame of a GIF on its logical screen, as RGBA: the frame is clipped to the
+// screen, and the transparent colour and the screen outside the frame have alpha 0.
+std::expected<Raster, std::string> decode_gif(std::span<const std::uint8_t> bytes,
+                                              std::size_t limit);
 std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(const Raster& raster, int quality,
                                                                   std::optional<Density> density);
 

@@ -40,6 +40,15 @@ void drop_workers(Document& doc) {
                                                           doc.render, true);
 }
 
+// The document's forms report over the store as it is now: the layout kept for the
+// store when there is one, else the last report; nothing when the document had none.
+std::optional<folium_xfa::Report> refreshed_report(const Document& doc, const Features& features) {
+  std::optional<folium_xfa::Report> report = doc.xfa_report;
+  if (report)
+    if (auto layout = features.existing_layout(doc.editor->store)) report = std::move(layout);
+  return report;
+}
+
 std::optional<std::string> trimmed(std::optional<std::string> text) {
   if (!text) return std::nullopt;
   std::string& s = *text;
@@ -131,9 +140,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
     return std::unexpected(std::move(e));
   };
 
-  std::optional<folium_xfa::Report> report = doc.xfa_report;
-  if (report)
-    if (auto layout = features.existing_layout(editor.store)) report = std::move(layout);
+  std::optional<folium_xfa::Report> report = refreshed_report(doc, features);
 
   auto bytes = produce_bytes(editor.store);
   if (!bytes) return fail(bytes.error());
@@ -223,9 +230,7 @@ std::expected<void, EditError> Session::refresh_content(Document& doc,
     return std::unexpected(std::move(e));
   };
 
-  std::optional<folium_xfa::Report> report = doc.xfa_report;
-  if (report)
-    if (auto layout = features.existing_layout(editor.store)) report = std::move(layout);
+  std::optional<folium_xfa::Report> report = refreshed_report(doc, features);
 
   auto bytes = produce_bytes(editor.store);
   if (!bytes) return fail(bytes.error());

@@ -62,19 +62,6 @@ Edit comment() {
 
 std::string doc_bytes(const Session& s, DocId id) { return text_of(s.get(id)->bytes); }
 
-// Encrypts `plain` with qpdf: 256-bit AES with the given restrictions.
-std::string qpdf_encrypt(const std::string& plain, const std::string& user, const std::string& owner,
-                         const std::vector<std::string>& restrictions) {
-  TempDir dir;
-  write_file(dir / "in.pdf", plain);
-  std::vector<std::string> argv{"qpdf", "--encrypt", user, owner, "256"};
-  argv.insert(argv.end(), restrictions.begin(), restrictions.end());
-  argv.insert(argv.end(), {"--", (dir / "in.pdf").string(), (dir / "out.pdf").string()});
-  auto r = run_tool(argv);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  return read_file(dir / "out.pdf");
-}
-
 std::string show_encryption(const std::string& bytes, const std::string& password) {
   TempDir dir;
   write_file(dir / "f.pdf", bytes);

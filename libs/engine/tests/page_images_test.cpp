@@ -1,9 +1,12 @@
 // Page pictures: which one lies under the pointer, the picture inside grouped artwork,
-// copying refusals, the clipboard size limit, and photos turned upright when embedded.
+// copying refusals, the clipboard size limit, clipboard pixels from JPEG and GIF, and photos
+// turned upright when embedded.
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "folium/engine/page_images.hpp"
 #include "helpers.hpp"
@@ -14,16 +17,6 @@ namespace {
 
 using folium_cos::object::ObjRef;
 using folium_create::extract::ImageExport;
-
-std::string qpdf_restrict(const std::string& plain, const std::vector<std::string>& restrictions) {
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "in.pdf", plain);
-  std::vector<std::string> argv{"qpdf", "--encrypt", "user", "owner", "256"};
-  argv.insert(argv.end(), restrictions.begin(), restrictions.end());
-  argv.insert(argv.end(), {"--", (dir / "in.pdf").string(), (dir / "out.pdf").string()});
-  EXPECT_EQ(folium_testing::run_tool(argv).exit_code, 0);
-  return folium_testing::read_file(dir / "out.pdf");
-}
 
 Session pictures_session(std::vector<PageImage> images, std::vector<std::uint8_t> file = {}) {
   Session s = fake_session();
@@ -101,7 +94,7 @@ TEST(PageImages, ArtworkIsCopiedButNotSaved) {
 }
 
 TEST(PageImages, CopyingRefusedByTheSecuritySettings) {
-  const std::string file = qpdf_restrict(simple_pdf(), {"--extract=n"});
+  const std::string file = qpdf_encrypt(simple_pdf(), "user", "owner", {"--extract=n"});
   Session s = pictures_session({picture({0, 0, 10, 10}, 2)});
   const DocId restricted = open_ok(s, file, "r.pdf", "user");
   const std::string refused =
@@ -196,6 +189,159 @@ TEST(PageImages, PhotosAreTurnedUpright) {
   EXPECT_EQ(upright_photo(normal), normal);
   const Buffer broken = buffer_of("\xFF\xD8\xFF\xE1\xFF\xFF");
   EXPECT_EQ(upright_photo(broken), broken);
+}
+
+// A one-frame GIF written with giflib: `rows` holds the frame's colour indices row by row,
+// over a 16-colour table where index i is (i * 16, 255 - i * 16, i).
+struct GifFrame {
+  int screen_width = 2, screen_height = 2;
+  int left = 0, top = 0, width = 2, height = 2;
+  bool interlace = false;
+  int transparent = NO_TRANSPARENT_COLOR;
+  std::vector<std::vector<GifPixelType>> rows;
+};
+
+int gif_write(GifFileType* gif, const GifByteType* data, int length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
+  out->insert(out->end(), data, data + length);
+  return length;
+}
+
+std::vector<std::uint8_t> make_gif(const GifFrame& f) {
+  std::vector<std::uint8_t> out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, gif_write, &error);
+  EXPECT_NE(gif, nullptr);
+  if (!gif) return out;
+  GifColorType colours[16];
+  for (int i = 0; i < 16; ++i)
+    colours[i] = {static_cast<GifByteType>(i * 16), static_cast<GifByteType>(255 - i * 16),
+                  static_cast<GifByteType>(i)};
+  ColorMapObject* map = GifMakeMapObject(16, colours);
+  EGifSetGifVersion(gif, true);
+  EXPECT_EQ(EGifPutScreenDesc(gif, f.screen_width, f.screen_height, 8, 0, map), GIF_OK);
+  if (f.transparent != NO_TRANSPARENT_COLOR) {
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSAL_UNSPECIFIED;
+    control.TransparentColor = f.transparent;
+    GifByteType block[4];
+    const size_t length = EGifGCBToExtension(&control, block);
+    EXPECT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), block),
+              GIF_OK);
+  }
+  EXPECT_EQ(EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlace, nullptr), GIF_OK);
+  // The encoder writes rows as given: an interlaced frame wants them in pass order.
+  std::vector<int> order;
+  if (f.interlace) {
+    for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+      for (int y = start; y < f.height; y += step) order.push_back(y);
+  } else {
+    for (int y = 0; y < f.height; ++y) order.push_back(y);
+  }
+  for (int y : order) {
+    std::vector<GifPixelType> row = f.rows[static_cast<std::size_t>(y)];
+    EXPECT_EQ(EGifPutLine(gif, row.data(), f.width), GIF_OK);
+  }
+  EXPECT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+  GifFreeMapObject(map);
+  return out;
+}
+
+std::expected<RgbaImage, std::string> clipboard_pixels(const std::vector<std::uint8_t>& file) {
+  Session s = pictures_session({picture({0, 0, 10, 10}, 2)}, file);
+  const DocId id = open_ok(s, simple_pdf());
+  return page_image_rgba(*s.get(id), s.features, 0, 0);
+}
+
+std::array<std::uint8_t, 4> colour(int index) {
+  return {static_cast<std::uint8_t>(index * 16), static_cast<std::uint8_t>(255 - index * 16),
+          static_cast<std::uint8_t>(index), 255};
+}
+
+std::array<std::uint8_t, 4> pixel_at(const RgbaImage& image, std::uint32_t x, std::uint32_t y) {
+  std::array<std::uint8_t, 4> p{};
+  std::memcpy(p.data(), &image.pixels[(std::size_t{y} * image.width + x) * 4], 4);
+  return p;
+}
+
+TEST(PageImages, ClipboardPixelsFromAGif) {
+  constexpr std::array<std::uint8_t, 4> CLEAR{0, 0, 0, 0};
+  {  // 2 x 2 with colour 3 transparent
+    GifFrame f;
+    f.transparent = 3;
+    f.rows = {{1, 2}, {3, 4}};
+    auto r = clipboard_pixels(make_gif(f));
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->width, 2u);
+    ASSERT_EQ(r->height, 2u);
+    ASSERT_EQ(r->pixels.size(), 16u);
+    EXPECT_EQ(pixel_at(*r, 0, 0), colour(1));
+    EXPECT_EQ(pixel_at(*r, 1, 0), colour(2));
+    EXPECT_EQ(pixel_at(*r, 0, 1)[3], 0);
+    EXPECT_EQ(pixel_at(*r, 1, 1), colour(4));
+  }
+  {  // interlaced: 10 rows cover all four passes; row y has colour y
+    GifFrame f;
+    f.screen_width = f.width = 3;
+    f.screen_height = f.height = 10;
+    f.interlace = true;
+    for (int y = 0; y < 10; ++y)
+      f.rows.push_back(std::vector<GifPixelType>(3, static_cast<GifPixelType>(y)));
+    auto r = clipboard_pixels(make_gif(f));
+    ASSERT_TRUE(r) << r.error();
+    ASSERT_EQ(r->height, 10u);
+    for (std::uint32_t y = 0; y < 10; ++y)
+      EXPECT_EQ(pixel_at(*r, 2, y), colour(static_cast<int>(y))) << y;
+  }
+  {  // a 3 x 3 frame at (1, 1) on a 2 x 2 screen: only its top-left pixel shows
+    GifFrame f;
+    f.left = f.top = 1;
+    f.width = f.height = 3;
+    f.rows = {{5, 6, 7}, {8, 9, 10}, {11, 12, 13}};
+    auto r = clipboard_pixels(make_gif(f));
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(pixel_at(*r, 1, 1), colour(5));
+    EXPECT_EQ(pixel_at(*r, 0, 0), CLEAR);
+    EXPECT_EQ(pixel_at(*r, 1, 0), CLEAR);
+    EXPECT_EQ(pixel_at(*r, 0, 1), CLEAR);
+  }
+}
+
+TEST(PageImages, BrokenGifsAreRefused) {
+  GifFrame f;
+  f.screen_width = f.width = 16;
+  f.screen_height = f.height = 16;
+  for (int y = 0; y < 16; ++y) {
+    f.rows.emplace_back();
+    for (int x = 0; x < 16; ++x)
+      f.rows.back().push_back(static_cast<GifPixelType>((x * 7 + y * 3) % 16));
+  }
+  const auto gif = make_gif(f);
+  ASSERT_TRUE(clipboard_pixels(gif));
+  // Cut anywhere before the end of the pixel data (the last 2 bytes are the block end and
+  // the trailer): an error, never a crash or a read past the end.
+  for (std::size_t length = 0; length + 2 < gif.size(); ++length) {
+    const std::vector<std::uint8_t> cut(gif.begin(),
+                                        gif.begin() + static_cast<std::ptrdiff_t>(length));
+    EXPECT_FALSE(clipboard_pixels(cut)) << length;
+  }
+  EXPECT_EQ(clipboard_pixels({'G', 'I', 'F', '8', '9', 'a', 2, 0}).error(),
+            "the image could not be read");
+
+  const auto with_screen = [&](int width, int height) {
+    auto b = gif;
+    b[6] = static_cast<std::uint8_t>(width & 0xFF);
+    b[7] = static_cast<std::uint8_t>(width >> 8);
+    b[8] = static_cast<std::uint8_t>(height & 0xFF);
+    b[9] = static_cast<std::uint8_t>(height >> 8);
+    return b;
+  };
+  EXPECT_EQ(clipboard_pixels(with_screen(0, 16)).error(), "the image is empty");
+  EXPECT_EQ(clipboard_pixels(with_screen(16, 0)).error(), "the image is empty");
+  EXPECT_EQ(clipboard_pixels(with_screen(65535, 65535)).error(),
+            "the image is too large to copy (65535 \u00d7 65535 pixels); use Save Image As");
+  // The decoder keeps its own limit for callers that pass a smaller one.
+  EXPECT_EQ(codecs::decode_gif(gif, 100).error(), "the image needs more memory than allowed");
 }
 
 TEST(PageImages, ContentTypes) {

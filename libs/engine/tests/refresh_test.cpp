@@ -105,14 +105,8 @@ TEST(RefreshFull, FailureKeepsThePreviousStateWithAWorkingPool) {
 
 TEST(RefreshScoped, EncryptionChangeRunsTheFullRefresh) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "plain.pdf", simple_pdf());
-  ASSERT_EQ(folium_testing::run_tool({"qpdf", "--encrypt", "user", "owner", "256", "--",
-                                      (dir / "plain.pdf").string(), (dir / "aes.pdf").string()})
-                .exit_code,
-            0);
   Session s = fake_session();
-  Document& doc = *s.get_mut(open_ok(s, folium_testing::read_file(dir / "aes.pdf"), "aes.pdf", std::string("owner")));
+  Document& doc = *s.get_mut(open_ok(s, qpdf_encrypt(simple_pdf()), "aes.pdf", std::string("owner")));
   ASSERT_TRUE(doc.info.encrypted);
   doc.editor->store.remove_encryption();
   ASSERT_TRUE(s.refresh_scoped(doc, Scope::Info).has_value());

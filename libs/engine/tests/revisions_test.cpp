@@ -9,16 +9,6 @@
 namespace folium_engine::test {
 namespace {
 
-// `simple_pdf` encrypted by qpdf with AES-256, open password "user", permissions password "owner".
-std::string encrypted_pdf() {
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "plain.pdf", simple_pdf());
-  const auto r = folium_testing::run_tool({"qpdf", "--encrypt", "user", "owner", "256", "--",
-                                           (dir / "plain.pdf").string(), (dir / "aes.pdf").string()});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  return folium_testing::read_file(dir / "aes.pdf");
-}
-
 // `simple_pdf` with one incremental update changing its title: two revisions.
 std::string two_revisions() {
   auto store = folium_cos::document::Document::open(buffer_of(simple_pdf()));
@@ -42,7 +32,7 @@ TEST(Unlock, DocumentsThatNeedNoUnlockingStayAsTheyAre) {
   EXPECT_TRUE(s.unlock(plain, "anything").has_value());
   EXPECT_FALSE(s.get(plain)->editor->keys.owner.has_value());
 
-  const DocId owned = open_ok(s, encrypted_pdf(), "aes.pdf", std::string("owner"));
+  const DocId owned = open_ok(s, qpdf_encrypt(simple_pdf()), "aes.pdf", std::string("owner"));
   const Keys before = s.get(owned)->editor->keys;
   const auto generation = s.get(owned)->generation;
   EXPECT_TRUE(s.unlock(owned, "wrong").has_value());
@@ -55,7 +45,7 @@ TEST(Unlock, DocumentsThatNeedNoUnlockingStayAsTheyAre) {
 TEST(Unlock, PermissionsPasswordLiftsTheRestrictionsOfTheStepsToo) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Session s = fake_session();
-  const DocId id = open_ok(s, encrypted_pdf(), "aes.pdf", std::string("user"));
+  const DocId id = open_ok(s, qpdf_encrypt(simple_pdf()), "aes.pdf", std::string("user"));
   Document& doc = *s.get_mut(id);
   ASSERT_TRUE(restricted(doc.editor->store));
   doc.editor->undo.push_back(step_of(*doc.editor));
@@ -173,7 +163,7 @@ TEST(Revert, ReopensTheSavedBytesWithTheBestPasswords) {
 
   // After a protection edit the keys hold passwords the saved file does not know; the
   // step from before it does.
-  const DocId id = open_ok(s, encrypted_pdf(), "aes.pdf", std::string("owner"));
+  const DocId id = open_ok(s, qpdf_encrypt(simple_pdf()), "aes.pdf", std::string("owner"));
   Document& doc = *s.get_mut(id);
   const Keys original = doc.editor->keys;
   doc.editor->undo.push_back(step_of(*doc.editor));

@@ -129,14 +129,8 @@ TEST(Save, MarkSavedNamesAndFailures) {
 
 TEST(Save, EncryptedDocumentsReopenWithTheirPasswords) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "plain.pdf", simple_pdf());
-  ASSERT_EQ(folium_testing::run_tool({"qpdf", "--encrypt", "user", "owner", "256", "--",
-                                      (dir / "plain.pdf").string(), (dir / "aes.pdf").string()})
-                .exit_code,
-            0);
   Session s = fake_session();
-  const DocId id = open_ok(s, folium_testing::read_file(dir / "aes.pdf"), "aes.pdf", std::string("user"));
+  const DocId id = open_ok(s, qpdf_encrypt(simple_pdf()), "aes.pdf", std::string("user"));
   Document& doc = *s.get_mut(id);
   fakes::set_info(doc.editor->store, "Title", "Secret");
   ASSERT_TRUE(s.refresh_scoped(doc, Scope::Info).has_value());

@@ -75,6 +75,26 @@ std::optional<render_tests::Pam> judge(const std::string& pdf) {
     return render_tests::mutool_draw(dir / "page.pdf", dpi);
 }
 
+// Our drawing agrees with mutool's: the same size, at least one pixel in `inked_share`
+// inked, and at least `close_per_mille` of the pixels close.
+void expect_agreement(const RenderedPage& ours, const render_tests::Pam& theirs, std::size_t inked_share,
+                      std::size_t close_per_mille) {
+    const render_tests::PixelAgreement a = render_tests::compare(ours, theirs);
+    ASSERT_EQ(a.pixels, ours.pixels.size());
+    EXPECT_GT(a.ours_inked, a.pixels / inked_share);
+    EXPECT_GE(a.close * 1000, a.pixels * close_per_mille) << a.close << " of " << a.pixels;
+}
+
+// The page draws without a fault or a warning, as mutool draws it.
+void expect_drawn_like_mutool(const std::string& pdf, std::size_t close_per_mille) {
+    const auto theirs = judge(pdf);
+    ASSERT_TRUE(theirs);
+    const RenderedPage ours = render(pdf);
+    ASSERT_FALSE(ours.error) << *ours.error;
+    EXPECT_TRUE(ours.warnings.empty());
+    expect_agreement(ours, *theirs, 10, close_per_mille);
+}
+
 // A red square in the colour space named /CS0 of the innermost form.
 const std::string red_square = "/CS0 cs 1 0 0 sc 100 300 250 250 re f";
 
@@ -103,16 +123,7 @@ TEST(RasterFaults, FormsWithIccBasedSpacesDrawTheWholePageAsMutoolDoes) {
                 spec.inner_content = "/CS0 cs " + c.colour + " sc 100 300 250 250 re f";
                 spec.nested = nested;
                 spec.annotation = annotation;
-                const std::string pdf = make_page(spec);
-                const auto theirs = judge(pdf);
-                ASSERT_TRUE(theirs);
-                const RenderedPage ours = render(pdf);
-                ASSERT_FALSE(ours.error) << *ours.error;
-                EXPECT_TRUE(ours.warnings.empty());
-                const render_tests::PixelAgreement a = render_tests::compare(ours, *theirs);
-                ASSERT_EQ(a.pixels, ours.pixels.size());
-                EXPECT_GT(a.ours_inked, a.pixels / 10);
-                EXPECT_GE(a.close * 1000, a.pixels * 995) << a.close << " of " << a.pixels;
+                ASSERT_NO_FATAL_FAILURE(expect_drawn_like_mutool(make_page(spec), 995));
             }
         }
     }
@@ -146,10 +157,7 @@ TEST(RasterFaults, AFaultInsideAFormEndsThatFormOnlyWithAWarning) {
             spec.without_form = true;
             const auto theirs = judge(make_page(spec));
             ASSERT_TRUE(theirs);
-            const render_tests::PixelAgreement a = render_tests::compare(ours, *theirs);
-            ASSERT_EQ(a.pixels, ours.pixels.size());
-            EXPECT_GT(a.ours_inked, a.pixels / 50);
-            EXPECT_GE(a.close * 1000, a.pixels * 995) << a.close << " of " << a.pixels;
+            ASSERT_NO_FATAL_FAILURE(expect_agreement(ours, *theirs, 50, 995));
         }
     }
 }
@@ -198,16 +206,7 @@ TEST(RasterFaults, SpotShadingInACmykGroupDrawsAsMutoolDrawsIt) {
     for (const bool device_n : {false, true}) {
         for (const bool as_pattern : {false, true}) {
             SCOPED_TRACE(std::string(device_n ? "DeviceN" : "Separation") + (as_pattern ? ", pattern" : ", sh"));
-            const std::string pdf = cmyk_group_shading_page(device_n, as_pattern);
-            const auto theirs = judge(pdf);
-            ASSERT_TRUE(theirs);
-            const RenderedPage ours = render(pdf);
-            ASSERT_FALSE(ours.error) << *ours.error;
-            EXPECT_TRUE(ours.warnings.empty());
-            const render_tests::PixelAgreement a = render_tests::compare(ours, *theirs);
-            ASSERT_EQ(a.pixels, ours.pixels.size());
-            EXPECT_GT(a.ours_inked, a.pixels / 10);
-            EXPECT_GE(a.close * 1000, a.pixels * 990) << a.close << " of " << a.pixels;
+            ASSERT_NO_FATAL_FAILURE(expect_drawn_like_mutool(cmyk_group_shading_page(device_n, as_pattern), 990));
         }
     }
 }

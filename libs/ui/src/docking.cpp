@@ -1,6 +1,7 @@
 #include "folium/ui/docking.hpp"
 
 #include "folium/ui/fonts.hpp"
+#include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/theme.hpp"
 
@@ -118,6 +119,12 @@ surface::DockStyle dock_style(gui::Ui& ui) {
   gui::Context* ctx = &ui.ctx();
   style.font_source = [ctx](const surface::FontId& f) {
     return theme::interface_fonts(*ctx).font(theme::FontId{f.family, f.size});
+  };
+  // Tab titles in a right-to-left language: their words laid down from the right.
+  style.glyph_order = [](std::string_view text, std::string& out) {
+    if (!bidi::has_rtl(text)) return false;
+    out = bidi::glyph_order(text).view();
+    return true;
   };
   style.outline = surface::Stroke{1.0f, tokens.border};
   style.body_fill = tokens.surface;

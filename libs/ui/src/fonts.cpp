@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "folium/fonts/script.hpp"
+#include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/system_fonts.hpp"
 
@@ -279,7 +280,11 @@ void paint_text(loom_ui::gui::Ui& ui, Vec2 pos, const FontId& id, Color color, s
   ImDrawList* list = painter.draw_list();
   auto clip = painter.clip();
   list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
-  list->AddText(f, id.size, {pos.x, pos.y}, loom_ui::gui::to_straight(color), text.data(), text.data() + text.size());
+  // No shaper runs here: right-to-left words, which arrive in logical order, are laid down
+  // glyph by glyph from the right.
+  const bidi::Shown glyphs = bidi::glyph_order(text);
+  const std::string_view g = glyphs.view();
+  list->AddText(f, id.size, {pos.x, pos.y}, loom_ui::gui::to_straight(color), g.data(), g.data() + g.size());
   list->PopClipRect();
 }
 

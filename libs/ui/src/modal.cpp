@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "folium/ui/toast.hpp"
 
@@ -20,6 +21,7 @@ constexpr int kEscape = 256;  // the window system's code of the Escape key
 constexpr std::uint64_t kFrameSalt = 0x6d6f'6461'6c66'726dULL;
 constexpr float kMarginX = 20;
 constexpr float kMarginY = 16;
+constexpr float kMinInteractHeight = 30;
 
 struct FrameRect {
   Rect rect;
@@ -78,7 +80,15 @@ void show_modal(Modal& m, float width, const std::function<float(Ui&)>& content)
   list->ChannelsSplit(2);
   list->ChannelsSetCurrent(1);
   Ui inner = m.ui.child("content", Rect{x0, y0, x0 + width, all.y1});
-  float used = content(inner);
+  float used = 0;
+  {
+    // The dialog's own widget looks, for its content only.
+    theme::Style restyled = theme::style(ctx);
+    restyled.visuals = modal_visuals(restyled.visuals, t);
+    restyled.interact_min_height = kMinInteractHeight;
+    theme::ScopedStyle scope(ctx, std::move(restyled));
+    used = content(inner);
+  }
   Rect frame{x0 - kMarginX, y0 - kMarginY, x0 + width + kMarginX, y0 + used + kMarginY};
   list->ChannelsSetCurrent(0);
   const theme::Visuals& visuals = theme::style(ctx).visuals;

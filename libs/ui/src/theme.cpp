@@ -261,6 +261,21 @@ const Style& style(Context& ctx) {
   return *slot;
 }
 
+ScopedStyle::ScopedStyle(Context& ctx, Style style) : ctx_(&ctx) {
+  Installed& slot = installed(ctx);
+  if (!slot.style) slot.style = std::make_shared<const Style>(Style::stock(false));
+  previous_ = slot.style;
+  slot.style = std::make_shared<const Style>(std::move(style));
+  // Dear ImGui's style only mirrors an applied theme; before `apply` it is left alone.
+  if (slot.tokens) install_imgui(ctx, *slot.style, *slot.tokens);
+}
+
+ScopedStyle::~ScopedStyle() {
+  Installed& slot = installed(*ctx_);
+  slot.style = previous_;
+  if (slot.tokens) install_imgui(*ctx_, *slot.style, *slot.tokens);
+}
+
 void apply(Context& ctx, bool dark) {
   // The toolkit's own theme follows the desktop; the same style fills both of its slots.
   ctx.set_theme(ctx.system_theme().value_or(loom_ui::gui::Theme::Light));

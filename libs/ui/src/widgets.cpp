@@ -2,8 +2,10 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/icons.hpp"
 
 namespace folium_ui::widgets {
@@ -205,7 +207,7 @@ Response toggle(Ui& outer, Vec2 at, bool enabled, Toggleable widget, std::option
   constexpr float kBox = 16;
   constexpr float kGap = 6;
   float tw = theme::text_size(ui.ctx(), font, label).x;
-  float height = std::max(kBox, font.size + 2 * style.button_padding.y);
+  float height = std::max({kBox, font.size + 2 * style.button_padding.y, style.interact_min_height});
   Rect r{at.x, at.y, at.x + kBox + (label.empty() ? 0 : kGap + tw), at.y + height};
   loom_ui::gui::WidgetFlags flags;
   flags.toggled = checked;
@@ -294,7 +296,9 @@ void hover_text(Ui& ui, const Response& response, std::string_view text) {
   }
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ctx.imgui());
-  std::string owned(text);
+  // The tooltip is drawn by Dear ImGui, which shapes nothing: right-to-left words go in
+  // glyph order.
+  std::string owned(bidi::glyph_order(text).view());
   ImGui::SetTooltip("%s", owned.c_str());
   if (previous != nullptr) ImGui::SetCurrentContext(previous);
 }

@@ -155,6 +155,12 @@ TEST(WorkspaceDock, StyleTakesTheProgramsValues) {
     EXPECT_EQ(s.float_label, "Float panel");
     EXPECT_EQ(s.window_resize_label, "Resize panel window");
     EXPECT_TRUE(s.valid());
+    std::string out = "untouched";
+    ASSERT_TRUE(s.glyph_order);
+    EXPECT_FALSE(s.glyph_order("Tools", out));
+    EXPECT_EQ(out, "untouched");
+    EXPECT_TRUE(s.glyph_order("\u05db\u05dc\u05d9\u05dd", out));  // "כלים", drawn from its right end
+    EXPECT_EQ(out, "\u05dd\u05d9\u05dc\u05db");
   });
 }
 

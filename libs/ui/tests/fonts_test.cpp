@@ -108,20 +108,20 @@ TEST(Read, PicksTheFirstFaceWithTheProbeAndLogsIt) {
   TempDir dir;
   fs::path ttc = dir.write("pair.ttc", collection({slurp(kDejaVu), slurp(kDevanagari)}));
   auto& log = records();
-  std::size_t before = log.records.size();
+  std::size_t before = log.all().size();
   auto found = read(ttc, U'\u0915', 32u << 20);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->index, 1);
-  ASSERT_EQ(log.records.size(), before + 1);
-  EXPECT_EQ(log.records.back().level, folium_platform::log::Level::Info);
-  EXPECT_EQ(log.records.back().target, "folium_ui::system_fonts");
-  EXPECT_EQ(log.records.back().message, "interface font fallback: " + ttc.string() + " (face 1)");
+  ASSERT_EQ(log.all().size(), before + 1);
+  EXPECT_EQ(log.all().back().level, folium_platform::log::Level::Info);
+  EXPECT_EQ(log.all().back().target, "folium_ui::system_fonts");
+  EXPECT_EQ(log.all().back().message, "interface font fallback: " + ttc.string() + " (face 1)");
   // A probe the first face has gives face 0.
   EXPECT_EQ(read(ttc, U'A', 32u << 20)->index, 0);
   // None has it: nothing, and nothing logged.
-  before = log.records.size();
+  before = log.all().size();
   EXPECT_FALSE(read(ttc, U'\u6B22', 32u << 20));
-  EXPECT_EQ(log.records.size(), before);
+  EXPECT_EQ(log.all().size(), before);
 }
 
 TEST(Read, SkipsOversizedFilesLinksFoldersAndJunk) {

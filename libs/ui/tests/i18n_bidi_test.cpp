@@ -114,4 +114,15 @@ TEST(Bidi, MalformedBytesDoNotStopTheReordering) {
   EXPECT_NE(shown.view().find("ב"), std::string_view::npos);
 }
 
+TEST(Bidi, GlyphOrderLaysRightToLeftWordsDownFromTheRight) {
+  const std::string_view latin = "abc (def)";
+  EXPECT_EQ(glyph_order(latin).view().data(), latin.data());
+  // Display order keeps each word logical; an unshaping renderer needs it reversed, and
+  // the whole sentence then reads right to left: the mirror image of its logical order.
+  EXPECT_EQ(glyph_order(visual("שלום עולם")).view(), "םלוע םולש");
+  EXPECT_EQ(glyph_order("abc שלום (1)").view(), "abc םולש (1)");
+  // A joiner stays inside its word; malformed bytes pass through.
+  EXPECT_EQ(glyph_order("\u0628\u200d\u062a x\xff").view(), "\u062a\u200d\u0628 x\xff");
+}
+
 }  // namespace

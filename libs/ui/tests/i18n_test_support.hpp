@@ -1,52 +1,16 @@
 #pragma once
 // Helpers shared by the translation tests: a log capture and a language guard.
 
-#include <mutex>
-#include <string>
-#include <vector>
+#include <string_view>
 
-#include "folium/platform/log.hpp"
+#include "folium/testing/log_capture.hpp"
 #include "folium/ui/i18n/languages.hpp"
 
 namespace i18n_test {
 
-struct Record {
-  folium_platform::log::Level level;
-  std::string target;
-  std::string message;
-};
-
-class CaptureLogger final : public folium_platform::log::Logger {
- public:
-  bool enabled(folium_platform::log::Level, std::string_view) const override { return true; }
-  void log(folium_platform::log::Level level, std::string_view target, std::string_view message) override {
-    std::lock_guard lock(mutex);
-    records.push_back({level, std::string(target), std::string(message)});
-  }
-  void flush() override {}
-
-  std::vector<Record> containing(std::string_view part) {
-    std::lock_guard lock(mutex);
-    std::vector<Record> found;
-    for (const auto& r : records)
-      if (r.message.find(part) != std::string::npos) found.push_back(r);
-    return found;
-  }
-
-  std::mutex mutex;
-  std::vector<Record> records;
-};
-
-// The process-wide capture, installed on first use (the facade keeps its logger forever).
-inline CaptureLogger& capture() {
-  static CaptureLogger* logger = [] {
-    static CaptureLogger instance;
-    folium_platform::log::set_logger(&instance);
-    folium_platform::log::set_max_level(folium_platform::log::LevelFilter::Trace);
-    return &instance;
-  }();
-  return *logger;
-}
+// The binary's one log capture.
+using CaptureLogger = folium_testing::CaptureLogger;
+inline CaptureLogger& capture() { return folium_testing::captured_log(); }
 
 // Sets the calling thread's language for one test and puts English back afterwards.
 class LanguageScope {

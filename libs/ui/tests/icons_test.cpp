@@ -213,6 +213,40 @@ TEST(Button, TheTooltipShowsAfterTheDelayAndAnEmptyOneNever) {
   }
 }
 
+TEST(Button, ARightToLeftTooltipIsDrawnFromTheRight) {
+  Harness h;
+  install_decoder(h.ctx());
+  theme::apply(h.ctx(), false);
+  const std::string hebrew = "\u05e9\u05dc\u05d5\u05dd";  // "שלום": its first letter belongs at the right
+  auto draw = [&](Ui& ui) { button(ui, {10, 10}, "info", 28, false, hebrew); };
+  testing::frame(h, 0, draw);
+  h.move({20, 20});
+  testing::frame(h, 0.1, draw);
+  testing::frame(h, 0.5, draw);
+  testing::frame(h, 0.6, draw);  // a new tooltip window is measured before it is drawn
+  ImGuiContext* g = h.ctx().imgui();
+  ImDrawList* list = nullptr;
+  for (ImGuiWindow* w : g->Windows) {
+    if (std::string_view(w->Name).starts_with("##Tooltip") && w->Active) list = w->DrawList;
+  }
+  ASSERT_NE(list, nullptr);
+  ImFont* font = g->IO.FontDefault;
+  ASSERT_NE(font, nullptr);
+  // Where the top-left corner of a glyph's quad lands.
+  auto x_of = [&](ImWchar c) {
+    const ImFontGlyph* glyph = font->FindGlyphNoFallback(c);
+    if (glyph == nullptr) return -1.0f;
+    for (const ImDrawVert& v : list->VtxBuffer) {
+      if (v.uv.x == glyph->U0 && v.uv.y == glyph->V0) return v.pos.x;
+    }
+    return -1.0f;
+  };
+  float first = x_of(0x05e9), last = x_of(0x05dd);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(last, 0);
+  EXPECT_GT(first, last);
+}
+
 TEST(Button, KeyboardFocusDrawsTheAccentRing) {
   Harness h;
   install_decoder(h.ctx());

@@ -4,6 +4,7 @@
 
 #include "folium/ui/modal.hpp"
 #include "folium/ui/toast.hpp"
+#include "folium/ui/widgets.hpp"
 #include "ui_harness.hpp"
 
 namespace folium_ui::widgets {
@@ -187,6 +188,44 @@ TEST(Toast, StaysAboveAModalDialog) {
   };
   EXPECT_GT(at("toast"), at("modal:test"));
   EXPECT_GT(at("progress-notice"), at("modal:test"));
+}
+
+TEST(Modal, RestylesOnlyTheWidgetsInsideTheDialog) {
+  Harness h;
+  theme::apply(h.ctx(), false);
+  const theme::Tokens t = theme::Tokens::get(h.ctx());
+  const theme::Visuals outside = theme::style(h.ctx()).visuals;
+  theme::Visuals inside, after;
+  float min_height = 0, check_height = 0, imgui_inside = 0, imgui_after = 0;
+  bool on = false;
+  testing::frame(h, 1, [&](loom_ui::gui::Ui& ui) {
+    auto& ctx = ui.ctx();
+    Modal m = modal(ctx, "restyle");
+    show_modal(m, 300, [&](loom_ui::gui::Ui& c) {
+      inside = theme::style(ctx).visuals;
+      min_height = theme::style(ctx).interact_min_height;
+      imgui_inside = ImGui::GetStyle().FrameRounding;
+      check_height = toggle(c, {c.rect().x0, c.rect().y0}, true, CheckBox{&on, "Wrap"}).rect.height();
+      return 40.0f;
+    });
+    after = theme::style(ctx).visuals;
+    imgui_after = ImGui::GetStyle().FrameRounding;
+  });
+  EXPECT_EQ(inside.inactive.bg_stroke, (theme::Stroke{1, t.border_strong}));
+  EXPECT_EQ(inside.inactive.bg_fill, t.hover);
+  EXPECT_EQ(inside.inactive.weak_bg_fill, t.field);
+  EXPECT_EQ(inside.hovered.bg_stroke, (theme::Stroke{1, t.text_muted}));
+  for (const theme::WidgetVisuals* w : {&inside.inactive, &inside.hovered, &inside.active, &inside.open}) {
+    EXPECT_EQ(w->rounding, 4);
+  }
+  EXPECT_EQ(inside.selection_stroke, (theme::Stroke{1.5f, t.accent}));
+  EXPECT_EQ(min_height, 30);
+  EXPECT_EQ(check_height, 30);
+  EXPECT_EQ(imgui_inside, 4);
+  // Everything outside the dialog keeps the installed looks.
+  EXPECT_EQ(after, outside);
+  EXPECT_EQ(imgui_after, 6);
+  EXPECT_EQ(theme::style(h.ctx()).interact_min_height, 18);
 }
 
 }  // namespace

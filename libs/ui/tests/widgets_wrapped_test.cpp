@@ -166,5 +166,39 @@ TEST(PaintLeft, CutsToTheWidthWithinTheLimits) {
   });
 }
 
+TEST(PaintText, RightToLeftWordsAreDrawnFromTheRight) {
+  Harness h;
+  const theme::FontId font{"proportional", 13};
+  const theme::Color ink{10, 20, 30, 255};
+  const std::string logical = "\u05e9\u05dc\u05d5\u05dd";   // "שלום" as display order hands it over
+  const std::string mirrored = "\u05dd\u05d5\u05dc\u05e9";  // its glyphs from left to right
+  testing::Painted drawn, expected, unreversed;
+  testing::settle(h, 1, [&](loom_ui::gui::Ui& ui) {
+    drawn = testing::painted_by(ui, [&] { theme::paint_text(ui, {10, 10}, font, ink, logical); });
+    ImFont* f = theme::interface_fonts(ui.ctx()).font(font);
+    ASSERT_NE(f, nullptr);
+    auto add = [&](const std::string& s) {
+      return testing::painted_by(ui, [&] {
+        ui.painter().draw_list()->AddText(f, font.size, {10, 10}, loom_ui::gui::to_straight(ink), s.data(),
+                                          s.data() + s.size());
+      });
+    };
+    expected = add(mirrored);
+    unreversed = add(logical);
+  });
+  auto same = [](const testing::Painted& a, const testing::Painted& b) {
+    if (a.vertices.size() != b.vertices.size()) return false;
+    for (std::size_t i = 0; i < a.vertices.size(); ++i) {
+      const ImDrawVert &x = a.vertices[i], &y = b.vertices[i];
+      if (x.pos.x != y.pos.x || x.pos.y != y.pos.y || x.uv.x != y.uv.x || x.uv.y != y.uv.y || x.col != y.col)
+        return false;
+    }
+    return true;
+  };
+  ASSERT_FALSE(drawn.vertices.empty());
+  EXPECT_TRUE(same(drawn, expected));
+  EXPECT_FALSE(same(drawn, unreversed));
+}
+
 }  // namespace
 }  // namespace folium_ui

@@ -4,19 +4,10 @@
 // "Tools" tab onto the inspector, closes the inspector from its tab menu, floats the
 // tools panel and shrinks its window with xdotool, checking that each took effect. Exits 0 when every check holds. Run under
 // a virtual display.
-#include <GLFW/glfw3.h>
-#include <imgui.h>
-#include <imgui_impl_opengl3.h>
 #include <spawn.h>
-#include <stb/stb_image_write.h>
 #include <sys/wait.h>
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +15,7 @@
 #include "folium/ui/docking.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/theme.hpp"
+#include "gl_rig.hpp"
 
 extern char** environ;
 
@@ -35,23 +27,10 @@ using loom_ui::gui::Role;
 constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
 
-struct Pixels {
-  std::vector<unsigned char> rgba;
-  Color at(int x, int y) const {
-    const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
-    return {p[0], p[1], p[2], 255};
-  }
-};
+using window_rig::check;
 
-bool near(Color a, Color b, int tolerance = 2) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-int failures = 0;
-void check(bool ok, const std::string& what) {
-  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-  if (!ok) ++failures;
-}
+// The dock's flat fills sit within two steps of their tokens.
+bool near(Color a, Color b) { return window_rig::near(a, b, 2); }
 
 loom_ui::gui::Context* g_ctx = nullptr;
 
@@ -81,26 +60,11 @@ pid_t spawn(std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
   std::string out_dir = argc > 1 ? argv[1] : ".";
-  if (!glfwInit()) {
-    std::fprintf(stderr, "no display\n");
-    return 2;
-  }
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-  GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "dock window", nullptr, nullptr);
-  if (window == nullptr) {
-    std::fprintf(stderr, "no OpenGL 3.3 window\n");
-    return 2;
-  }
-  glfwMakeContextCurrent(window);
-  ImGuiContext* imgui = ImGui::CreateContext();
-  ImGui::SetCurrentContext(imgui);
-  ImGui::GetIO().IniFilename = nullptr;
-  ImGui_ImplOpenGL3_Init("#version 330 core");
+  window_rig::Window rig(kWidth, kHeight, "dock window");
+  if (!rig.ok()) return 2;
+  GLFWwindow* window = rig.glfw();
   {
-    loom_ui::gui::Context ctx(imgui);
+    loom_ui::gui::Context ctx(rig.imgui());
     g_ctx = &ctx;
     glfwSetCursorPosCallback(window, on_cursor);
     glfwSetMouseButtonCallback(window, on_button);
@@ -111,43 +75,24 @@ int main(int argc, char** argv) {
     folium_ui::docking::Bodies bodies;  // plain bodies
     std::vector<std::string> notices;
     double now = 0;
-    auto frame = [&](Pixels* read) {
+    auto frame = [&](window_rig::Pixels* read) {
       glfwPollEvents();
-      if (folium_ui::theme::prepare_fonts(ctx, 1.0f)) {
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
-      }
+      window_rig::Window::refresh_fonts(folium_ui::theme::prepare_fonts(ctx, 1.0f));
       ImGui_ImplOpenGL3_NewFrame();
       now += 0.016;
       ctx.begin_frame(now, {kWidth, kHeight}, 1.0f);
       auto root = ctx.root();
       root.painter().rect_filled(root.rect(), tokens.canvas);
       folium_ui::docking::show(root, workspace, bodies, [&](std::string n) { notices.push_back(std::move(n)); });
-      ImDrawData* data = ctx.end_frame();
-      glViewport(0, 0, kWidth, kHeight);
-      glClearColor(0, 0, 0, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
-      ImGui_ImplOpenGL3_RenderDrawData(data);
+      rig.render(ctx.end_frame());
       ctx.textures().end_frame();
-      if (read != nullptr) {
-        std::vector<unsigned char> rows(static_cast<std::size_t>(kWidth) * kHeight * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        read->rgba.resize(rows.size());
-        std::size_t stride = static_cast<std::size_t>(kWidth) * 4;
-        for (int y = 0; y < kHeight; ++y)
-          std::copy_n(rows.data() + static_cast<std::size_t>(kHeight - 1 - y) * stride, stride,
-                      read->rgba.data() + static_cast<std::size_t>(y) * stride);
-      }
+      if (read != nullptr) *read = rig.read_back();
       glfwSwapBuffers(window);
     };
-    Pixels pixels;
+    window_rig::Pixels pixels;
     for (int i = 0; i < 3; ++i) frame(nullptr);
     frame(&pixels);
-    std::string name = out_dir + "/dock-window.png";
-    stbi_write_png(name.c_str(), kWidth, kHeight, 4, pixels.rgba.data(), kWidth * 4);
-    std::printf("wrote %s\n", name.c_str());
+    window_rig::write_png(out_dir + "/dock-window.png", pixels);
 
     auto& reg = ctx.registry();
     auto tools = reg.find(Role::Tab, "Tools");
@@ -294,16 +239,10 @@ int main(int argc, char** argv) {
       check(end[0] == start[0] && end[1] == start[1], "its top left corner stays");
     }
     check(notices.empty(), "no refusal was reported");
-    Pixels after;
+    window_rig::Pixels after;
     frame(&after);
-    std::string name2 = out_dir + "/dock-window-moved.png";
-    stbi_write_png(name2.c_str(), kWidth, kHeight, 4, after.rgba.data(), kWidth * 4);
-    std::printf("wrote %s\n", name2.c_str());
+    window_rig::write_png(out_dir + "/dock-window-moved.png", after);
     ctx.textures().clear();
   }
-  ImGui_ImplOpenGL3_Shutdown();
-  ImGui::DestroyContext(imgui);
-  glfwDestroyWindow(window);
-  glfwTerminate();
-  return failures == 0 ? 0 : 1;
+  return window_rig::exit_code();
 }

@@ -1,18 +1,7 @@
 // Draws the update dialog, the notices, the logo and a wrapped Hebrew label in a real
 // OpenGL window in both themes, writes PNGs next to the build and checks a few pixels.
 // Run under a virtual display.
-#include <GLFW/glfw3.h>
-#include <imgui.h>
-#include <imgui_impl_opengl3.h>
-#include <stb/stb_image_write.h>
-
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/icons.hpp"
@@ -22,50 +11,16 @@
 #include "folium/ui/toast.hpp"
 #include "folium/ui/updates.hpp"
 #include "folium/ui/widgets_wrapped.hpp"
+#include "gl_rig.hpp"
 
 namespace {
 
 using loom_ui::gui::Color;
+using window_rig::check;
+using window_rig::near;
 
 constexpr int kWidth = 900;
 constexpr int kHeight = 600;
-
-class GlTextures final : public loom_ui::gui::TextureBackend {
- public:
-  void* upload(const loom_ui::gui::Image& image) override {
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba.data());
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(tex));
-  }
-  void free(void* handle) override {
-    auto tex = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(handle));
-    glDeleteTextures(1, &tex);
-  }
-};
-
-struct Pixels {
-  std::vector<unsigned char> rgba;
-  Color at(int x, int y) const {
-    const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
-    return {p[0], p[1], p[2], 255};
-  }
-};
-
-bool near(Color a, Color b, int tolerance = 3) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-int failures = 0;
-void check(bool ok, const std::string& what) {
-  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
-  if (!ok) ++failures;
-}
 
 }  // namespace
 
@@ -73,27 +28,11 @@ void check(bool ok, const std::string& what) {
 // label, with a progress notice and a toast above it, in both themes.
 int main(int argc, char** argv) {
   std::string out_dir = argc > 1 ? argv[1] : ".";
-  if (!glfwInit()) {
-    std::fprintf(stderr, "no display\n");
-    return 2;
-  }
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-  GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "update dialog screenshot", nullptr, nullptr);
-  if (window == nullptr) {
-    std::fprintf(stderr, "no OpenGL 3.3 window\n");
-    return 2;
-  }
-  glfwMakeContextCurrent(window);
-  ImGuiContext* imgui = ImGui::CreateContext();
-  ImGui::SetCurrentContext(imgui);
-  ImGui::GetIO().IniFilename = nullptr;
-  ImGui_ImplOpenGL3_Init("#version 330 core");
-  GlTextures textures;
+  window_rig::Window window(kWidth, kHeight, "update dialog screenshot");
+  if (!window.ok()) return 2;
+  window_rig::GlTextures textures;
   {
-    loom_ui::gui::Context ctx(imgui);
+    loom_ui::gui::Context ctx(window.imgui());
     ctx.textures().set_backend(&textures);
     folium_ui::icons::install_decoder(ctx);
 
@@ -106,12 +45,9 @@ int main(int argc, char** argv) {
       folium_ui::widgets::NoticeFields notices;
       notices.notification = "Saved \"report.pdf\"";
       notices.progress = folium_ui::widgets::Progress{"Optimising pages", 0.42f, true};
-      Pixels pixels;
+      window_rig::Pixels pixels;
       for (int frame = 0; frame < 3; ++frame) {
-        if (folium_ui::theme::prepare_fonts(ctx, 1.0f)) {
-          ImGui_ImplOpenGL3_DestroyFontsTexture();
-          ImGui_ImplOpenGL3_CreateFontsTexture();
-        }
+        window_rig::Window::refresh_fonts(folium_ui::theme::prepare_fonts(ctx, 1.0f));
         ImGui_ImplOpenGL3_NewFrame();
         ctx.begin_frame(10 + frame * 0.5, {kWidth, kHeight}, 1.0f);
         auto root = ctx.root();
@@ -126,27 +62,12 @@ int main(int argc, char** argv) {
         folium_ui::updates::dialog(app, root);
         folium_ui::widgets::progress_notice(ctx, *notices.progress, tokens);
         folium_ui::widgets::toast(notices, ctx);
-        ImDrawData* data = ctx.end_frame();
-        glViewport(0, 0, kWidth, kHeight);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(data);
+        window.render(ctx.end_frame());
         ctx.textures().end_frame();
       }
-      std::vector<unsigned char> rows(static_cast<std::size_t>(kWidth) * kHeight * 4);
-      glPixelStorei(GL_PACK_ALIGNMENT, 1);
-      glReadBuffer(GL_BACK);
-      glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-      pixels.rgba.resize(rows.size());
-      std::size_t stride = static_cast<std::size_t>(kWidth) * 4;
-      for (int y = 0; y < kHeight; ++y) {
-        std::copy_n(rows.data() + static_cast<std::size_t>(kHeight - 1 - y) * stride, stride,
-                    pixels.rgba.data() + static_cast<std::size_t>(y) * stride);
-      }
-      glfwSwapBuffers(window);
-      std::string name = out_dir + (dark ? "/updates-dark.png" : "/updates-light.png");
-      stbi_write_png(name.c_str(), kWidth, kHeight, 4, pixels.rgba.data(), static_cast<int>(stride));
-      std::printf("wrote %s\n", name.c_str());
+      pixels = window.read_back();
+      glfwSwapBuffers(window.glfw());
+      window_rig::write_png(out_dir + (dark ? "/updates-dark.png" : "/updates-light.png"), pixels);
 
       std::string theme = dark ? "dark" : "light";
       // The backdrop darkens the canvas: black at alpha 100 over it.
@@ -164,9 +85,5 @@ int main(int argc, char** argv) {
     }
     ctx.textures().clear();
   }
-  ImGui_ImplOpenGL3_Shutdown();
-  ImGui::DestroyContext(imgui);
-  glfwDestroyWindow(window);
-  glfwTerminate();
-  return failures == 0 ? 0 : 1;
+  return window_rig::exit_code();
 }

@@ -353,6 +353,45 @@ TEST(DockSurface, TheDocumentViewAloneHasNoHeaderTabOrOutline) {
   }
 }
 
+TEST(DockSurface, TextIsDrawnInTheOrderTheGlyphOrderHookGives) {
+  gui::Harness h;
+  std::vector<ImDrawVert> hooked, expected, plain;
+  std::vector<std::string> asked;
+  auto vertices = [](gui::Ui& ui, const std::function<void()>& draw) {
+    ImDrawList* list = ui.painter().draw_list();
+    int before = list->VtxBuffer.Size;
+    draw();
+    return std::vector<ImDrawVert>(list->VtxBuffer.begin() + before, list->VtxBuffer.end());
+  };
+  h.frame(0, [&](gui::Ui& ui) {
+    s::DockStyle style = s::DockStyle::from_ui(ui);
+    auto painter = ui.painter();
+    plain = vertices(ui, [&] { s::paint_text(painter, style, {10, 10}, style.text, "ab"); });
+    style.glyph_order = [&](std::string_view text, std::string& out) {
+      asked.emplace_back(text);
+      if (text != "ab") return false;
+      out = "ba";
+      return true;
+    };
+    hooked = vertices(ui, [&] { s::paint_text(painter, style, {10, 10}, style.text, "ab"); });
+    expected = vertices(ui, [&] {
+      ui.painter().draw_list()->AddText(ImGui::GetFont(), ImGui::GetFontSize(), {10, 10},
+                                        gui::to_straight(style.text), "ba");
+    });
+  });
+  EXPECT_EQ(asked, std::vector<std::string>{"ab"});
+  auto same = [](const std::vector<ImDrawVert>& a, const std::vector<ImDrawVert>& b) {
+    if (a.size() != b.size() || a.empty()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i].pos.x != b[i].pos.x || a[i].pos.y != b[i].pos.y || a[i].uv.x != b[i].uv.x || a[i].uv.y != b[i].uv.y)
+        return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(same(hooked, expected));
+  EXPECT_FALSE(same(plain, expected));
+}
+
 TEST(DockSurface, ANarrowGroupHidesTabsBehindTheOverflowButton) {
   Layout l;
   l.root = tabs({C, T, I}, 0);

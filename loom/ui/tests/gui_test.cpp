@@ -1,6 +1,8 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
 #include <cmath>
 
 #include "loom/ui/gui/harness.hpp"
@@ -97,6 +99,34 @@ TEST(Keys, AConsumedKeyIsUnseenByTheNextWidgetAndCountsConsumeAll) {
   EXPECT_FALSE(second);
   EXPECT_EQ(downs, 2);  // the shifted press is another shortcut
   EXPECT_EQ(downs_again, 0);
+}
+
+TEST(Keys, ModifiersStayHeldUntilLetGoAndNotLonger) {
+  Harness h;
+  h.frame(0.0, nullptr);
+  const unsigned shift = static_cast<unsigned>(Modifier::Shift);
+  struct Seen {
+    bool shift, ctrl;
+  };
+  auto seen = [&](double t) {
+    Seen s{};
+    h.frame(t, [&](Ui&) { s = {ImGui::GetIO().KeyShift, ImGui::GetIO().KeyCtrl}; });
+    return s;
+  };
+  h.key(GLFW_KEY_TAB, shift);
+  EXPECT_TRUE(seen(0.1).shift);
+  EXPECT_TRUE(seen(0.2).shift);  // still held, no new event
+  h.ctx().input().push({.kind = InputEvent::Kind::Modifiers, .mods = 0});
+  EXPECT_FALSE(seen(0.3).shift);  // let go after Shift+Tab: the next click is not shifted
+  EXPECT_FALSE(seen(0.4).shift);
+  // A button press carries the modifiers held with it.
+  h.ctx().input().push({.kind = InputEvent::Kind::MouseButton,
+                        .button = 0,
+                        .down = true,
+                        .mods = static_cast<unsigned>(Modifier::Control)});
+  Seen pressed = seen(0.5);
+  EXPECT_TRUE(pressed.ctrl);
+  EXPECT_FALSE(pressed.shift);
 }
 
 TEST(Focus, TabMovesAlongTheDrawingOrderAndTheArrowLockKeepsArrowsWithTheWidget) {
@@ -382,4 +412,194 @@ TEST(Focus, AQueuedFocusMovesTheFocusAndReportsItGained) {
 }
 
 }  // namespace
+// Dear ImGui's own scrolled windows follow the style's wheel line distance too, not
+// 1.86's fixed multiple of the font size, vertically and horizontally.
+TEST(Wheel, DearImGuiWindowsScrollTheStyleLineDistance) {
+  struct Row {
+    float line_points;
+    Vec2 lines;  // as GLFW reports: negative y scrolls down, negative x to the right
+    Vec2 scroll;
+  };
+  const Row rows[] = {
+      {100, {0, -1}, {0, 100}},
+      {50, {0, -2}, {0, 100}},
+      {200, {0, -1}, {0, 200}},
+      {100, {-1, 0}, {100, 0}},
+  };
+  for (const auto& row : rows) {
+    Harness h;
+    h.ctx().with_styles([&](UiStyle& light, UiStyle& dark) {
+      light.wheel_line_points = row.line_points;
+      dark.wheel_line_points = row.line_points;
+    });
+    Vec2 scroll;
+    auto draw = [&](Ui&) {
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::SetNextWindowSize({500, 500});
+      ImGui::Begin("list", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_HorizontalScrollbar);
+      ImGui::Dummy({5000, 5000});
+      scroll = {ImGui::GetScrollX(), ImGui::GetScrollY()};
+      ImGui::End();
+    };
+    h.move({250, 250});
+    h.frame(0.0, draw);
+    h.frame(0.1, draw);
+    h.ctx().input().push({.kind = InputEvent::Kind::Wheel, .wheel = row.lines});
+    h.frame(0.2, draw);
+    h.frame(0.3, draw);
+    EXPECT_FLOAT_EQ(scroll.x, row.scroll.x) << row.line_points;
+    EXPECT_FLOAT_EQ(scroll.y, row.scroll.y) << row.line_points;
+    // Our own layer reads the same distance.
+    h.ctx().input().push({.kind = InputEvent::Kind::Wheel, .wheel = row.lines});
+    h.frame(0.4, draw);
+    EXPECT_FLOAT_EQ(h.ctx().wheel_points().y, row.lines.y * row.line_points);
+  }
+}
+
+// Hover, the pointer cursor, window focus, the content rect and stable ids: what a
+// frame reports follows the input and is reset each frame where it should be.
+TEST(Frame, HoverCursorWindowFocusContentRectAndStableIds) {
+  Harness h({640, 480});
+  Response ok;
+  Id child_a = 0, child_b = 0;
+  auto draw = [&](Ui& ui) {
+    ok = ui.button("ok", kOk, "OK");
+    child_a = ui.child("a", kOk).id();
+    child_b = ui.child("b", kOk).id();
+  };
+  h.frame(0.0, draw);
+  EXPECT_FALSE(ok.hovered);
+  EXPECT_EQ(h.ctx().cursor(), Cursor::Arrow);
+  EXPECT_EQ(h.ctx().content_rect(), (Rect{0, 0, 640, 480}));
+  Id first = ok.id;
+  EXPECT_NE(child_a, child_b);
+
+  h.move({150, 120});
+  h.frame(0.1, draw);
+  EXPECT_TRUE(ok.hovered);
+  EXPECT_EQ(ok.id, first);
+  EXPECT_EQ(h.ctx().cursor(), Cursor::PointingHand);
+  h.move({500, 400});
+  h.frame(0.2, draw);
+  EXPECT_FALSE(ok.hovered);
+  EXPECT_EQ(h.ctx().cursor(), Cursor::Arrow);  // nobody asked this frame
+  // The pointer leaving the window hovers nothing.
+  h.move({150, 120});
+  h.ctx().input().push({.kind = InputEvent::Kind::MouseLeave});
+  h.frame(0.3, draw);
+  EXPECT_FALSE(ok.hovered);
+
+  // The window's focus follows the last change of the frame.
+  h.ctx().input().push({.kind = InputEvent::Kind::Focus, .down = false});
+  h.frame(0.4, draw);
+  EXPECT_FALSE(h.ctx().window_focused());
+  h.ctx().input().push({.kind = InputEvent::Kind::Focus, .down = false});
+  h.ctx().input().push({.kind = InputEvent::Kind::Focus, .down = true});
+  h.frame(0.5, draw);
+  EXPECT_TRUE(h.ctx().window_focused());
+}
+
+// A renderer that refuses every image, as one does past its size limit.
+class RefusingTextures final : public TextureBackend {
+ public:
+  void* upload(const Image&) override {
+    ++asked;
+    return nullptr;
+  }
+  void free(void*) override { ++freed; }
+  int asked = 0;
+  int freed = 0;
+};
+
+// Pixels that do not match their size never reach the renderer, a texture the renderer
+// refused is none, and nothing is drawn with an empty texture; one address at two sizes
+// is two textures, and the longest decoder prefix serves an address.
+TEST(Textures, MalformedOrRefusedImagesAreNoneAndSizesAreSeparate) {
+  Harness h;
+  auto& textures = h.ctx().textures();
+  EXPECT_EQ(textures.put("mem:short", Image{2, 2, std::vector<std::uint8_t>(15, 0)}), nullptr);
+  EXPECT_EQ(textures.put("mem:empty", Image{0, 4, {}}), nullptr);
+  EXPECT_EQ(h.backend().uploaded, 0);
+
+  std::string served_by;
+  textures.add_decoder("mem:", [&](const std::string&, int w, int hh) -> std::optional<Image> {
+    served_by = "mem:";
+    return Image{w, hh, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * hh * 4, 255)};
+  });
+  textures.add_decoder("mem:page/", [&](const std::string&, int w, int hh) -> std::optional<Image> {
+    served_by = "mem:page/";
+    return Image{w, hh, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * hh * 4, 255)};
+  });
+  textures.add_decoder("mem:lying", [](const std::string&, int, int) -> std::optional<Image> {
+    return Image{4, 4, std::vector<std::uint8_t>(8, 0)};
+  });
+  auto small = textures.get("mem:page/1", 4, 4);
+  EXPECT_EQ(served_by, "mem:page/");
+  auto large = textures.get("mem:page/1", 8, 8);
+  ASSERT_TRUE(small && large);
+  EXPECT_NE(*small, *large);
+  EXPECT_EQ(textures.size(), 2u);
+  EXPECT_FALSE(textures.get("mem:lying", 4, 4));
+  EXPECT_EQ(h.backend().uploaded, 2);
+
+  RefusingTextures refusing;
+  textures.clear();
+  textures.set_backend(&refusing);
+  EXPECT_FALSE(textures.get("mem:page/2", 4, 4));
+  EXPECT_EQ(textures.put("mem:big", Image{1, 1, {1, 2, 3, 4}}), nullptr);
+  EXPECT_EQ(refusing.asked, 2);
+  EXPECT_EQ(textures.size(), 0u);
+
+  // Drawing with no texture adds no command.
+  int commands = -1;
+  h.frame(0.0, [&](Ui& ui) {
+    ImDrawList* list = ui.painter().draw_list();
+    int before = list->CmdBuffer.Size;
+    std::size_t vertices = static_cast<std::size_t>(list->VtxBuffer.Size);
+    ui.painter().image(nullptr, {0, 0, 10, 10});
+    commands = list->CmdBuffer.Size - before;
+    EXPECT_EQ(static_cast<std::size_t>(list->VtxBuffer.Size), vertices);
+  });
+  EXPECT_EQ(commands, 0);
+  textures.set_backend(&h.backend());
+}
+
+// A font change asked for during a frame waits for the frame to end (Dear ImGui locks
+// its atlas during one), runs once, and the latest request wins; it asks for a frame.
+TEST(Fonts, ARebuildAskedInAFrameRunsOnceBeforeTheNextOutsideTheAtlasLock) {
+  Harness h;
+  h.frame(0.0, nullptr);
+  std::vector<std::string> ran;
+  bool locked = true;
+  h.frame(1.0, [&](Ui& ui) {
+    ui.ctx().rebuild_fonts_before_next_frame([&] {
+      ran.push_back("first");
+      return true;
+    });
+    ui.ctx().rebuild_fonts_before_next_frame([&] {
+      ran.push_back("second");
+      locked = ImGui::GetIO().Fonts->Locked;
+      ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+      ImTextureID texture = atlas.TexID;
+      atlas.Clear();
+      ImFontConfig config;
+      config.SizePixels = 20;
+      atlas.AddFontDefault(&config);
+      atlas.Build();
+      atlas.SetTexID(texture);
+      return true;
+    });
+    // Still inside the frame: nothing runs.
+    EXPECT_FALSE(ui.ctx().run_font_rebuild());
+  });
+  EXPECT_TRUE(ran.empty());
+  EXPECT_TRUE(h.frame_if_needed(1.0, nullptr));
+  EXPECT_EQ(ran, std::vector<std::string>{"second"});
+  EXPECT_FALSE(locked);
+  EXPECT_FLOAT_EQ(ImGui::GetIO().Fonts->Fonts[0]->FontSize, 20.0f);
+  h.frame(2.0, nullptr);
+  EXPECT_EQ(ran.size(), 1u);
+  EXPECT_FALSE(h.ctx().run_font_rebuild());
+}
+
 }  // namespace loom_ui::gui

@@ -56,6 +56,17 @@ std::string text_of(const Store& store, const Object* obj) {
   return {};
 }
 
+// The top-level fields of the catalog's /AcroForm; none when it has no such array.
+Array form_fields(const Store& store) {
+  auto catalog = store.dict(*store.get(catalog_ref(store).num));
+  if (!catalog || !catalog->get("AcroForm")) return {};
+  auto form = store.dict(*catalog->get("AcroForm"));
+  if (!form || !form->get("Fields")) return {};
+  const auto held = store.resolve(*form->get("Fields"));
+  const auto* fields = held->as_array();
+  return fields ? *fields : Array{};
+}
+
 }  // namespace
 
 void set_info(Store& store, const std::string& key, const std::string& value) {
@@ -166,14 +177,7 @@ std::vector<folium_sign::pdf::SignatureInfo> list_signatures(const Store& store,
                                                              const folium_sign::pdf::TrustStore&,
                                                              folium_sign::pdf::DigestCache&) {
   std::vector<folium_sign::pdf::SignatureInfo> out;
-  auto catalog = store.dict(*store.get(catalog_ref(store).num));
-  if (!catalog || !catalog->get("AcroForm")) return out;
-  auto form = store.dict(*catalog->get("AcroForm"));
-  if (!form || !form->get("Fields")) return out;
-  const auto held = store.resolve(*form->get("Fields"));
-  const auto* fields = held->as_array();
-  if (!fields) return out;
-  for (const auto& f : *fields) {
+  for (const auto& f : form_fields(store)) {
     auto d = store.dict(f);
     if (!d || d->name("FT") != std::optional<std::string_view>("Sig")) continue;
     out.push_back({text_of(store, d->get("T")), d->contains("V")});
@@ -183,14 +187,7 @@ std::vector<folium_sign::pdf::SignatureInfo> list_signatures(const Store& store,
 
 folium_forms::AdoptedFields fields_with_adopted(const Store& store) {
   folium_forms::AdoptedFields out;
-  auto catalog = store.dict(*store.get(catalog_ref(store).num));
-  if (!catalog || !catalog->get("AcroForm")) return out;
-  auto form = store.dict(*catalog->get("AcroForm"));
-  if (!form || !form->get("Fields")) return out;
-  const auto held = store.resolve(*form->get("Fields"));
-  const auto* fields = held->as_array();
-  if (!fields) return out;
-  for (const auto& f : *fields) {
+  for (const auto& f : form_fields(store)) {
     auto d = store.dict(f);
     if (!d) continue;
     folium_forms::Field field;

@@ -228,6 +228,32 @@ std::vector<std::pair<std::size_t, std::size_t>> words(std::string_view text, st
   return found;
 }
 
+Shown glyph_order(std::string_view text) {
+  if (!has_rtl(text)) return Shown(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t at = i;
+    const char32_t c = utf8::next(text, i);
+    if (!is_rtl(c) && !is_joiner(c)) {
+      out.append(text.substr(at, i - at));
+      continue;
+    }
+    // The run's characters, copied whole (UTF-8 sequences intact) from its end backwards.
+    std::vector<std::pair<std::size_t, std::size_t>> run{{at, i}};
+    while (i < text.size()) {
+      std::size_t probe = i;
+      const char32_t d = utf8::next(text, probe);
+      if (!is_rtl(d) && !is_joiner(d)) break;
+      run.emplace_back(i, probe);
+      i = probe;
+    }
+    for (auto it = run.rbegin(); it != run.rend(); ++it) out.append(text.substr(it->first, it->second - it->first));
+  }
+  return Shown(std::move(out));
+}
+
 Shown visual(std::string_view text) {
   if (!has_rtl(text)) return Shown(text);
   std::string out;

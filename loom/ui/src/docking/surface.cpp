@@ -90,7 +90,9 @@ void paint_text(gui::Painter& painter, const DockStyle& style, Vec2 pos, Color c
   ImDrawList* list = painter.draw_list();
   Rect clip = painter.clip();
   list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
-  list->AddText(font, size, {pos.x, pos.y}, gui::to_straight(colour), text.data(), text.data() + text.size());
+  std::string reordered;
+  const std::string& shown = style.glyph_order && style.glyph_order(text, reordered) ? reordered : text;
+  list->AddText(font, size, {pos.x, pos.y}, gui::to_straight(colour), shown.data(), shown.data() + shown.size());
   list->PopClipRect();
 }
 

@@ -17,6 +17,15 @@ constexpr float kDragThreshold = 3.0f;
 
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
 
+// The base font size Dear ImGui's windows scroll by, as its next frame will compute it.
+float imgui_font_size(const ImGuiIO& io) {
+  const ImFont* font = io.FontDefault;
+  if (font == nullptr && io.Fonts != nullptr && io.Fonts->Fonts.Size > 0) font = io.Fonts->Fonts[0];
+  if (font == nullptr) return 0;
+  float size = std::max(1.0f, io.FontGlobalScale * font->FontSize * font->Scale);
+  return std::isfinite(size) ? size : 0;
+}
+
 }  // namespace
 
 Context::Context(ImGuiContext* imgui) : imgui_(imgui), composed_(std::make_unique<ImDrawData>()) {
@@ -41,16 +50,24 @@ void Context::begin_frame(double now, Vec2 display, float scale) {
   for (bool gained : frame_.focus_changes) window_focused_ = gained;
   io.MousePos = frame_.mouse_known ? im(frame_.mouse) : ImVec2(-FLT_MAX, -FLT_MAX);
   for (int i = 0; i < 5; ++i) io.MouseDown[i] = frame_.buttons[i];
-  io.MouseWheel = frame_.wheel.y;
-  io.MouseWheelH = frame_.wheel.x;
+  // Dear ImGui's own scrolled windows move a fixed 5 (vertical) or 2 (horizontal) times
+  // the base font size per wheel line; the wheel is scaled so that they too move the
+  // style's line distance.
+  float line = current_style().wheel_line_points;
+  float step = imgui_font_size(io);
+  bool scale_wheel = std::isfinite(line) && line > 0 && step > 0;
+  io.MouseWheel = scale_wheel ? frame_.wheel.y * line / std::floor(5 * step) : frame_.wheel.y;
+  io.MouseWheelH = scale_wheel ? frame_.wheel.x * line / std::floor(2 * step) : frame_.wheel.x;
   for (bool& down : io.KeysDown) down = false;
   for (const auto& k : frame_.keys) {
     if (k.key >= 0 && k.key < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[k.key] = true;
-    io.KeyShift = (k.mods & static_cast<unsigned>(Modifier::Shift)) != 0;
-    io.KeyCtrl = (k.mods & static_cast<unsigned>(Modifier::Control)) != 0;
-    io.KeyAlt = (k.mods & static_cast<unsigned>(Modifier::Alt)) != 0;
-    io.KeySuper = (k.mods & static_cast<unsigned>(Modifier::Super)) != 0;
   }
+  // The modifiers held now, not those of the last key press: a Shift let go after
+  // Shift+Tab must not turn the next wheel or click into a shifted one.
+  io.KeyShift = (frame_.mods & static_cast<unsigned>(Modifier::Shift)) != 0;
+  io.KeyCtrl = (frame_.mods & static_cast<unsigned>(Modifier::Control)) != 0;
+  io.KeyAlt = (frame_.mods & static_cast<unsigned>(Modifier::Alt)) != 0;
+  io.KeySuper = (frame_.mods & static_cast<unsigned>(Modifier::Super)) != 0;
   for (char32_t c : frame_.text) io.AddInputCharacter(static_cast<unsigned>(c));
   ImGui::NewFrame();
 
@@ -271,6 +288,17 @@ void Context::set_theme(Theme theme) {
   theme_ = theme;
 }
 
+bool Context::run_font_rebuild() {
+  if (!font_rebuild_ || in_frame_) return false;
+  auto rebuild = std::move(font_rebuild_);
+  font_rebuild_ = nullptr;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(imgui_);
+  bool rebuilt = rebuild();
+  ImGui::SetCurrentContext(previous != nullptr ? previous : imgui_);
+  return rebuilt;
+}
+
 void Context::request_repaint_after(double seconds) {
   bool wake_now = false;
   {
@@ -463,6 +491,7 @@ void Painter::text(Vec2 pos, Color c, const std::string& text) {
 }
 
 void Painter::image(void* texture, Rect r) {
+  if (texture == nullptr) return;  // no texture: nothing the renderer could bind
   list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
   list_->AddImage(reinterpret_cast<ImTextureID>(texture), {r.x0, r.y0}, {r.x1, r.y1});
   list_->PopClipRect();

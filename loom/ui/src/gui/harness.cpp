@@ -25,6 +25,7 @@ Harness::~Harness() {
 }
 
 void Harness::frame(double now, const std::function<void(Ui&)>& draw) {
+  ctx_->run_font_rebuild();  // the counting backend has no atlas to upload
   ctx_->begin_frame(now, display_);
   Ui root = ctx_->root();
   if (draw) draw(root);

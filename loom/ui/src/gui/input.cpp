@@ -17,6 +17,7 @@ FrameInput InputQueue::take(const FrameInput& previous) {
   frame.mouse = previous.mouse;
   frame.mouse_known = previous.mouse_known;
   for (int i = 0; i < 5; ++i) frame.buttons[i] = previous.buttons[i];
+  frame.mods = previous.mods;
   bool changed[5] = {};
   std::lock_guard lock(lock_);
   while (!events_.empty()) {
@@ -31,6 +32,7 @@ FrameInput InputQueue::take(const FrameInput& previous) {
       if (changed[e.button]) break;
       changed[e.button] = true;
       frame.buttons[e.button] = e.down;
+      frame.mods = e.mods;
       frame.button_changes.emplace_back(e.button, e.down);
     } else if (e.kind == InputEvent::Kind::MouseButton) {
       // Buttons past the fifth are not tracked.
@@ -47,6 +49,9 @@ FrameInput InputQueue::take(const FrameInput& previous) {
       frame.wheel.y += e.wheel.y;
     } else if (e.kind == InputEvent::Kind::Key) {
       if (e.down) frame.keys.push_back({e.key, e.mods, false});
+      frame.mods = e.mods;
+    } else if (e.kind == InputEvent::Kind::Modifiers) {
+      frame.mods = e.mods;
     } else if (e.kind == InputEvent::Kind::Text) {
       frame.text.push_back(e.codepoint);
     } else if (e.kind == InputEvent::Kind::Focus) {

@@ -2,6 +2,16 @@
 
 namespace loom_ui::gui {
 
+namespace {
+
+// Width × height × 4 bytes: anything else would make the renderer read past the pixels.
+bool well_formed(const Image& image) {
+  return image.width > 0 && image.height > 0 &&
+         image.rgba.size() == static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
+}
+
+}  // namespace
+
 void Textures::add_decoder(std::string prefix, Decoder decoder) { decoders_[std::move(prefix)] = std::move(decoder); }
 
 std::optional<void*> Textures::get(const std::string& address, int width, int height) {
@@ -21,11 +31,11 @@ std::optional<void*> Textures::get(const std::string& address, int width, int he
   }
   if (best == nullptr) return std::nullopt;
   auto image = (*best)(address, width, height);
-  if (!image || image->width <= 0 || image->height <= 0 ||
-      image->rgba.size() != static_cast<std::size_t>(image->width) * image->height * 4) {
-    return std::nullopt;
-  }
+  if (!image || !well_formed(*image)) return std::nullopt;
+  // A texture the renderer could not take (too large, out of memory) is none: a draw
+  // command must never carry an empty texture.
   void* handle = backend_->upload(*image);
+  if (handle == nullptr) return std::nullopt;
   live_[key] = {handle, true};
   return handle;
 }
@@ -36,8 +46,9 @@ void* Textures::put(const std::string& address, const Image& image) {
     it->second.used = true;
     return it->second.handle;
   }
-  if (backend_ == nullptr) return nullptr;
+  if (backend_ == nullptr || !well_formed(image)) return nullptr;
   void* handle = backend_->upload(image);
+  if (handle == nullptr) return nullptr;
   live_[key] = {handle, true};
   return handle;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,6 +123,8 @@ struct Style {
   loom_ui::gui::Vec2 button_padding{4, 1};
   float scroll_bar_width = 10;
   float floating_scroll_idle_width = 2;
+  // The least height of an interactive widget such as a check box.
+  float interact_min_height = 18;
   std::map<TextStyle, FontId> text_styles;
 
   static Style stock(bool dark);
@@ -132,6 +135,21 @@ struct Style {
 void apply(loom_ui::gui::Context& ctx, bool dark);
 // The style `apply` installed (the stock light style before).
 const Style& style(loom_ui::gui::Context& ctx);
+
+// Installs `style` for as long as it lives and then puts back the one installed before,
+// Dear ImGui's mirror included: the looks of the widgets inside one container, such as a
+// dialog. Scopes nest and end in reverse order.
+class ScopedStyle {
+ public:
+  ScopedStyle(loom_ui::gui::Context& ctx, Style style);
+  ~ScopedStyle();
+  ScopedStyle(const ScopedStyle&) = delete;
+  ScopedStyle& operator=(const ScopedStyle&) = delete;
+
+ private:
+  loom_ui::gui::Context* ctx_;
+  std::shared_ptr<const Style> previous_;
+};
 
 struct Press {
   // The hover amount (0.12 s) and the press amount (0.06 s), quadratic ease-out, keyed

@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,10 @@ struct DockStyle {
   // Looks up the font for `font`; without it (or when it answers none yet) tab texts use
   // the toolkit's default font.
   std::function<ImFont*(const FontId&)> font_source;
+  // For a renderer that does not shape: writes into `out` the text's characters in the
+  // order their glyphs are laid down from the left and answers true; false (or no
+  // function) draws the text as it is.
+  std::function<bool(std::string_view text, std::string& out)> glyph_order;
 
   static DockStyle from_ui(const gui::Ui& ui);
   bool valid() const;

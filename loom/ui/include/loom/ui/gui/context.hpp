@@ -225,6 +225,16 @@ class Context {
   void set_waker(std::function<void()> waker);
   void wake() const;
 
+  // Dear ImGui locks its font atlas during a frame: a change of fonts asked for in a
+  // frame runs before the next frame begins. `rebuild` returns whether it rebuilt the
+  // atlas; the latest request wins. The window's loop calls `run_font_rebuild` outside
+  // a frame and, when it returns true, uploads the atlas again.
+  void rebuild_fonts_before_next_frame(std::function<bool()> rebuild) {
+    font_rebuild_ = std::move(rebuild);
+    request_repaint();
+  }
+  bool run_font_rebuild();
+
   // The pointer shape this frame asked for.
   void set_cursor(Cursor cursor) { cursor_ = cursor; }
   Cursor cursor() const { return cursor_; }
@@ -284,6 +294,7 @@ class Context {
   mutable std::mutex repaint_lock_;
   double repaint_at_ = 1.0 / 0.0;
   std::function<void()> waker_;
+  std::function<bool()> font_rebuild_;
 
   Cursor cursor_ = Cursor::Arrow;
 

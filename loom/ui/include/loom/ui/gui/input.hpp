@@ -20,14 +20,14 @@ using Key = int;
 enum class Modifier : unsigned { Shift = 1, Control = 2, Alt = 4, Super = 8 };
 
 struct InputEvent {
-  enum class Kind { MouseMove, MouseButton, Wheel, Key, Text, Focus, MouseLeave };
+  enum class Kind { MouseMove, MouseButton, Wheel, Key, Text, Focus, MouseLeave, Modifiers };
   Kind kind = Kind::MouseMove;
   Vec2 pos;        // MouseMove
   int button = 0;  // MouseButton
   bool down = false;  // MouseButton, Key (press or repeat), Focus (gained)
   Vec2 wheel;      // Wheel, in lines
   Key key = 0;
-  unsigned mods = 0;
+  unsigned mods = 0;  // Key, MouseButton, Modifiers: the modifiers held after the event
   bool repeat = false;
   char32_t codepoint = 0;  // Text
 };
@@ -49,6 +49,9 @@ struct FrameInput {
   std::vector<KeyPress> keys;
   std::u32string text;
   std::vector<bool> focus_changes;  // window focus gained / lost
+  // The modifiers held at the end of the frame's events; they stay held into later
+  // frames until an event says otherwise.
+  unsigned mods = 0;
 };
 
 class InputQueue {

@@ -23,7 +23,7 @@ struct Image {
 };
 
 // The renderer's side: uploads an image and frees it. The handle is what draw commands
-// carry as their texture id.
+// carry as their texture id; null when the renderer cannot take the image.
 class TextureBackend {
  public:
   virtual ~TextureBackend() = default;
@@ -44,7 +44,8 @@ class Textures {
   // The texture for (address, size), uploaded on first use; none when no decoder
   // serves the address or decoding fails.
   std::optional<void*> get(const std::string& address, int width, int height);
-  // Adds an image already in hand under (address, size).
+  // Adds an image already in hand under (address, size); null when the image is not
+  // width × height × 4 bytes or the renderer refused it.
   void* put(const std::string& address, const Image& image);
 
   // Frees the textures this frame did not ask for, then starts counting the next.

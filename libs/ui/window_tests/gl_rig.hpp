@@ -1,0 +1,152 @@
+// What the real-window test programs share: an OpenGL 3.3 window with a Dear ImGui
+// context, texture uploads, reading the back buffer into top-to-bottom rows, writing it
+// as a PNG, and the pass/fail tally the program's exit code comes from.
+#pragma once
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <stb/stb_image_write.h>
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "loom/ui/gui/context.hpp"
+
+namespace window_rig {
+
+using loom_ui::gui::Color;
+
+// A frame read back from the window, rows top to bottom, RGBA.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgba;
+  Color at(int x, int y) const {
+    const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+    return {p[0], p[1], p[2], 255};
+  }
+};
+
+inline bool near(Color a, Color b, int tolerance = 3) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
+}
+
+inline int failures = 0;
+inline void check(bool ok, const std::string& what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+  if (!ok) ++failures;
+}
+inline int exit_code() { return failures == 0 ? 0 : 1; }
+
+class GlTextures final : public loom_ui::gui::TextureBackend {
+ public:
+  void* upload(const loom_ui::gui::Image& image) override {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(tex));
+  }
+  void free(void* handle) override {
+    auto tex = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(handle));
+    glDeleteTextures(1, &tex);
+  }
+};
+
+// A fixed-size OpenGL 3.3 core window with its Dear ImGui context and renderer set up;
+// `ok()` is false (and the reason printed) when there is no display or no such context.
+class Window {
+ public:
+  Window(int width, int height, const char* title) : width_(width), height_(height) {
+    if (!glfwInit()) {
+      std::fprintf(stderr, "no display\n");
+      return;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    window_ = glfwCreateWindow(width, height, title, nullptr, nullptr);
+    if (window_ == nullptr) {
+      std::fprintf(stderr, "no OpenGL 3.3 window\n");
+      return;
+    }
+    glfwMakeContextCurrent(window_);
+    imgui_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(imgui_);
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+  }
+  ~Window() {
+    if (imgui_ != nullptr) {
+      ImGui_ImplOpenGL3_Shutdown();
+      ImGui::DestroyContext(imgui_);
+    }
+    if (window_ != nullptr) glfwDestroyWindow(window_);
+    glfwTerminate();
+  }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  bool ok() const { return imgui_ != nullptr; }
+  GLFWwindow* glfw() const { return window_; }
+  ImGuiContext* imgui() const { return imgui_; }
+
+  // Rebuilds the font atlas texture when the theme asked for new fonts this frame.
+  static void refresh_fonts(bool changed) {
+    if (!changed) return;
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  }
+
+  // Clears the back buffer and draws the frame's draw data into it.
+  void render(ImDrawData* data) const {
+    glViewport(0, 0, width_, height_);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+  }
+
+  // The back buffer, turned from OpenGL's bottom-to-top rows into top-to-bottom ones.
+  Pixels read_back() const {
+    Pixels pixels{width_, height_, {}};
+    std::vector<unsigned char> rows(static_cast<std::size_t>(width_) * height_ * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    pixels.rgba.resize(rows.size());
+    std::size_t stride = static_cast<std::size_t>(width_) * 4;
+    for (int y = 0; y < height_; ++y) {
+      std::copy_n(rows.data() + static_cast<std::size_t>(height_ - 1 - y) * stride, stride,
+                  pixels.rgba.data() + static_cast<std::size_t>(y) * stride);
+    }
+    return pixels;
+  }
+
+ private:
+  int width_;
+  int height_;
+  GLFWwindow* window_ = nullptr;
+  ImGuiContext* imgui_ = nullptr;
+};
+
+inline void write_png(const std::string& name, const Pixels& pixels) {
+  stbi_write_png(name.c_str(), pixels.width, pixels.height, 4, pixels.rgba.data(),
+                 pixels.width * 4);
+  std::printf("wrote %s\n", name.c_str());
+}
+
+}  // namespace window_rig
