@@ -27,17 +27,11 @@ using folium_ui::FoliumApp;
 // The process-wide capture of log records, shared with the other tests of this binary.
 struct Logged {
   std::string all() {
-    auto& c = i18n_test::capture();
-    std::lock_guard lock(c.mutex);
     std::string out;
-    for (const auto& r : c.records) out += r.message + "\n";
+    for (const auto& r : i18n_test::capture().all()) out += r.message + "\n";
     return out;
   }
-  void clear() {
-    auto& c = i18n_test::capture();
-    std::lock_guard lock(c.mutex);
-    c.records.clear();
-  }
+  void clear() { (void)i18n_test::capture().take(); }
 };
 
 Logged& capture() {
