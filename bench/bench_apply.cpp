@@ -36,7 +36,8 @@ std::string big_pdf(int pages, std::size_t content_bytes) {
     kids += std::to_string(page_num) + " 0 R ";
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
                       std::to_string(page_num + 1) + " 0 R >>");
-    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                      "\nendstream");
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
   return folium_testing::write_pdf(objects, 1);
@@ -51,22 +52,26 @@ Session editing_session(DocId& id, const std::string& pdf) {
   Session s;
   s.features = folium_engine::fakes::features();
   auto& ops = s.features.edits.ops;
-  ops[0] = [](Store& store, const Edit& e, EditCtx&, const auto&) -> std::expected<void, std::string> {
+  ops[0] = [](Store& store, const Edit& e, EditCtx&,
+              const auto&) -> std::expected<void, std::string> {
     const auto& r = *e.get_if<Edit::RotatePages>();
     folium_engine::fakes::rotate_pages(store, r.pages, static_cast<int>(r.degrees));
     return {};
   };
-  ops[7] = [](Store& store, const Edit& e, EditCtx&, const auto&) -> std::expected<void, std::string> {
+  ops[7] = [](Store& store, const Edit& e, EditCtx&,
+              const auto&) -> std::expected<void, std::string> {
     const auto& i = *e.get_if<Edit::SetInfo>();
     folium_engine::fakes::set_info(store, i.key, i.value);
     return {};
   };
-  ops[21] = [](Store& store, const Edit& e, EditCtx&, const auto&) -> std::expected<void, std::string> {
+  ops[21] = [](Store& store, const Edit& e, EditCtx&,
+               const auto&) -> std::expected<void, std::string> {
     folium_engine::fakes::add_annotation(store, 0, "Text", e.get_if<Edit::SetContents>()->text);
     return {};
   };
   id = *s.open("bench.pdf", std::nullopt,
-               folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())), std::nullopt);
+               folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end())),
+               std::nullopt);
   return s;
 }
 
@@ -98,8 +103,14 @@ void BM_ApplyToFirstPage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ApplyToFirstPage)
-    ->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({0, 49})->Args({1, 49})->Args({2, 49})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({0, 49})
+    ->Args({1, 49})
+    ->Args({2, 49})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The page alone, on a fresh pool over the same bytes.
 void BM_RenderFirstPageAlone(benchmark::State& state) {
@@ -125,9 +136,10 @@ void BM_HistoryMemory(benchmark::State& state) {
     DocId id;
     Session s = editing_session(id, bench_file());
     const std::string big(5u << 20, 'x');
-    s.features.edits.ops[41] = [&big](Store& store, const Edit&, EditCtx&, const auto&) -> std::expected<void, std::string> {
-      auto stream = folium_cos::object::Stream::from_raw(folium_cos::object::Dict{},
-                                                        std::vector<std::uint8_t>(big.begin(), big.end()));
+    s.features.edits.ops[41] = [&big](Store& store, const Edit&, EditCtx&,
+                                      const auto&) -> std::expected<void, std::string> {
+      auto stream = folium_cos::object::Stream::from_raw(
+          folium_cos::object::Dict{}, std::vector<std::uint8_t>(big.begin(), big.end()));
       store.set(4, 0, folium_cos::object::Object(std::move(stream)));
       return {};
     };

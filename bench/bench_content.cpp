@@ -15,7 +15,9 @@ const std::string& page_stream() {
   static const std::string data = [] {
     constexpr std::size_t SIZE = 50u << 20;
     std::mt19937 rng(7);
-    auto num = [&](int n) { return std::to_string(static_cast<int>(rng() % static_cast<unsigned>(n))); };
+    auto num = [&](int n) {
+      return std::to_string(static_cast<int>(rng() % static_cast<unsigned>(n)));
+    };
     std::string out;
     out.reserve(SIZE + 4096);
     while (out.size() < SIZE) {
@@ -32,10 +34,12 @@ const std::string& page_stream() {
                  " " + num(700) + " 1 2 3 4 c h f Q\n";
           break;
         case 3:
-          out += "/Span <</MCID " + num(1000) + " /ActualText <FEFF0041>>> BDC 0 0 m 10 10 l S EMC\n";
+          out +=
+              "/Span <</MCID " + num(1000) + " /ActualText <FEFF0041>>> BDC 0 0 m 10 10 l S EMC\n";
           break;
         case 4:
-          out += "q 1 0 0 RG [3 2] 0 d 2 w 10 10 " + num(300) + " " + num(300) + " re S Q % frame\n";
+          out +=
+              "q 1 0 0 RG [3 2] 0 d 2 w 10 10 " + num(300) + " " + num(300) + " re S Q % frame\n";
           break;
         default:
           out += "q 8 0 0 8 0 0 cm BI /W 4 /H 4 /BPC 8 /CS /G ID ";

@@ -71,10 +71,10 @@ BENCHMARK(BM_ReadLayoutAtLimits)->Unit(benchmark::kMillisecond);
 void BM_ApplyOnDefaultLayout(benchmark::State& state) {
   const Panel canvas{0}, tools{1}, inspector{2};
   m::Layout<Panel> start;
-  start.root = Node::split(
-      m::SplitAxis::Horizontal, m::SplitSize::fixed_first(272), Node::tabs({tools}, 0),
-      Node::split(m::SplitAxis::Horizontal, m::SplitSize::fixed_second(330),
-                  Node::tabs({canvas}, 0), Node::tabs({inspector}, 0)));
+  start.root =
+      Node::split(m::SplitAxis::Horizontal, m::SplitSize::fixed_first(272), Node::tabs({tools}, 0),
+                  Node::split(m::SplitAxis::Horizontal, m::SplitSize::fixed_second(330),
+                              Node::tabs({canvas}, 0), Node::tabs({inspector}, 0)));
   auto permissions = [&](const Panel& p) {
     return p == canvas ? m::Permissions{false, false, false, false} : m::Permissions{};
   };

@@ -25,8 +25,9 @@ struct Data {
 // Content-stream-like text with some binary noise: compresses about 4:1.
 const Data& data() {
   static const Data d = [] {
-    static const char* words[] = {"BT ", "/F1 ", "12 ", "Tf ", "(Hello world) ", "Tj ", "ET\n",
-                                  "0.5 ", "re ", "f\n", "q ", "Q\n", "cm ", "1 0 0 1 "};
+    static const char* words[] = {"BT ", "/F1 ", "12 ",  "Tf ",     "(Hello world) ",
+                                  "Tj ", "ET\n", "0.5 ", "re ",     "f\n",
+                                  "q ",  "Q\n",  "cm ",  "1 0 0 1 "};
     std::mt19937 rng(42);
     Data out;
     out.plain.reserve(kSize + 32);

@@ -23,13 +23,18 @@ std::string hex4(unsigned v) {
 // A Type0 font whose ToUnicode map gives each of the 65,536 two-byte codes its own text
 // through bfchar entries, in blocks of 100 as producers write them.
 Dict big_font() {
-  std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
-                     "1 begincodespacerange <0000> <FFFF> endcodespacerange\n";
+  std::string cmap =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+      "1 begincodespacerange <0000> <FFFF> endcodespacerange\n";
   for (unsigned code = 0; code < 65536; code += 100) {
     const unsigned end = std::min(code + 100, 65536u);
     cmap += std::to_string(end - code) + " beginbfchar\n";
     for (unsigned c = code; c < end; ++c) {
-      cmap.append("<").append(hex4(c)).append("> <").append(hex4((c + 0x4E00) & 0xFFFF)).append(">\n");
+      cmap.append("<")
+          .append(hex4(c))
+          .append("> <")
+          .append(hex4((c + 0x4E00) & 0xFFFF))
+          .append(">\n");
     }
     cmap += "endbfchar\n";
   }

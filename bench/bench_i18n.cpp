@@ -25,12 +25,21 @@ const std::string& arabic_catalogue() {
     for (int i = 0; i < 2600; ++i) {
       const auto n = std::to_string(i);
       switch (i % 5) {
-        case 0: out += "\tOpen document " + n + "\tفتح المستند رقم " + n + "\n"; break;
-        case 1: out += "\tSave {name} as " + n + "…\tحفظ {name} باسم " + n + "…\n"; break;
-        case 2: out += "\tShortcut " + n + ":\tاختصار ⌘⇧S " + n + ":\n"; break;
-        case 3: out += "comment menu\tReply " + n + "\tالرد على التعليق " + n + "\n"; break;
+        case 0:
+          out += "\tOpen document " + n + "\tفتح المستند رقم " + n + "\n";
+          break;
+        case 1:
+          out += "\tSave {name} as " + n + "…\tحفظ {name} باسم " + n + "…\n";
+          break;
+        case 2:
+          out += "\tShortcut " + n + ":\tاختصار ⌘⇧S " + n + ":\n";
+          break;
+        case 3:
+          out += "comment menu\tReply " + n + "\tالرد على التعليق " + n + "\n";
+          break;
         default:
-          out += "@plural\t{n} thing " + n + "|{n} things " + n + "\t{n} شيء|{n} شيء|{n} شيئان|{n} أشياء|{n} شيئًا|{n} شيء\n";
+          out += "@plural\t{n} thing " + n + "|{n} things " + n +
+                 "\t{n} شيء|{n} شيء|{n} شيئان|{n} أشياء|{n} شيئًا|{n} شيء\n";
       }
     }
     return out;
@@ -56,15 +65,23 @@ void lookups(benchmark::State& state, F lookup) {
   benchmark::DoNotOptimize(i18n::t("warm up"));  // the one parse happens here
   const auto before = allocations.load();
   for (auto _ : state) benchmark::DoNotOptimize(lookup());
-  state.counters["allocs_per_call"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs_per_call"] = benchmark::Counter(
+      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
   i18n::set_current(i18n::Lang::english());
 }
 
-void BM_TranslateHit(benchmark::State& state) { lookups(state, [] { return i18n::t("Resize panel window"); }); }
-void BM_TranslateMiss(benchmark::State& state) { lookups(state, [] { return i18n::t("A text with no entry"); }); }
-void BM_ContextHit(benchmark::State& state) { lookups(state, [] { return i18n::tr_ctx("key", "Space"); }); }
-void BM_ContextMiss(benchmark::State& state) { lookups(state, [] { return i18n::tr_ctx("calendar date", "Nowhere"); }); }
+void BM_TranslateHit(benchmark::State& state) {
+  lookups(state, [] { return i18n::t("Resize panel window"); });
+}
+void BM_TranslateMiss(benchmark::State& state) {
+  lookups(state, [] { return i18n::t("A text with no entry"); });
+}
+void BM_ContextHit(benchmark::State& state) {
+  lookups(state, [] { return i18n::tr_ctx("key", "Space"); });
+}
+void BM_ContextMiss(benchmark::State& state) {
+  lookups(state, [] { return i18n::tr_ctx("calendar date", "Nowhere"); });
+}
 BENCHMARK(BM_TranslateHit);
 BENCHMARK(BM_TranslateMiss);
 BENCHMARK(BM_ContextHit);
@@ -72,7 +89,8 @@ BENCHMARK(BM_ContextMiss);
 
 void BM_Fmt(benchmark::State& state) {
   for (auto _ : state)
-    benchmark::DoNotOptimize(i18n::fmt("Insert pages from {name} after page {page}", {{"name", "report.pdf"}, {"page", "12"}}));
+    benchmark::DoNotOptimize(i18n::fmt("Insert pages from {name} after page {page}",
+                                       {{"name", "report.pdf"}, {"page", "12"}}));
 }
 BENCHMARK(BM_Fmt);
 
@@ -84,21 +102,23 @@ void BM_Trn(benchmark::State& state) {
 BENCHMARK(BM_Trn);
 
 void BM_VisualLatin(benchmark::State& state) {
-  const std::string text = "Comment by Maria on page 12: please check the totals (see attached sheet).";
+  const std::string text =
+      "Comment by Maria on page 12: please check the totals (see attached sheet).";
   const auto before = allocations.load();
   for (auto _ : state) {
     auto shown = bidi::visual(text);
     if (!shown.borrowed()) state.SkipWithError("Latin text was copied");
     benchmark::DoNotOptimize(shown);
   }
-  state.counters["allocs_per_call"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs_per_call"] = benchmark::Counter(
+      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_VisualLatin);
 
 void BM_VisualArabic(benchmark::State& state) {
-  const std::string text = "تعليق من ماريا في الصفحة 12: يرجى التحقق من المجاميع (انظر الورقة المرفقة).";
+  const std::string text =
+      "تعليق من ماريا في الصفحة 12: يرجى التحقق من المجاميع (انظر الورقة المرفقة).";
   for (auto _ : state) benchmark::DoNotOptimize(bidi::visual(text));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }

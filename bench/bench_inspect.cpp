@@ -28,33 +28,39 @@ folium_cos::bytes::Buffer buffer(const std::string& s) {
 std::string many_pages() {
   constexpr int nodes = 100, per_node = 100;
   std::vector<std::string> o;
-  o.push_back("<< /Type /Catalog /Pages 2 0 R /Outlines 3 0 R "
-              "/PageLabels << /Nums [0 << /S /r >> 10 << /S /D /P (A-) >>] >> >>");
+  o.push_back(
+      "<< /Type /Catalog /Pages 2 0 R /Outlines 3 0 R "
+      "/PageLabels << /Nums [0 << /S /r >> 10 << /S /D /P (A-) >>] >> >>");
   std::string kids;
   for (int n = 0; n < nodes; ++n) kids += std::to_string(5 + n) + " 0 R ";
-  o.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(nodes * per_node) + " >>");
+  o.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(nodes * per_node) +
+              " >>");
   const int first_page = 5 + nodes;
   const int first_item = first_page + nodes * per_node * 3;
   o.push_back("<< /Type /Outlines /First " + std::to_string(first_item) + " 0 R >>");
   o.push_back("<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Arial >>");
   for (int n = 0; n < nodes; ++n) {
     std::string page_kids;
-    for (int k = 0; k < per_node; ++k) page_kids += std::to_string(first_page + 3 * (n * per_node + k)) + " 0 R ";
-    o.push_back("<< /Type /Pages /Parent 2 0 R /Kids [" + page_kids + "] /Count " + std::to_string(per_node) + " >>");
+    for (int k = 0; k < per_node; ++k)
+      page_kids += std::to_string(first_page + 3 * (n * per_node + k)) + " 0 R ";
+    o.push_back("<< /Type /Pages /Parent 2 0 R /Kids [" + page_kids + "] /Count " +
+                std::to_string(per_node) + " >>");
   }
   for (int p = 0; p < nodes * per_node; ++p) {
     const int self = first_page + 3 * p;
     o.push_back("<< /Type /Page /Parent " + std::to_string(5 + p / per_node) +
                 " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> /Annots [" +
                 std::to_string(self + 1) + " 0 R " + std::to_string(self + 2) + " 0 R] >>");
-    o.push_back("<< /Subtype /Link /Rect [0 0 10 10] /Dest [" + std::to_string(self) + " 0 R /Fit] >>");
+    o.push_back("<< /Subtype /Link /Rect [0 0 10 10] /Dest [" + std::to_string(self) +
+                " 0 R /Fit] >>");
     o.push_back("<< /Subtype /Text /Rect [0 0 10 10] /Contents (note) /M (D:20240101000000) >>");
   }
   for (int p = 0; p < nodes * per_node; ++p) {
     const int self = first_item + p;
     o.push_back("<< /Title (Page " + std::to_string(p + 1) + ") /Dest [" +
                 std::to_string(first_page + 3 * p) + " 0 R /Fit]" +
-                (p + 1 < nodes * per_node ? " /Next " + std::to_string(self + 1) + " 0 R" : "") + " >>");
+                (p + 1 < nodes * per_node ? " /Next " + std::to_string(self + 1) + " 0 R" : "") +
+                " >>");
   }
   return write_pdf(o);
 }
@@ -67,7 +73,8 @@ std::string flat_pages() {
   std::string kids;
   for (int i = 0; i < count; ++i) kids += std::to_string(3 + i) + " 0 R ";
   o.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
-  for (int i = 0; i < count; ++i) o.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  for (int i = 0; i < count; ++i)
+    o.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
   return write_pdf(o);
 }
 

@@ -19,18 +19,36 @@ const std::string& object_dump() {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     for (int i = 0; i < 100000; ++i) {
       switch (pick(9)) {
-        case 0: out += std::to_string(pick(100000)); break;
-        case 1: out += "-" + std::to_string(pick(1000)) + "." + std::to_string(pick(1000)); break;
-        case 2: out += "(Some text \\(with\\) escapes\\n and \\101 octal)"; break;
-        case 3: out += "<48656C6C6F20776F726C64>"; break;
-        case 4: out += "/Name" + std::to_string(pick(50)) + "#20x"; break;
-        case 5: out += std::to_string(pick(5000)) + " 0 R"; break;
-        case 6: out += "[0 0 612 792 1.5 /XYZ null true]"; break;
-        case 7:
-          out += "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 595.28 841.89] /Resources << "
-                 "/Font << /F1 " + std::to_string(pick(900)) + " 0 R >> >> /Contents 12 0 R >>";
+        case 0:
+          out += std::to_string(pick(100000));
           break;
-        default: out += "% a comment\nfalse"; break;
+        case 1:
+          out += "-" + std::to_string(pick(1000)) + "." + std::to_string(pick(1000));
+          break;
+        case 2:
+          out += "(Some text \\(with\\) escapes\\n and \\101 octal)";
+          break;
+        case 3:
+          out += "<48656C6C6F20776F726C64>";
+          break;
+        case 4:
+          out += "/Name" + std::to_string(pick(50)) + "#20x";
+          break;
+        case 5:
+          out += std::to_string(pick(5000)) + " 0 R";
+          break;
+        case 6:
+          out += "[0 0 612 792 1.5 /XYZ null true]";
+          break;
+        case 7:
+          out +=
+              "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 595.28 841.89] /Resources << "
+              "/Font << /F1 " +
+              std::to_string(pick(900)) + " 0 R >> >> /Contents 12 0 R >>";
+          break;
+        default:
+          out += "% a comment\nfalse";
+          break;
       }
       out += pick(2) ? "\n" : " ";
     }

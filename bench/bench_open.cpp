@@ -36,15 +36,17 @@ std::vector<Body> bodies(std::uint32_t pages, std::uint32_t extra) {
   std::uint32_t first_page = 3;
   for (std::uint32_t i = 0; i < pages; ++i) kids += std::to_string(first_page + 2 * i) + " 0 R ";
   std::uint32_t first_extra = first_page + 2 * pages;
-  out.push_back({1, "<< /Type /Catalog /Pages 2 0 R /FLExtra " + std::to_string(first_extra) + " 0 R >>"});
-  out.push_back({2, "<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>"});
+  out.push_back(
+      {1, "<< /Type /Catalog /Pages 2 0 R /FLExtra " + std::to_string(first_extra) + " 0 R >>"});
+  out.push_back(
+      {2, "<< /Type /Pages /Count " + std::to_string(pages) + " /Kids [" + kids + "] >>"});
   for (std::uint32_t i = 0; i < pages; ++i) {
     std::uint32_t n = first_page + 2 * i;
     out.push_back({n, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
                           std::to_string(n + 1) + " 0 R >>"});
     std::string content = "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(i + 1) + ") Tj ET";
-    out.push_back({n + 1, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                              "\nendstream"});
+    out.push_back({n + 1, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
+                              content + "\nendstream"});
   }
   for (std::uint32_t i = 0; i < extra; ++i)
     out.push_back({first_extra + i, "<< /Index " + std::to_string(i) + " /Name (object " +
@@ -92,8 +94,8 @@ std::string stream_file(const std::vector<Body>& objs) {
       rows[pending[i]->num] = Row{2, next, static_cast<std::uint32_t>(i)};
     }
     std::string plain = header + data;
-    auto z = folium_filters::encode_flate(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()));
+    auto z = folium_filters::encode_flate(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()));
     rows.push_back(Row{1, out.size(), 0});
     out += std::to_string(next) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(pending.size()) +
            " /First " + std::to_string(header.size()) + " /Filter /FlateDecode /Length " +
@@ -121,8 +123,8 @@ std::string stream_file(const std::vector<Body>& objs) {
     data.push_back(static_cast<char>((r.f3 >> 8) & 255));
     data.push_back(static_cast<char>(r.f3 & 255));
   }
-  auto z = folium_filters::encode_flate(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+  auto z = folium_filters::encode_flate(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
   std::size_t at = out.size();
   out += std::to_string(xref_num) + " 0 obj\n<< /Type /XRef /W [1 4 2] /Size " +
          std::to_string(rows.size()) + " /Root 1 0 R /Filter /FlateDecode /Length " +
@@ -185,7 +187,8 @@ void open_and_count(benchmark::State& state, const std::string& file, std::size_
     benchmark::DoNotOptimize(n);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
-  const double ours = folium_bench::thread_seconds_since(start) / static_cast<double>(state.iterations());
+  const double ours =
+      folium_bench::thread_seconds_since(start) / static_cast<double>(state.iterations());
   if (!one_page.empty()) qpdf_beside(state, file, one_page, ours);
 }
 

@@ -20,20 +20,21 @@ namespace folium_bench {
 
 // A file written for the peers, removed with its folder when the value goes.
 class PeerFile {
-public:
-    PeerFile(const std::string& name, const std::string& bytes) : path_(folium_testing::temp_file(name, bytes)) {}
-    PeerFile(const PeerFile&) = delete;
-    PeerFile& operator=(const PeerFile&) = delete;
-    ~PeerFile() {
-        if (!path_.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::path(path_).parent_path(), ec);
-        }
+ public:
+  PeerFile(const std::string& name, const std::string& bytes)
+      : path_(folium_testing::temp_file(name, bytes)) {}
+  PeerFile(const PeerFile&) = delete;
+  PeerFile& operator=(const PeerFile&) = delete;
+  ~PeerFile() {
+    if (!path_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(std::filesystem::path(path_).parent_path(), ec);
     }
-    const std::string& path() const { return path_; }
+  }
+  const std::string& path() const { return path_; }
 
-private:
-    std::string path_;
+ private:
+  std::string path_;
 };
 
 constexpr int PEER_RUNS = 3;
@@ -41,61 +42,63 @@ constexpr int PEER_RUNS = 3;
 // The processor seconds (user and system) that `command` and its children took; nothing when
 // it failed. On a shared machine this, unlike the wall time, does not count waiting for a core.
 inline std::optional<double> cpu_seconds(const std::string& command) {
-    const auto children = [] {
-        rusage u{};
-        getrusage(RUSAGE_CHILDREN, &u);
-        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-               static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-    };
-    const double before = children();
-    if (!folium_testing::run_command(command)) return std::nullopt;
-    return children() - before;
+  const auto children = [] {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
+  const double before = children();
+  if (!folium_testing::run_command(command)) return std::nullopt;
+  return children() - before;
 }
 
 // Processor seconds of `whole` less those of `one`, the best of a few runs; nothing when
 // either command fails (the tool is missing).
 inline std::optional<double> net_seconds(const std::string& whole, const std::string& one) {
-    std::optional<double> best;
-    for (int i = 0; i < PEER_RUNS; ++i) {
-        const auto a = cpu_seconds(one);
-        const auto b = cpu_seconds(whole);
-        if (!a || !b) return std::nullopt;
-        const double net = std::max(*b - *a, 0.0);
-        best = best ? std::min(*best, net) : net;
-    }
-    return best;
+  std::optional<double> best;
+  for (int i = 0; i < PEER_RUNS; ++i) {
+    const auto a = cpu_seconds(one);
+    const auto b = cpu_seconds(whole);
+    if (!a || !b) return std::nullopt;
+    const double net = std::max(*b - *a, 0.0);
+    best = best ? std::min(*best, net) : net;
+  }
+  return best;
 }
 
 // Processor seconds this thread has run.
 inline double thread_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // Processor seconds per page of `mutool draw` handling the pages `list` (`pages` of them, at
 // least two) of `path` at `dpi`, less its time on the first of them alone, best of a few runs.
 // `format` empty draws without output; "txt" extracts text instead.
-inline std::optional<double> mutool_draw_seconds(const std::string& path, int dpi, const std::string& list,
-                                                 int pages, const std::string& format = {}) {
-    const std::string output = format.empty() ? "-c rgba" : "-F " + format + " -o /dev/null";
-    const std::string command = "mutool draw -q -r " + std::to_string(dpi) + " " + output + " " + path + " ";
-    const std::string first = list.substr(0, list.find_first_of(",-"));
-    const auto net = net_seconds(command + list + " 2>&1", command + first + " 2>&1");
-    if (!net || pages < 2) return std::nullopt;
-    return *net / (pages - 1);
+inline std::optional<double> mutool_draw_seconds(const std::string& path, int dpi,
+                                                 const std::string& list, int pages,
+                                                 const std::string& format = {}) {
+  const std::string output = format.empty() ? "-c rgba" : "-F " + format + " -o /dev/null";
+  const std::string command =
+      "mutool draw -q -r " + std::to_string(dpi) + " " + output + " " + path + " ";
+  const std::string first = list.substr(0, list.find_first_of(",-"));
+  const auto net = net_seconds(command + list + " 2>&1", command + first + " 2>&1");
+  if (!net || pages < 2) return std::nullopt;
+  return *net / (pages - 1);
 }
 
 // The same page `count` times, as mutool's page list.
 inline std::string repeated_page(int page, int count) {
-    std::string list = std::to_string(page);
-    for (int i = 1; i < count; ++i) list += "," + std::to_string(page);
-    return list;
+  std::string list = std::to_string(page);
+  for (int i = 1; i < count; ++i) list += "," + std::to_string(page);
+  return list;
 }
 
 // Wall seconds since `start`.
 inline double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Processor seconds of this thread since `start` (a `thread_seconds` reading).

@@ -29,165 +29,184 @@ constexpr std::size_t PAGES = 64;
 
 // A document of `pages` pages, each with a few hundred filled shapes and some text.
 SharedBytes document(std::size_t pages) {
-    std::string content = "0.2 0.4 0.8 rg\n";
-    for (int i = 0; i < 400; ++i) {
-        content += std::to_string(i % 500) + " " + std::to_string((i * 7) % 700) + " 40 30 re f\n";
-    }
-    content += "BT /F1 12 Tf 72 720 Td (Render pool benchmark page) Tj ET\n";
-    std::vector<std::string> objects;
-    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-    std::string kids;
-    objects.push_back("");  // the page tree, written last
-    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                      "\nendstream");
-    for (std::size_t i = 0; i < pages; ++i) {
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << "
-                          "/Font << /F1 3 0 R >> >> /Contents 4 0 R >>");
-        kids += std::to_string(objects.size()) + " 0 R ";
-    }
-    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
-    const std::string out = folium_testing::write_pdf(objects);
-    return std::make_shared<const std::vector<std::uint8_t>>(out.begin(), out.end());
+  std::string content = "0.2 0.4 0.8 rg\n";
+  for (int i = 0; i < 400; ++i) {
+    content += std::to_string(i % 500) + " " + std::to_string((i * 7) % 700) + " 40 30 re f\n";
+  }
+  content += "BT /F1 12 Tf 72 720 Td (Render pool benchmark page) Tj ET\n";
+  std::vector<std::string> objects;
+  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  objects.push_back("");  // the page tree, written last
+  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                    "\nendstream");
+  for (std::size_t i = 0; i < pages; ++i) {
+    objects.push_back(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << "
+        "/Font << /F1 3 0 R >> >> /Contents 4 0 R >>");
+    kids += std::to_string(objects.size()) + " 0 R ";
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  const std::string out = folium_testing::write_pdf(objects);
+  return std::make_shared<const std::vector<std::uint8_t>>(out.begin(), out.end());
 }
 
 // About a millisecond of arithmetic per page.
 SharedJob cpu_job() {
-    auto job = std::make_shared<PoolJob>();
-    job->parse = [](const SharedBytes&, const RenderConfig&) -> PoolDocument {
-        return std::make_shared<int>(0);
-    };
-    job->run = [](const PoolDocument&, RenderCache&, const InterpreterSettings&,
-                  const RenderConfig&, const std::optional<folium_render::reading::ReadingColors>&,
-                  const RenderRequest& request) -> PageJobResult {
-        double x = static_cast<double>(request.page);
-        for (int i = 0; i < 400'000; ++i) x = std::sin(x) + 1.0;
-        JobDone done;
-        done.width = x > 100.0 ? 1 : 0;
-        return done;
-    };
-    return job;
+  auto job = std::make_shared<PoolJob>();
+  job->parse = [](const SharedBytes&, const RenderConfig&) -> PoolDocument {
+    return std::make_shared<int>(0);
+  };
+  job->run = [](const PoolDocument&, RenderCache&, const InterpreterSettings&, const RenderConfig&,
+                const std::optional<folium_render::reading::ReadingColors>&,
+                const RenderRequest& request) -> PageJobResult {
+    double x = static_cast<double>(request.page);
+    for (int i = 0; i < 400'000; ++i) x = std::sin(x) + 1.0;
+    JobDone done;
+    done.width = x > 100.0 ? 1 : 0;
+    return done;
+  };
+  return job;
 }
 
 std::vector<RenderRequest> requests(std::size_t pages, float scale) {
-    std::vector<RenderRequest> out;
-    for (std::size_t i = 0; i < pages; ++i) {
-        RenderRequest r;
-        r.page = i;
-        r.scale = scale;
-        out.push_back(r);
-    }
-    return out;
+  std::vector<RenderRequest> out;
+  for (std::size_t i = 0; i < pages; ++i) {
+    RenderRequest r;
+    r.page = i;
+    r.scale = scale;
+    out.push_back(r);
+  }
+  return out;
 }
 
 void drain(RenderPool& pool, std::size_t want) {
-    std::size_t got = 0;
-    while (got < want) {
-        if (auto r = pool.try_recv()) {
-            ++got;
-            benchmark::DoNotOptimize(r->pixels.size());
-        } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+  std::size_t got = 0;
+  while (got < want) {
+    if (auto r = pool.try_recv()) {
+      ++got;
+      benchmark::DoNotOptimize(r->pixels.size());
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+  }
 }
 
 // Wall seconds for `workers` workers to render every page.
 double pool_seconds(const SharedJob& job, const SharedBytes& bytes, std::size_t workers) {
-    const auto start = Clock::now();
-    PoolOptions options;
-    options.job = job;
-    auto pool = RenderPool::with_options(bytes, workers, {}, false, std::move(options));
-    pool.set_queue(requests(PAGES, 1.0F));
-    drain(pool, PAGES);
-    return std::chrono::duration<double>(Clock::now() - start).count();
+  const auto start = Clock::now();
+  PoolOptions options;
+  options.job = job;
+  auto pool = RenderPool::with_options(bytes, workers, {}, false, std::move(options));
+  pool.set_queue(requests(PAGES, 1.0F));
+  drain(pool, PAGES);
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 void run_pages(benchmark::State& state, const SharedJob& job, const SharedBytes& bytes) {
-    const auto workers = static_cast<std::size_t>(state.range(0));
-    double seconds = 0;
-    for (auto _ : state) seconds += pool_seconds(job, bytes, workers);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * PAGES));
-    // One worker's time on the same pages, measured once per document (best of three).
-    static std::map<const void*, double> one_worker;
-    auto [it, fresh] = one_worker.try_emplace(bytes.get(), 0.0);
-    if (fresh) {
-        it->second = pool_seconds(job, bytes, 1);
-        for (int i = 0; i < 2; ++i) it->second = std::min(it->second, pool_seconds(job, bytes, 1));
-    }
-    const double per_run = seconds / static_cast<double>(state.iterations());
-    if (per_run > 0) state.counters["scaling"] = it->second / per_run;
-    state.counters["target"] = 0.8 * static_cast<double>(workers);
+  const auto workers = static_cast<std::size_t>(state.range(0));
+  double seconds = 0;
+  for (auto _ : state) seconds += pool_seconds(job, bytes, workers);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * PAGES));
+  // One worker's time on the same pages, measured once per document (best of three).
+  static std::map<const void*, double> one_worker;
+  auto [it, fresh] = one_worker.try_emplace(bytes.get(), 0.0);
+  if (fresh) {
+    it->second = pool_seconds(job, bytes, 1);
+    for (int i = 0; i < 2; ++i) it->second = std::min(it->second, pool_seconds(job, bytes, 1));
+  }
+  const double per_run = seconds / static_cast<double>(state.iterations());
+  if (per_run > 0) state.counters["scaling"] = it->second / per_run;
+  state.counters["target"] = 0.8 * static_cast<double>(workers);
 }
 
 SharedBytes shared(const std::string& pdf) {
-    return std::make_shared<const std::vector<std::uint8_t>>(pdf.begin(), pdf.end());
+  return std::make_shared<const std::vector<std::uint8_t>>(pdf.begin(), pdf.end());
 }
 
 void BM_PoolRealPages(benchmark::State& state) {
-    static const SharedBytes bytes = document(PAGES);
-    run_pages(state, nullptr, bytes);
+  static const SharedBytes bytes = document(PAGES);
+  run_pages(state, nullptr, bytes);
 }
-BENCHMARK(BM_PoolRealPages)->Arg(1)->Arg(2)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_PoolRealPages)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 void BM_PoolTextPages(benchmark::State& state) {
-    static const SharedBytes bytes = shared(folium_bench::text_pages(PAGES));
-    run_pages(state, nullptr, bytes);
+  static const SharedBytes bytes = shared(folium_bench::text_pages(PAGES));
+  run_pages(state, nullptr, bytes);
 }
-BENCHMARK(BM_PoolTextPages)->Arg(1)->Arg(2)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_PoolTextPages)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 void BM_PoolImagePages(benchmark::State& state) {
-    static const SharedBytes bytes = shared(folium_bench::image_pages(PAGES));
-    run_pages(state, nullptr, bytes);
+  static const SharedBytes bytes = shared(folium_bench::image_pages(PAGES));
+  run_pages(state, nullptr, bytes);
 }
-BENCHMARK(BM_PoolImagePages)->Arg(1)->Arg(2)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_PoolImagePages)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 void BM_PoolCpuJob(benchmark::State& state) {
-    static const SharedJob job = cpu_job();
-    static const SharedBytes bytes = document(1);
-    run_pages(state, job, bytes);
+  static const SharedJob job = cpu_job();
+  static const SharedBytes bytes = document(1);
+  run_pages(state, job, bytes);
 }
-BENCHMARK(BM_PoolCpuJob)->Arg(1)->Arg(2)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_PoolCpuJob)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // The owner's per-frame calls while the workers render: a changing wanted list, then polls.
 void BM_PoolOwnerCallsP99(benchmark::State& state) {
-    static const SharedBytes bytes = document(PAGES);
-    std::vector<double> set_ns;
-    std::vector<double> recv_ns;
-    for (auto _ : state) {
-        auto pool = RenderPool(bytes, 4, {});
-        std::size_t got = 0;
-        std::size_t frame = 0;
-        while (got < PAGES) {
-            // Every frame the list changes a little (scrolling): most wanted page rotates.
-            auto list = requests(PAGES, 1.0F);
-            std::rotate(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(frame % 3),
-                        list.end());
-            auto t0 = Clock::now();
-            pool.set_queue(list);
-            set_ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
-            for (int i = 0; i < 4; ++i) {
-                t0 = Clock::now();
-                auto r = pool.try_recv();
-                recv_ns.push_back(
-                    std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
-                if (r) ++got;
-            }
-            ++frame;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+  static const SharedBytes bytes = document(PAGES);
+  std::vector<double> set_ns;
+  std::vector<double> recv_ns;
+  for (auto _ : state) {
+    auto pool = RenderPool(bytes, 4, {});
+    std::size_t got = 0;
+    std::size_t frame = 0;
+    while (got < PAGES) {
+      // Every frame the list changes a little (scrolling): most wanted page rotates.
+      auto list = requests(PAGES, 1.0F);
+      std::rotate(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(frame % 3), list.end());
+      auto t0 = Clock::now();
+      pool.set_queue(list);
+      set_ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
+      for (int i = 0; i < 4; ++i) {
+        t0 = Clock::now();
+        auto r = pool.try_recv();
+        recv_ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
+        if (r) ++got;
+      }
+      ++frame;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    auto p99 = [](std::vector<double>& v) {
-        if (v.empty()) return 0.0;
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, v.size() * 99 / 100)];
-    };
-    state.counters["set_queue_p99_us"] = p99(set_ns) / 1000.0;
-    state.counters["try_recv_p99_us"] = p99(recv_ns) / 1000.0;
+  }
+  auto p99 = [](std::vector<double>& v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * 99 / 100)];
+  };
+  state.counters["set_queue_p99_us"] = p99(set_ns) / 1000.0;
+  state.counters["try_recv_p99_us"] = p99(recv_ns) / 1000.0;
 }
 BENCHMARK(BM_PoolOwnerCallsP99)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

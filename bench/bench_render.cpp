@@ -25,39 +25,44 @@ using namespace folium_render::raster;
 // The program's allocator policy, so that pages are measured as the program reads them.
 const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
-SharedBytes bytes_of(const std::string& s) { return std::make_shared<const std::vector<std::uint8_t>>(s.begin(), s.end()); }
+SharedBytes bytes_of(const std::string& s) {
+  return std::make_shared<const std::vector<std::uint8_t>>(s.begin(), s.end());
+}
 
 void render_at(benchmark::State& state, const std::string& pdf) {
-    PageRenderer renderer(bytes_of(pdf), {});
-    RenderRequest q;
-    q.scale = static_cast<float>(state.range(0)) / 72.0F;
-    const double start = folium_bench::thread_seconds();
-    for (auto _ : state) {
-        RenderedPage out = renderer.render(q);
-        benchmark::DoNotOptimize(out.pixels.bytes().data());
-        if (out.error) state.SkipWithError(out.error->c_str());
-    }
-    const double ours = folium_bench::thread_seconds_since(start) / static_cast<double>(state.iterations());
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    const folium_bench::PeerFile file("page.pdf", pdf);
-    constexpr int copies = 21;
-    const auto mutool = folium_bench::mutool_draw_seconds(file.path(), static_cast<int>(state.range(0)),
-                                                          folium_bench::repeated_page(1, copies), copies);
-    if (mutool && *mutool > 0) {
-        state.counters["mutool_ms"] = *mutool * 1000.0;
-        state.counters["x_mutool"] = ours / *mutool;
-    }
+  PageRenderer renderer(bytes_of(pdf), {});
+  RenderRequest q;
+  q.scale = static_cast<float>(state.range(0)) / 72.0F;
+  const double start = folium_bench::thread_seconds();
+  for (auto _ : state) {
+    RenderedPage out = renderer.render(q);
+    benchmark::DoNotOptimize(out.pixels.bytes().data());
+    if (out.error) state.SkipWithError(out.error->c_str());
+  }
+  const double ours =
+      folium_bench::thread_seconds_since(start) / static_cast<double>(state.iterations());
+  state.counters["pages/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  const folium_bench::PeerFile file("page.pdf", pdf);
+  constexpr int copies = 21;
+  const auto mutool =
+      folium_bench::mutool_draw_seconds(file.path(), static_cast<int>(state.range(0)),
+                                        folium_bench::repeated_page(1, copies), copies);
+  if (mutool && *mutool > 0) {
+    state.counters["mutool_ms"] = *mutool * 1000.0;
+    state.counters["x_mutool"] = ours / *mutool;
+  }
 }
 
 void BM_RenderTextPage(benchmark::State& state) {
-    static const std::string pdf = folium_bench::text_pages(1);
-    render_at(state, pdf);
+  static const std::string pdf = folium_bench::text_pages(1);
+  render_at(state, pdf);
 }
 BENCHMARK(BM_RenderTextPage)->Arg(72)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond);
 
 void BM_RenderImagePage(benchmark::State& state) {
-    static const std::string pdf = folium_bench::image_pages(1);
-    render_at(state, pdf);
+  static const std::string pdf = folium_bench::image_pages(1);
+  render_at(state, pdf);
 }
 BENCHMARK(BM_RenderImagePage)->Arg(72)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond);
 
@@ -65,31 +70,34 @@ constexpr int TEXT_PAGES = 200;
 
 // Every page of the 200-page file in turn, one page per iteration.
 void BM_ExtractTextPages(benchmark::State& state) {
-    static const std::string pdf = folium_bench::text_pages(TEXT_PAGES);
-    PageRenderer renderer(bytes_of(pdf), {});
-    RenderRequest q;
-    q.kind = RequestKind::Text;
-    const double start = folium_bench::thread_seconds();
-    for (auto _ : state) {
-        RenderedPage out = renderer.render(q);
-        benchmark::DoNotOptimize(out.text);
-        if (out.error) state.SkipWithError(out.error->c_str());
-        q.page = (q.page + 1) % TEXT_PAGES;
-    }
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    const double ours = folium_bench::thread_seconds_since(start);
-    if (ours > 0) state.counters["cpu_pages/s"] = static_cast<double>(state.iterations()) / ours;
+  static const std::string pdf = folium_bench::text_pages(TEXT_PAGES);
+  PageRenderer renderer(bytes_of(pdf), {});
+  RenderRequest q;
+  q.kind = RequestKind::Text;
+  const double start = folium_bench::thread_seconds();
+  for (auto _ : state) {
+    RenderedPage out = renderer.render(q);
+    benchmark::DoNotOptimize(out.text);
+    if (out.error) state.SkipWithError(out.error->c_str());
+    q.page = (q.page + 1) % TEXT_PAGES;
+  }
+  state.counters["pages/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  const double ours = folium_bench::thread_seconds_since(start);
+  if (ours > 0) state.counters["cpu_pages/s"] = static_cast<double>(state.iterations()) / ours;
 
-    // pdftotext on the whole file less on its first page alone: seconds per page without
-    // process start-up; mutool's own timing of the same pages.
-    const folium_bench::PeerFile all("all.pdf", pdf);
-    const folium_bench::PeerFile one("one.pdf", folium_bench::text_pages(1));
-    if (const auto s = folium_bench::net_seconds("pdftotext -q " + all.path() + " -", "pdftotext -q " + one.path() + " -");
-        s && *s > 0)
-        state.counters["pdftotext_pages/s"] = (TEXT_PAGES - 1) / *s;
-    if (const auto s = folium_bench::mutool_draw_seconds(all.path(), 72, "1-" + std::to_string(TEXT_PAGES), TEXT_PAGES, "txt");
-        s && *s > 0)
-        state.counters["mutool_pages/s"] = 1.0 / *s;
+  // pdftotext on the whole file less on its first page alone: seconds per page without
+  // process start-up; mutool's own timing of the same pages.
+  const folium_bench::PeerFile all("all.pdf", pdf);
+  const folium_bench::PeerFile one("one.pdf", folium_bench::text_pages(1));
+  if (const auto s = folium_bench::net_seconds("pdftotext -q " + all.path() + " -",
+                                               "pdftotext -q " + one.path() + " -");
+      s && *s > 0)
+    state.counters["pdftotext_pages/s"] = (TEXT_PAGES - 1) / *s;
+  if (const auto s = folium_bench::mutool_draw_seconds(
+          all.path(), 72, "1-" + std::to_string(TEXT_PAGES), TEXT_PAGES, "txt");
+      s && *s > 0)
+    state.counters["mutool_pages/s"] = 1.0 / *s;
 }
 BENCHMARK(BM_ExtractTextPages)->Unit(benchmark::kMillisecond);
 

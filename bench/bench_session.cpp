@@ -16,7 +16,8 @@ namespace {
 using folium_engine::Session;
 
 std::string pages_pdf(int pages) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "", "<< /Length 0 >>\nstream\n\nendstream"};
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                   "<< /Length 0 >>\nstream\n\nendstream"};
   std::string kids;
   for (int i = 0; i < pages; ++i) {
     kids += std::to_string(4 + i) + " 0 R ";

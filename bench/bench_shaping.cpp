@@ -31,7 +31,8 @@ std::string repeat(const std::string& s, int n) {
 void BM_ShapeArabic(benchmark::State& state) {
   auto data = std::make_shared<const std::vector<std::uint8_t>>(load(ARABIC));
   folium_fonts::loom::install_faces_for_testing({{"Noto Sans Arabic", "Regular", {"Arab"}, data}});
-  const std::string text = repeat("\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 ", static_cast<int>(state.range(0)));
+  const std::string text = repeat("\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 ",
+                                  static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(folium_fonts::shaping::shape_arabic(text, true));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -39,7 +40,8 @@ BENCHMARK(BM_ShapeArabic)->Arg(1)->Arg(100)->Arg(1000);
 
 void BM_SourceShapeMixedRow(benchmark::State& state) {
   const auto font = load(DEJAVU);
-  const std::string text = repeat("abc \u0645\u0631\u062D\u0628\u0627 123 ", static_cast<int>(state.range(0)));
+  const std::string text =
+      repeat("abc \u0645\u0631\u062D\u0628\u0627 123 ", static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(folium_fonts::source_shaping::shape(font, text));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }

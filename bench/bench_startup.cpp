@@ -35,7 +35,8 @@ BENCHMARK(BM_VersionStart)->Unit(benchmark::kMillisecond);
 
 void BM_HandOverStart(benchmark::State& state) {
   Home home;
-  pid_t server = spawn({}, home.env({"FOLIUM_TEST_HOLD_MS=60000", "FOLIUM_TEST_SHELL=placeholder"}));
+  pid_t server =
+      spawn({}, home.env({"FOLIUM_TEST_HOLD_MS=60000", "FOLIUM_TEST_SHELL=placeholder"}));
   const fs::path socket = home.root / "run" / "Folium" / "instance.sock";
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline)
@@ -43,7 +44,8 @@ void BM_HandOverStart(benchmark::State& state) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   auto env = home.env();
   for (auto _ : state) {
-    if (wait_exit(spawn({"/tmp/bench.pdf"}, env)) != 0) state.SkipWithError("the hand-over start failed");
+    if (wait_exit(spawn({"/tmp/bench.pdf"}, env)) != 0)
+      state.SkipWithError("the hand-over start failed");
   }
   ::kill(server, SIGKILL);
   wait_exit(server);

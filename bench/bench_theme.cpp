@@ -25,8 +25,8 @@ void BM_TokensGet(benchmark::State& state) {
   theme::apply(h.ctx(), state.range(0) != 0);
   std::int64_t before = allocations.load();
   for (auto _ : state) benchmark::DoNotOptimize(theme::Tokens::get(h.ctx()));
-  state.counters["allocs/op"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+  state.counters["allocs/op"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
+                                                   benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TokensGet)->Arg(0)->Arg(1);
 
@@ -41,8 +41,8 @@ void BM_IconLookup(benchmark::State& state) {
     benchmark::DoNotOptimize(set.uri(known ? *known : "square"));
     benchmark::DoNotOptimize(set.find(known ? *known : "square"));
   }
-  state.counters["allocs/op"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+  state.counters["allocs/op"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
+                                                   benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_IconLookup);
 
@@ -54,7 +54,8 @@ void BM_PillFrame(benchmark::State& state) {
   icons::install_decoder(h.ctx());
   theme::apply(h.ctx(), false);
   auto draw = [pills](loom_ui::gui::Ui& ui) {
-    for (int i = 0; i < pills; ++i) widgets::pill_button(ui, {10.0f, 10.0f + 32 * i}, "Open", i == 0);
+    for (int i = 0; i < pills; ++i)
+      widgets::pill_button(ui, {10.0f, 10.0f + 32 * i}, "Open", i == 0);
   };
   double t = 0;
   for (int i = 0; i < 3; ++i) {
@@ -66,8 +67,8 @@ void BM_PillFrame(benchmark::State& state) {
     theme::prepare_fonts(h.ctx(), 1.0f);
     h.frame(t += 0.016, draw);
   }
-  state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+  state.counters["allocs/frame"] = benchmark::Counter(
+      static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PillFrame)->Arg(0)->Arg(1)->Arg(10);
 
@@ -78,15 +79,16 @@ void BM_BareWidgetFrame(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   auto draw = [n](loom_ui::gui::Ui& ui) {
     for (int i = 0; i < n; ++i) {
-      ui.interact("bare", {10.0f, 10.0f + 32 * i, 60.0f, 38.0f + 32 * i}, loom_ui::gui::Role::Button, "Open");
+      ui.interact("bare", {10.0f, 10.0f + 32 * i, 60.0f, 38.0f + 32 * i},
+                  loom_ui::gui::Role::Button, "Open");
     }
   };
   double t = 0;
   for (int i = 0; i < 3; ++i) h.frame(t += 0.016, draw);
   std::int64_t before = allocations.load();
   for (auto _ : state) h.frame(t += 0.016, draw);
-  state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+  state.counters["allocs/frame"] = benchmark::Counter(
+      static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BareWidgetFrame)->Arg(1)->Arg(10);
 

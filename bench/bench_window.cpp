@@ -22,7 +22,8 @@ namespace {
 using Home = folium_testing::BenchHome;
 
 pid_t start_window(const Home& home) {
-  std::vector<std::string> extra = {"DISPLAY=" + std::string(std::getenv("DISPLAY")), "FOLIUM_RENDERER=gl"};
+  std::vector<std::string> extra = {"DISPLAY=" + std::string(std::getenv("DISPLAY")),
+                                    "FOLIUM_RENDERER=gl"};
   if (const char* x = std::getenv("XAUTHORITY")) extra.push_back(std::string("XAUTHORITY=") + x);
   return folium_testing::spawn_quiet(QUIRE_EXE, {}, home.env(extra));
 }
@@ -34,7 +35,8 @@ void close_window(pid_t pid) {
 }
 
 bool wait_mapped() {
-  return folium_testing::run_command("timeout 10 xdotool search --sync --onlyvisible --name '^Quire$' >/dev/null")
+  return folium_testing::run_command(
+             "timeout 10 xdotool search --sync --onlyvisible --name '^Quire$' >/dev/null")
       .has_value();
 }
 

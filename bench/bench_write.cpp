@@ -44,8 +44,8 @@ std::vector<std::uint8_t> make_file(std::uint32_t count, Body&& body) {
     std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(off));
     out += line;
   }
-  out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref_at) + "\n%%EOF\n";
+  out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n";
   return std::vector<std::uint8_t>(out.begin(), out.end());
 }
 
@@ -108,7 +108,8 @@ BENCHMARK(BM_FileCopy100MB)->Unit(benchmark::kMillisecond);
 
 const std::vector<std::uint8_t>& items_file() {
   static const std::vector<std::uint8_t> bytes = make_file(100000, [](std::uint32_t i) {
-    return "<< /Type /FLItem /I " + std::to_string(i) + " /Name (item " + std::to_string(i) + ") >>";
+    return "<< /Type /FLItem /I " + std::to_string(i) + " /Name (item " + std::to_string(i) +
+           ") >>";
   });
   return bytes;
 }
@@ -137,8 +138,8 @@ BENCHMARK(BM_FullRewrite100kObjects)->Unit(benchmark::kMillisecond);
 void BM_QpdfObjectStreams100kObjects(benchmark::State& state) {
   const std::filesystem::path in = folium_testing::temp_file("items.pdf", view(items_file()));
   const std::filesystem::path out = in.parent_path() / "items-qpdf.pdf";
-  const std::string command = "/usr/bin/time -f '%M' qpdf --object-streams=generate " + in.string() + " " +
-                              out.string() + " 2>&1";
+  const std::string command = "/usr/bin/time -f '%M' qpdf --object-streams=generate " +
+                              in.string() + " " + out.string() + " 2>&1";
   double peak = 0;
   for (auto _ : state) {
     const auto said = folium_testing::run_command(command);

@@ -29,7 +29,8 @@ std::vector<fs::path> corpus_files() {
   std::error_code ec;
   if (!fs::is_directory(corpus_dir(), ec)) return files;
   for (const auto& entry : fs::directory_iterator(corpus_dir(), ec)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".pdf") files.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().extension() == ".pdf")
+      files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
   return files;

@@ -55,12 +55,15 @@ class App {
   virtual void on_exit() {}
   virtual double auto_save_interval() const { return 30.0; }
   // Premultiplied RGBA as normalised floats.
-  virtual std::array<float, 4> clear_color() const { return {8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f}; }
+  virtual std::array<float, 4> clear_color() const {
+    return {8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f};
+  }
   virtual bool persist_toolkit_memory() const { return true; }
   virtual void raw_input(loom_ui::gui::InputEvent&) {}
 };
 
-using AppCreator = std::function<std::expected<std::unique_ptr<App>, std::string>(CreationContext&)>;
+using AppCreator =
+    std::function<std::expected<std::unique_ptr<App>, std::string>(CreationContext&)>;
 
 // The application used until the real one exists: it draws only the clear colour and
 // logs the paths later starts hand over. `state` is the start-up's record.

@@ -36,7 +36,8 @@ std::optional<LevelFilter> parse_level(std::string_view s) {
 }
 
 bool matches(std::string_view name, std::string_view target) {
-  if (!name.empty() && name.back() == '*') return target.starts_with(name.substr(0, name.size() - 1));
+  if (!name.empty() && name.back() == '*')
+    return target.starts_with(name.substr(0, name.size() - 1));
   if (target == name) return true;
   return target.size() > name.size() + 1 && target.starts_with(name) &&
          target.substr(name.size(), 2) == "::";
@@ -44,18 +45,24 @@ bool matches(std::string_view name, std::string_view target) {
 
 const char* level_name(Level level) {
   switch (level) {
-    case Level::Error: return "ERROR";
-    case Level::Warn: return "WARN ";
-    case Level::Info: return "INFO ";
-    case Level::Debug: return "DEBUG";
-    case Level::Trace: return "TRACE";
+    case Level::Error:
+      return "ERROR";
+    case Level::Warn:
+      return "WARN ";
+    case Level::Info:
+      return "INFO ";
+    case Level::Debug:
+      return "DEBUG";
+    case Level::Trace:
+      return "TRACE";
   }
   return "?    ";
 }
 
 std::string pad(long value, int width) {
   std::string s = std::to_string(value);
-  if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<std::size_t>(width) - s.size(), '0');
+  if (static_cast<int>(s.size()) < width)
+    s.insert(0, static_cast<std::size_t>(width) - s.size(), '0');
   return s;
 }
 
@@ -81,7 +88,8 @@ std::string current_thread_label() {
 bool Filter::enabled(Level level, std::string_view target) const {
   const Directive* best = nullptr;
   for (const auto& d : directives) {
-    if (matches(d.name, target) && (best == nullptr || d.name.size() >= best->name.size())) best = &d;
+    if (matches(d.name, target) && (best == nullptr || d.name.size() >= best->name.size()))
+      best = &d;
   }
   return folium_platform::log::passes(level, best ? best->level : default_level);
 }
@@ -99,8 +107,8 @@ Filter parse_filter(std::string_view text) {
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t comma = text.find(',', start);
-    std::string_view piece =
-        text::trim(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    std::string_view piece = text::trim(text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     start = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
     if (piece.empty()) continue;
     if (auto eq = piece.find('='); eq != std::string_view::npos) {
@@ -124,8 +132,9 @@ std::string filter_text(const char* env_value) {
   return std::string(value);
 }
 
-std::string format_line(std::chrono::system_clock::time_point when, Level level, std::string_view thread,
-                        std::string_view target, std::string_view message) {
+std::string format_line(std::chrono::system_clock::time_point when, Level level,
+                        std::string_view thread, std::string_view target,
+                        std::string_view message) {
   using namespace std::chrono;
   auto ms = duration_cast<milliseconds>(when.time_since_epoch()).count();
   if (ms < 0) ms = 0;
@@ -134,9 +143,11 @@ std::string format_line(std::chrono::system_clock::time_point when, Level level,
   year_month_day date{sys_days{std::chrono::days{days}}};
   std::string line;
   line.reserve(64 + message.size());
-  line += pad(static_cast<int>(date.year()), 4) + "-" + pad(static_cast<unsigned>(date.month()), 2) + "-" +
+  line += pad(static_cast<int>(date.year()), 4) + "-" +
+          pad(static_cast<unsigned>(date.month()), 2) + "-" +
           pad(static_cast<unsigned>(date.day()), 2) + "T" + pad(in_day / 3'600'000, 2) + ":" +
-          pad(in_day / 60'000 % 60, 2) + ":" + pad(in_day / 1000 % 60, 2) + "." + pad(in_day % 1000, 3) + "Z ";
+          pad(in_day / 60'000 % 60, 2) + ":" + pad(in_day / 1000 % 60, 2) + "." +
+          pad(in_day % 1000, 3) + "Z ";
   line += level_name(level);
   line += " [";
   line += thread;
@@ -156,7 +167,8 @@ void Sink::append(std::string_view text) {
   std::string notice;
   if (total > cap) {
     stopped = true;
-    notice = "log file reached " + std::to_string(cap) + " bytes; later records go to standard error only\n";
+    notice = "log file reached " + std::to_string(cap) +
+             " bytes; later records go to standard error only\n";
     text = notice;
   } else {
     written = total;
@@ -178,7 +190,8 @@ void Sink::take(std::string line) {
   }
 }
 
-AppLogger::AppLogger(Filter filter, int echo_fd, std::uint64_t cap) : filter_(std::move(filter)), echo_fd_(echo_fd) {
+AppLogger::AppLogger(Filter filter, int echo_fd, std::uint64_t cap)
+    : filter_(std::move(filter)), echo_fd_(echo_fd) {
   sink_.cap = cap;
 }
 
@@ -186,11 +199,14 @@ AppLogger::~AppLogger() {
   if (sink_.fd >= 0) ::close(sink_.fd);
 }
 
-bool AppLogger::enabled(Level level, std::string_view target) const { return filter_.enabled(level, target); }
+bool AppLogger::enabled(Level level, std::string_view target) const {
+  return filter_.enabled(level, target);
+}
 
 void AppLogger::log(Level level, std::string_view target, std::string_view message) {
   if (!filter_.enabled(level, target)) return;
-  std::string line = format_line(std::chrono::system_clock::now(), level, current_thread_label(), target, message);
+  std::string line =
+      format_line(std::chrono::system_clock::now(), level, current_thread_label(), target, message);
   if (echo_fd_ >= 0) write_line(echo_fd_, line);  // standard error failing is ignored
   std::lock_guard lock(sink_lock_);
   sink_.take(std::move(line));
@@ -207,7 +223,8 @@ bool AppLogger::open_file(const fs::path& logs_dir) {
   const fs::path older = logs_dir / "folium.1.log";
   const fs::path oldest = logs_dir / "folium.2.log";
   for (auto [from, to] : {std::pair{&older, &oldest}, std::pair{&current, &older}}) {
-    if (::rename(from->c_str(), to->c_str()) != 0 && errno != ENOENT) return fail(std::strerror(errno));
+    if (::rename(from->c_str(), to->c_str()) != 0 && errno != ENOENT)
+      return fail(std::strerror(errno));
   }
   int fd = ::open(current.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return fail(std::strerror(errno));
@@ -221,7 +238,8 @@ bool AppLogger::open_file(const fs::path& logs_dir) {
     for (const auto& line : sink_.pending) sink_.append(line);
     sink_.pending.clear();
     if (sink_.dropped != 0) {
-      sink_.append(std::to_string(sink_.dropped) + " earlier log lines were dropped before the log file was opened\n");
+      sink_.append(std::to_string(sink_.dropped) +
+                   " earlier log lines were dropped before the log file was opened\n");
       sink_.dropped = 0;
     }
   }

@@ -45,8 +45,8 @@ Filter parse_filter(std::string_view text);
 std::string filter_text(const char* env_value);
 
 // One record's line, line feed included.
-std::string format_line(std::chrono::system_clock::time_point when, Level level, std::string_view thread,
-                        std::string_view target, std::string_view message);
+std::string format_line(std::chrono::system_clock::time_point when, Level level,
+                        std::string_view thread, std::string_view target, std::string_view message);
 
 // Where lines go: the file once opened, else a bounded buffer.
 struct Sink {

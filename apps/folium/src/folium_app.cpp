@@ -48,10 +48,12 @@ AppCreator folium_creator(StartupState& state) {
       Storage* storage = creation.storage;
       in.stored = [storage](std::string_view key) { return storage->get(std::string(key)); };
     }
-    in.renderer = {creation.renderer.gpu, creation.renderer.adapter_name, creation.renderer.device_type,
-                   creation.renderer.backend, creation.renderer.max_texture_dimension_2d};
+    in.renderer = {creation.renderer.gpu, creation.renderer.adapter_name,
+                   creation.renderer.device_type, creation.renderer.backend,
+                   creation.renderer.max_texture_dimension_2d};
     if (state.portable != nullptr && state.portable->unwritable)
-      in.portable_problem = folium_ui::PortableProblem{state.portable->unwritable->folder, state.portable->unwritable->error};
+      in.portable_problem = folium_ui::PortableProblem{state.portable->unwritable->folder,
+                                                       state.portable->unwritable->error};
     in.paths = state.launch.paths;
     in.options = state.launch.options;
     in.control_path = state.launch.control_path;
@@ -60,7 +62,8 @@ AppCreator folium_creator(StartupState& state) {
     in.update_source = [] { return updates::latest_release(); };
     if (state.server) {
       loom_ui::gui::Context* gui = &creation.gui;
-      in.instance_inbox = state.server->connect([gui] { gui->request_repaint(); }, creation.bring_forward);
+      in.instance_inbox =
+          state.server->connect([gui] { gui->request_repaint(); }, creation.bring_forward);
     }
     auto app = folium_ui::create_app(std::move(in));
     if (!app) return std::unexpected(app.error());

@@ -36,7 +36,8 @@ class GlRenderer final : public Renderer {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(data);
     if (capture != nullptr && w > 0 && h > 0) {
-      loom_ui::gui::Image image{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
+      loom_ui::gui::Image image{w, h,
+                                std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
       std::vector<std::uint8_t> rows(image.rgba.size());
       glPixelStorei(GL_PACK_ALIGNMENT, 1);
       glReadBuffer(GL_BACK);

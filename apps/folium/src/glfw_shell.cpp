@@ -120,7 +120,9 @@ struct WindowState {
   }
 };
 
-WindowState* state_of(GLFWwindow* w) { return static_cast<WindowState*>(glfwGetWindowUserPointer(w)); }
+WindowState* state_of(GLFWwindow* w) {
+  return static_cast<WindowState*>(glfwGetWindowUserPointer(w));
+}
 
 void install_callbacks(GLFWwindow* window) {
   glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
@@ -140,8 +142,8 @@ void install_callbacks(GLFWwindow* window) {
                        .mods = mods_of(mods)});
   });
   glfwSetScrollCallback(window, [](GLFWwindow* w, double dx, double dy) {
-    state_of(w)->push(
-        {.kind = gui::InputEvent::Kind::Wheel, .wheel = {static_cast<float>(dx), static_cast<float>(dy)}});
+    state_of(w)->push({.kind = gui::InputEvent::Kind::Wheel,
+                       .wheel = {static_cast<float>(dx), static_cast<float>(dy)}});
   });
   glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int mods) {
     if (action == GLFW_RELEASE) {
@@ -179,7 +181,8 @@ void install_callbacks(GLFWwindow* window) {
     s->ctx->request_repaint();
   });
   glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { state_of(w)->ctx->request_repaint(); });
-  glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int, int) { state_of(w)->ctx->request_repaint(); });
+  glfwSetFramebufferSizeCallback(
+      window, [](GLFWwindow* w, int, int) { state_of(w)->ctx->request_repaint(); });
 }
 
 void map_keys(ImGuiIO& io) {
@@ -207,7 +210,9 @@ void map_keys(ImGuiIO& io) {
   io.KeyMap[ImGuiKey_Z] = GLFW_KEY_Z;
 }
 
-GLFWcursor* cursor_for(gui::Cursor c, GLFWcursor* const* cache) { return cache[static_cast<int>(c)]; }
+GLFWcursor* cursor_for(gui::Cursor c, GLFWcursor* const* cache) {
+  return cache[static_cast<int>(c)];
+}
 
 // Test hook: FOLIUM_TEST_SCREENSHOT=<file> writes the first frame drawn half a second
 // after the window opened as a PNG.
@@ -222,7 +227,8 @@ void write_screenshot(const fs::path& path, gui::Image image) {
   for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
   fs::path tmp = path;
   tmp += ".tmp";
-  if (stbi_write_png(tmp.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) == 0) {
+  if (stbi_write_png(tmp.c_str(), image.width, image.height, 4, image.rgba.data(),
+                     image.width * 4) == 0) {
     log::warn(kTarget, "screenshot: cannot write " + path.string());
     return;
   }
@@ -236,7 +242,8 @@ void write_screenshot(const fs::path& path, gui::Image image) {
 std::expected<void, ShellError> run_window(const NativeOptions& options, StartupState state,
                                            const CreatorFactory& make_creator) {
   glfwSetErrorCallback(on_glfw_error);
-  if (!glfwInit()) return std::unexpected(ShellError{"cannot open the window: " + last_glfw_error(), false});
+  if (!glfwInit())
+    return std::unexpected(ShellError{"cannot open the window: " + last_glfw_error(), false});
   struct Terminate {
     ~Terminate() { glfwTerminate(); }
   } terminate;
@@ -264,9 +271,9 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
     glfwGetMonitorContentScale(monitor, &sx, &sy);
     if (std::isfinite(sx) && sx > 0.25f && sx < 8) scale = sx;
   }
-  GLFWwindow* window =
-      glfwCreateWindow(static_cast<int>(std::lround(options.width * scale)),
-                       static_cast<int>(std::lround(options.height * scale)), options.title.c_str(), nullptr, nullptr);
+  GLFWwindow* window = glfwCreateWindow(static_cast<int>(std::lround(options.width * scale)),
+                                        static_cast<int>(std::lround(options.height * scale)),
+                                        options.title.c_str(), nullptr, nullptr);
   if (window == nullptr) {
     return std::unexpected(ShellError{"cannot open the window: " + last_glfw_error(), false});
   }
@@ -275,9 +282,11 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
     ~DestroyWindow() { glfwDestroyWindow(w); }
   } destroy_window{window};
   glfwSetWindowSizeLimits(window, static_cast<int>(std::lround(options.min_width * scale)),
-                          static_cast<int>(std::lround(options.min_height * scale)), GLFW_DONT_CARE, GLFW_DONT_CARE);
+                          static_cast<int>(std::lround(options.min_height * scale)), GLFW_DONT_CARE,
+                          GLFW_DONT_CARE);
   if (options.icon) {
-    GLFWimage icon{options.icon->width, options.icon->height, const_cast<unsigned char*>(options.icon->rgba.data())};
+    GLFWimage icon{options.icon->width, options.icon->height,
+                   const_cast<unsigned char*>(options.icon->rgba.data())};
     glfwSetWindowIcon(window, 1, &icon);
   }
 
@@ -306,7 +315,8 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   gui::Context ctx(imgui);
   ctx.textures().set_backend(renderer.get());
   ctx.set_waker([waker] { waker->wake(); });
-  if (auto dark = motion::system_prefers_dark()) ctx.set_system_theme(*dark ? gui::Theme::Dark : gui::Theme::Light);
+  if (auto dark = motion::system_prefers_dark())
+    ctx.set_system_theme(*dark ? gui::Theme::Dark : gui::Theme::Light);
 
   std::optional<Storage> storage;
   if (options.persistence_path) {
@@ -343,7 +353,8 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   std::unique_ptr<App> app = std::move(*created);
   ws.app = app.get();
   if (storage && app->persist_toolkit_memory()) {
-    if (auto ini = storage->get("imgui")) ImGui::LoadIniSettingsFromMemory(ini->data(), ini->size());
+    if (auto ini = storage->get("imgui"))
+      ImGui::LoadIniSettingsFromMemory(ini->data(), ini->size());
   }
 
   GLFWcursor* cursors[7] = {

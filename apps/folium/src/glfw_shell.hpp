@@ -17,7 +17,8 @@ using RunOnce = std::function<std::expected<void, ShellError>(const NativeOption
 // Runs `run_once` with the options for `choice`; after a GPU failure of the automatic
 // choice before the application was created, logs one error and runs again with
 // OpenGL. `settings_folder` places the storage file.
-std::expected<void, ShellError> run_with_fallback(RendererChoice choice, StartupState state, const RunOnce& run_once);
+std::expected<void, ShellError> run_with_fallback(RendererChoice choice, StartupState state,
+                                                  const RunOnce& run_once);
 
 // Makes the application creator for one run's start-up record.
 using CreatorFactory = std::function<AppCreator(StartupState&)>;

@@ -49,10 +49,12 @@ std::optional<std::string> file_url_path(std::string_view url) {
   return out;
 }
 
-std::expected<CommandLine, CommandLineFailure> parse_command_line(const std::vector<std::string>& args) {
+std::expected<CommandLine, CommandLineFailure> parse_command_line(
+    const std::vector<std::string>& args) {
   CommandLine cl;
   auto text_at = [&](std::size_t i) -> std::expected<void, CommandLineFailure> {
-    if (!text::is_utf8(args[i])) return std::unexpected(CommandLineFailure{CommandLineError::OptionNotText, i + 1});
+    if (!text::is_utf8(args[i]))
+      return std::unexpected(CommandLineFailure{CommandLineError::OptionNotText, i + 1});
     return {};
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -113,8 +115,8 @@ std::string make_absolute(const std::string& path, const std::filesystem::path& 
 }
 
 bool hands_over(const CommandLine& cl) {
-  return !cl.launch.paths.empty() && !cl.new_window && cl.launch.options.empty() && !cl.launch.control_path &&
-         !cl.launch.create_images;
+  return !cl.launch.paths.empty() && !cl.new_window && cl.launch.options.empty() &&
+         !cl.launch.control_path && !cl.launch.create_images;
 }
 
 }  // namespace folium

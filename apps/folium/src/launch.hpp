@@ -48,7 +48,8 @@ struct CommandLineFailure {
 std::string error_message(const CommandLineFailure& failure);
 
 // Reads the arguments after the program name, left to right.
-std::expected<CommandLine, CommandLineFailure> parse_command_line(const std::vector<std::string>& args);
+std::expected<CommandLine, CommandLineFailure> parse_command_line(
+    const std::vector<std::string>& args);
 
 // The path a "file://" URL names (empty host or "localhost", percent-decoded); none
 // when the argument is not such a URL or decodes to something no file can be named.

@@ -15,7 +15,8 @@ std::expected<void, std::string> open_address(const std::string& address) {
   if (address.empty()) return std::unexpected(std::string("no address to open"));
   if (address.front() == '-') return std::unexpected("not an address: " + address);
   for (unsigned char c : address) {
-    if (c < 0x20 || c == 0x7f) return std::unexpected(std::string("the address holds control characters"));
+    if (c < 0x20 || c == 0x7f)
+      return std::unexpected(std::string("the address holds control characters"));
   }
   std::string program = "xdg-open";
   std::string arg = address;

@@ -47,7 +47,8 @@ class PlaceholderShell final : public WindowShell {
     for (;;) {
       if (drain) {
         for (const auto& batch : drain()) {
-          for (const auto& path : batch) folium_platform::log::info(kTarget, "handed over: " + path);
+          for (const auto& path : batch)
+            folium_platform::log::info(kTarget, "handed over: " + path);
         }
       }
       std::unique_lock lock(m);
@@ -65,6 +66,8 @@ class PlaceholderShell final : public WindowShell {
 
 }  // namespace
 
-std::unique_ptr<WindowShell> make_placeholder_shell() { return std::make_unique<PlaceholderShell>(); }
+std::unique_ptr<WindowShell> make_placeholder_shell() {
+  return std::make_unique<PlaceholderShell>();
+}
 
 }  // namespace folium

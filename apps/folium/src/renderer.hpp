@@ -33,6 +33,7 @@ class Renderer : public loom_ui::gui::TextureBackend {
 // For a window created with an OpenGL 3.3 core context.
 std::expected<std::unique_ptr<Renderer>, ShellError> make_gl_renderer(GLFWwindow* window);
 // For a window created without a client API. Failures are of the GPU kind.
-std::expected<std::unique_ptr<Renderer>, ShellError> make_vulkan_renderer(GLFWwindow* window, const GpuSetup& setup);
+std::expected<std::unique_ptr<Renderer>, ShellError> make_vulkan_renderer(GLFWwindow* window,
+                                                                          const GpuSetup& setup);
 
 }  // namespace folium

@@ -38,7 +38,10 @@ std::optional<std::uint32_t> hex_value(std::string_view s) {
   if (s.empty() || s.size() > 8) return std::nullopt;
   std::uint32_t v = 0;
   for (char c : s) {
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1;
     if (d < 0) return std::nullopt;
     v = v * 16 + static_cast<std::uint32_t>(d);
   }
@@ -66,8 +69,8 @@ std::optional<std::uint32_t> pci_ids(std::string_view identifier, std::string_vi
   std::size_t start = 0;
   while (start <= identifier.size()) {
     std::size_t cut = identifier.find_first_of("\\&", start);
-    std::string_view piece =
-        identifier.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start);
+    std::string_view piece = identifier.substr(
+        start, cut == std::string_view::npos ? std::string_view::npos : cut - start);
     if (piece.size() > prefix.size() &&
         std::equal(prefix.begin(), prefix.end(), piece.begin(),
                    [](char a, char b) { return ascii_lower(a) == ascii_lower(b); })) {
@@ -105,8 +108,9 @@ std::vector<DisplayGpu> display_list(const std::vector<DisplayDevice>& devices) 
     auto vendor = pci_ids(d.identifier, "VEN_");
     auto device = pci_ids(d.identifier, "DEV_");
     if (!vendor || !device) continue;
-    auto it = std::find_if(list.begin(), list.end(),
-                           [&](const DisplayGpu& g) { return g.vendor == *vendor && g.device == *device; });
+    auto it = std::find_if(list.begin(), list.end(), [&](const DisplayGpu& g) {
+      return g.vendor == *vendor && g.device == *device;
+    });
     if (it != list.end()) {
       it->primary = it->primary || d.primary;
     } else {
@@ -131,7 +135,8 @@ std::vector<DisplayDevice> enumerate_display_devices(const fs::path& drm_root) {
       break;
     }
     std::string name = it->path().filename().string();
-    if (name.starts_with("card") && name.find('-') == std::string::npos) cards.push_back(it->path());
+    if (name.starts_with("card") && name.find('-') == std::string::npos)
+      cards.push_back(it->path());
   }
   std::sort(cards.begin(), cards.end());
   for (const auto& card : cards) {
@@ -142,8 +147,10 @@ std::vector<DisplayDevice> enumerate_display_devices(const fs::path& drm_root) {
     if (vendor && device) d.identifier = "PCI\\VEN_" + hex4(*vendor) + "&DEV_" + hex4(*device);
     d.primary = read_small(card / "device" / "boot_vga") == "1";
     std::string prefix = card.filename().string() + "-";
-    for (fs::directory_iterator out(card, ec); !ec && out != fs::directory_iterator(); out.increment(ec)) {
-      if (out->path().filename().string().starts_with(prefix) && read_small(out->path() / "status") == "connected") {
+    for (fs::directory_iterator out(card, ec); !ec && out != fs::directory_iterator();
+         out.increment(ec)) {
+      if (out->path().filename().string().starts_with(prefix) &&
+          read_small(out->path() / "status") == "connected") {
         d.attached = true;
       }
     }
@@ -154,33 +161,51 @@ std::vector<DisplayDevice> enumerate_display_devices(const fs::path& drm_root) {
 
 std::string_view device_type_name(DeviceType type) {
   switch (type) {
-    case DeviceType::Other: return "Other";
-    case DeviceType::IntegratedGpu: return "IntegratedGpu";
-    case DeviceType::DiscreteGpu: return "DiscreteGpu";
-    case DeviceType::VirtualGpu: return "VirtualGpu";
-    case DeviceType::Cpu: return "Cpu";
+    case DeviceType::Other:
+      return "Other";
+    case DeviceType::IntegratedGpu:
+      return "IntegratedGpu";
+    case DeviceType::DiscreteGpu:
+      return "DiscreteGpu";
+    case DeviceType::VirtualGpu:
+      return "VirtualGpu";
+    case DeviceType::Cpu:
+      return "Cpu";
   }
   return "Other";
 }
 
-std::expected<std::size_t, std::string> select_adapter(const std::vector<Adapter>& adapters, bool surface_given,
+std::expected<std::size_t, std::string> select_adapter(const std::vector<Adapter>& adapters,
+                                                       bool surface_given,
                                                        const std::vector<DisplayGpu>& displays) {
   std::optional<std::size_t> best;
   std::array<int, 3> best_key{};
-  bool none_primary = std::none_of(displays.begin(), displays.end(), [](const DisplayGpu& g) { return g.primary; });
+  bool none_primary =
+      std::none_of(displays.begin(), displays.end(), [](const DisplayGpu& g) { return g.primary; });
   for (std::size_t i = 0; i < adapters.size(); ++i) {
     const Adapter& a = adapters[i];
     if (surface_given && !a.can_present) continue;
-    auto entry = std::find_if(displays.begin(), displays.end(),
-                              [&](const DisplayGpu& g) { return g.vendor == a.vendor && g.device == a.device; });
+    auto entry = std::find_if(displays.begin(), displays.end(), [&](const DisplayGpu& g) {
+      return g.vendor == a.vendor && g.device == a.device;
+    });
     bool listed = entry != displays.end();
     int type_rank = 3;
     switch (a.type) {
-      case DeviceType::IntegratedGpu: type_rank = 1; break;
-      case DeviceType::DiscreteGpu: type_rank = displays.size() >= 2 && none_primary && listed ? 0 : 2; break;
-      case DeviceType::Other: type_rank = 3; break;
-      case DeviceType::VirtualGpu: type_rank = 4; break;
-      case DeviceType::Cpu: type_rank = 5; break;
+      case DeviceType::IntegratedGpu:
+        type_rank = 1;
+        break;
+      case DeviceType::DiscreteGpu:
+        type_rank = displays.size() >= 2 && none_primary && listed ? 0 : 2;
+        break;
+      case DeviceType::Other:
+        type_rank = 3;
+        break;
+      case DeviceType::VirtualGpu:
+        type_rank = 4;
+        break;
+      case DeviceType::Cpu:
+        type_rank = 5;
+        break;
     }
     std::array<int, 3> key{listed ? 0 : 1, listed && entry->primary ? 0 : 1, type_rank};
     if (!best || key < best_key) {
@@ -189,15 +214,18 @@ std::expected<std::size_t, std::string> select_adapter(const std::vector<Adapter
     }
   }
   if (!best) {
-    log::warn(kTarget, "no GPU can draw to this window; " + std::to_string(adapters.size()) + " were considered");
+    log::warn(kTarget, "no GPU can draw to this window; " + std::to_string(adapters.size()) +
+                           " were considered");
     return std::unexpected(std::string("no GPU can draw to this window"));
   }
   const Adapter& a = adapters[*best];
-  log::info(kTarget, "drawing on " + a.name + " (" + std::string(device_type_name(a.type)) + ", " + a.backend + ")");
+  log::info(kTarget, "drawing on " + a.name + " (" + std::string(device_type_name(a.type)) + ", " +
+                         a.backend + ")");
   return *best;
 }
 
-void configure_gpu(GpuSetup& setup, const std::vector<DisplayGpu>& displays, bool device_select_variable_set) {
+void configure_gpu(GpuSetup& setup, const std::vector<DisplayGpu>& displays,
+                   bool device_select_variable_set) {
   auto previous = setup.device_request;
   setup.device_request = [previous](const Adapter& adapter) {
     DeviceRequest request = previous ? previous(adapter) : DeviceRequest{};
@@ -214,15 +242,18 @@ void configure_gpu(GpuSetup& setup, const std::vector<DisplayGpu>& displays, boo
   }
 }
 
-std::expected<loom_ui::gui::Image, std::string> decode_png(const unsigned char* bytes, std::size_t size) {
-  if (size > static_cast<std::size_t>(INT32_MAX)) return std::unexpected(std::string("image too large"));
+std::expected<loom_ui::gui::Image, std::string> decode_png(const unsigned char* bytes,
+                                                           std::size_t size) {
+  if (size > static_cast<std::size_t>(INT32_MAX))
+    return std::unexpected(std::string("image too large"));
   int w = 0, h = 0, n = 0;
   unsigned char* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
   if (pixels == nullptr) {
     const char* why = stbi_failure_reason();
     return std::unexpected(std::string(why ? why : "cannot decode"));
   }
-  loom_ui::gui::Image image{w, h, std::vector<std::uint8_t>(pixels, pixels + static_cast<std::size_t>(w) * h * 4)};
+  loom_ui::gui::Image image{
+      w, h, std::vector<std::uint8_t>(pixels, pixels + static_cast<std::size_t>(w) * h * 4)};
   stbi_image_free(pixels);
   return image;
 }

@@ -50,7 +50,8 @@ std::vector<DisplayGpu> display_list(const std::vector<DisplayDevice>& devices);
 // the card's PCI files, attached when one of its outputs is connected, primary when it
 // is the boot display. An unreadable folder logs "display devices: {}" at debug level
 // and keeps what was read.
-std::vector<DisplayDevice> enumerate_display_devices(const std::filesystem::path& drm_root = "/sys/class/drm");
+std::vector<DisplayDevice> enumerate_display_devices(
+    const std::filesystem::path& drm_root = "/sys/class/drm");
 
 enum class DeviceType { Other, IntegratedGpu, DiscreteGpu, VirtualGpu, Cpu };
 std::string_view device_type_name(DeviceType type);
@@ -70,7 +71,8 @@ struct Adapter {
 // the smallest key (off display, not primary, device-type rank), the earlier on ties.
 // Logs "drawing on {} ({}, {})"; without candidates logs "no GPU can draw to this
 // window; {} were considered" and fails with "no GPU can draw to this window".
-std::expected<std::size_t, std::string> select_adapter(const std::vector<Adapter>& adapters, bool surface_given,
+std::expected<std::size_t, std::string> select_adapter(const std::vector<Adapter>& adapters,
+                                                       bool surface_given,
                                                        const std::vector<DisplayGpu>& displays);
 
 // What the renderer asks of the device it creates.
@@ -82,14 +84,17 @@ struct DeviceRequest {
 // own device selection is in force, the adapter selector.
 struct GpuSetup {
   std::function<DeviceRequest(const Adapter&)> device_request;
-  std::function<std::expected<std::size_t, std::string>(const std::vector<Adapter>&, bool surface_given)> selector;
+  std::function<std::expected<std::size_t, std::string>(const std::vector<Adapter>&,
+                                                        bool surface_given)>
+      selector;
   bool low_power = false;
 };
 
 // Installs the request wrapper (texture limit = the adapter's own) and, when
 // MESA_VK_DEVICE_SELECT is unset, low power and the selector over `displays` (none
 // when the list is empty).
-void configure_gpu(GpuSetup& setup, const std::vector<DisplayGpu>& displays, bool device_select_variable_set);
+void configure_gpu(GpuSetup& setup, const std::vector<DisplayGpu>& displays,
+                   bool device_select_variable_set);
 
 struct NativeOptions {
   std::string app_name = "Quire";
@@ -108,9 +113,11 @@ struct NativeOptions {
 inline constexpr const char* kStorageFile = "storage.json";
 
 // Builds the window options; the icon decodes from the built-in image.
-NativeOptions native_options(bool use_gpu, const std::optional<std::filesystem::path>& settings_folder);
+NativeOptions native_options(bool use_gpu,
+                             const std::optional<std::filesystem::path>& settings_folder);
 
 // Decodes a PNG into 8-bit RGBA, or the decoder's error text.
-std::expected<loom_ui::gui::Image, std::string> decode_png(const unsigned char* bytes, std::size_t size);
+std::expected<loom_ui::gui::Image, std::string> decode_png(const unsigned char* bytes,
+                                                           std::size_t size);
 
 }  // namespace folium

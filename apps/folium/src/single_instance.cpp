@@ -37,7 +37,9 @@ constexpr auto kFailurePause = 100ms;
 constexpr int kMaxJsonDepth = 32;
 std::string message(const Error& e) { return folium_platform::error_message(e); }
 
-std::unexpected<RequestFailure> failed(RequestError error) { return std::unexpected(RequestFailure{error, {}}); }
+std::unexpected<RequestFailure> failed(RequestError error) {
+  return std::unexpected(RequestFailure{error, {}});
+}
 std::unexpected<RequestFailure> failed(const Error& system) {
   return std::unexpected(RequestFailure{RequestError::System, system});
 }
@@ -52,8 +54,10 @@ bool nesting_within(std::string_view s, int limit) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     char c = s[i];
     if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
@@ -76,7 +80,8 @@ void listen_forever(LocalSocket listener, std::shared_ptr<Inbox> inbox) {
       result = connection ? serve_connection(*connection, *inbox) : failed(connection.error());
     }
     if (!result) {
-      plog::warn(kTarget, "single instance: a launch's request failed (" + error_message(result.error()) + ")");
+      plog::warn(kTarget, "single instance: a launch's request failed (" +
+                              error_message(result.error()) + ")");
       std::this_thread::sleep_for(kFailurePause);
     }
   }
@@ -84,8 +89,8 @@ void listen_forever(LocalSocket listener, std::shared_ptr<Inbox> inbox) {
 
 }  // namespace
 
-std::function<std::vector<std::vector<std::string>>()> Server::connect(std::function<void()> request_repaint,
-                                                                       std::function<void()> bring_forward) {
+std::function<std::vector<std::vector<std::string>>()> Server::connect(
+    std::function<void()> request_repaint, std::function<void()> bring_forward) {
   {
     std::lock_guard lock(inbox_->lock);
     inbox_->waker = std::move(request_repaint);
@@ -106,7 +111,8 @@ std::function<std::vector<std::vector<std::string>>()> Server::connect(std::func
 }
 
 std::string socket_name(std::string_view session_tag, bool portable) {
-  std::string name = session_tag.empty() ? "instance.sock" : "instance-" + std::string(session_tag) + ".sock";
+  std::string name =
+      session_tag.empty() ? "instance.sock" : "instance-" + std::string(session_tag) + ".sock";
   return portable ? "portable-" + name : name;
 }
 
@@ -135,22 +141,29 @@ std::optional<std::vector<std::string>> parse_open_request(std::string_view line
   bool repeated = false;
   auto check = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
     using E = nlohmann::json::parse_event_t;
-    if (event == E::object_start) keys.emplace_back();
-    else if (event == E::object_end && !keys.empty()) keys.pop_back();
-    else if (event == E::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second) repeated = true;
+    if (event == E::object_start)
+      keys.emplace_back();
+    else if (event == E::object_end && !keys.empty())
+      keys.pop_back();
+    else if (event == E::key && !keys.empty() &&
+             !keys.back().insert(parsed.get<std::string>()).second)
+      repeated = true;
     return true;
   };
-  nlohmann::json value = nlohmann::json::parse(body.begin(), body.end(), check, /*allow_exceptions=*/false);
+  nlohmann::json value =
+      nlohmann::json::parse(body.begin(), body.end(), check, /*allow_exceptions=*/false);
   if (value.is_discarded() || repeated || !value.is_object()) return std::nullopt;
   auto open = value.find("open");
-  if (open == value.end() || !open->is_array() || open->empty() || open->size() > kMaxPaths) return std::nullopt;
+  if (open == value.end() || !open->is_array() || open->empty() || open->size() > kMaxPaths)
+    return std::nullopt;
   std::vector<std::string> paths;
   paths.reserve(open->size());
   for (const auto& item : *open) {
     if (!item.is_string()) return std::nullopt;
     const auto& path = item.get_ref<const std::string&>();
     // Relative paths would be read against this process's folder, not the sender's.
-    if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) return std::nullopt;
+    if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos)
+      return std::nullopt;
     paths.push_back(path);
   }
   return paths;
@@ -158,19 +171,25 @@ std::optional<std::vector<std::string>> parse_open_request(std::string_view line
 
 std::string error_message(const RequestFailure& failure) {
   switch (failure.error) {
-    case RequestError::System: return message(failure.system);
-    case RequestError::NotConfirmed: return "the running Folium didn't confirm";
-    case RequestError::PathNotText: return "a path is not UTF-8 text";
-    case RequestError::NotOpenRequest: return "not an open request";
+    case RequestError::System:
+      return message(failure.system);
+    case RequestError::NotConfirmed:
+      return "the running Folium didn't confirm";
+    case RequestError::PathNotText:
+      return "a path is not UTF-8 text";
+    case RequestError::NotOpenRequest:
+      return "not an open request";
   }
   return "unknown request error";
 }
 
-std::expected<void, RequestFailure> hand_over(LocalSocket& connection, const std::vector<std::string>& paths) {
+std::expected<void, RequestFailure> hand_over(LocalSocket& connection,
+                                              const std::vector<std::string>& paths) {
   for (const auto& path : paths) {
     if (!text::is_utf8(path)) return failed(RequestError::PathNotText);
   }
-  if (auto r = connection.set_timeouts(kClientTimeout, kClientTimeout); !r) return failed(r.error());
+  if (auto r = connection.set_timeouts(kClientTimeout, kClientTimeout); !r)
+    return failed(r.error());
   if (auto r = connection.write_all(open_request_line(paths)); !r) return failed(r.error());
   auto answer = connection.read_line(kAnswerMax, kAnswerMax);
   if (!answer) return failed(answer.error());
@@ -179,7 +198,8 @@ std::expected<void, RequestFailure> hand_over(LocalSocket& connection, const std
 }
 
 std::expected<void, RequestFailure> serve_connection(LocalSocket& connection, Inbox& inbox) {
-  if (auto r = connection.set_timeouts(kServerTimeout, kServerTimeout); !r) return failed(r.error());
+  if (auto r = connection.set_timeouts(kServerTimeout, kServerTimeout); !r)
+    return failed(r.error());
   auto line = connection.read_line(kMaxRequestBytes, kServerChunk);
   if (!line) return failed(line.error());
   // A request cut at the limit is not a request, even when its start parses.
@@ -206,7 +226,8 @@ std::optional<Server> serve(LocalSocket listener) {
   return Server(std::move(inbox));
 }
 
-Election elect(const std::optional<fs::path>& socket_path, const std::vector<std::string>& paths, bool hand_over_flag) {
+Election elect(const std::optional<fs::path>& socket_path, const std::vector<std::string>& paths,
+               bool hand_over_flag) {
   if (!socket_path) return {};
   const fs::path& path = *socket_path;
   if (auto made = folium_platform::ensure_private_dir(path.parent_path()); !made) {
@@ -245,7 +266,8 @@ Election elect(const std::optional<fs::path>& socket_path, const std::vector<std
   }
 
   auto cannot_clear = [&](const Error& e) {
-    plog::info(kTarget, "single instance off: can't clear " + path.string() + " (" + message(e) + ")");
+    plog::info(kTarget,
+               "single instance off: can't clear " + path.string() + " (" + message(e) + ")");
     return Election{};
   };
 
@@ -255,8 +277,8 @@ Election elect(const std::optional<fs::path>& socket_path, const std::vector<std
       if (!hand_over_flag) return {};
       auto sent = hand_over(*connection, paths);
       if (sent) return Election{Outcome::HandedOver, std::nullopt};
-      plog::warn(kTarget, "couldn't hand the files to the running Folium (" + error_message(sent.error()) +
-                              "); opening a new window");
+      plog::warn(kTarget, "couldn't hand the files to the running Folium (" +
+                              error_message(sent.error()) + "); opening a new window");
       return {};
     }
     const Error& failed = connection.error();
@@ -284,7 +306,8 @@ Election elect(const std::optional<fs::path>& socket_path, const std::vector<std
       return Election{Outcome::Serving, std::move(server)};
     }
     if (is_system(listener.error(), EADDRINUSE)) continue;
-    plog::info(kTarget, "single instance off: can't listen at " + path.string() + " (" + message(listener.error()) + ")");
+    plog::info(kTarget, "single instance off: can't listen at " + path.string() + " (" +
+                            message(listener.error()) + ")");
     return {};
   }
   return {};

@@ -40,8 +40,8 @@ class Server {
   // Links the inbox to the window: `request_repaint` becomes the waker (called on the
   // listener thread); the returned drain, called each frame on the UI thread, takes
   // all waiting paths as one batch and then calls `bring_forward`.
-  std::function<std::vector<std::vector<std::string>>()> connect(std::function<void()> request_repaint,
-                                                                 std::function<void()> bring_forward);
+  std::function<std::vector<std::vector<std::string>>()> connect(
+      std::function<void()> request_repaint, std::function<void()> bring_forward);
 
  private:
   std::shared_ptr<Inbox> inbox_;
@@ -71,8 +71,8 @@ struct Election {
 };
 
 // Runs the election at `socket_path` (its folder is made private first).
-Election elect(const std::optional<std::filesystem::path>& socket_path, const std::vector<std::string>& paths,
-               bool hand_over);
+Election elect(const std::optional<std::filesystem::path>& socket_path,
+               const std::vector<std::string>& paths, bool hand_over);
 
 // Why one hand-over or one served request failed.
 enum class RequestError {
@@ -92,7 +92,8 @@ std::string error_message(const RequestFailure& failure);
 std::expected<void, RequestFailure> hand_over(folium_platform::LocalSocket& connection,
                                               const std::vector<std::string>& paths);
 // The serving side of one connection.
-std::expected<void, RequestFailure> serve_connection(folium_platform::LocalSocket& connection, Inbox& inbox);
+std::expected<void, RequestFailure> serve_connection(folium_platform::LocalSocket& connection,
+                                                     Inbox& inbox);
 // Starts the listener thread on a bound socket; none (after a warning) when it cannot.
 std::optional<Server> serve(folium_platform::LocalSocket listener);
 

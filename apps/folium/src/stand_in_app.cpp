@@ -11,7 +11,8 @@ constexpr const char* kTarget = "folium";
 
 class StandInApp final : public App {
  public:
-  explicit StandInApp(std::function<std::vector<std::vector<std::string>>()> drain) : drain_(std::move(drain)) {}
+  explicit StandInApp(std::function<std::vector<std::vector<std::string>>()> drain)
+      : drain_(std::move(drain)) {}
   void logic(Frame&) override {
     if (!drain_) return;
     for (const auto& batch : drain_()) {

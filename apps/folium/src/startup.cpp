@@ -101,10 +101,13 @@ int main(const std::vector<std::string>& args, WindowShell& shell) {
 
   const auto& portable = folium_platform::portable::current();
   if (!portable.data_folder) {
-    if (auto from = storage_folder(kFormerName), to = storage_folder(kAppName); from && to) migrate_folder(*from, *to);
-    if (auto local = folium_platform::local_data_dir()) migrate_folder(*local / kFormerName, *local / "Folium");
+    if (auto from = storage_folder(kFormerName), to = storage_folder(kAppName); from && to)
+      migrate_folder(*from, *to);
+    if (auto local = folium_platform::local_data_dir())
+      migrate_folder(*local / kFormerName, *local / "Folium");
   }
-  std::optional<fs::path> settings_folder = portable.data_folder ? portable.data_folder : storage_folder(kAppName);
+  std::optional<fs::path> settings_folder =
+      portable.data_folder ? portable.data_folder : storage_folder(kAppName);
 
   std::error_code ec;
   fs::path cwd = fs::current_path(ec);
@@ -117,7 +120,8 @@ int main(const std::vector<std::string>& args, WindowShell& shell) {
     for (const auto& path : command_line.launch.paths) {
       if (!text::is_utf8(path)) {
         // The request is JSON text; a name that is not UTF-8 cannot travel in it intact.
-        plog::info("folium::single_instance", "a path is not UTF-8 text, so this start opens its own window");
+        plog::info("folium::single_instance",
+                   "a path is not UTF-8 text, so this start opens its own window");
         hand_over = false;
         break;
       }
@@ -126,7 +130,8 @@ int main(const std::vector<std::string>& args, WindowShell& shell) {
 
   std::optional<fs::path> socket_path;
   if (auto folder = single_instance::instance_folder()) {
-    socket_path = *folder / single_instance::socket_name(folium_platform::session_tag(), portable.data_folder.has_value());
+    socket_path = *folder / single_instance::socket_name(folium_platform::session_tag(),
+                                                         portable.data_folder.has_value());
   }
   auto election = single_instance::elect(socket_path, command_line.launch.paths, hand_over);
   if (election.outcome == single_instance::Outcome::HandedOver) return 0;

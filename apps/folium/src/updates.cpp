@@ -42,8 +42,8 @@ bool valid_utf8(std::string_view s) {
       cp = (cp << 6) | (d & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
+    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) ||
+        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
       return false;
     }
     i += n;
@@ -81,7 +81,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     });
     if (match) {
       std::string_view value = line.substr(kName.size());
-      while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.remove_suffix(1);
+      while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
+        value.remove_suffix(1);
       t->reset = std::string(value);
     }
   }
@@ -89,7 +90,9 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 }
 
 std::uint64_t unix_now() {
-  auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  auto s = std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+               .count();
   return s > 0 ? static_cast<std::uint64_t>(s) : 0;
 }
 
@@ -113,12 +116,12 @@ std::string trusted_certificates(const std::string& path, std::size_t& count) {
     std::size_t end = text.find(kEnd, at);
     if (end == std::string::npos) break;
     end += kEnd.size();
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(text.data() + at, static_cast<int>(end - at)),
-                                                  &BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(
+        BIO_new_mem_buf(text.data() + at, static_cast<int>(end - at)), &BIO_free);
     at = end;
     if (!bio) continue;
-    std::unique_ptr<X509, decltype(&X509_free)> cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr),
-                                                     &X509_free);
+    std::unique_ptr<X509, decltype(&X509_free)> cert(
+        PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), &X509_free);
     if (!cert) continue;
     std::unique_ptr<BIO, decltype(&BIO_free)> pem(BIO_new(BIO_s_mem()), &BIO_free);
     if (!pem || PEM_write_bio_X509(pem.get(), cert.get()) != 1) continue;
@@ -133,7 +136,8 @@ std::string trusted_certificates(const std::string& path, std::size_t& count) {
 }
 
 std::string rate_limited(std::optional<std::string_view> reset, std::uint64_t now) {
-  const std::string untimed = "GitHub is limiting update checks for now (shared hourly quota); try again later";
+  const std::string untimed =
+      "GitHub is limiting update checks for now (shared hourly quota); try again later";
   if (!reset) return untimed;
   std::string_view v = *reset;
   for (char c : v) {
@@ -146,7 +150,8 @@ std::string rate_limited(std::optional<std::string_view> reset, std::uint64_t no
   if (v.empty()) return untimed;
   std::uint64_t at = 0;
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), at);
-  if (ec != std::errc{} || end != v.data() + v.size() || v.front() == '-' || v.front() == '+') return untimed;
+  if (ec != std::errc{} || end != v.data() + v.size() || v.front() == '-' || v.front() == '+')
+    return untimed;
   if (at <= now) return untimed;
   std::uint64_t minutes = std::max<std::uint64_t>(1, (at - now + 59) / 60);
   return "GitHub is limiting update checks for now (shared hourly quota); try again in about " +
@@ -165,18 +170,23 @@ std::string page_of(const std::string* html_url, std::string_view release_page) 
     if (c == '?' || c == '#' || c == '\\' || u <= 0x20 || u == 0x7F) return page;
   }
   std::string lower(rest);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return std::tolower(static_cast<unsigned char>(c)); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return std::tolower(static_cast<unsigned char>(c)); });
   if (lower.find("..") != std::string::npos || lower.find("%2e") != std::string::npos) return page;
   if (!valid_utf8(rest)) return page;
   return *html_url;
 }
 
-CheckResult read_answer(long status, std::optional<std::string_view> reset, std::string_view body, bool body_too_long,
-                        std::uint64_t now, std::string_view release_page) {
+CheckResult read_answer(long status, std::optional<std::string_view> reset, std::string_view body,
+                        bool body_too_long, std::uint64_t now, std::string_view release_page) {
   if (status == 403) return std::unexpected(rate_limited(reset, now));
-  if (status < 200 || status > 299) return std::unexpected("couldn't reach GitHub (http status: " + std::to_string(status) + ")");
-  if (body_too_long) return std::unexpected(std::string("unreadable answer (the answer is longer than 1048576 bytes)"));
-  if (!valid_utf8(body)) return std::unexpected(std::string("unreadable answer (the answer is not UTF-8 text)"));
+  if (status < 200 || status > 299)
+    return std::unexpected("couldn't reach GitHub (http status: " + std::to_string(status) + ")");
+  if (body_too_long)
+    return std::unexpected(
+        std::string("unreadable answer (the answer is longer than 1048576 bytes)"));
+  if (!valid_utf8(body))
+    return std::unexpected(std::string("unreadable answer (the answer is not UTF-8 text)"));
   nlohmann::json doc;
   try {
     doc = nlohmann::json::parse(body);
@@ -185,25 +195,31 @@ CheckResult read_answer(long status, std::optional<std::string_view> reset, std:
   }
   if (!doc.is_object()) return std::unexpected(std::string("no release found"));
   auto tag = doc.find("tag_name");
-  if (tag == doc.end() || !tag->is_string()) return std::unexpected(std::string("no release found"));
+  if (tag == doc.end() || !tag->is_string())
+    return std::unexpected(std::string("no release found"));
   const auto& tag_text = tag->get_ref<const std::string&>();
-  if (tag_text.empty() || tag_text.size() > 64) return std::unexpected(std::string("no release found"));
+  if (tag_text.empty() || tag_text.size() > 64)
+    return std::unexpected(std::string("no release found"));
   auto url = doc.find("html_url");
-  const std::string* html = url != doc.end() && url->is_string() ? &url->get_ref<const std::string&>() : nullptr;
+  const std::string* html =
+      url != doc.end() && url->is_string() ? &url->get_ref<const std::string&>() : nullptr;
   return Release{tag_text, page_of(html, release_page)};
 }
 
 CheckResult latest_release_from(const Endpoint& endpoint) {
   std::size_t count = 0;
   std::string roots = trusted_certificates(endpoint.ca_file, count);
-  if (count == 0) return std::unexpected(std::string("no trusted certificates found on this system"));
+  if (count == 0)
+    return std::unexpected(std::string("no trusted certificates found on this system"));
 
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-  if (!curl) return std::unexpected(std::string("couldn't reach GitHub (the HTTP client could not start)"));
+  if (!curl)
+    return std::unexpected(std::string("couldn't reach GitHub (the HTTP client could not start)"));
   CURL* h = curl.get();
   Transfer transfer;
   char error[CURL_ERROR_SIZE] = {};
-  const std::string url = endpoint.base + "/repos/" + endpoint.owner + "/" + endpoint.repository + "/releases/latest";
+  const std::string url =
+      endpoint.base + "/repos/" + endpoint.owner + "/" + endpoint.repository + "/releases/latest";
   curl_blob blob{roots.data(), roots.size(), CURL_BLOB_COPY};
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
       curl_slist_append(nullptr, "Accept: application/vnd.github+json"), &curl_slist_free_all);

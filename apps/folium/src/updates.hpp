@@ -17,7 +17,7 @@ using folium_ui::updates::Release;
 // Where the request goes and which certificates it trusts. The program always uses
 // `standard_endpoint`; tests point it at a local server.
 struct Endpoint {
-  std::string base;          // scheme and authority, "https://api.github.com"
+  std::string base;  // scheme and authority, "https://api.github.com"
   std::string owner;
   std::string repository;
   std::string release_page;  // the page listing the releases

@@ -16,15 +16,22 @@ namespace {
 constexpr const char* kTarget = "folium";
 constexpr std::uint32_t kMinImageCount = 2;
 
-std::string vk_error(const char* what, VkResult r) { return std::string(what) + " failed (" + std::to_string(r) + ")"; }
+std::string vk_error(const char* what, VkResult r) {
+  return std::string(what) + " failed (" + std::to_string(r) + ")";
+}
 
 DeviceType device_type(VkPhysicalDeviceType t) {
   switch (t) {
-    case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU: return DeviceType::IntegratedGpu;
-    case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU: return DeviceType::DiscreteGpu;
-    case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU: return DeviceType::VirtualGpu;
-    case VK_PHYSICAL_DEVICE_TYPE_CPU: return DeviceType::Cpu;
-    default: return DeviceType::Other;
+    case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU:
+      return DeviceType::IntegratedGpu;
+    case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU:
+      return DeviceType::DiscreteGpu;
+    case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU:
+      return DeviceType::VirtualGpu;
+    case VK_PHYSICAL_DEVICE_TYPE_CPU:
+      return DeviceType::Cpu;
+    default:
+      return DeviceType::Other;
   }
 }
 
@@ -44,8 +51,10 @@ class VulkanRenderer final : public Renderer {
     if (capture_buffer_) vkDestroyBuffer(device_, capture_buffer_, nullptr);
     if (capture_memory_) vkFreeMemory(device_, capture_memory_, nullptr);
     if (upload_pool_) vkDestroyCommandPool(device_, upload_pool_, nullptr);
-    if (window_ready_) Loom_ImplVulkanH_DestroyWindow(instance_, device_, &wd_, nullptr);
-    else if (surface_) vkDestroySurfaceKHR(instance_, surface_, nullptr);
+    if (window_ready_)
+      Loom_ImplVulkanH_DestroyWindow(instance_, device_, &wd_, nullptr);
+    else if (surface_)
+      vkDestroySurfaceKHR(instance_, surface_, nullptr);
     if (pool_) vkDestroyDescriptorPool(device_, pool_, nullptr);
     if (device_) vkDestroyDevice(device_, nullptr);
     if (instance_) vkDestroyInstance(instance_, nullptr);
@@ -68,7 +77,8 @@ class VulkanRenderer final : public Renderer {
       instance_ = VK_NULL_HANDLE;
       return std::unexpected(vk_error("vkCreateInstance", r));
     }
-    if (VkResult r = glfwCreateWindowSurface(instance_, window_, nullptr, &surface_); r != VK_SUCCESS) {
+    if (VkResult r = glfwCreateWindowSurface(instance_, window_, nullptr, &surface_);
+        r != VK_SUCCESS) {
       surface_ = VK_NULL_HANDLE;
       return std::unexpected(vk_error("creating the window surface", r));
     }
@@ -115,22 +125,26 @@ class VulkanRenderer final : public Renderer {
       chosen = *picked;
     } else {
       // The GPU API's own order decides (MESA_VK_DEVICE_SELECT may have set it).
-      auto it = std::find_if(adapters.begin(), adapters.end(), [](const Adapter& a) { return a.can_present; });
+      auto it = std::find_if(adapters.begin(), adapters.end(),
+                             [](const Adapter& a) { return a.can_present; });
       if (it == adapters.end()) {
-        folium_platform::log::warn(kTarget, "no GPU can draw to this window; " + std::to_string(adapters.size()) +
+        folium_platform::log::warn(kTarget, "no GPU can draw to this window; " +
+                                                std::to_string(adapters.size()) +
                                                 " were considered");
         return std::unexpected(std::string("no GPU can draw to this window"));
       }
       chosen = static_cast<std::size_t>(it - adapters.begin());
-      folium_platform::log::info(kTarget, "drawing on " + it->name + " (" + std::string(device_type_name(it->type)) +
-                                              ", " + it->backend + ")");
+      folium_platform::log::info(kTarget, "drawing on " + it->name + " (" +
+                                              std::string(device_type_name(it->type)) + ", " +
+                                              it->backend + ")");
     }
     physical_ = physical[chosen];
     family_ = families[chosen];
-    DeviceRequest request = setup.device_request ? setup.device_request(adapters[chosen]) : DeviceRequest{};
+    DeviceRequest request =
+        setup.device_request ? setup.device_request(adapters[chosen]) : DeviceRequest{};
     image_limit_ = adapters[chosen].max_image_dimension_2d;
-    facts_ = {true, adapters[chosen].name, std::string(device_type_name(adapters[chosen].type)), "Vulkan",
-              request.max_texture_dimension_2d};
+    facts_ = {true, adapters[chosen].name, std::string(device_type_name(adapters[chosen].type)),
+              "Vulkan", request.max_texture_dimension_2d};
 
     float priority = 1.0f;
     VkDeviceQueueCreateInfo qci{};
@@ -180,7 +194,8 @@ class VulkanRenderer final : public Renderer {
     wd_.PresentMode = Loom_ImplVulkanH_SelectPresentMode(physical_, surface_, modes, 1);
     int w = 0, h = 0;
     glfwGetFramebufferSize(window_, &w, &h);
-    Loom_ImplVulkanH_CreateOrResizeWindow(instance_, physical_, device_, &wd_, family_, nullptr, w, h, kMinImageCount);
+    Loom_ImplVulkanH_CreateOrResizeWindow(instance_, physical_, device_, &wd_, family_, nullptr, w,
+                                          h, kMinImageCount);
     window_ready_ = true;
 
     Loom_ImplVulkan_InitInfo info{};
@@ -194,7 +209,8 @@ class VulkanRenderer final : public Renderer {
     info.ImageCount = wd_.ImageCount;
     info.MSAASamples = VK_SAMPLE_COUNT_1_BIT;
     info.CheckVkResultFn = check_result;
-    if (!Loom_ImplVulkan_Init(&info, wd_.RenderPass)) return std::unexpected(std::string("the Vulkan backend did not start"));
+    if (!Loom_ImplVulkan_Init(&info, wd_.RenderPass))
+      return std::unexpected(std::string("the Vulkan backend did not start"));
     backend_ready_ = true;
     return {};
   }
@@ -203,7 +219,8 @@ class VulkanRenderer final : public Renderer {
     Loom_ImplVulkan_NewFrame();
     // The font atlas is (re)built before the frame: upload it whenever it changed.
     ImFontAtlas* fonts = ImGui::GetIO().Fonts;
-    if (!fonts->IsBuilt() || fonts->TexID == nullptr || fonts_uploaded_ != fonts->TexID) upload_fonts();
+    if (!fonts->IsBuilt() || fonts->TexID == nullptr || fonts_uploaded_ != fonts->TexID)
+      upload_fonts();
   }
 
   void reload_fonts() override {
@@ -216,15 +233,16 @@ class VulkanRenderer final : public Renderer {
     if (rebuild_ || wd_.Width != w || wd_.Height != h) {
       vkDeviceWaitIdle(device_);
       Loom_ImplVulkan_SetMinImageCount(kMinImageCount);
-      Loom_ImplVulkanH_CreateOrResizeWindow(instance_, physical_, device_, &wd_, family_, nullptr, w, h,
-                                            kMinImageCount);
+      Loom_ImplVulkanH_CreateOrResizeWindow(instance_, physical_, device_, &wd_, family_, nullptr,
+                                            w, h, kMinImageCount);
       wd_.FrameIndex = 0;
       rebuild_ = false;
     }
     std::memcpy(&wd_.ClearValue.color.float32[0], clear.data(), 4 * sizeof(float));
     VkSemaphore acquired = wd_.FrameSemaphores[wd_.SemaphoreIndex].ImageAcquiredSemaphore;
     VkSemaphore done = wd_.FrameSemaphores[wd_.SemaphoreIndex].RenderCompleteSemaphore;
-    VkResult r = vkAcquireNextImageKHR(device_, wd_.Swapchain, UINT64_MAX, acquired, VK_NULL_HANDLE, &wd_.FrameIndex);
+    VkResult r = vkAcquireNextImageKHR(device_, wd_.Swapchain, UINT64_MAX, acquired, VK_NULL_HANDLE,
+                                       &wd_.FrameIndex);
     if (r == VK_ERROR_OUT_OF_DATE_KHR || r == VK_SUBOPTIMAL_KHR) {
       rebuild_ = true;
       rendered_ = false;
@@ -299,7 +317,8 @@ class VulkanRenderer final : public Renderer {
     VkDeviceSize size = static_cast<VkDeviceSize>(image.rgba.size());
     VkBuffer staging = VK_NULL_HANDLE;
     VkDeviceMemory staging_memory = VK_NULL_HANDLE;
-    if (!make_buffer(size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, staging, staging_memory)) return nullptr;
+    if (!make_buffer(size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, staging, staging_memory))
+      return nullptr;
     void* mapped = nullptr;
     vkMapMemory(device_, staging_memory, 0, size, 0, &mapped);
     std::memcpy(mapped, image.rgba.data(), image.rgba.size());
@@ -309,7 +328,8 @@ class VulkanRenderer final : public Renderer {
     ici.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
     ici.imageType = VK_IMAGE_TYPE_2D;
     ici.format = VK_FORMAT_R8G8B8A8_UNORM;
-    ici.extent = {static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height), 1};
+    ici.extent = {static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height),
+                  1};
     ici.mipLevels = 1;
     ici.arrayLayers = 1;
     ici.samples = VK_SAMPLE_COUNT_1_BIT;
@@ -335,20 +355,24 @@ class VulkanRenderer final : public Renderer {
     if (ok) {
       one_shot([&](VkCommandBuffer cb) {
         barrier(cb, tex.image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
-                VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_HOST_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
+                VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_HOST_BIT,
+                VK_PIPELINE_STAGE_TRANSFER_BIT);
         VkBufferImageCopy region{};
         region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
         region.imageExtent = ici.extent;
-        vkCmdCopyBufferToImage(cb, staging, tex.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
-        barrier(cb, tex.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+        vkCmdCopyBufferToImage(cb, staging, tex.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
+                               &region);
+        barrier(cb, tex.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_ACCESS_TRANSFER_WRITE_BIT,
+                VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
                 VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
       });
     }
     vkDestroyBuffer(device_, staging, nullptr);
     vkFreeMemory(device_, staging_memory, nullptr);
-    VkDescriptorSet set = ok ? Loom_ImplVulkan_AddTexture(tex.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL)
-                             : VK_NULL_HANDLE;
+    VkDescriptorSet set =
+        ok ? Loom_ImplVulkan_AddTexture(tex.view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL)
+           : VK_NULL_HANDLE;
     if (set == VK_NULL_HANDLE) {
       destroy_texture(VK_NULL_HANDLE, tex);
       return nullptr;
@@ -381,11 +405,13 @@ class VulkanRenderer final : public Renderer {
     if (tex.memory) vkFreeMemory(device_, tex.memory, nullptr);
   }
 
-  bool allocate(const VkMemoryRequirements& req, VkMemoryPropertyFlags flags, VkDeviceMemory& memory) {
+  bool allocate(const VkMemoryRequirements& req, VkMemoryPropertyFlags flags,
+                VkDeviceMemory& memory) {
     VkPhysicalDeviceMemoryProperties props{};
     vkGetPhysicalDeviceMemoryProperties(physical_, &props);
     for (std::uint32_t i = 0; i < props.memoryTypeCount; ++i) {
-      if ((req.memoryTypeBits & (1u << i)) && (props.memoryTypes[i].propertyFlags & flags) == flags) {
+      if ((req.memoryTypeBits & (1u << i)) &&
+          (props.memoryTypes[i].propertyFlags & flags) == flags) {
         VkMemoryAllocateInfo ai{};
         ai.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
         ai.allocationSize = req.size;
@@ -396,7 +422,8 @@ class VulkanRenderer final : public Renderer {
     return false;
   }
 
-  bool make_buffer(VkDeviceSize size, VkBufferUsageFlags usage, VkBuffer& buffer, VkDeviceMemory& memory) {
+  bool make_buffer(VkDeviceSize size, VkBufferUsageFlags usage, VkBuffer& buffer,
+                   VkDeviceMemory& memory) {
     VkBufferCreateInfo bci{};
     bci.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
     bci.size = size;
@@ -405,7 +432,8 @@ class VulkanRenderer final : public Renderer {
     if (vkCreateBuffer(device_, &bci, nullptr, &buffer) != VK_SUCCESS) return false;
     VkMemoryRequirements req{};
     vkGetBufferMemoryRequirements(device_, buffer, &req);
-    if (!allocate(req, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, memory) ||
+    if (!allocate(req, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                  memory) ||
         vkBindBufferMemory(device_, buffer, memory, 0) != VK_SUCCESS) {
       vkDestroyBuffer(device_, buffer, nullptr);
       buffer = VK_NULL_HANDLE;
@@ -416,8 +444,9 @@ class VulkanRenderer final : public Renderer {
     return true;
   }
 
-  static void barrier(VkCommandBuffer cb, VkImage image, VkImageLayout from, VkImageLayout to, VkAccessFlags src,
-                      VkAccessFlags dst, VkPipelineStageFlags src_stage, VkPipelineStageFlags dst_stage) {
+  static void barrier(VkCommandBuffer cb, VkImage image, VkImageLayout from, VkImageLayout to,
+                      VkAccessFlags src, VkAccessFlags dst, VkPipelineStageFlags src_stage,
+                      VkPipelineStageFlags dst_stage) {
     VkImageMemoryBarrier b{};
     b.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
     b.oldLayout = from;
@@ -470,7 +499,8 @@ class VulkanRenderer final : public Renderer {
       capture_buffer_ = VK_NULL_HANDLE;
       capture_memory_ = VK_NULL_HANDLE;
       capture_size_ = 0;
-      if (!make_buffer(size, VK_BUFFER_USAGE_TRANSFER_DST_BIT, capture_buffer_, capture_memory_)) return false;
+      if (!make_buffer(size, VK_BUFFER_USAGE_TRANSFER_DST_BIT, capture_buffer_, capture_memory_))
+        return false;
       capture_size_ = size;
     }
     barrier(cb, image, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
@@ -478,21 +508,26 @@ class VulkanRenderer final : public Renderer {
             VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
     VkBufferImageCopy region{};
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    region.imageExtent = {static_cast<std::uint32_t>(wd_.Width), static_cast<std::uint32_t>(wd_.Height), 1};
-    vkCmdCopyImageToBuffer(cb, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, capture_buffer_, 1, &region);
+    region.imageExtent = {static_cast<std::uint32_t>(wd_.Width),
+                          static_cast<std::uint32_t>(wd_.Height), 1};
+    vkCmdCopyImageToBuffer(cb, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, capture_buffer_, 1,
+                           &region);
     barrier(cb, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
-            VK_ACCESS_TRANSFER_READ_BIT, 0, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT);
+            VK_ACCESS_TRANSFER_READ_BIT, 0, VK_PIPELINE_STAGE_TRANSFER_BIT,
+            VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT);
     return true;
   }
 
   loom_ui::gui::Image read_capture() {
     loom_ui::gui::Image image{wd_.Width, wd_.Height, std::vector<std::uint8_t>(capture_size_)};
     void* mapped = nullptr;
-    if (vkMapMemory(device_, capture_memory_, 0, capture_size_, 0, &mapped) != VK_SUCCESS) return {};
+    if (vkMapMemory(device_, capture_memory_, 0, capture_size_, 0, &mapped) != VK_SUCCESS)
+      return {};
     std::memcpy(image.rgba.data(), mapped, capture_size_);
     vkUnmapMemory(device_, capture_memory_);
     if (wd_.SurfaceFormat.format == VK_FORMAT_B8G8R8A8_UNORM) {
-      for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) std::swap(image.rgba[i], image.rgba[i + 2]);
+      for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+        std::swap(image.rgba[i], image.rgba[i + 2]);
     }
     return image;
   }
@@ -522,7 +557,8 @@ class VulkanRenderer final : public Renderer {
 
 }  // namespace
 
-std::expected<std::unique_ptr<Renderer>, ShellError> make_vulkan_renderer(GLFWwindow* window, const GpuSetup& setup) {
+std::expected<std::unique_ptr<Renderer>, ShellError> make_vulkan_renderer(GLFWwindow* window,
+                                                                          const GpuSetup& setup) {
   auto r = std::make_unique<VulkanRenderer>(window);
   if (auto ok = r->init(setup); !ok) return std::unexpected(ShellError{ok.error(), true});
   return r;

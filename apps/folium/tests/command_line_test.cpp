@@ -34,7 +34,14 @@ TEST(CommandLine, ReadsArgumentsLeftToRight) {
       {{"--create-images", "x.png"}, {"x.png"}, {}, std::nullopt, false, true},
       {{"-v", "--VERSION", "v"}, {"-v"}, {{"VERSION", "v"}}},
       {{"a.pdf", "b.pdf"}, {"a.pdf", "b.pdf"}, {}, std::nullopt, false, false, false, true},
-      {{"file://localhost/tmp/a%20b.pdf"}, {"/tmp/a b.pdf"}, {}, std::nullopt, false, false, false, true},
+      {{"file://localhost/tmp/a%20b.pdf"},
+       {"/tmp/a b.pdf"},
+       {},
+       std::nullopt,
+       false,
+       false,
+       false,
+       true},
       {{"\xff.pdf"}, {"\xff.pdf"}, {}, std::nullopt, false, false, false, true},
       {{"--control", "\xfe"}, {}, {}, "\xfe"},
       {{}, {}, {}},
@@ -59,7 +66,8 @@ TEST(CommandLine, OptionsMustBeText) {
     auto parsed = parse_command_line(args);
     ASSERT_FALSE(parsed);
     EXPECT_EQ(error_message(parsed.error()),
-              "argument " + std::to_string(parsed.error().argument) + " is an option name or value that is not UTF-8 text");
+              "argument " + std::to_string(parsed.error().argument) +
+                  " is an option name or value that is not UTF-8 text");
   }
   EXPECT_EQ(parse_command_line({"--page", "\xc0\xaf"}).error().argument, 2u);
 }
@@ -86,15 +94,23 @@ TEST(FileUrl, DecodesLocalUrlsOnly) {
   for (const auto& [url, expected] : cases) EXPECT_EQ(file_url_path(url), expected) << url;
   auto parsed = parse_command_line({"file://server/share/a.pdf", "file://"});
   ASSERT_TRUE(parsed);
-  EXPECT_EQ(parsed->launch.paths, (std::vector<std::string>{"file://server/share/a.pdf", "file://"}));
+  EXPECT_EQ(parsed->launch.paths,
+            (std::vector<std::string>{"file://server/share/a.pdf", "file://"}));
 }
 
 TEST(CommandLine, PathsBecomeAbsolute) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a.pdf", "/home/u/a.pdf"},   {"./a.pdf", "/home/u/a.pdf"},   {"sub//a.pdf", "/home/u/sub/a.pdf"},
-      {"../a.pdf", "/home/u/../a.pdf"}, {"/x/./y", "/x/y"},          {"dir/", "/home/u/dir/"},
-      {"", ""},                     {"/", "/"},                     {"-v", "/home/u/-v"},
-      {"\xff", "/home/u/\xff"},     {"file://server/a.pdf", "file://server/a.pdf"},
+      {"a.pdf", "/home/u/a.pdf"},
+      {"./a.pdf", "/home/u/a.pdf"},
+      {"sub//a.pdf", "/home/u/sub/a.pdf"},
+      {"../a.pdf", "/home/u/../a.pdf"},
+      {"/x/./y", "/x/y"},
+      {"dir/", "/home/u/dir/"},
+      {"", ""},
+      {"/", "/"},
+      {"-v", "/home/u/-v"},
+      {"\xff", "/home/u/\xff"},
+      {"file://server/a.pdf", "file://server/a.pdf"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(make_absolute(in, "/home/u"), out) << in;
 }

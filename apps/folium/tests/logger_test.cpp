@@ -46,7 +46,8 @@ TEST(LogFilter, DecidesByLongestMatchingName) {
       {"warn,folium*=info", Level::Debug, "folium", false},
       {"warn,folium*=info", Level::Info, "other", false},
       {"warn,folium*=info", Level::Warn, "other", true},
-      {"warn,folium*=info,folium::single_instance=off", Level::Error, "folium::single_instance", false},
+      {"warn,folium*=info,folium::single_instance=off", Level::Error, "folium::single_instance",
+       false},
       {"warn,folium*=info,folium::single_instance=off", Level::Info, "folium::motion", true},
       {"=info,x=loud", Level::Error, "x", true},
       {"=info,x=loud", Level::Warn, "x", false},
@@ -89,13 +90,17 @@ TEST(LogFilter, EnvironmentValueFallsBackWhenUnusable) {
 TEST(LogRecord, HasTheLineFormat) {
   using namespace std::chrono;
   auto when = sys_days{year{2025} / 3 / 4} + hours{9} + minutes{5} + seconds{7} + milliseconds{42};
-  EXPECT_EQ(format_line(when, Level::Info, "main", "folium", "Folium 0.7.1, log file /x/folium.log"),
-            "2025-03-04T09:05:07.042Z INFO  [main] folium: Folium 0.7.1, log file /x/folium.log\n");
-  EXPECT_EQ(format_line(when, Level::Error, "w", "t", "m\n\n"), "2025-03-04T09:05:07.042Z ERROR [w] t: m\n\n");
+  EXPECT_EQ(
+      format_line(when, Level::Info, "main", "folium", "Folium 0.7.1, log file /x/folium.log"),
+      "2025-03-04T09:05:07.042Z INFO  [main] folium: Folium 0.7.1, log file /x/folium.log\n");
+  EXPECT_EQ(format_line(when, Level::Error, "w", "t", "m\n\n"),
+            "2025-03-04T09:05:07.042Z ERROR [w] t: m\n\n");
   EXPECT_EQ(format_line(system_clock::time_point{} - hours{5}, Level::Trace, "?", "t", "m"),
             "1970-01-01T00:00:00.000Z TRACE [?] t: m\n");
-  auto leap = sys_days{year{2024} / 2 / 29} + hours{23} + minutes{59} + seconds{59} + milliseconds{999};
-  EXPECT_EQ(format_line(leap, Level::Warn, "x", "t", ""), "2024-02-29T23:59:59.999Z WARN  [x] t: \n");
+  auto leap =
+      sys_days{year{2024} / 2 / 29} + hours{23} + minutes{59} + seconds{59} + milliseconds{999};
+  EXPECT_EQ(format_line(leap, Level::Warn, "x", "t", ""),
+            "2024-02-29T23:59:59.999Z WARN  [x] t: \n");
 }
 
 TEST(LogRecord, NamesTheThread) {
@@ -165,7 +170,8 @@ TEST(LogFile, UnusableFolderIsReportedAndRecordsStayBuffered) {
   AppLogger logger(parse_filter("info"), echo);
   EXPECT_FALSE(logger.open_file(dir / "logs"));
   ::close(echo);
-  EXPECT_NE(read_file(dir / "echo").find("WARN  [main] folium: no log file: " + (dir / "logs").string() + ": "),
+  EXPECT_NE(read_file(dir / "echo")
+                .find("WARN  [main] folium: no log file: " + (dir / "logs").string() + ": "),
             std::string::npos);
 }
 
@@ -176,12 +182,13 @@ TEST(LogSink, StopsAtTheCapWithOneNotice) {
   sink.fd = fd;
   sink.cap = 10;
   sink.take("12345\n");
-  sink.take("1234\n");   // exactly 11 > 10: replaced by the notice
-  sink.take("x\n");      // nothing more
+  sink.take("1234\n");  // exactly 11 > 10: replaced by the notice
+  sink.take("x\n");     // nothing more
   EXPECT_TRUE(sink.stopped);
   EXPECT_EQ(sink.written, 6u);
   ::close(fd);
-  EXPECT_EQ(read_file(dir / "f"), "12345\nlog file reached 10 bytes; later records go to standard error only\n");
+  EXPECT_EQ(read_file(dir / "f"),
+            "12345\nlog file reached 10 bytes; later records go to standard error only\n");
 }
 
 TEST(LogSink, FailedWriteClosesTheFileAndBuffersAgain) {

@@ -22,8 +22,8 @@ TEST(OpenAddress, RunsXdgOpenWithTheAddressAsOneArgumentAndNoShell) {
   fs::path fake = dir.path() / "xdg-open";
   {
     std::ofstream s(fake);
-    s << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > '" << out.string() << ".tmp'\nmv '"
-      << out.string() << ".tmp' '" << out.string() << "'\n";
+    s << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > '" << out.string()
+      << ".tmp'\nmv '" << out.string() << ".tmp' '" << out.string() << "'\n";
   }
   fs::permissions(fake, fs::perms::owner_all);
   std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -32,14 +32,16 @@ TEST(OpenAddress, RunsXdgOpenWithTheAddressAsOneArgumentAndNoShell) {
   auto r = open_address("https://example.com/a b;$(touch " + (dir.path() / "pwned").string() + ")");
   ::setenv("PATH", old_path.c_str(), 1);
   ASSERT_TRUE(r) << r.error();
-  for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && !fs::exists(out); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(folium_testing::read_file(out),
             "[https://example.com/a b;$(touch " + (dir.path() / "pwned").string() + ")]");
   EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
 }
 
 TEST(OpenAddress, RefusesWhatIsNoAddress) {
-  for (const char* bad : {"", "--help", "-x", "https://a\nb", "x\x7f"}) EXPECT_FALSE(open_address(bad)) << bad;
+  for (const char* bad : {"", "--help", "-x", "https://a\nb", "x\x7f"})
+    EXPECT_FALSE(open_address(bad)) << bad;
 }
 
 }  // namespace

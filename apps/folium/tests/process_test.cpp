@@ -40,8 +40,8 @@ struct Result {
 // test leaves a process behind.
 class Child {
  public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& out,
-        const fs::path& err)
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+        const fs::path& out, const fs::path& err)
       : out_(out), err_(err) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -111,7 +111,8 @@ class Child {
 
 std::size_t count(const std::string& haystack, const std::string& needle) {
   std::size_t n = 0;
-  for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+  for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
+    ++n;
   return n;
 }
 
@@ -127,22 +128,27 @@ bool is_record(const std::string& line) {
   const std::string shape = "dddd-dd-ddTdd:dd:dd.dddZ ";
   if (line.size() < shape.size() + 6) return false;
   for (std::size_t i = 0; i < shape.size(); ++i) {
-    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != shape[i]) return false;
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != shape[i])
+      return false;
   }
   std::string level = line.substr(shape.size(), 5);
-  if (level != "ERROR" && level != "WARN " && level != "INFO " && level != "DEBUG" && level != "TRACE") return false;
+  if (level != "ERROR" && level != "WARN " && level != "INFO " && level != "DEBUG" &&
+      level != "TRACE")
+    return false;
   std::size_t open = shape.size() + 5;
   if (line.compare(open, 2, " [") != 0) return false;
   std::size_t close = line.find("] ", open + 2);
   if (close == std::string::npos || close == open + 2) return false;
   std::size_t colon = line.find(": ", close + 2);
-  return colon != std::string::npos && colon > close + 2 && line.substr(close + 2, colon - close - 2).find(' ') == std::string::npos;
+  return colon != std::string::npos && colon > close + 2 &&
+         line.substr(close + 2, colon - close - 2).find(' ') == std::string::npos;
 }
 
 // Everything below a folder, as sorted relative paths.
 std::vector<std::string> tree(const fs::path& root) {
   std::vector<std::string> entries;
-  for (const auto& e : fs::recursive_directory_iterator(root)) entries.push_back(fs::relative(e.path(), root).string());
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    entries.push_back(fs::relative(e.path(), root).string());
   std::sort(entries.begin(), entries.end());
   return entries;
 }
@@ -165,7 +171,8 @@ std::string exchange(const fs::path& socket, const std::string& line) {
 class Quire : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* d : {"home", "config", "data", "local", "work"}) fs::create_directories(dir_ / d);
+    for (const char* d : {"home", "config", "data", "local", "work"})
+      fs::create_directories(dir_ / d);
     fs::create_directory(run_dir());
     fs::permissions(run_dir(), fs::perms::owner_all);
   }
@@ -196,7 +203,8 @@ class Quire : public testing::Test {
     return e;
   }
 
-  std::unique_ptr<Child> start(std::vector<std::string> args, const std::vector<std::string>& extra_env = {},
+  std::unique_ptr<Child> start(std::vector<std::string> args,
+                               const std::vector<std::string>& extra_env = {},
                                const fs::path& exe = kExe) {
     args.insert(args.begin(), exe.string());
     ++runs_;
@@ -205,7 +213,8 @@ class Quire : public testing::Test {
     return std::make_unique<Child>(args, env(extra_env), out, err);
   }
 
-  Result run(std::vector<std::string> args, const std::vector<std::string>& extra_env = {}, const fs::path& exe = kExe) {
+  Result run(std::vector<std::string> args, const std::vector<std::string>& extra_env = {},
+             const fs::path& exe = kExe) {
     return start(std::move(args), extra_env, exe)->wait();
   }
 
@@ -223,7 +232,9 @@ class Quire : public testing::Test {
 };
 
 TEST_F(Quire, VersionPrintsAndCreatesNothing) {
-  for (const auto& args : {std::vector<std::string>{"--version"}, {"a.pdf", "--version"}, {"--version", "a.pdf"},
+  for (const auto& args : {std::vector<std::string>{"--version"},
+                           {"a.pdf", "--version"},
+                           {"--version", "a.pdf"},
                            {"--zoom", "2", "--version", "--control"}}) {
     auto before = tree(dir_.path());
     auto r = run(args);
@@ -231,8 +242,10 @@ TEST_F(Quire, VersionPrintsAndCreatesNothing) {
     EXPECT_EQ(r.out, "Quire 0.7.1\n");
     EXPECT_EQ(r.err, "");
     auto after = tree(dir_.path());
-    std::erase_if(after, [](const std::string& s) { return s.starts_with("out") || s.starts_with("err"); });
-    std::erase_if(before, [](const std::string& s) { return s.starts_with("out") || s.starts_with("err"); });
+    std::erase_if(
+        after, [](const std::string& s) { return s.starts_with("out") || s.starts_with("err"); });
+    std::erase_if(
+        before, [](const std::string& s) { return s.starts_with("out") || s.starts_with("err"); });
     EXPECT_EQ(after, before) << testing::PrintToString(args);
   }
 }
@@ -245,7 +258,8 @@ TEST_F(Quire, ThreeStartsRotateTheLogFiles) {
     auto lines = lines_of(text);
     ASSERT_FALSE(lines.empty());
     for (const auto& line : lines) EXPECT_TRUE(is_record(line)) << line;
-    EXPECT_NE(text.find("INFO  [main] folium: Folium 0.7.1, log file " + (logs() / "folium.log").string() + "\n"),
+    EXPECT_NE(text.find("INFO  [main] folium: Folium 0.7.1, log file " +
+                        (logs() / "folium.log").string() + "\n"),
               std::string::npos);
     // Standard error carries the same records.
     EXPECT_NE(r.err.find("INFO  [main] folium: " + std::string(kWindowLine)), std::string::npos);
@@ -281,7 +295,8 @@ TEST_F(Quire, ServesRawRequestsOnTheSessionSocket) {
   EXPECT_EQ(exchange(socket, "{\"open\":[\"relative.pdf\"]}\n"), "");
   EXPECT_TRUE(first->wait_for_err("handed over: /tmp/a.pdf\n"));
   const std::string refused =
-      "WARN  [single-instance] folium::single_instance: single instance: a launch's request failed (not an open request)\n";
+      "WARN  [single-instance] folium::single_instance: single instance: a launch's request failed "
+      "(not an open request)\n";
   EXPECT_TRUE(first->wait_for_err(refused));
   std::this_thread::sleep_for(300ms);  // the listener pauses after each refusal
   EXPECT_EQ(count(first->err(), refused), 3u) << first->err();
@@ -296,7 +311,8 @@ TEST_F(Quire, SecondStartHandsItsPathsOver) {
   EXPECT_EQ(second.err.find(kWindowLine), std::string::npos);
   EXPECT_TRUE(first->wait_for_err("handed over: /tmp/a b.pdf\n")) << first->err();
   // The child's folder is the test binary's working folder.
-  EXPECT_TRUE(first->wait_for_err("handed over: " + (fs::current_path() / "rel.pdf").string() + "\n"));
+  EXPECT_TRUE(
+      first->wait_for_err("handed over: " + (fs::current_path() / "rel.pdf").string() + "\n"));
   // The start that handed over left the running instance's log alone.
   EXPECT_FALSE(fs::exists(logs() / "folium.1.log"));
   EXPECT_NE(read_file(logs() / "folium.log").find("handed over: /tmp/a b.pdf"), std::string::npos);
@@ -304,8 +320,10 @@ TEST_F(Quire, SecondStartHandsItsPathsOver) {
 
 TEST_F(Quire, StartsThatAskForTheirOwnWindowHandNothingOver) {
   auto first = serving();
-  for (const auto& args : {std::vector<std::string>{"--new-window", "/tmp/a.pdf"}, {"--page", "2", "/tmp/a.pdf"},
-                           {}, {"/tmp/\xff.pdf"}}) {
+  for (const auto& args : {std::vector<std::string>{"--new-window", "/tmp/a.pdf"},
+                           {"--page", "2", "/tmp/a.pdf"},
+                           {},
+                           {"/tmp/\xff.pdf"}}) {
     auto r = run(args);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find(kWindowLine), std::string::npos) << testing::PrintToString(args) << r.err;
@@ -339,9 +357,11 @@ TEST_F(Quire, UnconfirmedHandOverOpensAWindow) {
     fs::remove(socket_dir() / "instance.sock");
     EXPECT_EQ(received, "{\"open\":[\"/tmp/a.pdf\"]}\n");
     EXPECT_EQ(r.code, 0);
-    EXPECT_NE(r.err.find("WARN  [main] folium::single_instance: couldn't hand the files to the running Folium "
-                         "(the running Folium didn't confirm); opening a new window\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find(
+            "WARN  [main] folium::single_instance: couldn't hand the files to the running Folium "
+            "(the running Folium didn't confirm); opening a new window\n"),
+        std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find(kWindowLine), std::string::npos);
   }
@@ -351,7 +371,10 @@ TEST_F(Quire, StaleSocketIsClearedAndTheNewStartServes) {
   fs::create_directory(socket_dir());
   fs::permissions(socket_dir(), fs::perms::owner_all);
   const fs::path socket = socket_dir() / "instance.sock";
-  { auto dead = folium_platform::LocalSocket::listen(socket); ASSERT_TRUE(dead); }  // closed, file stays
+  {
+    auto dead = folium_platform::LocalSocket::listen(socket);
+    ASSERT_TRUE(dead);
+  }  // closed, file stays
   ASSERT_TRUE(fs::is_socket(socket));
   auto first = serving();
   EXPECT_EQ(exchange(socket, "{\"open\":[\"/tmp/b.pdf\"]}\n"), "ok\n");
@@ -365,8 +388,8 @@ TEST_F(Quire, ForeignFileAtTheSocketPathIsKept) {
   write_file(socket, "not a socket");
   auto r = run({"/tmp/a.pdf"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_NE(r.err.find("INFO  [main] folium::single_instance: single instance off: can't clear " + socket.string() +
-                       " (the file there is not a socket of this user)\n"),
+  EXPECT_NE(r.err.find("INFO  [main] folium::single_instance: single instance off: can't clear " +
+                       socket.string() + " (the file there is not a socket of this user)\n"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find(kWindowLine), std::string::npos);
@@ -378,7 +401,8 @@ TEST_F(Quire, SocketPathTooLongRunsAlone) {
   fs::create_directories(deep);
   auto r = run({"/tmp/a.pdf"}, {"XDG_RUNTIME_DIR=" + deep.string()});
   EXPECT_EQ(r.code, 0);
-  EXPECT_NE(r.err.find("single instance off: can't listen at " + (deep / "Folium" / "instance.sock").string() +
+  EXPECT_NE(r.err.find("single instance off: can't listen at " +
+                       (deep / "Folium" / "instance.sock").string() +
                        " (the socket path is too long for a local socket address)\n"),
             std::string::npos)
       << r.err;
@@ -422,8 +446,9 @@ TEST_F(Quire, UnwritableDataFolderTurnsPortableModeOff) {
   write_file(app / "FoliumData", "in the way");
   auto r = run({}, {}, app / "quire");
   EXPECT_EQ(r.code, 0) << r.err;
-  const std::string head = "WARN  [main] folium_ui::portable: portable mode is off: " + (app / "portable.txt").string() +
-                           " was found, but " + (app / "FoliumData").string() + " can't be written (";
+  const std::string head =
+      "WARN  [main] folium_ui::portable: portable mode is off: " + (app / "portable.txt").string() +
+      " was found, but " + (app / "FoliumData").string() + " can't be written (";
   auto at = r.err.find(head);
   ASSERT_NE(at, std::string::npos) << r.err;
   auto tail = r.err.find("); settings are kept in the user folder instead\n", at);
@@ -441,8 +466,8 @@ TEST_F(Quire, FoldersOfTheFormerNameMove) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(read_file(dir_ / "config" / "Quire" / "data" / "kept"), "x");
   EXPECT_EQ(read_file(dir_ / "local" / "Folium" / "kept"), "y");
-  EXPECT_NE(r.err.find("INFO  [main] folium: moved " + (dir_ / "local" / "Stampwell").string() + " to " +
-                       (dir_ / "local" / "Folium").string() + "\n"),
+  EXPECT_NE(r.err.find("INFO  [main] folium: moved " + (dir_ / "local" / "Stampwell").string() +
+                       " to " + (dir_ / "local" / "Folium").string() + "\n"),
             std::string::npos)
       << r.err;
   // With the new folder present, the old one is left alone.
@@ -460,7 +485,8 @@ TEST_F(Quire, ElectionWaitsForTheLockButNotForever) {
   auto begun = std::chrono::steady_clock::now();
   auto waiting = start({"/tmp/a.pdf"});
   std::this_thread::sleep_for(400ms);
-  EXPECT_FALSE(fs::exists(socket_dir() / "instance.sock")) << "the election waits while another holds the lock";
+  EXPECT_FALSE(fs::exists(socket_dir() / "instance.sock"))
+      << "the election waits while another holds the lock";
   lock = folium_platform::FileLock::open(socket_dir() / "other.lock");  // releases
   auto r = waiting->wait();
   EXPECT_EQ(r.code, 0);
@@ -477,7 +503,8 @@ TEST_F(Quire, ElectionWaitsForTheLockButNotForever) {
   EXPECT_EQ(r.code, 0);
   EXPECT_GE(took, 5s);
   EXPECT_LT(took, 15s);
-  EXPECT_NE(r.err.find("INFO  [main] folium::single_instance: single instance: no election lock (lock acquisition "
+  EXPECT_NE(r.err.find("INFO  [main] folium::single_instance: single instance: no election lock "
+                       "(lock acquisition "
                        "failed because the operation would block)\n"),
             std::string::npos)
       << r.err;
@@ -503,7 +530,8 @@ TEST_F(Quire, ClosedStandardErrorDoesNotEndTheProgram) {
   ::close(fds[1]);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal "
+                                 << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(fs::is_regular_file(logs() / "folium.log"));
 }

@@ -21,13 +21,14 @@ TEST(RendererChoice, ValuesAreTrimmedAndLowercased) {
     RendererChoice want;
   };
   const Row rows[] = {
-      {nullptr, RendererChoice::Automatic},  {"", RendererChoice::Automatic},
-      {"gl", RendererChoice::OpenGl},        {" GL ", RendererChoice::OpenGl},
+      {nullptr, RendererChoice::Automatic},   {"", RendererChoice::Automatic},
+      {"gl", RendererChoice::OpenGl},         {" GL ", RendererChoice::OpenGl},
       {"\tOpenGL\n", RendererChoice::OpenGl}, {"vulkan", RendererChoice::Gpu},
-      {"VULKAN ", RendererChoice::Gpu},      {"dx12", RendererChoice::Automatic},
-      {"g l", RendererChoice::Automatic},    {"\xff", RendererChoice::Automatic},
+      {"VULKAN ", RendererChoice::Gpu},       {"dx12", RendererChoice::Automatic},
+      {"g l", RendererChoice::Automatic},     {"\xff", RendererChoice::Automatic},
   };
-  for (const auto& r : rows) EXPECT_EQ(renderer_choice(r.value), r.want) << (r.value ? r.value : "(unset)");
+  for (const auto& r : rows)
+    EXPECT_EQ(renderer_choice(r.value), r.want) << (r.value ? r.value : "(unset)");
 }
 
 TEST(PciIds, ReadsTheNumberAfterThePrefix) {
@@ -41,11 +42,11 @@ TEST(PciIds, ReadsTheNumberAfterThePrefix) {
       {"PCI\\VEN_8086&DEV_9A49&SUBSYS_30A217AA&REV_01", "DEV_", 0x9A49},
       {"pci\\ven_10de&dev_1f9d", "VEN_", 0x10DE},
       {"PCI\\VEN_+1002&DEV_73bf", "VEN_", 0x1002},
-      {"PCI\\VEN_&DEV_1234", "VEN_", std::nullopt},          // nothing after the prefix
-      {"PCI\\VEN_100000000&DEV_1", "VEN_", std::nullopt},    // 33 bits
-      {"PCI\\VEN_FFFFFFFF", "VEN_", 0xFFFFFFFFu},             // 32 bits still fit
-      {"PCI\\VEN_12G4&VEN_10DE", "VEN_", 0x10DE},             // the first piece that qualifies
-      {"ROOT\\BasicDisplay\\0000", "VEN_", std::nullopt},     // software adapters
+      {"PCI\\VEN_&DEV_1234", "VEN_", std::nullopt},        // nothing after the prefix
+      {"PCI\\VEN_100000000&DEV_1", "VEN_", std::nullopt},  // 33 bits
+      {"PCI\\VEN_FFFFFFFF", "VEN_", 0xFFFFFFFFu},          // 32 bits still fit
+      {"PCI\\VEN_12G4&VEN_10DE", "VEN_", 0x10DE},          // the first piece that qualifies
+      {"ROOT\\BasicDisplay\\0000", "VEN_", std::nullopt},  // software adapters
       {"PCI\\XVEN_8086", "VEN_", std::nullopt},
       {"", "VEN_", std::nullopt},
   };
@@ -94,7 +95,8 @@ TEST(DisplayList, ReadsDrmCards) {
   EXPECT_TRUE(logged[0].message.starts_with("display devices: ")) << logged[0].message;
 }
 
-Adapter adapter(const char* name, std::uint32_t vendor, std::uint32_t device, DeviceType type, bool present = true) {
+Adapter adapter(const char* name, std::uint32_t vendor, std::uint32_t device, DeviceType type,
+                bool present = true) {
   Adapter a;
   a.name = name;
   a.vendor = vendor;
@@ -132,8 +134,10 @@ TEST(AdapterSelector, RanksByDisplayPrimaryAndType) {
        1},
       {"other beats virtual beats CPU", {cpu, virt, other}, {{0x9999, 1, true}}, 2},
       {"equal keys: the earlier wins", {amd, nvidia}, {{0x9999, 1, true}}, 0},
-      {"the primary entry beats a listed non-primary one", {amd, nvidia},
-       {{0x1002, 0x73BF, false}, {0x10DE, 0x1F9D, true}}, 1},
+      {"the primary entry beats a listed non-primary one",
+       {amd, nvidia},
+       {{0x1002, 0x73BF, false}, {0x10DE, 0x1F9D, true}},
+       1},
   };
   for (const auto& r : rows) {
     auto got = select_adapter(r.adapters, true, r.displays);
@@ -142,8 +146,9 @@ TEST(AdapterSelector, RanksByDisplayPrimaryAndType) {
   }
   // With a primary entry present the discrete exception is off: listed, not primary,
   // the integrated (1) beats the discrete (2).
-  auto got = select_adapter({nvidia, intel}, true,
-                            {{0x8086, 0x9A49, false}, {0x10DE, 0x1F9D, false}, {0x1002, 0x73BF, true}});
+  auto got =
+      select_adapter({nvidia, intel}, true,
+                     {{0x8086, 0x9A49, false}, {0x10DE, 0x1F9D, false}, {0x1002, 0x73BF, true}});
   ASSERT_TRUE(got);
   EXPECT_EQ(*got, 1u);
 }
@@ -222,8 +227,10 @@ TEST(Fallback, OnlyAnAutomaticGpuFailureBeforeTheAppRunsAgainWithOpenGl) {
     std::size_t error_records;
   };
   const Row rows[] = {
-      {RendererChoice::Automatic, true, false, 2, 1},  {RendererChoice::Automatic, true, true, 1, 0},
-      {RendererChoice::Automatic, false, false, 1, 0}, {RendererChoice::Gpu, true, false, 1, 0},
+      {RendererChoice::Automatic, true, false, 2, 1},
+      {RendererChoice::Automatic, true, true, 1, 0},
+      {RendererChoice::Automatic, false, false, 1, 0},
+      {RendererChoice::Gpu, true, false, 1, 0},
       {RendererChoice::OpenGl, true, false, 1, 0},
   };
   for (const auto& r : rows) {

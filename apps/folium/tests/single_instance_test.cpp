@@ -14,7 +14,8 @@ using folium_platform::LocalSocket;
 using Paths = std::vector<std::string>;
 
 TEST(InstanceNames, FollowTheSessionTag) {
-  EXPECT_EQ(socket_name(folium_platform::sanitize_session_tag("RDP-Tcp#12"), false), "instance-RDP-Tcp12.sock");
+  EXPECT_EQ(socket_name(folium_platform::sanitize_session_tag("RDP-Tcp#12"), false),
+            "instance-RDP-Tcp12.sock");
   EXPECT_EQ(socket_name(folium_platform::sanitize_session_tag(":0"), false), "instance-0.sock");
   EXPECT_EQ(socket_name("", false), "instance.sock");
   EXPECT_EQ(socket_name("", true), "portable-instance.sock");
@@ -25,7 +26,8 @@ TEST(InstanceNames, FollowTheSessionTag) {
 }
 
 TEST(OpenRequest, WireFormIsCompactJson) {
-  EXPECT_EQ(open_request_line({"/tmp/a.pdf", "/x/\"q\".pdf"}), "{\"open\":[\"/tmp/a.pdf\",\"/x/\\\"q\\\".pdf\"]}\n");
+  EXPECT_EQ(open_request_line({"/tmp/a.pdf", "/x/\"q\".pdf"}),
+            "{\"open\":[\"/tmp/a.pdf\",\"/x/\\\"q\\\".pdf\"]}\n");
 }
 
 TEST(OpenRequest, AcceptsOnlyAbsolutePathLists) {
@@ -49,7 +51,8 @@ TEST(OpenRequest, AcceptsOnlyAbsolutePathLists) {
       {"{\"open\":[\"/a\"]", std::nullopt},
       {"{\"open\":[\"/a\"]} trailing", std::nullopt},
       {"{\"open\":[\"/\xff\"]}", std::nullopt},
-      {"{\"x\":" + std::string(100, '[') + std::string(100, ']') + ",\"open\":[\"/a\"]}", std::nullopt},
+      {"{\"x\":" + std::string(100, '[') + std::string(100, ']') + ",\"open\":[\"/a\"]}",
+       std::nullopt},
   };
   for (const auto& [line, expected] : cases) EXPECT_EQ(parse_open_request(line), expected) << line;
 
@@ -121,8 +124,9 @@ TEST(Listener, RefusesARequestCutAtTheLimit) {
 
 TEST(HandOver, NeedsExactlyOkAndALineFeed) {
   folium_testing::TempDir dir;
-  const std::pair<std::string, bool> cases[] = {
-      {"ok\n", true}, {"ok\nmore", true}, {"ok", false}, {"OK\n", false}, {"", false}, {"okay\n", false}};
+  const std::pair<std::string, bool> cases[] = {{"ok\n", true}, {"ok\nmore", true},
+                                                {"ok", false},  {"OK\n", false},
+                                                {"", false},    {"okay\n", false}};
   for (const auto& [answer, confirmed] : cases) {
     auto p = connected_pair(dir / "s.sock");
     std::filesystem::remove(dir / "s.sock");

@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 
 class FailingShell : public WindowShell {
  public:
-  std::expected<void, ShellError> run(StartupState) override { return std::unexpected(ShellError{"no display"}); }
+  std::expected<void, ShellError> run(StartupState) override {
+    return std::unexpected(ShellError{"no display"});
+  }
 };
 
 class RecordingShell : public WindowShell {
@@ -38,7 +40,8 @@ struct ScratchHome {
     ::setenv("FOLIUM_LOG", "off", 1);
   }
   ~ScratchHome() {
-    for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "LOCALAPPDATA", "XDG_RUNTIME_DIR", "FOLIUM_LOG"})
+    for (const char* v :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "LOCALAPPDATA", "XDG_RUNTIME_DIR", "FOLIUM_LOG"})
       ::unsetenv(v);
   }
 };

@@ -31,7 +31,8 @@ TEST(Storage, SavesACompactPrivateObjectAndReadsItBack) {
   s.set("imgui", "[Window]\nPos=1,2\n");
   s.set("folium", "{\"a\":1}");
   ASSERT_TRUE(s.save());
-  EXPECT_EQ(folium_testing::read_file(file), R"({"folium":"{\"a\":1}","imgui":"[Window]\nPos=1,2\n"})");
+  EXPECT_EQ(folium_testing::read_file(file),
+            R"({"folium":"{\"a\":1}","imgui":"[Window]\nPos=1,2\n"})");
   EXPECT_EQ(mode_of(file), 0600u);
   EXPECT_EQ(mode_of(file.parent_path()), 0700u);
   // Nothing but the file is left beside it.
@@ -81,8 +82,8 @@ TEST(Storage, AFileOverTheLimitIsIgnored) {
 }
 
 TEST(MotionSource, LogsTheFirstAnswerAndChangesOnlyAndAFailureKeepsTheMemory) {
-  std::vector<std::expected<bool, std::string>> answers = {true, true, std::unexpected(std::string("no bus")), true,
-                                                           false, false};
+  std::vector<std::expected<bool, std::string>> answers = {
+      true, true, std::unexpected(std::string("no bus")), true, false, false};
   std::size_t at = 0;
   auto source = motion::source([&] { return answers[at++]; });
   std::vector<std::optional<bool>> got;

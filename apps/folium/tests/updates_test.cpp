@@ -46,7 +46,8 @@ void issue(Issued& out, const char* name, const Issued* ca, const char* san) {
   X509_gmtime_adj(X509_getm_notBefore(out.cert), -3600);
   X509_gmtime_adj(X509_getm_notAfter(out.cert), 86400);
   X509_NAME* subject = X509_get_subject_name(out.cert);
-  X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(name), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>(name), -1, -1, 0);
   X509_set_issuer_name(out.cert, ca ? X509_get_subject_name(ca->cert) : subject);
   X509_set_pubkey(out.cert, out.key);
   X509V3_CTX v3;
@@ -113,7 +114,8 @@ class Server {
 
  private:
   void thread_done_wait() {
-    for (int i = 0; i < 200 && !done_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && !done_; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   void serve() {
     pollfd p{fd_, POLLIN, 0};
@@ -135,7 +137,8 @@ class Server {
         request_ = got;
         std::size_t at = 0;
         while (at < reply_.size()) {
-          int n = SSL_write(ssl, reply_.data() + at, static_cast<int>(std::min<std::size_t>(reply_.size() - at, 65536)));
+          int n = SSL_write(ssl, reply_.data() + at,
+                            static_cast<int>(std::min<std::size_t>(reply_.size() - at, 65536)));
           if (n <= 0) break;
           at += static_cast<std::size_t>(n);
         }
@@ -156,8 +159,9 @@ class Server {
 };
 
 std::string reply(int status, const std::string& body, const std::string& extra = "") {
-  return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\nConnection: close\r\n" + extra + "\r\n" + body;
+  return "HTTP/1.1 " + std::to_string(status) +
+         " X\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" +
+         extra + "\r\n" + body;
 }
 
 struct Rig {
@@ -172,13 +176,16 @@ struct Rig {
     untrusted = (dir / "untrusted.pem").string();
     empty = (dir / "empty.pem").string();
     // A broken entry before the good one is skipped.
-    std::ofstream(trusted) << "-----BEGIN CERTIFICATE-----\nnot base64!\n-----END CERTIFICATE-----\n" << pem(ca.cert);
+    std::ofstream(trusted)
+        << "-----BEGIN CERTIFICATE-----\nnot base64!\n-----END CERTIFICATE-----\n"
+        << pem(ca.cert);
     std::ofstream(untrusted) << pem(other_ca.cert);
     std::ofstream(empty) << "";
   }
-  Endpoint endpoint(int port, const std::string& host = "localhost", const std::string* ca_file = nullptr) {
-    return {"https://" + host + ":" + std::to_string(port), "owner", "repo", "https://github.com/owner/repo/releases",
-            ca_file ? *ca_file : trusted};
+  Endpoint endpoint(int port, const std::string& host = "localhost",
+                    const std::string* ca_file = nullptr) {
+    return {"https://" + host + ":" + std::to_string(port), "owner", "repo",
+            "https://github.com/owner/repo/releases", ca_file ? *ca_file : trusted};
   }
   CheckResult fetch(const std::string& answer, std::string* request = nullptr) {
     Server s(leaf, answer);
@@ -191,8 +198,11 @@ struct Rig {
 TEST(LatestRelease, AgainstALocalServer) {
   Rig rig;
   std::string request;
-  auto ok = rig.fetch(reply(200, R"({"tag_name":"v1.0.0","html_url":"https://github.com/owner/repo/releases/tag/v1.0.0"})"),
-                      &request);
+  auto ok = rig.fetch(
+      reply(
+          200,
+          R"({"tag_name":"v1.0.0","html_url":"https://github.com/owner/repo/releases/tag/v1.0.0"})"),
+      &request);
   ASSERT_TRUE(ok.has_value()) << ok.error();
   EXPECT_EQ(ok->tag, "v1.0.0");
   EXPECT_EQ(ok->url, "https://github.com/owner/repo/releases/tag/v1.0.0");
@@ -204,20 +214,28 @@ TEST(LatestRelease, AgainstALocalServer) {
     std::string answer;
     std::string want;
   };
-  const std::string timed = "GitHub is limiting update checks for now (shared hourly quota); try again in about ";
-  const std::string later = "GitHub is limiting update checks for now (shared hourly quota); try again later";
-  auto now = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-  auto reset = [&](std::int64_t delta) { return "x-ratelimit-reset: " + std::to_string(now + delta) + "\r\n"; };
+  const std::string timed =
+      "GitHub is limiting update checks for now (shared hourly quota); try again in about ";
+  const std::string later =
+      "GitHub is limiting update checks for now (shared hourly quota); try again later";
+  auto now = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count());
+  auto reset = [&](std::int64_t delta) {
+    return "x-ratelimit-reset: " + std::to_string(now + delta) + "\r\n";
+  };
   const Row rows[] = {
       {reply(403, "{}", reset(300)), timed + "5 minutes"},
-      {reply(403, "{}", "X-RateLimit-Reset:  " + std::to_string(now + 600) + " \r\n"), timed + "10 minutes"},
+      {reply(403, "{}", "X-RateLimit-Reset:  " + std::to_string(now + 600) + " \r\n"),
+       timed + "10 minutes"},
       {reply(403, "{}", reset(-5)), later},
       {reply(403, "{}"), later},
       {reply(404, "{}"), "couldn't reach GitHub (http status: 404)"},
       {reply(429, "{}", reset(300)), "couldn't reach GitHub (http status: 429)"},
-      {reply(301, "", "Location: https://localhost/elsewhere\r\n"), "couldn't reach GitHub (http status: 301)"},
-      {reply(200, std::string(1'048'577, ' ')), "unreadable answer (the answer is longer than 1048576 bytes)"},
+      {reply(301, "", "Location: https://localhost/elsewhere\r\n"),
+       "couldn't reach GitHub (http status: 301)"},
+      {reply(200, std::string(1'048'577, ' ')),
+       "unreadable answer (the answer is longer than 1048576 bytes)"},
       {reply(200, "{\"tag_name\":\"\xff\"}"), "unreadable answer (the answer is not UTF-8 text)"},
       {reply(200, R"({"tag_name":null})"), "no release found"},
   };
@@ -241,7 +259,8 @@ TEST(LatestRelease, RefusesUntrustedPeersAndWrongNamesAndNeedsCertificates) {
   }
   {
     Server s(rig.leaf, reply(200, R"({"tag_name":"v1"})"));
-    auto r = latest_release_from(rig.endpoint(s.port(), "127.0.0.1"));  // the certificate names localhost only
+    auto r = latest_release_from(
+        rig.endpoint(s.port(), "127.0.0.1"));  // the certificate names localhost only
     ASSERT_FALSE(r.has_value());
     EXPECT_TRUE(r.error().starts_with("couldn't reach GitHub (")) << r.error();
   }
@@ -262,8 +281,10 @@ TEST(LatestRelease, RefusesUntrustedPeersAndWrongNamesAndNeedsCertificates) {
 
 TEST(RateLimit, ResetValues) {
   const std::uint64_t now = 1'700'000'000;
-  const std::string timed = "GitHub is limiting update checks for now (shared hourly quota); try again in about ";
-  const std::string later = "GitHub is limiting update checks for now (shared hourly quota); try again later";
+  const std::string timed =
+      "GitHub is limiting update checks for now (shared hourly quota); try again in about ";
+  const std::string later =
+      "GitHub is limiting update checks for now (shared hourly quota); try again later";
   struct Row {
     std::optional<std::string> value;
     std::string want;
@@ -294,11 +315,14 @@ TEST(RateLimit, ResetValues) {
 
 TEST(ReadAnswer, TagAndPageRules) {
   const std::string page = "https://github.com/owner/repo/releases";
-  auto tag_of = [&](const std::string& body) { return read_answer(200, std::nullopt, body, false, 0, page); };
+  auto tag_of = [&](const std::string& body) {
+    return read_answer(200, std::nullopt, body, false, 0, page);
+  };
   EXPECT_TRUE(tag_of(R"({"tag_name":")" + std::string(64, 'a') + R"("})").has_value());
-  for (const std::string& body : {R"({"tag_name":")" + std::string(65, 'a') + R"("})", std::string(R"({"tag_name":""})"),
-                                 std::string(R"({"tag_name":null})"), std::string(R"({"tag_name":1})"),
-                                 std::string(R"([])"), std::string(R"({})")}) {
+  for (const std::string& body :
+       {R"({"tag_name":")" + std::string(65, 'a') + R"("})", std::string(R"({"tag_name":""})"),
+        std::string(R"({"tag_name":null})"), std::string(R"({"tag_name":1})"), std::string(R"([])"),
+        std::string(R"({})")}) {
     auto r = tag_of(body);
     ASSERT_FALSE(r.has_value()) << body;
     EXPECT_EQ(r.error(), "no release found");
@@ -310,12 +334,12 @@ TEST(ReadAnswer, TagAndPageRules) {
     bool taken;
   };
   const Row rows[] = {
-      {page + "/tag/v1.0.0", true},     {page, false},
-      {page + "/", false},              {page + "/tag/v1?x=1", false},
-      {page + "/tag/v1#top", false},    {page + "/tag/v1\\x", false},
-      {page + "/tag/v 1", false},       {page + "/tag/v1\t", false},
-      {page + "/../../evil", false},    {page + "/%2E%2E/evil", false},
-      {page + "/tag/v1\x01", false},    {"https://evil.example/owner/repo/releases/tag/v1", false},
+      {page + "/tag/v1.0.0", true},  {page, false},
+      {page + "/", false},           {page + "/tag/v1?x=1", false},
+      {page + "/tag/v1#top", false}, {page + "/tag/v1\\x", false},
+      {page + "/tag/v 1", false},    {page + "/tag/v1\t", false},
+      {page + "/../../evil", false}, {page + "/%2E%2E/evil", false},
+      {page + "/tag/v1\x01", false}, {"https://evil.example/owner/repo/releases/tag/v1", false},
       {page + "x/tag/v1", false},
   };
   for (const Row& r : rows) {
@@ -327,7 +351,6 @@ TEST(ReadAnswer, TagAndPageRules) {
   EXPECT_EQ(tag_of(R"({"tag_name":"v1","html_url":5})")->url, page);
 }
 
-
 // The whole path: the command starts the worker, the request reaches the local server,
 // the frame logic collects the answer and the dialog shows it.
 TEST(UpdateDialog, ShowsEachStateOfARealCheck) {
@@ -337,18 +360,22 @@ TEST(UpdateDialog, ShowsEachStateOfARealCheck) {
     std::string shown;
   };
   const Row rows[] = {
-      {reply(200, R"({"tag_name":"v1.0.0","html_url":"https://github.com/owner/repo/releases/tag/v1.0.0"})"),
+      {reply(
+           200,
+           R"({"tag_name":"v1.0.0","html_url":"https://github.com/owner/repo/releases/tag/v1.0.0"})"),
        "Folium 1.0.0 is available."},
       {reply(200, R"({"tag_name":"v0.7.1"})"), "Folium 0.7.1 is up to date."},
       {reply(404, "{}"), "Couldn't check for updates: couldn't reach GitHub (http status: 404)"},
       {reply(403, "{}"),
-       "Couldn't check for updates: GitHub is limiting update checks for now (shared hourly quota); try again later"},
+       "Couldn't check for updates: GitHub is limiting update checks for now (shared hourly "
+       "quota); try again later"},
   };
   for (const Row& r : rows) {
     Server server(rig.leaf, r.answer);
     Endpoint endpoint = rig.endpoint(server.port());
     folium_ui::updates::UpdateFields app;
-    app.update_source = std::make_shared<const folium_ui::updates::Source>([endpoint] { return latest_release_from(endpoint); });
+    app.update_source = std::make_shared<const folium_ui::updates::Source>(
+        [endpoint] { return latest_release_from(endpoint); });
     std::vector<std::string> opened;
     app.open_url = [&](const std::string& u) { opened.push_back(u); };
     loom_ui::gui::Harness h({1000, 700});
@@ -366,9 +393,11 @@ TEST(UpdateDialog, ShowsEachStateOfARealCheck) {
     folium_ui::updates::check_for_updates(app);
     draw(1);
     draw(1.01);
-    EXPECT_TRUE(std::holds_alternative<folium_ui::updates::Checking>(app.updates) || shows(r.shown));
+    EXPECT_TRUE(std::holds_alternative<folium_ui::updates::Checking>(app.updates) ||
+                shows(r.shown));
     double now = 1.02;
-    for (int i = 0; i < 1000 && std::holds_alternative<folium_ui::updates::Checking>(app.updates); ++i) {
+    for (int i = 0; i < 1000 && std::holds_alternative<folium_ui::updates::Checking>(app.updates);
+         ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       draw(now += 0.01);
     }

@@ -49,7 +49,8 @@ class DropApp final : public folium::App {
   void logic(folium::Frame& frame) override {
     ++frames_;
     for (const auto& path : frame.dropped_files) {
-      folium_platform::log::info("folium::probe", "frame " + std::to_string(frames_) + " dropped: " + path);
+      folium_platform::log::info("folium::probe",
+                                 "frame " + std::to_string(frames_) + " dropped: " + path);
     }
     if (frames_ != 1) return;
     GLFWwindow* window = glfwGetCurrentContext();
@@ -67,7 +68,8 @@ class DropApp final : public folium::App {
     shell(window, 2, paths);
     // The drop asks for a frame of its own.
     bool asked = frame.gui.repaint_deadline() <= frame.gui.time();
-    folium_platform::log::info("folium::probe", std::string("drop asked for a frame: ") + (asked ? "yes" : "no"));
+    folium_platform::log::info("folium::probe",
+                               std::string("drop asked for a frame: ") + (asked ? "yes" : "no"));
   }
   void ui(folium::Frame&) override {}
 
@@ -92,7 +94,8 @@ class InputApp final : public folium::App {
     if (gui.root().button("ok", {100, 100, 200, 140}, "OK").clicked) {
       folium_platform::log::info("folium::probe", "clicked OK " + std::to_string(++clicks_));
     }
-    while (gui.consume_key(GLFW_KEY_A)) folium_platform::log::info("folium::probe", "key A " + std::to_string(++keys_));
+    while (gui.consume_key(GLFW_KEY_A))
+      folium_platform::log::info("folium::probe", "key A " + std::to_string(++keys_));
   }
 
  private:
@@ -139,16 +142,18 @@ int main(int argc, char** argv) {
   bool input_mode = input != nullptr && std::string(input) == "1";
   const char* fonts = std::getenv("QUIRE_PROBE_FONTS");
   bool font_mode = fonts != nullptr && std::string(fonts) == "1";
-  auto shell = folium::make_glfw_shell([drop_mode, save_mode, input_mode, font_mode](folium::StartupState& state) -> folium::AppCreator {
-    return [&state, drop_mode, save_mode, input_mode,
-            font_mode](folium::CreationContext&) -> std::expected<std::unique_ptr<folium::App>, std::string> {
-      state.launch.created->store(true);
-      if (drop_mode) return std::make_unique<DropApp>();
-      if (save_mode) return std::make_unique<SaveApp>();
-      if (input_mode) return std::make_unique<InputApp>();
-      if (font_mode) return std::make_unique<FontApp>();
-      return std::make_unique<TextureApp>();
-    };
+  auto shell = folium::make_glfw_shell([drop_mode, save_mode, input_mode, font_mode](
+                                           folium::StartupState& state) -> folium::AppCreator {
+    return
+        [&state, drop_mode, save_mode, input_mode, font_mode](
+            folium::CreationContext&) -> std::expected<std::unique_ptr<folium::App>, std::string> {
+          state.launch.created->store(true);
+          if (drop_mode) return std::make_unique<DropApp>();
+          if (save_mode) return std::make_unique<SaveApp>();
+          if (input_mode) return std::make_unique<InputApp>();
+          if (font_mode) return std::make_unique<FontApp>();
+          return std::make_unique<TextureApp>();
+        };
   });
   return folium::main(args, *shell);
 }

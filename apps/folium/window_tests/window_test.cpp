@@ -52,7 +52,8 @@ std::string command_output(const std::string& command) {
 
 std::size_t count(const std::string& haystack, const std::string& needle) {
   std::size_t n = 0;
-  for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+  for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
+    ++n;
   return n;
 }
 
@@ -63,7 +64,8 @@ struct Pixel {
 
 // Within a few levels of `want`: sampling between texel centres blends a little.
 bool near(const std::optional<Pixel>& got, Pixel want) {
-  return got && std::abs(got->r - want.r) <= 4 && std::abs(got->g - want.g) <= 4 && std::abs(got->b - want.b) <= 4;
+  return got && std::abs(got->r - want.r) <= 4 && std::abs(got->g - want.g) <= 4 &&
+         std::abs(got->b - want.b) <= 4;
 }
 
 // The light and dark themes' surfaces, told apart by every channel.
@@ -193,7 +195,8 @@ class Window : public testing::Test {
 
 TEST_F(Window, OpenGlWindowHasItsSizeHintsClassAndClearColourAndClosesOnSigterm) {
   start({"FOLIUM_RENDERER=gl"});
-  std::string id = command_output("timeout 15 xdotool search --sync --name '^Quire$' 2>/dev/null | head -n 1");
+  std::string id =
+      command_output("timeout 15 xdotool search --sync --name '^Quire$' 2>/dev/null | head -n 1");
   ASSERT_FALSE(id.empty()) << err();
   id.erase(id.find_last_not_of("\n") + 1);
   // The size limits are set after the window is mapped: read the properties once the
@@ -244,7 +247,8 @@ TEST_F(Window, AThemeChosenInOneRunIsThereInTheNext) {
   ASSERT_EQ(::stat(storage().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   const std::string stored = read_all(storage());
-  EXPECT_NE(stored.find(R"("folium":"{\"actions\":[])"), std::string::npos) << stored.substr(0, 200);
+  EXPECT_NE(stored.find(R"("folium":"{\"actions\":[])"), std::string::npos)
+      << stored.substr(0, 200);
   EXPECT_NE(stored.find(R"(\"theme\":\"Dark\")"), std::string::npos);
   EXPECT_NE(stored.find(R"(\"language\":\"de\")"), std::string::npos);
 
@@ -272,7 +276,8 @@ TEST_F(Window, ALaterStartHandsItsPathToTheOpenWindow) {
   pid_ = window;
   err_ = window_err;
   auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (err().find("open requested: /tmp/handed.pdf") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+  while (err().find("open requested: /tmp/handed.pdf") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(20ms);
   EXPECT_NE(err().find("open requested: /tmp/handed.pdf"), std::string::npos) << err();
   stop(SIGTERM);
@@ -294,7 +299,8 @@ TEST_F(Window, WithoutAVulkanDriverTheChoiceDecidesTheFallback) {
   for (const auto& row : rows) {
     fs::remove(shot());
     fs::remove(storage());
-    std::vector<std::string> env = {"VK_ICD_FILENAMES=/nonexistent", "VK_DRIVER_FILES=/nonexistent"};
+    std::vector<std::string> env = {"VK_ICD_FILENAMES=/nonexistent",
+                                    "VK_DRIVER_FILES=/nonexistent"};
     if (row.renderer) env.push_back("FOLIUM_RENDERER=" + *row.renderer);
     start(env);
     std::string label = row.renderer.value_or("(unset)");
@@ -337,7 +343,9 @@ TEST_F(Window, AnUploadedTextureShowsInBothRenderers) {
   for (const char* renderer : {"gl", "vulkan"}) {
     if (std::string_view(renderer) == "vulkan" && !fs::exists(kLavapipe)) continue;
     fs::remove(shot());
-    start({std::string("FOLIUM_RENDERER=") + renderer, std::string("VK_ICD_FILENAMES=") + kLavapipe}, kProbe);
+    start(
+        {std::string("FOLIUM_RENDERER=") + renderer, std::string("VK_ICD_FILENAMES=") + kLavapipe},
+        kProbe);
     ASSERT_TRUE(wait_for_file(shot())) << renderer << err();
     // The 2 × 1 texture stretched over 200 × 100 points: red on the left, blue on the
     // right (read at the texel centres), the clear colour around it.
@@ -384,7 +392,8 @@ TEST_F(Window, StorageIsSavedOnTheIntervalAndAtCloseAndSigintClosesTheWindow) {
     return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 9);
   };
   auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (saves() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
+  while (saves() < 3 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(50ms);
   int while_open = saves();
   EXPECT_GE(while_open, 3) << err();
   struct stat st {};
@@ -407,7 +416,8 @@ TEST_F(Window, StorageIsSavedOnTheIntervalAndAtCloseAndSigintClosesTheWindow) {
 // at once, and key presses all reach the application.
 TEST_F(Window, RealClicksAndKeysReachTheApplication) {
   start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_INPUT=1"}, kProbe);
-  std::string id = command_output("timeout 15 xdotool search --sync --name '^Quire$' 2>/dev/null | head -n 1");
+  std::string id =
+      command_output("timeout 15 xdotool search --sync --name '^Quire$' 2>/dev/null | head -n 1");
   ASSERT_FALSE(id.empty()) << err();
   id.erase(id.find_last_not_of("\n") + 1);
   ASSERT_TRUE(wait_for_file(shot())) << err();
@@ -416,7 +426,8 @@ TEST_F(Window, RealClicksAndKeysReachTheApplication) {
   command_output("xdotool mousemove --window " + id + " 150 120 click --repeat 3 --delay 1 1");
   command_output("xdotool key --delay 1 a a");
   auto deadline = std::chrono::steady_clock::now() + 10s;
-  while ((err().find("clicked OK 3") == std::string::npos || err().find("key A 2") == std::string::npos) &&
+  while ((err().find("clicked OK 3") == std::string::npos ||
+          err().find("key A 2") == std::string::npos) &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(20ms);
   stop(SIGTERM);
@@ -482,7 +493,8 @@ TEST_F(Window, AContentScaleOfTwoDoublesTheSizesAndThePointerIsReadInPoints) {
   }
   ASSERT_NE(set.find("192"), std::string::npos) << set;
   start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_INPUT=1"}, kProbe);
-  std::string id = command_output("timeout 15 xdotool search --sync --name '^Quire$' 2>/dev/null | head -n 1");
+  std::string id =
+      command_output("timeout 15 xdotool search --sync --name '^Quire$' 2>/dev/null | head -n 1");
   ASSERT_FALSE(id.empty()) << err();
   id.erase(id.find_last_not_of("\n") + 1);
   ASSERT_TRUE(wait_for_file(shot())) << err();
@@ -501,7 +513,8 @@ TEST_F(Window, AContentScaleOfTwoDoublesTheSizesAndThePointerIsReadInPoints) {
   command_output("xdotool mousemove --window " + id + " 150 120 click 1");
   command_output("xdotool mousemove --window " + id + " 300 240 click 1");
   auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (err().find("clicked OK 1") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+  while (err().find("clicked OK 1") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(20ms);
   stop(SIGTERM);
   EXPECT_EQ(wait_exit(), 0) << err();
@@ -522,7 +535,8 @@ TEST_F(Window, TheToolkitMemoryIsReadFromTheStorageAndWrittenBack) {
   stop(SIGTERM);
   EXPECT_EQ(wait_exit(), 0) << err();
   std::string text = read_all(storage());
-  EXPECT_NE(text.find("[Window][Kept##probe]\\nPos=33,44\\nSize=120,90"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Window][Kept##probe]\\nPos=33,44\\nSize=120,90"), std::string::npos)
+      << text;
   EXPECT_NE(text.find(R"("other":"kept")"), std::string::npos) << text;
 }
 

@@ -8,8 +8,8 @@
 namespace folium_compare {
 
 std::size_t Comparison::count(ChangeKind kind) const {
-  return static_cast<std::size_t>(
-      std::count_if(changes.begin(), changes.end(), [&](const Change& c) { return c.kind == kind; }));
+  return static_cast<std::size_t>(std::count_if(changes.begin(), changes.end(),
+                                                [&](const Change& c) { return c.kind == kind; }));
 }
 
 Side side(std::span<const Word> words, const Word* anchor) {
@@ -46,7 +46,8 @@ Side side(std::span<const Word> words, const Word* anchor) {
   return out;
 }
 
-Comparison compare(std::span<const Word> old_words, std::span<const Word> new_words, HashFn hash_fn) {
+Comparison compare(std::span<const Word> old_words, std::span<const Word> new_words,
+                   HashFn hash_fn) {
   std::vector<detail::Token> a, b;
   a.reserve(old_words.size());
   b.reserve(new_words.size());
@@ -74,8 +75,10 @@ Comparison compare(std::span<const Word> old_words, std::span<const Word> new_wo
     }
     const std::size_t old_start = oi, new_start = ni;
     for (; k < ops.size() && ops[k] != Op::Equal; ++k) {
-      if (ops[k] == Op::Delete) ++oi;
-      else ++ni;
+      if (ops[k] == Op::Delete)
+        ++oi;
+      else
+        ++ni;
     }
     const auto old_run = old_words.subspan(old_start, oi - old_start);
     const auto new_run = new_words.subspan(new_start, ni - new_start);
@@ -90,7 +93,8 @@ Comparison compare(std::span<const Word> old_words, std::span<const Word> new_wo
   return out;
 }
 
-std::string report(const Comparison& comparison, std::string_view old_name, std::string_view new_name) {
+std::string report(const Comparison& comparison, std::string_view old_name,
+                   std::string_view new_name) {
   const auto n = [](std::uint64_t v) { return std::to_string(v); };
   std::string out = "Compare Report\n\nOld file: ";
   out.append(old_name).append("\nNew file: ").append(new_name).append("\n\n");
@@ -106,8 +110,9 @@ std::string report(const Comparison& comparison, std::string_view old_name, std:
     const char* kind = c.kind == ChangeKind::Inserted  ? "Inserted"
                        : c.kind == ChangeKind::Deleted ? "Deleted"
                                                        : "Replaced";
-    out += "\n" + n(++number) + ". " + kind + " (old page " + n(std::uint64_t{c.old_side.page} + 1) +
-           ", new page " + n(std::uint64_t{c.new_side.page} + 1) + ")\n";
+    out += "\n" + n(++number) + ". " + kind + " (old page " +
+           n(std::uint64_t{c.old_side.page} + 1) + ", new page " +
+           n(std::uint64_t{c.new_side.page} + 1) + ")\n";
     if (!c.old_side.text.empty()) out += "   Old: " + c.old_side.text + "\n";
     if (!c.new_side.text.empty()) out += "   New: " + c.new_side.text + "\n";
   }

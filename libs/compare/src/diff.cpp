@@ -34,8 +34,10 @@ void myers(std::span<const Token> a, std::span<const Token> b, std::vector<Op>& 
     bool done = false;
     for (std::int64_t k = -d; k <= d; k += 2) {
       std::int64_t x;
-      if (k == -d || (k != d && at(v, k - 1) < at(v, k + 1))) x = at(v, k + 1);
-      else x = at(v, k - 1) + 1;
+      if (k == -d || (k != d && at(v, k - 1) < at(v, k + 1)))
+        x = at(v, k + 1);
+      else
+        x = at(v, k - 1) + 1;
       std::int64_t y = x - k;
       while (x < n && y < m && a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(y)]) {
         ++x;
@@ -117,15 +119,19 @@ std::vector<std::pair<std::size_t, std::size_t>> anchors(std::span<const Token> 
   std::vector<std::size_t> tops;  // indices into `unique`
   std::vector<std::ptrdiff_t> back(unique.size(), -1);
   for (std::size_t i = 0; i < unique.size(); ++i) {
-    auto pile = std::lower_bound(tops.begin(), tops.end(), unique[i].second,
-                                 [&](std::size_t top, std::size_t pos) { return unique[top].second < pos; });
+    auto pile = std::lower_bound(
+        tops.begin(), tops.end(), unique[i].second,
+        [&](std::size_t top, std::size_t pos) { return unique[top].second < pos; });
     if (pile != tops.begin()) back[i] = static_cast<std::ptrdiff_t>(*(pile - 1));
-    if (pile == tops.end()) tops.push_back(i);
-    else *pile = i;
+    if (pile == tops.end())
+      tops.push_back(i);
+    else
+      *pile = i;
   }
   std::vector<std::pair<std::size_t, std::size_t>> chain;
   if (tops.empty()) return chain;
-  for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(tops.back()); i >= 0; i = back[static_cast<std::size_t>(i)])
+  for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(tops.back()); i >= 0;
+       i = back[static_cast<std::size_t>(i)])
     chain.push_back(unique[static_cast<std::size_t>(i)]);
   std::reverse(chain.begin(), chain.end());
   return chain;

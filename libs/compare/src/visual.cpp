@@ -57,9 +57,11 @@ std::vector<Region> visual_regions(const Image& a, const Image& b, std::uint8_t 
       for (std::int64_t dr = -kReach; dr <= kReach; ++dr) {
         for (std::int64_t dc = -kReach; dc <= kReach; ++dc) {
           const std::int64_t nr = r + dr, nc = c + dc;
-          if (nr < 0 || nc < 0 || nr >= static_cast<std::int64_t>(rows) || nc >= static_cast<std::int64_t>(cols))
+          if (nr < 0 || nc < 0 || nr >= static_cast<std::int64_t>(rows) ||
+              nc >= static_cast<std::int64_t>(cols))
             continue;
-          const std::uint64_t n = static_cast<std::uint64_t>(nr) * cols + static_cast<std::uint64_t>(nc);
+          const std::uint64_t n =
+              static_cast<std::uint64_t>(nr) * cols + static_cast<std::uint64_t>(nc);
           if (marked[n] && !visited[n]) {
             visited[n] = 1;
             stack.push_back(n);

@@ -40,9 +40,15 @@ std::vector<Op> diff_of(const std::vector<std::string>& a, const std::vector<std
 TEST(Hash, MatchesSipHash13WithZeroKeysOverTheWordAndFF) {
   // Values of the reference SipHash-1-3 (keys 0) over the UTF-8 bytes and 0xFF.
   const std::vector<std::pair<std::string, std::uint64_t>> cases = {
-      {"", 0x30406ea523c53defULL},          {"a", 0x719b50b9a4f0e9f3ULL},
-      {"hello", 0xe037876b880b8ed9ULL},     {"abcdefg", 0x2295ef44bd078ae9ULL},
-      {"abcdefgh", 0x5cd7657fa7f96c16ULL},  {"\xc3\x9c" "berpr\xc3\xbc" "fung", 0x3cfc2452e707413dULL},
+      {"", 0x30406ea523c53defULL},
+      {"a", 0x719b50b9a4f0e9f3ULL},
+      {"hello", 0xe037876b880b8ed9ULL},
+      {"abcdefg", 0x2295ef44bd078ae9ULL},
+      {"abcdefgh", 0x5cd7657fa7f96c16ULL},
+      {"\xc3\x9c"
+       "berpr\xc3\xbc"
+       "fung",
+       0x3cfc2452e707413dULL},
       {"0123456789abcdef", 0x3cdd3ee8e7c8d0cbULL},
   };
   for (const auto& [text, expect] : cases) EXPECT_EQ(hash(text), expect) << text;
@@ -110,7 +116,8 @@ TEST(Diff, TheMyersLimitIsThreeThousandWordsInAll) {
     const auto b = numbered("b", 1500);
     auto ops = diff_of(a, b);
     expect_valid_script(a, b, ops);
-    EXPECT_EQ(std::count(ops.begin(), ops.end(), Op::Delete), static_cast<std::ptrdiff_t>(1500 + extra));
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), Op::Delete),
+              static_cast<std::ptrdiff_t>(1500 + extra));
     EXPECT_EQ(std::count(ops.begin(), ops.end(), Op::Insert), 1500);
   }
 }
@@ -214,7 +221,9 @@ TEST(Compare, ChangeKindsSidesAndAnchors) {
   }
 }
 
-std::uint64_t colliding_hash(std::string_view text) { return text == "b" || text == "x" ? 42 : hash(text); }
+std::uint64_t colliding_hash(std::string_view text) {
+  return text == "b" || text == "x" ? 42 : hash(text);
+}
 
 TEST(Compare, WordsWithCollidingHashesStillCountAsChanged) {
   auto c = compare(line({"a", "b", "c"}), line({"a", "x", "c"}), &colliding_hash);
@@ -279,23 +288,29 @@ TEST(Side, LineBoxesFollowTheThreeRules) {
 TEST(Report, ListsChangesOrSaysTheTextIsIdentical) {
   auto c = compare(line({"a", "b", "c"}), line({"a", "x", "c"}));
   EXPECT_EQ(report(c, "A", "B"),
-            "Compare Report\n\nOld file: A\nNew file: B\n\n1 changes: 1 replaced, 0 inserted, 0 deleted.\n\n"
+            "Compare Report\n\nOld file: A\nNew file: B\n\n1 changes: 1 replaced, 0 inserted, 0 "
+            "deleted.\n\n"
             "1. Replaced (old page 1, new page 1)\n   Old: b\n   New: x\n");
   auto same = compare(line({"a"}), line({"a"}));
   EXPECT_EQ(report(same, "A", "B"),
-            "Compare Report\n\nOld file: A\nNew file: B\n\n0 changes: 0 replaced, 0 inserted, 0 deleted.\n"
+            "Compare Report\n\nOld file: A\nNew file: B\n\n0 changes: 0 replaced, 0 inserted, 0 "
+            "deleted.\n"
             "\nThe documents' text is identical.\n");
   auto del = compare(line({"a", "b"}, 1), line({"a"}, 1));
   EXPECT_EQ(report(del, "A", "B"),
-            "Compare Report\n\nOld file: A\nNew file: B\n\n1 changes: 0 replaced, 0 inserted, 1 deleted.\n\n"
+            "Compare Report\n\nOld file: A\nNew file: B\n\n1 changes: 0 replaced, 0 inserted, 1 "
+            "deleted.\n\n"
             "1. Deleted (old page 2, new page 2)\n   Old: b\n");
 }
 
 struct Pixels {
   std::uint32_t w, h;
   std::vector<std::uint8_t> px;
-  Pixels(std::uint32_t w_, std::uint32_t h_, std::uint8_t v = 200) : w(w_), h(h_), px(std::size_t{w_} * h_ * 4, v) {}
-  void set(std::uint32_t x, std::uint32_t y, std::uint8_t r) { px[(std::size_t{y} * w + x) * 4] = r; }
+  Pixels(std::uint32_t w_, std::uint32_t h_, std::uint8_t v = 200)
+      : w(w_), h(h_), px(std::size_t{w_} * h_ * 4, v) {}
+  void set(std::uint32_t x, std::uint32_t y, std::uint8_t r) {
+    px[(std::size_t{y} * w + x) * 4] = r;
+  }
   Image image() const { return {w, h, px}; }
 };
 
@@ -321,7 +336,8 @@ TEST(Visual, RegionsOfDifferingCells) {
   // The last cells are clipped to the image.
   Pixels corner = a;
   corner.set(99, 49, 0);
-  EXPECT_EQ(visual_regions(a.image(), corner.image(), 10), (std::vector<Region>{{96, 48, 100, 50}}));
+  EXPECT_EQ(visual_regions(a.image(), corner.image(), 10),
+            (std::vector<Region>{{96, 48, 100, 50}}));
 }
 
 TEST(Visual, ThresholdAlphaAndSizes) {

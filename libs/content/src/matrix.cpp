@@ -20,8 +20,8 @@ std::optional<Matrix> Matrix::from_operands(std::span<const Object> ops) {
 }
 
 Matrix Matrix::then(const Matrix& o) const {
-  return Matrix{a * o.a + b * o.c,       a * o.b + b * o.d,       c * o.a + d * o.c,
-                c * o.b + d * o.d,       e * o.a + f * o.c + o.e, e * o.b + f * o.d + o.f};
+  return Matrix{a * o.a + b * o.c, a * o.b + b * o.d,       c * o.a + d * o.c,
+                c * o.b + d * o.d, e * o.a + f * o.c + o.e, e * o.b + f * o.d + o.f};
 }
 
 std::optional<Matrix> Matrix::invert() const {

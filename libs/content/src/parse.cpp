@@ -27,8 +27,7 @@ struct ImageEnd {
 std::optional<ImageEnd> end_of_image(std::span<const std::uint8_t> d, std::size_t s) {
   const std::size_t n = d.size();
   auto ends_token = [&](std::size_t q) { return q >= n || !detail::is_regular(d[q]); };
-  if (s + 2 <= n && d[s] == 'E' && d[s + 1] == 'I' && ends_token(s + 2))
-    return ImageEnd{s, s + 2};
+  if (s + 2 <= n && d[s] == 'E' && d[s + 1] == 'I' && ends_token(s + 2)) return ImageEnd{s, s + 2};
   for (std::size_t q = s + 3; q <= n; ++q) {
     if (d[q - 1] != 'I' || d[q - 2] != 'E') continue;
     if (!detail::is_white(d[q - 3])) continue;
@@ -121,8 +120,8 @@ class Parser {
     auto obj = lex_.object();
     if (obj) return std::move(*obj);
     failed_ += lex_.pos > pos ? lex_.pos - pos : 1;
-    const std::size_t at = static_cast<std::size_t>(
-        std::min<std::uint64_t>(obj.error().offset, d_.size()));
+    const std::size_t at =
+        static_cast<std::size_t>(std::min<std::uint64_t>(obj.error().offset, d_.size()));
     stop = std::max(at, pos + 1);
     return std::nullopt;
   }

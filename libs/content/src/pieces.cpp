@@ -23,7 +23,9 @@ Pieces Pieces::join(const std::vector<std::vector<std::uint8_t>>& streams) {
   return join(std::span<const std::span<const std::uint8_t>>(views));
 }
 
-Parsed Pieces::parse() const { return folium_content::parse(std::span<const std::uint8_t>(joined)); }
+Parsed Pieces::parse() const {
+  return folium_content::parse(std::span<const std::uint8_t>(joined));
+}
 
 ByteRange Pieces::range(std::size_t index) const {
   if (ends.empty() && index == 0) return {0, joined.size()};

@@ -53,20 +53,22 @@ TEST(ContentHostile, BoundedResults) {
       // Each dictionary value reads to the end of the data before it fails.
       {"inline images with unterminated dictionaries", repeat("BI /W << EI ", N / 4), 0,
        std::nullopt},
-      {"inline image with too many entries", "BI " + repeat("/K 1 /L 2 ", 100) +
-                                                   [] {
-                                                     std::string s;
-                                                     for (int i = 0; i < 1000; ++i)
-                                                       s += "/k" + std::to_string(i) + " 1 ";
-                                                     return s;
-                                                   }() + "ID xx EI Q",
+      {"inline image with too many entries",
+       "BI " + repeat("/K 1 /L 2 ", 100) +
+           [] {
+             std::string s;
+             for (int i = 0; i < 1000; ++i) s += "/k" + std::to_string(i) + " 1 ";
+             return s;
+           }() +
+           "ID xx EI Q",
        1, std::nullopt},
       {"many operators", repeat("q Q ", N), 2 * N, 0},
   };
   for (const auto& c : cases) {
     const auto t0 = std::chrono::steady_clock::now();
     const auto p = parse(c.input);
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(p.ops.size(), c.ops) << c.name;
     if (c.skipped) EXPECT_EQ(p.skipped, *c.skipped) << c.name;
     // Generous even under the sanitizers: quadratic work would take minutes here.
@@ -91,10 +93,11 @@ TEST(ContentHostile, TooManyImageEntriesAbandonTheImage) {
 // Random mixtures of content syntax: parsing never crashes, ranges stay ordered and
 // inside the data, and written-back operations read back as themselves.
 TEST(ContentHostile, RandomMixtures) {
-  const std::string_view pieces[] = {
-      "q", "Q", "1", "-2.5", ".5", "+", "(", ")", "(a\\)", "<", ">", "<<", ">>", "[", "]", "{",
-      "}", "/N", "/#41", "%c\n", " ", "\n", "BI", "ID", "EI", "\x00", "\xff", "cm", "Tj",
-      "<41>", "true", "null", "5 0 R", "1e5", "E", "I", "\r\n"};
+  const std::string_view pieces[] = {"q",     "Q",    "1",    "-2.5", ".5",  "+",    "(",    ")",
+                                     "(a\\)", "<",    ">",    "<<",   ">>",  "[",    "]",    "{",
+                                     "}",     "/N",   "/#41", "%c\n", " ",   "\n",   "BI",   "ID",
+                                     "EI",    "\x00", "\xff", "cm",   "Tj",  "<41>", "true", "null",
+                                     "5 0 R", "1e5",  "E",    "I",    "\r\n"};
   std::mt19937 rng(1234);
   for (int round = 0; round < 3000; ++round) {
     std::string s;
@@ -116,7 +119,8 @@ TEST(ContentHostile, RandomMixtures) {
     if (std::any_of(p.ops.begin(), p.ops.end(), [](const auto& op) { return op.operator_ == "R"; }))
       continue;
     const auto bytes = serialize_ops(p.ops);
-    const auto again = parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const auto again =
+        parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     EXPECT_EQ(again.skipped, 0u) << s;
     ASSERT_EQ(again.ops.size(), p.ops.size()) << s;
     for (std::size_t i = 0; i < p.ops.size(); ++i) {

@@ -12,7 +12,8 @@ using folium_content::Rect;
 using folium_cos::object::Object;
 
 TEST(ContentMatrix, FromOperands) {
-  const std::vector<Object> six = {Object(1), Object(0.5), Object(0), Object(2), Object(10), Object(-3)};
+  const std::vector<Object> six = {Object(1), Object(0.5), Object(0),
+                                   Object(2), Object(10),  Object(-3)};
   EXPECT_EQ(Matrix::from_operands(six), (Matrix{1, 0.5, 0, 2, 10, -3}));
   EXPECT_FALSE(Matrix::from_operands(std::span(six).first(5)));
   std::vector<Object> seven = six;

@@ -61,17 +61,22 @@ TEST(ContentParse, ShapesAndSkips) {
 TEST(ContentParse, OperandValues) {
   const auto p = parse("0.5 -3 /Name (a\\)b) <4142> [1 2] true null 5 0 R op");
   ASSERT_EQ(p.ops.size(), 1u);
-  const std::vector<Object> expected = {
-      Object(0.5), Object(-3), Object::name("Name"), Object(PdfString{"a)b", false}),
-      Object(PdfString{"AB", true}), Object(Array{Object(1), Object(2)}), Object(true),
-      Object(), Object(folium_cos::object::ObjRef{5, 0})};
+  const std::vector<Object> expected = {Object(0.5),
+                                        Object(-3),
+                                        Object::name("Name"),
+                                        Object(PdfString{"a)b", false}),
+                                        Object(PdfString{"AB", true}),
+                                        Object(Array{Object(1), Object(2)}),
+                                        Object(true),
+                                        Object(),
+                                        Object(folium_cos::object::ObjRef{5, 0})};
   EXPECT_EQ(p.ops[0].operands, expected);
   EXPECT_EQ(p.skipped, 0u);
 }
 
 TEST(ContentParse, Nums) {
-  auto op = Op::create("cm", {Object(9), Object(1), Object(0), Object(0.5), Object(1), Object(10),
-                              Object(20)});
+  auto op = Op::create(
+      "cm", {Object(9), Object(1), Object(0), Object(0.5), Object(1), Object(10), Object(20)});
   const auto six = op.nums<6>();
   ASSERT_TRUE(six);
   EXPECT_EQ(*six, (std::array<double, 6>{1, 0, 0.5, 1, 10, 20}));
@@ -85,7 +90,7 @@ TEST(ContentParse, Nums) {
 
 struct ImageCase {
   std::string input;
-  std::size_t image_op;                 // index of the BI operation
+  std::size_t image_op;  // index of the BI operation
   std::size_t entries;
   std::string data;
   ByteRange range;
@@ -94,7 +99,11 @@ struct ImageCase {
 
 TEST(ContentParse, InlineImages) {
   const ImageCase cases[] = {
-      {"BI /W 2 /H 1 /BPC 8 /CS /G ID \x01\x02 EI Q", 0, 4, "\x01\x02", {0, 35},
+      {"BI /W 2 /H 1 /BPC 8 /CS /G ID \x01\x02 EI Q",
+       0,
+       4,
+       "\x01\x02",
+       {0, 35},
        "BI[0]@0-35 Q[0]@36-37 skipped 0"},
       // EI preceded by a regular byte, or followed by one, is data.
       {"BI /W 1 ID xEI EIx\nEI q", 0, 1, "xEI EIx", {0, 21}, "BI[0]@0-21 q[0]@22-23 skipped 0"},
@@ -111,7 +120,11 @@ TEST(ContentParse, InlineImages) {
       // A repeated key keeps its first place with the later value.
       {"BI /W 1 /W 3 ID z EI", 0, 1, "z", {0, 20}, "BI[0]@0-20 skipped 0"},
       // Binary data with delimiters and newlines inside.
-      {std::string("BI /W 4 ID ) (\n\0 EI\n", 20) + "Q", 0, 1, std::string(") (\n\0", 5), {0, 19},
+      {std::string("BI /W 4 ID ) (\n\0 EI\n", 20) + "Q",
+       0,
+       1,
+       std::string(") (\n\0", 5),
+       {0, 19},
        "BI[0]@0-19 Q[0]@20-21 skipped 0"},
   };
   for (const auto& c : cases) {

@@ -18,7 +18,9 @@ class PdfBuilder {
   }
   // Reserves a number now and fills the body later (for objects that refer forward).
   int reserve() { return add(""); }
-  void set(int num, std::string body) { bodies_[static_cast<std::size_t>(num - 1)] = std::move(body); }
+  void set(int num, std::string body) {
+    bodies_[static_cast<std::size_t>(num - 1)] = std::move(body);
+  }
   // Adds a stream with the extra dictionary entries `dict` (no Length) and raw `data`.
   int add_stream(std::string_view data, std::string_view dict = {}) {
     return add("<< " + std::string(dict) + " /Length " + std::to_string(data.size()) +
@@ -43,10 +45,10 @@ inline std::string page_of_streams(const std::vector<std::string>& contents, int
   std::string refs;
   for (const auto& c : contents) refs += std::to_string(b.add_stream(c)) + " 0 R ";
   const std::string value = contents.size() == 1 ? refs : "[" + refs + "]";
-  const int page = b.add("<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 " +
-                         std::to_string(width) + " " + std::to_string(height) +
-                         "] /Resources << /Font << /F1 " + std::to_string(font) +
-                         " 0 R >> >> /Contents " + value + ">>");
+  const int page =
+      b.add("<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 " +
+            std::to_string(width) + " " + std::to_string(height) + "] /Resources << /Font << /F1 " +
+            std::to_string(font) + " 0 R >> >> /Contents " + value + ">>");
   b.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
   b.set(pages, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
   return b.build(catalog);

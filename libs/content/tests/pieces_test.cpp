@@ -30,7 +30,8 @@ TEST(ContentPieces, JoinAndLookups) {
   EXPECT_EQ(p.range(0), (ByteRange{0, 2}));
   EXPECT_EQ(p.range(1), (ByteRange{3, 5}));
   EXPECT_EQ(p.range(2), (ByteRange{6, 6}));
-  const std::pair<std::size_t, std::size_t> owners[] = {{0, 0}, {2, 0}, {3, 1}, {5, 1}, {6, 1}, {99, 1}};
+  const std::pair<std::size_t, std::size_t> owners[] = {{0, 0}, {2, 0}, {3, 1},
+                                                        {5, 1}, {6, 1}, {99, 1}};
   for (const auto& [offset, piece] : owners) EXPECT_EQ(p.piece_of(offset), piece) << offset;
 
   // Borrowed slices join the same way as owned vectors.

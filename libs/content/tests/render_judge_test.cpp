@@ -20,7 +20,8 @@ std::string render_streams(const TempDir& dir, std::string_view name,
   const auto pdf = dir / (std::string(name) + ".pdf");
   const auto pam = dir / (std::string(name) + ".pam");
   folium_testing::write_file(pdf, folium_test_pdf::page_of_streams(contents));
-  const auto r = run_tool({"mutool", "draw", "-q", "-r", "72", "-o", pam.string(), pdf.string(), "1"});
+  const auto r =
+      run_tool({"mutool", "draw", "-q", "-r", "72", "-o", pam.string(), pdf.string(), "1"});
   if (r.exit_code != 0) return "mutool failed: " + r.err;
   return folium_testing::read_file(pam);
 }
@@ -48,8 +49,12 @@ TEST(ContentRenderJudge, RewrittenStreamsDrawTheSame) {
       "/OC /X BMC BT /F1 9 Tf 1 0 0 1 10 10 Tm 12 TL (a) Tj T* (b) Tj ET EMC",
       // Inline images, one with binary data that holds E and I, one hexadecimal.
       std::string("q 50 0 0 50 20 20 cm BI /W 2 /H 2 /BPC 8 /CS /G ID ") +
-          std::string("\x00\xff" "EI", 4) + " EI Q\n"
-          "q 80 0 0 40 100 120 cm BI /W 3 /H 1 /BPC 8 /CS /RGB /F /AHx ID FF0000 00FF00 0000FF> EI Q",
+          std::string("\x00\xff"
+                      "EI",
+                      4) +
+          " EI Q\n"
+          "q 80 0 0 40 100 120 cm BI /W 3 /H 1 /BPC 8 /CS /RGB /F /AHx ID FF0000 00FF00 0000FF> EI "
+          "Q",
       "q 60 0 0 60 70 70 cm BI /IM true /W 8 /H 2 /D [1 0] ID \x0f\xf0 EI Q",
   };
   TempDir dir;
@@ -67,7 +72,8 @@ TEST(ContentRenderJudge, RewrittenStreamsDrawTheSame) {
     ASSERT_EQ(original.rfind("mutool failed", 0), std::string::npos) << original;
     // The case must draw something, or the comparison proves nothing.
     EXPECT_NE(original, blank) << s;
-    EXPECT_TRUE(original == rewritten) << s << "\nrewritten as\n" << std::string(out.begin(), out.end());
+    EXPECT_TRUE(original == rewritten) << s << "\nrewritten as\n"
+                                       << std::string(out.begin(), out.end());
   }
 }
 
@@ -75,12 +81,12 @@ TEST(ContentRenderJudge, RewrittenStreamsDrawTheSame) {
 // cut across two of them, draw the same as the page written by hand with those edits.
 TEST(ContentRenderJudge, SplicedStreamsDrawAsIntended) {
   FOLIUM_REQUIRE_TOOL("mutool");
-  const std::vector<std::string> streams = {"q 1 0 0 rg 20 20 80", "80 re f Q", "0 0 1 rg 120 120 60 60 re f"};
+  const std::vector<std::string> streams = {"q 1 0 0 rg 20 20 80", "80 re f Q",
+                                            "0 0 1 rg 120 120 60 60 re f"};
   const auto pieces = folium_content::Pieces::join(
-      std::vector<std::vector<std::uint8_t>>(
-          {{streams[0].begin(), streams[0].end()},
-           {streams[1].begin(), streams[1].end()},
-           {streams[2].begin(), streams[2].end()}}));
+      std::vector<std::vector<std::uint8_t>>({{streams[0].begin(), streams[0].end()},
+                                              {streams[1].begin(), streams[1].end()},
+                                              {streams[2].begin(), streams[2].end()}}));
   const auto parsed = pieces.parse();
   ASSERT_EQ(parsed.skipped, 0u);
   // Operations: q rg re f Q rg re f. The red fill turns green, the cut rectangle moves,
@@ -106,7 +112,8 @@ TEST(ContentRenderJudge, SplicedStreamsDrawAsIntended) {
   EXPECT_EQ(text(out[2]), "0 0 1 rg ");
 
   TempDir dir;
-  const std::string spliced = render_streams(dir, "spliced", {text(out[0]), text(out[1]), text(out[2])});
+  const std::string spliced =
+      render_streams(dir, "spliced", {text(out[0]), text(out[1]), text(out[2])});
   const std::string by_hand = render(dir, "by_hand", "q 0 1 0 rg 40 40 80 80 re f Q");
   const std::string before = render_streams(dir, "before", streams);
   ASSERT_EQ(spliced.rfind("mutool failed", 0), std::string::npos) << spliced;

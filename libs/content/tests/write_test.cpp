@@ -76,7 +76,9 @@ TEST(ContentWrite, Operations) {
   img.data = {'\x01', 'E', 'I'};
   image.image = img;
   ops.push_back(image);
-  EXPECT_EQ(str(serialize_ops(ops)), "1 2 Td\nq\nBI /W 2 /CS /G ID \x01" "EI\nEI\n");
+  EXPECT_EQ(str(serialize_ops(ops)),
+            "1 2 Td\nq\nBI /W 2 /CS /G ID \x01"
+            "EI\nEI\n");
   EXPECT_EQ(str(serialize_ops({})), "");
 }
 
@@ -97,7 +99,8 @@ TEST(ContentWrite, RoundTripIsStable) {
     const auto first = parse(in);
     EXPECT_EQ(first.skipped, 0u) << in;
     const auto bytes = serialize_ops(first.ops);
-    const auto second = parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const auto second =
+        parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     ASSERT_EQ(second.ops.size(), first.ops.size()) << in;
     for (std::size_t i = 0; i < first.ops.size(); ++i) {
       EXPECT_EQ(second.ops[i].operator_, first.ops[i].operator_) << in;

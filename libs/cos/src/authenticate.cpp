@@ -74,9 +74,12 @@ std::expected<void, CosError> Document::authenticate(const Object& encrypt,
         if (!filter) continue;
         auto cfm = direct_name(*filter, "CFM");
         folium_crypt::Method m = folium_crypt::Method::Identity;
-        if (cfm == "AESV2") m = folium_crypt::Method::AesV2;
-        else if (cfm == "AESV3") m = folium_crypt::Method::AesV3;
-        else if (cfm == "V2") m = folium_crypt::Method::Rc4;
+        if (cfm == "AESV2")
+          m = folium_crypt::Method::AesV2;
+        else if (cfm == "AESV3")
+          m = folium_crypt::Method::AesV3;
+        else if (cfm == "V2")
+          m = folium_crypt::Method::Rc4;
         ed.crypt_filters.emplace_back(name, m);
         if (name == "StdCF" && !stdcf_length) {
           if (const Object* l = filter->get("Length")) stdcf_length = int_value(*l);

@@ -48,7 +48,9 @@ std::string lossy_utf8(ByteView b) {
 }
 
 std::string trim(std::string s) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  auto ws = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
   while (!s.empty() && ws(s.back())) s.pop_back();
   std::size_t i = 0;
   while (i < s.size() && ws(s[i])) ++i;
@@ -146,8 +148,8 @@ std::vector<HeaderHit> rebuild_headers(ByteView data) {
       auto num = digits_value(data, pos, t1, 0xFFFFFFFFull);
       if (num) {
         auto gen = digits_value(data, p2, t2, 0xFFFF);
-        hits.push_back({static_cast<std::uint32_t>(*num), static_cast<std::uint16_t>(gen.value_or(0)),
-                        pos});
+        hits.push_back(
+            {static_cast<std::uint32_t>(*num), static_cast<std::uint16_t>(gen.value_or(0)), pos});
         pos = after;
         continue;
       }

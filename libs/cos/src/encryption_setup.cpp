@@ -48,7 +48,8 @@ void free_encrypt_object(Document& doc) {
 
 }  // namespace
 
-std::expected<void, CosError> Document::set_encryption(const folium_crypt::EncryptionSetup& request) {
+std::expected<void, CosError> Document::set_encryption(
+    const folium_crypt::EncryptionSetup& request) {
   // A seed left all zero was never filled: every key and salt would be the same fixed
   // value for every such file, so it is drawn from the system instead.
   folium_crypt::EncryptionSetup setup = request;

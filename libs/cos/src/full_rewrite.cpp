@@ -84,7 +84,8 @@ std::expected<document::SharedObject, CosError> reread(document::ObjectReader& r
   bool is_stream = o.kind() == Object::Kind::Stream;
   if (o.is_null() || is_stream != was_stream)
     return std::unexpected(CosError::syntax(
-        "object " + std::to_string(num) + " read differently while saving; nothing was written", 0));
+        "object " + std::to_string(num) + " read differently while saving; nothing was written",
+        0));
   return *loaded;
 }
 
@@ -125,7 +126,8 @@ std::expected<std::vector<std::uint8_t>, CosError> write_full(const document::Do
     const folium_crypt::EncryptDict& d = doc.security->encrypt_dict();
     bool numbered = d.version < 4;
     for (const auto& [name, method] : d.crypt_filters)
-      numbered = numbered || method == folium_crypt::Method::Rc4 || method == folium_crypt::Method::AesV2;
+      numbered =
+          numbered || method == folium_crypt::Method::Rc4 || method == folium_crypt::Method::AesV2;
     if (numbered) return std::unexpected(CosError::password_required());
   } else if (doc.security && !doc.security->has_key()) {
     // New encryption, or none, would have to decrypt the embedded files first.
@@ -206,8 +208,8 @@ std::expected<std::vector<std::uint8_t>, CosError> write_full(const document::Do
     const std::uint32_t k = i + 1;
     const ObjRef ref{v.num, v.gen};
     const bool in_enc_set = enc_set.contains(ref);
-    const bool own = !options.object_streams || v.was_stream || in_enc_set ||
-                     (catalog && *catalog == ref);
+    const bool own =
+        !options.object_streams || v.was_stream || in_enc_set || (catalog && *catalog == ref);
     if (!own) {
       packed.push_back(k);
       continue;
@@ -252,8 +254,7 @@ std::expected<std::vector<std::uint8_t>, CosError> write_full(const document::Do
     const Object* v = t0.get(key);
     if (!v) continue;
     if (auto r = v->as_ref()) {
-      if (auto it = visited.find(*r); it != visited.end())
-        trailer.set(key, ObjRef{it->second, 0});
+      if (auto it = visited.find(*r); it != visited.end()) trailer.set(key, ObjRef{it->second, 0});
     } else if (std::string_view(key) == "Encrypt" && v->as_dict()) {
       trailer.set(key, *v);
     }

@@ -36,8 +36,8 @@ std::optional<std::uint32_t> size_value(const Dict& trailer) {
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, CosError> write_incremental(
-    const document::Document& doc, const WriteOptions& options) {
+std::expected<std::vector<std::uint8_t>, CosError> write_incremental(const document::Document& doc,
+                                                                     const WriteOptions& options) {
   if (doc.decode_limit < document::FULL_DECODE_LIMIT) return std::unexpected(CosError::read_only());
   if (doc.revisions().empty() || doc.security_changed || doc.needs_full_rewrite)
     return write_full(doc, options);

@@ -190,12 +190,23 @@ std::expected<Object, CosError> Lexer::literal_string() {
         if (pos >= n) return fail("unterminated string", n);
         const std::uint8_t e = input[pos++];
         switch (e) {
-          case 'n': out.push_back('\n'); break;
-          case 'r': out.push_back('\r'); break;
-          case 't': out.push_back('\t'); break;
-          case 'b': out.push_back('\b'); break;
-          case 'f': out.push_back('\f'); break;
-          case '\n': break;
+          case 'n':
+            out.push_back('\n');
+            break;
+          case 'r':
+            out.push_back('\r');
+            break;
+          case 't':
+            out.push_back('\t');
+            break;
+          case 'b':
+            out.push_back('\b');
+            break;
+          case 'f':
+            out.push_back('\f');
+            break;
+          case '\n':
+            break;
           case '\r':
             if (pos < n && input[pos] == '\n') ++pos;
             break;
@@ -302,7 +313,8 @@ void unsigned_or_reference(Lexer& lx, std::int64_t v, Object& out) {
       const auto big = detail::parse_u64_digits(g);
       std::uint64_t gen = (big && *big <= 0xFFFFFFFFULL) ? *big : 0;
       if (gen > 0xFFFF) gen = 0xFFFF;
-      out.value.emplace<ObjRef>(ObjRef{static_cast<std::uint32_t>(v), static_cast<std::uint16_t>(gen)});
+      out.value.emplace<ObjRef>(
+          ObjRef{static_cast<std::uint32_t>(v), static_cast<std::uint16_t>(gen)});
       return;
     }
   }

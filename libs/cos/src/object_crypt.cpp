@@ -74,8 +74,10 @@ CryptTarget stream_target(const Dict& d) {
         params = dp->as_dict();
       } else if (auto* arr = dp->as_array(); arr && *crypt_at < arr->size()) {
         const Object& e = (*arr)[*crypt_at];
-        if (e.as_dict()) params = e.as_dict();
-        else if (e.as_stream()) params = &e.as_stream()->dict;
+        if (e.as_dict())
+          params = e.as_dict();
+        else if (e.as_stream())
+          params = &e.as_stream()->dict;
       }
     }
     if (params) {

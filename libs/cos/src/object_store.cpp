@@ -35,8 +35,9 @@ thread_local std::vector<std::uint32_t> t_loading;
 thread_local std::unordered_map<std::uint32_t, std::optional<std::int64_t>> t_lengths;
 
 std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
-                                                           : a + b;
+  return a > std::numeric_limits<std::uint64_t>::max() - b
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a + b;
 }
 
 // A damaged dictionary object, read with its broken tokens left out: a value that does
@@ -329,8 +330,8 @@ std::expected<SharedObject, CosError> Document::load_from_file(std::uint32_t num
   parser::LengthResolver lengths = [this](std::uint32_t n, std::uint16_t) {
     return resolve_length(n);
   };
-  auto read_at = [&](std::uint64_t off, const parser::LengthResolver& lr)
-      -> std::optional<parser::Indirect> {
+  auto read_at = [&](std::uint64_t off,
+                     const parser::LengthResolver& lr) -> std::optional<parser::Indirect> {
     auto r = parser::parse_indirect_in(input, source_, off, lr);
     if (r && r->num == num) return std::move(*r);
     return std::nullopt;
@@ -381,7 +382,8 @@ std::expected<SharedObject, CosError> Document::load_compressed(std::uint32_t nu
   }
   if (!offset) return std::unexpected(CosError::missing_object(num));
   std::span<const std::uint8_t> data(*os.data);
-  parser::Lexer lexer(data, static_cast<std::size_t>(std::min<std::uint64_t>(*offset, data.size())));
+  parser::Lexer lexer(data,
+                      static_cast<std::size_t>(std::min<std::uint64_t>(*offset, data.size())));
   auto obj = lexer.object();
   if (!obj) return std::unexpected(obj.error());
   return std::make_shared<const Object>(std::move(*obj));
@@ -396,8 +398,8 @@ std::expected<SharedObjStm, CosError> Document::objstm(std::uint32_t num) const 
   if (!loaded) return std::unexpected(loaded.error());
   const object::Stream* stream = (*loaded)->as_stream();
   if (!stream) return std::unexpected(CosError::missing_object(num));
-  std::int64_t n = std::clamp<std::int64_t>(stream->dict.integer("N").value_or(0), 0,
-                                            OBJSTM_MAX_MEMBERS);
+  std::int64_t n =
+      std::clamp<std::int64_t>(stream->dict.integer("N").value_or(0), 0, OBJSTM_MAX_MEMBERS);
   std::int64_t first = std::max<std::int64_t>(stream->dict.integer("First").value_or(0), 0);
   auto decoded = stream->decoded_within(static_cast<std::size_t>(decode_limit));
   if (!decoded) return std::unexpected(decoded.error());

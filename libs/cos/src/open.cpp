@@ -18,13 +18,15 @@ namespace {
 constexpr std::size_t MAX_SECTIONS = 10000;
 
 std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max()
-                                                           : a + b;
+  return a > std::numeric_limits<std::uint64_t>::max() - b
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a + b;
 }
 
 // An Integer, or a finite whole Real, of at least 0.
 std::optional<std::uint64_t> offset_value(const Object* o) {
-  if (!o || (o->kind() != Object::Kind::Integer && o->kind() != Object::Kind::Real)) return std::nullopt;
+  if (!o || (o->kind() != Object::Kind::Integer && o->kind() != Object::Kind::Real))
+    return std::nullopt;
   auto v = o->as_int();
   if (!v || *v < 0) return std::nullopt;
   return static_cast<std::uint64_t>(*v);
@@ -33,7 +35,8 @@ std::optional<std::uint64_t> offset_value(const Object* o) {
 }  // namespace
 
 void strip_section_keys(Dict& trailer) {
-  for (const char* key : {"Prev", "XRefStm", "Type", "W", "Index", "Filter", "DecodeParms", "Length"})
+  for (const char* key :
+       {"Prev", "XRefStm", "Type", "W", "Index", "Filter", "DecodeParms", "Length"})
     trailer.remove(key);
 }
 
@@ -47,7 +50,8 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
   std::uint64_t offset = startxref;
   for (;;) {
     if (!seen.insert(offset).second || seen.size() > MAX_SECTIONS) {
-      doc.note_repair("cross-reference chain loops at offset " + std::to_string(offset) + "; stopped");
+      doc.note_repair("cross-reference chain loops at offset " + std::to_string(offset) +
+                      "; stopped");
       break;
     }
     XrefMap section;
@@ -62,10 +66,11 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
                         " is unreadable: " + read.error().message());
         break;
       }
-      doc.note_repair("xref at " + std::to_string(offset) + " unreadable (" + read.error().message() +
-                      "); retrying relative to the header");
+      doc.note_repair("xref at " + std::to_string(offset) + " unreadable (" +
+                      read.error().message() + "); retrying relative to the header");
       section.clear();
-      read = Document::read_section(input, doc.decode_limit, sat_add(offset, doc.header_offset), section);
+      read = Document::read_section(input, doc.decode_limit, sat_add(offset, doc.header_offset),
+                                    section);
       if (!read) {
         cause = read.error();
         return {};
@@ -84,8 +89,10 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
       } else {
         for (const auto& [num, entry] : extra) {
           auto it = section.find(num);
-          if (it == section.end()) section.emplace(num, entry);
-          else if (it->second.kind == XrefEntry::Kind::Free) it->second = entry;
+          if (it == section.end())
+            section.emplace(num, entry);
+          else if (it->second.kind == XrefEntry::Kind::Free)
+            it->second = entry;
         }
       }
     }
@@ -211,7 +218,8 @@ std::expected<Document, CosError> Document::open_with_stream_limit(
     if (!op.catalog_ok()) {
       if (!doc.xref_->empty())
         doc.note_repair(
-            "cross-reference data does not lead to a valid catalog; rebuilding from object headers");
+            "cross-reference data does not lead to a valid catalog; rebuilding from object "
+            "headers");
       auto r = op.rebuild(std::nullopt);
       if (!r) return std::unexpected(r.error());
     }

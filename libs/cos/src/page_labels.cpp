@@ -22,10 +22,9 @@ std::optional<std::string> roman(std::uint64_t number, std::size_t max_len) {
     std::uint64_t value;
     std::string_view text;
   };
-  static constexpr Numeral TABLE[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
-                                      {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
-                                      {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
-                                      {1, "i"}};
+  static constexpr Numeral TABLE[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+                                      {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
+                                      {5, "v"},    {4, "iv"},   {1, "i"}};
   const std::size_t limit = std::min(max_len, HARD_LIMIT);
   std::string out;
   for (const Numeral& n : TABLE) {

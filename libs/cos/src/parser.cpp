@@ -23,8 +23,7 @@ std::optional<std::uint64_t> header_number(std::string_view t) {
 // followed by endstream.
 std::optional<std::size_t> declared_length(const object::Dict& dict,
                                            std::span<const std::uint8_t> input,
-                                           std::size_t data_start,
-                                           const LengthResolver& lengths) {
+                                           std::size_t data_start, const LengthResolver& lengths) {
   const Object* len = dict.get("Length");
   if (len == nullptr) return std::nullopt;
   std::optional<std::uint64_t> candidate;
@@ -63,8 +62,7 @@ std::expected<Indirect, CosError> parse_indirect_in(std::span<const std::uint8_t
                                                     const bytes::Buffer& shared,
                                                     std::uint64_t offset,
                                                     const LengthResolver& lengths) {
-  const std::size_t start =
-      offset > input.size() ? input.size() : static_cast<std::size_t>(offset);
+  const std::size_t start = offset > input.size() ? input.size() : static_cast<std::size_t>(offset);
   Lexer lx(input, start);
   lx.skip_ws();
   const auto num = header_number(lx.token());

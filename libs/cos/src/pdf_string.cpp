@@ -8,7 +8,7 @@ namespace {
 
 // PDFDocEncoding differs from Latin-1 only at 0x18-0x1F and 0x80-0xA0.
 constexpr std::array<char16_t, 8> DOC_18_1F = {0x02D8, 0x02C7, 0x02C6, 0x02D9,
-                                                0x02DD, 0x02DB, 0x02DA, 0x02DC};
+                                               0x02DD, 0x02DB, 0x02DA, 0x02DC};
 constexpr std::array<char16_t, 33> DOC_80_A0 = {
     0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
     0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
@@ -66,8 +66,10 @@ std::string pdfdoc_to_utf8(std::string_view s) {
   for (const char ch : s) {
     const auto b = static_cast<std::uint8_t>(ch);
     char32_t c = b;
-    if (b >= 0x18 && b <= 0x1F) c = DOC_18_1F[b - 0x18];
-    else if (b >= 0x80 && b <= 0xA0) c = DOC_80_A0[b - 0x80];
+    if (b >= 0x18 && b <= 0x1F)
+      c = DOC_18_1F[b - 0x18];
+    else if (b >= 0x80 && b <= 0xA0)
+      c = DOC_80_A0[b - 0x80];
     utf8::append_utf8(out, c);
   }
   return out;

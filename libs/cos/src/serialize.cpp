@@ -66,14 +66,30 @@ void put_string(Out& out, const object::PdfString& s) {
   out.push_back('(');
   for (unsigned char c : b) {
     switch (c) {
-      case '\b': put(out, "\\b"); break;
-      case '\t': put(out, "\\t"); break;
-      case '\n': put(out, "\\n"); break;
-      case '\f': put(out, "\\f"); break;
-      case '\r': put(out, "\\r"); break;
-      case '(': put(out, "\\("); break;
-      case ')': put(out, "\\)"); break;
-      case '\\': put(out, "\\\\"); break;
+      case '\b':
+        put(out, "\\b");
+        break;
+      case '\t':
+        put(out, "\\t");
+        break;
+      case '\n':
+        put(out, "\\n");
+        break;
+      case '\f':
+        put(out, "\\f");
+        break;
+      case '\r':
+        put(out, "\\r");
+        break;
+      case '(':
+        put(out, "\\(");
+        break;
+      case ')':
+        put(out, "\\)");
+        break;
+      case '\\':
+        put(out, "\\\\");
+        break;
       default:
         if (c < 0x20 || c > 0x7E) {
           out.push_back('\\');
@@ -208,8 +224,7 @@ std::string pdf_date(std::int64_t seconds) {
   std::string year = std::to_string(y < 0 ? -y : y);
   if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
   if (y < 0) year.insert(0, 1, '-');
-  return "D:" + year + two(m) + two(d) + two(rem / 3600) + two(rem / 60 % 60) + two(rem % 60) +
-         "Z";
+  return "D:" + year + two(m) + two(d) + two(rem / 3600) + two(rem / 60 % 60) + two(rem % 60) + "Z";
 }
 
 }  // namespace folium_cos::writer

@@ -46,7 +46,8 @@ std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, std::span<const std:
           k1 ^ 0x7465646279746573ull};
   const std::size_t whole = data.size() / 8 * 8;
   for (std::size_t i = 0; i < whole; i += 8) s.absorb(load_le(data.data() + i, 8));
-  std::uint64_t last = (std::uint64_t{data.size()} << 56) | load_le(data.data() + whole, data.size() - whole);
+  std::uint64_t last =
+      (std::uint64_t{data.size()} << 56) | load_le(data.data() + whole, data.size() - whole);
   s.absorb(last);
   s.v2 ^= 0xff;
   s.round();

@@ -49,8 +49,9 @@ Stream Stream::flate(Dict d, std::span<const std::uint8_t> plain) {
 }
 
 Stream Stream::flate(Dict d, std::string_view plain) {
-  return flate(std::move(d), std::span<const std::uint8_t>(
-                                 reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()));
+  return flate(std::move(d),
+               std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(plain.data()),
+                                             plain.size()));
 }
 
 Chain Stream::filters() const {
@@ -70,9 +71,12 @@ Chain Stream::filters() const {
       parms.push_back(d);
     } else if (const Array* a = p->as_array()) {
       for (const Object& e : *a) {
-        if (const Dict* d = e.as_dict()) parms.push_back(d);
-        else if (const Stream* s = e.as_stream()) parms.push_back(&s->dict);
-        else parms.push_back(nullptr);
+        if (const Dict* d = e.as_dict())
+          parms.push_back(d);
+        else if (const Stream* s = e.as_stream())
+          parms.push_back(&s->dict);
+        else
+          parms.push_back(nullptr);
       }
     }
   }
@@ -89,8 +93,8 @@ Chain Stream::filters() const {
 
 std::expected<std::vector<std::uint8_t>, CosError> Stream::raw_within(std::size_t limit) const {
   limit = capped(limit);
-  if (data.size() > limit) return std::unexpected(decode_error(
-                               folium_filters::FilterError::limit_exceeded(limit)));
+  if (data.size() > limit)
+    return std::unexpected(decode_error(folium_filters::FilterError::limit_exceeded(limit)));
   return data.to_vec();
 }
 
@@ -98,8 +102,7 @@ std::expected<std::vector<std::uint8_t>, CosError> Stream::decoded() const {
   return decoded_within(MAX_DECODED);
 }
 
-std::expected<std::vector<std::uint8_t>, CosError> Stream::decoded_within(
-    std::size_t limit) const {
+std::expected<std::vector<std::uint8_t>, CosError> Stream::decoded_within(std::size_t limit) const {
   limit = capped(limit);
   const Chain chain = filters();
   if (chain.empty()) return raw_within(limit);

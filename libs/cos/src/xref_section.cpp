@@ -109,7 +109,8 @@ std::expected<std::pair<Dict, bool>, CosError> read_stream(std::span<const std::
     return std::unexpected(CosError::syntax("xref stream /W invalid", offset));
   std::uint64_t widths[3];
   for (int i = 0; i < 3; ++i)
-    widths[i] = static_cast<std::uint64_t>(std::clamp<std::int64_t>(int_of((*warr)[i]).value_or(0), 0, 8));
+    widths[i] =
+        static_cast<std::uint64_t>(std::clamp<std::int64_t>(int_of((*warr)[i]).value_or(0), 0, 8));
   std::uint64_t row = widths[0] + widths[1] + widths[2];
   if (row == 0) return std::unexpected(CosError::syntax("xref stream row width 0", offset));
 
@@ -150,14 +151,21 @@ std::expected<std::pair<Dict, bool>, CosError> read_stream(std::span<const std::
       std::uint64_t f3 = field(p + widths[0] + widths[1], widths[2], 0);
       std::uint32_t num = static_cast<std::uint32_t>(first + k);
       if (type_v == 0) {
-        entries.emplace_hint(entries.end(), num, XrefEntry::free(static_cast<std::uint16_t>(std::min<std::uint64_t>(f3, 0xFFFF))));
+        entries.emplace_hint(
+            entries.end(), num,
+            XrefEntry::free(static_cast<std::uint16_t>(std::min<std::uint64_t>(f3, 0xFFFF))));
       } else if (type_v == 1) {
         if (f2 != 0)
-          entries.emplace_hint(entries.end(), num, XrefEntry::in_use(static_cast<std::uint16_t>(std::min<std::uint64_t>(f3, 0xFFFF)), f2));
+          entries.emplace_hint(
+              entries.end(), num,
+              XrefEntry::in_use(static_cast<std::uint16_t>(std::min<std::uint64_t>(f3, 0xFFFF)),
+                                f2));
       } else if (type_v == 2) {
-        entries.emplace_hint(entries.end(), num, XrefEntry::compressed(
-                                 static_cast<std::uint32_t>(std::min<std::uint64_t>(f2, 0xFFFFFFFFull)),
-                                 static_cast<std::uint32_t>(std::min<std::uint64_t>(f3, 0xFFFFFFFFull))));
+        entries.emplace_hint(
+            entries.end(), num,
+            XrefEntry::compressed(
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(f2, 0xFFFFFFFFull)),
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(f3, 0xFFFFFFFFull))));
       }
     }
     if (r >= rows) break;

@@ -109,11 +109,13 @@ void write_xref_stream(Out& out, std::uint64_t base, Dict& trailer, RowMap rows,
     raw[0] = row.type();
     std::uint64_t f2 = row.field2();
     std::uint64_t f3 = row.field3();
-    for (std::size_t i = 0; i < w2; ++i) raw[1 + i] = static_cast<std::uint8_t>(f2 >> (8 * (w2 - 1 - i)));
+    for (std::size_t i = 0; i < w2; ++i)
+      raw[1 + i] = static_cast<std::uint8_t>(f2 >> (8 * (w2 - 1 - i)));
     for (std::size_t i = 0; i < w3; ++i)
       raw[1 + w2 + i] = static_cast<std::uint8_t>(f3 >> (8 * (w3 - 1 - i)));
     data.push_back(2);
-    for (std::size_t i = 0; i < columns; ++i) data.push_back(static_cast<std::uint8_t>(raw[i] - prev[i]));
+    for (std::size_t i = 0; i < columns; ++i)
+      data.push_back(static_cast<std::uint8_t>(raw[i] - prev[i]));
     prev.swap(raw);
   }
 

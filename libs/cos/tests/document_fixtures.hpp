@@ -56,7 +56,10 @@ inline std::string classic_table(const std::map<uint32_t, std::pair<uint64_t, ui
   while (it != rows.end()) {
     auto run_end = it;
     uint32_t start = it->first, count = 0;
-    while (run_end != rows.end() && run_end->first == start + count) { ++run_end; ++count; }
+    while (run_end != rows.end() && run_end->first == start + count) {
+      ++run_end;
+      ++count;
+    }
     out += std::to_string(start) + " " + std::to_string(count) + "\n";
     for (; it != run_end; ++it) out += it->second;
   }
@@ -130,8 +133,9 @@ inline std::string stream_form_pdf(const std::vector<Obj>& objs, const std::vect
     }
     rows[next] = {1, out.size(), 0};
     out += std::to_string(next) + " 0 obj\n" +
-           stream_body("/Type /ObjStm /N " + std::to_string(std::min(per_stream, members.size() - at)) +
-                           " /First " + std::to_string(header.size()),
+           stream_body("/Type /ObjStm /N " +
+                           std::to_string(std::min(per_stream, members.size() - at)) + " /First " +
+                           std::to_string(header.size()),
                        header + data) +
            "\nendobj\n";
     ++next;
@@ -149,8 +153,8 @@ inline std::string stream_form_pdf(const std::vector<Obj>& objs, const std::vect
   }
   size_t at = out.size();
   out += std::to_string(xref_num) + " 0 obj\n" +
-         stream_body("/Type /XRef /W [1 4 2] /Size " + std::to_string(xref_num + 1) + " /Index [" + index +
-                         "] " + trailer_inner,
+         stream_body("/Type /XRef /W [1 4 2] /Size " + std::to_string(xref_num + 1) + " /Index [" +
+                         index + "] " + trailer_inner,
                      data) +
          "\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
   return out;

@@ -120,8 +120,10 @@ inline void expect_matches_qpdf(const folium_cos::document::Document& doc,
       auto data = folium_testing::run_tool(a2);
       ASSERT_EQ(data.exit_code, 0) << label << " object " << n << ": " << data.err;
       auto decoded = s->decoded_within(doc.decode_limit);
-      ASSERT_TRUE(decoded.has_value()) << label << " object " << n << ": " << decoded.error().message();
-      EXPECT_EQ(std::string(decoded->begin(), decoded->end()), data.out) << label << " stream " << n;
+      ASSERT_TRUE(decoded.has_value())
+          << label << " object " << n << ": " << decoded.error().message();
+      EXPECT_EQ(std::string(decoded->begin(), decoded->end()), data.out)
+          << label << " stream " << n;
     } else {
       EXPECT_TRUE(loose_equal(**ours, *theirs)) << label << " object " << n << ": " << shown.out;
     }

@@ -24,18 +24,22 @@ using namespace doc_fixtures;
 std::string source_pdf() {
   std::string plain = "BT /F1 12 Tf 72 700 Td (Hello) Tj ET\n";
   std::string text = "q 1 0 0 rg 10 10 100 100 re f Q\n";
-  auto flate = folium_filters::encode_flate(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  auto flate = folium_filters::encode_flate(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   std::string compressed(flate.begin(), flate.end());
   return classic_pdf(
       {{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"},
        {2, 0, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"},
-       {3, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /Font << /F1 7 0 R >> >> >>"},
+       {3, 0,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R /Resources << /Font "
+        "<< /F1 7 0 R >> >> >>"},
        {4, 0, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.28 841.89] /Contents 6 0 R >>"},
        {5, 0, stream_body("", plain)},
        {6, 0, stream_body("/Filter /FlateDecode", compressed)},
        {7, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
-       {8, 0, "<< /Title (A title with \\(parens\\)) /Author <FEFF0041006C00E9> /Keywords [(one) (two) [3 4.5 -6]] >>"}},
+       {8, 0,
+        "<< /Title (A title with \\(parens\\)) /Author <FEFF0041006C00E9> /Keywords [(one) (two) "
+        "[3 4.5 -6]] >>"}},
       "/Root 1 0 R /Info 8 0 R");
 }
 
@@ -88,9 +92,9 @@ TEST_F(DocumentQpdf, ThreeRevisionsByAppendedUpdates) {
   std::uint32_t fresh = base->next_number;
   std::string two = append_update(bytes, {{fresh, 0, "(added in revision two)"}},
                                   startxref_of(bytes), "/Root " + std::to_string(root) + " 0 R");
-  std::string three = append_update(two, {{fresh, 0, "(changed in revision three)"},
-                                          {fresh + 1, 0, "[1 2 3]"}},
-                                    startxref_of(two), "/Root " + std::to_string(root) + " 0 R");
+  std::string three =
+      append_update(two, {{fresh, 0, "(changed in revision three)"}, {fresh + 1, 0, "[1 2 3]"}},
+                    startxref_of(two), "/Root " + std::to_string(root) + " 0 R");
   write_file(dir_ / "three.pdf", three);
   auto doc = Document::open(doc_judge::buffer_of(three));
   ASSERT_TRUE(doc.has_value());
@@ -107,8 +111,10 @@ TEST_F(DocumentQpdf, ThreeRevisionsByAppendedUpdates) {
 // as qpdf reads the intact file.
 TEST_F(DocumentQpdf, RebuildFindsTheTrailerOfACrossReferenceStream) {
   for (std::string name : {"objstm.pdf", "linear-objstm.pdf"}) {
-    auto path = qpdf(name, name == "objstm.pdf" ? std::vector<std::string>{"--object-streams=generate"}
-                                                : std::vector<std::string>{"--linearize", "--object-streams=generate"});
+    auto path =
+        qpdf(name, name == "objstm.pdf"
+                       ? std::vector<std::string>{"--object-streams=generate"}
+                       : std::vector<std::string>{"--linearize", "--object-streams=generate"});
     std::string bytes = read_file(path);
     std::string broken = bytes;
     broken.replace(broken.rfind("startxref"), 9, "startxrex");

@@ -46,12 +46,14 @@ const std::string TRICKY = "0123456789endstream tail bytes";
 
 TEST(DocumentStore, IndirectLengths) {
   std::string self = "<< /Length 5 0 R >>\nstream\nplain data\nendstream";
-  auto d = open_ok(classic_pdf(with_skeleton({{4, 0, "<< /Length 6 0 R >>\nstream\n" + TRICKY + "\nendstream"},
-                                              {5, 0, self},
-                                              {6, 0, std::to_string(TRICKY.size())}}),
-                               "/Root 1 0 R"));
+  auto d = open_ok(
+      classic_pdf(with_skeleton({{4, 0, "<< /Length 6 0 R >>\nstream\n" + TRICKY + "\nendstream"},
+                                 {5, 0, self},
+                                 {6, 0, std::to_string(TRICKY.size())}}),
+                  "/Root 1 0 R"));
   EXPECT_EQ(data_of(d, 4), TRICKY);
-  EXPECT_EQ(d.get(4)->as_stream()->dict.integer("Length"), static_cast<std::int64_t>(TRICKY.size()));
+  EXPECT_EQ(d.get(4)->as_stream()->dict.integer("Length"),
+            static_cast<std::int64_t>(TRICKY.size()));
   // Its own number as /Length: the nested load meets the cycle guard, the search decides.
   EXPECT_EQ(data_of(d, 5), "plain data");
 }
@@ -62,14 +64,16 @@ TEST(DocumentStore, CycleGuardMessages) {
     LoadGuard g(4);
     auto r = d.try_get(4);
     ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error().message(), "syntax error at byte 0: reference cycle while loading object 4");
+    EXPECT_EQ(r.error().message(),
+              "syntax error at byte 0: reference cycle while loading object 4");
   }
   {
     std::vector<std::unique_ptr<LoadGuard>> guards;
     for (std::uint32_t n = 100; n < 132; ++n) guards.push_back(std::make_unique<LoadGuard>(n));
     auto r = d.try_get(4);
     ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error().message(), "syntax error at byte 0: reference cycle while loading object 4");
+    EXPECT_EQ(r.error().message(),
+              "syntax error at byte 0: reference cycle while loading object 4");
   }
   // Errors are not cached: outside the guards the object loads.
   EXPECT_EQ(d.get(4)->as_string()->bytes, "four");
@@ -79,7 +83,9 @@ TEST(DocumentStore, ThirtyThreeChainedLengthLoadsHitTheLimit) {
   // Streams 10..41 each take /Length from the next; 41's is the integer 42.
   std::vector<Obj> objs;
   for (std::uint32_t n = 10; n <= 41; ++n)
-    objs.push_back({n, 0, "<< /Length " + std::to_string(n + 1) + " 0 R >>\nstream\n" + TRICKY + "\nendstream"});
+    objs.push_back(
+        {n, 0,
+         "<< /Length " + std::to_string(n + 1) + " 0 R >>\nstream\n" + TRICKY + "\nendstream"});
   objs.push_back({42, 0, std::to_string(TRICKY.size())});
   std::string file = classic_pdf(with_skeleton(objs), "/Root 1 0 R");
 
@@ -110,7 +116,8 @@ TEST(DocumentStore, FindingObjects) {
 
   // An offset into the wrong object: the last "4 0 obj" in the file wins.
   std::string out = "%PDF-1.4\n";
-  auto offs = put_objects(out, with_skeleton({{4, 0, "(first four)"}, {5, 0, "(five)"}, {4, 0, "(last four)"}}));
+  auto offs = put_objects(
+      out, with_skeleton({{4, 0, "(first four)"}, {5, 0, "(five)"}, {4, 0, "(last four)"}}));
   // put_objects keeps the last offset for 4; point 4 at 5 instead.
   offs[4] = offs[5];
   size_t xref_at = out.size();
@@ -134,7 +141,7 @@ TEST(DocumentStore, FindingObjects) {
 
 TEST(DocumentStore, FreeAndUnknownNumbersAreNull) {
   auto d = open_ok(classic_pdf(with_skeleton({{4, 0, "(x)"}}), "/Root 1 0 R"));
-  EXPECT_TRUE(d.get(0)->is_null());  // free entry
+  EXPECT_TRUE(d.get(0)->is_null());   // free entry
   EXPECT_TRUE(d.get(77)->is_null());  // unknown
   std::size_t cached = d.cached_objects();
   d.free(4, 0);
@@ -142,13 +149,14 @@ TEST(DocumentStore, FreeAndUnknownNumbersAreNull) {
   EXPECT_EQ(d.cached_objects(), cached);
 }
 
-std::string objstm_file(const std::string& header_pairs, int n, const std::string& first_extra = "") {
+std::string objstm_file(const std::string& header_pairs, int n,
+                        const std::string& first_extra = "") {
   std::string members = header_pairs;
   std::size_t first = members.size();
   members += "(member a) (member b) (member c)";
-  std::string stm = stream_body("/Type /ObjStm /N " + std::to_string(n) + " /First " +
-                                    std::to_string(first) + first_extra,
-                                members);
+  std::string stm = stream_body(
+      "/Type /ObjStm /N " + std::to_string(n) + " /First " + std::to_string(first) + first_extra,
+      members);
   return stm;
 }
 
@@ -170,10 +178,10 @@ TEST(DocumentStore, ObjectStreams) {
     }
   }
   row(1, static_cast<std::uint32_t>(xs), 0);  // 10: this stream
-  row(2, 8, 0);  // 11: names stream 8, which has no member 11
-  row(2, 8, 0);  // 20
-  row(2, 8, 5);  // 21, with a stale index
-  row(2, 9, 0);  // 30
+  row(2, 8, 0);                               // 11: names stream 8, which has no member 11
+  row(2, 8, 0);                               // 20
+  row(2, 8, 5);                               // 21, with a stale index
+  row(2, 9, 0);                               // 30
   out += "10 0 obj\n" +
          stream_body("/Type /XRef /W [1 2 1] /Index [0 12 20 2 30 1] /Size 31 /Root 1 0 R", rows) +
          "\nendobj\nstartxref\n" + std::to_string(xs) + "\n%%EOF\n";
@@ -198,7 +206,8 @@ TEST(DocumentStore, ObjectStreams) {
 
 TEST(DocumentStore, CacheBudgets) {
   std::vector<Obj> objs;
-  for (std::uint32_t n = 4; n < 4 + 1030; ++n) objs.push_back({n, 0, "(small " + std::to_string(n) + ")"});
+  for (std::uint32_t n = 4; n < 4 + 1030; ++n)
+    objs.push_back({n, 0, "(small " + std::to_string(n) + ")"});
   objs.push_back({2000, 0, "(" + std::string(300000, 'x') + ")"});
   auto d = open_ok(classic_pdf(with_skeleton(objs), "/Root 1 0 R"));
   auto baseline = d.cached_objects();
@@ -269,7 +278,8 @@ TEST(DocumentEdits, SlotsAndNumbers) {
 }
 
 TEST(DocumentEdits, AdoptCopiesOnlySmallForeignRanges) {
-  auto d = open_ok(classic_pdf(with_skeleton({{4, 0, stream_body("", "file data")}}), "/Root 1 0 R"));
+  auto d =
+      open_ok(classic_pdf(with_skeleton({{4, 0, stream_body("", "file data")}}), "/Root 1 0 R"));
   auto foreign = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(1000, 'z'));
   Stream s;
   s.data = folium_cos::bytes::Bytes(foreign, 10, 20);
@@ -342,10 +352,12 @@ TEST(DocumentEdits, AddAfterTheLastNumberNeverOverwrites) {
 
 TEST(DocumentStore, ObjectStreamBudget) {
   std::vector<Obj> members;
-  for (std::uint32_t n = 10; n < 10 + 300; ++n) members.push_back({n, 0, "(member " + std::to_string(n) + ")"});
+  for (std::uint32_t n = 10; n < 10 + 300; ++n)
+    members.push_back({n, 0, "(member " + std::to_string(n) + ")"});
   auto d = open_ok(stream_form_pdf(skeleton(), members, 1, "/Root 1 0 R"));
   EXPECT_TRUE(d.repairs().empty());
-  for (std::uint32_t n = 10; n < 10 + 256; ++n) ASSERT_EQ(d.get(n)->as_string()->bytes, "member " + std::to_string(n));
+  for (std::uint32_t n = 10; n < 10 + 256; ++n)
+    ASSERT_EQ(d.get(n)->as_string()->bytes, "member " + std::to_string(n));
   EXPECT_EQ(d.cached_object_streams(), 256u);
   EXPECT_EQ(d.get(266)->as_string()->bytes, "member 266");
   EXPECT_EQ(d.cached_object_streams(), 1u);  // all but the stream just read went

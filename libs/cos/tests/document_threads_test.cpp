@@ -22,12 +22,16 @@ std::string busy_file() {
   std::vector<Obj> objs = skeleton();
   for (std::uint32_t n = 4; n < 1400; ++n) {
     if (n % 3 == 0) {
-      objs.push_back({n, 0, "<< /Length " + std::to_string(n + 1) + " 0 R >>\nstream\nendstream data " +
-                                std::to_string(n) + "\nendstream"});
-      objs.push_back({n + 1, 0, std::to_string(std::string("endstream data ").size() + std::to_string(n).size())});
+      objs.push_back({n, 0,
+                      "<< /Length " + std::to_string(n + 1) + " 0 R >>\nstream\nendstream data " +
+                          std::to_string(n) + "\nendstream"});
+      objs.push_back(
+          {n + 1, 0,
+           std::to_string(std::string("endstream data ").size() + std::to_string(n).size())});
       ++n;
     } else {
-      objs.push_back({n, 0, "<< /N " + std::to_string(n) + " /S (text " + std::to_string(n) + ") >>"});
+      objs.push_back(
+          {n, 0, "<< /N " + std::to_string(n) + " /S (text " + std::to_string(n) + ") >>"});
     }
   }
   return classic_pdf(objs, "/Root 1 0 R");
@@ -37,7 +41,8 @@ std::string describe(const Object& o) {
   if (auto* s = o.as_stream()) return "stream:" + std::string(s->data.view());
   if (auto* d = o.as_dict()) {
     std::string out = "dict:";
-    for (const auto& [k, v] : *d) out += k + (v.as_string() ? "=" + v.as_string()->bytes : "") + ";";
+    for (const auto& [k, v] : *d)
+      out += k + (v.as_string() ? "=" + v.as_string()->bytes : "") + ";";
     return out;
   }
   if (auto i = o.as_int()) return "int:" + std::to_string(*i);
@@ -46,7 +51,8 @@ std::string describe(const Object& o) {
 
 TEST(DocumentThreads, EightClonesLoadLikeOne) {
   std::string file = busy_file();
-  auto doc = Document::open(folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(file.begin(), file.end())));
+  auto doc = Document::open(
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(file.begin(), file.end())));
   ASSERT_TRUE(doc.has_value());
   auto numbers = doc->object_numbers();
 

@@ -61,14 +61,16 @@ TEST(EncryptionSetup, LevelsAsQpdfSeesThem) {
       {Algorithm::Rc4_40, {"\"V\": 1,", "\"R\": 2,", "\"bits\": 40,", "\"P\": -3904,"}},
       {Algorithm::Rc4_128, {"\"V\": 2,", "\"R\": 3,", "\"bits\": 128,"}},
       {Algorithm::Aes128, {"\"V\": 4,", "\"R\": 4,", "\"stringmethod\": \"AESv2\""}},
-      {Algorithm::Aes256, {"\"V\": 5,", "\"R\": 6,", "\"P\": -3904,", "\"stringmethod\": \"AESv3\""}},
+      {Algorithm::Aes256,
+       {"\"V\": 5,", "\"R\": 6,", "\"P\": -3904,", "\"stringmethod\": \"AESv3\""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.algorithm));
     const std::string file = encrypted(setup_for(c.algorithm, "u", "o"));
     auto json = qpdf({"--json", "--json-key=encrypt", "--password=u"}, file);
     ASSERT_EQ(json.exit_code, 0) << json.err;
-    for (const auto& frag : c.json) EXPECT_NE(json.out.find(frag), std::string::npos) << frag << json.out;
+    for (const auto& frag : c.json)
+      EXPECT_NE(json.out.find(frag), std::string::npos) << frag << json.out;
     for (const char* pw : {"u", "o"}) {
       auto check = qpdf_check(file, pw);
       EXPECT_EQ(check.exit_code, 0) << pw << check.out << check.err;
@@ -83,7 +85,8 @@ TEST(EncryptionSetup, LevelsAsQpdfSeesThem) {
     EXPECT_EQ(*back.get(back.trailer.reference("Info")->num)->as_dict()->get("Title"),
               Object(PdfString{"Secret title", false}));
   }
-  auto show = qpdf({"--show-encryption", "--password=u"}, encrypted(setup_for(Algorithm::Aes256, "u", "o")));
+  auto show = qpdf({"--show-encryption", "--password=u"},
+                   encrypted(setup_for(Algorithm::Aes256, "u", "o")));
   EXPECT_NE(show.out.find("R = 6\nP = -3904\n"), std::string::npos) << show.out;
 }
 
@@ -118,8 +121,9 @@ TEST(EncryptionSetup, RemoveEncryptionWritesEverythingInTheClear) {
   EXPECT_EQ(s.find("/Encrypt"), std::string::npos);
   Document clear = open_text(s);
   EXPECT_FALSE(clear.security);
-  EXPECT_EQ(clear.get(clear.trailer.reference("Info")->num)->as_dict()->get("Title")->as_string()->bytes,
-            "Secret title");
+  EXPECT_EQ(
+      clear.get(clear.trailer.reference("Info")->num)->as_dict()->get("Title")->as_string()->bytes,
+      "Secret title");
   auto check = qpdf_check(s);
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
   auto show = qpdf({"--show-encryption"}, s);
@@ -252,7 +256,8 @@ TEST(EncryptionSetup, SipHash13Vectors) {
                {"hello world, sip", 9205561944928621252ull},
                {"0123456789abcdef0", 17814194274854507048ull}};
   for (const auto& c : cases) {
-    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(c.in.data()), c.in.size());
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(c.in.data()),
+                                        c.in.size());
     EXPECT_EQ(detail::siphash13(0, 0, bytes), c.out) << c.in;
   }
 }

@@ -45,9 +45,9 @@ std::string text_pdf(const std::string& version = "1.7") {
 
 std::map<std::uint32_t, XrefEntry> entries_of(const std::string& pdf) {
   document::XrefMap entries;
-  auto r = Document::read_section(std::span<const std::uint8_t>(
-                                      reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()),
-                                  document::FULL_DECODE_LIMIT, doc_fixtures::startxref_of(pdf), entries);
+  auto r = Document::read_section(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()),
+      document::FULL_DECODE_LIMIT, doc_fixtures::startxref_of(pdf), entries);
   EXPECT_TRUE(r) << (r ? "" : r.error().message());
   return {entries.begin(), entries.end()};
 }
@@ -82,7 +82,8 @@ TEST(FullRewrite, NewEmptyWithObjectStreams) {
   auto out = write_full(Document::new_empty(), plain_options(true));
   ASSERT_TRUE(out);
   const std::string s = as_text(*out);
-  EXPECT_EQ(s.rfind("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n3 0 obj\n<</Type /ObjStm/N 2/First ", 0), 0u) << s;
+  EXPECT_EQ(s.rfind("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n3 0 obj\n<</Type /ObjStm/N 2/First ", 0), 0u)
+      << s;
   auto e = entries_of(s);
   ASSERT_EQ(e.size(), 5u);
   EXPECT_EQ(e[0], XrefEntry::free(65535));
@@ -91,7 +92,8 @@ TEST(FullRewrite, NewEmptyWithObjectStreams) {
   EXPECT_EQ(e[3].kind, XrefEntry::Kind::InUse);
   EXPECT_EQ(e[4].kind, XrefEntry::Kind::InUse);
   EXPECT_NE(s.find("\n4 0 obj\n<</Root 1 0 R/ID ["), std::string::npos);
-  EXPECT_NE(s.find("/Type /XRef/Size 5/W [1 1 2]/Index [0 5]/Filter /FlateDecode"), std::string::npos);
+  EXPECT_NE(s.find("/Type /XRef/Size 5/W [1 1 2]/Index [0 5]/Filter /FlateDecode"),
+            std::string::npos);
   Document again = open_text(s);
   EXPECT_EQ(again.get(1)->as_dict()->name("Type"), "Catalog");
   EXPECT_EQ(again.get(2)->as_dict()->name("Type"), "Pages");
@@ -105,10 +107,10 @@ TEST(FullRewrite, NewEmptyWithClassicTable) {
   const std::string obj2 = "2 0 obj\n<</Type /Pages/Kids []/Count 0>>\nendobj\n";
   const std::string head = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
   const std::size_t xref_at = head.size() + obj1.size() + obj2.size();
-  const std::string expected_start =
-      head + obj1 + obj2 + "xref\n0 3\n0000000000 65535 f \n" + doc_fixtures::pad10(head.size()) +
-      " 00000 n \n" + doc_fixtures::pad10(head.size() + obj1.size()) +
-      " 00000 n \ntrailer\n<</Root 1 0 R/ID [<";
+  const std::string expected_start = head + obj1 + obj2 + "xref\n0 3\n0000000000 65535 f \n" +
+                                     doc_fixtures::pad10(head.size()) + " 00000 n \n" +
+                                     doc_fixtures::pad10(head.size() + obj1.size()) +
+                                     " 00000 n \ntrailer\n<</Root 1 0 R/ID [<";
   EXPECT_EQ(s.substr(0, expected_start.size()), expected_start);
   const std::string end = ">]/Size 3>>\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n";
   EXPECT_EQ(s.substr(s.size() - end.size()), end);
@@ -183,11 +185,10 @@ TEST(FullRewrite, HeaderVersion) {
     std::string version;
     bool streams;
     std::string header;
-  } cases[] = {{"1.4", true, "%PDF-1.5\n"},  {"1.4", false, "%PDF-1.4\n"},
-               {"1.7", true, "%PDF-1.7\n"},  {"2.0", true, "%PDF-2.0\n"},
-               {"", true, "%PDF-1.7\n"},     {"", false, "%PDF-1.7\n"},
-               {"x.y", false, "%PDF-1.7\n"}, {"1.", false, "%PDF-1.7\n"},
-               {"1.3abc", false, "%PDF-1.3\n"}};
+  } cases[] = {
+      {"1.4", true, "%PDF-1.5\n"},  {"1.4", false, "%PDF-1.4\n"}, {"1.7", true, "%PDF-1.7\n"},
+      {"2.0", true, "%PDF-2.0\n"},  {"", true, "%PDF-1.7\n"},     {"", false, "%PDF-1.7\n"},
+      {"x.y", false, "%PDF-1.7\n"}, {"1.", false, "%PDF-1.7\n"},  {"1.3abc", false, "%PDF-1.3\n"}};
   for (const auto& c : cases) {
     Document doc = Document::new_empty();
     doc.version = c.version;
@@ -247,7 +248,11 @@ TEST(FullRewrite, EncryptionSetIsWrittenInTheClear) {
     const std::string s2 = as_text(*second);
     EXPECT_NE(s2.find(hex_of(o_bytes)), std::string::npos);
     Document third = open_text(s2, "u");
-    EXPECT_EQ(third.get(third.trailer.reference("Info")->num)->as_dict()->get("Title")->as_string()->bytes,
+    EXPECT_EQ(third.get(third.trailer.reference("Info")->num)
+                  ->as_dict()
+                  ->get("Title")
+                  ->as_string()
+                  ->bytes,
               "Kept title");
     // qpdf reads an indirect /CF but treats an indirect /O string as encrypted, so it
     // judges the first variant only.
@@ -265,8 +270,8 @@ TEST(FullRewrite, QpdfEncryptedFileRewrittenUnderItsOwnHandler) {
   for (std::string bits : {"40", "128", "256"}) {
     folium_testing::TempDir dir;
     folium_testing::write_file(dir / "a.pdf", text_pdf());
-    auto enc = folium_testing::run_tool({"qpdf", "--allow-weak-crypto", "--encrypt", "u", "o", bits, "--",
-                                         (dir / "a.pdf").string(), (dir / "b.pdf").string()});
+    auto enc = folium_testing::run_tool({"qpdf", "--allow-weak-crypto", "--encrypt", "u", "o", bits,
+                                         "--", (dir / "a.pdf").string(), (dir / "b.pdf").string()});
     ASSERT_EQ(enc.exit_code, 0) << enc.err;
     Document doc = open_text(folium_testing::read_file(dir / "b.pdf"), "u");
     auto out = write_full(doc, plain_options(true));

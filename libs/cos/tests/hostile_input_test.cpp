@@ -49,24 +49,28 @@ TEST(HostileInput, DirectObjects) {
       {"10^5 dictionary openers without keys", repeat("<<", n),
        "syntax error at byte " + std::to_string(2 * n) + ": unterminated dictionary"},
       // The array reached at depth 128 steps over everything after it, looking for its ].
-      {"deep mix of arrays and dictionaries", repeat("[<</K ", n / 6), "syntax error at byte " +
-       std::to_string(n / 6 * 6) + ": unterminated array"},
-      {"truncated dictionary", "<< /Type /Page /Kids [1 0 R", "syntax error at byte 27: unterminated array"},
+      {"deep mix of arrays and dictionaries", repeat("[<</K ", n / 6),
+       "syntax error at byte " + std::to_string(n / 6 * 6) + ": unterminated array"},
+      {"truncated dictionary", "<< /Type /Page /Kids [1 0 R",
+       "syntax error at byte 27: unterminated array"},
       {"truncated after key", "<< /Type", "syntax error at byte 8: unexpected end of data"},
-      {"unterminated dictionary", "<< /A 1 /B (x)", "syntax error at byte 14: unterminated dictionary"},
+      {"unterminated dictionary", "<< /A 1 /B (x)",
+       "syntax error at byte 14: unterminated dictionary"},
       {"unterminated string", "(abc\\)", "syntax error at byte 6: unterminated string"},
-      {"string left open by nesting", repeat("(", n), "syntax error at byte " + std::to_string(n) +
-       ": unterminated string"},
+      {"string left open by nesting", repeat("(", n),
+       "syntax error at byte " + std::to_string(n) + ": unterminated string"},
       {"unterminated hex string", "<414243", "syntax error at byte 7: unterminated hex string"},
       {"bad hex digit", "<41 4x>", "syntax error at byte 6: invalid hex digit"},
       {"bad escapes", "(\\9\\x\\\xff\\8)", ""},
       {"octal escape at the end", "(\\12", "syntax error at byte 4: unterminated string"},
-      {"names with bad #xx", "[/A#G1 /# /#4 /#g /A#4", "syntax error at byte 22: unterminated array"},
+      {"names with bad #xx", "[/A#G1 /# /#4 /#g /A#4",
+       "syntax error at byte 22: unterminated array"},
       {"a million-digit integer", repeat("9", 1000000), ""},
       {"a million-digit real", "0." + repeat("1", 1000000), ""},
       {"huge exponent", "1e999999999999999999999", ""},
       {"huge generation", "1 99999999999999999999999 R", ""},
-      {"a keyword of stray bytes", "\x80\x81\x82", "syntax error at byte 0: unexpected keyword \"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+      {"a keyword of stray bytes", "\x80\x81\x82",
+       "syntax error at byte 0: unexpected keyword \"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
       {"stray closers", "]", "syntax error at byte 0: unexpected byte 0x5d"},
       {"NUL bytes", std::string("\0\0\0", 3), "syntax error at byte 3: unexpected end of data"},
       {"comment to the end", "% abc", "syntax error at byte 5: unexpected end of data"},
@@ -106,14 +110,19 @@ TEST(HostileInput, ManyKeysStayOrderedAndUnique) {
 TEST(HostileInput, IndirectObjects) {
   const std::vector<Case> cases = {
       {"header only", "1 0 obj", "syntax error at byte 7: unexpected end of data"},
-      {"truncated dictionary", "1 0 obj << /Length 5", "syntax error at byte 20: unterminated dictionary"},
+      {"truncated dictionary", "1 0 obj << /Length 5",
+       "syntax error at byte 20: unterminated dictionary"},
       {"huge length without endstream", "1 0 obj << /Length 9999999999999 >> stream\nabc",
        "syntax error at byte 43: stream without endstream"},
       {"huge length repaired", "1 0 obj << /Length 9999999999999 >> stream\nabc\nendstream", ""},
-      {"length past the end repaired", "1 0 obj << /Length 18446744073709551615 >> stream\nabcendstream", ""},
-      {"stream keyword at the very end", "1 0 obj << >> stream", "syntax error at byte 20: stream without endstream"},
-      {"header number overflow", "18446744073709551616 0 obj 1", "syntax error at byte 0: expected object header"},
-      {"deep object body", "1 0 obj " + repeat("[", 100000), "syntax error at byte 100008: unterminated array"},
+      {"length past the end repaired",
+       "1 0 obj << /Length 18446744073709551615 >> stream\nabcendstream", ""},
+      {"stream keyword at the very end", "1 0 obj << >> stream",
+       "syntax error at byte 20: stream without endstream"},
+      {"header number overflow", "18446744073709551616 0 obj 1",
+       "syntax error at byte 0: expected object header"},
+      {"deep object body", "1 0 obj " + repeat("[", 100000),
+       "syntax error at byte 100008: unterminated array"},
       {"garbage", "\xff\xfe obj", "syntax error at byte 0: expected object header"},
   };
   for (const auto& c : cases) {
@@ -133,7 +142,8 @@ TEST(HostileInput, IndirectObjects) {
   // An indirect /Length answered with a huge value is not trusted either.
   const std::string file = "1 0 obj << /Length 2 0 R >> stream\nabc\nendstream";
   const auto r = parser::parse_indirect_in(
-      span_of(file), nullptr, 0, [](std::uint32_t, std::uint16_t) { return std::optional<std::uint64_t>(~0ULL); });
+      span_of(file), nullptr, 0,
+      [](std::uint32_t, std::uint16_t) { return std::optional<std::uint64_t>(~0ULL); });
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->object.as_stream()->data.view(), "abc");
 }
@@ -159,10 +169,18 @@ TEST(HostileInput, MutatedObjectsNeverFault) {
     for (int e = 0; e < edits && !s.empty(); ++e) {
       const std::size_t at = next() % s.size();
       switch (next() % 4) {
-        case 0: s[at] = static_cast<char>(next()); break;
-        case 1: s[at] = INTERESTING[next() % (sizeof(INTERESTING) - 1)]; break;
-        case 2: s.erase(at, 1 + next() % 8); break;
-        default: s.insert(at, s.substr(at, 1 + next() % 16)); break;
+        case 0:
+          s[at] = static_cast<char>(next());
+          break;
+        case 1:
+          s[at] = INTERESTING[next() % (sizeof(INTERESTING) - 1)];
+          break;
+        case 2:
+          s.erase(at, 1 + next() % 8);
+          break;
+        default:
+          s.insert(at, s.substr(at, 1 + next() % 16));
+          break;
       }
     }
     const auto r = parser::parse_indirect_in(span_of(s), nullptr, 0, parser::no_lengths);

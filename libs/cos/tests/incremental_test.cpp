@@ -28,8 +28,8 @@ std::string table_pdf() {
 std::string stream_pdf() {
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "a.pdf", table_pdf());
-  auto r = folium_testing::run_tool({"qpdf", "--object-streams=generate", (dir / "a.pdf").string(),
-                                     (dir / "b.pdf").string()});
+  auto r = folium_testing::run_tool(
+      {"qpdf", "--object-streams=generate", (dir / "a.pdf").string(), (dir / "b.pdf").string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return folium_testing::read_file(dir / "b.pdf");
 }
@@ -105,9 +105,9 @@ TEST(Incremental, NoEditsTableKindIsJustASection) {
   auto out = write_incremental(doc, plain_options());
   ASSERT_TRUE(out);
   const std::string prev = std::to_string(doc_fixtures::startxref_of(original));
-  EXPECT_EQ(as_text(*out), original + "xref\n0 0\ntrailer\n<</Size 4/Root 1 0 R/ID [<AA> <BB>]/Prev " +
-                               prev + ">>\nstartxref\n" + std::to_string(original.size()) +
-                               "\n%%EOF\n");
+  EXPECT_EQ(as_text(*out),
+            original + "xref\n0 0\ntrailer\n<</Size 4/Root 1 0 R/ID [<AA> <BB>]/Prev " + prev +
+                ">>\nstartxref\n" + std::to_string(original.size()) + "\n%%EOF\n");
 }
 
 TEST(Incremental, NoEditsStreamKindHasOnlyItsOwnRow) {
@@ -199,7 +199,8 @@ TEST(Incremental, ReadOnlyAndFullRewriteHandOver) {
   const std::string original = table_pdf();
   auto limited = Document::open_with_stream_limit(buffer_of(original), std::nullopt, 1 << 20);
   ASSERT_TRUE(limited);
-  for (auto r : {write_incremental(*limited, plain_options()), write_full(*limited, plain_options())}) {
+  for (auto r :
+       {write_incremental(*limited, plain_options()), write_full(*limited, plain_options())}) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind, CosError::Kind::ReadOnly);
     EXPECT_EQ(r.error().message(),
@@ -294,7 +295,8 @@ TEST(Incremental, BytesBeforeTheHeaderKeepTheFilesOffsetFrame) {
       {"table counting from the header", junk + table_pdf(), junk.size()},
       {"stream counting from the header", junk + stream_pdf(), junk.size()},
       {"table counting from the first byte",
-       doc_fixtures::classic_pdf(doc_fixtures::skeleton(), "/Root 1 0 R /ID [<AA> <BB>]", junk + "%PDF-1.7\n"),
+       doc_fixtures::classic_pdf(doc_fixtures::skeleton(), "/Root 1 0 R /ID [<AA> <BB>]",
+                                 junk + "%PDF-1.7\n"),
        0},
   };
   for (const Case& c : cases) {
@@ -313,7 +315,8 @@ TEST(Incremental, BytesBeforeTheHeaderKeepTheFilesOffsetFrame) {
       auto check = qpdf_check(s);
       EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
       EXPECT_EQ(check.err, "");
-      EXPECT_NE(check.out.find("No syntax or stream encoding errors"), std::string::npos) << check.out;
+      EXPECT_NE(check.out.find("No syntax or stream encoding errors"), std::string::npos)
+          << check.out;
     }
     // The new section is where startxref says, counted in the file's frame.
     document::XrefMap entries;
@@ -322,7 +325,8 @@ TEST(Incremental, BytesBeforeTheHeaderKeepTheFilesOffsetFrame) {
     ASSERT_TRUE(section) << section.error().message();
     for (const auto& [num, entry] : entries) {
       if (entry.kind != document::XrefEntry::Kind::InUse) continue;
-      EXPECT_EQ(s.substr(entry.offset + c.origin, std::to_string(num).size() + 1), std::to_string(num) + " ")
+      EXPECT_EQ(s.substr(entry.offset + c.origin, std::to_string(num).size() + 1),
+                std::to_string(num) + " ")
           << "object " << num;
     }
     check_reopened(s);

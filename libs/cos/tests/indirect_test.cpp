@@ -13,9 +13,9 @@ std::span<const std::uint8_t> span_of(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-std::expected<parser::Indirect, CosError> parse(std::string_view file, std::uint64_t offset = 0,
-                                                const parser::LengthResolver& lengths =
-                                                    parser::no_lengths) {
+std::expected<parser::Indirect, CosError> parse(
+    std::string_view file, std::uint64_t offset = 0,
+    const parser::LengthResolver& lengths = parser::no_lengths) {
   return parse_indirect_in(span_of(file), nullptr, offset, lengths);
 }
 
@@ -91,8 +91,10 @@ TEST(IndirectObjects, StreamDataTable) {
       {"without a length the first endstream ends the data",
        "1 0 obj << >> stream\nxendstreamxyz\nendstream", "x"},
       {"empty data", "1 0 obj << /Length 0 >> stream\nendstream", ""},
-      {"no endstream", "1 0 obj << /Length 3 >> stream\nabc", "syntax error at byte 31: stream without endstream", false},
-      {"too short for endstream", "1 0 obj << >> stream\nab", "syntax error at byte 21: stream without endstream", false},
+      {"no endstream", "1 0 obj << /Length 3 >> stream\nabc",
+       "syntax error at byte 31: stream without endstream", false},
+      {"too short for endstream", "1 0 obj << >> stream\nab",
+       "syntax error at byte 21: stream without endstream", false},
   };
   for (const auto& c : cases) {
     const auto r = parse(c.file);
@@ -126,7 +128,8 @@ TEST(IndirectObjects, IndirectLengthIsResolvedAndMadeDirect) {
   EXPECT_EQ(*s.dict.get("Length"), Object(6));
 
   // A resolver that does not answer (or answers wrongly) falls back to the search.
-  const auto wrong = parse(file, 0, [](std::uint32_t, std::uint16_t) { return std::optional<std::uint64_t>(2); });
+  const auto wrong =
+      parse(file, 0, [](std::uint32_t, std::uint16_t) { return std::optional<std::uint64_t>(2); });
   ASSERT_TRUE(wrong.has_value());
   EXPECT_EQ(data_of(*wrong), "abcdef");
   const auto none = parse(file);
@@ -152,8 +155,10 @@ TEST(IndirectObjects, SharedBufferIsReferencedNotCopied) {
   EXPECT_EQ(copied->object.as_stream()->data.size(), 3u);
 
   // A buffer that is shorter than the input cannot hold the data.
-  const auto short_buf = bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.begin() + 40));
+  const auto short_buf =
+      bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.begin() + 40));
   const auto past = parse_indirect_in(*buf, short_buf, 9, parser::no_lengths);
   ASSERT_FALSE(past.has_value());
-  EXPECT_EQ(past.error().message(), "syntax error at byte 40: stream data past the end of the file");
+  EXPECT_EQ(past.error().message(),
+            "syntax error at byte 40: stream data past the end of the file");
 }

@@ -59,8 +59,8 @@ TEST(Lexer, References) {
 
 TEST(Lexer, ReferenceLookAheadRestoresThePosition) {
   const std::vector<std::pair<std::string, std::size_t>> cases = {
-      {"12 0", 2}, {"12 0 S", 2}, {"12 0.5 R", 2}, {"4294967296 0 R", 10}, {"12 0 R x", 6},
-      {"12 %c\n0 R", 9},
+      {"12 0", 2},     {"12 0 S", 2},     {"12 0.5 R", 2}, {"4294967296 0 R", 10},
+      {"12 0 R x", 6}, {"12 %c\n0 R", 9},
   };
   for (const auto& [input, pos] : cases) {
     Lexer lx(input);
@@ -108,7 +108,10 @@ TEST(Lexer, LiteralStrings) {
       {"(a\\)b)", str("a)b"), ""},
       {"(\\101\\7)", str("A\x07"), ""},
       {"(\\777)", str("\xff"), ""},
-      {"(\\0053)", str("\x05" "3"), ""},
+      {"(\\0053)",
+       str("\x05"
+           "3"),
+       ""},
       {"(a\\q)", str("aq"), ""},
       {"(\\n\\r\\t\\b\\f\\(\\\\)", str("\n\r\t\b\f(\\"), ""},
       {"(a\r\nb)", str("a\nb"), ""},

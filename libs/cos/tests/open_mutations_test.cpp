@@ -18,16 +18,17 @@ using namespace doc_fixtures;
 
 std::string with_streams() {
   std::string text = "BT (compressed) Tj ET";
-  auto z = folium_filters::encode_flate(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  auto z = folium_filters::encode_flate(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   std::string members = "5 0 6 12 (member five) << /Six 6 >>";
   std::string out = "%PDF-1.5\n";
-  auto offs = put_objects(out, {{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"},
-                                {2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-                                {3, 0, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /L 8 0 R >>"},
-                                {4, 0, stream_body("/Filter /FlateDecode", std::string(z.begin(), z.end()))},
-                                {7, 0, stream_body("/Type /ObjStm /N 2 /First 9", members)},
-                                {8, 0, "9"}});
+  auto offs = put_objects(
+      out, {{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"},
+            {2, 0, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+            {3, 0, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /L 8 0 R >>"},
+            {4, 0, stream_body("/Filter /FlateDecode", std::string(z.begin(), z.end()))},
+            {7, 0, stream_body("/Type /ObjStm /N 2 /First 9", members)},
+            {8, 0, "9"}});
   std::size_t xs = out.size();
   std::string rows;
   auto row = [&](int t, std::uint64_t f2, int f3) {
@@ -56,7 +57,8 @@ void load_everything(const Document& doc) {
 TEST(DocumentOpenMutations, DamagedBytesNeverCrash) {
   std::vector<std::string> bases = {
       classic_pdf(skeleton(), "/Root 1 0 R /Info << /T (x) >>"),
-      append_update(classic_pdf(skeleton(), "/Root 1 0 R"), {{3, 0, "<< /Type /Page /Parent 2 0 R >>"}},
+      append_update(classic_pdf(skeleton(), "/Root 1 0 R"),
+                    {{3, 0, "<< /Type /Page /Parent 2 0 R >>"}},
                     startxref_of(classic_pdf(skeleton(), "/Root 1 0 R")), "/Root 1 0 R"),
       with_streams(),
   };
@@ -74,11 +76,21 @@ TEST(DocumentOpenMutations, DamagedBytesNeverCrash) {
       for (int e = 0; e < edits && !m.empty(); ++e) {
         std::size_t at = rng() % m.size();
         switch (rng() % 5) {
-          case 0: m[at] = static_cast<char>(rng() & 255); break;
-          case 1: m.erase(at, 1 + rng() % 16); break;
-          case 2: m.insert(at, m.substr(at, 1 + rng() % 32)); break;
-          case 3: m.resize(at); break;
-          default: m[at] = "0123456789 <>[]/()%"[rng() % 19]; break;
+          case 0:
+            m[at] = static_cast<char>(rng() & 255);
+            break;
+          case 1:
+            m.erase(at, 1 + rng() % 16);
+            break;
+          case 2:
+            m.insert(at, m.substr(at, 1 + rng() % 32));
+            break;
+          case 3:
+            m.resize(at);
+            break;
+          default:
+            m[at] = "0123456789 <>[]/()%"[rng() % 19];
+            break;
         }
       }
       auto d = Document::open(folium_cos::bytes::make_buffer({m.begin(), m.end()}));

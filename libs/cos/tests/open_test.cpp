@@ -33,7 +33,8 @@ TEST(DocumentOpen, Refusals) {
       {"objects without catalog",
        "%PDF-1.4\n1 0 obj\n<< /Type /Page >>\nendobj\n2 0 obj\n[1 2]\nendobj\n%%EOF\n",
        "syntax error at byte 0: no document catalog found"},
-      {"header past 1024", std::string(1020, ' ') + "%PDF-1.4\n", "not a PDF file (no %PDF- header)"},
+      {"header past 1024", std::string(1020, ' ') + "%PDF-1.4\n",
+       "not a PDF file (no %PDF- header)"},
   };
   for (const auto& c : cases) {
     auto r = open_text(c.bytes);
@@ -96,7 +97,8 @@ TEST(DocumentOpen, DamageTable) {
   std::string wrong_offset = good;
   {
     std::string key = "startxref\n" + std::to_string(sx);
-    wrong_offset.replace(wrong_offset.rfind(key), key.size(), "startxref\n" + std::to_string(sx - 7));
+    wrong_offset.replace(wrong_offset.rfind(key), key.size(),
+                         "startxref\n" + std::to_string(sx - 7));
   }
   std::string real_startxref = good;
   {
@@ -114,37 +116,46 @@ TEST(DocumentOpen, DamageTable) {
     std::string name, bytes;
     std::vector<std::string> notes;
   } cases[] = {
-      {"junk prefix", junk + good,
+      {"junk prefix",
+       junk + good,
        {"xref at " + n + " unreadable (syntax error at byte " + n +
         ": expected object header); retrying relative to the header"}},
-      {"junk prefix, two sections", junk + two,
-       {"xref at " + std::to_string(sx2) + " unreadable (syntax error at byte " + std::to_string(sx2) +
-            ": expected object header); retrying relative to the header",
+      {"junk prefix, two sections",
+       junk + two,
+       {"xref at " + std::to_string(sx2) + " unreadable (syntax error at byte " +
+            std::to_string(sx2) + ": expected object header); retrying relative to the header",
         "xref at " + n + " unreadable (syntax error at byte " + n +
             ": expected object header); retrying relative to the header"}},
-      {"no startxref", no_startxref,
-       {"cross-reference data unreadable (syntax error at byte " + std::to_string(no_startxref.size()) +
-            ": no startxref); rebuilding from object headers",
+      {"no startxref",
+       no_startxref,
+       {"cross-reference data unreadable (syntax error at byte " +
+            std::to_string(no_startxref.size()) + ": no startxref); rebuilding from object headers",
         "rebuilt cross-reference index from 3 object headers"}},
-      {"prev loop", loop,
+      {"prev loop",
+       loop,
        {"cross-reference chain loops at offset " + std::to_string(loop_sx2) + "; stopped"}},
-      {"wrong offset", wrong_offset,
+      {"wrong offset",
+       wrong_offset,
        {"cross-reference data unreadable (syntax error at byte " + std::to_string(sx - 7) +
             ": expected object header); rebuilding from object headers",
         "rebuilt cross-reference index from 3 object headers"}},
-      {"real startxref", real_startxref,
+      {"real startxref",
+       real_startxref,
        {"cross-reference data unreadable (syntax error at byte " +
             std::to_string(real_startxref.rfind("startxref")) +
             ": bad startxref value); rebuilding from object headers",
         "rebuilt cross-reference index from 3 object headers"}},
-      {"truncated", truncated,
+      {"truncated",
+       truncated,
        {"cross-reference data unreadable (syntax error at byte " +
             std::to_string(truncated.size()) + ": no startxref); rebuilding from object headers",
         "rebuilt cross-reference index from 3 object headers"}},
-      {"root not a catalog", bad_root,
+      {"root not a catalog",
+       bad_root,
        {"cross-reference data does not lead to a valid catalog; rebuilding from object headers",
         "rebuilt cross-reference index from 3 object headers"}},
-      {"older section unreadable", older_broken,
+      {"older section unreadable",
+       older_broken,
        {"older cross-reference section at " + n + " is unreadable: syntax error at byte " + n +
             ": expected object header",
         "cross-reference data does not lead to a valid catalog; rebuilding from object headers",
@@ -179,10 +190,11 @@ TEST(DocumentOpen, JunkPrefixKeepsUnadjustedRevisionOffsets) {
 }
 
 TEST(DocumentOpen, ChainMergesNewestFirst) {
-  const std::string good = classic_pdf(
-      {{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, 0, "<< /Type /Pages /Kids [] /Count 0 >>"},
-       {5, 0, "(old five)"}, {6, 0, "(old six)"}},
-      "/Root 1 0 R /Info 6 0 R");
+  const std::string good = classic_pdf({{1, 0, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                        {2, 0, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                        {5, 0, "(old five)"},
+                                        {6, 0, "(old six)"}},
+                                       "/Root 1 0 R /Info 6 0 R");
   std::string two = good;
   uint64_t prev = startxref_of(good);
   // The update frees 5, replaces 6 and drops /Info from the trailer.
@@ -218,9 +230,11 @@ TEST(DocumentOpen, NextNumberFromIndexAndSize) {
   objs.push_back({12, 0, "null"});
   std::string base = classic_pdf(objs, "/Root 1 0 R");
   // classic_pdf writes /Size 13; rewrite it.
-  for (auto [size, expected] : std::vector<std::pair<std::string, uint32_t>>{{"40", 40}, {"5", 13}, {"0", 13}}) {
+  for (auto [size, expected] :
+       std::vector<std::pair<std::string, uint32_t>>{{"40", 40}, {"5", 13}, {"0", 13}}) {
     std::string f = base;
-    f.replace(f.find("/Size 13"), 8, "/Size " + size + std::string(2 - std::min<size_t>(2, size.size()), ' '));
+    f.replace(f.find("/Size 13"), 8,
+              "/Size " + size + std::string(2 - std::min<size_t>(2, size.size()), ' '));
     auto d = open_text(f);
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(d->next_number, expected) << size;
@@ -276,15 +290,17 @@ TEST(DocumentOpen, HybridFile) {
     // The cross-reference stream: rows for 7 (type 2 in 8, index 0), W [1 2 1].
     std::string rows = std::string("\x02\x00\x08\x00", 4);
     size_t xs_at = out.size();
-    out += "10 0 obj\n" + stream_body("/Type /XRef /W [1 2 1] /Index [7 1] /Size 11", rows) + "\nendobj\n";
+    out += "10 0 obj\n" + stream_body("/Type /XRef /W [1 2 1] /Index [7 1] /Size 11", rows) +
+           "\nendobj\n";
     size_t xref_at = out.size();
     out += "xref\n0 3\n0000000000 65535 f \n" + pad10(offs[1].first) + " 00000 n \n" +
            pad10(offs[2].first) + " 00000 n \n";
     out += "7 2\n";
-    out += table_in_use ? pad10(offs[7].first) + " 00000 n \n" : std::string("0000000000 00000 f \n");
+    out +=
+        table_in_use ? pad10(offs[7].first) + " 00000 n \n" : std::string("0000000000 00000 f \n");
     out += pad10(offs[8].first) + " 00000 n \n";
-    out += "trailer\n<< /Size 11 /Root 1 0 R /XRefStm " + std::to_string(xs_at) + " >>\nstartxref\n" +
-           std::to_string(xref_at) + "\n%%EOF\n";
+    out += "trailer\n<< /Size 11 /Root 1 0 R /XRefStm " + std::to_string(xs_at) +
+           " >>\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n";
     auto d = open_text(out);
     ASSERT_TRUE(d.has_value()) << d.error().message();
     EXPECT_TRUE(d->repairs().empty()) << d->repairs()[0];
@@ -301,7 +317,8 @@ TEST(DocumentOpen, UnreadableHybridStreamIsNoted) {
   auto d = open_text(f);
   ASSERT_TRUE(d.has_value());
   ASSERT_EQ(d->repairs().size(), 1u);
-  EXPECT_EQ(d->repairs()[0].rfind("hybrid /XRefStm at 5 unreadable: syntax error at byte 5: ", 0), 0u)
+  EXPECT_EQ(d->repairs()[0].rfind("hybrid /XRefStm at 5 unreadable: syntax error at byte 5: ", 0),
+            0u)
       << d->repairs()[0];
 }
 

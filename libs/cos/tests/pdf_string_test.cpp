@@ -58,8 +58,12 @@ TEST(PdfStringText, DecodingTable) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"FE FF 00 41 00", "A"},
       {"FE FF D8 00", "\uFFFD"},
-      {"FE FF D8 00 00 41", "\uFFFD" "A"},
-      {"FE FF DC 00 00 41", "\uFFFD" "A"},
+      {"FE FF D8 00 00 41",
+       "\uFFFD"
+       "A"},
+      {"FE FF DC 00 00 41",
+       "\uFFFD"
+       "A"},
       {"FE FF D8 3D DE 00", "\U0001F600"},
       {"FE FF", ""},
       {"FE FF FE FF 00 41", "A"},

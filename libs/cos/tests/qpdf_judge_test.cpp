@@ -33,16 +33,28 @@ std::string json_unescape(std::string_view s) {
     }
     const char e = s[++i];
     switch (e) {
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
-      case 'b': out.push_back('\b'); break;
-      case 'f': out.push_back('\f'); break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'b':
+        out.push_back('\b');
+        break;
+      case 'f':
+        out.push_back('\f');
+        break;
       case 'u':
-        folium_cos::utf8::append_utf8(out, static_cast<char32_t>(std::stoul(std::string(s.substr(i + 1, 4)), nullptr, 16)));
+        folium_cos::utf8::append_utf8(
+            out, static_cast<char32_t>(std::stoul(std::string(s.substr(i + 1, 4)), nullptr, 16)));
         i += 4;
         break;
-      default: out.push_back(e);
+      default:
+        out.push_back(e);
     }
   }
   return out;
@@ -68,11 +80,31 @@ std::map<std::string, std::string> qpdf_values(const std::string& json) {
 TEST(QpdfJudge, StringsAndNamesReadAlike) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   const std::vector<std::string> values = {
-      "(a(b)c)",   "(\\101\\7x)", "(\\777)",         "(a\\q)",      "(ab\\\ncd)",
-      "(a\r\nb)",  "(a\rb)",      "(\\0053\\r\\n\\t\\b\\f)", "(\\(\\))", "(\\\\)",
-      "(x\\\r\ny)", "<ABC>",      "<48 65 6C\n6C 6F>", "<FEFF00e9>", "<FEFFD83DDE00>",
-      "<>",        "()",          "(\xe9t\xe9)",     "/A#42",       "/a#20b",
-      "/#e9t#C3#A9", "/Type",     "/A;B",            "(\\1234)",    "(\\08)",
+      "(a(b)c)",
+      "(\\101\\7x)",
+      "(\\777)",
+      "(a\\q)",
+      "(ab\\\ncd)",
+      "(a\r\nb)",
+      "(a\rb)",
+      "(\\0053\\r\\n\\t\\b\\f)",
+      "(\\(\\))",
+      "(\\\\)",
+      "(x\\\r\ny)",
+      "<ABC>",
+      "<48 65 6C\n6C 6F>",
+      "<FEFF00e9>",
+      "<FEFFD83DDE00>",
+      "<>",
+      "()",
+      "(\xe9t\xe9)",
+      "/A#42",
+      "/a#20b",
+      "/#e9t#C3#A9",
+      "/Type",
+      "/A;B",
+      "(\\1234)",
+      "(\\08)",
   };
   std::string dict = "<<";
   for (std::size_t i = 0; i < values.size(); ++i)
@@ -83,8 +115,8 @@ TEST(QpdfJudge, StringsAndNamesReadAlike) {
                           "trailer << /Root 2 0 R >>\n%%EOF\n";
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "in.pdf", pdf);
-  const auto r = folium_testing::run_tool(
-      {"qpdf", "--json=2", "--json-key=qpdf", (dir / "in.pdf").string()});
+  const auto r =
+      folium_testing::run_tool({"qpdf", "--json=2", "--json-key=qpdf", (dir / "in.pdf").string()});
   ASSERT_NE(r.exit_code, 2) << r.err;
   const auto theirs = qpdf_values(r.out);
   ASSERT_EQ(theirs.size(), values.size()) << r.out;

@@ -64,8 +64,8 @@ TEST(DamagedObjects, StreamsOtherKindsAndHopelessObjectsStayUnreadable) {
   for (int i = 0; i < 40; ++i) many_bad += " R";
   many_bad += "] >>";
   for (const std::string& damaged :
-       {std::string("<< /Filter [/A R] /Length 4 >>\nstream\nabcd\nendstream"), std::string("[1 R]"),
-        many_bad}) {
+       {std::string("<< /Filter [/A R] /Length 4 >>\nstream\nabcd\nendstream"),
+        std::string("[1 R]"), many_bad}) {
     auto d = Document::open(buf(classic_pdf(with_object_3(damaged), "/Root 1 0 R")));
     ASSERT_TRUE(d.has_value()) << damaged;
     auto got = d->try_get(3);

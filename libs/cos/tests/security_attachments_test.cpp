@@ -44,8 +44,9 @@ TEST(SecurityAttachments, QpdfSeesOnlyTheEmbeddedFilesEncrypted) {
     EXPECT_NE(shown.out.find("Supplied password is user password"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("stream encryption method: none"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("string encryption method: none"), std::string::npos) << shown.out;
-    EXPECT_NE(shown.out.find(aes256 ? "file encryption method: AESv3" : "file encryption method: AESv2"),
-              std::string::npos)
+    EXPECT_NE(
+        shown.out.find(aes256 ? "file encryption method: AESv3" : "file encryption method: AESv2"),
+        std::string::npos)
         << shown.out;
     auto attachment = qpdf({"--password=attach", "--show-attachment=secret.txt"}, pdf);
     EXPECT_EQ(attachment.exit_code, 0) << attachment.err;
@@ -68,14 +69,24 @@ TEST(SecurityAttachments, OpenWithoutPasswordAndReadEmbeddedFilesOnceGivenIt) {
     EXPECT_TRUE(doc.security->restricted());
     EXPECT_TRUE(doc.repairs().empty());
     EXPECT_NE(decoded(doc, PAGE_CONTENT).find(page_text), std::string::npos);
-    EXPECT_EQ(doc.get(1)->as_dict()->get("Names")->as_dict()->get("EmbeddedFiles")->as_dict()
-                  ->get("Names")->as_array()->at(0).as_string()->bytes,
+    EXPECT_EQ(doc.get(1)
+                  ->as_dict()
+                  ->get("Names")
+                  ->as_dict()
+                  ->get("EmbeddedFiles")
+                  ->as_dict()
+                  ->get("Names")
+                  ->as_array()
+                  ->at(0)
+                  .as_string()
+                  ->bytes,
               folium_testing::ATTACHMENT_NAME);
     const std::string sealed = stored(doc, EMBEDDED_FILE);
     EXPECT_EQ(sealed.find(folium_testing::ATTACHMENT_TEXT), std::string::npos);
 
     // Its password, given when opening or afterwards, reads the embedded file.
-    for (const char* password : {folium_testing::ATTACHMENT_USER_PASSWORD, folium_testing::ATTACHMENT_OWNER_PASSWORD}) {
+    for (const char* password :
+         {folium_testing::ATTACHMENT_USER_PASSWORD, folium_testing::ATTACHMENT_OWNER_PASSWORD}) {
       SCOPED_TRACE(password);
       Document keyed = open_text(pdf, password);
       ASSERT_TRUE(keyed.security);
@@ -105,7 +116,8 @@ TEST(SecurityAttachments, SavingWithoutThePasswordKeepsTheEmbeddedFile) {
     SCOPED_TRACE(aes256 ? "AES-256" : "AES-128");
     const std::string pdf = folium_testing::attachment_encrypted_pdf(aes256);
     Document doc = open_text(pdf);
-    ASSERT_TRUE(doc.update_dict(1, 0, [](object::Dict& d) { d.set("PageMode", object::Object::name("UseAttachments")); }));
+    ASSERT_TRUE(doc.update_dict(
+        1, 0, [](object::Dict& d) { d.set("PageMode", object::Object::name("UseAttachments")); }));
 
     // The update leaves the embedded file as stored and under its own number.
     auto out = writer::write_incremental(doc, plain_options());

@@ -93,9 +93,9 @@ TEST(SecurityOpen, EncryptNamingAFreeObjectOpensUnencrypted) {
   std::string f = classic_pdf(skeleton(), "/Root 1 0 R /Encrypt 9 0 R /ID [<0102> <0102>]");
   auto doc = Document::open(doc_judge::buffer_of(f));
   ASSERT_TRUE(doc.has_value()) << doc.error().message();
-  EXPECT_EQ(doc->repairs(),
-            std::vector<std::string>{"the trailer names an /Encrypt dictionary that does not exist; "
-                                     "reading the file as unencrypted"});
+  EXPECT_EQ(doc->repairs(), std::vector<std::string>{
+                                "the trailer names an /Encrypt dictionary that does not exist; "
+                                "reading the file as unencrypted"});
   EXPECT_FALSE(doc->trailer.contains("Encrypt"));
   EXPECT_FALSE(doc->security);
   EXPECT_EQ(doc->dict(*doc->get(3))->name("Type"), "Page");
@@ -107,10 +107,12 @@ TEST(SecurityOpen, UnsupportedHandlersAreRefused) {
   } cases[] = {
       {"<< /Filter /Standard /V 2 /R 7 /O <00> /U <00> /P -4 >>",
        "unsupported security: unsupported security handler: revision 7"},
-      {"<< /Filter /Foo /V 2 /R 3 >>", "unsupported security: unsupported security handler: /Filter /Foo"},
+      {"<< /Filter /Foo /V 2 /R 3 >>",
+       "unsupported security: unsupported security handler: /Filter /Foo"},
   };
   for (const auto& c : cases) {
-    std::string f = classic_pdf(skeleton(), "/Root 1 0 R /Encrypt " + c.encrypt + " /ID [<01> <01>]");
+    std::string f =
+        classic_pdf(skeleton(), "/Root 1 0 R /Encrypt " + c.encrypt + " /ID [<01> <01>]");
     auto doc = Document::open(doc_judge::buffer_of(f));
     ASSERT_FALSE(doc.has_value()) << c.encrypt;
     EXPECT_EQ(doc.error().message(), c.message);
@@ -124,8 +126,8 @@ TEST(SecurityOpen, RebuiltEncryptedFileWithXrefStreamTrailer) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   TempDir dir;
   write_file(dir / "plain.pdf", plain_source());
-  auto made = run_tool({"qpdf", "--object-streams=generate", "--encrypt", "user", "owner", "256", "--",
-                        (dir / "plain.pdf").string(), (dir / "enc.pdf").string()});
+  auto made = run_tool({"qpdf", "--object-streams=generate", "--encrypt", "user", "owner", "256",
+                        "--", (dir / "plain.pdf").string(), (dir / "enc.pdf").string()});
   ASSERT_EQ(made.exit_code, 0) << made.err;
   std::string bytes = read_file(dir / "enc.pdf");
   std::string broken = bytes;
@@ -167,9 +169,10 @@ TEST(SecurityOpen, EditedPermissionsOfRevisionSixAreNoted) {
   auto edited = Document::open_with_password(doc_judge::buffer_of(bytes), std::string("user"));
   ASSERT_TRUE(edited.has_value()) << edited.error().message();
   ASSERT_EQ(edited->repairs().size(), 1u);
-  EXPECT_EQ(edited->repairs()[0],
-            "the permissions in /P disagree with the encrypted /Perms entry; only the permissions both "
-            "grant apply");
+  EXPECT_EQ(
+      edited->repairs()[0],
+      "the permissions in /P disagree with the encrypted /Perms entry; only the permissions both "
+      "grant apply");
   EXPECT_EQ(edited->security->permissions(), sealed);
 }
 
@@ -211,7 +214,8 @@ TEST(SecurityWalk, WhatKeepsItsBytes) {
     Object s = stream_of(c.dict, "sixteen bytes!!!");
     for (bool decrypt : {true, false}) {
       Object out = folium_cos::security::walk(s, h, 7, 0, decrypt);
-      EXPECT_EQ(out.as_stream()->data.view() == "sixteen bytes!!!", c.kept) << c.dict << " " << decrypt;
+      EXPECT_EQ(out.as_stream()->data.view() == "sixteen bytes!!!", c.kept)
+          << c.dict << " " << decrypt;
     }
   }
   // The dictionary of a cross-reference stream keeps its strings too.
@@ -220,7 +224,8 @@ TEST(SecurityWalk, WhatKeepsItsBytes) {
   // With metadata encrypted the /Metadata stream is encrypted like any other.
   auto h2 = aes_handler(true);
   Object meta = stream_of("<< /Type /Metadata >>", "sixteen bytes!!!");
-  EXPECT_NE(folium_cos::security::walk(meta, h2, 7, 0, false).as_stream()->data.view(), "sixteen bytes!!!");
+  EXPECT_NE(folium_cos::security::walk(meta, h2, 7, 0, false).as_stream()->data.view(),
+            "sixteen bytes!!!");
 }
 
 TEST(SecurityWalk, StringsRoundTripAndSignatureContentsStay) {

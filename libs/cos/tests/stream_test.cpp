@@ -34,13 +34,16 @@ TEST(StreamFilters, ChainTable) {
   using K = Filter::Kind;
   const std::vector<Case> cases = {
       {"<< /Filter [/Crypt /FlateDecode] /DecodeParms [null << /Predictor 12 >>] >>",
-       {K::Flate}, {12}},
+       {K::Flate},
+       {12}},
       {"<< /Filter /FlateDecode /DecodeParms [<< /Predictor 12 >>] >>", {K::Flate}, {12}},
       {"<< /Filter /Fl /DecodeParms << /Predictor 12.0 /Columns 3.5 >> >>", {K::Flate}, {12}},
       {"<< /Filter 5 0 R >>", {}, {}},
       {"<< /Filter [/AHx 1 /LZW] /DecodeParms [null << /Predictor 2 >> << /Predictor 15 >>] >>",
-       {K::AsciiHex, K::Lzw}, {1, 2}},
-      {"<< /Filter [/A85 /Fl] /DecodeParms << /Predictor 12 >> >>", {K::Ascii85, K::Flate},
+       {K::AsciiHex, K::Lzw},
+       {1, 2}},
+      {"<< /Filter [/A85 /Fl] /DecodeParms << /Predictor 12 >> >>",
+       {K::Ascii85, K::Flate},
        {12, 1}},
       {"<< /Filter /Crypt >>", {}, {}},
       {"<< /Filter (FlateDecode) >>", {}, {}},
@@ -122,9 +125,8 @@ TEST(StreamFilters, DecodingTable) {
 
 TEST(StreamFilters, FlateReplacesTheFilterInPlace) {
   const std::string plain = "BT /F1 12 Tf (Hello) Tj ET\n" + std::string(300, 'x');
-  const Stream s =
-      Stream::flate(parse_dict("<< /Type /X /Filter [/A85 /LZW] /DecodeParms [null null] /N 1 >>"),
-                    plain);
+  const Stream s = Stream::flate(
+      parse_dict("<< /Type /X /Filter [/A85 /LZW] /DecodeParms [null null] /N 1 >>"), plain);
   std::vector<std::string> keys;
   for (const auto& [k, v] : s.dict) keys.push_back(k);
   EXPECT_EQ(keys, (std::vector<std::string>{"Type", "Filter", "N"}));

@@ -64,10 +64,14 @@ TEST(WriterFormat, ObjectsTable) {
       {str(std::string("ab\0c", 4)), "(ab\\000c)"},
       {str(std::string("a\0", 2)), "<6100>"},
       {str("\x0B"), "<0B>"},
-      {str("abc\x0B" "defgh"), "(abc\\013defgh)"},
+      {str("abc\x0B"
+           "defgh"),
+       "(abc\\013defgh)"},
       {str("a(b)c\\d"), "(a\\(b\\)c\\\\d)"},
       {str("\b\t\n\f\rxyzxyzxyzxyzxyz"), "(\\b\\t\\n\\f\\rxyzxyzxyzxyzxyz)"},
-      {str("\x7F" "abcdefgh"), "(\\177abcdefgh)"},
+      {str("\x7F"
+           "abcdefgh"),
+       "(\\177abcdefgh)"},
       {str(std::string("\xFF\xFE\x00\x41", 4)), "<FFFE0041>"},
       {str("plain", true), "<706C61696E>"},
       {Object::name("A B"), "/A#20B"},
@@ -156,7 +160,10 @@ TEST(WriterFormat, XrefStreamWidthsIndexAndRows) {
     std::vector<std::int64_t> w, index;
   } cases[] = {
       // Largest offset 70000 and generation 0, no free head (an appended update).
-      {{{1, Row(Row::InUse{0, 70000})}, {2, Row(Row::Compressed{9, 3})}}, true, 9, {1, 3, 1},
+      {{{1, Row(Row::InUse{0, 70000})}, {2, Row(Row::Compressed{9, 3})}},
+       true,
+       9,
+       {1, 3, 1},
        {1, 2, 9, 1}},
       // A complete file gets the free head of generation 65535.
       {{{1, Row(Row::InUse{0, 70000})}}, false, 2, {1, 3, 2}, {0, 3}},
@@ -183,7 +190,8 @@ TEST(WriterFormat, XrefStreamWidthsIndexAndRows) {
 
 TEST(WriterFormat, XrefStreamRowBytesAndOwnPosition) {
   Dict trailer;
-  RowMap rows{{1, Row(Row::InUse{0, 300})}, {2, Row(Row::Free{1})}, {3, Row(Row::Compressed{5, 2})}};
+  RowMap rows{
+      {1, Row(Row::InUse{0, 300})}, {2, Row(Row::Free{1})}, {3, Row(Row::Compressed{5, 2})}};
   Out out = {'x', 'x', 'x'};  // the stream starts at base 1000 + 3
   write_xref_stream(out, 1000, trailer, rows, 4);
   Out body(out.begin() + 3, out.end());
@@ -194,8 +202,8 @@ TEST(WriterFormat, XrefStreamRowBytesAndOwnPosition) {
   EXPECT_EQ(parms->as_dict()->integer("Columns"), 5);
   EXPECT_EQ(parms->as_dict()->integer("Predictor"), 12);
   // Rows 0 (free head), 1, 2, 3 and the stream itself at 1003.
-  std::vector<std::uint8_t> want = {0, 0, 0, 255, 255, 1, 1, 44, 0, 0, 0, 0, 0, 0, 1,
-                                    2, 0, 5, 0, 2,     1, 3, 235, 0, 0};
+  std::vector<std::uint8_t> want = {0, 0, 0, 255, 255, 1, 1, 44, 0, 0,   0, 0, 0,
+                                    0, 1, 2, 0,   5,   0, 2, 1,  3, 235, 0, 0};
   EXPECT_EQ(x.rows, want);
   EXPECT_NE(text(out).find("startxref\n1003\n%%EOF\n"), std::string::npos);
 }

@@ -16,13 +16,16 @@ namespace writer_judge {
 
 using folium_cos::document::Document;
 
-inline std::string as_text(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
+inline std::string as_text(const std::vector<std::uint8_t>& b) {
+  return std::string(b.begin(), b.end());
+}
 
 inline folium_cos::bytes::Buffer buffer_of(const std::string& s) {
   return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));
 }
 
-inline Document open_text(const std::string& pdf, std::optional<std::string> password = std::nullopt) {
+inline Document open_text(const std::string& pdf,
+                          std::optional<std::string> password = std::nullopt) {
   auto doc = Document::open_with_password(buffer_of(pdf), password);
   EXPECT_TRUE(doc.has_value()) << (doc ? "" : doc.error().message());
   return doc ? std::move(*doc) : Document::new_empty();
@@ -36,7 +39,8 @@ inline folium_cos::writer::WriteOptions plain_options(bool object_streams = true
 }
 
 // Runs qpdf with `args` on a temporary copy of `pdf` (its path is the last argument).
-inline folium_testing::ToolResult qpdf(const std::vector<std::string>& args, const std::string& pdf) {
+inline folium_testing::ToolResult qpdf(const std::vector<std::string>& args,
+                                       const std::string& pdf) {
   folium_testing::TempDir dir;
   auto path = dir / "in.pdf";
   folium_testing::write_file(path, pdf);
@@ -46,7 +50,8 @@ inline folium_testing::ToolResult qpdf(const std::vector<std::string>& args, con
   return folium_testing::run_tool(argv);
 }
 
-inline folium_testing::ToolResult qpdf_check(const std::string& pdf, const std::string& password = "") {
+inline folium_testing::ToolResult qpdf_check(const std::string& pdf,
+                                             const std::string& password = "") {
   std::vector<std::string> args{"--check"};
   if (!password.empty()) args.push_back("--password=" + password);
   return qpdf(args, pdf);
@@ -58,7 +63,8 @@ inline std::string mutool_text(const std::string& pdf) {
   auto in = dir / "in.pdf";
   auto out = dir / "out.txt";
   folium_testing::write_file(in, pdf);
-  auto r = folium_testing::run_tool({"mutool", "draw", "-q", "-F", "txt", "-o", out.string(), in.string()});
+  auto r = folium_testing::run_tool(
+      {"mutool", "draw", "-q", "-F", "txt", "-o", out.string(), in.string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return folium_testing::read_file(out);
 }

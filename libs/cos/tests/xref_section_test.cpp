@@ -28,8 +28,10 @@ Read read(const std::string& bytes, std::uint64_t offset = 0) {
   Read r;
   auto res = Document::read_section(span_of(bytes), folium_cos::document::FULL_DECODE_LIMIT, offset,
                                     r.entries);
-  if (!res) r.error = res.error().message();
-  else r.is_stream = res->second;
+  if (!res)
+    r.error = res.error().message();
+  else
+    r.is_stream = res->second;
   return r;
 }
 
@@ -45,21 +47,40 @@ TEST(XrefTable, Cases) {
     std::optional<std::string> error;
   } cases[] = {
       {"free 65535 and capped generation",
-       "xref\n0 2\n0000000000 65535 f \n0000000017 99999 n \n" + T, {{0, F(65535)}, {1, N(65535, 17)}}},
-      {"offset zero leaves no entry", "xref\n0 2\n0000000000 65535 f \n0000000000 00000 n \n" + T,
+       "xref\n0 2\n0000000000 65535 f \n0000000017 99999 n \n" + T,
+       {{0, F(65535)}, {1, N(65535, 17)}}},
+      {"offset zero leaves no entry",
+       "xref\n0 2\n0000000000 65535 f \n0000000000 00000 n \n" + T,
        {{0, F(65535)}}},
-      {"first subsection wins", "xref\n3 1\n0000000100 00000 n \n3 1\n0000000200 00000 n \n" + T,
+      {"first subsection wins",
+       "xref\n3 1\n0000000100 00000 n \n3 1\n0000000200 00000 n \n" + T,
        {{3, N(0, 100)}}},
       {"empty subsection", "xref\n5 0\n" + T, {}},
       {"plus sign and odd spacing", "xref\n1 1\n+000000042   00002\tn\r\n" + T, {{1, N(2, 42)}}},
-      {"last number accepted", "xref\n4294967295 1\n0000000010 00000 n \n" + T, {{4294967295u, N(0, 10)}}},
-      {"range past 32 bits", "xref\n4294967295 2\n", {}, "syntax error at byte 17: invalid xref object range"},
-      {"count too large", "xref\n0 10000001\n", {}, "syntax error at byte 15: invalid xref object range"},
-      {"trailer not a dictionary", "xref\n0 0\ntrailer\n[1 2]\n", {},
+      {"last number accepted",
+       "xref\n4294967295 1\n0000000010 00000 n \n" + T,
+       {{4294967295u, N(0, 10)}}},
+      {"range past 32 bits",
+       "xref\n4294967295 2\n",
+       {},
+       "syntax error at byte 17: invalid xref object range"},
+      {"count too large",
+       "xref\n0 10000001\n",
+       {},
+       "syntax error at byte 15: invalid xref object range"},
+      {"trailer not a dictionary",
+       "xref\n0 0\ntrailer\n[1 2]\n",
+       {},
        "syntax error at byte 22: trailer is not a dictionary"},
       {"bad header", "xref\n0 /x\n", {}, "syntax error at byte 9: bad xref subsection header"},
-      {"bad kind", "xref\n0 1\n0000000000 00000 x \n", {}, "syntax error at byte 27: bad xref entry"},
-      {"n without offset", "xref\n0 1\nabc 00000 n \n", {}, "syntax error at byte 20: bad xref entry"},
+      {"bad kind",
+       "xref\n0 1\n0000000000 00000 x \n",
+       {},
+       "syntax error at byte 27: bad xref entry"},
+      {"n without offset",
+       "xref\n0 1\nabc 00000 n \n",
+       {},
+       "syntax error at byte 20: bad xref entry"},
   };
   for (const auto& c : cases) {
     Read r = read(c.bytes);
@@ -71,7 +92,8 @@ TEST(XrefTable, Cases) {
   }
 }
 
-std::string xref_stream(const std::string& dict_inner, const std::string& rows, bool flate = false) {
+std::string xref_stream(const std::string& dict_inner, const std::string& rows,
+                        bool flate = false) {
   std::string data = rows;
   std::string extra;
   if (flate) {
@@ -103,30 +125,49 @@ TEST(XrefStream, Cases) {
   } cases[] = {
       {"index pairs", xref_stream("/W [1 2 1] /Index [0 5 10 5]", ten_rows), ten},
       {"index with an odd tail and a name",
-       xref_stream("/W [1 2 1] /Index [0 /X 2 7]", bytes({1, 0, 9, 0, 1, 0, 8, 0})), {{0, N(0, 9)}, {1, N(0, 8)}}},
-      {"compressed", xref_stream("/W [1 1 1] /Size 2", bytes({0, 0, 7, 2, 5, 3}), true),
+       xref_stream("/W [1 2 1] /Index [0 /X 2 7]", bytes({1, 0, 9, 0, 1, 0, 8, 0})),
+       {{0, N(0, 9)}, {1, N(0, 8)}}},
+      {"compressed",
+       xref_stream("/W [1 1 1] /Size 2", bytes({0, 0, 7, 2, 5, 3}), true),
        {{0, F(7)}, {1, C(5, 3)}}},
       {"width 9 counts as 8",
-       xref_stream("/W [1 9 2] /Size 1", bytes({1, 0, 0, 0, 0, 0, 0, 0, 33, 0, 1})), {{0, N(1, 33)}}},
-      {"missing type field means in use", xref_stream("/W [0 2 0] /Size 2", bytes({0, 5, 0, 6})),
+       xref_stream("/W [1 9 2] /Size 1", bytes({1, 0, 0, 0, 0, 0, 0, 0, 33, 0, 1})),
+       {{0, N(1, 33)}}},
+      {"missing type field means in use",
+       xref_stream("/W [0 2 0] /Size 2", bytes({0, 5, 0, 6})),
        {{0, N(0, 5)}, {1, N(0, 6)}}},
       {"huge stream number capped",
-       xref_stream("/W [1 6 1] /Size 1", bytes({2, 1, 0, 0, 0, 0, 0, 4})), {{0, C(4294967295u, 4)}}},
+       xref_stream("/W [1 6 1] /Size 1", bytes({2, 1, 0, 0, 0, 0, 0, 4})),
+       {{0, C(4294967295u, 4)}}},
       {"type 3 skipped and rows run out",
-       xref_stream("/W [1 1 1] /Size 4", bytes({3, 1, 1, 1, 9, 0, 1})), {{1, N(0, 9)}}},
+       xref_stream("/W [1 1 1] /Size 4", bytes({3, 1, 1, 1, 9, 0, 1})),
+       {{1, N(0, 9)}}},
       {"37 bytes with width 4 is 9 rows",
-       xref_stream("/W [1 2 1] /Size 20", ten_rows.substr(0, 37)), [] {
+       xref_stream("/W [1 2 1] /Size 20", ten_rows.substr(0, 37)),
+       [] {
          XrefMap m;
          for (std::uint32_t i = 0; i < 9; ++i) m[i] = N(0, 10 + i);
          return m;
        }()},
-      {"two widths", xref_stream("/W [1 2] /Size 1", bytes({1, 0, 1})), {}, "syntax error at byte 0: xref stream /W invalid"},
-      {"no width", xref_stream("/W [0 0 0] /Size 1", ""), {}, "syntax error at byte 0: xref stream row width 0"},
-      {"not xref type", "1 0 obj\n" + doc_fixtures::stream_body("/Type /ObjStm", "x") + "\nendobj\n", {},
+      {"two widths",
+       xref_stream("/W [1 2] /Size 1", bytes({1, 0, 1})),
+       {},
+       "syntax error at byte 0: xref stream /W invalid"},
+      {"no width",
+       xref_stream("/W [0 0 0] /Size 1", ""),
+       {},
+       "syntax error at byte 0: xref stream row width 0"},
+      {"not xref type",
+       "1 0 obj\n" + doc_fixtures::stream_body("/Type /ObjStm", "x") + "\nendobj\n",
+       {},
        "syntax error at byte 0: stream at startxref is not /Type /XRef"},
-      {"not a stream", "1 0 obj\n<< /Type /XRef >>\nendobj\n", {},
+      {"not a stream",
+       "1 0 obj\n<< /Type /XRef >>\nendobj\n",
+       {},
        "syntax error at byte 0: expected xref table or stream"},
-      {"bad index range", xref_stream("/W [1 2 1] /Index [4294967295 2]", ""), {},
+      {"bad index range",
+       xref_stream("/W [1 2 1] /Index [4294967295 2]", ""),
+       {},
        "syntax error at byte 0: invalid xref object range"},
       {"nothing there", "garbage", {}, "syntax error at byte 0: expected object header"},
   };
@@ -149,12 +190,15 @@ TEST(XrefStream, TrailerKeysBeyondTheSectionSurviveOpening) {
   std::size_t at = out.size();
   std::string rows = bytes({0, 0, 0, 255, 255});
   for (std::uint32_t n = 1; n <= 3; ++n)
-    rows += bytes({1, int(offs[n].first >> 16) & 255, int(offs[n].first >> 8) & 255, int(offs[n].first) & 255, 0});
+    rows += bytes({1, int(offs[n].first >> 16) & 255, int(offs[n].first >> 8) & 255,
+                   int(offs[n].first) & 255, 0});
   rows += bytes({1, int(at >> 16) & 255, int(at >> 8) & 255, int(at) & 255, 0});
   out += "4 0 obj\n" +
-         doc_fixtures::stream_body("/Type /XRef /W [1 3 1] /Size 5 /Root 1 0 R /Info 3 0 R /ID [<01> <01>]", rows) +
+         doc_fixtures::stream_body(
+             "/Type /XRef /W [1 3 1] /Size 5 /Root 1 0 R /Info 3 0 R /ID [<01> <01>]", rows) +
          "\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
-  auto doc = Document::open(folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(out.begin(), out.end())));
+  auto doc = Document::open(
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(out.begin(), out.end())));
   ASSERT_TRUE(doc.has_value()) << doc.error().message();
   EXPECT_TRUE(doc->repairs().empty());
   std::vector<std::string> keys;

@@ -11,10 +11,14 @@ namespace {
 
 const EVP_MD* md_of(Hash hash) {
   switch (hash) {
-    case Hash::Md5: return EVP_md5();
-    case Hash::Sha256: return EVP_sha256();
-    case Hash::Sha384: return EVP_sha384();
-    case Hash::Sha512: return EVP_sha512();
+    case Hash::Md5:
+      return EVP_md5();
+    case Hash::Sha256:
+      return EVP_sha256();
+    case Hash::Sha384:
+      return EVP_sha384();
+    case Hash::Sha512:
+      return EVP_sha512();
   }
   return nullptr;
 }

@@ -121,10 +121,18 @@ SecurityHandler create(const EncryptionSetup& setup, ByteView id) {
   d.owner_key = aes256_block(hash_r6(6, owner, s.subspan(24, 8), d.user_value), key);
 
   auto p = static_cast<std::uint32_t>(d.permissions);
-  Bytes block = {static_cast<std::uint8_t>(p),       static_cast<std::uint8_t>(p >> 8),
-                 static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24),
-                 0xFF, 0xFF, 0xFF, 0xFF,
-                 static_cast<std::uint8_t>(d.encrypt_metadata ? 'T' : 'F'), 'a', 'd', 'b'};
+  Bytes block = {static_cast<std::uint8_t>(p),
+                 static_cast<std::uint8_t>(p >> 8),
+                 static_cast<std::uint8_t>(p >> 16),
+                 static_cast<std::uint8_t>(p >> 24),
+                 0xFF,
+                 0xFF,
+                 0xFF,
+                 0xFF,
+                 static_cast<std::uint8_t>(d.encrypt_metadata ? 'T' : 'F'),
+                 'a',
+                 'd',
+                 'b'};
   Bytes random = expand(setup.seed, PERMISSIONS_LABEL, 4);
   block.insert(block.end(), random.begin(), random.end());
   d.perms = aes256_block(key, block);

@@ -12,9 +12,9 @@ namespace folium_crypt {
 using detail::digest;
 using detail::Hash;
 
-const std::uint8_t PASSWORD_PADDING[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
-                                           0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
-                                           0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+const std::uint8_t PASSWORD_PADDING[32] = {
+    0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E, 0x56, 0xFF, 0xFA, 0x01, 0x08,
+    0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68, 0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
 
 namespace {
 
@@ -52,7 +52,8 @@ Bytes file_key_r4(const EncryptDict& dict, ByteView id, ByteView password) {
   auto pw = padded(password);
   auto p = static_cast<std::uint32_t>(dict.permissions);
   const std::uint8_t perms[4] = {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8),
-                                 static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)};
+                                 static_cast<std::uint8_t>(p >> 16),
+                                 static_cast<std::uint8_t>(p >> 24)};
   static const std::uint8_t NO_METADATA[4] = {0xFF, 0xFF, 0xFF, 0xFF};
   const bool skip_metadata = dict.revision >= 4 && !dict.encrypt_metadata;
   Bytes h = digest(Hash::Md5, {pw, first(dict.owner_value, 32), perms, id,
@@ -85,7 +86,8 @@ std::optional<Bytes> user_key_r4(const EncryptDict& dict, ByteView id, ByteView 
   const std::size_t compared = dict.revision == 2 ? 32 : 16;
   if (dict.user_value.size() >= compared) {
     Bytes u = u_value_r4(dict.revision, id, key);
-    if (std::equal(u.begin(), u.begin() + static_cast<std::ptrdiff_t>(compared), dict.user_value.begin()))
+    if (std::equal(u.begin(), u.begin() + static_cast<std::ptrdiff_t>(compared),
+                   dict.user_value.begin()))
       return key;
   }
   // Some writers compute /U as if /EncryptMetadata were true even when it is false.
@@ -109,14 +111,21 @@ Bytes hash_r6(std::int64_t revision, ByteView password, ByteView salt, ByteView 
       k1.insert(k1.end(), k.begin(), k.end());
       k1.insert(k1.end(), user_data.begin(), user_data.end());
     }
-    Bytes e = aes_cbc::Cipher::create(first(k, 16)).encrypt_blocks(aes_cbc::Iv(k.data() + 16, 16), k1);
+    Bytes e =
+        aes_cbc::Cipher::create(first(k, 16)).encrypt_blocks(aes_cbc::Iv(k.data() + 16, 16), k1);
     // The first 16 bytes of E as a big number mod 3: 256 is 1 mod 3, so the byte sum.
     unsigned sum = 0;
     for (std::size_t i = 0; i < 16; ++i) sum += e[i];
     switch (sum % 3) {
-      case 0: k = digest(Hash::Sha256, {e}); break;
-      case 1: k = digest(Hash::Sha384, {e}); break;
-      default: k = digest(Hash::Sha512, {e}); break;
+      case 0:
+        k = digest(Hash::Sha256, {e});
+        break;
+      case 1:
+        k = digest(Hash::Sha384, {e});
+        break;
+      default:
+        k = digest(Hash::Sha512, {e});
+        break;
     }
     ++done;
     if (done >= 64 && static_cast<int>(e.back()) <= done - 32) break;
@@ -126,7 +135,7 @@ Bytes hash_r6(std::int64_t revision, ByteView password, ByteView salt, ByteView 
 }
 
 std::expected<std::optional<Bytes>, CryptError> key_r6(const EncryptDict& dict, ByteView password,
-                                                        bool owner) {
+                                                       bool owner) {
   if (dict.user_value.size() < 48 || dict.owner_value.size() < 48)
     return std::unexpected(CryptError::malformed("/O and /U must be 48 bytes for R5/R6"));
   ByteView o = dict.owner_value;
@@ -138,10 +147,12 @@ std::expected<std::optional<Bytes>, CryptError> key_r6(const EncryptDict& dict, 
   if (!std::equal(check.begin(), check.end(), value.begin())) return std::optional<Bytes>();
 
   ByteView wrapped = owner ? ByteView(dict.owner_key) : ByteView(dict.user_key);
-  if (wrapped.size() < 32) return std::unexpected(CryptError::malformed("/OE or /UE must be 32 bytes"));
+  if (wrapped.size() < 32)
+    return std::unexpected(CryptError::malformed("/OE or /UE must be 32 bytes"));
   Bytes intermediate = hash_r6(dict.revision, password, sub(value, 40, 48), user_data);
   static const std::uint8_t ZERO_IV[16] = {};
-  return std::optional<Bytes>(aes_cbc::aes_cbc_decrypt(intermediate, aes_cbc::Iv(ZERO_IV), first(wrapped, 32), false));
+  return std::optional<Bytes>(
+      aes_cbc::aes_cbc_decrypt(intermediate, aes_cbc::Iv(ZERO_IV), first(wrapped, 32), false));
 }
 
 }  // namespace folium_crypt

@@ -34,13 +34,15 @@ std::optional<std::string> saslprep(std::string_view text) {
   // tables are not ours to maintain. Unassigned code points are allowed: stringprep's
   // tables stop at Unicode 3.2, and refusing every newer character would turn such
   // passwords into raw bytes where other readers normalise the rest of the text.
-  std::unique_ptr<UStringPrepProfile, PrepClose> profile(usprep_openByType(USPREP_RFC4013_SASLPREP, &status));
+  std::unique_ptr<UStringPrepProfile, PrepClose> profile(
+      usprep_openByType(USPREP_RFC4013_SASLPREP, &status));
   if (U_FAILURE(status) || !profile) return std::nullopt;
 
   // Mapping can grow the text (NFKC), so size the output by asking first.
   std::u16string out(in.size() * 4 + 16, u'\0');
-  int32_t n = usprep_prepare(profile.get(), in.data(), static_cast<int32_t>(in.size()), out.data(),
-                             static_cast<int32_t>(out.size()), USPREP_ALLOW_UNASSIGNED, nullptr, &status);
+  int32_t n =
+      usprep_prepare(profile.get(), in.data(), static_cast<int32_t>(in.size()), out.data(),
+                     static_cast<int32_t>(out.size()), USPREP_ALLOW_UNASSIGNED, nullptr, &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {
     out.assign(static_cast<std::size_t>(n), u'\0');
     status = U_ZERO_ERROR;

@@ -55,32 +55,37 @@ struct Checked {
 // the permissions both grant are kept. Opening never fails over /Perms.
 Checked check_perms(const EncryptDict& dict, ByteView file_key) {
   if (dict.perms.size() < 16)
-    return {dict.permissions, "the encryption dictionary has no readable /Perms entry; the permissions in /P apply"};
+    return {dict.permissions,
+            "the encryption dictionary has no readable /Perms entry; the permissions in /P apply"};
   static const std::uint8_t ZERO_IV[16] = {};
-  Bytes block = aes_cbc::aes_cbc_decrypt(file_key, aes_cbc::Iv(ZERO_IV), ByteView(dict.perms).first(16), false);
+  Bytes block = aes_cbc::aes_cbc_decrypt(file_key, aes_cbc::Iv(ZERO_IV),
+                                         ByteView(dict.perms).first(16), false);
   if (block.size() != 16 || std::memcmp(block.data() + 9, "adb", 3) != 0)
     return {dict.permissions,
-            "the /Perms entry of the encryption dictionary does not decrypt with the file key; the permissions in /P "
+            "the /Perms entry of the encryption dictionary does not decrypt with the file key; the "
+            "permissions in /P "
             "apply"};
-  auto sealed = static_cast<std::int32_t>(static_cast<std::uint32_t>(block[0]) | static_cast<std::uint32_t>(block[1]) << 8 |
-                                          static_cast<std::uint32_t>(block[2]) << 16 |
-                                          static_cast<std::uint32_t>(block[3]) << 24);
+  auto sealed = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(block[0]) | static_cast<std::uint32_t>(block[1]) << 8 |
+      static_cast<std::uint32_t>(block[2]) << 16 | static_cast<std::uint32_t>(block[3]) << 24);
   if (sealed == dict.permissions) return {dict.permissions, std::nullopt};
   return {dict.permissions & sealed,
-          "the permissions in /P disagree with the encrypted /Perms entry; only the permissions both grant apply"};
+          "the permissions in /P disagree with the encrypted /Perms entry; only the permissions "
+          "both grant apply"};
 }
 
 }  // namespace
 
-SecurityHandler::SecurityHandler(EncryptDict dict, Bytes file_key, std::optional<Bytes> user_password, bool restricted)
+SecurityHandler::SecurityHandler(EncryptDict dict, Bytes file_key,
+                                 std::optional<Bytes> user_password, bool restricted)
     : dict_(std::move(dict)),
       file_key_(std::move(file_key)),
       user_password_(std::move(user_password)),
       restricted_(restricted),
       permissions_(dict_.permissions) {}
 
-std::expected<SecurityHandler, CryptError> SecurityHandler::open(EncryptDict dict, ByteView id,
-                                                                 const std::optional<std::string>& password) {
+std::expected<SecurityHandler, CryptError> SecurityHandler::open(
+    EncryptDict dict, ByteView id, const std::optional<std::string>& password) {
   if (!dict.filter.empty() && dict.filter != "Standard")
     return std::unexpected(CryptError::unsupported("/Filter /" + detail::lossy_utf8(dict.filter)));
   if (dict.revision < 2 || dict.revision > 6)
@@ -108,20 +113,22 @@ std::expected<SecurityHandler, CryptError> SecurityHandler::open(EncryptDict dic
   std::vector<Bytes> candidates{legacy_password(text)};
   if (has_unencodable_character(text)) {
     ByteView raw = view_of(text);
-    candidates.emplace_back(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(raw.size(), 32)));
+    candidates.emplace_back(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(
+                                                           std::min<std::size_t>(raw.size(), 32)));
   }
   for (const Bytes& candidate : candidates) {
     Bytes padded_user = user_password_from_owner(dict, candidate);
     if (auto key = user_key_r4(dict, id, padded_user))
-      return SecurityHandler(std::move(dict), std::move(*key), strip_padding(std::move(padded_user)), false);
+      return SecurityHandler(std::move(dict), std::move(*key),
+                             strip_padding(std::move(padded_user)), false);
     if (auto key = user_key_r4(dict, id, candidate))
       return SecurityHandler(std::move(dict), std::move(*key), std::nullopt, true);
   }
   return std::unexpected(CryptError::wrong_password());
 }
 
-std::expected<SecurityHandler, CryptError> SecurityHandler::authenticate_owner(ByteView id,
-                                                                               const std::string& password) const {
+std::expected<SecurityHandler, CryptError> SecurityHandler::authenticate_owner(
+    ByteView id, const std::string& password) const {
   auto reopened = open(dict_, id, password);
   if (!reopened) return reopened;
   if (reopened->restricted() || reopened->file_key() != file_key_)

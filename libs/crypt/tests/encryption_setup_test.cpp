@@ -62,12 +62,14 @@ TEST(EncryptionCreate, LevelsAndPasswords) {
     EXPECT_FALSE(owner->restricted());
     EXPECT_EQ(owner->file_key(), h.file_key());
     for (const char* wrong : {"", "x", "Owner"})
-      EXPECT_EQ(SecurityHandler::open(d, ID, std::string(wrong)).error().kind, CryptError::Kind::WrongPassword);
+      EXPECT_EQ(SecurityHandler::open(d, ID, std::string(wrong)).error().kind,
+                CryptError::Kind::WrongPassword);
 
     // Without an owner password the user password opens it, unrestricted; nothing else does.
     const SecurityHandler no_owner = create(setup(c.algorithm, "user", "", 0), ID);
     const EncryptDict& e = no_owner.encrypt_dict();
-    EXPECT_EQ(SecurityHandler::open(e, ID, std::string()).error().kind, CryptError::Kind::WrongPassword);
+    EXPECT_EQ(SecurityHandler::open(e, ID, std::string()).error().kind,
+              CryptError::Kind::WrongPassword);
     auto both = SecurityHandler::open(e, ID, "user");
     ASSERT_TRUE(both);
     EXPECT_FALSE(both->restricted());
@@ -79,7 +81,9 @@ TEST(EncryptionCreate, PermissionMask) {
     std::int32_t in, out;
   } cases[] = {{0, -3904}, {-1, -4}, {4, -3900}, {0x0F3C, -4}, {0x3, -3904}, {0x10000, -3904}};
   for (const auto& c : cases)
-    EXPECT_EQ(create(setup(Algorithm::Rc4_40, "u", "o", c.in), ID).encrypt_dict().permissions, c.out) << c.in;
+    EXPECT_EQ(create(setup(Algorithm::Rc4_40, "u", "o", c.in), ID).encrypt_dict().permissions,
+              c.out)
+        << c.in;
 }
 
 TEST(EncryptionCreate, Aes256ValuesFromTheSeed) {
@@ -93,16 +97,20 @@ TEST(EncryptionCreate, Aes256ValuesFromTheSeed) {
     Bytes salts = expand(s.seed, SALTS_LABEL, 32);
     ASSERT_EQ(d.user_value.size(), 48u);
     ASSERT_EQ(d.owner_value.size(), 48u);
-    EXPECT_EQ(Bytes(d.user_value.begin() + 32, d.user_value.end()), Bytes(salts.begin(), salts.begin() + 16));
-    EXPECT_EQ(Bytes(d.owner_value.begin() + 32, d.owner_value.end()), Bytes(salts.begin() + 16, salts.end()));
+    EXPECT_EQ(Bytes(d.user_value.begin() + 32, d.user_value.end()),
+              Bytes(salts.begin(), salts.begin() + 16));
+    EXPECT_EQ(Bytes(d.owner_value.begin() + 32, d.owner_value.end()),
+              Bytes(salts.begin() + 16, salts.end()));
     EXPECT_EQ(d.user_key.size(), 32u);
     EXPECT_EQ(d.owner_key.size(), 32u);
     // /Perms decrypts under the file key to the permission block.
     static const std::uint8_t zero_iv[16] = {};
     Bytes block = aes_cbc::aes_cbc_decrypt(h.file_key(), aes_cbc::Iv(zero_iv), d.perms, false);
     Bytes random = expand(s.seed, PERMISSIONS_LABEL, 4);
-    Bytes want = {0xC4, 0xF0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                  static_cast<std::uint8_t>(metadata ? 'T' : 'F'), 'a', 'd', 'b'};
+    Bytes want = {0xC4, 0xF0, 0xFF,
+                  0xFF, 0xFF, 0xFF,
+                  0xFF, 0xFF, static_cast<std::uint8_t>(metadata ? 'T' : 'F'),
+                  'a',  'd',  'b'};
     want.insert(want.end(), random.begin(), random.end());
     EXPECT_EQ(block, want);
     auto opened = SecurityHandler::open(d, {}, "u");
@@ -113,7 +121,8 @@ TEST(EncryptionCreate, Aes256ValuesFromTheSeed) {
   // Another seed, other key and salts; the same seed, the same values.
   EncryptionSetup other = setup(Algorithm::Aes256, "u", "o", 4);
   other.seed[0] ^= 1;
-  EXPECT_NE(create(other, {}).file_key(), create(setup(Algorithm::Aes256, "u", "o", 4), {}).file_key());
+  EXPECT_NE(create(other, {}).file_key(),
+            create(setup(Algorithm::Aes256, "u", "o", 4), {}).file_key());
   EXPECT_EQ(create(setup(Algorithm::Aes256, "u", "o", 4), {}).encrypt_dict(),
             create(setup(Algorithm::Aes256, "u", "o", 4), {}).encrypt_dict());
 }

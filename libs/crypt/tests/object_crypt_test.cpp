@@ -17,16 +17,20 @@ TEST(ObjectCrypt, ObjectKeySizes) {
   EXPECT_EQ(SecurityHandler::object_key(k16, Method::AesV2, 7, 0).size(), 16u);
   EXPECT_EQ(SecurityHandler::object_key(k32, Method::AesV3, 7, 0), k32);
   // The salt of AES-128 and the object's number and generation change the key.
-  EXPECT_NE(SecurityHandler::object_key(k16, Method::Rc4, 7, 0), SecurityHandler::object_key(k16, Method::AesV2, 7, 0));
-  EXPECT_NE(SecurityHandler::object_key(k16, Method::Rc4, 7, 0), SecurityHandler::object_key(k16, Method::Rc4, 8, 0));
-  EXPECT_NE(SecurityHandler::object_key(k16, Method::Rc4, 7, 0), SecurityHandler::object_key(k16, Method::Rc4, 7, 1));
+  EXPECT_NE(SecurityHandler::object_key(k16, Method::Rc4, 7, 0),
+            SecurityHandler::object_key(k16, Method::AesV2, 7, 0));
+  EXPECT_NE(SecurityHandler::object_key(k16, Method::Rc4, 7, 0),
+            SecurityHandler::object_key(k16, Method::Rc4, 8, 0));
+  EXPECT_NE(SecurityHandler::object_key(k16, Method::Rc4, 7, 0),
+            SecurityHandler::object_key(k16, Method::Rc4, 7, 1));
   // Only the low 3 bytes of the number count.
   EXPECT_EQ(SecurityHandler::object_key(k16, Method::Rc4, 7, 0),
             SecurityHandler::object_key(k16, Method::Rc4, 0x01000007, 0));
 }
 
-SecurityHandler handler_with(std::int64_t version, std::vector<std::pair<std::string, Method>> filters,
-                             std::string stmf, std::string strf, std::string eff) {
+SecurityHandler handler_with(std::int64_t version,
+                             std::vector<std::pair<std::string, Method>> filters, std::string stmf,
+                             std::string strf, std::string eff) {
   EncryptDict d;
   d.version = version;
   d.crypt_filters = std::move(filters);
@@ -38,8 +42,9 @@ SecurityHandler handler_with(std::int64_t version, std::vector<std::pair<std::st
 
 TEST(ObjectCrypt, MethodChoice) {
   auto v2 = handler_with(2, {{"StdCF", Method::AesV2}}, "StdCF", "StdCF", "");
-  auto v4 = handler_with(4, {{"StdCF", Method::AesV2}, {"Other", Method::Rc4}, {"StdCF", Method::AesV3}}, "Missing",
-                         "StdCF", "Other");
+  auto v4 =
+      handler_with(4, {{"StdCF", Method::AesV2}, {"Other", Method::Rc4}, {"StdCF", Method::AesV3}},
+                   "Missing", "StdCF", "Other");
   auto v4_no_eff = handler_with(4, {{"StdCF", Method::AesV2}}, "StdCF", "Identity", "");
   struct Case {
     const char* name;
@@ -82,12 +87,14 @@ TEST(ObjectCrypt, ContentLeftUnencryptedOnlyWhenStringsAndStreamsAreIdentity) {
       {"embedded files only", dict(4, "Identity", "Identity", "StdCF"), true},
       {"embedded files only, version 5", dict(5, "Identity", "Identity", "StdCF"), true},
       {"a filter with no cipher counts as identity", dict(4, "None", "Identity", "StdCF"), true},
-      {"a filter missing from /CF counts as identity", dict(4, "Missing", "Identity", "StdCF"), true},
+      {"a filter missing from /CF counts as identity", dict(4, "Missing", "Identity", "StdCF"),
+       true},
       {"streams encrypted", dict(4, "StdCF", "Identity", "StdCF"), false},
       {"strings encrypted", dict(4, "Identity", "StdCF", ""), false},
       {"below version 4 everything is RC4", dict(2, "Identity", "Identity", ""), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(leaves_content_unencrypted(c.dict), c.unencrypted) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(leaves_content_unencrypted(c.dict), c.unencrypted) << c.name;
 }
 
 TEST(ObjectCrypt, AHandlerWithoutKeyLeavesEveryBodyAsStored) {
@@ -135,9 +142,11 @@ TEST(ObjectCrypt, ApplyRules) {
 // qpdf reads back a content stream that we encrypted in place of its own.
 TEST(ObjectCryptQpdf, QpdfDecryptsWhatWeEncrypt) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  const std::vector<std::vector<std::string>> levels = {
-      {"u", "o", "40"}, {"u", "o", "128", "--use-aes=n"}, {"u", "o", "128", "--use-aes=y"},
-      {"u", "o", "256", "--force-R5"}, {"u", "o", "256"}};
+  const std::vector<std::vector<std::string>> levels = {{"u", "o", "40"},
+                                                        {"u", "o", "128", "--use-aes=n"},
+                                                        {"u", "o", "128", "--use-aes=y"},
+                                                        {"u", "o", "256", "--force-R5"},
+                                                        {"u", "o", "256"}};
   std::string replacement = crypt_test::CONTENT;
   std::reverse(replacement.begin(), replacement.end());  // same length, other bytes
   for (const auto& args : levels) {
@@ -155,8 +164,9 @@ TEST(ObjectCryptQpdf, QpdfDecryptsWhatWeEncrypt) {
 
     folium_testing::TempDir dir;
     folium_testing::write_file(dir / "p.pdf", patched);
-    auto shown = crypt_test::qpdf({"--password=u", "--show-object=" + std::to_string(e.content_number),
-                                   "--filtered-stream-data", (dir / "p.pdf").string()});
+    auto shown =
+        crypt_test::qpdf({"--password=u", "--show-object=" + std::to_string(e.content_number),
+                          "--filtered-stream-data", (dir / "p.pdf").string()});
     EXPECT_EQ(shown.exit_code, 0) << shown.err;
     EXPECT_EQ(shown.out, replacement);
   }

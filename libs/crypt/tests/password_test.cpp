@@ -17,11 +17,11 @@ TEST(Password, PdfDocBytes) {
     int byte;  // -1: none
   };
   const Case cases[] = {
-      {U'A', 0x41},   {0x00, 0x00},   {0x17, 0x17},   {0x18, -1},     {0x1F, -1},     {0x7F, 0x7F},
-      {0x80, -1},     {0x9F, -1},     {0xA0, -1},     {0xA1, 0xA1},   {0xAD, 0xAD},   {0xE9, 0xE9},
-      {0xFF, 0xFF},   {0x02D8, 0x18}, {0x02DC, 0x1F}, {0x2022, 0x80}, {0x2044, 0x87}, {0x2122, 0x92},
-      {0xFB02, 0x94}, {0x0131, 0x9A}, {0x017E, 0x9E}, {0x20AC, 0xA0}, {0x0100, -1},   {0x4E2D, -1},
-      {0x1F600, -1},
+      {U'A', 0x41},   {0x00, 0x00},   {0x17, 0x17},   {0x18, -1},     {0x1F, -1},
+      {0x7F, 0x7F},   {0x80, -1},     {0x9F, -1},     {0xA0, -1},     {0xA1, 0xA1},
+      {0xAD, 0xAD},   {0xE9, 0xE9},   {0xFF, 0xFF},   {0x02D8, 0x18}, {0x02DC, 0x1F},
+      {0x2022, 0x80}, {0x2044, 0x87}, {0x2122, 0x92}, {0xFB02, 0x94}, {0x0131, 0x9A},
+      {0x017E, 0x9E}, {0x20AC, 0xA0}, {0x0100, -1},   {0x4E2D, -1},   {0x1F600, -1},
   };
   for (const Case& c : cases) {
     auto b = pdfdoc_byte(c.c);
@@ -41,10 +41,16 @@ TEST(Password, LegacyBytes) {
   };
   const Case cases[] = {
       {"secret", "736563726574"},
-      {"a\xE2\x82\xAC" "b", "61a062"},          // euro sign
-      {"a\xE4\xB8\xAD" "b", "6162"},            // no byte: left out
-      {"caf\xC3\xA9", "636166e9"},              // Latin-1 keeps its code
-      {"a\xFF" "b", "6162"},                    // invalid UTF-8
+      {"a\xE2\x82\xAC"
+       "b",
+       "61a062"},  // euro sign
+      {"a\xE4\xB8\xAD"
+       "b",
+       "6162"},                     // no byte: left out
+      {"caf\xC3\xA9", "636166e9"},  // Latin-1 keeps its code
+      {"a\xFF"
+       "b",
+       "6162"},                                 // invalid UTF-8
       {"\xE2\x80\x9Cq\xE2\x80\x9D", "8d718e"},  // curly quotes
       {"", ""},
   };
@@ -52,7 +58,10 @@ TEST(Password, LegacyBytes) {
   EXPECT_EQ(legacy_password(std::string(40, 'z')), Bytes(32, 'z'));
   // The limit counts bytes kept, so dropped characters do not use it up.
   std::string mixed;
-  for (int i = 0; i < 40; ++i) mixed += "\xE4\xB8\xAD" "q";
+  for (int i = 0; i < 40; ++i)
+    mixed +=
+        "\xE4\xB8\xAD"
+        "q";
   EXPECT_EQ(legacy_password(mixed), Bytes(32, 'q'));
 }
 
@@ -66,11 +75,22 @@ TEST(Password, SaslPrep) {
       {"ASCII", "IX", "IX"},
       {"compatibility character", "\xE2\x85\xA8", "IX"},
       {"soft hyphen maps to nothing", "I\xC2\xADX", "IX"},
-      {"no-break space maps to space", "a\xC2\xA0" "b", "a b"},
+      {"no-break space maps to space",
+       "a\xC2\xA0"
+       "b",
+       "a b"},
       {"ligature", "\xEF\xAC\x81", "fi"},
       {"combining sequence composes", "e\xCC\x81", "\xC3\xA9"},
-      {"control character is prohibited: raw bytes", "a\x07" "b", "a\x07" "b"},
-      {"mixed bidi is refused: raw bytes", "\xD8\xA7" "a", "\xD8\xA7" "a"},
+      {"control character is prohibited: raw bytes",
+       "a\x07"
+       "b",
+       "a\x07"
+       "b"},
+      {"mixed bidi is refused: raw bytes",
+       "\xD8\xA7"
+       "a",
+       "\xD8\xA7"
+       "a"},
       {"invalid UTF-8: raw bytes", "a\xFF", "a\xFF"},
       {"empty", "", ""},
   };
@@ -87,11 +107,16 @@ TEST(Password, EffectivePasswordsTellWhichPasswordsAreTheSame) {
   ab.insert(ab.begin(), {'a', 'b'});
   EXPECT_EQ(effective_password(Algorithm::Rc4_128, "ab"), ab);
   // A character without a PDFDocEncoding byte does not make a different RC4 password.
-  EXPECT_EQ(effective_password(Algorithm::Aes128, "a\xE4\xB8\xAD" "b"), ab);
+  EXPECT_EQ(effective_password(Algorithm::Aes128,
+                               "a\xE4\xB8\xAD"
+                               "b"),
+            ab);
   EXPECT_EQ(effective_password(Algorithm::Rc4_40, std::string(33, 'x')), Bytes(32, 'x'));
   EXPECT_EQ(effective_password(Algorithm::Aes256, "\xE2\x85\xA8"), bytes("IX"));
   EXPECT_EQ(effective_password(Algorithm::Aes256, ""), Bytes());
-  EXPECT_NE(effective_password(Algorithm::Aes256, "ab"), effective_password(Algorithm::Aes256, "a\xE4\xB8\xAD" "b"));
+  EXPECT_NE(effective_password(Algorithm::Aes256, "ab"), effective_password(Algorithm::Aes256,
+                                                                            "a\xE4\xB8\xAD"
+                                                                            "b"));
 }
 
 }  // namespace

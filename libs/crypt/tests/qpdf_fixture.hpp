@@ -58,20 +58,27 @@ inline std::string json_name(const nlohmann::json& v) {
 
 inline folium_crypt::Method method_of(const std::string& cfm) {
   using folium_crypt::Method;
-  return cfm == "AESV2" ? Method::AesV2 : cfm == "AESV3" ? Method::AesV3 : cfm == "V2" ? Method::Rc4 : Method::Identity;
+  return cfm == "AESV2"   ? Method::AesV2
+         : cfm == "AESV3" ? Method::AesV3
+         : cfm == "V2"    ? Method::Rc4
+                          : Method::Identity;
 }
 
 // Reads the encryption dictionary the way the object layer does for a direct dictionary.
 inline folium_crypt::EncryptDict dict_from_json(const nlohmann::json& d) {
   folium_crypt::EncryptDict e;
   if (d.contains("/Filter")) e.filter = json_name(d["/Filter"]);
-  for (auto [key, field] : {std::pair{"/O", &e.owner_value}, {"/U", &e.user_value}, {"/OE", &e.owner_key},
-                            {"/UE", &e.user_key}, {"/Perms", &e.perms}})
+  for (auto [key, field] : {std::pair{"/O", &e.owner_value},
+                            {"/U", &e.user_value},
+                            {"/OE", &e.owner_key},
+                            {"/UE", &e.user_key},
+                            {"/Perms", &e.perms}})
     if (d.contains(key)) *field = json_string(d[key]);
   if (d.contains("/CF"))
     for (auto& [name, cf] : d["/CF"].items())
-      e.crypt_filters.emplace_back(name.substr(1), cf.contains("/CFM") ? method_of(json_name(cf["/CFM"]))
-                                                                       : folium_crypt::Method::Identity);
+      e.crypt_filters.emplace_back(name.substr(1), cf.contains("/CFM")
+                                                       ? method_of(json_name(cf["/CFM"]))
+                                                       : folium_crypt::Method::Identity);
   if (d.contains("/StmF")) e.stream_filter = json_name(d["/StmF"]);
   if (d.contains("/StrF")) e.string_filter = json_name(d["/StrF"]);
   if (d.contains("/EFF")) e.file_filter = json_name(d["/EFF"]);
@@ -83,7 +90,8 @@ inline folium_crypt::EncryptDict dict_from_json(const nlohmann::json& d) {
     e.length = 256;
   } else if (e.version == 4) {
     e.length = 128;
-    if (d.contains("/CF") && d["/CF"].contains("/StdCF") && d["/CF"]["/StdCF"].contains("/Length")) {
+    if (d.contains("/CF") && d["/CF"].contains("/StdCF") &&
+        d["/CF"]["/StdCF"].contains("/Length")) {
       std::int64_t l = d["/CF"]["/StdCF"]["/Length"];
       e.length = l < 33 ? l * 8 : l;
     }
@@ -99,11 +107,12 @@ inline folium_testing::ToolResult qpdf(std::vector<std::string> args) {
 }
 
 // Encrypts the fixture with qpdf: `encrypt_args` go between --encrypt and "--".
-inline Encrypted encrypt_with_qpdf(const std::vector<std::string>& encrypt_args, const std::string& json_password) {
+inline Encrypted encrypt_with_qpdf(const std::vector<std::string>& encrypt_args,
+                                   const std::string& json_password) {
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "in.pdf", minimal_pdf());
-  std::vector<std::string> args = {"--allow-weak-crypto", "--compress-streams=n", "--object-streams=disable",
-                                   "--encrypt"};
+  std::vector<std::string> args = {"--allow-weak-crypto", "--compress-streams=n",
+                                   "--object-streams=disable", "--encrypt"};
   args.insert(args.end(), encrypt_args.begin(), encrypt_args.end());
   args.insert(args.end(), {"--", (dir / "in.pdf").string(), (dir / "out.pdf").string()});
   auto made = qpdf(args);
@@ -111,14 +120,17 @@ inline Encrypted encrypt_with_qpdf(const std::vector<std::string>& encrypt_args,
 
   Encrypted out;
   out.file = folium_testing::read_file(dir / "out.pdf");
-  auto shown = qpdf({"--json", "--json-key=qpdf", "--password=" + json_password, (dir / "out.pdf").string()});
+  auto shown = qpdf(
+      {"--json", "--json-key=qpdf", "--password=" + json_password, (dir / "out.pdf").string()});
   EXPECT_TRUE(shown.exit_code == 0 || shown.exit_code == 3) << shown.err;
   auto objects = nlohmann::json::parse(shown.out)["qpdf"][1];
   auto trailer = objects["trailer"]["value"];
   out.id = json_string(trailer["/ID"][0]);
   out.dict = dict_from_json(objects["obj:" + trailer["/Encrypt"].get<std::string>()]["value"]);
   for (auto& [key, obj] : objects.items()) {
-    if (!obj.contains("value") || !obj["value"].contains("/Type") || obj["value"]["/Type"] != "/Page") continue;
+    if (!obj.contains("value") || !obj["value"].contains("/Type") ||
+        obj["value"]["/Type"] != "/Page")
+      continue;
     std::string ref = obj["value"]["/Contents"];
     out.content_number = static_cast<std::uint32_t>(std::stoul(ref));
     out.content_length = objects["obj:" + ref]["stream"]["dict"]["/Length"];
@@ -147,7 +159,8 @@ struct QpdfKey {
 inline QpdfKey qpdf_key(const Encrypted& e, const std::string& password) {
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "f.pdf", e.file);
-  auto r = qpdf({"--show-encryption-key", "--password=" + password, "--show-encryption", (dir / "f.pdf").string()});
+  auto r = qpdf({"--show-encryption-key", "--password=" + password, "--show-encryption",
+                 (dir / "f.pdf").string()});
   QpdfKey k;
   std::size_t at = r.out.find("Encryption key = ");
   if (at != std::string::npos) k.key = r.out.substr(at + 17, r.out.find('\n', at) - at - 17);

@@ -60,7 +60,8 @@ TEST(SecurityHandlerQpdf, EveryRevisionAgreesWithQpdf) {
     }
 
     EXPECT_EQ(message_of(SecurityHandler::open(e.dict, e.id, "x")), "the password is incorrect");
-    EXPECT_EQ(message_of(SecurityHandler::open(e.dict, e.id, std::nullopt)), "the password is incorrect");
+    EXPECT_EQ(message_of(SecurityHandler::open(e.dict, e.id, std::nullopt)),
+              "the password is incorrect");
 
     // Unlocking accepts only the owner password.
     EXPECT_TRUE(user->authenticate_owner(e.id, "o"));
@@ -72,11 +73,13 @@ TEST(SecurityHandlerQpdf, EveryRevisionAgreesWithQpdf) {
     Bytes raw = crypt_test::raw_content(e);
     ASSERT_FALSE(raw.empty());
     EXPECT_NE(raw, bytes(crypt_test::CONTENT));
-    EXPECT_EQ(user->decrypt_stream(CryptTarget::stream(), e.content_number, 0, raw), bytes(crypt_test::CONTENT));
+    EXPECT_EQ(user->decrypt_stream(CryptTarget::stream(), e.content_number, 0, raw),
+              bytes(crypt_test::CONTENT));
 
     EncryptDict future = e.dict;
     future.revision = 7;
-    EXPECT_EQ(message_of(SecurityHandler::open(future, e.id, "u")), "unsupported security handler: revision 7");
+    EXPECT_EQ(message_of(SecurityHandler::open(future, e.id, "u")),
+              "unsupported security handler: revision 7");
   }
 }
 
@@ -115,7 +118,8 @@ TEST(SecurityHandlerQpdf, EmptyPasswords) {
 TEST(SecurityHandlerQpdf, PasswordWithoutPdfDocBytesFallsBackToUtf8) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   // qpdf hashes such a password as its UTF-8 bytes; the first candidate ("a") fails.
-  auto e = crypt_test::encrypt_with_qpdf({"a\xE4\xB8\xAD", "o", "128", "--use-aes=n"}, "a\xE4\xB8\xAD");
+  auto e =
+      crypt_test::encrypt_with_qpdf({"a\xE4\xB8\xAD", "o", "128", "--use-aes=n"}, "a\xE4\xB8\xAD");
   auto h = SecurityHandler::open(e.dict, e.id, "a\xE4\xB8\xAD");
   ASSERT_TRUE(h) << message_of(h);
   EXPECT_TRUE(h->restricted());
@@ -127,7 +131,8 @@ TEST(SecurityHandlerQpdf, MetadataFlag) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   {
     SCOPED_TRACE("cleartext metadata");
-    auto e = crypt_test::encrypt_with_qpdf({"u", "o", "128", "--use-aes=y", "--cleartext-metadata"}, "u");
+    auto e = crypt_test::encrypt_with_qpdf({"u", "o", "128", "--use-aes=y", "--cleartext-metadata"},
+                                           "u");
     EXPECT_FALSE(e.dict.encrypt_metadata);
     auto h = SecurityHandler::open(e.dict, e.id, "u");
     ASSERT_TRUE(h) << message_of(h);
@@ -173,7 +178,8 @@ TEST(SecurityHandlerQpdf, PermsDisagreeingWithPKeepsTheStricterSet) {
     const Case cases[] = {
         {"/P widened to everything", -4, sealed},
         {"/P narrowed below /Perms", sealed & ~0x20, sealed & ~0x20},
-        {"/P and /Perms each deny something", static_cast<std::int32_t>(0xFFFFF0FC), sealed & static_cast<std::int32_t>(0xFFFFF0FC)},
+        {"/P and /Perms each deny something", static_cast<std::int32_t>(0xFFFFF0FC),
+         sealed & static_cast<std::int32_t>(0xFFFFF0FC)},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
@@ -186,7 +192,8 @@ TEST(SecurityHandlerQpdf, PermsDisagreeingWithPKeepsTheStricterSet) {
         EXPECT_EQ(h->encrypt_dict().permissions, c.p);  // the dictionary is kept as read
         ASSERT_EQ(h->repairs().size(), 1u);
         EXPECT_EQ(h->repairs()[0],
-                  "the permissions in /P disagree with the encrypted /Perms entry; only the permissions both grant "
+                  "the permissions in /P disagree with the encrypted /Perms entry; only the "
+                  "permissions both grant "
                   "apply");
       }
     }
@@ -196,16 +203,19 @@ TEST(SecurityHandlerQpdf, PermsDisagreeingWithPKeepsTheStricterSet) {
     auto h = SecurityHandler::open(missing, e.id, "u");
     ASSERT_TRUE(h);
     EXPECT_EQ(h->permissions(), sealed);
-    EXPECT_EQ(h->repairs(),
-              std::vector<std::string>{"the encryption dictionary has no readable /Perms entry; the permissions in /P apply"});
+    EXPECT_EQ(
+        h->repairs(),
+        std::vector<std::string>{
+            "the encryption dictionary has no readable /Perms entry; the permissions in /P apply"});
 
     EncryptDict garbled = e.dict;
     garbled.perms[10] ^= 0x01;
     h = SecurityHandler::open(garbled, e.id, "u");
     ASSERT_TRUE(h);
     EXPECT_EQ(h->permissions(), sealed);
-    EXPECT_EQ(h->repairs(), std::vector<std::string>{"the /Perms entry of the encryption dictionary does not decrypt "
-                                                     "with the file key; the permissions in /P apply"});
+    EXPECT_EQ(h->repairs(), std::vector<std::string>{
+                                "the /Perms entry of the encryption dictionary does not decrypt "
+                                "with the file key; the permissions in /P apply"});
   }
 }
 
@@ -242,7 +252,8 @@ TEST(SecurityHandlerQpdf, MalformedAes256Values) {
       {"short /UE with a wrong password", [](EncryptDict& d) { d.user_key.resize(31); }, "x",
        "the password is incorrect"},
       {"no /Filter", [](EncryptDict& d) { d.filter.clear(); }, "u", "opened"},
-      {"/Filter /Foo", [](EncryptDict& d) { d.filter = "Foo"; }, "u", "unsupported security handler: /Filter /Foo"},
+      {"/Filter /Foo", [](EncryptDict& d) { d.filter = "Foo"; }, "u",
+       "unsupported security handler: /Filter /Foo"},
       {"/Filter with bad UTF-8", [](EncryptDict& d) { d.filter = "A\xFF"; }, "u",
        "unsupported security handler: /Filter /A\xEF\xBF\xBD"},
   };
@@ -284,13 +295,16 @@ TEST(SecurityHandler, MalformedDictionariesGiveTheirErrors) {
       {"R3 length 7", with(3, 7, 32, 32), "the password is incorrect"},
       {"R4 huge length", with(4, std::int64_t{1} << 62, 32, 32), "the password is incorrect"},
       {"R4 negative length", with(4, -1024, 32, 32), "the password is incorrect"},
-      {"R5 short /O", with(5, 256, 32, 48), "malformed encryption dictionary: /O and /U must be 48 bytes for R5/R6"},
+      {"R5 short /O", with(5, 256, 32, 48),
+       "malformed encryption dictionary: /O and /U must be 48 bytes for R5/R6"},
       {"R6 48-byte values", with(6, 256, 48, 48), "the password is incorrect"},
       {"R6 huge values", with(6, 256, 100000, 100000), "the password is incorrect"},
   };
   for (const Case& c : cases) {
-    for (std::optional<std::string> pw : {std::optional<std::string>(), std::optional<std::string>("pw")}) {
-      EXPECT_EQ(message_of(SecurityHandler::open(c.dict, crypt_test::bytes("id"), pw)), c.message) << c.name;
+    for (std::optional<std::string> pw :
+         {std::optional<std::string>(), std::optional<std::string>("pw")}) {
+      EXPECT_EQ(message_of(SecurityHandler::open(c.dict, crypt_test::bytes("id"), pw)), c.message)
+          << c.name;
     }
   }
   EXPECT_EQ(key_length_r4(3, 44), 5u);
@@ -314,7 +328,8 @@ TEST(SecurityHandlerQpdf, KeyLengthIsClampedAndRoundedDown) {
 
 TEST(CryptError, Messages) {
   EXPECT_EQ(CryptError::wrong_password().message(), "the password is incorrect");
-  EXPECT_EQ(CryptError::unsupported("revision 9").message(), "unsupported security handler: revision 9");
+  EXPECT_EQ(CryptError::unsupported("revision 9").message(),
+            "unsupported security handler: revision 9");
   EXPECT_EQ(CryptError::malformed("x").message(), "malformed encryption dictionary: x");
 }
 

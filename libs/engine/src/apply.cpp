@@ -88,8 +88,8 @@ std::expected<std::vector<std::string>, EditError> sync_datasets(
     Store& store, const folium_xfa::model::Template* tmpl, EditCtx& ctx, const Features& features) {
   auto synced = guard([&] { return features.edits.xfa_sync_datasets(store, tmpl, ctx.xfa_state); });
   if (!synced)
-    return std::unexpected(
-        EditError::write_failed("writing the XFA data failed unexpectedly (" + synced.error() + ")"));
+    return std::unexpected(EditError::write_failed("writing the XFA data failed unexpectedly (" +
+                                                   synced.error() + ")"));
   if (!*synced) return std::unexpected(EditError::write_failed(synced->error()));
   return std::move(**synced);
 }
@@ -104,7 +104,8 @@ std::optional<folium_cos::object::Dict> annotation_dict(const Store& store, std:
 }
 
 // The notices of text that the edit left undrawn in annotations it changed.
-std::vector<TextNotice> undrawn_notices(const Store& working, const Store& old, const Features& features) {
+std::vector<TextNotice> undrawn_notices(const Store& working, const Store& old,
+                                        const Features& features) {
   std::vector<TextNotice> notices;
   const auto pages = folium_model::pages(working);
   const bool redraw = features.need_appearances(working);
@@ -137,7 +138,8 @@ std::vector<TextNotice> undrawn_notices(const Store& working, const Store& old, 
         if (!widget_names) {
           widget_names.emplace();
           for (const auto& field : features.fields_with_adopted(working).fields)
-            for (const auto& widget : field.widgets) (*widget_names)[{widget.num, widget.gen}] = field.name;
+            for (const auto& widget : field.widgets)
+              (*widget_names)[{widget.num, widget.gen}] = field.name;
         }
         if (auto it = widget_names->find({ref->num, ref->gen}); it != widget_names->end())
           notice.field = it->second;
@@ -149,7 +151,9 @@ std::vector<TextNotice> undrawn_notices(const Store& working, const Store& old, 
   return notices;
 }
 
-bool needs_rewrite(const Store& store) { return store.security_changed || store.needs_full_rewrite; }
+bool needs_rewrite(const Store& store) {
+  return store.security_changed || store.needs_full_rewrite;
+}
 
 }  // namespace
 
@@ -180,18 +184,22 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   // 7. Permissions.
   if (const auto& handler = editor.store.security) {
     const Access access{static_cast<std::uint32_t>(handler->permissions()), !handler->restricted()};
-    if (auto allowed = check_permission(edit, access); !allowed) return std::unexpected(allowed.error());
+    if (auto allowed = check_permission(edit, access); !allowed)
+      return std::unexpected(allowed.error());
   }
   // 8. Two edits are prepared first.
   if (auto* rewrite = edit.get_if<Edit::RewriteBlock>();
       rewrite && !rewrite->style.color && rewrite->page < ctx.page_count) {
-    auto sampled = guard([&] { return features.edits.sample_block_colours(editor.store, rewrite->page, rewrite->block); });
+    auto sampled = guard([&] {
+      return features.edits.sample_block_colours(editor.store, rewrite->page, rewrite->block);
+    });
     if (sampled && *sampled) {
       rewrite->style.color = (*sampled)->first;
       if (!rewrite->style.background) rewrite->style.background = (*sampled)->second;
     }
   }
-  if (edit.get_if<Edit::FlattenFillSign>() && !features.edits.has_visible_fill_sign(editor.store)) return {};
+  if (edit.get_if<Edit::FlattenFillSign>() && !features.edits.has_visible_fill_sign(editor.store))
+    return {};
   // 9. The working store.
   Store working = editor.store.clone();
   // 10. The JavaScript runner.
@@ -200,17 +208,18 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   const Label edit_label = edit.label();
   auto ran = guard([&] { return run_edit(working, edit, ctx, features); });
   if (!ran)
-    return std::unexpected(EditError::failed(edit_label.text() + " failed unexpectedly (" + ran.error() +
-                                             "); the document was not changed"));
+    return std::unexpected(EditError::failed(edit_label.text() + " failed unexpectedly (" +
+                                             ran.error() + "); the document was not changed"));
   if (!*ran) return std::unexpected(ran->error());
   // 12. Renamed fields.
   if (!ctx.renamed.empty()) working.note_repair(renamed_fields_note(ctx.renamed));
   // 13. The label.
   Label label = edit_label;
   if (const auto* import = edit.get_if<Edit::ImportPages>(); import && !ctx.renamed.empty())
-    label = ctx.renamed.size() == 1
-                ? Label::with("Insert pages from {name} \u2014 1 field renamed", import->source_name)
-                : Label::with("Insert pages from {name} \u2014 fields renamed", import->source_name);
+    label =
+        ctx.renamed.size() == 1
+            ? Label::with("Insert pages from {name} \u2014 1 field renamed", import->source_name)
+            : Label::with("Insert pages from {name} \u2014 fields renamed", import->source_name);
   // 14. The form's script reactions.
   const Scope scope = scope_of(edit);
   const bool xfa_form = doc.info.xfa.has_value();
@@ -234,7 +243,9 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
         ctx.xfa_state = host.datasets;
         ctx.ran_too_long = ctx.ran_too_long || host.stop;
       });
-      if (!reacted) ctx.output.messages.push_back("the form's scripts failed unexpectedly (" + reacted.error() + ")");
+      if (!reacted)
+        ctx.output.messages.push_back("the form's scripts failed unexpectedly (" + reacted.error() +
+                                      ")");
     }
   }
   // 15. Write-back.
@@ -259,7 +270,9 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   editor.store = std::move(working);
   if (new_keys) editor.keys = *new_keys;
   if (editor.undo.size() >= Editor::MAX_UNDO)
-    editor.undo.erase(editor.undo.begin(), editor.undo.begin() + static_cast<std::ptrdiff_t>(editor.undo.size() - Editor::MAX_UNDO + 1));
+    editor.undo.erase(editor.undo.begin(),
+                      editor.undo.begin() +
+                          static_cast<std::ptrdiff_t>(editor.undo.size() - Editor::MAX_UNDO + 1));
   editor.undo.push_back(std::move(step));
   editor.redo.clear();
   adopt_keys(doc);
@@ -268,8 +281,10 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
     return scope == Scope::Content ? refresh_content(doc, &edit) : refresh_scoped(doc, scope);
   });
   std::optional<EditError> failure;
-  if (!refreshed) failure = EditError::reopen_failed(refreshed.error());
-  else if (!*refreshed) failure = refreshed->error();
+  if (!refreshed)
+    failure = EditError::reopen_failed(refreshed.error());
+  else if (!*refreshed)
+    failure = refreshed->error();
   if (failure) {
     UndoItem back = std::move(editor.undo.back());
     editor.undo.pop_back();

@@ -6,7 +6,9 @@ namespace folium_engine::commands {
 namespace {
 
 // Not restricted, or restricted with one of `bits` set.
-bool allows(const DocumentFacts& doc, std::uint32_t bits) { return !doc.restricted || (doc.permissions & bits) != 0; }
+bool allows(const DocumentFacts& doc, std::uint32_t bits) {
+  return !doc.restricted || (doc.permissions & bits) != 0;
+}
 
 }  // namespace
 
@@ -39,29 +41,41 @@ bool is_enabled(const CommandSpec& spec, const DocumentFacts* active) {
   const DocumentFacts& doc = *active;
   const bool editable = doc.editable;
   switch (rule.kind) {
-    case Enablement::Kind::Always: return true;
+    case Enablement::Kind::Always:
+      return true;
     case Enablement::Kind::Document:
-    case Enablement::Kind::CoverPage: return true;
-    case Enablement::Kind::Assemble: return editable && allows(doc, kPermissionAssemble | kPermissionModify);
-    case Enablement::Kind::Modify: return editable && allows(doc, kPermissionModify);
-    case Enablement::Kind::Annotate: return editable && allows(doc, kPermissionAnnotate);
+    case Enablement::Kind::CoverPage:
+      return true;
+    case Enablement::Kind::Assemble:
+      return editable && allows(doc, kPermissionAssemble | kPermissionModify);
+    case Enablement::Kind::Modify:
+      return editable && allows(doc, kPermissionModify);
+    case Enablement::Kind::Annotate:
+      return editable && allows(doc, kPermissionAnnotate);
     // A document that cannot be edited has no permissions to withhold copying.
-    case Enablement::Kind::Copy: return !editable || allows(doc, kPermissionCopy);
+    case Enablement::Kind::Copy:
+      return !editable || allows(doc, kPermissionCopy);
     case Enablement::Kind::Fill:
       return editable && allows(doc, kPermissionFillForms | kPermissionAnnotate) && doc.has_fields;
-    case Enablement::Kind::ModifyComments: return editable && allows(doc, kPermissionModify) && doc.has_comments;
-    case Enablement::Kind::ModifyFields: return editable && allows(doc, kPermissionModify) && doc.has_fields;
+    case Enablement::Kind::ModifyComments:
+      return editable && allows(doc, kPermissionModify) && doc.has_comments;
+    case Enablement::Kind::ModifyFields:
+      return editable && allows(doc, kPermissionModify) && doc.has_fields;
     case Enablement::Kind::Redactions:
       return editable && allows(doc, kPermissionModify) && doc.has_redaction_marks;
     case Enablement::Kind::Mark:
       return editable && allows(doc, kPermissionModify) &&
              std::find(doc.marks.begin(), doc.marks.end(), rule.mark) != doc.marks.end();
-    case Enablement::Kind::Editable: return editable;
-    case Enablement::Kind::Encrypted: return editable && doc.encrypted;
+    case Enablement::Kind::Editable:
+      return editable;
+    case Enablement::Kind::Encrypted:
+      return editable && doc.encrypted;
     case Enablement::Kind::Restricted:
       return editable && doc.restricted && (doc.permissions & kPermissionMask) != kPermissionMask;
-    case Enablement::Kind::Undo: return editable && doc.newest_undo != nullptr;
-    case Enablement::Kind::Redo: return editable && doc.newest_redo != nullptr;
+    case Enablement::Kind::Undo:
+      return editable && doc.newest_undo != nullptr;
+    case Enablement::Kind::Redo:
+      return editable && doc.newest_redo != nullptr;
   }
   return false;
 }
@@ -91,7 +105,8 @@ std::string current_label(const CommandSpec& spec, const DocumentFacts* active) 
   return out;
 }
 
-const CommandSpec* match_shortcut(std::string_view key, bool ctrl, bool shift, bool text_field_focused) {
+const CommandSpec* match_shortcut(std::string_view key, bool ctrl, bool shift,
+                                  bool text_field_focused) {
   for (int modifiers = 3; modifiers >= 0; --modifiers) {
     for (const CommandSpec& spec : COMMANDS) {
       if (!spec.shortcut || spec.shortcut->modifier_count() != modifiers) continue;

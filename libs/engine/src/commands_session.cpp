@@ -49,7 +49,8 @@ bool is_enabled(const CommandSpec& spec, const Session& session, std::optional<D
   return is_enabled(spec, &facts);
 }
 
-std::string current_label(const CommandSpec& spec, const Session& session, std::optional<DocId> active) {
+std::string current_label(const CommandSpec& spec, const Session& session,
+                          std::optional<DocId> active) {
   const Document* doc = find_active(session, active);
   if (!doc) return current_label(spec, nullptr);
   const DocumentFacts facts = facts_of(*doc, spec.enablement.kind);

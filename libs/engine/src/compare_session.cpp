@@ -61,8 +61,8 @@ bool all_space(const std::string& text) {
 }
 
 std::expected<std::pair<const Document*, const Document*>, EditError> both(const Session& s,
-                                                                          DocId old_id,
-                                                                          DocId new_id) {
+                                                                           DocId old_id,
+                                                                           DocId new_id) {
   const Document* old_doc = s.get(old_id);
   if (!old_doc) return std::unexpected(EditError::no_such_document());
   const Document* new_doc = s.get(new_id);
@@ -86,7 +86,8 @@ std::vector<folium_compare::Word> Document::words() const {
     const auto flush = [&] {
       if (word.empty()) return;
       const auto box = user_box(info.pages[p], rect);
-      out.push_back({std::move(word), static_cast<std::uint32_t>(p), {box[0], box[1], box[2], box[3]}});
+      out.push_back(
+          {std::move(word), static_cast<std::uint32_t>(p), {box[0], box[1], box[2], box[3]}});
       word.clear();
     };
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
@@ -148,10 +149,17 @@ std::array<double, 4> region_to_user(const folium_render::inspect::PageInfo& pag
     const double a = px / ppp / dw, b = py / ppp / dh;
     double u = a, t = b;
     switch (page.rotation) {
-      case 90: u = b, t = 1 - a; break;
-      case 180: u = 1 - a, t = 1 - b; break;
-      case 270: u = 1 - b, t = a; break;
-      default: break;
+      case 90:
+        u = b, t = 1 - a;
+        break;
+      case 180:
+        u = 1 - a, t = 1 - b;
+        break;
+      case 270:
+        u = 1 - b, t = a;
+        break;
+      default:
+        break;
     }
     return std::pair(bx0 + u * bw, by1 - t * bh);
   };
@@ -189,8 +197,8 @@ std::expected<std::vector<VisualDifference>, EditError> Session::compare_visual(
 }
 
 std::vector<Edit> difference_marks(const folium_compare::Comparison& comparison) {
-  using folium_compare::ChangeKind;
   using folium_annot::NewAnnotation;
+  using folium_compare::ChangeKind;
   std::vector<Edit> marks;
   for (const auto& change : comparison.changes) {
     const auto quoted = [](const std::string& s) { return "\"" + s + "\""; };
@@ -246,7 +254,8 @@ std::vector<FoundUrl> Session::find_urls(DocId id) const {
     std::u32string chars;
     std::vector<std::size_t> unit_of;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
-      if (i > 0 && (spaces[i] || lines[i] != lines[i - 1]) && !chars.empty() && chars.back() != U' ') {
+      if (i > 0 && (spaces[i] || lines[i] != lines[i - 1]) && !chars.empty() &&
+          chars.back() != U' ') {
         chars.push_back(U' ');
         unit_of.push_back(i);
       }
@@ -264,10 +273,11 @@ std::vector<FoundUrl> Session::find_urls(DocId id) const {
       FoundUrl found{{}, p, match.address};
       for (const auto& line : folium_render::text::line_rects(*text, first, last + 1)) {
         const auto box = user_box(doc->info.pages[p], line);
-        const bool covered = std::any_of(doc->links.begin(), doc->links.end(), [&](const auto& link) {
-          return link.page == p && box[0] < link.rect[2] && link.rect[0] < box[2] &&
-                 box[1] < link.rect[3] && link.rect[1] < box[3];
-        });
+        const bool covered =
+            std::any_of(doc->links.begin(), doc->links.end(), [&](const auto& link) {
+              return link.page == p && box[0] < link.rect[2] && link.rect[0] < box[2] &&
+                     box[1] < link.rect[3] && link.rect[1] < box[3];
+            });
         if (!covered) found.rects.push_back(box);
       }
       if (!found.rects.empty()) out.push_back(std::move(found));

@@ -226,7 +226,8 @@ std::expected<std::string_view, std::string> check_date_format(std::string_view 
       return std::unexpected("`" + utf8_of(c) +
                              "` is a time letter (H h M s t); put \\ before it to show it as is");
   }
-  if (std::none_of(plain.begin(), plain.end(), [](char32_t c) { return c == 'd' || c == 'm' || c == 'y'; }))
+  if (std::none_of(plain.begin(), plain.end(),
+                   [](char32_t c) { return c == 'd' || c == 'm' || c == 'y'; }))
     return std::unexpected("the date format shows no year (y), month (m) or day (d)");
   for (const Run& r : runs(trimmed)) {
     if (r.escaped) continue;
@@ -234,24 +235,26 @@ std::expected<std::string_view, std::string> check_date_format(std::string_view 
     if (r.ch == 'd' && r.count > 4) hint = "d, dd, ddd or dddd";
     if (r.ch == 'm' && r.count > 4) hint = "m, mm, mmm or mmmm";
     if (r.ch == 'y' && r.count != 2 && r.count != 4) hint = "yy or yyyy";
-    if (hint) return std::unexpected("`" + utf8_of(r.ch, r.count) + "` is not a date code; use " + hint);
+    if (hint)
+      return std::unexpected("`" + utf8_of(r.ch, r.count) + "` is not a date code; use " + hint);
   }
   return trimmed;
 }
 
 std::string format_day(std::string_view pattern, const Day& day, const DateLanguage& language) {
   const auto parts = runs(pattern);
-  const bool genitive =
-      language.genitive_months.has_value() && std::any_of(parts.begin(), parts.end(), [](const Run& r) {
-        return !r.escaped && r.ch == 'd' && (r.count == 1 || r.count == 2);
-      });
+  const bool genitive = language.genitive_months.has_value() &&
+                        std::any_of(parts.begin(), parts.end(), [](const Run& r) {
+                          return !r.escaped && r.ch == 'd' && (r.count == 1 || r.count == 2);
+                        });
   const bool month_known = day.month >= 1 && day.month <= 12;
   std::optional<std::size_t> weekday;
   if (day.year >= 1 && day.year <= 9999 && month_known && day.day >= 1 && day.day <= 31) {
     // Sakamoto's method; 0 is Sunday.
     static constexpr std::array<std::int64_t, 12> t{0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
     const std::int64_t y = day.year - (day.month < 3 ? 1 : 0);
-    weekday = static_cast<std::size_t>((y + y / 4 - y / 100 + y / 400 + t[day.month - 1] + day.day) % 7);
+    weekday =
+        static_cast<std::size_t>((y + y / 4 - y / 100 + y / 400 + t[day.month - 1] + day.day) % 7);
   }
   std::string out;
   for (const Run& r : parts) {
@@ -274,7 +277,8 @@ std::string format_day(std::string_view pattern, const Day& day, const DateLangu
       else if (r.count == 3)
         out += language.short_months[day.month - 1];
       else
-        out += genitive ? (*language.genitive_months)[day.month - 1] : language.months[day.month - 1];
+        out +=
+            genitive ? (*language.genitive_months)[day.month - 1] : language.months[day.month - 1];
     } else if (r.ch == 'y') {
       if (r.count <= 3)
         out += padded(((day.year % 100) + 100) % 100, 2);
@@ -347,14 +351,14 @@ Day today(const Clock& clock) {
   if (!secs) return {};
   const auto fields = read_pdf_date(folium_cos::writer::pdf_date(*secs));
   if (!fields) return {};
-  return {fields->year, static_cast<std::uint32_t>(fields->month), static_cast<std::uint32_t>(fields->day)};
+  return {fields->year, static_cast<std::uint32_t>(fields->month),
+          static_cast<std::uint32_t>(fields->day)};
 }
 
-std::expected<std::string, std::string> today_text(const Clock& clock,
-                                                   const std::optional<std::string>& session_pattern,
-                                                   const std::optional<std::string>& session_language,
-                                                   std::optional<std::string_view> pattern,
-                                                   std::optional<std::string_view> language) {
+std::expected<std::string, std::string> today_text(
+    const Clock& clock, const std::optional<std::string>& session_pattern,
+    const std::optional<std::string>& session_language, std::optional<std::string_view> pattern,
+    std::optional<std::string_view> language) {
   std::string_view used = session_pattern ? std::string_view(*session_pattern) : DEFAULT_PATTERN;
   if (pattern) {
     const auto checked = check_date_format(*pattern);
@@ -366,11 +370,10 @@ std::expected<std::string, std::string> today_text(const Clock& clock,
   return format_day(used, today(clock), language_or_english(code));
 }
 
-std::expected<std::string, std::string> today_text_for_pdf(const Clock& clock,
-                                                           const std::optional<std::string>& session_pattern,
-                                                           const std::optional<std::string>& session_language,
-                                                           std::optional<std::string_view> pattern,
-                                                           std::optional<std::string_view> language) {
+std::expected<std::string, std::string> today_text_for_pdf(
+    const Clock& clock, const std::optional<std::string>& session_pattern,
+    const std::optional<std::string>& session_language, std::optional<std::string_view> pattern,
+    std::optional<std::string_view> language) {
   auto text = today_text(clock, session_pattern, session_language, pattern, language);
   if (!text) return text;
   const std::string bad = unwritable(*text);
@@ -392,15 +395,16 @@ std::string stamp_by_line(const Clock& clock, std::string_view name) {
   const auto& months = DATE_LANGUAGES[0].short_months;
   const std::size_t month = static_cast<std::size_t>(std::clamp<std::int64_t>(f.month, 1, 12)) - 1;
   return prefix + "at " + std::to_string(hour12) + ":" + padded(f.minute, 2) + " " +
-         (f.hour < 12 ? "am" : "pm") + ", " + std::string(months[month]) + " " + padded(f.day, 2) + ", " +
-         std::to_string(f.year);
+         (f.hour < 12 ? "am" : "pm") + ", " + std::string(months[month]) + " " + padded(f.day, 2) +
+         ", " + std::to_string(f.year);
 }
 
 std::expected<void, std::string> DateSettings::set_date_format(std::string_view pattern) {
   return dates::set_date_format(date_pattern, pattern);
 }
 
-std::expected<void, std::string> DateSettings::set_date_language(std::optional<std::string_view> code) {
+std::expected<void, std::string> DateSettings::set_date_language(
+    std::optional<std::string_view> code) {
   return dates::set_date_language(date_language, code);
 }
 

@@ -16,8 +16,8 @@ std::expected<void, std::string> Session::set_date_language(std::optional<std::s
   return dates::set_date_language(date_language, code);
 }
 
-std::expected<std::string, std::string> Session::today_text(std::optional<std::string_view> pattern,
-                                                            std::optional<std::string_view> language) const {
+std::expected<std::string, std::string> Session::today_text(
+    std::optional<std::string_view> pattern, std::optional<std::string_view> language) const {
   return dates::today_text(clock, date_pattern, date_language, pattern, language);
 }
 
@@ -26,6 +26,8 @@ std::expected<std::string, std::string> Session::today_text_for_pdf(
   return dates::today_text_for_pdf(clock, date_pattern, date_language, pattern, language);
 }
 
-std::string Session::stamp_by_line(std::string_view name) const { return dates::stamp_by_line(clock, name); }
+std::string Session::stamp_by_line(std::string_view name) const {
+  return dates::stamp_by_line(clock, name);
+}
 
 }  // namespace folium_engine

@@ -15,16 +15,29 @@ namespace {
 // hostile field value cannot break the sentence apart.
 void append_escaped(std::string& out, char32_t c, bool escape_apostrophe) {
   switch (c) {
-    case U'\\': out += "\\\\"; return;
-    case U'"': out += "\\\""; return;
-    case U'\n': out += "\\n"; return;
-    case U'\r': out += "\\r"; return;
-    case U'\t': out += "\\t"; return;
-    case U'\0': out += "\\0"; return;
+    case U'\\':
+      out += "\\\\";
+      return;
+    case U'"':
+      out += "\\\"";
+      return;
+    case U'\n':
+      out += "\\n";
+      return;
+    case U'\r':
+      out += "\\r";
+      return;
+    case U'\t':
+      out += "\\t";
+      return;
+    case U'\0':
+      out += "\\0";
+      return;
     case U'\'':
       out += escape_apostrophe ? "\\'" : "'";
       return;
-    default: break;
+    default:
+      break;
   }
   if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c > 0x10FFFF ||
       (c >= 0xD800 && c <= 0xDFFF)) {
@@ -42,7 +55,11 @@ std::u32string decode_utf8(std::string_view s) {
   std::u32string out;
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    std::size_t len = b < 0x80         ? 1
+                      : (b >> 5) == 6  ? 2
+                      : (b >> 4) == 14 ? 3
+                      : (b >> 3) == 30 ? 4
+                                       : 0;
     if (len == 0 || i + len > s.size()) {
       out += U'\uFFFD';
       ++i;
@@ -87,7 +104,8 @@ std::vector<std::string> undrawn_field_warnings(const Store& store, const Featur
 Buffer display_bytes(Editor* editor, const Buffer& bytes, const Features& features) {
   if (!editor) return bytes;
   // Drawing what is missing is a convenience: any failure shows the file as it is.
-  auto made = guard([&] { return features.with_missing_appearances(editor->store, editor->appearances); });
+  auto made =
+      guard([&] { return features.with_missing_appearances(editor->store, editor->appearances); });
   if (!made || !*made) return bytes;
   std::optional<Store>& with = *made;
   // The copy carries the store's edits as well as the new appearances, so its update over

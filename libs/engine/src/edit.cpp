@@ -16,9 +16,10 @@ using Kind = folium_annot::NewAnnotation::Kind;
 
 // The undo label of an added annotation, by its kind.
 Label annotation_label(const folium_annot::NewAnnotation& a) {
-  static constexpr std::array<std::string_view, 4> markups{"Add highlight", "Add underline",
-                                                           "Add strikethrough", "Add squiggly underline"};
-  static constexpr std::array<std::string_view, 4> marks{"Add checkmark", "Add cross", "Add dot", "Add line"};
+  static constexpr std::array<std::string_view, 4> markups{
+      "Add highlight", "Add underline", "Add strikethrough", "Add squiggly underline"};
+  static constexpr std::array<std::string_view, 4> marks{"Add checkmark", "Add cross", "Add dot",
+                                                         "Add line"};
   switch (a.kind) {
     case Kind::Note:
       return Label::of("Add sticky note");
@@ -73,7 +74,9 @@ Label info_label(const std::string& key) {
   return Label::with("Change {key}", key);
 }
 
-Label pick(bool flag, std::string_view set, std::string_view clear) { return Label::of(flag ? set : clear); }
+Label pick(bool flag, std::string_view set, std::string_view clear) {
+  return Label::of(flag ? set : clear);
+}
 
 }  // namespace
 
@@ -81,30 +84,40 @@ Label Edit::label() const {
   using E = Edit;
   return std::visit(
       Overload{
-          [](const E::RotatePages& e) { return plural("Rotate page", "Rotate pages", e.pages.size()); },
-          [](const E::DeletePages& e) { return plural("Delete page", "Delete pages", e.pages.size()); },
+          [](const E::RotatePages& e) {
+            return plural("Rotate page", "Rotate pages", e.pages.size());
+          },
+          [](const E::DeletePages& e) {
+            return plural("Delete page", "Delete pages", e.pages.size());
+          },
           [](const E::MovePages& e) { return plural("Move page", "Move pages", e.pages.size()); },
           [](const E::InsertBlankPage&) { return Label::of("Insert blank page"); },
           [](const E::DuplicatePages& e) {
             return plural("Duplicate page", "Duplicate pages", e.pages.size());
           },
-          [](const E::ReplacePages& e) { return plural("Replace page", "Replace pages", e.pages.size()); },
+          [](const E::ReplacePages& e) {
+            return plural("Replace page", "Replace pages", e.pages.size());
+          },
           [](const E::SetPageBox& e) {
             return e.box == E::BoxKind::CropBox ? plural("Crop page", "Crop pages", e.pages.size())
                                                 : Label::of("Set page boxes");
           },
           [](const E::SetInfo& e) { return info_label(e.key); },
-          [](const E::ImportPages& e) { return Label::with("Insert pages from {name}", e.source_name); },
+          [](const E::ImportPages& e) {
+            return Label::with("Insert pages from {name}", e.source_name);
+          },
           [](const E::AddBookmark&) { return Label::of("Add bookmark"); },
           [](const E::RenameBookmark&) { return Label::of("Rename bookmark"); },
           [](const E::DeleteBookmark&) { return Label::of("Delete bookmark"); },
           [](const E::MoveBookmark&) { return Label::of("Move bookmark"); },
           [](const E::SetBookmarkPage&) { return Label::of("Set bookmark destination"); },
-          [](const E::BookmarksFromStructure&) { return Label::of("New bookmarks from structure"); },
+          [](const E::BookmarksFromStructure&) {
+            return Label::of("New bookmarks from structure");
+          },
           [](const E::NumberPages&) { return Label::of("Number pages"); },
           [](const E::AddMeasurement& e) {
-            static constexpr std::array<std::string_view, 3> texts{"Measure distance", "Measure perimeter",
-                                                                   "Measure area"};
+            static constexpr std::array<std::string_view, 3> texts{
+                "Measure distance", "Measure perimeter", "Measure area"};
             const auto k = static_cast<std::size_t>(e.measurement.kind);
             return Label::of(texts[k < texts.size() ? k : 0]);
           },
@@ -116,14 +129,16 @@ Label Edit::label() const {
           [](const E::Reply&) { return Label::of("Reply"); },
           [](const E::SetReviewState& e) {
             static constexpr std::array<std::string_view, 5> texts{
-                "Set status None", "Set status Accepted", "Set status Rejected", "Set status Cancelled",
-                "Set status Completed"};
+                "Set status None", "Set status Accepted", "Set status Rejected",
+                "Set status Cancelled", "Set status Completed"};
             const auto k = static_cast<std::size_t>(e.status);
             return Label::of(texts[k < texts.size() ? k : 0]);
           },
           [](const E::EraseInk&) { return Label::of("Erase"); },
           [](const E::AddTextReplacement&) { return Label::of("Replace text"); },
-          [](const E::SetMarked& e) { return pick(e.marked, "Mark with checkmark", "Remove checkmark"); },
+          [](const E::SetMarked& e) {
+            return pick(e.marked, "Mark with checkmark", "Remove checkmark");
+          },
           [](const E::SetLocked& e) { return pick(e.locked, "Lock comment", "Unlock comment"); },
           [](const E::MoveAnnotation&) { return Label::of("Move comment"); },
           [](const E::ResizeAnnotation&) { return Label::of("Resize comment"); },
@@ -144,7 +159,8 @@ Label Edit::label() const {
           [](const E::MoveTag&) { return Label::of("Move object"); },
           [](const E::MarkDecorative&) { return Label::of("Mark figure as decorative"); },
           [](const E::SetDocumentScript& e) {
-            return pick(e.script.has_value(), "Edit document JavaScript", "Delete document JavaScript");
+            return pick(e.script.has_value(), "Edit document JavaScript",
+                        "Delete document JavaScript");
           },
           [](const E::SetFieldScript& e) { return Label::with("Edit script of {name}", e.name); },
           [](const E::ConvertPdfA& e) {
@@ -155,19 +171,25 @@ Label Edit::label() const {
           [](const E::RecognizeText&) { return Label::of("Recognize text"); },
           [](const E::ReplaceLine&) { return Label::of("Edit text"); },
           [](const E::EditImage& e) {
-            static constexpr std::array<std::string_view, 5> texts{"Move image", "Rotate image", "Flip image",
-                                                                   "Replace image", "Delete image"};
+            static constexpr std::array<std::string_view, 5> texts{
+                "Move image", "Rotate image", "Flip image", "Replace image", "Delete image"};
             return Label::of(texts[e.change.value.index()]);
           },
-          [](const E::MoveObjects& e) { return plural("Move object", "Move objects", e.objects.size()); },
+          [](const E::MoveObjects& e) {
+            return plural("Move object", "Move objects", e.objects.size());
+          },
           [](const E::RewriteBlock&) { return Label::of("Edit text"); },
           [](const E::LoadDocumentFont&) { return Label::of("Load document font"); },
           [](const E::MoveInTabOrder&) { return Label::of("Set tab order"); },
           [](const E::SetHeaderFooter& e) {
             return pick(e.update, "Update header & footer", "Add header & footer");
           },
-          [](const E::SetWatermark& e) { return pick(e.update, "Update watermark", "Add watermark"); },
-          [](const E::SetBackground& e) { return pick(e.update, "Update background", "Add background"); },
+          [](const E::SetWatermark& e) {
+            return pick(e.update, "Update watermark", "Add watermark");
+          },
+          [](const E::SetBackground& e) {
+            return pick(e.update, "Update background", "Add background");
+          },
           [](const E::RemoveMarks& e) {
             if (e.kind == 0) return Label::of("Remove header & footer");
             if (e.kind == 1) return Label::of("Remove watermark");
@@ -184,7 +206,9 @@ Label Edit::label() const {
           [](const E::SetLink&) { return Label::of("Change link properties"); },
           [](const E::DeleteLink&) { return Label::of("Delete link"); },
           [](const E::RemoveAllLinks&) { return Label::of("Remove all links"); },
-          [](const E::CreateLinks& e) { return plural("Create link", "Create links", e.links.size()); },
+          [](const E::CreateLinks& e) {
+            return plural("Create link", "Create links", e.links.size());
+          },
           [](const E::ImportData& e) { return Label::with("Import {name}", e.name); },
           [](const E::RemoveHidden&) { return Label::of("Remove hidden information"); },
           [](const E::Sanitize&) { return Label::of("Sanitize document"); },

@@ -19,7 +19,9 @@ std::string EditError::message() const {
   return std::visit(
       Overload{
           [](const E::NoSuchDocument&) -> std::string { return "no such document"; },
-          [](const E::CannotEdit& e) -> std::string { return "this document can't be edited: " + e.text; },
+          [](const E::CannotEdit& e) -> std::string {
+            return "this document can't be edited: " + e.text;
+          },
           [](const E::NotPermitted& e) -> std::string {
             return "the document's security settings don't allow " + std::string(e.action) +
                    "; open it with the owner password to make this change";
@@ -51,7 +53,8 @@ std::string EditError::message() const {
           [](const E::Cancelled&) -> std::string { return "cancelled"; },
           [](const E::SignedDocument& e) -> std::string {
             return e.operation +
-                   " isn't possible in a signed document: it would rewrite the file and invalidate the "
+                   " isn't possible in a signed document: it would rewrite the file and invalidate "
+                   "the "
                    "signatures";
           },
           [](const E::SignedNeedsIncremental&) -> std::string {

@@ -12,7 +12,9 @@
 namespace folium_engine {
 namespace {
 
-std::string not_built(const char* operation) { return std::string(operation) + " is not built yet"; }
+std::string not_built(const char* operation) {
+  return std::string(operation) + " is not built yet";
+}
 
 // The comments of a store as the inspector reads them (dates as written).
 std::vector<folium_annot::Summary> inspector_summaries(const Store& store) {
@@ -57,8 +59,7 @@ Features Features::defaults() {
   f.xfa_redraw = [](Store&) -> std::expected<void, std::string> {
     return std::unexpected(not_built("redrawing XFA fields"));
   };
-  f.xfa_values_from_datasets =
-      [](Store&) -> std::expected<std::vector<std::string>, std::string> {
+  f.xfa_values_from_datasets = [](Store&) -> std::expected<std::vector<std::string>, std::string> {
     return std::unexpected(not_built("reading XFA data"));
   };
   f.template_of =

@@ -24,7 +24,8 @@ namespace {
 // sequence (which then stands for one U+FFFD).
 std::int32_t next_code_point(std::string_view text, std::size_t& i) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-  const std::int32_t length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
+  const std::int32_t length =
+      static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
   std::int32_t at = static_cast<std::int32_t>(i);
   UChar32 c = 0;
   U8_NEXT(s, at, length, c);
@@ -51,7 +52,9 @@ std::string_view trim(std::string_view text) {
   while (end > begin) {
     // Step back to the start of the last code point.
     std::size_t start = end - 1;
-    while (start > begin && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80 && end - start < 4) --start;
+    while (start > begin && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80 &&
+           end - start < 4)
+      --start;
     std::size_t probe = start;
     const std::int32_t c = next_code_point(text.substr(0, end), probe);
     if (c < 0 || probe != end || !is_white_space(static_cast<char32_t>(c))) break;
@@ -80,7 +83,9 @@ bool has_hidden(std::string_view text) {
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_scheme_char(char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.'; }
+bool is_scheme_char(char c) {
+  return is_ascii_letter(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
+}
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string ascii_lowered(std::string_view text) {
@@ -106,7 +111,8 @@ std::string percent_decode_bytes(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
+        hex_value(text[i + 2]) >= 0) {
       out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
       i += 2;
     } else {
@@ -122,8 +128,10 @@ std::string utf8_lossy(std::string_view bytes) {
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
     const std::size_t start = i;
-    if (next_code_point(bytes, i) < 0) out += "\xEF\xBF\xBD";
-    else out.append(bytes.substr(start, i - start));
+    if (next_code_point(bytes, i) < 0)
+      out += "\xEF\xBF\xBD";
+    else
+      out.append(bytes.substr(start, i - start));
   }
   return out;
 }
@@ -139,29 +147,31 @@ std::optional<CurlParse> curl_parse(std::string_view address) {
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
   if (!url) return std::nullopt;
   const std::string text(address);
-  if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK) return std::nullopt;
+  if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK)
+    return std::nullopt;
   CurlParse out;
   char* part = nullptr;
   if (curl_url_get(url.get(), CURLUPART_SCHEME, &part, 0) == CURLUE_OK && part) out.scheme = part;
   curl_free(part);
   part = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_HOST, &part, 0) == CURLUE_OK && part && *part) out.has_host = true;
+  if (curl_url_get(url.get(), CURLUPART_HOST, &part, 0) == CURLUE_OK && part && *part)
+    out.has_host = true;
   curl_free(part);
   return out;
 }
 
 // Errors of UTS #46 processing that the URL Standard does not check (hyphen placement and
 // DNS lengths).
-constexpr std::uint32_t kIgnoredIdnaErrors = UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN |
-                                             UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_EMPTY_LABEL |
-                                             UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+constexpr std::uint32_t kIgnoredIdnaErrors =
+    UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4 |
+    UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
 
 struct Idna {
   UIDNA* idna = nullptr;
   Idna() {
     UErrorCode status = U_ZERO_ERROR;
-    idna = uidna_openUTS46(UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE | UIDNA_CHECK_BIDI |
-                               UIDNA_CHECK_CONTEXTJ,
+    idna = uidna_openUTS46(UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE |
+                               UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ,
                            &status);
     if (U_FAILURE(status)) idna = nullptr;
   }
@@ -185,8 +195,10 @@ std::optional<std::string> idna_convert(std::string_view name, bool to_ascii) {
   const auto length = static_cast<std::int32_t>(name.size());
   const auto capacity = static_cast<std::int32_t>(out.size());
   const std::int32_t written =
-      to_ascii ? uidna_nameToASCII_UTF8(uts46, name.data(), length, out.data(), capacity, &info, &status)
-               : uidna_nameToUnicodeUTF8(uts46, name.data(), length, out.data(), capacity, &info, &status);
+      to_ascii
+          ? uidna_nameToASCII_UTF8(uts46, name.data(), length, out.data(), capacity, &info, &status)
+          : uidna_nameToUnicodeUTF8(uts46, name.data(), length, out.data(), capacity, &info,
+                                    &status);
   if (U_FAILURE(status) || written < 0 || written > capacity) return std::nullopt;
   if ((info.errors & ~kIgnoredIdnaErrors) != 0) return std::nullopt;
   out.resize(static_cast<std::size_t>(written));
@@ -198,7 +210,8 @@ std::vector<std::string_view> split_labels(std::string_view host) {
   std::size_t start = 0;
   while (true) {
     const std::size_t dot = host.find('.', start);
-    labels.push_back(host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    labels.push_back(
+        host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
     if (dot == std::string_view::npos) break;
     start = dot + 1;
   }
@@ -264,7 +277,8 @@ bool label_passes(std::string_view label) {
       return;
     }
     WritingSet kept;
-    std::set_intersection(into->begin(), into->end(), with.begin(), with.end(), std::inserter(kept, kept.end()));
+    std::set_intersection(into->begin(), into->end(), with.begin(), with.end(),
+                          std::inserter(kept, kept.end()));
     into = std::move(kept);
   };
   for (std::size_t i = 0; i < label.size();) {
@@ -285,7 +299,9 @@ bool label_passes(std::string_view label) {
 // One layer's "attach..." or "insert..." parameter names followed by "=".
 bool names_attachment(std::string_view layer) {
   const std::string lowered = ascii_lowered(layer);
-  auto word_char = [](char c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_' || c == '-'; };
+  auto word_char = [](char c) {
+    return is_ascii_letter(c) || is_ascii_digit(c) || c == '_' || c == '-';
+  };
   std::size_t i = 0;
   while (i < lowered.size()) {
     if (!word_char(lowered[i])) {
@@ -297,7 +313,9 @@ bool names_attachment(std::string_view layer) {
     const std::string_view word = std::string_view(lowered).substr(start, i - start);
     if (word.size() < 6 || !(word.starts_with("attach") || word.starts_with("insert"))) continue;
     std::size_t j = i;
-    while (j < lowered.size() && std::string_view("\t \"'+").find(lowered[j]) != std::string_view::npos) ++j;
+    while (j < lowered.size() &&
+           std::string_view("\t \"'+").find(lowered[j]) != std::string_view::npos)
+      ++j;
     if (j < lowered.size() && lowered[j] == '=') return true;
   }
   return false;
@@ -307,28 +325,44 @@ bool names_attachment(std::string_view layer) {
 
 std::string BlockedLink::message() const {
   switch (kind) {
-    case Kind::Empty: return "the address is empty";
-    case Kind::TooLong: return "the address is " + std::to_string(count) + " characters long";
-    case Kind::Hidden: return "the address contains hidden or invisible characters";
-    case Kind::Incomplete: return "the address isn't a complete web or email address";
-    case Kind::Scheme: return "it is a \u201C" + scheme + ":\u201D address";
-    case Kind::MailAttachment: return "it asks your email app to attach or insert a file from your computer";
-    case Kind::MailEncoded: return "it contains encoded text that some email apps turn into other instructions";
+    case Kind::Empty:
+      return "the address is empty";
+    case Kind::TooLong:
+      return "the address is " + std::to_string(count) + " characters long";
+    case Kind::Hidden:
+      return "the address contains hidden or invisible characters";
+    case Kind::Incomplete:
+      return "the address isn't a complete web or email address";
+    case Kind::Scheme:
+      return "it is a \u201C" + scheme + ":\u201D address";
+    case Kind::MailAttachment:
+      return "it asks your email app to attach or insert a file from your computer";
+    case Kind::MailEncoded:
+      return "it contains encoded text that some email apps turn into other instructions";
   }
   return "the address isn't a complete web or email address";
 }
 
 std::string RemoteDocumentPathError::message() const {
   switch (kind) {
-    case Kind::Empty: return "the file specification is empty";
-    case Kind::TooLong: return "the file specification is too long";
-    case Kind::Hidden: return "the file specification contains hidden or control characters";
-    case Kind::NotLocal: return "only local document paths are supported";
-    case Kind::NeedsSource: return "a relative link needs a source document path";
-    case Kind::NotPdf: return "the linked file is not a .pdf file";
-    case Kind::NotRegular: return "the linked path is not a regular file";
-    case Kind::TooLarge: return "the linked file is too large to open";
-    case Kind::Unreadable: return "the linked file couldn't be read: " + system_text;
+    case Kind::Empty:
+      return "the file specification is empty";
+    case Kind::TooLong:
+      return "the file specification is too long";
+    case Kind::Hidden:
+      return "the file specification contains hidden or control characters";
+    case Kind::NotLocal:
+      return "only local document paths are supported";
+    case Kind::NeedsSource:
+      return "a relative link needs a source document path";
+    case Kind::NotPdf:
+      return "the linked file is not a .pdf file";
+    case Kind::NotRegular:
+      return "the linked path is not a regular file";
+    case Kind::TooLarge:
+      return "the linked file is too large to open";
+    case Kind::Unreadable:
+      return "the linked file couldn't be read: " + system_text;
   }
   return "the linked file couldn't be read: " + system_text;
 }
@@ -336,8 +370,8 @@ std::string RemoteDocumentPathError::message() const {
 bool hides_text(char32_t c) {
   if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
   if (c != 0x20 && is_white_space(c)) return true;
-  return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
-         (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+  return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
 std::optional<std::vector<Writing>> writing_systems(char32_t c) {
@@ -405,7 +439,8 @@ std::optional<LinkHost> display_host(std::string_view address) {
   if (!ascii) return std::nullopt;
   LinkHost out{*ascii, false, false};
   const auto labels = split_labels(out.host);
-  if (std::none_of(labels.begin(), labels.end(), [](std::string_view l) { return l.starts_with("xn--"); }))
+  if (std::none_of(labels.begin(), labels.end(),
+                   [](std::string_view l) { return l.starts_with("xn--"); }))
     return out;
   out.international = true;
   auto unicode = idna_convert(out.host, false);
@@ -423,7 +458,8 @@ std::expected<std::string, BlockedLink> document_url(std::string_view address) {
   const std::string_view text = trim(address);
   if (text.empty()) return std::unexpected(BlockedLink{Kind::Empty});
   const auto chars = count_code_points(text);
-  if (chars && *chars > kMaxAddressChars) return std::unexpected(BlockedLink{Kind::TooLong, *chars});
+  if (chars && *chars > kMaxAddressChars)
+    return std::unexpected(BlockedLink{Kind::TooLong, *chars});
   if (!chars || has_hidden(text)) return std::unexpected(BlockedLink{Kind::Hidden});
 
   const std::size_t colon = text.find(':');
@@ -490,8 +526,8 @@ std::expected<std::filesystem::path, RemoteDocumentPathError> resolve_remote_doc
   if (spec.size() >= 2 && slash(spec[0]) && slash(spec[1])) return fail(Kind::NotLocal);
   // Absolute means a leading "/": drive letters are never absolute here.
   const bool absolute = spec.starts_with('/');
-  if (const std::size_t colon = spec.find(':'); colon != std::string_view::npos && colon > 0 &&
-                                                  is_ascii_letter(spec[0])) {
+  if (const std::size_t colon = spec.find(':');
+      colon != std::string_view::npos && colon > 0 && is_ascii_letter(spec[0])) {
     const std::string_view before = spec.substr(0, colon);
     if (before.size() == 1) {
       if (!absolute) return fail(Kind::NotLocal);
@@ -501,7 +537,8 @@ std::expected<std::filesystem::path, RemoteDocumentPathError> resolve_remote_doc
   }
   const std::filesystem::path path{std::string(spec)};
   if (absolute) return path;
-  if (!source || !source->has_parent_path() || source->parent_path().empty()) return fail(Kind::NeedsSource);
+  if (!source || !source->has_parent_path() || source->parent_path().empty())
+    return fail(Kind::NeedsSource);
   return source->parent_path() / path;
 }
 
@@ -529,18 +566,22 @@ std::expected<std::vector<std::uint8_t>, RemoteDocumentPathError> read_remote_do
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd, &info) != 0) return fail(Kind::Unreadable, std::strerror(errno));
   if (!S_ISREG(info.st_mode)) return fail(Kind::NotRegular);
-  if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > kMaxLinkedFileBytes) return fail(Kind::TooLarge);
+  if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > kMaxLinkedFileBytes)
+    return fail(Kind::TooLarge);
 
   // Read one byte past the limit, so a file that grew since fstat is noticed.
   const std::uint64_t limit = kMaxLinkedFileBytes + 1;
   std::vector<std::uint8_t> bytes;
-  bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size) + 1, limit)));
+  bytes.resize(static_cast<std::size_t>(
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size) + 1, limit)));
   std::size_t filled = 0;
   while (filled < limit) {
-    if (filled == bytes.size()) bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, bytes.size() * 2 + 4096)));
+    if (filled == bytes.size())
+      bytes.resize(
+          static_cast<std::size_t>(std::min<std::uint64_t>(limit, bytes.size() * 2 + 4096)));
     const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;

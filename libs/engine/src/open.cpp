@@ -31,7 +31,8 @@ std::string password_text(const std::vector<std::uint8_t>& raw) {
   // A leading byte-order mark would make the inspector's decoder read UTF-16; the
   // password bytes are single-byte text, so decode them without one.
   std::string out;
-  for (unsigned char c : s) out += folium_render::inspect::text_string(std::string(1, static_cast<char>(c)));
+  for (unsigned char c : s)
+    out += folium_render::inspect::text_string(std::string(1, static_cast<char>(c)));
   return out;
 }
 
@@ -78,7 +79,9 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   std::optional<std::string> store_error;
   bool store_fault = false;
   {
-    auto opened = guard([&] { return features.open_store(bytes, password, folium_cos::document::FULL_DECODE_LIMIT); });
+    auto opened = guard([&] {
+      return features.open_store(bytes, password, folium_cos::document::FULL_DECODE_LIMIT);
+    });
     if (!opened) {
       store_fault = true;
     } else if (!*opened) {
@@ -92,7 +95,8 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   std::optional<std::string> display_password = password;
   auto inspected = features.inspect(bytes, password);
   if (!inspected) {
-    if (inspected.error().kind != OpenError::Kind::WrongPassword) return std::unexpected(inspected.error());
+    if (inspected.error().kind != OpenError::Kind::WrongPassword)
+      return std::unexpected(inspected.error());
     std::optional<std::vector<std::uint8_t>> recovered;
     if (store && store->security) recovered = store->security->recovered_user_password();
     if (!recovered) return std::unexpected(OpenError::wrong_password());
@@ -132,7 +136,8 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
         if (!redrawn) {
           failure = redrawn.error();
         } else {
-          for (auto& w : undrawn_field_warnings(work, features)) report.warnings.push_back(std::move(w));
+          for (auto& w : undrawn_field_warnings(work, features))
+            report.warnings.push_back(std::move(w));
           auto committed = commit(work);
           if (!committed) {
             failure = committed.error();
@@ -142,7 +147,8 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
           }
         }
       }
-      if (failure) cur.info.warnings.push_back("This dynamic XFA form could not be laid out: " + *failure);
+      if (failure)
+        cur.info.warnings.push_back("This dynamic XFA form could not be laid out: " + *failure);
     } else {
       xfa_report = features.existing_layout(*cur.store);
       std::optional<Store> work;
@@ -165,7 +171,9 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
           cur.info.warnings.push_back(field_count_sentence(names.size(), names));
         }
       }
-      if (failure) cur.info.warnings.push_back("The values in this form's XFA data could not be applied: " + *failure);
+      if (failure)
+        cur.info.warnings.push_back("The values in this form's XFA data could not be applied: " +
+                                    *failure);
     }
   }
 
@@ -177,7 +185,8 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
       bool scripted = t->node_scripts;
       for (const auto& s : t->top_level_scripts)
         if (!blank_text(s)) scripted = true;
-      if (scripted) kept_template = std::make_shared<const folium_xfa::model::Template>(std::move(*t));
+      if (scripted)
+        kept_template = std::make_shared<const folium_xfa::model::Template>(std::move(*t));
     }
   }
 
@@ -195,7 +204,8 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
       } else if (run.changes && !work.modified_objects().empty()) {
         auto committed = commit(work);
         if (!committed) {
-          opening_output.messages.push_back("The form's scripts could not be applied: " + committed.error());
+          opening_output.messages.push_back("The form's scripts could not be applied: " +
+                                            committed.error());
         } else {
           cur = std::move(*committed);
           if (!run.changes->empty())
@@ -205,8 +215,9 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
       }
     });
     if (!ran)
-      opening_output.messages.push_back("The form's scripts could not run: its scripts failed unexpectedly (" +
-                                        ran.error() + ")");
+      opening_output.messages.push_back(
+          "The form's scripts could not run: its scripts failed unexpectedly (" + ran.error() +
+          ")");
   }
 
   // 7. Warnings kept with the document.
@@ -241,12 +252,14 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
     auto adopted = features.fields_with_adopted(editor->store);
     features.mark_script_buttons(editor->store, adopted.fields);
     if (adopted.adopted == 1) {
-      editor->store.note_repair("the form's /Fields list omits 1 field; it was read from the page annotations");
+      editor->store.note_repair(
+          "the form's /Fields list omits 1 field; it was read from the page annotations");
     } else if (adopted.adopted > 1) {
       editor->store.note_repair("the form's /Fields list omits " + std::to_string(adopted.adopted) +
                                 " fields; they were read from the page annotations");
     }
-    doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.fields));
+    doc.fields =
+        std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.fields));
     auto markers = features.scan_markers(editor->store);
     doc.marks = std::move(markers.marks);
     doc.added = std::move(markers.added);
@@ -257,8 +270,9 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
 
   // 13. Signatures.
   doc.digests = std::make_shared<folium_sign::pdf::DigestCache>();
-  doc.signatures = editor ? signatures_of(editor->store, cur.bytes, *trusted, *doc.digests, features)
-                          : std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>();
+  doc.signatures = editor
+                       ? signatures_of(editor->store, cur.bytes, *trusted, *doc.digests, features)
+                       : std::make_shared<const std::vector<folium_sign::pdf::SignatureInfo>>();
 
   // 14. The document, under a new identifier.
   last_id += 1;

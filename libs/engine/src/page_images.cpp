@@ -116,7 +116,8 @@ std::optional<ObjRef> picture_in_form(const Store& store, ObjRef form) {
 
 }  // namespace copy_image
 
-std::vector<PageImage> page_images(const Document& doc, const Features& features, std::size_t page) {
+std::vector<PageImage> page_images(const Document& doc, const Features& features,
+                                   std::size_t page) {
   if (!doc.editor) return {};
   auto listed = features.edits.page_images(doc.editor->store, page);
   if (!listed) return {};
@@ -154,7 +155,8 @@ std::expected<PageImage, std::string> image_to_copy(const Document& doc, const F
 
 }  // namespace
 
-std::expected<ImageExport, std::string> page_image_copy_file(const Document& doc, const Features& features,
+std::expected<ImageExport, std::string> page_image_copy_file(const Document& doc,
+                                                             const Features& features,
                                                              std::size_t page, std::size_t image) {
   auto listed = image_to_copy(doc, features, page, image);
   if (!listed) return std::unexpected(std::move(listed.error()));
@@ -184,10 +186,12 @@ std::expected<RgbaImage, std::string> page_image_rgba(const Document& doc, const
   else
     size = codecs::gif_size(bytes);
   if (!size) return std::unexpected(std::string("the image could not be read"));
-  if (size->width == 0 || size->height == 0) return std::unexpected(std::string("the image is empty"));
+  if (size->width == 0 || size->height == 0)
+    return std::unexpected(std::string("the image is empty"));
   if (std::uint64_t{size->width} * size->height > CLIPBOARD_MAX_PIXELS)
-    return std::unexpected("the image is too large to copy (" + std::to_string(size->width) + " \u00d7 " +
-                           std::to_string(size->height) + " pixels); use Save Image As");
+    return std::unexpected("the image is too large to copy (" + std::to_string(size->width) +
+                           " \u00d7 " + std::to_string(size->height) +
+                           " pixels); use Save Image As");
   auto raster = *type == "image/jpeg"  ? codecs::decode_jpeg(bytes, CLIPBOARD_DECODE_LIMIT)
                 : *type == "image/png" ? codecs::decode_png(bytes, CLIPBOARD_DECODE_LIMIT)
                                        : codecs::decode_gif(bytes, CLIPBOARD_DECODE_LIMIT);
@@ -195,8 +199,9 @@ std::expected<RgbaImage, std::string> page_image_rgba(const Document& doc, const
   return RgbaImage{raster->width, raster->height, codecs::to_rgba(*raster)};
 }
 
-std::expected<ImageExport, std::string> page_image_file(const Document& doc, const Features& features,
-                                                        std::size_t page, std::size_t image) {
+std::expected<ImageExport, std::string> page_image_file(const Document& doc,
+                                                        const Features& features, std::size_t page,
+                                                        std::size_t image) {
   auto listed = image_to_copy(doc, features, page, image);
   if (!listed) return std::unexpected(std::move(listed.error()));
   const PageImage& picture = *listed;
@@ -220,7 +225,8 @@ Buffer upright_photo(const Buffer& bytes) {
   if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return bytes;
   const auto info = codecs::read_jpeg_info(b);
   if (!info.orientation || *info.orientation == 1) return bytes;
-  if (!info.size || std::uint64_t{info.size->width} * info.size->height > ORIENTATION_MAX_PIXELS) return bytes;
+  if (!info.size || std::uint64_t{info.size->width} * info.size->height > ORIENTATION_MAX_PIXELS)
+    return bytes;
   auto raster = codecs::decode_jpeg(b, ORIENTATION_DECODE_LIMIT);
   if (!raster) return bytes;
   const codecs::Raster upright = codecs::orient(*raster, *info.orientation);
@@ -231,7 +237,8 @@ Buffer upright_photo(const Buffer& bytes) {
   return folium_cos::bytes::make_buffer(std::move(*encoded));
 }
 
-std::expected<PlacedXObject, folium_create::CreateError> embed_image(Store& store, const std::string& name,
+std::expected<PlacedXObject, folium_create::CreateError> embed_image(Store& store,
+                                                                     const std::string& name,
                                                                      const Buffer& bytes,
                                                                      const Features& features) {
   auto made = features.edits.image_xobject(store, name, upright_photo(bytes));

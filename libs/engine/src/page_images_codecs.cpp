@@ -103,14 +103,15 @@ JpegInfo read_jpeg_info(std::span<const std::uint8_t> bytes) {
     const std::uint16_t length = be16(&bytes[at + 2]);
     if (length < 2 || at + 2 + length > bytes.size()) break;
     const auto body = bytes.subspan(at + 4, length - 2);
-    if (marker == 0xE0 && !info.density && length >= 14 && std::memcmp(body.data(), "JFIF\0", 5) == 0) {
+    if (marker == 0xE0 && !info.density && length >= 14 &&
+        std::memcmp(body.data(), "JFIF\0", 5) == 0) {
       const std::uint8_t units = body[7];
       if (units == 1 || units == 2) info.density = Density{units, be16(&body[8]), be16(&body[10])};
     } else if (marker == 0xE1 && !info.orientation && body.size() >= 6 &&
                std::memcmp(body.data(), "Exif\0\0", 6) == 0) {
       info.orientation = tiff_orientation(body.subspan(6));
-    } else if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC &&
-               body.size() >= 5 && !info.size) {
+    } else if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+               marker != 0xCC && body.size() >= 5 && !info.size) {
       info.size = Size{be16(&body[3]), be16(&body[1])};
     }
     at += 2 + length;
@@ -120,7 +121,8 @@ JpegInfo read_jpeg_info(std::span<const std::uint8_t> bytes) {
 
 std::optional<Size> png_size(std::span<const std::uint8_t> bytes) {
   static constexpr std::uint8_t SIG[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (bytes.size() < 24 || std::memcmp(bytes.data(), SIG, 8) != 0 || std::memcmp(&bytes[12], "IHDR", 4) != 0)
+  if (bytes.size() < 24 || std::memcmp(bytes.data(), SIG, 8) != 0 ||
+      std::memcmp(&bytes[12], "IHDR", 4) != 0)
     return std::nullopt;
   const auto u32 = [&](std::size_t at) {
     return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
@@ -129,7 +131,8 @@ std::optional<Size> png_size(std::span<const std::uint8_t> bytes) {
   return Size{u32(16), u32(20)};
 }
 
-std::expected<Raster, std::string> decode_jpeg(std::span<const std::uint8_t> bytes, std::size_t limit) {
+std::expected<Raster, std::string> decode_jpeg(std::span<const std::uint8_t> bytes,
+                                               std::size_t limit) {
   jpeg_decompress_struct cinfo{};
   JpegError err{};
   cinfo.err = jpeg_std_error(&err.mgr);
@@ -156,7 +159,8 @@ std::expected<Raster, std::string> decode_jpeg(std::span<const std::uint8_t> byt
   raster.height = cinfo.output_height;
   raster.components = cinfo.output_components;
   raster.samples.resize(static_cast<std::size_t>(size));
-  const std::size_t stride = std::size_t{raster.width} * static_cast<std::size_t>(raster.components);
+  const std::size_t stride =
+      std::size_t{raster.width} * static_cast<std::size_t>(raster.components);
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = raster.samples.data() + std::size_t{cinfo.output_scanline} * stride;
     jpeg_read_scanlines(&cinfo, &row, 1);
@@ -197,9 +201,11 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(const Raster& 
     cinfo.Y_density = density->y;
   }
   jpeg_start_compress(&cinfo, TRUE);
-  const std::size_t stride = std::size_t{raster.width} * static_cast<std::size_t>(raster.components);
+  const std::size_t stride =
+      std::size_t{raster.width} * static_cast<std::size_t>(raster.components);
   while (cinfo.next_scanline < cinfo.image_height) {
-    auto* row = const_cast<JSAMPROW>(raster.samples.data() + std::size_t{cinfo.next_scanline} * stride);
+    auto* row =
+        const_cast<JSAMPROW>(raster.samples.data() + std::size_t{cinfo.next_scanline} * stride);
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -209,7 +215,8 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(const Raster& 
   return result;
 }
 
-std::expected<Raster, std::string> decode_png(std::span<const std::uint8_t> bytes, std::size_t limit) {
+std::expected<Raster, std::string> decode_png(std::span<const std::uint8_t> bytes,
+                                              std::size_t limit) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
@@ -352,14 +359,34 @@ Raster orient(const Raster& in, int orientation) {
     for (std::size_t x = 0; x < w; ++x) {
       std::size_t dx = x, dy = y;
       switch (orientation) {
-        case 2: dx = w - 1 - x; break;
-        case 3: dx = w - 1 - x; dy = h - 1 - y; break;
-        case 4: dy = h - 1 - y; break;
-        case 5: dx = y; dy = x; break;
-        case 6: dx = h - 1 - y; dy = x; break;
-        case 7: dx = h - 1 - y; dy = w - 1 - x; break;
-        case 8: dx = y; dy = w - 1 - x; break;
-        default: break;
+        case 2:
+          dx = w - 1 - x;
+          break;
+        case 3:
+          dx = w - 1 - x;
+          dy = h - 1 - y;
+          break;
+        case 4:
+          dy = h - 1 - y;
+          break;
+        case 5:
+          dx = y;
+          dy = x;
+          break;
+        case 6:
+          dx = h - 1 - y;
+          dy = x;
+          break;
+        case 7:
+          dx = h - 1 - y;
+          dy = w - 1 - x;
+          break;
+        case 8:
+          dx = y;
+          dy = w - 1 - x;
+          break;
+        default:
+          break;
       }
       std::memcpy(&out.samples[(dy * out.width + dx) * c], &in.samples[(y * w + x) * c], c);
     }

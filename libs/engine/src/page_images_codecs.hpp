@@ -46,8 +46,10 @@ std::optional<Size> png_size(std::span<const std::uint8_t> bytes);
 // The logical screen of a GIF ("GIF87a" or "GIF89a" followed by the screen descriptor).
 std::optional<Size> gif_size(std::span<const std::uint8_t> bytes);
 
-std::expected<Raster, std::string> decode_jpeg(std::span<const std::uint8_t> bytes, std::size_t limit);
-std::expected<Raster, std::string> decode_png(std::span<const std::uint8_t> bytes, std::size_t limit);
+std::expected<Raster, std::string> decode_jpeg(std::span<const std::uint8_t> bytes,
+                                               std::size_t limit);
+std::expected<Raster, std::string> decode_png(std::span<const std::uint8_t> bytes,
+                                              std::size_t limit);
 // The first frame of a GIF on its logical screen, as RGBA: the frame is clipped to the
 // screen, and the transparent colour and the screen outside the frame have alpha 0.
 std::expected<Raster, std::string> decode_gif(std::span<const std::uint8_t> bytes,

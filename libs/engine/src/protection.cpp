@@ -85,13 +85,15 @@ std::expected<void, EditError> Protection::validate() const {
     return refuse("enter a password to open the document, a permissions password, or both");
   if (open && perms && *open == *perms)
     return refuse("the open password and the permissions password must be different");
-  if ((open && open->empty()) || (perms && perms->empty())) return refuse("passwords can't be empty");
+  if ((open && open->empty()) || (perms && perms->empty()))
+    return refuse("passwords can't be empty");
   if (compatibility != Compatibility::AesBits256) {
     // Below AES-256 the password is written in a single-byte encoding that readers
     // disagree about outside plain ASCII: refuse rather than make a file no one opens.
     if ((open && !plain_ascii(*open)) || (perms && !plain_ascii(*perms)))
       return refuse(
-          "this compatibility level supports only plain ASCII passwords; use AES-256 (Acrobat X and later)");
+          "this compatibility level supports only plain ASCII passwords; use AES-256 (Acrobat X "
+          "and later)");
   }
   const auto alg = algorithm(compatibility);
   const auto empty = folium_crypt::effective_password(alg, "");
@@ -101,10 +103,12 @@ std::expected<void, EditError> Protection::validate() const {
   if (perms) perms_form = folium_crypt::effective_password(alg, *perms);
   if ((open_form && *open_form == empty) || (perms_form && *perms_form == empty))
     return refuse(
-        "passwords can't be empty or made only of characters that passwords ignore, such as soft hyphens");
+        "passwords can't be empty or made only of characters that passwords ignore, such as soft "
+        "hyphens");
   if (open_form && perms_form && *open_form == *perms_form)
     return refuse(
-        "the open password and the permissions password must be different (PDF readers treat these two as "
+        "the open password and the permissions password must be different (PDF readers treat these "
+        "two as "
         "the same password)");
   return {};
 }

@@ -145,7 +145,8 @@ QueryFeatures QueryFeatures::defaults() {
   f.measurements = [=](S) -> std::expected<std::vector<folium_measure::Measurement>, std::string> {
     return unreadable();
   };
-  f.measurement_paths = [=](S, std::size_t) -> std::expected<folium_measure::snap::Geometry, std::string> {
+  f.measurement_paths =
+      [=](S, std::size_t) -> std::expected<folium_measure::snap::Geometry, std::string> {
     return unreadable();
   };
   f.measurement_to_user = [=](S, std::size_t, const Points&) -> std::expected<Points, std::string> {
@@ -156,16 +157,22 @@ QueryFeatures QueryFeatures::defaults() {
   };
   f.measurement_scale_or = [=](S, std::size_t, std::array<double, 2>, const folium_measure::Scale&)
       -> std::expected<folium_measure::Scale, std::string> { return unreadable(); };
-  f.comment_props = [](S, std::size_t, std::size_t) { return std::optional<folium_annot::Props>{}; };
+  f.comment_props = [](S, std::size_t, std::size_t) {
+    return std::optional<folium_annot::Props>{};
+  };
   f.editable_objects = [=](S, std::size_t)
       -> std::expected<std::vector<folium_edit::objects::EditableObject>, std::string> {
     return unreadable();
   };
-  f.field_look = [](S, const folium_forms::Field&) { return std::optional<folium_forms::author::Look>{}; };
+  f.field_look = [](S, const folium_forms::Field&) {
+    return std::optional<folium_forms::author::Look>{};
+  };
   f.field_check_style = [](S, const folium_forms::Field&) {
     return std::optional<folium_forms::author::CheckStyle>{};
   };
-  f.field_actions = [](S, const std::string&) { return std::vector<folium_forms::actions::FieldAction>{}; };
+  f.field_actions = [](S, const std::string&) {
+    return std::vector<folium_forms::actions::FieldAction>{};
+  };
   f.document_scripts = [](S) { return std::vector<std::pair<std::string, std::string>>{}; };
   f.accessibility_check = [](S, const folium_a11y::Options&) {
     return std::optional<std::vector<folium_a11y::Finding>>{};
@@ -174,9 +181,11 @@ QueryFeatures QueryFeatures::defaults() {
   f.figures = [](S) { return std::vector<folium_a11y::alt::Figure>{}; };
   f.pdfa_verify = [](S, std::uint8_t) { return std::vector<folium_preflight::Issue>{}; };
   f.pdfa_declared = [](S) { return std::vector<folium_preflight::Standard>{}; };
-  f.from_text_escaped = [](const std::string&, const TextPageSetup&)
-      -> std::expected<QueryStore, folium_create::CreateError> {
-    return std::unexpected(folium_create::CreateError("Creating a document from text is not built yet"));
+  f.from_text_escaped =
+      [](const std::string&,
+         const TextPageSetup&) -> std::expected<QueryStore, folium_create::CreateError> {
+    return std::unexpected(
+        folium_create::CreateError("Creating a document from text is not built yet"));
   };
   f.find_urls = [](const std::u32string&) { return std::vector<folium_annot::links::UrlMatch>{}; };
   return f;
@@ -268,7 +277,7 @@ Document::editable_objects(std::size_t page, const Q& with) const {
 }
 
 std::optional<folium_forms::author::Look> Document::field_look(const std::string& name,
-                                                              const Q& with) const {
+                                                               const Q& with) const {
   if (!editor) return std::nullopt;
   const auto* field = field_named(*this, name);
   if (!field) return std::nullopt;
@@ -276,7 +285,7 @@ std::optional<folium_forms::author::Look> Document::field_look(const std::string
 }
 
 std::optional<folium_forms::author::CheckStyle> Document::field_check_style(const std::string& name,
-                                                                           const Q& with) const {
+                                                                            const Q& with) const {
   if (!editor) return std::nullopt;
   const auto* field = field_named(*this, name);
   using Kind = folium_forms::Field::Kind;
@@ -334,8 +343,9 @@ std::string Document::display_name(const Q& with) const {
 }
 
 std::size_t Document::redaction_marks() const {
-  return static_cast<std::size_t>(std::count_if(info.annotations.begin(), info.annotations.end(),
-                                                [](const auto& a) { return a.subtype == "Redact"; }));
+  return static_cast<std::size_t>(
+      std::count_if(info.annotations.begin(), info.annotations.end(),
+                    [](const auto& a) { return a.subtype == "Redact"; }));
 }
 
 bool Document::is_signed() const {
@@ -344,18 +354,24 @@ bool Document::is_signed() const {
                      [](const auto& s) { return s.has_signature; });
 }
 
-std::expected<std::pair<double, double>, std::string> Document::object_move_offset(std::size_t page,
-                                                                                   double dx,
-                                                                                   double dy) const {
+std::expected<std::pair<double, double>, std::string> Document::object_move_offset(
+    std::size_t page, double dx, double dy) const {
   if (page >= info.pages.size()) return std::unexpected(std::string("the page no longer exists"));
   const auto& p = info.pages[page];
   double x = dx / std::max<double>(p.size[0], 0.001);
   double y = dy / std::max<double>(p.size[1], 0.001);
   switch (p.rotation) {
-    case 90: std::tie(x, y) = std::pair(y, -x); break;
-    case 180: std::tie(x, y) = std::pair(-x, -y); break;
-    case 270: std::tie(x, y) = std::pair(-y, x); break;
-    default: break;
+    case 90:
+      std::tie(x, y) = std::pair(y, -x);
+      break;
+    case 180:
+      std::tie(x, y) = std::pair(-x, -y);
+      break;
+    case 270:
+      std::tie(x, y) = std::pair(-y, x);
+      break;
+    default:
+      break;
   }
   const double width = static_cast<double>(p.visible_box[2]) - p.visible_box[0];
   const double height = static_cast<double>(p.visible_box[3]) - p.visible_box[1];
@@ -404,7 +420,8 @@ std::expected<Edit, std::string> Document::accessibility_fix(folium_a11y::Rule r
       return Edit(Edit::SetTabOrder{std::move(pages), 2});
     }
     default:
-      return std::unexpected("\"" + std::string(folium_a11y::rule_name(rule)) + "\" has no automatic fix");
+      return std::unexpected("\"" + std::string(folium_a11y::rule_name(rule)) +
+                             "\" has no automatic fix");
   }
 }
 

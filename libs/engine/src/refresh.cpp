@@ -240,8 +240,10 @@ std::expected<void, EditError> Session::refresh_content(Document& doc,
   const Rescan what = rescan.value_or(Rescan::MarksAndAdded);
   if (what != Rescan::Neither) {
     auto markers = features.scan_markers(editor.store);
-    if (what == Rescan::MarksAndAdded || what == Rescan::Marks) doc.marks = std::move(markers.marks);
-    if (what == Rescan::MarksAndAdded || what == Rescan::Added) doc.added = std::move(markers.added);
+    if (what == Rescan::MarksAndAdded || what == Rescan::Marks)
+      doc.marks = std::move(markers.marks);
+    if (what == Rescan::MarksAndAdded || what == Rescan::Added)
+      doc.added = std::move(markers.added);
   }
   doc.xfa_report = std::move(report);
   doc.info.file_size = (*bytes)->size();
@@ -319,7 +321,8 @@ void Session::set_trusted_certificates(std::vector<folium_sign::x509::Certificat
   for (Document& doc : documents) {
     doc.trust = trusted;
     if (doc.editor)
-      doc.signatures = signatures_of(doc.editor->store, doc.bytes, *trusted, *doc.digests, features);
+      doc.signatures =
+          signatures_of(doc.editor->store, doc.bytes, *trusted, *doc.digests, features);
   }
 }
 

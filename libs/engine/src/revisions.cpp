@@ -61,8 +61,8 @@ std::expected<DocId, std::string> Session::open_revision(DocId id, std::size_t r
     return std::unexpected("the document has " + std::to_string(ends.size()) + " revision(s)");
   const auto& current = *doc->bytes;
   const std::size_t end = std::min<std::uint64_t>(ends[revision - 1], current.size());
-  Buffer bytes = folium_cos::bytes::make_buffer(
-      std::vector<std::uint8_t>(current.begin(), current.begin() + static_cast<std::ptrdiff_t>(end)));
+  Buffer bytes = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(
+      current.begin(), current.begin() + static_cast<std::ptrdiff_t>(end)));
   std::string name = revision_name(doc->name, revision);
   std::optional<std::string> password = doc->password;
   auto opened = open(std::move(name), std::nullopt, std::move(bytes), std::move(password));

@@ -41,7 +41,19 @@ enum : std::size_t {
   kBatch = 81,
 };
 
-enum class Wrap { Organize, Outline, Measure, Annot, Form, Accessibility, Failed, Editing, Redact, Data, Message };
+enum class Wrap {
+  Organize,
+  Outline,
+  Measure,
+  Annot,
+  Form,
+  Accessibility,
+  Failed,
+  Editing,
+  Redact,
+  Data,
+  Message
+};
 
 Wrap wrap_of(std::size_t v) {
   if (v <= 8 || v == 15 || v == 41) return Wrap::Organize;
@@ -60,24 +72,41 @@ Wrap wrap_of(std::size_t v) {
 
 EditError wrap(std::size_t variant, std::string text) {
   switch (wrap_of(variant)) {
-    case Wrap::Organize: return EditError::Organize{folium_organize::OrganizeError(std::move(text))};
-    case Wrap::Outline: return EditError::Outline{folium_organize::outline::OutlineError(std::move(text))};
-    case Wrap::Measure: return EditError::Measure{folium_measure::MeasureError{std::move(text)}};
-    case Wrap::Annot: return EditError::Annot{folium_annot::AnnotError(std::move(text))};
-    case Wrap::Form: return EditError::Form{folium_forms::FormError(std::move(text))};
-    case Wrap::Accessibility: return EditError::Accessibility{std::move(text)};
-    case Wrap::Failed: return EditError::failed(std::move(text));
-    case Wrap::Editing: return EditError::Editing{folium_edit::EditError(std::move(text))};
-    case Wrap::Redact: return EditError::Redact{folium_redact::RedactError(std::move(text))};
-    case Wrap::Data: return EditError::Data{folium_xfdf::DataError(std::move(text))};
-    case Wrap::Message: return EditError::Message{std::move(text)};
+    case Wrap::Organize:
+      return EditError::Organize{folium_organize::OrganizeError(std::move(text))};
+    case Wrap::Outline:
+      return EditError::Outline{folium_organize::outline::OutlineError(std::move(text))};
+    case Wrap::Measure:
+      return EditError::Measure{folium_measure::MeasureError{std::move(text)}};
+    case Wrap::Annot:
+      return EditError::Annot{folium_annot::AnnotError(std::move(text))};
+    case Wrap::Form:
+      return EditError::Form{folium_forms::FormError(std::move(text))};
+    case Wrap::Accessibility:
+      return EditError::Accessibility{std::move(text)};
+    case Wrap::Failed:
+      return EditError::failed(std::move(text));
+    case Wrap::Editing:
+      return EditError::Editing{folium_edit::EditError(std::move(text))};
+    case Wrap::Redact:
+      return EditError::Redact{folium_redact::RedactError(std::move(text))};
+    case Wrap::Data:
+      return EditError::Data{folium_xfdf::DataError(std::move(text))};
+    case Wrap::Message:
+      return EditError::Message{std::move(text)};
   }
   return EditError::failed(std::move(text));
 }
 
-EditError editing(std::string text) { return EditError::Editing{folium_edit::EditError(std::move(text))}; }
-EditError annot(std::string text) { return EditError::Annot{folium_annot::AnnotError(std::move(text))}; }
-EditError organize(std::string text) { return EditError::Organize{folium_organize::OrganizeError(std::move(text))}; }
+EditError editing(std::string text) {
+  return EditError::Editing{folium_edit::EditError(std::move(text))};
+}
+EditError annot(std::string text) {
+  return EditError::Annot{folium_annot::AnnotError(std::move(text))};
+}
+EditError organize(std::string text) {
+  return EditError::Organize{folium_organize::OrganizeError(std::move(text))};
+}
 
 // The edits that stamp the annotations they touch with a fresh name and the edit's date.
 bool takes_meta(std::size_t v) {
@@ -156,7 +185,8 @@ std::expected<void, EditError> add_stamp(Store& store, const Edit::AddStamp& e, 
 std::expected<void, EditError> run_form_script(Store& store, const Edit::RunFormScript& e,
                                                EditCtx& ctx, const Features& features) {
   if (!ctx.template_)
-    return std::unexpected(EditError::failed("this is not a laid-out XFA form, or JavaScript is off"));
+    return std::unexpected(
+        EditError::failed("this is not a laid-out XFA form, or JavaScript is off"));
   xfa::Host host{ctx.output, ctx.page_count, ctx.xfa_state, false};
   auto ran = features.edits.on_event(store, *ctx.template_, e.path, e.event, host);
   ctx.xfa_state = host.datasets;
@@ -237,8 +267,7 @@ std::expected<void, EditError> add_image(Store& store, const Edit::AddImage& e,
   if (!picture) return std::unexpected(EditError::Create{picture.error()});
   if (!e.rect) {
     const double w = std::max(picture->width, 1.0), h = std::max(picture->height, 1.0);
-    const double scale =
-        std::min({0.8 * page_size.width / w, 0.8 * page_size.height / h, 1.0});
+    const double scale = std::min({0.8 * page_size.width / w, 0.8 * page_size.height / h, 1.0});
     const double sw = w * scale, sh = h * scale;
     const double x = (page_size.width - sw) / 2, y = (page_size.height - sh) / 2;
     rect = {x, y, x + sw, y + sh};
@@ -249,7 +278,8 @@ std::expected<void, EditError> add_image(Store& store, const Edit::AddImage& e,
 }
 
 std::expected<void, EditError> add_mark(Store& store, const Edit& edit,
-                                        const std::optional<MarkFile>& picture, const Features& features) {
+                                        const std::optional<MarkFile>& picture,
+                                        const Features& features) {
   std::optional<PlacedXObject> made;
   if (picture) {
     auto source = mark_source(store, *picture, features);
@@ -261,7 +291,8 @@ std::expected<void, EditError> add_mark(Store& store, const Edit& edit,
   return {};
 }
 
-std::expected<void, EditError> remove_marks(Store& store, const Edit::RemoveMarks& e, const Features& features) {
+std::expected<void, EditError> remove_marks(Store& store, const Edit::RemoveMarks& e,
+                                            const Features& features) {
   Pages pages;
   for (std::size_t i = 0; i < folium_model::pages(store).size(); ++i) pages.push_back(i);
   auto removed = features.edits.remove_marks(store, e.kind, pages);
@@ -283,7 +314,8 @@ std::expected<void, EditError> replace_added_image(Store& store, const Edit::Rep
   return {};
 }
 
-std::expected<void, EditError> counted(std::expected<std::size_t, std::string> count, const char* none) {
+std::expected<void, EditError> counted(std::expected<std::size_t, std::string> count,
+                                       const char* none) {
   if (!count) return std::unexpected(annot(count.error()));
   if (*count == 0) return std::unexpected(editing(none));
   return {};
@@ -292,20 +324,25 @@ std::expected<void, EditError> counted(std::expected<std::size_t, std::string> c
 std::expected<void, EditError> duplicate_field(Store& store, const Edit::DuplicateField& e,
                                                const Features& features) {
   auto copies = features.edits.duplicate_field(store, e.name, e.pages);
-  const auto form = [](std::string text) { return EditError::Form{folium_forms::FormError(std::move(text))}; };
+  const auto form = [](std::string text) {
+    return EditError::Form{folium_forms::FormError(std::move(text))};
+  };
   if (!copies) return std::unexpected(form(copies.error()));
   if (*copies == 0) return std::unexpected(form(e.name + " is already on those pages"));
   return {};
 }
 
-std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFieldImage& e, EditCtx& ctx,
-                                               const Features& features) {
-  const auto form = [](std::string text) { return EditError::Form{folium_forms::FormError(std::move(text))}; };
-  const bool xfa = features.edits.has_xfa_packets(store) && features.edits.xfa_icon_button(store, e.name);
+std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFieldImage& e,
+                                               EditCtx& ctx, const Features& features) {
+  const auto form = [](std::string text) {
+    return EditError::Form{folium_forms::FormError(std::move(text))};
+  };
+  const bool xfa =
+      features.edits.has_xfa_packets(store) && features.edits.xfa_icon_button(store, e.name);
   const auto media = image_content_type(e.picture);
   if (xfa && !media)
-    return std::unexpected(
-        EditError::failed(e.name + ": an XFA form keeps a PNG, JPEG or GIF picture; choose one of those"));
+    return std::unexpected(EditError::failed(
+        e.name + ": an XFA form keeps a PNG, JPEG or GIF picture; choose one of those"));
   auto picture = embed_image(store, "", e.picture, features);
   if (!picture) return std::unexpected(EditError::Create{picture.error()});
   if (auto set = features.edits.set_button_icon(store, e.name, *picture); !set)
@@ -314,8 +351,10 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
   auto written = features.edits.write_xfa_picture(store, e.name, e.picture, *media, ctx);
   if (!written) return std::unexpected(EditError::failed(written.error()));
   if (!written->first && written->second.empty())
-    return std::unexpected(EditError::write_failed(e.name + ": the picture could not be written into the form's data"));
-  ctx.output.messages.insert(ctx.output.messages.end(), written->second.begin(), written->second.end());
+    return std::unexpected(EditError::write_failed(
+        e.name + ": the picture could not be written into the form's data"));
+  ctx.output.messages.insert(ctx.output.messages.end(), written->second.begin(),
+                             written->second.end());
   return {};
 }
 
@@ -338,7 +377,8 @@ std::expected<void, EditError> tag_edit(Store& store, const Edit& edit, const Fe
     done = features.edits.set_alt(store, element, alt->text);
   } else {
     const auto number = edit.get_if<Edit::MarkDecorative>()->element;
-    done = features.edits.mark_decorative(store, folium_cos::object::ObjRef{number, store.generation(number)});
+    done = features.edits.mark_decorative(
+        store, folium_cos::object::ObjRef{number, store.generation(number)});
   }
   if (!done) return std::unexpected(EditError::Accessibility{done.error()});
   return {};
@@ -357,11 +397,16 @@ bool valid_utf8(std::string_view s) {
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
     std::size_t n = 0;
-    if (c < 0x80) n = 0;
-    else if (c >= 0xC2 && c <= 0xDF) n = 1;
-    else if ((c & 0xF0) == 0xE0) n = 2;
-    else if (c >= 0xF0 && c <= 0xF4) n = 3;
-    else return false;
+    if (c < 0x80)
+      n = 0;
+    else if (c >= 0xC2 && c <= 0xDF)
+      n = 1;
+    else if ((c & 0xF0) == 0xE0)
+      n = 2;
+    else if (c >= 0xF0 && c <= 0xF4)
+      n = 3;
+    else
+      return false;
     if (n > s.size() - i - 1) return false;
     for (std::size_t k = 1; k <= n; ++k)
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -390,8 +435,8 @@ void put_utf8(std::string& out, char32_t cp) {
 
 // UTF-8 (with or without its byte-order mark) or UTF-16 with a byte-order mark.
 std::optional<std::string> decode_text(std::string_view bytes) {
-  if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
-                            (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+  if (bytes.size() >= 2 &&
+      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
     const bool little = bytes[0] == '\xFF';
     if (bytes.size() % 2 != 0) return std::nullopt;
     std::string out;
@@ -431,7 +476,8 @@ std::optional<std::string> declared_encoding(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (!text.starts_with("<?xml")) return std::nullopt;
   const auto end = text.find("?>");
-  const std::string_view decl = text.substr(0, end == std::string_view::npos ? std::min<std::size_t>(text.size(), 512) : end);
+  const std::string_view decl =
+      text.substr(0, end == std::string_view::npos ? std::min<std::size_t>(text.size(), 512) : end);
   const auto at = decl.find("encoding");
   if (at == std::string_view::npos) return std::nullopt;
   std::size_t i = at + 8;
@@ -451,8 +497,8 @@ bool is_one_of(const std::string& name, const std::array<std::string_view, N>& n
 std::expected<std::string, std::string> xfa_data_text(std::string_view bytes) {
   static constexpr std::array<std::string_view, 7> UNICODE = {
       "utf8", "utf-8", "ascii", "utf-16", "utf-16le", "utf-16be", "us-ascii"};
-  static constexpr std::array<std::string_view, 5> LATIN = {
-      "latin1", "latin-1", "cp1252", "iso-8859-1", "windows-1252"};
+  static constexpr std::array<std::string_view, 5> LATIN = {"latin1", "latin-1", "cp1252",
+                                                            "iso-8859-1", "windows-1252"};
   const auto unsupported = [](const std::string& name) {
     return "the data file's encoding \"" + name +
            "\" is not supported (UTF-8, UTF-16 and ISO-8859-1 are)";
@@ -509,8 +555,8 @@ std::expected<void, EditError> protect(Store& store, const Protection& p, EditCt
   const auto key = ctx.entropy();
   const auto password = ctx.entropy();
   if (!key || !password)
-    return std::unexpected(
-        EditError::failed("the system's random source could not be read; the document was not protected"));
+    return std::unexpected(EditError::failed(
+        "the system's random source could not be read; the document was not protected"));
   folium_crypt::EncryptionSetup setup;
   for (std::size_t i = 0; i < setup.seed.size(); ++i) setup.seed[i] = (*key)[i];
   setup.user_password = p.open_password.value_or("");
@@ -525,7 +571,8 @@ std::expected<void, EditError> protect(Store& store, const Protection& p, EditCt
 }
 
 std::expected<void, EditError> remove_security(Store& store) {
-  if (!store.output_handler()) return std::unexpected(EditError::Message{"the document isn't protected"});
+  if (!store.output_handler())
+    return std::unexpected(EditError::Message{"the document isn't protected"});
   store.remove_encryption();
   return {};
 }
@@ -535,36 +582,56 @@ std::expected<void, EditError> remove_security(Store& store) {
 std::expected<void, EditError> run_edit(Store& store, const Edit& edit, EditCtx& ctx,
                                         const Features& features) {
   switch (edit.index()) {
-    case kReplacePages: return replace_pages(store, *edit.get_if<Edit::ReplacePages>(), features);
-    case kImportPages: return import_pages(store, *edit.get_if<Edit::ImportPages>(), ctx, features);
-    case kAddStamp: return add_stamp(store, *edit.get_if<Edit::AddStamp>(), ctx, features);
-    case kRunFormScript: return run_form_script(store, *edit.get_if<Edit::RunFormScript>(), ctx, features);
-    case kEditImage: return edit_image(store, *edit.get_if<Edit::EditImage>(), features);
-    case kAddImage: return add_image(store, *edit.get_if<Edit::AddImage>(), features);
-    case kImportData: return import_data(store, *edit.get_if<Edit::ImportData>(), ctx, features);
-    case kProtect: return protect(store, edit.get_if<Edit::Protect>()->protection, ctx);
-    case kRemoveSecurity: return remove_security(store);
-    case kBookmarksFromStructure: return bookmarks_from_structure(store, features);
+    case kReplacePages:
+      return replace_pages(store, *edit.get_if<Edit::ReplacePages>(), features);
+    case kImportPages:
+      return import_pages(store, *edit.get_if<Edit::ImportPages>(), ctx, features);
+    case kAddStamp:
+      return add_stamp(store, *edit.get_if<Edit::AddStamp>(), ctx, features);
+    case kRunFormScript:
+      return run_form_script(store, *edit.get_if<Edit::RunFormScript>(), ctx, features);
+    case kEditImage:
+      return edit_image(store, *edit.get_if<Edit::EditImage>(), features);
+    case kAddImage:
+      return add_image(store, *edit.get_if<Edit::AddImage>(), features);
+    case kImportData:
+      return import_data(store, *edit.get_if<Edit::ImportData>(), ctx, features);
+    case kProtect:
+      return protect(store, edit.get_if<Edit::Protect>()->protection, ctx);
+    case kRemoveSecurity:
+      return remove_security(store);
+    case kBookmarksFromStructure:
+      return bookmarks_from_structure(store, features);
     case kSetAltText:
-    case kMarkDecorative: return tag_edit(store, edit, features);
-    case kSetFieldImage: return set_field_image(store, *edit.get_if<Edit::SetFieldImage>(), ctx, features);
-    case kDuplicateField: return duplicate_field(store, *edit.get_if<Edit::DuplicateField>(), features);
-    case kSetWatermark: return add_mark(store, edit, edit.get_if<Edit::SetWatermark>()->picture, features);
-    case kSetBackground: return add_mark(store, edit, edit.get_if<Edit::SetBackground>()->picture, features);
-    case kRemoveMarks: return remove_marks(store, *edit.get_if<Edit::RemoveMarks>(), features);
-    case kReplaceAddedImage: return replace_added_image(store, *edit.get_if<Edit::ReplaceAddedImage>(), features);
+    case kMarkDecorative:
+      return tag_edit(store, edit, features);
+    case kSetFieldImage:
+      return set_field_image(store, *edit.get_if<Edit::SetFieldImage>(), ctx, features);
+    case kDuplicateField:
+      return duplicate_field(store, *edit.get_if<Edit::DuplicateField>(), features);
+    case kSetWatermark:
+      return add_mark(store, edit, edit.get_if<Edit::SetWatermark>()->picture, features);
+    case kSetBackground:
+      return add_mark(store, edit, edit.get_if<Edit::SetBackground>()->picture, features);
+    case kRemoveMarks:
+      return remove_marks(store, *edit.get_if<Edit::RemoveMarks>(), features);
+    case kReplaceAddedImage:
+      return replace_added_image(store, *edit.get_if<Edit::ReplaceAddedImage>(), features);
     case kRemoveAllLinks:
-      return counted(features.edits.remove_all_links(store, edit.get_if<Edit::RemoveAllLinks>()->pages),
-                     "there are no links to remove");
+      return counted(
+          features.edits.remove_all_links(store, edit.get_if<Edit::RemoveAllLinks>()->pages),
+          "there are no links to remove");
     case kCreateLinks: {
       const auto& e = *edit.get_if<Edit::CreateLinks>();
-      return counted(features.edits.add_many_links(store, e.links, e.border), "no web addresses were found");
+      return counted(features.edits.add_many_links(store, e.links, e.border),
+                     "no web addresses were found");
     }
     case kBatch:
       for (const Edit& inner : edit.get_if<Edit::Batch>()->edits)
         if (auto done = run_edit(store, inner, ctx, features); !done) return done;
       return {};
-    default: return run_generic(store, edit, ctx, features);
+    default:
+      return run_generic(store, edit, ctx, features);
   }
 }
 

@@ -8,7 +8,9 @@
 namespace folium_engine {
 namespace {
 
-std::string not_built(std::string_view operation) { return std::string(operation) + " is not built yet"; }
+std::string not_built(std::string_view operation) {
+  return std::string(operation) + " is not built yet";
+}
 
 template <class T>
 std::expected<T, std::string> refuse(std::string_view operation) {
@@ -29,44 +31,79 @@ EditFeatures EditFeatures::defaults() {
   };
   f.page_rotation = [](const Store& store, std::size_t page) -> std::expected<int, std::string> {
     const auto pages = folium_model::pages(store);
-    if (page >= pages.size()) return std::unexpected("page " + std::to_string(page + 1) + " does not exist");
+    if (page >= pages.size())
+      return std::unexpected("page " + std::to_string(page + 1) + " does not exist");
     return pages[page].rotation(store);
   };
-  f.page_as_form = [](Store&, const Store&, std::size_t) { return refuse<PlacedXObject>("Turning a page into a form"); };
+  f.page_as_form = [](Store&, const Store&, std::size_t) {
+    return refuse<PlacedXObject>("Turning a page into a form");
+  };
   f.import_pages = [](Store&, const Store&, const Pages&, std::size_t, bool) {
     return refuse<std::vector<std::pair<std::string, std::string>>>("Inserting pages");
   };
-  f.replace_pages = [](Store&, const Pages&, const Store&, const Pages&) { return refuse<void>("Replacing pages"); };
-  f.page_images = [](const Store&, std::size_t) { return refuse<std::vector<PageImage>>("Listing page images"); };
+  f.replace_pages = [](Store&, const Pages&, const Store&, const Pages&) {
+    return refuse<void>("Replacing pages");
+  };
+  f.page_images = [](const Store&, std::size_t) {
+    return refuse<std::vector<PageImage>>("Listing page images");
+  };
   f.image_file = [](const Store&, folium_cos::object::ObjRef) {
     return refuse<folium_create::extract::ImageExport>("Extracting images");
   };
-  f.image_xobject = [](Store&, const std::string&, const Buffer&) { return refuse<PlacedXObject>("Making image objects"); };
-  f.change_image = [](Store&, std::size_t, std::size_t, const ImageChange&) { return refuse<void>("Changing images"); };
-  f.add_image_stamp = [](Store&, std::size_t, const Rect&, const PlacedXObject&, const Edit::AddStamp&,
-                         const folium_annot::Meta&) { return refuse<std::size_t>("Adding stamps"); };
-  f.orient_image_stamp = [](Store&, std::size_t, std::size_t, int) { return refuse<void>("Turning stamps"); };
-  f.add_picture = [](Store&, std::size_t, const Rect&, const PlacedXObject&) { return refuse<void>("Adding pictures"); };
-  f.add_mark = [](Store&, const Edit&, const std::optional<PlacedXObject>&) { return refuse<void>("Adding page marks"); };
-  f.remove_marks = [](Store&, std::uint8_t, const Pages&) { return refuse<std::size_t>("Removing page marks"); };
+  f.image_xobject = [](Store&, const std::string&, const Buffer&) {
+    return refuse<PlacedXObject>("Making image objects");
+  };
+  f.change_image = [](Store&, std::size_t, std::size_t, const ImageChange&) {
+    return refuse<void>("Changing images");
+  };
+  f.add_image_stamp = [](Store&, std::size_t, const Rect&, const PlacedXObject&,
+                         const Edit::AddStamp&, const folium_annot::Meta&) {
+    return refuse<std::size_t>("Adding stamps");
+  };
+  f.orient_image_stamp = [](Store&, std::size_t, std::size_t, int) {
+    return refuse<void>("Turning stamps");
+  };
+  f.add_picture = [](Store&, std::size_t, const Rect&, const PlacedXObject&) {
+    return refuse<void>("Adding pictures");
+  };
+  f.add_mark = [](Store&, const Edit&, const std::optional<PlacedXObject>&) {
+    return refuse<void>("Adding page marks");
+  };
+  f.remove_marks = [](Store&, std::uint8_t, const Pages&) {
+    return refuse<std::size_t>("Removing page marks");
+  };
   f.list_added = [](const Store&) { return std::vector<folium_edit::added::Added>{}; };
-  f.update_picture = [](Store&, const AddedItem&, const PlacedXObject&) { return refuse<void>("Replacing pictures"); };
-  f.remove_all_links = [](Store&, const std::optional<Pages>&) { return refuse<std::size_t>("Removing links"); };
-  f.add_many_links = [](Store&, const std::vector<Edit::FoundLink>&, const folium_annot::links::BorderStyle&) {
+  f.update_picture = [](Store&, const AddedItem&, const PlacedXObject&) {
+    return refuse<void>("Replacing pictures");
+  };
+  f.remove_all_links = [](Store&, const std::optional<Pages>&) {
+    return refuse<std::size_t>("Removing links");
+  };
+  f.add_many_links = [](Store&, const std::vector<Edit::FoundLink>&,
+                        const folium_annot::links::BorderStyle&) {
     return refuse<std::size_t>("Creating links");
   };
-  f.duplicate_field = [](Store&, const std::string&, const Pages&) { return refuse<std::size_t>("Duplicating fields"); };
-  f.set_button_icon = [](Store&, const std::string&, const PlacedXObject&) { return refuse<void>("Setting button icons"); };
+  f.duplicate_field = [](Store&, const std::string&, const Pages&) {
+    return refuse<std::size_t>("Duplicating fields");
+  };
+  f.set_button_icon = [](Store&, const std::string&, const PlacedXObject&) {
+    return refuse<void>("Setting button icons");
+  };
   f.xfa_icon_button = [](const Store&, const std::string&) { return false; };
-  f.write_xfa_picture = [](Store&, const std::string&, const Buffer&, const std::string&, EditCtx&) {
+  f.write_xfa_picture = [](Store&, const std::string&, const Buffer&, const std::string&,
+                           EditCtx&) {
     return refuse<std::pair<bool, std::vector<std::string>>>("Writing XFA pictures");
   };
   f.headings = [](const Store&) { return refuse<std::vector<Heading>>("Reading headings"); };
-  f.add_bookmark_tree = [](Store&, const std::vector<Heading>&) { return refuse<void>("Adding bookmarks"); };
+  f.add_bookmark_tree = [](Store&, const std::vector<Heading>&) {
+    return refuse<void>("Adding bookmarks");
+  };
   f.set_alt = [](Store&, folium_cos::object::ObjRef, const std::optional<std::string>&) {
     return refuse<void>("Setting alternate text");
   };
-  f.mark_decorative = [](Store&, folium_cos::object::ObjRef) { return refuse<void>("Marking decorative content"); };
+  f.mark_decorative = [](Store&, folium_cos::object::ObjRef) {
+    return refuse<void>("Marking decorative content");
+  };
   f.has_visible_fill_sign = [](const Store&) { return false; };
   f.sample_block_colours = [](const Store&, std::size_t, std::size_t) {
     return std::optional<std::pair<Color, Color>>{};
@@ -74,15 +111,19 @@ EditFeatures EditFeatures::defaults() {
   f.has_xfa_packets = [](const Store&) { return false; };
   f.xfdf_import = [](Store&, const Buffer&) { return refuse<void>("Importing form data"); };
   f.is_xfa_data = [](const std::string&) { return false; };
-  f.import_xfa_data = [](Store&, const std::string&, EditCtx&) { return refuse<std::size_t>("Importing XFA data"); };
-  f.on_event = [](Store&, const folium_xfa::model::Template&, const std::string&, const std::string&,
-                  xfa::Host&) { return refuse<void>("Running form scripts"); };
+  f.import_xfa_data = [](Store&, const std::string&, EditCtx&) {
+    return refuse<std::size_t>("Importing XFA data");
+  };
+  f.on_event = [](Store&, const folium_xfa::model::Template&, const std::string&,
+                  const std::string&, xfa::Host&) { return refuse<void>("Running form scripts"); };
   f.xfa_sync_datasets = [](Store&, const folium_xfa::model::Template*,
                            std::optional<folium_cos::object::ObjRef>&) {
     return refuse<std::vector<std::string>>("Writing XFA data");
   };
   f.xfa_runner = [](Store&, const folium_xfa::model::Template&, xfa::Host&,
-                    std::chrono::steady_clock::time_point) { return std::unique_ptr<xfa::Runner>{}; };
+                    std::chrono::steady_clock::time_point) {
+    return std::unique_ptr<xfa::Runner>{};
+  };
   return f;
 }
 

@@ -26,7 +26,11 @@ std::string file_name_of(const std::string& path) {
   std::string out;
   for (std::size_t i = 0; i < name.size();) {
     const auto b = static_cast<unsigned char>(name[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    std::size_t len = b < 0x80         ? 1
+                      : (b >> 5) == 6  ? 2
+                      : (b >> 4) == 14 ? 3
+                      : (b >> 3) == 30 ? 4
+                                       : 0;
     bool ok = len != 0 && i + len <= name.size();
     for (std::size_t k = 1; ok && k < len; ++k)
       ok = (static_cast<unsigned char>(name[i + k]) & 0xC0) == 0x80;
@@ -66,7 +70,8 @@ std::expected<Buffer, EditError> Session::save_bytes(DocId id) const {
   const Store& store = doc->editor->store;
   if (!has_changes(store)) return store.source();
   const auto t = now();
-  const auto options = write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
+  const auto options =
+      write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
   auto written = guard([&] { return folium_cos::writer::write_incremental(store, options); });
   if (!written) return std::unexpected(errors::write_failed(written.error()));
   if (!*written) return std::unexpected(errors::write_failed(written->error().message()));
@@ -81,7 +86,8 @@ std::expected<Buffer, EditError> Session::save_full_bytes(DocId id) const {
       if (s.has_signature) return std::unexpected(errors::signed_needs_incremental());
   if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error.value_or("")));
   const auto t = now();
-  const auto options = write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
+  const auto options =
+      write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
   auto written = guard([&] { return folium_cos::writer::write_full(doc->editor->store, options); });
   if (!written) return std::unexpected(errors::write_failed(written.error()));
   if (!*written) return std::unexpected(errors::write_failed(written->error().message()));
@@ -164,7 +170,8 @@ std::string Session::signing_date() const {
 
 std::expected<Buffer, EditError> Session::write_new(const Store& store) const {
   const auto t = now();
-  const auto options = write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
+  const auto options =
+      write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
   auto written = guard([&] { return folium_cos::writer::write_full(store, options); });
   if (!written) return std::unexpected(errors::write_failed(written.error()));
   if (!*written) return std::unexpected(errors::write_failed(written->error().message()));

@@ -74,8 +74,8 @@ void Session::mark_recovered(DocId id, std::optional<std::string> path) {
 
 void Session::release_working(Document& doc) const {
   if (!doc.editor) return;
-  doc.pool = folium_render::raster::RenderPool::with_mode(
-      folium_cos::bytes::make_buffer({}), 0, doc.render, true);
+  doc.pool = folium_render::raster::RenderPool::with_mode(folium_cos::bytes::make_buffer({}), 0,
+                                                          doc.render, true);
   doc.display_bytes = doc.editor->store.source();
   doc.bytes = doc.editor->store.source();
 }

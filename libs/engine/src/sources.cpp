@@ -14,10 +14,14 @@ namespace folium_engine {
 
 std::string SourceProblem::message() const {
   switch (kind) {
-    case Kind::NeedsPassword: return "it is password-protected";
-    case Kind::BadPassword: return "the password is wrong";
-    case Kind::CopyingRefused: return "its security settings don't allow copying pages";
-    case Kind::ReadFailed: return text;
+    case Kind::NeedsPassword:
+      return "it is password-protected";
+    case Kind::BadPassword:
+      return "the password is wrong";
+    case Kind::CopyingRefused:
+      return "its security settings don't allow copying pages";
+    case Kind::ReadFailed:
+      return text;
   }
   return text;
 }
@@ -27,8 +31,12 @@ namespace {
 std::expected<Store, SourceProblem> read_store(const Buffer& bytes,
                                                const std::optional<std::string>& password,
                                                const Features& features) {
-  auto opened = guard([&] { return features.open_store(bytes, password, folium_cos::document::FULL_DECODE_LIMIT); });
-  if (!opened) return std::unexpected(SourceProblem{SourceProblem::Kind::ReadFailed, "the file could not be read"});
+  auto opened = guard([&] {
+    return features.open_store(bytes, password, folium_cos::document::FULL_DECODE_LIMIT);
+  });
+  if (!opened)
+    return std::unexpected(
+        SourceProblem{SourceProblem::Kind::ReadFailed, "the file could not be read"});
   if (!*opened) {
     const auto& error = opened->error();
     if (error.kind == folium_cos::CosError::Kind::PasswordRequired)
@@ -91,11 +99,13 @@ std::expected<std::size_t, EditError> page_count_of(const std::string& name, con
   auto store = open_source(name, bytes, features);
   if (!store) return std::unexpected(store.error());
   auto count = features.edits.page_count(*store);
-  if (!count) return std::unexpected(EditError::Organize{folium_organize::OrganizeError(count.error())});
+  if (!count)
+    return std::unexpected(EditError::Organize{folium_organize::OrganizeError(count.error())});
   return *count;
 }
 
-std::expected<std::size_t, EditError> Session::page_count_of(const std::string& name, const Buffer& bytes) const {
+std::expected<std::size_t, EditError> Session::page_count_of(const std::string& name,
+                                                             const Buffer& bytes) const {
   return folium_engine::page_count_of(name, bytes, features);
 }
 
@@ -111,10 +121,13 @@ bool looks_like_pdf(const Buffer& bytes) {
 std::expected<PlacedXObject, EditError> mark_source(Store& store, const MarkFile& file,
                                                     const Features& features) {
   if (looks_like_pdf(file.bytes)) {
-    auto source = features.open_store(file.bytes, std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
-    if (!source) return std::unexpected(EditError::source(file.name + ": " + source.error().message()));
+    auto source =
+        features.open_store(file.bytes, std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
+    if (!source)
+      return std::unexpected(EditError::source(file.name + ": " + source.error().message()));
     auto form = features.edits.page_as_form(store, *source, file.page);
-    if (!form) return std::unexpected(EditError::Organize{folium_organize::OrganizeError(form.error())});
+    if (!form)
+      return std::unexpected(EditError::Organize{folium_organize::OrganizeError(form.error())});
     form->image = false;
     return *form;
   }

@@ -10,7 +10,8 @@ enum class Direction { Undo, Redo };
 
 }  // namespace
 
-static std::expected<Label, EditError> step_history(Session& session, DocId id, Direction direction) {
+static std::expected<Label, EditError> step_history(Session& session, DocId id,
+                                                    Direction direction) {
   Document* found = session.get_mut(id);
   if (!found) return std::unexpected(EditError::no_such_document());
   Document& doc = *found;
@@ -37,8 +38,10 @@ static std::expected<Label, EditError> step_history(Session& session, DocId id, 
                                    : session.refresh_scoped(doc, scope);
   });
   std::optional<EditError> failure;
-  if (!refreshed) failure = EditError::reopen_failed(refreshed.error());
-  else if (!*refreshed) failure = refreshed->error();
+  if (!refreshed)
+    failure = EditError::reopen_failed(refreshed.error());
+  else if (!*refreshed)
+    failure = refreshed->error();
   if (failure) {
     session.show_released(doc);
     return std::unexpected(*failure);
@@ -48,7 +51,11 @@ static std::expected<Label, EditError> step_history(Session& session, DocId id, 
   return label;
 }
 
-std::expected<Label, EditError> Session::undo(DocId id) { return step_history(*this, id, Direction::Undo); }
-std::expected<Label, EditError> Session::redo(DocId id) { return step_history(*this, id, Direction::Redo); }
+std::expected<Label, EditError> Session::undo(DocId id) {
+  return step_history(*this, id, Direction::Undo);
+}
+std::expected<Label, EditError> Session::redo(DocId id) {
+  return step_history(*this, id, Direction::Redo);
+}
 
 }  // namespace folium_engine

@@ -16,10 +16,10 @@
 namespace folium_engine::test {
 namespace {
 
+using folium_testing::read_file;
 using folium_testing::run_tool;
 using folium_testing::TempDir;
 using folium_testing::write_file;
-using folium_testing::read_file;
 
 constexpr std::size_t ROTATE = 0, DELETE_PAGES = 1, SET_INFO = 7, ADD_ANNOTATION = 18,
                       APPLY_REDACTIONS = 67;
@@ -29,22 +29,26 @@ constexpr std::size_t ROTATE = 0, DELETE_PAGES = 1, SET_INFO = 7, ADD_ANNOTATION
 Session editing_session() {
   Session s = fake_session();
   auto& ops = s.features.edits.ops;
-  ops[ROTATE] = [](Store& store, const Edit& e, EditCtx&, const auto&) -> std::expected<void, std::string> {
+  ops[ROTATE] = [](Store& store, const Edit& e, EditCtx&,
+                   const auto&) -> std::expected<void, std::string> {
     const auto& r = *e.get_if<Edit::RotatePages>();
     fakes::rotate_pages(store, r.pages, static_cast<int>(r.degrees));
     return {};
   };
-  ops[DELETE_PAGES] = [](Store& store, const Edit&, EditCtx&, const auto&) -> std::expected<void, std::string> {
+  ops[DELETE_PAGES] = [](Store& store, const Edit&, EditCtx&,
+                         const auto&) -> std::expected<void, std::string> {
     fakes::set_info(store, "Subject", "pages deleted");
     return {};
   };
-  ops[SET_INFO] = [](Store& store, const Edit& e, EditCtx&, const auto&) -> std::expected<void, std::string> {
+  ops[SET_INFO] = [](Store& store, const Edit& e, EditCtx&,
+                     const auto&) -> std::expected<void, std::string> {
     const auto& i = *e.get_if<Edit::SetInfo>();
     fakes::set_info(store, i.key, i.value);
     return {};
   };
-  ops[ADD_ANNOTATION] = [](Store& store, const Edit&, EditCtx&,
-                           const std::optional<folium_annot::Meta>& meta) -> std::expected<void, std::string> {
+  ops[ADD_ANNOTATION] =
+      [](Store& store, const Edit&, EditCtx&,
+         const std::optional<folium_annot::Meta>& meta) -> std::expected<void, std::string> {
     if (!meta) return std::unexpected(std::string("no meta"));
     fakes::add_annotation(store, 0, "Text", "note " + meta->id);
     return {};
@@ -65,7 +69,8 @@ std::string doc_bytes(const Session& s, DocId id) { return text_of(s.get(id)->by
 std::string show_encryption(const std::string& bytes, const std::string& password) {
   TempDir dir;
   write_file(dir / "f.pdf", bytes);
-  auto r = run_tool({"qpdf", "--show-encryption", "--password=" + password, (dir / "f.pdf").string()});
+  auto r =
+      run_tool({"qpdf", "--show-encryption", "--password=" + password, (dir / "f.pdf").string()});
   return r.out + r.err;
 }
 
@@ -96,7 +101,8 @@ TEST(EditCtx, MetaGivesDistinctVersion4Identifiers) {
   EXPECT_EQ(ctx.counter, 4u);
   // Another document or generation gives another seed.
   EXPECT_NE(edit_seed(3, 7, 1700000000, 0), edit_seed(3, 8, 1700000000, 0));
-  EXPECT_NE(edit_seed(3, 7, std::nullopt, std::nullopt), edit_seed(4, 7, std::nullopt, std::nullopt));
+  EXPECT_NE(edit_seed(3, 7, std::nullopt, std::nullopt),
+            edit_seed(4, 7, std::nullopt, std::nullopt));
 }
 
 TEST(EditCtx, EntropyGivesFreshBytes) {
@@ -116,7 +122,9 @@ TEST(Permissions, EachRowNeedsItsBits) {
     bool passes;
     std::string refused;
   };
-  const std::string pages = "the document's security settings don't allow page changes; open it with the owner password to make this change";
+  const std::string pages =
+      "the document's security settings don't allow page changes; open it with the owner password "
+      "to make this change";
   const std::vector<Row> rows{
       {rotate(), PERMIT_ASSEMBLE, true, ""},
       {rotate(), PERMIT_MODIFY, true, ""},
@@ -175,7 +183,10 @@ TEST(Dispatch, ScopesAndScripts) {
   EXPECT_FALSE(uses_scripts(Edit::ResetForm{}));
   std::vector<std::string> names;
   bool all = false;
-  collect(Edit::Batch{"b", {Edit::SetFieldValue{"a", {}}, Edit::ResetForm{}, Edit::SetFieldValue{"b", {}}}}, names, all);
+  collect(
+      Edit::Batch{"b",
+                  {Edit::SetFieldValue{"a", {}}, Edit::ResetForm{}, Edit::SetFieldValue{"b", {}}}},
+      names, all);
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(all);
 }
@@ -235,14 +246,16 @@ TEST(Apply, FreshDocumentHasNothingToUndo) {
 
 TEST(Apply, FaultInsideTheEditLeavesTheDocument) {
   Session s = editing_session();
-  s.features.edits.ops[ROTATE] = [](Store&, const Edit&, EditCtx&, const auto&) -> std::expected<void, std::string> {
+  s.features.edits.ops[ROTATE] = [](Store&, const Edit&, EditCtx&,
+                                    const auto&) -> std::expected<void, std::string> {
     throw std::runtime_error("boom");
   };
   const DocId id = open_ok(s, simple_pdf(2));
   const std::string before = doc_bytes(s, id);
   auto r = s.apply(id, Edit::RotatePages{{0, 1}, 90});
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message(), "Rotate pages failed unexpectedly (boom); the document was not changed");
+  EXPECT_EQ(r.error().message(),
+            "Rotate pages failed unexpectedly (boom); the document was not changed");
   EXPECT_EQ(doc_bytes(s, id), before);
   EXPECT_TRUE(s.get(id)->editor->undo.empty());
   EXPECT_FALSE(s.get(id)->modified);
@@ -250,7 +263,8 @@ TEST(Apply, FaultInsideTheEditLeavesTheDocument) {
 
 TEST(Apply, BatchIsAtomic) {
   Session s = editing_session();
-  s.features.edits.ops[DELETE_PAGES] = [](Store& store, const Edit&, EditCtx&, const auto&) -> std::expected<void, std::string> {
+  s.features.edits.ops[DELETE_PAGES] = [](Store& store, const Edit&, EditCtx&,
+                                          const auto&) -> std::expected<void, std::string> {
     fakes::set_info(store, "Subject", "half done");
     return std::unexpected(std::string("page 9 does not exist"));
   };
@@ -271,7 +285,8 @@ TEST(Apply, BatchIsAtomic) {
 
 TEST(Apply, FailedRefreshKeepsThePreviousState) {
   Session s = editing_session();
-  s.features.edits.ops[ROTATE] = [](Store& store, const Edit&, EditCtx&, const auto&) -> std::expected<void, std::string> {
+  s.features.edits.ops[ROTATE] = [](Store& store, const Edit&, EditCtx&,
+                                    const auto&) -> std::expected<void, std::string> {
     fakes::drop_pages(store);
     return {};
   };
@@ -310,7 +325,8 @@ TEST(Apply, CommentsGetFreshNames) {
 
 TEST(Apply, SignedDocumentRefusesRewrites) {
   Session s = editing_session();
-  s.features.edits.ops[APPLY_REDACTIONS] = [](Store& store, const Edit&, EditCtx&, const auto&) -> std::expected<void, std::string> {
+  s.features.edits.ops[APPLY_REDACTIONS] = [](Store& store, const Edit&, EditCtx&,
+                                              const auto&) -> std::expected<void, std::string> {
     store.needs_full_rewrite = true;
     return {};
   };
@@ -320,7 +336,8 @@ TEST(Apply, SignedDocumentRefusesRewrites) {
   auto r = s.apply(id, Edit::ApplyRedactions{});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(),
-            "Apply redactions isn't possible in a signed document: it would rewrite the file and invalidate the signatures");
+            "Apply redactions isn't possible in a signed document: it would rewrite the file and "
+            "invalidate the signatures");
 }
 
 TEST(Apply, RenamedFieldsNameTheLabelAndTheNote) {
@@ -328,38 +345,45 @@ TEST(Apply, RenamedFieldsNameTheLabelAndTheNote) {
   s.features.edits.import_pages = [](Store&, const Store&, const Pages& pages, std::size_t, bool) {
     EXPECT_EQ(pages.size(), 2u);  // all pages of the source
     std::vector<std::pair<std::string, std::string>> renamed;
-    for (int i = 1; i <= 7; ++i) renamed.emplace_back("f" + std::to_string(i), "f" + std::to_string(i) + "_2");
+    for (int i = 1; i <= 7; ++i)
+      renamed.emplace_back("f" + std::to_string(i), "f" + std::to_string(i) + "_2");
     return std::expected<std::vector<std::pair<std::string, std::string>>, std::string>(renamed);
   };
   const DocId id = open_ok(s, simple_pdf());
-  ASSERT_TRUE(s.apply(id, Edit::ImportPages{"b.pdf", buffer_of(simple_pdf(2)), std::nullopt, 1, false}));
+  ASSERT_TRUE(
+      s.apply(id, Edit::ImportPages{"b.pdf", buffer_of(simple_pdf(2)), std::nullopt, 1, false}));
   const auto* doc = s.get(id);
   EXPECT_EQ(doc->editor->undo.back().label.text(), "Insert pages from b.pdf \u2014 fields renamed");
   const auto& repairs = doc->editor->store.repairs();
   ASSERT_FALSE(repairs.empty());
   EXPECT_EQ(repairs.back(),
-            "inserted pages renamed 7 form fields to keep their names separate (f1 \u2192 f1_2, f2 \u2192 f2_2, "
-            "f3 \u2192 f3_2, f4 \u2192 f4_2, f5 \u2192 f5_2, and 2 more); scripts that refer to the old names were "
+            "inserted pages renamed 7 form fields to keep their names separate (f1 \u2192 f1_2, f2 "
+            "\u2192 f2_2, "
+            "f3 \u2192 f3_2, f4 \u2192 f4_2, f5 \u2192 f5_2, and 2 more); scripts that refer to "
+            "the old names were "
             "not rewritten");
 }
 
 // ---- Protected documents ----
 
 TEST(Protected, UserPasswordRefusesPageChangesOwnerAccepts) {
-  const std::string file = qpdf_encrypt(simple_pdf(), "user", "owner", {"--modify=none", "--assemble=n"});
+  const std::string file =
+      qpdf_encrypt(simple_pdf(), "user", "owner", {"--modify=none", "--assemble=n"});
   Session s = editing_session();
   const DocId restricted = open_ok(s, file, "r.pdf", "user");
   auto r = s.apply(restricted, Edit::DeletePages{{0}});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(),
-            "the document's security settings don't allow page changes; open it with the owner password to make "
+            "the document's security settings don't allow page changes; open it with the owner "
+            "password to make "
             "this change");
   const DocId full = open_ok(s, file, "o.pdf", "owner");
   EXPECT_TRUE(s.apply(full, Edit::DeletePages{{0}}));
 }
 
 TEST(Protected, BatchOnAnnotateOnlyIsRefusedWhole) {
-  const std::string file = qpdf_encrypt(simple_pdf(), "user", "owner", {"--modify=none", "--annotate=y"});
+  const std::string file =
+      qpdf_encrypt(simple_pdf(), "user", "owner", {"--modify=none", "--annotate=y"});
   Session s = editing_session();
   const DocId id = open_ok(s, file, "a.pdf", "user");
   const std::string before = doc_bytes(s, id);
@@ -384,7 +408,8 @@ TEST(Protected, ProtectUndoRedo) {
   auto saved = s.save_bytes(id);
   ASSERT_TRUE(saved);
   EXPECT_EQ(qpdf_check(text_of(*saved), "open"), "");
-  EXPECT_NE(show_encryption(text_of(*saved), "owner").find("file encryption method: AESv3"), std::string::npos);
+  EXPECT_NE(show_encryption(text_of(*saved), "owner").find("file encryption method: AESv3"),
+            std::string::npos);
 
   ASSERT_TRUE(s.undo(id));
   EXPECT_EQ(doc_bytes(s, id), before);
@@ -442,16 +467,19 @@ TEST(Protected, RemoveSecurity) {
 
 TEST(Sources, RestrictedSourcesAndPdfDetection) {
   Session s = editing_session();
-  const std::string file = qpdf_encrypt(simple_pdf(), "user", "owner", {"--modify=none", "--assemble=n"});
+  const std::string file =
+      qpdf_encrypt(simple_pdf(), "user", "owner", {"--modify=none", "--assemble=n"});
   auto refused = open_source_with("a.pdf", buffer_of(file), std::string("user"), s.features);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(), "couldn't use a.pdf: its security settings don't allow copying pages");
+  EXPECT_EQ(refused.error().message(),
+            "couldn't use a.pdf: its security settings don't allow copying pages");
   EXPECT_TRUE(open_source_with("a.pdf", buffer_of(file), std::string("owner"), s.features));
   EXPECT_EQ(open_source("a.pdf", buffer_of(file), s.features).error().message(),
             "couldn't use a.pdf: it is password-protected");
   EXPECT_EQ(source_page_count(buffer_of(simple_pdf(3)), std::nullopt, s.features), 3u);
   EXPECT_EQ(s.page_count_of("b.pdf", buffer_of(simple_pdf(3))), 3u);
-  EXPECT_EQ(s.page_count_of("a.pdf", buffer_of(file)).error().message(), "couldn't use a.pdf: it is password-protected");
+  EXPECT_EQ(s.page_count_of("a.pdf", buffer_of(file)).error().message(),
+            "couldn't use a.pdf: it is password-protected");
   EXPECT_EQ(combine_source_check(buffer_of(file), std::string("nope"), s.features),
             (SourceProblem{SourceProblem::Kind::BadPassword, {}}));
 
@@ -474,9 +502,12 @@ TEST(Dispatch, StampClickedOnATurnedPageIsCentred) {
   s.features.edits.image_xobject = [](Store&, const std::string&, const Buffer&) {
     return std::expected<PlacedXObject, std::string>(PlacedXObject{{9, 0}, 400, 100, false});
   };
-  s.features.edits.page_rotation = [](const Store&, std::size_t) { return std::expected<int, std::string>(90); };
-  s.features.edits.add_image_stamp = [placed](Store&, std::size_t, const Rect& rect, const PlacedXObject&,
-                                              const Edit::AddStamp&, const folium_annot::Meta&) {
+  s.features.edits.page_rotation = [](const Store&, std::size_t) {
+    return std::expected<int, std::string>(90);
+  };
+  s.features.edits.add_image_stamp = [placed](Store&, std::size_t, const Rect& rect,
+                                              const PlacedXObject&, const Edit::AddStamp&,
+                                              const folium_annot::Meta&) {
     placed->rect = rect;
     return std::expected<std::size_t, std::string>(0);
   };
@@ -503,7 +534,8 @@ TEST(Dispatch, PictureWithoutRectangleIsShrunkAndCentred) {
   s.features.edits.image_xobject = [](Store&, const std::string&, const Buffer&) {
     return std::expected<PlacedXObject, std::string>(PlacedXObject{{9, 0}, 3000, 2000, true});
   };
-  s.features.edits.add_picture = [placed](Store&, std::size_t, const Rect& rect, const PlacedXObject&) {
+  s.features.edits.add_picture = [placed](Store&, std::size_t, const Rect& rect,
+                                          const PlacedXObject&) {
     placed->rect = rect;
     return std::expected<void, std::string>();
   };
@@ -514,13 +546,15 @@ TEST(Dispatch, PictureWithoutRectangleIsShrunkAndCentred) {
   auto store = Store::open(buffer_of(a4));
   ASSERT_TRUE(store);
   EditCtx ctx;
-  ASSERT_TRUE(run_edit(*store, Edit::AddImage{0, std::nullopt, "p.png", buffer_of("x")}, ctx, s.features));
+  ASSERT_TRUE(
+      run_edit(*store, Edit::AddImage{0, std::nullopt, "p.png", buffer_of("x")}, ctx, s.features));
   EXPECT_NEAR(placed->rect[2] - placed->rect[0], 476, 1e-9);
   EXPECT_NEAR(placed->rect[3] - placed->rect[1], 317.333, 1e-3);
   EXPECT_NEAR((placed->rect[0] + placed->rect[2]) / 2, 297.5, 1e-9);
   EXPECT_NEAR((placed->rect[1] + placed->rect[3]) / 2, 421, 1e-9);
   // A page the store does not have fails before anything is embedded.
-  EXPECT_FALSE(run_edit(*store, Edit::AddImage{3, std::nullopt, "p.png", buffer_of("x")}, ctx, s.features));
+  EXPECT_FALSE(
+      run_edit(*store, Edit::AddImage{3, std::nullopt, "p.png", buffer_of("x")}, ctx, s.features));
 }
 
 TEST(Dispatch, RefusalTexts) {
@@ -532,15 +566,20 @@ TEST(Dispatch, RefusalTexts) {
   Store store = Store::new_empty();
   EditCtx ctx;
   const Edit missing = Edit::EditImage{1, 4, ImageEdit(ImageEdit::Rotate{1})};
-  EXPECT_EQ(run_edit(store, missing, ctx, s.features).error().message(),
-            "page 2 has no image 5");
+  EXPECT_EQ(run_edit(store, missing, ctx, s.features).error().message(), "page 2 has no image 5");
   const std::string sjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><xfa:data/>";
-  EXPECT_EQ(run_edit(store, Edit::ImportData{"d.xml", buffer_of(sjis)}, ctx, s.features).error().message(),
-            "the data file's encoding \"shift_jis\" is not supported (UTF-8, UTF-16 and ISO-8859-1 are)");
-  EXPECT_EQ(run_edit(store, Edit::ImportData{"d.xml", buffer_of("\xFF\xFE\x41")}, ctx, s.features).error().message(),
+  EXPECT_EQ(
+      run_edit(store, Edit::ImportData{"d.xml", buffer_of(sjis)}, ctx, s.features)
+          .error()
+          .message(),
+      "the data file's encoding \"shift_jis\" is not supported (UTF-8, UTF-16 and ISO-8859-1 are)");
+  EXPECT_EQ(run_edit(store, Edit::ImportData{"d.xml", buffer_of("\xFF\xFE\x41")}, ctx, s.features)
+                .error()
+                .message(),
             "the data file is not UTF-8, UTF-16 or ISO-8859-1 text");
-  EXPECT_EQ(run_edit(store, Edit::RunFormScript{"form1.b", "click"}, ctx, s.features).error().message(),
-            "this is not a laid-out XFA form, or JavaScript is off");
+  EXPECT_EQ(
+      run_edit(store, Edit::RunFormScript{"form1.b", "click"}, ctx, s.features).error().message(),
+      "this is not a laid-out XFA form, or JavaScript is off");
 }
 
 TEST(Dispatch, LatinDataIsReadAsLatin) {
@@ -596,7 +635,10 @@ class FakeRunner : public xfa::Runner {
     static const char* KINDS[] = {"change", "exit", "validate"};
     log_.push_back(std::string(KINDS[event.id % 3]) + " " + name);
     if (name == "stop") return xfa::RunError{"the script failed"};
-    if (event.id % 3 == 2) return xfa::Outcome{value != std::optional<std::string>("bad") && value != std::optional<std::string>(" "), std::nullopt};
+    if (event.id % 3 == 2)
+      return xfa::Outcome{
+          value != std::optional<std::string>("bad") && value != std::optional<std::string>(" "),
+          std::nullopt};
     return xfa::Outcome{};
   }
   std::optional<std::string> calculates() override {
@@ -623,7 +665,8 @@ struct XfaFixture {
   DocId id;
 
   explicit XfaFixture(std::map<std::string, std::string> values) {
-    s.features.edits.ops[33] = [](Store& store, const Edit& e, EditCtx&, const auto&) -> std::expected<void, std::string> {
+    s.features.edits.ops[33] = [](Store& store, const Edit& e, EditCtx&,
+                                  const auto&) -> std::expected<void, std::string> {
       fakes::set_info(store, "Subject", e.get_if<Edit::SetFieldValue>()->name);
       return {};
     };
@@ -632,7 +675,8 @@ struct XfaFixture {
       ++*syncs;
       return std::expected<std::vector<std::string>, std::string>();
     };
-    s.features.edits.xfa_runner = [this, values](Store&, const folium_xfa::model::Template&, xfa::Host&,
+    s.features.edits.xfa_runner = [this, values](Store&, const folium_xfa::model::Template&,
+                                                 xfa::Host&,
                                                  std::chrono::steady_clock::time_point) {
       return std::unique_ptr<xfa::Runner>(new FakeRunner(*log, values));
     };
@@ -647,16 +691,17 @@ struct XfaFixture {
 TEST(Reactions, BatchRunsFieldsInOrderThenCalculatesOnce) {
   XfaFixture f({{"a", "1"}, {"b", "2"}, {"c", "3"}});
   ASSERT_TRUE(f.s.apply(f.id, Edit::Batch{"Fill", {f.set("a"), f.set("b"), f.set("c")}}));
-  EXPECT_EQ(*f.log, (std::vector<std::string>{"change a", "exit a", "validate a", "change b", "exit b",
-                                              "validate b", "change c", "exit c", "validate c", "calculate",
-                                              "finish"}));
+  EXPECT_EQ(*f.log, (std::vector<std::string>{"change a", "exit a", "validate a", "change b",
+                                              "exit b", "validate b", "change c", "exit c",
+                                              "validate c", "calculate", "finish"}));
   EXPECT_EQ(*f.syncs, 2);  // before the scripts and the write-back
 }
 
 TEST(Reactions, InvalidValuesGiveAlertsBlanksNone) {
   XfaFixture f({{"Total", "bad"}, {"Blank", " "}});
   ASSERT_TRUE(f.s.apply(f.id, Edit::Batch{"Fill", {f.set("Total"), f.set("Blank")}}));
-  EXPECT_EQ(f.s.get(f.id)->script_output.alerts, std::vector<std::string>{"Total: the value is not valid"});
+  EXPECT_EQ(f.s.get(f.id)->script_output.alerts,
+            std::vector<std::string>{"Total: the value is not valid"});
   EXPECT_EQ(f.s.get(f.id)->generation, 1u);
 }
 
@@ -746,8 +791,11 @@ TEST(Dispatch, NothingDoneIsAnError) {
   f.image_xobject = [](Store&, const std::string&, const Buffer&) {
     return std::expected<PlacedXObject, std::string>(PlacedXObject{{9, 0}, 10, 10, true});
   };
-  f.set_button_icon = [](Store&, const std::string&, const PlacedXObject&) { return std::expected<void, std::string>(); };
-  f.write_xfa_picture = [](Store&, const std::string&, const Buffer&, const std::string&, EditCtx&) {
+  f.set_button_icon = [](Store&, const std::string&, const PlacedXObject&) {
+    return std::expected<void, std::string>();
+  };
+  f.write_xfa_picture = [](Store&, const std::string&, const Buffer&, const std::string&,
+                           EditCtx&) {
     return std::expected<std::pair<bool, std::vector<std::string>>, std::string>();
   };
   f.list_added = [](const Store&) {
@@ -764,7 +812,8 @@ TEST(Dispatch, NothingDoneIsAnError) {
       {Edit::SetFieldImage{"Photo", buffer_of("BM....")},
        "Photo: an XFA form keeps a PNG, JPEG or GIF picture; choose one of those"},
       {Edit::SetFieldImage{"Photo", buffer_of("GIF89a..")},
-       "the edited document could not be written: Photo: the picture could not be written into the form's data"},
+       "the edited document could not be written: Photo: the picture could not be written into the "
+       "form's data"},
       {Edit::ReplaceAddedImage{{0, 1}, "p.png", buffer_of("x")}, "that item is not an image"},
   };
   for (const auto& [edit, message] : rows) {
@@ -772,8 +821,11 @@ TEST(Dispatch, NothingDoneIsAnError) {
     ASSERT_FALSE(r) << edit.index();
     EXPECT_EQ(r.error().message(), message);
   }
-  f.update_picture = [](Store&, const AddedItem&, const PlacedXObject&) { return std::expected<void, std::string>(); };
-  EXPECT_TRUE(run_edit(*store, Edit::ReplaceAddedImage{{0, 2}, "p.png", buffer_of("x")}, ctx, s.features));
+  f.update_picture = [](Store&, const AddedItem&, const PlacedXObject&) {
+    return std::expected<void, std::string>();
+  };
+  EXPECT_TRUE(
+      run_edit(*store, Edit::ReplaceAddedImage{{0, 2}, "p.png", buffer_of("x")}, ctx, s.features));
 }
 
 }  // namespace
@@ -864,7 +916,8 @@ TEST(Dispatch, HeadingsBecomeBookmarksAndTagsGetTheirGeneration) {
   auto tree = std::make_shared<std::vector<Heading>>();
   auto element = std::make_shared<folium_cos::object::ObjRef>();
   s.features.edits.headings = [](const Store&) {
-    return std::expected<std::vector<Heading>, std::string>(std::vector<Heading>{{"One", 1, 0}, {"", 2, 1}});
+    return std::expected<std::vector<Heading>, std::string>(
+        std::vector<Heading>{{"One", 1, 0}, {"", 2, 1}});
   };
   s.features.edits.add_bookmark_tree = [tree](Store&, const std::vector<Heading>& headings) {
     *tree = headings;
@@ -895,8 +948,9 @@ namespace {
 
 TEST(Apply, UndrawnTextOfChangedAnnotationsOnly) {
   Session s = editing_session();
-  s.features.edits.ops[ADD_ANNOTATION] = [](Store& store, const Edit& e, EditCtx&,
-                                            const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
+  s.features.edits.ops[ADD_ANNOTATION] =
+      [](Store& store, const Edit& e, EditCtx&,
+         const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
     const auto index = fakes::add_annotation(store, 0, "FreeText", "x");
     if (e.get_if<Edit::AddAnnotation>()->annotation.contents != "undrawn") return {};
     const auto page = folium_model::pages(store)[0];
@@ -923,8 +977,10 @@ TEST(Apply, UndrawnTextOfChangedAnnotationsOnly) {
 
 TEST(Apply, DocumentWithoutEditorCannotBeEdited) {
   Session s = editing_session();
-  s.features.open_store = [](Buffer, const std::optional<std::string>&, std::uint64_t)
-      -> std::expected<Store, folium_cos::CosError> { return std::unexpected(folium_cos::CosError::not_pdf()); };
+  s.features.open_store = [](Buffer, const std::optional<std::string>&,
+                             std::uint64_t) -> std::expected<Store, folium_cos::CosError> {
+    return std::unexpected(folium_cos::CosError::not_pdf());
+  };
   const DocId id = open_ok(s, simple_pdf());
   ASSERT_FALSE(s.get(id)->editor);
   auto r = s.apply(id, rotate());

@@ -221,9 +221,12 @@ T	Translate	ai.translate	languages	Optional
 
 std::string status_text(const ToolStatus& s) {
   switch (s.kind) {
-    case ToolStatus::Kind::Available: return "Available";
-    case ToolStatus::Kind::Planned: return "Planned " + std::string(s.milestone);
-    case ToolStatus::Kind::Optional: return "Optional";
+    case ToolStatus::Kind::Available:
+      return "Available";
+    case ToolStatus::Kind::Planned:
+      return "Planned " + std::string(s.milestone);
+    case ToolStatus::Kind::Optional:
+      return "Optional";
   }
   return "?";
 }
@@ -238,13 +241,14 @@ std::string colour_text(std::uint32_t c) {
 std::string written_out() {
   std::string out = "\n";
   for (const ToolGroup& g : TOOL_GROUPS) {
-    out += "G\t" + std::string(g.id) + "\t" + std::string(g.title) + "\t" + std::string(g.icon) + "\t" +
-           status_text(g.status) + "\t" + colour_text(g.colour) + "\t" + (g.note ? std::string(*g.note) : "-") + "\n";
+    out += "G\t" + std::string(g.id) + "\t" + std::string(g.title) + "\t" + std::string(g.icon) +
+           "\t" + status_text(g.status) + "\t" + colour_text(g.colour) + "\t" +
+           (g.note ? std::string(*g.note) : "-") + "\n";
     for (const ToolSection& s : g.sections) {
       out += "S\t" + std::string(s.title) + "\n";
       for (const ToolItem& t : s.tools)
-        out += "T\t" + std::string(t.label) + "\t" + std::string(t.command) + "\t" + std::string(t.icon) + "\t" +
-               status_text(t.status) + "\n";
+        out += "T\t" + std::string(t.label) + "\t" + std::string(t.command) + "\t" +
+               std::string(t.icon) + "\t" + status_text(t.status) + "\n";
     }
   }
   return out;
@@ -293,14 +297,16 @@ TEST(Catalog, CountsAndTiesToTheCommandTable) {
   // Planned or optional tools name no command of the table, except the two drawing tools
   // of the comment group whose commands are already in it.
   EXPECT_EQ(not_available, 31u);
-  EXPECT_EQ(not_available_commands_in_table, (std::vector<std::string_view>{"comment.cloud", "comment.stamp"}));
+  EXPECT_EQ(not_available_commands_in_table,
+            (std::vector<std::string_view>{"comment.cloud", "comment.stamp"}));
 }
 
 TEST(Catalog, GroupLookupAndPlannedGroups) {
   ASSERT_NE(group("ai"), nullptr);
   EXPECT_EQ(group("ai"), &TOOL_GROUPS.back());
   EXPECT_EQ(group("export"), &TOOL_GROUPS.front());
-  for (const char* id : {"AI", "", "edit ", " edit", "ai_", "print"}) EXPECT_EQ(group(id), nullptr) << id;
+  for (const char* id : {"AI", "", "edit ", " edit", "ai_", "print"})
+    EXPECT_EQ(group(id), nullptr) << id;
 
   const ToolGroup* js = group("javascript");
   ASSERT_NE(js, nullptr);

@@ -35,7 +35,8 @@ std::set<std::string_view> ids_of_kinds(std::set<K> kinds) {
 std::string encrypted_pdf(const std::vector<std::string>& permissions) {
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "in.pdf", test::simple_pdf(2));
-  std::vector<std::string> argv{"qpdf", (dir / "in.pdf").string(), "--encrypt", "user", "owner", "256"};
+  std::vector<std::string> argv{"qpdf", (dir / "in.pdf").string(), "--encrypt", "user", "owner",
+                                "256"};
   argv.insert(argv.end(), permissions.begin(), permissions.end());
   argv.push_back("--");
   argv.push_back((dir / "out.pdf").string());
@@ -58,10 +59,12 @@ TEST(SessionEnablement, RestrictedDocuments) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Session s = fake_session();
   // Copying and assembling granted, modifying not (qpdf applies the options in order).
-  const auto copy_only = encrypted_pdf({"--modify=none", "--assemble=y", "--extract=y", "--annotate=n"});
+  const auto copy_only =
+      encrypted_pdf({"--modify=none", "--assemble=y", "--extract=y", "--annotate=n"});
   const DocId restricted = open_ok(s, copy_only, "copy.pdf", "user");
   auto on = enabled_ids(s, restricted);
-  for (const char* id : {"export.text", "export.docx", "bookmark.add", "protect.unlock", "protect.remove"})
+  for (const char* id :
+       {"export.text", "export.docx", "bookmark.add", "protect.unlock", "protect.remove"})
     EXPECT_TRUE(on.contains(id)) << id;
   for (const char* id : {"edit.text", "comment.note"}) EXPECT_FALSE(on.contains(id)) << id;
 
@@ -85,7 +88,8 @@ TEST(SessionEnablement, DocumentWithoutEditorStacksAndMarks) {
 
   EXPECT_EQ(current_label(*command("edit.undo"), s, id), "Undo");
   EXPECT_FALSE(is_enabled(*command("file.revert"), s, id));
-  doc.editor->undo.push_back(UndoItem{Label::of("Rotate pages"), doc.editor->store, doc.editor->keys, Scope::Full});
+  doc.editor->undo.push_back(
+      UndoItem{Label::of("Rotate pages"), doc.editor->store, doc.editor->keys, Scope::Full});
   EXPECT_TRUE(is_enabled(*command("edit.undo"), s, id));
   EXPECT_TRUE(is_enabled(*command("file.revert"), s, id));
   EXPECT_FALSE(is_enabled(*command("edit.redo"), s, id));
@@ -109,7 +113,8 @@ TEST(SessionEnablement, DocumentWithoutEditorStacksAndMarks) {
   std::size_t enabled = 0;
   alloc_count::start();
   for (const CommandSpec& c : COMMANDS)
-    if (c.enablement.kind != K::Encrypted) enabled += is_enabled(c, s, id) + is_enabled(c, s, std::nullopt);
+    if (c.enablement.kind != K::Encrypted)
+      enabled += is_enabled(c, s, id) + is_enabled(c, s, std::nullopt);
   EXPECT_EQ(alloc_count::stop(), 0u);
   EXPECT_GT(enabled, 100u);
 

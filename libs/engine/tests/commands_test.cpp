@@ -30,10 +30,18 @@ void* counted_malloc(std::size_t n) {
 void* operator new(std::size_t n) { return counted_malloc(n); }
 void* operator new[](std::size_t n) { return counted_malloc(n); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try { return counted_malloc(n); } catch (...) { return nullptr; }
+  try {
+    return counted_malloc(n);
+  } catch (...) {
+    return nullptr;
+  }
 }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  try { return counted_malloc(n); } catch (...) { return nullptr; }
+  try {
+    return counted_malloc(n);
+  } catch (...) {
+    return nullptr;
+  }
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
@@ -256,7 +264,8 @@ std::vector<std::vector<std::string>> listing_rows() {
     std::size_t start = 0;
     while (true) {
       const std::size_t tab = line.find('\t', start);
-      cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+      cells.push_back(
+          line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
       if (tab == std::string::npos) break;
       start = tab + 1;
     }
@@ -267,27 +276,43 @@ std::vector<std::vector<std::string>> listing_rows() {
 
 std::string enablement_name(const Enablement& e) {
   switch (e.kind) {
-    case K::Always: return "Always";
-    case K::Document: return "Document";
-    case K::Assemble: return "Assemble";
-    case K::Modify: return "Modify";
-    case K::Annotate: return "Annotate";
-    case K::Copy: return "Copy";
-    case K::Fill: return "Fill";
-    case K::ModifyComments: return "ModifyComments";
-    case K::ModifyFields: return "ModifyFields";
-    case K::Redactions: return "Redactions";
+    case K::Always:
+      return "Always";
+    case K::Document:
+      return "Document";
+    case K::Assemble:
+      return "Assemble";
+    case K::Modify:
+      return "Modify";
+    case K::Annotate:
+      return "Annotate";
+    case K::Copy:
+      return "Copy";
+    case K::Fill:
+      return "Fill";
+    case K::ModifyComments:
+      return "ModifyComments";
+    case K::ModifyFields:
+      return "ModifyFields";
+    case K::Redactions:
+      return "Redactions";
     case K::Mark: {
       const char* names[] = {"Mark header and footer", "Mark watermark", "Mark background"};
       const auto m = static_cast<std::uint8_t>(e.mark);
       return m < 3 ? names[m] : "Mark ?";
     }
-    case K::Editable: return "Editable";
-    case K::Encrypted: return "Encrypted";
-    case K::Restricted: return "Restricted";
-    case K::Undo: return "Undo";
-    case K::Redo: return "Redo";
-    case K::CoverPage: return "CoverPage";
+    case K::Editable:
+      return "Editable";
+    case K::Encrypted:
+      return "Encrypted";
+    case K::Restricted:
+      return "Restricted";
+    case K::Undo:
+      return "Undo";
+    case K::Redo:
+      return "Redo";
+    case K::CoverPage:
+      return "CoverPage";
   }
   return "?";
 }
@@ -339,14 +364,16 @@ TEST(CommandTable, InvariantsOfTheData) {
   // Stored values: 3 to 19 without 13; Mark by its kind.
   std::set<std::uint8_t> stored;
   for (const CommandSpec& c : COMMANDS) stored.insert(c.enablement.stored_value());
-  EXPECT_EQ(stored, (std::set<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19}));
+  EXPECT_EQ(stored, (std::set<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16,
+                                            17, 18, 19}));
 }
 
 TEST(CommandTable, LookupIsExact) {
   ASSERT_NE(command("file.open"), nullptr);
   EXPECT_EQ(command("file.open")->label, "Open\u2026");
   EXPECT_EQ(command("help.about"), &COMMANDS.back());
-  for (const char* id : {"file.open ", "File.open", " file.open", "", "file"}) EXPECT_EQ(command(id), nullptr) << id;
+  for (const char* id : {"file.open ", "File.open", " file.open", "", "file"})
+    EXPECT_EQ(command(id), nullptr) << id;
 }
 
 TEST(Shortcuts, BothFormsAndMatching) {
@@ -402,15 +429,17 @@ TEST(Enablement, NoDocumentUnreadableDocumentAndPlainDocument) {
 
   DocumentFacts viewed_only;  // open, but the object layer could not read it
   viewed_only.has_fields = viewed_only.has_comments = true;
-  EXPECT_EQ(enabled_ids(&viewed_only), ids_of_kinds({K::Always, K::Document, K::CoverPage, K::Copy}));
+  EXPECT_EQ(enabled_ids(&viewed_only),
+            ids_of_kinds({K::Always, K::Document, K::CoverPage, K::Copy}));
 
   DocumentFacts plain;
   plain.editable = true;
   const auto on = enabled_ids(&plain);
   EXPECT_TRUE(on.contains("edit.text"));
   EXPECT_TRUE(on.contains("protect.password"));
-  for (const char* off : {"form.clear", "comment.flatten", "form.flatten", "redact.apply", "protect.remove",
-                          "protect.unlock", "edit.undo", "edit.redo", "file.revert", "edit.header_footer.update"})
+  for (const char* off :
+       {"form.clear", "comment.flatten", "form.flatten", "redact.apply", "protect.remove",
+        "protect.unlock", "edit.undo", "edit.redo", "file.revert", "edit.header_footer.update"})
     EXPECT_FALSE(on.contains(off)) << off;
 }
 
@@ -421,10 +450,11 @@ TEST(Enablement, PermissionBitsOfARestrictedDocument) {
   doc.encrypted = true;
   doc.permissions = 0x10 | 0x400;  // copy and assemble, not modify
   auto on = enabled_ids(&doc);
-  for (const char* id : {"export.text", "export.docx", "edit.snapshot", "bookmark.add", "page.rotate", "protect.unlock",
-                         "protect.remove", "protect.password"})
+  for (const char* id : {"export.text", "export.docx", "edit.snapshot", "bookmark.add",
+                         "page.rotate", "protect.unlock", "protect.remove", "protect.password"})
     EXPECT_TRUE(on.contains(id)) << id;
-  for (const char* id : {"edit.text", "comment.note", "measure.distance", "form.detect"}) EXPECT_FALSE(on.contains(id)) << id;
+  for (const char* id : {"edit.text", "comment.note", "measure.distance", "form.detect"})
+    EXPECT_FALSE(on.contains(id)) << id;
 
   doc.permissions = 0x8;  // modify alone also allows assembling
   EXPECT_TRUE(is_enabled(*command("bookmark.add"), &doc));

@@ -28,18 +28,22 @@ std::string words_pdf(const std::vector<TextPage>& pages) {
   for (std::size_t i = 0; i < pages.size(); ++i)
     kids += std::to_string(first_page + 2 * i) + " 0 R ";
   objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
-  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) +
+                    " >>");
+  objects.push_back(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
   for (std::size_t i = 0; i < pages.size(); ++i) {
     std::string content;
     double y = 720;
     for (const auto& line : pages[i].lines) {
-      content += "BT /F1 12 Tf 72 " + std::to_string(static_cast<int>(y)) + " Td (" + line + ") Tj ET\n";
+      content +=
+          "BT /F1 12 Tf 72 " + std::to_string(static_cast<int>(y)) + " Td (" + line + ") Tj ET\n";
       y -= 20;
     }
     content += pages[i].extra;
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate " +
-                      std::to_string(pages[i].rotate) + " /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+                      std::to_string(pages[i].rotate) +
+                      " /Resources << /Font << /F1 3 0 R >> >> /Contents " +
                       std::to_string(first_page + 2 * i + 1) + " 0 R >>");
     objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                       "\nendstream");
@@ -77,7 +81,8 @@ TEST(CompareSession, ADocumentAgainstItselfHasNoDifferences) {
   ASSERT_TRUE(comparison.has_value());
   EXPECT_TRUE(comparison->changes.empty());
   EXPECT_EQ(comparison->old_word_count, 3u);
-  EXPECT_TRUE(folium_compare::report(*comparison, "A", "B").ends_with("\nThe documents' text is identical.\n"));
+  EXPECT_TRUE(folium_compare::report(*comparison, "A", "B")
+                  .ends_with("\nThe documents' text is identical.\n"));
   auto regions = s.compare_visual(a, b, 72);
   ASSERT_TRUE(regions.has_value());
   EXPECT_TRUE(regions->empty());
@@ -97,8 +102,9 @@ TEST(CompareSession, ReportGoesToTheDocumentMakerAndIsWrittenInFull) {
   const DocId b = open_ok(s, words_pdf({{{"a x c"}}}), "B");
   std::string given;
   TextPageSetup setup;
-  s.queries.from_text_escaped = [&](const std::string& text, const TextPageSetup& page)
-      -> std::expected<Store, folium_create::CreateError> {
+  s.queries.from_text_escaped =
+      [&](const std::string& text,
+          const TextPageSetup& page) -> std::expected<Store, folium_create::CreateError> {
     given = text;
     setup = page;
     auto store = fakes::blank(page.width, page.height, 1);
@@ -108,7 +114,8 @@ TEST(CompareSession, ReportGoesToTheDocumentMakerAndIsWrittenInFull) {
   auto bytes = s.compare_report(a, b);
   ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
   EXPECT_EQ(given,
-            "Compare Report\n\nOld file: A\nNew file: B\n\n1 changes: 1 replaced, 0 inserted, 0 deleted.\n\n"
+            "Compare Report\n\nOld file: A\nNew file: B\n\n1 changes: 1 replaced, 0 inserted, 0 "
+            "deleted.\n\n"
             "1. Replaced (old page 1, new page 1)\n   Old: b\n   New: x\n");
   EXPECT_EQ(setup.title, "Compare Report");
   EXPECT_EQ(setup.width, 612);
@@ -160,8 +167,8 @@ TEST(CompareSession, RegionsMapBackToUserSpaceUnderEveryRotation) {
   // The foundation's own view-to-user conversion is the judge: at one pixel per point the
   // pixel corners are displayed points.
   for (std::int64_t rotate : {0, 90, 180, 270}) {
-    const auto page = folium_render::inspect::PageInfo::make("1", {10, 20, 210, 120}, {10, 20, 210, 120},
-                                                             rotate, 1.0F);
+    const auto page = folium_render::inspect::PageInfo::make("1", {10, 20, 210, 120},
+                                                             {10, 20, 210, 120}, rotate, 1.0F);
     const auto width = static_cast<std::uint32_t>(page.size[0]);
     const folium_compare::Region region{8, 16, 24, 40};
     const auto box = region_to_user(page, width, region);
@@ -227,8 +234,8 @@ TEST(CompareSession, MarksAreOneUndoStep) {
   Session s = fake_session();
   // The comment library is not built: its stand-in appends one annotation per mark.
   s.features.edits.ops[Edit(Edit::AddAnnotation{}).index()] =
-      [](Store& store, const Edit& e, EditCtx&, const std::optional<folium_annot::Meta>&)
-      -> std::expected<void, std::string> {
+      [](Store& store, const Edit& e, EditCtx&,
+         const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
     const auto& a = e.get_if<Edit::AddAnnotation>()->annotation;
     fakes::add_annotation(store, a.page, "Text", a.contents);
     return {};

@@ -20,8 +20,9 @@ const DateLanguage& lang(std::string_view code) { return language_or_english(cod
 constexpr std::int64_t JAN_5_2026_1507 = 1767625620;
 
 TEST(DateLanguages, TableInOrder) {
-  const char* codes[] = {"en", "ja", "zh-hans", "zh-hant", "cs", "pt-br", "de", "es", "fr", "ru", "kk",
-                         "bg", "te", "hu",      "uk",      "it", "ar",    "pl", "sl", "el", "tr", "lt"};
+  const char* codes[] = {"en", "ja", "zh-hans", "zh-hant", "cs", "pt-br", "de", "es",
+                         "fr", "ru", "kk",      "bg",      "te", "hu",    "uk", "it",
+                         "ar", "pl", "sl",      "el",      "tr", "lt"};
   const std::set<std::string_view> genitive = {"cs", "ru", "uk", "pl", "sl", "el", "lt"};
   ASSERT_EQ(DATE_LANGUAGES.size(), 22u);
   for (std::size_t i = 0; i < DATE_LANGUAGES.size(); ++i) {
@@ -44,11 +45,12 @@ TEST(DateLanguages, TableInOrder) {
 }
 
 TEST(DateFormat, Runs) {
-  EXPECT_EQ(runs("dd.mm"),
-            (std::vector<folium_engine::dates::Run>{{2, 'd', false}, {1, '.', false}, {2, 'm', false}}));
-  EXPECT_EQ(runs("\\d\\dd"),
-            (std::vector<folium_engine::dates::Run>{{1, 'd', true}, {1, 'd', true}, {1, 'd', false}}));
-  EXPECT_EQ(runs("y\\"), (std::vector<folium_engine::dates::Run>{{1, 'y', false}, {1, '\\', true}}));
+  EXPECT_EQ(runs("dd.mm"), (std::vector<folium_engine::dates::Run>{
+                               {2, 'd', false}, {1, '.', false}, {2, 'm', false}}));
+  EXPECT_EQ(runs("\\d\\dd"), (std::vector<folium_engine::dates::Run>{
+                                 {1, 'd', true}, {1, 'd', true}, {1, 'd', false}}));
+  EXPECT_EQ(runs("y\\"),
+            (std::vector<folium_engine::dates::Run>{{1, 'y', false}, {1, '\\', true}}));
   EXPECT_EQ(runs("ää"), (std::vector<folium_engine::dates::Run>{{2, U'ä', false}}));
   EXPECT_TRUE(runs("").empty());
 }
@@ -64,7 +66,8 @@ TEST(DateFormat, Checks) {
       {std::string(60, '-') + "dddd", nullptr},
       {"d" + std::string(63, '-'), nullptr},
       {"d" + std::string(64, '-'), "the date format is longer than 64 characters"},
-      {"d" + std::string(31, '\\') + std::string(32, '-'), nullptr},  // backslashes count as characters
+      {"d" + std::string(31, '\\') + std::string(32, '-'),
+       nullptr},  // backslashes count as characters
       {"MM/dd/yyyy", "`M` is a time letter (H h M s t); put \\ before it to show it as is"},
       {"\\M\\M/dd/yyyy", nullptr},
       {"hello", "`h` is a time letter (H h M s t); put \\ before it to show it as is"},
@@ -123,7 +126,8 @@ TEST(DateFormat, FormatDay) {
 // impossible days: checking and formatting never fail, and an accepted pattern formats.
 TEST(DateFormat, ShortPatternSweep) {
   const std::vector<std::string> letters = {"d", "m", "y", "M", "\\", ".", "\xC3\xA9", " "};
-  const Day days[] = {{2026, 5, 5}, {0, 0, 0}, {-40000, 99, 77}, {INT64_MAX, 12, 31}, {INT64_MIN, 1, 1}};
+  const Day days[] = {
+      {2026, 5, 5}, {0, 0, 0}, {-40000, 99, 77}, {INT64_MAX, 12, 31}, {INT64_MIN, 1, 1}};
   std::size_t accepted = 0;
   std::vector<std::string> patterns = {""};
   for (int length = 0; length < 4; ++length) {
@@ -163,10 +167,10 @@ TEST(DateSettings, SetFormatAndLanguage) {
   EXPECT_EQ(s.date_language, "pt-br");
   const auto bad = s.set_date_language("x\"y");
   ASSERT_FALSE(bad);
-  EXPECT_EQ(
-      bad.error(),
-      "unknown date language \"x\\\"y\" (use one of en, ja, zh-hans, zh-hant, cs, pt-br, de, es, fr, ru, kk, "
-      "bg, te, hu, uk, it, ar, pl, sl, el, tr, lt)");
+  EXPECT_EQ(bad.error(),
+            "unknown date language \"x\\\"y\" (use one of en, ja, zh-hans, zh-hant, cs, pt-br, de, "
+            "es, fr, ru, kk, "
+            "bg, te, hu, uk, it, ar, pl, sl, el, tr, lt)");
   EXPECT_EQ(s.date_language, "pt-br");
   EXPECT_TRUE(s.set_date_language(std::nullopt));
   EXPECT_FALSE(s.date_language);
@@ -197,10 +201,10 @@ TEST(DateSettings, ClockHook) {
   EXPECT_EQ(*s.today_text("d mmmm", "nope"), "5 May");  // an unknown language is English
   EXPECT_EQ(s.today_text("", std::nullopt).error(), "the date format is empty");
   EXPECT_EQ(*s.today_text_for_pdf("d mmmm", std::nullopt), "5 maja");
-  EXPECT_EQ(
-      s.today_text_for_pdf("d mmmm", "ru").error(),
-      "\"5 мая\" can't be written into the PDF yet: Fill & Sign text is Western European only (мая); pick a "
-      "numeric format such as dd.mm.yyyy");
+  EXPECT_EQ(s.today_text_for_pdf("d mmmm", "ru").error(),
+            "\"5 мая\" can't be written into the PDF yet: Fill & Sign text is Western European "
+            "only (мая); pick a "
+            "numeric format such as dd.mm.yyyy");
   EXPECT_EQ(s.today_text_for_pdf("", std::nullopt).error(), "the date format is empty");
 }
 
@@ -214,7 +218,8 @@ TEST(DateSettings, FreeFunctionsOverHeldFields) {
   ASSERT_TRUE(set_date_language(language, "Ru"));
   EXPECT_EQ(language, "ru");
   EXPECT_EQ(*today_text(clock, pattern, language, "d mmmm", std::nullopt), "5 января");
-  EXPECT_EQ(*today_text_for_pdf(clock, pattern, language, std::nullopt, std::nullopt), "05.01.2026");
+  EXPECT_EQ(*today_text_for_pdf(clock, pattern, language, std::nullopt, std::nullopt),
+            "05.01.2026");
   EXPECT_EQ(today(clock), (Day{2026, 1, 5}));
   EXPECT_EQ(now_secs(clock), JAN_5_2026_1507);
   EXPECT_EQ(stamp_by_line(clock, "Ana"), "By Ana at 3:07 pm, Jan 05, 2026");
@@ -251,7 +256,8 @@ TEST(DateSettings, SystemClockInLocalTime) {
     const Day today = s.today();
     const Day after = local_day();
     // The day may roll over between the readings; either side of midnight is right.
-    EXPECT_TRUE(today == before || today == after) << today.year << "-" << today.month << "-" << today.day;
+    EXPECT_TRUE(today == before || today == after)
+        << today.year << "-" << today.month << "-" << today.day;
     EXPECT_GT(s.now_secs(), 1700000000);
   }
   if (old)
@@ -262,7 +268,6 @@ TEST(DateSettings, SystemClockInLocalTime) {
 }
 
 }  // namespace
-
 
 namespace {
 
@@ -281,8 +286,10 @@ TEST(SessionDates, TodayTextsOverTheSessionsSettings) {
   ASSERT_TRUE(russian.has_value());
   const auto refused = s.today_text_for_pdf(std::nullopt, std::nullopt);
   ASSERT_FALSE(refused.has_value());
-  EXPECT_TRUE(refused.error().starts_with("\"" + *russian + "\" can't be written into the PDF yet")) << refused.error();
-  EXPECT_EQ(s.today_text_for_pdf(std::string_view("dd.mm.yyyy"), std::nullopt).value(), "05.05.2026");
+  EXPECT_TRUE(refused.error().starts_with("\"" + *russian + "\" can't be written into the PDF yet"))
+      << refused.error();
+  EXPECT_EQ(s.today_text_for_pdf(std::string_view("dd.mm.yyyy"), std::nullopt).value(),
+            "05.05.2026");
   EXPECT_EQ(s.today_text_for_pdf(std::nullopt, std::string_view("en")).value(), "5 May 2026");
 }
 

@@ -17,7 +17,8 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
       {E::NoSuchDocument{}, "no such document"},
       {E::CannotEdit{"the xref is broken"}, "this document can't be edited: the xref is broken"},
       {E::NotPermitted{"page changes"},
-       "the document's security settings don't allow page changes; open it with the owner password to make "
+       "the document's security settings don't allow page changes; open it with the owner password "
+       "to make "
        "this change"},
       {E::Organize{folium_organize::OrganizeError("no such page")}, "no such page"},
       {E::Outline{folium_organize::outline::OutlineError("no such bookmark")}, "no such bookmark"},
@@ -34,7 +35,8 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
       {E::Data{folium_xfdf::DataError("nothing in the file matches this document")},
        "nothing in the file matches this document"},
       {E::Editing{folium_edit::EditError("page 2 has no image 5")}, "page 2 has no image 5"},
-      {E::Create{folium_create::CreateError("invalid page size or count")}, "invalid page size or count"},
+      {E::Create{folium_create::CreateError("invalid page size or count")},
+       "invalid page size or count"},
       {E::WriteFailed{"disk full"}, "the edited document could not be written: disk full"},
       {E::ReopenFailed{"the saved file can't be opened"},
        "the edited document could not be reopened: the saved file can't be opened"},
@@ -45,10 +47,12 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
       {E::Optimize{"the optimization was cancelled"}, "the optimization was cancelled"},
       {E::Cancelled{}, "cancelled"},
       {E::SignedDocument{"Apply redactions"},
-       "Apply redactions isn't possible in a signed document: it would rewrite the file and invalidate the "
+       "Apply redactions isn't possible in a signed document: it would rewrite the file and "
+       "invalidate the "
        "signatures"},
       {E::SignedNeedsIncremental{},
-       "this document is signed: rewriting it would invalidate its signatures (save it incrementally "
+       "this document is signed: rewriting it would invalidate its signatures (save it "
+       "incrementally "
        "instead)"},
       {E::Failed{"Rotate pages failed unexpectedly (boom); the document was not changed"},
        "Rotate pages failed unexpectedly (boom); the document was not changed"},

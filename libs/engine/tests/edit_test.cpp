@@ -55,7 +55,8 @@ std::vector<Row> every_variant() {
       {20, E::DeleteAnnotation{0, 1}, "Delete comment"},
       {21, E::SetContents{0, 1, "new"}, "Edit comment"},
       {22, E::Reply{0, 1, "yes", "Ana"}, "Reply"},
-      {23, E::SetReviewState{0, 1, folium_annot::ReviewStatus::Accepted, "Ana"}, "Set status Accepted"},
+      {23, E::SetReviewState{0, 1, folium_annot::ReviewStatus::Accepted, "Ana"},
+       "Set status Accepted"},
       {24, E::EraseInk{}, "Erase"},
       {25, E::AddTextReplacement{}, "Replace text"},
       {26, E::SetMarked{0, 0, true}, "Mark with checkmark"},
@@ -135,7 +136,8 @@ TEST(Edit, TemplatesKeepTheirSourceText) {
     const char* tmpl;
     const char* argument;
   } cases[] = {
-      {E::ImportPages{"b.pdf", nullptr, std::nullopt, 0, false}, "Insert pages from {name}", "b.pdf"},
+      {E::ImportPages{"b.pdf", nullptr, std::nullopt, 0, false}, "Insert pages from {name}",
+       "b.pdf"},
       {E::SetFieldValue{"Total", {}}, "Fill in {name}", "Total"},
       {E::SetFieldImage{"Photo", nullptr}, "Set the image of {name}", "Photo"},
       {E::SetFieldScript{"Total", "format", std::nullopt}, "Edit script of {name}", "Total"},
@@ -231,7 +233,8 @@ TEST(Edit, AnnotationLabelsByKind) {
       {of(K::InsertedText), "Add inserted text"},
       {of(K::FileAttachment), "Add file attachment"},
   };
-  const char* markups[] = {"Add highlight", "Add underline", "Add strikethrough", "Add squiggly underline"};
+  const char* markups[] = {"Add highlight", "Add underline", "Add strikethrough",
+                           "Add squiggly underline"};
   for (std::uint8_t k = 0; k < 4; ++k) {
     auto a = of(K::TextMarkup);
     a.markup_kind = k;
@@ -265,11 +268,11 @@ TEST(Edit, AnnotationLabelsByKind) {
 TEST(Edit, CopyDuplicatesValuesAndSharesBytes) {
   const auto picture = folium_cos::bytes::make_buffer({1, 2, 3});
   const auto source = folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F', '-'});
-  Edit original =
-      E::Batch{"Prepare",
-               {E::AddImage{0, std::nullopt, "a.png", picture},
-                E::Batch{"Inner", {E::ImportPages{"b.pdf", source, folium_engine::Pages{0, 1}, 2, true}}},
-                E::EditImage{1, 0, ImageEdit::Replace{"c.png", picture}}}};
+  Edit original = E::Batch{
+      "Prepare",
+      {E::AddImage{0, std::nullopt, "a.png", picture},
+       E::Batch{"Inner", {E::ImportPages{"b.pdf", source, folium_engine::Pages{0, 1}, 2, true}}},
+       E::EditImage{1, 0, ImageEdit::Replace{"c.png", picture}}}};
   const long before = picture.use_count();
   Edit copy = original.clone();
   EXPECT_EQ(copy, original);
@@ -287,7 +290,11 @@ TEST(Edit, CopyDuplicatesValuesAndSharesBytes) {
   // The original is untouched by changes to the copy.
   const auto* orig_batch = original.get_if<E::Batch>();
   EXPECT_EQ(orig_batch->edits[0].get_if<E::AddImage>()->name, "a.png");
-  EXPECT_EQ(orig_batch->edits[1].get_if<E::Batch>()->edits[0].get_if<E::ImportPages>()->source_pages->size(),
+  EXPECT_EQ(orig_batch->edits[1]
+                .get_if<E::Batch>()
+                ->edits[0]
+                .get_if<E::ImportPages>()
+                ->source_pages->size(),
             2u);
   EXPECT_NE(copy, original);
 

@@ -42,7 +42,9 @@ inline std::string simple_pdf(int pages = 1) {
 // How many revisions (%%EOF markers) a file holds.
 inline int revisions(const std::string& bytes) {
   int n = 0;
-  for (std::size_t at = bytes.find("%%EOF"); at != std::string::npos; at = bytes.find("%%EOF", at + 1)) ++n;
+  for (std::size_t at = bytes.find("%%EOF"); at != std::string::npos;
+       at = bytes.find("%%EOF", at + 1))
+    ++n;
   return n;
 }
 
@@ -62,7 +64,8 @@ inline std::string qpdf_check(const std::string& bytes, const std::string& passw
 // `plain` encrypted by qpdf with 256-bit AES: open password `user`, permissions password
 // `owner`, and qpdf's `restrictions` flags.
 inline std::string qpdf_encrypt(const std::string& plain, const std::string& user = "user",
-                                const std::string& owner = "owner", const std::vector<std::string>& restrictions = {}) {
+                                const std::string& owner = "owner",
+                                const std::vector<std::string>& restrictions = {}) {
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "in.pdf", plain);
   std::vector<std::string> argv{"qpdf", "--encrypt", user, owner, "256"};

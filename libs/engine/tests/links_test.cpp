@@ -25,7 +25,8 @@ std::string blocked_message(std::string_view address) {
 const std::string kHidden = "the address contains hidden or invisible characters";
 const std::string kIncomplete = "the address isn't a complete web or email address";
 const std::string kAttach = "it asks your email app to attach or insert a file from your computer";
-const std::string kEncoded = "it contains encoded text that some email apps turn into other instructions";
+const std::string kEncoded =
+    "it contains encoded text that some email apps turn into other instructions";
 
 TEST(DocumentUrl, AcceptsOrRefusesWithTheReason) {
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -36,9 +37,13 @@ TEST(DocumentUrl, AcceptsOrRefusesWithTheReason) {
       {"", "the address is empty"},
       {" \t ", "the address is empty"},
       {"http://example.com/a\tb", kHidden},
-      {"http://example.com/a\xC2\xA0" "b", kHidden},
+      {"http://example.com/a\xC2\xA0"
+       "b",
+       kHidden},
       {"http://exa\xE2\x80\x8Bmple.com/", kHidden},
-      {"http://example.com/\xE2\x80\xAE" "fdp.exe", kHidden},
+      {"http://example.com/\xE2\x80\xAE"
+       "fdp.exe",
+       kHidden},
       {"http://example.com/\xFF", kHidden},
       {"https://example.com/search?q=two words", "ok: https://example.com/search?q=two words"},
       {"javascript:alert(1)", "it is a \u201Cjavascript:\u201D address"},
@@ -57,7 +62,8 @@ TEST(DocumentUrl, AcceptsOrRefusesWithTheReason) {
       {"http://[::1]/", "ok: http://[::1]/"},
       {"http://[::1/", kIncomplete},
   };
-  for (const auto& [address, expect] : cases) EXPECT_EQ(blocked_message(address), expect) << address;
+  for (const auto& [address, expect] : cases)
+    EXPECT_EQ(blocked_message(address), expect) << address;
 
   const std::string longest = "https://example.com/" + std::string(2048 - 20, 'a');
   EXPECT_TRUE(document_url(longest));
@@ -75,7 +81,8 @@ TEST(DocumentUrl, MailParametersThatAttachOrEncode) {
   // The attach parameter as written and percent-encoded one to eight times.
   std::string eq = "=";
   for (int layers = 0; layers <= 8; ++layers) {
-    EXPECT_EQ(blocked_message("mailto:a@example.com?attach" + eq + "/etc/passwd"), kAttach) << layers;
+    EXPECT_EQ(blocked_message("mailto:a@example.com?attach" + eq + "/etc/passwd"), kAttach)
+        << layers;
     eq = layers == 0 ? "%3D" : "%25" + eq.substr(1);
   }
   const std::vector<std::pair<std::string, std::optional<BK>>> layer_cases = {
@@ -118,10 +125,13 @@ TEST(Hosts, AuthorityHostAndTheHostShown) {
   const std::vector<Case> cases = {
       {"https://Example.COM/x", LinkHost{"example.com", false, false}},
       {"http://ex\xD0\xB0mple.com/", LinkHost{"xn--exmple-4nf.com", true, true}},
-      {"http://\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x82\xBF\xE3\x83\xAF\xE3\x83\xBC" "abc.jp/",
+      {"http://\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x82\xBF\xE3\x83\xAF\xE3\x83\xBC"
+       "abc.jp/",
        LinkHost{"xn--abc-tl4bpjwc921zmo2b.jp", true, false}},
       {"http://xn--bcher-kva.de/", LinkHost{"xn--bcher-kva.de", true, false}},
-      {"http://B\xC3\x9C" "CHER.de/", LinkHost{"xn--bcher-kva.de", true, false}},
+      {"http://B\xC3\x9C"
+       "CHER.de/",
+       LinkHost{"xn--bcher-kva.de", true, false}},
       {"http://xn--zz.com/", std::nullopt},  // not valid punycode: the URL parser refuses it
       {"http://0x7f.1/", LinkHost{"127.0.0.1", false, false}},
       {"http://[0:0::1]/", LinkHost{"[::1]", false, false}},
@@ -142,14 +152,17 @@ TEST(Hosts, WritingSystemsAndHiddenCharacters) {
   EXPECT_EQ(han->size(), 4u);
   auto kana = writing_systems(U'\u30BF');
   ASSERT_TRUE(kana);
-  EXPECT_NE(std::find(kana->begin(), kana->end(), Writing{Writing::Kind::Japanese, 0}), kana->end());
+  EXPECT_NE(std::find(kana->begin(), kana->end(), Writing{Writing::Kind::Japanese, 0}),
+            kana->end());
   auto hangul = writing_systems(U'\uD55C');
   ASSERT_TRUE(hangul);
-  EXPECT_NE(std::find(hangul->begin(), hangul->end(), Writing{Writing::Kind::Korean, 0}), hangul->end());
+  EXPECT_NE(std::find(hangul->begin(), hangul->end(), Writing{Writing::Kind::Korean, 0}),
+            hangul->end());
 
-  for (char32_t c : {U'\0', U'\t', U'\x1F', U'\x7F', U'\x85', U'\x9F', U'\xA0', U'\u1680', U'\u2000', U'\u200A',
-                     U'\u200B', U'\u200F', U'\u2028', U'\u202A', U'\u202E', U'\u202F', U'\u205F', U'\u2060',
-                     U'\u2064', U'\u2066', U'\u2069', U'\u3000', U'\uFEFF'})
+  for (char32_t c :
+       {U'\0',     U'\t',     U'\x1F',   U'\x7F',   U'\x85',   U'\x9F',   U'\xA0',   U'\u1680',
+        U'\u2000', U'\u200A', U'\u200B', U'\u200F', U'\u2028', U'\u202A', U'\u202E', U'\u202F',
+        U'\u205F', U'\u2060', U'\u2064', U'\u2066', U'\u2069', U'\u3000', U'\uFEFF'})
     EXPECT_TRUE(hides_text(c)) << static_cast<std::uint32_t>(c);
   for (char32_t c : {U' ', U'a', U'\u00E9', U'\u2010', U'\u2065', U'\u3001'})
     EXPECT_FALSE(hides_text(c)) << static_cast<std::uint32_t>(c);
@@ -212,14 +225,19 @@ TEST(RemoteDocuments, ReadingOnlyRegularPdfFiles) {
   ASSERT_TRUE(upper);
   EXPECT_EQ(std::string(upper->begin(), upper->end()), "%PDF-1.7 upper");
   for (const char* name : {"report.pdf.exe", ".pdf", "..", "pdf", "a.pd"})
-    EXPECT_EQ(read_remote_document(dir / name).error().message(), "the linked file is not a .pdf file") << name;
+    EXPECT_EQ(read_remote_document(dir / name).error().message(),
+              "the linked file is not a .pdf file")
+        << name;
   // A symbolic link, a folder and a FIFO (which must not block the reader).
   for (const char* name : {"link.pdf", "folder.pdf", "pipe.pdf"})
-    EXPECT_EQ(read_remote_document(dir / name).error().message(), "the linked path is not a regular file") << name;
+    EXPECT_EQ(read_remote_document(dir / name).error().message(),
+              "the linked path is not a regular file")
+        << name;
   auto missing = read_remote_document(dir / "missing.pdf");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind, RK::Unreadable);
-  EXPECT_EQ(missing.error().message(), "the linked file couldn't be read: No such file or directory");
+  EXPECT_EQ(missing.error().message(),
+            "the linked file couldn't be read: No such file or directory");
 }
 
 TEST(RemoteDocuments, OneGibibyteIsTheLimit) {

@@ -13,8 +13,9 @@ using folium_render::OpenError;
 // `simple_pdf` encrypted by qpdf with revision 3 (128-bit RC4).
 std::string encrypted_r3(folium_testing::TempDir& dir) {
   folium_testing::write_file(dir / "plain.pdf", simple_pdf());
-  auto r = folium_testing::run_tool({"qpdf", "--allow-weak-crypto", "--encrypt", "user", "owner", "128", "--use-aes=n", "--",
-                                     (dir / "plain.pdf").string(), (dir / "r3.pdf").string()});
+  auto r = folium_testing::run_tool({"qpdf", "--allow-weak-crypto", "--encrypt", "user", "owner",
+                                     "128", "--use-aes=n", "--", (dir / "plain.pdf").string(),
+                                     (dir / "r3.pdf").string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return folium_testing::read_file(dir / "r3.pdf");
 }
@@ -78,7 +79,8 @@ TEST(Open, OwnerPasswordTheInspectorRefusesUsesTheRecoveredUserPassword) {
   auto real = s.features.inspect;
   s.features.inspect = [real](const Buffer& b, const std::optional<std::string>& pw) {
     if (pw == std::optional<std::string>("owner"))
-      return std::expected<folium_render::inspect::DocInfo, OpenError>(std::unexpected(OpenError::wrong_password()));
+      return std::expected<folium_render::inspect::DocInfo, OpenError>(
+          std::unexpected(OpenError::wrong_password()));
     return real(b, pw);
   };
   const DocId id = open_ok(s, pdf, "r3.pdf", std::string("owner"));
@@ -98,25 +100,31 @@ TEST(Open, OwnerPasswordTheInspectorRefusesUsesTheRecoveredUserPassword) {
 TEST(Open, FaultsAreGuarded) {
   Session s = fake_session();
   s.features.inspect = [](const Buffer&, const std::optional<std::string>&)
-      -> std::expected<folium_render::inspect::DocInfo, OpenError> { throw std::runtime_error("boom"); };
+      -> std::expected<folium_render::inspect::DocInfo, OpenError> {
+    throw std::runtime_error("boom");
+  };
   auto r = s.open("a.pdf", std::nullopt, buffer_of(simple_pdf()), std::nullopt);
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error().message(), "the file is not a readable PDF: reading it failed unexpectedly (boom)");
+  EXPECT_EQ(r.error().message(),
+            "the file is not a readable PDF: reading it failed unexpectedly (boom)");
   EXPECT_TRUE(s.documents.empty());
 
   Session t = fake_session();
-  t.features.open_store = [](Buffer, const std::optional<std::string>&, std::uint64_t)
-      -> std::expected<Store, folium_cos::CosError> { throw std::logic_error("inside"); };
+  t.features.open_store = [](Buffer, const std::optional<std::string>&,
+                             std::uint64_t) -> std::expected<Store, folium_cos::CosError> {
+    throw std::logic_error("inside");
+  };
   const DocId id = open_ok(t, simple_pdf());
   const Document* doc = t.get(id);
   EXPECT_FALSE(doc->editor.has_value());
-  EXPECT_EQ(doc->edit_error, std::optional<std::string>("the document structure could not be read for editing"));
+  EXPECT_EQ(doc->edit_error,
+            std::optional<std::string>("the document structure could not be read for editing"));
 }
 
 TEST(Open, ObjectLayerRefusalOpensReadOnly) {
   Session s = fake_session();
-  s.features.open_store = [](Buffer, const std::optional<std::string>&, std::uint64_t)
-      -> std::expected<Store, folium_cos::CosError> {
+  s.features.open_store = [](Buffer, const std::optional<std::string>&,
+                             std::uint64_t) -> std::expected<Store, folium_cos::CosError> {
     return std::unexpected(folium_cos::CosError::syntax("bad xref", 9));
   };
   const DocId id = open_ok(s, simple_pdf());
@@ -184,7 +192,8 @@ void report_xfa(Session& s, bool needs_layout) {
 TEST(OpenXfa, ValuesFromTheDataAreWrittenAsOneUpdate) {
   Session s = fake_session();
   report_xfa(s, false);
-  s.features.xfa_values_from_datasets = [](Store& store) -> std::expected<std::vector<std::string>, std::string> {
+  s.features.xfa_values_from_datasets =
+      [](Store& store) -> std::expected<std::vector<std::string>, std::string> {
     fakes::set_info(store, "Subject", "from XFA");
     return std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"};
   };
@@ -205,26 +214,31 @@ TEST(OpenXfa, ValuesFromTheDataAreWrittenAsOneUpdate) {
 TEST(OpenXfa, OneValueAndFailures) {
   Session s = fake_session();
   report_xfa(s, false);
-  s.features.xfa_values_from_datasets = [](Store& store) -> std::expected<std::vector<std::string>, std::string> {
+  s.features.xfa_values_from_datasets =
+      [](Store& store) -> std::expected<std::vector<std::string>, std::string> {
     fakes::set_info(store, "Subject", "x");
     return std::vector<std::string>{"only"};
   };
   const Document* one = s.get(open_ok(s, simple_pdf()));
   EXPECT_EQ(one->warnings.back(),
-            "1 form field value were taken from this form's XFA data (filled in by another viewer): only");
+            "1 form field value were taken from this form's XFA data (filled in by another "
+            "viewer): only");
 
-  s.features.xfa_values_from_datasets = [](Store&) -> std::expected<std::vector<std::string>, std::string> {
+  s.features.xfa_values_from_datasets =
+      [](Store&) -> std::expected<std::vector<std::string>, std::string> {
     throw std::runtime_error("bad data");
   };
   const Document* faulted = s.get(open_ok(s, simple_pdf()));
   EXPECT_EQ(faulted->warnings.back(),
-            "The values in this form's XFA data could not be applied: reading its data failed unexpectedly (bad data)");
+            "The values in this form's XFA data could not be applied: reading its data failed "
+            "unexpectedly (bad data)");
 
   Session t = fake_session();
   report_xfa(t, true);  // a dynamic form, and no layout library
   const std::string pdf = simple_pdf();
   const Document* dynamic = t.get(open_ok(t, pdf));
-  EXPECT_EQ(dynamic->warnings.back(), "This dynamic XFA form could not be laid out: XFA layout is not built yet");
+  EXPECT_EQ(dynamic->warnings.back(),
+            "This dynamic XFA form could not be laid out: XFA layout is not built yet");
   EXPECT_EQ(text_of(dynamic->bytes), pdf);
   EXPECT_FALSE(dynamic->xfa_report.has_value());
 }
@@ -232,7 +246,8 @@ TEST(OpenXfa, OneValueAndFailures) {
 TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
   Session s = fake_session();
   report_xfa(s, true);
-  s.features.render_into = [](Store& store) -> std::expected<folium_xfa::Report, folium_xfa::XfaError> {
+  s.features.render_into =
+      [](Store& store) -> std::expected<folium_xfa::Report, folium_xfa::XfaError> {
     fakes::set_info(store, "Creator", "laid out");
     return folium_xfa::Report{{"layout note"}, {"body"}};
   };
@@ -250,12 +265,15 @@ TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
   ASSERT_TRUE(doc->xfa_report.has_value());
   ASSERT_EQ(doc->xfa_report->warnings.size(), 2u);
   EXPECT_EQ(doc->xfa_report->warnings[1],
-            "form field \"Total\" holds \"\u20AC\" (U+20AC), which its font can't draw: it shows ? in its place");
+            "form field \"Total\" holds \"\u20AC\" (U+20AC), which its font can't draw: it shows ? "
+            "in its place");
   EXPECT_EQ(doc->info.creator, std::optional<std::string>("laid out"));
   EXPECT_EQ(revisions(text_of(doc->bytes)), revisions(pdf) + 1);
 
   // A redraw failure keeps the file bytes and gives no report.
-  s.features.xfa_redraw = [](Store&) -> std::expected<void, std::string> { return std::unexpected(std::string("no fonts")); };
+  s.features.xfa_redraw = [](Store&) -> std::expected<void, std::string> {
+    return std::unexpected(std::string("no fonts"));
+  };
   const Document* failed = s.get(open_ok(s, pdf));
   EXPECT_EQ(text_of(failed->bytes), pdf);
   EXPECT_FALSE(failed->xfa_report.has_value());
@@ -265,13 +283,18 @@ TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
 TEST(OpenXfa, OpeningScriptChangesAreCommitted) {
   Session s = fake_session();
   report_xfa(s, false);
-  s.features.xfa_values_from_datasets = [](Store&) { return std::expected<std::vector<std::string>, std::string>(); };
-  s.features.existing_layout = [](const Store&) { return std::optional<folium_xfa::Report>(folium_xfa::Report{}); };
-  s.features.template_of = [](const Store&) {
-    return std::expected<folium_xfa::model::Template, folium_xfa::XfaError>(folium_xfa::model::Template{{}, true});
+  s.features.xfa_values_from_datasets = [](Store&) {
+    return std::expected<std::vector<std::string>, std::string>();
   };
-  s.features.run_opening_scripts = [](Store& store, const folium_xfa::model::Template&, std::chrono::milliseconds,
-                                      std::size_t, js::JsOutput&) {
+  s.features.existing_layout = [](const Store&) {
+    return std::optional<folium_xfa::Report>(folium_xfa::Report{});
+  };
+  s.features.template_of = [](const Store&) {
+    return std::expected<folium_xfa::model::Template, folium_xfa::XfaError>(
+        folium_xfa::model::Template{{}, true});
+  };
+  s.features.run_opening_scripts = [](Store& store, const folium_xfa::model::Template&,
+                                      std::chrono::milliseconds, std::size_t, js::JsOutput&) {
     fakes::set_info(store, "Keywords", "scripted");
     xfa::ScriptRun run;
     run.changes = xfa::Changes{{"Total set to 5"}};
@@ -281,7 +304,9 @@ TEST(OpenXfa, OpeningScriptChangesAreCommitted) {
   const Document* doc = s.get(open_ok(s, pdf));
   EXPECT_EQ(doc->info.keywords, std::optional<std::string>("scripted"));
   EXPECT_EQ(revisions(text_of(doc->bytes)), revisions(pdf) + 1);
-  EXPECT_EQ(doc->warnings.back(), "This form's scripts changed it on opening (Total set to 5); saving keeps those changes");
+  EXPECT_EQ(
+      doc->warnings.back(),
+      "This form's scripts changed it on opening (Total set to 5); saving keeps those changes");
   EXPECT_NE(doc->template_, nullptr);
   EXPECT_FALSE(doc->scripts_off);
 }
@@ -289,15 +314,20 @@ TEST(OpenXfa, OpeningScriptChangesAreCommitted) {
 TEST(OpenXfa, OpeningScriptsThatRunTooLongTurnScriptsOff) {
   Session s = fake_session();
   report_xfa(s, false);
-  s.features.xfa_values_from_datasets = [](Store&) { return std::expected<std::vector<std::string>, std::string>(); };
-  s.features.existing_layout = [](const Store&) { return std::optional<folium_xfa::Report>(folium_xfa::Report{}); };
+  s.features.xfa_values_from_datasets = [](Store&) {
+    return std::expected<std::vector<std::string>, std::string>();
+  };
+  s.features.existing_layout = [](const Store&) {
+    return std::optional<folium_xfa::Report>(folium_xfa::Report{});
+  };
   s.features.template_of = [](const Store&) {
     return std::expected<folium_xfa::model::Template, folium_xfa::XfaError>(
         folium_xfa::model::Template{{"  \n", "app.alert(1)"}, false});
   };
   std::size_t heap = 0;
-  s.features.run_opening_scripts = [&heap](Store&, const folium_xfa::model::Template&, std::chrono::milliseconds budget,
-                                           std::size_t heap_limit, js::JsOutput& out) {
+  s.features.run_opening_scripts = [&heap](Store&, const folium_xfa::model::Template&,
+                                           std::chrono::milliseconds budget, std::size_t heap_limit,
+                                           js::JsOutput& out) {
     EXPECT_EQ(budget.count(), 3000);
     heap = heap_limit;
     out.alerts.push_back("hello");
@@ -313,9 +343,10 @@ TEST(OpenXfa, OpeningScriptsThatRunTooLongTurnScriptsOff) {
   EXPECT_EQ(doc->script_output.alerts, std::vector<std::string>{"hello"});
   ASSERT_EQ(doc->script_output.messages.size(), 2u);
   EXPECT_EQ(doc->script_output.messages[0], "The form's scripts could not run: interrupted");
-  EXPECT_EQ(doc->script_output.messages[1],
-            "A script of this form ran too long and was abandoned; the form's scripts are off for this "
-            "document (reopen it to run them again)");
+  EXPECT_EQ(
+      doc->script_output.messages[1],
+      "A script of this form ran too long and was abandoned; the form's scripts are off for this "
+      "document (reopen it to run them again)");
 
   // With JavaScript off nothing runs, but the template stays.
   s.javascript_off = true;
@@ -378,8 +409,8 @@ TEST(OpenCorpus, EveryFileOpensRefreshesAndSaves) {
     EXPECT_TRUE(marked.has_value()) << (marked ? "" : marked.error().message());
   }
   EXPECT_GT(opened, 0);
-  std::printf("corpus: %zu files, %d opened, %d read-only, %d rewritten whole\n", files.size(), opened,
-              read_only, rewritten);
+  std::printf("corpus: %zu files, %d opened, %d read-only, %d rewritten whole\n", files.size(),
+              opened, read_only, rewritten);
 }
 
 }  // namespace

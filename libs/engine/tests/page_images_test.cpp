@@ -42,14 +42,16 @@ PageImage picture(Rect box, std::uint32_t num, bool in_form = false) {
 std::string artwork_pdf() {
   const std::string form_tail = " /Length 0 >>\nstream\n\nendstream";
   return folium_testing::write_pdf(
-      {"<< /Type /XObject /Subtype /Form /Resources << /XObject << /A 2 0 R /B 3 0 R >> >>" + form_tail,
+      {"<< /Type /XObject /Subtype /Form /Resources << /XObject << /A 2 0 R /B 3 0 R >> >>" +
+           form_tail,
        "<< /Type /XObject /Subtype /Image /Width 100 /Height 100 /Length 0 >>\nstream\n\nendstream",
-       "<< /Type /XObject /Subtype /Form /Resources << /XObject << /C 4 0 R /Self 3 0 R >> >>" + form_tail,
-       "<< /Type /XObject /Subtype /Form /Resources << /XObject << /D 5 0 R /Up 1 0 R >> >>" + form_tail,
+       "<< /Type /XObject /Subtype /Form /Resources << /XObject << /C 4 0 R /Self 3 0 R >> >>" +
+           form_tail,
+       "<< /Type /XObject /Subtype /Form /Resources << /XObject << /D 5 0 R /Up 1 0 R >> >>" +
+           form_tail,
        "<< /Type /XObject /Subtype /Image /Width 640 /Height 480 /Length 0 >>\nstream\n\nendstream",
        "<< /Type /XObject /Subtype /Form /Resources << >>" + form_tail,
-       "<< /Type /Catalog /Pages 8 0 R >>",
-       "<< /Type /Pages /Kids [9 0 R] /Count 1 >>",
+       "<< /Type /Catalog /Pages 8 0 R >>", "<< /Type /Pages /Kids [9 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 8 0 R /MediaBox [0 0 612 792] >>"},
       7);
 }
@@ -77,7 +79,8 @@ TEST(PageImages, TopmostCountingPictureWins) {
 }
 
 TEST(PageImages, ArtworkIsCopiedButNotSaved) {
-  Session s = pictures_session({picture({0, 0, 10, 10}, 1, true), picture({0, 0, 10, 10}, 6, true)});
+  Session s =
+      pictures_session({picture({0, 0, 10, 10}, 1, true), picture({0, 0, 10, 10}, 6, true)});
   auto asked = std::make_shared<ObjRef>();
   s.features.edits.image_file = [asked](const Store&, ObjRef ref) {
     *asked = ref;
@@ -88,8 +91,9 @@ TEST(PageImages, ArtworkIsCopiedButNotSaved) {
   ASSERT_TRUE(page_image_copy_file(doc, s.features, 0, 0));
   EXPECT_EQ(*asked, (ObjRef{5, 0}));
   EXPECT_EQ(page_image_copy_file(doc, s.features, 0, 1).error(), "this artwork holds no picture");
-  EXPECT_EQ(page_image_file(doc, s.features, 0, 0).error(),
-            "grouped Form artwork is not a bitmap; Save Image As is only available for raster images");
+  EXPECT_EQ(
+      page_image_file(doc, s.features, 0, 0).error(),
+      "grouped Form artwork is not a bitmap; Save Image As is only available for raster images");
   EXPECT_EQ(page_image_file(doc, s.features, 1, 4).error(), "page 2 has no image 5");
 }
 
@@ -98,7 +102,8 @@ TEST(PageImages, CopyingRefusedByTheSecuritySettings) {
   Session s = pictures_session({picture({0, 0, 10, 10}, 2)});
   const DocId restricted = open_ok(s, file, "r.pdf", "user");
   const std::string refused =
-      "the document's security settings don't allow copying text and images; open it with the owner password to "
+      "the document's security settings don't allow copying text and images; open it with the "
+      "owner password to "
       "make this change";
   const Document& doc = *s.get(restricted);
   EXPECT_EQ(page_image_file(doc, s.features, 0, 0).error(), refused);
@@ -109,7 +114,8 @@ TEST(PageImages, CopyingRefusedByTheSecuritySettings) {
 }
 
 std::vector<std::uint8_t> png_header(std::uint32_t w, std::uint32_t h) {
-  std::vector<std::uint8_t> b{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  std::vector<std::uint8_t> b{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
+                              0,    0,   0,   13,  'I',  'H',  'D',  'R'};
   for (std::uint32_t v : {w, h})
     for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
   b.insert(b.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});
@@ -117,7 +123,8 @@ std::vector<std::uint8_t> png_header(std::uint32_t w, std::uint32_t h) {
 }
 
 TEST(PageImages, ClipboardSizeLimit) {
-  const std::string too_large = "the image is too large to copy (8001 \u00d7 8000 pixels); use Save Image As";
+  const std::string too_large =
+      "the image is too large to copy (8001 \u00d7 8000 pixels); use Save Image As";
   {
     Session s = pictures_session({picture({0, 0, 10, 10}, 2)}, png_header(8001, 8000));
     const DocId id = open_ok(s, simple_pdf());
@@ -141,7 +148,8 @@ codecs::Raster gradient(std::uint32_t w, std::uint32_t h, int components) {
   codecs::Raster r{w, h, components, {}};
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < w; ++x)
-      for (int c = 0; c < components; ++c) r.samples.push_back(static_cast<std::uint8_t>(x * 8 + y * 3 + c));
+      for (int c = 0; c < components; ++c)
+        r.samples.push_back(static_cast<std::uint8_t>(x * 8 + y * 3 + c));
   return r;
 }
 
@@ -162,12 +170,45 @@ TEST(PageImages, ClipboardPixelsFromAJpeg) {
 std::vector<std::uint8_t> photo(int orientation) {
   auto jpeg = codecs::encode_jpeg(gradient(30, 20, 3), 92, codecs::Density{1, 300, 150});
   EXPECT_TRUE(jpeg);
-  const std::vector<std::uint8_t> exif{0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0,
-                                       'I', 'I', 42, 0, 8, 0, 0, 0,
-                                       1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
-                                       static_cast<std::uint8_t>(orientation), 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<std::uint8_t> exif{0xFF,
+                                       0xE1,
+                                       0,
+                                       34,
+                                       'E',
+                                       'x',
+                                       'i',
+                                       'f',
+                                       0,
+                                       0,
+                                       'I',
+                                       'I',
+                                       42,
+                                       0,
+                                       8,
+                                       0,
+                                       0,
+                                       0,
+                                       1,
+                                       0,
+                                       0x12,
+                                       0x01,
+                                       3,
+                                       0,
+                                       1,
+                                       0,
+                                       0,
+                                       0,
+                                       static_cast<std::uint8_t>(orientation),
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0};
   const std::size_t app0_end = 4 + ((*jpeg)[4] << 8 | (*jpeg)[5]);
-  std::vector<std::uint8_t> out(jpeg->begin(), jpeg->begin() + static_cast<std::ptrdiff_t>(app0_end));
+  std::vector<std::uint8_t> out(jpeg->begin(),
+                                jpeg->begin() + static_cast<std::ptrdiff_t>(app0_end));
   out.insert(out.end(), exif.begin(), exif.end());
   out.insert(out.end(), jpeg->begin() + static_cast<std::ptrdiff_t>(app0_end), jpeg->end());
   return out;
@@ -178,7 +219,8 @@ TEST(PageImages, PhotosAreTurnedUpright) {
   EXPECT_EQ(jpeg_orientation(turned), 6);
   const Buffer upright = upright_photo(turned);
   ASSERT_NE(upright, turned);
-  const auto info = codecs::read_jpeg_info(std::span<const std::uint8_t>(upright->data(), upright->size()));
+  const auto info =
+      codecs::read_jpeg_info(std::span<const std::uint8_t>(upright->data(), upright->size()));
   ASSERT_TRUE(info.size && info.density);
   EXPECT_EQ(info.size->width, 20u);
   EXPECT_EQ(info.size->height, 30u);
@@ -348,7 +390,8 @@ TEST(PageImages, ContentTypes) {
   EXPECT_EQ(image_content_type(buffer_of("GIF87a")), std::optional<std::string>("image/gif"));
   EXPECT_EQ(image_content_type(buffer_of("GIF89")), std::nullopt);
   EXPECT_EQ(image_content_type(buffer_of("\xFF\xD8")), std::optional<std::string>("image/jpeg"));
-  EXPECT_EQ(image_content_type(buffer_of("\x89PNG\r\n\x1A\n")), std::optional<std::string>("image/png"));
+  EXPECT_EQ(image_content_type(buffer_of("\x89PNG\r\n\x1A\n")),
+            std::optional<std::string>("image/png"));
   EXPECT_EQ(image_content_type(buffer_of("x")), std::nullopt);
 }
 

@@ -36,19 +36,24 @@ Protection only_permissions(Printing printing, Changes changes, bool copy, bool 
 }
 
 TEST(Protection, PermissionBits) {
-  EXPECT_EQ(only_permissions(Printing::HighResolution, Changes::NoChanges, false, false).permission_bits(),
+  EXPECT_EQ(only_permissions(Printing::HighResolution, Changes::NoChanges, false, false)
+                .permission_bits(),
             2052u);
+  EXPECT_EQ(only_permissions(Printing::LowResolution, Changes::AnyExceptExtraction, true, true)
+                .permission_bits(),
+            828u);
   EXPECT_EQ(
-      only_permissions(Printing::LowResolution, Changes::AnyExceptExtraction, true, true).permission_bits(),
-      828u);
-  EXPECT_EQ(only_permissions(Printing::NoPrinting, Changes::NoChanges, false, false).permission_bits(), 0u);
-  EXPECT_EQ(only_permissions(Printing::NoPrinting, Changes::PageAssembly, false, false).permission_bits(),
-            1024u);
-  EXPECT_EQ(only_permissions(Printing::NoPrinting, Changes::FormFilling, false, true).permission_bits(),
-            256u | 512u);
+      only_permissions(Printing::NoPrinting, Changes::NoChanges, false, false).permission_bits(),
+      0u);
   EXPECT_EQ(
-      only_permissions(Printing::NoPrinting, Changes::CommentingAndFilling, true, false).permission_bits(),
-      288u | 528u);
+      only_permissions(Printing::NoPrinting, Changes::PageAssembly, false, false).permission_bits(),
+      1024u);
+  EXPECT_EQ(
+      only_permissions(Printing::NoPrinting, Changes::FormFilling, false, true).permission_bits(),
+      256u | 512u);
+  EXPECT_EQ(only_permissions(Printing::NoPrinting, Changes::CommentingAndFilling, true, false)
+                .permission_bits(),
+            288u | 528u);
   // Without a permissions password nothing is restricted, whatever the other settings say.
   Protection open_only = only_permissions(Printing::NoPrinting, Changes::NoChanges, false, false);
   open_only.permissions_password.reset();
@@ -68,22 +73,28 @@ TEST(Protection, Validation) {
        "enter a password to open the document, a permissions password, or both"},
       {"same", "same", Compatibility::AesBits256,
        "the open password and the permissions password must be different"},
-      {"", "", Compatibility::AesBits256, "the open password and the permissions password must be different"},
+      {"", "", Compatibility::AesBits256,
+       "the open password and the permissions password must be different"},
       {"", std::nullopt, Compatibility::AesBits256, "passwords can't be empty"},
       {"a", "", Compatibility::Rc4Bits40, "passwords can't be empty"},
       {"caf\xC3\xA9", std::nullopt, Compatibility::AesBits128,
-       "this compatibility level supports only plain ASCII passwords; use AES-256 (Acrobat X and later)"},
+       "this compatibility level supports only plain ASCII passwords; use AES-256 (Acrobat X and "
+       "later)"},
       {"ok", "tab\there", Compatibility::Rc4Bits128,
-       "this compatibility level supports only plain ASCII passwords; use AES-256 (Acrobat X and later)"},
+       "this compatibility level supports only plain ASCII passwords; use AES-256 (Acrobat X and "
+       "later)"},
       {"caf\xC3\xA9", std::nullopt, Compatibility::AesBits256, nullptr},
       {std::nullopt, shy, Compatibility::AesBits256,
-       "passwords can't be empty or made only of characters that passwords ignore, such as soft hyphens"},
+       "passwords can't be empty or made only of characters that passwords ignore, such as soft "
+       "hyphens"},
       {"x" + shy, "x", Compatibility::AesBits256,
-       "the open password and the permissions password must be different (PDF readers treat these two as the "
+       "the open password and the permissions password must be different (PDF readers treat these "
+       "two as the "
        "same password)"},
       // Legacy levels cut passwords to 32 bytes: two that differ only later are one password.
       {std::string(32, 'a') + "1", std::string(32, 'a') + "2", Compatibility::Rc4Bits128,
-       "the open password and the permissions password must be different (PDF readers treat these two as the "
+       "the open password and the permissions password must be different (PDF readers treat these "
+       "two as the "
        "same password)"},
       {"Secret", "secret", Compatibility::Rc4Bits40, nullptr},  // letter case counts
       {"Secret", "secret", Compatibility::AesBits256, nullptr},
@@ -112,10 +123,14 @@ TEST(Protection, LevelsAndTheirLabels) {
     folium_crypt::Algorithm algorithm;
     const char* label;
   } cases[] = {
-      {Compatibility::Rc4Bits40, folium_crypt::Algorithm::Rc4_40, "Acrobat 3.0 and later (40-bit RC4)"},
-      {Compatibility::Rc4Bits128, folium_crypt::Algorithm::Rc4_128, "Acrobat 5.0 and later (128-bit RC4)"},
-      {Compatibility::AesBits128, folium_crypt::Algorithm::Aes128, "Acrobat 7.0 and later (128-bit AES)"},
-      {Compatibility::AesBits256, folium_crypt::Algorithm::Aes256, "Acrobat X and later (256-bit AES)"},
+      {Compatibility::Rc4Bits40, folium_crypt::Algorithm::Rc4_40,
+       "Acrobat 3.0 and later (40-bit RC4)"},
+      {Compatibility::Rc4Bits128, folium_crypt::Algorithm::Rc4_128,
+       "Acrobat 5.0 and later (128-bit RC4)"},
+      {Compatibility::AesBits128, folium_crypt::Algorithm::Aes128,
+       "Acrobat 7.0 and later (128-bit AES)"},
+      {Compatibility::AesBits256, folium_crypt::Algorithm::Aes256,
+       "Acrobat X and later (256-bit AES)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(folium_engine::algorithm(c.level), c.algorithm);
@@ -138,8 +153,8 @@ TEST(Protection, DefaultsToAes256AndCopiesWhole) {
 
 std::shared_ptr<const folium_crypt::SecurityHandler> handler(folium_crypt::EncryptDict dict,
                                                              bool restricted) {
-  return std::make_shared<const folium_crypt::SecurityHandler>(std::move(dict), folium_crypt::Bytes(16, 1),
-                                                               std::nullopt, restricted);
+  return std::make_shared<const folium_crypt::SecurityHandler>(
+      std::move(dict), folium_crypt::Bytes(16, 1), std::nullopt, restricted);
 }
 
 folium_crypt::EncryptDict dict(std::int64_t v, std::int64_t length,
@@ -162,12 +177,15 @@ TEST(SecuritySummary, MethodInWords) {
       {dict(1, 40, {}, "Identity"), "RC4, 40-bit"},
       {dict(2, 40, {}, "Identity"), "RC4, 40-bit"},
       {dict(2, 128, {}, "Identity"), "RC4, 128-bit"},
-      {dict(3, 128, {{"StdCF", Method::AesV2}}, "StdCF"), "RC4, 128-bit"},  // V 1 to 3 ignore crypt filters
+      {dict(3, 128, {{"StdCF", Method::AesV2}}, "StdCF"),
+       "RC4, 128-bit"},  // V 1 to 3 ignore crypt filters
       {dict(4, 128, {{"StdCF", Method::AesV2}}, "StdCF"), "AES, 128-bit"},
       {dict(4, 128, {{"StdCF", Method::Rc4}}, "StdCF"), "RC4, 128-bit"},
       {dict(5, 256, {{"StdCF", Method::AesV3}}, "StdCF"), "AES, 256-bit"},
-      {dict(4, 128, {{"Other", Method::AesV2}, {"StdCF", Method::Identity}}, "StdCF"), "Attachments only"},
-      {dict(4, 128, {{"StdCF", Method::AesV2}}, "Identity"), "Attachments only"},  // streams not encrypted
+      {dict(4, 128, {{"Other", Method::AesV2}, {"StdCF", Method::Identity}}, "StdCF"),
+       "Attachments only"},
+      {dict(4, 128, {{"StdCF", Method::AesV2}}, "Identity"),
+       "Attachments only"},  // streams not encrypted
       {dict(4, 128, {}, "StdCF"), "Attachments only"},
   };
   for (const auto& c : cases) {
@@ -205,8 +223,8 @@ std::shared_ptr<const std::vector<std::uint8_t>> plain_file() {
 }
 
 std::vector<std::uint8_t> encrypted_file(folium_crypt::Algorithm algorithm, std::int32_t perms) {
-  auto store =
-      Document::open_with_stream_limit(plain_file(), std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
+  auto store = Document::open_with_stream_limit(plain_file(), std::nullopt,
+                                                folium_cos::document::FULL_DECODE_LIMIT);
   EXPECT_TRUE(store);
   folium_crypt::EncryptionSetup setup;
   setup.seed.fill(7);
@@ -228,8 +246,8 @@ Document reopened(const std::vector<std::uint8_t>& bytes, const std::string& pas
 }
 
 TEST(SecuritySummary, PendingProtectionBeforeSaving) {
-  auto store =
-      Document::open_with_stream_limit(plain_file(), std::nullopt, folium_cos::document::FULL_DECODE_LIMIT);
+  auto store = Document::open_with_stream_limit(plain_file(), std::nullopt,
+                                                folium_cos::document::FULL_DECODE_LIMIT);
   ASSERT_TRUE(store);
   Protection p;
   p.permissions_password = "owner";
@@ -275,8 +293,8 @@ TEST(SecuritySummary, ReadFromSavedFiles) {
       folium_testing::TempDir dir;
       folium_testing::write_file(dir / "protected.pdf",
                                  {reinterpret_cast<const char*>(file.data()), file.size()});
-      const auto check =
-          folium_testing::run_tool({"qpdf", "--check", "--password=user", (dir / "protected.pdf").string()});
+      const auto check = folium_testing::run_tool(
+          {"qpdf", "--check", "--password=user", (dir / "protected.pdf").string()});
       EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
     }
     const Document as_user = reopened(file, "user");

@@ -93,15 +93,18 @@ TEST(Queries, AccessibilityFixes) {
   EXPECT_TRUE(batch->edits[1].get_if<Edit::SetInitialView>()->view.display_doc_title);
 
   auto typed = doc.accessibility_fix(Rule::Title, std::string("  Annual  "));
-  EXPECT_EQ(*typed->get_if<Edit::Batch>()->edits[0].get_if<Edit::SetInfo>(), (Edit::SetInfo{"Title", "Annual"}));
+  EXPECT_EQ(*typed->get_if<Edit::Batch>()->edits[0].get_if<Edit::SetInfo>(),
+            (Edit::SetInfo{"Title", "Annual"}));
 
   EXPECT_EQ(doc.accessibility_fix(Rule::PrimaryLanguage, std::string("   ")).error(),
             "give the document language (for example en-US)");
   auto lang = doc.accessibility_fix(Rule::PrimaryLanguage, std::string(" en-US "));
   ASSERT_TRUE(lang.has_value());
-  EXPECT_EQ(lang->get_if<Edit::SetInitialView>()->view.language, std::optional<std::string>("en-US"));
+  EXPECT_EQ(lang->get_if<Edit::SetInitialView>()->view.language,
+            std::optional<std::string>("en-US"));
 
-  EXPECT_EQ(doc.accessibility_fix(Rule::TaggedPdf, std::nullopt).error(), "\"Tagged PDF\" has no automatic fix");
+  EXPECT_EQ(doc.accessibility_fix(Rule::TaggedPdf, std::nullopt).error(),
+            "\"Tagged PDF\" has no automatic fix");
   EXPECT_EQ(doc.accessibility_fix(Rule::AppropriateNesting, std::nullopt).error(),
             "\"Appropriate nesting\" has no automatic fix");
 
@@ -112,28 +115,55 @@ TEST(Queries, AccessibilityFixes) {
 
   // An existing title is kept; a name ending in ".PDF.pdf" loses both.
   const DocId named = open_ok(s, titled_pdf("Kept", false), "x.PDF.pdf");
-  EXPECT_EQ(s.get(named)->accessibility_fix(Rule::Title, std::nullopt)->get_if<Edit::Batch>()->edits[0]
-                .get_if<Edit::SetInfo>()->value,
+  EXPECT_EQ(s.get(named)
+                ->accessibility_fix(Rule::Title, std::nullopt)
+                ->get_if<Edit::Batch>()
+                ->edits[0]
+                .get_if<Edit::SetInfo>()
+                ->value,
             "Kept");
   s.get_mut(named)->editor.reset();
-  EXPECT_EQ(s.get(named)->accessibility_fix(Rule::Title, std::nullopt)->get_if<Edit::Batch>()->edits[0]
-                .get_if<Edit::SetInfo>()->value,
+  EXPECT_EQ(s.get(named)
+                ->accessibility_fix(Rule::Title, std::nullopt)
+                ->get_if<Edit::Batch>()
+                ->edits[0]
+                .get_if<Edit::SetInfo>()
+                ->value,
             "x");
 }
 
 // The rules without an automatic fix name themselves, by number, in the message.
 TEST(Queries, RulesWithoutAFixAreNamedInTheirMessage) {
   using folium_a11y::Rule;
-  const std::pair<int, const char*> names[] = {
-      {0, "Accessibility permission flag"}, {1, "Image-only PDF"}, {2, "Tagged PDF"},
-      {3, "Logical Reading Order"}, {6, "Bookmarks"}, {7, "Color contrast"}, {8, "Tagged content"},
-      {9, "Tagged annotations"}, {11, "Character encoding"}, {12, "Tagged multimedia"},
-      {13, "Screen flicker"}, {14, "Scripts"}, {15, "Timed responses"}, {16, "Navigation links"},
-      {17, "Tagged form fields"}, {18, "Field descriptions"}, {19, "Figures alternate text"},
-      {20, "Nested alternate text"}, {21, "Associated with content"}, {22, "Hides annotation"},
-      {23, "Other elements alternate text"}, {24, "Rows"}, {25, "TH and TD"}, {26, "Headers"},
-      {27, "Regularity"}, {28, "Summary"}, {29, "List items"}, {30, "Lbl and LBody"},
-      {31, "Appropriate nesting"}};
+  const std::pair<int, const char*> names[] = {{0, "Accessibility permission flag"},
+                                               {1, "Image-only PDF"},
+                                               {2, "Tagged PDF"},
+                                               {3, "Logical Reading Order"},
+                                               {6, "Bookmarks"},
+                                               {7, "Color contrast"},
+                                               {8, "Tagged content"},
+                                               {9, "Tagged annotations"},
+                                               {11, "Character encoding"},
+                                               {12, "Tagged multimedia"},
+                                               {13, "Screen flicker"},
+                                               {14, "Scripts"},
+                                               {15, "Timed responses"},
+                                               {16, "Navigation links"},
+                                               {17, "Tagged form fields"},
+                                               {18, "Field descriptions"},
+                                               {19, "Figures alternate text"},
+                                               {20, "Nested alternate text"},
+                                               {21, "Associated with content"},
+                                               {22, "Hides annotation"},
+                                               {23, "Other elements alternate text"},
+                                               {24, "Rows"},
+                                               {25, "TH and TD"},
+                                               {26, "Headers"},
+                                               {27, "Regularity"},
+                                               {28, "Summary"},
+                                               {29, "List items"},
+                                               {30, "Lbl and LBody"},
+                                               {31, "Appropriate nesting"}};
   static_assert(std::size(names) + 3 == folium_a11y::RULE_COUNT);
   Session s = fake_session();
   const DocId id = open_ok(s, simple_pdf(), "r.pdf");
@@ -171,11 +201,13 @@ TEST(Queries, CountsAndNeutralAnswers) {
   with.field_check_style = [](const Store&, const folium_forms::Field&) {
     return std::optional(folium_forms::author::CheckStyle::Star);
   };
-  doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::vector<folium_forms::Field>{
-      {"Name", folium_forms::Field::Kind::Text, {}, {}}, {"Agree", folium_forms::Field::Kind::CheckBox, {}, {}}});
+  doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(
+      std::vector<folium_forms::Field>{{"Name", folium_forms::Field::Kind::Text, {}, {}},
+                                       {"Agree", folium_forms::Field::Kind::CheckBox, {}, {}}});
   EXPECT_FALSE(doc.field_check_style("Name", with).has_value());
   EXPECT_FALSE(doc.field_check_style("Missing", with).has_value());
-  EXPECT_EQ(doc.field_check_style("Agree", with), std::optional(folium_forms::author::CheckStyle::Star));
+  EXPECT_EQ(doc.field_check_style("Agree", with),
+            std::optional(folium_forms::author::CheckStyle::Star));
 
   // Without an editor: the neutral answers, and the redaction count still holds.
   doc.editor.reset();
@@ -199,8 +231,9 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
   Session s = fake_session();
   const DocId id = open_ok(s, simple_pdf(), "d.pdf");
   Document& doc = *s.get_mut(id);
-  doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::vector<folium_forms::Field>{
-      {"Name", folium_forms::Field::Kind::Text, {}, {}}, {"Agree", folium_forms::Field::Kind::Radio, {}, {}}});
+  doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(
+      std::vector<folium_forms::Field>{{"Name", folium_forms::Field::Kind::Text, {}, {}},
+                                       {"Agree", folium_forms::Field::Kind::Radio, {}, {}}});
   const Store* store = &doc.editor->store;
   const std::uint64_t length = doc.bytes->size();
   int asked = 0;
@@ -220,41 +253,53 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
     return mine(st) && key == "Author" ? std::optional<std::string>("Ana") : std::nullopt;
   };
   q.page_boxes = [&](const Store& st) {
-    return mine(st) ? std::vector<folium_organize::boxes::PageBoxes>{{{0, 0, 10, 10}, {}, {}, {}, {}}}
-                    : std::vector<folium_organize::boxes::PageBoxes>{};
+    return mine(st)
+               ? std::vector<folium_organize::boxes::PageBoxes>{{{0, 0, 10, 10}, {}, {}, {}, {}}}
+               : std::vector<folium_organize::boxes::PageBoxes>{};
   };
   q.audit_space = [&](const Store& st, std::uint64_t n) {
     return mine(st) && n == length ? std::vector<folium_optimize::audit::SpaceUse>{{"Fonts", n}}
                                    : std::vector<folium_optimize::audit::SpaceUse>{};
   };
   q.hidden_info = [&](const Store& st) {
-    return mine(st) ? std::vector<folium_redact::sanitize::Finding>{{folium_redact::sanitize::Hidden::Metadata, 3}}
-                    : std::vector<folium_redact::sanitize::Finding>{};
+    return mine(st)
+               ? std::vector<
+                     folium_redact::sanitize::Finding>{{folium_redact::sanitize::Hidden::Metadata,
+                                                        3}}
+               : std::vector<folium_redact::sanitize::Finding>{};
   };
-  q.measurements = [&](const Store& st) -> std::expected<std::vector<folium_measure::Measurement>, std::string> {
+  q.measurements =
+      [&](const Store& st) -> std::expected<std::vector<folium_measure::Measurement>, std::string> {
     if (!mine(st)) return std::unexpected(std::string("wrong store"));
     return std::vector<folium_measure::Measurement>{{0, "Distance", 2.5}};
   };
-  q.measurement_paths = [&](const Store& st, std::size_t page) -> std::expected<folium_measure::snap::Geometry, std::string> {
+  q.measurement_paths =
+      [&](const Store& st,
+          std::size_t page) -> std::expected<folium_measure::snap::Geometry, std::string> {
     if (!mine(st) || page != 4) return std::unexpected(std::string("wrong call"));
     return folium_measure::snap::Geometry{{{4, 4}}, {}};
   };
-  q.measurement_to_user = [&](const Store& st, std::size_t page, const P& in) -> std::expected<P, std::string> {
+  q.measurement_to_user = [&](const Store& st, std::size_t page,
+                              const P& in) -> std::expected<P, std::string> {
     if (!mine(st) || page != 1 || in != pts) return std::unexpected(std::string("wrong call"));
     return P{{10, 20}};
   };
-  q.measurement_to_view = [&](const Store& st, std::size_t page, const P& in) -> std::expected<P, std::string> {
+  q.measurement_to_view = [&](const Store& st, std::size_t page,
+                              const P& in) -> std::expected<P, std::string> {
     if (!mine(st) || page != 2 || in != pts) return std::unexpected(std::string("wrong call"));
     return P{{30, 40}};
   };
   q.measurement_scale_or = [&](const Store& st, std::size_t page, std::array<double, 2> at,
-                               const folium_measure::Scale& fallback) -> std::expected<folium_measure::Scale, std::string> {
-    if (!mine(st) || page != 3 || at != std::array<double, 2>{5, 6}) return std::unexpected(std::string("wrong call"));
+                               const folium_measure::Scale& fallback)
+      -> std::expected<folium_measure::Scale, std::string> {
+    if (!mine(st) || page != 3 || at != std::array<double, 2>{5, 6})
+      return std::unexpected(std::string("wrong call"));
     return folium_measure::Scale{fallback.ratio * 2, "cm"};
   };
   q.comment_props = [&](const Store& st, std::size_t page, std::size_t index) {
-    return mine(st) && page == 1 && index == 7 ? std::optional(folium_annot::Props{"Text", "hi", {}, {}, 1.0})
-                                               : std::nullopt;
+    return mine(st) && page == 1 && index == 7
+               ? std::optional(folium_annot::Props{"Text", "hi", {}, {}, 1.0})
+               : std::nullopt;
   };
   q.editable_objects = [&](const Store& st, std::size_t page)
       -> std::expected<std::vector<folium_edit::objects::EditableObject>, std::string> {
@@ -262,37 +307,43 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
     return std::vector<folium_edit::objects::EditableObject>{{2, 9, {}}};
   };
   q.field_look = [&](const Store& st, const folium_forms::Field& f) {
-    return mine(st) && f.name == "Name" ? std::optional(folium_forms::author::Look{"Helv", 12, {}, {}})
-                                        : std::nullopt;
+    return mine(st) && f.name == "Name"
+               ? std::optional(folium_forms::author::Look{"Helv", 12, {}, {}})
+               : std::nullopt;
   };
   q.field_check_style = [&](const Store& st, const folium_forms::Field& f) {
-    return mine(st) && f.name == "Agree" ? std::optional(folium_forms::author::CheckStyle::Circle) : std::nullopt;
+    return mine(st) && f.name == "Agree" ? std::optional(folium_forms::author::CheckStyle::Circle)
+                                         : std::nullopt;
   };
   q.field_actions = [&](const Store& st, const std::string& name) {
-    return mine(st) && name == "Name" ? std::vector<folium_forms::actions::FieldAction>{{"Keystroke", "script"}}
-                                      : std::vector<folium_forms::actions::FieldAction>{};
+    return mine(st) && name == "Name"
+               ? std::vector<folium_forms::actions::FieldAction>{{"Keystroke", "script"}}
+               : std::vector<folium_forms::actions::FieldAction>{};
   };
   q.document_scripts = [&](const Store& st) {
     return mine(st) ? std::vector<std::pair<std::string, std::string>>{{"init", "app.alert(1)"}}
                     : std::vector<std::pair<std::string, std::string>>{};
   };
   q.accessibility_check = [&](const Store& st, const folium_a11y::Options& o) {
-    return mine(st) && !o.contrast
-               ? std::optional(std::vector<folium_a11y::Finding>{{folium_a11y::Rule::TaggedPdf, true, ""}})
-               : std::nullopt;
+    return mine(st) && !o.contrast ? std::optional(std::vector<folium_a11y::Finding>{
+                                         {folium_a11y::Rule::TaggedPdf, true, ""}})
+                                   : std::nullopt;
   };
   q.tags = [&](const Store& st) {
-    return mine(st) ? std::vector<folium_a11y::tags::TagInfo>{{12, "P", 1}} : std::vector<folium_a11y::tags::TagInfo>{};
+    return mine(st) ? std::vector<folium_a11y::tags::TagInfo>{{12, "P", 1}}
+                    : std::vector<folium_a11y::tags::TagInfo>{};
   };
   q.figures = [&](const Store& st) {
-    return mine(st) ? std::vector<folium_a11y::alt::Figure>{{13, 0, "logo"}} : std::vector<folium_a11y::alt::Figure>{};
+    return mine(st) ? std::vector<folium_a11y::alt::Figure>{{13, 0, "logo"}}
+                    : std::vector<folium_a11y::alt::Figure>{};
   };
   q.pdfa_verify = [&](const Store& st, std::uint8_t part) {
     return mine(st) && part == 3 ? std::vector<folium_preflight::Issue>{{"6.1", "bad"}}
                                  : std::vector<folium_preflight::Issue>{};
   };
   q.pdfa_declared = [&](const Store& st) {
-    return mine(st) ? std::vector<folium_preflight::Standard>{{"PDF/A-2b"}} : std::vector<folium_preflight::Standard>{};
+    return mine(st) ? std::vector<folium_preflight::Standard>{{"PDF/A-2b"}}
+                    : std::vector<folium_preflight::Standard>{};
   };
   const folium_measure::Scale half{0.5, "in"};
   const folium_a11y::Options no_contrast{false};
@@ -306,11 +357,13 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
   EXPECT_EQ(doc.measurement_paths(4, q).value().points.size(), 1u);
   EXPECT_EQ(doc.measurement_to_user(1, pts, q).value(), (P{{10, 20}}));
   EXPECT_EQ(doc.measurement_to_view(2, pts, q).value(), (P{{30, 40}}));
-  EXPECT_EQ(doc.measurement_scale_or(3, {5, 6}, half, q).value(), (folium_measure::Scale{1.0, "cm"}));
+  EXPECT_EQ(doc.measurement_scale_or(3, {5, 6}, half, q).value(),
+            (folium_measure::Scale{1.0, "cm"}));
   EXPECT_EQ(doc.comment_props(1, 7, q).value().contents, "hi");
   EXPECT_EQ(doc.editable_objects(5, q).value().size(), 1u);
   EXPECT_EQ(doc.field_look("Name", q).value().font, "Helv");
-  EXPECT_EQ(doc.field_check_style("Agree", q), std::optional(folium_forms::author::CheckStyle::Circle));
+  EXPECT_EQ(doc.field_check_style("Agree", q),
+            std::optional(folium_forms::author::CheckStyle::Circle));
   EXPECT_EQ(doc.field_actions("Name", q).size(), 1u);
   EXPECT_EQ(doc.document_scripts(q).size(), 1u);
   EXPECT_EQ(doc.accessibility_check(no_contrast, q).value().size(), 1u);
@@ -370,7 +423,9 @@ TEST(Queries, PdfaQuestionsGoToThePreflight) {
     asked = part;
     return std::vector<folium_preflight::Issue>{{"6.1.2", "no output intent"}};
   };
-  with.pdfa_declared = [](const Store&) { return std::vector<folium_preflight::Standard>{{"PDF/A-2b"}}; };
+  with.pdfa_declared = [](const Store&) {
+    return std::vector<folium_preflight::Standard>{{"PDF/A-2b"}};
+  };
   EXPECT_EQ(s.get(id)->pdfa_verify(3, with).size(), 1u);
   EXPECT_EQ(asked, 3);
   EXPECT_EQ(s.get(id)->standards(with).at(0).name, "PDF/A-2b");
@@ -383,16 +438,19 @@ std::string text_page(const std::string& content, const std::string& annots = ""
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
-      "/Contents 5 0 R" + annots + " >>",
+      "/Contents 5 0 R" +
+          annots + " >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
   return folium_testing::write_pdf(objects, 1);
 }
 
 // A recogniser taking every run of characters that starts with "www." up to a space.
-std::vector<folium_annot::links::UrlMatch> www_runs(const std::u32string& text, std::u32string* seen) {
+std::vector<folium_annot::links::UrlMatch> www_runs(const std::u32string& text,
+                                                    std::u32string* seen) {
   if (seen) *seen = text;
   std::vector<folium_annot::links::UrlMatch> out;
-  for (std::size_t at = text.find(U"www."); at != std::u32string::npos; at = text.find(U"www.", at + 1)) {
+  for (std::size_t at = text.find(U"www."); at != std::u32string::npos;
+       at = text.find(U"www.", at + 1)) {
     std::size_t end = text.find(U' ', at);
     if (end == std::u32string::npos) end = text.size();
     std::string address;

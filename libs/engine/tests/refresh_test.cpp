@@ -106,13 +106,15 @@ TEST(RefreshFull, FailureKeepsThePreviousStateWithAWorkingPool) {
 TEST(RefreshScoped, EncryptionChangeRunsTheFullRefresh) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Session s = fake_session();
-  Document& doc = *s.get_mut(open_ok(s, qpdf_encrypt(simple_pdf()), "aes.pdf", std::string("owner")));
+  Document& doc =
+      *s.get_mut(open_ok(s, qpdf_encrypt(simple_pdf()), "aes.pdf", std::string("owner")));
   ASSERT_TRUE(doc.info.encrypted);
   doc.editor->store.remove_encryption();
   ASSERT_TRUE(s.refresh_scoped(doc, Scope::Info).has_value());
   EXPECT_FALSE(doc.info.encrypted);  // the summary was read again
   EXPECT_EQ(qpdf_check(text_of(doc.bytes)), "");
-  EXPECT_EQ(folium_testing::run_tool({"qpdf", "--is-encrypted", "-"}, text_of(doc.bytes)).exit_code, 2);
+  EXPECT_EQ(folium_testing::run_tool({"qpdf", "--is-encrypted", "-"}, text_of(doc.bytes)).exit_code,
+            2);
 }
 
 TEST(RefreshScoped, FieldValuesInTheSummary) {
@@ -199,7 +201,8 @@ TEST(DisplayBytes, NothingMissingOrNoEditorGivesTheSameBuffer) {
   EXPECT_EQ(display_bytes(&*doc.editor, doc.bytes, s.features), doc.bytes);
   EXPECT_EQ(display_bytes(nullptr, doc.bytes, s.features), doc.bytes);
   Session faulty = fake_session();
-  faulty.features.with_missing_appearances = [](const Store&, folium_annot::AppearanceCache&) -> std::optional<Store> {
+  faulty.features.with_missing_appearances =
+      [](const Store&, folium_annot::AppearanceCache&) -> std::optional<Store> {
     throw std::runtime_error("broken appearance");
   };
   EXPECT_EQ(display_bytes(&*doc.editor, doc.bytes, faulty.features), doc.bytes);
@@ -216,11 +219,14 @@ TEST(CommentList, DatesMadeReadable) {
       {"D:20240305143000Z", "2024-03-05 14:30"},
       {"D:20240305143000-05'00'", "2024-03-05 14:30"},
       {"March 5", "March 5"}};
-  for (const auto& [raw, _] : dates) fakes::add_annotation(doc.editor->store, 0, "Text", raw, std::string(raw));
+  for (const auto& [raw, _] : dates)
+    fakes::add_annotation(doc.editor->store, 0, "Text", raw, std::string(raw));
   const auto list = comment_list(doc.editor->store, s.features);
   ASSERT_EQ(list.size(), 3u);
   for (const auto& [raw, want] : dates) {
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& a) { return a.contents == std::optional<std::string>(raw); });
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& a) {
+      return a.contents == std::optional<std::string>(raw);
+    });
     ASSERT_NE(it, list.end()) << raw;
     EXPECT_EQ(it->modified, std::optional<std::string>(want)) << raw;
     EXPECT_EQ(it->author, std::optional<std::string>("Tester"));
@@ -243,7 +249,8 @@ TEST(ViewSettings, ReadingColoursHiddenCommentsAndLayers) {
   EXPECT_FALSE(s.set_hide_comments(DocId(9), false));
 
   using folium_render::structure::ObjId;
-  doc.info.layers = {{"A", ObjId{10, 0}, true}, {"B", ObjId{11, 0}, false}, {"C", ObjId{12, 0}, true}};
+  doc.info.layers = {
+      {"A", ObjId{10, 0}, true}, {"B", ObjId{11, 0}, false}, {"C", ObjId{12, 0}, true}};
   doc.info.radio_groups = {{ObjId{10, 0}, ObjId{11, 0}}};
   EXPECT_FALSE(s.set_layer_visible(id, 5, true));
   EXPECT_FALSE(s.set_layer_visible(id, 0, true));
@@ -268,7 +275,8 @@ TEST(ViewSettings, TrustedCertificatesRelistSignatures) {
   Session s = fake_session();
   int listed = 0;
   const folium_sign::pdf::TrustStore* seen = nullptr;
-  s.features.list_signatures = [&](const Store&, const Buffer&, const folium_sign::pdf::TrustStore& t,
+  s.features.list_signatures = [&](const Store&, const Buffer&,
+                                   const folium_sign::pdf::TrustStore& t,
                                    folium_sign::pdf::DigestCache&) {
     ++listed;
     seen = &t;

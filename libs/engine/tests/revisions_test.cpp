@@ -14,7 +14,8 @@ std::string two_revisions() {
   auto store = folium_cos::document::Document::open(buffer_of(simple_pdf()));
   EXPECT_TRUE(store.has_value());
   fakes::set_info(*store, "Title", "Second");
-  auto written = folium_cos::writer::write_incremental(*store, Session::write_options(std::nullopt));
+  auto written =
+      folium_cos::writer::write_incremental(*store, Session::write_options(std::nullopt));
   EXPECT_TRUE(written.has_value());
   return std::string(written->begin(), written->end());
 }
@@ -182,7 +183,8 @@ TEST(Revert, ReopensTheSavedBytesWithTheBestPasswords) {
   auto failed = s.revert(id);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().kind(), EditError::Kind::ReopenFailed);
-  EXPECT_EQ(failed.error().get_if<EditError::ReopenFailed>()->text, "the saved file can't be opened");
+  EXPECT_EQ(failed.error().get_if<EditError::ReopenFailed>()->text,
+            "the saved file can't be opened");
   EXPECT_EQ(doc.generation, generation);
 
   EXPECT_EQ(s.revert(DocId(404)).error().kind(), EditError::Kind::NoSuchDocument);

@@ -92,7 +92,8 @@ TEST(Save, FullRewritePassesQpdfAndRefusesSignedDocuments) {
   auto refused = s.save_full_bytes(id);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(),
-            "this document is signed: rewriting it would invalidate its signatures (save it incrementally instead)");
+            "this document is signed: rewriting it would invalidate its signatures (save it "
+            "incrementally instead)");
   EXPECT_TRUE(s.save_bytes(id).has_value());
 }
 
@@ -101,7 +102,8 @@ TEST(Save, UnknownDocuments) {
   const DocId none(5);
   EXPECT_EQ(s.save_bytes(none).error().message(), "no such document");
   EXPECT_EQ(s.save_full_bytes(none).error().message(), "no such document");
-  EXPECT_EQ(s.mark_saved(none, buffer_of(simple_pdf()), std::nullopt).error().message(), "no such document");
+  EXPECT_EQ(s.mark_saved(none, buffer_of(simple_pdf()), std::nullopt).error().message(),
+            "no such document");
   EXPECT_EQ(s.sign(none, {}, {}).error().message(), "no such document");
 }
 
@@ -156,8 +158,10 @@ TEST(Sign, SignAndMarkSignedClearsUndo) {
   s.clock = [] { return std::int64_t{0}; };
   const DocId id = open_ok(s, simple_pdf());
   Document& doc = *s.get_mut(id);
-  doc.editor->undo.push_back(UndoItem{Label::of("Rotate page"), doc.editor->store.clone(), {}, Scope::Full});
-  doc.editor->redo.push_back(UndoItem{Label::of("Rotate page"), doc.editor->store.clone(), {}, Scope::Full});
+  doc.editor->undo.push_back(
+      UndoItem{Label::of("Rotate page"), doc.editor->store.clone(), {}, Scope::Full});
+  doc.editor->redo.push_back(
+      UndoItem{Label::of("Rotate page"), doc.editor->store.clone(), {}, Scope::Full});
 
   auto signed_bytes = s.sign(id, folium_sign::pdf::Signer{"Sig1"}, {});
   ASSERT_TRUE(signed_bytes.has_value()) << signed_bytes.error().message();
@@ -198,7 +202,10 @@ TEST(Dates, SigningDateAndModificationDate) {
   setenv("TZ", "UTC", 1);
   tzset();
   const std::string utc = local.signing_date();
-  if (old) setenv("TZ", saved_tz.c_str(), 1); else unsetenv("TZ");
+  if (old)
+    setenv("TZ", saved_tz.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
   EXPECT_TRUE(east.ends_with("+01'00'")) << east;
   EXPECT_TRUE(west.ends_with("-05'30'")) << west;

@@ -78,7 +78,8 @@ TEST(SessionWarnings, FirstFiftyDistinctWin) {
 }
 
 TEST(SessionWorkers, CountRule) {
-  const std::pair<unsigned, std::size_t> cases[] = {{0, 3}, {1, 1}, {2, 1}, {4, 3}, {16, 7}, {8, 7}, {9, 7}};
+  const std::pair<unsigned, std::size_t> cases[] = {{0, 3},  {1, 1}, {2, 1}, {4, 3},
+                                                    {16, 7}, {8, 7}, {9, 7}};
   for (auto [n, want] : cases) EXPECT_EQ(render_workers(n), want) << n;
 }
 
@@ -109,8 +110,11 @@ TEST(SessionKeys, AdoptCopiesTheOpenPassword) {
 TEST(SessionBlank, SizeAndCountLimits) {
   Session s = fake_session();
   const double inf = std::numeric_limits<double>::infinity();
-  struct Case { double w, h; std::uint32_t n; };
-  const Case bad[] = {{2, 100, 1}, {14401, 100, 1}, {100, inf, 1}, {std::nan(""), 100, 1},
+  struct Case {
+    double w, h;
+    std::uint32_t n;
+  };
+  const Case bad[] = {{2, 100, 1},   {14401, 100, 1},  {100, inf, 1}, {std::nan(""), 100, 1},
                       {100, 100, 0}, {100, 100, 10001}};
   for (const auto& c : bad) {
     auto r = s.create_blank(c.w, c.h, c.n);
@@ -151,8 +155,12 @@ TEST(SessionUndrawn, SentencesQuoteAndEscape) {
   };
   const auto out = undrawn_field_warnings(Store::new_empty(), s.features);
   ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[0], "form field \"Name\" holds \"\u4E2D\" (U+4E2D), which its font can't draw: it shows ? in its place");
-  EXPECT_EQ(out[1], "form field \"Say \\\"hi\\\"\" holds \"\\n\" (U+000A), which its font can't draw: it shows ? in its place");
+  EXPECT_EQ(out[0],
+            "form field \"Name\" holds \"\u4E2D\" (U+4E2D), which its font can't draw: it shows ? "
+            "in its place");
+  EXPECT_EQ(out[1],
+            "form field \"Say \\\"hi\\\"\" holds \"\\n\" (U+000A), which its font can't draw: it "
+            "shows ? in its place");
 }
 
 }  // namespace

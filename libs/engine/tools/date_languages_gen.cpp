@@ -2,7 +2,8 @@
 // are written by hand) from ICU's Gregorian calendar data, as C++ initialisers for
 // src/date_languages.cpp. Run once when the list changes; the output is checked in.
 //
-//   g++ -std=c++20 date_languages_gen.cpp $(pkg-config --cflags --libs icu-i18n icu-uc) -o gen && ./gen
+//   g++ -std=c++20 date_languages_gen.cpp $(pkg-config --cflags --libs icu-i18n icu-uc) -o gen &&
+//   ./gen
 //
 // Months are ICU's stand-alone forms (nominative); the genitive months, for the
 // languages that have them, are ICU's format forms; weekdays are format forms.

@@ -56,17 +56,19 @@ std::expected<ByteVec, Failure> decode(ByteView data, std::size_t limit) {
     } else if (b == '~') {
       break;
     } else {
-      return detail::corrupt(kName,
-                             "invalid character 0x" + detail::hex_byte(b) + " at " + std::to_string(i),
-                             std::move(out));
+      return detail::corrupt(
+          kName, "invalid character 0x" + detail::hex_byte(b) + " at " + std::to_string(i),
+          std::move(out));
     }
   }
 
-  if (digits == 1) return detail::corrupt(kName, "final group has a single character", std::move(out));
+  if (digits == 1)
+    return detail::corrupt(kName, "final group has a single character", std::move(out));
   if (digits > 1) {
     const std::size_t n = digits;
     for (; digits < 5; ++digits) group = group * 85 + 84;
-    if (group > kMaxGroup) return detail::corrupt(kName, "final group exceeds 2^32", std::move(out));
+    if (group > kMaxGroup)
+      return detail::corrupt(kName, "final group exceeds 2^32", std::move(out));
     if (out.size() + (n - 1) > limit) return detail::over_limit(limit);
     append_be(out, group, n - 1);
   }

@@ -30,10 +30,9 @@ std::expected<ByteVec, Failure> decode(ByteView data, std::size_t limit) {
     if (b == '>') break;
     const int v = hex_value(b);
     if (v < 0) {
-      return detail::corrupt(kName,
-                             "invalid character 0x" + detail::hex_byte(b) + " at offset " +
-                                 std::to_string(i),
-                             std::move(out));
+      return detail::corrupt(
+          kName, "invalid character 0x" + detail::hex_byte(b) + " at offset " + std::to_string(i),
+          std::move(out));
     }
     if (high < 0) {
       high = v;

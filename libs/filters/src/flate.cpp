@@ -60,9 +60,9 @@ std::expected<ByteVec, Failure> inflate_raw(ByteView data, std::size_t limit) {
     if (produced == out.size()) {
       if (out.size() == out.capacity()) {
         if (out.capacity() >= cap) return detail::over_limit(limit);
-        const std::size_t grow = std::max(
-            {data.size() > SIZE_MAX / 2 ? SIZE_MAX / 2 : 2 * data.size(), out.capacity(),
-             std::size_t{4096}});
+        const std::size_t grow =
+            std::max({data.size() > SIZE_MAX / 2 ? SIZE_MAX / 2 : 2 * data.size(), out.capacity(),
+                      std::size_t{4096}});
         // reserve gives exactly this capacity; resize alone could round it up past the cap.
         out.reserve(out.capacity() + std::min(grow, cap - out.capacity()));
         advise_large(out);
@@ -95,8 +95,8 @@ std::expected<ByteVec, Failure> inflate_raw(ByteView data, std::size_t limit) {
       return detail::corrupt(kName, "deflate decompression error", std::move(out));
     }
     const bool full = produced == out.size();
-    const bool go_on = (consumed > 0 && in_left > 0) || full ||
-                       (consumed == 0 && in_left > 0 && made > 0);
+    const bool go_on =
+        (consumed > 0 && in_left > 0) || full || (consumed == 0 && in_left > 0 && made > 0);
     if (!go_on) {
       out.resize(produced);
       return detail::corrupt(kName, "unexpected end of deflate data", std::move(out));

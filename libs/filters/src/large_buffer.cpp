@@ -20,6 +20,8 @@ void advise_large(void* data, std::size_t bytes) noexcept {
 #endif
 }
 
-void advise_large(std::vector<std::uint8_t>& out) noexcept { advise_large(out.data(), out.capacity()); }
+void advise_large(std::vector<std::uint8_t>& out) noexcept {
+  advise_large(out.data(), out.capacity());
+}
 
 }  // namespace folium_filters

@@ -44,7 +44,8 @@ unsigned width_for(unsigned next, bool early) {
 
 }  // namespace
 
-std::expected<ByteVec, Failure> decode(ByteView data, std::size_t limit, std::int64_t early_change) {
+std::expected<ByteVec, Failure> decode(ByteView data, std::size_t limit,
+                                       std::int64_t early_change) {
   const bool early = early_change != 0;
   auto table = std::make_unique<Table>();
   ByteVec out;
@@ -93,10 +94,10 @@ std::expected<ByteVec, Failure> decode(ByteView data, std::size_t limit, std::in
         table->length[next] = static_cast<std::uint16_t>(table->length[prev] + 1);
         ++next;
       } else {
-        return detail::corrupt(kName,
-                               "code " + std::to_string(code) + " not in table (next " +
-                                   std::to_string(next) + ")",
-                               std::move(out));
+        return detail::corrupt(
+            kName,
+            "code " + std::to_string(code) + " not in table (next " + std::to_string(next) + ")",
+            std::move(out));
       }
 
       const std::size_t len = table->length[entry];

@@ -64,7 +64,8 @@ void tiff(const Geometry& g, ByteVec& data) {
     std::uint8_t* row = data.data() + start;
     const std::uint64_t samples = std::min(row_samples, len * 8 / g.bpc);
     if (bpc == 8) {
-      for (std::uint64_t i = g.colors; i < samples; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - g.colors]);
+      for (std::uint64_t i = g.colors; i < samples; ++i)
+        row[i] = static_cast<std::uint8_t>(row[i] + row[i - g.colors]);
     } else if (bpc == 16) {
       for (std::uint64_t i = g.colors; i < samples; ++i) {
         const unsigned left = row[2 * (i - g.colors)] << 8 | row[2 * (i - g.colors) + 1];
@@ -105,7 +106,8 @@ detail::StageResult png(const Geometry& g, ByteView data, std::string_view name)
     const std::uint8_t type = data[pos++];
     const std::size_t len = std::min<std::uint64_t>(g.row_bytes, data.size() - pos);
     if (type > 4) {
-      return detail::corrupt(name, "invalid PNG filter type " + std::to_string(type), std::move(out));
+      return detail::corrupt(name, "invalid PNG filter type " + std::to_string(type),
+                             std::move(out));
     }
     const std::size_t start = out.size();
     out.insert(out.end(), data.begin() + pos, data.begin() + pos + len);
@@ -117,11 +119,20 @@ detail::StageResult png(const Geometry& g, ByteView data, std::string_view name)
       const int b = up ? up[i] : 0;
       const int c = (up && i >= bpp) ? up[i - bpp] : 0;
       switch (type) {
-        case 0: break;
-        case 1: cur[i] = static_cast<std::uint8_t>(cur[i] + a); break;
-        case 2: cur[i] = static_cast<std::uint8_t>(cur[i] + b); break;
-        case 3: cur[i] = static_cast<std::uint8_t>(cur[i] + (a + b) / 2); break;
-        case 4: cur[i] = static_cast<std::uint8_t>(cur[i] + paeth(a, b, c)); break;
+        case 0:
+          break;
+        case 1:
+          cur[i] = static_cast<std::uint8_t>(cur[i] + a);
+          break;
+        case 2:
+          cur[i] = static_cast<std::uint8_t>(cur[i] + b);
+          break;
+        case 3:
+          cur[i] = static_cast<std::uint8_t>(cur[i] + (a + b) / 2);
+          break;
+        case 4:
+          cur[i] = static_cast<std::uint8_t>(cur[i] + paeth(a, b, c));
+          break;
       }
     }
     prev_start = start;

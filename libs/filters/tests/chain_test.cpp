@@ -38,12 +38,13 @@ Case ok(const char* label, Chain chain, ByteVec in, ByteVec out, std::size_t lim
 }
 Case corrupt(const char* label, Chain chain, ByteVec in, std::string msg, ByteVec partial,
              std::size_t limit = kBig) {
-  return Case{label, std::move(chain), std::move(in), limit, std::nullopt, std::move(msg),
-              std::move(partial), true, false};
+  return Case{label,          std::move(chain),   std::move(in), limit, std::nullopt,
+              std::move(msg), std::move(partial), true,          false};
 }
 // Limit and Unsupported errors are errors in both modes.
 Case fails(const char* label, Chain chain, ByteVec in, std::string msg, std::size_t limit = kBig) {
-  return Case{label, std::move(chain), std::move(in), limit, std::nullopt, std::move(msg), {}, false, true};
+  return Case{
+      label, std::move(chain), std::move(in), limit, std::nullopt, std::move(msg), {}, false, true};
 }
 
 ByteVec hello() { return bytes("Hello"); }
@@ -102,21 +103,24 @@ std::vector<Case> cases() {
       corrupt("rl truncated repeat", rl, bytes({0x00, 0x41, 0xFE}),
               "RunLengthDecode: corrupt data: truncated repeat run", bytes("A")),
       ok("rl exactly at limit", rl, bytes({0xFE, 0x5A}), bytes("ZZZ"), 3),
-      fails("rl over limit", rl, bytes({0xFE, 0x5A}), "decoded output exceeds the limit of 2 bytes", 2),
+      fails("rl over limit", rl, bytes({0xFE, 0x5A}), "decoded output exceeds the limit of 2 bytes",
+            2),
       // Chains
-      ok("hex then a85", Chain{{K::AsciiHex, {}}, {K::Ascii85, {}}}, bytes("3837635552445A"), hello()),
+      ok("hex then a85", Chain{{K::AsciiHex, {}}, {K::Ascii85, {}}}, bytes("3837635552445A"),
+         hello()),
       fails("unsupported DCT after hex", Chain{{K::AsciiHex, {}}, {K::Dct, {}}}, bytes("4142"),
             "unsupported filter: DCTDecode"),
       fails("unsupported even after bad data", Chain{{K::AsciiHex, {}}, {K::Jpx, {}}}, bytes("zz"),
             "unsupported filter: JPXDecode"),
-      fails("unsupported other name", one(Filter::other("Foo")), bytes("x"), "unsupported filter: Foo"),
+      fails("unsupported other name", one(Filter::other("Foo")), bytes("x"),
+            "unsupported filter: Foo"),
       fails("unsupported crypt", one(K::Crypt), {}, "unsupported filter: Crypt"),
       fails("unsupported jbig2", one(K::Jbig2), {}, "unsupported filter: JBIG2Decode"),
       fails("unsupported ccitt", one(K::CcittFax), {}, "unsupported filter: CCITTFaxDecode"),
       // A damaged first stage hands its partial output to the second in tolerant mode.
       corrupt("damaged stage feeds the next", Chain{{K::AsciiHex, {}}, {K::RunLength, {}}},
-              bytes("0241424380x"), "ASCIIHexDecode: corrupt data: invalid character 0x78 at offset 10",
-              bytes("ABC")),
+              bytes("0241424380x"),
+              "ASCIIHexDecode: corrupt data: invalid character 0x78 at offset 10", bytes("ABC")),
       // Flate
       corrupt("flate empty", one(K::Flate), {},
               "FlateDecode: corrupt data: unexpected end of deflate data", {}),

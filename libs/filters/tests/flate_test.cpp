@@ -24,7 +24,8 @@ constexpr std::size_t kBig = 1 << 26;
 
 ByteVec varied(std::size_t n, unsigned seed = 7) {
   // Text-like data: words from a small vocabulary, so it compresses but not trivially.
-  static const char* words[] = {"BT ", "/F1 ", "12 ", "Tf ", "(Hello) ", "Tj ", "ET\n", "0.5 ", "re "};
+  static const char* words[] = {"BT ", "/F1 ", "12 ",  "Tf ", "(Hello) ",
+                                "Tj ", "ET\n", "0.5 ", "re "};
   std::mt19937 rng(seed);
   ByteVec out;
   out.reserve(n + 16);
@@ -78,9 +79,9 @@ TEST(Flate, AcceptsEveryHeaderFormZlibWrites) {
     int level;
     int window_bits;
   };
-  for (const Form& f : {Form{"zlib level 1", 1, 15}, Form{"zlib level 9", 9, 15},
-                        Form{"zlib small window", 6, 9}, Form{"raw deflate", 6, -15},
-                        Form{"stored", 0, 15}}) {
+  for (const Form& f :
+       {Form{"zlib level 1", 1, 15}, Form{"zlib level 9", 9, 15}, Form{"zlib small window", 6, 9},
+        Form{"raw deflate", 6, -15}, Form{"stored", 0, 15}}) {
     SCOPED_TRACE(f.label);
     auto r = decode(kFlate, zlib_compress(in, f.level, f.window_bits), kBig);
     ASSERT_TRUE(r) << r.error().message();
@@ -148,7 +149,8 @@ TEST(Flate, DamageMessagesAndPartialOutput) {
   // Truncated header alone.
   auto header_only = decode(kFlate, bytes({0x78, 0x9C}), kBig);
   ASSERT_FALSE(header_only);
-  EXPECT_EQ(header_only.error().message(), "FlateDecode: corrupt data: unexpected end of deflate data");
+  EXPECT_EQ(header_only.error().message(),
+            "FlateDecode: corrupt data: unexpected end of deflate data");
 }
 
 TEST(Flate, OutputExactlyAtTheLimitPassesOneMoreFails) {
@@ -173,9 +175,9 @@ TEST(Flate, OutputExactlyAtTheLimitPassesOneMoreFails) {
 // distance 1: 13 bits per 258 output bytes, about the best ratio Deflate allows.
 ByteVec zero_bomb(std::size_t matches) {
   LsbBitWriter w;
-  w.put(1, 1);           // final block
-  w.put(1, 2);           // fixed Huffman codes
-  w.put_code(0x30, 8);   // literal 0
+  w.put(1, 1);          // final block
+  w.put(1, 2);          // fixed Huffman codes
+  w.put_code(0x30, 8);  // literal 0
   // Length code 285 (258 bytes, 8 bits 0xC5) then distance code 0 (5 zero bits).
   LsbBitWriter one;
   one.put_code(0xC5, 8);

@@ -144,7 +144,8 @@ ByteVec lzw_encode(ByteView in, bool early) {
 TEST(Lzw, LongInputsFillTheTableAndStillDecode) {
   std::mt19937 rng(5);
   ByteVec in;
-  for (int i = 0; i < 200000; ++i) in.push_back(static_cast<std::uint8_t>('a' + rng() % 6 + (i % 97 == 0)));
+  for (int i = 0; i < 200000; ++i)
+    in.push_back(static_cast<std::uint8_t>('a' + rng() % 6 + (i % 97 == 0)));
   for (bool early : {true, false}) {
     SCOPED_TRACE(early);
     auto r = decode(lzw_chain(early ? 1 : 0), lzw_encode(in, early), in.size());

@@ -17,15 +17,24 @@ TEST(FilterNames, FromNameRecognisesFullNamesAndAbbreviations) {
     const char* full;
   };
   const Row rows[] = {
-      {"FlateDecode", K::Flate, "FlateDecode"},     {"Fl", K::Flate, "FlateDecode"},
-      {"/Fl", K::Flate, "FlateDecode"},             {"LZWDecode", K::Lzw, "LZWDecode"},
-      {"LZW", K::Lzw, "LZWDecode"},                 {"ASCIIHexDecode", K::AsciiHex, "ASCIIHexDecode"},
-      {"AHx", K::AsciiHex, "ASCIIHexDecode"},       {"ASCII85Decode", K::Ascii85, "ASCII85Decode"},
-      {"/A85", K::Ascii85, "ASCII85Decode"},        {"RunLengthDecode", K::RunLength, "RunLengthDecode"},
-      {"RL", K::RunLength, "RunLengthDecode"},      {"DCTDecode", K::Dct, "DCTDecode"},
-      {"DCT", K::Dct, "DCTDecode"},                 {"JPXDecode", K::Jpx, "JPXDecode"},
-      {"JBIG2Decode", K::Jbig2, "JBIG2Decode"},     {"CCITTFaxDecode", K::CcittFax, "CCITTFaxDecode"},
-      {"CCF", K::CcittFax, "CCITTFaxDecode"},       {"/Crypt", K::Crypt, "Crypt"},
+      {"FlateDecode", K::Flate, "FlateDecode"},
+      {"Fl", K::Flate, "FlateDecode"},
+      {"/Fl", K::Flate, "FlateDecode"},
+      {"LZWDecode", K::Lzw, "LZWDecode"},
+      {"LZW", K::Lzw, "LZWDecode"},
+      {"ASCIIHexDecode", K::AsciiHex, "ASCIIHexDecode"},
+      {"AHx", K::AsciiHex, "ASCIIHexDecode"},
+      {"ASCII85Decode", K::Ascii85, "ASCII85Decode"},
+      {"/A85", K::Ascii85, "ASCII85Decode"},
+      {"RunLengthDecode", K::RunLength, "RunLengthDecode"},
+      {"RL", K::RunLength, "RunLengthDecode"},
+      {"DCTDecode", K::Dct, "DCTDecode"},
+      {"DCT", K::Dct, "DCTDecode"},
+      {"JPXDecode", K::Jpx, "JPXDecode"},
+      {"JBIG2Decode", K::Jbig2, "JBIG2Decode"},
+      {"CCITTFaxDecode", K::CcittFax, "CCITTFaxDecode"},
+      {"CCF", K::CcittFax, "CCITTFaxDecode"},
+      {"/Crypt", K::Crypt, "Crypt"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -46,7 +55,7 @@ TEST(FilterNames, UnknownNamesKeepTheirTextAsOther) {
       {"flatedecode", "flatedecode"},  // names are case-sensitive
       {"JPX", "JPX"},                  // JPXDecode has no abbreviation
       {"Crypt ", "Crypt "},
-      {"//Fl", "/Fl"},                 // only one slash is dropped
+      {"//Fl", "/Fl"},  // only one slash is dropped
       {"/", ""},
       {"", ""},
       {"Z\xC3\xBCrich", "Z\xC3\xBCrich"},

@@ -40,7 +40,8 @@ void expect_cases(const std::vector<Case>& cases) {
     auto direct = predictor::decode(c.params, c.predicted, "FlateDecode");
     ASSERT_TRUE(direct) << direct.error().error.message();
     EXPECT_EQ(*direct, c.raw);
-    auto through = decode(Chain{{Filter::Kind::Flate, c.params}}, encode_flate(c.predicted), 1 << 20);
+    auto through =
+        decode(Chain{{Filter::Kind::Flate, c.params}}, encode_flate(c.predicted), 1 << 20);
     ASSERT_TRUE(through) << through.error().message();
     EXPECT_EQ(*through, c.raw);
   }
@@ -75,12 +76,15 @@ TEST(Predictor, Png) {
       {"average keeps the ninth bit", params(13, 2), bytes({0, 100, 200, 3, 10, 5}),
        bytes({100, 200, 60, 135})},
       {"paeth", params(14, 2), bytes({0, 10, 20, 4, 20, 20}), bytes({10, 20, 30, 50})},
-      {"paeth picks upper left", params(14, 2), bytes({0, 15, 10, 4, 5, 1}), bytes({15, 10, 20, 16})},
-      {"types differ per row", params(15, 2), bytes({1, 10, 10, 2, 1, 1, 3, 0, 0, 4, 0, 0, 0, 7, 7}),
+      {"paeth picks upper left", params(14, 2), bytes({0, 15, 10, 4, 5, 1}),
+       bytes({15, 10, 20, 16})},
+      {"types differ per row", params(15, 2),
+       bytes({1, 10, 10, 2, 1, 1, 3, 0, 0, 4, 0, 0, 0, 7, 7}),
        bytes({10, 20, 11, 21, 5, 13, 5, 13, 7, 7})},
       {"sub over 3-byte pixels", params(11, 2, 3), bytes({1, 1, 2, 3, 10, 10, 10}),
        bytes({1, 2, 3, 11, 12, 13})},
-      {"sub over 16-bit samples", params(11, 2, 1, 16), bytes({1, 1, 2, 1, 1}), bytes({1, 2, 2, 3})},
+      {"sub over 16-bit samples", params(11, 2, 1, 16), bytes({1, 1, 2, 1, 1}),
+       bytes({1, 2, 2, 3})},
       {"short last row", params(12, 2), bytes({0, 1, 2, 2, 5}), bytes({1, 2, 6})},
       {"row of only the type byte", params(12, 2), bytes({0, 1, 2, 0}), bytes({1, 2})},
       {"1-bit rows", params(12, 16, 1, 1), bytes({0, 0xF0, 0x0F, 2, 0x0F, 0x0F}),
@@ -188,7 +192,8 @@ namespace {
 
 using folium_testing::run_tool;
 
-std::string qpdf_stream(const std::filesystem::path& file, const std::string& num, const char* mode) {
+std::string qpdf_stream(const std::filesystem::path& file, const std::string& num,
+                        const char* mode) {
   auto r = run_tool({"qpdf", "--show-object=" + num, mode, file.string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return r.out;
@@ -207,7 +212,8 @@ TEST(Predictor, DecodesTheCompressedStreamsQpdfWrites) {
                                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>"};
   for (int i = 0; i < 400; ++i) {
-    bodies.push_back("<< /N " + std::to_string(i * 7919) + " /S (" + std::string(i % 13, 'x') + ") >>");
+    bodies.push_back("<< /N " + std::to_string(i * 7919) + " /S (" + std::string(i % 13, 'x') +
+                     ") >>");
   }
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "in.pdf", filters_test::make_pdf(bodies));

@@ -15,9 +15,22 @@ bool is_white(unsigned char b) {
 
 bool is_delimiter(unsigned char b) {
   switch (b) {
-    case 0: case '\t': case '\n': case '\f': case '\r': case ' ':
-    case '%': case '(': case ')': case '/': case '<': case '>':
-    case '[': case ']': case '{': case '}':
+    case 0:
+    case '\t':
+    case '\n':
+    case '\f':
+    case '\r':
+    case ' ':
+    case '%':
+    case '(':
+    case ')':
+    case '/':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
       return true;
     default:
       return false;
@@ -88,7 +101,9 @@ std::optional<Tok> Lexer::next() {
       }
       return word(in_.substr(start, pos_ - start));
     }
-    case ')': case '{': case '}':
+    case ')':
+    case '{':
+    case '}':
       ++pos_;
       return word(in_.substr(start, 1));
     case '<': {
@@ -114,9 +129,8 @@ std::optional<Tok> Lexer::next() {
       Tok t = simple(TokKind::Hex);
       t.hex.reserve(digits.size() / 2);
       for (std::size_t i = 0; i < digits.size(); i += 2) {
-        t.hex.push_back(static_cast<char>(
-            (hex_digit(static_cast<unsigned char>(digits[i])) << 4) |
-            hex_digit(static_cast<unsigned char>(digits[i + 1]))));
+        t.hex.push_back(static_cast<char>((hex_digit(static_cast<unsigned char>(digits[i])) << 4) |
+                                          hex_digit(static_cast<unsigned char>(digits[i + 1]))));
       }
       return t;
     }
@@ -200,8 +214,8 @@ void BfRange::append_text_at(std::uint32_t code, std::string& out) const {
   out += utf::utf16_units_to_utf8(units.data(), units.size());
 }
 
-bool add_explicit(Unicode& unicode, std::uint32_t& budget, std::uint32_t& order,
-                  std::uint32_t code, std::string text) {
+bool add_explicit(Unicode& unicode, std::uint32_t& budget, std::uint32_t& order, std::uint32_t code,
+                  std::string text) {
   if (budget < 1) return false;
   budget -= 1;
   const std::uint32_t o = bump(order);
@@ -209,8 +223,8 @@ bool add_explicit(Unicode& unicode, std::uint32_t& budget, std::uint32_t& order,
   return true;
 }
 
-bool add_range(Unicode& unicode, std::uint32_t& budget, std::uint32_t& order,
-               std::uint32_t first, std::uint32_t last, std::vector<std::uint16_t> units) {
+bool add_range(Unicode& unicode, std::uint32_t& budget, std::uint32_t& order, std::uint32_t first,
+               std::uint32_t last, std::vector<std::uint16_t> units) {
   if (budget < 2) return false;
   budget -= 2;
   const std::uint32_t o = bump(order);
@@ -263,14 +277,17 @@ void Unicode::build_index() {
     for (std::size_t i = 0; i < range_spans.size(); ++i) {
       const auto& s = range_spans[i];
       if (!s.served || s.start >= 0x10000) continue;
-      const std::uint64_t next = i + 1 < range_spans.size() ? range_spans[i + 1].start : 0x100000000ull;
-      table_len = std::max(table_len, static_cast<std::uint32_t>(std::min<std::uint64_t>(next, 0x10000)));
+      const std::uint64_t next =
+          i + 1 < range_spans.size() ? range_spans[i + 1].start : 0x100000000ull;
+      table_len =
+          std::max(table_len, static_cast<std::uint32_t>(std::min<std::uint64_t>(next, 0x10000)));
     }
     range_table.assign(table_len, NO_RANGE);
     for (std::size_t i = 0; i < range_spans.size(); ++i) {
       const auto& s = range_spans[i];
       if (!s.served || s.start >= 0x10000) continue;
-      const std::uint64_t next = i + 1 < range_spans.size() ? range_spans[i + 1].start : 0x100000000ull;
+      const std::uint64_t next =
+          i + 1 < range_spans.size() ? range_spans[i + 1].start : 0x100000000ull;
       const auto stop = static_cast<std::uint32_t>(std::min<std::uint64_t>(next, table_len));
       std::fill(range_table.begin() + s.start, range_table.begin() + stop, s.range);
     }
@@ -298,7 +315,8 @@ bool Unicode::append_text(std::uint32_t code, std::string& out) const {
   const BfRange* range = nullptr;
   const std::pair<std::uint32_t, std::string>* exp = nullptr;
   if (code <= 0xFFFF) {
-    if (code < range_table.size() && range_table[code] < ranges.size()) range = &ranges[range_table[code]];
+    if (code < range_table.size() && range_table[code] < ranges.size())
+      range = &ranges[range_table[code]];
     const std::size_t w = code / 64;
     if (w < explicit_bits.size() && (explicit_bits[w] >> (code % 64)) & 1) {
       if (auto it = explicit_map.find(code); it != explicit_map.end()) exp = &it->second;
@@ -361,8 +379,9 @@ CMapRead parse_cmap(std::string_view data) {
       }
     }
   }
-  std::stable_sort(out.code_space.begin(), out.code_space.end(),
-                   [](const CodeSpaceRange& a, const CodeSpaceRange& b) { return a.bytes < b.bytes; });
+  std::stable_sort(
+      out.code_space.begin(), out.code_space.end(),
+      [](const CodeSpaceRange& a, const CodeSpaceRange& b) { return a.bytes < b.bytes; });
   return out;
 }
 
@@ -382,7 +401,8 @@ bool read_range_array(Lexer& lx, Unicode& u, std::uint32_t& budget, std::uint32_
     if (t->kind == TokKind::Close) break;
     if (code > high) continue;  // surplus destinations are passed over
     if (t->kind == TokKind::Hex) {
-      if (!add_explicit(u, budget, order, static_cast<std::uint32_t>(code), utf16(t->hex))) return false;
+      if (!add_explicit(u, budget, order, static_cast<std::uint32_t>(code), utf16(t->hex)))
+        return false;
     }
     ++code;
   }

@@ -48,14 +48,16 @@ std::vector<Group> groups(const Subtable& s) {
     g.end = std::min<std::uint32_t>(g.end, 0x10FFFF);
     out.push_back(g);
   }
-  std::stable_sort(out.begin(), out.end(), [](const Group& a, const Group& b) { return a.start < b.start; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Group& a, const Group& b) { return a.start < b.start; });
   return out;
 }
 
 std::uint32_t format4_glyph(const Subtable& s, std::uint32_t code, std::size_t seg) {
   const sfnt::Bytes d = s.data;
   const std::size_t segx2 = u16(d, 6) & ~1u;
-  const std::size_t ends = 14, starts = 16 + segx2, deltas = 16 + 2 * segx2, ranges = 16 + 3 * segx2;
+  const std::size_t ends = 14, starts = 16 + segx2, deltas = 16 + 2 * segx2,
+                    ranges = 16 + 3 * segx2;
   const std::uint16_t start = u16(d, starts + 2 * seg);
   const std::uint16_t delta = u16(d, deltas + 2 * seg);
   const std::uint16_t range = u16(d, ranges + 2 * seg);
@@ -179,7 +181,8 @@ std::optional<Subtable> preferred(sfnt::Bytes cmap) {
   };
   if (auto s = find([](const Subtable& s) {
         return (s.format == 12 || s.format == 13) &&
-               ((s.platform == 3 && s.encoding == 10) || (s.platform == 0 && (s.encoding == 4 || s.encoding == 6)));
+               ((s.platform == 3 && s.encoding == 10) ||
+                (s.platform == 0 && (s.encoding == 4 || s.encoding == 6)));
       })) {
     return s;
   }

@@ -15,8 +15,8 @@ SharedObject DocumentResolver::load(folium_cos::object::ObjRef ref) const {
   return doc_.get(ref.num);
 }
 
-std::optional<std::vector<std::uint8_t>> DocumentResolver::decoded(const folium_cos::object::Stream& stream,
-                                                                   std::size_t limit) const {
+std::optional<std::vector<std::uint8_t>> DocumentResolver::decoded(
+    const folium_cos::object::Stream& stream, std::size_t limit) const {
   // A document opened with a smaller decode limit keeps it for font streams too.
   const auto within = static_cast<std::size_t>(std::min<std::uint64_t>(limit, doc_.decode_limit));
   auto data = stream.decoded_within(within);
@@ -26,7 +26,8 @@ std::optional<std::vector<std::uint8_t>> DocumentResolver::decoded(const folium_
 
 }  // namespace detail
 
-Metrics Metrics::from_dict(const folium_cos::document::Document& doc, const folium_cos::object::Dict& font) {
+Metrics Metrics::from_dict(const folium_cos::document::Document& doc,
+                           const folium_cos::object::Dict& font) {
   return from_dict(detail::DocumentResolver(doc), font);
 }
 

@@ -36,8 +36,8 @@ void push32(std::vector<std::uint8_t>& b, std::uint32_t v) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> with_unicode_cmap(std::span<const std::uint8_t> font,
-                                                           std::vector<std::pair<char32_t, std::uint32_t>> pairs) {
+std::optional<std::vector<std::uint8_t>> with_unicode_cmap(
+    std::span<const std::uint8_t> font, std::vector<std::pair<char32_t, std::uint32_t>> pairs) {
   if (font.size() < 6) return std::nullopt;
   const std::size_t count = sfnt::u16(font, 4);
   if (count < 1 || count > 256 || 12 + 16 * count > font.size()) return std::nullopt;
@@ -110,8 +110,8 @@ std::optional<char32_t> single_char(const std::string& text) {
   return cs.front();
 }
 
-std::optional<std::vector<std::uint8_t>> usable(const folium_cos::document::Document& doc, const Dict& font,
-                                                std::vector<std::uint8_t> bytes) {
+std::optional<std::vector<std::uint8_t>> usable(const folium_cos::document::Document& doc,
+                                                const Dict& font, std::vector<std::uint8_t> bytes) {
   const std::span<const std::uint8_t> view(bytes);
   auto parsed = sfnt::Font::open(view, 0);
   if (!parsed || parsed->units_per_em() == 0) return std::nullopt;
@@ -130,7 +130,8 @@ std::optional<std::vector<std::uint8_t>> usable(const folium_cos::document::Docu
     std::uint32_t g = cmap_select::first_mapping(cmap, code);
     if (g == 0) g = cmap_select::first_mapping(cmap, code + 0xF000);
     if (g == 0) continue;
-    const bool paired = std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == *c; });
+    const bool paired =
+        std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == *c; });
     if (!paired) pairs.emplace_back(*c, g);
   }
   if (pairs.empty()) return std::nullopt;
@@ -143,12 +144,14 @@ std::optional<std::vector<std::uint8_t>> usable(const folium_cos::document::Docu
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> embedded_sfnt(const folium_cos::document::Document& doc, const Dict& font) {
+std::optional<std::vector<std::uint8_t>> embedded_sfnt(const folium_cos::document::Document& doc,
+                                                       const Dict& font) {
   const pdf::detail::DocumentResolver resolver(doc);
   std::optional<Dict> holder;
   if (const auto* desc = font.get("DescendantFonts")) {
     const auto arr = resolver.resolve(*desc);
-    if (const auto* a = arr->as_array(); a && !a->empty()) holder = pdf::dict(resolver, &a->front());
+    if (const auto* a = arr->as_array(); a && !a->empty())
+      holder = pdf::dict(resolver, &a->front());
   }
   const Dict& with_descriptor = holder ? *holder : font;
   const auto descriptor = pdf::dict(resolver, with_descriptor.get("FontDescriptor"));

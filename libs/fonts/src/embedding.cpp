@@ -46,11 +46,13 @@ std::string utf16_hex(std::string_view text) {
 }
 
 std::string cmap_header(std::string_view name, int type) {
-  return "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CMapName /" + std::string(name) +
-         " def\n/CMapType " + std::to_string(type) + " def\n1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  return "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CMapName /" +
+         std::string(name) + " def\n/CMapType " + std::to_string(type) +
+         " def\n1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
 }
 
-const char* const CMAP_TRAILER = "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+const char* const CMAP_TRAILER =
+    "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
 
 Object name(std::string_view n) { return Object::name(n); }
 
@@ -63,7 +65,8 @@ Dict system_info() {
 }
 
 Object raw_stream(Dict d, std::string_view text) {
-  return Object(Stream::from_raw(std::move(d), std::vector<std::uint8_t>(text.begin(), text.end())));
+  return Object(
+      Stream::from_raw(std::move(d), std::vector<std::uint8_t>(text.begin(), text.end())));
 }
 
 }  // namespace
@@ -72,14 +75,16 @@ Object stream(Document& doc, std::vector<std::uint8_t> data) {
   return Object(doc.add(Object(Stream::from_raw(Dict{}, std::move(data)))));
 }
 
-std::expected<std::string, EmbedError> embed(Document& doc, Dict& fonts, FontBytes font, std::string_view name) {
+std::expected<std::string, EmbedError> embed(Document& doc, Dict& fonts, FontBytes font,
+                                             std::string_view name) {
   if (auto v = validate(font); !v) return std::unexpected(v.error());
   std::vector<Pair> pairs;
   const auto cmap = sfnt::table(font, tag("cmap"));
   if (auto sub = cmap ? cmap_select::preferred(*cmap) : std::nullopt) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
     sub->each([&](std::uint32_t code, std::uint32_t glyph) {
-      if (glyph != 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) found.emplace_back(code, glyph);
+      if (glyph != 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF))
+        found.emplace_back(code, glyph);
       return true;
     });
     pairs.reserve(found.size());
@@ -108,7 +113,8 @@ std::expected<std::string, EmbedError> embed(Document& doc, Dict& fonts, FontByt
 }
 
 std::expected<std::string, EmbedError> embed_mapping(Document& doc, Dict& fonts, FontBytes font,
-                                                     std::string_view given_name, const std::vector<Pair>& pairs) {
+                                                     std::string_view given_name,
+                                                     const std::vector<Pair>& pairs) {
   if (auto v = validate(font); !v) return std::unexpected(v.error());
   if (pairs.size() > MAX_PAIRS) return std::unexpected(EmbedError::MappingBudget);
   for (const auto& p : pairs) {
@@ -142,9 +148,11 @@ std::expected<std::string, EmbedError> embed_mapping(Document& doc, Dict& fonts,
     for (std::size_t i = start; i < end; ++i) {
       const Pair& p = pairs[i];
       if (p.glyph > 65535) return std::unexpected(EmbedError::GlyphLimit);
-      if (p.glyph == 0 || p.glyph >= glyph_count) return std::unexpected(EmbedError::UnavailableGlyph);
+      if (p.glyph == 0 || p.glyph >= glyph_count)
+        return std::unexpected(EmbedError::UnavailableGlyph);
       const double w = parsed->advance(p.glyph) * s;
-      if (!std::isfinite(w) || w < 0 || w > 16000) return std::unexpected(EmbedError::InvalidAdvance);
+      if (!std::isfinite(w) || w < 0 || w > 16000)
+        return std::unexpected(EmbedError::InvalidAdvance);
       std::uint32_t cid = p.glyph;
       if (cff && cff->cid_keyed) {
         if (p.glyph >= cff->cids.size()) return std::unexpected(EmbedError::CidUnmapped);
@@ -167,7 +175,9 @@ std::expected<std::string, EmbedError> embed_mapping(Document& doc, Dict& fonts,
 
   std::string base;
   for (char c : given_name) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') base += c;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '_')
+      base += c;
   }
   if (base.empty() || base.size() > 128) return std::unexpected(EmbedError::InvalidFamilyName);
 
@@ -185,8 +195,8 @@ std::expected<std::string, EmbedError> embed_mapping(Document& doc, Dict& fonts,
   const auto cap = parsed->cap_height();
   descriptor.set("CapHeight", cap ? *cap * s : ascent);
   descriptor.set("StemV", 80);
-  descriptor.set("FontBBox", Array{Object(box->x_min * s), Object(box->y_min * s), Object(box->x_max * s),
-                                   Object(box->y_max * s)});
+  descriptor.set("FontBBox", Array{Object(box->x_min * s), Object(box->y_min * s),
+                                   Object(box->x_max * s), Object(box->y_max * s)});
 
   // Every check has passed: from here on objects are added.
   std::optional<ObjRef> file_ref;
@@ -206,7 +216,8 @@ std::expected<std::string, EmbedError> embed_mapping(Document& doc, Dict& fonts,
     d.set("Length1", static_cast<std::int64_t>(font.size()));
     if (!truetype) d.set("Subtype", name("OpenType"));
     d.set("FLFullFont", true);
-    file_ref = doc.add(Object(Stream::from_raw(std::move(d), std::vector<std::uint8_t>(font.begin(), font.end()))));
+    file_ref = doc.add(Object(
+        Stream::from_raw(std::move(d), std::vector<std::uint8_t>(font.begin(), font.end()))));
   }
   descriptor.set(truetype ? "FontFile2" : "FontFile3", Object(*file_ref));
   const ObjRef descriptor_ref = doc.add(std::move(descriptor));

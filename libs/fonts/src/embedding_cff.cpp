@@ -16,7 +16,7 @@ using Span = std::span<const std::uint8_t>;
 
 struct Index {
   std::vector<std::size_t> offsets;  // absolute, count + 1 of them
-  std::size_t end = 0;                // first byte after the INDEX
+  std::size_t end = 0;               // first byte after the INDEX
 };
 
 std::optional<std::size_t> be(Span b, std::size_t at, std::size_t n) {

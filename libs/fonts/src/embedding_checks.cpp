@@ -34,7 +34,8 @@ std::string_view message(EmbedError e) {
     case EmbedError::AdobeExcluded:
       return "Adobe-authored font assets are excluded by the project's asset policy";
     case EmbedError::NoOpenLicence:
-      return "select an openly licensed font whose name table declares its licence (OFL, Apache, Ubuntu, "
+      return "select an openly licensed font whose name table declares its licence (OFL, Apache, "
+             "Ubuntu, "
              "Bitstream Vera or MIT)";
     case EmbedError::MappingBudget:
       return "shaped font mapping exceeds its budget";
@@ -139,13 +140,14 @@ std::expected<void, EmbedError> validate_document_input(FontBytes font) {
   const auto name = sfnt::table(font, tag("name"));
   const sfnt::Bytes table = name ? *name : sfnt::Bytes{};
   std::string makers = joined(table, 0) + joined(table, 8);
-  std::transform(makers.begin(), makers.end(), makers.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  std::transform(makers.begin(), makers.end(), makers.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
   if (makers.find("adobe") != std::string::npos) return std::unexpected(EmbedError::AdobeExcluded);
   const std::string licence = joined(table, 13);
   bool open = false;
-  for (const char* l : {"SIL OPEN FONT", "SIL Open Font", "Apache License", "Ubuntu Font Licence", "Bitstream Vera",
-                        "MIT License"}) {
+  for (const char* l : {"SIL OPEN FONT", "SIL Open Font", "Apache License", "Ubuntu Font Licence",
+                        "Bitstream Vera", "MIT License"}) {
     if (licence.find(l) != std::string::npos) open = true;
   }
   if (!open) return std::unexpected(EmbedError::NoOpenLicence);

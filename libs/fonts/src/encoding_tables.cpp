@@ -4,7 +4,8 @@
 
 namespace folium_fonts::encodings {
 
-// The quote codes 0x27 and 0x60 are the curly quotes; the upper half holds the accents and ligatures.
+// The quote codes 0x27 and 0x60 are the curly quotes; the upper half holds the accents and
+// ligatures.
 const Table STANDARD = {{
     0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,  // 0x00
     0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,  // 0x08

@@ -15,9 +15,12 @@ std::optional<char32_t> hex_scalar(std::string_view digits) {
   std::uint32_t v = 0;
   for (const char c : digits) {
     int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
     if (d < 0) return std::nullopt;
     v = v * 16 + static_cast<std::uint32_t>(d);  // at most 6 digits: no overflow
   }
@@ -28,11 +31,13 @@ std::optional<char32_t> hex_scalar(std::string_view digits) {
 }  // namespace
 
 std::optional<char32_t> glyph_unicode(std::string_view name) {
-  const auto it = std::lower_bound(GLYPH_NAMES.begin(), GLYPH_NAMES.end(), name,
-                                   [](const GlyphName& g, std::string_view n) { return g.name < n; });
+  const auto it =
+      std::lower_bound(GLYPH_NAMES.begin(), GLYPH_NAMES.end(), name,
+                       [](const GlyphName& g, std::string_view n) { return g.name < n; });
   if (it != GLYPH_NAMES.end() && it->name == name) return static_cast<char32_t>(it->code_point);
   if (name.size() == 7 && name.starts_with("uni")) return hex_scalar(name.substr(3));
-  if (name.size() >= 5 && name.size() <= 7 && name.starts_with("u")) return hex_scalar(name.substr(1));
+  if (name.size() >= 5 && name.size() <= 7 && name.starts_with("u"))
+    return hex_scalar(name.substr(1));
   return std::nullopt;
 }
 
@@ -46,8 +51,10 @@ void read_encoding(const folium_fonts::pdf::detail::Resolver& doc,
     if (const Object* b = dict->get("BaseEncoding")) base_name = b->as_name();
   }
   const Table* base = &STANDARD;
-  if (base_name == "WinAnsiEncoding") base = &WIN_ANSI;
-  else if (base_name == "MacRomanEncoding") base = &MAC_ROMAN;
+  if (base_name == "WinAnsiEncoding")
+    base = &WIN_ANSI;
+  else if (base_name == "MacRomanEncoding")
+    base = &MAC_ROMAN;
 
   auto& map = unicode.encoding_map;
   for (std::uint32_t code = 0; code < 256; ++code) {

@@ -84,11 +84,13 @@ hb_draw_funcs_t* draw_funcs() {
 }  // namespace
 
 std::expected<Font, std::string> Font::open(Bytes file, unsigned index) {
-  if (file.size() < 12) return std::unexpected(std::string("font data is shorter than a font header"));
+  if (file.size() < 12)
+    return std::unexpected(std::string("font data is shorter than a font header"));
   const std::uint32_t version = u32(file, 0);
   const bool single = is_single_font(file);
   if (!single && version != tag("ttcf")) {
-    return std::unexpected(std::string("font data does not start with a TrueType or OpenType signature"));
+    return std::unexpected(
+        std::string("font data does not start with a TrueType or OpenType signature"));
   }
   if (file.size() > 0x7FFFFFFFu) return std::unexpected(std::string("font data is too large"));
   hb_blob_t* blob = hb_blob_create_or_fail(reinterpret_cast<const char*>(file.data()),
@@ -142,7 +144,8 @@ std::int32_t Font::advance(std::uint32_t glyph) const {
   const unsigned raw = units_per_em();
   // The font was scaled to HarfBuzz's own units per em, which differs from the raw
   // value only for out-of-range heads; bring the advance back to font units.
-  if (raw != 0 && raw != upem) return static_cast<std::int32_t>(std::lround(static_cast<double>(a) * raw / upem));
+  if (raw != 0 && raw != upem)
+    return static_cast<std::int32_t>(std::lround(static_cast<double>(a) * raw / upem));
   return a;
 }
 

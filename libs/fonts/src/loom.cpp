@@ -62,7 +62,8 @@ std::vector<LoomFont> ui_cjk_fonts() {
   std::vector<LoomFont> out = faces_for("Jpan");
   for (const char* s : {"Hans", "Hant", "Kore"}) {
     for (auto& f : faces_for(s)) {
-      const bool seen = std::any_of(out.begin(), out.end(), [&](const LoomFont& o) { return o.data == f.data; });
+      const bool seen =
+          std::any_of(out.begin(), out.end(), [&](const LoomFont& o) { return o.data == f.data; });
       if (!seen) out.push_back(std::move(f));
     }
   }
@@ -71,7 +72,8 @@ std::vector<LoomFont> ui_cjk_fonts() {
 std::vector<LoomFont> ui_chinese_fonts() {
   std::vector<LoomFont> out = faces_for("Hans");
   for (auto& f : faces_for("Hant")) {
-    const bool seen = std::any_of(out.begin(), out.end(), [&](const LoomFont& o) { return o.data == f.data; });
+    const bool seen =
+        std::any_of(out.begin(), out.end(), [&](const LoomFont& o) { return o.data == f.data; });
     if (!seen) out.push_back(std::move(f));
   }
   return out;

@@ -50,7 +50,8 @@ bool contains_any(std::string_view hay, std::initializer_list<std::string_view> 
                      [&](std::string_view n) { return hay.find(n) != std::string_view::npos; });
 }
 
-std::optional<std::vector<std::uint8_t>> stream_data(const detail::Resolver& doc, const Object& value) {
+std::optional<std::vector<std::uint8_t>> stream_data(const detail::Resolver& doc,
+                                                     const Object& value) {
   const auto* s = value.as_stream();
   if (!s) return std::nullopt;
   return doc.decoded(*s, FONT_STREAM_LIMIT);
@@ -76,7 +77,8 @@ void read_w(const detail::Resolver& doc, const Object& w, Metrics& m) {
         const std::uint64_t cid = std::uint64_t{first} + j;
         if (cid > 0xFFFFFFFFull) break;
         const auto element = doc.resolve((*list)[j]);
-        if (const auto width = number(*element)) m.w_widths.insert_or_assign(static_cast<std::uint32_t>(cid), *width);
+        if (const auto width = number(*element))
+          m.w_widths.insert_or_assign(static_cast<std::uint32_t>(cid), *width);
       }
       i += 2;
     } else {
@@ -141,7 +143,8 @@ bool legacy_indic_name(std::string_view base_font) {
   std::string_view name = base_font;
   if (has_subset_prefix(name)) name.remove_prefix(7);
   const std::string lower = ascii_lower(name);
-  return contains_any(lower, {"kruti", "devlys", "chanakya", "shusha", "shivaji", "walkman", "akruti"}) ||
+  return contains_any(lower,
+                      {"kruti", "devlys", "chanakya", "shusha", "shivaji", "walkman", "akruti"}) ||
          lower.starts_with("aps-") || lower.starts_with("dv-");
 }
 
@@ -153,7 +156,8 @@ bool maps_give_indic(const Unicode& u) {
     if (text_has_indic(text)) return true;
   }
   for (const auto& r : u.ranges) {
-    if (std::any_of(r.dest.begin(), r.dest.end(), [](std::uint16_t unit) { return indic(unit); })) return true;
+    if (std::any_of(r.dest.begin(), r.dest.end(), [](std::uint16_t unit) { return indic(unit); }))
+      return true;
   }
   return false;
 }
@@ -241,10 +245,14 @@ Metrics Metrics::from_dict(const detail::Resolver& doc, const Dict& font) {
     } else if (m.widths.empty()) {
       const auto base = direct_name(font, "BaseFont");
       const std::string name = ascii_lower(base ? utf::lossy_utf8(*base) : std::string());
-      if (name.find("courier") != std::string::npos) m.standard_class = CLASS_COURIER;
-      else if (name.find("times") != std::string::npos) m.standard_class = CLASS_TIMES;
-      else if (contains_any(name, {"symbol", "dingbats"})) m.standard_class = CLASS_SYMBOL;
-      else m.standard_class = CLASS_HELVETICA;
+      if (name.find("courier") != std::string::npos)
+        m.standard_class = CLASS_COURIER;
+      else if (name.find("times") != std::string::npos)
+        m.standard_class = CLASS_TIMES;
+      else if (contains_any(name, {"symbol", "dingbats"}))
+        m.standard_class = CLASS_SYMBOL;
+      else
+        m.standard_class = CLASS_HELVETICA;
     }
   }
 
@@ -252,8 +260,12 @@ Metrics Metrics::from_dict(const detail::Resolver& doc, const Dict& font) {
   read_names(font, fd, type3, m);
 
   switch (m.code_space.kind) {
-    case Codes::Kind::OneByte: m.code_len = 1; break;
-    case Codes::Kind::TwoByte: m.code_len = 2; break;
+    case Codes::Kind::OneByte:
+      m.code_len = 1;
+      break;
+    case Codes::Kind::TwoByte:
+      m.code_len = 2;
+      break;
     case Codes::Kind::Ranges:
       m.code_len = m.code_space.ranges.empty() ? 2 : m.code_space.ranges.back().bytes;
       break;
@@ -271,7 +283,8 @@ Metrics Metrics::from_dict(const detail::Resolver& doc, const Dict& font) {
   auto enter = [&](std::uint32_t code, std::string_view text) {
     const char32_t c = utf::single_char(text);
     // A code that the font's code space cannot write back is no way to show `c`.
-    if (c != 0xFFFFFFFF && m.shows(code, c) && internal::written_length(m, code)) keep(m.encode_map, c, code);
+    if (c != 0xFFFFFFFF && m.shows(code, c) && internal::written_length(m, code))
+      keep(m.encode_map, c, code);
   };
   for (const auto& [code, entry] : m.unicode.explicit_map) enter(code, entry.second);
   for (const auto& [code, text] : m.unicode.encoding_map) enter(code, text);

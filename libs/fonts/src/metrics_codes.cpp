@@ -13,7 +13,8 @@ namespace {
 std::uint32_t big_endian(std::string_view bytes) {
   std::uint32_t v = 0;
   const std::size_t from = bytes.size() > 4 ? bytes.size() - 4 : 0;
-  for (std::size_t i = from; i < bytes.size(); ++i) v = (v << 8) | static_cast<unsigned char>(bytes[i]);
+  for (std::size_t i = from; i < bytes.size(); ++i)
+    v = (v << 8) | static_cast<unsigned char>(bytes[i]);
   return v;
 }
 
@@ -110,10 +111,13 @@ double Metrics::width(std::uint32_t code) const {
     }
     return default_width * scale;
   }
-  if (first_char <= code && code - first_char < widths.size()) return widths[code - first_char] * scale;
+  if (first_char <= code && code - first_char < widths.size())
+    return widths[code - first_char] * scale;
   switch (standard_class) {
-    case CLASS_SYMBOL: return 0.75;
-    case CLASS_COURIER: return 0.6;
+    case CLASS_SYMBOL:
+      return 0.75;
+    case CLASS_COURIER:
+      return 0.6;
     case CLASS_HELVETICA:
     case CLASS_TIMES: {
       std::string ch;
@@ -165,7 +169,8 @@ std::optional<std::string> Metrics::encode(std::string_view text) const {
   chosen.reserve(distinct.size());
   for (const char32_t c : distinct) {
     const auto it = encode_map.find(c);
-    if (it != encode_map.end() && internal::written_length(*this, it->second)) chosen.emplace(c, it->second);
+    if (it != encode_map.end() && internal::written_length(*this, it->second))
+      chosen.emplace(c, it->second);
   }
 
   auto try_offset = [&](const BfRange& r, std::uint32_t offset, char32_t c) {

@@ -76,7 +76,8 @@ std::optional<std::string> text(const Record& r) {
     return out;
   }
   if (r.platform == 1) {
-    for (std::uint8_t b : r.raw) folium_cos::utf8::append_utf8(out, b < 0x80 ? char32_t(b) : char32_t(MAC_ROMAN[b - 0x80]));
+    for (std::uint8_t b : r.raw)
+      folium_cos::utf8::append_utf8(out, b < 0x80 ? char32_t(b) : char32_t(MAC_ROMAN[b - 0x80]));
     return out;
   }
   return std::nullopt;

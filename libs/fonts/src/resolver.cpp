@@ -11,7 +11,8 @@ const Object& null_object() {
 }
 }  // namespace
 
-Resolved::Resolved(SharedObject loaded) : keep_(std::move(loaded)), ptr_(keep_ ? keep_.get() : &null_object()) {}
+Resolved::Resolved(SharedObject loaded)
+    : keep_(std::move(loaded)), ptr_(keep_ ? keep_.get() : &null_object()) {}
 
 Resolved Resolver::resolve(const Object& value) const {
   auto ref = value.as_ref();
@@ -32,8 +33,8 @@ Resolved Resolver::lookup(const folium_cos::object::Dict& dict, std::string_view
   return value ? resolve(*value) : Resolved(null_object());
 }
 
-std::optional<std::vector<std::uint8_t>> DirectResolver::decoded(const folium_cos::object::Stream& stream,
-                                                                 std::size_t limit) const {
+std::optional<std::vector<std::uint8_t>> DirectResolver::decoded(
+    const folium_cos::object::Stream& stream, std::size_t limit) const {
   auto data = stream.decoded_within(limit);
   if (!data) return std::nullopt;
   return std::move(*data);

@@ -80,7 +80,8 @@ std::expected<GlyphOutline, GlyphError> bounded_outline(const sfnt::Font& font, 
   Flatten pen(1.0 / upem, 0, 0, GLYPH_POINTS);
   if (!font.draw(glyph, pen)) return std::unexpected(GlyphError::GlyphMissing);
   pen.finish();
-  if (pen.overflow || pen.finished.size() > GLYPH_POLYLINES) return std::unexpected(GlyphError::TooComplex);
+  if (pen.overflow || pen.finished.size() > GLYPH_POLYLINES)
+    return std::unexpected(GlyphError::TooComplex);
   GlyphOutline out;
   out.advance = advance;
   bool first = true;
@@ -91,8 +92,8 @@ std::expected<GlyphOutline, GlyphError> bounded_outline(const sfnt::Font& font, 
         out.bounds = {x, y, x, y};
         first = false;
       } else {
-        out.bounds = {std::min(out.bounds[0], x), std::min(out.bounds[1], y), std::max(out.bounds[2], x),
-                      std::max(out.bounds[3], y)};
+        out.bounds = {std::min(out.bounds[0], x), std::min(out.bounds[1], y),
+                      std::max(out.bounds[2], x), std::max(out.bounds[3], y)};
       }
     }
   }
@@ -115,21 +116,25 @@ class Probe final : public sfnt::Pen {
 
 }  // namespace
 
-std::expected<GlyphOutline, GlyphError> shaped_glyph(shaping::ShapedScript script, std::uint32_t glyph) {
+std::expected<GlyphOutline, GlyphError> shaped_glyph(shaping::ShapedScript script,
+                                                     std::uint32_t glyph) {
   const auto* f = shaping::face::get(script);
   if (!f) return std::unexpected(GlyphError::FaceUnavailable);
   const sfnt::Bytes maxp = f->font.table(sfnt::tag("maxp"));
-  if (maxp.size() < 6 || glyph >= sfnt::u16(maxp, 4)) return std::unexpected(GlyphError::GlyphMissing);
+  if (maxp.size() < 6 || glyph >= sfnt::u16(maxp, 4))
+    return std::unexpected(GlyphError::GlyphMissing);
   unsigned upem = f->font.units_per_em();
   if (upem == 0) upem = 1;
   const double advance = static_cast<double>(f->font.advance(glyph)) / upem;
-  if (!std::isfinite(advance) || advance < 0 || advance > 8.0) return std::unexpected(GlyphError::GlyphMissing);
+  if (!std::isfinite(advance) || advance < 0 || advance > 8.0)
+    return std::unexpected(GlyphError::GlyphMissing);
   Probe probe;
   if (!f->font.draw(glyph, probe)) return GlyphOutline{{}, advance, {0, 0, advance, 0}};
   return bounded_outline(f->font, glyph, advance);
 }
 
-std::expected<GlyphOutline, GlyphError> japanese_glyph_from(const loom::LoomFont& face, char32_t c) {
+std::expected<GlyphOutline, GlyphError> japanese_glyph_from(const loom::LoomFont& face,
+                                                            char32_t c) {
   if (!face.data) return std::unexpected(GlyphError::GlyphMissing);
   const sfnt::Bytes bytes(face.data->data(), face.data->size());
   if (!sfnt::is_single_font(bytes)) return std::unexpected(GlyphError::GlyphMissing);
@@ -141,7 +146,8 @@ std::expected<GlyphOutline, GlyphError> japanese_glyph_from(const loom::LoomFont
   const std::uint32_t glyph = sub ? cmap_select::map(*sub, c) : 0;
   if (glyph == 0) return std::unexpected(GlyphError::GlyphMissing);
   const double advance = static_cast<double>(font->advance(glyph)) / upem;
-  if (!std::isfinite(advance) || advance <= 0 || advance > 2.0) return std::unexpected(GlyphError::GlyphMissing);
+  if (!std::isfinite(advance) || advance <= 0 || advance > 2.0)
+    return std::unexpected(GlyphError::GlyphMissing);
   return bounded_outline(*font, glyph, advance);
 }
 

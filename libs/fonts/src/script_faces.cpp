@@ -27,11 +27,13 @@ extern const std::uint8_t folium_handwriting_end[] __asm__("folium_handwriting_e
 namespace folium_fonts::script {
 
 extern const std::span<const std::uint8_t> INTER_REGULAR(
-    folium_inter_regular_begin, static_cast<std::size_t>(folium_inter_regular_end - folium_inter_regular_begin));
+    folium_inter_regular_begin,
+    static_cast<std::size_t>(folium_inter_regular_end - folium_inter_regular_begin));
 
 namespace detail {
 std::span<const std::uint8_t> handwriting_face() {
-  return {folium_handwriting_begin, static_cast<std::size_t>(folium_handwriting_end - folium_handwriting_begin)};
+  return {folium_handwriting_begin,
+          static_cast<std::size_t>(folium_handwriting_end - folium_handwriting_begin)};
 }
 }  // namespace detail
 

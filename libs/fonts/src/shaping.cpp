@@ -28,7 +28,6 @@ namespace face {
 
 namespace {
 
-
 std::optional<ShapingFace> build(ShapedScript script) {
   auto entry = shaping::font(script);
   if (!entry || !entry->data) return std::nullopt;
@@ -37,7 +36,8 @@ std::optional<ShapingFace> build(ShapedScript script) {
   auto parsed = sfnt::Font::open(bytes);
   if (!parsed) return std::nullopt;
   using sfnt::tag;
-  for (auto t : {tag("cmap"), tag("maxp"), tag("head"), tag("hhea"), tag("hmtx"), tag("GSUB"), tag("GPOS")}) {
+  for (auto t : {tag("cmap"), tag("maxp"), tag("head"), tag("hhea"), tag("hmtx"), tag("GSUB"),
+                 tag("GPOS")}) {
     if (!parsed->has_table(t)) return std::nullopt;
   }
   if (!parsed->has_table(tag("glyf")) && !parsed->has_table(tag("CFF "))) return std::nullopt;
@@ -105,9 +105,11 @@ std::expected<std::vector<ShapedCluster>, GlyphError> shape_script(std::string_v
   const double scale = 1.0 / upem;
 
   std::unique_ptr<hb_buffer_t, void (*)(hb_buffer_t*)> buf(hb_buffer_create(), hb_buffer_destroy);
-  hb_buffer_add_utf8(buf.get(), text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+  hb_buffer_add_utf8(buf.get(), text.data(), static_cast<int>(text.size()), 0,
+                     static_cast<int>(text.size()));
   hb_buffer_set_direction(buf.get(), rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-  hb_buffer_set_script(buf.get(), script == ShapedScript::Arabic ? HB_SCRIPT_ARABIC : HB_SCRIPT_THAI);
+  hb_buffer_set_script(buf.get(),
+                       script == ShapedScript::Arabic ? HB_SCRIPT_ARABIC : HB_SCRIPT_THAI);
   hb_buffer_set_language(buf.get(), HB_LANGUAGE_INVALID);
   hb_buffer_set_flags(buf.get(), HB_BUFFER_FLAG_DEFAULT);
   hb_buffer_set_cluster_level(buf.get(), script == ShapedScript::Arabic
@@ -141,13 +143,15 @@ std::expected<std::vector<ShapedCluster>, GlyphError> shape_script(std::string_v
       out.push_back(std::move(cl));
     }
     ShapedCluster& cl = out.back();
-    cl.glyphs.push_back({info[i].codepoint, pos[i].x_offset * scale + cl.advance, pos[i].y_offset * scale});
+    cl.glyphs.push_back(
+        {info[i].codepoint, pos[i].x_offset * scale + cl.advance, pos[i].y_offset * scale});
     cl.advance += pos[i].x_advance * scale;
   }
   return out;
 }
 
-std::expected<std::vector<ShapedCluster>, GlyphError> shape_arabic(std::string_view text, bool rtl) {
+std::expected<std::vector<ShapedCluster>, GlyphError> shape_arabic(std::string_view text,
+                                                                   bool rtl) {
   return shape_script(text, rtl, ShapedScript::Arabic);
 }
 

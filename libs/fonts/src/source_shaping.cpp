@@ -33,8 +33,9 @@ std::string_view message(ShapeError e) {
 
 bool required(std::string_view text) {
   for (char32_t c : sfnt::chars(text)) {
-    if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x0590 && c <= 0x0FFF) || (c >= 0x1780 && c <= 0x17FF) ||
-        (c >= 0x200C && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) {
+    if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x0590 && c <= 0x0FFF) ||
+        (c >= 0x1780 && c <= 0x17FF) || (c >= 0x200C && c <= 0x200F) ||
+        (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) {
       return true;
     }
   }
@@ -44,8 +45,8 @@ bool required(std::string_view text) {
 namespace {
 
 bool contextual(char32_t c) {
-  return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x0FFF) ||
-         (c >= 0x1780 && c <= 0x17FF);
+  return (c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) ||
+         (c >= 0x08A0 && c <= 0x0FFF) || (c >= 0x1780 && c <= 0x17FF);
 }
 
 bool on_boundary(std::string_view text, std::size_t at) {
@@ -79,11 +80,11 @@ std::vector<Run> visual_runs(std::string_view text) {
 
   std::vector<Run> runs;
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UBiDi, void (*)(UBiDi*)> bidi(ubidi_openSized(static_cast<int32_t>(units.size()), 0, &status),
-                                               ubidi_close);
+  std::unique_ptr<UBiDi, void (*)(UBiDi*)> bidi(
+      ubidi_openSized(static_cast<int32_t>(units.size()), 0, &status), ubidi_close);
   if (U_FAILURE(status)) return runs;
-  ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()),
-                UBIDI_DEFAULT_LTR, nullptr, &status);
+  ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(units.data()),
+                static_cast<int32_t>(units.size()), UBIDI_DEFAULT_LTR, nullptr, &status);
   if (U_FAILURE(status)) return runs;
   const int32_t count = ubidi_countRuns(bidi.get(), &status);
   if (U_FAILURE(status)) return runs;
@@ -91,15 +92,16 @@ std::vector<Run> visual_runs(std::string_view text) {
     int32_t start = 0, length = 0;
     ubidi_getVisualRun(bidi.get(), i, &start, &length);
     const UBiDiLevel level = ubidi_getLevelAt(bidi.get(), start);
-    runs.push_back({byte_at[static_cast<std::size_t>(start)], byte_at[static_cast<std::size_t>(start + length)],
-                    static_cast<int>(level)});
+    runs.push_back({byte_at[static_cast<std::size_t>(start)],
+                    byte_at[static_cast<std::size_t>(start + length)], static_cast<int>(level)});
   }
   return runs;
 }
 
 }  // namespace
 
-std::expected<ShapedRun, ShapeError> shape(std::span<const std::uint8_t> font, std::string_view text) {
+std::expected<ShapedRun, ShapeError> shape(std::span<const std::uint8_t> font,
+                                           std::string_view text) {
   if (text.size() > MAX_ROW || text.find_first_of("\r\n") != std::string_view::npos) {
     return std::unexpected(ShapeError::RowUnbounded);
   }
@@ -109,7 +111,8 @@ std::expected<ShapedRun, ShapeError> shape(std::span<const std::uint8_t> font, s
   auto parsed = sfnt::Font::open(font);
   if (!parsed) return std::unexpected(ShapeError::FontUnreadable);
   const auto chars = sfnt::chars(text);
-  if (std::any_of(chars.begin(), chars.end(), contextual) && parsed->table(sfnt::tag("GSUB")).size() < 10) {
+  if (std::any_of(chars.begin(), chars.end(), contextual) &&
+      parsed->table(sfnt::tag("GSUB")).size() < 10) {
     return std::unexpected(ShapeError::NoSubstitutions);
   }
   unsigned upem = hb_face_get_upem(parsed->hb_face());
@@ -118,12 +121,14 @@ std::expected<ShapedRun, ShapeError> shape(std::span<const std::uint8_t> font, s
   ShapedRun out;
   double pen = 0;
   for (const Run& run : visual_runs(text)) {
-    if (run.start > run.end || run.end > text.size() || !on_boundary(text, run.start) || !on_boundary(text, run.end)) {
+    if (run.start > run.end || run.end > text.size() || !on_boundary(text, run.start) ||
+        !on_boundary(text, run.end)) {
       continue;
     }
     const std::string_view piece = text.substr(run.start, run.end - run.start);
     std::unique_ptr<hb_buffer_t, void (*)(hb_buffer_t*)> buf(hb_buffer_create(), hb_buffer_destroy);
-    hb_buffer_add_utf8(buf.get(), piece.data(), static_cast<int>(piece.size()), 0, static_cast<int>(piece.size()));
+    hb_buffer_add_utf8(buf.get(), piece.data(), static_cast<int>(piece.size()), 0,
+                       static_cast<int>(piece.size()));
     hb_buffer_set_direction(buf.get(), run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_set_cluster_level(buf.get(), HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
     hb_buffer_guess_segment_properties(buf.get());

@@ -24,23 +24,65 @@ void each_char(std::string_view text, F&& f) {
   }
 }
 
-bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+bool is_white_space(char32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
 
 int class_width(char32_t c) {
   switch (c) {
-    case ' ': case '!': case '\'': case ',': case '.': case ':': case ';': case '|':
-    case 'I': case 'i': case 'j': case 'l':
+    case ' ':
+    case '!':
+    case '\'':
+    case ',':
+    case '.':
+    case ':':
+    case ';':
+    case '|':
+    case 'I':
+    case 'i':
+    case 'j':
+    case 'l':
       return 260;
-    case '"': case '(': case ')': case '-': case '/': case '[': case ']': case 'f': case 'r': case 't':
+    case '"':
+    case '(':
+    case ')':
+    case '-':
+    case '/':
+    case '[':
+    case ']':
+    case 'f':
+    case 'r':
+    case 't':
       return 333;
-    case 'J': case 'c': case 'k': case 's': case 'v': case 'x': case 'y': case 'z':
+    case 'J':
+    case 'c':
+    case 'k':
+    case 's':
+    case 'v':
+    case 'x':
+    case 'y':
+    case 'z':
       return 500;
-    case 'a': case 'b': case 'd': case 'e': case 'g': case 'h': case 'n': case 'o': case 'p':
-    case 'q': case 'u': case '#': case '$': case '?': case '_':
+    case 'a':
+    case 'b':
+    case 'd':
+    case 'e':
+    case 'g':
+    case 'h':
+    case 'n':
+    case 'o':
+    case 'p':
+    case 'q':
+    case 'u':
+    case '#':
+    case '$':
+    case '?':
+    case '_':
       return 556;
     case 'w':
       return 722;
-    case 'M': case 'm':
+    case 'M':
+    case 'm':
       return 833;
     case 'W':
       return 944;
@@ -59,7 +101,10 @@ int class_width(char32_t c) {
 bool needs_unicode_escape(char32_t c) {
   const auto uc = static_cast<UChar32>(c);
   switch (u_charType(uc)) {
-    case U_UNASSIGNED: case U_CONTROL_CHAR: case U_FORMAT_CHAR: case U_PRIVATE_USE_CHAR:
+    case U_UNASSIGNED:
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_PRIVATE_USE_CHAR:
     case U_SURROGATE:
       return true;
     default:
@@ -84,14 +129,22 @@ std::string hex_digits(char32_t c, const char* digits, std::size_t width) {
 
 std::string escaped(char32_t c) {
   switch (c) {
-    case 0: return "\\0";
-    case '\t': return "\\t";
-    case '\r': return "\\r";
-    case '\n': return "\\n";
-    case '\\': return "\\\\";
-    case '"': return "\\\"";
-    case '\'': return "\\'";
-    default: break;
+    case 0:
+      return "\\0";
+    case '\t':
+      return "\\t";
+    case '\r':
+      return "\\r";
+    case '\n':
+      return "\\n";
+    case '\\':
+      return "\\\\";
+    case '"':
+      return "\\\"";
+    case '\'':
+      return "\\'";
+    default:
+      break;
   }
   if (needs_unicode_escape(c)) return "\\u{" + hex_digits(c, "0123456789abcdef", 1) + "}";
   std::string out;
@@ -214,8 +267,8 @@ std::vector<std::string> wrap_with(std::string_view text, double size, double ma
     std::size_t start = 0;
     for (;;) {
       const std::size_t space = para.find(' ', start);
-      const std::string_view word =
-          para.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
+      const std::string_view word = para.substr(
+          start, space == std::string_view::npos ? std::string_view::npos : space - start);
       std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
       if (fits(candidate)) {
         line = std::move(candidate);
@@ -255,7 +308,8 @@ std::vector<std::string> wrap_with(std::string_view text, double size, double ma
 }
 
 std::vector<std::string> wrap(std::string_view text, double size, double max_width) {
-  return wrap_with(text, size, max_width, [](std::string_view t, double s) { return helvetica_width(t, s); });
+  return wrap_with(text, size, max_width,
+                   [](std::string_view t, double s) { return helvetica_width(t, s); });
 }
 
 std::string literal(std::string_view bytes) {
@@ -264,9 +318,15 @@ std::string literal(std::string_view bytes) {
   out.push_back('(');
   for (const char b : bytes) {
     switch (b) {
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '(': case ')': case '\\':
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '(':
+      case ')':
+      case '\\':
         out.push_back('\\');
         out.push_back(b);
         break;

@@ -33,11 +33,13 @@ void count_chars(std::string_view s, Counts& counts) {
     const auto b = static_cast<unsigned char>(s[i]);
     std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
     std::uint32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
-    for (std::size_t k = 1; k < n && i + k < s.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    for (std::size_t k = 1; k < n && i + k < s.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     i += n;
     // White space, controls and U+FFFD are how the two sides differ in spacing and
     // in codes without text; they are not compared.
-    if (c <= 0x20 || c == 0xA0 || c == 0xFFFD || (c >= 0x2000 && c <= 0x200B) || c == 0x3000) continue;
+    if (c <= 0x20 || c == 0xA0 || c == 0xFFFD || (c >= 0x2000 && c <= 0x200B) || c == 0x3000)
+      continue;
     ++counts[c];
   }
 }
@@ -50,8 +52,8 @@ std::string decoded_stream(const Document& doc, const Object& obj) {
 }
 
 // The page dictionaries in tree order with their inherited resources.
-void walk(const Document& doc, const Object& node, const Dict& resources, std::set<std::uint32_t>& seen,
-          std::vector<std::pair<Dict, Dict>>& out) {
+void walk(const Document& doc, const Object& node, const Dict& resources,
+          std::set<std::uint32_t>& seen, std::vector<std::pair<Dict, Dict>>& out) {
   if (const auto r = node.as_ref()) {
     if (!seen.insert(r->num).second) return;
   }
@@ -100,8 +102,8 @@ PageText page_text(const Document& doc, const Dict& page, const Dict& resources,
     if (lx.at_end()) break;
     const std::size_t at = lx.pos;
     const auto b = content[at];
-    const bool operand_start = b == '/' || b == '(' || b == '<' || b == '[' || b == '+' || b == '-' ||
-                               b == '.' || (b >= '0' && b <= '9');
+    const bool operand_start = b == '/' || b == '(' || b == '<' || b == '[' || b == '+' ||
+                               b == '-' || b == '.' || (b >= '0' && b <= '9');
     if (operand_start) {
       auto o = lx.object();
       if (o) {
@@ -129,7 +131,8 @@ PageText page_text(const Document& doc, const Dict& page, const Dict& resources,
       // A /Differences array may name glyphs outside our name table that mutool knows.
       bool differences = false;
       if (fd) {
-        if (auto enc = doc.dict(fd->get("Encoding") ? *fd->get("Encoding") : Object{})) differences = enc->get("Differences");
+        if (auto enc = doc.dict(fd->get("Encoding") ? *fd->get("Encoding") : Object{}))
+          differences = enc->get("Differences");
       }
       // Without a ToUnicode map only a simple font named to WinAnsiEncoding reads the
       // same way in both (mutool consults the font program in the other cases).
@@ -167,18 +170,35 @@ std::vector<std::string> stext_pages(const std::string& xml) {
       c += 4;
       const std::size_t q = xml.find('"', c);
       const std::string v = xml.substr(c, q - c);
-      if (v == "&quot;") text += '"';
-      else if (v == "&amp;") text += '&';
-      else if (v == "&lt;") text += '<';
-      else if (v == "&gt;") text += '>';
-      else if (v == "&apos;") text += '\'';
+      if (v == "&quot;")
+        text += '"';
+      else if (v == "&amp;")
+        text += '&';
+      else if (v == "&lt;")
+        text += '<';
+      else if (v == "&gt;")
+        text += '>';
+      else if (v == "&apos;")
+        text += '\'';
       else if (v.starts_with("&#x")) {
         std::uint32_t cp = static_cast<std::uint32_t>(std::stoul(v.substr(3), nullptr, 16));
-        if (cp < 0x80) text += static_cast<char>(cp);
-        else if (cp < 0x800) { text += static_cast<char>(0xC0 | (cp >> 6)); text += static_cast<char>(0x80 | (cp & 0x3F)); }
-        else if (cp < 0x10000) { text += static_cast<char>(0xE0 | (cp >> 12)); text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)); text += static_cast<char>(0x80 | (cp & 0x3F)); }
-        else { text += static_cast<char>(0xF0 | (cp >> 18)); text += static_cast<char>(0x80 | ((cp >> 12) & 0x3F)); text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)); text += static_cast<char>(0x80 | (cp & 0x3F)); }
-      } else text += v;
+        if (cp < 0x80)
+          text += static_cast<char>(cp);
+        else if (cp < 0x800) {
+          text += static_cast<char>(0xC0 | (cp >> 6));
+          text += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+          text += static_cast<char>(0xE0 | (cp >> 12));
+          text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+          text += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+          text += static_cast<char>(0xF0 | (cp >> 18));
+          text += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+          text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+          text += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+      } else
+        text += v;
       c = q;
     }
     pages.push_back(text);
@@ -196,7 +216,8 @@ TEST(FontCorpusJudge, PageTextMatchesMutool) {
   int compared = 0;
   for (const auto& path : files) {
     const std::string data = folium_testing::read_file(path);
-    auto doc = Document::open(folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(data.begin(), data.end())));
+    auto doc = Document::open(
+        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(data.begin(), data.end())));
     if (!doc || doc->security) continue;
     const auto root = doc->root();
     if (!root) continue;
@@ -217,7 +238,8 @@ TEST(FontCorpusJudge, PageTextMatchesMutool) {
       list += (list.empty() ? "" : ",") + std::to_string(i + 1);
     }
     if (ours.empty()) continue;
-    const auto run = folium_testing::run_tool({"mutool", "draw", "-F", "stext", "-o", "-", path.string(), list});
+    const auto run =
+        folium_testing::run_tool({"mutool", "draw", "-F", "stext", "-o", "-", path.string(), list});
     if (run.exit_code != 0) continue;
     const auto theirs = stext_pages(run.out);
     if (theirs.size() != ours.size()) continue;

@@ -19,7 +19,8 @@ TEST(FontCorpus, EveryFontReadsAndRoundTrips) {
   int round_trips = 0;
   for (const auto& path : files) {
     const std::string data = folium_testing::read_file(path);
-    auto doc = Document::open(folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(data.begin(), data.end())));
+    auto doc = Document::open(
+        folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(data.begin(), data.end())));
     if (!doc) continue;
     for (const auto& item : doc->scan_objects()) {
       const auto* dict = item.object->as_dict();
@@ -42,9 +43,12 @@ TEST(FontCorpus, EveryFontReadsAndRoundTrips) {
       for (std::size_t pos = 0, n = 0; pos < text.size() && n < 64; ++n) {
         std::size_t len = 1;
         const auto lead = static_cast<unsigned char>(text[pos]);
-        if (lead >= 0xF0) len = 4;
-        else if (lead >= 0xE0) len = 3;
-        else if (lead >= 0xC0) len = 2;
+        if (lead >= 0xF0)
+          len = 4;
+        else if (lead >= 0xE0)
+          len = 3;
+        else if (lead >= 0xC0)
+          len = 2;
         const std::string one = text.substr(pos, len);
         pos += len;
         if (const auto b = m.encode(one)) {
@@ -60,7 +64,8 @@ TEST(FontCorpus, EveryFontReadsAndRoundTrips) {
 TEST(FontCorpus, FontsOfADocumentResolveThroughIt) {
   using folium_cos::object::Object;
   Document doc = Document::new_empty();
-  const auto tu = doc.add(Object(folium_cos::object::Stream::flate({}, "beginbfchar <41> <0416> endbfchar")));
+  const auto tu =
+      doc.add(Object(folium_cos::object::Stream::flate({}, "beginbfchar <41> <0416> endbfchar")));
   const auto widths = doc.add(Object(folium_cos::object::Array{Object(640)}));
   folium_cos::object::Dict font;
   font.set("Type", Object::name("Font"));
@@ -69,7 +74,9 @@ TEST(FontCorpus, FontsOfADocumentResolveThroughIt) {
   font.set("Widths", Object(widths));
   font.set("ToUnicode", Object(tu));
   const auto m = fp::Metrics::from_dict(doc, font);
-  EXPECT_EQ(m.decode("AB"), "\xD0\x96" "B");
+  EXPECT_EQ(m.decode("AB"),
+            "\xD0\x96"
+            "B");
   EXPECT_DOUBLE_EQ(m.width(65), 0.64);
   EXPECT_EQ(m.encode("\xD0\x96"), "A");
 

@@ -35,14 +35,17 @@ std::vector<std::uint8_t> mac_cmap(std::uint8_t first) {
 Dict font_dict(Document& doc, const Font& program, bool composite, const char* key = "FontFile2") {
   Dict file;
   file.set("Length1", static_cast<std::int64_t>(program.size()));
-  const auto file_ref = doc.add(Object(Stream::flate(std::move(file), std::span(program.data(), program.size()))));
+  const auto file_ref =
+      doc.add(Object(Stream::flate(std::move(file), std::span(program.data(), program.size()))));
   Dict descriptor;
   descriptor.set("Type", Object::name("FontDescriptor"));
   descriptor.set(key, Object(file_ref));
   const auto descriptor_ref = doc.add(std::move(descriptor));
   const std::string cmap =
-      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
-      "endcodespacerange 6 beginbfchar <41> <0041> <42> <0042> <43> <0043> <44> <0044> <45> <0045> <46> <0046> "
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> "
+      "<FF> "
+      "endcodespacerange 6 beginbfchar <41> <0041> <42> <0042> <43> <0043> <44> <0044> <45> <0045> "
+      "<46> <0046> "
       "endbfchar endcmap end end";
   const auto to_unicode = doc.add(Object(Stream::flate(Dict{}, cmap)));
   Dict font;
@@ -85,17 +88,21 @@ TEST(EmbeddedSfnt, UnicodeFontsComeBackUnchanged) {
   EXPECT_TRUE(folium_fonts::pdf::embedded_sfnt(doc, font_dict(doc, dejavu, false, "FontFile3")));
   FONT_OR_SKIP(inter, font_files::INTER_OTF);
   auto cff = sfnt::table(font_files::span(inter), sfnt::tag("CFF "));
-  EXPECT_FALSE(folium_fonts::pdf::embedded_sfnt(doc, font_dict(doc, Font(cff->begin(), cff->end()), false, "FontFile3")));
+  EXPECT_FALSE(folium_fonts::pdf::embedded_sfnt(
+      doc, font_dict(doc, Font(cff->begin(), cff->end()), false, "FontFile3")));
   EXPECT_FALSE(folium_fonts::pdf::embedded_sfnt(doc, font_dict(doc, dejavu, false, "FontFile")));
   EXPECT_FALSE(folium_fonts::pdf::embedded_sfnt(doc, Dict{}));
 }
 
 TEST(EmbeddedSfnt, SubsetWithoutUnicodeMapGetsFormat12Subtable) {
   FONT_OR_SKIP(dejavu, font_files::DEJAVU);
-  const auto a_glyph = folium_fonts::cmap_select::map(
-      *folium_fonts::cmap_select::preferred(*sfnt::table(font_files::span(dejavu), sfnt::tag("cmap"))), U'A');
+  const auto a_glyph =
+      folium_fonts::cmap_select::map(*folium_fonts::cmap_select::preferred(
+                                         *sfnt::table(font_files::span(dejavu), sfnt::tag("cmap"))),
+                                     U'A');
   ASSERT_GT(a_glyph, 0u);
-  Font subset = font_files::replace_table(dejavu, "cmap", mac_cmap(static_cast<std::uint8_t>(a_glyph)));
+  Font subset =
+      font_files::replace_table(dejavu, "cmap", mac_cmap(static_cast<std::uint8_t>(a_glyph)));
   subset.push_back(0);  // an odd length: the repair pads before appending
   ASSERT_NE(subset.size() % 4, 0u);
   Document doc = Document::new_empty();
@@ -120,7 +127,8 @@ TEST(EmbeddedSfnt, SubsetWithoutUnicodeMapGetsFormat12Subtable) {
   // The old table stays in place, unreferenced.
   const auto old_at = font_files::table_at(subset, "cmap");
   const auto old = mac_cmap(static_cast<std::uint8_t>(a_glyph));
-  EXPECT_TRUE(std::equal(old.begin(), old.end(), got->begin() + static_cast<std::ptrdiff_t>(old_at)));
+  EXPECT_TRUE(
+      std::equal(old.begin(), old.end(), got->begin() + static_cast<std::ptrdiff_t>(old_at)));
   // The repaired program shapes.
   auto run = folium_fonts::source_shaping::shape(*got, "ABC");
   ASSERT_TRUE(run);
@@ -139,7 +147,8 @@ TEST(EmbeddedSfnt, RepairRefusesBrokenDirectories) {
   Font many = dejavu;
   font_files::put16(many, 4, 257);
   EXPECT_FALSE(folium_fonts::pdf::detail::with_unicode_cmap(many, pairs));
-  EXPECT_FALSE(folium_fonts::pdf::detail::with_unicode_cmap(font_files::retag(dejavu, "cmap", "cmaq"), pairs));
+  EXPECT_FALSE(folium_fonts::pdf::detail::with_unicode_cmap(
+      font_files::retag(dejavu, "cmap", "cmaq"), pairs));
   EXPECT_FALSE(folium_fonts::pdf::detail::with_unicode_cmap(std::span(dejavu.data(), 5), pairs));
   Font far_head = dejavu;
   font_files::put32(far_head, *font_files::record(far_head, "head") + 8, 0x7FFFFFF0u);

@@ -73,10 +73,12 @@ TEST(EmbedMapping, CMapLinesBlocksAndWidths) {
   EXPECT_NE(e.unicode.find("<000A> <D83DDE00>\n"), std::string::npos);
   EXPECT_NE(e.unicode.find("100 beginbfchar\n"), std::string::npos);
   EXPECT_NE(e.unicode.find("1 beginbfchar\n<0065> <0061>\nendbfchar\n"), std::string::npos);
-  EXPECT_TRUE(e.unicode.starts_with("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                                    "/CMapName /FLUnicode def\n/CMapType 2 def\n1 begincodespacerange\n"
-                                    "<0000> <FFFF>\nendcodespacerange\n"));
-  EXPECT_TRUE(e.unicode.ends_with("endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n"));
+  EXPECT_TRUE(
+      e.unicode.starts_with("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                            "/CMapName /FLUnicode def\n/CMapType 2 def\n1 begincodespacerange\n"
+                            "<0000> <FFFF>\nendcodespacerange\n"));
+  EXPECT_TRUE(
+      e.unicode.ends_with("endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n"));
   // CID i + 1 has pair i's width; the map sends it to pair i's glyph.
   const auto* w = e.cid_font.get("W")->as_array();
   ASSERT_EQ(w->size(), 2u);
@@ -102,7 +104,8 @@ TEST(EmbedMapping, EmptyListGivesHeaderAndTrailerOnly) {
 TEST(EmbedMapping, LimitsAndMessagesLeaveTheDocumentAlone) {
   FONT_OR_SKIP(dejavu, font_files::DEJAVU);
   const auto f = font_files::span(dejavu);
-  const std::uint32_t glyphs = folium_fonts::sfnt::u16(*folium_fonts::sfnt::table(f, folium_fonts::sfnt::tag("maxp")), 4);
+  const std::uint32_t glyphs =
+      folium_fonts::sfnt::u16(*folium_fonts::sfnt::table(f, folium_fonts::sfnt::tag("maxp")), 4);
   struct Case {
     std::vector<Pair> pairs;
     std::string name;
@@ -126,7 +129,8 @@ TEST(EmbedMapping, LimitsAndMessagesLeaveTheDocumentAlone) {
     fonts.set("Keep", 1);
     const auto before = doc.object_numbers();
     auto r = emb::embed_mapping(doc, fonts, f, cases[i].name, cases[i].pairs);
-    EXPECT_EQ(r ? std::string("ok") : std::string(message(r.error())), cases[i].outcome) << "case " << i;
+    EXPECT_EQ(r ? std::string("ok") : std::string(message(r.error())), cases[i].outcome)
+        << "case " << i;
     if (!r) {
       EXPECT_EQ(doc.object_numbers(), before) << "case " << i;
       EXPECT_EQ(fonts.size(), 1u) << "case " << i;
@@ -185,12 +189,14 @@ std::string codes_for(const std::string& unicode, std::string_view text) {
 }
 
 // A one-page document showing `text` with the font registered under `name`.
-std::vector<std::uint8_t> page_with_text(Document& doc, Dict fonts, const std::string& name, const std::string& text) {
+std::vector<std::uint8_t> page_with_text(Document& doc, Dict fonts, const std::string& name,
+                                         const std::string& text) {
   const Embedded e = objects(doc, fonts, name);
   const std::string hex = codes_for(e.unicode, text);
   EXPECT_FALSE(hex.empty());
   const std::string content = "BT /" + name + " 36 Tf 40 100 Td <" + hex + "> Tj ET\n";
-  const ObjRef contents = doc.add(Object(Stream::from_raw(Dict{}, std::vector<std::uint8_t>(content.begin(), content.end()))));
+  const ObjRef contents = doc.add(
+      Object(Stream::from_raw(Dict{}, std::vector<std::uint8_t>(content.begin(), content.end()))));
   Dict resources;
   resources.set("Font", std::move(fonts));
   Dict page;
@@ -218,7 +224,8 @@ void judge(const std::vector<std::uint8_t>& pdf, const std::string& text, bool n
   folium_testing::write_file(path, std::string(pdf.begin(), pdf.end()));
   const auto check = folium_testing::run_tool({"qpdf", "--check", path.string()});
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
-  const auto txt = folium_testing::run_tool({"mutool", "draw", "-q", "-F", "txt", "-o", "-", path.string()});
+  const auto txt =
+      folium_testing::run_tool({"mutool", "draw", "-q", "-F", "txt", "-o", "-", path.string()});
   EXPECT_EQ(txt.exit_code, 0) << txt.err;
   EXPECT_NE(txt.out.find(text), std::string::npos) << txt.out;
   // mutool names every font it cannot load or read.
@@ -231,14 +238,16 @@ void judge(const std::vector<std::uint8_t>& pdf, const std::string& text, bool n
   EXPECT_EQ(trace.exit_code, 0) << trace.err;
   const std::regex glyph_re("<g unicode=\"([A-Za-z ])\" glyph=\"([^\"]*)\"");
   std::string drawn;
-  for (auto it = std::sregex_iterator(trace.out.begin(), trace.out.end(), glyph_re); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(trace.out.begin(), trace.out.end(), glyph_re);
+       it != std::sregex_iterator(); ++it) {
     const std::string letter = (*it)[1].str(), glyph = (*it)[2].str();
     if (letter != " " && named_glyphs) EXPECT_EQ(glyph, letter);
     drawn += letter;
   }
   EXPECT_EQ(drawn, text);
   const auto image = dir / "page.pgm";
-  const auto draw = folium_testing::run_tool({"mutool", "draw", "-q", "-r", "36", "-o", image.string(), path.string()});
+  const auto draw = folium_testing::run_tool(
+      {"mutool", "draw", "-q", "-r", "36", "-o", image.string(), path.string()});
   ASSERT_EQ(draw.exit_code, 0) << draw.err;
   const std::string pgm = folium_testing::read_file(image);
   // The header is three lines: P5, the size, the largest value.
@@ -280,9 +289,11 @@ TEST(Embed, CffFontBecomesCidFontType0) {
   EXPECT_EQ(encoding.name("Type"), "CMap");
   EXPECT_EQ(encoding.name("CMapName"), "FLGlyphs");
   ASSERT_TRUE(encoding.get("CIDSystemInfo"));
-  EXPECT_EQ(encoding.get("CIDSystemInfo")->as_dict()->get("Ordering")->as_string()->bytes, "Identity");
-  EXPECT_TRUE(e.glyph_cmap.starts_with("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                                       "/CMapName /FLGlyphs def\n/CMapType 1 def\n"));
+  EXPECT_EQ(encoding.get("CIDSystemInfo")->as_dict()->get("Ordering")->as_string()->bytes,
+            "Identity");
+  EXPECT_TRUE(
+      e.glyph_cmap.starts_with("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                               "/CMapName /FLGlyphs def\n/CMapType 1 def\n"));
   EXPECT_NE(e.glyph_cmap.find(" begincidchar\n"), std::string::npos);
   // W is keyed by glyph id, ascending.
   const auto* w = e.cid_font.get("W")->as_array();
@@ -295,13 +306,13 @@ TEST(Embed, CffFontBecomesCidFontType0) {
 // CharStrings, empty string and subroutine INDEXes, a format 2 charset giving glyphs 1
 // and 2 the CIDs 100 and 101, and three glyphs. `dict_at` is where the top DICT starts.
 std::vector<std::uint8_t> cid_keyed_cff(std::size_t& dict_at) {
-  std::vector<std::uint8_t> cff = {1, 0, 4, 1,  // header
+  std::vector<std::uint8_t> cff = {1, 0, 4, 1,           // header
                                    0, 1, 1, 1, 2, 'A'};  // Name INDEX
   const std::size_t top_at = cff.size();
   // Top DICT INDEX with one DICT of 13 bytes (offsets filled below).
   std::vector<std::uint8_t> top = {139, 139, 139, 12, 30,  // ROS 0 0 0
-                                   28, 0, 0, 15,           // charset at (patched)
-                                   28, 0, 0, 17};          // CharStrings at (patched)
+                                   28,  0,   0,   15,      // charset at (patched)
+                                   28,  0,   0,   17};     // CharStrings at (patched)
   cff.insert(cff.end(), {0, 1, 1, 1, static_cast<std::uint8_t>(1 + top.size())});
   dict_at = cff.size();
   cff.insert(cff.end(), top.begin(), top.end());
@@ -351,11 +362,13 @@ TEST(Embed, CidKeyedCffCodesNameCids) {
   font_files::put16(f, font_files::table_at(f, "maxp") + 4, 3);
   Document doc = Document::new_empty();
   Dict fonts;
-  auto name = emb::embed_mapping(doc, fonts, font_files::span(f), "CidFont", {{"A", 1}, {"B", 2}, {"b", 2}});
+  auto name = emb::embed_mapping(doc, fonts, font_files::span(f), "CidFont",
+                                 {{"A", 1}, {"B", 2}, {"b", 2}});
   ASSERT_TRUE(name) << message(name.error());
   const Embedded e = objects(doc, fonts, *name);
   EXPECT_EQ(e.cid_font.name("Subtype"), "CIDFontType0");
-  EXPECT_NE(e.glyph_cmap.find("<0001> 100\n<0002> 101\n<0003> 101\n"), std::string::npos) << e.glyph_cmap;
+  EXPECT_NE(e.glyph_cmap.find("<0001> 100\n<0002> 101\n<0003> 101\n"), std::string::npos)
+      << e.glyph_cmap;
   const auto* w = e.cid_font.get("W")->as_array();
   ASSERT_EQ(w->size(), 4u);
   EXPECT_EQ((*w)[0].as_int(), 100);

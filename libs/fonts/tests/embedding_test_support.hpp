@@ -47,7 +47,8 @@ inline void put32(Font& f, std::size_t at, std::uint32_t v) {
 inline std::optional<std::size_t> record(const Font& f, std::string_view t) {
   const std::size_t n = folium_fonts::sfnt::u16(span(f), 4);
   for (std::size_t i = 0; i < n; ++i) {
-    if (folium_fonts::sfnt::u32(span(f), 12 + 16 * i) == folium_fonts::sfnt::tag(t)) return 12 + 16 * i;
+    if (folium_fonts::sfnt::u32(span(f), 12 + 16 * i) == folium_fonts::sfnt::tag(t))
+      return 12 + 16 * i;
   }
   return std::nullopt;
 }
@@ -93,7 +94,8 @@ inline Font collection(const Font& f) {
 }
 
 // A format 12 (3,10) cmap table with one group per (code, glyph).
-inline std::vector<std::uint8_t> cmap12(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs) {
+inline std::vector<std::uint8_t> cmap12(
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs) {
   Font t(28 + 12 * pairs.size());
   put16(t, 2, 1);
   put16(t, 4, 3);

@@ -51,7 +51,8 @@ class MapResolver final : public folium_fonts::pdf::detail::Resolver {
     return std::make_shared<const Object>(it->second);
   }
 
-  std::optional<std::vector<std::uint8_t>> decoded(const Stream& s, std::size_t limit) const override {
+  std::optional<std::vector<std::uint8_t>> decoded(const Stream& s,
+                                                   std::size_t limit) const override {
     auto data = s.decoded_within(limit);
     if (!data) return std::nullopt;
     return std::move(*data);

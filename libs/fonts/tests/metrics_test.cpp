@@ -7,12 +7,12 @@
 #include "font_fixtures.hpp"
 
 namespace fp = folium_fonts::pdf;
+using folium_cos::object::Object;
 using font_fixtures::MapResolver;
 using font_fixtures::pdf;
 using font_fixtures::pdf_dict;
 using font_fixtures::stream;
 using fp::Metrics;
-using folium_cos::object::Object;
 
 namespace {
 
@@ -41,7 +41,8 @@ TEST(Metrics, CompositeWidthsFromW) {
     std::vector<std::pair<std::uint32_t, double>> want;
   };
   const std::vector<Case> cases = {
-      {"[1 [500 600] 10 20 300]", {{1, 0.5}, {2, 0.6}, {10, 0.3}, {15, 0.3}, {20, 0.3}, {3, 1.0}, {21, 1.0}, {0, 1.0}}},
+      {"[1 [500 600] 10 20 300]",
+       {{1, 0.5}, {2, 0.6}, {10, 0.3}, {15, 0.3}, {20, 0.3}, {3, 1.0}, {21, 1.0}, {0, 1.0}}},
       {"[1 [500] /X 3 [400]]", {{1, 0.5}, {3, 1.0}}},
       {"[5 [100 null 300]]", {{5, 0.1}, {6, 1.0}, {7, 0.3}}},
       {"[1 [100] 1 [200]]", {{1, 0.2}}},
@@ -59,7 +60,10 @@ TEST(Metrics, CompositeWidthsFromW) {
   doc.put(6, pdf("2"));
   doc.put(7, pdf("[9 [450]]"));
   for (const auto& c : cases) {
-    const auto m = font(std::string("<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [<< /W ") + c.w + " >>] >>", doc);
+    const auto m =
+        font(std::string("<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [<< /W ") +
+                 c.w + " >>] >>",
+             doc);
     for (const auto& [cid, w] : c.want) EXPECT_DOUBLE_EQ(m.width(cid), w) << c.w << " CID " << cid;
   }
   const auto dw = font("<< /Subtype /Type0 /DescendantFonts [<< /DW 250 /W [1 [500]] >>] >>");
@@ -104,27 +108,32 @@ TEST(Metrics, SimpleFontWidths) {
 }
 
 TEST(Metrics, Type3ScaleAndBox) {
-  const auto m = font("<< /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 -20 0 80] "
-                      "/FirstChar 65 /Widths [50] >>");
+  const auto m = font(
+      "<< /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 -20 0 80] "
+      "/FirstChar 65 /Widths [50] >>");
   EXPECT_DOUBLE_EQ(m.scale, 0.01);
   EXPECT_DOUBLE_EQ(m.ascent, 0.8);
   EXPECT_DOUBLE_EQ(m.descent, -0.2);
   EXPECT_DOUBLE_EQ(m.width(65), 0.5);
   EXPECT_EQ(m.standard_class, fp::CLASS_NONE);
   EXPECT_DOUBLE_EQ(m.width(66), 0);
-  const auto with_fd = font("<< /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 -20 0 80] "
-                            "/FontDescriptor << /Ascent 700 /Descent -200 /FontName /T3Name >> >>");
+  const auto with_fd = font(
+      "<< /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 -20 0 80] "
+      "/FontDescriptor << /Ascent 700 /Descent -200 /FontName /T3Name >> >>");
   EXPECT_DOUBLE_EQ(with_fd.ascent, 0.7);
   EXPECT_DOUBLE_EQ(with_fd.descent, -0.2);
   EXPECT_EQ(with_fd.base_font, "T3Name");
-  const auto half = font("<< /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 -20 0 80] "
-                         "/FontDescriptor << /Ascent 700 >> >>");
+  const auto half = font(
+      "<< /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 -20 0 80] "
+      "/FontDescriptor << /Ascent 700 >> >>");
   EXPECT_DOUBLE_EQ(half.ascent, 0.7);
   EXPECT_DOUBLE_EQ(half.descent, -0.2);  // a non-number /Descent keeps the box's value
-  const auto small = font("<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 -5 0 100] >>");
+  const auto small =
+      font("<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 -5 0 100] >>");
   EXPECT_DOUBLE_EQ(small.ascent, 0.5);
   EXPECT_DOUBLE_EQ(small.descent, -0.1);
-  const auto bad_matrix = font("<< /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0] /FontBBox [0 -20 0 80] >>");
+  const auto bad_matrix =
+      font("<< /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0] /FontBBox [0 -20 0 80] >>");
   EXPECT_DOUBLE_EQ(bad_matrix.scale, 0.001);
   EXPECT_DOUBLE_EQ(bad_matrix.ascent, 0.9);
 }
@@ -135,7 +144,9 @@ TEST(Metrics, DefaultsAndDescriptor) {
   EXPECT_EQ(empty.standard_class, fp::CLASS_HELVETICA);
   EXPECT_EQ(empty.base_font, "");
   EXPECT_DOUBLE_EQ(empty.default_width, 0);
-  EXPECT_EQ(empty.decode("'`A"), "\xE2\x80\x99\xE2\x80\x98" "A");  // StandardEncoding
+  EXPECT_EQ(empty.decode("'`A"),
+            "\xE2\x80\x99\xE2\x80\x98"
+            "A");  // StandardEncoding
   EXPECT_DOUBLE_EQ(empty.width('A'), 0.68);
   EXPECT_DOUBLE_EQ(empty.ascent, 0.9);
   EXPECT_DOUBLE_EQ(empty.descent, -0.25);
@@ -203,11 +214,14 @@ TEST(Metrics, FontNames) {
     EXPECT_EQ(m.bold, c.bold) << c.name;
     EXPECT_EQ(m.italic, c.italic) << c.name;
   }
-  EXPECT_EQ(font("<< /BaseFont /A#FFB >>").base_font, "A\xEF\xBF\xBD" "B");
+  EXPECT_EQ(font("<< /BaseFont /A#FFB >>").base_font,
+            "A\xEF\xBF\xBD"
+            "B");
 }
 
 TEST(Metrics, IdentityWithoutToUnicode) {
-  const auto m = font("<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [<< /W [65 [500]] >>] >>");
+  const auto m =
+      font("<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [<< /W [65 [500]] >>] >>");
   EXPECT_EQ(m.codes(bytes({0x00, 0x41, 0x01})), (std::vector<fp::CodeAt>{{0x41, 2}, {0x01, 1}}));
   EXPECT_EQ(m.decode(bytes({0x00, 0x41})), "");
   EXPECT_EQ(m.encode("x"), std::nullopt);
@@ -218,23 +232,26 @@ TEST(Metrics, IdentityWithoutToUnicode) {
 TEST(Metrics, EncodeChoosesTheLowestShownCode) {
   MapResolver doc;
   doc.put(4, stream(kToUnicodeAB));
-  const auto m = font("<< /Subtype /Type0 /Encoding /Identity-H /ToUnicode 4 0 R "
-                      "/DescendantFonts [<< /W [65 [500 500] 200 [500]] >>] >>",
-                      doc);
+  const auto m = font(
+      "<< /Subtype /Type0 /Encoding /Identity-H /ToUnicode 4 0 R "
+      "/DescendantFonts [<< /W [65 [500 500] 200 [500]] >>] >>",
+      doc);
   EXPECT_EQ(m.encode("AB"), bytes({0x00, 0x41, 0x00, 0x42}));
   EXPECT_EQ(m.encode_map.at(U'A'), 65u);
   EXPECT_EQ(m.decode(bytes({0x00, 0xC8, 0x00, 0x42})), "AB");
   EXPECT_EQ(m.encode("ABC"), std::nullopt);
 
   // A subset font without widths for a code does not show it.
-  const auto subset = font("<< /Subtype /Type0 /BaseFont /ABCDEF+Foo /Encoding /Identity-H /ToUnicode 4 0 R "
-                           "/DescendantFonts [<< /W [66 [500]] >>] >>",
-                           doc);
+  const auto subset = font(
+      "<< /Subtype /Type0 /BaseFont /ABCDEF+Foo /Encoding /Identity-H /ToUnicode 4 0 R "
+      "/DescendantFonts [<< /W [66 [500]] >>] >>",
+      doc);
   EXPECT_EQ(subset.encode("B"), bytes({0x00, 0x42}));
   EXPECT_EQ(subset.encode("A"), std::nullopt);
-  const auto whole = font("<< /Subtype /Type0 /BaseFont /Foo /Encoding /Identity-H /ToUnicode 4 0 R "
-                          "/DescendantFonts [<< /W [66 [500]] >>] >>",
-                          doc);
+  const auto whole = font(
+      "<< /Subtype /Type0 /BaseFont /Foo /Encoding /Identity-H /ToUnicode 4 0 R "
+      "/DescendantFonts [<< /W [66 [500]] >>] >>",
+      doc);
   EXPECT_EQ(whole.encode("A"), bytes({0x00, 0x41}));
 }
 
@@ -242,7 +259,8 @@ TEST(Metrics, EncodeSearchesRanges) {
   MapResolver doc;
   doc.put(4, stream("beginbfrange <0041> <0043> <0061> <0100> <0102> <D83DDE00> "
                     "<0200> <0203> <D7FE> endbfrange"));
-  const auto m = font("<< /Subtype /Type0 /ToUnicode 4 0 R /DescendantFonts [<< /W [65 [500 500 0]] >>] >>", doc);
+  const auto m = font(
+      "<< /Subtype /Type0 /ToUnicode 4 0 R /DescendantFonts [<< /W [65 [500 500 0]] >>] >>", doc);
   EXPECT_TRUE(m.encode_map.find(U'b') == m.encode_map.end());
   EXPECT_EQ(m.encode("b"), bytes({0x00, 0x42}));
   EXPECT_EQ(m.encode("a"), bytes({0x00, 0x41}));
@@ -253,7 +271,8 @@ TEST(Metrics, EncodeSearchesRanges) {
   EXPECT_EQ(m.encode("\xEF\xBF\xBD"), bytes({0x02, 0x02}));
   EXPECT_EQ(m.decode(bytes({0x02, 0x01, 0x02, 0x02})), "\xED\x9F\xBF\xEF\xBF\xBD");
 
-  const auto simple = font("<< /Subtype /TrueType /FirstChar 65 /Widths [500 0 500] /ToUnicode 4 0 R >>", doc);
+  const auto simple =
+      font("<< /Subtype /TrueType /FirstChar 65 /Widths [500 0 500] /ToUnicode 4 0 R >>", doc);
   EXPECT_EQ(simple.encode("a"), "A");
   EXPECT_EQ(simple.encode("b"), std::nullopt);  // width 0: not shown
 }
@@ -273,11 +292,13 @@ TEST(Metrics, CodesTheCodeSpaceCannotWriteAreNotUsed) {
 TEST(Metrics, EmbeddedEncodingCMap) {
   MapResolver doc;
   doc.put(3, stream("begincmap 2 begincodespacerange <8140> <9FFC> <00> <80> endcodespacerange "
-                    "1 begincidrange <8140> <817E> 633 endcidrange 1 begincidchar <41> 34 endcidchar endcmap"));
+                    "1 begincidrange <8140> <817E> 633 endcidrange 1 begincidchar <41> 34 "
+                    "endcidchar endcmap"));
   doc.put(4, stream("beginbfchar <41> <0041> <8141> <3001> endbfchar"));
-  const auto m = font("<< /Subtype /Type0 /Encoding 3 0 R /ToUnicode 4 0 R "
-                      "/DescendantFonts [<< /W [34 [250] 633 [1000 1000]] >>] >>",
-                      doc);
+  const auto m = font(
+      "<< /Subtype /Type0 /Encoding 3 0 R /ToUnicode 4 0 R "
+      "/DescendantFonts [<< /W [34 [250] 633 [1000 1000]] >>] >>",
+      doc);
   ASSERT_EQ(m.code_space.kind, fp::Codes::Kind::Ranges);
   EXPECT_EQ(m.code_len, 2u);
   EXPECT_EQ(m.codes(bytes({0x41, 0x81, 0x40})), (std::vector<fp::CodeAt>{{0x41, 1}, {0x8140, 2}}));
@@ -312,14 +333,16 @@ TEST(Metrics, ReferencesAreFollowed) {
   doc.put(17, pdf("16 0 R"));
   doc.put(20, pdf("21 0 R"));
   doc.put(21, pdf("20 0 R"));  // a cycle reads as null
-  const auto m = font("<< /Subtype /Type0 /DescendantFonts 10 0 R /ToUnicode 17 0 R /Encoding 20 0 R >>", doc);
+  const auto m =
+      font("<< /Subtype /Type0 /DescendantFonts 10 0 R /ToUnicode 17 0 R /Encoding 20 0 R >>", doc);
   EXPECT_DOUBLE_EQ(m.width(65), 0.7);
   EXPECT_DOUBLE_EQ(m.ascent, 0.82);
   EXPECT_TRUE(m.italic);
   EXPECT_EQ(m.decode(bytes({0, 0x41})), "X");
   // A descendant given as a stream contributes its dictionary; an undecodable ToUnicode is skipped.
   doc.put(30, stream("", pdf_dict("<< /DW 100 >>")));
-  doc.put(31, Object(folium_cos::object::Stream::from_raw(pdf_dict("<< /Filter /FlateDecode >>"), {1, 2, 3})));
+  doc.put(31, Object(folium_cos::object::Stream::from_raw(pdf_dict("<< /Filter /FlateDecode >>"),
+                                                          {1, 2, 3})));
   const auto odd = font("<< /Subtype /Type0 /DescendantFonts [30 0 R] /ToUnicode 31 0 R >>", doc);
   EXPECT_DOUBLE_EQ(odd.width(1), 0.1);
 }
@@ -331,14 +354,16 @@ TEST(Metrics, LegacyIndic) {
   doc.put(6, stream("beginbfrange <41> <42> <0930> endbfrange"));
   const std::vector<std::tuple<std::string, int, bool>> cases = {
       {"ABCDEF+KrutiDev010", 4, true}, {"ArialUnicode", 4, false}, {"KrutiDev010", 5, false},
-      {"DV-Yogesh", 6, true}, {"xAPS-DV", 4, false}, {"Walkman-Chanakya901", 6, true},
+      {"DV-Yogesh", 6, true},          {"xAPS-DV", 4, false},      {"Walkman-Chanakya901", 6, true},
   };
   for (const auto& [name, tu, want] : cases) {
-    const auto m = font("<< /BaseFont /" + name + " /ToUnicode " + std::to_string(tu) + " 0 R >>", doc);
+    const auto m =
+        font("<< /BaseFont /" + name + " /ToUnicode " + std::to_string(tu) + " 0 R >>", doc);
     EXPECT_EQ(m.legacy_indic, want) << name;
   }
   MapResolver none;
-  EXPECT_TRUE(font("<< /BaseFont /Shusha /Encoding << /Differences [65 /uni0916] >> >>", none).legacy_indic);
+  EXPECT_TRUE(font("<< /BaseFont /Shusha /Encoding << /Differences [65 /uni0916] >> >>", none)
+                  .legacy_indic);
 }
 
 TEST(Metrics, Fallback) {
@@ -357,8 +382,9 @@ TEST(Metrics, Fallback) {
 TEST(Metrics, EncodeThenDecodeGivesTheText) {
   MapResolver doc;
   doc.put(4, stream(kToUnicodeAB));
-  doc.put(5, stream("beginbfrange <0000> <00FF> <0000> <0100> <01FF> <0400> <0300> <0310> <D83DDE00> "
-                    "<0020> <0030> <0041> endbfrange beginbfchar <0041> <0042> endbfchar"));
+  doc.put(5,
+          stream("beginbfrange <0000> <00FF> <0000> <0100> <01FF> <0400> <0300> <0310> <D83DDE00> "
+                 "<0020> <0030> <0041> endbfrange beginbfchar <0041> <0042> endbfchar"));
   doc.put(6, stream("begincodespacerange <00> <7F> <8000> <FFFF> endcodespacerange"));
   const std::vector<Metrics> fonts = {
       Metrics::fallback(),
@@ -372,9 +398,24 @@ TEST(Metrics, EncodeThenDecodeGivesTheText) {
       font("<< /Subtype /TrueType /ToUnicode 5 0 R /Encoding /WinAnsiEncoding >>", doc),
   };
   std::mt19937 rng(7);
-  const std::vector<std::string> alphabet = {
-      "A", "B", "a", "z", " ", "0", "\xC3\xA9", "\xE2\x82\xAC", "\xEF\xAC\x81", "\xD0\x96", "\xD0\x9F",
-      "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x8A", "\xEF\xBF\xBD", "'", "\xE2\x80\x99", "\xC2\xA0", "~"};
+  const std::vector<std::string> alphabet = {"A",
+                                             "B",
+                                             "a",
+                                             "z",
+                                             " ",
+                                             "0",
+                                             "\xC3\xA9",
+                                             "\xE2\x82\xAC",
+                                             "\xEF\xAC\x81",
+                                             "\xD0\x96",
+                                             "\xD0\x9F",
+                                             "\xF0\x9F\x98\x80",
+                                             "\xF0\x9F\x98\x8A",
+                                             "\xEF\xBF\xBD",
+                                             "'",
+                                             "\xE2\x80\x99",
+                                             "\xC2\xA0",
+                                             "~"};
   int encoded = 0;
   for (std::size_t f = 0; f < fonts.size(); ++f) {
     for (int trial = 0; trial < 200; ++trial) {
@@ -385,7 +426,8 @@ TEST(Metrics, EncodeThenDecodeGivesTheText) {
         ++encoded;
         EXPECT_EQ(fonts[f].decode(*b), text) << "font " << f;
         if (fonts[f].code_space.kind != fp::Codes::Kind::Ranges) {
-          EXPECT_EQ(b->size(), fonts[f].code_len * folium_fonts::win_ansi(text).size()) << "font " << f;
+          EXPECT_EQ(b->size(), fonts[f].code_len * folium_fonts::win_ansi(text).size())
+              << "font " << f;
         }
       }
     }
@@ -396,7 +438,8 @@ TEST(Metrics, EncodeThenDecodeGivesTheText) {
 TEST(Metrics, HostileDictionariesStayBounded) {
   MapResolver doc;
   std::string big_w = "[";
-  for (int i = 0; i < 20000; ++i) big_w += std::to_string(i * 3) + " " + std::to_string(i * 3 + 1) + " 500 ";
+  for (int i = 0; i < 20000; ++i)
+    big_w += std::to_string(i * 3) + " " + std::to_string(i * 3 + 1) + " 500 ";
   big_w += "]";
   doc.put(1, pdf(big_w));
   doc.put(2, stream(std::string(200000, '<')));

@@ -36,10 +36,11 @@ struct PdfBuilder {
   }
   std::uint32_t add_stream(const std::string& dict, const std::string& data) {
     const auto close = dict.rfind(">>");
-    bodies.push_back(dict.substr(0, close) + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-                     "\nendstream");
+    bodies.push_back(dict.substr(0, close) + " /Length " + std::to_string(data.size()) +
+                     " >>\nstream\n" + data + "\nendstream");
     const auto num = static_cast<std::uint32_t>(bodies.size());
-    doc.put(num, Object(Stream::from_raw(pdf_dict(dict), std::vector<std::uint8_t>(data.begin(), data.end()))));
+    doc.put(num, Object(Stream::from_raw(pdf_dict(dict),
+                                         std::vector<std::uint8_t>(data.begin(), data.end()))));
     return num;
   }
   // Reserves a number for an object whose text comes later.
@@ -81,13 +82,20 @@ std::vector<std::string> stext_pages(const std::string& xml) {
       c += 4;
       const std::size_t q = xml.find('"', c);
       std::string v = xml.substr(c, q - c);
-      if (v == "&quot;") text += '"';
-      else if (v == "&amp;") text += '&';
-      else if (v == "&lt;") text += '<';
-      else if (v == "&gt;") text += '>';
-      else if (v == "&apos;") text += '\'';
-      else if (v.starts_with("&#x")) text += utf8(static_cast<std::uint32_t>(std::stoul(v.substr(3), nullptr, 16)));
-      else text += v;
+      if (v == "&quot;")
+        text += '"';
+      else if (v == "&amp;")
+        text += '&';
+      else if (v == "&lt;")
+        text += '<';
+      else if (v == "&gt;")
+        text += '>';
+      else if (v == "&apos;")
+        text += '\'';
+      else if (v.starts_with("&#x"))
+        text += utf8(static_cast<std::uint32_t>(std::stoul(v.substr(3), nullptr, 16)));
+      else
+        text += v;
       c = q;
     }
     pages.push_back(text);
@@ -106,12 +114,14 @@ std::string bytes_from(int lo, int hi, std::initializer_list<int> skip) {
 
 const char* kDescendant =
     "[<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Judge /CIDSystemInfo << /Registry (Adobe) "
-    "/Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Type /FontDescriptor /FontName /Judge "
+    "/Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Type /FontDescriptor /FontName "
+    "/Judge "
     "/Flags 4 /FontBBox [0 0 1000 1000] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 "
     "/StemV 80 >> >>]";
 
 std::string cmap(const std::string& body) {
-  return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Registry (Adobe) "
+  return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Registry "
+         "(Adobe) "
          "/Ordering (UCS) /Supplement 0 >> def /CMapName /Judge-UCS def /CMapType 2 def\n" +
          body + "\nendcmap CMapName currentdict /CMap defineresource pop end end";
 }
@@ -139,74 +149,100 @@ TEST(MutoolJudge, DecodedTextMatchesMutool) {
   const auto standard = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   cases.push_back({"standard", standard, bytes_from(0x21, 0xFF, {0xAE, 0xAF})});
   // mutool's text extraction splits the fi and fl ligatures into two letters.
-  cases.push_back({"standard ligatures", standard, "\xAE\xAF", Differs{"\xEF\xAC\x81\xEF\xAC\x82", "fifl"}});
-  const auto winansi = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-  cases.push_back({"winansi", winansi, bytes_from(0x21, 0xFF, {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xA0, 0xAD})});
+  cases.push_back(
+      {"standard ligatures", standard, "\xAE\xAF", Differs{"\xEF\xAC\x81\xEF\xAC\x82", "fifl"}});
+  const auto winansi =
+      b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  cases.push_back({"winansi", winansi,
+                   bytes_from(0x21, 0xFF, {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xA0, 0xAD})});
   // We read code page 1252 itself; mutool follows the older table: bullets in the holes, a
   // plain space at 0xA0 and a plain hyphen at 0xAD.
-  cases.push_back({"winansi holes, no-break space and soft hyphen", winansi, "\x7F\x81\x8D\x8F\x90\x9D\xA0\xAD",
-                   Differs{"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xC2\xA0\xC2\xAD",
-                           "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2 -"}});
+  cases.push_back(
+      {"winansi holes, no-break space and soft hyphen", winansi, "\x7F\x81\x8D\x8F\x90\x9D\xA0\xAD",
+       Differs{"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xC2\xA0"
+               "\xC2\xAD",
+               "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2 -"}});
   const auto type1_diff = b.add(
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding /WinAnsiEncoding "
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
+      "/WinAnsiEncoding "
       "/Differences [65 /B /foo /C /uni20AC /u1F600 /Adieresis /uni+041 /quoteright /Euro] >> >>");
   cases.push_back({"differences", type1_diff, "ABCDFGHIJKabc"});
   // A "u" name of five or six digits names a character beyond the first plane; mutool keeps
   // only four of the digits.
   cases.push_back({"differences u name of five digits", type1_diff, "E",
                    Differs{"\xF0\x9F\x98\x80", "\xEF\x98\x80"}});
-  const auto tu_identity = b.add_stream("<< >>", cmap("1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
-                                                      "3 beginbfrange <0001> <0002> <D83DDE00> <0041> <0043> [<0061> <0062>]\n"
-                                                      "<0100> <01FF> <0400> endbfrange\n"
-                                                      "2 beginbfchar <0042> <00E9> <0150> <00410301> endbfchar"));
-  cases.push_back({"identity with ToUnicode",
-                   b.add("<< /Type /Font /Subtype /Type0 /BaseFont /Judge /Encoding /Identity-H /DescendantFonts " +
-                         std::string(kDescendant) + " /ToUnicode " + std::to_string(tu_identity) + " 0 R >>"),
-                   std::string("\x00\x01\x00\x02\x00\x41\x00\x42\x00\x43\x00\x44\x00\x05\x01\x10\x01\x50\x01\xFF", 20)});
+  const auto tu_identity = b.add_stream(
+      "<< >>", cmap("1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                    "3 beginbfrange <0001> <0002> <D83DDE00> <0041> <0043> [<0061> <0062>]\n"
+                    "<0100> <01FF> <0400> endbfrange\n"
+                    "2 beginbfchar <0042> <00E9> <0150> <00410301> endbfchar"));
+  cases.push_back(
+      {"identity with ToUnicode",
+       b.add("<< /Type /Font /Subtype /Type0 /BaseFont /Judge /Encoding /Identity-H "
+             "/DescendantFonts " +
+             std::string(kDescendant) + " /ToUnicode " + std::to_string(tu_identity) + " 0 R >>"),
+       std::string(
+           "\x00\x01\x00\x02\x00\x41\x00\x42\x00\x43\x00\x44\x00\x05\x01\x10\x01\x50\x01\xFF",
+           20)});
   const auto enc = b.add_stream(
       "<< /Type /CMap /CMapName /Judge-H >>",
-      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Registry (Adobe) "
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Registry "
+      "(Adobe) "
       "/Ordering (Identity) /Supplement 0 >> def /CMapName /Judge-H def /CMapType 1 def\n"
       "2 begincodespacerange <00> <80> <8140> <9FFC> endcodespacerange\n"
       "1 begincidrange <8140> <817E> 100 endcidrange 1 begincidchar <41> 5 endcidchar\n"
       "endcmap CMapName currentdict /CMap defineresource pop end end");
-  const auto tu_mixed = b.add_stream("<< >>", cmap("2 begincodespacerange <00> <80> <8140> <9FFC> endcodespacerange\n"
-                                                   "2 beginbfchar <41> <0058> <8140> <3042> endbfchar\n"
-                                                   "1 beginbfrange <8141> <8150> <3044> endbfrange"));
+  const auto tu_mixed =
+      b.add_stream("<< >>", cmap("2 begincodespacerange <00> <80> <8140> <9FFC> endcodespacerange\n"
+                                 "2 beginbfchar <41> <0058> <8140> <3042> endbfchar\n"
+                                 "1 beginbfrange <8141> <8150> <3044> endbfrange"));
   cases.push_back({"embedded CMap",
-                   b.add("<< /Type /Font /Subtype /Type0 /BaseFont /Judge /Encoding " + std::to_string(enc) +
-                         " 0 R /DescendantFonts " + std::string(kDescendant) + " /ToUnicode " +
-                         std::to_string(tu_mixed) + " 0 R >>"),
+                   b.add("<< /Type /Font /Subtype /Type0 /BaseFont /Judge /Encoding " +
+                         std::to_string(enc) + " 0 R /DescendantFonts " + std::string(kDescendant) +
+                         " /ToUnicode " + std::to_string(tu_mixed) + " 0 R >>"),
                    "\x41\x81\x40\x81\x41\x81\x45"});
-  const auto tu_simple = b.add_stream("<< >>", cmap("1 begincodespacerange <00> <FF> endcodespacerange\n"
-                                                    "1 beginbfchar <41> <0416> endbfchar\n"
-                                                    "1 beginbfrange <30> <39> <0660> endbfrange"));
+  const auto tu_simple =
+      b.add_stream("<< >>", cmap("1 begincodespacerange <00> <FF> endcodespacerange\n"
+                                 "1 beginbfchar <41> <0416> endbfchar\n"
+                                 "1 beginbfrange <30> <39> <0660> endbfrange"));
   cases.push_back({"simple with ToUnicode",
-                   b.add("<< /Type /Font /Subtype /TrueType /BaseFont /Arial /Encoding /WinAnsiEncoding /ToUnicode " +
+                   b.add("<< /Type /Font /Subtype /TrueType /BaseFont /Arial /Encoding "
+                         "/WinAnsiEncoding /ToUnicode " +
                          std::to_string(tu_simple) + " 0 R >>"),
                    "A0123B\xE9\x80"});
 
-  // Without an embedded program mutool draws with a substitute face, which does not change the text.
-  const auto truetype_diff =
-      b.add("<< /Type /Font /Subtype /TrueType /BaseFont /Arial /Encoding << /Type /Encoding /BaseEncoding "
-            "/WinAnsiEncoding /Differences [1 /A /B 39 /quotesingle 96 /grave 129 /Zcaron 150 /minus /uni0416 "
-            "/u0436 200 /Euro /nbspace /sfthyphen /dotlessi /fraction] >> >>");
+  // Without an embedded program mutool draws with a substitute face, which does not change the
+  // text.
+  const auto truetype_diff = b.add(
+      "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /Encoding << /Type /Encoding "
+      "/BaseEncoding "
+      "/WinAnsiEncoding /Differences [1 /A /B 39 /quotesingle 96 /grave 129 /Zcaron 150 /minus "
+      "/uni0416 "
+      "/u0436 200 /Euro /nbspace /sfthyphen /dotlessi /fraction] >> >>");
   cases.push_back({"truetype winansi with differences", truetype_diff,
                    "\x01\x02\x27\x41\x60\x81\x80\x96\x97\x98\xC8\xCB\xCC\xE9"});
   // mutool knows every name of the full glyph list; ours stops at the names Latin text uses.
-  cases.push_back({"truetype difference naming a glyph beyond our list",
-                   b.add("<< /Type /Font /Subtype /TrueType /BaseFont /Arial /Encoding << /BaseEncoding "
-                         "/WinAnsiEncoding /Differences [65 /afii10017 /square /A] >> >>"),
-                   "\x41\x42\x43",
-                   Differs{"\xEF\xBF\xBD\xEF\xBF\xBD" "A", "\xD0\x90\xE2\x96\xA1" "A"}});
+  cases.push_back(
+      {"truetype difference naming a glyph beyond our list",
+       b.add("<< /Type /Font /Subtype /TrueType /BaseFont /Arial /Encoding << /BaseEncoding "
+             "/WinAnsiEncoding /Differences [65 /afii10017 /square /A] >> >>"),
+       "\x41\x42\x43",
+       Differs{"\xEF\xBF\xBD\xEF\xBF\xBD"
+               "A",
+               "\xD0\x90\xE2\x96\xA1"
+               "A"}});
 
   const auto glyph = b.add_stream("<< >>", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f");
   const std::string procs = "/CharProcs << /a " + std::to_string(glyph) + " 0 R /Adieresis " +
-                            std::to_string(glyph) + " 0 R /uni20AC " + std::to_string(glyph) + " 0 R /g7 " +
-                            std::to_string(glyph) + " 0 R /quoteright " + std::to_string(glyph) + " 0 R >>";
+                            std::to_string(glyph) + " 0 R /uni20AC " + std::to_string(glyph) +
+                            " 0 R /g7 " + std::to_string(glyph) + " 0 R /quoteright " +
+                            std::to_string(glyph) + " 0 R >>";
   const std::string type3 =
-      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] " + procs +
-      " /Encoding << /Type /Encoding /Differences [65 /a /Adieresis /uni20AC /g7 /quoteright] >> /FirstChar 65 "
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 "
+      "0] " +
+      procs +
+      " /Encoding << /Type /Encoding /Differences [65 /a /Adieresis /uni20AC /g7 /quoteright] >> "
+      "/FirstChar 65 "
       "/LastChar 69 /Widths [1000 1000 1000 1000 1000] /Resources << >>";
   const auto type3_font = b.add(type3 + " >>");
   cases.push_back({"type3 differences", type3_font, "ABCE"});
@@ -215,36 +251,45 @@ TEST(MutoolJudge, DecodedTextMatchesMutool) {
   // table under their /Differences like every other simple font.
   cases.push_back({"type3 unknown glyph name", type3_font, "D", Differs{"\xEF\xBF\xBD", "D"}});
   cases.push_back({"type3 code outside differences", type3_font, "\x27\x60\x46",
-                   Differs{"\xE2\x80\x99\xE2\x80\x98" "F", "'`F"}});
-  const auto tu_type3 = b.add_stream("<< >>", cmap("1 begincodespacerange <00> <FF> endcodespacerange\n"
-                                                   "2 beginbfchar <41> <0078> <44> <0031> endbfchar"));
+                   Differs{"\xE2\x80\x99\xE2\x80\x98"
+                           "F",
+                           "'`F"}});
+  const auto tu_type3 =
+      b.add_stream("<< >>", cmap("1 begincodespacerange <00> <FF> endcodespacerange\n"
+                                 "2 beginbfchar <41> <0078> <44> <0031> endbfchar"));
   // The ToUnicode map comes first and also gives the unknown name's code its text.
   cases.push_back({"type3 with ToUnicode",
                    b.add(type3 + " /ToUnicode " + std::to_string(tu_type3) + " 0 R >>"), "ABCDE"});
 
   // Nothing gives these codes text: one U+FFFD per two-byte code in mutool, none in ours.
-  cases.push_back({"identity without ToUnicode",
-                   b.add("<< /Type /Font /Subtype /Type0 /BaseFont /Judge /Encoding /Identity-H /DescendantFonts "
-                         "[<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Judge /CIDSystemInfo << /Registry "
-                         "(Adobe) /Ordering (Identity) /Supplement 0 >> /CIDToGIDMap /Identity /W [65 [500 600]] "
-                         "/FontDescriptor << /Type /FontDescriptor /FontName /Judge /Flags 4 /FontBBox [0 0 1000 "
-                         "1000] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >> >>] >>"),
-                   std::string("\x00\x41\x00\x42\x01\x00", 6)});
+  cases.push_back(
+      {"identity without ToUnicode",
+       b.add(
+           "<< /Type /Font /Subtype /Type0 /BaseFont /Judge /Encoding /Identity-H /DescendantFonts "
+           "[<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Judge /CIDSystemInfo << /Registry "
+           "(Adobe) /Ordering (Identity) /Supplement 0 >> /CIDToGIDMap /Identity /W [65 [500 600]] "
+           "/FontDescriptor << /Type /FontDescriptor /FontName /Judge /Flags 4 /FontBBox [0 0 1000 "
+           "1000] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >> >>] >>"),
+       std::string("\x00\x41\x00\x42\x01\x00", 6)});
 
   std::string kids;
   for (const auto& c : cases) {
-    const auto content = b.add_stream("<< >>", "BT /F 10 Tf 10 100 Td <" + hex(c.shown) + "> Tj ET");
-    const auto page = b.add("<< /Type /Page /Parent " + std::to_string(pages) +
-                            " 0 R /MediaBox [0 0 3000 200] /Resources << /Font << /F " + std::to_string(c.font) +
-                            " 0 R >> >> /Contents " + std::to_string(content) + " 0 R >>");
+    const auto content =
+        b.add_stream("<< >>", "BT /F 10 Tf 10 100 Td <" + hex(c.shown) + "> Tj ET");
+    const auto page =
+        b.add("<< /Type /Page /Parent " + std::to_string(pages) +
+              " 0 R /MediaBox [0 0 3000 200] /Resources << /Font << /F " + std::to_string(c.font) +
+              " 0 R >> >> /Contents " + std::to_string(content) + " 0 R >>");
     kids += std::to_string(page) + " 0 R ";
   }
   b.set(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
-  b.set(pages, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(cases.size()) + " >>");
+  b.set(pages,
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(cases.size()) + " >>");
 
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "fonts.pdf", b.file());
-  const auto run = folium_testing::run_tool({"mutool", "draw", "-F", "stext", "-o", "-", (dir / "fonts.pdf").string()});
+  const auto run = folium_testing::run_tool(
+      {"mutool", "draw", "-F", "stext", "-o", "-", (dir / "fonts.pdf").string()});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const auto theirs = stext_pages(run.out);
   ASSERT_EQ(theirs.size(), cases.size());
@@ -253,7 +298,8 @@ TEST(MutoolJudge, DecodedTextMatchesMutool) {
     const auto font = b.doc.resolve(Object(folium_cos::object::ObjRef{cases[i].font, 0}));
     const auto m = fp::Metrics::from_dict(b.doc, *font->as_dict());
     std::string ours;
-    for (const auto& code : m.codes(cases[i].shown)) ours += m.unicode.text(code.code).value_or("\xEF\xBF\xBD");
+    for (const auto& code : m.codes(cases[i].shown))
+      ours += m.unicode.text(code.code).value_or("\xEF\xBF\xBD");
     if (cases[i].differs) {
       EXPECT_EQ(ours, cases[i].differs->ours) << cases[i].name;
       EXPECT_EQ(theirs[i], cases[i].differs->mutool) << cases[i].name;
@@ -261,7 +307,8 @@ TEST(MutoolJudge, DecodedTextMatchesMutool) {
       EXPECT_EQ(ours, theirs[i]) << cases[i].name;
     }
     std::string decoded;
-    for (const auto& code : m.codes(cases[i].shown)) decoded += m.unicode.text(code.code).value_or("");
+    for (const auto& code : m.codes(cases[i].shown))
+      decoded += m.unicode.text(code.code).value_or("");
     EXPECT_EQ(m.decode(cases[i].shown), decoded) << cases[i].name;
   }
 }

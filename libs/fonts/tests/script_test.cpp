@@ -81,7 +81,8 @@ TEST(BoundedOutline, GlyphsOfARealFace) {
   ASSERT_EQ(bar->polylines.size(), 1u);
   EXPECT_EQ(bar->polylines[0].size(), 4u);
   EXPECT_NE(bar->polylines[0].front(), bar->polylines[0].back());
-  EXPECT_EQ(script::bounded_outline(*font, font->glyph_count(), 0.5).error(), GlyphError::GlyphMissing);
+  EXPECT_EQ(script::bounded_outline(*font, font->glyph_count(), 0.5).error(),
+            GlyphError::GlyphMissing);
 }
 
 // DejaVu with glyph 1 replaced by `contours` contours of `points` on-curve points each
@@ -102,7 +103,8 @@ font_files::Font synthetic_glyph(const font_files::Font& base, int contours, int
   // Each contour walks a polygon inside a 100-unit box and returns to the origin.
   std::vector<std::pair<int, int>> pts;
   for (int c = 0; c < contours; ++c) {
-    for (int i = 0; i < points; ++i) pts.emplace_back(i == 0 ? 0 : 100, i == 0 ? 0 : (100 * i) / points);
+    for (int i = 0; i < points; ++i)
+      pts.emplace_back(i == 0 ? 0 : 100, i == 0 ? 0 : (100 * i) / points);
   }
   int px = 0, py = 0;
   for (auto [x, y] : pts) push16(x - px), px = x;
@@ -111,7 +113,8 @@ font_files::Font synthetic_glyph(const font_files::Font& base, int contours, int
   const auto maxp = font_files::table_at(base, "maxp");
   const int glyphs = sfnt::u16(font_files::span(base), maxp + 4);
   std::vector<std::uint8_t> loca(4 * (glyphs + 1));
-  for (int i = 2; i <= glyphs; ++i) font_files::put32(loca, 4 * i, static_cast<std::uint32_t>(g.size()));
+  for (int i = 2; i <= glyphs; ++i)
+    font_files::put32(loca, 4 * i, static_cast<std::uint32_t>(g.size()));
   auto f = font_files::replace_table(base, "glyf", g);
   f = font_files::replace_table(f, "loca", loca);
   font_files::put16(f, font_files::table_at(f, "head") + 50, 1);  // long offsets
@@ -124,8 +127,8 @@ TEST(BoundedOutline, ContourAndPointLimits) {
     int contours, points;
     bool ok;
   };
-  for (const Case& c : {Case{256, 3, true}, Case{257, 3, false}, Case{1, 4096, true}, Case{1, 4097, false},
-                        Case{2, 2, true}}) {
+  for (const Case& c : {Case{256, 3, true}, Case{257, 3, false}, Case{1, 4096, true},
+                        Case{1, 4097, false}, Case{2, 2, true}}) {
     const auto bytes = synthetic_glyph(dejavu, c.contours, c.points);
     auto font = sfnt::Font::open(font_files::span(bytes));
     ASSERT_TRUE(font);
@@ -152,19 +155,21 @@ TEST(JapaneseGlyph, AdvanceRangeAndUnreadableFaces) {
   auto with_advance = [&](std::uint16_t adv) {
     auto f = dejavu;
     font_files::put16(f, hmtx + 4 * a, adv);
-    return folium_fonts::loom::LoomFont{"F", "Regular", {"Jpan"},
-                                        std::make_shared<const std::vector<std::uint8_t>>(std::move(f))};
+    return folium_fonts::loom::LoomFont{
+        "F", "Regular", {"Jpan"}, std::make_shared<const std::vector<std::uint8_t>>(std::move(f))};
   };
   auto ok = script::japanese_glyph_from(with_advance(static_cast<std::uint16_t>(2 * upem)), U'A');
   ASSERT_TRUE(ok);
   EXPECT_DOUBLE_EQ(ok->advance, 2.0);
   EXPECT_FALSE(ok->polylines.empty());
-  EXPECT_EQ(script::japanese_glyph_from(with_advance(static_cast<std::uint16_t>(2.01 * upem)), U'A').error(),
+  EXPECT_EQ(script::japanese_glyph_from(with_advance(static_cast<std::uint16_t>(2.01 * upem)), U'A')
+                .error(),
             GlyphError::GlyphMissing);
   EXPECT_EQ(script::japanese_glyph_from(with_advance(0), U'A').error(), GlyphError::GlyphMissing);
-  EXPECT_EQ(script::japanese_glyph_from(with_advance(1000), U'\u4E00').error(), GlyphError::GlyphMissing);
-  const folium_fonts::loom::LoomFont junk{"J", "Regular", {"Jpan"},
-                                          std::make_shared<const std::vector<std::uint8_t>>(20, 7)};
+  EXPECT_EQ(script::japanese_glyph_from(with_advance(1000), U'\u4E00').error(),
+            GlyphError::GlyphMissing);
+  const folium_fonts::loom::LoomFont junk{
+      "J", "Regular", {"Jpan"}, std::make_shared<const std::vector<std::uint8_t>>(20, 7)};
   EXPECT_EQ(script::japanese_glyph_from(junk, U'A').error(), GlyphError::GlyphMissing);
 }
 
@@ -175,7 +180,9 @@ struct Handwriting {
   double upem = font.units_per_em();
   std::optional<folium_fonts::cmap_select::Subtable> map =
       folium_fonts::cmap_select::preferred(font.table(sfnt::tag("cmap")));
-  double advance(char32_t c) const { return font.advance(folium_fonts::cmap_select::map(*map, c)) / upem; }
+  double advance(char32_t c) const {
+    return font.advance(folium_fonts::cmap_select::map(*map, c)) / upem;
+  }
 };
 
 TEST(ScriptOutline, EmptySpacesAndLengthLimit) {
@@ -228,7 +235,8 @@ TEST(ScriptOutline, FallbackAndMissingCharacters) {
   ASSERT_NE(g, 0u);
   double factor = 1;
   const auto hc = hw.font.cap_height(), ic = inter->cap_height();
-  if (hc && ic && *hc > 0 && *ic > 0) factor = std::clamp((*hc / hw.upem) / (*ic / inter->units_per_em()), 0.5, 2.0);
+  if (hc && ic && *hc > 0 && *ic > 0)
+    factor = std::clamp((*hc / hw.upem) / (*ic / inter->units_per_em()), 0.5, 2.0);
   const auto drawn = script::script_outline("\u0416");
   EXPECT_FALSE(drawn.polylines.empty());
   EXPECT_NEAR(drawn.advance, inter->advance(g) * factor / inter->units_per_em(), 1e-12);

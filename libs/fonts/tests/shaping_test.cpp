@@ -28,7 +28,8 @@ LoomFont face_from(const char* path, const char* family, const char* script) {
 class NotoFaces : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(font_files::NOTO_ARABIC) || !std::filesystem::exists(font_files::NOTO_THAI)) {
+    if (!std::filesystem::exists(font_files::NOTO_ARABIC) ||
+        !std::filesystem::exists(font_files::NOTO_THAI)) {
       GTEST_SKIP() << "fonts-noto-core is absent";
     }
     loom::install_faces_for_testing({face_from(font_files::NOTO_ARABIC, "Noto Sans Arabic", "Arab"),
@@ -52,12 +53,15 @@ TEST(EmptyFaceTable, EveryLookupAnswersNone) {
   EXPECT_FALSE(loom::document_arabic_font());
   EXPECT_TRUE(loom::ui_thai_fonts().empty());
   EXPECT_FALSE(shaping::font(ShapedScript::Arabic));
-  EXPECT_EQ(folium_fonts::script::shaped_glyph(ShapedScript::Arabic, 1).error(), GlyphError::FaceUnavailable);
-  EXPECT_EQ(folium_fonts::script::shaped_glyph(ShapedScript::Thai, 1).error(), GlyphError::FaceUnavailable);
+  EXPECT_EQ(folium_fonts::script::shaped_glyph(ShapedScript::Arabic, 1).error(),
+            GlyphError::FaceUnavailable);
+  EXPECT_EQ(folium_fonts::script::shaped_glyph(ShapedScript::Thai, 1).error(),
+            GlyphError::FaceUnavailable);
 }
 
 TEST(FaceTable, JapaneseFacesRegularFirst) {
-  loom::install_faces_for_testing({LoomFont{"A", "Bold", {"Jpan"}, nullptr}, LoomFont{"B", "Regular", {"Jpan"}, nullptr},
+  loom::install_faces_for_testing({LoomFont{"A", "Bold", {"Jpan"}, nullptr},
+                                   LoomFont{"B", "Regular", {"Jpan"}, nullptr},
                                    LoomFont{"C", "Regular", {"Latn"}, nullptr},
                                    LoomFont{"D", "Regular", {"Latn", "Jpan"}, nullptr}});
   std::string order;
@@ -75,8 +79,10 @@ struct HbGlyph {
   double dx, dy, ax;
 };
 
-std::vector<HbGlyph> hb_shape(const char* font, const std::string& text, const std::vector<std::string>& options) {
-  std::vector<std::string> argv = {"hb-shape", "--output-format=json", "--no-glyph-names", "--utf8-clusters"};
+std::vector<HbGlyph> hb_shape(const char* font, const std::string& text,
+                              const std::vector<std::string>& options) {
+  std::vector<std::string> argv = {"hb-shape", "--output-format=json", "--no-glyph-names",
+                                   "--utf8-clusters"};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.push_back(font);
   argv.push_back(text);
@@ -94,13 +100,14 @@ std::vector<HbGlyph> hb_shape(const char* font, const std::string& text, const s
 
 double upem_of(const char* path) {
   const auto f = font_files::load(path);
-  return folium_fonts::sfnt::u16(*folium_fonts::sfnt::table(font_files::span(f), folium_fonts::sfnt::tag("head")), 18);
+  return folium_fonts::sfnt::u16(
+      *folium_fonts::sfnt::table(font_files::span(f), folium_fonts::sfnt::tag("head")), 18);
 }
 
 // Our clusters against hb-shape: the same glyphs in the same order, each cluster made
 // of the glyphs that share a cluster value, placed relative to the cluster origin.
-void compare(const std::vector<shaping::ShapedCluster>& ours, const std::vector<HbGlyph>& want, double upem,
-             const std::string& text) {
+void compare(const std::vector<shaping::ShapedCluster>& ours, const std::vector<HbGlyph>& want,
+             double upem, const std::string& text) {
   std::size_t k = 0;
   for (const auto& cl : ours) {
     double pen = 0;
@@ -126,7 +133,9 @@ TEST_F(NotoFaces, ArabicMatchesHbShapeInDrawingOrder) {
   const std::string text = "\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645";
   auto ours = shaping::shape_arabic(text, true);
   ASSERT_TRUE(ours) << shaping::message(ours.error());
-  compare(*ours, hb_shape(font_files::NOTO_ARABIC, text, {"--direction=rtl", "--script=Arab", "--cluster-level=2"}),
+  compare(*ours,
+          hb_shape(font_files::NOTO_ARABIC, text,
+                   {"--direction=rtl", "--script=Arab", "--cluster-level=2"}),
           upem_of(font_files::NOTO_ARABIC), text);
   // Drawn left to right: the last logical character comes first.
   EXPECT_EQ(ours->front().text, "\u0645");
@@ -137,7 +146,9 @@ TEST_F(NotoFaces, ArabicMatchesHbShapeInDrawingOrder) {
 
   auto ltr = shaping::shape_arabic(text, false);
   ASSERT_TRUE(ltr);
-  compare(*ltr, hb_shape(font_files::NOTO_ARABIC, text, {"--direction=ltr", "--script=Arab", "--cluster-level=2"}),
+  compare(*ltr,
+          hb_shape(font_files::NOTO_ARABIC, text,
+                   {"--direction=ltr", "--script=Arab", "--cluster-level=2"}),
           upem_of(font_files::NOTO_ARABIC), text);
 }
 
@@ -158,7 +169,8 @@ TEST_F(NotoFaces, ThaiStacksMarksInOneCluster) {
 TEST_F(NotoFaces, EmptyTextAndMissingGlyphs) {
   EXPECT_TRUE(shaping::shape_arabic("", true)->empty());
   EXPECT_TRUE(shaping::shape_thai("")->empty());
-  EXPECT_EQ(shaping::shape_arabic("\u0633\u0644\u4E00\u0645", true).error(), GlyphError::GlyphMissing);
+  EXPECT_EQ(shaping::shape_arabic("\u0633\u0644\u4E00\u0645", true).error(),
+            GlyphError::GlyphMissing);
   EXPECT_EQ(shaping::shape_thai("\u0E01\u4E00").error(), GlyphError::GlyphMissing);
   EXPECT_TRUE(shaping::arabic_has(U'\u0628'));
   EXPECT_FALSE(shaping::arabic_has(U'\u4E00'));
@@ -175,7 +187,8 @@ TEST_F(NotoFaces, ShapedGlyphOutlines) {
   const unsigned count = face->font.glyph_count();
   const double upem = face->font.units_per_em();
   EXPECT_EQ(script::shaped_glyph(ShapedScript::Arabic, count).error(), GlyphError::GlyphMissing);
-  auto sub = folium_fonts::cmap_select::preferred(face->font.table(folium_fonts::sfnt::tag("cmap")));
+  auto sub =
+      folium_fonts::cmap_select::preferred(face->font.table(folium_fonts::sfnt::tag("cmap")));
   ASSERT_TRUE(sub);
   const auto space = folium_fonts::cmap_select::map(*sub, U' ');
   auto blank = script::shaped_glyph(ShapedScript::Arabic, space);

@@ -17,18 +17,12 @@ std::string outcome(const std::expected<ss::ShapedRun, ss::ShapeError>& r) {
 
 TEST(SourceShaping, RequiredForMarksScriptsAndControls) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"", false},
-      {"Plain Latin, Ελληνικά, Кириллица", false},
-      {"e\u0301", true},
-      {"\u05D0", true},
-      {"abc\u200F", true},
-      {"\u0E01", true},
-      {"\u1780", true},
-      {"\u202A", true},
-      {"\u2069", true},
-      {"\u2070", false},
-      {"\u0FFF", true},
-      {"\u1000", false},
+      {"", false},         {"Plain Latin, Ελληνικά, Кириллица", false},
+      {"e\u0301", true},   {"\u05D0", true},
+      {"abc\u200F", true}, {"\u0E01", true},
+      {"\u1780", true},    {"\u202A", true},
+      {"\u2069", true},    {"\u2070", false},
+      {"\u0FFF", true},    {"\u1000", false},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(ss::required(text), want) << text;
 }
@@ -42,8 +36,10 @@ TEST(SourceShaping, RowsFontsAndTablesGiveTheirMessages) {
       {f, "one\rtwo", "shape one bounded text row at a time"},
       {f, std::string(262145, 'a'), "shape one bounded text row at a time"},
       {f, "", "ok"},
-      {f, "Latin \u4E00", "the full font lacks a required contextual glyph; choose the complete source face"},
-      {font_files::span(no_gsub), "\u0628\u0627", "the source subset has no contextual substitution tables; select its full font"},
+      {f, "Latin \u4E00",
+       "the full font lacks a required contextual glyph; choose the complete source face"},
+      {font_files::span(no_gsub), "\u0628\u0627",
+       "the source subset has no contextual substitution tables; select its full font"},
       {font_files::span(no_gsub), "Latin only", "ok"},
       {std::span(dejavu.data(), 11), "a", "the font program is shorter than a font header"},
   };
@@ -73,8 +69,9 @@ std::vector<HbGlyph> hb_shape(const char* font, const std::string& text, const c
   std::vector<HbGlyph> out;
   const auto j = nlohmann::json::parse(r.out.substr(0, r.out.find('\n')), nullptr, false);
   if (!j.is_array()) return out;
-  for (const auto& g : j) out.push_back({g["g"].get<std::uint32_t>(), g["dx"].get<double>(), g["dy"].get<double>(),
-                                         g["ax"].get<double>()});
+  for (const auto& g : j)
+    out.push_back({g["g"].get<std::uint32_t>(), g["dx"].get<double>(), g["dy"].get<double>(),
+                   g["ax"].get<double>()});
   return out;
 }
 
@@ -82,7 +79,8 @@ std::vector<HbGlyph> hb_shape(const char* font, const std::string& text, const c
 void compare(const char* path, const std::string& text,
              const std::vector<std::pair<std::string, const char*>>& runs) {
   const Font font = font_files::load(path);
-  const double upem = folium_fonts::sfnt::u16(*folium_fonts::sfnt::table(font_files::span(font), folium_fonts::sfnt::tag("head")), 18);
+  const double upem = folium_fonts::sfnt::u16(
+      *folium_fonts::sfnt::table(font_files::span(font), folium_fonts::sfnt::tag("head")), 18);
   auto ours = ss::shape(font_files::span(font), text);
   ASSERT_TRUE(ours) << outcome(ours);
   std::vector<HbGlyph> want;
@@ -126,11 +124,13 @@ TEST(SourceShaping, ClusterTextSitsOnTheFirstGlyph) {
     EXPECT_EQ(run->glyphs[0].text, "e\u0301");
     EXPECT_EQ(run->glyphs[1].text, "");
   }
-  for (std::size_t i = 1; i < run->glyphs.size(); ++i) EXPECT_GE(run->glyphs[i].x, run->glyphs[0].x);
+  for (std::size_t i = 1; i < run->glyphs.size(); ++i)
+    EXPECT_GE(run->glyphs[i].x, run->glyphs[0].x);
   // Mixed runs continue the pen: x grows across the whole row.
   auto mixed = ss::shape(font_files::span(dejavu), "\u0633\u0644\u0627\u0645 12 abc");
   ASSERT_TRUE(mixed);
-  for (std::size_t i = 1; i < mixed->glyphs.size(); ++i) EXPECT_GE(mixed->glyphs[i].x, mixed->glyphs[i - 1].x - 0.3);
+  for (std::size_t i = 1; i < mixed->glyphs.size(); ++i)
+    EXPECT_GE(mixed->glyphs[i].x, mixed->glyphs[i - 1].x - 0.3);
   EXPECT_GT(mixed->advance, 0);
 }
 

@@ -24,7 +24,8 @@ Font with_fs_type(Font f, std::uint16_t fs) {
 }
 
 // A name table (format 0) of Windows Unicode records: (language id, name id, text).
-std::vector<std::uint8_t> name_table(const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::string>>& recs) {
+std::vector<std::uint8_t> name_table(
+    const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::string>>& recs) {
   std::vector<std::uint8_t> storage;
   Font t(6 + 12 * recs.size());
   font_files::put16(t, 2, static_cast<std::uint16_t>(recs.size()));
@@ -70,7 +71,10 @@ TEST(Validate, EachCheckGivesItsMessage) {
        "select a standalone TrueType/OpenType font (not a font collection)"},
       {[&] { return font_files::retag(dejavu, "GPOS", "fvar"); },
        "select a static instance of this variable font before embedding"},
-      {[&] { return font_files::resize_table(font_files::retag(dejavu, "GPOS", "fvar"), "fvar", 15); }, "ok"},
+      {[&] {
+         return font_files::resize_table(font_files::retag(dejavu, "GPOS", "fvar"), "fvar", 15);
+       },
+       "ok"},
       {[&] { return font_files::retag(dejavu, "glyf", "glyx"); },
        "the selected font has no usable TrueType/CFF outlines and metrics"},
       {[&] { return font_files::resize_table(dejavu, "head", 53); },
@@ -94,7 +98,9 @@ TEST(Validate, EachCheckGivesItsMessage) {
          return f;
        },
        "the selected font has no Unicode mapping or valid units per em"},
-      {[&] { return font_files::replace_table(dejavu, "cmap", {0, 0, 0, 0}); },
+      {[&] {
+         return font_files::replace_table(dejavu, "cmap", {0, 0, 0, 0});
+       },
        "the selected font has no Unicode mapping or valid units per em"},
       {[&] {
          std::vector<std::pair<std::uint32_t, std::uint32_t>> p(many.begin(), many.end());
@@ -106,7 +112,11 @@ TEST(Validate, EachCheckGivesItsMessage) {
          return font_files::replace_table(dejavu, "cmap", font_files::cmap12(p));
        },
        "ok"},
-      {[&] { return font_files::replace_table(dejavu, "cmap", font_files::cmap12({{0x41, 0}, {0x42, 0}})); }, "ok"},
+      {[&] {
+         return font_files::replace_table(dejavu, "cmap",
+                                          font_files::cmap12({{0x41, 0}, {0x42, 0}}));
+       },
+       "ok"},
       {[&] {
          Font f = dejavu;
          font_files::put16(f, font_files::table_at(f, "maxp") + 4, 5);
@@ -147,7 +157,8 @@ TEST(Names, FamilyAndPostScriptName) {
   n = emb::names(font_files::span(long_family));
   ASSERT_FALSE(n);
   EXPECT_EQ(message(n.error()), "the font has no family name");
-  const Font exact = font_files::replace_table(dejavu, "name", name_table({{0x409, 1, std::string(128, 'a')}}));
+  const Font exact =
+      font_files::replace_table(dejavu, "name", name_table({{0x409, 1, std::string(128, 'a')}}));
   EXPECT_TRUE(emb::names(font_files::span(exact)));
 
   const Font refused = with_fs_type(dejavu, 0x0002);
@@ -171,24 +182,31 @@ TEST(ValidateDocumentInput, PolicyChecks) {
       {{{0x409, 1, "Plain"}, {0x409, 8, "Ad"}, {0x409, 8, "obe"}, {0x409, 13, OFL}},
        "Adobe-authored font assets are excluded by the project's asset policy"},
       {{{0x409, 1, "Plain"}},
-       "select an openly licensed font whose name table declares its licence (OFL, Apache, Ubuntu, Bitstream Vera "
+       "select an openly licensed font whose name table declares its licence (OFL, Apache, Ubuntu, "
+       "Bitstream Vera "
        "or MIT)"},
       {{{0x409, 1, "Plain"}, {0x409, 13, "licensed under the sil open font license"}},
-       "select an openly licensed font whose name table declares its licence (OFL, Apache, Ubuntu, Bitstream Vera "
+       "select an openly licensed font whose name table declares its licence (OFL, Apache, Ubuntu, "
+       "Bitstream Vera "
        "or MIT)"},
       {{{0x409, 1, "Plain"}, {0x409, 13, "Apache "}, {0x409, 13, "License 2.0"}}, "ok"},
       {{{0x409, 13, OFL}}, "the font has no family name"},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Font f = font_files::replace_table(dejavu, "name", name_table(cases[i].first));
-    EXPECT_EQ(outcome(emb::validate_document_input(font_files::span(f))), cases[i].second) << "case " << i;
+    EXPECT_EQ(outcome(emb::validate_document_input(font_files::span(f))), cases[i].second)
+        << "case " << i;
   }
 }
 
 TEST(FaceKey, NormalisesNames) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"ABCDEF+Open Sans-Bold", "opensansbold"}, {"Name+", ""}, {"Noto Sans CJK JP", "notosanscjkjp"},
-      {"Café Noir 2", "cafnoir2"},               {"a+b+C_d", "cd"}, {"", ""},
+      {"ABCDEF+Open Sans-Bold", "opensansbold"},
+      {"Name+", ""},
+      {"Noto Sans CJK JP", "notosanscjkjp"},
+      {"Café Noir 2", "cafnoir2"},
+      {"a+b+C_d", "cd"},
+      {"", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(emb::face_key(in), out) << in;
 }
@@ -197,9 +215,10 @@ TEST(MatchingFaces, ByFamilyOrFamilyAndStyle) {
   using folium_fonts::loom::LoomFont;
   folium_fonts::loom::install_faces_for_testing({});
   EXPECT_TRUE(emb::matching_faces("Anything").empty());
-  folium_fonts::loom::install_faces_for_testing({LoomFont{"Loom Sans", "Bold", {"Latn"}, nullptr},
-                                                 LoomFont{"Loom Serif", "Regular", {"Latn"}, nullptr},
-                                                 LoomFont{"Loom Sans", "Regular", {"Latn"}, nullptr}});
+  folium_fonts::loom::install_faces_for_testing(
+      {LoomFont{"Loom Sans", "Bold", {"Latn"}, nullptr},
+       LoomFont{"Loom Serif", "Regular", {"Latn"}, nullptr},
+       LoomFont{"Loom Sans", "Regular", {"Latn"}, nullptr}});
   auto m = emb::matching_faces("XYZABC+Loom-Sans");
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(m[0].style, "Bold");
@@ -219,7 +238,8 @@ TEST(Covers, EveryCharacterNeedsAGlyph) {
   EXPECT_FALSE(emb::covers(f, "A\u4E00"));
   EXPECT_FALSE(emb::covers(std::span(dejavu.data(), 11), ""));
   // A character mapped to glyph 0 counts as missing.
-  const Font zero = font_files::replace_table(dejavu, "cmap", font_files::cmap12({{0x41, 0}, {0x42, 36}}));
+  const Font zero =
+      font_files::replace_table(dejavu, "cmap", font_files::cmap12({{0x41, 0}, {0x42, 36}}));
   EXPECT_TRUE(emb::covers(font_files::span(zero), "B"));
   EXPECT_FALSE(emb::covers(font_files::span(zero), "AB"));
 }

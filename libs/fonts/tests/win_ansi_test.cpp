@@ -66,8 +66,12 @@ TEST(WinAnsi, UndrawableMessage) {
       {U'\u4E2D', "the text (line 3)",
        "the standard fonts can't draw \"\xE4\xB8\xAD\" (U+4E2D) in the text (line 3); only Western "
        "European characters can be written there for now"},
-      {U'\n', "the field", "the standard fonts can't draw \"\\n\" (U+000A) in the field; only Western European characters can be written there for now"},
-      {0x1F600, "x", "the standard fonts can't draw \"\xF0\x9F\x98\x80\" (U+1F600) in x; only Western European characters can be written there for now"},
+      {U'\n', "the field",
+       "the standard fonts can't draw \"\\n\" (U+000A) in the field; only Western European "
+       "characters can be written there for now"},
+      {0x1F600, "x",
+       "the standard fonts can't draw \"\xF0\x9F\x98\x80\" (U+1F600) in x; only Western European "
+       "characters can be written there for now"},
   };
   for (const auto& [c, where, want] : cases) EXPECT_EQ(ff::undrawable_message(c, where), want);
 
@@ -79,11 +83,27 @@ TEST(WinAnsi, UndrawableMessage) {
     return m.substr(a + 1, b - a - 1);
   };
   const std::vector<std::pair<char32_t, std::string>> escapes = {
-      {0, "\\0"}, {'\t', "\\t"}, {'\r', "\\r"}, {'\\', "\\\\"}, {'"', "\\\""}, {'\'', "\\'"},
-      {0x01, "\\u{1}"}, {0x85, "\\u{85}"}, {0xA0, "\\u{a0}"}, {0x200B, "\\u{200b}"}, {0x200D, "\\u{200d}"},
-      {0x0301, "\\u{301}"}, {0xE000, "\\u{e000}"}, {0x0378, "\\u{378}"}, {0x2028, "\\u{2028}"},
-      {0x3000, "\\u{3000}"}, {0xFEFF, "\\u{feff}"}, {0x10FFFD, "\\u{10fffd}"},
-      {' ', " "}, {0x0394, "\xCE\x94"}, {0xE9, "\xC3\xA9"},
+      {0, "\\0"},
+      {'\t', "\\t"},
+      {'\r', "\\r"},
+      {'\\', "\\\\"},
+      {'"', "\\\""},
+      {'\'', "\\'"},
+      {0x01, "\\u{1}"},
+      {0x85, "\\u{85}"},
+      {0xA0, "\\u{a0}"},
+      {0x200B, "\\u{200b}"},
+      {0x200D, "\\u{200d}"},
+      {0x0301, "\\u{301}"},
+      {0xE000, "\\u{e000}"},
+      {0x0378, "\\u{378}"},
+      {0x2028, "\\u{2028}"},
+      {0x3000, "\\u{3000}"},
+      {0xFEFF, "\\u{feff}"},
+      {0x10FFFD, "\\u{10fffd}"},
+      {' ', " "},
+      {0x0394, "\xCE\x94"},
+      {0xE9, "\xC3\xA9"},
   };
   for (const auto& [c, want] : escapes) EXPECT_EQ(shown(c), want) << std::hex << std::uint32_t(c);
 }
@@ -123,17 +143,42 @@ TEST(WinAnsi, Widths) {
   EXPECT_DOUBLE_EQ(ff::helvetica_width("Hello", 10), 23.12);
   EXPECT_DOUBLE_EQ(ff::helvetica_width("", 10), 0);
   const std::vector<std::pair<std::string, int>> classes = {
-      {" ", 260}, {"\xC2\xA0", 260}, {"\t", 260}, {"\xE3\x80\x80", 260}, {"\xE2\x80\xA8", 260},
-      {"I", 260}, {"!", 260}, {"|", 260}, {"\"", 333}, {"f", 333}, {"]", 333}, {"J", 500},
-      {"z", 500}, {"0", 556}, {"_", 556}, {"?", 556}, {"A", 680}, {"Z", 680}, {"w", 722},
-      {"M", 833}, {"m", 833}, {"W", 944}, {"@", 1015}, {"%", 584}, {"~", 584}, {"\\", 584},
-      {"\xC3\xA9", 584}, {"\x01", 584}, {"\xE4\xB8\xAD", 584},
+      {" ", 260},
+      {"\xC2\xA0", 260},
+      {"\t", 260},
+      {"\xE3\x80\x80", 260},
+      {"\xE2\x80\xA8", 260},
+      {"I", 260},
+      {"!", 260},
+      {"|", 260},
+      {"\"", 333},
+      {"f", 333},
+      {"]", 333},
+      {"J", 500},
+      {"z", 500},
+      {"0", 556},
+      {"_", 556},
+      {"?", 556},
+      {"A", 680},
+      {"Z", 680},
+      {"w", 722},
+      {"M", 833},
+      {"m", 833},
+      {"W", 944},
+      {"@", 1015},
+      {"%", 584},
+      {"~", 584},
+      {"\\", 584},
+      {"\xC3\xA9", 584},
+      {"\x01", 584},
+      {"\xE4\xB8\xAD", 584},
   };
   for (const auto& [ch, w] : classes) EXPECT_DOUBLE_EQ(ff::helvetica_width(ch, 1000), w) << ch;
   EXPECT_DOUBLE_EQ(ff::cjk_width("\xE6\x97\xA5\xE6\x9C\xAC", 12), 24);
   EXPECT_DOUBLE_EQ(ff::cjk_width("\xEF\xBD\xB1", 12), 6);
   EXPECT_DOUBLE_EQ(ff::cjk_width("A", 12), 8.16);
-  EXPECT_DOUBLE_EQ(ff::cjk_width("\xF0\xA0\x80\x80\xEA\xB0\x80 ", 10), 22.6);  // U+20000, U+AC00, space
+  EXPECT_DOUBLE_EQ(ff::cjk_width("\xF0\xA0\x80\x80\xEA\xB0\x80 ", 10),
+                   22.6);  // U+20000, U+AC00, space
 }
 
 TEST(WinAnsi, Wrap) {
@@ -149,14 +194,14 @@ TEST(WinAnsi, Wrap) {
       {"abc\n", 100, {"abc", ""}},
       {"a\r\nb", 100, {"a", "", "b"}},
       {"Hello world", world, {"Hello", "world"}},
-      {"Hello", hello, {"Hello"}},                   // exactly the width fits
-      {"  Hello", 100, {"Hello"}},                   // leading spaces dropped
-      {"Hello  ", 100, {"Hello  "}},                 // trailing spaces that fit stay
+      {"Hello", hello, {"Hello"}},    // exactly the width fits
+      {"  Hello", 100, {"Hello"}},    // leading spaces dropped
+      {"Hello  ", 100, {"Hello  "}},  // trailing spaces that fit stay
       {"a  b", 100, {"a  b"}},
       {"Hello Hello", hello + 1, {"Hello", "Hello"}},  // the space is dropped at the break
-      {"WWWW", 20, {"WW", "WW"}},                    // a wide word breaks by character
-      {"WWW", 1, {"W", "W", "W"}},                   // narrower than any character
-      {"ab\tcd ef", 1000, {"ab\tcd ef"}},            // tabs belong to words
+      {"WWWW", 20, {"WW", "WW"}},                      // a wide word breaks by character
+      {"WWW", 1, {"W", "W", "W"}},                     // narrower than any character
+      {"ab\tcd ef", 1000, {"ab\tcd ef"}},              // tabs belong to words
       {"x \xE4\xB8\xAD\xE4\xB8\xAD", 6, {"x", "\xE4\xB8\xAD", "\xE4\xB8\xAD"}},  // whole characters
       {"one two three four", 45, {"one two", "three four"}},
   };
@@ -190,10 +235,12 @@ TEST(WinAnsi, Literal) {
 TEST(WinAnsi, UnicodeCMaps) {
   using K = ff::UnicodeCMap::Kind;
   const std::vector<std::pair<std::string, std::optional<K>>> names = {
-      {"UniGB-UTF16-H", K::Utf16}, {"UniJIS-UCS2-HW-H", K::Ucs2}, {"UniKS-UTF8-H", K::Utf8},
-      {"UniCNS-UTF32-H", K::Utf32}, {"UniGB-UTF16-V", std::nullopt}, {"Identity-H", std::nullopt},
-      {"Uni-H", std::nullopt}, {"UniJIS-UCS2-HW-V", std::nullopt}, {"UniGB-utf16-H", std::nullopt},
-      {"UniUTF16-H", std::nullopt}, {"Uni\xFF-UTF8-H", std::nullopt}, {"UniX-UTF8-UCS2-H", K::Utf8},
+      {"UniGB-UTF16-H", K::Utf16},      {"UniJIS-UCS2-HW-H", K::Ucs2},
+      {"UniKS-UTF8-H", K::Utf8},        {"UniCNS-UTF32-H", K::Utf32},
+      {"UniGB-UTF16-V", std::nullopt},  {"Identity-H", std::nullopt},
+      {"Uni-H", std::nullopt},          {"UniJIS-UCS2-HW-V", std::nullopt},
+      {"UniGB-utf16-H", std::nullopt},  {"UniUTF16-H", std::nullopt},
+      {"Uni\xFF-UTF8-H", std::nullopt}, {"UniX-UTF8-UCS2-H", K::Utf8},
   };
   for (const auto& [name, want] : names) {
     const auto got = ff::UnicodeCMap::from_name(name);

@@ -36,8 +36,10 @@ TEST(Homography, UnitSquareOntoItselfIsTheIdentity) {
 TEST(Homography, MapsEachSourcePointOntoItsTarget) {
   const std::vector<std::pair<Quad, Quad>> cases = {
       {kUnit, Quad{{{0, 0}, {1000, 5}, {990, 700}, {10, 690}}}},
-      {Quad{{{12.5, 30}, {800, 45}, {760, 1100}, {40, 1000}}}, Quad{{{0, 0}, {850, 0}, {850, 1100}, {0, 1100}}}},
-      {Quad{{{0, 0}, {2, 0}, {2, 1}, {0, 1}}}, Quad{{{-3, -3}, {-1, -3.5}, {-1.2, -1}, {-3.1, -1.5}}}},
+      {Quad{{{12.5, 30}, {800, 45}, {760, 1100}, {40, 1000}}},
+       Quad{{{0, 0}, {850, 0}, {850, 1100}, {0, 1100}}}},
+      {Quad{{{0, 0}, {2, 0}, {2, 1}, {0, 1}}},
+       Quad{{{-3, -3}, {-1, -3.5}, {-1.2, -1}, {-3.1, -1.5}}}},
   };
   for (const auto& [src, dst] : cases) {
     auto h = Homography::from_points(src, dst);
@@ -83,10 +85,10 @@ TEST(Homography, DegenerateSourcesGiveNothing) {
   const Quad targets[] = {kUnit, Quad{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
                           Quad{{{3, 1}, {7, 2}, {6, 9}, {1, 8}}}};
   const Quad sources[] = {
-      Quad{{{0, 0}, {1, 0}, {2, 0}, {0, 1}}},      // three points on one line
-      Quad{{{0, 0}, {1, 1}, {2, 2}, {3, 3}}},      // all on one line
-      Quad{{{0, 0}, {1, 0}, {1, 0}, {0, 1}}},      // a repeated point
-      Quad{{{5, 5}, {5, 5}, {5, 5}, {5, 5}}},      // one point four times
+      Quad{{{0, 0}, {1, 0}, {2, 0}, {0, 1}}},  // three points on one line
+      Quad{{{0, 0}, {1, 1}, {2, 2}, {3, 3}}},  // all on one line
+      Quad{{{0, 0}, {1, 0}, {1, 0}, {0, 1}}},  // a repeated point
+      Quad{{{5, 5}, {5, 5}, {5, 5}, {5, 5}}},  // one point four times
   };
   for (const Quad& src : sources) {
     for (const Quad& dst : targets) EXPECT_FALSE(Homography::from_points(src, dst));
@@ -136,7 +138,8 @@ TEST(OrderQuad, Examples) {
       {"photographed page", Quad{{{812, 1040}, {95, 60}, {40, 1100}, {760, 22}}},
        Quad{{{95, 60}, {760, 22}, {812, 1040}, {40, 1100}}}},
       // x + y ties between (5, 0) and (0, 5): the first in clockwise order wins.
-      {"diamond", Quad{{{0, 5}, {5, 10}, {10, 5}, {5, 0}}}, Quad{{{5, 0}, {10, 5}, {5, 10}, {0, 5}}}},
+      {"diamond", Quad{{{0, 5}, {5, 10}, {10, 5}, {5, 0}}},
+       Quad{{{5, 0}, {10, 5}, {5, 10}, {0, 5}}}},
       {"three on a line", Quad{{{0, 0}, {5, 0}, {10, 0}, {5, 5}}}, std::nullopt},
       {"all on a line", Quad{{{0, 0}, {1, 1}, {2, 2}, {3, 3}}}, std::nullopt},
       {"concave", Quad{{{0, 0}, {10, 0}, {2, 2}, {0, 10}}}, std::nullopt},
@@ -155,14 +158,14 @@ TEST(OrderQuad, Examples) {
 TEST(OrderQuad, EveryListingOfAConvexQuadGivesTheSameOrder) {
   Quad q{{{95, 60}, {760, 22}, {812, 1040}, {40, 1100}}};
   const Quad expect = q;
-  std::sort(q.begin(), q.end(), [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  std::sort(q.begin(), q.end(),
+            [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   int n = 0;
   do {
     EXPECT_EQ(order_quad(q), expect);
     ++n;
-  } while (std::next_permutation(q.begin(), q.end(), [](Point a, Point b) {
-    return a.x < b.x || (a.x == b.x && a.y < b.y);
-  }));
+  } while (std::next_permutation(
+      q.begin(), q.end(), [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }));
   EXPECT_EQ(n, 24);
 }
 
@@ -182,8 +185,10 @@ TEST(OrderQuad, OrderedCornersFeedTheSolver) {
   std::mt19937 rng(3);
   std::uniform_real_distribution<double> jitter(-40, 40);
   for (int i = 0; i < 50; ++i) {
-    const Quad seen{{{600 + jitter(rng), 900 + jitter(rng)}, {50 + jitter(rng), 40 + jitter(rng)},
-                     {620 + jitter(rng), 30 + jitter(rng)}, {30 + jitter(rng), 880 + jitter(rng)}}};
+    const Quad seen{{{600 + jitter(rng), 900 + jitter(rng)},
+                     {50 + jitter(rng), 40 + jitter(rng)},
+                     {620 + jitter(rng), 30 + jitter(rng)},
+                     {30 + jitter(rng), 880 + jitter(rng)}}};
     auto corners = order_quad(seen);
     ASSERT_TRUE(corners);
     auto h = Homography::from_points(*corners, Quad{{{0, 0}, {595, 0}, {595, 842}, {0, 842}}});

@@ -22,7 +22,8 @@ std::optional<Rect> rect(const Document& doc, const Object* obj) {
   if (count != 4) return std::nullopt;
   for (double x : n)
     if (!std::isfinite(x)) return std::nullopt;
-  return Rect{std::min(n[0], n[2]), std::min(n[1], n[3]), std::max(n[0], n[2]), std::max(n[1], n[3])};
+  return Rect{std::min(n[0], n[2]), std::min(n[1], n[3]), std::max(n[0], n[2]),
+              std::max(n[1], n[3])};
 }
 
 Rect Page::crop(const Document& doc) const {
@@ -77,10 +78,18 @@ Matrix Page::view_matrix(const Document& doc) const {
   const Rect box = crop(doc);
   Matrix m;
   switch (rotation(doc)) {
-    case 90: m = {0, 1, -1, 0, box.x1, box.y0}; break;
-    case 180: m = {-1, 0, 0, -1, box.x1, box.y1}; break;
-    case 270: m = {0, -1, 1, 0, box.x0, box.y1}; break;
-    default: m = {1, 0, 0, 1, box.x0, box.y0}; break;
+    case 90:
+      m = {0, 1, -1, 0, box.x1, box.y0};
+      break;
+    case 180:
+      m = {-1, 0, 0, -1, box.x1, box.y1};
+      break;
+    case 270:
+      m = {0, -1, 1, 0, box.x0, box.y1};
+      break;
+    default:
+      m = {1, 0, 0, 1, box.x0, box.y0};
+      break;
   }
   const double unit = user_unit(doc);
   if (unit != 1) {

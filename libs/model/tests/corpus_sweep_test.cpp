@@ -17,7 +17,8 @@ using folium_cos::object::Object;
 
 // Decoded content streams of a page; each stream is capped so that a bomb in the corpus
 // cannot take the sweep's memory.
-std::vector<std::vector<std::uint8_t>> contents_of(const Document& doc, const folium_model::Page& page) {
+std::vector<std::vector<std::uint8_t>> contents_of(const Document& doc,
+                                                   const folium_model::Page& page) {
   constexpr std::size_t LIMIT = 64 << 20;
   std::vector<std::vector<std::uint8_t>> out;
   const Object* contents = page.dict.get("Contents");

@@ -64,10 +64,11 @@ TEST(PageGeometry, Rectangles) {
   for (const auto& c : cases) EXPECT_EQ(page_of(c.dict).crop(doc), c.crop) << c.dict;
 
   EXPECT_FALSE(folium_model::rect(doc, nullptr));
-  const Object inf(folium_cos::object::Array{Object(0), Object(0),
-                                            Object(std::numeric_limits<double>::infinity()), Object(1)});
+  const Object inf(folium_cos::object::Array{
+      Object(0), Object(0), Object(std::numeric_limits<double>::infinity()), Object(1)});
   EXPECT_FALSE(folium_model::rect(doc, &inf));
-  const Object nan(folium_cos::object::Array{Object(0), Object(std::nan("")), Object(1), Object(1)});
+  const Object nan(
+      folium_cos::object::Array{Object(0), Object(std::nan("")), Object(1), Object(1)});
   EXPECT_FALSE(folium_model::rect(doc, &nan));
 }
 
@@ -138,15 +139,16 @@ TEST(PageGeometry, ViewMatrix) {
     double unit;
     double corner_x, corner_y;  // user-space image of view (0, 0)
   };
-  const Case cases[] = {{0, 1, 10, 20},   {90, 1, 110, 20},  {180, 1, 110, 220}, {270, 1, 10, 220},
-                        {0, 2, 10, 20},   {90, 2, 110, 20},  {180, 4, 110, 220}, {270, 2, 10, 220}};
+  const Case cases[] = {{0, 1, 10, 20}, {90, 1, 110, 20}, {180, 1, 110, 220}, {270, 1, 10, 220},
+                        {0, 2, 10, 20}, {90, 2, 110, 20}, {180, 4, 110, 220}, {270, 2, 10, 220}};
   for (const auto& c : cases) {
     Page p = page_of("<< /MediaBox [0 0 500 500] /CropBox [10 20 110 220] >>");
     p.dict.set("Rotate", c.rotate);
     p.dict.set("UserUnit", c.unit);
     const auto vm = p.view_matrix(doc);
     const Size s = p.display_size(doc);
-    EXPECT_EQ(vm.bbox({0, 0, s.width, s.height}), (Rect{10, 20, 110, 220})) << c.rotate << " " << c.unit;
+    EXPECT_EQ(vm.bbox({0, 0, s.width, s.height}), (Rect{10, 20, 110, 220}))
+        << c.rotate << " " << c.unit;
     EXPECT_EQ(vm.bbox({0, 0, 0, 0}), (Rect{c.corner_x, c.corner_y, c.corner_x, c.corner_y}))
         << c.rotate << " " << c.unit;
     EXPECT_TRUE(vm.invert()) << c.rotate;

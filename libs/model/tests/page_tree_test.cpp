@@ -25,8 +25,8 @@ Fixture from_objects(const std::vector<std::string>& bodies) {
   folium_test_pdf::PdfBuilder b;
   for (const auto& body : bodies) b.add(body);
   Fixture f{b.build(1), {}};
-  auto opened = Document::open(folium_cos::bytes::make_buffer(
-      std::vector<std::uint8_t>(f.bytes.begin(), f.bytes.end())));
+  auto opened = Document::open(
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(f.bytes.begin(), f.bytes.end())));
   EXPECT_TRUE(opened) << (opened ? "" : opened.error().message());
   if (opened) f.doc = std::move(*opened);
   return f;
@@ -86,7 +86,8 @@ TEST(PageTree, InheritanceAndNodeKinds) {
 
   // A page's own values win over inherited ones.
   EXPECT_EQ(ps[1].dict.integer("Rotate"), 180);
-  EXPECT_EQ(*ps[1].dict.get("MediaBox"), Object(Array{Object(0), Object(0), Object(300), Object(300)}));
+  EXPECT_EQ(*ps[1].dict.get("MediaBox"),
+            Object(Array{Object(0), Object(0), Object(300), Object(300)}));
   EXPECT_EQ(ps[1].dict.reference("Resources"), (ObjRef{10, 0}));
   // Pages beside the inner node get the root's values only.
   for (const auto& p : {ps[2], ps[3]}) {
@@ -137,17 +138,25 @@ TEST(PageTree, UnreadableTrees) {
     std::vector<std::uint32_t> expected;
   };
   const Case cases[] = {
-      {"Pages is direct", {"<< /Pages << /Type /Pages /Kids [2 0 R] >> >>", "<< /Type /Page >>"}, {}},
+      {"Pages is direct",
+       {"<< /Pages << /Type /Pages /Kids [2 0 R] >> >>", "<< /Type /Page >>"},
+       {}},
       {"Pages names nothing", {"<< /Pages 9 0 R >>"}, {}},
       {"Pages is a number", {"<< /Pages 2 0 R >>", "42"}, {}},
-      {"Kids is no array", {"<< /Pages 2 0 R >>", "<< /Type /Pages /Kids 3 0 R >>", "<< /Type /Page >>"}, {}},
+      {"Kids is no array",
+       {"<< /Pages 2 0 R >>", "<< /Type /Pages /Kids 3 0 R >>", "<< /Type /Page >>"},
+       {}},
       {"kids that are no references or no dictionaries",
        {"<< /Pages 2 0 R >>", "<< /Type /Pages /Kids [<< /Type /Page >> 5 3 0 R 4 0 R 9 0 R] >>",
         "(text)", "<< /Type /Page >>"},
        {4}},
-      {"indirect Kids", {"<< /Pages 2 0 R >>", "<< /Type /Pages /Kids 3 0 R >>", "[4 0 R]", "<< /Type /Page >>"}, {4}},
-      {"a stream as a page", {"<< /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] >>",
-                              "<< /Type /Page /Length 1 >>\nstream\nx\nendstream"}, {3}},
+      {"indirect Kids",
+       {"<< /Pages 2 0 R >>", "<< /Type /Pages /Kids 3 0 R >>", "[4 0 R]", "<< /Type /Page >>"},
+       {4}},
+      {"a stream as a page",
+       {"<< /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] >>",
+        "<< /Type /Page /Length 1 >>\nstream\nx\nendstream"},
+       {3}},
   };
   for (const auto& c : cases) {
     const auto f = from_objects(c.bodies);

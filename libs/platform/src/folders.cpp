@@ -46,7 +46,8 @@ std::optional<fs::path> runtime_dir() {
 std::string sanitize_session_tag(std::string_view raw) {
   std::string tag;
   for (char c : raw) {
-    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    bool keep =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
     if (!keep) continue;
     tag.push_back(c);
     if (tag.size() == 32) break;
@@ -74,7 +75,8 @@ std::expected<void, Error> create_missing_dirs(const fs::path& dir) {
   fs::path built;
   for (const auto& part : dir) {
     built /= part;
-    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(last_system_error());
+    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST)
+      return std::unexpected(last_system_error());
   }
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0) return std::unexpected(last_system_error());
@@ -86,9 +88,11 @@ std::expected<void, Error> ensure_private_dir(const fs::path& dir) {
   if (auto made = create_missing_dirs(dir); !made && made.error().code != ENOTDIR) return made;
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0) return std::unexpected(last_system_error());
-  if (S_ISLNK(st.st_mode) || st.st_uid != ::geteuid()) return std::unexpected(Error{ErrorKind::UnsafeFolder});
+  if (S_ISLNK(st.st_mode) || st.st_uid != ::geteuid())
+    return std::unexpected(Error{ErrorKind::UnsafeFolder});
   if (!S_ISDIR(st.st_mode)) return std::unexpected(Error{ErrorKind::System, ENOTDIR});
-  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return std::unexpected(last_system_error());
+  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
+    return std::unexpected(last_system_error());
   return {};
 }
 

@@ -152,7 +152,8 @@ std::expected<void, Error> remove_stale_socket(const fs::path& path) {
   }
   // Anything else at that path (a file, a link, another user's socket) is not ours to
   // delete: whoever put it there may need it.
-  if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) return std::unexpected(Error{ErrorKind::NotOurSocket});
+  if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
+    return std::unexpected(Error{ErrorKind::NotOurSocket});
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(last_system_error());
   return {};
 }

@@ -20,7 +20,9 @@ void set_max_level(LevelFilter filter) {
   g_max_level.store(static_cast<int>(filter), std::memory_order_relaxed);
 }
 
-LevelFilter max_level() { return static_cast<LevelFilter>(g_max_level.load(std::memory_order_relaxed)); }
+LevelFilter max_level() {
+  return static_cast<LevelFilter>(g_max_level.load(std::memory_order_relaxed));
+}
 
 bool enabled(Level level, std::string_view target) {
   if (!passes(level, max_level())) return false;

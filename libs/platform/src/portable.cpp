@@ -42,7 +42,8 @@ Portable resolve(const std::optional<fs::path>& exe_folder) {
   auto unwritable = [&](std::string error) {
     return Portable{std::nullopt, Unwritable{*marker, folder, std::move(error)}};
   };
-  if (auto made = create_missing_dirs(folder); !made) return unwritable(error_message(made.error()));
+  if (auto made = create_missing_dirs(folder); !made)
+    return unwritable(error_message(made.error()));
   fs::path probe = folder / kProbe;
   int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return unwritable(std::strerror(errno));
@@ -57,7 +58,8 @@ const Portable& current() {
     std::optional<fs::path> folder;
     if (auto exe = executable_path(); exe && exe->has_parent_path()) folder = exe->parent_path();
     Portable p = resolve(folder);
-    if (p.data_folder) log::info(kTarget, "portable mode: settings are kept in " + p.data_folder->string());
+    if (p.data_folder)
+      log::info(kTarget, "portable mode: settings are kept in " + p.data_folder->string());
     if (p.unwritable) log::warn(kTarget, text(*p.unwritable));
     return p;
   }();

@@ -31,13 +31,17 @@ class EnvGuard {
       const char* old = std::getenv(name);
       saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
     }
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
   }
   ~EnvGuard() {
     for (const auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     }
   }
 
@@ -294,8 +298,9 @@ TEST(Portable, UnusableDataFolderIsReportedWithBothNames) {
   EXPECT_EQ(blocked.unwritable->folder, a / "FoliumData");
   EXPECT_FALSE(blocked.unwritable->error.empty());
   EXPECT_EQ(portable::text(*blocked.unwritable),
-            "portable mode is off: " + (a / "portable.txt").string() + " was found, but " + (a / "FoliumData").string() +
-                " can't be written (" + blocked.unwritable->error + "); settings are kept in the user folder instead");
+            "portable mode is off: " + (a / "portable.txt").string() + " was found, but " +
+                (a / "FoliumData").string() + " can't be written (" + blocked.unwritable->error +
+                "); settings are kept in the user folder instead");
 
   TempDir b;
   write_file(b / "Folium.portable", "");

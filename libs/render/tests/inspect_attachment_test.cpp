@@ -18,11 +18,13 @@ const std::string REPORT = std::string(5000, 'r') + "end of the quarterly report
 std::string attachments_pdf() {
   auto b = with_pages({3, 4}, "/Names << /EmbeddedFiles 10 0 R >>");
   b.obj(3, "<< /Type /Page /Parent 2 0 R /Annots [30 0 R 31 0 R 32 0 R 5] >>");
-  b.obj(10, "<< /Kids [20 0 R] /Names [(report) 11 0 R (plain) 13 0 R (ext) 15 0 R "
-            "(noef) 16 0 R (nostream) 17 0 R (bad) 5] >>");
+  b.obj(10,
+        "<< /Kids [20 0 R] /Names [(report) 11 0 R (plain) 13 0 R (ext) 15 0 R "
+        "(noef) 16 0 R (nostream) 17 0 R (bad) 5] >>");
   b.obj(20, "<< /Names [(bomb) 21 0 R (broken) 23 0 R] >>");
-  b.obj(11, "<< /Type /Filespec /F (REPORT.PDF) /UF (report.pdf) /EF << /F 12 0 R >> "
-            "/Desc ( Quarterly ) >>");
+  b.obj(11,
+        "<< /Type /Filespec /F (REPORT.PDF) /UF (report.pdf) /EF << /F 12 0 R >> "
+        "/Desc ( Quarterly ) >>");
   b.flate_stream(12, "/Type /EmbeddedFile", REPORT);
   b.obj(13, "<< /F (plain.txt) /EF << /F 14 0 R >> >>");
   b.stream(14, "/Params << /Size 999 >>", "stored bytes, no filter");
@@ -103,7 +105,8 @@ TEST(InspectAttachments, DataRoundTripsAndQpdfAgrees) {
   auto single = b.bytes();
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "a.pdf", single);
-  auto judged = folium_testing::run_tool({"qpdf", "--show-attachment=report", (dir / "a.pdf").string()});
+  auto judged =
+      folium_testing::run_tool({"qpdf", "--show-attachment=report", (dir / "a.pdf").string()});
   ASSERT_EQ(judged.exit_code, 0) << judged.err;
   auto ours = in::attachment_data(buffer(single), std::nullopt,
                                   listed(*lazy(single), "report", 11, named("report")));
@@ -145,8 +148,8 @@ TEST(InspectAttachments, FailuresAreMessages) {
     EXPECT_EQ(r.error(), c.message);
   }
   // A file that does not parse gives qpdf's own message.
-  auto junk = in::attachment_data(buffer("not a pdf at all"), std::nullopt,
-                                  entry("x", {}, named("x")));
+  auto junk =
+      in::attachment_data(buffer("not a pdf at all"), std::nullopt, entry("x", {}, named("x")));
   ASSERT_FALSE(junk.has_value());
   EXPECT_FALSE(junk.error().empty());
   // Catalogs without the tree.
@@ -178,8 +181,8 @@ TEST(InspectAttachments, DecodingStopsAtItsLimit) {
   ASSERT_TRUE(exact.has_value()) << exact.error();
   EXPECT_EQ(exact->size(), std::size_t{4} << 20);
   // qpdf's decoding error is handed on.
-  auto broken = in::attachment_data(buffer(pdf), std::nullopt,
-                                    listed(*s, "broken", 23, named("broken")));
+  auto broken =
+      in::attachment_data(buffer(pdf), std::nullopt, listed(*s, "broken", 23, named("broken")));
   ASSERT_FALSE(broken.has_value());
   EXPECT_FALSE(broken.error().empty());
 }

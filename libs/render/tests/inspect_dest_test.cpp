@@ -57,10 +57,8 @@ TEST(InspectDest, ExplicitDestinationsGiveTheirViews) {
       {"[3 0 R /XYZ 20 0 R 30 0 R null]", 0, {DestView::Xyz{O{11}, O{22.5f}, O{}}}},
   };
   for (const auto& c : cases) {
-    auto pdf = with_pages({3, 4}, std::string("/Probe ") + c.dest)
-                   .obj(20, "11")
-                   .obj(30, "22.5")
-                   .bytes();
+    auto pdf =
+        with_pages({3, 4}, std::string("/Probe ") + c.dest).obj(20, "11").obj(30, "22.5").bytes();
     for (auto& [side, s] : both(pdf)) {
       auto d = dest_of(*s, c.dest);
       if (!c.page) {
@@ -142,14 +140,10 @@ TEST(InspectText, TextsAreDecodedAndTrimmed) {
     std::optional<std::string> name;
   };
   const Case cases[] = {
-      {"(  hello  )", "hello", std::nullopt},
-      {"(\\000 \\000  )", std::nullopt, std::nullopt},
-      {"(\\000\\000)", std::nullopt, std::nullopt},
-      {"<FEFF00E9>", "\xC3\xA9", std::nullopt},
-      {"(caf\\351)", "caf\xC3\xA9", std::nullopt},
-      {"/A#20B", "A B", "A B"},
-      {"/#FF", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
-      {"12", std::nullopt, std::nullopt},
+      {"(  hello  )", "hello", std::nullopt},       {"(\\000 \\000  )", std::nullopt, std::nullopt},
+      {"(\\000\\000)", std::nullopt, std::nullopt}, {"<FEFF00E9>", "\xC3\xA9", std::nullopt},
+      {"(caf\\351)", "caf\xC3\xA9", std::nullopt},  {"/A#20B", "A B", "A B"},
+      {"/#FF", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},     {"12", std::nullopt, std::nullopt},
       {"20 0 R", "via reference", std::nullopt},
   };
   for (const auto& c : cases) {

@@ -42,26 +42,27 @@ std::string form(const std::string& fields, std::vector<std::pair<std::uint32_t,
 }
 
 TEST(InspectFields, NamesKindsAndValues) {
-  auto pdf = form("10 0 R 20 0 R 30 0 R 40 0 R 50 0 R 60 0 R 70 0 R",
-                  {
-                      // a.b.c of kind Text: only the terminal is listed.
-                      {10, "<< /T (a) /Kids [11 0 R] >>"},
-                      {11, "<< /T (b) /Parent 10 0 R /Kids [12 0 R] >>"},
-                      {12, "<< /T (c) /FT /Tx /V (hello) /Parent 11 0 R /Rect [0 0 10 10] >>"},
-                      // A radio group: two widget kids without /T.
-                      {20, "<< /T (choice) /FT /Btn /Ff 32768 /V /B /Kids [21 0 R 22 0 R] >>"},
-                      {21, "<< /Subtype /Widget /Parent 20 0 R /Rect [10 20 5 2] /AS /Off >>"},
-                      {22, "<< /Subtype /Widget /Parent 20 0 R /Rect [0 0 1 1] /AS /B >>"},
-                      // Type and flags inherited: a combo box.
-                      {30, "<< /T (p) /FT /Ch /Ff 131072 /Kids [31 0 R] >>"},
-                      {31, "<< /T (q) /V [(x) 5 (y)] /Rect [0 0 1 1] >>"},
-                      // A list box with several values; a push button with actions.
-                      {40, "<< /T (list) /FT /Ch /V [(x) (y)] /Rect [0 0 1 1] >>"},
-                      {50, "<< /T (push) /FT /Btn /Ff 65536 /Rect [0 0 1 1] /A << /S /JavaScript >> >>"},
-                      // Signed and unsigned signatures.
-                      {60, "<< /T (signed) /FT /Sig /V << /Type /Sig >> /Rect [0 0 1 1] /TU (  Sign here ) >>"},
-                      {70, "<< /T (unsigned) /FT /Sig /Rect [0 0 1 1] /AA << >> >>"},
-                  });
+  auto pdf = form(
+      "10 0 R 20 0 R 30 0 R 40 0 R 50 0 R 60 0 R 70 0 R",
+      {
+          // a.b.c of kind Text: only the terminal is listed.
+          {10, "<< /T (a) /Kids [11 0 R] >>"},
+          {11, "<< /T (b) /Parent 10 0 R /Kids [12 0 R] >>"},
+          {12, "<< /T (c) /FT /Tx /V (hello) /Parent 11 0 R /Rect [0 0 10 10] >>"},
+          // A radio group: two widget kids without /T.
+          {20, "<< /T (choice) /FT /Btn /Ff 32768 /V /B /Kids [21 0 R 22 0 R] >>"},
+          {21, "<< /Subtype /Widget /Parent 20 0 R /Rect [10 20 5 2] /AS /Off >>"},
+          {22, "<< /Subtype /Widget /Parent 20 0 R /Rect [0 0 1 1] /AS /B >>"},
+          // Type and flags inherited: a combo box.
+          {30, "<< /T (p) /FT /Ch /Ff 131072 /Kids [31 0 R] >>"},
+          {31, "<< /T (q) /V [(x) 5 (y)] /Rect [0 0 1 1] >>"},
+          // A list box with several values; a push button with actions.
+          {40, "<< /T (list) /FT /Ch /V [(x) (y)] /Rect [0 0 1 1] >>"},
+          {50, "<< /T (push) /FT /Btn /Ff 65536 /Rect [0 0 1 1] /A << /S /JavaScript >> >>"},
+          // Signed and unsigned signatures.
+          {60, "<< /T (signed) /FT /Sig /V << /Type /Sig >> /Rect [0 0 1 1] /TU (  Sign here ) >>"},
+          {70, "<< /T (unsigned) /FT /Sig /Rect [0 0 1 1] /AA << >> >>"},
+      });
   for (auto& [side, s] : both(pdf)) {
     auto f = fields_of(*s);
     ASSERT_EQ(f.size(), 7u) << side;

@@ -21,7 +21,9 @@ std::optional<LinkTarget> remote(const std::string& action) {
 
 TEST(InspectLinks, RemoteGoToReadsFileDestinationAndWindow) {
   using Remote = LinkTarget::Remote;
-  auto page = [](std::size_t n, DestView v) { return RemoteDestination{RemoteDestination::Page{v, n}}; };
+  auto page = [](std::size_t n, DestView v) {
+    return RemoteDestination{RemoteDestination::Page{v, n}};
+  };
   auto named = [](std::string s) { return RemoteDestination{RemoteDestination::Named{s}}; };
   const RemoteDestination none{RemoteDestination::Unspecified{}};
   const std::string long_name(5000, 'a');
@@ -44,7 +46,8 @@ TEST(InspectLinks, RemoteGoToReadsFileDestinationAndWindow) {
       {"<< /S /GoToR /F 20 0 R >>", Remote{"via.pdf", none, std::nullopt}},
       {"<< /S /GoToR /F << /FS /URL /F (http://x) >> >>", std::nullopt},
       {"<< /S /GoToR /FS /URL /F (r.pdf) >>", std::nullopt},
-      {"<< /S /GoToR /F << /UF (uni.pdf) /F (UNI.PDF) >> >>", Remote{"uni.pdf", none, std::nullopt}},
+      {"<< /S /GoToR /F << /UF (uni.pdf) /F (UNI.PDF) >> >>",
+       Remote{"uni.pdf", none, std::nullopt}},
       {"<< /S /GoToR /F << /UF () /F (UNI.PDF) >> >>", std::nullopt},
       {"<< /S /GoToR /F << /UF (" + long_name + ") /F (short.pdf) >> >>",
        Remote{"short.pdf", none, std::nullopt}},
@@ -66,19 +69,20 @@ TEST(InspectLinks, RemoteGoToReadsFileDestinationAndWindow) {
 }
 
 TEST(InspectLinks, LayerStateListsSwitchesInOrder) {
-  auto s = lazy(with_pages({3}, "/A << /S /SetOCGState /State [/OFF 10 0 R 11 0 R /Toggle 12 0 R "
-                                "/Foo 13 0 R /ON] >> /B << /S /SetOCGState /State 5 "
-                                "/PreserveRB false >>")
+  auto s = lazy(with_pages({3},
+                           "/A << /S /SetOCGState /State [/OFF 10 0 R 11 0 R /Toggle 12 0 R "
+                           "/Foo 13 0 R /ON] >> /B << /S /SetOCGState /State 5 "
+                           "/PreserveRB false >>")
                     .bytes());
   in::Inspector inspector(*s);
   const st::Dict& cat = **s->catalog();
   auto a = inspector.layer_state(*inspector.dict(*cat.get("A")));
   using in::LayerChange;
   using in::LayerSwitch;
-  EXPECT_EQ(a, (LinkTarget{LinkTarget::Layers{{LayerChange{LayerSwitch::Off, {10, 0}},
-                                                LayerChange{LayerSwitch::Off, {11, 0}},
-                                                LayerChange{LayerSwitch::Toggle, {12, 0}}},
-                                               true}}));
+  EXPECT_EQ(a, (LinkTarget{LinkTarget::Layers{
+                   {LayerChange{LayerSwitch::Off, {10, 0}}, LayerChange{LayerSwitch::Off, {11, 0}},
+                    LayerChange{LayerSwitch::Toggle, {12, 0}}},
+                   true}}));
   auto b = inspector.layer_state(*inspector.dict(*cat.get("B")));
   EXPECT_EQ(b, (LinkTarget{LinkTarget::Layers{{}, false}}));
 

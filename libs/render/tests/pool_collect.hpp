@@ -12,17 +12,17 @@ namespace pool_test {
 
 inline std::vector<folium_render::raster::RenderedPage> collect(
     folium_render::raster::RenderPool& pool, std::size_t want) {
-    using namespace std::chrono_literals;
-    std::vector<folium_render::raster::RenderedPage> out;
-    const auto give_up = std::chrono::steady_clock::now() + 120s;
-    while (out.size() < want && std::chrono::steady_clock::now() < give_up) {
-        if (auto r = pool.try_recv()) {
-            out.push_back(std::move(*r));
-        } else {
-            std::this_thread::sleep_for(1ms);
-        }
+  using namespace std::chrono_literals;
+  std::vector<folium_render::raster::RenderedPage> out;
+  const auto give_up = std::chrono::steady_clock::now() + 120s;
+  while (out.size() < want && std::chrono::steady_clock::now() < give_up) {
+    if (auto r = pool.try_recv()) {
+      out.push_back(std::move(*r));
+    } else {
+      std::this_thread::sleep_for(1ms);
     }
-    return out;
+  }
+  return out;
 }
 
 }  // namespace pool_test

@@ -178,8 +178,9 @@ TEST(StructureAccess, PageFontsAreInheritedByReferenceNearestFirst) {
                  // The root's resources are referenced: inherited.
                  .obj(2, "<< /Type /Pages /Kids [3 0 R] /Resources 20 0 R >>")
                  // The middle node's resources are direct: not inherited.
-                 .obj(3, "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] "
-                         "/Resources << /Font << /FM 30 0 R >> >> >>")
+                 .obj(3,
+                      "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] "
+                      "/Resources << /Font << /FM 30 0 R >> >> >>")
                  .obj(4, "<< /Type /Page /Parent 3 0 R /Resources << /Font << /F1 31 0 R >> >> >>")
                  .obj(5, "<< /Type /Page /Parent 3 0 R >>")
                  .obj(20, "<< /Font 21 0 R >>")
@@ -191,8 +192,7 @@ TEST(StructureAccess, PageFontsAreInheritedByReferenceNearestFirst) {
                  .bytes();
   for (auto& [side, s] : both(pdf)) {
     EXPECT_EQ(font_names(*s, {4, 0}), (std::vector<std::string>{"F1=Own", "F2=RootF2"})) << side;
-    EXPECT_EQ(font_names(*s, {5, 0}), (std::vector<std::string>{"F1=RootF1", "F2=RootF2"}))
-        << side;
+    EXPECT_EQ(font_names(*s, {5, 0}), (std::vector<std::string>{"F1=RootF1", "F2=RootF2"})) << side;
   }
 }
 
@@ -210,8 +210,9 @@ TEST(StructureAccess, ParentChainsEndInTheirErrors) {
   for (auto& [side, s] : both(chain_of(101))) {
     auto r = s->get_page_fonts({10, 0});
     ASSERT_FALSE(r.has_value()) << side;
-    EXPECT_EQ(r.error().message(),
-              "object graph traversal reached the nesting-depth limit, may indicate a reference cycle");
+    EXPECT_EQ(
+        r.error().message(),
+        "object graph traversal reached the nesting-depth limit, may indicate a reference cycle");
   }
   auto loop = with_pages({3})
                   .obj(10, "<< /Type /Page /Parent 11 0 R >>")

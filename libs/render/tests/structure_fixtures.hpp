@@ -50,8 +50,8 @@ class PdfBuilder {
     std::map<std::uint32_t, std::pair<std::size_t, std::uint16_t>> offsets;
     for (const auto& [num, o] : objects_) {
       offsets[num] = {out.size(), o.first};
-      out += std::to_string(num) + " " + std::to_string(o.first) + " obj\n" + o.second +
-             "\nendobj\n";
+      out +=
+          std::to_string(num) + " " + std::to_string(o.first) + " obj\n" + o.second + "\nendobj\n";
     }
     std::uint32_t size = objects_.empty() ? 1 : objects_.rbegin()->first + 1;
     std::size_t xref = out.size();

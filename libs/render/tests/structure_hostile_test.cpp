@@ -14,10 +14,12 @@ using namespace structure_fixtures;
 namespace in = folium_render::inspect;
 
 std::string sample() {
-  auto b = with_pages({3, 4}, "/Names << /Dests 10 0 R /EmbeddedFiles 11 0 R >> "
-                              "/AcroForm << /Fields [20 0 R] >> /Outlines 30 0 R");
-  b.obj(3, "<< /Type /Page /Parent 2 0 R /Annots [21 0 R 22 0 R] "
-           "/Resources << /Font << /F1 23 0 R >> >> >>");
+  auto b = with_pages({3, 4},
+                      "/Names << /Dests 10 0 R /EmbeddedFiles 11 0 R >> "
+                      "/AcroForm << /Fields [20 0 R] >> /Outlines 30 0 R");
+  b.obj(3,
+        "<< /Type /Page /Parent 2 0 R /Annots [21 0 R 22 0 R] "
+        "/Resources << /Font << /F1 23 0 R >> >> >>");
   b.obj(10, "<< /Names [(a) [3 0 R /XYZ 1 2 3] (b) (a)] /Kids [10 0 R] >>");
   b.obj(11, "<< /Names [(f) 12 0 R] >>");
   b.obj(12, "<< /F (f.txt) /EF << /F 13 0 R >> >>");

@@ -114,8 +114,8 @@ Seen look(const st::Structure& s, const std::vector<std::string>& names) {
 // files that both read as written must agree.
 bool compare(const std::string& pdf, const std::string& label,
              const std::optional<std::string>& password = std::nullopt, bool sound_only = false) {
-  auto doc = folium_cos::document::Document::open_with_stream_limit(buffer(pdf), password,
-                                                                    256u << 20);
+  auto doc =
+      folium_cos::document::Document::open_with_stream_limit(buffer(pdf), password, 256u << 20);
   if (!doc) return false;
   if (sound_only && !doc->repairs().empty()) return false;
   auto ours = st::LazyStructure::create(std::move(*doc));
@@ -139,11 +139,13 @@ bool compare(const std::string& pdf, const std::string& label,
 
 std::string sample() {
   auto b = PdfBuilder();
-  b.obj(1, "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 40 0 R >> /Dests 41 0 R "
-           "/Outlines 50 0 R /AcroForm << /Fields [60 0 R 62 0 R] >> >>");
+  b.obj(1,
+        "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 40 0 R >> /Dests 41 0 R "
+        "/Outlines 50 0 R /AcroForm << /Fields [60 0 R 62 0 R] >> >>");
   b.obj(2, "<< /Type /Pages /Kids [3 0 R 10 0 R] /Resources 20 0 R >>");
-  b.obj(3, "<< /Type /Page /Parent 2 0 R /Annots [61 0 R] "
-           "/Resources << /Font << /F1 21 0 R >> >> >>");
+  b.obj(3,
+        "<< /Type /Page /Parent 2 0 R /Annots [61 0 R] "
+        "/Resources << /Font << /F1 21 0 R >> >> >>");
   b.obj(10, "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] >>");
   b.obj(4, "<< /Type /Page /Parent 10 0 R >>");
   b.obj(5, "<< /Type /Page /Parent 10 0 R >>");
@@ -169,8 +171,8 @@ TEST(StructureParity, HandWrittenFileReadsAlikeAsTableAndAsObjectStreams) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "in.pdf", pdf);
-  auto r = folium_testing::run_tool({"qpdf", "--object-streams=generate",
-                                     (dir / "in.pdf").string(), (dir / "out.pdf").string()});
+  auto r = folium_testing::run_tool(
+      {"qpdf", "--object-streams=generate", (dir / "in.pdf").string(), (dir / "out.pdf").string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   ASSERT_TRUE(compare(folium_testing::read_file(dir / "out.pdf"), "sample with object streams"));
 }

@@ -47,7 +47,8 @@ TEST(SummaryAnnotations, KindsListedAndSkipped) {
   EXPECT_EQ(info.annotations[1].index, 5u);
   ASSERT_EQ(info.links.size(), 1u);
   EXPECT_EQ(info.links[0].index, 4u);
-  EXPECT_EQ(info.links[0].target, (in::LinkTarget{in::LinkTarget::Uri{"https://example.org/\xEF\xBF\xBD"}}));
+  EXPECT_EQ(info.links[0].target,
+            (in::LinkTarget{in::LinkTarget::Uri{"https://example.org/\xEF\xBF\xBD"}}));
 }
 
 TEST(SummaryAnnotations, EntriesAreReadAsStored) {
@@ -55,7 +56,8 @@ TEST(SummaryAnnotations, EntriesAreReadAsStored) {
       "<< /Subtype /Text /Rect [10 20 5 2] /C [1 0.5 /x] /T (Ann) /Contents (a\r\nb\rc) "
       "/M (D:20240131235959+01'00') /NM (n1) /State (Accepted) /F 132 /IT /Note "
       "/QuadPoints [1 2 3 4 5 6 7 8 9 10 11 12] >>",
-      "<< /Subtype /FreeText /Rect [0 0 1 1] /C [1 0 0] /DA (0 0 1 rg /Helv 12 Tf) /IRT 100 0 R /F 4 "
+      "<< /Subtype /FreeText /Rect [0 0 1 1] /C [1 0 0] /DA (0 0 1 rg /Helv 12 Tf) /IRT 100 0 R /F "
+      "4 "
       "/C [0 1] /M (yesterday) >>",
       "<< /Subtype /FreeText /Rect [0 0 1 1] /C [1 0 0] /DA (1 rg /Helv 12 Tf 0 0 1 rg) >>",
       "<< /Subtype /Square /Rect [0 0 1 1] /C [1 0 0 1] /Contents (   ) >>",
@@ -97,7 +99,8 @@ TEST(SummaryAnnotations, FillAndSignMarks) {
       {"/Subtype /Square /FLFillSign true", true},
   };
   std::vector<std::string> annots;
-  for (const auto& [entries, mark] : cases) annots.push_back("<< " + entries + " /Rect [0 0 1 1] >>");
+  for (const auto& [entries, mark] : cases)
+    annots.push_back("<< " + entries + " /Rect [0 0 1 1] >>");
   auto info = with_annots({annots});
   ASSERT_EQ(info.annotations.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -116,7 +119,8 @@ TEST(SummaryAnnotations, SortedByPageThenTopDownwards) {
   });
   std::vector<std::string> order;
   for (const auto& a : info.annotations) order.push_back(a.name.value_or("?"));
-  EXPECT_EQ(order, (std::vector<std::string>{"p0-700", "p0-500", "p0-500b", "p1-900", "p1-none", "p1-neg"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"p0-700", "p0-500", "p0-500b", "p1-900", "p1-none",
+                                             "p1-neg"}));
 }
 
 // Enough comments, out of order, with repeated tops, that the reordering has to follow
@@ -126,9 +130,9 @@ TEST(SummaryAnnotations, LongReorderingKeepsTiesAndWholeRecords) {
   // Page 0 gets tops 0, 7, 4, 1, 8, 5, 2, 9, 6, 3, 0, 7, ... (each top three times).
   for (int i = 0; i < 30; ++i) {
     const int top = (i * 7) % 10;
-    per_page[i % 3 == 2 ? 1 : 0].push_back("<< /Subtype /Text /Rect [0 0 10 " + std::to_string(top) +
-                                           "] /NM (n" + std::to_string(i) + ") /Contents (c" +
-                                           std::to_string(i) + ") >>");
+    per_page[i % 3 == 2 ? 1 : 0].push_back("<< /Subtype /Text /Rect [0 0 10 " +
+                                           std::to_string(top) + "] /NM (n" + std::to_string(i) +
+                                           ") /Contents (c" + std::to_string(i) + ") >>");
   }
   auto info = with_annots(per_page);
   ASSERT_EQ(info.annotations.size(), 30u);
@@ -155,16 +159,17 @@ TEST(SummaryAnnotations, LongReorderingKeepsTiesAndWholeRecords) {
 TEST(SummaryAnnotations, LinkTargets) {
   auto info = with_annots(
       {{
-          "<< /Subtype /Link /Rect [0 0 1 1] /Dest [4 0 R /Fit] >>",
-          "<< /Subtype /Link /Rect [0 0 1 1] /A << /S /Launch /F (app.exe) >> >>",
-          "<< /Subtype /Link /Rect [0 0 1 1] /A << /S /JavaScript /JS (app.alert(1)) >> >>",
-          "<< /Subtype /Link /Rect [0 0 1 1] /Dest /Nowhere /A << /S /URI /URI (http://x) >> >>",
-          "<< /Subtype /Link /A << /S /URI /URI (http://no-rect) >> >>",
-          "<< /Subtype /Link /Rect [0 0 1 1] /A << /S /GoToR >> >>",
-          "<< /Subtype /Link /Rect [0 0 1 1] /A << /S /GoTo /D [3 0 R /FitH 100] >> >>",
-          "<< /Subtype /Link /Rect [0 0 1 1] /A << /S /URI /URI /NotAString >> >>",
-          "<< /Subtype /Link /Rect [0 0 1 1] /A << /S /GoTo /D [40 /Fit] >> >>",
-      }, {}});
+           "<< /Subtype /Link /Rect [0 0 1 1] /Dest [4 0 R /Fit] >>",
+           "<< /Subtype /Link /Rect [0 0 1 1] /A << /S /Launch /F (app.exe) >> >>",
+           "<< /Subtype /Link /Rect [0 0 1 1] /A << /S /JavaScript /JS (app.alert(1)) >> >>",
+           "<< /Subtype /Link /Rect [0 0 1 1] /Dest /Nowhere /A << /S /URI /URI (http://x) >> >>",
+           "<< /Subtype /Link /A << /S /URI /URI (http://no-rect) >> >>",
+           "<< /Subtype /Link /Rect [0 0 1 1] /A << /S /GoToR >> >>",
+           "<< /Subtype /Link /Rect [0 0 1 1] /A << /S /GoTo /D [3 0 R /FitH 100] >> >>",
+           "<< /Subtype /Link /Rect [0 0 1 1] /A << /S /URI /URI /NotAString >> >>",
+           "<< /Subtype /Link /Rect [0 0 1 1] /A << /S /GoTo /D [40 /Fit] >> >>",
+       },
+       {}});
   using T = in::LinkTarget;
   std::vector<T> targets;
   std::vector<std::size_t> indices;
@@ -197,7 +202,8 @@ TEST(SummaryAnnotations, AttachmentsFromAnnotationsThenTheNameTree) {
       {{50, "<< /Type /Filespec /F (b.txt) >>"}});
   ASSERT_EQ(info.attachments.size(), 3u);
   EXPECT_EQ(info.attachments[0].name, "attachment");
-  EXPECT_EQ(info.attachments[0].source, (in::AttachmentSource{in::AttachmentSource::Annotation{0, 0}}));
+  EXPECT_EQ(info.attachments[0].source,
+            (in::AttachmentSource{in::AttachmentSource::Annotation{0, 0}}));
   EXPECT_EQ(info.attachments[1].name, "a.txt");
   EXPECT_EQ(info.attachments[2].name, "b.txt");
   EXPECT_EQ(info.attachments[2].source, (in::AttachmentSource{in::AttachmentSource::Named{"key"}}));

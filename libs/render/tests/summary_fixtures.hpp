@@ -24,8 +24,9 @@ inline PdfBuilder pages(std::size_t n, const std::string& catalog_extra = "",
   b.obj(1, "<< /Type /Catalog /Pages 2 0 R " + catalog_extra + " >>");
   b.obj(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>");
   for (std::size_t i = 0; i < n; ++i) {
-    b.obj(static_cast<std::uint32_t>(3 + i), "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " +
-                                                 (i < page_extra.size() ? page_extra[i] : "") + " >>");
+    b.obj(static_cast<std::uint32_t>(3 + i),
+          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " +
+              (i < page_extra.size() ? page_extra[i] : "") + " >>");
   }
   return b;
 }

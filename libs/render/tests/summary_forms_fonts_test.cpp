@@ -18,7 +18,8 @@ std::vector<std::string> field_names(const in::DocInfo& info) {
 
 TEST(SummaryForms, FieldsFromTheTreeAndFromStrayWidgets) {
   auto b = pages(1, "/AcroForm << /Fields [20 0 R] >>",
-                 {"/Annots [20 0 R 21 0 R 22 0 R 23 0 R 24 0 R 25 0 R 27 0 R << /Subtype /Widget /T (direct) /FT /Tx >>]"});
+                 {"/Annots [20 0 R 21 0 R 22 0 R 23 0 R 24 0 R 25 0 R 27 0 R << /Subtype /Widget "
+                  "/T (direct) /FT /Tx >>]"});
   b.obj(20, "<< /Subtype /Widget /T (listed) /FT /Tx /Rect [0 0 1 1] >>");
   b.obj(21, "<< /Subtype /Widget /T (own) /FT /Tx /Rect [0 0 1 1] >>");
   // Two widgets of one field that /Fields does not name.
@@ -33,7 +34,8 @@ TEST(SummaryForms, FieldsFromTheTreeAndFromStrayWidgets) {
   // A chain of 64 parents is too long.
   b.obj(27, "<< /Subtype /Widget /Parent 200 0 R /Rect [0 0 1 1] >>");
   for (std::uint32_t i = 200; i < 264; ++i) {
-    b.obj(i, "<< /T (c" + std::to_string(i) + ")" + (i < 263 ? " /Parent " + std::to_string(i + 1) + " 0 R" : "") + " >>");
+    b.obj(i, "<< /T (c" + std::to_string(i) + ")" +
+                 (i < 263 ? " /Parent " + std::to_string(i + 1) + " 0 R" : "") + " >>");
   }
   auto info = summary(b.bytes());
   EXPECT_EQ(field_names(info), (std::vector<std::string>{"listed", "own", "shared"}));
@@ -53,17 +55,21 @@ TEST(SummaryForms, ParentChainOf63IsClimbed) {
 TEST(SummaryForms, LayersAndRadioGroups) {
   std::string five_thousand;
   for (int i = 0; i < 5000; ++i) five_thousand += "30 0 R ";
-  auto b = pages(1,
-                 "/OCProperties << /OCGs [30 0 R 31 0 R 32 0 R << /Type /OCG /Name (direct) >> 33 0 R] "
-                 "/D << /BaseState /OFF /ON [31 0 R 32 0 R] /OFF [32 0 R 5] "
-                 "/RBGroups [[30 0 R] 7 [30 0 R 31 0 R] [" + five_thousand + "] [31 0 R 32 0 R]] >> >>");
+  auto b =
+      pages(1,
+            "/OCProperties << /OCGs [30 0 R 31 0 R 32 0 R << /Type /OCG /Name (direct) >> 33 0 R] "
+            "/D << /BaseState /OFF /ON [31 0 R 32 0 R] /OFF [32 0 R 5] "
+            "/RBGroups [[30 0 R] 7 [30 0 R 31 0 R] [" +
+                five_thousand + "] [31 0 R 32 0 R]] >> >>");
   b.obj(30, "<< /Type /OCG /Name (Base) >>");
   b.obj(31, "<< /Type /OCG /Name (Shown) >>");
   b.obj(32, "<< /Type /OCG /Name (Both) >>");
   b.obj(33, "<< /Type /OCG >>");
   auto info = summary(b.bytes());
-  const std::vector<in::Layer> expected = {
-      {"Base", {30, 0}, false}, {"Shown", {31, 0}, true}, {"Both", {32, 0}, false}, {"Layer", {33, 0}, false}};
+  const std::vector<in::Layer> expected = {{"Base", {30, 0}, false},
+                                           {"Shown", {31, 0}, true},
+                                           {"Both", {32, 0}, false},
+                                           {"Layer", {33, 0}, false}};
   EXPECT_EQ(info.layers, expected);
   ASSERT_EQ(info.radio_groups.size(), 2u);  // the first is too small, the budget ends the walk
   EXPECT_EQ(info.radio_groups[0], (std::vector<ObjId>{{30, 0}, {31, 0}}));
@@ -71,8 +77,10 @@ TEST(SummaryForms, LayersAndRadioGroups) {
 }
 
 TEST(SummaryForms, DocumentFacts) {
-  auto b = pages(1, "/MarkInfo << /Marked true >> /NeedsRendering true /AcroForm << /XFA 40 0 R /Fields [41 0 R] >> "
-                    "/Names << /JavaScript null >>");
+  auto b = pages(1,
+                 "/MarkInfo << /Marked true >> /NeedsRendering true /AcroForm << /XFA 40 0 R "
+                 "/Fields [41 0 R] >> "
+                 "/Names << /JavaScript null >>");
   b.obj(40, "<< >>");
   b.obj(41, "<< /T (f) /FT /Tx >>");
   b.obj(42, "<< /Title (  Report ) /Author () /Subject (   ) /Producer /Tool >>");
@@ -87,7 +95,8 @@ TEST(SummaryForms, DocumentFacts) {
   EXPECT_TRUE(info.javascript);
   EXPECT_FALSE(info.encrypted);
 
-  auto plain = pages(1, "/MarkInfo << /Marked 43 0 R >> /AcroForm << /XFA 40 0 R /Fields [41 0 R] >>");
+  auto plain =
+      pages(1, "/MarkInfo << /Marked 43 0 R >> /AcroForm << /XFA 40 0 R /Fields [41 0 R] >>");
   plain.obj(40, "<< >>").obj(41, "<< /T (f) /FT /Tx >>").obj(43, "true");
   auto second = summary(plain.bytes());
   EXPECT_FALSE(second.tagged);
@@ -98,16 +107,21 @@ TEST(SummaryForms, DocumentFacts) {
 
 TEST(SummaryFonts, OneEntryPerFontSortedByName) {
   const std::string fonts =
-      "/F1 20 0 R /F2 21 0 R /F3 22 0 R /F4 23 0 R /F5 24 0 R /F6 25 0 R /F7 26 0 R /F8 27 0 R /F9 28 0 R";
+      "/F1 20 0 R /F2 21 0 R /F3 22 0 R /F4 23 0 R /F5 24 0 R /F6 25 0 R /F7 26 0 R /F8 27 0 R /F9 "
+      "28 0 R";
   std::vector<std::string> page_extra(10, "/Resources << /Font << /A 20 0 R >> >>");
   page_extra[0] = "/Resources << /Font << " + fonts + " >> >>";
   auto b = pages(10, "", page_extra);
-  b.obj(20, "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Arial /FontDescriptor 30 0 R /Encoding /WinAnsiEncoding >>");
+  b.obj(20,
+        "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Arial /FontDescriptor 30 0 R "
+        "/Encoding /WinAnsiEncoding >>");
   b.obj(21, "<< /Type /Font /Subtype /TrueType /BaseFont /GHIJKL+Arial /FontDescriptor 30 0 R >>");
   b.obj(22, "<< /Type /Font /Subtype /TrueType /BaseFont /Arial >>");
   b.obj(23, "<< /Type /Font /Subtype /Type3 /Encoding << /Differences [1 /a] >> >>");
   b.obj(24, "<< /Type /Font /Subtype /Type1 /BaseFont 40 0 R >>");
-  b.obj(25, "<< /Type /Font /Subtype /Type0 /BaseFont /Kozuka /Encoding 31 0 R /DescendantFonts [32 0 R] >>");
+  b.obj(25,
+        "<< /Type /Font /Subtype /Type0 /BaseFont /Kozuka /Encoding 31 0 R /DescendantFonts [32 0 "
+        "R] >>");
   b.obj(26, "<< /Type /Font /Subtype /Type1 /BaseFont /abcdef+Lower >>");
   b.obj(27, "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+ >>");
   b.obj(28, "<< /Type /Font /Subtype /Type0 /BaseFont /Ident /Encoding /Identity-H >>");

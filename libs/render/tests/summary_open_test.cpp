@@ -36,19 +36,23 @@ TEST(SummaryOpen, ErrorsShowTheirMessages) {
   EXPECT_TRUE(opened->encrypted);
   EXPECT_EQ(opened->pages.size(), 1u);
 
-  EXPECT_EQ(open_message("hello, this is plain text\n"),
-            "the file is not a readable PDF: no readable page tree or cross-reference data was found");
-  EXPECT_EQ(open_message(""),
-            "the file is not a readable PDF: no readable page tree or cross-reference data was found");
+  EXPECT_EQ(
+      open_message("hello, this is plain text\n"),
+      "the file is not a readable PDF: no readable page tree or cross-reference data was found");
+  EXPECT_EQ(
+      open_message(""),
+      "the file is not a readable PDF: no readable page tree or cross-reference data was found");
   // Outline and labels read fine, but there is no page to show them on.
   auto empty = pages(0, "/PageLabels << /Nums [0 << /S /r >>] >> /Outlines 9 0 R");
   empty.obj(9, "<< /First 10 0 R >>").obj(10, "<< /Title (x) >>");
-  EXPECT_EQ(open_message(empty.bytes()), "the file is not a readable PDF: the document has no pages");
+  EXPECT_EQ(open_message(empty.bytes()),
+            "the file is not a readable PDF: the document has no pages");
 }
 
 TEST(SummaryOpen, UnusableEncryptionIsNamed) {
   const std::pair<const char*, const char*> cases[] = {
-      {"<< /Filter /Bogus /V 1 /R 2 /O <00> /U <00> /P -1 >>", "encryption not supported: UnsupportedAlgorithm"},
+      {"<< /Filter /Bogus /V 1 /R 2 /O <00> /U <00> /P -1 >>",
+       "encryption not supported: UnsupportedAlgorithm"},
       {"<< /Filter /Standard /V 1 /R 2 /P -1 >>", "encryption not supported: InvalidEncryption"},
   };
   for (const auto& [encrypt, message] : cases) {
@@ -80,7 +84,8 @@ TEST(SummaryOpen, CheckPagesComparesTheCount) {
 }
 
 TEST(SummaryOpen, VersionSizeAndPages) {
-  const std::string pdf = pages(3, "/Version /1.4", {"/Rotate 90", "/CropBox [10 10 110 210]"}).bytes();
+  const std::string pdf =
+      pages(3, "/Version /1.4", {"/Rotate 90", "/CropBox [10 10 110 210]"}).bytes();
   auto info = summary(pdf);
   EXPECT_EQ(info.version, "1.4");
   EXPECT_EQ(info.file_size, pdf.size());
@@ -116,7 +121,8 @@ TEST(SummaryOpen, PagesFollowTheTree) {
     ASSERT_TRUE(info.has_value()) << inner_count << ": " << info.error().message();
     std::vector<std::pair<float, std::uint16_t>> seen;
     for (const auto& p : info->pages) seen.emplace_back(p.size[0], p.rotation);
-    EXPECT_EQ(seen, (std::vector<std::pair<float, std::uint16_t>>{{110, 0}, {100, 90}, {100, 90}, {140, 0}}))
+    EXPECT_EQ(seen, (std::vector<std::pair<float, std::uint16_t>>{
+                        {110, 0}, {100, 90}, {100, 90}, {140, 0}}))
         << inner_count;
   }
 }
@@ -124,8 +130,10 @@ TEST(SummaryOpen, PagesFollowTheTree) {
 // A document our object layer reads only with repairs goes to qpdf, which reads it
 // without complaint: the summary carries its structure and no warning.
 TEST(SummaryOpen, RepairedFilesAreReadThroughQpdf) {
-  std::string pdf = pages(1, "/Outlines 9 0 R").obj(9, "<< /First 10 0 R >>")
-                        .obj(10, "<< /Title (Intro) /Dest [3 0 R /Fit] >>").bytes();
+  std::string pdf = pages(1, "/Outlines 9 0 R")
+                        .obj(9, "<< /First 10 0 R >>")
+                        .obj(10, "<< /Title (Intro) /Dest [3 0 R /Fit] >>")
+                        .bytes();
   // Every offset of the table now points four bytes early.
   pdf.insert(pdf.find("1 0 obj"), "    ");
   auto info = summary(pdf);

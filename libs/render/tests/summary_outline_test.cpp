@@ -71,7 +71,8 @@ TEST(SummaryOutline, ThirtyFourLevelsStopAtDepth32) {
   std::vector<std::pair<std::uint32_t, std::string>> items;
   for (std::uint32_t i = 0; i < 34; ++i) {
     items.emplace_back(10 + i, "<< /Title (L" + std::to_string(i) + ")" +
-                                   (i < 33 ? " /First " + std::to_string(11 + i) + " 0 R" : "") + " >>");
+                                   (i < 33 ? " /First " + std::to_string(11 + i) + " 0 R" : "") +
+                                   " >>");
   }
   auto info = with_outline(items);
   EXPECT_TRUE(info.outline_truncated);
@@ -90,7 +91,8 @@ TEST(SummaryOutline, TenThousandAndOneSiblingsGiveTenThousand) {
   std::vector<std::pair<std::uint32_t, std::string>> items;
   for (std::uint32_t i = 0; i < 10'001; ++i) {
     items.emplace_back(10 + i, "<< /Title (" + std::to_string(i) + ")" +
-                                   (i < 10'000 ? " /Next " + std::to_string(11 + i) + " 0 R" : "") + " >>");
+                                   (i < 10'000 ? " /Next " + std::to_string(11 + i) + " 0 R" : "") +
+                                   " >>");
   }
   auto info = with_outline(items);
   EXPECT_EQ(info.outline.size(), 10'000u);

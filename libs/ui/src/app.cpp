@@ -43,14 +43,15 @@ std::string_view maker_address() { return FOLIUM_MAKER_ADDRESS; }
 
 FoliumApp::FoliumApp() {
   // Until documents open, a path asked for is only noted in the log.
-  commands.open_path = [](const std::string& path) { folium_platform::log::info("folium", "open requested: " + path); };
+  commands.open_path = [](const std::string& path) {
+    folium_platform::log::info("folium", "open requested: " + path);
+  };
   commands.reopen_last_files = [](const std::vector<std::string>&) {};
   commands.set_option = [](std::string_view name, std::string_view) -> std::optional<std::string> {
     return "unknown option " + std::string(name);
   };
-  commands.begin_image_import_paths = [](const std::vector<std::string>&) -> std::optional<std::string> {
-    return std::nullopt;
-  };
+  commands.begin_image_import_paths =
+      [](const std::vector<std::string>&) -> std::optional<std::string> { return std::nullopt; };
   commands.pool_of = [](folium_engine::DocId) -> RenderPort* { return nullptr; };
   commands.cancel_optimize = [] {};
   file_exists = [](const std::string& path) {
@@ -100,8 +101,10 @@ bool FoliumApp::notification_live(double now) {
 
 void FoliumApp::show_progress(loom_ui::gui::Context& c) {
   if (!progress_text) return;
-  const widgets::Progress record{progress_text->text, progress_text->fraction, progress_text->cancel_offered};
-  if (widgets::progress_notice(c, record, theme::Tokens::get(c)) && commands.cancel_optimize) commands.cancel_optimize();
+  const widgets::Progress record{progress_text->text, progress_text->fraction,
+                                 progress_text->cancel_offered};
+  if (widgets::progress_notice(c, record, theme::Tokens::get(c)) && commands.cancel_optimize)
+    commands.cancel_optimize();
 }
 
 // ---- Frame ----
@@ -155,25 +158,32 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
 
   // The panel workspace above the maker's strip along the bottom.
   constexpr float kStrip = 30;
-  auto dock_ui = root.child("workspace", {area.x0, area.y0, area.x1, std::max(area.y0, area.y1 - kStrip)});
+  auto dock_ui =
+      root.child("workspace", {area.x0, area.y0, area.x1, std::max(area.y0, area.y1 - kStrip)});
   docking::Bodies bodies;
-  bodies.document = [&tokens](loom_ui::gui::Ui& body) { body.painter().rect_filled(body.rect(), tokens.sunken); };
-  (void)docking::show(dock_ui, workspace, bodies, [this](std::string notice) { notify_error(std::move(notice)); });
+  bodies.document = [&tokens](loom_ui::gui::Ui& body) {
+    body.painter().rect_filled(body.rect(), tokens.sunken);
+  };
+  (void)docking::show(dock_ui, workspace, bodies,
+                      [this](std::string notice) { notify_error(std::move(notice)); });
   pending_reveals.clear();
-  auto footer = root.child("maker-strip", {area.x0, std::max(area.y0, area.y1 - kStrip), area.x1, area.y1});
+  auto footer =
+      root.child("maker-strip", {area.x0, std::max(area.y0, area.y1 - kStrip), area.x1, area.y1});
   maker_link(footer, tokens.text_muted);
 
   updates::dialog(update_check, root);
   show_progress(c);
-  widgets::NoticeFields notice{notification, notification_shown_at,
-                               progress_text ? std::optional(widgets::Progress{progress_text->text,
-                                                                               progress_text->fraction,
-                                                                               progress_text->cancel_offered})
-                                             : std::nullopt};
+  widgets::NoticeFields notice{
+      notification, notification_shown_at,
+      progress_text ? std::optional(widgets::Progress{progress_text->text, progress_text->fraction,
+                                                      progress_text->cancel_offered})
+                    : std::nullopt};
   widgets::toast(notice, c);
   notification = std::move(notice.notification);
   notification_shown_at = notice.notification_shown_at;
-  finish_render_frame(c, ImGui::GetCurrentContext() ? std::max(ImGui::GetIO().DisplayFramebufferScale.x, 1.0f) : 1.0f);
+  finish_render_frame(c, ImGui::GetCurrentContext()
+                             ? std::max(ImGui::GetIO().DisplayFramebufferScale.x, 1.0f)
+                             : 1.0f);
 }
 
 void FoliumApp::maker_link(loom_ui::gui::Ui& ui, theme::Color color) {
@@ -181,7 +191,8 @@ void FoliumApp::maker_link(loom_ui::gui::Ui& ui, theme::Color color) {
   const loom_ui::gui::Rect r = ui.rect();
   const float width = 60;
   const loom_ui::gui::Rect link{r.x1 - width - 12, r.y0, r.x1 - 12, r.y1};
-  auto response = ui.interact("maker-link", link, loom_ui::gui::Role::Link, std::string(kMakerName));
+  auto response =
+      ui.interact("maker-link", link, loom_ui::gui::Role::Link, std::string(kMakerName));
   widgets::row_text(ui, link.x0, (link.y0 + link.y1) / 2, kMakerName, font, color, width);
   if (response.hovered) {
     ui.ctx().set_cursor(loom_ui::gui::Cursor::PointingHand);
@@ -252,11 +263,13 @@ bool FoliumApp::is_preparing() const {
   return (docking_left_open && tool && *tool == "form") || page_tool == 7;
 }
 
-std::expected<std::string, std::string> FoliumApp::date_text(std::optional<std::string_view> pattern) const {
-  const std::string lang = session.date_language ? *session.date_language
-                                                 : std::string(i18n::Lang::from_pref(language).code());
-  return folium_engine::dates::today_text(session.clock, session.date_pattern, session.date_language, pattern,
-                                          std::string_view(lang));
+std::expected<std::string, std::string> FoliumApp::date_text(
+    std::optional<std::string_view> pattern) const {
+  const std::string lang = session.date_language
+                               ? *session.date_language
+                               : std::string(i18n::Lang::from_pref(language).code());
+  return folium_engine::dates::today_text(session.clock, session.date_pattern,
+                                          session.date_language, pattern, std::string_view(lang));
 }
 
 bool FoliumApp::may_copy(folium_engine::DocId id) {

@@ -31,7 +31,9 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   app->content_scale = 1.0f;
 
   app->motion.source = std::move(input.motion_source);
-  if (input.update_source) app->update_check.update_source = std::make_shared<const updates::Source>(std::move(input.update_source));
+  if (input.update_source)
+    app->update_check.update_source =
+        std::make_shared<const updates::Source>(std::move(input.update_source));
   app->printer_source = std::move(input.printer_source);
   app->windows_store_ids = true;
   if (input.instance_inbox) app->instance_inbox = std::move(input.instance_inbox);
@@ -39,8 +41,9 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   if (input.control_path) {
     const std::string& given = *input.control_path;
     auto fail = [&given](const std::string& error) {
-      std::string message = "--control " + given + ": " + error +
-                            ". Use a control file in a folder only you can write, such as ~/.folium-control.json";
+      std::string message =
+          "--control " + given + ": " + error +
+          ". Use a control file in a folder only you can write, such as ~/.folium-control.json";
       log::error(kTarget, message);
       return message;
     };
@@ -49,11 +52,11 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
     if (!served) return std::unexpected(fail(served.error()));
     const std::filesystem::path path(given);
     if (control::folder_open_to_others(path))
-      log::warn(kTarget, "the folder of the control file " + given +
-                             " can be written by other users; keep it in a folder only you can write");
-    auto written =
-        control::write_private_file(path, control::connection_json(static_cast<long>(::getpid()), served->port,
-                                                                    served->token));
+      log::warn(kTarget,
+                "the folder of the control file " + given +
+                    " can be written by other users; keep it in a folder only you can write");
+    auto written = control::write_private_file(
+        path, control::connection_json(static_cast<long>(::getpid()), served->port, served->token));
     if (!written) return std::unexpected(fail(written.error()));
     app->control = std::move(channel);
     // The token stays out of the log: the file holds it for the client.
@@ -65,22 +68,27 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
 
   if (input.renderer.gpu) {
     log::info(kTarget, "renderer: GPU API, adapter " + input.renderer.adapter_name + " (" +
-                           input.renderer.device_type + ", " + input.renderer.backend + "), largest 2D texture " +
+                           input.renderer.device_type + ", " + input.renderer.backend +
+                           "), largest 2D texture " +
                            std::to_string(input.renderer.max_texture_dimension_2d));
     if (input.renderer.device_type == "Cpu")
       app->notify_tr(
-          "Quire is drawing without a graphics processor, so it may be slow. Updating the graphics driver may help.");
+          "Quire is drawing without a graphics processor, so it may be slow. Updating the graphics "
+          "driver may help.");
   } else {
     log::info(kTarget, "renderer: the OpenGL back end draws");
   }
   if (input.portable_problem) {
     const std::string folder = input.portable_problem->folder.string();
-    app->notify_fmt("Portable mode is off: {folder} can't be written ({error}). Settings are kept in your user folder instead.",
-                    {{"folder", folder}, {"error", input.portable_problem->error}});
+    app->notify_fmt(
+        "Portable mode is off: {folder} can't be written ({error}). Settings are kept in your user "
+        "folder instead.",
+        {{"folder", folder}, {"error", input.portable_problem->error}});
   }
 
   if (input.create_images) {
-    if (auto message = app->commands.begin_image_import_paths(input.paths)) app->notify_error(std::move(*message));
+    if (auto message = app->commands.begin_image_import_paths(input.paths))
+      app->notify_error(std::move(*message));
   } else {
     app->commands.reopen_last_files(input.paths);
     for (const auto& path : input.paths) app->commands.open_path(path);

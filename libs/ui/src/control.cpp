@@ -79,7 +79,8 @@ std::string system_error(int err) { return std::strerror(err); }
 
 }  // namespace
 
-std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, const std::uint8_t* m, std::size_t len) {
+std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, const std::uint8_t* m,
+                        std::size_t len) {
   SipState s{k0 ^ 0x736f6d6570736575ull, k1 ^ 0x646f72616e646f6dull, k0 ^ 0x6c7967656e657261ull,
              k1 ^ 0x7465646279746573ull};
   const std::size_t end = len - len % 8;
@@ -91,7 +92,8 @@ std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, const std::uint8_t* 
     s.v0 ^= mi;
   }
   std::uint64_t last = static_cast<std::uint64_t>(len & 0xff) << 56;
-  for (std::size_t b = 0; b < len % 8; ++b) last |= static_cast<std::uint64_t>(m[end + b]) << (8 * b);
+  for (std::size_t b = 0; b < len % 8; ++b)
+    last |= static_cast<std::uint64_t>(m[end + b]) << (8 * b);
   s.v3 ^= last;
   s.round();
   s.v0 ^= last;
@@ -151,9 +153,11 @@ std::string connection_json(long pid, std::uint16_t port, const std::string& tok
   return j.dump();
 }
 
-std::expected<void, std::string> write_private_file(const std::filesystem::path& path, const std::string& text) {
+std::expected<void, std::string> write_private_file(const std::filesystem::path& path,
+                                                    const std::string& text) {
   const std::filesystem::path name = path.filename();
-  if (name.empty() || name == ".." || name == ".") return std::unexpected(std::string("not a file name"));
+  if (name.empty() || name == ".." || name == ".")
+    return std::unexpected(std::string("not a file name"));
   const std::filesystem::path folder = path.parent_path();
   const auto& keys = name_keys();
   for (std::uint64_t attempt = 0; attempt < 16; ++attempt) {

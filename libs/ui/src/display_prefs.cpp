@@ -62,7 +62,8 @@ Unit Unit::from_environment(const std::function<const char*(const char*)>& geten
 Unit Unit::system() {
   static std::once_flag once;
   static Unit unit;
-  std::call_once(once, [] { unit = from_environment([](const char* name) { return std::getenv(name); }); });
+  std::call_once(
+      once, [] { unit = from_environment([](const char* name) { return std::getenv(name); }); });
   return unit;
 }
 
@@ -75,10 +76,14 @@ std::optional<Unit> Unit::parse(std::string_view text) {
 
 std::string_view Unit::name() const {
   switch (value_) {
-    case Inches: return "inches";
-    case Millimetres: return "millimetres";
-    case Centimetres: return "centimetres";
-    case Points: return "points";
+    case Inches:
+      return "inches";
+    case Millimetres:
+      return "millimetres";
+    case Centimetres:
+      return "centimetres";
+    case Points:
+      return "points";
   }
   return "inches";
 }
@@ -96,18 +101,24 @@ std::optional<ScrollSpeed> ScrollSpeed::parse(std::string_view text) {
 
 std::string_view ScrollSpeed::name() const {
   switch (value_) {
-    case Slow: return "slow";
-    case Normal: return "normal";
-    case Fast: return "fast";
+    case Slow:
+      return "slow";
+    case Normal:
+      return "normal";
+    case Fast:
+      return "fast";
   }
   return "normal";
 }
 
 float ScrollSpeed::points_per_line() const {
   switch (value_) {
-    case Slow: return 50;
-    case Normal: return 100;
-    case Fast: return 200;
+    case Slow:
+      return 50;
+    case Normal:
+      return 100;
+    case Fast:
+      return 200;
   }
   return 100;
 }
@@ -134,9 +145,12 @@ std::optional<AnimationEffects> AnimationEffects::parse(std::string_view text) {
 
 std::string_view AnimationEffects::name() const {
   switch (value_) {
-    case System: return "system";
-    case On: return "on";
-    case Off: return "off";
+    case System:
+      return "system";
+    case On:
+      return "on";
+    case Off:
+      return "off";
   }
   return "system";
 }
@@ -154,8 +168,9 @@ void Motion::sync_style(loom_ui::gui::Context& ctx, bool animate) {
   std::array<float, 2> want_duration = animate ? scroll_duration : std::array<float, 2>{0, 0};
   float want_speed = animate ? scroll_speed : std::numeric_limits<float>::infinity();
   // != is true for a NaN, which therefore counts as different.
-  bool differs = current.animation_time != want_time || current.scroll_duration_min != want_duration[0] ||
-                 current.scroll_duration_max != want_duration[1] || current.scroll_speed != want_speed;
+  bool differs =
+      current.animation_time != want_time || current.scroll_duration_min != want_duration[0] ||
+      current.scroll_duration_max != want_duration[1] || current.scroll_speed != want_speed;
   if (differs) {
     ctx.with_styles([&](loom_ui::gui::UiStyle& light, loom_ui::gui::UiStyle& dark) {
       for (auto* s : {&light, &dark}) {
@@ -174,7 +189,9 @@ void Motion::frame(loom_ui::gui::Context& ctx, AnimationEffects effects, double 
     checked_at = now;
     if (auto answer = source()) os_reduced = *answer;
   }
-  bool animate = effects == AnimationEffects::On ? true : effects == AnimationEffects::Off ? false : !os_reduced;
+  bool animate = effects == AnimationEffects::On    ? true
+                 : effects == AnimationEffects::Off ? false
+                                                    : !os_reduced;
   sync_style(ctx, animate);
 }
 
@@ -189,11 +206,16 @@ std::optional<Mode> Mode::parse(std::string_view text) {
 
 std::string_view Mode::name() const {
   switch (value_) {
-    case All: return "all";
-    case Read: return "read";
-    case Edit: return "edit";
-    case Convert: return "convert";
-    case Sign: return "sign";
+    case All:
+      return "all";
+    case Read:
+      return "read";
+    case Edit:
+      return "edit";
+    case Convert:
+      return "convert";
+    case Sign:
+      return "sign";
   }
   return "all";
 }

@@ -28,29 +28,33 @@ Workspace Workspace::defaults() {
   using model::SplitAxis;
   using model::SplitSize;
   Workspace w;
-  w.layout.root = N::split(SplitAxis::Horizontal, SplitSize::fixed_first(272), N::tabs({Panel::Tools}),
-                           N::split(SplitAxis::Horizontal, SplitSize::fixed_second(330), N::tabs({Panel::Canvas}),
-                                    N::tabs({Panel::Inspector})));
+  w.layout.root =
+      N::split(SplitAxis::Horizontal, SplitSize::fixed_first(272), N::tabs({Panel::Tools}),
+               N::split(SplitAxis::Horizontal, SplitSize::fixed_second(330),
+                        N::tabs({Panel::Canvas}), N::tabs({Panel::Inspector})));
   return w;
 }
 
 std::optional<std::string> Workspace::validate() const {
   if (auto v = layout.validate(); !v) return model::to_string(v.error());
-  if (!layout.root || !holds(*layout.root, Panel::Canvas)) return "the document view is not in the layout";
+  if (!layout.root || !holds(*layout.root, Panel::Canvas))
+    return "the document view is not in the layout";
   return std::nullopt;
 }
 
 nlohmann::json to_json(const Workspace& w) {
   nlohmann::json hidden = nlohmann::json::array();
   for (const auto& [panel, location] : w.hidden)
-    hidden.push_back(nlohmann::json::array({json::write_panel(panel), json::write_location(location)}));
+    hidden.push_back(
+        nlohmann::json::array({json::write_panel(panel), json::write_location(location)}));
   return {{"layout", json::write_layout(w.layout)}, {"hidden", std::move(hidden)}};
 }
 
 std::expected<Workspace, std::string> read_workspace(std::string_view text) {
   auto v = json::parse(text);
   if (!v) return std::unexpected(v.error().message);
-  if (v->kind != json::Value::Kind::Object) return std::unexpected(json::invalid_type(*v, "struct Workspace").message);
+  if (v->kind != json::Value::Kind::Object)
+    return std::unexpected(json::invalid_type(*v, "struct Workspace").message);
   Workspace out = Workspace::defaults();
   static constexpr std::array<std::string_view, 2> names{"layout", "hidden"};
   static constexpr std::array<bool, 2> required{false, false};
@@ -61,7 +65,8 @@ std::expected<Workspace, std::string> read_workspace(std::string_view text) {
       out.layout = std::move(*l);
       return {};
     }
-    if (m.kind != json::Value::Kind::Array) return std::unexpected(json::invalid_type(m, "a sequence"));
+    if (m.kind != json::Value::Kind::Array)
+      return std::unexpected(json::invalid_type(m, "a sequence"));
     if (m.items.size() > model::kMaxListItems) return std::unexpected(json::limit_exceeded());
     out.hidden.clear();
     for (const auto& item : m.items) {
@@ -75,7 +80,8 @@ std::expected<Workspace, std::string> read_workspace(std::string_view text) {
     }
     return {};
   };
-  if (auto r = json::read_fields(*v, names, required, field); !r) return std::unexpected(r.error().message);
+  if (auto r = json::read_fields(*v, names, required, field); !r)
+    return std::unexpected(r.error().message);
   if (auto refusal = out.validate()) return std::unexpected(*refusal);
   return out;
 }
@@ -168,8 +174,10 @@ surface::DockOutput<Panel> show(gui::Ui& ui, Workspace& workspace, const Bodies&
         // The inset frame around the tools panel's contents.
         gui::Rect r = body.rect();
         body.painter().rect_filled(r, tokens.surface);
-        body.painter().rect_stroke(gui::Rect{r.x0 + 0.5f, r.y0 + 0.5f, r.x1 - 0.5f, r.y1 - 0.5f}, tokens.border, 1.0f);
-        gui::Rect inner{r.x0 + 14, r.y0 + 12, std::max(r.x0 + 14, r.x1 - 10), std::max(r.y0 + 12, r.y1 - 10)};
+        body.painter().rect_stroke(gui::Rect{r.x0 + 0.5f, r.y0 + 0.5f, r.x1 - 0.5f, r.y1 - 0.5f},
+                                   tokens.border, 1.0f);
+        gui::Rect inner{r.x0 + 14, r.y0 + 12, std::max(r.x0 + 14, r.x1 - 10),
+                        std::max(r.y0 + 12, r.y1 - 10)};
         gui::Ui child = body.child("tools-inset", inner);
         if (bodies.tools) bodies.tools(child);
         break;

@@ -40,8 +40,7 @@ constexpr std::uint16_t kBaseRanges[] = {
     0x2500, 0x25FF,  // boxes, shapes
     0x3000, 0x30FF,  // CJK punctuation, kana
     0xFB50, 0xFDFF,  // Arabic presentation forms
-    0xFE70, 0xFEFF,
-    0xFFFD, 0xFFFD,
+    0xFE70, 0xFEFF, 0xFFFD, 0xFFFD,
 };
 
 bool in_base(char32_t c) {
@@ -57,10 +56,15 @@ void for_each_code_point(std::string_view s, F&& f) {
   while (i < s.size()) {
     auto c = static_cast<unsigned char>(s[i]);
     char32_t cp = 0;
-    std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    std::size_t len = c < 0x80             ? 1
+                      : (c & 0xE0) == 0xC0 ? 2
+                      : (c & 0xF0) == 0xE0 ? 3
+                      : (c & 0xF8) == 0xF0 ? 4
+                                           : 1;
     if (i + len > s.size()) break;
     cp = len == 1 ? c : (c & (0x7F >> len));
-    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    for (std::size_t k = 1; k < len; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     f(cp);
     i += len;
   }
@@ -70,7 +74,8 @@ FontSource from_system(const system_fonts::FontData& d) {
   return {std::span<const std::uint8_t>(d.bytes->data(), d.bytes->size()), d.bytes, d.index, true};
 }
 
-void append_everywhere(FontDefinitions& defs, const std::string& name, const system_fonts::FontData& d) {
+void append_everywhere(FontDefinitions& defs, const std::string& name,
+                       const system_fonts::FontData& d) {
   defs.font_data[name] = from_system(d);
   for (auto& [family, list] : defs.families) list.push_back(name);
 }
@@ -103,9 +108,11 @@ int script_kind(std::string_view language) {
 
 FontDefinitions installed_font_definitions(int kind) {
   FontDefinitions defs = font_definitions_for();
-  if (const auto& d = system_fonts::devanagari_fallback::CACHE()) append_everywhere(defs, "system-devanagari-fallback", *d);
+  if (const auto& d = system_fonts::devanagari_fallback::CACHE())
+    append_everywhere(defs, "system-devanagari-fallback", *d);
   // Telugu is not in the Devanagari face; its own face follows it.
-  if (const auto& d = system_fonts::telugu_fallback::CACHE()) append_everywhere(defs, "system-telugu-fallback", *d);
+  if (const auto& d = system_fonts::telugu_fallback::CACHE())
+    append_everywhere(defs, "system-telugu-fallback", *d);
   const std::optional<system_fonts::FontData>* script = &system_fonts::fallback::OTHER();
   if (kind == 1) script = &system_fonts::fallback::HANS();
   if (kind == 2) script = &system_fonts::fallback::HANT();
@@ -113,12 +120,14 @@ FontDefinitions installed_font_definitions(int kind) {
   // The Chinese faces have no Arabic (nor the other scripts of the general fallback):
   // the Chinese interfaces keep the general fallback after their own.
   if (kind == 1 || kind == 2) {
-    if (const auto& d = system_fonts::fallback::OTHER()) append_everywhere(defs, "system-fallback-other", *d);
+    if (const auto& d = system_fonts::fallback::OTHER())
+      append_everywhere(defs, "system-fallback-other", *d);
   }
   // The general fallback has no kana or kanji: Japanese also gets the collection's
   // Japanese face.
   if (kind == 3) {
-    if (const auto& d = system_fonts::fallback::JAPANESE()) append_everywhere(defs, "system-fallback-jp", *d);
+    if (const auto& d = system_fonts::fallback::JAPANESE())
+      append_everywhere(defs, "system-fallback-jp", *d);
   }
   return defs;
 }
@@ -160,7 +169,9 @@ void InterfaceFonts::note_missing(ImFont* f, std::string_view utf8) {
   });
 }
 
-bool InterfaceFonts::dirty(float ppp) const { return changed_ || ppp != ppp_ || gamma_ != built_gamma_; }
+bool InterfaceFonts::dirty(float ppp) const {
+  return changed_ || ppp != ppp_ || gamma_ != built_gamma_;
+}
 
 bool InterfaceFonts::prepare(ImFontAtlas& atlas, float ppp) {
   if (!(ppp > 0) || !std::isfinite(ppp)) ppp = 1;
@@ -198,7 +209,7 @@ bool InterfaceFonts::prepare(ImFontAtlas& atlas, float ppp) {
       cfg.OversampleH = 1;
       cfg.OversampleV = 1;
       cfg.FontBuilderFlags = data->second.hinting ? ImGuiFreeTypeBuilderFlags_LightHinting
-                                                   : ImGuiFreeTypeBuilderFlags_NoHinting;
+                                                  : ImGuiFreeTypeBuilderFlags_NoHinting;
       ImFont* f = atlas.AddFont(&cfg);
       if (made == nullptr) made = f;
     }
@@ -210,9 +221,11 @@ bool InterfaceFonts::prepare(ImFontAtlas& atlas, float ppp) {
   if (gamma_ != 1 && atlas.TexPixelsAlpha8 != nullptr) {
     std::uint8_t lut[256];
     for (int i = 0; i < 256; ++i) {
-      lut[i] = static_cast<std::uint8_t>(std::lround(255.0 * std::pow(i / 255.0, static_cast<double>(gamma_))));
+      lut[i] = static_cast<std::uint8_t>(
+          std::lround(255.0 * std::pow(i / 255.0, static_cast<double>(gamma_))));
     }
-    std::size_t n = static_cast<std::size_t>(atlas.TexWidth) * static_cast<std::size_t>(atlas.TexHeight);
+    std::size_t n =
+        static_cast<std::size_t>(atlas.TexWidth) * static_cast<std::size_t>(atlas.TexHeight);
     for (std::size_t i = 0; i < n; ++i) atlas.TexPixelsAlpha8[i] = lut[atlas.TexPixelsAlpha8[i]];
   }
   ppp_ = ppp;
@@ -271,7 +284,8 @@ Vec2 text_size(Context& ctx, const FontId& id, std::string_view text) {
   return {s.x / ppp, s.y / ppp};
 }
 
-void paint_text(loom_ui::gui::Ui& ui, Vec2 pos, const FontId& id, Color color, std::string_view text) {
+void paint_text(loom_ui::gui::Ui& ui, Vec2 pos, const FontId& id, Color color,
+                std::string_view text) {
   if (text.empty()) return;
   InterfaceFonts& fonts = interface_fonts(ui.ctx());
   ImFont* f = fonts.font(id);
@@ -284,7 +298,8 @@ void paint_text(loom_ui::gui::Ui& ui, Vec2 pos, const FontId& id, Color color, s
   // glyph by glyph from the right.
   const bidi::Shown glyphs = bidi::glyph_order(text);
   const std::string_view g = glyphs.view();
-  list->AddText(f, id.size, {pos.x, pos.y}, loom_ui::gui::to_straight(color), g.data(), g.data() + g.size());
+  list->AddText(f, id.size, {pos.x, pos.y}, loom_ui::gui::to_straight(color), g.data(),
+                g.data() + g.size());
   list->PopClipRect();
 }
 

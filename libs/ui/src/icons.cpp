@@ -37,7 +37,8 @@ std::string_view known_or_square(std::string_view name) {
 }  // namespace
 
 const loom_ui::icons::SvgIconSet& white_icons::MAP() {
-  static const loom_ui::icons::SvgIconSet set(builtin_icons(), "#ffffff", "1.75", std::string(kPrefix), "square");
+  static const loom_ui::icons::SvgIconSet set(builtin_icons(), "#ffffff", "1.75",
+                                              std::string(kPrefix), "square");
   return set;
 }
 
@@ -56,7 +57,8 @@ std::optional<loom_ui::gui::Image> rasterize_svg(std::string_view svg, int width
   fz_var(pix);
   fz_try(ctx) {
     fz_register_document_handlers(ctx);
-    buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(svg.data()), svg.size());
+    buf = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(svg.data()),
+                                         svg.size());
     fz_stream* stm = fz_open_buffer(ctx, buf);
     fz_try(ctx) { doc = fz_open_document_with_stream(ctx, "image/svg+xml", stm); }
     fz_always(ctx) { fz_drop_stream(ctx, stm); }
@@ -65,7 +67,8 @@ std::optional<loom_ui::gui::Image> rasterize_svg(std::string_view svg, int width
     fz_rect bounds = fz_bound_page(ctx, page);
     float bw = bounds.x1 - bounds.x0, bh = bounds.y1 - bounds.y0;
     if (bw > 0 && bh > 0) {
-      fz_matrix m = fz_concat(fz_translate(-bounds.x0, -bounds.y0), fz_scale(width / bw, height / bh));
+      fz_matrix m =
+          fz_concat(fz_translate(-bounds.x0, -bounds.y0), fz_scale(width / bw, height / bh));
       pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), width, height, nullptr, 1);
       fz_clear_pixmap(ctx, pix);
       fz_device* dev = fz_new_draw_device(ctx, fz_identity, pix);
@@ -75,7 +78,8 @@ std::optional<loom_ui::gui::Image> rasterize_svg(std::string_view svg, int width
       }
       fz_always(ctx) { fz_drop_device(ctx, dev); }
       fz_catch(ctx) { fz_rethrow(ctx); }
-      loom_ui::gui::Image img{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+      loom_ui::gui::Image img{
+          width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
       const unsigned char* s = fz_pixmap_samples(ctx, pix);
       auto stride = static_cast<std::size_t>(fz_pixmap_stride(ctx, pix));
       for (int y = 0; y < height; ++y) {
@@ -84,7 +88,9 @@ std::optional<loom_ui::gui::Image> rasterize_svg(std::string_view svg, int width
           std::uint8_t* d = &img.rgba[(static_cast<std::size_t>(y) * width + x) * 4];
           unsigned a = p[3];
           // MuPDF's samples are premultiplied; the image is straight alpha.
-          for (int c = 0; c < 3; ++c) d[c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (p[c] * 255u + a / 2) / a));
+          for (int c = 0; c < 3; ++c)
+            d[c] =
+                a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (p[c] * 255u + a / 2) / a));
           d[3] = static_cast<std::uint8_t>(a);
         }
       }
@@ -133,8 +139,8 @@ void paint(Ui& ui, Rect rect, std::string_view name, float size, Color tint) {
   ImDrawList* list = painter.draw_list();
   Rect clip = painter.clip();
   list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
-  list->AddImage(reinterpret_cast<ImTextureID>(*tex), {sq.x0, sq.y0}, {sq.x1, sq.y1}, {0, 0}, {1, 1},
-                 loom_ui::gui::to_straight(tint));
+  list->AddImage(reinterpret_cast<ImTextureID>(*tex), {sq.x0, sq.y0}, {sq.x1, sq.y1}, {0, 0},
+                 {1, 1}, loom_ui::gui::to_straight(tint));
   list->PopClipRect();
 }
 
@@ -157,7 +163,8 @@ theme::Color button_fill(const theme::Tokens& t, bool active, float hover, float
 
 theme::Color button_outline(const theme::Tokens& t) { return theme::scale(t.accent, 0.45f); }
 
-Response button(Ui& ui, Vec2 at, std::string_view name, float size, bool active, std::string_view tooltip) {
+Response button(Ui& ui, Vec2 at, std::string_view name, float size, bool active,
+                std::string_view tooltip) {
   const theme::Tokens t = theme::Tokens::get(ui.ctx());
   const auto style = button_style(t);
   bool usable = size > 0 && std::isfinite(size) && size <= 4096;
@@ -167,8 +174,8 @@ Response button(Ui& ui, Vec2 at, std::string_view name, float size, bool active,
   if (!usable) {
     flags.disabled = true;
     widgets::Salt salt("icon-button", name, tooltip);
-    return ui.interact(salt.c_str(), Rect{at.x, at.y, at.x, at.y}, loom_ui::gui::Role::Button, label,
-                       loom_ui::gui::Sense{false, false, false}, flags);
+    return ui.interact(salt.c_str(), Rect{at.x, at.y, at.x, at.y}, loom_ui::gui::Role::Button,
+                       label, loom_ui::gui::Sense{false, false, false}, flags);
   }
   Rect r{at.x, at.y, at.x + size, at.y + size};
   widgets::Salt salt("icon-button", name, tooltip);
@@ -179,14 +186,15 @@ Response button(Ui& ui, Vec2 at, std::string_view name, float size, bool active,
   Color fill = button_fill(t, active, h, p);
   if (fill.a != 0) painter.rect_filled(r, fill, style.radius);
   if (active) {
-    painter.rect_stroke(Rect{r.x0 + 0.5f, r.y0 + 0.5f, r.x1 - 0.5f, r.y1 - 0.5f}, button_outline(t), 1,
-                        style.radius);
+    painter.rect_stroke(Rect{r.x0 + 0.5f, r.y0 + 0.5f, r.x1 - 0.5f, r.y1 - 0.5f}, button_outline(t),
+                        1, style.radius);
   }
   if (resp.has_focus && size > 4) {
     Rect inset{r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y1 - 2};
     float w = std::min(style.focus_width, std::min(inset.width(), inset.height()) / 2);
-    painter.rect_stroke(Rect{inset.x0 + w / 2, inset.y0 + w / 2, inset.x1 - w / 2, inset.y1 - w / 2}, style.focus, w,
-                        style.radius);
+    painter.rect_stroke(
+        Rect{inset.x0 + w / 2, inset.y0 + w / 2, inset.x1 - w / 2, inset.y1 - w / 2}, style.focus,
+        w, style.radius);
   }
   auto look = style.visuals(active, resp.hovered, resp.pointer_down);
   float side = std::round(size / 2) * (1 - 0.08f * p);

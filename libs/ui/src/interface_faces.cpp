@@ -26,7 +26,8 @@ __asm__(".section .rodata\n"
 extern "C" {
 extern const std::uint8_t folium_ui_inter_medium_begin[] __asm__("folium_ui_inter_medium_begin");
 extern const std::uint8_t folium_ui_inter_medium_end[] __asm__("folium_ui_inter_medium_end");
-extern const std::uint8_t folium_ui_inter_semibold_begin[] __asm__("folium_ui_inter_semibold_begin");
+extern const std::uint8_t folium_ui_inter_semibold_begin[] __asm__(
+    "folium_ui_inter_semibold_begin");
 extern const std::uint8_t folium_ui_inter_semibold_end[] __asm__("folium_ui_inter_semibold_end");
 extern const std::uint8_t folium_ui_mono_begin[] __asm__("folium_ui_mono_begin");
 extern const std::uint8_t folium_ui_mono_end[] __asm__("folium_ui_mono_end");
@@ -43,7 +44,8 @@ std::span<const std::uint8_t> inter_semibold_face() {
           static_cast<std::size_t>(folium_ui_inter_semibold_end - folium_ui_inter_semibold_begin)};
 }
 std::span<const std::uint8_t> jetbrains_mono_face() {
-  return {folium_ui_mono_begin, static_cast<std::size_t>(folium_ui_mono_end - folium_ui_mono_begin)};
+  return {folium_ui_mono_begin,
+          static_cast<std::size_t>(folium_ui_mono_end - folium_ui_mono_begin)};
 }
 
 }  // namespace folium_ui::theme

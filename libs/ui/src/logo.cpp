@@ -29,7 +29,8 @@ Image draw_logo() {
   Image img{n, n, std::vector<std::uint8_t>(static_cast<std::size_t>(n) * n * 4, 0)};
   auto rounded = [](float x, float y, float x0, float y0, float x1, float y1, float r) {
     float cx = std::clamp(x, x0 + r, x1 - r), cy = std::clamp(y, y0 + r, y1 - r);
-    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r && x >= x0 && x <= x1 && y >= y0 && y <= y1;
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r && x >= x0 && x <= x1 && y >= y0 &&
+           y <= y1;
   };
   for (int py = 0; py < n; ++py) {
     for (int px = 0; px < n; ++px) {
@@ -44,7 +45,8 @@ Image draw_logo() {
           bool fold = in_sheet && corner && (x - 150) <= (y - 56);
           bool page = in_sheet && !corner;
           bool line = page && x >= 96 && x <= 160 &&
-                      ((y >= 110 && y <= 118) || (y >= 134 && y <= 142) || (y >= 158 && y <= 166 && x <= 136));
+                      ((y >= 110 && y <= 118) || (y >= 134 && y <= 142) ||
+                       (y >= 158 && y <= 166 && x <= 136));
           if (fold) {
             r = 190, g = 210, b = 250;
           } else if (line) {
@@ -57,7 +59,8 @@ Image draw_logo() {
       }
       std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(py) * n + px) * 4];
       if (acc[3] > 0) {
-        for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::lround(acc[c] / (acc[3] / 255)));
+        for (int c = 0; c < 3; ++c)
+          p[c] = static_cast<std::uint8_t>(std::lround(acc[c] / (acc[3] / 255)));
       }
       p[3] = static_cast<std::uint8_t>(std::lround(acc[3] / 16));
     }
@@ -69,7 +72,8 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(v >> s));
 }
 
-void chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+void chunk(std::vector<std::uint8_t>& out, const char* type,
+           const std::vector<std::uint8_t>& data) {
   put_u32(out, static_cast<std::uint32_t>(data.size()));
   std::size_t start = out.size();
   out.insert(out.end(), type, type + 4);
@@ -94,7 +98,8 @@ std::vector<std::uint8_t> encode_png(const Image& img) {
   std::vector<std::uint8_t> header;
   put_u32(header, static_cast<std::uint32_t>(img.width));
   put_u32(header, static_cast<std::uint32_t>(img.height));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, no filter choice, no interlace
+  header.insert(header.end(),
+                {8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, no filter choice, no interlace
   chunk(out, "IHDR", header);
   chunk(out, "IDAT", packed);
   chunk(out, "IEND", {});
@@ -150,7 +155,8 @@ std::optional<Image> decode_png(const std::vector<std::uint8_t>& png, int width,
     buf = fz_new_buffer_from_copied_data(ctx, png.data(), png.size());
     image = fz_new_image_from_buffer(ctx, buf);
     pix = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
-    int w = fz_pixmap_width(ctx, pix), h = fz_pixmap_height(ctx, pix), nc = fz_pixmap_components(ctx, pix);
+    int w = fz_pixmap_width(ctx, pix), h = fz_pixmap_height(ctx, pix),
+        nc = fz_pixmap_components(ctx, pix);
     bool alpha = fz_pixmap_alpha(ctx, pix) != 0;
     if (w > 0 && h > 0 && w <= 4096 && h <= 4096 && (nc == 4 || nc == 3)) {
       Image img{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
@@ -161,7 +167,8 @@ std::optional<Image> decode_png(const std::vector<std::uint8_t>& png, int width,
           const unsigned char* s = samples + y * stride + x * nc;
           std::uint8_t a = alpha ? s[nc - 1] : 255;
           std::uint8_t* d = &img.rgba[(static_cast<std::size_t>(y) * w + x) * 4];
-          for (int c = 0; c < 3; ++c) d[c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, s[c] * 255 / a));
+          for (int c = 0; c < 3; ++c)
+            d[c] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, s[c] * 255 / a));
           d[3] = a;
         }
       }
@@ -179,10 +186,11 @@ std::optional<Image> decode_png(const std::vector<std::uint8_t>& png, int width,
 }
 
 void install_logo(loom_ui::gui::Context& ctx) {
-  ctx.textures().add_decoder(std::string(kLogoAddress), [](const std::string& address, int w, int h) {
-    if (address != kLogoAddress) return std::optional<Image>{};
-    return decode_png(logo_png(), w, h);
-  });
+  ctx.textures().add_decoder(std::string(kLogoAddress),
+                             [](const std::string& address, int w, int h) {
+                               if (address != kLogoAddress) return std::optional<Image>{};
+                               return decode_png(logo_png(), w, h);
+                             });
 }
 
 std::string section_title_text(std::string_view english) {
@@ -235,7 +243,8 @@ loom_ui::gui::Response easelry_mark(Ui& ui, Vec2 at, float side) {
   float ppp = std::max(theme::interface_fonts(ctx).pixels_per_point(), 1.0f);
   int px = static_cast<int>(std::lround(s * ppp));
   if (px >= 1) {
-    if (auto texture = ctx.textures().get(std::string(kLogoAddress), px, px)) ui.painter().image(*texture, r);
+    if (auto texture = ctx.textures().get(std::string(kLogoAddress), px, px))
+      ui.painter().image(*texture, r);
   }
   return resp;
 }

@@ -29,7 +29,9 @@ struct FrameRect {
 
 }  // namespace
 
-Rect modal_frame_rect(Context& ctx, Id id) { return ctx.memory<FrameRect>(loom_ui::gui::derive_id(id, kFrameSalt)).rect; }
+Rect modal_frame_rect(Context& ctx, Id id) {
+  return ctx.memory<FrameRect>(loom_ui::gui::derive_id(id, kFrameSalt)).rect;
+}
 
 Modal modal(Context& ctx, std::string_view id_text) {
   const std::string name = "modal:" + std::string(id_text);
@@ -37,7 +39,8 @@ Modal modal(Context& ctx, std::string_view id_text) {
   const auto& order = ctx.layer_order();
   // On top of everything but the notices, which stay above dialogs.
   auto self = std::find(order.begin(), order.end(), layer.layer());
-  if (self != order.end() && std::any_of(self + 1, order.end(), [](Id above) { return !is_notice_layer(above); })) {
+  if (self != order.end() &&
+      std::any_of(self + 1, order.end(), [](Id above) { return !is_notice_layer(above); })) {
     ctx.raise_layer(layer.layer());
   }
   Modal m{layer.id(), layer, false};
@@ -99,11 +102,13 @@ void show_modal(Modal& m, float width, const std::function<float(Ui&)>& content)
     m.ui.painter().rect_filled(s, shadow.color, 10 + shadow.spread);
   }
   m.ui.painter().rect_filled(frame, t.raised, 10);
-  m.ui.painter().rect_stroke(Rect{frame.x0 + 0.5f, frame.y0 + 0.5f, frame.x1 - 0.5f, frame.y1 - 0.5f}, t.border_strong,
-                             1, 10);
+  m.ui.painter().rect_stroke(
+      Rect{frame.x0 + 0.5f, frame.y0 + 0.5f, frame.x1 - 0.5f, frame.y1 - 0.5f}, t.border_strong, 1,
+      10);
   list->ChannelsMerge();
   // The frame takes the pointer from whatever lies below the modal's layer.
-  m.ui.interact("frame", frame, loom_ui::gui::Role::Window, "", loom_ui::gui::Sense{false, false, false});
+  m.ui.interact("frame", frame, loom_ui::gui::Role::Window, "",
+                loom_ui::gui::Sense{false, false, false});
   ctx.memory<FrameRect>(loom_ui::gui::derive_id(m.id, kFrameSalt)).rect = frame;
 }
 

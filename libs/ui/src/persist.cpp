@@ -34,7 +34,8 @@ std::string FoliumApp::persist() const {
   // Trusted certificates as PEM texts.
   json trusted = json::array();
   if (session.trusted)
-    for (const auto& c : session.trusted->certificates) trusted.push_back(folium_sign::x509::to_pem(c));
+    for (const auto& c : session.trusted->certificates)
+      trusted.push_back(folium_sign::x509::to_pem(c));
   out["trusted"] = std::move(trusted);
 
   json actions_json = json::array();
@@ -44,7 +45,8 @@ std::string FoliumApp::persist() const {
   out["author"] = comment_prefs.author;
 
   json order = json::array();
-  for (auto key : combine_columns.order) order.push_back(std::string(combine_ui::sort_key_name(key)));
+  for (auto key : combine_columns.order)
+    order.push_back(std::string(combine_ui::sort_key_name(key)));
   json widths = nullptr;
   if (combine_columns.widths) {
     widths = json::array();
@@ -80,7 +82,11 @@ std::string FoliumApp::persist() const {
   json ids = json::array();
   for (const auto& id : digital_ids) {
     if (id.in_system_store()) continue;
-    json e{{"path", id.path}, {"name", id.name}, {"issuer", id.issuer}, {"email", id.email}, {"expires", id.expires}};
+    json e{{"path", id.path},
+           {"name", id.name},
+           {"issuer", id.issuer},
+           {"email", id.email},
+           {"expires", id.expires}};
     if (id.unusable) e["unusable"] = *id.unusable;
     ids.push_back(std::move(e));
   }
@@ -119,7 +125,8 @@ std::string FoliumApp::persist() const {
 
   json recent_json = json::array();
   for (const auto& r : recent)
-    recent_json.push_back(json{{"name", r.name}, {"path", r.path}, {"pages", r.pages}, {"size", r.size}});
+    recent_json.push_back(
+        json{{"name", r.name}, {"path", r.path}, {"pages", r.pages}, {"size", r.size}});
   out["recent"] = std::move(recent_json);
   out["reload_changed_files"] = reload_changed_files;
   out["reopen_last_session"] = reopen_last_session;
@@ -131,9 +138,11 @@ std::string FoliumApp::persist() const {
   out["signature_text"] = nullptr;
   out["signature_image"] = nullptr;
   if (signature) {
-    if (const auto* d = std::get_if<fill_sign::Drawn>(&*signature)) out["signature"] = fill_sign::strokes_to_json(d->strokes);
+    if (const auto* d = std::get_if<fill_sign::Drawn>(&*signature))
+      out["signature"] = fill_sign::strokes_to_json(d->strokes);
     if (const auto* t = std::get_if<fill_sign::Typed>(&*signature)) out["signature_text"] = t->text;
-    if (std::holds_alternative<fill_sign::Image>(*signature)) out["signature_image"] = fill_sign::to_json(*signature);
+    if (std::holds_alternative<fill_sign::Image>(*signature))
+      out["signature_image"] = fill_sign::to_json(*signature);
   }
 
   out["theme"] = theme::to_json(theme);

@@ -107,9 +107,9 @@ std::optional<std::vector<std::uint8_t>> decode(std::string_view text) {
 
 // ---- Inspector tabs ----
 namespace {
-constexpr std::array<std::string_view, 11> kRightPanels{"Comments", "Bookmarks",  "Pages",         "Fields",
-                                                        "Layers",   "Attachments", "Signatures",    "Accessibility",
-                                                        "Tags",     "Search",      "Compare"};
+constexpr std::array<std::string_view, 11> kRightPanels{
+    "Comments",   "Bookmarks",     "Pages", "Fields", "Layers", "Attachments",
+    "Signatures", "Accessibility", "Tags",  "Search", "Compare"};
 }
 
 std::optional<RightPanel> RightPanel::parse(std::string_view name) {
@@ -124,7 +124,8 @@ namespace canvas {
 
 std::string ViewDefaults::zoom_name() const {
   switch (zoom_kind) {
-    case 1: return "fit-page";
+    case 1:
+      return "fit-page";
     case 3: {
       const double percent = std::round(static_cast<double>(zoom) * 100.0);
       char buf[64];
@@ -132,7 +133,8 @@ std::string ViewDefaults::zoom_name() const {
       if (ec != std::errc{}) return "100%";
       return std::string(buf, end) + "%";
     }
-    default: return "fit-width";
+    default:
+      return "fit-width";
   }
 }
 
@@ -153,7 +155,8 @@ std::optional<ViewDefaults> ViewDefaults::with_zoom(std::string_view text) const
   if (t.empty()) return std::nullopt;
   double number = 0;
   auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), number);
-  if (ec != std::errc{} || ptr != t.data() + t.size() || !std::isfinite(number)) return std::nullopt;
+  if (ec != std::errc{} || ptr != t.data() + t.size() || !std::isfinite(number))
+    return std::nullopt;
   if (number < 8 || number > 6400) return std::nullopt;
   out.zoom_kind = 3;
   out.zoom = static_cast<float>(number / 100.0);
@@ -183,7 +186,8 @@ std::optional<std::string> clean(std::string_view folder) {
 // ---- Combine columns ----
 namespace combine_ui {
 namespace {
-constexpr std::array<std::string_view, 5> kSortKeys{"name", "pages", "size", "modified", "warnings"};
+constexpr std::array<std::string_view, 5> kSortKeys{"name", "pages", "size", "modified",
+                                                    "warnings"};
 }
 std::string_view sort_key_name(SortKey key) { return kSortKeys[static_cast<std::size_t>(key)]; }
 std::optional<SortKey> parse_sort_key(std::string_view name) {
@@ -260,7 +264,8 @@ std::optional<std::vector<Stroke>> strokes_from_json(const nlohmann::json& value
     if (!s.is_array()) return std::nullopt;
     Stroke stroke;
     for (const auto& p : s) {
-      if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) return std::nullopt;
+      if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+        return std::nullopt;
       const double x = p[0].get<double>(), y = p[1].get<double>();
       if (!finite_f32(x) || !finite_f32(y)) return std::nullopt;
       stroke.push_back({static_cast<float>(x), static_cast<float>(y)});
@@ -274,7 +279,8 @@ nlohmann::json to_json(const SavedSig& sig) {
   nlohmann::json out = nlohmann::json::object();
   if (const auto* d = std::get_if<Drawn>(&sig)) out["Drawn"] = strokes_to_json(d->strokes);
   if (const auto* t = std::get_if<Typed>(&sig)) out["Typed"] = t->text;
-  if (const auto* i = std::get_if<Image>(&sig)) out["Image"] = i->bytes ? base64::encode(*i->bytes) : "";
+  if (const auto* i = std::get_if<Image>(&sig))
+    out["Image"] = i->bytes ? base64::encode(*i->bytes) : "";
   return out;
 }
 
@@ -323,11 +329,13 @@ std::optional<SignGraphic> sign_graphic_from_json(const nlohmann::json& value) {
     return std::nullopt;
   }
   if (name == "Name" && (inner == nullptr || inner->is_null())) return SignGraphic(GraphicName{});
-  if (name == "FillSign" && (inner == nullptr || inner->is_null())) return SignGraphic(GraphicFillSign{});
+  if (name == "FillSign" && (inner == nullptr || inner->is_null()))
+    return SignGraphic(GraphicFillSign{});
   if (name == "Image" && inner != nullptr && inner->is_string()) {
     auto bytes = base64::decode(inner->get_ref<const std::string&>());
     if (!bytes) return std::nullopt;
-    return SignGraphic(fill_sign::Image{std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes))});
+    return SignGraphic(
+        fill_sign::Image{std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes))});
   }
   return std::nullopt;
 }
@@ -352,7 +360,8 @@ nlohmann::json to_json(const CustomStamp& stamp) {
 namespace {
 // A stamp record as an object or as [category, name, file, page, data].
 std::optional<CustomStamp> read_stamp(const nlohmann::json& e) {
-  const nlohmann::json *category = nullptr, *name = nullptr, *file = nullptr, *page = nullptr, *data = nullptr;
+  const nlohmann::json *category = nullptr, *name = nullptr, *file = nullptr, *page = nullptr,
+                       *data = nullptr;
   if (e.is_object()) {
     auto get = [&e](const char* key) -> const nlohmann::json* {
       auto it = e.find(key);
@@ -409,9 +418,10 @@ namespace actions_ui {
 
 namespace {
 constexpr std::array<std::string_view, 12> kStepIds{
-    "recognize_text", "reduce_file_size", "remove_hidden_information", "sanitize",
-    "flatten_comments", "flatten_fields", "add_watermark", "add_footer",
-    "add_header", "set_title", "detect_form_fields", "run_javascript"};
+    "recognize_text", "reduce_file_size",   "remove_hidden_information",
+    "sanitize",       "flatten_comments",   "flatten_fields",
+    "add_watermark",  "add_footer",         "add_header",
+    "set_title",      "detect_form_fields", "run_javascript"};
 }
 
 std::optional<Step> Step::from_id(std::string_view id, std::string_view argument) {
@@ -432,16 +442,20 @@ bool Step::takes_argument() const {
     case StepKind::AddFooter:
     case StepKind::AddHeader:
     case StepKind::SetTitle:
-    case StepKind::RunJavascript: return true;
-    default: return false;
+    case StepKind::RunJavascript:
+      return true;
+    default:
+      return false;
   }
 }
 
 nlohmann::json to_json(const Action& action) {
   nlohmann::json steps = nlohmann::json::array();
   for (const auto& s : action.steps)
-    steps.push_back(nlohmann::json::array({std::string(s.id()), s.takes_argument() ? s.argument : ""}));
-  return nlohmann::json{{"name", action.name}, {"description", action.description}, {"steps", std::move(steps)}};
+    steps.push_back(
+        nlohmann::json::array({std::string(s.id()), s.takes_argument() ? s.argument : ""}));
+  return nlohmann::json{
+      {"name", action.name}, {"description", action.description}, {"steps", std::move(steps)}};
 }
 
 std::vector<Action> decode(const nlohmann::json& array) {
@@ -454,11 +468,14 @@ std::vector<Action> decode(const nlohmann::json& array) {
     if (name == e.end() || !name->is_string() || steps == e.end() || !steps->is_array()) continue;
     Action action;
     action.name = name->get<std::string>();
-    if (auto d = e.find("description"); d != e.end() && d->is_string()) action.description = d->get<std::string>();
+    if (auto d = e.find("description"); d != e.end() && d->is_string())
+      action.description = d->get<std::string>();
     for (const auto& s : *steps) {
       if (!s.is_array() || s.empty() || !s[0].is_string()) continue;
-      const std::string arg = s.size() > 1 && s[1].is_string() ? s[1].get<std::string>() : std::string();
-      if (auto step = Step::from_id(s[0].get_ref<const std::string&>(), arg)) action.steps.push_back(*step);
+      const std::string arg =
+          s.size() > 1 && s[1].is_string() ? s[1].get<std::string>() : std::string();
+      if (auto step = Step::from_id(s[0].get_ref<const std::string&>(), arg))
+        action.steps.push_back(*step);
     }
     out.push_back(std::move(action));
   }
@@ -506,7 +523,8 @@ std::string to_pem(const Certificate& certificate) {
   return out;
 }
 
-std::expected<std::vector<Certificate>, std::string> load_certificates(const std::vector<std::uint8_t>& bytes) {
+std::expected<std::vector<Certificate>, std::string> load_certificates(
+    const std::vector<std::uint8_t>& bytes) {
   std::vector<Certificate> out;
   if (auto len = der_sequence_length(bytes.data(), bytes.size()); len && *len == bytes.size()) {
     out.push_back(Certificate{bytes});
@@ -529,7 +547,8 @@ std::expected<std::vector<Certificate>, std::string> load_certificates(const std
     }
     at = end + kEnd.size();
   }
-  if (out.empty()) return std::unexpected(std::string("no certificate found (expected DER or PEM)"));
+  if (out.empty())
+    return std::unexpected(std::string("no certificate found (expected DER or PEM)"));
   return out;
 }
 

@@ -51,7 +51,8 @@ std::optional<double> number(const json* v) {
 std::optional<std::uint64_t> non_negative_integer(const json* v) {
   if (v == nullptr) return std::nullopt;
   if (v->is_number_unsigned()) return v->get<std::uint64_t>();
-  if (v->is_number_integer() && v->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v->get<std::int64_t>());
+  if (v->is_number_integer() && v->get<std::int64_t>() >= 0)
+    return static_cast<std::uint64_t>(v->get<std::int64_t>());
   return std::nullopt;
 }
 
@@ -125,11 +126,13 @@ std::optional<folium_render::reading::Rgb> byte_triple(const json* v) {
 }
 
 // The reading colours: {"params": null | parameters}; a record without "params" is null.
-std::optional<std::optional<folium_render::reading::ReadingColors>> read_reading_colors(const json& v) {
+std::optional<std::optional<folium_render::reading::ReadingColors>> read_reading_colors(
+    const json& v) {
   auto outer = record(v, {"params"});
   if (outer.empty()) return std::nullopt;
   const json* params = outer[0];
-  if (params == nullptr || params->is_null()) return std::optional<folium_render::reading::ReadingColors>{};
+  if (params == nullptr || params->is_null())
+    return std::optional<folium_render::reading::ReadingColors>{};
   auto m = record(*params, {"text", "background", "only_black", "line_art"});
   if (m.empty()) return std::nullopt;
   auto text = byte_triple(m[0]);
@@ -179,10 +182,12 @@ void FoliumApp::restore(std::string_view text) {
         docking_left_open = *open;
       } else {
         const auto panels = workspace.layout.panels();
-        docking_left_open = std::ranges::any_of(panels, [](const docking::Panel* p) { return *p == docking::Panel::Tools; });
+        docking_left_open = std::ranges::any_of(
+            panels, [](const docking::Panel* p) { return *p == docking::Panel::Tools; });
       }
       docking_right.reset();
-      if (auto name = enum_name(member(o, "docking_right"))) docking_right = RightPanel::parse(*name);
+      if (auto name = enum_name(member(o, "docking_right")))
+        docking_right = RightPanel::parse(*name);
     }
   }
 
@@ -191,7 +196,8 @@ void FoliumApp::restore(std::string_view text) {
     combine_columns = combine_ui::CombineColumns{};
     const json* cc = member(o, "combine_columns");
     if (cc != nullptr && cc->is_object()) {
-      if (const json* order = member(*cc, "order"); order && order->is_array() && order->size() == 5) {
+      if (const json* order = member(*cc, "order");
+          order && order->is_array() && order->size() == 5) {
         std::array<combine_ui::SortKey, 5> keys{};
         unsigned seen = 0;
         bool ok = true;
@@ -207,7 +213,8 @@ void FoliumApp::restore(std::string_view text) {
         }
         if (ok && seen == 0x1F) combine_columns.order = keys;
       }
-      if (const json* widths = member(*cc, "widths"); widths && widths->is_array() && widths->size() == 5) {
+      if (const json* widths = member(*cc, "widths");
+          widths && widths->is_array() && widths->size() == 5) {
         std::array<float, 5> w{};
         bool ok = true;
         for (std::size_t i = 0; i < 5; ++i) {
@@ -244,7 +251,8 @@ void FoliumApp::restore(std::string_view text) {
       list.push_back(std::move(*file));
     }
     if (ok) {
-      std::erase_if(list, [this](const RecentFile& f) { return !file_exists || !file_exists(f.path); });
+      std::erase_if(list,
+                    [this](const RecentFile& f) { return !file_exists || !file_exists(f.path); });
       recent = std::move(list);
     }
   }
@@ -260,7 +268,8 @@ void FoliumApp::restore(std::string_view text) {
           if (last_session.files.size() == 64) break;
           auto path = string(member(f, "path"));
           if (!path || path->empty()) continue;
-          last_session.files.push_back({*path, non_negative_integer(member(f, "page")).value_or(0)});
+          last_session.files.push_back(
+              {*path, non_negative_integer(member(f, "page")).value_or(0)});
         }
       }
       last_session.active = string(member(*ls, "active"));
@@ -289,7 +298,8 @@ void FoliumApp::restore(std::string_view text) {
   if (auto n = enum_name(member(o, "scroll_speed")))
     if (auto v = scroll_speed::ScrollSpeed::parse(*n)) scroll_speed = *v;
   if (auto n = enum_name(member(o, "animation_effects"))) {
-    for (auto value : {motion::AnimationEffects::System, motion::AnimationEffects::On, motion::AnimationEffects::Off})
+    for (auto value : {motion::AnimationEffects::System, motion::AnimationEffects::On,
+                       motion::AnimationEffects::Off})
       if (motion::AnimationEffects(value).name() == *n) animation_effects = value;
   }
   if (auto n = enum_name(member(o, "default_mode")))
@@ -320,7 +330,8 @@ void FoliumApp::restore(std::string_view text) {
       if (std::isfinite(f) && f >= 0.5f && f <= 3.0f) ui_scale = f;
     }
   }
-  if (auto s = string(member(o, "date_format"))) (void)folium_engine::dates::set_date_format(session.date_pattern, *s);
+  if (auto s = string(member(o, "date_format")))
+    (void)folium_engine::dates::set_date_format(session.date_pattern, *s);
   if (auto s = string(member(o, "date_language")))
     (void)folium_engine::dates::set_date_language(session.date_language, std::string_view(*s));
 
@@ -333,13 +344,16 @@ void FoliumApp::restore(std::string_view text) {
   if (const json* styles = member(o, "comment_styles"); styles && styles->is_array()) {
     for (const auto& e : *styles) {
       auto tool = string(member(e, "tool"));
-      if (!tool || std::ranges::find(comments::kToolIds, *tool) == comments::kToolIds.end()) continue;
+      if (!tool || std::ranges::find(comments::kToolIds, *tool) == comments::kToolIds.end())
+        continue;
       comments::CommentStyle* style = comment_prefs.style(*tool);
       if (style == nullptr) continue;
       if (const json* c = member(e, "color"))
         if (auto rgb = rgb_triple(*c)) style->color = *rgb;
-      if (auto n = number(member(e, "opacity")); n && !std::isnan(*n)) style->opacity = std::clamp(*n, 0.1, 1.0);
-      if (auto n = number(member(e, "width")); n && !std::isnan(*n)) style->width = std::clamp(*n, 0.5, 12.0);
+      if (auto n = number(member(e, "opacity")); n && !std::isnan(*n))
+        style->opacity = std::clamp(*n, 0.1, 1.0);
+      if (auto n = number(member(e, "width")); n && !std::isnan(*n))
+        style->width = std::clamp(*n, 0.5, 12.0);
       if (const json* f = member(e, "fill")) {
         if (f->is_null()) {
           style->fill.reset();
@@ -351,10 +365,13 @@ void FoliumApp::restore(std::string_view text) {
   }
   // ab to ad: the saved signature; the last acceptable key read wins.
   if (const json* s = member(o, "signature"))
-    if (auto strokes = fill_sign::strokes_from_json(*s)) signature = fill_sign::Drawn{std::move(*strokes)};
-  if (auto s = string(member(o, "signature_text")); s && !trim(*s).empty()) signature = fill_sign::Typed{*s};
+    if (auto strokes = fill_sign::strokes_from_json(*s))
+      signature = fill_sign::Drawn{std::move(*strokes)};
+  if (auto s = string(member(o, "signature_text")); s && !trim(*s).empty())
+    signature = fill_sign::Typed{*s};
   if (const json* s = member(o, "signature_image"))
-    if (auto sig = fill_sign::saved_sig_from_json(*s); sig && std::holds_alternative<fill_sign::Image>(*sig))
+    if (auto sig = fill_sign::saved_sig_from_json(*s);
+        sig && std::holds_alternative<fill_sign::Image>(*sig))
       signature = std::move(*sig);
   // ae, af
   if (const json* s = member(o, "initials"))
@@ -387,12 +404,13 @@ void FoliumApp::restore(std::string_view text) {
   }
   // aj, ak
   if (auto v = boolean(member(o, "javascript"))) session.javascript_off = !*v;
-  if (const json* t = member(o, "trusted"); t && t->is_array() &&
-                                            std::ranges::all_of(*t, [](const json& e) { return e.is_string(); })) {
+  if (const json* t = member(o, "trusted");
+      t && t->is_array() && std::ranges::all_of(*t, [](const json& e) { return e.is_string(); })) {
     std::vector<folium_sign::x509::Certificate> certs;
     for (const auto& e : *t) {
       const std::string& pem = e.get_ref<const std::string&>();
-      auto loaded = folium_sign::x509::load_certificates(std::vector<std::uint8_t>(pem.begin(), pem.end()));
+      auto loaded =
+          folium_sign::x509::load_certificates(std::vector<std::uint8_t>(pem.begin(), pem.end()));
       if (!loaded) continue;
       for (auto& c : *loaded) certs.push_back(std::move(c));
     }

@@ -46,13 +46,15 @@ struct Library {
   }
 };
 
-bool face_qualifies(FT_Library lib, const std::vector<std::uint8_t>& data, int index, char32_t probe,
-                    std::string_view suffix) {
+bool face_qualifies(FT_Library lib, const std::vector<std::uint8_t>& data, int index,
+                    char32_t probe, std::string_view suffix) {
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(lib, data.data(), static_cast<FT_Long>(data.size()), index, &face) != 0) return false;
+  if (FT_New_Memory_Face(lib, data.data(), static_cast<FT_Long>(data.size()), index, &face) != 0)
+    return false;
   bool ok = true;
   FT_ULong cmap_length = 0;
-  if (FT_Load_Sfnt_Table(face, TTAG_cmap, 0, nullptr, &cmap_length) != 0 || cmap_length < 4) ok = false;
+  if (FT_Load_Sfnt_Table(face, TTAG_cmap, 0, nullptr, &cmap_length) != 0 || cmap_length < 4)
+    ok = false;
   if (ok && FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) ok = false;
   if (ok && FT_Get_Char_Index(face, probe) == 0) ok = false;
   if (ok && !suffix.empty()) {
@@ -89,9 +91,11 @@ std::optional<FontData> read(const fs::path& path, char32_t probe, std::uintmax_
   if (library.lib == nullptr) return std::nullopt;
   for (int index = 0; index < 16; ++index) {
     if (!face_qualifies(library.lib, *data, index, probe, family_suffix)) continue;
-    folium_platform::log::info("folium_ui::system_fonts",
-                               "interface font fallback: " + path.string() + " (face " + std::to_string(index) + ")");
-    return FontData{std::make_shared<const std::vector<std::uint8_t>>(std::move(*data)), path, index};
+    folium_platform::log::info(
+        "folium_ui::system_fonts",
+        "interface font fallback: " + path.string() + " (face " + std::to_string(index) + ")");
+    return FontData{std::make_shared<const std::vector<std::uint8_t>>(std::move(*data)), path,
+                    index};
   }
   return std::nullopt;
 }
@@ -99,19 +103,25 @@ std::optional<FontData> read(const fs::path& path, char32_t probe, std::uintmax_
 std::optional<FontData> find(const Search& search, const fs::path& folder, const char* env) {
   if (env != nullptr && std::string_view(env) == "0") return std::nullopt;
   for (const Candidate& c : search.candidates) {
-    if (auto found = read(folder / c.file, search.probe, search.limit, c.family_suffix)) return found;
+    if (auto found = read(folder / c.file, search.probe, search.limit, c.family_suffix))
+      return found;
   }
   return std::nullopt;
 }
 
 #ifdef _WIN32
 namespace {
-constexpr Candidate kDevanagari[] = {{"Nirmala.ttf", {}}, {"NirmalaB.ttf", {}}, {"mangal.ttf", {}},
-                                     {"aparaj.ttf", {}},  {"utsah.ttf", {}}};
+constexpr Candidate kDevanagari[] = {{"Nirmala.ttf", {}},
+                                     {"NirmalaB.ttf", {}},
+                                     {"mangal.ttf", {}},
+                                     {"aparaj.ttf", {}},
+                                     {"utsah.ttf", {}}};
 constexpr Candidate kTelugu[] = {{"Nirmala.ttf", {}}, {"gautami.ttf", {}}};
 constexpr Candidate kOther[] = {{"segoeui.ttf", {}}, {"tahoma.ttf", {}}, {"arial.ttf", {}}};
-constexpr Candidate kHans[] = {{"msyh.ttc", {}}, {"msjh.ttc", {}}, {"simsun.ttc", {}}, {"mingliu.ttc", {}}};
-constexpr Candidate kHant[] = {{"msjh.ttc", {}}, {"msyh.ttc", {}}, {"mingliu.ttc", {}}, {"simsun.ttc", {}}};
+constexpr Candidate kHans[] = {
+    {"msyh.ttc", {}}, {"msjh.ttc", {}}, {"simsun.ttc", {}}, {"mingliu.ttc", {}}};
+constexpr Candidate kHant[] = {
+    {"msjh.ttc", {}}, {"msyh.ttc", {}}, {"mingliu.ttc", {}}, {"simsun.ttc", {}}};
 constexpr Candidate kJapanese[] = {{"YuGothM.ttc", {}}, {"meiryo.ttc", {}}, {"msgothic.ttc", {}}};
 }  // namespace
 fs::path font_folder() { return windows_fonts(); }
@@ -131,8 +141,9 @@ fs::path font_folder() { return "/usr/share/fonts"; }
 
 const Search& search_for(Fallback which) {
   static const Search kSearches[] = {
-      {kDevanagari, U'\u0915', 32 * kMiB}, {kTelugu, U'\u0C15', 32 * kMiB},  {kOther, U'\u0627', 32 * kMiB},
-      {kHans, U'\u6B22', 96 * kMiB},       {kHant, U'\u8AAA', 96 * kMiB},    {kJapanese, U'\u3042', 96 * kMiB},
+      {kDevanagari, U'\u0915', 32 * kMiB}, {kTelugu, U'\u0C15', 32 * kMiB},
+      {kOther, U'\u0627', 32 * kMiB},      {kHans, U'\u6B22', 96 * kMiB},
+      {kHant, U'\u8AAA', 96 * kMiB},       {kJapanese, U'\u3042', 96 * kMiB},
   };
   return kSearches[static_cast<std::size_t>(which)];
 }

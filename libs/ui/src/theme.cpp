@@ -16,7 +16,9 @@ using loom_ui::gui::Id;
 
 namespace {
 
-std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)); }
+std::uint8_t channel(float v) {
+  return static_cast<std::uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+}
 
 // The fixed ids under which the tokens and the style live in the context's memory.
 constexpr Id kTokensSlot = 0x70b3'7e4f'a11c'0001ULL;
@@ -33,7 +35,8 @@ ImVec4 im(Color c) {
   // Premultiplied to straight alpha.
   if (c.a == 0) return {0, 0, 0, 0};
   float a = c.a / 255.0f;
-  return {std::min(1.0f, c.r / 255.0f / a), std::min(1.0f, c.g / 255.0f / a), std::min(1.0f, c.b / 255.0f / a), a};
+  return {std::min(1.0f, c.r / 255.0f / a), std::min(1.0f, c.g / 255.0f / a),
+          std::min(1.0f, c.b / 255.0f / a), a};
 }
 
 // Mirrors the style into Dear ImGui's own, for the toolkit widgets that draw through it
@@ -42,8 +45,10 @@ void install_imgui(Context& ctx, const Style& s, const Tokens& t) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ctx.imgui());
   ImGuiStyle st;
-  if (s.visuals.dark_mode) ImGui::StyleColorsDark(&st);
-  else ImGui::StyleColorsLight(&st);
+  if (s.visuals.dark_mode)
+    ImGui::StyleColorsDark(&st);
+  else
+    ImGui::StyleColorsLight(&st);
   const Visuals& v = s.visuals;
   st.WindowRounding = v.window_rounding;
   st.ChildRounding = v.window_rounding;
@@ -92,7 +97,9 @@ Color mix(Color a, Color b, float t) {
   return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
 }
 
-Color scale(Color c, float f) { return {channel(c.r * f), channel(c.g * f), channel(c.b * f), channel(c.a * f)}; }
+Color scale(Color c, float f) {
+  return {channel(c.r * f), channel(c.g * f), channel(c.b * f), channel(c.a * f)};
+}
 
 Color darken22(Color c) { return mix(c, Color{0, 0, 0, 255}, 0.22f); }
 
@@ -159,15 +166,19 @@ std::string_view debug_name(ThemeKind kind) { return kind == ThemeKind::Dark ? "
 
 ThemeKind resolve(const Context& ctx, ThemePreference preference) {
   std::optional<ThemeKind> reported;
-  if (auto t = ctx.system_theme()) reported = *t == loom_ui::gui::Theme::Dark ? ThemeKind::Dark : ThemeKind::Light;
+  if (auto t = ctx.system_theme())
+    reported = *t == loom_ui::gui::Theme::Dark ? ThemeKind::Dark : ThemeKind::Light;
   return resolve(preference, reported);
 }
 
 ThemeKind resolve(ThemePreference preference, std::optional<ThemeKind> reported) {
   switch (preference) {
-    case ThemePreference::Light: return ThemeKind::Light;
-    case ThemePreference::Dark: return ThemeKind::Dark;
-    case ThemePreference::System: break;
+    case ThemePreference::Light:
+      return ThemeKind::Light;
+    case ThemePreference::Dark:
+      return ThemeKind::Dark;
+    case ThemePreference::System:
+      break;
   }
   return reported.value_or(ThemeKind::Light);
 }
@@ -179,7 +190,8 @@ std::expected<ThemePreference, std::string> preference_named(const std::string& 
   for (std::size_t i = 0; i < 3; ++i) {
     if (name == kPreferenceNames[i]) return static_cast<ThemePreference>(i);
   }
-  return std::unexpected("unknown variant `" + name + "`, expected one of `System`, `Light`, `Dark`");
+  return std::unexpected("unknown variant `" + name +
+                         "`, expected one of `System`, `Light`, `Dark`");
 }
 }  // namespace
 
@@ -187,14 +199,16 @@ nlohmann::json to_json(ThemePreference preference) {
   return std::string(kPreferenceNames[static_cast<std::size_t>(preference)]);
 }
 
-std::expected<ThemePreference, std::string> theme_preference_from_json(const nlohmann::json& value) {
+std::expected<ThemePreference, std::string> theme_preference_from_json(
+    const nlohmann::json& value) {
   if (value.is_string()) return preference_named(value.get<std::string>());
   if (value.is_object() && value.size() == 1) {
     auto it = value.begin();
     auto named = preference_named(it.key());
     if (!named) return named;
     if (!it.value().is_null()) {
-      return std::unexpected("invalid type: " + std::string(it.value().type_name()) + ", expected unit variant");
+      return std::unexpected("invalid type: " + std::string(it.value().type_name()) +
+                             ", expected unit variant");
     }
     return named;
   }
@@ -344,8 +358,10 @@ std::pair<float, float> Press::track(Context& ctx, const loom_ui::gui::Response&
   bool reduced = !(ctx.current_style().animation_time > 0);
   bool hover_on = r.hovered || r.pointer_down;
   bool press_on = r.pointer_down;
-  float h = ctx.animate_bool_with_time(loom_ui::gui::derive_id(r.id, kHoverSalt), hover_on, reduced ? 0 : 0.12f);
-  float p = ctx.animate_bool_with_time(loom_ui::gui::derive_id(r.id, kPressSalt), press_on, reduced ? 0 : 0.06f);
+  float h = ctx.animate_bool_with_time(loom_ui::gui::derive_id(r.id, kHoverSalt), hover_on,
+                                       reduced ? 0 : 0.12f);
+  float p = ctx.animate_bool_with_time(loom_ui::gui::derive_id(r.id, kPressSalt), press_on,
+                                       reduced ? 0 : 0.06f);
   return {ease_out(h), ease_out(p)};
 }
 
@@ -363,8 +379,8 @@ Color Press::wash_color(const Tokens& t, float hover, float press, bool selected
   return mix(base, target, press);
 }
 
-void Press::wash(float hover, float press, loom_ui::gui::Ui& ui, loom_ui::gui::Rect rect, std::uint8_t radius,
-                 bool selected) {
+void Press::wash(float hover, float press, loom_ui::gui::Ui& ui, loom_ui::gui::Rect rect,
+                 std::uint8_t radius, bool selected) {
   Color c = wash_color(Tokens::get(ui.ctx()), hover, press, selected);
   if (c.a == 0) return;
   ui.painter().rect_filled(rect, c, radius);

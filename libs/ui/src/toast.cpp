@@ -64,11 +64,16 @@ Ui top_layer(Context& ctx, const char* name) {
 }  // namespace
 
 bool is_notice_layer(Id layer) {
-  return layer == loom_ui::gui::derive_id(0, "toast") || layer == loom_ui::gui::derive_id(0, "progress-notice");
+  return layer == loom_ui::gui::derive_id(0, "toast") ||
+         layer == loom_ui::gui::derive_id(0, "progress-notice");
 }
 
-theme::Color notice_fill(const theme::Tokens& t) { return t.dark ? theme::rgb(0xECECEF) : theme::rgb(0x2A2A2F); }
-theme::Color notice_text(const theme::Tokens& t) { return t.dark ? theme::rgb(0x222226) : theme::rgb(0xFFFFFF); }
+theme::Color notice_fill(const theme::Tokens& t) {
+  return t.dark ? theme::rgb(0xECECEF) : theme::rgb(0x2A2A2F);
+}
+theme::Color notice_text(const theme::Tokens& t) {
+  return t.dark ? theme::rgb(0x222226) : theme::rgb(0xFFFFFF);
+}
 
 float progress_notice_height(Context& ctx) { return ctx.memory<NoticeHeight>(kHeightId).value; }
 
@@ -114,12 +119,15 @@ void toast(NoticeFields& app, Context& ctx) {
   }
   float w = std::min(size_px.x, limit);
   Rect frame{x_anchor - (w + 32) / 2, bottom - (size_px.y + 20), x_anchor + (w + 32) / 2, bottom};
-  Ui inner = layer.child("toast", Rect{frame.x0 + 16, frame.y0 + 10, frame.x0 + 16 + limit, frame.y1 - 10});
-  wrapped_text(inner, {frame.x0 + 16, frame.y0 + 10}, *app.notification, font, notice_text(tokens), false);
+  Ui inner = layer.child("toast",
+                         Rect{frame.x0 + 16, frame.y0 + 10, frame.x0 + 16 + limit, frame.y1 - 10});
+  wrapped_text(inner, {frame.x0 + 16, frame.y0 + 10}, *app.notification, font, notice_text(tokens),
+               false);
   list->ChannelsSetCurrent(0);
   layer.painter().rect_filled(frame, notice_fill(tokens), 8);
   list->ChannelsMerge();
-  layer.interact("toast-area", frame, loom_ui::gui::Role::Group, "", loom_ui::gui::Sense{false, false, false});
+  layer.interact("toast-area", frame, loom_ui::gui::Role::Group, "",
+                 loom_ui::gui::Sense{false, false, false});
   ctx.request_repaint_after(0.1);
 }
 
@@ -144,10 +152,12 @@ bool progress_notice(Context& ctx, const Progress& record, const theme::Tokens& 
   float height = 12 + row + 6 + 6 + (record.cancellable ? 4 + button_h : 0) + 12;
 
   float x_anchor = (content.x0 + content.x1) / 2;
-  Rect frame{x_anchor - (w + 32) / 2, content.y1 - 28 - height, x_anchor + (w + 32) / 2, content.y1 - 28};
+  Rect frame{x_anchor - (w + 32) / 2, content.y1 - 28 - height, x_anchor + (w + 32) / 2,
+             content.y1 - 28};
   Ui layer = top_layer(ctx, "progress-notice");
   layer.painter().rect_filled(frame, notice_fill(tokens), 10);
-  layer.interact("progress-area", frame, loom_ui::gui::Role::Group, "", loom_ui::gui::Sense{false, false, false});
+  layer.interact("progress-area", frame, loom_ui::gui::Role::Group, "",
+                 loom_ui::gui::Sense{false, false, false});
   float x0 = frame.x0 + 16, x1 = frame.x1 - 16, y = frame.y0 + 12;
   bool rtl = layer.direction() == loom_ui::gui::Direction::RightToLeft;
   float msg_x = rtl ? x1 - msg.x : x0;
@@ -168,7 +178,8 @@ bool progress_notice(Context& ctx, const Progress& record, const theme::Tokens& 
     layer.painter().rect_filled(fill, tokens.accent, 3);
     if (animate) {
       double now = ctx.time();
-      float x = fill.x0 - 48 + static_cast<float>(std::fmod(now * 160.0, static_cast<double>(fill_w) + 48));
+      float x = fill.x0 - 48 +
+                static_cast<float>(std::fmod(now * 160.0, static_cast<double>(fill_w) + 48));
       Ui clipped = layer.child("shimmer", fill);
       const std::uint8_t alphas[3] = {26, 56, 26};
       for (int i = 0; i < 3; ++i) {
@@ -185,7 +196,8 @@ bool progress_notice(Context& ctx, const Progress& record, const theme::Tokens& 
     float bw = cs.x + 2 * theme::style(ctx).button_padding.x;
     Rect br = rtl ? Rect{x0, y, x0 + bw, y + button_h} : Rect{x1 - bw, y, x1, y + button_h};
     auto r = layer.interact("progress-cancel", br, loom_ui::gui::Role::Button, std::string(cancel));
-    theme::paint_text(layer, {br.x0 + (bw - cs.x) / 2, br.y0 + (button_h - cs.y) / 2}, cancel_font, fg, cancel);
+    theme::paint_text(layer, {br.x0 + (bw - cs.x) / 2, br.y0 + (button_h - cs.y) / 2}, cancel_font,
+                      fg, cancel);
     if (r.hovered) ctx.set_cursor(loom_ui::gui::Cursor::PointingHand);
     cancelled = r.clicked;
   }

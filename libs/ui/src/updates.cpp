@@ -18,11 +18,11 @@
 
 namespace folium_ui::updates {
 
+using i18n::fmt;
+using i18n::t;
 using loom_ui::gui::Rect;
 using loom_ui::gui::Ui;
 using loom_ui::gui::Vec2;
-using i18n::fmt;
-using i18n::t;
 
 namespace {
 constexpr std::string_view kStopped = "the update check stopped unexpectedly";
@@ -68,7 +68,9 @@ std::shared_ptr<Waker> context_waker(loom_ui::gui::Context& ctx) {
 }
 
 std::optional<std::array<std::uint64_t, 3>> parse(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   while (!text.empty() && (text.front() == 'v' || text.front() == 'V')) text.remove_prefix(1);
@@ -107,8 +109,8 @@ std::string shown_version(std::string_view tag) {
   while (i < tag.size()) {
     char32_t c = i18n::utf8::next(tag, i);
     bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    bool bidi_format = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
-                       c == 0x061C;
+    bool bidi_format = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+                       c == 0x200E || c == 0x200F || c == 0x061C;
     if (!control && !bidi_format) i18n::utf8::append(out, c);
   }
   return out;
@@ -166,13 +168,17 @@ namespace {
 // The toolkit's spinner: an arc that turns once a second.
 void spinner(Ui& ui, Rect r, theme::Color color) {
   auto& ctx = ui.ctx();
-  float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2, radius = std::min(r.width(), r.height()) / 2 - 1.5f;
+  float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2,
+        radius = std::min(r.width(), r.height()) / 2 - 1.5f;
   double start = std::fmod(ctx.time() * 6.0, 2 * M_PI);
   constexpr int kSegments = 18;
   for (int i = 0; i < kSegments; ++i) {
-    double a0 = start + i * (1.5 * M_PI / kSegments), a1 = start + (i + 1) * (1.5 * M_PI / kSegments);
-    ui.painter().line({cx + radius * static_cast<float>(std::cos(a0)), cy + radius * static_cast<float>(std::sin(a0))},
-                      {cx + radius * static_cast<float>(std::cos(a1)), cy + radius * static_cast<float>(std::sin(a1))},
+    double a0 = start + i * (1.5 * M_PI / kSegments),
+           a1 = start + (i + 1) * (1.5 * M_PI / kSegments);
+    ui.painter().line({cx + radius * static_cast<float>(std::cos(a0)),
+                       cy + radius * static_cast<float>(std::sin(a0))},
+                      {cx + radius * static_cast<float>(std::cos(a1)),
+                       cy + radius * static_cast<float>(std::sin(a1))},
                       color, 2);
   }
   ctx.request_repaint();
@@ -203,7 +209,8 @@ void dialog(UpdateFields& app, Ui& ui) {
     Vec2 ts = theme::text_size(ctx, title_font, title);
     float icon_x = rtl ? c.rect().x1 - 22 : x;
     float title_x = rtl ? icon_x - 8 - ts.x : x + 22 + 8;
-    icons::paint(c, Rect{icon_x, y + (kRow - 22) / 2, icon_x + 22, y + (kRow + 22) / 2}, "cloud", 22, tokens.accent);
+    icons::paint(c, Rect{icon_x, y + (kRow - 22) / 2, icon_x + 22, y + (kRow + 22) / 2}, "cloud",
+                 22, tokens.accent);
     theme::paint_text(c, {title_x, y + (kRow - ts.y) / 2}, title_font, tokens.text, title);
     y += kRow + 8;
 
@@ -216,8 +223,8 @@ void dialog(UpdateFields& app, Ui& ui) {
     } else if (std::holds_alternative<Checking>(app.updates)) {
       spinner(c, Rect{x, y, x + body.size + 4, y + body.size + 4}, tokens.text_muted);
       float yy = y;
-      y = widgets::wrapped_text(c, {x + body.size + 12, yy}, t("Checking for a newer version…"), body, tokens.text,
-                                false)
+      y = widgets::wrapped_text(c, {x + body.size + 12, yy}, t("Checking for a newer version…"),
+                                body, tokens.text, false)
               .rect.y1;
       y = std::max(y, yy + body.size + 4);
     } else {
@@ -232,9 +239,11 @@ void dialog(UpdateFields& app, Ui& ui) {
         newer = true;
         std::string v = shown_version(result->tag);
         // Strong text: the emphasis colour the toolkit gives text.
-        line(fmt(t("Folium {v} is available."), {{"v", v}}), tokens.text, theme::semibold(body.size));
+        line(fmt(t("Folium {v} is available."), {{"v", v}}), tokens.text,
+             theme::semibold(body.size));
         y += 4;
-        line(fmt(t("You have version {c}. Download the new version from its release page."), {{"c", current}}),
+        line(fmt(t("You have version {c}. Download the new version from its release page."),
+                 {{"c", current}}),
              tokens.text_muted, body);
         page = result->url;
       } else {
@@ -242,8 +251,8 @@ void dialog(UpdateFields& app, Ui& ui) {
       }
     }
     y += 10;
-    line(t("Asks GitHub for the latest release. Nothing is downloaded or installed automatically."), tokens.text_muted,
-         small);
+    line(t("Asks GitHub for the latest release. Nothing is downloaded or installed automatically."),
+         tokens.text_muted, small);
     y += 12;
 
     // Buttons from the right edge leftwards.

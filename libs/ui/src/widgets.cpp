@@ -26,7 +26,8 @@ Response interact_button(Ui& ui, const Salt& salt, Rect r, std::string_view labe
 }
 
 // Text centred vertically in `r`, left edge at x (or centred horizontally when x is NaN).
-void text_in(Ui& ui, Rect r, float x, const theme::FontId& font, Color color, std::string_view text, float dy) {
+void text_in(Ui& ui, Rect r, float x, const theme::FontId& font, Color color, std::string_view text,
+             float dy) {
   if (text.empty()) return;
   Vec2 s = theme::text_size(ui.ctx(), font, text);
   float left = std::isnan(x) ? r.x0 + (r.width() - s.x) / 2 : x;
@@ -54,7 +55,8 @@ Salt::Salt(std::string_view kind, std::string_view a, std::string_view b) {
   // because the hash covers all of it.
   std::size_t n = 0;
   auto put = [&](std::string_view s, std::size_t max) {
-    for (std::size_t i = 0; i < s.size() && i < max && n < sizeof(buf_) - 18; ++i) buf_[n++] = s[i] == 0 ? '?' : s[i];
+    for (std::size_t i = 0; i < s.size() && i < max && n < sizeof(buf_) - 18; ++i)
+      buf_[n++] = s[i] == 0 ? '?' : s[i];
   };
   put(kind, 16);
   buf_[n++] = ':';
@@ -75,7 +77,9 @@ Color pill_fill(const Tokens& t, bool primary, float h, float p) {
   return mix(mix(t.raised, t.hover, h), t.pressed, p);
 }
 
-Color ghost_fill(const Tokens& t, float h, float p) { return mix(mix(theme::kTransparent, t.hover, h), t.pressed, p); }
+Color ghost_fill(const Tokens& t, float h, float p) {
+  return mix(mix(theme::kTransparent, t.hover, h), t.pressed, p);
+}
 
 Color mode_tab_fill(const Tokens& t, bool selected, float h, float p) {
   if (selected) return p > 0.01f ? theme::scale(t.pressed, p) : theme::kTransparent;
@@ -84,13 +88,15 @@ Color mode_tab_fill(const Tokens& t, bool selected, float h, float p) {
 
 namespace {
 
-Response pill_like(Ui& ui, Vec2 at, std::string_view icon, std::string_view text, bool primary, bool with_icon) {
+Response pill_like(Ui& ui, Vec2 at, std::string_view icon, std::string_view text, bool primary,
+                   bool with_icon) {
   const Tokens t = Tokens::get(ui.ctx());
   const theme::FontId font = theme::medium(12.5f);
   float tw = theme::text_size(ui.ctx(), font, text).x;
   Vec2 size = with_icon ? icon_pill_size(tw) : pill_size(tw);
   Rect r{at.x, at.y, at.x + size.x, at.y + size.y};
-  Response resp = interact_button(ui, Salt(with_icon ? "icon-pill" : "pill", text, icon), r, text, false);
+  Response resp =
+      interact_button(ui, Salt(with_icon ? "icon-pill" : "pill", text, icon), r, text, false);
   auto [h, p] = theme::Press::track(ui.ctx(), resp);
   float radius = with_icon ? 15 : 14;
   ui.painter().rect_filled(r, pill_fill(t, primary, h, p), radius);
@@ -117,7 +123,8 @@ Response icon_pill(Ui& ui, Vec2 at, std::string_view icon, std::string_view text
   return pill_like(ui, at, icon, text, primary, true);
 }
 
-Response ghost_button_sized(Ui& ui, Vec2 at, std::string_view icon, std::string_view text, float height) {
+Response ghost_button_sized(Ui& ui, Vec2 at, std::string_view icon, std::string_view text,
+                            float height) {
   const Tokens t = Tokens::get(ui.ctx());
   const theme::FontId font = theme::medium(13);
   float tw = theme::text_size(ui.ctx(), font, text).x;
@@ -150,8 +157,8 @@ Response mode_tab(Ui& ui, Vec2 at, std::string_view text, bool selected) {
     ImDrawList* list = ui.painter().draw_list();
     Rect clip = ui.clip();
     list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
-    list->AddRectFilled({r.x0 + 10, r.y1 - 2}, {r.x1 - 10, r.y1}, loom_ui::gui::to_straight(t.accent), 1,
-                        ImDrawFlags_RoundCornersTop);
+    list->AddRectFilled({r.x0 + 10, r.y1 - 2}, {r.x1 - 10, r.y1},
+                        loom_ui::gui::to_straight(t.accent), 1, ImDrawFlags_RoundCornersTop);
     list->PopClipRect();
   }
   finish(ui, resp);
@@ -164,7 +171,9 @@ Response menu_item(Ui& ui, Rect rect, std::string_view text, std::string_view sh
   const theme::FontId font = style.text_styles.at(theme::TextStyle::Button);
   Salt salt("menu-item", text, shortcut);
   Response resp = ui.interact(salt.c_str(), rect, Role::MenuItem, std::string(text));
-  const theme::WidgetVisuals& w = resp.pointer_down ? v.active : resp.hovered ? v.hovered : v.inactive;
+  const theme::WidgetVisuals& w = resp.pointer_down ? v.active
+                                  : resp.hovered    ? v.hovered
+                                                    : v.inactive;
   if (w.weak_bg_fill.a != 0) ui.painter().rect_filled(rect, w.weak_bg_fill, w.rounding);
   Color text_color = v.override_text.value_or(w.fg_stroke.color);
   float pad = style.button_padding.x;
@@ -178,10 +187,12 @@ Response menu_item(Ui& ui, Rect rect, std::string_view text, std::string_view sh
   return resp;
 }
 
-theme::Visuals toggle_visuals(const theme::Visuals& visuals, const Tokens& t, std::optional<std::uint8_t> radius) {
+theme::Visuals toggle_visuals(const theme::Visuals& visuals, const Tokens& t,
+                              std::optional<std::uint8_t> radius) {
   theme::Visuals v = visuals;
   if (radius) {
-    for (theme::WidgetVisuals* w : {&v.noninteractive, &v.inactive, &v.hovered, &v.active, &v.open}) {
+    for (theme::WidgetVisuals* w :
+         {&v.noninteractive, &v.inactive, &v.hovered, &v.active, &v.open}) {
       w->rounding = *radius;
     }
   }
@@ -191,7 +202,8 @@ theme::Visuals toggle_visuals(const theme::Visuals& visuals, const Tokens& t, st
   return v;
 }
 
-Response toggle(Ui& outer, Vec2 at, bool enabled, Toggleable widget, std::optional<std::uint8_t> radius) {
+Response toggle(Ui& outer, Vec2 at, bool enabled, Toggleable widget,
+                std::optional<std::uint8_t> radius) {
   // A scope of its own: the restyled looks never reach the surrounding UI.
   Ui ui = outer.child("toggle", outer.rect());
   ui.set_enabled(enabled);
@@ -201,26 +213,30 @@ Response toggle(Ui& outer, Vec2 at, bool enabled, Toggleable widget, std::option
   const theme::FontId font = style.text_styles.at(theme::TextStyle::Body);
 
   bool radio = std::holds_alternative<RadioButton>(widget);
-  bool checked = radio ? std::get<RadioButton>(widget).checked : *std::get<CheckBox>(widget).checked;
-  const std::string& label = radio ? std::get<RadioButton>(widget).label : std::get<CheckBox>(widget).label;
+  bool checked =
+      radio ? std::get<RadioButton>(widget).checked : *std::get<CheckBox>(widget).checked;
+  const std::string& label =
+      radio ? std::get<RadioButton>(widget).label : std::get<CheckBox>(widget).label;
 
   constexpr float kBox = 16;
   constexpr float kGap = 6;
   float tw = theme::text_size(ui.ctx(), font, label).x;
-  float height = std::max({kBox, font.size + 2 * style.button_padding.y, style.interact_min_height});
+  float height =
+      std::max({kBox, font.size + 2 * style.button_padding.y, style.interact_min_height});
   Rect r{at.x, at.y, at.x + kBox + (label.empty() ? 0 : kGap + tw), at.y + height};
   loom_ui::gui::WidgetFlags flags;
   flags.toggled = checked;
   flags.selected = checked;
   Salt salt(radio ? "radio" : "check", label);
-  Response resp = ui.interact(salt.c_str(), r, Role::CheckBox, label, {}, flags, checked ? "true" : "false");
+  Response resp =
+      ui.interact(salt.c_str(), r, Role::CheckBox, label, {}, flags, checked ? "true" : "false");
   if (!radio && resp.clicked) {
     *std::get<CheckBox>(widget).checked = !checked;
     checked = !checked;
     resp.changed = true;
   }
 
-  const theme::WidgetVisuals& w = !ui.enabled() ? v.noninteractive
+  const theme::WidgetVisuals& w = !ui.enabled()       ? v.noninteractive
                                   : resp.pointer_down ? v.active
                                   : resp.hovered      ? v.hovered
                                                       : v.inactive;
@@ -243,7 +259,8 @@ Response toggle(Ui& outer, Vec2 at, bool enabled, Toggleable widget, std::option
   return resp;
 }
 
-std::string elide(loom_ui::gui::Context& ctx, std::string_view text, const theme::FontId& font, float max_width) {
+std::string elide(loom_ui::gui::Context& ctx, std::string_view text, const theme::FontId& font,
+                  float max_width) {
   max_width = std::max(max_width, 0.0f);
   if (theme::text_size(ctx, font, text).x <= max_width) return std::string(text);
   static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
@@ -268,8 +285,8 @@ std::string elide(loom_ui::gui::Context& ctx, std::string_view text, const theme
   return best;
 }
 
-void row_text(Ui& ui, float x, float y, std::string_view text, const theme::FontId& font, Color color,
-              float max_width) {
+void row_text(Ui& ui, float x, float y, std::string_view text, const theme::FontId& font,
+              Color color, float max_width) {
   if (text.empty()) return;
   std::string shown = elide(ui.ctx(), text, font, max_width);
   Vec2 s = theme::text_size(ui.ctx(), font, shown);

@@ -51,7 +51,8 @@ std::size_t strip_separators(std::string_view text, std::size_t start, std::size
 
 namespace bidi {
 
-std::vector<Line> wrapped_lines(std::string_view input, const Measure& measure, float width, bool truncate) {
+std::vector<Line> wrapped_lines(std::string_view input, const Measure& measure, float width,
+                                bool truncate) {
   bool cut = false;
   std::string_view text = input;
   if (truncate) text = input.substr(0, prefix_bytes(input, 1024, cut));
@@ -61,8 +62,8 @@ std::vector<Line> wrapped_lines(std::string_view input, const Measure& measure, 
   const Analysis analysis(text, std::nullopt);
   for (const Paragraph& paragraph : analysis.paragraphs()) {
     // The line feed of a CR LF pair closes the paragraph the CR began; it makes no line.
-    if (paragraph.end - paragraph.start == 1 && text[paragraph.start] == '\n' && paragraph.start > 0 &&
-        text[paragraph.start - 1] == '\r') {
+    if (paragraph.end - paragraph.start == 1 && text[paragraph.start] == '\n' &&
+        paragraph.start > 0 && text[paragraph.start - 1] == '\r') {
       continue;
     }
     const bool rtl = (paragraph.level & 1) != 0;
@@ -71,7 +72,9 @@ std::vector<Line> wrapped_lines(std::string_view input, const Measure& measure, 
     std::size_t line_start = 0;
     std::size_t line_end = 0;
     bool open = false;
-    auto fits = [&](std::size_t from, std::size_t to) { return measure(text.substr(from, to - from)) <= wrap; };
+    auto fits = [&](std::size_t from, std::size_t to) {
+      return measure(text.substr(from, to - from)) <= wrap;
+    };
     // A word opening a line: pieces that fit, one character at least each.
     auto open_with = [&](std::size_t ws, std::size_t we) {
       line_start = ws;
@@ -109,7 +112,8 @@ std::vector<Line> wrapped_lines(std::string_view input, const Measure& measure, 
   if (truncate && (lines.size() > 1 || cut)) {
     lines.resize(1);
     Line& first = lines.front();
-    first.text = first.right_to_left ? std::string(kEllipsis) + first.text : first.text + std::string(kEllipsis);
+    first.text = first.right_to_left ? std::string(kEllipsis) + first.text
+                                     : first.text + std::string(kEllipsis);
   }
   return lines;
 }
@@ -151,15 +155,21 @@ struct Hasher {
   }
 };
 
-bool same_float(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) || (std::isnan(a) && std::isnan(b)) || (a == 0 && b == 0); }
+bool same_float(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
+         (std::isnan(a) && std::isnan(b)) || (a == 0 && b == 0);
+}
 
-ImFont* font_of(Context& ctx, const theme::FontId& font) { return theme::interface_fonts(ctx).font(font); }
+ImFont* font_of(Context& ctx, const theme::FontId& font) {
+  return theme::interface_fonts(ctx).font(font);
+}
 
 }  // namespace
 
 WrapCache& WrapCache::of(Context& ctx) { return ctx.memory<WrapCache>(kWrapCacheId); }
 
-std::uint64_t WrapCache::key(std::string_view text, const theme::FontId& font, float width, float ppp, bool truncate) {
+std::uint64_t WrapCache::key(std::string_view text, const theme::FontId& font, float width,
+                             float ppp, bool truncate) {
   Hasher h;
   h.text(text);
   h.f32(font.size);
@@ -171,20 +181,24 @@ std::uint64_t WrapCache::key(std::string_view text, const theme::FontId& font, f
   return h.h;
 }
 
-std::shared_ptr<const std::vector<bidi::Line>> WrapCache::lines(std::string_view text, const theme::FontId& font,
-                                                                float width, float ppp, bool truncate,
+std::shared_ptr<const std::vector<bidi::Line>> WrapCache::lines(std::string_view text,
+                                                                const theme::FontId& font,
+                                                                float width, float ppp,
+                                                                bool truncate,
                                                                 const bidi::Measure& measure) {
   std::uint64_t k = key(text, font, width, ppp, truncate);
   auto it = entries.find(k);
   if (it != entries.end()) {
     const Entry& e = it->second;
     if (e.text == text && e.font.family == font.family && same_float(e.font.size, font.size) &&
-        same_float(e.width, width) && same_float(e.pixels_per_point, ppp) && e.truncate == truncate) {
+        same_float(e.width, width) && same_float(e.pixels_per_point, ppp) &&
+        e.truncate == truncate) {
       return e.lines;
     }
   }
   ++misses;
-  auto computed = std::make_shared<const std::vector<bidi::Line>>(bidi::wrapped_lines(text, measure, width, truncate));
+  auto computed = std::make_shared<const std::vector<bidi::Line>>(
+      bidi::wrapped_lines(text, measure, width, truncate));
   if (entries.size() >= kMaxEntries) entries.clear();
   entries[k] = Entry{std::string(text), font, width, ppp, truncate, computed};
   return computed;
@@ -195,14 +209,16 @@ float text_width(Context& ctx, std::string_view text, const theme::FontId& font)
   return theme::text_size(ctx, font, text).x;
 }
 
-Response wrapped_text(Ui& ui, Vec2 at, std::string_view text, const theme::FontId& font, theme::Color color,
-                      bool truncate) {
+Response wrapped_text(Ui& ui, Vec2 at, std::string_view text, const theme::FontId& font,
+                      theme::Color color, bool truncate) {
   Context& ctx = ui.ctx();
   const float width = std::max(1.0f, ui.rect().x1 - at.x);
   const loom_ui::gui::Sense hover_only{false, false, false};
   const std::string salt = "wrapped:" + std::string(text);
   ImFont* f = font_of(ctx, font);
-  const float ppp = theme::interface_fonts(ctx).pixels_per_point() > 0 ? theme::interface_fonts(ctx).pixels_per_point() : 1.0f;
+  const float ppp = theme::interface_fonts(ctx).pixels_per_point() > 0
+                        ? theme::interface_fonts(ctx).pixels_per_point()
+                        : 1.0f;
 
   if (!bidi::has_rtl(text)) {
     std::string shown = truncate ? [&] {
@@ -227,12 +243,13 @@ Response wrapped_text(Ui& ui, Vec2 at, std::string_view text, const theme::FontI
     Vec2 size{0, font.size};
     if (f != nullptr && !shown.empty()) {
       theme::interface_fonts(ctx).note_missing(f, shown);
-      ImVec2 s = f->CalcTextSizeA(font.size * ppp, FLT_MAX, truncate ? 0.0f : width * ppp, shown.data(),
-                                  shown.data() + shown.size());
+      ImVec2 s = f->CalcTextSizeA(font.size * ppp, FLT_MAX, truncate ? 0.0f : width * ppp,
+                                  shown.data(), shown.data() + shown.size());
       size = {s.x / ppp, s.y / ppp};
     }
     Rect r{at.x, at.y, at.x + std::min(size.x, width), at.y + size.y};
-    Response resp = ui.interact(salt.c_str(), r, loom_ui::gui::Role::Label, std::string(text), hover_only);
+    Response resp =
+        ui.interact(salt.c_str(), r, loom_ui::gui::Role::Label, std::string(text), hover_only);
     if (f != nullptr && !shown.empty()) {
       auto painter = ui.painter();
       ImDrawList* list = painter.draw_list();
@@ -250,12 +267,14 @@ Response wrapped_text(Ui& ui, Vec2 at, std::string_view text, const theme::FontI
   float height = 0;
   std::vector<Vec2> sizes;
   for (const bidi::Line& line : *lines) {
-    Vec2 s = line.text.empty() ? Vec2{0, theme::text_size(ctx, font, " ").y} : theme::text_size(ctx, font, line.text);
+    Vec2 s = line.text.empty() ? Vec2{0, theme::text_size(ctx, font, " ").y}
+                               : theme::text_size(ctx, font, line.text);
     sizes.push_back(s);
     height += s.y;
   }
   Rect r{at.x, at.y, at.x + width, at.y + height};
-  Response resp = ui.interact(salt.c_str(), r, loom_ui::gui::Role::Label, std::string(text), hover_only);
+  Response resp =
+      ui.interact(salt.c_str(), r, loom_ui::gui::Role::Label, std::string(text), hover_only);
   float y = r.y0;
   for (std::size_t i = 0; i < lines->size(); ++i) {
     const bidi::Line& line = (*lines)[i];
@@ -266,7 +285,8 @@ Response wrapped_text(Ui& ui, Vec2 at, std::string_view text, const theme::FontI
   return resp;
 }
 
-std::string left_text(Context& ctx, std::string_view text, const theme::FontId& font, float max_width) {
+std::string left_text(Context& ctx, std::string_view text, const theme::FontId& font,
+                      float max_width) {
   if (!std::isfinite(max_width) || !(max_width > 0)) return {};
   bool longer = false;
   std::string_view prefix = text.substr(0, prefix_bytes(text, 160, longer));
@@ -284,8 +304,8 @@ std::string left_text(Context& ctx, std::string_view text, const theme::FontId& 
   return {};
 }
 
-void paint_left(Ui& ui, Vec2 pos, std::string_view text, const theme::FontId& font, theme::Color color,
-                float max_width) {
+void paint_left(Ui& ui, Vec2 pos, std::string_view text, const theme::FontId& font,
+                theme::Color color, float max_width) {
   std::string shown = left_text(ui.ctx(), text, font, max_width);
   if (shown.empty()) return;
   float w = std::max(0.0f, max_width);

@@ -37,8 +37,9 @@ json written(const FoliumApp& app) { return json::parse(app.persist()); }
 // A small self-signed certificate (DER, Base64).
 std::string test_certificate_pem() {
   folium_testing::TempDir dir;
-  auto r = folium_testing::run_tool({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
-                                     "-nodes", "-keyout", (dir / "k.pem").string(), "-out", (dir / "c.pem").string(),
+  auto r = folium_testing::run_tool({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                     "ec_paramgen_curve:P-256", "-nodes", "-keyout",
+                                     (dir / "k.pem").string(), "-out", (dir / "c.pem").string(),
                                      "-subj", "/CN=Test", "-days", "2"});
   if (r.exit_code != 0) return {};
   return folium_testing::read_file(dir / "c.pem");
@@ -46,15 +47,18 @@ std::string test_certificate_pem() {
 
 TEST(Settings, FreshStateText) {
   const std::string text = fresh()->persist();
-  EXPECT_TRUE(text.starts_with(R"({"actions":[],"animation_effects":"system","author":)")) << text.substr(0, 80);
-  for (const char* part : {R"("date_format":"m/d/yyyy")", R"("language":"pt-br")", R"("last_session":null)",
-                           R"("sign_graphic":"Name")", R"("theme":"Light")", R"("docking_right":null)",
-                           R"("default_layout":"continuous")", R"("default_zoom":"fit-width")",
-                           R"("widths":null)"})
+  EXPECT_TRUE(text.starts_with(R"({"actions":[],"animation_effects":"system","author":)"))
+      << text.substr(0, 80);
+  for (const char* part :
+       {R"("date_format":"m/d/yyyy")", R"("language":"pt-br")", R"("last_session":null)",
+        R"("sign_graphic":"Name")", R"("theme":"Light")", R"("docking_right":null)",
+        R"("default_layout":"continuous")", R"("default_zoom":"fit-width")", R"("widths":null)"})
     EXPECT_NE(text.find(part), std::string::npos) << part;
-  EXPECT_TRUE(text.ends_with(R"("ui_scale":null,"units":"millimetres"})")) << text.substr(text.size() - 60);
+  EXPECT_TRUE(text.ends_with(R"("ui_scale":null,"units":"millimetres"})"))
+      << text.substr(text.size() - 60);
   EXPECT_EQ(json::parse(text).size(), 39u);
-  EXPECT_EQ(text.find(' ', text.find("comment_styles")), text.find(' ', text.find("comment_styles")));
+  EXPECT_EQ(text.find(' ', text.find("comment_styles")),
+            text.find(' ', text.find("comment_styles")));
 }
 
 TEST(Settings, FloatsAreWidenedAndRoundTrip) {
@@ -66,25 +70,30 @@ TEST(Settings, FloatsAreWidenedAndRoundTrip) {
   app->reopen_last_session = true;
   app->signature = folium_ui::fill_sign::Typed{"  Ana  "};
   app->initials = folium_ui::fill_sign::Drawn{{{{0.5f, 1.25f}, {2, 3}}}};
-  app->sign_graphic = folium_ui::fill_sign::Image{std::make_shared<const std::vector<std::uint8_t>>(
-      std::vector<std::uint8_t>{1, 2, 3, 250})};
+  app->sign_graphic = folium_ui::fill_sign::Image{
+      std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3, 250})};
   app->recent = {{"a.pdf", "/x/a.pdf", 3, 1200}};
   app->pinned_folders.folders = {"/home/ana"};
-  app->actions = {{"Prep", "d", {*folium_ui::actions_ui::Step::from_id("add_footer", "p. 1"),
-                                 *folium_ui::actions_ui::Step::from_id("sanitize", "ignored")}}};
-  app->custom_stamps = {{"Mine", "Ok", "ok.pdf", 1, std::make_shared<const std::vector<std::uint8_t>>(
-                                                        std::vector<std::uint8_t>{'%', 'P', 'D', 'F'})}};
+  app->actions = {{"Prep",
+                   "d",
+                   {*folium_ui::actions_ui::Step::from_id("add_footer", "p. 1"),
+                    *folium_ui::actions_ui::Step::from_id("sanitize", "ignored")}}};
+  app->custom_stamps = {{"Mine", "Ok", "ok.pdf", 1,
+                         std::make_shared<const std::vector<std::uint8_t>>(
+                             std::vector<std::uint8_t>{'%', 'P', 'D', 'F'})}};
   app->digital_ids = {{"/ids/a.p12", "A", "CA", "a@x", "2030-01-01", std::nullopt},
                       {"windows:abc", "W", "CA", "w@x", "2030", std::nullopt},
                       {"keychain:abc", "K", "CA", "k@x", "2030", "expired"},
                       {"/ids/b.p12", "B", "CA", "b@x", "2031", "expired"}};
-  app->reading_colors = folium_render::reading::ReadingColors{{255, 255, 255}, {0, 0, 0}, true, false};
+  app->reading_colors =
+      folium_render::reading::ReadingColors{{255, 255, 255}, {0, 0, 0}, true, false};
   app->comment_prefs.style("comment.ink")->fill = folium_ui::comments::Rgb{0, 0.5, 1};
 
   const std::string text = app->persist();
   EXPECT_NE(text.find(R"("combine_zoom":0.6000000238418579)"), std::string::npos);
   EXPECT_NE(text.find(R"("default_zoom":"125%")"), std::string::npos);
-  EXPECT_NE(text.find(R"("signature":null,"signature_image":null,"signature_text":"  Ana  ")"), std::string::npos);
+  EXPECT_NE(text.find(R"("signature":null,"signature_image":null,"signature_text":"  Ana  ")"),
+            std::string::npos);
   EXPECT_NE(text.find(R"("last_session":{"active":null,"files":[]})"), std::string::npos);
   EXPECT_NE(text.find(R"("steps":[["add_footer","p. 1"],["sanitize",""]])"), std::string::npos);
   const json j = json::parse(text);
@@ -111,55 +120,80 @@ TEST(Settings, RestoreOfViewAndWorkspaceKeys) {
   };
   using folium_ui::combine_ui::SortKey;
   const std::vector<Case> cases{
-      {"widths clamped", R"({"combine_columns":{"order":["size","name","pages","modified","warnings"],"widths":[10,5000,70,90,110]}})",
+      {"widths clamped",
+       R"({"combine_columns":{"order":["size","name","pages","modified","warnings"],"widths":[10,5000,70,90,110]}})",
        [](const FoliumApp& a) {
          EXPECT_EQ(a.combine_columns.order[0], SortKey::Size);
          EXPECT_EQ(a.combine_columns.widths, (std::array<float, 5>{120, 4000, 70, 90, 110}));
        }},
-      {"repeated id", R"({"combine_columns":{"order":["name","name","pages","modified","warnings"]}})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.combine_columns, folium_ui::combine_ui::CombineColumns{}); }},
+      {"repeated id",
+       R"({"combine_columns":{"order":["name","name","pages","modified","warnings"]}})",
+       [](const FoliumApp& a) {
+         EXPECT_EQ(a.combine_columns, folium_ui::combine_ui::CombineColumns{});
+       }},
       {"four ids", R"({"combine_columns":{"order":["name","pages","modified","warnings"]}})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.combine_columns, folium_ui::combine_ui::CombineColumns{}); }},
-      {"zoom clamped", R"({"combine_zoom":5})", [](const FoliumApp& a) { EXPECT_EQ(a.combine_zoom, 2.0f); }},
-      {"zoom as text", R"({"combine_zoom":"5"})", [](const FoliumApp& a) { EXPECT_EQ(a.combine_zoom, 1.0f); }},
+       [](const FoliumApp& a) {
+         EXPECT_EQ(a.combine_columns, folium_ui::combine_ui::CombineColumns{});
+       }},
+      {"zoom clamped", R"({"combine_zoom":5})",
+       [](const FoliumApp& a) { EXPECT_EQ(a.combine_zoom, 2.0f); }},
+      {"zoom as text", R"({"combine_zoom":"5"})",
+       [](const FoliumApp& a) { EXPECT_EQ(a.combine_zoom, 1.0f); }},
       {"recent deleted dropped",
        R"({"recent":[{"name":"n","path":"/gone.pdf","pages":1,"size":1},["m","/here.pdf",2,3]]})",
        [](const FoliumApp& a) {
          ASSERT_EQ(a.recent.size(), 1u);
          EXPECT_EQ(a.recent[0].path, "/here.pdf");
        }},
-      {"session pages", R"({"last_session":{"files":[{"path":"/a","page":2.5},{"path":"/b","page":-1},{"page":3},{"path":""}],"active":""}})",
+      {"session pages",
+       R"({"last_session":{"files":[{"path":"/a","page":2.5},{"path":"/b","page":-1},{"page":3},{"path":""}],"active":""}})",
        [](const FoliumApp& a) {
          ASSERT_EQ(a.last_session.files.size(), 2u);
          EXPECT_EQ(a.last_session.files[0].page, 0u);
          EXPECT_EQ(a.last_session.files[1].page, 0u);
          EXPECT_EQ(a.last_session.active, "");
        }},
-      {"folders", R"({"pinned_folders":[" /a ","/b","/a",1,"/c","/d","/e","/f","/g","/h","/i","/j"]})",
+      {"folders",
+       R"({"pinned_folders":[" /a ","/b","/a",1,"/c","/d","/e","/f","/g","/h","/i","/j"]})",
        [](const FoliumApp& a) {
          EXPECT_EQ(a.pinned_folders.folders,
                    (std::vector<std::string>{"/a", "/b", "/c", "/d", "/e", "/f", "/g", "/h"}));
        }},
       {"layout two-up", R"({"default_layout":" Two-Up "})",
-       [](const FoliumApp& a) { EXPECT_TRUE(a.view_defaults.two_up && a.view_defaults.continuous); }},
+       [](const FoliumApp& a) {
+         EXPECT_TRUE(a.view_defaults.two_up && a.view_defaults.continuous);
+       }},
       {"layout two-up-single", R"({"default_layout":"two-up-single"})",
-       [](const FoliumApp& a) { EXPECT_TRUE(a.view_defaults.two_up && !a.view_defaults.continuous); }},
+       [](const FoliumApp& a) {
+         EXPECT_TRUE(a.view_defaults.two_up && !a.view_defaults.continuous);
+       }},
       {"zoom percent", R"({"default_zoom":"150 %"})",
        [](const FoliumApp& a) {
          EXPECT_EQ(a.view_defaults.zoom_kind, 3);
          EXPECT_FLOAT_EQ(a.view_defaults.zoom, 1.5f);
        }},
-      {"zoom 7%", R"({"default_zoom":"7%"})", [](const FoliumApp& a) { EXPECT_EQ(a.view_defaults.zoom_kind, 0); }},
-      {"zoom 7000", R"({"default_zoom":"7000"})", [](const FoliumApp& a) { EXPECT_EQ(a.view_defaults.zoom_kind, 0); }},
-      {"fit page", R"({"default_zoom":"FIT-PAGE"})", [](const FoliumApp& a) { EXPECT_EQ(a.view_defaults.zoom_kind, 1); }},
-      {"language auto", R"({"language":"auto"})", [](const FoliumApp& a) { EXPECT_EQ(a.language, "pt-br"); }},
-      {"language de", R"({"language":"de"})", [](const FoliumApp& a) { EXPECT_EQ(a.language, "de"); }},
-      {"language unknown", R"({"language":"xx-yy"})", [](const FoliumApp& a) { EXPECT_EQ(a.language, "pt-br"); }},
-      {"fill 3.5", R"({"fill_text_size":3.5})", [](const FoliumApp& a) { EXPECT_EQ(a.fill_text_size, 10.0); }},
-      {"fill 12", R"({"fill_text_size":12})", [](const FoliumApp& a) { EXPECT_EQ(a.fill_text_size, 12.0); }},
-      {"ui scale low", R"({"ui_scale":0.25})", [](const FoliumApp& a) { EXPECT_FALSE(a.ui_scale); }},
-      {"ui scale", R"({"ui_scale":1.25})", [](const FoliumApp& a) { EXPECT_EQ(a.ui_scale, 1.25f); }},
-      {"theme lower case", R"({"theme":"dark"})", [](const FoliumApp& a) { EXPECT_EQ(a.theme, folium_ui::Theme::Light); }},
+      {"zoom 7%", R"({"default_zoom":"7%"})",
+       [](const FoliumApp& a) { EXPECT_EQ(a.view_defaults.zoom_kind, 0); }},
+      {"zoom 7000", R"({"default_zoom":"7000"})",
+       [](const FoliumApp& a) { EXPECT_EQ(a.view_defaults.zoom_kind, 0); }},
+      {"fit page", R"({"default_zoom":"FIT-PAGE"})",
+       [](const FoliumApp& a) { EXPECT_EQ(a.view_defaults.zoom_kind, 1); }},
+      {"language auto", R"({"language":"auto"})",
+       [](const FoliumApp& a) { EXPECT_EQ(a.language, "pt-br"); }},
+      {"language de", R"({"language":"de"})",
+       [](const FoliumApp& a) { EXPECT_EQ(a.language, "de"); }},
+      {"language unknown", R"({"language":"xx-yy"})",
+       [](const FoliumApp& a) { EXPECT_EQ(a.language, "pt-br"); }},
+      {"fill 3.5", R"({"fill_text_size":3.5})",
+       [](const FoliumApp& a) { EXPECT_EQ(a.fill_text_size, 10.0); }},
+      {"fill 12", R"({"fill_text_size":12})",
+       [](const FoliumApp& a) { EXPECT_EQ(a.fill_text_size, 12.0); }},
+      {"ui scale low", R"({"ui_scale":0.25})",
+       [](const FoliumApp& a) { EXPECT_FALSE(a.ui_scale); }},
+      {"ui scale", R"({"ui_scale":1.25})",
+       [](const FoliumApp& a) { EXPECT_EQ(a.ui_scale, 1.25f); }},
+      {"theme lower case", R"({"theme":"dark"})",
+       [](const FoliumApp& a) { EXPECT_EQ(a.theme, folium_ui::Theme::Light); }},
       {"theme object", R"({"theme":{"Dark":null}})",
        [](const FoliumApp& a) {
          EXPECT_EQ(a.theme, folium_ui::Theme::Dark);
@@ -175,7 +209,8 @@ TEST(Settings, RestoreOfViewAndWorkspaceKeys) {
          ASSERT_TRUE(a.reading_colors);
          EXPECT_EQ(a.reading_colors->background[2], 6);
        }},
-      {"units and mode", R"({"units":{"points":null},"default_mode":"Read","scroll_speed":"fast","animation_effects":"off"})",
+      {"units and mode",
+       R"({"units":{"points":null},"default_mode":"Read","scroll_speed":"fast","animation_effects":"off"})",
        [](const FoliumApp& a) {
          EXPECT_EQ(a.units, folium_ui::units::Unit::Points);
          EXPECT_EQ(a.default_mode, folium_ui::Mode::All);
@@ -196,7 +231,8 @@ TEST(Settings, RestoreOfViewAndWorkspaceKeys) {
   // One bad recent entry keeps the whole list.
   auto kept = fresh();
   kept->recent = {{"k", "/k.pdf", 1, 1}};
-  kept->restore(R"({"recent":[{"name":"n","path":"/p","pages":1,"size":1},{"name":"n","path":"/p","pages":-1,"size":1}]})");
+  kept->restore(
+      R"({"recent":[{"name":"n","path":"/p","pages":1,"size":1},{"name":"n","path":"/p","pages":-1,"size":1}]})");
   ASSERT_EQ(kept->recent.size(), 1u);
   EXPECT_EQ(kept->recent[0].path, "/k.pdf");
 
@@ -216,9 +252,11 @@ TEST(Settings, DockingKeys) {
   floating.layout.root = N::tabs({docking::Panel::Tools});
   floating.layout.floating.push_back({{docking::Panel::Canvas}, 0, {10, 10, 400, 300}});
   auto refused = fresh();
-  refused->restore(json{{"docking", docking::to_json(floating)}, {"docking_left_open", false},
-                        {"docking_right", "Pages"}}
-                       .dump());
+  refused->restore(json{
+      {"docking", docking::to_json(floating)},
+      {"docking_left_open", false},
+      {"docking_right",
+       "Pages"}}.dump());
   EXPECT_EQ(refused->workspace, docking::Workspace::defaults());
   EXPECT_TRUE(refused->docking_left_open);
   EXPECT_FALSE(refused->docking_right);
@@ -226,7 +264,8 @@ TEST(Settings, DockingKeys) {
   // Accepted without "docking_left_open": open exactly when the layout holds the tools.
   docking::Workspace no_tools;
   no_tools.layout.root = N::tabs({docking::Panel::Canvas, docking::Panel::Inspector});
-  auto accepted = restored(json{{"docking", docking::to_json(no_tools)}, {"docking_right", "Pages"}}.dump());
+  auto accepted =
+      restored(json{{"docking", docking::to_json(no_tools)}, {"docking_right", "Pages"}}.dump());
   EXPECT_EQ(accepted->workspace, no_tools);
   EXPECT_FALSE(accepted->docking_left_open);
   EXPECT_EQ(accepted->docking_right, folium_ui::RightPanel::Pages);
@@ -279,7 +318,8 @@ TEST(Settings, RestoreOfCommentSigningStampActionKeys) {
   auto app = fresh();
   app->comment_prefs.style("comment.ink")->fill = folium_ui::comments::Rgb{0, 0, 1};
   const auto ink = *app->comment_prefs.style("comment.ink");
-  app->restore(R"({"comment_styles":[{"tool":"comment.ink","width":40,"opacity":0},{"tool":"comment.nope","width":3},{"width":3}]})");
+  app->restore(
+      R"({"comment_styles":[{"tool":"comment.ink","width":40,"opacity":0},{"tool":"comment.nope","width":3},{"width":3}]})");
   const auto& after = *app->comment_prefs.style("comment.ink");
   EXPECT_EQ(after.width, 12.0);
   EXPECT_EQ(after.opacity, 0.1);
@@ -293,36 +333,43 @@ TEST(Settings, RestoreOfCommentSigningStampActionKeys) {
   using folium_ui::fill_sign::Typed;
   auto typed = restored(R"({"signature":[[[1,2]]],"signature_text":"Ana"})");
   EXPECT_EQ(typed->signature, folium_ui::fill_sign::SavedSig(Typed{"Ana"}));
-  auto drawn = restored(R"({"signature":[[[1,2]]],"signature_text":"  ","signature_image":{"Typed":"x"}})");
+  auto drawn =
+      restored(R"({"signature":[[[1,2]]],"signature_text":"  ","signature_image":{"Typed":"x"}})");
   EXPECT_TRUE(std::holds_alternative<Drawn>(*drawn->signature));
   auto bad_point = restored(R"({"signature":[[[1,1e300]]]})");
   EXPECT_FALSE(bad_point->signature);
-  auto image = restored(R"({"signature_image":{"Image":"AQI="},"initials":{"Typed":"AB"},"sign_graphic":"FillSign"})");
+  auto image = restored(
+      R"({"signature_image":{"Image":"AQI="},"initials":{"Typed":"AB"},"sign_graphic":"FillSign"})");
   ASSERT_TRUE(image->signature);
-  EXPECT_EQ(*std::get<folium_ui::fill_sign::Image>(*image->signature).bytes, (std::vector<std::uint8_t>{1, 2}));
+  EXPECT_EQ(*std::get<folium_ui::fill_sign::Image>(*image->signature).bytes,
+            (std::vector<std::uint8_t>{1, 2}));
   EXPECT_EQ(image->initials, folium_ui::fill_sign::SavedSig(Typed{"AB"}));
   EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicFillSign>(image->sign_graphic));
 
   auto ids = fresh();
   ids->digital_ids = {{"/a.p12", "A", "I", "e", "x", std::nullopt}};
-  ids->restore(R"({"digital_ids":[{"path":"/b","name":"B","issuer":"I","email":"e","expires":"x"},{"path":"/c","name":"C","issuer":"I","expires":"x"}]})");
+  ids->restore(
+      R"({"digital_ids":[{"path":"/b","name":"B","issuer":"I","email":"e","expires":"x"},{"path":"/c","name":"C","issuer":"I","expires":"x"}]})");
   EXPECT_EQ(ids->digital_ids.size(), 1u);
   EXPECT_EQ(ids->digital_ids[0].path, "/a.p12");
-  ids->restore(R"({"digital_ids":[["/b","B","I","e","x",null],{"path":"/c","name":"C","issuer":"I","email":"e","expires":"x","unusable":"gone"}]})");
+  ids->restore(
+      R"({"digital_ids":[["/b","B","I","e","x",null],{"path":"/c","name":"C","issuer":"I","email":"e","expires":"x","unusable":"gone"}]})");
   ASSERT_EQ(ids->digital_ids.size(), 2u);
   EXPECT_EQ(ids->digital_ids[1].unusable, "gone");
 
   const std::string big(5 * 1024 * 1024 / 3 * 4, 'A');
-  json stamps = json::array({{{"category", "c"}, {"name", "big"}, {"file", "b.pdf"}, {"data", big}},
-                             {{"category", "c"}, {"name", "one"}, {"file", "1.pdf"}, {"data", "AQI="}},
-                             json::array({"c", "two", "2.pdf", 4, "AQI="}),
-                             {{"category", "c"}, {"name", "bad"}, {"file", "b.pdf"}, {"data", "***"}}});
+  json stamps =
+      json::array({{{"category", "c"}, {"name", "big"}, {"file", "b.pdf"}, {"data", big}},
+                   {{"category", "c"}, {"name", "one"}, {"file", "1.pdf"}, {"data", "AQI="}},
+                   json::array({"c", "two", "2.pdf", 4, "AQI="}),
+                   {{"category", "c"}, {"name", "bad"}, {"file", "b.pdf"}, {"data", "***"}}});
   auto st = restored(json{{"custom_stamps", stamps}}.dump());
   ASSERT_EQ(st->custom_stamps.size(), 2u);
   EXPECT_EQ(st->custom_stamps[0].name, "one");
   EXPECT_EQ(st->custom_stamps[1].page, 4u);
 
-  auto acts = restored(R"({"actions":[{"name":"","steps":[["nope",""],["set_title","T"],["sanitize",3]]},{"name":"no steps"},{"steps":[]}]})");
+  auto acts = restored(
+      R"({"actions":[{"name":"","steps":[["nope",""],["set_title","T"],["sanitize",3]]},{"name":"no steps"},{"steps":[]}]})");
   ASSERT_EQ(acts->actions.size(), 1u);
   ASSERT_EQ(acts->actions[0].steps.size(), 2u);
   EXPECT_EQ(acts->actions[0].steps[0].argument, "T");
@@ -341,13 +388,16 @@ TEST(Settings, TrustedCertificates) {
   const json j = written(*app);
   ASSERT_EQ(j["trusted"].size(), 1u);
   const std::string& back = j["trusted"][0].get_ref<const std::string&>();
-  auto reread = folium_sign::x509::load_certificates(std::vector<std::uint8_t>(back.begin(), back.end()));
+  auto reread =
+      folium_sign::x509::load_certificates(std::vector<std::uint8_t>(back.begin(), back.end()));
   ASSERT_TRUE(reread);
   EXPECT_EQ(reread->at(0), app->session.trusted->certificates[0]);
   // openssl reads the written PEM as a certificate.
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "c.pem", back);
-  EXPECT_EQ(folium_testing::run_tool({"openssl", "x509", "-in", (dir / "c.pem").string(), "-noout"}).exit_code, 0);
+  EXPECT_EQ(folium_testing::run_tool({"openssl", "x509", "-in", (dir / "c.pem").string(), "-noout"})
+                .exit_code,
+            0);
 
   app->restore(R"({"trusted":[]})");
   EXPECT_TRUE(!app->session.trusted || app->session.trusted->certificates.empty());
@@ -357,13 +407,15 @@ TEST(Settings, TrustedCertificates) {
 }
 
 TEST(Settings, Base64) {
-  const std::vector<std::pair<std::string, std::string>> rows{{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-                                                               {"foob", "Zm9vYg=="}};
+  const std::vector<std::pair<std::string, std::string>> rows{
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}};
   for (const auto& [plain, coded] : rows) {
     EXPECT_EQ(folium_ui::base64::encode({plain.begin(), plain.end()}), coded);
-    EXPECT_EQ(folium_ui::base64::decode(coded), (std::vector<std::uint8_t>(plain.begin(), plain.end())));
+    EXPECT_EQ(folium_ui::base64::decode(coded),
+              (std::vector<std::uint8_t>(plain.begin(), plain.end())));
   }
-  for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9-", "=Zg="}) EXPECT_FALSE(folium_ui::base64::decode(bad)) << bad;
+  for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9-", "=Zg="})
+    EXPECT_FALSE(folium_ui::base64::decode(bad)) << bad;
 }
 
 }  // namespace

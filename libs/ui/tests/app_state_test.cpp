@@ -66,11 +66,13 @@ std::string encrypted(const std::vector<std::string>& permissions) {
   const std::string content = "BT /F1 12 Tf 72 720 Td (Hi) Tj ET";
   folium_testing::write_file(
       dir / "in.pdf",
-      folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
-                                 "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                                     "\nendstream",
-                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R >>"}));
-  std::vector<std::string> argv{"qpdf", (dir / "in.pdf").string(), "--encrypt", "user", "owner", "256"};
+      folium_testing::write_pdf(
+          {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+               "\nendstream",
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R >>"}));
+  std::vector<std::string> argv{"qpdf", (dir / "in.pdf").string(), "--encrypt", "user", "owner",
+                                "256"};
   argv.insert(argv.end(), permissions.begin(), permissions.end());
   argv.push_back("--");
   argv.push_back((dir / "out.pdf").string());
@@ -80,9 +82,10 @@ std::string encrypted(const std::vector<std::string>& permissions) {
 }
 
 folium_engine::DocId open(FoliumApp& app, const std::string& bytes, const std::string& password) {
-  auto id = app.session.open("d.pdf", "/tmp/d.pdf",
-                             folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(bytes.begin(), bytes.end())),
-                             password);
+  auto id = app.session.open(
+      "d.pdf", "/tmp/d.pdf",
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(bytes.begin(), bytes.end())),
+      password);
   EXPECT_TRUE(id.has_value());
   return id.value_or(folium_engine::DocId());
 }
@@ -93,7 +96,8 @@ TEST(CopyPermission, RestrictedDocuments) {
   const std::string no_copy = encrypted({"--extract=n"});
   const auto restricted = open(*app, no_copy, "user");
   EXPECT_FALSE(app->may_copy(restricted));
-  EXPECT_EQ(app->notification, "The document's security settings don't allow copying text and images");
+  EXPECT_EQ(app->notification,
+            "The document's security settings don't allow copying text and images");
 
   app->notification.reset();
   const auto owner = open(*app, no_copy, "owner");  // full access: not enforced
@@ -190,10 +194,14 @@ TEST(FrameFinish, QueuesOnlyChangesAndQuietsBackgroundTabs) {
   app->views.push_back(make_view(4));  // its document is gone
   app->commands.pool_of = [&](folium_engine::DocId id) -> folium_ui::RenderPort* {
     switch (id.value) {
-      case 1: return &active_pool;
-      case 2: return &background_pool;
-      case 3: return &inline_pool;
-      default: return nullptr;
+      case 1:
+        return &active_pool;
+      case 2:
+        return &background_pool;
+      case 3:
+        return &inline_pool;
+      default:
+        return nullptr;
     }
   };
   auto& active = static_cast<FakeView&>(*app->views[0]);
@@ -272,7 +280,8 @@ TEST(Creator, StoredSettingsAndDefaults) {
   EXPECT_TRUE((*app)->reopen_last_session);
   EXPECT_EQ(FoliumApp::kStorageKey, "folium");
 
-  auto both = folium_ui::create_app(input_with({{"folium", R"({"theme":"System"})"}, {"stampwell", R"({"theme":"Dark"})"}}));
+  auto both = folium_ui::create_app(
+      input_with({{"folium", R"({"theme":"System"})"}, {"stampwell", R"({"theme":"Dark"})"}}));
   EXPECT_EQ((*both)->theme, folium_ui::Theme::System);
 }
 
@@ -287,7 +296,8 @@ TEST(Creator, NoticesDocumentsAndOptions) {
   std::vector<std::string> opened, imported;
   in.prepare = [&](FoliumApp& app) {
     app.commands.open_path = [&](const std::string& p) { opened.push_back(p); };
-    app.commands.begin_image_import_paths = [&](const std::vector<std::string>& p) -> std::optional<std::string> {
+    app.commands.begin_image_import_paths =
+        [&](const std::vector<std::string>& p) -> std::optional<std::string> {
       imported = p;
       return std::nullopt;
     };
@@ -295,7 +305,8 @@ TEST(Creator, NoticesDocumentsAndOptions) {
   auto app = folium_ui::create_app(std::move(in));
   ASSERT_TRUE(app);
   EXPECT_EQ((*app)->notification,
-            "Portable mode is off: /opt/q/data can't be written (Read-only file system). Settings are kept in your "
+            "Portable mode is off: /opt/q/data can't be written (Read-only file system). Settings "
+            "are kept in your "
             "user folder instead.");
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(imported.size(), 2u);
@@ -304,10 +315,13 @@ TEST(Creator, NoticesDocumentsAndOptions) {
   auto cpu = input_with({});
   cpu.renderer = {true, "llvmpipe", "Cpu", "Vulkan", 8192};
   cpu.paths = {"/a.pdf"};
-  cpu.prepare = [&](FoliumApp& a) { a.commands.open_path = [&](const std::string& p) { opened.push_back(p); }; };
+  cpu.prepare = [&](FoliumApp& a) {
+    a.commands.open_path = [&](const std::string& p) { opened.push_back(p); };
+  };
   auto soft = folium_ui::create_app(std::move(cpu));
   EXPECT_EQ((*soft)->notification,
-            "Quire is drawing without a graphics processor, so it may be slow. Updating the graphics driver may help.");
+            "Quire is drawing without a graphics processor, so it may be slow. Updating the "
+            "graphics driver may help.");
   EXPECT_EQ(opened, (std::vector<std::string>{"/a.pdf"}));
 }
 
@@ -342,7 +356,8 @@ TEST(Creator, ControlFile) {
   ASSERT_EQ(token.size(), 32u);
   EXPECT_EQ(text.substr(port_end + 42), "\"}") << text;
   const std::string logged = capture().all();
-  EXPECT_NE(logged.find("UI control channel on 127.0.0.1:" + port + " (connection details in " + path.string() + ")"),
+  EXPECT_NE(logged.find("UI control channel on 127.0.0.1:" + port + " (connection details in " +
+                        path.string() + ")"),
             std::string::npos)
       << logged;
   EXPECT_EQ(logged.find(token), std::string::npos);
@@ -353,9 +368,10 @@ TEST(Creator, ControlFile) {
   root.control_path = "/";
   auto refused = folium_ui::create_app(std::move(root));
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(),
-            "--control /: not a file name. Use a control file in a folder only you can write, such as "
-            "~/.folium-control.json");
+  EXPECT_EQ(
+      refused.error(),
+      "--control /: not a file name. Use a control file in a folder only you can write, such as "
+      "~/.folium-control.json");
 }
 
 TEST(Creator, ControlFileInAFolderWithoutWriteRight) {
@@ -368,7 +384,8 @@ TEST(Creator, ControlFileInAFolderWithoutWriteRight) {
   auto refused = folium_ui::create_app(std::move(in));
   ::chmod((dir / "locked").c_str(), 0700);
   ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().find(": Permission denied. Use a control file"), std::string::npos) << refused.error();
+  EXPECT_NE(refused.error().find(": Permission denied. Use a control file"), std::string::npos)
+      << refused.error();
 }
 
 TEST(Creator, PrivateFileNeverFollowsALinkAndTakesTheNextName) {
@@ -380,7 +397,8 @@ TEST(Creator, PrivateFileNeverFollowsALinkAndTakesTheNextName) {
   std::vector<std::uint8_t> msg{1, 2, 3};
   // The reference vector of SipHash-1-3 with key 00..0f over the empty message.
   std::uint64_t k0 = 0x0706050403020100ull, k1 = 0x0f0e0d0c0b0a0908ull;
-  EXPECT_NE(folium_ui::control::siphash13(k0, k1, msg.data(), 0), folium_ui::control::siphash13(k0, k1, msg.data(), 3));
+  EXPECT_NE(folium_ui::control::siphash13(k0, k1, msg.data(), 0),
+            folium_ui::control::siphash13(k0, k1, msg.data(), 3));
 }
 
 }  // namespace

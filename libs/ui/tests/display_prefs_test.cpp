@@ -63,7 +63,8 @@ TEST(RgbTriple, TakesThreeFiniteNumbersClamped) {
   ASSERT_TRUE(t);
   EXPECT_EQ(*t, (std::array<double, 3>{1, 0, 0.25}));
   EXPECT_EQ(*rgb_triple(json::parse("[0, 1, 0]")), (std::array<double, 3>{0, 1, 0}));
-  for (const char* bad : {"[1, 2]", "[1, \"2\", 3]", "[1, 2, 3, 4]", "{}", "0.5", "[true, 0, 0]", "null"}) {
+  for (const char* bad :
+       {"[1, 2]", "[1, \"2\", 3]", "[1, 2, 3, 4]", "{}", "0.5", "[true, 0, 0]", "null"}) {
     EXPECT_FALSE(rgb_triple(json::parse(bad))) << bad;
   }
   json inf = json::array({1.0, std::numeric_limits<double>::infinity(), 0.0});

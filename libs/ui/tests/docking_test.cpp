@@ -42,8 +42,8 @@ TEST(Workspace, SettingsFormRoundTripsAndRefusesUnusableWorkspaces) {
 
   // Without the document view in the tree, or with a broken layout, it is refused.
   EXPECT_FALSE(read_workspace(R"({"layout":{"root":null,"floating":[]}})"));
-  EXPECT_FALSE(
-      read_workspace(R"({"layout":{"root":{"Tabs":{"panels":["canvas","canvas"],"active":0}},"floating":[]}})"));
+  EXPECT_FALSE(read_workspace(
+      R"({"layout":{"root":{"Tabs":{"panels":["canvas","canvas"],"active":0}},"floating":[]}})"));
   EXPECT_FALSE(read_workspace("[1,2]"));
   EXPECT_FALSE(read_workspace(R"({"hidden":[["tools"]]})"));
 }
@@ -80,7 +80,9 @@ TEST(WorkspaceDock, DrawsTheDefaultWorkspaceAndAppliesWhatTheUserDoes) {
   double now = 0;
   auto frame = [&] {
     now += 0.016;
-    h.frame(now, [&](gui::Ui& ui) { show(ui, w, bodies, [&](std::string n) { notices.push_back(std::move(n)); }); });
+    h.frame(now, [&](gui::Ui& ui) {
+      show(ui, w, bodies, [&](std::string n) { notices.push_back(std::move(n)); });
+    });
   };
   frame();
   auto& reg = h.ctx().registry();
@@ -117,7 +119,8 @@ TEST(WorkspaceDock, ARefusedActionIsReportedAndChangesNothing) {
       model::Close<Panel>{Panel::Inspector}};
   apply(w, actions, [&](std::string n) { notices.push_back(std::move(n)); });
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0], "Panel move was not applied: " + model::to_string(model::DockError::NotAllowed));
+  EXPECT_EQ(notices[0],
+            "Panel move was not applied: " + model::to_string(model::DockError::NotAllowed));
   // The refused move left the layout alone; the close after it still applied.
   EXPECT_FALSE(w.validate());
   std::vector<const Panel*> members;
@@ -159,7 +162,8 @@ TEST(WorkspaceDock, StyleTakesTheProgramsValues) {
     ASSERT_TRUE(s.glyph_order);
     EXPECT_FALSE(s.glyph_order("Tools", out));
     EXPECT_EQ(out, "untouched");
-    EXPECT_TRUE(s.glyph_order("\u05db\u05dc\u05d9\u05dd", out));  // "כלים", drawn from its right end
+    EXPECT_TRUE(
+        s.glyph_order("\u05db\u05dc\u05d9\u05dd", out));  // "כלים", drawn from its right end
     EXPECT_EQ(out, "\u05dd\u05d9\u05dc\u05db");
   });
 }

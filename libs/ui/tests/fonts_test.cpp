@@ -31,7 +31,8 @@ std::vector<std::uint8_t> slurp(const fs::path& p) {
 }
 
 std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
+         (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
 }
 void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
@@ -71,8 +72,9 @@ class TempDir {
   fs::path write(const std::string& name, const std::vector<std::uint8_t>& data) const {
     fs::path p = path_ / name;
     fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                             static_cast<std::streamsize>(data.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()),
+               static_cast<std::streamsize>(data.size()));
     return p;
   }
 
@@ -228,7 +230,8 @@ std::vector<char32_t> missing(ImFont* font, std::string_view utf8) {
     auto c = static_cast<unsigned char>(utf8[i]);
     std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
     char32_t cp = len == 1 ? c : (c & (0x7F >> len));
-    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    for (std::size_t k = 1; k < len; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     if (font->FindGlyphNoFallback(static_cast<ImWchar>(cp)) == nullptr) out.push_back(cp);
     i += len;
   }
@@ -284,7 +287,8 @@ void expect_definitions_with(const char* value, bool fallbacks) {
       {
         setenv("FOLIUM_SYSTEM_FONTS", value, 1);
         FontDefinitions d = installed_font_definitions(0);
-        bool has = d.font_data.contains("system-fallback") && d.font_data.contains("system-devanagari-fallback");
+        bool has = d.font_data.contains("system-fallback") &&
+                   d.font_data.contains("system-devanagari-fallback");
         bool none = d.font_data.size() == 4;
         std::_Exit(fallbacks ? (has ? 0 : 1) : (none ? 0 : 1));
       },
@@ -305,7 +309,8 @@ TEST(LanguageFonts, InstalledOnAKindChangeWithTheCatalogueCharacters) {
   EXPECT_TRUE(install_language_fonts(ctx, "zh-hans"));
   const auto& hans = system_fonts::fallback::HANS();
   ASSERT_TRUE(hans);
-  EXPECT_EQ(interface_fonts(ctx).definitions().font_data.at("system-fallback").bytes.data(), hans->bytes->data());
+  EXPECT_EQ(interface_fonts(ctx).definitions().font_data.at("system-fallback").bytes.data(),
+            hans->bytes->data());
   prepare_fonts(ctx, 1.0f);
   // The first Chinese character of the catalogue is in the atlas before anything drew it.
   auto lang = i18n::Lang::from_code("zh-hans");

@@ -107,7 +107,9 @@ TEST(Bidi, PushLineReordersOneLineOfAParagraph) {
 }
 
 TEST(Bidi, MalformedBytesDoNotStopTheReordering) {
-  const std::string text = "א\xff\xfe" "ב";
+  const std::string text =
+      "א\xff\xfe"
+      "ב";
   const auto shown = visual(text);
   EXPECT_FALSE(shown.borrowed());
   EXPECT_NE(shown.view().find("א"), std::string_view::npos);

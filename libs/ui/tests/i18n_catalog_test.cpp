@@ -27,8 +27,10 @@ const std::vector<Case>& cases() {
       {"\tEmpty translation\t", "source and translation must be nonempty"},
       {"\tOpen\tOtevřít znovu", "duplicate key \"\" / \"Open\""},
       {"@plural\t{n} page\t{n} stránka|{n} stránky|{n} stránek", "plural source must be one|other"},
-      {"@plural\t{n} a|{m} b\tx|y|z", "English plural forms must be nonempty and have matching placeholders"},
-      {"@plural\t|{n} b\tx|y|z", "English plural forms must be nonempty and have matching placeholders"},
+      {"@plural\t{n} a|{m} b\tx|y|z",
+       "English plural forms must be nonempty and have matching placeholders"},
+      {"@plural\t|{n} b\tx|y|z",
+       "English plural forms must be nonempty and have matching placeholders"},
       {"@plural\t{n} file|{n} files\t{n} soubor|{n} souborů", "expected 3 nonempty plural forms"},
       {"@plural\t{n} row|{n} rows\t{n} řádek||{n} řádků", "expected 3 nonempty plural forms"},
       {"@plural\t{n} cell|{n} cells\t{n} buňka|{count} buňky|{n} buněk",
@@ -65,7 +67,8 @@ std::string fixture() {
 std::vector<std::string> expected_errors() {
   std::vector<std::string> errors;
   for (std::size_t i = 0; i < cases().size(); ++i)
-    if (!cases()[i].error.empty()) errors.push_back("line " + std::to_string(i + 1) + ": " + cases()[i].error);
+    if (!cases()[i].error.empty())
+      errors.push_back("line " + std::to_string(i + 1) + ": " + cases()[i].error);
   return errors;
 }
 
@@ -87,8 +90,10 @@ TEST(CatalogParse, EachBadLineGivesItsMessageAndTheRestStaysUsable) {
   EXPECT_EQ(c.plain_of("Tab\there"), "Tab\tzde");
   EXPECT_EQ(c.plain_of("Close"), "Zavřít");
   EXPECT_EQ(c.by_id.at("file.open"), "Otevřít {x}…");
-  EXPECT_EQ(c.plural.at("{n} page|{n} pages"), (std::vector<std::string>{"{n} stránka", "{n} stránky", "{n} stránek"}));
-  for (const auto* dropped : {"Save", "Hello {name}", "Print…", "Print", "Wait...", "Path\\", "AqB"})
+  EXPECT_EQ(c.plural.at("{n} page|{n} pages"),
+            (std::vector<std::string>{"{n} stránka", "{n} stránky", "{n} stránek"}));
+  for (const auto* dropped :
+       {"Save", "Hello {name}", "Print…", "Print", "Wait...", "Path\\", "AqB"})
     EXPECT_EQ(c.plain_of(dropped), std::nullopt) << dropped;
   EXPECT_FALSE(c.plural.contains("{n} file|{n} files"));
   EXPECT_FALSE(c.by_context.contains("@Plural"));
@@ -104,18 +109,20 @@ TEST(CatalogParse, FailuresAreLoggedAsWarningsInLineOrder) {
   records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(before));
   ASSERT_EQ(records.size(), parsed.errors.size());
   EXPECT_EQ(records[0].message,
-            "cs interface catalog: line 3: expected `context<TAB>source<TAB>translation`; that entry shows in English");
+            "cs interface catalog: line 3: expected `context<TAB>source<TAB>translation`; that "
+            "entry shows in English");
   EXPECT_EQ(records[0].target, "folium_ui::i18n");
   EXPECT_EQ(records[0].level, folium_platform::log::Level::Warn);
   for (std::size_t i = 0; i < records.size(); ++i)
-    EXPECT_EQ(records[i].message, "cs interface catalog: " + parsed.errors[i] + "; that entry shows in English");
+    EXPECT_EQ(records[i].message,
+              "cs interface catalog: " + parsed.errors[i] + "; that entry shows in English");
 }
 
 TEST(CatalogParse, EmptyTextGivesEmptyTables) {
   const auto parsed = parse("", 2, false);
   EXPECT_TRUE(parsed.errors.empty());
-  EXPECT_TRUE(parsed.catalog.plain.empty() && parsed.catalog.by_context.empty() && parsed.catalog.by_id.empty() &&
-              parsed.catalog.plural.empty());
+  EXPECT_TRUE(parsed.catalog.plain.empty() && parsed.catalog.by_context.empty() &&
+              parsed.catalog.by_id.empty() && parsed.catalog.plural.empty());
 }
 
 TEST(CatalogParse, ArabicTranslationsAreStoredInDisplayOrder) {

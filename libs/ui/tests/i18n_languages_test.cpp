@@ -13,9 +13,9 @@ namespace {
 using namespace folium_ui::i18n;
 
 TEST(Languages, TableOrderAndDefault) {
-  const std::vector<std::string_view> codes = {"en", "ja", "zh-hans", "zh-hant", "cs", "pt-br", "de", "es",
-                                               "fr", "ru", "kk", "bg", "te", "hu", "uk", "it",
-                                               "ar", "pl", "sl", "el", "tr", "lt"};
+  const std::vector<std::string_view> codes = {
+      "en", "ja", "zh-hans", "zh-hant", "cs", "pt-br", "de", "es", "fr", "ru", "kk",
+      "bg", "te", "hu",      "uk",      "it", "ar",    "pl", "sl", "el", "tr", "lt"};
   ASSERT_EQ(LANGUAGES.size(), codes.size());
   for (std::size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(LANGUAGES[i].code, codes[i]);
   EXPECT_EQ(Lang::fallback().code(), "pt-br");
@@ -35,9 +35,11 @@ TEST(Languages, FromCode) {
 
 TEST(Languages, FromPref) {
   const std::vector<std::pair<std::string_view, std::string_view>> rows = {
-      {"Auto", "pt-br"}, {"", "pt-br"}, {"  \t", "pt-br"}, {"xx", "pt-br"}, {"pt", "pt-br"}, {"PT-BR", "pt-br"},
-      {"EN", "en"},      {"de", "de"},  {" de", "pt-br"},  {"ar", "ar"},    {"Zh-Hans", "zh-hans"}};
-  for (const auto& [pref, code] : rows) EXPECT_EQ(Lang::from_pref(pref).code(), code) << '"' << pref << '"';
+      {"Auto", "pt-br"}, {"", "pt-br"},      {"  \t", "pt-br"},     {"xx", "pt-br"},
+      {"pt", "pt-br"},   {"PT-BR", "pt-br"}, {"EN", "en"},          {"de", "de"},
+      {" de", "pt-br"},  {"ar", "ar"},       {"Zh-Hans", "zh-hans"}};
+  for (const auto& [pref, code] : rows)
+    EXPECT_EQ(Lang::from_pref(pref).code(), code) << '"' << pref << '"';
 }
 
 TEST(Languages, NormalizePref) {
@@ -97,10 +99,12 @@ TEST(Languages, ConcurrentFirstCallsParseOnce) {
   auto& log = i18n_test::capture();
   // A language entry of our own, so that no other test has parsed it yet; its one bad
   // line logs once per parse.
-  static const LangInfo info{"xx-once", "Test", "\tOpen\tAbrir\nbad line\n", plural_one_other, false};
+  static const LangInfo info{"xx-once", "Test", "\tOpen\tAbrir\nbad line\n", plural_one_other,
+                             false};
   std::vector<const catalog::Catalog*> seen(8);
   std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&, i] { seen[i] = &info.catalog(); });
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    threads.emplace_back([&, i] { seen[i] = &info.catalog(); });
   for (auto& th : threads) th.join();
   for (const auto* c : seen) EXPECT_EQ(c, seen[0]);
   EXPECT_EQ(seen[0]->plain_of("Open"), "Abrir");

@@ -15,7 +15,9 @@ inline CaptureLogger& capture() { return folium_testing::captured_log(); }
 // Sets the calling thread's language for one test and puts English back afterwards.
 class LanguageScope {
  public:
-  explicit LanguageScope(std::string_view code) { folium_ui::i18n::set_current(*folium_ui::i18n::Lang::from_code(code)); }
+  explicit LanguageScope(std::string_view code) {
+    folium_ui::i18n::set_current(*folium_ui::i18n::Lang::from_code(code));
+  }
   ~LanguageScope() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
   LanguageScope(const LanguageScope&) = delete;
   LanguageScope& operator=(const LanguageScope&) = delete;

@@ -57,11 +57,11 @@ TEST(Translate, FmtFillsNamedPlaceholders) {
   };
   const std::vector<Row> rows = {
       {"Open {name} now", {{"name", "a.pdf"}}, "Open a.pdf now"},
-      {"Hello {who}", {}, "Hello {who}"},                        // unknown names stay visible
-      {"{x} and {y", {{"x", "1"}, {"y", "2"}}, "1 and {y"},      // a lone "{" tail is kept
-      {"{n} left", {{"n", "{n}"}}, "{n} left"},                  // values are not scanned again
-      {"{a}{a}", {{"a", "1"}, {"a", "2"}}, "11"},                // the first pair of a name wins
-      {"{} and {{x}", {{"", "E"}, {"{x", "Y"}}, "E and Y"},      // empty names and names holding "{"
+      {"Hello {who}", {}, "Hello {who}"},                    // unknown names stay visible
+      {"{x} and {y", {{"x", "1"}, {"y", "2"}}, "1 and {y"},  // a lone "{" tail is kept
+      {"{n} left", {{"n", "{n}"}}, "{n} left"},              // values are not scanned again
+      {"{a}{a}", {{"a", "1"}, {"a", "2"}}, "11"},            // the first pair of a name wins
+      {"{} and {{x}", {{"", "E"}, {"{x", "Y"}}, "E and Y"},  // empty names and names holding "{"
       {"no braces }", {{"n", "1"}}, "no braces }"},
   };
   for (const auto& row : rows) EXPECT_EQ(fmt(row.templ, row.args), row.want) << row.templ;
@@ -133,9 +133,10 @@ TEST(Translate, CommandLabels) {
 
 TEST(Translate, IdEntriesWinInMenusAndUndoFallsBackWithoutTemplate) {
   // A language of our own whose catalogue has an "@id" entry and no "Undo {action}".
-  static const LangInfo info{"xx-menu", "Test",
-                             "@id\tfile.open\tAbrir arquivo…\n\tOpen…\tAbrir…\n\tUndo Nothing\tDesfazer nada\n",
-                             plural_one_other, false};
+  static const LangInfo info{
+      "xx-menu", "Test",
+      "@id\tfile.open\tAbrir arquivo…\n\tOpen…\tAbrir…\n\tUndo Nothing\tDesfazer nada\n",
+      plural_one_other, false};
   folium_ui::i18n::set_current(Lang(info));
   EXPECT_EQ(menu_label("file.open", "Open…"), "Abrir arquivo…");
   EXPECT_EQ(menu_label("file.open_other", "Open…"), "Abrir…");

@@ -56,7 +56,8 @@ TEST(WhiteIcons, EveryIconRasterisesWhite) {
     for (std::size_t i = 0; i < image->rgba.size(); i += 4) {
       if (image->rgba[i + 3] == 0) continue;
       ++covered;
-      white = white && image->rgba[i] >= 250 && image->rgba[i + 1] >= 250 && image->rgba[i + 2] >= 250;
+      white =
+          white && image->rgba[i] >= 250 && image->rgba[i + 1] >= 250 && image->rgba[i + 2] >= 250;
     }
     EXPECT_GT(covered, 10);
     EXPECT_TRUE(white);
@@ -75,7 +76,9 @@ TEST(Paint, EachIconPaintsInBothThemesInTheIconColour) {
     testing::frame(h, 0, [&](Ui& ui) {
       float x = 0;
       for (const auto& icon : builtin_icons()) {
-        auto p = testing::painted_by(ui, [&] { paint(ui, Rect{x, 0, x + 20, 20}, icon.name, 16, t.icon); });
+        auto p = testing::painted_by(ui, [&] {
+          paint(ui, Rect{x, 0, x + 20, 20}, icon.name, 16, t.icon);
+        });
         EXPECT_TRUE(p.has(t.icon)) << icon.name;
         x += 1;
       }
@@ -91,7 +94,9 @@ TEST(Paint, AnUnknownNameLoadsTheSquareAndCornersSnapToPixels) {
     asked.push_back(address + "@" + std::to_string(w) + "x" + std::to_string(hgt));
     return rasterize_svg(*white_icons::MAP().source("square").bytes, w, hgt);
   });
-  testing::frame(h, 0, [](Ui& ui) { paint(ui, Rect{0, 0, 20, 20}, "no-such-icon", 16, {255, 0, 0, 255}); });
+  testing::frame(h, 0, [](Ui& ui) {
+    paint(ui, Rect{0, 0, 20, 20}, "no-such-icon", 16, {255, 0, 0, 255});
+  });
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], "bytes://icons/square.svg@16x16");
 
@@ -113,8 +118,8 @@ TEST(Paint, AnUnknownNameLoadsTheSquareAndCornersSnapToPixels) {
 }
 
 TEST(Button, UnusableSizesTakeNoSpacePaintNothingAndCannotBeClicked) {
-  const float sizes[] = {0, -1, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
-                         4097};
+  const float sizes[] = {0, -1, std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN(), 4097};
   for (float size : sizes) {
     SCOPED_TRACE(size);
     Harness h;
@@ -165,7 +170,9 @@ TEST(Button, ActiveAtRestHasTheSelectionFillAccentOutlineAndAccentTextIcon) {
     theme::apply(h.ctx(), dark);
     const Tokens t = Tokens::get(h.ctx());
     testing::frame(h, 0, [&](Ui& ui) {
-      auto active = testing::painted_by(ui, [&] { button(ui, {10, 10}, "hand", 28, true, "Hand"); });
+      auto active = testing::painted_by(ui, [&] {
+        button(ui, {10, 10}, "hand", 28, true, "Hand");
+      });
       EXPECT_TRUE(active.has(t.selection));
       EXPECT_TRUE(active.has(theme::scale(t.accent, 0.45f)));
       EXPECT_TRUE(active.has(t.accent_text));
@@ -195,7 +202,9 @@ TEST(Button, TheTooltipShowsAfterTheDelayAndAnEmptyOneNever) {
     Harness h;
     install_decoder(h.ctx());
     theme::apply(h.ctx(), false);
-    auto draw = [&](Ui& ui) { button(ui, {10, 10}, "info", 28, false, with_tooltip ? "About" : ""); };
+    auto draw = [&](Ui& ui) {
+      button(ui, {10, 10}, "info", 28, false, with_tooltip ? "About" : "");
+    };
     testing::frame(h, 0, draw);
     h.move({20, 20});
     auto tooltip_shown = [&] {
@@ -217,7 +226,8 @@ TEST(Button, ARightToLeftTooltipIsDrawnFromTheRight) {
   Harness h;
   install_decoder(h.ctx());
   theme::apply(h.ctx(), false);
-  const std::string hebrew = "\u05e9\u05dc\u05d5\u05dd";  // "שלום": its first letter belongs at the right
+  const std::string hebrew =
+      "\u05e9\u05dc\u05d5\u05dd";  // "שלום": its first letter belongs at the right
   auto draw = [&](Ui& ui) { button(ui, {10, 10}, "info", 28, false, hebrew); };
   testing::frame(h, 0, draw);
   h.move({20, 20});
@@ -252,7 +262,9 @@ TEST(Button, KeyboardFocusDrawsTheAccentRing) {
   install_decoder(h.ctx());
   const Tokens t = Tokens::get(h.ctx());
   testing::Painted p;
-  auto draw = [&](Ui& ui) { p = testing::painted_by(ui, [&] { button(ui, {10, 10}, "x", 28, false, "Close"); }); };
+  auto draw = [&](Ui& ui) {
+    p = testing::painted_by(ui, [&] { button(ui, {10, 10}, "x", 28, false, "Close"); });
+  };
   testing::frame(h, 0, draw);
   EXPECT_FALSE(p.has(t.accent));
   auto node = h.ctx().registry().find(loom_ui::gui::Role::Button, "Close");
@@ -275,7 +287,11 @@ TEST(Button, PressingShrinksAndLowersTheIcon) {
   const Tokens t = Tokens::get(h.ctx());
   Rect icon_rest, icon_pressed;
   auto draw = [&](Rect& out) {
-    return [&](Ui& ui) { out = testing::painted_by(ui, [&] { button(ui, {10, 10}, "plus", 28, false, "Add"); }).bounds_of(t.icon); };
+    return [&](Ui& ui) {
+      out = testing::painted_by(ui, [&] {
+              button(ui, {10, 10}, "plus", 28, false, "Add");
+            }).bounds_of(t.icon);
+    };
   };
   testing::frame(h, 0, draw(icon_rest));
   h.move({20, 20});

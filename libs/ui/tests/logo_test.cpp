@@ -15,14 +15,16 @@ TEST(Logo, IsA256PixelRgbaPngThatDecodesAndScales) {
   ASSERT_GT(png.size(), 33u);
   EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
   // IHDR: width, height, 8 bits, colour type 6 (RGBA).
-  auto u32 = [&](std::size_t at) { return (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3]; };
+  auto u32 = [&](std::size_t at) {
+    return (png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+  };
   EXPECT_EQ(u32(16), 256);
   EXPECT_EQ(u32(20), 256);
   EXPECT_EQ(png[24], 8);
   EXPECT_EQ(png[25], 6);
   auto full = decode_png(png, 256, 256);
   ASSERT_TRUE(full.has_value());
-  EXPECT_EQ(full->rgba[3], 0);                           // a transparent corner
+  EXPECT_EQ(full->rgba[3], 0);                            // a transparent corner
   EXPECT_EQ(full->rgba[(128 * 256 + 128) * 4 + 3], 255);  // an opaque middle
   auto small = decode_png(png, 32, 32);
   ASSERT_TRUE(small.has_value());
@@ -53,7 +55,9 @@ TEST(SectionTitle, UpperCaseWithFullCaseMapping) {
   EXPECT_EQ(section_title_text("Close panel"), "BEREICH SCHLIESSEN");
   Harness h;
   float bottom = 0;
-  testing::settle(h, 1, [&](loom_ui::gui::Ui& ui) { bottom = section_title(ui, {0, 0}, "Close panel"); });
+  testing::settle(h, 1, [&](loom_ui::gui::Ui& ui) {
+    bottom = section_title(ui, {0, 0}, "Close panel");
+  });
   EXPECT_GT(bottom, 10 + 10.5f);
   EXPECT_TRUE(h.ctx().registry().find(Role::Label, "BEREICH SCHLIESSEN").has_value());
 }

@@ -25,15 +25,15 @@ TEST(Tokens, BeforeApplyTheLightSetAndBothTablesExact) {
     std::uint32_t light, dark;
   };
   const Row rows[] = {
-      {&Tokens::canvas, 0xE9E9EB, 0x1B1B1E},        {&Tokens::panel, 0xFFFFFF, 0x26262A},
-      {&Tokens::surface, 0xFFFFFF, 0x26262A},       {&Tokens::sunken, 0xF1F1F3, 0x19191C},
-      {&Tokens::raised, 0xFFFFFF, 0x2E2E33},        {&Tokens::border_strong, 0xDADADE, 0x3C3C43},
-      {&Tokens::border, 0xE8E8EB, 0x333339},        {&Tokens::text, 0x222226, 0xECECEF},
-      {&Tokens::text_muted, 0x5E5E66, 0xAEAEB6},    {&Tokens::text_faint, 0x6B6B73, 0x97979E},
-      {&Tokens::icon, 0x44444B, 0xD4D4DA},          {&Tokens::hover, 0xF0F0F3, 0x34343A},
-      {&Tokens::pressed, 0xE4E4E9, 0x3E3E45},       {&Tokens::accent_tint, 0xE6EEFD, 0x233A63},
-      {&Tokens::accent, 0x1B63E0, 0x4B8BF5},        {&Tokens::accent_text, 0x1755C4, 0x8CB6FA},
-      {&Tokens::selection, 0xE3ECFD, 0x243657},     {&Tokens::field, 0xFFFFFF, 0x1E1E22},
+      {&Tokens::canvas, 0xE9E9EB, 0x1B1B1E},     {&Tokens::panel, 0xFFFFFF, 0x26262A},
+      {&Tokens::surface, 0xFFFFFF, 0x26262A},    {&Tokens::sunken, 0xF1F1F3, 0x19191C},
+      {&Tokens::raised, 0xFFFFFF, 0x2E2E33},     {&Tokens::border_strong, 0xDADADE, 0x3C3C43},
+      {&Tokens::border, 0xE8E8EB, 0x333339},     {&Tokens::text, 0x222226, 0xECECEF},
+      {&Tokens::text_muted, 0x5E5E66, 0xAEAEB6}, {&Tokens::text_faint, 0x6B6B73, 0x97979E},
+      {&Tokens::icon, 0x44444B, 0xD4D4DA},       {&Tokens::hover, 0xF0F0F3, 0x34343A},
+      {&Tokens::pressed, 0xE4E4E9, 0x3E3E45},    {&Tokens::accent_tint, 0xE6EEFD, 0x233A63},
+      {&Tokens::accent, 0x1B63E0, 0x4B8BF5},     {&Tokens::accent_text, 0x1755C4, 0x8CB6FA},
+      {&Tokens::selection, 0xE3ECFD, 0x243657},  {&Tokens::field, 0xFFFFFF, 0x1E1E22},
       {&Tokens::focus, 0x1B63E0, 0x3D7DEE},
   };
   const Tokens light = Tokens::light_set(), dark = Tokens::dark_set();
@@ -57,8 +57,9 @@ TEST(Apply, SetsTheStyleAndDarkThenLightRestoresEveryValueAndTheGamma) {
 
   EXPECT_EQ(light.visuals.window_rounding, 10);
   EXPECT_EQ(light.visuals.menu_rounding, 8);
-  for (const WidgetVisuals* w : {&light.visuals.noninteractive, &light.visuals.inactive, &light.visuals.hovered,
-                                 &light.visuals.active, &light.visuals.open}) {
+  for (const WidgetVisuals* w :
+       {&light.visuals.noninteractive, &light.visuals.inactive, &light.visuals.hovered,
+        &light.visuals.active, &light.visuals.open}) {
     EXPECT_EQ(w->rounding, 6);
     EXPECT_EQ(w->fg_stroke.color, Tokens::light_set().text);
   }
@@ -118,7 +119,9 @@ TEST(Preference, SystemWithoutAReportedThemeIsLightAndTheJsonForm) {
   EXPECT_EQ(to_json(ThemePreference::System), json("System"));
   EXPECT_EQ(theme_preference_from_json(json("Dark")), ThemePreference::Dark);
   EXPECT_EQ(theme_preference_from_json(json::parse(R"({"Dark":null})")), ThemePreference::Dark);
-  EXPECT_EQ(theme_preference_from_json(json::parse(R"({"Light":{}})")).error().rfind("invalid type", 0), 0u);
+  EXPECT_EQ(
+      theme_preference_from_json(json::parse(R"({"Light":{}})")).error().rfind("invalid type", 0),
+      0u);
   auto lower = theme_preference_from_json(json("dark"));
   ASSERT_FALSE(lower);
   EXPECT_NE(lower.error().find("`dark`"), std::string::npos);
@@ -158,7 +161,9 @@ TEST(Press, WashPaintsNothingWhenTransparentAndTheSelectionWhenSelected) {
 
 TEST(Press, TrackWithReducedMotionIsExactlyZeroOrOneAndEasesOtherwise) {
   Harness h;
-  h.ctx().with_styles([](loom_ui::gui::UiStyle& a, loom_ui::gui::UiStyle& b) { a.animation_time = b.animation_time = 0; });
+  h.ctx().with_styles([](loom_ui::gui::UiStyle& a, loom_ui::gui::UiStyle& b) {
+    a.animation_time = b.animation_time = 0;
+  });
   std::pair<float, float> amounts;
   auto draw = [&](loom_ui::gui::Ui& ui) {
     auto r = ui.interact("b", {10, 10, 60, 40}, loom_ui::gui::Role::Button, "B");
@@ -181,7 +186,7 @@ TEST(Press, TrackWithReducedMotionIsExactlyZeroOrOneAndEasesOtherwise) {
   testing::frame(eased, 0.01, draw2);
   testing::frame(eased, 0.04, draw2);
   EXPECT_GT(amounts.first, 0.0f);
-  EXPECT_LT(amounts.first, 1.0f);  // 0.12 s for the hover
+  EXPECT_LT(amounts.first, 1.0f);            // 0.12 s for the hover
   EXPECT_GT(amounts.second, amounts.first);  // 0.06 s for the press
   testing::frame(eased, 0.3, draw2);
   EXPECT_EQ(amounts, std::make_pair(1.0f, 1.0f));

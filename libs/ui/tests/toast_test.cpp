@@ -72,7 +72,8 @@ TEST(Toast, InvertedColoursAndPlacement) {
 
 TEST(Toast, LongMessageWrapsWithin560AndStandsAboveTheProgressNotice) {
   Rig rig;
-  rig.app.notification = std::string(40, 'x') + " " + std::string(40, 'y') + " " + std::string(40, 'z') + " words";
+  rig.app.notification =
+      std::string(40, 'x') + " " + std::string(40, 'y') + " " + std::string(40, 'z') + " words";
   rig.app.progress = Progress{"Optimising", 0.5f, true};
   rig.draw(1);
   auto box = rig.toast_paint.bounds_of(rgb(0x2A2A2F));
@@ -165,7 +166,6 @@ TEST(Progress, CancelRowOnlyWhenOfferedAndItsClickIsReported) {
   EXPECT_TRUE(rig.cancelled);
 }
 
-
 TEST(Toast, StaysAboveAModalDialog) {
   Harness h;
   NoticeFields app;
@@ -205,7 +205,8 @@ TEST(Modal, RestylesOnlyTheWidgetsInsideTheDialog) {
       inside = theme::style(ctx).visuals;
       min_height = theme::style(ctx).interact_min_height;
       imgui_inside = ImGui::GetStyle().FrameRounding;
-      check_height = toggle(c, {c.rect().x0, c.rect().y0}, true, CheckBox{&on, "Wrap"}).rect.height();
+      check_height =
+          toggle(c, {c.rect().x0, c.rect().y0}, true, CheckBox{&on, "Wrap"}).rect.height();
       return 40.0f;
     });
     after = theme::style(ctx).visuals;
@@ -215,7 +216,8 @@ TEST(Modal, RestylesOnlyTheWidgetsInsideTheDialog) {
   EXPECT_EQ(inside.inactive.bg_fill, t.hover);
   EXPECT_EQ(inside.inactive.weak_bg_fill, t.field);
   EXPECT_EQ(inside.hovered.bg_stroke, (theme::Stroke{1, t.text_muted}));
-  for (const theme::WidgetVisuals* w : {&inside.inactive, &inside.hovered, &inside.active, &inside.open}) {
+  for (const theme::WidgetVisuals* w :
+       {&inside.inactive, &inside.hovered, &inside.active, &inside.open}) {
     EXPECT_EQ(w->rounding, 4);
   }
   EXPECT_EQ(inside.selection_stroke, (theme::Stroke{1.5f, t.accent}));

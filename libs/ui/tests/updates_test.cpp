@@ -48,14 +48,17 @@ TEST(Parse, VersionTexts) {
 
 TEST(Parse, NewerOnlyWhenBothReadAndGreater) {
   for (const char* tag : {"v1.0.0", "0.7.2-rc1", "0.8", "vv2.0"}) EXPECT_TRUE(is_newer(tag)) << tag;
-  for (const char* tag : {"0.7.1", "v0.7.1", "0.7.1-beta", "0.7.1.1", "0.7.", "latest", "0.6.9", ""})
+  for (const char* tag :
+       {"0.7.1", "v0.7.1", "0.7.1-beta", "0.7.1.1", "0.7.", "latest", "0.6.9", ""})
     EXPECT_FALSE(is_newer(tag)) << tag;
 }
 
 TEST(Parse, ShownVersionDropsLeadingVAndInvisibleCharacters) {
   EXPECT_EQ(shown_version("vv2.0"), "2.0");
   EXPECT_EQ(shown_version("V1.0.0-rc1"), "1.0.0-rc1");
-  EXPECT_EQ(shown_version("1.0\xE2\x80\xAE" "evil\x07\xE2\x81\xA6x"), "1.0evilx");
+  EXPECT_EQ(shown_version("1.0\xE2\x80\xAE"
+                          "evil\x07\xE2\x81\xA6x"),
+            "1.0evilx");
 }
 
 // The frame logic's poll, repeated until the worker's result is in (bounded).
@@ -119,7 +122,8 @@ TEST(Check, RunningCheckIsNotDoubledAndANewOneReplacesTheOldResult) {
 
 TEST(Check, ASourceThatThrowsEndsTheCheckWithAnError) {
   UpdateFields app;
-  app.update_source = std::make_shared<const Source>([]() -> CheckResult { throw std::runtime_error("boom"); });
+  app.update_source =
+      std::make_shared<const Source>([]() -> CheckResult { throw std::runtime_error("boom"); });
   check_for_updates(app);
   wait_done(app);
   EXPECT_EQ(std::get<Done>(app.updates).result.error(), "the update check stopped unexpectedly");
@@ -178,13 +182,16 @@ TEST(Dialog, BodiesAndButtonsOfEveryState) {
   auto done = [](const char* tag) { return Done{Release{tag, "https://example/page"}}; };
   std::vector<Row> rows;
   rows.push_back({Idle{}, {"No check has run yet."}, {"Close"}});
-  rows.push_back({Checking{std::make_shared<Channel>()}, {"Checking for a newer version…"}, {"Close"}});
-  rows.push_back({Done{std::unexpected(std::string("no release found"))},
-                  {"Couldn't check for updates: no release found",
-                   "You have version 0.7.1. All releases are listed at " + std::string(release_page()) + "."},
-                  {"Close"}});
+  rows.push_back(
+      {Checking{std::make_shared<Channel>()}, {"Checking for a newer version…"}, {"Close"}});
+  rows.push_back(
+      {Done{std::unexpected(std::string("no release found"))},
+       {"Couldn't check for updates: no release found",
+        "You have version 0.7.1. All releases are listed at " + std::string(release_page()) + "."},
+       {"Close"}});
   rows.push_back({done("v1.0.0"),
-                  {"Folium 1.0.0 is available.", "You have version 0.7.1. Download the new version from its release page."},
+                  {"Folium 1.0.0 is available.",
+                   "You have version 0.7.1. Download the new version from its release page."},
                   {"Download", "Later"}});
   rows.push_back({done("0.7.2-rc1"), {"Folium 0.7.2-rc1 is available."}, {"Download", "Later"}});
   rows.push_back({done("vv2.0"), {"Folium 2.0 is available."}, {"Download", "Later"}});
@@ -195,7 +202,8 @@ TEST(Dialog, BodiesAndButtonsOfEveryState) {
     rig.app.updates = r.state;
     rig.draw();
     for (const auto& text : r.texts) EXPECT_TRUE(rig.shows(text)) << text;
-    EXPECT_TRUE(rig.shows("Asks GitHub for the latest release. Nothing is downloaded or installed automatically."));
+    EXPECT_TRUE(rig.shows(
+        "Asks GitHub for the latest release. Nothing is downloaded or installed automatically."));
     EXPECT_EQ(rig.labels(Role::Button), r.buttons) << r.texts.front();
     EXPECT_TRUE(rig.app.show_updates);
   }
@@ -207,7 +215,8 @@ TEST(Dialog, FrameIs420WideInsideItsMargins) {
   std::vector<ImDrawVert> vertices;
   testing::frame(rig.h, 1.1, [&](loom_ui::gui::Ui& ui) {
     dialog(rig.app, ui);
-    ImDrawList* list = ui.ctx().layer_ui("modal:updates", ui.ctx().content_rect()).painter().draw_list();
+    ImDrawList* list =
+        ui.ctx().layer_ui("modal:updates", ui.ctx().content_rect()).painter().draw_list();
     vertices.assign(list->VtxBuffer.begin(), list->VtxBuffer.end());
   });
   // The backdrop covers the window in black at alpha 100.

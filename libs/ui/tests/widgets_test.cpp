@@ -24,7 +24,9 @@ struct Fixture {
       });
     }
   }
-  float width(const theme::FontId& font, std::string_view text) { return theme::text_size(h.ctx(), font, text).x; }
+  float width(const theme::FontId& font, std::string_view text) {
+    return theme::text_size(h.ctx(), font, text).x;
+  }
   Rect bounds(std::string_view label, Role role = Role::Button) {
     auto n = h.ctx().registry().find(role, label);
     EXPECT_TRUE(n) << label;
@@ -39,7 +41,8 @@ Rect image_bounds(const testing::Painted& p) {
   for (const auto& v : p.vertices) {
     bool corner = (v.uv.x == 0 || v.uv.x == 1) && (v.uv.y == 0 || v.uv.y == 1);
     if (!corner) continue;
-    r = {std::min(r.x0, v.pos.x), std::min(r.y0, v.pos.y), std::max(r.x1, v.pos.x), std::max(r.y1, v.pos.y)};
+    r = {std::min(r.x0, v.pos.x), std::min(r.y0, v.pos.y), std::max(r.x1, v.pos.x),
+         std::max(r.y1, v.pos.y)};
   }
   return r;
 }
@@ -50,7 +53,9 @@ TEST(Buttons, SizesFollowTheTextWidth) {
   auto draw = [&](Ui& ui) {
     pill_button(ui, {10, 10}, "Open", false);
     pill_button(ui, {10, 50}, "", false);
-    icon_pill_paint = testing::painted_by(ui, [&] { icon_pill(ui, {10, 90}, "folder-open", "Browse", false); });
+    icon_pill_paint = testing::painted_by(ui, [&] {
+      icon_pill(ui, {10, 90}, "folder-open", "Browse", false);
+    });
     ghost_button_sized(ui, {10, 130}, "settings", "Settings", 32);
     mode_tab(ui, {10, 170}, "Edit", false);
     mode_tab(ui, {100, 170}, "Documents", true);
@@ -72,7 +77,8 @@ TEST(Buttons, SizesFollowTheTextWidth) {
   EXPECT_FLOAT_EQ(icon.width(), 15);
   const float settings = f.width(theme::medium(13), "Settings");
   EXPECT_EQ(f.bounds("Settings"), (Rect{10, 130, 10 + settings + 38, 162}));
-  EXPECT_EQ(f.bounds("Edit"), (Rect{10, 170, 10 + f.width(theme::medium(13.5f), "Edit") + 22, 218}));
+  EXPECT_EQ(f.bounds("Edit"),
+            (Rect{10, 170, 10 + f.width(theme::medium(13.5f), "Edit") + 22, 218}));
   const float bold = f.width(theme::semibold(13.5f), "Documents");
   EXPECT_GT(bold, f.width(theme::medium(13.5f), "Documents"));
   EXPECT_EQ(f.bounds("Documents"), (Rect{100, 170, 100 + bold + 22, 218}));
@@ -83,9 +89,12 @@ TEST(Buttons, PrimaryPillColoursAtRestHoveredAndPressedWithWhiteText) {
   Fixture f;
   const Tokens t = Tokens::get(f.h.ctx());
   testing::Painted p;
-  auto draw = [&](Ui& ui) { p = testing::painted_by(ui, [&] { pill_button(ui, {10, 10}, "Save", true); }); };
+  auto draw = [&](Ui& ui) {
+    p = testing::painted_by(ui, [&] { pill_button(ui, {10, 10}, "Save", true); });
+  };
   testing::settle(f.h, 0, draw);
-  EXPECT_EQ(p.colours(), (std::set<ImU32>{loom_ui::gui::to_straight(t.accent), loom_ui::gui::to_straight(theme::kWhite)}));
+  EXPECT_EQ(p.colours(), (std::set<ImU32>{loom_ui::gui::to_straight(t.accent),
+                                          loom_ui::gui::to_straight(theme::kWhite)}));
   f.h.move({20, 20});
   testing::frame(f.h, 0.1, draw);
   EXPECT_TRUE(p.has(t.accent_text));
@@ -103,7 +112,9 @@ TEST(Buttons, SecondaryPillHasTheRaisedFillAndAStrongBorder) {
     Fixture f(dark);
     const Tokens t = Tokens::get(f.h.ctx());
     testing::Painted p;
-    testing::settle(f.h, 0, [&](Ui& ui) { p = testing::painted_by(ui, [&] { pill_button(ui, {10, 10}, "Cancel", false); }); });
+    testing::settle(f.h, 0, [&](Ui& ui) {
+      p = testing::painted_by(ui, [&] { pill_button(ui, {10, 10}, "Cancel", false); });
+    });
     EXPECT_TRUE(p.has(t.raised));
     EXPECT_TRUE(p.has(t.border_strong));
     EXPECT_TRUE(p.has(t.text));
@@ -117,14 +128,18 @@ TEST(Buttons, RestingGhostAndUnselectedTabPaintNoBackground) {
   const Tokens t = Tokens::get(f.h.ctx());
   testing::Painted ghost, tab, selected;
   testing::settle(f.h, 0, [&](Ui& ui) {
-    ghost = testing::painted_by(ui, [&] { ghost_button_sized(ui, {10, 10}, "search", "Find", 30); });
+    ghost = testing::painted_by(ui, [&] {
+      ghost_button_sized(ui, {10, 10}, "search", "Find", 30);
+    });
     tab = testing::painted_by(ui, [&] { mode_tab(ui, {10, 60}, "View", false); });
     selected = testing::painted_by(ui, [&] { mode_tab(ui, {100, 60}, "Edit", true); });
   });
-  EXPECT_EQ(ghost.colours(), (std::set<ImU32>{loom_ui::gui::to_straight(t.icon), loom_ui::gui::to_straight(t.text)}));
+  EXPECT_EQ(ghost.colours(), (std::set<ImU32>{loom_ui::gui::to_straight(t.icon),
+                                              loom_ui::gui::to_straight(t.text)}));
   EXPECT_EQ(tab.colours(), std::set<ImU32>{loom_ui::gui::to_straight(t.text_muted)});
   // The selected tab: its text and the underline bar, no wash at rest.
-  EXPECT_EQ(selected.colours(), (std::set<ImU32>{loom_ui::gui::to_straight(t.text), loom_ui::gui::to_straight(t.accent)}));
+  EXPECT_EQ(selected.colours(), (std::set<ImU32>{loom_ui::gui::to_straight(t.text),
+                                                 loom_ui::gui::to_straight(t.accent)}));
   Rect tab_rect = f.bounds("Edit");
   // Anti-aliasing puts the opaque vertices half a point inside the shape's edge.
   Rect bar = selected.bounds_of(t.accent);
@@ -159,7 +174,9 @@ TEST(MenuItem, TextShortcutAndRole) {
   Fixture f;
   testing::Painted p;
   const Rect row{10, 10, 210, 34};
-  testing::settle(f.h, 0, [&](Ui& ui) { p = testing::painted_by(ui, [&] { menu_item(ui, row, "Open…", "Ctrl+O"); }); });
+  testing::settle(f.h, 0, [&](Ui& ui) {
+    p = testing::painted_by(ui, [&] { menu_item(ui, row, "Open…", "Ctrl+O"); });
+  });
   EXPECT_TRUE(f.h.ctx().registry().find(Role::MenuItem, "Open…"));
   const theme::Visuals& v = theme::style(f.h.ctx()).visuals;
   Color weak = theme::mix(*v.override_text, v.window_fill, 0.5f);
@@ -176,7 +193,8 @@ TEST(Toggle, RestylesTheLightFieldMissingStrokesAndTheRadius) {
   EXPECT_EQ(v.inactive.bg_fill, light.hover);
   EXPECT_EQ(v.inactive.bg_stroke, (theme::Stroke{1, light.border_strong}));
   EXPECT_EQ(v.hovered.bg_stroke, (theme::Stroke{1, light.text_muted}));
-  for (const theme::WidgetVisuals* w : {&v.noninteractive, &v.inactive, &v.hovered, &v.active, &v.open}) {
+  for (const theme::WidgetVisuals* w :
+       {&v.noninteractive, &v.inactive, &v.hovered, &v.active, &v.open}) {
     EXPECT_EQ(w->rounding, 3);
   }
   EXPECT_EQ(toggle_visuals(lv, light, std::nullopt).inactive.rounding, 6);
@@ -215,7 +233,8 @@ TEST(RadioValue, AClickOnTheCheckedRowChangesNothingAnotherRowStoresItsValue) {
   Fit fit = Fit::Width;
   bool width_changed = false, page_changed = false;
   auto draw = [&](Ui& ui) {
-    width_changed = width_changed || radio_value(ui, {10, 10}, fit, Fit::Width, "Fit width").changed;
+    width_changed =
+        width_changed || radio_value(ui, {10, 10}, fit, Fit::Width, "Fit width").changed;
     page_changed = page_changed || radio_value(ui, {10, 50}, fit, Fit::Page, "Fit page").changed;
   };
   testing::settle(f.h, 0, draw);
@@ -232,7 +251,9 @@ TEST(RadioValue, AClickOnTheCheckedRowChangesNothingAnotherRowStoresItsValue) {
   EXPECT_TRUE(page_changed);
 
   std::uint8_t level = 2;
-  testing::frame(f.h, 0.3, [&](Ui& ui) { radio_value(ui, {10, 90}, level, std::uint8_t{2}, "Two"); });
+  testing::frame(f.h, 0.3, [&](Ui& ui) {
+    radio_value(ui, {10, 90}, level, std::uint8_t{2}, "Two");
+  });
   EXPECT_EQ(level, 2);
 }
 

@@ -33,10 +33,13 @@ TEST(WrappedLines, RightToLeftSentenceWrapsAtSpacesInDisplayOrder) {
 }
 
 TEST(WrappedLines, ParagraphDirectionFollowsTheFirstStrongCharacter) {
-  auto lines = bidi::wrapped_lines("Hello \u0645\u0631\u062d\u0628\u0627", ten_per_char, 1000, false);
+  auto lines =
+      bidi::wrapped_lines("Hello \u0645\u0631\u062d\u0628\u0627", ten_per_char, 1000, false);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_FALSE(lines[0].right_to_left);
-  EXPECT_TRUE(bidi::wrapped_lines("\u0645\u0631\u062d\u0628\u0627 Hello", ten_per_char, 1000, false)[0].right_to_left);
+  EXPECT_TRUE(
+      bidi::wrapped_lines("\u0645\u0631\u062d\u0628\u0627 Hello", ten_per_char, 1000, false)[0]
+          .right_to_left);
 }
 
 TEST(WrappedLines, LineBreaksMakeParagraphs) {
@@ -79,8 +82,9 @@ TEST(WrappedLines, TruncateKeepsOneLineWithTheEllipsisOnTheReadingEnd) {
 }
 
 TEST(WrappedLines, MalformedAndEmptyInputNeverBreaksTheWrap) {
-  for (const std::string& text : {std::string(""), std::string("\xff\xfe \u05d0\u05d1"), std::string("\u05d0\xc3"),
-                                 std::string("\u05d0\r"), std::string("\r\n\r\n\u05d0")}) {
+  for (const std::string& text :
+       {std::string(""), std::string("\xff\xfe \u05d0\u05d1"), std::string("\u05d0\xc3"),
+        std::string("\u05d0\r"), std::string("\r\n\r\n\u05d0")}) {
     for (bool truncate : {false, true}) {
       auto lines = bidi::wrapped_lines(text, ten_per_char, 15, truncate);
       EXPECT_FALSE(lines.empty() && !text.empty());
@@ -94,7 +98,8 @@ TEST(WrappedLines, MalformedAndEmptyInputNeverBreaksTheWrap) {
 TEST(WrapCache, EmptiesAtThe257thKeyAndNeverSharesLinesBetweenTexts) {
   widgets::WrapCache cache;
   theme::FontId font{"proportional", 13};
-  for (int i = 0; i < 256; ++i) cache.lines("\u05d0 " + std::to_string(i), font, 100, 1, false, ten_per_char);
+  for (int i = 0; i < 256; ++i)
+    cache.lines("\u05d0 " + std::to_string(i), font, 100, 1, false, ten_per_char);
   EXPECT_EQ(cache.entries.size(), 256u);
   cache.lines("\u05d0 x", font, 100, 1, false, ten_per_char);
   EXPECT_EQ(cache.entries.size(), 1u);
@@ -107,25 +112,31 @@ TEST(WrapCache, EmptiesAtThe257thKeyAndNeverSharesLinesBetweenTexts) {
   // Another text stored under this text's key (as a hash collision would) is not served.
   const std::string text = "\u05d1\u05d2";
   auto k = widgets::WrapCache::key(text, font, 100, 1, false);
-  cache.entries[k] = {"other", font, 100, 1, false,
-                      std::make_shared<const std::vector<Line>>(std::vector<Line>{{"wrong", true}})};
+  cache.entries[k] = {
+      "other", font,
+      100,     1,
+      false,   std::make_shared<const std::vector<Line>>(std::vector<Line>{{"wrong", true}})};
   auto got = cache.lines(text, font, 100, 1, false, ten_per_char);
   ASSERT_EQ(got->size(), 1u);
   EXPECT_EQ((*got)[0].text, text);
   // −0 and +0, and every NaN, make one key.
-  EXPECT_EQ(widgets::WrapCache::key("t", font, 0.0f, 1, false), widgets::WrapCache::key("t", font, -0.0f, 1, false));
+  EXPECT_EQ(widgets::WrapCache::key("t", font, 0.0f, 1, false),
+            widgets::WrapCache::key("t", font, -0.0f, 1, false));
 }
 
 TEST(WrappedText, RightToLeftLinesAreRightAlignedAndTheLabelPublished) {
   Harness h;
-  const std::string text = "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u05d9\u05e4\u05d4 \u05de\u05d0\u05d3";
+  const std::string text =
+      "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u05d9\u05e4\u05d4 \u05de\u05d0\u05d3";
   const theme::FontId font{"proportional", 13};
   const theme::Color ink{10, 20, 30, 255};
   loom_ui::gui::Response resp;
   testing::Painted painted;
   testing::settle(h, 1, [&](loom_ui::gui::Ui& root) {
     loom_ui::gui::Ui ui = root.child("narrow", {100, 50, 130, 400});
-    painted = testing::painted_by(ui, [&] { resp = widgets::wrapped_text(ui, {100, 50}, text, font, ink, false); });
+    painted = testing::painted_by(ui, [&] {
+      resp = widgets::wrapped_text(ui, {100, 50}, text, font, ink, false);
+    });
   });
   EXPECT_FLOAT_EQ(resp.rect.width(), 30);
   EXPECT_GT(resp.rect.height(), 3 * 13);  // wrapped to several lines
@@ -148,8 +159,10 @@ TEST(PaintLeft, CutsToTheWidthWithinTheLimits) {
   testing::settle(h, 1, [&](loom_ui::gui::Ui& ui) {
     auto& ctx = ui.ctx();
     EXPECT_EQ(widgets::text_width(ctx, "", font), 0);
-    EXPECT_GT(widgets::text_width(ctx, "ab\nabcdef", font), widgets::text_width(ctx, "abcdef", font) - 0.01f);
-    for (float w : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    EXPECT_GT(widgets::text_width(ctx, "ab\nabcdef", font),
+              widgets::text_width(ctx, "abcdef", font) - 0.01f);
+    for (float w : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(),
+                    std::numeric_limits<float>::infinity()})
       EXPECT_EQ(widgets::left_text(ctx, "text", font, w), "") << w;
     std::string two_hundred(200, 'i');
     std::string shown = widgets::left_text(ctx, two_hundred, font, 1e6f);
@@ -159,9 +172,13 @@ TEST(PaintLeft, CutsToTheWidthWithinTheLimits) {
     EXPECT_TRUE(narrow.ends_with(kEllipsis));
     EXPECT_LE(widgets::text_width(ctx, narrow, font), 40);
     EXPECT_EQ(widgets::left_text(ctx, "wide", font, 0.5f), "");
-    auto none = testing::painted_by(ui, [&] { widgets::paint_left(ui, {10, 10}, "text", font, {1, 2, 3, 255}, 0); });
+    auto none = testing::painted_by(ui, [&] {
+      widgets::paint_left(ui, {10, 10}, "text", font, {1, 2, 3, 255}, 0);
+    });
     EXPECT_TRUE(none.vertices.empty());
-    auto some = testing::painted_by(ui, [&] { widgets::paint_left(ui, {10, 10}, "text", font, {1, 2, 3, 255}, 100); });
+    auto some = testing::painted_by(ui, [&] {
+      widgets::paint_left(ui, {10, 10}, "text", font, {1, 2, 3, 255}, 100);
+    });
     EXPECT_TRUE(some.has({1, 2, 3, 255}));
   });
 }
@@ -170,7 +187,7 @@ TEST(PaintText, RightToLeftWordsAreDrawnFromTheRight) {
   Harness h;
   const theme::FontId font{"proportional", 13};
   const theme::Color ink{10, 20, 30, 255};
-  const std::string logical = "\u05e9\u05dc\u05d5\u05dd";   // "שלום" as display order hands it over
+  const std::string logical = "\u05e9\u05dc\u05d5\u05dd";  // "שלום" as display order hands it over
   const std::string mirrored = "\u05dd\u05d5\u05dc\u05e9";  // its glyphs from left to right
   testing::Painted drawn, expected, unreversed;
   testing::settle(h, 1, [&](loom_ui::gui::Ui& ui) {
@@ -179,8 +196,8 @@ TEST(PaintText, RightToLeftWordsAreDrawnFromTheRight) {
     ASSERT_NE(f, nullptr);
     auto add = [&](const std::string& s) {
       return testing::painted_by(ui, [&] {
-        ui.painter().draw_list()->AddText(f, font.size, {10, 10}, loom_ui::gui::to_straight(ink), s.data(),
-                                          s.data() + s.size());
+        ui.painter().draw_list()->AddText(f, font.size, {10, 10}, loom_ui::gui::to_straight(ink),
+                                          s.data(), s.data() + s.size());
       });
     };
     expected = add(mirrored);
@@ -190,7 +207,8 @@ TEST(PaintText, RightToLeftWordsAreDrawnFromTheRight) {
     if (a.vertices.size() != b.vertices.size()) return false;
     for (std::size_t i = 0; i < a.vertices.size(); ++i) {
       const ImDrawVert &x = a.vertices[i], &y = b.vertices[i];
-      if (x.pos.x != y.pos.x || x.pos.y != y.pos.y || x.uv.x != y.uv.x || x.uv.y != y.uv.y || x.col != y.col)
+      if (x.pos.x != y.pos.x || x.pos.y != y.pos.y || x.uv.x != y.uv.x || x.uv.y != y.uv.y ||
+          x.col != y.col)
         return false;
     }
     return true;

@@ -2,8 +2,8 @@
 // reads the frame back, writes it as a PNG next to the build and checks that the
 // screenshot and the widget registry agree on the panels' sizes; then drags the
 // "Tools" tab onto the inspector, closes the inspector from its tab menu, floats the
-// tools panel and shrinks its window with xdotool, checking that each took effect. Exits 0 when every check holds. Run under
-// a virtual display.
+// tools panel and shrinks its window with xdotool, checking that each took effect. Exits 0 when
+// every check holds. Run under a virtual display.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -35,12 +35,13 @@ bool near(Color a, Color b) { return window_rig::near(a, b, 2); }
 loom_ui::gui::Context* g_ctx = nullptr;
 
 void on_cursor(GLFWwindow*, double x, double y) {
-  g_ctx->input().push(
-      {.kind = loom_ui::gui::InputEvent::Kind::MouseMove, .pos = {static_cast<float>(x), static_cast<float>(y)}});
+  g_ctx->input().push({.kind = loom_ui::gui::InputEvent::Kind::MouseMove,
+                       .pos = {static_cast<float>(x), static_cast<float>(y)}});
 }
 void on_button(GLFWwindow*, int button, int action, int) {
-  g_ctx->input().push(
-      {.kind = loom_ui::gui::InputEvent::Kind::MouseButton, .button = button, .down = action == GLFW_PRESS});
+  g_ctx->input().push({.kind = loom_ui::gui::InputEvent::Kind::MouseButton,
+                       .button = button,
+                       .down = action == GLFW_PRESS});
 }
 void on_focus(GLFWwindow*, int focused) {
   g_ctx->input().push({.kind = loom_ui::gui::InputEvent::Kind::Focus, .down = focused != 0});
@@ -83,7 +84,8 @@ int main(int argc, char** argv) {
       ctx.begin_frame(now, {kWidth, kHeight}, 1.0f);
       auto root = ctx.root();
       root.painter().rect_filled(root.rect(), tokens.canvas);
-      folium_ui::docking::show(root, workspace, bodies, [&](std::string n) { notices.push_back(std::move(n)); });
+      folium_ui::docking::show(root, workspace, bodies,
+                               [&](std::string n) { notices.push_back(std::move(n)); });
       rig.render(ctx.end_frame());
       ctx.textures().end_frame();
       if (read != nullptr) *read = rig.read_back();
@@ -113,13 +115,19 @@ int main(int argc, char** argv) {
         break;
     }
     check(surface_end >= 268 && surface_end <= 271,
-          "tools panel body is 272 pt wide on screen (surface until x " + std::to_string(surface_end) + ")");
+          "tools panel body is 272 pt wide on screen (surface until x " +
+              std::to_string(surface_end) + ")");
     check(near(pixels.at(280, y), tokens.sunken), "document view starts after the 4-pt gap");
-    check(near(pixels.at(273, y), tokens.canvas), "the gap between tools and document shows neither body");
-    check(near(pixels.at(kWidth - 330 + 5, y), tokens.surface), "inspector body starts 330 pt from the right");
-    check(near(pixels.at(kWidth - 330 - 5, y), tokens.sunken), "document view ends 4 pt before the inspector");
-    check(near(pixels.at(kWidth - 330 + 200, 5), tokens.panel), "inspector header is filled with the panel token");
-    check(near(pixels.at(kWidth - 330 + 200, 30), tokens.surface), "inspector body begins below the 26-pt header");
+    check(near(pixels.at(273, y), tokens.canvas),
+          "the gap between tools and document shows neither body");
+    check(near(pixels.at(kWidth - 330 + 5, y), tokens.surface),
+          "inspector body starts 330 pt from the right");
+    check(near(pixels.at(kWidth - 330 - 5, y), tokens.sunken),
+          "document view ends 4 pt before the inspector");
+    check(near(pixels.at(kWidth - 330 + 200, 5), tokens.panel),
+          "inspector header is filled with the panel token");
+    check(near(pixels.at(kWidth - 330 + 200, 30), tokens.surface),
+          "inspector body begins below the 26-pt header");
 
     // Drag the Tools tab onto the left quarter of the inspector with the real pointer.
     int wx = 0, wy = 0;
@@ -192,7 +200,8 @@ int main(int argc, char** argv) {
     if (insp) {
       int ix = wx + static_cast<int>((insp->bounds.x0 + insp->bounds.x1) / 2);
       int iy = wy + static_cast<int>((insp->bounds.y0 + insp->bounds.y1) / 2);
-      check(run({"xdotool", "mousemove", std::to_string(ix), std::to_string(iy), "sleep", "0.2", "click", "3"}),
+      check(run({"xdotool", "mousemove", std::to_string(ix), std::to_string(iy), "sleep", "0.2",
+                 "click", "3"}),
             "right click on the Inspector tab");
     }
     auto close = reg.find(Role::MenuItem, "Close panel");
@@ -200,7 +209,8 @@ int main(int argc, char** argv) {
     if (close) {
       int cx = wx + static_cast<int>((close->bounds.x0 + close->bounds.x1) / 2);
       int cy = wy + static_cast<int>((close->bounds.y0 + close->bounds.y1) / 2);
-      check(run({"xdotool", "mousemove", std::to_string(cx), std::to_string(cy), "sleep", "0.2", "click", "1"}),
+      check(run({"xdotool", "mousemove", std::to_string(cx), std::to_string(cy), "sleep", "0.2",
+                 "click", "1"}),
             "click on \"Close panel\"");
     }
     check(!reg.find(Role::Tab, "Inspector"), "the inspector was closed");
@@ -208,19 +218,23 @@ int main(int argc, char** argv) {
 
     // Float the Tools panel from its tab menu, then shrink its window with the resize grip.
     auto centre_of = [&](const loom_ui::gui::Rect& r) {
-      return std::pair{wx + static_cast<int>((r.x0 + r.x1) / 2), wy + static_cast<int>((r.y0 + r.y1) / 2)};
+      return std::pair{wx + static_cast<int>((r.x0 + r.x1) / 2),
+                       wy + static_cast<int>((r.y0 + r.y1) / 2)};
     };
     if (auto t = reg.find(Role::Tab, "Tools")) {
       auto [px, py] = centre_of(t->bounds);
-      check(run({"xdotool", "mousemove", std::to_string(px), std::to_string(py), "sleep", "0.2", "click", "3"}),
+      check(run({"xdotool", "mousemove", std::to_string(px), std::to_string(py), "sleep", "0.2",
+                 "click", "3"}),
             "right click on the Tools tab");
     }
     if (auto fl = reg.find(Role::MenuItem, "Float panel")) {
       auto [px, py] = centre_of(fl->bounds);
-      check(run({"xdotool", "mousemove", std::to_string(px), std::to_string(py), "sleep", "0.2", "click", "1"}),
+      check(run({"xdotool", "mousemove", std::to_string(px), std::to_string(py), "sleep", "0.2",
+                 "click", "1"}),
             "click on \"Float panel\"");
     }
-    bool floated = workspace.layout.floating.size() == 1 && workspace.layout.floating[0].panels.size() == 1 &&
+    bool floated = workspace.layout.floating.size() == 1 &&
+                   workspace.layout.floating[0].panels.size() == 1 &&
                    workspace.layout.floating[0].panels[0] == folium_ui::docking::Panel::Tools;
     check(floated, "the Tools panel floats in a window of its own");
     auto grip = reg.find(Role::Splitter, "Resize panel window");
@@ -228,12 +242,32 @@ int main(int argc, char** argv) {
     if (floated && grip) {
       auto start = workspace.layout.floating[0].rect;
       auto [gx, gy] = centre_of(grip->bounds);
-      check(run({"xdotool", "mousemove", std::to_string(gx), std::to_string(gy), "sleep", "0.3", "mousedown", "1",
-                 "sleep", "0.3", "mousemove", std::to_string(gx - 10), std::to_string(gy - 10), "sleep", "0.3",
-                 "mousemove", std::to_string(gx - 40), std::to_string(gy - 200), "sleep", "0.3", "mouseup", "1"}),
+      check(run({"xdotool",
+                 "mousemove",
+                 std::to_string(gx),
+                 std::to_string(gy),
+                 "sleep",
+                 "0.3",
+                 "mousedown",
+                 "1",
+                 "sleep",
+                 "0.3",
+                 "mousemove",
+                 std::to_string(gx - 10),
+                 std::to_string(gy - 10),
+                 "sleep",
+                 "0.3",
+                 "mousemove",
+                 std::to_string(gx - 40),
+                 std::to_string(gy - 200),
+                 "sleep",
+                 "0.3",
+                 "mouseup",
+                 "1"}),
             "drag of the resize grip");
       auto end = workspace.layout.floating[0].rect;
-      check(end[3] < start[3] - 150, "the floating window got shorter (" + std::to_string(start[3]) + " to " +
+      check(end[3] < start[3] - 150, "the floating window got shorter (" +
+                                         std::to_string(start[3]) + " to " +
                                          std::to_string(end[3]) + ")");
       check(end[2] >= 240 && end[2] <= start[2], "its width stays within the panel's limits");
       check(end[0] == start[0] && end[1] == start[1], "its top left corner stays");

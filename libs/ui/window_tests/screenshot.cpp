@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
       }
       pixels = window.read_back();
       glfwSwapBuffers(window.glfw());
-      window_rig::write_png(out_dir + (dark ? "/screenshot-dark.png" : "/screenshot-light.png"), pixels);
+      window_rig::write_png(out_dir + (dark ? "/screenshot-dark.png" : "/screenshot-light.png"),
+                            pixels);
 
       std::string theme = dark ? "dark" : "light";
       check(near(pixels.at(5, 5), tokens.canvas, 1), theme + " canvas is the canvas token");
@@ -64,8 +65,8 @@ int main(int argc, char** argv) {
         last = y;
       }
       check(first == static_cast<int>(kPill.y) && last - first + 1 == 28,
-            theme + " primary pill is 28 pt high in the accent colour (rows " + std::to_string(first) + ".." +
-                std::to_string(last) + ")");
+            theme + " primary pill is 28 pt high in the accent colour (rows " +
+                std::to_string(first) + ".." + std::to_string(last) + ")");
       int white = 0;
       for (int y = static_cast<int>(kPill.y); y < static_cast<int>(kPill.y) + 28; ++y) {
         for (int x = static_cast<int>(kPill.x) + 13; x < static_cast<int>(kPill.x) + 60; ++x) {

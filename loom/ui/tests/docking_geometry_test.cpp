@@ -29,17 +29,20 @@ TEST(SplitRect, DividesAlongTheAxis) {
   EXPECT_EQ(half->second, (Rect{52, 0, 100, 20}));
   EXPECT_EQ(half->available, 96);
 
-  auto fixed = split_rect({0, 0, 100, 20}, SplitAxis::Horizontal, SplitSize::fixed_second(30), 4, 0);
+  auto fixed =
+      split_rect({0, 0, 100, 20}, SplitAxis::Horizontal, SplitSize::fixed_second(30), 4, 0);
   ASSERT_TRUE(fixed);
   EXPECT_EQ(fixed->first_size, 66);
 
-  auto vertical = split_rect({10, 0, 30, 100}, SplitAxis::Vertical, SplitSize::fixed_first(10), 0, 0);
+  auto vertical =
+      split_rect({10, 0, 30, 100}, SplitAxis::Vertical, SplitSize::fixed_first(10), 0, 0);
   ASSERT_TRUE(vertical);
   EXPECT_EQ(vertical->first, (Rect{10, 0, 30, 10}));
   EXPECT_EQ(vertical->second, (Rect{10, 10, 30, 100}));
 
   // A minimum above half the available extent is halved: both panes get half.
-  auto big_min = split_rect({0, 0, 100, 10}, SplitAxis::Horizontal, SplitSize::fixed_first(5), 0, 80);
+  auto big_min =
+      split_rect({0, 0, 100, 10}, SplitAxis::Horizontal, SplitSize::fixed_first(5), 0, 80);
   ASSERT_TRUE(big_min);
   EXPECT_EQ(big_min->first_size, 50);
 
@@ -59,8 +62,8 @@ TEST(SplitRect, RefusesUnusableInput) {
     SplitSize size;
     float gap, minimum;
   } cases[] = {
-      {{10, 0, 0, 10}, half, 4, 0},                 // inverted
-      {{0, 0, kInf, 10}, half, 4, 0},               // corner not finite
+      {{10, 0, 0, 10}, half, 4, 0},    // inverted
+      {{0, 0, kInf, 10}, half, 4, 0},  // corner not finite
       {{kNaN, 0, 10, 10}, half, 4, 0},
       {{0, 0, 100, 10}, SplitSize::ratio(kNaN), 4, 0},
       {{0, 0, 100, 10}, SplitSize::fixed_first(kInf), 4, 0},
@@ -114,11 +117,11 @@ TEST(TabFit, NarrowsThenOverflows) {
       {{128, 128}, 0, 192, 0, 22, {{0, 96}, {1, 96}}, {}, 0},
       {{100, 30}, 0, 100, 40, 22, {{0, 70}, {1, 30}}, {}, 0},
       {{100, 100, 100, 100, 100, 100}, 4, 200, 60, 40, {{0, 80}, {4, 80}}, {1, 2, 3, 5}, 40},
-      {{50, 60}, 0, 200, 40, 22, {{0, 50}, {1, 60}}, {}, 0},          // fits as it is
-      {{300}, 0, 100, 140, 22, {{0, 100}}, {}, 0},                    // one tab: the whole strip
-      {{kNaN, 50}, 0, 100, 40, 22, {{0, 0}, {1, 50}}, {}, 0},         // NaN counts as 0
-      {{100, 100, 100}, 0, 0, 40, 22, {{0, 0}}, {1, 2}, 0},           // no room: active only
-      {{100, 100, 100}, 9, -5, 40, 22, {{2, 0}}, {0, 1}, 0},          // index past the end
+      {{50, 60}, 0, 200, 40, 22, {{0, 50}, {1, 60}}, {}, 0},   // fits as it is
+      {{300}, 0, 100, 140, 22, {{0, 100}}, {}, 0},             // one tab: the whole strip
+      {{kNaN, 50}, 0, 100, 40, 22, {{0, 0}, {1, 50}}, {}, 0},  // NaN counts as 0
+      {{100, 100, 100}, 0, 0, 40, 22, {{0, 0}}, {1, 2}, 0},    // no room: active only
+      {{100, 100, 100}, 9, -5, 40, 22, {{2, 0}}, {0, 1}, 0},   // index past the end
   };
   for (const auto& c : cases) {
     auto f = fit(c.widths, c.active, c.available, c.minimum, c.button);
@@ -145,9 +148,9 @@ TEST(DropZone, NearestSideWithinAQuarter) {
     float x, y;
     std::optional<Zone> zone;
   } cases[] = {
-      {50, 50, Zone::Center}, {25, 50, Zone::Left},    {25.001f, 50, Zone::Center},
-      {50, 10, Zone::Top},    {10, 10, Zone::Left},    {90, 50, Zone::Right},
-      {50, 90, Zone::Bottom}, {90, 90, Zone::Right},   {101, 50, std::nullopt},
+      {50, 50, Zone::Center},   {25, 50, Zone::Left},  {25.001f, 50, Zone::Center},
+      {50, 10, Zone::Top},      {10, 10, Zone::Left},  {90, 50, Zone::Right},
+      {50, 90, Zone::Bottom},   {90, 90, Zone::Right}, {101, 50, std::nullopt},
       {kNaN, 50, std::nullopt},
   };
   for (const auto& c : cases)
@@ -163,8 +166,8 @@ TEST(DropZone, NearestSideWithinAQuarter) {
 
 tg::DropTarget<Panel> group(std::vector<std::pair<Panel, Rect>> tabs, Rect rect, bool docked,
                             bool accepts, Panel active) {
-  return {std::move(tabs), rect, Rect{rect.x0, rect.y0, rect.x1, rect.y0 + 20}, docked, accepts,
-          active};
+  return {std::move(tabs), rect,    Rect{rect.x0, rect.y0, rect.x1, rect.y0 + 20},
+          docked,          accepts, active};
 }
 
 TEST(ResolveDrop, PicksTheTopmostTargetAndItsPlace) {
@@ -217,8 +220,8 @@ TEST(ResolveDrop, PicksTheTopmostTargetAndItsPlace) {
 }
 
 TEST(ResolveDrop, EndOfRowStopsAtTheLimit) {
-  std::vector<std::pair<Panel, Rect>> tabs{{T, {0, 0, 80, 20}}, {I, {80, 0, 150, 20}},
-                                           {C, tg::kEmptyRect}};
+  std::vector<std::pair<Panel, Rect>> tabs{
+      {T, {0, 0, 80, 20}}, {I, {80, 0, 150, 20}}, {C, tg::kEmptyRect}};
   EXPECT_EQ(tg::end_of_row<Panel>(tabs, {0, 5}, {120, 0}), (tg::Point{120, 5}));
   EXPECT_EQ(tg::end_of_row<Panel>(tabs, {0, 5}, {kNaN, 0}), (tg::Point{150, 5}));
   EXPECT_EQ(tg::end_of_row<Panel>({}, {10, 5}, {120, 0}), (tg::Point{10, 5}));

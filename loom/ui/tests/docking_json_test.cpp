@@ -46,12 +46,14 @@ TEST(DockJson, WritesSortedMembersAndNullForWhatIsNotFinite) {
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, Node::stack({{T, false, std::nullopt}}));
 
-  Location loc{m::FloatRect{1, 2, 3, 4}, C, Placement::tab(I), SplitSize::fixed_second(30),
-               m::StackState{true, std::nullopt}, {C, I}};
+  Location loc{
+      m::FloatRect{1, 2, 3, 4},          C,     Placement::tab(I), SplitSize::fixed_second(30),
+      m::StackState{true, std::nullopt}, {C, I}};
   const std::string written = js::write_location(loc).dump();
-  EXPECT_EQ(written,
-            R"({"anchor":"canvas","floating":[1.0,2.0,3.0,4.0],"placement":{"Tab":{"before":"inspector"}},)"
-            R"("sibling":["canvas","inspector"],"size":{"FixedSecond":30.0},"stack":[true,null]})");
+  EXPECT_EQ(
+      written,
+      R"({"anchor":"canvas","floating":[1.0,2.0,3.0,4.0],"placement":{"Tab":{"before":"inspector"}},)"
+      R"("sibling":["canvas","inspector"],"size":{"FixedSecond":30.0},"stack":[true,null]})");
   EXPECT_EQ(*js::read_location<Panel>(*js::parse(written)), loc);
 }
 
@@ -93,10 +95,12 @@ TEST(DockJson, ReadsTheLenientForms) {
   EXPECT_EQ(*js::read_axis(*js::parse(R"("Horizontal")")), SplitAxis::Horizontal);
   EXPECT_EQ(*js::read_axis(*js::parse(R"({"Vertical": null})")), SplitAxis::Vertical);
   EXPECT_EQ(*js::read_placement<Panel>(*js::parse(R"({"Tab": {}})")), Placement::tab());
-  EXPECT_EQ(*js::read_placement<Panel>(*js::parse(R"({"Split": "Top"})")), Placement::split(Zone::Top));
+  EXPECT_EQ(*js::read_placement<Panel>(*js::parse(R"({"Split": "Top"})")),
+            Placement::split(Zone::Top));
 
   auto entry = [](std::string_view t) { return js::read_stack_entry<Panel>(*js::parse(t)); };
-  EXPECT_EQ(*entry(R"({"panel": "tools", "open": true})"), (m::StackEntry<Panel>{T, true, std::nullopt}));
+  EXPECT_EQ(*entry(R"({"panel": "tools", "open": true})"),
+            (m::StackEntry<Panel>{T, true, std::nullopt}));
   EXPECT_EQ(*entry(R"({"panel": "tools", "open": true, "height": null})"),
             (m::StackEntry<Panel>{T, true, std::nullopt}));
   EXPECT_EQ(*entry(R"(["tools", false, 12.5])"), (m::StackEntry<Panel>{T, false, 12.5f}));
@@ -110,12 +114,17 @@ TEST(DockJson, ReadsTheLenientForms) {
 
   auto loc = js::read_location<Panel>(*js::parse(R"({"placement": {"Split": "Right"}})"));
   ASSERT_TRUE(loc);
-  EXPECT_EQ(*loc, (Location{std::nullopt, std::nullopt, Placement::split(Zone::Right), {}, {}, {}}));
-  auto loc_arr = js::read_location<Panel>(
-      *js::parse(R"([null, "canvas", {"Tab": {"before": null}}, {"Ratio": 0.5}, [false, 3], ["canvas"]])"));
+  EXPECT_EQ(*loc,
+            (Location{std::nullopt, std::nullopt, Placement::split(Zone::Right), {}, {}, {}}));
+  auto loc_arr = js::read_location<Panel>(*js::parse(
+      R"([null, "canvas", {"Tab": {"before": null}}, {"Ratio": 0.5}, [false, 3], ["canvas"]])"));
   ASSERT_TRUE(loc_arr) << loc_arr.error().message;
-  EXPECT_EQ(*loc_arr, (Location{std::nullopt, C, Placement::tab(), SplitSize::ratio(0.5f),
-                                m::StackState{false, 3.0f}, {C}}));
+  EXPECT_EQ(*loc_arr, (Location{std::nullopt,
+                                C,
+                                Placement::tab(),
+                                SplitSize::ratio(0.5f),
+                                m::StackState{false, 3.0f},
+                                {C}}));
   // Beyond the 32-bit range a number becomes infinite; validation refuses it later.
   auto huge = js::read_split_size(*js::parse(R"({"FixedFirst": 1e300})"));
   ASSERT_TRUE(huge);
@@ -134,9 +143,11 @@ TEST(DockJson, RefusesWithTheReadersMessages) {
       {"not a record", R"(true)", "invalid type: boolean `true`, expected struct Layout"},
       {"no open", R"({"floating": [], "root": {"Stack": {"entries": [{"panel": "tools"}]}}})",
        "missing field `open`"},
-      {"duplicate panel", R"({"floating": [], "root": {"Stack": {"entries": [{"panel": "tools", "panel": "canvas", "open": true}]}}})",
+      {"duplicate panel",
+       R"({"floating": [], "root": {"Stack": {"entries": [{"panel": "tools", "panel": "canvas", "open": true}]}}})",
        "duplicate field `panel`"},
-      {"duplicate root", R"({"root": null, "floating": [], "root": null})", "duplicate field `root`"},
+      {"duplicate root", R"({"root": null, "floating": [], "root": null})",
+       "duplicate field `root`"},
       {"unknown node", R"({"floating": [], "root": {"Tab": {}}})",
        "unknown variant `Tab`, expected one of `Split`, `Tabs`, `Stack`"},
       {"two members", R"({"floating": [], "root": {"Split": {}, "Tabs": {}}})",
@@ -153,7 +164,8 @@ TEST(DockJson, RefusesWithTheReadersMessages) {
       {"unknown axis",
        R"({"floating": [], "root": {"Split": {"axis": "Diagonal", "size": {"Ratio": 0.5}, "first": {"Tabs": {"panels": [], "active": 0}}, "second": {"Tabs": {"panels": [], "active": 0}}}}})",
        "unknown variant `Diagonal`, expected `Horizontal` or `Vertical`"},
-      {"unknown panel", R"({"floating": [], "root": {"Tabs": {"panels": ["document"], "active": 0}}})",
+      {"unknown panel",
+       R"({"floating": [], "root": {"Tabs": {"panels": ["document"], "active": 0}}})",
        "unknown variant `document`, expected one of `canvas`, `tools`, `inspector`"},
       {"negative active", R"({"floating": [], "root": {"Tabs": {"panels": [], "active": -1}}})",
        "invalid value: integer `-1`, expected usize"},
@@ -161,7 +173,8 @@ TEST(DockJson, RefusesWithTheReadersMessages) {
        "invalid type: floating point `1.5`, expected usize"},
       {"short rect", R"({"floating": [{"panels": ["tools"], "active": 0, "rect": [1, 2, 3]}]})",
        "invalid length 3, expected an array of length 4"},
-      {"long rect", R"({"floating": [{"panels": ["tools"], "active": 0, "rect": [1, 2, 3, 4, 5]}]})",
+      {"long rect",
+       R"({"floating": [{"panels": ["tools"], "active": 0, "rect": [1, 2, 3, 4, 5]}]})",
        "invalid length 5, expected fewer elements in array"},
       {"short floating", R"({"floating": [[["tools"], 0]]})",
        "invalid length 2, expected struct Floating with 3 elements"},
@@ -172,9 +185,11 @@ TEST(DockJson, RefusesWithTheReadersMessages) {
   EXPECT_EQ(error_of(js::parse_action<Panel>(R"({"Jump": {"panel": "tools"}})")),
             "unknown variant `Jump`, expected one of `Move`, `Float`, `Close`, `Activate`, `Open`, "
             "`OpenAt`, `MoveFloating`, `ResizeSplit`, `SetStackOpen`, `ResizeStack`");
-  EXPECT_EQ(error_of(js::parse_action<Panel>(R"({"Move": {"panel": "tools", "placement": {"Tab": {}}}})")),
+  EXPECT_EQ(error_of(js::parse_action<Panel>(
+                R"({"Move": {"panel": "tools", "placement": {"Tab": {}}}})")),
             "missing field `anchor`");
-  EXPECT_EQ(error_of(js::parse_action<Panel>(R"({"ResizeSplit": {"path": [1], "size": {"Ratio": 0.5}}})")),
+  EXPECT_EQ(error_of(js::parse_action<Panel>(
+                R"({"ResizeSplit": {"path": [1], "size": {"Ratio": 0.5}}})")),
             "invalid type: integer `1`, expected a boolean");
   EXPECT_EQ(error_of(js::read_split_size(*js::parse(R"("Ratio")"))),
             "invalid type: unit variant, expected newtype variant");
@@ -182,7 +197,8 @@ TEST(DockJson, RefusesWithTheReadersMessages) {
             "invalid type: integer `1`, expected unit");
   EXPECT_EQ(error_of(js::read_location<Panel>(*js::parse(R"({"anchor": null})"))),
             "missing field `placement`");
-  EXPECT_EQ(error_of(js::read_location<Panel>(*js::parse(R"({"placement": {"Tab": {}}, "sibling": null})"))),
+  EXPECT_EQ(error_of(js::read_location<Panel>(
+                *js::parse(R"({"placement": {"Tab": {}}, "sibling": null})"))),
             "invalid type: null, expected a sequence");
   EXPECT_EQ(error_of(js::read_location<Panel>(*js::parse(R"([null, null, {"Tab": {}}])"))),
             "invalid length 3, expected struct Location with 6 elements");

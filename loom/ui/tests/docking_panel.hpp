@@ -69,9 +69,7 @@ inline std::vector<Panel> values(const std::vector<const Panel*>& refs) {
   return out;
 }
 
-inline std::string text(const Layout& l) {
-  return loom_ui::docking::json::write_layout(l).dump();
-}
+inline std::string text(const Layout& l) { return loom_ui::docking::json::write_layout(l).dump(); }
 
 }  // namespace docktest
 

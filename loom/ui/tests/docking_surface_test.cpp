@@ -302,7 +302,8 @@ TEST(DockSurface, PermissionsThinTheMenu) {
     return r;
   };
   none.open("Tools");
-  for (const auto& w : none.b.h.ctx().registry().last_frame()) EXPECT_NE(w.role, Role::MenuItem) << w.label;
+  for (const auto& w : none.b.h.ctx().registry().last_frame())
+    EXPECT_NE(w.role, Role::MenuItem) << w.label;
 }
 
 TEST(DockSurface, GroupsHeadersAndTargets) {
@@ -343,7 +344,8 @@ TEST(DockSurface, TheDocumentViewAloneHasNoHeaderTabOrOutline) {
     };
     b.frame();
     bool any_tab = false;
-    for (const auto& w : b.h.ctx().registry().last_frame()) any_tab = any_tab || w.role == Role::Tab;
+    for (const auto& w : b.h.ctx().registry().last_frame())
+      any_tab = any_tab || w.role == Role::Tab;
     EXPECT_EQ(any_tab, alone == T);
     EXPECT_EQ(colours.contains(gui::to_straight(line)), alone == T);
     EXPECT_EQ(colours.contains(gui::to_straight(bar)), alone == T);
@@ -383,7 +385,8 @@ TEST(DockSurface, TextIsDrawnInTheOrderTheGlyphOrderHookGives) {
   auto same = [](const std::vector<ImDrawVert>& a, const std::vector<ImDrawVert>& b) {
     if (a.size() != b.size() || a.empty()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-      if (a[i].pos.x != b[i].pos.x || a[i].pos.y != b[i].pos.y || a[i].uv.x != b[i].uv.x || a[i].uv.y != b[i].uv.y)
+      if (a[i].pos.x != b[i].pos.x || a[i].pos.y != b[i].pos.y || a[i].uv.x != b[i].uv.x ||
+          a[i].uv.y != b[i].uv.y)
         return false;
     }
     return true;
@@ -668,7 +671,8 @@ TEST(DockSurface, TheResizeGripRespectsLimitsAndStepsWithArrows) {
   EXPECT_FLOAT_EQ(bare.layout.floating[0].rect[2], 40);
   EXPECT_FLOAT_EQ(bare.layout.floating[0].rect[3], 26 + 20);
   bare.frame();
-  bare.drag_to(Bench::centre(bare.find(Role::Splitter, "Resize panel window")->bounds), {300, 5000});
+  bare.drag_to(Bench::centre(bare.find(Role::Splitter, "Resize panel window")->bounds),
+               {300, 5000});
   bare.h.release();
   bare.frame();
   EXPECT_FLOAT_EQ(bare.layout.floating[0].rect[1] + bare.layout.floating[0].rect[3], 800);
@@ -759,7 +763,8 @@ TEST(DockSurface, DropTargetsOfGroupsAndStacks) {
   h.frame(0.2, [&](gui::Ui& ui) {
     s::DockStyle style = s::DockStyle::from_ui(ui);
     s::Renderer<Panel> r(
-        kDock, style, title_of, all, [](const Panel&) { return s::PanelLimits{}; }, content, narrow);
+        kDock, style, title_of, all, [](const Panel&) { return s::PanelLimits{}; }, content,
+        narrow);
     std::vector<bool> path;
     r.node(ui, *narrow.root, Rect{0, 0, 100, 300}, path);
     targets = r.targets;
@@ -821,7 +826,9 @@ TEST(DockSurface, OwnedInteractionsAreCappedAndDeduplicated) {
   s::Renderer<Panel> r(kDock, style, title_of, app_permissions, limits_of, content, l);
   for (gui::Id i = 0; i < 40000; ++i) r.register_interaction(h.ctx(), i % 35000);
   EXPECT_EQ(r.owned.size(), 32768u);
-  EXPECT_EQ(h.ctx().memory<std::vector<gui::Id>>(gui::derive_id(kDock, "owned-interactions")).size(), 32768u);
+  EXPECT_EQ(
+      h.ctx().memory<std::vector<gui::Id>>(gui::derive_id(kDock, "owned-interactions")).size(),
+      32768u);
 }
 
 }  // namespace
@@ -849,7 +856,9 @@ struct ManyPanels {
       s::DockArea<int> area{kDock, {}, std::nullopt};
       auto out = area.show_customized(
           ui, layout, style, [](const int& p) { return "P" + std::to_string(p); },
-          [](const int&) { return m::Permissions{true, true, true, true}; },
+          [](const int&) {
+            return m::Permissions{true, true, true, true};
+          },
           [](const int&) { return s::PanelLimits{}; }, content);
       for (auto& a : out.actions) all.push_back(a);
     });
@@ -935,7 +944,8 @@ TEST(DockSurface, TheOverflowListScrollsWithTheWheelWithinItsCap) {
   d.frame();
   std::vector<std::pair<int, Rect>> entries;
   for (int i = 0; i < 30; ++i)
-    if (auto w = d.h.ctx().registry().find(Role::MenuItem, "P" + std::to_string(i))) entries.push_back({i, w->bounds});
+    if (auto w = d.h.ctx().registry().find(Role::MenuItem, "P" + std::to_string(i)))
+      entries.push_back({i, w->bounds});
   ASSERT_GT(entries.size(), 17u);  // more than the 360-pt cap holds
   float full = static_cast<float>(entries.size()) * 22.0f;
   Rect first = entries.front().second;
@@ -943,7 +953,8 @@ TEST(DockSurface, TheOverflowListScrollsWithTheWheelWithinItsCap) {
   std::string last_label = "P" + std::to_string(entries.back().first);
   Rect last = d.bounds(Role::MenuItem, last_label);
   EXPECT_FLOAT_EQ(last.y1, first.y0 + 360);
-  EXPECT_FLOAT_EQ(d.bounds(Role::MenuItem, "P" + std::to_string(entries.front().first)).y0, first.y0 - (full - 360));
+  EXPECT_FLOAT_EQ(d.bounds(Role::MenuItem, "P" + std::to_string(entries.front().first)).y0,
+                  first.y0 - (full - 360));
   d.press_at(Bench::centre(last));
   ASSERT_EQ(d.all.size(), 1u);
   EXPECT_EQ(d.all[0], (m::Action<int>(m::Activate<int>{entries.back().first})));
@@ -980,7 +991,8 @@ TEST(DockSurface, MenusTakeTheDockStylesColoursAndFont) {
       for (int i = 0; i < list->VtxBuffer.Size; ++i) colours.insert(list->VtxBuffer[i].col);
       for (int i = 0; i + 3 < list->VtxBuffer.Size; i += 4) {
         if (list->VtxBuffer[i].col != gui::to_straight(ink)) continue;
-        tallest_glyph = std::max(tallest_glyph, std::abs(list->VtxBuffer[i + 2].pos.y - list->VtxBuffer[i].pos.y));
+        tallest_glyph = std::max(tallest_glyph,
+                                 std::abs(list->VtxBuffer[i + 2].pos.y - list->VtxBuffer[i].pos.y));
       }
     });
     EXPECT_TRUE(colours.contains(gui::to_straight(fill)));

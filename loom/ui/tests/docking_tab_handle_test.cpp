@@ -22,7 +22,9 @@ using loom_ui::layout::resize::ResizeHandle;
 
 constexpr gui::Id kDock = 0xAB;
 
-std::string title_of(const Panel& p) { return p == T ? "Tools" : p == I ? "Inspector" : "Document"; }
+std::string title_of(const Panel& p) {
+  return p == T ? "Tools" : p == I ? "Inspector" : "Document";
+}
 s::PanelLimits no_limits(const Panel&) { return {}; }
 
 // Colours painted by `draw` into the UI's layer.
@@ -50,7 +52,8 @@ struct TabBench {
     style.handle = {250, 250, 0, 255};
   }
   // One frame drawing one tab; returns the renderer's actions and what was painted.
-  std::pair<std::vector<Action>, std::set<ImU32>> frame(Rect tab, bool active, Rect outer = {0, 0, 400, 300}) {
+  std::pair<std::vector<Action>, std::set<ImU32>> frame(Rect tab, bool active,
+                                                        Rect outer = {0, 0, 400, 300}) {
     std::vector<Action> actions;
     std::set<ImU32> colours;
     now += 0.016;
@@ -107,7 +110,8 @@ TEST(DockTab, ALabelWiderThanItsTabIsCutAtTheEdges) {
     for (int c = std::max(first_cmd - 1, 0); c < list->CmdBuffer.Size; ++c) {
       const ImDrawCmd& cmd = list->CmdBuffer[c];
       for (unsigned k = 0; k < cmd.ElemCount; ++k) {
-        if (list->VtxBuffer[list->IdxBuffer[static_cast<int>(cmd.IdxOffset + k)]].col != text) continue;
+        if (list->VtxBuffer[list->IdxBuffer[static_cast<int>(cmd.IdxOffset + k)]].col != text)
+          continue;
         text_seen = true;
         EXPECT_GE(cmd.ClipRect.x, tab.x0);
         EXPECT_LE(cmd.ClipRect.z, tab.x1);
@@ -119,7 +123,8 @@ TEST(DockTab, ALabelWiderThanItsTabIsCutAtTheEdges) {
 
 TEST(DockTab, AnUndrawableTabIsInertButRegistered) {
   float inf = std::numeric_limits<float>::infinity();
-  for (Rect bad : {Rect{10, 10, 10, 30}, Rect{10, 30, 50, 10}, Rect{0, 0, 2e6f, 20}, Rect{0, 0, inf, 20}}) {
+  for (Rect bad :
+       {Rect{10, 10, 10, 30}, Rect{10, 30, 50, 10}, Rect{0, 0, 2e6f, 20}, Rect{0, 0, inf, 20}}) {
     TabBench b;
     b.h.move({11, 11});
     auto [actions, colours] = b.frame(bad, false);

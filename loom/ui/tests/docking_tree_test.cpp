@@ -54,7 +54,9 @@ TEST(RemoveNode, CollapsesSplitsAndDropsEveryEmptyGroup) {
   EXPECT_EQ(*r.rest, hsplit(SplitSize::fixed_second(330), tabs({C}), tabs({I})));
 
   // Empty groups go even when the panel is nowhere.
-  auto empty = m::remove_node(hsplit(SplitSize::ratio(0.5f), tabs({}), vsplit(SplitSize::ratio(0.3f), Node::stack({}), tabs({C}))), I);
+  auto empty = m::remove_node(hsplit(SplitSize::ratio(0.5f), tabs({}),
+                                     vsplit(SplitSize::ratio(0.3f), Node::stack({}), tabs({C}))),
+                              I);
   ASSERT_TRUE(empty.rest);
   EXPECT_EQ(*empty.rest, tabs({C}));
   EXPECT_FALSE(empty.entry);
@@ -156,7 +158,8 @@ TEST(NodeLocation, ThreePanelTreeRoundTripsThroughRemoveAndRestore) {
 }
 
 TEST(TreeSearches, FollowDepthFirstOrder) {
-  Node tree = hsplit(SplitSize::ratio(0.5f), tabs({T, I}, 1), Node::stack({{C, false, std::nullopt}}));
+  Node tree =
+      hsplit(SplitSize::ratio(0.5f), tabs({T, I}, 1), Node::stack({{C, false, std::nullopt}}));
   EXPECT_EQ(m::first_panel(tree), T);  // the first tab, not the active one
   EXPECT_EQ(members(tree), (std::vector<Panel>{T, I, C}));
   EXPECT_FALSE(m::first_panel(hsplit(SplitSize::ratio(0.5f), tabs({}), tabs({}))));
@@ -174,9 +177,11 @@ TEST(TreeSearches, FollowDepthFirstOrder) {
   Node restored = hsplit(SplitSize::ratio(0.5f), tabs({T}), tabs({C, I}));
   m::restore_stack_kind(restored, T);
   m::restore_stack_kind(restored, C);  // shares its group: unchanged
-  EXPECT_EQ(restored, hsplit(SplitSize::ratio(0.5f), Node::stack({{T, true, std::nullopt}}), tabs({C, I})));
+  EXPECT_EQ(restored,
+            hsplit(SplitSize::ratio(0.5f), Node::stack({{T, true, std::nullopt}}), tabs({C, I})));
 
-  Node sized = hsplit(SplitSize::ratio(0.5f), tabs({C, I}), hsplit(SplitSize::ratio(0.5f), tabs({C}), tabs({T})));
+  Node sized = hsplit(SplitSize::ratio(0.5f), tabs({C, I}),
+                      hsplit(SplitSize::ratio(0.5f), tabs({C}), tabs({T})));
   EXPECT_TRUE(m::restore_parent_size(sized, T, SplitSize::fixed_second(99)));
   EXPECT_EQ(sized.as_split()->size, SplitSize::ratio(0.5f));
   EXPECT_EQ(sized.as_split()->second->as_split()->size, SplitSize::fixed_second(99));
@@ -186,17 +191,18 @@ TEST(TreeSearches, FollowDepthFirstOrder) {
 TEST(Validity, RectsSizesAndHeights) {
   EXPECT_TRUE(m::valid_rect({0, 0, 1, 1}));
   EXPECT_TRUE(m::valid_rect({-1e6f, 1e6f, 1e6f, 1}));
-  for (m::FloatRect r : {m::FloatRect{0, 0, 0, 10}, m::FloatRect{0, 0, 10, -1},
-                         m::FloatRect{1000001, 0, 10, 10}, m::FloatRect{kNaN, 0, 10, 10},
-                         m::FloatRect{0, kInf, 10, 10}})
+  for (m::FloatRect r :
+       {m::FloatRect{0, 0, 0, 10}, m::FloatRect{0, 0, 10, -1}, m::FloatRect{1000001, 0, 10, 10},
+        m::FloatRect{kNaN, 0, 10, 10}, m::FloatRect{0, kInf, 10, 10}})
     EXPECT_FALSE(m::valid_rect(r));
 
   EXPECT_TRUE(m::valid_size(SplitSize::ratio(1.0f)));
   EXPECT_TRUE(m::valid_size(SplitSize::fixed_first(0)));
   EXPECT_TRUE(m::valid_size(SplitSize::ratio(-0.0f)));
   EXPECT_TRUE(m::valid_size(SplitSize::fixed_first(1.5f)));
-  for (SplitSize s : {SplitSize::ratio(1.01f), SplitSize::ratio(kNaN), SplitSize::fixed_second(kInf),
-                      SplitSize::fixed_first(-0.5f), SplitSize::fixed_first(1.1e6f)})
+  for (SplitSize s :
+       {SplitSize::ratio(1.01f), SplitSize::ratio(kNaN), SplitSize::fixed_second(kInf),
+        SplitSize::fixed_first(-0.5f), SplitSize::fixed_first(1.1e6f)})
     EXPECT_FALSE(m::valid_size(s));
 
   EXPECT_TRUE(m::valid_height(std::nullopt));
@@ -221,8 +227,7 @@ TEST(NodeValue, CopiesAreDeepAndNaNNeverEqual) {
 
 TEST(NodeValue, AVeryDeepTreeIsCopiedComparedAndDroppedWithoutRecursion) {
   Node deep = tabs({C});
-  for (int i = 0; i < 100000; ++i)
-    deep = hsplit(SplitSize::ratio(0.5f), std::move(deep), tabs({}));
+  for (int i = 0; i < 100000; ++i) deep = hsplit(SplitSize::ratio(0.5f), std::move(deep), tabs({}));
   Node copy = deep;
   EXPECT_EQ(copy, deep);
   Layout l;

@@ -198,7 +198,9 @@ TEST(Drag, StartMoveStopAndStopFromOutside) {
   Harness h;
   Rect handle{0, 0, 50, 50};
   Response last;
-  auto draw = [&](Ui& ui) { last = ui.interact("handle", handle, Role::Splitter, "Resize", {.drag = true}); };
+  auto draw = [&](Ui& ui) {
+    last = ui.interact("handle", handle, Role::Splitter, "Resize", {.drag = true});
+  };
   h.frame(0.0, draw);
   h.move({10, 10});
   h.press();
@@ -304,11 +306,13 @@ TEST(Animation, EasesOverTheStyleTimeAndJumpsWhenItIsZero) {
 TEST(Textures, DecodeOnFirstUseAndFreeAfterAFrameThatDidNotAsk) {
   Harness h;
   int decoded = 0;
-  h.ctx().textures().add_decoder("mem:", [&](const std::string&, int w, int hh) -> std::optional<Image> {
-    ++decoded;
-    return Image{w, hh, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * hh * 4, 255)};
-  });
-  h.ctx().textures().add_decoder("mem:bad", [](const std::string&, int, int) { return std::optional<Image>(); });
+  h.ctx().textures().add_decoder(
+      "mem:", [&](const std::string&, int w, int hh) -> std::optional<Image> {
+        ++decoded;
+        return Image{w, hh, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * hh * 4, 255)};
+      });
+  h.ctx().textures().add_decoder(
+      "mem:bad", [](const std::string&, int, int) { return std::optional<Image>(); });
   std::optional<void*> a, b, bad, none;
   auto draw = [&](Ui&) {
     a = h.ctx().textures().get("mem:a", 4, 4);
@@ -372,7 +376,8 @@ TEST(Registry, QueuedValueActionsReachTheWidgetNextFrameAndUnknownIdsAreDropped)
   Harness h;
   int value = 5;
   auto draw = [&](Ui& ui) {
-    Response r = ui.interact("zoom", {0, 0, 100, 20}, Role::Slider, "Zoom", {}, {}, std::to_string(value));
+    Response r =
+        ui.interact("zoom", {0, 0, 100, 20}, Role::Slider, "Zoom", {}, {}, std::to_string(value));
     if (r.value_set) value = std::stoi(*r.value_set);
     value += r.steps;
   };
@@ -407,7 +412,8 @@ TEST(Focus, AQueuedFocusMovesTheFocusAndReportsItGained) {
   h.frame(0.2, draw);
   EXPECT_EQ(h.ctx().focused(), b);
   bool found = false;
-  for (const auto& e : h.ctx().registry().last_events()) found |= e.kind == EventKind::FocusGained && e.id == b;
+  for (const auto& e : h.ctx().registry().last_events())
+    found |= e.kind == EventKind::FocusGained && e.id == b;
   EXPECT_TRUE(found);
 }
 
@@ -436,7 +442,8 @@ TEST(Wheel, DearImGuiWindowsScrollTheStyleLineDistance) {
     auto draw = [&](Ui&) {
       ImGui::SetNextWindowPos({0, 0});
       ImGui::SetNextWindowSize({500, 500});
-      ImGui::Begin("list", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_HorizontalScrollbar);
+      ImGui::Begin("list", nullptr,
+                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_HorizontalScrollbar);
       ImGui::Dummy({5000, 5000});
       scroll = {ImGui::GetScrollX(), ImGui::GetScrollY()};
       ImGui::End();

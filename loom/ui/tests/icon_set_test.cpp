@@ -18,7 +18,8 @@ constexpr std::string_view kSquare = R"(<svg stroke="currentColor" stroke-width=
 constexpr std::string_view kSquareLater = R"(<svg stroke="currentColor"><rect rx="2"/></svg>)";
 
 TEST(SvgIconSet, RecoloursReplacesTheStrokeWidthAndALaterDuplicateWins) {
-  const IconEntry icons[] = {{"dot", bytes(kDot)}, {"square", bytes(kSquare)}, {"square", bytes(kSquareLater)}};
+  const IconEntry icons[] = {
+      {"dot", bytes(kDot)}, {"square", bytes(kSquare)}, {"square", bytes(kSquareLater)}};
   SvgIconSet set(icons, "#ffffff", "1.75", "bytes://icons/", "square");
   EXPECT_EQ(set.size(), 2u);
   EXPECT_EQ(*set.source("dot").bytes,
@@ -47,7 +48,9 @@ TEST(SvgIconSet, UnknownNamesServeTheFallbackUnderTheirOwnAddressAndShareBytes) 
 
 TEST(SvgIconSet, InvalidUtf8BecomesTheReplacementCharacter) {
   const unsigned char broken[] = {'a', 0xC3, '(', 0xE2, 0x82, 'b', 0xF0, 0x9F, 0x98, 0x80};
-  EXPECT_EQ(sanitize_utf8(broken), "a\xEF\xBF\xBD(\xEF\xBF\xBD" "b\xF0\x9F\x98\x80");
+  EXPECT_EQ(sanitize_utf8(broken),
+            "a\xEF\xBF\xBD(\xEF\xBF\xBD"
+            "b\xF0\x9F\x98\x80");
   const unsigned char overlong[] = {0xC0, 0xAF};
   EXPECT_EQ(sanitize_utf8(overlong), "\xEF\xBF\xBD");
 }

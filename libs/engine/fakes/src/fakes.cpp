@@ -93,7 +93,8 @@ void rotate_pages(Store& store, const std::vector<std::size_t>& pages, int degre
 }
 
 std::size_t add_annotation(Store& store, std::size_t page, const std::string& subtype,
-                           const std::string& contents, const std::optional<std::string>& modified) {
+                           const std::string& contents,
+                           const std::optional<std::string>& modified) {
   const auto all = folium_model::pages(store);
   if (page >= all.size()) return 0;
   const ObjRef page_ref = all[page].reference;
@@ -162,7 +163,8 @@ std::optional<Store> with_missing_appearances(const Store& store, folium_annot::
       form.set("Type", name("XObject"));
       form.set("Subtype", name("Form"));
       form.set("BBox", Array{Object(0), Object(0), Object(100), Object(100)});
-      const ObjRef stream = copy.add(Object(folium_cos::object::Stream::flate(form, std::string_view("0 0 1 rg 0 0 100 100 re f"))));
+      const ObjRef stream = copy.add(Object(
+          folium_cos::object::Stream::flate(form, std::string_view("0 0 1 rg 0 0 100 100 re f"))));
       Dict ap;
       ap.set("N", stream);
       (void)copy.update_dict(ref->num, ref->gen, [&](Dict& a) { a.set("AP", ap); });
@@ -194,8 +196,10 @@ folium_forms::AdoptedFields fields_with_adopted(const Store& store) {
     field.name = text_of(store, d->get("T"));
     const auto type = d->name("FT").value_or("");
     using Kind = folium_forms::Field::Kind;
-    field.kind = type == "Btn" ? Kind::CheckBox : type == "Sig" ? Kind::Signature
-               : type == "Ch" ? Kind::Choice : Kind::Text;
+    field.kind = type == "Btn"   ? Kind::CheckBox
+                 : type == "Sig" ? Kind::Signature
+                 : type == "Ch"  ? Kind::Choice
+                                 : Kind::Text;
     if (const auto* v = d->get("V")) {
       const std::string value = text_of(store, v);
       if (!value.empty()) field.values.push_back(value);

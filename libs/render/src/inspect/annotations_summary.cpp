@@ -23,8 +23,9 @@ using structure::ObjId;
 namespace {
 
 bool skipped_kind(std::string_view s) {
-  static constexpr std::string_view kinds[] = {"3D",     "Popup",     "Movie",     "Widget",     "Screen",
-                                               "TrapNet", "RichMedia", "Watermark", "PrinterMark"};
+  static constexpr std::string_view kinds[] = {"3D",        "Popup",     "Movie",
+                                               "Widget",    "Screen",    "TrapNet",
+                                               "RichMedia", "Watermark", "PrinterMark"};
   return std::find(std::begin(kinds), std::end(kinds), s) != std::end(kinds);
 }
 
@@ -44,7 +45,9 @@ float token_number(std::string_view t) {
 std::vector<std::string_view> split_white(std::string_view s) {
   std::vector<std::string_view> out;
   std::size_t i = 0;
-  auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\0'; };
+  auto white = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\0';
+  };
   while (i < s.size()) {
     while (i < s.size() && white(s[i])) ++i;
     std::size_t j = i;

@@ -35,7 +35,8 @@ Attachment Inspector::attachment(std::string proposed, const Object& filespec,
           if (const Object* params = stream->dict.get("Params")) {
             if (const Dict* p = dict(*params)) {
               const Object* s = p->get("Size");
-              if (s && s->as_int() && *s->as_int() >= 0) size = static_cast<std::uint64_t>(*s->as_int());
+              if (s && s->as_int() && *s->as_int() >= 0)
+                size = static_cast<std::uint64_t>(*s->as_int());
             }
           }
           out.size = size ? *size : stream->data.size();

@@ -153,7 +153,8 @@ void Inspector::field(const Object& node, const Inherited* inherited, std::vecto
     }
   }
 
-  f.has_actions = d->contains("AA") || (widget && (widget->contains("AA") || widget->contains("A")));
+  f.has_actions =
+      d->contains("AA") || (widget && (widget->contains("AA") || widget->contains("A")));
   if (widget) {
     if (const Object* r = widget->get("Rect")) f.rect = rect4(resolve(*r));
   }

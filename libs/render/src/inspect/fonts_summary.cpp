@@ -68,7 +68,8 @@ void Inspector::fonts(DocInfo& info) const {
       if (f.subtype == "Type3") {
         f.embedded = true;
       } else if (const Dict* d = descriptor(*this, *font)) {
-        f.embedded = d->contains("FontFile") || d->contains("FontFile2") || d->contains("FontFile3");
+        f.embedded =
+            d->contains("FontFile") || d->contains("FontFile2") || d->contains("FontFile3");
       }
       f.subset = strip_subset_tag(f.name);
       if (!seen.emplace(f.name, f.subtype, f.embedded).second) continue;

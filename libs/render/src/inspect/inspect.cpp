@@ -69,7 +69,8 @@ std::expected<Reader, OpenError> open_reader(const folium_cos::bytes::Buffer& by
   }
   auto reader = std::make_unique<raster::ParsedDocument>();
   fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-  if (ctx == nullptr) return std::unexpected(OpenError::unreadable("the parser crashed: out of memory"));
+  if (ctx == nullptr)
+    return std::unexpected(OpenError::unreadable("the parser crashed: out of memory"));
   reader->ctx = ctx;
   reader->bytes = bytes;
   mupdf::prepare_context(ctx);
@@ -103,11 +104,14 @@ std::expected<Reader, OpenError> open_reader(const folium_cos::bytes::Buffer& by
   }
   reader->doc = doc;
   switch (outcome) {
-    case Outcome::Open: break;
+    case Outcome::Open:
+      break;
     case Outcome::Unreadable:
       return std::unexpected(OpenError::unreadable(std::string(NOT_A_PDF)));
-    case Outcome::NeedsPassword: return std::unexpected(OpenError::password_required());
-    case Outcome::BadPassword: return std::unexpected(OpenError::wrong_password());
+    case Outcome::NeedsPassword:
+      return std::unexpected(OpenError::password_required());
+    case Outcome::BadPassword:
+      return std::unexpected(OpenError::wrong_password());
     case Outcome::Encryption:
       return std::unexpected(
           OpenError::other("encryption not supported: " + encryption_problem(message)));
@@ -190,8 +194,9 @@ bool node_info(fz_context* ctx, pdf_obj* node, NodeInfo& out) {
   return guarded(ctx, [&] {
     pdf_obj* type = pdf_dict_get(ctx, node, PDF_NAME(Type));
     pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
-    out.intermediate = type != nullptr ? pdf_name_eq(ctx, type, PDF_NAME(Pages)) != 0
-                                       : kids != nullptr && pdf_dict_get(ctx, node, PDF_NAME(MediaBox)) == nullptr;
+    out.intermediate =
+        type != nullptr ? pdf_name_eq(ctx, type, PDF_NAME(Pages)) != 0
+                        : kids != nullptr && pdf_dict_get(ctx, node, PDF_NAME(MediaBox)) == nullptr;
     out.kids = pdf_array_len(ctx, kids);
     out.count = pdf_dict_get_int(ctx, node, PDF_NAME(Count));
     out.num = pdf_to_num(ctx, node);
@@ -215,7 +220,8 @@ std::optional<std::vector<pdf_obj*>> walk_page_tree(fz_context* ctx, pdf_documen
     int count;
   };
   pdf_obj* root = nullptr;
-  if (!guarded(ctx, [&] { root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"); }) || root == nullptr) {
+  if (!guarded(ctx, [&] { root = pdf_dict_getp(ctx, pdf_trailer(ctx, doc), "Root/Pages"); }) ||
+      root == nullptr) {
     return std::nullopt;
   }
   NodeInfo info;
@@ -235,7 +241,8 @@ std::optional<std::vector<pdf_obj*>> walk_page_tree(fz_context* ctx, pdf_documen
     pdf_obj* node = top.node;
     const int at = top.next++;
     pdf_obj* kid = nullptr;
-    if (!guarded(ctx, [&] { kid = pdf_array_get(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids)), at); }) ||
+    if (!guarded(ctx,
+                 [&] { kid = pdf_array_get(ctx, pdf_dict_get(ctx, node, PDF_NAME(Kids)), at); }) ||
         kid == nullptr || !node_info(ctx, kid, info)) {
       return std::nullopt;
     }
@@ -267,8 +274,9 @@ std::expected<std::vector<PageInfo>, std::string> list_pages(raster::ParsedDocum
     if (!read_page(reader.ctx, reader.doc, static_cast<int>(i), known, p, message)) {
       return std::unexpected(std::string(message));
     }
-    pages.push_back(PageInfo::make(std::to_string(i + 1), {p.media[0], p.media[1], p.media[2], p.media[3]},
-                                   {p.crop[0], p.crop[1], p.crop[2], p.crop[3]}, p.rotate, p.user_unit));
+    pages.push_back(
+        PageInfo::make(std::to_string(i + 1), {p.media[0], p.media[1], p.media[2], p.media[3]},
+                       {p.crop[0], p.crop[1], p.crop[2], p.crop[3]}, p.rotate, p.user_unit));
   }
   return pages;
 }
@@ -285,7 +293,8 @@ std::optional<DocInfo> over_object_layer(const folium_cos::bytes::Buffer& bytes,
                                          const std::optional<std::string>& password,
                                          const DocInfo& base) {
   try {
-    auto doc = folium_cos::document::Document::open_with_stream_limit(bytes, password, STREAM_LIMIT);
+    auto doc =
+        folium_cos::document::Document::open_with_stream_limit(bytes, password, STREAM_LIMIT);
     if (!doc || !doc->repairs().empty()) return std::nullopt;
     auto view = structure::LazyStructure::create(std::move(*doc));
     if (!view) return std::nullopt;
@@ -322,7 +331,8 @@ std::optional<DocInfo> over_qpdf(const folium_cos::bytes::Buffer& bytes,
     in.fill(info);
     return info;
   } catch (...) {
-    base.warnings.push_back("Document structure inspection crashed and was skipped: " + fault_text());
+    base.warnings.push_back("Document structure inspection crashed and was skipped: " +
+                            fault_text());
     return std::nullopt;
   }
 }
@@ -343,10 +353,13 @@ std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes
     const int c = std::clamp(v, 10, 29);
     base.version = std::to_string(c / 10) + "." + std::to_string(c % 10);
     auto pages = list_pages(**reader);
-    if (!pages) return std::unexpected(OpenError::unreadable("the page tree could not be read: " + pages.error()));
+    if (!pages)
+      return std::unexpected(
+          OpenError::unreadable("the page tree could not be read: " + pages.error()));
     base.pages = std::move(*pages);
   } catch (...) {
-    return std::unexpected(OpenError::unreadable("the page tree could not be read: " + fault_text()));
+    return std::unexpected(
+        OpenError::unreadable("the page tree could not be read: " + fault_text()));
   }
   base.file_size = bytes->size();
   reader->reset();
@@ -358,7 +371,8 @@ std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes
     filled->file_size = base.file_size;
     base = std::move(*filled);
   }
-  if (base.pages.empty()) return std::unexpected(OpenError::unreadable("the document has no pages"));
+  if (base.pages.empty())
+    return std::unexpected(OpenError::unreadable("the document has no pages"));
   return base;
 }
 
@@ -370,7 +384,9 @@ std::expected<void, OpenError> check_pages(const folium_cos::bytes::Buffer& byte
   std::uint64_t found = 0;
   try {
     auto count = count_pages(**reader);
-    if (!count) return std::unexpected(OpenError::unreadable("the page tree could not be read: " + count.error()));
+    if (!count)
+      return std::unexpected(
+          OpenError::unreadable("the page tree could not be read: " + count.error()));
     found = *count;
   } catch (...) {
     return std::unexpected(OpenError::unreadable("the parser crashed: " + fault_text()));

@@ -144,8 +144,9 @@ void Inspector::name_tree_raw(const Dict& node, VisitedDicts& visited, std::uint
   }
 }
 
-std::vector<std::pair<std::string, const Object*>> Inspector::name_tree(
-    const Dict& node, VisitedDicts& visited, std::uint32_t depth) const {
+std::vector<std::pair<std::string, const Object*>> Inspector::name_tree(const Dict& node,
+                                                                        VisitedDicts& visited,
+                                                                        std::uint32_t depth) const {
   std::vector<std::pair<std::string, const Object*>> out;
   if (depth > MAX_NAME_TREE_DEPTH || !visited.insert(&node).second) return out;
   if (const Object* names = node.get("Names")) {
@@ -204,7 +205,8 @@ std::optional<std::pair<std::size_t, DestView>> Inspector::dest(const Object& ob
     std::optional<std::string_view> kind;
     if (const auto* n = resolve((*a)[1]).as_name()) kind = n->bytes;
     std::vector<std::optional<float>> operands;
-    for (std::size_t i = 2; i < a->size() && i < 6; ++i) operands.push_back(resolve((*a)[i]).as_number());
+    for (std::size_t i = 2; i < a->size() && i < 6; ++i)
+      operands.push_back(resolve((*a)[i]).as_number());
     return std::pair{*page, DestView::from_operands(kind, operands)};
   }
 

@@ -153,7 +153,8 @@ class LabelReader {
         if (const auto* n = v.as_name()) raw = &n->bytes;
         if (const auto* s = v.as_string()) raw = &s->bytes;
         if (raw) {
-          if (raw->size() > MAX_RAW_PREFIX) return std::unexpected(Failed{"a raw prefix exceeds 2050 bytes"});
+          if (raw->size() > MAX_RAW_PREFIX)
+            return std::unexpected(Failed{"a raw prefix exceeds 2050 bytes"});
           out.prefix = in_.text(d, "P").value_or("");
           if (out.prefix.size() > MAX_LABEL_BYTES) {
             return std::unexpected(Failed{"a decoded prefix exceeds 1024 UTF-8 bytes"});
@@ -187,7 +188,8 @@ class LabelReader {
       const std::uint64_t start = it->first;
       const Range& r = it->second;
       const char style = r.style && r.style->size() == 1 ? (*r.style)[0] : '\0';
-      const bool numbered = style == 'D' || style == 'R' || style == 'r' || style == 'A' || style == 'a';
+      const bool numbered =
+          style == 'D' || style == 'R' || style == 'r' || style == 'A' || style == 'a';
       std::string number_text;
       if (numbered) {
         const std::uint64_t offset = i - start;

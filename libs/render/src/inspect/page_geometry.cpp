@@ -64,10 +64,14 @@ namespace {
 // Fractions of the displayed page back to fractions of the unrotated visible box.
 std::pair<float, float> unrotate(float u, float v, std::uint16_t r) {
   switch (r) {
-    case 90: return {v, 1.0f - u};
-    case 180: return {1.0f - u, 1.0f - v};
-    case 270: return {1.0f - v, u};
-    default: return {u, v};
+    case 90:
+      return {v, 1.0f - u};
+    case 180:
+      return {1.0f - u, 1.0f - v};
+    case 270:
+      return {1.0f - v, u};
+    default:
+      return {u, v};
   }
 }
 
@@ -83,8 +87,8 @@ std::pair<float, float> PageInfo::view_to_user(float x, float y) const {
 }
 
 std::array<std::pair<double, double>, 4> PageInfo::view_rect_to_quad(float left, float top,
-                                                                    float right,
-                                                                    float bottom) const {
+                                                                     float right,
+                                                                     float bottom) const {
   auto corner = [&](float x, float y) {
     auto [ux, uy] = view_to_user(x, y);
     return std::pair<double, double>{ux, uy};
@@ -109,10 +113,14 @@ std::pair<std::optional<float>, std::optional<float>> PageInfo::dest_fraction(
     return 1.0f - *f;
   };
   switch (t) {
-    case 90: return {flip(fy), fx};
-    case 180: return {flip(fx), flip(fy)};
-    case 270: return {fy, flip(fx)};
-    default: return {fx, fy};
+    case 90:
+      return {flip(fy), fx};
+    case 180:
+      return {flip(fx), flip(fy)};
+    case 270:
+      return {fy, flip(fx)};
+    default:
+      return {fx, fy};
   }
 }
 

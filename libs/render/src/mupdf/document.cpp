@@ -16,20 +16,20 @@ namespace {
 // adaptive lock spins briefly before it sleeps, so such a meeting costs a short wait instead of
 // a trip through the kernel on both sides.
 void init_locks(pthread_mutex_t (&locks)[FZ_LOCK_MAX]) {
-    pthread_mutexattr_t attr;
-    const bool adaptive = pthread_mutexattr_init(&attr) == 0 &&
-                          pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP) == 0;
-    for (pthread_mutex_t& m : locks) pthread_mutex_init(&m, adaptive ? &attr : nullptr);
-    pthread_mutexattr_destroy(&attr);
+  pthread_mutexattr_t attr;
+  const bool adaptive = pthread_mutexattr_init(&attr) == 0 &&
+                        pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP) == 0;
+  for (pthread_mutex_t& m : locks) pthread_mutex_init(&m, adaptive ? &attr : nullptr);
+  pthread_mutexattr_destroy(&attr);
 }
 
 void drop_handle(DocumentHandle& handle) {
-    if (handle.ctx != nullptr) {
-        pdf_drop_document(handle.ctx, handle.doc);
-        fz_drop_context(handle.ctx);
-    }
-    handle.doc = nullptr;
-    handle.ctx = nullptr;
+  if (handle.ctx != nullptr) {
+    pdf_drop_document(handle.ctx, handle.doc);
+    fz_drop_context(handle.ctx);
+  }
+  handle.doc = nullptr;
+  handle.ctx = nullptr;
 }
 
 }  // namespace
@@ -37,15 +37,15 @@ void drop_handle(DocumentHandle& handle) {
 ParsedDocument::ParsedDocument() { init_locks(fitz_locks); }
 
 ParsedDocument::~ParsedDocument() {
-    drop_handle(*this);
-    for (pthread_mutex_t& m : fitz_locks) pthread_mutex_destroy(&m);
+  drop_handle(*this);
+  for (pthread_mutex_t& m : fitz_locks) pthread_mutex_destroy(&m);
 }
 
 OwnReader::OwnReader() { init_locks(fitz_locks); }
 
 OwnReader::~OwnReader() {
-    drop_handle(*this);
-    for (pthread_mutex_t& m : fitz_locks) pthread_mutex_destroy(&m);
+  drop_handle(*this);
+  for (pthread_mutex_t& m : fitz_locks) pthread_mutex_destroy(&m);
 }
 
 std::size_t page_count(const ParsedDocument& document) { return document.pages; }
@@ -59,163 +59,172 @@ thread_local const raster::InterpreterSettings* current_settings = nullptr;
 
 // The rasteriser calls these from C; pthread locking reports errors instead of throwing.
 void lock_fitz(void* user, int lock) {
-    pthread_mutex_lock(static_cast<pthread_mutex_t*>(user) + lock);
+  pthread_mutex_lock(static_cast<pthread_mutex_t*>(user) + lock);
 }
 
 void unlock_fitz(void* user, int lock) {
-    pthread_mutex_unlock(static_cast<pthread_mutex_t*>(user) + lock);
+  pthread_mutex_unlock(static_cast<pthread_mutex_t*>(user) + lock);
 }
 
 void quiet(void*, const char*) {}
 
 const char* collection_name(int ordering) {
-    switch (ordering) {
-    case FZ_ADOBE_CNS: return "Adobe-CNS1";
-    case FZ_ADOBE_GB: return "Adobe-GB1";
-    case FZ_ADOBE_JAPAN: return "Adobe-Japan1";
-    case FZ_ADOBE_KOREA: return "Adobe-Korea1";
-    default: return "";
-    }
+  switch (ordering) {
+    case FZ_ADOBE_CNS:
+      return "Adobe-CNS1";
+    case FZ_ADOBE_GB:
+      return "Adobe-GB1";
+    case FZ_ADOBE_JAPAN:
+      return "Adobe-Japan1";
+    case FZ_ADOBE_KOREA:
+      return "Adobe-Korea1";
+    default:
+      return "";
+  }
 }
 
 // Asks the job's font resolver; copies an answer into a buffer the caller turns into a font.
 fz_buffer* resolve_font(fz_context* ctx, const char* name, const char* collection, int serif,
                         int* index) {
-    const raster::InterpreterSettings* settings = current_settings;
-    if (settings == nullptr || !settings->font_resolver) return nullptr;
-    std::optional<raster::FontAnswer> answer;
-    try {
-        raster::FontQuery query;
-        query.fallback = true;
-        query.collection = collection;
-        std::string_view n = name != nullptr ? name : "";
-        // A subset prefix is six capital letters and a plus sign.
-        if (n.size() > 7 && n[6] == '+') n.remove_prefix(7);
-        query.postscript_name = std::string(n);
-        query.serif = serif != 0;
-        answer = settings->font_resolver(query);
-    } catch (...) {
-        return nullptr;
-    }
-    if (!answer || !answer->data || answer->data->empty()) return nullptr;
-    *index = answer->face_index;
-    return fz_new_buffer_from_copied_data(ctx, answer->data->data(), answer->data->size());
+  const raster::InterpreterSettings* settings = current_settings;
+  if (settings == nullptr || !settings->font_resolver) return nullptr;
+  std::optional<raster::FontAnswer> answer;
+  try {
+    raster::FontQuery query;
+    query.fallback = true;
+    query.collection = collection;
+    std::string_view n = name != nullptr ? name : "";
+    // A subset prefix is six capital letters and a plus sign.
+    if (n.size() > 7 && n[6] == '+') n.remove_prefix(7);
+    query.postscript_name = std::string(n);
+    query.serif = serif != 0;
+    answer = settings->font_resolver(query);
+  } catch (...) {
+    return nullptr;
+  }
+  if (!answer || !answer->data || answer->data->empty()) return nullptr;
+  *index = answer->face_index;
+  return fz_new_buffer_from_copied_data(ctx, answer->data->data(), answer->data->size());
 }
 
 fz_font* load_cjk_font(fz_context* ctx, const char* name, int ordering, int serif) {
-    int index = 0;
-    fz_buffer* buffer = resolve_font(ctx, name, collection_name(ordering), serif, &index);
-    if (buffer == nullptr) return nullptr;
-    fz_font* font = nullptr;
-    fz_try(ctx) font = fz_new_font_from_buffer(ctx, name, buffer, index, 0);
-    fz_always(ctx) fz_drop_buffer(ctx, buffer);
-    fz_catch(ctx) font = nullptr;
-    return font;
+  int index = 0;
+  fz_buffer* buffer = resolve_font(ctx, name, collection_name(ordering), serif, &index);
+  if (buffer == nullptr) return nullptr;
+  fz_font* font = nullptr;
+  fz_try(ctx) font = fz_new_font_from_buffer(ctx, name, buffer, index, 0);
+  fz_always(ctx) fz_drop_buffer(ctx, buffer);
+  fz_catch(ctx) font = nullptr;
+  return font;
 }
 
 bool read_box(fz_context* ctx, pdf_obj* page, pdf_obj* key, double out[4]) {
-    pdf_obj* box = pdf_dict_get_inheritable(ctx, page, key);
-    if (!pdf_is_array(ctx, box) || pdf_array_len(ctx, box) < 4) return false;
-    const double a = pdf_to_real(ctx, pdf_array_get(ctx, box, 0));
-    const double b = pdf_to_real(ctx, pdf_array_get(ctx, box, 1));
-    const double c = pdf_to_real(ctx, pdf_array_get(ctx, box, 2));
-    const double d = pdf_to_real(ctx, pdf_array_get(ctx, box, 3));
-    out[0] = std::fmin(a, c);
-    out[1] = std::fmin(b, d);
-    out[2] = std::fmax(a, c);
-    out[3] = std::fmax(b, d);
-    return true;
+  pdf_obj* box = pdf_dict_get_inheritable(ctx, page, key);
+  if (!pdf_is_array(ctx, box) || pdf_array_len(ctx, box) < 4) return false;
+  const double a = pdf_to_real(ctx, pdf_array_get(ctx, box, 0));
+  const double b = pdf_to_real(ctx, pdf_array_get(ctx, box, 1));
+  const double c = pdf_to_real(ctx, pdf_array_get(ctx, box, 2));
+  const double d = pdf_to_real(ctx, pdf_array_get(ctx, box, 3));
+  out[0] = std::fmin(a, c);
+  out[1] = std::fmin(b, d);
+  out[2] = std::fmax(a, c);
+  out[3] = std::fmax(b, d);
+  return true;
 }
 
 fz_locks_context locks_for(pthread_mutex_t (&fitz_locks)[FZ_LOCK_MAX]) {
-    fz_locks_context locks;
-    locks.user = fitz_locks;
-    locks.lock = lock_fitz;
-    locks.unlock = unlock_fitz;
-    return locks;
+  fz_locks_context locks;
+  locks.user = fitz_locks;
+  locks.lock = lock_fitz;
+  locks.unlock = unlock_fitz;
+  return locks;
 }
 
 }  // namespace
 
 void read_page_boxes(fz_context* ctx, pdf_obj* page, double media[4], double crop[4]) {
-    if (!read_box(ctx, page, PDF_NAME(MediaBox), media)) {
-        media[0] = 0;
-        media[1] = 0;
-        media[2] = 612;
-        media[3] = 792;
-    }
-    if (!read_box(ctx, page, PDF_NAME(CropBox), crop)) std::memcpy(crop, media, 4 * sizeof(double));
+  if (!read_box(ctx, page, PDF_NAME(MediaBox), media)) {
+    media[0] = 0;
+    media[1] = 0;
+    media[2] = 612;
+    media[3] = 792;
+  }
+  if (!read_box(ctx, page, PDF_NAME(CropBox), crop)) std::memcpy(crop, media, 4 * sizeof(double));
 }
 
 bool read_without_password(fz_context* ctx, pdf_document* doc) {
-    pdf_obj* encrypt = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Encrypt));
-    if (!pdf_is_dict(ctx, encrypt)) return false;
-    // The same rule as the object layer's, on the rasteriser's reading of the dictionary.
-    folium_crypt::EncryptDict dict;
-    dict.version = pdf_dict_get_int(ctx, encrypt, PDF_NAME(V));
-    pdf_obj* filters = pdf_dict_get(ctx, encrypt, PDF_NAME(CF));
-    for (int i = 0, n = pdf_dict_len(ctx, filters); i < n; ++i) {
-        pdf_obj* method = pdf_dict_get(ctx, pdf_dict_get_val(ctx, filters, i), PDF_NAME(CFM));
-        folium_crypt::Method m = folium_crypt::Method::Identity;
-        if (pdf_name_eq(ctx, method, PDF_NAME(AESV2))) m = folium_crypt::Method::AesV2;
-        else if (pdf_name_eq(ctx, method, PDF_NAME(AESV3))) m = folium_crypt::Method::AesV3;
-        else if (pdf_name_eq(ctx, method, PDF_NAME(V2))) m = folium_crypt::Method::Rc4;
-        dict.crypt_filters.emplace_back(pdf_to_name(ctx, pdf_dict_get_key(ctx, filters, i)), m);
-    }
-    pdf_obj* stream_filter = pdf_dict_get(ctx, encrypt, PDF_NAME(StmF));
-    pdf_obj* string_filter = pdf_dict_get(ctx, encrypt, PDF_NAME(StrF));
-    if (pdf_is_name(ctx, stream_filter)) dict.stream_filter = pdf_to_name(ctx, stream_filter);
-    if (pdf_is_name(ctx, string_filter)) dict.string_filter = pdf_to_name(ctx, string_filter);
-    if (!folium_crypt::leaves_content_unencrypted(dict)) return false;
-    pdf_drop_crypt(ctx, doc->crypt);
-    doc->crypt = nullptr;
-    return true;
+  pdf_obj* encrypt = pdf_dict_get(ctx, pdf_trailer(ctx, doc), PDF_NAME(Encrypt));
+  if (!pdf_is_dict(ctx, encrypt)) return false;
+  // The same rule as the object layer's, on the rasteriser's reading of the dictionary.
+  folium_crypt::EncryptDict dict;
+  dict.version = pdf_dict_get_int(ctx, encrypt, PDF_NAME(V));
+  pdf_obj* filters = pdf_dict_get(ctx, encrypt, PDF_NAME(CF));
+  for (int i = 0, n = pdf_dict_len(ctx, filters); i < n; ++i) {
+    pdf_obj* method = pdf_dict_get(ctx, pdf_dict_get_val(ctx, filters, i), PDF_NAME(CFM));
+    folium_crypt::Method m = folium_crypt::Method::Identity;
+    if (pdf_name_eq(ctx, method, PDF_NAME(AESV2)))
+      m = folium_crypt::Method::AesV2;
+    else if (pdf_name_eq(ctx, method, PDF_NAME(AESV3)))
+      m = folium_crypt::Method::AesV3;
+    else if (pdf_name_eq(ctx, method, PDF_NAME(V2)))
+      m = folium_crypt::Method::Rc4;
+    dict.crypt_filters.emplace_back(pdf_to_name(ctx, pdf_dict_get_key(ctx, filters, i)), m);
+  }
+  pdf_obj* stream_filter = pdf_dict_get(ctx, encrypt, PDF_NAME(StmF));
+  pdf_obj* string_filter = pdf_dict_get(ctx, encrypt, PDF_NAME(StrF));
+  if (pdf_is_name(ctx, stream_filter)) dict.stream_filter = pdf_to_name(ctx, stream_filter);
+  if (pdf_is_name(ctx, string_filter)) dict.string_filter = pdf_to_name(ctx, string_filter);
+  if (!folium_crypt::leaves_content_unencrypted(dict)) return false;
+  pdf_drop_crypt(ctx, doc->crypt);
+  doc->crypt = nullptr;
+  return true;
 }
 
 void prepare_context(fz_context* ctx) {
-    fz_set_warning_callback(ctx, quiet, nullptr);
-    fz_set_error_callback(ctx, quiet, nullptr);
-    fz_install_load_system_font_funcs(ctx, nullptr, load_cjk_font, nullptr);
+  fz_set_warning_callback(ctx, quiet, nullptr);
+  fz_set_error_callback(ctx, quiet, nullptr);
+  fz_install_load_system_font_funcs(ctx, nullptr, load_cjk_font, nullptr);
 }
 
 void set_thread_settings(const raster::InterpreterSettings* settings) noexcept {
-    current_settings = settings;
+  current_settings = settings;
 }
 
 bool page_geometry(raster::DocumentHandle& document, std::size_t page, PageGeometry& out) {
-    fz_context* ctx = document.ctx;
-    bool found = false;
-    fz_var(found);
-    fz_try(ctx) {
-        pdf_obj* obj = pdf_lookup_page_obj(ctx, document.doc, static_cast<int>(page));
-        if (obj != nullptr) {
-            found = true;
-            read_page_boxes(ctx, obj, out.media, out.crop);
-            pdf_obj* unit = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
-            const float u = pdf_is_number(ctx, unit) ? pdf_to_real(ctx, unit) : 1.0F;
-            out.user_unit = u >= 1.0F ? std::fmin(u, 75000.0F) : 1.0F;
-            const int rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
-            const int normal = ((rotate % 360) + 360) % 360;
-            out.quarter_turns = ((normal + 45) / 90) % 4;
-        }
+  fz_context* ctx = document.ctx;
+  bool found = false;
+  fz_var(found);
+  fz_try(ctx) {
+    pdf_obj* obj = pdf_lookup_page_obj(ctx, document.doc, static_cast<int>(page));
+    if (obj != nullptr) {
+      found = true;
+      read_page_boxes(ctx, obj, out.media, out.crop);
+      pdf_obj* unit = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
+      const float u = pdf_is_number(ctx, unit) ? pdf_to_real(ctx, unit) : 1.0F;
+      out.user_unit = u >= 1.0F ? std::fmin(u, 75000.0F) : 1.0F;
+      const int rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, obj, PDF_NAME(Rotate)));
+      const int normal = ((rotate % 360) + 360) % 360;
+      out.quarter_turns = ((normal + 45) / 90) % 4;
     }
-    fz_catch(ctx) found = false;
-    return found;
+  }
+  fz_catch(ctx) found = false;
+  return found;
 }
 
 fz_matrix page_transform(const PageGeometry& g) {
-    const raster::PageSize upright = raster::page_size(g.media, g.crop, 1.0F, 0);
-    const double left = std::fmax(g.media[0], g.crop[0]);
-    const double bottom = std::fmax(g.media[1], g.crop[1]);
-    const float l = std::isfinite(left) ? static_cast<float>(left) : 0.0F;
-    const float top = std::isfinite(bottom) ? static_cast<float>(bottom) + upright.height : upright.height;
-    // Into the upright page with y growing downwards, then turned clockwise.
-    fz_matrix m = fz_translate(-l, -top);
-    m = fz_concat(m, fz_scale(g.user_unit, -g.user_unit));
-    m = fz_concat(m, fz_rotate(static_cast<float>(90 * g.quarter_turns)));
-    const fz_rect box = fz_transform_rect(
-        fz_make_rect(l, top - upright.height, l + upright.width, top), m);
-    return fz_concat(m, fz_translate(-box.x0, -box.y0));
+  const raster::PageSize upright = raster::page_size(g.media, g.crop, 1.0F, 0);
+  const double left = std::fmax(g.media[0], g.crop[0]);
+  const double bottom = std::fmax(g.media[1], g.crop[1]);
+  const float l = std::isfinite(left) ? static_cast<float>(left) : 0.0F;
+  const float top =
+      std::isfinite(bottom) ? static_cast<float>(bottom) + upright.height : upright.height;
+  // Into the upright page with y growing downwards, then turned clockwise.
+  fz_matrix m = fz_translate(-l, -top);
+  m = fz_concat(m, fz_scale(g.user_unit, -g.user_unit));
+  m = fz_concat(m, fz_rotate(static_cast<float>(90 * g.quarter_turns)));
+  const fz_rect box =
+      fz_transform_rect(fz_make_rect(l, top - upright.height, l + upright.width, top), m);
+  return fz_concat(m, fz_translate(-box.x0, -box.y0));
 }
 
 }  // namespace folium_render::mupdf
@@ -226,39 +235,40 @@ namespace {
 
 // Opens `bytes` into `handle` on a new context with `locks` and a store of `store` bytes; the
 // page count, or nothing when the bytes do not open (with `password`) as a PDF.
-std::optional<std::size_t> open_handle(DocumentHandle& handle, pthread_mutex_t (&locks)[FZ_LOCK_MAX],
-                                       std::size_t store, const SharedBytes& bytes,
+std::optional<std::size_t> open_handle(DocumentHandle& handle,
+                                       pthread_mutex_t (&locks)[FZ_LOCK_MAX], std::size_t store,
+                                       const SharedBytes& bytes,
                                        const std::shared_ptr<const std::string>& password,
                                        bool* repaired) {
-    // With locks the context can be cloned, so recorded pages rasterise on other threads.
-    const fz_locks_context fitz_locks = mupdf::locks_for(locks);
-    fz_context* ctx = fz_new_context(nullptr, &fitz_locks, store);
-    if (ctx == nullptr) return std::nullopt;
-    handle.ctx = ctx;
-    mupdf::prepare_context(ctx);
-    const char* pw = password ? password->c_str() : "";
-    pdf_document* doc = nullptr;
-    fz_stream* stream = nullptr;
-    bool ok = false;
-    int pages = 0;
-    fz_var(pw);
-    fz_var(ok);
-    fz_var(pages);
-    fz_var(doc);
-    fz_var(stream);
-    fz_try(ctx) {
-        stream = fz_open_memory(ctx, bytes->data(), bytes->size());
-        doc = pdf_open_document_with_stream(ctx, stream);
-        ok = !pdf_needs_password(ctx, doc) || pdf_authenticate_password(ctx, doc, pw) != 0 ||
-             (password == nullptr && mupdf::read_without_password(ctx, doc));
-        if (ok) pages = pdf_count_pages(ctx, doc);
-        if (ok && repaired != nullptr) *repaired = pdf_was_repaired(ctx, doc) != 0;
-    }
-    fz_always(ctx) fz_drop_stream(ctx, stream);
-    fz_catch(ctx) ok = false;
-    handle.doc = doc;
-    if (!ok || pages < 0) return std::nullopt;
-    return static_cast<std::size_t>(pages);
+  // With locks the context can be cloned, so recorded pages rasterise on other threads.
+  const fz_locks_context fitz_locks = mupdf::locks_for(locks);
+  fz_context* ctx = fz_new_context(nullptr, &fitz_locks, store);
+  if (ctx == nullptr) return std::nullopt;
+  handle.ctx = ctx;
+  mupdf::prepare_context(ctx);
+  const char* pw = password ? password->c_str() : "";
+  pdf_document* doc = nullptr;
+  fz_stream* stream = nullptr;
+  bool ok = false;
+  int pages = 0;
+  fz_var(pw);
+  fz_var(ok);
+  fz_var(pages);
+  fz_var(doc);
+  fz_var(stream);
+  fz_try(ctx) {
+    stream = fz_open_memory(ctx, bytes->data(), bytes->size());
+    doc = pdf_open_document_with_stream(ctx, stream);
+    ok = !pdf_needs_password(ctx, doc) || pdf_authenticate_password(ctx, doc, pw) != 0 ||
+         (password == nullptr && mupdf::read_without_password(ctx, doc));
+    if (ok) pages = pdf_count_pages(ctx, doc);
+    if (ok && repaired != nullptr) *repaired = pdf_was_repaired(ctx, doc) != 0;
+  }
+  fz_always(ctx) fz_drop_stream(ctx, stream);
+  fz_catch(ctx) ok = false;
+  handle.doc = doc;
+  if (!ok || pages < 0) return std::nullopt;
+  return static_cast<std::size_t>(pages);
 }
 
 // A worker's reader keeps a smaller store than the shared document: there may be one per worker.
@@ -267,45 +277,48 @@ constexpr std::size_t READER_STORE = FZ_STORE_DEFAULT / 4;
 }  // namespace
 
 SharedParsedDocument parse(SharedBytes bytes, const std::shared_ptr<const std::string>& password) {
-    if (!bytes) return nullptr;
-    // Without a header in the first kilobyte these bytes are not a PDF, however much of
-    // them a repair could make into objects.
-    const std::string_view head(reinterpret_cast<const char*>(bytes->data()),
-                                std::min<std::size_t>(bytes->size(), 1024));
-    if (head.find("%PDF-") == std::string_view::npos) return nullptr;
-    auto out = std::make_shared<ParsedDocument>();
-    out->bytes = bytes;
-    out->password = password;
-    const auto pages = open_handle(*out, out->fitz_locks, FZ_STORE_DEFAULT, bytes, password, &out->repaired);
-    if (!pages) return nullptr;
-    out->pages = *pages;
-    return out;
+  if (!bytes) return nullptr;
+  // Without a header in the first kilobyte these bytes are not a PDF, however much of
+  // them a repair could make into objects.
+  const std::string_view head(reinterpret_cast<const char*>(bytes->data()),
+                              std::min<std::size_t>(bytes->size(), 1024));
+  if (head.find("%PDF-") == std::string_view::npos) return nullptr;
+  auto out = std::make_shared<ParsedDocument>();
+  out->bytes = bytes;
+  out->password = password;
+  const auto pages =
+      open_handle(*out, out->fitz_locks, FZ_STORE_DEFAULT, bytes, password, &out->repaired);
+  if (!pages) return nullptr;
+  out->pages = *pages;
+  return out;
 }
 
 OwnReader* own_reader(ParsedDocument& document, RenderCache* cache) {
-    if (cache == nullptr || !cache->worker) return nullptr;
-    if (cache->reader && cache->reader->bytes == document.bytes) return cache->reader.get();
-    if (cache->reader_failed || document.repaired || !document.bytes) return nullptr;
-    auto reader = std::make_shared<OwnReader>();
-    reader->bytes = document.bytes;
-    bool repaired = false;
-    const auto pages = open_handle(*reader, reader->fitz_locks, READER_STORE, document.bytes, document.password, &repaired);
-    // The reader must see the document the shared parse saw.
-    if (!pages || *pages != document.pages || repaired) {
-        cache->reader_failed = true;
-        return nullptr;
-    }
-    cache->reader = std::move(reader);
-    return cache->reader.get();
+  if (cache == nullptr || !cache->worker) return nullptr;
+  if (cache->reader && cache->reader->bytes == document.bytes) return cache->reader.get();
+  if (cache->reader_failed || document.repaired || !document.bytes) return nullptr;
+  auto reader = std::make_shared<OwnReader>();
+  reader->bytes = document.bytes;
+  bool repaired = false;
+  const auto pages = open_handle(*reader, reader->fitz_locks, READER_STORE, document.bytes,
+                                 document.password, &repaired);
+  // The reader must see the document the shared parse saw.
+  if (!pages || *pages != document.pages || repaired) {
+    cache->reader_failed = true;
+    return nullptr;
+  }
+  cache->reader = std::move(reader);
+  return cache->reader.get();
 }
 
 DocumentHandle& job_handle(ParsedDocument& document, RenderCache* cache,
                            std::unique_lock<std::mutex>& lock) {
-    if (cache != nullptr && cache->reader && cache->reader->bytes == document.bytes) return *cache->reader;
-    if (lock.try_lock()) return document;
-    if (OwnReader* reader = own_reader(document, cache)) return *reader;
-    lock.lock();
-    return document;
+  if (cache != nullptr && cache->reader && cache->reader->bytes == document.bytes)
+    return *cache->reader;
+  if (lock.try_lock()) return document;
+  if (OwnReader* reader = own_reader(document, cache)) return *reader;
+  lock.lock();
+  return document;
 }
 
 }  // namespace folium_render::raster

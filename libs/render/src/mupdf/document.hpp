@@ -29,46 +29,46 @@ namespace folium_render::raster {
 /// at a freed list's address cannot pass for it; see apply_layers). The rasteriser allows one
 /// thread at a time in a document: whoever uses one holds what guards it.
 struct DocumentHandle {
-    fz_context* ctx = nullptr;
-    pdf_document* doc = nullptr;
-    raster::SharedLayers layers_applied;
-    bool layers_set = false;
+  fz_context* ctx = nullptr;
+  pdf_document* doc = nullptr;
+  raster::SharedLayers layers_applied;
+  bool layers_set = false;
 };
 
 class ParsedDocument : public DocumentHandle {
-public:
-    ParsedDocument();
-    ParsedDocument(const ParsedDocument&) = delete;
-    ParsedDocument& operator=(const ParsedDocument&) = delete;
-    ~ParsedDocument();
+ public:
+  ParsedDocument();
+  ParsedDocument(const ParsedDocument&) = delete;
+  ParsedDocument& operator=(const ParsedDocument&) = delete;
+  ~ParsedDocument();
 
-    /// Held by a job for as long as it uses `ctx` or the document. Rasterising a recorded
-    /// page needs neither: it runs on a clone of `ctx`.
-    std::mutex mutex;
-    /// The rasteriser's own locks, shared by `ctx` and its clones; they outlive every context.
-    pthread_mutex_t fitz_locks[FZ_LOCK_MAX];
-    SharedBytes bytes;
-    /// What the document was opened with, for a worker's own reader of the same bytes.
-    std::shared_ptr<const std::string> password;
-    std::size_t pages = 0;
-    /// The rasteriser had to rebuild the file's cross-reference data to open it: a second
-    /// opening would cost the same again, so workers do not open readers of their own.
-    bool repaired = false;
+  /// Held by a job for as long as it uses `ctx` or the document. Rasterising a recorded
+  /// page needs neither: it runs on a clone of `ctx`.
+  std::mutex mutex;
+  /// The rasteriser's own locks, shared by `ctx` and its clones; they outlive every context.
+  pthread_mutex_t fitz_locks[FZ_LOCK_MAX];
+  SharedBytes bytes;
+  /// What the document was opened with, for a worker's own reader of the same bytes.
+  std::shared_ptr<const std::string> password;
+  std::size_t pages = 0;
+  /// The rasteriser had to rebuild the file's cross-reference data to open it: a second
+  /// opening would cost the same again, so workers do not open readers of their own.
+  bool repaired = false;
 };
 
 /// A worker's own opening of a shared document's bytes, with a context, locks and caches of
 /// its own: it draws pages without waiting for the shared document or meeting other workers on
 /// the rasteriser's locks. Kept in the worker's render cache and used by that worker only.
 class OwnReader : public DocumentHandle {
-public:
-    OwnReader();
-    OwnReader(const OwnReader&) = delete;
-    OwnReader& operator=(const OwnReader&) = delete;
-    ~OwnReader();
+ public:
+  OwnReader();
+  OwnReader(const OwnReader&) = delete;
+  OwnReader& operator=(const OwnReader&) = delete;
+  ~OwnReader();
 
-    pthread_mutex_t fitz_locks[FZ_LOCK_MAX];
-    /// The bytes it reads: holding them keeps the shared document's identity unique.
-    SharedBytes bytes;
+  pthread_mutex_t fitz_locks[FZ_LOCK_MAX];
+  /// The bytes it reads: holding them keeps the shared document's identity unique.
+  SharedBytes bytes;
 };
 
 /// The worker's reader of `document` from `cache`, opened on first use; null when the cache
@@ -87,10 +87,10 @@ namespace folium_render::mupdf {
 
 /// A page's boxes as the page dictionary gives them (inherited entries included).
 struct PageGeometry {
-    double media[4]{0, 0, 612, 792};
-    double crop[4]{0, 0, 612, 792};
-    float user_unit = 1.0F;
-    int quarter_turns = 0;
+  double media[4]{0, 0, 612, 792};
+  double crop[4]{0, 0, 612, 792};
+  float user_unit = 1.0F;
+  int quarter_turns = 0;
 };
 
 /// The media box of a page dictionary (US Letter when it has none) and its crop box (the
@@ -106,27 +106,27 @@ fz_matrix page_transform(const PageGeometry& geometry);
 
 /// How a run ended.
 struct RunOutcome {
-    bool truncated = false;
-    bool deadline_passed = false;
-    /// Set when a fault was caught inside a callback.
-    std::optional<std::string> fault;
-    /// A form failed while being drawn and the run stopped: record the page again (the form
-    /// is in the control's `faulty_forms` and is left out then).
-    bool redo = false;
+  bool truncated = false;
+  bool deadline_passed = false;
+  /// Set when a fault was caught inside a callback.
+  std::optional<std::string> fault;
+  /// A form failed while being drawn and the run stopped: record the page again (the form
+  /// is in the control's `faulty_forms` and is left out then).
+  bool redo = false;
 };
 
 /// What the caller asks of one run beyond the interpreter settings.
 struct RunControl {
-    const raster::InterpreterSettings* settings = nullptr;
-    /// The device drawing or capturing; annotations are drawn onto it too.
-    fz_device* device = nullptr;
-    /// Set for text capture: marked content and form XObjects go through the relay.
-    text::TextDevice* text = nullptr;
-    /// When drawing: forms to leave out, and where a form that fails is added. Null lets a
-    /// run go on past a failed form.
-    std::vector<const pdf_obj*>* faulty_forms = nullptr;
-    /// How many forms may still be added to `faulty_forms` (each stops the run for a redo).
-    std::size_t redo_budget = 0;
+  const raster::InterpreterSettings* settings = nullptr;
+  /// The device drawing or capturing; annotations are drawn onto it too.
+  fz_device* device = nullptr;
+  /// Set for text capture: marked content and form XObjects go through the relay.
+  text::TextDevice* text = nullptr;
+  /// When drawing: forms to leave out, and where a form that fails is added. Null lets a
+  /// run go on past a failed form.
+  std::vector<const pdf_obj*>* faulty_forms = nullptr;
+  /// How many forms may still be added to `faulty_forms` (each stops the run for a redo).
+  std::size_t redo_budget = 0;
 };
 
 /// Runs page `page`'s content and then its annotations through `control.device` with
@@ -140,13 +140,13 @@ RunOutcome run_page(raster::DocumentHandle& document, std::size_t page, fz_matri
 /// the document, or that finds the lock taken and can open one, draws on that reader instead
 /// and takes no lock. Call without the lock held.
 struct DrawParams {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    float scale = 1.0F;
-    float offset_x = 0.0F;
-    float offset_y = 0.0F;
-    float background[4]{1, 1, 1, 1};
-    std::optional<reading::ReadingColors> colors;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  float scale = 1.0F;
+  float offset_x = 0.0F;
+  float offset_y = 0.0F;
+  float background[4]{1, 1, 1, 1};
+  std::optional<reading::ReadingColors> colors;
 };
 RunOutcome draw_page(raster::ParsedDocument& document, raster::RenderCache* cache, std::size_t page,
                      const PageGeometry& geometry, const raster::InterpreterSettings& settings,

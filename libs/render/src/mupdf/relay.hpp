@@ -20,31 +20,31 @@ namespace folium_render::mupdf {
 
 /// What one run of content found; lives outside the rasteriser's error scopes.
 struct RelayState {
-    const raster::InterpreterSettings* settings = nullptr;
-    text::TextDevice* text = nullptr;
-    pdf_document* doc = nullptr;
-    fz_cookie* cookie = nullptr;
-    std::size_t ops = 0;
-    bool stopped = false;
-    bool truncated = false;
-    bool cancelled = false;
-    bool deadline_passed = false;
-    int form_depth = 0;
-    int form_stack[32]{};
-    /// Open q levels of the content the relay runs itself (text capture).
-    int q_depth = 0;
-    /// Forms that failed while being drawn: drawn no more in this page's later runs.
-    std::vector<const pdf_obj*>* faulty_forms = nullptr;
-    /// How many more forms may fail before a run goes on past a failure; see `redo`.
-    std::size_t redo_budget = 0;
-    /// A form failed and the run stopped: the drawing device's state is no longer known, so
-    /// the page is to be recorded again without the forms in `faulty_forms`.
-    bool redo = false;
-    /// A fault caught inside a callback; the run is stopped when it is set.
-    std::optional<std::string> fault;
+  const raster::InterpreterSettings* settings = nullptr;
+  text::TextDevice* text = nullptr;
+  pdf_document* doc = nullptr;
+  fz_cookie* cookie = nullptr;
+  std::size_t ops = 0;
+  bool stopped = false;
+  bool truncated = false;
+  bool cancelled = false;
+  bool deadline_passed = false;
+  int form_depth = 0;
+  int form_stack[32]{};
+  /// Open q levels of the content the relay runs itself (text capture).
+  int q_depth = 0;
+  /// Forms that failed while being drawn: drawn no more in this page's later runs.
+  std::vector<const pdf_obj*>* faulty_forms = nullptr;
+  /// How many more forms may fail before a run goes on past a failure; see `redo`.
+  std::size_t redo_budget = 0;
+  /// A form failed and the run stopped: the drawing device's state is no longer known, so
+  /// the page is to be recorded again without the forms in `faulty_forms`.
+  bool redo = false;
+  /// A fault caught inside a callback; the run is stopped when it is set.
+  std::optional<std::string> fault;
 
-    /// Starts a new run (page content or one annotation), keeping a cancellation.
-    void restart(fz_cookie* next) noexcept;
+  /// Starts a new run (page content or one annotation), keeping a cancellation.
+  void restart(fz_cookie* next) noexcept;
 };
 
 /// True when `stream` is encoded with an image codec, which content never is: decoding it

@@ -18,8 +18,12 @@ bool dict_into(const cos::Dict& dict, std::uint32_t depth, Dict& out);
 bool object_into(const cos::Object& obj, std::uint32_t depth, Object& out) {
   if (depth > MAX_CONVERT_DEPTH) return false;
   switch (obj.kind()) {
-    case cos::Object::Kind::Null: out.value.emplace<Null>(); return true;
-    case cos::Object::Kind::Boolean: out.value.emplace<bool>(std::get<bool>(obj.value)); return true;
+    case cos::Object::Kind::Null:
+      out.value.emplace<Null>();
+      return true;
+    case cos::Object::Kind::Boolean:
+      out.value.emplace<bool>(std::get<bool>(obj.value));
+      return true;
     case cos::Object::Kind::Integer:
       out.value.emplace<std::int64_t>(std::get<std::int64_t>(obj.value));
       return true;

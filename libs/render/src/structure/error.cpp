@@ -5,8 +5,7 @@ namespace folium_render::structure {
 std::string StructError::message() const {
   switch (kind) {
     case Kind::NotFound:
-      return "object ID " + std::to_string(id.num) + " " + std::to_string(id.gen) +
-             " not found";
+      return "object ID " + std::to_string(id.num) + " " + std::to_string(id.gen) + " not found";
     case Kind::WrongType:
       return "object has wrong type; expected type " + std::string(kind_name(expected)) +
              " but found type " + std::string(kind_name(found));

@@ -11,16 +11,26 @@ constexpr std::size_t INDEX_FROM = 32;
 
 std::string_view kind_name(ObjKind kind) {
   switch (kind) {
-    case ObjKind::Null: return "Null";
-    case ObjKind::Boolean: return "Boolean";
-    case ObjKind::Integer: return "Integer";
-    case ObjKind::Real: return "Real";
-    case ObjKind::Name: return "Name";
-    case ObjKind::String: return "String";
-    case ObjKind::Array: return "Array";
-    case ObjKind::Dictionary: return "Dictionary";
-    case ObjKind::Stream: return "Stream";
-    case ObjKind::Reference: return "Reference";
+    case ObjKind::Null:
+      return "Null";
+    case ObjKind::Boolean:
+      return "Boolean";
+    case ObjKind::Integer:
+      return "Integer";
+    case ObjKind::Real:
+      return "Real";
+    case ObjKind::Name:
+      return "Name";
+    case ObjKind::String:
+      return "String";
+    case ObjKind::Array:
+      return "Array";
+    case ObjKind::Dictionary:
+      return "Dictionary";
+    case ObjKind::Stream:
+      return "Stream";
+    case ObjKind::Reference:
+      return "Reference";
   }
   return "Null";
 }
@@ -32,7 +42,8 @@ std::optional<float> Object::as_number() const {
 }
 
 Dict::Dict(const Dict& other) : pairs_(other.pairs_) {
-  if (other.index_) index_ = std::make_unique<std::unordered_map<std::string, std::size_t>>(*other.index_);
+  if (other.index_)
+    index_ = std::make_unique<std::unordered_map<std::string, std::size_t>>(*other.index_);
 }
 Dict::Dict(Dict&&) noexcept = default;
 Dict& Dict::operator=(const Dict& other) {
@@ -76,7 +87,8 @@ void Dict::set(std::string_view key, Object value) {
 }
 
 Object& Dict::append_new(std::string_view key) {
-  pairs_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
+  pairs_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                      std::forward_as_tuple());
   if (index_) {
     index_->emplace(pairs_.back().first, pairs_.size() - 1);
   } else if (pairs_.size() > INDEX_FROM) {

@@ -25,7 +25,8 @@ namespace {
 // qpdf catches the exception and reports failure, and `exceeded` tells the two apart.
 class LimitedSink final : public Pipeline {
  public:
-  explicit LimitedSink(std::uint64_t limit) : Pipeline("folium-limited-sink", nullptr), limit_(limit) {}
+  explicit LimitedSink(std::uint64_t limit)
+      : Pipeline("folium-limited-sink", nullptr), limit_(limit) {}
   void write(unsigned char const* data, size_t len) override {
     if (exceeded || len > limit_ - bytes.size()) {
       exceeded = true;
@@ -76,11 +77,16 @@ std::expected<Object, StructError> from_qpdf(QPDFObjectHandle h, std::uint32_t d
     return Object(Null{});
   }
   switch (h.getTypeCode()) {
-    case ::ot_boolean: return Object(h.getBoolValue());
-    case ::ot_integer: return Object(static_cast<std::int64_t>(h.getIntValue()));
-    case ::ot_real: return Object(static_cast<float>(h.getNumericValue()));
-    case ::ot_string: return Object(String{h.getStringValue(), false});
-    case ::ot_name: return Object(Name{strip_slash(h.getName())});
+    case ::ot_boolean:
+      return Object(h.getBoolValue());
+    case ::ot_integer:
+      return Object(static_cast<std::int64_t>(h.getIntValue()));
+    case ::ot_real:
+      return Object(static_cast<float>(h.getNumericValue()));
+    case ::ot_string:
+      return Object(String{h.getStringValue(), false});
+    case ::ot_name:
+      return Object(Name{strip_slash(h.getName())});
     case ::ot_array: {
       Array out;
       int n = h.getArrayNItems();
@@ -107,7 +113,8 @@ std::expected<Object, StructError> from_qpdf(QPDFObjectHandle h, std::uint32_t d
       out.dict.set("Length", static_cast<std::int64_t>(out.data.size()));
       return Object(std::move(out));
     }
-    default: return Object(Null{});
+    default:
+      return Object(Null{});
   }
 }
 
@@ -158,8 +165,8 @@ std::expected<std::unique_ptr<QpdfStructure>, StructError> QpdfStructure::open(
     // A password failure in the words the rest of the program uses, so that a caller (the
     // attachment reader of a file that encrypts only its embedded files) can ask for one.
     if (e.getErrorCode() == qpdf_e_password) {
-      return std::unexpected(StructError::reader(password ? "the password is incorrect"
-                                                          : "the document is protected by a password"));
+      return std::unexpected(StructError::reader(
+          password ? "the password is incorrect" : "the document is protected by a password"));
     }
     return std::unexpected(StructError::reader(e.what()));
   } catch (const std::exception& e) {
@@ -210,8 +217,8 @@ std::expected<std::vector<std::uint8_t>, StructError> QpdfStructure::decoded_str
     QPDFObjectHandle h = impl_->qpdf.getObjectByID(static_cast<int>(id.num), id.gen);
     if (!h.isStream()) {
       auto found = from_qpdf(h, 0, true);
-      return std::unexpected(StructError::wrong_type(
-          ObjKind::Stream, found ? found->kind() : ObjKind::Null));
+      return std::unexpected(
+          StructError::wrong_type(ObjKind::Stream, found ? found->kind() : ObjKind::Null));
     }
     impl_->drop_warnings();
     LimitedSink sink(limit);

@@ -14,56 +14,56 @@ namespace folium_render::text {
 namespace {
 
 struct Pt {
-    double x;
-    double y;
+  double x;
+  double y;
 };
 
 Pt apply(const Affine& m, double x, double y) noexcept {
-    return {x * m[0] + y * m[2] + m[4], x * m[1] + y * m[3] + m[5]};
+  return {x * m[0] + y * m[2] + m[4], x * m[1] + y * m[3] + m[5]};
 }
 
 // `first` followed by `second`.
 Affine concat(const Affine& first, const Affine& second) noexcept {
-    return {first[0] * second[0] + first[1] * second[2],
-            first[0] * second[1] + first[1] * second[3],
-            first[2] * second[0] + first[3] * second[2],
-            first[2] * second[1] + first[3] * second[3],
-            first[4] * second[0] + first[5] * second[2] + second[4],
-            first[4] * second[1] + first[5] * second[3] + second[5]};
+  return {first[0] * second[0] + first[1] * second[2],
+          first[0] * second[1] + first[1] * second[3],
+          first[2] * second[0] + first[3] * second[2],
+          first[2] * second[1] + first[3] * second[3],
+          first[4] * second[0] + first[5] * second[2] + second[4],
+          first[4] * second[1] + first[5] * second[3] + second[5]};
 }
 
 std::string number(double v) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    std::string s(buf, ec == std::errc{} ? end : buf);
-    if (std::isfinite(v) && s.find_first_of(".eE") == std::string::npos) s += ".0";
-    return s;
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  std::string s(buf, ec == std::errc{} ? end : buf);
+  if (std::isfinite(v) && s.find_first_of(".eE") == std::string::npos) s += ".0";
+  return s;
 }
 
 std::string matrix_text(const Affine& m) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < 6; ++i) {
-        if (i) s += ", ";
-        s += number(m[i]);
-    }
-    return s + "]";
+  std::string s = "[";
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (i) s += ", ";
+    s += number(m[i]);
+  }
+  return s + "]";
 }
 
 std::string quoted(std::string_view t) {
-    std::string out = "\"";
-    for (unsigned char c : t) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            char buf[12];
-            std::snprintf(buf, sizeof buf, "\\u{%x}", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
+  std::string out = "\"";
+  for (unsigned char c : t) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      char buf[12];
+      std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
     }
-    return out + "\"";
+  }
+  return out + "\"";
 }
 
 void debug_line(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stderr); }
@@ -71,159 +71,160 @@ void debug_line(const std::string& line) { std::fwrite(line.data(), 1, line.size
 }  // namespace
 
 void TextDevice::glyph(const GlyphPaint& paint) {
-    const char* kind = paint.type3 ? "t3" : "ol";
-    const Affine m = concat(paint.glyph_transform, paint.transform);
-    std::string_view text;
-    if (!paint.text) {
-        if (!span_) {
-            if (debug_) debug_line(std::string("NOUNICODE ") + kind + " " + matrix_text(m) + "\n");
-            return;
-        }
-    } else {
-        text = *paint.text;
-        if (!span_ && !detail::is_printable_ascii_char(text) && !has_visible_char(text)) return;
+  const char* kind = paint.type3 ? "t3" : "ol";
+  const Affine m = concat(paint.glyph_transform, paint.transform);
+  std::string_view text;
+  if (!paint.text) {
+    if (!span_) {
+      if (debug_) debug_line(std::string("NOUNICODE ") + kind + " " + matrix_text(m) + "\n");
+      return;
     }
-    if (debug_) {
-        debug_line(std::string(kind) + " " + quoted(text) + " transform=" + matrix_text(paint.transform) +
-                   " glyph_transform=" + matrix_text(paint.glyph_transform) + "\n");
+  } else {
+    text = *paint.text;
+    if (!span_ && !detail::is_printable_ascii_char(text) && !has_visible_char(text)) return;
+  }
+  if (debug_) {
+    debug_line(std::string(kind) + " " + quoted(text) +
+               " transform=" + matrix_text(paint.transform) +
+               " glyph_transform=" + matrix_text(paint.glyph_transform) + "\n");
+  }
+  const double w = paint.width;
+  const Pt u{m[0], m[1]};
+  const Pt v{m[2], m[3]};
+  const Pt d = paint.vertical ? Pt{-v.x, -v.y} : u;
+  std::array<Pt, 4> q{};
+  if (paint.vertical) {
+    q = {apply(m, 0, 800), apply(m, 0, -200), apply(m, w, -200), apply(m, w, 800)};
+  } else {
+    q = {apply(m, 0, -200), apply(m, w, -200), apply(m, w, 800), apply(m, 0, 800)};
+  }
+  // Plain minima and maxima in corner order already pass over a later corner that is not a
+  // number (every comparison with it is false); they differ from the rule only when the
+  // first corner is not a number, which leaves that bound not a number, and then the box is
+  // made again corner by corner.
+  double x0 = q[0].x;
+  double y0 = q[0].y;
+  double x1 = x0;
+  double y1 = y0;
+  for (std::size_t i = 1; i < 4; ++i) {
+    x0 = std::min(x0, q[i].x);
+    x1 = std::max(x1, q[i].x);
+    y0 = std::min(y0, q[i].y);
+    y1 = std::max(y1, q[i].y);
+  }
+  if (std::isnan(x0) || std::isnan(y0)) {
+    x0 = y0 = x1 = y1 = std::numeric_limits<double>::quiet_NaN();
+    for (const Pt& p : q) {
+      if (!std::isnan(p.x)) {
+        x0 = std::isnan(x0) ? p.x : std::min(x0, p.x);
+        x1 = std::isnan(x1) ? p.x : std::max(x1, p.x);
+      }
+      if (!std::isnan(p.y)) {
+        y0 = std::isnan(y0) ? p.y : std::min(y0, p.y);
+        y1 = std::isnan(y1) ? p.y : std::max(y1, p.y);
+      }
     }
-    const double w = paint.width;
-    const Pt u{m[0], m[1]};
-    const Pt v{m[2], m[3]};
-    const Pt d = paint.vertical ? Pt{-v.x, -v.y} : u;
-    std::array<Pt, 4> q{};
-    if (paint.vertical) {
-        q = {apply(m, 0, 800), apply(m, 0, -200), apply(m, w, -200), apply(m, w, 800)};
-    } else {
-        q = {apply(m, 0, -200), apply(m, w, -200), apply(m, w, 800), apply(m, 0, 800)};
-    }
-    // Plain minima and maxima in corner order already pass over a later corner that is not a
-    // number (every comparison with it is false); they differ from the rule only when the
-    // first corner is not a number, which leaves that bound not a number, and then the box is
-    // made again corner by corner.
-    double x0 = q[0].x;
-    double y0 = q[0].y;
-    double x1 = x0;
-    double y1 = y0;
-    for (std::size_t i = 1; i < 4; ++i) {
-        x0 = std::min(x0, q[i].x);
-        x1 = std::max(x1, q[i].x);
-        y0 = std::min(y0, q[i].y);
-        y1 = std::max(y1, q[i].y);
-    }
-    if (std::isnan(x0) || std::isnan(y0)) {
-        x0 = y0 = x1 = y1 = std::numeric_limits<double>::quiet_NaN();
-        for (const Pt& p : q) {
-            if (!std::isnan(p.x)) {
-                x0 = std::isnan(x0) ? p.x : std::min(x0, p.x);
-                x1 = std::isnan(x1) ? p.x : std::max(x1, p.x);
-            }
-            if (!std::isnan(p.y)) {
-                y0 = std::isnan(y0) ? p.y : std::min(y0, p.y);
-                y1 = std::isnan(y1) ? p.y : std::max(y1, p.y);
-            }
-        }
-    }
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
-        x1 - x0 > 10000.0 || y1 - y0 > 10000.0) {
-        return;
-    }
-    // Not hypot: a glyph matrix is never near overflow here (boxes above 10,000 units are
-    // refused above), and hypot cost a tenth of the capture.
-    const double length = std::sqrt(d.x * d.x + d.y * d.y);
-    const Vector2d direction = (length > 0.0 && std::isfinite(length))
-                                   ? Vector2d{d.x / length, d.y / length}
-                                   : Vector2d{1.0, 0.0};
-    // Built in place at the end of its list: the text is written once, straight into the
-    // glyph, instead of being copied into a record that is then moved into the list.
-    CapturedGlyph& captured = (span_ ? span_->glyphs : glyphs_).emplace_back();
-    captured.direction = direction;
-    captured.quarter = quarter_of(direction);
-    // Almost every text is a character or two, which fits the string's own buffer; appending
-    // byte by byte there is cheaper than a general assignment.
-    if (text.size() <= 15) {
-        for (const char ch : text) captured.glyph.text.push_back(ch);
-    } else {
-        captured.glyph.text.assign(text);
-    }
-    captured.glyph.rect = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
-                           static_cast<float>(y1)};
-    for (std::size_t i = 0; i < 4; ++i) {
-        captured.glyph.quad[i] = {static_cast<float>(q[i].x), static_cast<float>(q[i].y)};
-    }
-    captured.glyph.dir = {static_cast<float>(direction.x), static_cast<float>(direction.y)};
+  }
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
+      x1 - x0 > 10000.0 || y1 - y0 > 10000.0) {
+    return;
+  }
+  // Not hypot: a glyph matrix is never near overflow here (boxes above 10,000 units are
+  // refused above), and hypot cost a tenth of the capture.
+  const double length = std::sqrt(d.x * d.x + d.y * d.y);
+  const Vector2d direction = (length > 0.0 && std::isfinite(length))
+                                 ? Vector2d{d.x / length, d.y / length}
+                                 : Vector2d{1.0, 0.0};
+  // Built in place at the end of its list: the text is written once, straight into the
+  // glyph, instead of being copied into a record that is then moved into the list.
+  CapturedGlyph& captured = (span_ ? span_->glyphs : glyphs_).emplace_back();
+  captured.direction = direction;
+  captured.quarter = quarter_of(direction);
+  // Almost every text is a character or two, which fits the string's own buffer; appending
+  // byte by byte there is cheaper than a general assignment.
+  if (text.size() <= 15) {
+    for (const char ch : text) captured.glyph.text.push_back(ch);
+  } else {
+    captured.glyph.text.assign(text);
+  }
+  captured.glyph.rect = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                         static_cast<float>(y1)};
+  for (std::size_t i = 0; i < 4; ++i) {
+    captured.glyph.quad[i] = {static_cast<float>(q[i].x), static_cast<float>(q[i].y)};
+  }
+  captured.glyph.dir = {static_cast<float>(direction.x), static_cast<float>(direction.y)};
 }
 
 void TextDevice::reserve(std::size_t count) {
-    std::vector<CapturedGlyph>& list = span_ ? span_->glyphs : glyphs_;
-    if (count > list.max_size() - list.size()) return;
-    const std::size_t needed = list.size() + count;
-    if (needed <= list.capacity()) return;
-    list.reserve(std::max(needed, std::min(list.max_size() / 2, list.capacity()) * 2));
+  std::vector<CapturedGlyph>& list = span_ ? span_->glyphs : glyphs_;
+  if (count > list.max_size() - list.size()) return;
+  const std::size_t needed = list.size() + count;
+  if (needed <= list.capacity()) return;
+  list.reserve(std::max(needed, std::min(list.max_size() / 2, list.capacity()) * 2));
 }
 
 TextDevice::Mark TextDevice::mark() const noexcept {
-    return {events_, (span_ ? span_->glyphs : glyphs_).size()};
+  return {events_, (span_ ? span_->glyphs : glyphs_).size()};
 }
 
 bool TextDevice::repeat_since(Mark m) {
-    std::vector<CapturedGlyph>& list = span_ ? span_->glyphs : glyphs_;
-    if (m.events != events_ || m.size > list.size()) return false;
-    const std::size_t n = list.size() - m.size;
-    list.resize(list.size() + n);
-    // Spread from the back so that every original is read before its place is overwritten.
-    for (std::size_t k = n; k-- > 0;) {
-        list[m.size + 2 * k + 1] = list[m.size + k];
-        list[m.size + 2 * k] = list[m.size + k];
-    }
-    return true;
+  std::vector<CapturedGlyph>& list = span_ ? span_->glyphs : glyphs_;
+  if (m.events != events_ || m.size > list.size()) return false;
+  const std::size_t n = list.size() - m.size;
+  list.resize(list.size() + n);
+  // Spread from the back so that every original is read before its place is overwritten.
+  for (std::size_t k = n; k-- > 0;) {
+    list[m.size + 2 * k + 1] = list[m.size + k];
+    list[m.size + 2 * k] = list[m.size + k];
+  }
+  return true;
 }
 
 void TextDevice::begin_marked_content() noexcept {
-    ++events_;
-    if (depth_ != std::numeric_limits<std::size_t>::max()) ++depth_;
+  ++events_;
+  if (depth_ != std::numeric_limits<std::size_t>::max()) ++depth_;
 }
 
 void TextDevice::actual_text(std::string_view raw_bytes) {
-    ++events_;
-    if (span_) return;
-    folium_cos::object::PdfString s;
-    s.bytes.assign(raw_bytes);
-    span_ = Span{s.to_text(), depth_, {}};
+  ++events_;
+  if (span_) return;
+  folium_cos::object::PdfString s;
+  s.bytes.assign(raw_bytes);
+  span_ = Span{s.to_text(), depth_, {}};
 }
 
 void TextDevice::end_marked_content() {
-    ++events_;
-    if (span_ && depth_ == span_->depth) end_actual_text();
-    if (depth_ > 0) --depth_;
+  ++events_;
+  if (span_ && depth_ == span_->depth) end_actual_text();
+  if (depth_ > 0) --depth_;
 }
 
 void TextDevice::end_actual_text() {
-    ++events_;
-    if (!span_) return;
-    Span span = std::move(*span_);
-    span_.reset();
-    auto replacement = merge(span.glyphs, span.text);
-    if (!replacement) {
-        for (CapturedGlyph& g : span.glyphs) {
-            if (has_visible_char(g.glyph.text)) glyphs_.push_back(std::move(g));
-        }
-        return;
+  ++events_;
+  if (!span_) return;
+  Span span = std::move(*span_);
+  span_.reset();
+  auto replacement = merge(span.glyphs, span.text);
+  if (!replacement) {
+    for (CapturedGlyph& g : span.glyphs) {
+      if (has_visible_char(g.glyph.text)) glyphs_.push_back(std::move(g));
     }
-    Replaced record;
-    record.text = span.text;
-    for (const CapturedGlyph& g : span.glyphs) {
-        if (has_visible_char(g.glyph.text)) record.pieces.push_back({g.glyph.text, g.glyph.rect});
-    }
-    if (has_visible_char(span.text)) {
-        record.merged = glyphs_.size();
-        glyphs_.push_back(std::move(*replacement));
-    }
-    replaced_.push_back(std::move(record));
+    return;
+  }
+  Replaced record;
+  record.text = span.text;
+  for (const CapturedGlyph& g : span.glyphs) {
+    if (has_visible_char(g.glyph.text)) record.pieces.push_back({g.glyph.text, g.glyph.rect});
+  }
+  if (has_visible_char(span.text)) {
+    record.merged = glyphs_.size();
+    glyphs_.push_back(std::move(*replacement));
+  }
+  replaced_.push_back(std::move(record));
 }
 
 std::vector<CapturedGlyph> TextDevice::finish() && {
-    return text::finish(std::move(glyphs_), replaced_);
+  return text::finish(std::move(glyphs_), replaced_);
 }
 
 }  // namespace folium_render::text

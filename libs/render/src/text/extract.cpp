@@ -13,38 +13,38 @@ namespace folium_render::text {
 std::optional<PageText> extract_page(raster::ParsedDocument& shared, std::size_t page,
                                      const raster::InterpreterSettings& settings,
                                      raster::RenderCache* cache) {
-    if (page >= shared.pages) return std::nullopt;
-    TextDevice device;
-    std::string fault;
-    raster::PageSize size;
-    {
-        // The shared document under its lock, or a worker's own reader, as for drawing.
-        std::unique_lock lock(shared.mutex, std::defer_lock);
-        raster::DocumentHandle& document = raster::job_handle(shared, cache, lock);
-        fz_context* ctx = document.ctx;
-        mupdf::PageGeometry geometry;
-        mupdf::page_geometry(document, page, geometry);
-        size = raster::page_size(geometry.media, geometry.crop, geometry.user_unit,
-                                 geometry.quarter_turns);
-        fz_device* dev = nullptr;
-        fz_var(dev);
-        fz_try(ctx) dev = new_capture_device(ctx, &device, &fault);
-        fz_catch(ctx) dev = nullptr;
-        if (dev == nullptr) throw std::runtime_error("the text device could not be made");
-        mupdf::RunControl control;
-        control.settings = &settings;
-        control.device = dev;
-        control.text = &device;
-        mupdf::RunOutcome outcome = mupdf::run_page(document, page, mupdf::page_transform(geometry), control);
-        fz_try(ctx) fz_close_device(ctx, dev);
-        fz_always(ctx) fz_drop_device(ctx, dev);
-        fz_catch(ctx) {
-        }
-        if (outcome.fault) throw std::runtime_error(*outcome.fault);
-    }
-    if (!fault.empty()) throw std::runtime_error(fault);
-    device.end_actual_text();
-    return build_page_text(std::move(device).finish(), size.width, size.height);
+  if (page >= shared.pages) return std::nullopt;
+  TextDevice device;
+  std::string fault;
+  raster::PageSize size;
+  {
+    // The shared document under its lock, or a worker's own reader, as for drawing.
+    std::unique_lock lock(shared.mutex, std::defer_lock);
+    raster::DocumentHandle& document = raster::job_handle(shared, cache, lock);
+    fz_context* ctx = document.ctx;
+    mupdf::PageGeometry geometry;
+    mupdf::page_geometry(document, page, geometry);
+    size = raster::page_size(geometry.media, geometry.crop, geometry.user_unit,
+                             geometry.quarter_turns);
+    fz_device* dev = nullptr;
+    fz_var(dev);
+    fz_try(ctx) dev = new_capture_device(ctx, &device, &fault);
+    fz_catch(ctx) dev = nullptr;
+    if (dev == nullptr) throw std::runtime_error("the text device could not be made");
+    mupdf::RunControl control;
+    control.settings = &settings;
+    control.device = dev;
+    control.text = &device;
+    mupdf::RunOutcome outcome =
+        mupdf::run_page(document, page, mupdf::page_transform(geometry), control);
+    fz_try(ctx) fz_close_device(ctx, dev);
+    fz_always(ctx) fz_drop_device(ctx, dev);
+    fz_catch(ctx) {}
+    if (outcome.fault) throw std::runtime_error(*outcome.fault);
+  }
+  if (!fault.empty()) throw std::runtime_error(fault);
+  device.end_actual_text();
+  return build_page_text(std::move(device).finish(), size.width, size.height);
 }
 
 }  // namespace folium_render::text

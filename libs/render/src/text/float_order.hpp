@@ -15,36 +15,35 @@ namespace folium_render::text::detail {
 /// The smaller operand, passing over one that is not a number.
 template <std::floating_point T>
 [[nodiscard]] inline T nan_min(T a, T b) noexcept {
-    if (std::isnan(b)) return a;
-    if (std::isnan(a)) return b;
-    return b < a ? b : a;
+  if (std::isnan(b)) return a;
+  if (std::isnan(a)) return b;
+  return b < a ? b : a;
 }
 
 /// The larger operand, passing over one that is not a number.
 template <std::floating_point T>
 [[nodiscard]] inline T nan_max(T a, T b) noexcept {
-    if (std::isnan(b)) return a;
-    if (std::isnan(a)) return b;
-    return b > a ? b : a;
+  if (std::isnan(b)) return a;
+  if (std::isnan(a)) return b;
+  return b > a ? b : a;
 }
 
 /// A key whose signed integer order is the totalOrder of the float:
 /// -NaN < -inf < negatives < -0 < +0 < positives < +inf < +NaN.
 [[nodiscard]] inline std::int32_t total_order_key(float f) noexcept {
-    auto bits = std::bit_cast<std::int32_t>(f);
-    bits ^= static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 31) >> 1);
-    return bits;
+  auto bits = std::bit_cast<std::int32_t>(f);
+  bits ^= static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 31) >> 1);
+  return bits;
 }
 
 /// a < b in totalOrder.
 [[nodiscard]] inline bool total_less(float a, float b) noexcept {
-    return total_order_key(a) < total_order_key(b);
+  return total_order_key(a) < total_order_key(b);
 }
 
 /// The union of two rectangles, passing over coordinates that are not numbers.
 [[nodiscard]] inline Rect rect_union(const Rect& a, const Rect& b) noexcept {
-    return Rect{nan_min(a.x0, b.x0), nan_min(a.y0, b.y0), nan_max(a.x1, b.x1),
-                nan_max(a.y1, b.y1)};
+  return Rect{nan_min(a.x0, b.x0), nan_min(a.y0, b.y0), nan_max(a.x1, b.x1), nan_max(a.y1, b.y1)};
 }
 
 }  // namespace folium_render::text::detail

@@ -17,57 +17,57 @@ namespace folium_render::text {
 namespace detail {
 
 void append_folded(std::u32string& out, char32_t cp) {
-    // The Turkish and Azeri i forms fold together so that a query finds the word whichever of
-    // the four the document used; all sigmas fold together since the final form depends only
-    // on position in the word.
-    if (cp == U'I' || cp == U'i' || cp == 0x0130 || cp == 0x0131) {
-        out.push_back(U'i');
-        return;
-    }
-    if (cp == 0x03A3 || cp == 0x03C2 || cp == 0x03C3) {
-        out.push_back(0x03C3);
-        return;
-    }
-    if (cp < 0xC0) {
-        out.push_back(cp >= U'A' && cp <= U'Z' ? cp + (U'a' - U'A') : cp);
-        return;
-    }
-    std::array<UChar, 2> src{};
-    int32_t src_len = 0;
-    UBool error = false;
-    U16_APPEND(src.data(), src_len, 2, static_cast<UChar32>(cp), error);
-    if (error) {
-        out.push_back(cp);
-        return;
-    }
-    // Full lowercase mappings are at most three UTF-16 units; leave room to spare.
-    std::array<UChar, 8> dst{};
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t len = u_strToLower(dst.data(), static_cast<int32_t>(dst.size()), src.data(),
-                                     src_len, "root", &status);
-    if (U_FAILURE(status) || len <= 0 || len > static_cast<int32_t>(dst.size())) {
-        out.push_back(cp);
-        return;
-    }
-    for (int32_t i = 0; i < len;) {
-        UChar32 c = 0;
-        U16_NEXT(dst.data(), i, len, c);
-        out.push_back(static_cast<char32_t>(c));
-    }
+  // The Turkish and Azeri i forms fold together so that a query finds the word whichever of
+  // the four the document used; all sigmas fold together since the final form depends only
+  // on position in the word.
+  if (cp == U'I' || cp == U'i' || cp == 0x0130 || cp == 0x0131) {
+    out.push_back(U'i');
+    return;
+  }
+  if (cp == 0x03A3 || cp == 0x03C2 || cp == 0x03C3) {
+    out.push_back(0x03C3);
+    return;
+  }
+  if (cp < 0xC0) {
+    out.push_back(cp >= U'A' && cp <= U'Z' ? cp + (U'a' - U'A') : cp);
+    return;
+  }
+  std::array<UChar, 2> src{};
+  int32_t src_len = 0;
+  UBool error = false;
+  U16_APPEND(src.data(), src_len, 2, static_cast<UChar32>(cp), error);
+  if (error) {
+    out.push_back(cp);
+    return;
+  }
+  // Full lowercase mappings are at most three UTF-16 units; leave room to spare.
+  std::array<UChar, 8> dst{};
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t len = u_strToLower(dst.data(), static_cast<int32_t>(dst.size()), src.data(),
+                                   src_len, "root", &status);
+  if (U_FAILURE(status) || len <= 0 || len > static_cast<int32_t>(dst.size())) {
+    out.push_back(cp);
+    return;
+  }
+  for (int32_t i = 0; i < len;) {
+    UChar32 c = 0;
+    U16_NEXT(dst.data(), i, len, c);
+    out.push_back(static_cast<char32_t>(c));
+  }
 }
 
 }  // namespace detail
 
 std::string fold_case(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::u32string folded;
-    detail::for_each_char(text, [&](char32_t cp) {
-        folded.clear();
-        detail::append_folded(folded, cp);
-        for (const char32_t c : folded) detail::append_char(out, c);
-    });
-    return out;
+  std::string out;
+  out.reserve(text.size());
+  std::u32string folded;
+  detail::for_each_char(text, [&](char32_t cp) {
+    folded.clear();
+    detail::append_folded(folded, cp);
+    for (const char32_t c : folded) detail::append_char(out, c);
+  });
+  return out;
 }
 
 }  // namespace folium_render::text

@@ -24,33 +24,33 @@ using detail::total_order_key;
 
 /// The height used for every tolerance: the box height, at least 0.1 (0.1 when not a number).
 [[nodiscard]] inline float glyph_height(const Rect& r) noexcept {
-    const float d = r.y1 - r.y0;
-    return d > 0.1F ? d : 0.1F;
+  const float d = r.y1 - r.y0;
+  return d > 0.1F ? d : 0.1F;
 }
 
 using Range = std::pair<std::uint64_t, std::uint64_t>;
 
 /// Ranges of other runs merged into a run, in merge order.
 struct SegExtra {
-    std::vector<Range> ranges;
+  std::vector<Range> ranges;
 };
 
 /// One run: consecutive kept glyphs start..end that continue one another, plus the ranges of
 /// the runs merged into it.
 struct Seg {
-    std::uint64_t start = 0;
-    std::uint64_t end = 0;
-    Rect rect;
-    std::unique_ptr<SegExtra> extra;
-    float height = 0.1F;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  Rect rect;
+  std::unique_ptr<SegExtra> extra;
+  float height = 0.1F;
 };
 
 /// Character classes of one glyph, as bits.
 enum GlyphClass : std::uint8_t {
-    class_cjk = 1,
-    class_complex = 2,
-    class_rtl = 4,
-    class_blank = 8,
+  class_cjk = 1,
+  class_complex = 2,
+  class_rtl = 4,
+  class_blank = 8,
 };
 
 /// The classes of a glyph's text (a class when any character is in it; blank when the text is
@@ -59,31 +59,31 @@ enum GlyphClass : std::uint8_t {
 
 /// The kept glyphs of one `arrange` call, indexed by kept position.
 struct KeptGlyphs {
-    /// The box each kept glyph is laid out with (its reading-frame box).
-    std::vector<Rect> rects;
-    /// Its text, viewed where the caller keeps it.
-    std::vector<std::string_view> texts;
-    std::vector<std::uint8_t> classes;
+  /// The box each kept glyph is laid out with (its reading-frame box).
+  std::vector<Rect> rects;
+  /// Its text, viewed where the caller keeps it.
+  std::vector<std::string_view> texts;
+  std::vector<std::uint8_t> classes;
 
-    [[nodiscard]] const Rect& rect(std::uint64_t k) const noexcept { return rects[k]; }
+  [[nodiscard]] const Rect& rect(std::uint64_t k) const noexcept { return rects[k]; }
 };
 
 /// A piece of a line for collide: a slice of the group output buffer.
 struct Unit {
-    std::uint64_t lo = 0;
-    std::uint64_t hi = 0;
-    std::uint64_t key = 0;
-    float x = 0.0F;
+  std::uint64_t lo = 0;
+  std::uint64_t hi = 0;
+  std::uint64_t key = 0;
+  float x = 0.0F;
 };
 
 /// One range of a group of colliding ranges.
 struct Row {
-    std::uint64_t lo = 0;
-    std::uint64_t hi = 0;
-    std::uint64_t first = 0;
-    std::uint64_t lead = 0;
-    float x0 = 0.0F;
-    float x1 = 0.0F;
+  std::uint64_t lo = 0;
+  std::uint64_t hi = 0;
+  std::uint64_t first = 0;
+  std::uint64_t lead = 0;
+  float x0 = 0.0F;
+  float x1 = 0.0F;
 };
 
 inline constexpr std::uint64_t none = std::numeric_limits<std::uint64_t>::max();
@@ -91,21 +91,21 @@ inline constexpr std::uint64_t none = std::numeric_limits<std::uint64_t>::max();
 /// Working lists reused for every run of one `arrange` call (cleared, never shrunk), so that
 /// assembling a page's lines does not allocate per line.
 struct Scratch {
-    std::vector<Range> visible;
-    std::vector<std::uint64_t> thin;
-    std::vector<float> gaps;
-    std::vector<std::uint64_t> merged;
-    std::vector<std::uint64_t> line;
-    std::vector<std::uint64_t> forced;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;
-    std::vector<std::uint64_t> parent;
-    std::vector<std::uint64_t> head;
-    std::vector<std::uint64_t> link;
-    std::vector<Row> rows;
-    std::vector<std::uint64_t> range_positions;
-    std::vector<Unit> units;
-    std::vector<std::uint64_t> group_out;
-    std::vector<std::uint8_t> marks;
+  std::vector<Range> visible;
+  std::vector<std::uint64_t> thin;
+  std::vector<float> gaps;
+  std::vector<std::uint64_t> merged;
+  std::vector<std::uint64_t> line;
+  std::vector<std::uint64_t> forced;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;
+  std::vector<std::uint64_t> parent;
+  std::vector<std::uint64_t> head;
+  std::vector<std::uint64_t> link;
+  std::vector<Row> rows;
+  std::vector<std::uint64_t> range_positions;
+  std::vector<Unit> units;
+  std::vector<std::uint64_t> group_out;
+  std::vector<std::uint8_t> marks;
 };
 
 /// Run merging: runs on one line that touch or overlap are merged, repeatedly, always merging
@@ -122,8 +122,8 @@ void absorb(Seg& a, Seg& b);
 
 /// A column piece: runs stacked one below the other that overlap horizontally.
 struct Block {
-    std::vector<std::uint64_t> segs;
-    Rect rect;
+  std::vector<std::uint64_t> segs;
+  Rect rect;
 };
 
 /// Stacks runs into blocks: each run, top first, joins the first block (in creation order)

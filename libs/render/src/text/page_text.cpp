@@ -11,24 +11,24 @@
 namespace folium_render::text {
 
 std::size_t quarter_of(Vector2d d) noexcept {
-    // Every comparison with NaN is false, so a direction that is not a number reads as 3.
-    if (std::fabs(d.x) >= std::fabs(d.y)) return d.x >= 0.0 ? 0 : 2;
-    return d.y > 0.0 ? 1 : 3;
+  // Every comparison with NaN is false, so a direction that is not a number reads as 3.
+  if (std::fabs(d.x) >= std::fabs(d.y)) return d.x >= 0.0 ? 0 : 2;
+  return d.y > 0.0 ? 1 : 3;
 }
 
 bool has_visible_char(std::string_view text) noexcept {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        // ASCII needs no decoding: only U+0000..U+001F and U+007F are control characters there.
-        const auto b = static_cast<unsigned char>(text[pos]);
-        if (b < 0x80) {
-            if (b > 0x1F && b != 0x7F) return true;
-            ++pos;
-            continue;
-        }
-        if (!detail::is_control(detail::next_char(text, pos))) return true;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    // ASCII needs no decoding: only U+0000..U+001F and U+007F are control characters there.
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b < 0x80) {
+      if (b > 0x1F && b != 0x7F) return true;
+      ++pos;
+      continue;
     }
-    return false;
+    if (!detail::is_control(detail::next_char(text, pos))) return true;
+  }
+  return false;
 }
 
 namespace {
@@ -36,49 +36,49 @@ namespace {
 // Glyph text comes from fonts' ToUnicode maps and ActualText strings, which may hold anything;
 // every reader of page text expects valid UTF-8.
 bool is_valid_utf8(std::string_view s) noexcept {
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        if (static_cast<unsigned char>(s[pos]) < 0x80) {
-            ++pos;
-            continue;
-        }
-        const std::size_t before = pos;
-        if (detail::next_char(s, pos) == detail::replacement_char && pos - before != 3) {
-            return false;
-        }
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    if (static_cast<unsigned char>(s[pos]) < 0x80) {
+      ++pos;
+      continue;
     }
-    return true;
+    const std::size_t before = pos;
+    if (detail::next_char(s, pos) == detail::replacement_char && pos - before != 3) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string repaired_utf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    detail::for_each_char(s, [&](char32_t cp) { detail::append_char(out, cp); });
-    return out;
+  std::string out;
+  out.reserve(s.size());
+  detail::for_each_char(s, [&](char32_t cp) { detail::append_char(out, cp); });
+  return out;
 }
 
 }  // namespace
 
 void PageText::reserve(std::size_t n) {
-    glyphs_.reserve(n);
-    lines_.reserve(n);
-    space_before_.reserve(n);
+  glyphs_.reserve(n);
+  lines_.reserve(n);
+  space_before_.reserve(n);
 }
 
 bool PageText::push(TextGlyph glyph, std::uint32_t line, bool space_before) {
-    // A glyph without a visible character would give queries nothing to show or select and
-    // would break word and line handling (empty selections, zero-width words).
-    if (!detail::is_printable_ascii_char(glyph.text)) {
-        if (!has_visible_char(glyph.text)) return false;
-        if (!is_valid_utf8(glyph.text)) glyph.text = repaired_utf8(glyph.text);
-    }
-    if (glyph.rect.x0 > glyph.rect.x1) std::swap(glyph.rect.x0, glyph.rect.x1);
-    if (glyph.rect.y0 > glyph.rect.y1) std::swap(glyph.rect.y0, glyph.rect.y1);
-    if (!lines_.empty() && line < lines_.back()) line = lines_.back();
-    glyphs_.push_back(std::move(glyph));
-    lines_.push_back(line);
-    space_before_.push_back(space_before ? 1 : 0);
-    return true;
+  // A glyph without a visible character would give queries nothing to show or select and
+  // would break word and line handling (empty selections, zero-width words).
+  if (!detail::is_printable_ascii_char(glyph.text)) {
+    if (!has_visible_char(glyph.text)) return false;
+    if (!is_valid_utf8(glyph.text)) glyph.text = repaired_utf8(glyph.text);
+  }
+  if (glyph.rect.x0 > glyph.rect.x1) std::swap(glyph.rect.x0, glyph.rect.x1);
+  if (glyph.rect.y0 > glyph.rect.y1) std::swap(glyph.rect.y0, glyph.rect.y1);
+  if (!lines_.empty() && line < lines_.back()) line = lines_.back();
+  glyphs_.push_back(std::move(glyph));
+  lines_.push_back(line);
+  space_before_.push_back(space_before ? 1 : 0);
+  return true;
 }
 
 }  // namespace folium_render::text

@@ -14,24 +14,36 @@ namespace {
 
 // Removed from every reordered line: marks, embeddings, overrides and isolates.
 bool is_format(char32_t c) {
-  return c == 0x200e || c == 0x200f || c == 0x061c || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+  return c == 0x200e || c == 0x200f || c == 0x061c || (c >= 0x202a && c <= 0x202e) ||
+         (c >= 0x2066 && c <= 0x2069);
 }
 
 bool is_joiner(char32_t c) { return c == 0x200c || c == 0x200d; }
 
 char32_t mirror(char32_t c) {
   switch (c) {
-    case '(': return ')';
-    case ')': return '(';
-    case '<': return '>';
-    case '>': return '<';
-    case '[': return ']';
-    case ']': return '[';
-    case '{': return '}';
-    case '}': return '{';
-    case 0xab: return 0xbb;
-    case 0xbb: return 0xab;
-    default: return c;
+    case '(':
+      return ')';
+    case ')':
+      return '(';
+    case '<':
+      return '>';
+    case '>':
+      return '<';
+    case '[':
+      return ']';
+    case ']':
+      return '[';
+    case '{':
+      return '}';
+    case '}':
+      return '{';
+    case 0xab:
+      return 0xbb;
+    case 0xbb:
+      return 0xab;
+    default:
+      return c;
   }
 }
 
@@ -53,8 +65,9 @@ struct Analysis::Impl {
 };
 
 bool is_rtl(char32_t c) {
-  return (c >= 0x0590 && c <= 0x08ff) || (c >= 0xfb1d && c <= 0xfdff) || (c >= 0xfe70 && c <= 0xfefc) ||
-         (c >= 0x10800 && c <= 0x10fff) || (c >= 0x1e800 && c <= 0x1efff);
+  return (c >= 0x0590 && c <= 0x08ff) || (c >= 0xfb1d && c <= 0xfdff) ||
+         (c >= 0xfe70 && c <= 0xfefc) || (c >= 0x10800 && c <= 0x10fff) ||
+         (c >= 0x1e800 && c <= 0x1efff);
 }
 
 bool has_rtl(std::string_view text) {
@@ -69,7 +82,8 @@ bool has_rtl(std::string_view text) {
   return false;
 }
 
-Analysis::Analysis(std::string_view text, std::optional<Direction> base) : text_(text), impl_(std::make_unique<Impl>()) {
+Analysis::Analysis(std::string_view text, std::optional<Direction> base)
+    : text_(text), impl_(std::make_unique<Impl>()) {
   auto& im = *impl_;
   // ICU counts in 32-bit UTF-16 units; a longer text is left in logical order.
   if (text.size() >= static_cast<std::size_t>(INT32_MAX / 2)) {
@@ -106,8 +120,10 @@ Analysis::Analysis(std::string_view text, std::optional<Direction> base) : text_
     unanalysed();
     return;
   }
-  const UBiDiLevel level = !base ? UBIDI_DEFAULT_LTR : (*base == Direction::Rtl ? UBIDI_RTL : UBIDI_LTR);
-  ubidi_setPara(im.bidi.get(), im.u16.data(), static_cast<std::int32_t>(im.u16.size()), level, nullptr, &err);
+  const UBiDiLevel level =
+      !base ? UBIDI_DEFAULT_LTR : (*base == Direction::Rtl ? UBIDI_RTL : UBIDI_LTR);
+  ubidi_setPara(im.bidi.get(), im.u16.data(), static_cast<std::int32_t>(im.u16.size()), level,
+                nullptr, &err);
   if (U_FAILURE(err)) {
     unanalysed();
     return;
@@ -123,17 +139,17 @@ Analysis::Analysis(std::string_view text, std::optional<Direction> base) : text_
     UBiDiLevel plevel = 0;
     ubidi_getParagraphByIndex(im.bidi.get(), p, &start, &limit, &plevel, &err);
     if (U_FAILURE(err)) {
-    unanalysed();
-    return;
-  }
+      unanalysed();
+      return;
+    }
     paragraphs_.push_back({byte_of(start), byte_of(limit), plevel});
   }
 }
 
 Analysis::~Analysis() = default;
 
-void push_line(std::string& out, const Analysis& analysis, const Paragraph& paragraph, std::size_t start,
-               std::size_t end) {
+void push_line(std::string& out, const Analysis& analysis, const Paragraph& paragraph,
+               std::size_t start, std::size_t end) {
   const auto text = analysis.text();
   const auto limit = std::min(paragraph.end, text.size());
   start = std::clamp(start, std::min(paragraph.start, limit), limit);
@@ -151,16 +167,19 @@ void push_line(std::string& out, const Analysis& analysis, const Paragraph& para
   std::vector<char32_t> shown;
   shown.reserve(static_cast<std::size_t>(e16 - s16));
   auto code_point = [&](std::int32_t k, bool backwards) -> std::pair<char32_t, std::int32_t> {
-    // Reads one character at k (forwards) or ending before k (backwards); returns it and its UTF-16 length.
+    // Reads one character at k (forwards) or ending before k (backwards); returns it and its UTF-16
+    // length.
     if (!backwards) {
       const UChar a = im.u16[static_cast<std::size_t>(k)];
       if (a >= 0xd800 && a < 0xdc00 && k + 1 < e16)
-        return {0x10000 + ((a - 0xd800) << 10) + (im.u16[static_cast<std::size_t>(k) + 1] - 0xdc00), 2};
+        return {0x10000 + ((a - 0xd800) << 10) + (im.u16[static_cast<std::size_t>(k) + 1] - 0xdc00),
+                2};
       return {a, 1};
     }
     const UChar b = im.u16[static_cast<std::size_t>(k - 1)];
     if (b >= 0xdc00 && b < 0xe000 && k - 2 >= s16)
-      return {0x10000 + ((im.u16[static_cast<std::size_t>(k - 2)] - 0xd800) << 10) + (b - 0xdc00), 2};
+      return {0x10000 + ((im.u16[static_cast<std::size_t>(k - 2)] - 0xd800) << 10) + (b - 0xdc00),
+              2};
     return {b, 1};
   };
 
@@ -198,7 +217,8 @@ void push_line(std::string& out, const Analysis& analysis, const Paragraph& para
     }
     std::size_t j = i;
     while (j < shown.size() && (is_rtl(shown[j]) || is_joiner(shown[j]))) ++j;
-    std::reverse(shown.begin() + static_cast<std::ptrdiff_t>(i), shown.begin() + static_cast<std::ptrdiff_t>(j));
+    std::reverse(shown.begin() + static_cast<std::ptrdiff_t>(i),
+                 shown.begin() + static_cast<std::ptrdiff_t>(j));
     i = j;
   }
   for (const char32_t c : shown) utf8::append(out, c);
@@ -206,10 +226,12 @@ void push_line(std::string& out, const Analysis& analysis, const Paragraph& para
 
 void push_visual(std::string& out, std::string_view text, Direction base) {
   const Analysis analysis(text, base);
-  for (const auto& paragraph : analysis.paragraphs()) push_line(out, analysis, paragraph, paragraph.start, paragraph.end);
+  for (const auto& paragraph : analysis.paragraphs())
+    push_line(out, analysis, paragraph, paragraph.start, paragraph.end);
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> words(std::string_view text, std::size_t start, std::size_t end) {
+std::vector<std::pair<std::size_t, std::size_t>> words(std::string_view text, std::size_t start,
+                                                       std::size_t end) {
   std::vector<std::pair<std::size_t, std::size_t>> found;
   end = std::min(end, text.size());
   std::size_t i = std::min(start, end);
@@ -249,7 +271,8 @@ Shown glyph_order(std::string_view text) {
       run.emplace_back(i, probe);
       i = probe;
     }
-    for (auto it = run.rbegin(); it != run.rend(); ++it) out.append(text.substr(it->first, it->second - it->first));
+    for (auto it = run.rbegin(); it != run.rend(); ++it)
+      out.append(text.substr(it->first, it->second - it->first));
   }
   return Shown(std::move(out));
 }
@@ -270,13 +293,14 @@ Shown visual_auto(std::string_view text) {
   bool first = true;
   for (const auto& paragraph : analysis.paragraphs()) {
     // An analysis that ends a paragraph at the CR of a CRLF leaves the LF alone.
-    if (paragraph.end - paragraph.start == 1 && text[paragraph.start] == '\n' && paragraph.start > 0 &&
-        text[paragraph.start - 1] == '\r')
+    if (paragraph.end - paragraph.start == 1 && text[paragraph.start] == '\n' &&
+        paragraph.start > 0 && text[paragraph.start - 1] == '\r')
       continue;
     std::size_t end = paragraph.end;
     while (end > paragraph.start) {
       std::size_t back = end - 1;
-      while (back > paragraph.start && (static_cast<unsigned char>(text[back]) & 0xc0) == 0x80) --back;
+      while (back > paragraph.start && (static_cast<unsigned char>(text[back]) & 0xc0) == 0x80)
+        --back;
       std::size_t probe = back;
       if (!is_paragraph_separator(utf8::next(text, probe))) break;
       end = back;
@@ -284,7 +308,8 @@ Shown visual_auto(std::string_view text) {
     if (!first) out.push_back('\n');
     first = false;
     const auto found = words(text, paragraph.start, end);
-    if (!found.empty()) push_line(out, analysis, paragraph, found.front().first, found.back().second);
+    if (!found.empty())
+      push_line(out, analysis, paragraph, found.front().first, found.back().second);
   }
   return Shown(std::move(out));
 }
@@ -299,7 +324,8 @@ bool is_key_symbol(char32_t c) { return c == 0x21e7 || c == 0x2303 || c == 0x231
 
 // Where a shortcut token stops: white space, right-to-left text, parentheses, brackets, braces.
 bool ends_token(char32_t c) {
-  return utf8::is_space(c) || is_rtl(c) || c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}';
+  return utf8::is_space(c) || is_rtl(c) || c == '(' || c == ')' || c == '[' || c == ']' ||
+         c == '{' || c == '}';
 }
 
 // The start of the character that ends before byte `i`.
@@ -339,7 +365,8 @@ std::string convert_line(std::string_view line) {
       // The next placeholder: "{" up to the next "}".
       std::size_t p_start = std::string_view::npos, p_end = 0;
       if (auto open = core.find('{', pos); open != std::string_view::npos) {
-        if (auto close = core.find('}', open + 1); close != std::string_view::npos) p_start = open, p_end = close + 1;
+        if (auto close = core.find('}', open + 1); close != std::string_view::npos)
+          p_start = open, p_end = close + 1;
       }
       // The next shortcut token: a key symbol with its neighbours up to a stop.
       std::size_t k_start = std::string_view::npos, k_end = 0;
@@ -364,7 +391,8 @@ std::string convert_line(std::string_view line) {
         }
       }
       if (p_start == std::string_view::npos && k_start == std::string_view::npos) break;
-      const bool take_placeholder = p_start != std::string_view::npos && (k_start == std::string_view::npos || p_start <= k_start);
+      const bool take_placeholder = p_start != std::string_view::npos &&
+                                    (k_start == std::string_view::npos || p_start <= k_start);
       const std::size_t s = take_placeholder ? p_start : k_start;
       const std::size_t e = take_placeholder ? p_end : k_end;
       guarded.append(core.substr(pos, s - pos));

@@ -34,7 +34,8 @@ bool ends_with_ellipsis(std::string_view text) { return text.ends_with(ELLIPSIS)
 // One line's checks; the message on failure, the entry otherwise.
 std::expected<Entry, std::string> check_line(std::string_view line, std::size_t forms) {
   const auto columns = split(line, '\t');
-  if (columns.size() != 3) return std::unexpected(std::string("expected `context<TAB>source<TAB>translation`"));
+  if (columns.size() != 3)
+    return std::unexpected(std::string("expected `context<TAB>source<TAB>translation`"));
   auto context = unescape(columns[0]);
   if (!context) return std::unexpected(context.error());
   auto source = unescape(columns[1]);
@@ -49,10 +50,11 @@ std::expected<Entry, std::string> check_line(std::string_view line, std::size_t 
     if (english.size() != 2) return std::unexpected(std::string("plural source must be one|other"));
     const auto other = placeholders(english[1]);
     if (english[0].empty() || english[1].empty() || placeholders(english[0]) != other)
-      return std::unexpected(std::string("English plural forms must be nonempty and have matching placeholders"));
+      return std::unexpected(
+          std::string("English plural forms must be nonempty and have matching placeholders"));
     const auto translated = split(*translation, '|');
-    if (translated.size() != forms ||
-        std::any_of(translated.begin(), translated.end(), [](std::string_view f) { return f.empty(); }))
+    if (translated.size() != forms || std::any_of(translated.begin(), translated.end(),
+                                                  [](std::string_view f) { return f.empty(); }))
       return std::unexpected("expected " + std::to_string(forms) + " nonempty plural forms");
     for (const auto form : translated)
       if (placeholders(form) != other)
@@ -81,10 +83,12 @@ std::optional<std::string_view> Catalog::plain_of(std::string_view source) const
   return std::nullopt;
 }
 
-std::optional<std::string_view> Catalog::contextual(std::string_view context, std::string_view source) const {
+std::optional<std::string_view> Catalog::contextual(std::string_view context,
+                                                    std::string_view source) const {
   const auto table = by_context.find(context);
   if (table == by_context.end()) return std::nullopt;
-  if (auto it = table->second.find(source); it != table->second.end()) return std::string_view(it->second);
+  if (auto it = table->second.find(source); it != table->second.end())
+    return std::string_view(it->second);
   return std::nullopt;
 }
 
@@ -96,7 +100,8 @@ std::expected<std::string, std::string> unescape(std::string_view text) {
       out.push_back(text[i]);
       continue;
     }
-    if (i + 1 == text.size()) return std::unexpected(std::string("trailing backslash; use \\\\ for a literal backslash"));
+    if (i + 1 == text.size())
+      return std::unexpected(std::string("trailing backslash; use \\\\ for a literal backslash"));
     const char next = text[i + 1];
     if (next == 'n') {
       out.push_back('\n');
@@ -107,7 +112,8 @@ std::expected<std::string, std::string> unescape(std::string_view text) {
     } else {
       std::size_t end = i + 1;
       utf8::next(text, end);
-      return std::unexpected("unknown escape \\" + std::string(text.substr(i + 1, end - i - 1)) + "; use \\n, \\t or \\\\");
+      return std::unexpected("unknown escape \\" + std::string(text.substr(i + 1, end - i - 1)) +
+                             "; use \\n, \\t or \\\\");
     }
     ++i;
   }
@@ -135,12 +141,24 @@ std::string quoted(std::string_view text) {
     const std::size_t at = i;
     const char32_t c = utf8::next(text, i);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case 0: out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case 0:
+        out += "\\0";
+        break;
       default:
         if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) {
           char hex[16];
@@ -178,8 +196,8 @@ Parsed parse(std::string_view text, std::size_t forms, bool rtl) {
     }
     auto key = std::make_pair(entry->context, entry->source);
     if (seen.contains(key)) {
-      result.errors.push_back(
-          "line " + std::to_string(number) + ": duplicate key " + quoted(entry->context) + " / " + quoted(entry->source));
+      result.errors.push_back("line " + std::to_string(number) + ": duplicate key " +
+                              quoted(entry->context) + " / " + quoted(entry->source));
       continue;
     }
     seen.insert(std::move(key));
@@ -198,7 +216,8 @@ Parsed parse(std::string_view text, std::size_t forms, bool rtl) {
       for (const auto form : split(entry.translation, '|')) translated.emplace_back(form);
       catalog.plural.emplace(std::move(entry.source), std::move(translated));
     } else {
-      catalog.by_context[std::move(entry.context)].emplace(std::move(entry.source), std::move(entry.translation));
+      catalog.by_context[std::move(entry.context)].emplace(std::move(entry.source),
+                                                           std::move(entry.translation));
     }
   }
 
@@ -215,8 +234,8 @@ Parsed parse(std::string_view text, std::size_t forms, bool rtl) {
 
 void report(std::string_view code, const std::vector<std::string>& errors) {
   for (const auto& message : errors)
-    folium_platform::log::warn("folium_ui::i18n",
-                               std::string(code) + " interface catalog: " + message + "; that entry shows in English");
+    folium_platform::log::warn("folium_ui::i18n", std::string(code) + " interface catalog: " +
+                                                      message + "; that entry shows in English");
 }
 
 }  // namespace folium_ui::i18n::catalog

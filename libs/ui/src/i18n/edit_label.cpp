@@ -5,7 +5,8 @@
 namespace folium_ui::i18n {
 
 std::string edit_label(const folium_engine::Label& label) {
-  if (label.template_text() == "{batch}" && label.argument()) return std::string(t(*label.argument()));
+  if (label.template_text() == "{batch}" && label.argument())
+    return std::string(t(*label.argument()));
   return label.said(t(label.template_text()));
 }
 

@@ -37,11 +37,15 @@ std::size_t plural_lithuanian(std::uint64_t n) {
 }
 std::size_t plural_sl(std::uint64_t n) {
   switch (n % 100) {
-    case 1: return 0;
-    case 2: return 1;
+    case 1:
+      return 0;
+    case 2:
+      return 1;
     case 3:
-    case 4: return 2;
-    default: return 3;
+    case 4:
+      return 2;
+    default:
+      return 3;
   }
 }
 std::size_t plural_arabic(std::uint64_t n) {
@@ -118,7 +122,8 @@ std::optional<Lang> Lang::from_code(std::string_view code) {
 Lang Lang::fallback() { return *from_code("pt-br"); }
 
 Lang Lang::from_pref(std::string_view pref) {
-  if (equals_ignoring_ascii_case(pref, "pt-br") || equals_ignoring_ascii_case(pref, "pt")) return fallback();
+  if (equals_ignoring_ascii_case(pref, "pt-br") || equals_ignoring_ascii_case(pref, "pt"))
+    return fallback();
   if (equals_ignoring_ascii_case(pref, "auto") || utf8::is_blank(pref)) return fallback();
   if (auto found = from_code(pref)) return *found;
   return fallback();

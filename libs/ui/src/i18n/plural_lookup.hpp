@@ -10,7 +10,7 @@
 
 namespace folium_ui::i18n::detail {
 
-std::string plural_text(const catalog::Catalog& catalog, PluralRule rule, std::uint64_t n, std::string_view one,
-                        std::string_view other);
+std::string plural_text(const catalog::Catalog& catalog, PluralRule rule, std::uint64_t n,
+                        std::string_view one, std::string_view other);
 
 }  // namespace folium_ui::i18n::detail

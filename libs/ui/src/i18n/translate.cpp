@@ -16,7 +16,9 @@ namespace {
 
 const catalog::Catalog& current_catalog() { return current().catalog(); }
 
-std::string_view after(std::string_view text, std::string_view prefix) { return text.substr(prefix.size()); }
+std::string_view after(std::string_view text, std::string_view prefix) {
+  return text.substr(prefix.size());
+}
 
 }  // namespace
 
@@ -77,7 +79,8 @@ std::string detail::plural_text(const catalog::Catalog& catalog, PluralRule rule
     text = it->second[std::min(index, it->second.size() - 1)];
   std::array<char, 24> digits{};
   const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), n);
-  const std::string_view count(digits.data(), static_cast<std::size_t>(written.ptr - digits.data()));
+  const std::string_view count(digits.data(),
+                               static_cast<std::size_t>(written.ptr - digits.data()));
   return fmt(text, {Arg{"n", count}});
 }
 
@@ -87,7 +90,8 @@ std::string trn(Lang lang, std::uint64_t n, std::string_view one, std::string_vi
 
 std::string in_sentence(std::string_view label) {
   if (current().code() == "de") return std::string(label);
-  auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(label.data(), static_cast<std::int32_t>(label.size())));
+  auto text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(label.data(), static_cast<std::int32_t>(label.size())));
   text.toLower(icu::Locale::getRoot());
   std::string out;
   text.toUTF8String(out);
@@ -106,11 +110,13 @@ std::string command_label(std::string_view english) {
     std::string_view templ;
     std::string_view word;
   };
-  static constexpr std::array<Kind, 2> kinds{{{"Undo ", "Undo {action}", "Undo"}, {"Redo ", "Redo {action}", "Redo"}}};
+  static constexpr std::array<Kind, 2> kinds{
+      {{"Undo ", "Undo {action}", "Undo"}, {"Redo ", "Redo {action}", "Redo"}}};
   for (const auto& kind : kinds) {
     if (!english.starts_with(kind.prefix)) continue;
     const auto action = action_label(after(english, kind.prefix));
-    if (auto templ = current_catalog().plain_of(kind.templ)) return fmt(*templ, {Arg{"action", action}});
+    if (auto templ = current_catalog().plain_of(kind.templ))
+      return fmt(*templ, {Arg{"action", action}});
     std::string whole(kind.word);
     whole.append(" ").append(action);
     return std::string(t(whole));
@@ -129,7 +135,8 @@ std::string action_label(std::string_view english) {
   for (const auto& [prefix, templ] : named)
     if (english.starts_with(prefix)) return fmt(t(templ), {Arg{"name", after(english, prefix)}});
 
-  static constexpr std::array<std::string_view, 6> keys{"Title", "Author", "Subject", "Creator", "Keywords", "Producer"};
+  static constexpr std::array<std::string_view, 6> keys{"Title",   "Author",   "Subject",
+                                                        "Creator", "Keywords", "Producer"};
   if (english.starts_with("Change ")) {
     const auto key = after(english, "Change ");
     for (const auto known : keys)

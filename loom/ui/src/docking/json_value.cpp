@@ -78,7 +78,8 @@ class Builder {
     return false;
   }
   bool open(Value::Kind kind) {
-    if (open_.size() >= kMaxNesting) return fail(std::string(model::message(model::DockError::LimitExceeded)));
+    if (open_.size() >= kMaxNesting)
+      return fail(std::string(model::message(model::DockError::LimitExceeded)));
     Value v;
     v.kind = kind;
     open_.push_back(std::move(v));
@@ -144,7 +145,8 @@ Read<Value> convert(const nlohmann::json& j, std::size_t depth) {
   Value v;
   switch (j.type()) {
     case nlohmann::json::value_t::null:
-    case nlohmann::json::value_t::discarded: break;
+    case nlohmann::json::value_t::discarded:
+      break;
     case nlohmann::json::value_t::boolean:
       v.kind = Value::Kind::Boolean;
       v.boolean = j.get<bool>();
@@ -198,10 +200,14 @@ Read<Value> convert(const nlohmann::json& j, std::size_t depth) {
 
 double Value::as_double() const {
   switch (kind) {
-    case Kind::Integer: return static_cast<double>(integer);
-    case Kind::Unsigned: return static_cast<double>(unsigned_value);
-    case Kind::Float: return number;
-    default: return 0;
+    case Kind::Integer:
+      return static_cast<double>(integer);
+    case Kind::Unsigned:
+      return static_cast<double>(unsigned_value);
+    case Kind::Float:
+      return number;
+    default:
+      return 0;
   }
 }
 
@@ -215,14 +221,22 @@ Read<Value> from_nlohmann(const nlohmann::json& value) { return convert(value, 0
 
 std::string describe(const Value& v) {
   switch (v.kind) {
-    case Value::Kind::Null: return "null";
-    case Value::Kind::Boolean: return std::string("boolean `") + (v.boolean ? "true" : "false") + "`";
-    case Value::Kind::Integer: return "integer `" + std::to_string(v.integer) + "`";
-    case Value::Kind::Unsigned: return "integer `" + std::to_string(v.unsigned_value) + "`";
-    case Value::Kind::Float: return "floating point `" + with_decimal_point(v.number) + "`";
-    case Value::Kind::String: return "string " + quote_text(v.text);
-    case Value::Kind::Array: return "sequence";
-    case Value::Kind::Object: return "map";
+    case Value::Kind::Null:
+      return "null";
+    case Value::Kind::Boolean:
+      return std::string("boolean `") + (v.boolean ? "true" : "false") + "`";
+    case Value::Kind::Integer:
+      return "integer `" + std::to_string(v.integer) + "`";
+    case Value::Kind::Unsigned:
+      return "integer `" + std::to_string(v.unsigned_value) + "`";
+    case Value::Kind::Float:
+      return "floating point `" + with_decimal_point(v.number) + "`";
+    case Value::Kind::String:
+      return "string " + quote_text(v.text);
+    case Value::Kind::Array:
+      return "sequence";
+    case Value::Kind::Object:
+      return "map";
   }
   return "null";
 }
@@ -246,12 +260,15 @@ JsonError unknown_variant(std::string_view name, std::span<const std::string_vie
   };
   if (expected.empty()) return {head + "there are no variants"};
   if (expected.size() == 1) return {head + "expected " + tick(expected[0])};
-  if (expected.size() == 2) return {head + "expected " + tick(expected[0]) + " or " + tick(expected[1])};
+  if (expected.size() == 2)
+    return {head + "expected " + tick(expected[0]) + " or " + tick(expected[1])};
   std::string list = head + "expected one of ";
   for (std::size_t i = 0; i < expected.size(); ++i) list += (i ? ", " : "") + tick(expected[i]);
   return {list};
 }
-JsonError missing_field(std::string_view name) { return {"missing field `" + std::string(name) + "`"}; }
+JsonError missing_field(std::string_view name) {
+  return {"missing field `" + std::string(name) + "`"};
+}
 JsonError duplicate_field(std::string_view name) {
   return {"duplicate field `" + std::string(name) + "`"};
 }
@@ -271,8 +288,7 @@ Read<VariantPick> pick_variant(const Value& v, std::span<const std::string_view>
     return VariantPick{*i, nullptr};
   }
   if (v.kind != Value::Kind::Object) return std::unexpected(invalid_type(v, "string or map"));
-  if (v.members.size() != 1)
-    return std::unexpected(invalid_value("map", "map with a single key"));
+  if (v.members.size() != 1) return std::unexpected(invalid_value("map", "map with a single key"));
   auto i = find(v.members[0].first);
   if (!i) return std::unexpected(i.error());
   return VariantPick{*i, &v.members[0].second};
@@ -308,8 +324,7 @@ Read<bool> read_bool(const Value& v) {
 }
 
 Read<std::size_t> read_index(const Value& v) {
-  if (v.kind == Value::Kind::Integer)
-    return std::unexpected(invalid_value(describe(v), "usize"));
+  if (v.kind == Value::Kind::Integer) return std::unexpected(invalid_value(describe(v), "usize"));
   if (v.kind != Value::Kind::Unsigned) return std::unexpected(invalid_type(v, "usize"));
   if (v.unsigned_value > std::numeric_limits<std::size_t>::max())
     return std::unexpected(invalid_value(describe(v), "usize"));

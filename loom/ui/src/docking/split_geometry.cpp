@@ -33,9 +33,15 @@ std::optional<SplitLayout> split_rect(Rect rect, SplitAxis axis, SplitSize size,
 
   float wanted = 0;
   switch (size.kind) {
-    case SplitSize::Kind::Ratio: wanted = size.value * available; break;
-    case SplitSize::Kind::FixedFirst: wanted = size.value; break;
-    case SplitSize::Kind::FixedSecond: wanted = available - size.value; break;
+    case SplitSize::Kind::Ratio:
+      wanted = size.value * available;
+      break;
+    case SplitSize::Kind::FixedFirst:
+      wanted = size.value;
+      break;
+    case SplitSize::Kind::FixedSecond:
+      wanted = available - size.value;
+      break;
   }
   const float m = std::min(minimum, available / 2.0f);
   const float first = clamp_between(wanted, m, available - m);
@@ -66,9 +72,12 @@ std::optional<SplitSize> SplitLayout::resized(SplitSize current, float change,
   const float m = std::min(minimum, available / 2.0f);
   const float extent = clamp_between(first_size + change, m, available - m);
   switch (current.kind) {
-    case SplitSize::Kind::Ratio: return SplitSize::ratio(extent / available);
-    case SplitSize::Kind::FixedFirst: return SplitSize::fixed_first(extent);
-    case SplitSize::Kind::FixedSecond: return SplitSize::fixed_second(available - extent);
+    case SplitSize::Kind::Ratio:
+      return SplitSize::ratio(extent / available);
+    case SplitSize::Kind::FixedFirst:
+      return SplitSize::fixed_first(extent);
+    case SplitSize::Kind::FixedSecond:
+      return SplitSize::fixed_second(available - extent);
   }
   return std::nullopt;
 }

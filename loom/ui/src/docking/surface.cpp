@@ -8,7 +8,9 @@ namespace loom_ui::docking::surface {
 namespace {
 
 Color colour(const ImVec4& v) {
-  auto ch = [](float x) { return static_cast<std::uint8_t>(std::clamp(std::lround(x * 255.0f), 0l, 255l)); };
+  auto ch = [](float x) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(x * 255.0f), 0l, 255l));
+  };
   float a = std::clamp(v.w, 0.0f, 1.0f);
   // Premultiplied, as the painters take them.
   return {ch(v.x * a), ch(v.y * a), ch(v.z * a), ch(a)};
@@ -19,8 +21,8 @@ bool extent_ok(float v) { return std::isfinite(v) && v >= 0 && v <= 4096; }
 }  // namespace
 
 bool drawable(const Rect& r) {
-  return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1) && r.width() > 0 &&
-         r.height() > 0 && r.width() <= kMaxExtent && r.height() <= kMaxExtent;
+  return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1) &&
+         r.width() > 0 && r.height() > 0 && r.width() <= kMaxExtent && r.height() <= kMaxExtent;
 }
 
 DockStyle DockStyle::from_ui(const gui::Ui&) {
@@ -38,9 +40,9 @@ DockStyle DockStyle::from_ui(const gui::Ui&) {
 }
 
 bool DockStyle::valid() const {
-  return std::isfinite(header_height) && header_height > 0 && header_height <= 4096 && extent_ok(gap) &&
-         extent_ok(min_body) && extent_ok(outline.width) && std::isfinite(font.size) && font.size > 0 &&
-         font.size <= 4096;
+  return std::isfinite(header_height) && header_height > 0 && header_height <= 4096 &&
+         extent_ok(gap) && extent_ok(min_body) && extent_ok(outline.width) &&
+         std::isfinite(font.size) && font.size > 0 && font.size <= 4096;
 }
 
 Rect clamp_float(Rect rect, Rect bounds) {
@@ -84,19 +86,23 @@ Vec2 text_size(const DockStyle& style, const std::string& text) {
   return {s.x, s.y};
 }
 
-void paint_text(gui::Painter& painter, const DockStyle& style, Vec2 pos, Color colour, const std::string& text) {
+void paint_text(gui::Painter& painter, const DockStyle& style, Vec2 pos, Color colour,
+                const std::string& text) {
   auto [font, size] = font_of(style);
   if (text.empty() || font == nullptr) return;
   ImDrawList* list = painter.draw_list();
   Rect clip = painter.clip();
   list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
   std::string reordered;
-  const std::string& shown = style.glyph_order && style.glyph_order(text, reordered) ? reordered : text;
-  list->AddText(font, size, {pos.x, pos.y}, gui::to_straight(colour), shown.data(), shown.data() + shown.size());
+  const std::string& shown =
+      style.glyph_order && style.glyph_order(text, reordered) ? reordered : text;
+  list->AddText(font, size, {pos.x, pos.y}, gui::to_straight(colour), shown.data(),
+                shown.data() + shown.size());
   list->PopClipRect();
 }
 
-void paint_menu_entry(gui::Painter& painter, const DockStyle& style, Rect rect, bool lit, const std::string& text) {
+void paint_menu_entry(gui::Painter& painter, const DockStyle& style, Rect rect, bool lit,
+                      const std::string& text) {
   if (lit) painter.rect_filled(rect, style.active_fill);
   Vec2 s = text_size(style, text);
   gui::Painter cut(painter.draw_list(), painter.clip().intersect(rect));

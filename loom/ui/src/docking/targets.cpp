@@ -5,8 +5,7 @@
 namespace loom_ui::docking::targets {
 
 bool valid(const Rect& r) {
-  if (!std::isfinite(r.x0) || !std::isfinite(r.y0) || !std::isfinite(r.x1) ||
-      !std::isfinite(r.y1))
+  if (!std::isfinite(r.x0) || !std::isfinite(r.y0) || !std::isfinite(r.x1) || !std::isfinite(r.y1))
     return false;
   const float w = r.width(), h = r.height();
   return w > 0.0f && h > 0.0f && w <= model::kMaxCoordinate && h <= model::kMaxCoordinate;
@@ -37,11 +36,16 @@ std::optional<Rect> zone_rect(const Rect& rect, Zone zone) {
   const float mx = rect.x0 + rect.width() * 0.5f;
   const float my = rect.y0 + rect.height() * 0.5f;
   switch (zone) {
-    case Zone::Center: return rect;
-    case Zone::Left: return Rect{rect.x0, rect.y0, mx, rect.y1};
-    case Zone::Right: return Rect{mx, rect.y0, rect.x1, rect.y1};
-    case Zone::Top: return Rect{rect.x0, rect.y0, rect.x1, my};
-    case Zone::Bottom: return Rect{rect.x0, my, rect.x1, rect.y1};
+    case Zone::Center:
+      return rect;
+    case Zone::Left:
+      return Rect{rect.x0, rect.y0, mx, rect.y1};
+    case Zone::Right:
+      return Rect{mx, rect.y0, rect.x1, rect.y1};
+    case Zone::Top:
+      return Rect{rect.x0, rect.y0, rect.x1, my};
+    case Zone::Bottom:
+      return Rect{rect.x0, my, rect.x1, rect.y1};
   }
   return std::nullopt;
 }

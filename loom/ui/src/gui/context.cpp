@@ -60,7 +60,8 @@ void Context::begin_frame(double now, Vec2 display, float scale) {
   io.MouseWheelH = scale_wheel ? frame_.wheel.x * line / std::floor(2 * step) : frame_.wheel.x;
   for (bool& down : io.KeysDown) down = false;
   for (const auto& k : frame_.keys) {
-    if (k.key >= 0 && k.key < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[k.key] = true;
+    if (k.key >= 0 && k.key < static_cast<int>(IM_ARRAYSIZE(io.KeysDown)))
+      io.KeysDown[k.key] = true;
   }
   // The modifiers held now, not those of the last key press: a Shift let go after
   // Shift+Tab must not turn the next wheel or click into a shifted one.
@@ -150,7 +151,8 @@ ImDrawData* Context::end_frame() {
     it->second->_PopUnusedDrawCmd();
     if (!it->second->CmdBuffer.empty()) composed_lists_.push_back(it->second.get());
   }
-  for (int i = 0; own != nullptr && i < own->CmdListsCount; ++i) composed_lists_.push_back(own->CmdLists[i]);
+  for (int i = 0; own != nullptr && i < own->CmdListsCount; ++i)
+    composed_lists_.push_back(own->CmdLists[i]);
   *composed_ = ImDrawData();
   composed_->Valid = true;
   composed_->CmdLists = composed_lists_.data();
@@ -192,7 +194,8 @@ Ui Context::root() {
 
 Ui Context::layer_ui(const char* name, Rect rect) {
   Id id = derive_id(0, name);
-  if (std::find(layer_order_.begin(), layer_order_.end(), id) == layer_order_.end()) layer_order_.push_back(id);
+  if (std::find(layer_order_.begin(), layer_order_.end(), id) == layer_order_.end())
+    layer_order_.push_back(id);
   return Ui(*this, id, rect, rect.intersect(content_rect()), id);
 }
 
@@ -244,7 +247,9 @@ bool Context::key_pending(Key key, unsigned mods) const {
   return false;
 }
 
-float Context::animate_bool(Id id, bool on) { return animate_bool_with_time(id, on, current_style().animation_time); }
+float Context::animate_bool(Id id, bool on) {
+  return animate_bool_with_time(id, on, current_style().animation_time);
+}
 
 float Context::animate_bool_with_time(Id id, bool on, float seconds) {
   auto [it, fresh] = anims_.try_emplace(id);
@@ -341,8 +346,8 @@ void Context::stop_drag() {
   pressed_.reset();
 }
 
-Response Context::interact(Ui& ui, Id id, Rect rect, Role role, std::string label, Sense sense, WidgetFlags flags,
-                           std::string value) {
+Response Context::interact(Ui& ui, Id id, Rect rect, Role role, std::string label, Sense sense,
+                           WidgetFlags flags, std::string value) {
   Response r;
   r.id = id;
   r.rect = rect;
@@ -400,7 +405,9 @@ Response Context::interact(Ui& ui, Id id, Rect rect, Role role, std::string labe
 
     while (auto action = registry_.take_any(id)) {
       switch (action->kind) {
-        case ActionKind::Click: r.clicked = true; break;
+        case ActionKind::Click:
+          r.clicked = true;
+          break;
         case ActionKind::Focus:
           if (flags.focusable) focus_next_ = id;
           break;
@@ -408,8 +415,14 @@ Response Context::interact(Ui& ui, Id id, Rect rect, Role role, std::string labe
           r.value_set = action->value;
           r.changed = true;
           break;
-        case ActionKind::Increment: ++r.steps; r.changed = true; break;
-        case ActionKind::Decrement: --r.steps; r.changed = true; break;
+        case ActionKind::Increment:
+          ++r.steps;
+          r.changed = true;
+          break;
+        case ActionKind::Decrement:
+          --r.steps;
+          r.changed = true;
+          break;
       }
     }
   }
@@ -417,7 +430,8 @@ Response Context::interact(Ui& ui, Id id, Rect rect, Role role, std::string labe
   r.pointer_down = enabled && pressed_ && *pressed_ == id && frame_.buttons[0];
   r.has_focus = focus_ && *focus_ == id;
   r.gained_focus = focus_gained_ && *focus_gained_ == id;
-  if (r.has_focus && enabled && sense.click && (consume_key(GLFW_KEY_ENTER) || consume_key(GLFW_KEY_SPACE))) {
+  if (r.has_focus && enabled && sense.click &&
+      (consume_key(GLFW_KEY_ENTER) || consume_key(GLFW_KEY_SPACE))) {
     r.clicked = true;
   }
 
@@ -447,9 +461,10 @@ Ui Ui::child(std::uint64_t salt, Rect rect) const {
   return c;
 }
 
-Response Ui::interact(const char* salt, Rect rect, Role role, std::string label, Sense sense, WidgetFlags flags,
-                      std::string value) {
-  return ctx_->interact(*this, derive_id(id_, salt), rect, role, std::move(label), sense, flags, std::move(value));
+Response Ui::interact(const char* salt, Rect rect, Role role, std::string label, Sense sense,
+                      WidgetFlags flags, std::string value) {
+  return ctx_->interact(*this, derive_id(id_, salt), rect, role, std::move(label), sense, flags,
+                        std::move(value));
 }
 
 Response Ui::button(const char* salt, Rect rect, const std::string& label) {
@@ -460,8 +475,8 @@ Response Ui::button(const char* salt, Rect rect, const std::string& label) {
   p.rect_filled(rect, {shade, shade, shade, 255}, 6);
   if (r.has_focus) p.rect_stroke(rect, {90, 140, 230, 255}, 2, 6);
   ImVec2 size = ImGui::CalcTextSize(label.c_str());
-  p.text({rect.x0 + (rect.width() - size.x) / 2, rect.y0 + (rect.height() - size.y) / 2}, {235, 235, 235, 255},
-         label);
+  p.text({rect.x0 + (rect.width() - size.x) / 2, rect.y0 + (rect.height() - size.y) / 2},
+         {235, 235, 235, 255}, label);
   if (r.hovered) ctx_->set_cursor(Cursor::PointingHand);
   return r;
 }

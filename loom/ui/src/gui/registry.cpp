@@ -6,17 +6,28 @@ namespace loom_ui::gui {
 
 std::string_view role_name(Role role) {
   switch (role) {
-    case Role::Window: return "Window";
-    case Role::Group: return "Group";
-    case Role::Button: return "Button";
-    case Role::Tab: return "Tab";
-    case Role::CheckBox: return "CheckBox";
-    case Role::TextField: return "TextField";
-    case Role::MenuItem: return "MenuItem";
-    case Role::Splitter: return "Splitter";
-    case Role::Slider: return "Slider";
-    case Role::Link: return "Link";
-    case Role::Label: return "Label";
+    case Role::Window:
+      return "Window";
+    case Role::Group:
+      return "Group";
+    case Role::Button:
+      return "Button";
+    case Role::Tab:
+      return "Tab";
+    case Role::CheckBox:
+      return "CheckBox";
+    case Role::TextField:
+      return "TextField";
+    case Role::MenuItem:
+      return "MenuItem";
+    case Role::Splitter:
+      return "Splitter";
+    case Role::Slider:
+      return "Slider";
+    case Role::Link:
+      return "Link";
+    case Role::Label:
+      return "Label";
   }
   return "Group";
 }
@@ -49,7 +60,8 @@ std::optional<Action> Registry::take(Id id, ActionKind kind) {
 }
 
 std::optional<Action> Registry::take_any(Id id) {
-  auto it = std::find_if(current_.begin(), current_.end(), [&](const Action& a) { return a.target == id; });
+  auto it = std::find_if(current_.begin(), current_.end(),
+                         [&](const Action& a) { return a.target == id; });
   if (it == current_.end()) return std::nullopt;
   Action action = std::move(*it);
   current_.erase(it);

@@ -7,12 +7,15 @@ namespace {
 // Width × height × 4 bytes: anything else would make the renderer read past the pixels.
 bool well_formed(const Image& image) {
   return image.width > 0 && image.height > 0 &&
-         image.rgba.size() == static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
+         image.rgba.size() ==
+             static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
 }
 
 }  // namespace
 
-void Textures::add_decoder(std::string prefix, Decoder decoder) { decoders_[std::move(prefix)] = std::move(decoder); }
+void Textures::add_decoder(std::string prefix, Decoder decoder) {
+  decoders_[std::move(prefix)] = std::move(decoder);
+}
 
 std::optional<void*> Textures::get(const std::string& address, int width, int height) {
   Key key{address, {width, height}};

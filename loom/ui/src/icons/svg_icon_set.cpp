@@ -1,6 +1,5 @@
 #include "loom/ui/icons/svg_icon_set.hpp"
 
-
 namespace loom_ui::icons {
 
 namespace {
@@ -46,8 +45,10 @@ std::string sanitize_utf8(std::span<const unsigned char> b) {
     bool ok = len != 0 && i + len <= b.size();
     std::uint32_t cp = ok ? (c & (0x7F >> len)) : 0;
     for (std::size_t k = 1; ok && k < len; ++k) {
-      if ((b[i + k] & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (b[i + k] & 0x3F);
+      if ((b[i + k] & 0xC0) != 0x80)
+        ok = false;
+      else
+        cp = (cp << 6) | (b[i + k] & 0x3F);
     }
     if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
     if (ok) {
@@ -64,17 +65,20 @@ std::string sanitize_utf8(std::span<const unsigned char> b) {
 }
 
 SvgIconSet::SvgIconSet(std::span<const IconEntry> icons, std::string_view tint,
-                       std::optional<std::string_view> stroke_width, std::string uri_prefix, std::string fallback)
+                       std::optional<std::string_view> stroke_width, std::string uri_prefix,
+                       std::string fallback)
     : uri_prefix_(std::move(uri_prefix)), fallback_(std::move(fallback)) {
-  std::string stroke = stroke_width ? "stroke-width=\"" + std::string(*stroke_width) + "\"" : std::string{};
+  std::string stroke =
+      stroke_width ? "stroke-width=\"" + std::string(*stroke_width) + "\"" : std::string{};
   icons_.reserve(icons.size());
   for (const IconEntry& icon : icons) {
     std::string text = sanitize_utf8(icon.svg);
     replace_all(text, "currentColor", tint);
     if (stroke_width) replace_all(text, "stroke-width=\"2\"", stroke);
     std::string uri = uri_prefix_ + std::string(icon.name) + ".svg";
-    icons_.insert_or_assign(std::string(icon.name),
-                            Stored{std::make_shared<const std::string>(std::move(text)), std::move(uri)});
+    icons_.insert_or_assign(
+        std::string(icon.name),
+        Stored{std::make_shared<const std::string>(std::move(text)), std::move(uri)});
   }
 }
 

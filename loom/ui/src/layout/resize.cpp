@@ -10,8 +10,8 @@ namespace loom_ui::layout::resize {
 namespace {
 
 bool finite_rect(const gui::Rect& r) {
-  return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1) && r.width() >= 0 &&
-         r.height() >= 0;
+  return std::isfinite(r.x0) && std::isfinite(r.y0) && std::isfinite(r.x1) && std::isfinite(r.y1) &&
+         r.width() >= 0 && r.height() >= 0;
 }
 
 std::optional<float> parse_number(const std::string& text) {
@@ -43,22 +43,23 @@ std::pair<gui::Response, float> ResizeHandle::show(gui::Ui& ui) const {
   }
   bool value_ok = !value || (std::isfinite(value->current) && std::isfinite(value->minimum) &&
                              std::isfinite(value->maximum) && value->maximum >= value->minimum);
-  bool usable = finite_rect(rect) && finite_rect(wide) && std::isfinite(margin) && margin >= 0 && margin <= 4096 &&
-                std::isfinite(step) && step > 0 && value_ok;
+  bool usable = finite_rect(rect) && finite_rect(wide) && std::isfinite(margin) && margin >= 0 &&
+                margin <= 4096 && std::isfinite(step) && step > 0 && value_ok;
 
   gui::Ui scope(ui.ctx(), id, ui.rect(), ui.clip(), ui.layer());
   scope.set_enabled(ui.enabled());
   if (!usable) {
     gui::Rect at{ui.rect().x0, ui.rect().y0, ui.rect().x0, ui.rect().y0};
-    gui::Response r = scope.interact("handle", at, gui::Role::Splitter, label, gui::Sense{false, false, false},
-                                     gui::WidgetFlags{.disabled = true});
+    gui::Response r =
+        scope.interact("handle", at, gui::Role::Splitter, label, gui::Sense{false, false, false},
+                       gui::WidgetFlags{.disabled = true});
     return {r, 0.0f};
   }
 
   gui::WidgetFlags flags;
   std::string value_text = value ? number_text(value->current) : std::string{};
-  gui::Response r =
-      scope.interact("handle", wide, gui::Role::Splitter, label, gui::Sense{true, true, true}, flags, value_text);
+  gui::Response r = scope.interact("handle", wide, gui::Role::Splitter, label,
+                                   gui::Sense{true, true, true}, flags, value_text);
   gui::Context& ctx = ui.ctx();
   float change = 0;
   bool enabled = ui.enabled();
@@ -90,7 +91,8 @@ std::pair<gui::Response, float> ResizeHandle::show(gui::Ui& ui) const {
   } else if (r.hovered) {
     painter.rect_filled(rect, hover_color);
   }
-  if (r.hovered || r.dragged) ctx.set_cursor(horizontal ? gui::Cursor::ResizeHorizontal : gui::Cursor::ResizeVertical);
+  if (r.hovered || r.dragged)
+    ctx.set_cursor(horizontal ? gui::Cursor::ResizeHorizontal : gui::Cursor::ResizeVertical);
   return {r, change};
 }
 

@@ -60,7 +60,8 @@ struct BenchHome {
   BenchHome() {
     char tmpl[] = "/tmp/quire-bench-XXXXXX";
     root = ::mkdtemp(tmpl);
-    for (const char* d : {"home", "config", "data", "local", "run"}) std::filesystem::create_directories(root / d);
+    for (const char* d : {"home", "config", "data", "local", "run"})
+      std::filesystem::create_directories(root / d);
     std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
   }
   ~BenchHome() {
@@ -85,10 +86,12 @@ struct BenchHome {
 
 // Starts `exe` with `args` and exactly `env`, its standard streams on /dev/null; the pid,
 // or -1.
-inline pid_t spawn_quiet(const std::string& exe, std::vector<std::string> args, std::vector<std::string> env) {
+inline pid_t spawn_quiet(const std::string& exe, std::vector<std::string> args,
+                         std::vector<std::string> env) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);
+  for (int fd : {0, 1, 2})
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);
   args.insert(args.begin(), exe);
   std::vector<char*> ap, ep;
   for (auto& s : args) ap.push_back(s.data());

@@ -49,7 +49,7 @@ class TempDir {
 }  // namespace folium_testing
 
 // Skips the current test when an outside judge is not installed.
-#define FOLIUM_REQUIRE_TOOL(name)                                   \
-  do {                                                              \
+#define FOLIUM_REQUIRE_TOOL(name)                                                     \
+  do {                                                                                \
     if (!::folium_testing::have_tool(name)) GTEST_SKIP() << name " is not installed"; \
   } while (0)

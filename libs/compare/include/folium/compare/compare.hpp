@@ -42,9 +42,9 @@ struct Side {
   // follows the change (its last word when the change is at the end); none when the
   // document has no words at all.
   std::optional<Rect> anchor;
-  std::string text;          // the side's words joined with single spaces
-  std::vector<Rect> rects;   // the word rectangles merged into line boxes, in word order
-  std::uint32_t page = 0;    // the first word's page, else the anchor's page, else 0
+  std::string text;         // the side's words joined with single spaces
+  std::vector<Rect> rects;  // the word rectangles merged into line boxes, in word order
+  std::uint32_t page = 0;   // the first word's page, else the anchor's page, else 0
 };
 
 enum class ChangeKind : std::uint8_t {

@@ -55,8 +55,7 @@ struct Op {
     const std::size_t first = operands.size() - N;
     for (std::size_t i = 0; i < N; ++i) {
       const Object& o = operands[first + i];
-      if (o.kind() != Object::Kind::Integer && o.kind() != Object::Kind::Real)
-        return std::nullopt;
+      if (o.kind() != Object::Kind::Integer && o.kind() != Object::Kind::Real) return std::nullopt;
       out[i] = *o.as_f64();
     }
     return out;

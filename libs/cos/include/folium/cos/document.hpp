@@ -26,7 +26,7 @@
 namespace folium_crypt {
 class SecurityHandler;
 struct EncryptionSetup;
-}
+}  // namespace folium_crypt
 
 namespace folium_cos::document {
 
@@ -127,7 +127,8 @@ class LockedCache {
     return locked([&] { return map_.size(); });
   }
   std::expected<std::vector<std::pair<std::uint32_t, Handle>>, CosError> list() {
-    return locked([&] { return std::vector<std::pair<std::uint32_t, Handle>>(map_.begin(), map_.end()); });
+    return locked(
+        [&] { return std::vector<std::pair<std::uint32_t, Handle>>(map_.begin(), map_.end()); });
   }
   // Removes the listed numbers (those still mapped to the listed handle), keeping `keep`.
   std::expected<void, CosError> remove_listed(

@@ -144,8 +144,8 @@ struct Stream {
 // 8 Stream, 9 Reference. Copies are deep, except stream data which is shared.
 class Object {
  public:
-  using Value = std::variant<Null, bool, std::int64_t, double, PdfString, Name, Array, Dict,
-                             Stream, ObjRef>;
+  using Value =
+      std::variant<Null, bool, std::int64_t, double, PdfString, Name, Array, Dict, Stream, ObjRef>;
   enum class Kind : std::uint8_t {
     Null,
     Boolean,
@@ -166,19 +166,18 @@ class Object {
   // a pointer or a string literal never turns into a Boolean by accident.
   // Unsigned values beyond the signed 64-bit range saturate rather than wrap.
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  Object(T v) : value(to_i64(v)) {}  // NOLINT: implicit on purpose
+  requires(!std::same_as<T, bool>) Object(T v) : value(to_i64(v)) {}  // NOLINT: implicit on purpose
   template <std::same_as<bool> T>
   Object(T v) : value(v) {}  // NOLINT
   template <std::floating_point T>
   Object(T v) : value(static_cast<double>(v)) {}  // NOLINT
-  Object(Null v) : value(v) {}                     // NOLINT
-  Object(PdfString v) : value(std::move(v)) {}     // NOLINT
-  Object(Name v) : value(std::move(v)) {}          // NOLINT
-  Object(Array v) : value(std::move(v)) {}         // NOLINT
-  Object(Dict v) : value(std::move(v)) {}          // NOLINT
-  Object(Stream v) : value(std::move(v)) {}        // NOLINT
-  Object(ObjRef v) : value(v) {}                   // NOLINT
+  Object(Null v) : value(v) {}                    // NOLINT
+  Object(PdfString v) : value(std::move(v)) {}    // NOLINT
+  Object(Name v) : value(std::move(v)) {}         // NOLINT
+  Object(Array v) : value(std::move(v)) {}        // NOLINT
+  Object(Dict v) : value(std::move(v)) {}         // NOLINT
+  Object(Stream v) : value(std::move(v)) {}       // NOLINT
+  Object(ObjRef v) : value(v) {}                  // NOLINT
 
   template <std::integral T>
   static std::int64_t to_i64(T v) {

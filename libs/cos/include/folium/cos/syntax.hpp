@@ -14,8 +14,16 @@ constexpr bool is_white(std::uint8_t b) {
 // The ten delimiters: ( ) < > [ ] { } / %.
 constexpr bool is_delimiter(std::uint8_t b) {
   switch (b) {
-    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}':
-    case '/': case '%':
+    case '(':
+    case ')':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '/':
+    case '%':
       return true;
     default:
       return false;

@@ -90,8 +90,7 @@ void write_xref_table(Out& out, const EntryMap& entries, bool with_free_head);
 // Appends a cross-reference stream numbered `num` carrying `trailer`'s keys, then
 // "startxref", its position and "%%EOF". `base` is the file position at which `out`
 // begins. `trailer` gets Size = num + 1.
-void write_xref_stream(Out& out, std::uint64_t base, Dict& trailer, RowMap rows,
-                       std::uint32_t num);
+void write_xref_stream(Out& out, std::uint64_t base, Dict& trailer, RowMap rows, std::uint32_t num);
 // "D:YYYYMMDDHHmmSSZ" for whole seconds since 1970 (UTC).
 std::string pdf_date(std::int64_t seconds);
 
@@ -108,8 +107,8 @@ void ensure_id(Dict& trailer, std::uint64_t seed, std::span<const std::uint8_t> 
 
 // The bytes the document was read from followed by an update holding its edits; hands
 // over to `write_full` where an update cannot describe the document.
-std::expected<std::vector<std::uint8_t>, CosError> write_incremental(
-    const document::Document& doc, const WriteOptions& options);
+std::expected<std::vector<std::uint8_t>, CosError> write_incremental(const document::Document& doc,
+                                                                     const WriteOptions& options);
 // A new self-contained file of the objects reachable from the trailer, renumbered
 // breadth first, plain objects packed into object streams.
 std::expected<std::vector<std::uint8_t>, CosError> write_full(const document::Document& doc,

@@ -26,9 +26,9 @@ inline constexpr std::string_view ID_LABEL = "FLDocumID";
 
 // A request for new encryption.
 struct EncryptionSetup {
-  Seed seed{};                  // fresh random bytes (see `fresh_seed`)
-  std::string user_password;    // open password, may be empty
-  std::string owner_password;   // permissions password; empty means the user password
+  Seed seed{};                    // fresh random bytes (see `fresh_seed`)
+  std::string user_password;      // open password, may be empty
+  std::string owner_password;     // permissions password; empty means the user password
   std::int32_t permissions = -1;  // the /P bits wanted
   Algorithm algorithm = Algorithm::Aes256;
   bool encrypt_metadata = true;  // used by the two AES levels

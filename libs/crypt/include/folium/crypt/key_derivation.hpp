@@ -39,6 +39,6 @@ Bytes hash_r6(std::int64_t revision, ByteView password, ByteView salt, ByteView 
 // The revision 5/6 file key when `password` passes the owner (or user) check; nothing
 // when it does not; `CryptError::Malformed` when the values are too short to check.
 std::expected<std::optional<Bytes>, CryptError> key_r6(const EncryptDict& dict, ByteView password,
-                                                        bool owner);
+                                                       bool owner);
 
 }  // namespace folium_crypt

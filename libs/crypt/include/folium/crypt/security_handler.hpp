@@ -37,11 +37,12 @@ class SecurityHandler {
   // passes it gives an unrestricted handler; one that passes only the user check gives a
   // restricted one. Errors: WrongPassword; Unsupported for another /Filter or a revision
   // outside 2..6; Malformed for revision 5/6 values of the wrong size.
-  static std::expected<SecurityHandler, CryptError> open(EncryptDict dict, ByteView id,
-                                                         const std::optional<std::string>& password);
+  static std::expected<SecurityHandler, CryptError> open(
+      EncryptDict dict, ByteView id, const std::optional<std::string>& password);
 
   // A handler made directly from its parts, for new encryption.
-  SecurityHandler(EncryptDict dict, Bytes file_key, std::optional<Bytes> user_password, bool restricted);
+  SecurityHandler(EncryptDict dict, Bytes file_key, std::optional<Bytes> user_password,
+                  bool restricted);
   // A restricted handler without the file key, for a document whose strings and streams are
   // not encrypted (see `leaves_content_unencrypted`) opened without its password: it reads
   // and writes every string and stream as stored, so embedded files stay encrypted.
@@ -72,13 +73,14 @@ class SecurityHandler {
   const std::vector<std::string>& repairs() const { return repairs_; }
 
   // The key for one object (the file key itself for AES-256).
-  static Bytes object_key(ByteView file_key, Method method, std::uint32_t number, std::uint16_t generation);
+  static Bytes object_key(ByteView file_key, Method method, std::uint32_t number,
+                          std::uint16_t generation);
   // The crypt method that applies to `target` under this dictionary.
   Method method(const CryptTarget& target) const;
   // Encrypts or decrypts one string or stream body of object (number, generation).
   // Never fails: AES data shorter than one block decrypts to nothing, bad padding is kept.
-  static Bytes apply(ByteView file_key, Method method, std::uint32_t number, std::uint16_t generation,
-                     ByteView data, bool encrypt);
+  static Bytes apply(ByteView file_key, Method method, std::uint32_t number,
+                     std::uint16_t generation, ByteView data, bool encrypt);
 
   Bytes decrypt_string(std::uint32_t number, std::uint16_t generation, ByteView data) const;
   Bytes encrypt_string(std::uint32_t number, std::uint16_t generation, ByteView data) const;

@@ -21,7 +21,9 @@ struct ToolStatus {
   std::string_view milestone;  // only for Planned: "M4" to "M13"
 
   static constexpr ToolStatus available() { return {Kind::Available, {}}; }
-  static constexpr ToolStatus planned(std::string_view milestone) { return {Kind::Planned, milestone}; }
+  static constexpr ToolStatus planned(std::string_view milestone) {
+    return {Kind::Planned, milestone};
+  }
   static constexpr ToolStatus optional() { return {Kind::Optional, {}}; }
   bool operator==(const ToolStatus&) const = default;
 };

@@ -69,7 +69,9 @@ struct Enablement {
   folium_edit::MarkKind mark{};  // only for Mark
 
   static constexpr Enablement of(Kind kind) { return Enablement{kind, folium_edit::MarkKind{}}; }
-  static constexpr Enablement mark_of(folium_edit::MarkKind mark) { return Enablement{Kind::Mark, mark}; }
+  static constexpr Enablement mark_of(folium_edit::MarkKind mark) {
+    return Enablement{Kind::Mark, mark};
+  }
   // The stored value: the kind's number, or the mark kind for Mark.
   constexpr std::uint8_t stored_value() const {
     return kind == Kind::Mark ? static_cast<std::uint8_t>(mark) : static_cast<std::uint8_t>(kind);
@@ -81,10 +83,11 @@ struct Enablement {
 
 // One entry of the table.
 struct CommandSpec {
-  std::optional<std::string_view> menu;  // "File", "Edit", "View", "Pages", "Help"; none for palette-only
-  std::string_view id;                   // dotted lower case, unique
-  std::string_view label;                // English; "…" (U+2026) ends labels of commands that open a dialog
-  std::string_view icon;                 // an icon-set name
+  std::optional<std::string_view>
+      menu;                // "File", "Edit", "View", "Pages", "Help"; none for palette-only
+  std::string_view id;     // dotted lower case, unique
+  std::string_view label;  // English; "…" (U+2026) ends labels of commands that open a dialog
+  std::string_view icon;   // an icon-set name
   std::optional<Shortcut> shortcut;
   Enablement enablement;
   bool while_typing = true;  // the shortcut also works while a text field has the focus
@@ -104,7 +107,7 @@ struct DocumentFacts {
   bool editable = false;    // the document has its editor (the object layer read it)
   bool restricted = false;  // its security handler was opened without the owner password
   std::uint32_t permissions = 0xFFFFFFFF;  // the P value; read only when restricted
-  bool encrypted = false;   // the store has a security handler
+  bool encrypted = false;                  // the store has a security handler
   bool has_fields = false;
   bool has_comments = false;
   bool has_redaction_marks = false;
@@ -136,13 +139,15 @@ std::string current_label(const CommandSpec& spec, const DocumentFacts* active);
 // comments, page marks and undo and redo stacks; allocates nothing except for the
 // Encrypted kind, whose security summary is built and dropped.
 bool is_enabled(const CommandSpec& spec, const Session& session, std::optional<DocId> active);
-std::string current_label(const CommandSpec& spec, const Session& session, std::optional<DocId> active);
+std::string current_label(const CommandSpec& spec, const Session& session,
+                          std::optional<DocId> active);
 
 // The entry whose shortcut matches a key pressed with Ctrl (the command modifier, which
 // also stands for the Control key here) and Shift as given. An entry without Shift also
 // matches with Shift held, so entries with more modifiers are tried first (Ctrl+Shift+Z
 // before Ctrl+Z); while a text field has the focus, entries that are not `while_typing`
 // are skipped so the text field gets those keys.
-const CommandSpec* match_shortcut(std::string_view key, bool ctrl, bool shift, bool text_field_focused);
+const CommandSpec* match_shortcut(std::string_view key, bool ctrl, bool shift,
+                                  bool text_field_focused);
 
 }  // namespace folium_engine::commands

@@ -92,17 +92,15 @@ std::int64_t now_secs(const Clock& clock);
 Day today(const Clock& clock);
 // Today written with `pattern` (validated) or else the session's, in `language` or else
 // the session's.
-std::expected<std::string, std::string> today_text(const Clock& clock,
-                                                   const std::optional<std::string>& session_pattern,
-                                                   const std::optional<std::string>& session_language,
-                                                   std::optional<std::string_view> pattern,
-                                                   std::optional<std::string_view> language);
+std::expected<std::string, std::string> today_text(
+    const Clock& clock, const std::optional<std::string>& session_pattern,
+    const std::optional<std::string>& session_language, std::optional<std::string_view> pattern,
+    std::optional<std::string_view> language);
 // `today_text`, refused when the text holds characters WinAnsi cannot write.
-std::expected<std::string, std::string> today_text_for_pdf(const Clock& clock,
-                                                           const std::optional<std::string>& session_pattern,
-                                                           const std::optional<std::string>& session_language,
-                                                           std::optional<std::string_view> pattern,
-                                                           std::optional<std::string_view> language);
+std::expected<std::string, std::string> today_text_for_pdf(
+    const Clock& clock, const std::optional<std::string>& session_pattern,
+    const std::optional<std::string>& session_language, std::optional<std::string_view> pattern,
+    std::optional<std::string_view> language);
 // "By {name} at {h}:{mm} {am/pm}, {Mon} {dd}, {yyyy}" in local time, always English;
 // without "By {name} " when the trimmed name is empty.
 std::string stamp_by_line(const Clock& clock, std::string_view name);
@@ -126,11 +124,11 @@ struct DateSettings {
   Day today() const;
   // Today written with the given pattern (validated) or the session's, in the given
   // language or the session's.
-  std::expected<std::string, std::string> today_text(std::optional<std::string_view> pattern,
-                                                     std::optional<std::string_view> language) const;
+  std::expected<std::string, std::string> today_text(
+      std::optional<std::string_view> pattern, std::optional<std::string_view> language) const;
   // `today_text`, refused when the text holds characters WinAnsi cannot write.
-  std::expected<std::string, std::string> today_text_for_pdf(std::optional<std::string_view> pattern,
-                                                             std::optional<std::string_view> language) const;
+  std::expected<std::string, std::string> today_text_for_pdf(
+      std::optional<std::string_view> pattern, std::optional<std::string_view> language) const;
   // "By {name} at {h}:{mm} {am/pm}, {Mon} {dd}, {yyyy}" in local time, always English;
   // without "By {name} " when the trimmed name is empty.
   std::string stamp_by_line(std::string_view name) const;

@@ -102,7 +102,8 @@ struct Document {
   // neutral answer without asking.
   using Q = QueryFeatures;
   InitialView initial_view(const Q& with = Q::standard()) const;
-  std::optional<std::string> info_value(const std::string& key, const Q& with = Q::standard()) const;
+  std::optional<std::string> info_value(const std::string& key,
+                                        const Q& with = Q::standard()) const;
   std::vector<folium_organize::boxes::PageBoxes> page_boxes(const Q& with = Q::standard()) const;
   std::vector<std::string> repair_log() const;
   std::vector<std::uint64_t> revision_ends() const;
@@ -112,9 +113,11 @@ struct Document {
       const Q& with = Q::standard()) const;
   std::expected<folium_measure::snap::Geometry, std::string> measurement_paths(
       std::size_t page, const Q& with = Q::standard()) const;
-  std::expected<Q::Points, std::string> measurement_to_user(std::size_t page, const Q::Points& points,
+  std::expected<Q::Points, std::string> measurement_to_user(std::size_t page,
+                                                            const Q::Points& points,
                                                             const Q& with = Q::standard()) const;
-  std::expected<Q::Points, std::string> measurement_to_view(std::size_t page, const Q::Points& points,
+  std::expected<Q::Points, std::string> measurement_to_view(std::size_t page,
+                                                            const Q::Points& points,
                                                             const Q& with = Q::standard()) const;
   std::expected<folium_measure::Scale, std::string> measurement_scale_or(
       std::size_t page, std::array<double, 2> point, const folium_measure::Scale& fallback,
@@ -124,27 +127,31 @@ struct Document {
   std::expected<std::vector<folium_edit::objects::EditableObject>, std::string> editable_objects(
       std::size_t page, const Q& with = Q::standard()) const;
   std::optional<folium_forms::author::Look> field_look(const std::string& name,
-                                                      const Q& with = Q::standard()) const;
+                                                       const Q& with = Q::standard()) const;
   std::optional<folium_forms::author::CheckStyle> field_check_style(
       const std::string& name, const Q& with = Q::standard()) const;
-  std::vector<folium_forms::actions::FieldAction> field_actions(const std::string& name,
-                                                                const Q& with = Q::standard()) const;
-  std::vector<std::pair<std::string, std::string>> document_scripts(const Q& with = Q::standard()) const;
+  std::vector<folium_forms::actions::FieldAction> field_actions(
+      const std::string& name, const Q& with = Q::standard()) const;
+  std::vector<std::pair<std::string, std::string>> document_scripts(
+      const Q& with = Q::standard()) const;
   std::optional<std::vector<folium_a11y::Finding>> accessibility_check(
       const folium_a11y::Options& options, const Q& with = Q::standard()) const;
   std::vector<folium_a11y::tags::TagInfo> tags(const Q& with = Q::standard()) const;
   std::vector<folium_a11y::alt::Figure> figures(const Q& with = Q::standard()) const;
-  std::vector<folium_preflight::Issue> pdfa_verify(std::uint8_t part, const Q& with = Q::standard()) const;
+  std::vector<folium_preflight::Issue> pdfa_verify(std::uint8_t part,
+                                                   const Q& with = Q::standard()) const;
   std::vector<folium_preflight::Standard> standards(const Q& with = Q::standard()) const;
   // The name shown for the document: its title when it asks for that, else its file name.
   std::string display_name(const Q& with = Q::standard()) const;
   std::size_t redaction_marks() const;
   bool is_signed() const;
   // A drag on the displayed page (view units) as a move in user space.
-  std::expected<std::pair<double, double>, std::string> object_move_offset(std::size_t page, double dx,
+  std::expected<std::pair<double, double>, std::string> object_move_offset(std::size_t page,
+                                                                           double dx,
                                                                            double dy) const;
   // The edit that fixes an accessibility finding, or why there is none.
-  std::expected<Edit, std::string> accessibility_fix(folium_a11y::Rule rule, std::optional<std::string> text,
+  std::expected<Edit, std::string> accessibility_fix(folium_a11y::Rule rule,
+                                                     std::optional<std::string> text,
                                                      const Q& with = Q::standard()) const;
   // Every word of every page, in page and reading order, with its rectangle in user space.
   std::vector<folium_compare::Word> words() const;

@@ -578,23 +578,26 @@ struct Edit {
 
   // The variants in their fixed order: `index()` numbers them 0 to 81.
   using Value = std::variant<
-      RotatePages, DeletePages, MovePages, InsertBlankPage, DuplicatePages, ReplacePages, SetPageBox, SetInfo,
-      ImportPages, AddBookmark, RenameBookmark, DeleteBookmark, MoveBookmark, SetBookmarkPage,
-      BookmarksFromStructure, NumberPages, AddMeasurement, SetMeasurementScale, AddAnnotation, AddStamp,
-      DeleteAnnotation, SetContents, Reply, SetReviewState, EraseInk, AddTextReplacement, SetMarked,
-      SetLocked, MoveAnnotation, ResizeAnnotation, SetAnnotationStyle, SetAnnotationFill, SetAnnotationInfo,
-      SetFieldValue, ResetForm, AddField, SetFieldProps, SetFieldImage, DuplicateField, DeleteField,
-      SetTabOrder, SetInitialView, SetAltText, SetTagProperty, MoveTag, MarkDecorative, SetDocumentScript,
-      SetFieldScript, ConvertPdfA, RunScript, RunFormScript, RecognizeText, ReplaceLine, EditImage,
-      MoveObjects, RewriteBlock, LoadDocumentFont, MoveInTabOrder, SetHeaderFooter, SetWatermark,
-      SetBackground, RemoveMarks, AddText, AddImage, UpdateContent, DeleteContent, ReplaceAddedImage,
-      ApplyRedactions, ClearRedactionMarks, AddLink, SetLink, DeleteLink, RemoveAllLinks, CreateLinks,
-      ImportData, RemoveHidden, Sanitize, Flatten, FlattenFillSign, Protect, RemoveSecurity, Batch>;
+      RotatePages, DeletePages, MovePages, InsertBlankPage, DuplicatePages, ReplacePages,
+      SetPageBox, SetInfo, ImportPages, AddBookmark, RenameBookmark, DeleteBookmark, MoveBookmark,
+      SetBookmarkPage, BookmarksFromStructure, NumberPages, AddMeasurement, SetMeasurementScale,
+      AddAnnotation, AddStamp, DeleteAnnotation, SetContents, Reply, SetReviewState, EraseInk,
+      AddTextReplacement, SetMarked, SetLocked, MoveAnnotation, ResizeAnnotation,
+      SetAnnotationStyle, SetAnnotationFill, SetAnnotationInfo, SetFieldValue, ResetForm, AddField,
+      SetFieldProps, SetFieldImage, DuplicateField, DeleteField, SetTabOrder, SetInitialView,
+      SetAltText, SetTagProperty, MoveTag, MarkDecorative, SetDocumentScript, SetFieldScript,
+      ConvertPdfA, RunScript, RunFormScript, RecognizeText, ReplaceLine, EditImage, MoveObjects,
+      RewriteBlock, LoadDocumentFont, MoveInTabOrder, SetHeaderFooter, SetWatermark, SetBackground,
+      RemoveMarks, AddText, AddImage, UpdateContent, DeleteContent, ReplaceAddedImage,
+      ApplyRedactions, ClearRedactionMarks, AddLink, SetLink, DeleteLink, RemoveAllLinks,
+      CreateLinks, ImportData, RemoveHidden, Sanitize, Flatten, FlattenFillSign, Protect,
+      RemoveSecurity, Batch>;
 
   Value value;
 
   template <class T>
-  requires std::is_constructible_v<Value, T&&> &&(!std::is_same_v<std::remove_cvref_t<T>, Edit>)Edit(T&& v)
+  requires std::is_constructible_v<Value, T&&> &&
+      (!std::is_same_v<std::remove_cvref_t<T>, Edit>)Edit(T&& v)
       : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
 
   // The variant's number, 0 to 81.

@@ -161,10 +161,11 @@ class EditError {
     friend bool operator==(const Failed&, const Failed&) = default;
   };
 
-  using Value = std::variant<NoSuchDocument, CannotEdit, NotPermitted, Organize, Outline, Annot, Measure,
-                             Message, WrongPassword, Form, Redact, Print, Accessibility, Data, Editing,
-                             Create, WriteFailed, ReopenFailed, Source, NothingToUndo, NothingToRedo, Sign,
-                             Optimize, Cancelled, SignedDocument, SignedNeedsIncremental, Failed>;
+  using Value =
+      std::variant<NoSuchDocument, CannotEdit, NotPermitted, Organize, Outline, Annot, Measure,
+                   Message, WrongPassword, Form, Redact, Print, Accessibility, Data, Editing,
+                   Create, WriteFailed, ReopenFailed, Source, NothingToUndo, NothingToRedo, Sign,
+                   Optimize, Cancelled, SignedDocument, SignedNeedsIncremental, Failed>;
 
   // Any variant converts: `EditError(EditError::NothingToUndo{})`.
   template <class T>
@@ -195,7 +196,9 @@ class EditError {
   std::string message() const;
 
   friend bool operator==(const EditError&, const EditError&) = default;
-  friend std::ostream& operator<<(std::ostream& out, const EditError& e) { return out << e.message(); }
+  friend std::ostream& operator<<(std::ostream& out, const EditError& e) {
+    return out << e.message();
+  }
 
  private:
   Value value_;

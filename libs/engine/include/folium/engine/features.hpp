@@ -84,9 +84,9 @@ struct Features {
       run_opening_scripts;
 
   // ---- Signatures ----
-  std::function<std::vector<folium_sign::pdf::SignatureInfo>(
-      const Store&, const Buffer&, const folium_sign::pdf::TrustStore&,
-      folium_sign::pdf::DigestCache&)>
+  std::function<std::vector<folium_sign::pdf::SignatureInfo>(const Store&, const Buffer&,
+                                                             const folium_sign::pdf::TrustStore&,
+                                                             folium_sign::pdf::DigestCache&)>
       list_signatures;
   std::function<std::expected<std::vector<std::uint8_t>, folium_sign::SignError>(
       const Store&, const folium_sign::pdf::Signer&, const folium_sign::pdf::SignOptions&)>

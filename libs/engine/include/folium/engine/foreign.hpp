@@ -45,7 +45,14 @@ struct OutlineError : folium_engine::detail::ForeignError {
 
 namespace labels {
 // A page-numbering style (decimal, roman, letters, none).
-enum class LabelStyle : std::uint8_t { Decimal, UpperRoman, LowerRoman, UpperLetters, LowerLetters, None };
+enum class LabelStyle : std::uint8_t {
+  Decimal,
+  UpperRoman,
+  LowerRoman,
+  UpperLetters,
+  LowerLetters,
+  None
+};
 }  // namespace labels
 
 namespace view {
@@ -120,8 +127,9 @@ struct NewAnnotation {
   };
   Kind kind = Kind::Note;
   std::uint32_t page = 0;
-  std::uint8_t markup_kind = 0;         // TextMarkup: 0 highlight, 1 underline, 2 strikethrough, 3 squiggly
-  std::uint8_t mark_kind = 0;           // FillSignMark: 0 checkmark, 1 cross, 2 dot, 3 line
+  std::uint8_t markup_kind =
+      0;                       // TextMarkup: 0 highlight, 1 underline, 2 strikethrough, 3 squiggly
+  std::uint8_t mark_kind = 0;  // FillSignMark: 0 checkmark, 1 cross, 2 dot, 3 line
   LineEnding start = LineEnding::None;  // Line
   LineEnding end = LineEnding::None;    // Line
   bool cloud = false;                   // Polygon
@@ -203,7 +211,16 @@ struct FieldValue {
 namespace author {
 // A request to create a field: its kind and the kind's options.
 struct NewField {
-  enum class Kind : std::uint8_t { Text, CheckBox, Radio, ComboBox, ListBox, Button, Signature, Date };
+  enum class Kind : std::uint8_t {
+    Text,
+    CheckBox,
+    Radio,
+    ComboBox,
+    ListBox,
+    Button,
+    Signature,
+    Date
+  };
   Kind kind = Kind::Text;
   std::vector<std::string> options;
   friend bool operator==(const NewField&, const NewField&) = default;

@@ -1,8 +1,9 @@
 #pragma once
 // Values of the feature libraries that the session keeps with its documents or reads
 // from them, as plain stand-ins while those libraries are not built: each holds only what
-// the session reads (their errors and the values edits carry are in foreign.hpp). They live in the namespaces of the libraries that will
-// own them, so that code written against them keeps its spelling.
+// the session reads (their errors and the values edits carry are in foreign.hpp). They live in the
+// namespaces of the libraries that will own them, so that code written against them keeps its
+// spelling.
 
 #include <array>
 #include <cstddef>

@@ -31,7 +31,9 @@ class Label {
   std::string said(std::string_view tmpl) const;
 
   friend bool operator==(const Label&, const Label&) = default;
-  friend std::ostream& operator<<(std::ostream& out, const Label& label) { return out << label.text_; }
+  friend std::ostream& operator<<(std::ostream& out, const Label& label) {
+    return out << label.text_;
+  }
 
  private:
   Label(std::string text, std::optional<std::string> argument, std::string_view tmpl)

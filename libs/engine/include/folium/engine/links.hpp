@@ -29,10 +29,10 @@ inline constexpr int kMailDecodeLayers = 8;
 struct BlockedLink {
   enum class Kind : std::uint8_t {
     Empty,
-    TooLong,         // `count` characters
+    TooLong,  // `count` characters
     Hidden,
     Incomplete,
-    Scheme,          // `scheme` in lower case
+    Scheme,  // `scheme` in lower case
     MailAttachment,
     MailEncoded,
   };

@@ -66,7 +66,8 @@ Buffer upright_photo(const Buffer& bytes);
 std::optional<int> jpeg_orientation(const Buffer& bytes);
 
 // Turns an image file into an image XObject of the store.
-std::expected<PlacedXObject, folium_create::CreateError> embed_image(Store& store, const std::string& name,
+std::expected<PlacedXObject, folium_create::CreateError> embed_image(Store& store,
+                                                                     const std::string& name,
                                                                      const Buffer& bytes,
                                                                      const Features& features);
 

@@ -49,7 +49,7 @@ struct Protection {
   std::optional<std::string> permissions_password;  // lifts the restrictions
   bool copy = true;                                 // copying of text, images and other content
   bool accessibility = true;                        // text access for screen readers
-  bool encrypt_metadata = true;                     // false: everything but the metadata is encrypted
+  bool encrypt_metadata = true;  // false: everything but the metadata is encrypted
   Printing printing = Printing::HighResolution;
   Compatibility compatibility = Compatibility::AesBits256;
   Changes changes = Changes::AnyExceptExtraction;

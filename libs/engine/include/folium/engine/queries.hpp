@@ -262,7 +262,7 @@ struct QueryFeatures {
   // ---- Creation and links (used by the session) ----
   // A new store holding `text` laid out on pages; text escapes are kept as written.
   Fn<std::expected<QueryStore, folium_create::CreateError>(const std::string& text,
-                                                            const TextPageSetup&)>
+                                                           const TextPageSetup&)>
       from_text_escaped;
   // The web and mail addresses in a page's characters, in text order.
   Fn<std::vector<folium_annot::links::UrlMatch>(const std::u32string& text)> find_urls;

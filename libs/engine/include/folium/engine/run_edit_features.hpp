@@ -38,8 +38,8 @@ struct PlacedXObject {
 struct PageImage {
   Rect bbox{};  // the visible outline: left, bottom, right, top in user space
   std::optional<folium_cos::object::ObjRef> object;  // the image XObject, or the form's
-  bool image = true;    // clear: not an image (nothing to change)
-  bool in_form = false; // drawn through a grouped form XObject
+  bool image = true;                                 // clear: not an image (nothing to change)
+  bool in_form = false;                              // drawn through a grouped form XObject
 };
 
 }  // namespace folium_engine
@@ -114,9 +114,9 @@ struct EditFeatures {
                                                  const ImageChange&)>
       change_image;
   // Adds an image stamp; gives the new annotation's index on the page.
-  std::function<std::expected<std::size_t, std::string>(
-      Store&, std::size_t page, const Rect& rect, const PlacedXObject&, const Edit::AddStamp&,
-      const folium_annot::Meta&)>
+  std::function<std::expected<std::size_t, std::string>(Store&, std::size_t page, const Rect& rect,
+                                                        const PlacedXObject&, const Edit::AddStamp&,
+                                                        const folium_annot::Meta&)>
       add_image_stamp;
   std::function<std::expected<void, std::string>(Store&, std::size_t page, std::size_t index,
                                                  int rotation)>
@@ -128,7 +128,8 @@ struct EditFeatures {
 
   // ---- Page marks, added content, links, fields ----
   // Adds the watermark or background of the edit, with the picture made for it.
-  std::function<std::expected<void, std::string>(Store&, const Edit&, const std::optional<PlacedXObject>&)>
+  std::function<std::expected<void, std::string>(Store&, const Edit&,
+                                                 const std::optional<PlacedXObject>&)>
       add_mark;
   // Removes the marks of a kind (0 header and footer, 1 watermark, 2 background) from
   // the pages; gives how many it removed.
@@ -139,31 +140,37 @@ struct EditFeatures {
   std::function<std::expected<void, std::string>(Store&, const AddedItem&, const PlacedXObject&)>
       update_picture;
   // Give how many links they removed or made.
-  std::function<std::expected<std::size_t, std::string>(Store&, const std::optional<Pages>&)> remove_all_links;
+  std::function<std::expected<std::size_t, std::string>(Store&, const std::optional<Pages>&)>
+      remove_all_links;
   std::function<std::expected<std::size_t, std::string>(Store&, const std::vector<Edit::FoundLink>&,
                                                         const folium_annot::links::BorderStyle&)>
       add_many_links;
   // Gives how many copies it placed.
-  std::function<std::expected<std::size_t, std::string>(Store&, const std::string& name, const Pages&)>
+  std::function<std::expected<std::size_t, std::string>(Store&, const std::string& name,
+                                                        const Pages&)>
       duplicate_field;
-  std::function<std::expected<void, std::string>(Store&, const std::string& name, const PlacedXObject&)>
+  std::function<std::expected<void, std::string>(Store&, const std::string& name,
+                                                 const PlacedXObject&)>
       set_button_icon;
   // Whether the field is a push button of an XFA form whose click imports an icon.
   std::function<bool(const Store&, const std::string& name)> xfa_icon_button;
   // Writes a picture into the XFA data of the field; gives whether it changed anything
   // and its warnings (the datasets reference in the context is updated).
   std::function<std::expected<std::pair<bool, std::vector<std::string>>, std::string>(
-      Store&, const std::string& name, const Buffer& bytes, const std::string& media_type, EditCtx&)>
+      Store&, const std::string& name, const Buffer& bytes, const std::string& media_type,
+      EditCtx&)>
       write_xfa_picture;
 
   // ---- Outline and tags ----
   std::function<std::expected<std::vector<Heading>, std::string>(const Store&)> headings;
   // One outline entry per heading, in order; headings without text are "Untitled".
-  std::function<std::expected<void, std::string>(Store&, const std::vector<Heading>&)> add_bookmark_tree;
+  std::function<std::expected<void, std::string>(Store&, const std::vector<Heading>&)>
+      add_bookmark_tree;
   std::function<std::expected<void, std::string>(Store&, folium_cos::object::ObjRef element,
                                                  const std::optional<std::string>& text)>
       set_alt;
-  std::function<std::expected<void, std::string>(Store&, folium_cos::object::ObjRef element)> mark_decorative;
+  std::function<std::expected<void, std::string>(Store&, folium_cos::object::ObjRef element)>
+      mark_decorative;
 
   // ---- Fill & Sign, text blocks ----
   std::function<bool(const Store&)> has_visible_fill_sign;
@@ -177,8 +184,7 @@ struct EditFeatures {
   std::function<std::expected<void, std::string>(Store&, const Buffer& data)> xfdf_import;
   std::function<bool(const std::string& text)> is_xfa_data;
   // Imports XFA data into the datasets; gives the number of data nodes imported.
-  std::function<std::expected<std::size_t, std::string>(Store&, const std::string& text,
-                                                        EditCtx&)>
+  std::function<std::expected<std::size_t, std::string>(Store&, const std::string& text, EditCtx&)>
       import_xfa_data;
   std::function<std::expected<void, std::string>(Store&, const folium_xfa::model::Template&,
                                                  const std::string& path, const std::string& event,
@@ -188,8 +194,8 @@ struct EditFeatures {
   std::function<std::expected<std::vector<std::string>, std::string>(
       Store&, const folium_xfa::model::Template*, std::optional<folium_cos::object::ObjRef>&)>
       xfa_sync_datasets;
-  std::function<std::unique_ptr<xfa::Runner>(Store&, const folium_xfa::model::Template&,
-                                             xfa::Host&, std::chrono::steady_clock::time_point)>
+  std::function<std::unique_ptr<xfa::Runner>(Store&, const folium_xfa::model::Template&, xfa::Host&,
+                                             std::chrono::steady_clock::time_point)>
       xfa_runner;
 
   // Every entry at its default.

@@ -75,8 +75,7 @@ std::vector<folium_render::inspect::Annotation> comment_list(const Store& store,
 // The signature list of a store as a new shared list.
 SharedSignatures signatures_of(const Store& store, const Buffer& bytes,
                                const folium_sign::pdf::TrustStore& trust,
-                               folium_sign::pdf::DigestCache& digests,
-                               const Features& features);
+                               folium_sign::pdf::DigestCache& digests, const Features& features);
 
 // Which marker scans a content refresh after `edit` runs: page-mark edits rescan the
 // marks, added-content edits the added items, a move of objects the added items when
@@ -117,8 +116,7 @@ class Session {
 
   // ---- Opening ----
   std::expected<DocId, folium_render::OpenError> open(std::string name,
-                                                      std::optional<std::string> path,
-                                                      Buffer bytes,
+                                                      std::optional<std::string> path, Buffer bytes,
                                                       std::optional<std::string> password);
   std::expected<DocId, folium_render::OpenError> open_unguarded(
       std::string name, std::optional<std::string> path, Buffer bytes,
@@ -131,7 +129,8 @@ class Session {
   std::expected<Label, EditError> undo(DocId id);
   std::expected<Label, EditError> redo(DocId id);
   // The page count of a source file (a restricted one is refused with `Source`).
-  std::expected<std::size_t, EditError> page_count_of(const std::string& name, const Buffer& bytes) const;
+  std::expected<std::size_t, EditError> page_count_of(const std::string& name,
+                                                      const Buffer& bytes) const;
 
   // ---- Date formats and languages ----
   // The local date of the day from the clock hook or the system clock.
@@ -141,17 +140,16 @@ class Session {
   std::expected<void, std::string> set_date_format(std::string_view pattern);
   // Keeps the language with that code (trimmed, case ignored), or English for none.
   std::expected<void, std::string> set_date_language(std::optional<std::string_view> code);
-  std::expected<std::string, std::string> today_text(std::optional<std::string_view> pattern,
-                                                     std::optional<std::string_view> language) const;
-  std::expected<std::string, std::string> today_text_for_pdf(std::optional<std::string_view> pattern,
-                                                             std::optional<std::string_view> language) const;
+  std::expected<std::string, std::string> today_text(
+      std::optional<std::string_view> pattern, std::optional<std::string_view> language) const;
+  std::expected<std::string, std::string> today_text_for_pdf(
+      std::optional<std::string_view> pattern, std::optional<std::string_view> language) const;
   std::string stamp_by_line(std::string_view name) const;
 
   // ---- Refreshing ----
   std::expected<void, EditError> refresh(Document& doc) const;
   std::expected<void, EditError> refresh_scoped(Document& doc, Scope scope) const;
-  std::expected<void, EditError> refresh_content(Document& doc,
-                                                 std::optional<Rescan> rescan) const;
+  std::expected<void, EditError> refresh_content(Document& doc, std::optional<Rescan> rescan) const;
   // The content refresh after `edit` (none: both scans).
   std::expected<void, EditError> refresh_content(Document& doc, const Edit* edit) const;
   bool set_reading_colors(DocId id, std::optional<folium_render::reading::ReadingColors> colors);
@@ -190,8 +188,7 @@ class Session {
   // The bytes of a new PDF holding the comparison's report.
   std::expected<Buffer, EditError> compare_report(DocId old_id, DocId new_id) const;
   // The regions of the new document's pages that look different, at `dpi` (18 to 150).
-  std::expected<std::vector<VisualDifference>, EditError> compare_visual(DocId old_id,
-                                                                         DocId new_id,
+  std::expected<std::vector<VisualDifference>, EditError> compare_visual(DocId old_id, DocId new_id,
                                                                          float dpi) const;
   // Marks the text differences as comments on the new document, as one undo step.
   std::expected<std::size_t, EditError> mark_differences(DocId old_id, DocId new_id);

@@ -83,9 +83,9 @@ using ChainView = std::span<const Stage>;
 struct FilterError {
   enum class Kind : std::uint8_t { Corrupt, Limit, Unsupported };
   Kind kind = Kind::Corrupt;
-  std::string name;        // Corrupt: the filter's full name; Unsupported: the filter's name
-  std::string detail;      // Corrupt only
-  std::size_t limit = 0;   // Limit only
+  std::string name;       // Corrupt: the filter's full name; Unsupported: the filter's name
+  std::string detail;     // Corrupt only
+  std::size_t limit = 0;  // Limit only
 
   static FilterError corrupt(std::string name, std::string detail);
   static FilterError limit_exceeded(std::size_t limit);
@@ -137,8 +137,7 @@ ByteVec encode(ByteView data);
 }  // namespace flate
 
 namespace lzw {
-std::expected<ByteVec, Failure> decode(ByteView data, std::size_t limit,
-                                       std::int64_t early_change);
+std::expected<ByteVec, Failure> decode(ByteView data, std::size_t limit, std::int64_t early_change);
 }
 
 namespace ascii_hex {
@@ -158,6 +157,6 @@ namespace predictor {
 // unchanged. `filter_name` names the stage in error messages.
 std::expected<ByteVec, Failure> decode(const Params& params, ByteView data,
                                        std::string_view filter_name);
-}
+}  // namespace predictor
 
 }  // namespace folium_filters

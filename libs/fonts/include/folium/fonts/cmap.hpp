@@ -132,10 +132,10 @@ CMapRead parse_cmap(std::string_view data);
 void parse_to_unicode(std::string_view data, Unicode& unicode);
 
 // Stores an explicit entry; false (nothing stored) when the budget is exhausted.
-bool add_explicit(Unicode& unicode, std::uint32_t& budget, std::uint32_t& order,
-                  std::uint32_t code, std::string text);
+bool add_explicit(Unicode& unicode, std::uint32_t& budget, std::uint32_t& order, std::uint32_t code,
+                  std::string text);
 // Stores a range; false (nothing stored) when the budget is exhausted.
-bool add_range(Unicode& unicode, std::uint32_t& budget, std::uint32_t& order,
-               std::uint32_t first, std::uint32_t last, std::vector<std::uint16_t> units);
+bool add_range(Unicode& unicode, std::uint32_t& budget, std::uint32_t& order, std::uint32_t first,
+               std::uint32_t last, std::vector<std::uint16_t> units);
 
 }  // namespace folium_fonts::pdf

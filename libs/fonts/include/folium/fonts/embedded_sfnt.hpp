@@ -30,8 +30,8 @@ namespace detail {
 /// group per (character, glyph) pair, in ascending character order. The table record is
 /// pointed at it and the `head` checksum adjustment recomputed. Nothing when the table
 /// directory is unusable.
-std::optional<std::vector<std::uint8_t>> with_unicode_cmap(std::span<const std::uint8_t> font,
-                                                           std::vector<std::pair<char32_t, std::uint32_t>> pairs);
+std::optional<std::vector<std::uint8_t>> with_unicode_cmap(
+    std::span<const std::uint8_t> font, std::vector<std::pair<char32_t, std::uint32_t>> pairs);
 }  // namespace detail
 
 }  // namespace folium_fonts::pdf

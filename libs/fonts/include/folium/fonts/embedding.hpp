@@ -74,10 +74,12 @@ std::expected<std::string, EmbedError> embed(folium_cos::document::Document& doc
 /// Embeds the font with one two-byte code per pair (pair i gets code i + 1). On failure
 /// neither the document nor `fonts` changes.
 std::expected<std::string, EmbedError> embed_mapping(folium_cos::document::Document& doc,
-                                                     folium_cos::object::Dict& fonts, FontBytes font,
-                                                     std::string_view name, const std::vector<Pair>& pairs);
+                                                     folium_cos::object::Dict& fonts,
+                                                     FontBytes font, std::string_view name,
+                                                     const std::vector<Pair>& pairs);
 /// A reference to a new stream with an empty dictionary holding `data`.
-folium_cos::object::Object stream(folium_cos::document::Document& doc, std::vector<std::uint8_t> data);
+folium_cos::object::Object stream(folium_cos::document::Document& doc,
+                                  std::vector<std::uint8_t> data);
 
 namespace detail {
 /// What embedding needs from a CFF font program.

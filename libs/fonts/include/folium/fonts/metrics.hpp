@@ -59,14 +59,14 @@ inline constexpr std::size_t FONT_STREAM_LIMIT = 1073741824;
 struct Metrics {
   bool composite = false;
   Codes code_space;
-  std::size_t code_len = 1;             // bytes of every code `encode` writes
-  std::vector<CidRange> cid_ranges;     // empty: the CID is the code
+  std::size_t code_len = 1;          // bytes of every code `encode` writes
+  std::vector<CidRange> cid_ranges;  // empty: the CID is the code
   std::uint32_t first_char = 0;
-  std::vector<double> widths;           // /Widths from first_char on
+  std::vector<double> widths;                          // /Widths from first_char on
   std::unordered_map<std::uint32_t, double> w_widths;  // /W "first [w...]" entries by CID
-  std::vector<WidthRange> w_ranges;     // /W "first last w" entries in order
-  double default_width = 500;           // glyph units
-  double scale = 0.001;                 // glyph units to text space
+  std::vector<WidthRange> w_ranges;                    // /W "first last w" entries in order
+  double default_width = 500;                          // glyph units
+  double scale = 0.001;                                // glyph units to text space
   std::uint8_t standard_class = CLASS_HELVETICA;
   double ascent = 0.9;
   double descent = -0.25;
@@ -80,7 +80,8 @@ struct Metrics {
 
   // Reads a simple, composite or Type3 font dictionary of `doc`, following references
   // and decoding its CMap streams through the document (within its decode limit).
-  static Metrics from_dict(const folium_cos::document::Document& doc, const folium_cos::object::Dict& font);
+  static Metrics from_dict(const folium_cos::document::Document& doc,
+                           const folium_cos::object::Dict& font);
   // The same over any object store.
   static Metrics from_dict(const detail::Resolver& doc, const folium_cos::object::Dict& font);
   // A plain Helvetica-like one-byte font with ASCII codes.

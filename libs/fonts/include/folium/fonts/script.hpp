@@ -86,7 +86,8 @@ class Flatten final : public sfnt::Pen {
 std::expected<GlyphOutline, GlyphError> bounded_outline(const sfnt::Font& font, std::uint32_t glyph,
                                                         double advance);
 /// One glyph of the Arabic or Thai shaping face.
-std::expected<GlyphOutline, GlyphError> shaped_glyph(shaping::ShapedScript script, std::uint32_t glyph);
+std::expected<GlyphOutline, GlyphError> shaped_glyph(shaping::ShapedScript script,
+                                                     std::uint32_t glyph);
 /// One character of a face of the face table (read anew on each call).
 std::expected<GlyphOutline, GlyphError> japanese_glyph_from(const loom::LoomFont& face, char32_t c);
 /// A string of at most 256 characters in the handwriting face, falling back to the

@@ -47,6 +47,7 @@ inline constexpr std::size_t MAX_ROW = 262144;
 bool required(std::string_view text);
 
 /// Shapes one row (no line breaks) with a single TrueType or OpenType font.
-std::expected<ShapedRun, ShapeError> shape(std::span<const std::uint8_t> font, std::string_view text);
+std::expected<ShapedRun, ShapeError> shape(std::span<const std::uint8_t> font,
+                                           std::string_view text);
 
 }  // namespace folium_fonts::source_shaping

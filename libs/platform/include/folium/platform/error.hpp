@@ -7,13 +7,13 @@
 namespace folium_platform {
 
 enum class ErrorKind {
-  System,          // the system call failed; `code` holds errno
-  PathTooLong,     // a socket path does not fit the socket address
-  WouldBlock,      // a lock is held by another process
-  NotOurSocket,    // a file at a socket path is not a socket owned by this user
-  UnsafeFolder,    // a private folder is not a folder owned by this user
-  OtherUser,       // the process at the other end of a socket runs as another user
-  NotFound,        // a folder or file the system should know about is unknown
+  System,        // the system call failed; `code` holds errno
+  PathTooLong,   // a socket path does not fit the socket address
+  WouldBlock,    // a lock is held by another process
+  NotOurSocket,  // a file at a socket path is not a socket owned by this user
+  UnsafeFolder,  // a private folder is not a folder owned by this user
+  OtherUser,     // the process at the other end of a socket runs as another user
+  NotFound,      // a folder or file the system should know about is unknown
 };
 
 struct Error {

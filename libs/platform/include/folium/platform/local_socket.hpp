@@ -36,7 +36,8 @@ class LocalSocket {
   // connecting process runs as another user.
   std::expected<LocalSocket, Error> accept() const;
   // Read and write time-outs; a timed-out read or write fails with EAGAIN.
-  std::expected<void, Error> set_timeouts(std::chrono::milliseconds read, std::chrono::milliseconds write);
+  std::expected<void, Error> set_timeouts(std::chrono::milliseconds read,
+                                          std::chrono::milliseconds write);
   // Writes every byte (never raising SIGPIPE).
   std::expected<void, Error> write_all(std::string_view bytes);
   // Bytes up to and including the first line feed, to the end of input, or `max`

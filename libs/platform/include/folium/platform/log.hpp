@@ -43,10 +43,20 @@ bool enabled(Level level, std::string_view target);
 // Hands one record to the logger (cheap when the level is above the maximum).
 void write(Level level, std::string_view target, std::string_view message);
 
-inline void error(std::string_view target, std::string_view message) { write(Level::Error, target, message); }
-inline void warn(std::string_view target, std::string_view message) { write(Level::Warn, target, message); }
-inline void info(std::string_view target, std::string_view message) { write(Level::Info, target, message); }
-inline void debug(std::string_view target, std::string_view message) { write(Level::Debug, target, message); }
-inline void trace(std::string_view target, std::string_view message) { write(Level::Trace, target, message); }
+inline void error(std::string_view target, std::string_view message) {
+  write(Level::Error, target, message);
+}
+inline void warn(std::string_view target, std::string_view message) {
+  write(Level::Warn, target, message);
+}
+inline void info(std::string_view target, std::string_view message) {
+  write(Level::Info, target, message);
+}
+inline void debug(std::string_view target, std::string_view message) {
+  write(Level::Debug, target, message);
+}
+inline void trace(std::string_view target, std::string_view message) {
+  write(Level::Trace, target, message);
+}
 
 }  // namespace folium_platform::log

@@ -63,7 +63,8 @@ class RenderView {
   virtual std::vector<folium_render::raster::RenderRequest>& handed() = 0;
   // Frees every page texture and empties the per-page caches.
   virtual void release_caches() = 0;
-  virtual std::vector<folium_render::raster::RenderRequest> prepare_render_queue(float pixels_per_point) = 0;
+  virtual std::vector<folium_render::raster::RenderRequest> prepare_render_queue(
+      float pixels_per_point) = 0;
   virtual void receive(loom_ui::gui::Context& ctx, RenderPort& pool) = 0;
   // The view's page, for the last session.
   virtual std::uint64_t current_page() const { return 0; }
@@ -74,8 +75,10 @@ class RenderView {
 struct Commands {
   std::function<void(const std::string& path)> open_path;
   std::function<void(const std::vector<std::string>& paths)> reopen_last_files;
-  std::function<std::optional<std::string>(std::string_view name, std::string_view value)> set_option;
-  std::function<std::optional<std::string>(const std::vector<std::string>& paths)> begin_image_import_paths;
+  std::function<std::optional<std::string>(std::string_view name, std::string_view value)>
+      set_option;
+  std::function<std::optional<std::string>(const std::vector<std::string>& paths)>
+      begin_image_import_paths;
   std::function<RenderPort*(folium_engine::DocId)> pool_of;
   std::function<void()> cancel_optimize;
 };

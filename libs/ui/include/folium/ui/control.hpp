@@ -35,7 +35,8 @@ struct Served {
 std::expected<Served, std::string> serve(Shared& shared);
 
 // SipHash-1-3 of `message` under the 128-bit key (k0, k1).
-std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, const std::uint8_t* message, std::size_t length);
+std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, const std::uint8_t* message,
+                        std::size_t length);
 
 // {"pid":…,"port":…,"token":"…"} written compactly.
 std::string connection_json(long pid, std::uint16_t port, const std::string& token);
@@ -44,7 +45,8 @@ std::string connection_json(long pid, std::uint16_t port, const std::string& tok
 // for the user (0600, never through a symbolic link), and then renamed into place.
 // Errors: "not a file name" when the path has no file-name part, "no free name for the
 // control file's temporary copy" after 16 taken names, else the system's error text.
-std::expected<void, std::string> write_private_file(const std::filesystem::path& path, const std::string& text);
+std::expected<void, std::string> write_private_file(const std::filesystem::path& path,
+                                                    const std::string& text);
 
 // Whether the folder of `path` lets its group or others write into it.
 bool folder_open_to_others(const std::filesystem::path& path);

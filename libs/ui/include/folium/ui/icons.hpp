@@ -32,7 +32,8 @@ void install_decoder(loom_ui::gui::Context& ctx);
 // physical pixel grid of `pixels_per_point`.
 loom_ui::gui::Rect icon_square(loom_ui::gui::Rect rect, float size, float pixels_per_point);
 // Paints the named icon ("square" when unknown) tinted into the centre of `rect`.
-void paint(loom_ui::gui::Ui& ui, loom_ui::gui::Rect rect, std::string_view name, float size, theme::Color tint);
+void paint(loom_ui::gui::Ui& ui, loom_ui::gui::Rect rect, std::string_view name, float size,
+           theme::Color tint);
 
 // The looks of the icon button, from the tokens.
 loom_ui::buttons::IconButtonStyle button_style(const theme::Tokens& tokens);
@@ -42,7 +43,7 @@ theme::Color button_outline(const theme::Tokens& tokens);
 
 // The icon-only button: a `size` × `size` square at `at`. A size that is not a positive
 // finite number of at most 4096 takes no space, paints nothing and cannot be clicked.
-loom_ui::gui::Response button(loom_ui::gui::Ui& ui, loom_ui::gui::Vec2 at, std::string_view name, float size,
-                              bool active, std::string_view tooltip);
+loom_ui::gui::Response button(loom_ui::gui::Ui& ui, loom_ui::gui::Vec2 at, std::string_view name,
+                              float size, bool active, std::string_view tooltip);
 
 }  // namespace folium_ui::icons

@@ -20,7 +20,8 @@ inline constexpr int kLogoSide = 256;
 const std::vector<std::uint8_t>& logo_png();
 // Decodes PNG bytes and scales them to `width` × `height`; none when unreadable or the
 // size is not within 1..4096.
-std::optional<loom_ui::gui::Image> decode_png(const std::vector<std::uint8_t>& png, int width, int height);
+std::optional<loom_ui::gui::Image> decode_png(const std::vector<std::uint8_t>& png, int width,
+                                              int height);
 // Registers the logo's decoder with the context's image loader.
 void install_logo(loom_ui::gui::Context& ctx);
 

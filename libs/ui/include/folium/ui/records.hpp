@@ -34,7 +34,17 @@ using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 class RightPanel {
  public:
   enum Value : std::uint8_t {
-    Comments, Bookmarks, Pages, Fields, Layers, Attachments, Signatures, Accessibility, Tags, Search, Compare
+    Comments,
+    Bookmarks,
+    Pages,
+    Fields,
+    Layers,
+    Attachments,
+    Signatures,
+    Accessibility,
+    Tags,
+    Search,
+    Compare
   };
   constexpr RightPanel(Value value = Comments) : value_(value) {}
   constexpr operator Value() const { return value_; }
@@ -112,10 +122,11 @@ struct CombineColumns {
 // ---- Comments ----
 namespace comments {
 inline constexpr std::array<std::string_view, 19> kToolIds{
-    "comment.note",     "comment.freetext", "comment.highlight", "comment.underline", "comment.strikeout",
-    "comment.squiggly", "comment.ink",      "comment.line",      "comment.arrow",     "comment.square",
-    "comment.circle",   "comment.polygon",  "comment.polyline",  "comment.cloud",     "comment.callout",
-    "comment.caret",    "comment.replace",  "comment.attach",    "comment.eraser"};
+    "comment.note",      "comment.freetext", "comment.highlight", "comment.underline",
+    "comment.strikeout", "comment.squiggly", "comment.ink",       "comment.line",
+    "comment.arrow",     "comment.square",   "comment.circle",    "comment.polygon",
+    "comment.polyline",  "comment.cloud",    "comment.callout",   "comment.caret",
+    "comment.replace",   "comment.attach",   "comment.eraser"};
 using Rgb = std::array<double, 3>;
 struct CommentStyle {
   std::string tool;
@@ -201,8 +212,18 @@ std::vector<CustomStamp> decode(const nlohmann::json& array);
 // ---- Guided actions ----
 namespace actions_ui {
 enum class StepKind : std::uint8_t {
-  RecognizeText, ReduceFileSize, RemoveHiddenInformation, Sanitize, FlattenComments, FlattenFields,
-  AddWatermark, AddFooter, AddHeader, SetTitle, DetectFormFields, RunJavascript
+  RecognizeText,
+  ReduceFileSize,
+  RemoveHiddenInformation,
+  Sanitize,
+  FlattenComments,
+  FlattenFields,
+  AddWatermark,
+  AddFooter,
+  AddHeader,
+  SetTitle,
+  DetectFormFields,
+  RunJavascript
 };
 struct Step {
   StepKind kind = StepKind::RecognizeText;
@@ -229,5 +250,6 @@ namespace folium_sign::x509 {
 std::string to_pem(const Certificate& certificate);
 // Every certificate of DER bytes or a PEM text (which may hold several); the error
 // "no certificate found (expected DER or PEM)" when there is none.
-std::expected<std::vector<Certificate>, std::string> load_certificates(const std::vector<std::uint8_t>& bytes);
+std::expected<std::vector<Certificate>, std::string> load_certificates(
+    const std::vector<std::uint8_t>& bytes);
 }  // namespace folium_sign::x509

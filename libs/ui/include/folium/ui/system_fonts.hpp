@@ -30,8 +30,8 @@ std::filesystem::path windows_fonts();
 // Reads `path` when it is a regular file (not a symbolic link) of at most `limit`
 // bytes, and picks the first of its faces 0..15 that maps `probe` to a glyph (and,
 // when `family_suffix` is given, whose family name ends with it). Logs the success.
-std::optional<FontData> read(const std::filesystem::path& path, char32_t probe, std::uintmax_t limit,
-                             std::string_view family_suffix = {});
+std::optional<FontData> read(const std::filesystem::path& path, char32_t probe,
+                             std::uintmax_t limit, std::string_view family_suffix = {});
 
 // One candidate file of a fallback, relative to the folder searched.
 struct Candidate {
@@ -47,7 +47,8 @@ struct Search {
 
 // The first candidate in `folder` that `read` accepts; nothing at all when
 // `system_fonts_env` is exactly "0" (the value of FOLIUM_SYSTEM_FONTS, null when unset).
-std::optional<FontData> find(const Search& search, const std::filesystem::path& folder, const char* system_fonts_env);
+std::optional<FontData> find(const Search& search, const std::filesystem::path& folder,
+                             const char* system_fonts_env);
 
 // The fallback searches of this platform and the folder they look in.
 enum class Fallback { Devanagari, Telugu, Other, Hans, Hant, Japanese };

@@ -22,8 +22,8 @@ using loom_ui::gui::Color;
 
 // Opaque colour from 0xRRGGBB.
 constexpr Color rgb(std::uint32_t hex) {
-  return {static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>(hex >> 8), static_cast<std::uint8_t>(hex),
-          255};
+  return {static_cast<std::uint8_t>(hex >> 16), static_cast<std::uint8_t>(hex >> 8),
+          static_cast<std::uint8_t>(hex), 255};
 }
 
 // Per channel, alpha included: (1 − t)·a + t·b + 0.5, clamped to 0..255 and truncated.
@@ -36,8 +36,8 @@ inline constexpr Color kTransparent{0, 0, 0, 0};
 inline constexpr Color kWhite{255, 255, 255, 255};
 
 struct Tokens {
-  Color canvas, panel, surface, sunken, raised, border_strong, border, text, text_muted, text_faint, icon, hover,
-      pressed, accent_tint, accent, accent_text, selection, field, focus, shadow;
+  Color canvas, panel, surface, sunken, raised, border_strong, border, text, text_muted, text_faint,
+      icon, hover, pressed, accent_tint, accent, accent_text, selection, field, focus, shadow;
   std::uint8_t radius = 6;
   bool dark = false;
 
@@ -154,12 +154,13 @@ class ScopedStyle {
 struct Press {
   // The hover amount (0.12 s) and the press amount (0.06 s), quadratic ease-out, keyed
   // by the widget's id; they jump when the style's animation time is 0 or less.
-  static std::pair<float, float> track(loom_ui::gui::Context& ctx, const loom_ui::gui::Response& response);
+  static std::pair<float, float> track(loom_ui::gui::Context& ctx,
+                                       const loom_ui::gui::Response& response);
   // The colour `wash` paints (may be transparent).
   static Color wash_color(const Tokens& tokens, float hover, float press, bool selected);
   // Fills `rect` with the press highlight; nothing when it is fully transparent.
-  static void wash(float hover, float press, loom_ui::gui::Ui& ui, loom_ui::gui::Rect rect, std::uint8_t radius,
-                   bool selected);
+  static void wash(float hover, float press, loom_ui::gui::Ui& ui, loom_ui::gui::Rect rect,
+                   std::uint8_t radius, bool selected);
 };
 
 }  // namespace folium_ui::theme

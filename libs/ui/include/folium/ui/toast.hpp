@@ -35,7 +35,8 @@ theme::Color notice_text(const theme::Tokens& tokens);
 // Draws the toast for this frame, or clears a message shown longer than 3.5 s.
 void toast(NoticeFields& app, loom_ui::gui::Context& ctx);
 // Draws the progress notice; true when its Cancel button was clicked.
-bool progress_notice(loom_ui::gui::Context& ctx, const Progress& record, const theme::Tokens& tokens);
+bool progress_notice(loom_ui::gui::Context& ctx, const Progress& record,
+                     const theme::Tokens& tokens);
 // The height the progress notice took last (0 before it was drawn).
 float progress_notice_height(loom_ui::gui::Context& ctx);
 // Whether a layer is one of the notices', which stay above every other layer (modal

@@ -47,7 +47,8 @@ theme::Color mode_tab_fill(const theme::Tokens& t, bool selected, float h, float
 // side by side each need a child Ui of their own.
 Response pill_button(Ui& ui, Vec2 at, std::string_view text, bool primary);
 Response icon_pill(Ui& ui, Vec2 at, std::string_view icon, std::string_view text, bool primary);
-Response ghost_button_sized(Ui& ui, Vec2 at, std::string_view icon, std::string_view text, float height);
+Response ghost_button_sized(Ui& ui, Vec2 at, std::string_view icon, std::string_view text,
+                            float height);
 Response mode_tab(Ui& ui, Vec2 at, std::string_view text, bool selected);
 // A menu row over `rect`: the text, a flexible gap and the shortcut in the weak colour.
 Response menu_item(Ui& ui, Rect rect, std::string_view text, std::string_view shortcut);
@@ -69,7 +70,8 @@ theme::Visuals toggle_visuals(const theme::Visuals& visuals, const theme::Tokens
                               std::optional<std::uint8_t> radius);
 // Shows the check box or radio button with its label at `at`, enabled or greyed out; a
 // check box flips on a click.
-Response toggle(Ui& ui, Vec2 at, bool enabled, Toggleable widget, std::optional<std::uint8_t> radius = std::nullopt);
+Response toggle(Ui& ui, Vec2 at, bool enabled, Toggleable widget,
+                std::optional<std::uint8_t> radius = std::nullopt);
 
 // A radio row bound to a value: a click on the unchecked row stores `value` and marks
 // the response changed; a click on the checked row changes nothing.
@@ -85,10 +87,11 @@ Response radio_value(Ui& ui, Vec2 at, T& current, const T& value, std::string_vi
 }
 
 // `text` cut (anywhere) to fit `max_width`, with "…" at the cut; unchanged when it fits.
-std::string elide(loom_ui::gui::Context& ctx, std::string_view text, const theme::FontId& font, float max_width);
+std::string elide(loom_ui::gui::Context& ctx, std::string_view text, const theme::FontId& font,
+                  float max_width);
 // One row, left edge at x, centred on y, elided to max(width, 0); empty text paints nothing.
-void row_text(Ui& ui, float x, float y, std::string_view text, const theme::FontId& font, theme::Color color,
-              float max_width);
+void row_text(Ui& ui, float x, float y, std::string_view text, const theme::FontId& font,
+              theme::Color color, float max_width);
 
 // Shows `text` as hover text once the pointer has rested on the widget for the style's
 // tooltip delay.

@@ -33,11 +33,12 @@ struct WrapCache {
 
   // The cache of a context, created empty on first use.
   static WrapCache& of(loom_ui::gui::Context& ctx);
-  static std::uint64_t key(std::string_view text, const theme::FontId& font, float width, float pixels_per_point,
-                           bool truncate);
+  static std::uint64_t key(std::string_view text, const theme::FontId& font, float width,
+                           float pixels_per_point, bool truncate);
   // The lines for these inputs, computed on a miss (the map is emptied first when it
   // holds 256 entries or more).
-  std::shared_ptr<const std::vector<bidi::Line>> lines(std::string_view text, const theme::FontId& font, float width,
+  std::shared_ptr<const std::vector<bidi::Line>> lines(std::string_view text,
+                                                       const theme::FontId& font, float width,
                                                        float pixels_per_point, bool truncate,
                                                        const bidi::Measure& measure);
 };
@@ -47,14 +48,16 @@ float text_width(loom_ui::gui::Context& ctx, std::string_view text, const theme:
 
 // A label wrapped to the width left in `ui` right of `at` (one row with "…" when
 // `truncate`); right-to-left lines are broken here and right-aligned.
-loom_ui::gui::Response wrapped_text(loom_ui::gui::Ui& ui, loom_ui::gui::Vec2 at, std::string_view text,
-                                    const theme::FontId& font, theme::Color color, bool truncate);
+loom_ui::gui::Response wrapped_text(loom_ui::gui::Ui& ui, loom_ui::gui::Vec2 at,
+                                    std::string_view text, const theme::FontId& font,
+                                    theme::Color color, bool truncate);
 
 // What `paint_left` paints: at most 159 characters and "…", "…" alone, or nothing.
-std::string left_text(loom_ui::gui::Context& ctx, std::string_view text, const theme::FontId& font, float max_width);
+std::string left_text(loom_ui::gui::Context& ctx, std::string_view text, const theme::FontId& font,
+                      float max_width);
 // One line with its left-centre at `pos`, cut with "…" to `max_width`, clipped to the
 // band 14 points above and below.
-void paint_left(loom_ui::gui::Ui& ui, loom_ui::gui::Vec2 pos, std::string_view text, const theme::FontId& font,
-                theme::Color color, float max_width);
+void paint_left(loom_ui::gui::Ui& ui, loom_ui::gui::Vec2 pos, std::string_view text,
+                const theme::FontId& font, theme::Color color, float max_width);
 
 }  // namespace folium_ui::widgets

@@ -83,8 +83,8 @@ class Inspector {
                      std::unordered_map<std::string, const Object*>& out) const;
   // Every pair of a name tree in tree order, duplicates included, keys as text.
   std::vector<std::pair<std::string, const Object*>> name_tree(const Dict& node,
-                                                                VisitedDicts& visited,
-                                                                std::uint32_t depth) const;
+                                                               VisitedDicts& visited,
+                                                               std::uint32_t depth) const;
   // A destination (explicit array, name, string or dictionary with /D) as a page index
   // and view. The page index of an array may lie beyond the page count.
   std::optional<std::pair<std::size_t, DestView>> dest(const Object& obj,

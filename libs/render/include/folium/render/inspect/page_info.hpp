@@ -27,8 +27,8 @@ struct PageInfo {
   std::pair<float, float> view_to_user(float x, float y) const;
   // The corners top-left, top-right, bottom-left, bottom-right of a displayed rectangle
   // in user space (the corner order of QuadPoints on an unrotated page); not clamped.
-  std::array<std::pair<double, double>, 4> view_rect_to_quad(float left, float top,
-                                                             float right, float bottom) const;
+  std::array<std::pair<double, double>, 4> view_rect_to_quad(float left, float top, float right,
+                                                             float bottom) const;
   // Fractions across and down the displayed page for a destination's user-space left and
   // top, each clamped to 0..1, under an extra view rotation in degrees.
   std::pair<std::optional<float>, std::optional<float>> dest_fraction(

@@ -23,37 +23,37 @@ enum class RenderWarning : std::uint8_t { ContentTruncated };
 
 /// A job's warnings, shared between the interpreter's sink and the job's owner.
 struct WarningList {
-    std::mutex mutex;
-    std::vector<RenderWarning> warnings;
+  std::mutex mutex;
+  std::vector<RenderWarning> warnings;
 
-    /// Takes the warnings out, leaving the list empty.
-    std::vector<RenderWarning> take();
+  /// Takes the warnings out, leaving the list empty.
+  std::vector<RenderWarning> take();
 };
 using SharedWarnings = std::shared_ptr<WarningList>;
 
 /// The chosen visibility of one optional-content group.
 struct LayerChoice {
-    std::int32_t object = 0;
-    std::int32_t generation = 0;
-    bool visible = true;
+  std::int32_t object = 0;
+  std::int32_t generation = 0;
+  bool visible = true;
 };
 using SharedLayers = std::shared_ptr<const std::vector<LayerChoice>>;
 
 /// A question for a font that a page uses but does not embed.
 struct FontQuery {
-    /// True for a font that is neither embedded nor one of the standard 14.
-    bool fallback = true;
-    /// The character collection, e.g. "Adobe-Japan1"; empty when there is none.
-    std::string collection;
-    /// The BaseFont name without its subset prefix.
-    std::string postscript_name;
-    bool serif = false;
+  /// True for a font that is neither embedded nor one of the standard 14.
+  bool fallback = true;
+  /// The character collection, e.g. "Adobe-Japan1"; empty when there is none.
+  std::string collection;
+  /// The BaseFont name without its subset prefix.
+  std::string postscript_name;
+  bool serif = false;
 };
 
 /// A font file answering a `FontQuery`.
 struct FontAnswer {
-    std::shared_ptr<const std::vector<std::uint8_t>> data;
-    int face_index = 0;
+  std::shared_ptr<const std::vector<std::uint8_t>> data;
+  int face_index = 0;
 };
 
 /// Answers a font query; nothing leaves it to the rasteriser's built-in fonts.
@@ -64,35 +64,35 @@ enum class InterpreterWarning : std::uint8_t { ContentTruncated, Other };
 
 /// The content interpreter's settings for a job.
 struct InterpreterSettings {
-    FontResolver font_resolver;
-    /// Called with each interpreter warning; empty ignores them.
-    std::function<void(InterpreterWarning)> warning_sink;
-    /// When present and true, interpretation stops before the next content operator.
-    std::shared_ptr<const std::atomic<bool>> cancel;
-    /// When present, interpretation stops before the next operator once this instant passes
-    /// and the job fails with its time-limit message.
-    std::optional<std::chrono::steady_clock::time_point> deadline;
-    SharedLayers layers;
-    bool draw_annotations = true;
-    bool hide_comments = false;
-    /// Leave out images smaller than 16 device pixels.
-    bool per_request_switch = false;
-    /// Content operators read per page or per annotation before the rest is left unread.
-    std::size_t operator_limit = 20'000'000;
+  FontResolver font_resolver;
+  /// Called with each interpreter warning; empty ignores them.
+  std::function<void(InterpreterWarning)> warning_sink;
+  /// When present and true, interpretation stops before the next content operator.
+  std::shared_ptr<const std::atomic<bool>> cancel;
+  /// When present, interpretation stops before the next operator once this instant passes
+  /// and the job fails with its time-limit message.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  SharedLayers layers;
+  bool draw_annotations = true;
+  bool hide_comments = false;
+  /// Leave out images smaller than 16 device pixels.
+  bool per_request_switch = false;
+  /// Content operators read per page or per annotation before the rest is left unread.
+  std::size_t operator_limit = 20'000'000;
 };
 
 /// The render settings of one open document; never changed after it is made.
 struct RenderConfig {
-    std::shared_ptr<const std::string> password;
-    SharedLayers layers;
-    std::optional<reading::ReadingColors> reading_colors;
-    bool hide_comments = false;
-    /// A whole-page request above the renderer limits fails instead of being clamped.
-    bool strict_scale = false;
+  std::shared_ptr<const std::string> password;
+  SharedLayers layers;
+  std::optional<reading::ReadingColors> reading_colors;
+  bool hide_comments = false;
+  /// A whole-page request above the renderer limits fails instead of being clamped.
+  bool strict_scale = false;
 
-    /// The interpreter settings: the Japanese font fallback in front of the default font
-    /// resolution, these layer choices and the hide-comments switch.
-    [[nodiscard]] InterpreterSettings settings() const;
+  /// The interpreter settings: the Japanese font fallback in front of the default font
+  /// resolution, these layer choices and the hide-comments switch.
+  [[nodiscard]] InterpreterSettings settings() const;
 };
 
 /// A copy of `base` whose warning sink records one `ContentTruncated` into `warnings`

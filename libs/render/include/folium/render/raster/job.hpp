@@ -43,31 +43,31 @@ class OwnReader;
 /// of a shared document, with caches of its own, opened when the worker first finds the shared
 /// document busy. A cache belongs to one caller and is never used by two threads.
 struct RenderCache {
-    [[nodiscard]] static RenderCache for_worker() {
-        RenderCache cache;
-        cache.worker = true;
-        return cache;
-    }
-    /// A worker's cache: it may open a reader of its own.
-    bool worker = false;
-    /// Opening a reader failed once; it is not tried again.
-    bool reader_failed = false;
-    std::shared_ptr<OwnReader> reader;
+  [[nodiscard]] static RenderCache for_worker() {
+    RenderCache cache;
+    cache.worker = true;
+    return cache;
+  }
+  /// A worker's cache: it may open a reader of its own.
+  bool worker = false;
+  /// Opening a reader failed once; it is not tried again.
+  bool reader_failed = false;
+  std::shared_ptr<OwnReader> reader;
 };
 
 /// A job that gave pixels (raster) or text (text request).
 struct JobDone {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    pixels::Pixels pixels;
-    text::SharedPageText text;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  pixels::Pixels pixels;
+  text::SharedPageText text;
 };
 
 /// A job that failed; `crashed` when a fault was caught inside the rasteriser or the text
 /// extraction.
 struct JobFailed {
-    std::string message;
-    bool crashed = false;
+  std::string message;
+  bool crashed = false;
 };
 
 using PageJobResult = std::variant<JobDone, JobFailed>;
@@ -91,17 +91,17 @@ using PageJobResult = std::variant<JobDone, JobFailed>;
 
 /// The raster size of a whole page or tile, computed as `render_page` does, or the failure.
 struct RasterPlan {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    float scale = 0.0F;
-    float offset_x = 0.0F;
-    float offset_y = 0.0F;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  float scale = 0.0F;
+  float offset_x = 0.0F;
+  float offset_y = 0.0F;
 };
 
 /// The page size in points (user unit applied, rotated), as the page-size rule gives it.
 struct PageSize {
-    float width = 0.0F;
-    float height = 0.0F;
+  float width = 0.0F;
+  float height = 0.0F;
 };
 
 /// The plan for a raster request given the page's size, or the failure message.

@@ -11,32 +11,32 @@
 namespace folium_render::raster {
 
 struct RenderPool::Inner {
-    std::chrono::nanoseconds time_limit = DEFAULT_TIME_LIMIT;
-    RenderConfig config;
-    SharedState shared;
-    std::optional<work_queue::ResultReceiver> receiver;
-    work_queue::SharedQueue queue;
-    SharedBytes bytes;
-    SharedJob job;
-    std::size_t max_stuck_workers = MAX_STUCK_WORKERS;
-    bool refuse_threads = false;
+  std::chrono::nanoseconds time_limit = DEFAULT_TIME_LIMIT;
+  RenderConfig config;
+  SharedState shared;
+  std::optional<work_queue::ResultReceiver> receiver;
+  work_queue::SharedQueue queue;
+  SharedBytes bytes;
+  SharedJob job;
+  std::size_t max_stuck_workers = MAX_STUCK_WORKERS;
+  bool refuse_threads = false;
 
-    std::mutex wakers_mutex;
-    std::vector<SharedWake> wakers;
-    mutable std::mutex threads_mutex;
-    std::vector<WorkerHandle> threads;
-    std::mutex replacements_mutex;
-    std::size_t replacements_left = 0;
-    /// Given-up workers whose replacement has not started yet.
-    std::size_t replacements_owed = 0;
-    std::mutex abandoned_mutex;
-    std::size_t abandoned = 0;
+  std::mutex wakers_mutex;
+  std::vector<SharedWake> wakers;
+  mutable std::mutex threads_mutex;
+  std::vector<WorkerHandle> threads;
+  std::mutex replacements_mutex;
+  std::size_t replacements_left = 0;
+  /// Given-up workers whose replacement has not started yet.
+  std::size_t replacements_owed = 0;
+  std::mutex abandoned_mutex;
+  std::size_t abandoned = 0;
 
-    /// Inline mode: the single-page renderer, or the injected job's document.
-    bool inline_mode = false;
-    std::unique_ptr<PageRenderer> inline_renderer;
-    PoolDocument inline_document;
-    RenderCache inline_cache;
+  /// Inline mode: the single-page renderer, or the injected job's document.
+  bool inline_mode = false;
+  std::unique_ptr<PageRenderer> inline_renderer;
+  PoolDocument inline_document;
+  RenderCache inline_cache;
 };
 
 }  // namespace folium_render::raster

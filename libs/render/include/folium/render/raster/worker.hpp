@@ -19,14 +19,14 @@ namespace folium_render::raster {
 /// How a pool parses its bytes and carries out one request. The pool's own job is the page
 /// render job over the rasteriser; tests put slow, fast or failing jobs in its place.
 struct PoolJob {
-    /// The parsed document, or null when the bytes cannot be parsed.
-    std::function<PoolDocument(const SharedBytes& bytes, const RenderConfig& config)> parse;
-    /// Carries out `request` on `document` with the job's interpreter settings and colours.
-    std::function<PageJobResult(const PoolDocument& document, RenderCache& cache,
-                                const InterpreterSettings& settings, const RenderConfig& config,
-                                const std::optional<reading::ReadingColors>& colors,
-                                const RenderRequest& request)>
-        run;
+  /// The parsed document, or null when the bytes cannot be parsed.
+  std::function<PoolDocument(const SharedBytes& bytes, const RenderConfig& config)> parse;
+  /// Carries out `request` on `document` with the job's interpreter settings and colours.
+  std::function<PageJobResult(const PoolDocument& document, RenderCache& cache,
+                              const InterpreterSettings& settings, const RenderConfig& config,
+                              const std::optional<reading::ReadingColors>& colors,
+                              const RenderRequest& request)>
+      run;
 };
 using SharedJob = std::shared_ptr<const PoolJob>;
 
@@ -35,38 +35,38 @@ using SharedJob = std::shared_ptr<const PoolJob>;
 
 /// A worker's wake channel: capacity one, empty messages, closed by the pool.
 class WakeChannel {
-public:
-    /// What a look without blocking found.
-    enum class Look { Empty, Message, Closed };
+ public:
+  /// What a look without blocking found.
+  enum class Look { Empty, Message, Closed };
 
-    /// Leaves one wake-up unless one is pending or the channel is closed; never blocks.
-    void try_send();
-    /// Closes the channel; a worker blocked on it wakes.
-    void close();
-    /// Blocks until a message (true, consumed) or the channel closes (false).
-    [[nodiscard]] bool wait();
-    /// Consumes a waiting message without blocking.
-    [[nodiscard]] Look look();
+  /// Leaves one wake-up unless one is pending or the channel is closed; never blocks.
+  void try_send();
+  /// Closes the channel; a worker blocked on it wakes.
+  void close();
+  /// Blocks until a message (true, consumed) or the channel closes (false).
+  [[nodiscard]] bool wait();
+  /// Consumes a waiting message without blocking.
+  [[nodiscard]] Look look();
 
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool pending_ = false;
-    bool closed_ = false;
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool pending_ = false;
+  bool closed_ = false;
 };
 using SharedWake = std::shared_ptr<WakeChannel>;
 
 /// Everything a worker thread owns.
 struct WorkerInputs {
-    std::size_t n = 0;
-    SharedState shared;
-    work_queue::SharedQueue queue;
-    SharedBytes bytes;
-    RenderConfig config;
-    std::shared_ptr<std::atomic<bool>> stop;
-    SharedWake wake;
-    SharedJob job;
-    SharedLife life;
+  std::size_t n = 0;
+  SharedState shared;
+  work_queue::SharedQueue queue;
+  SharedBytes bytes;
+  RenderConfig config;
+  std::shared_ptr<std::atomic<bool>> stop;
+  SharedWake wake;
+  SharedJob job;
+  SharedLife life;
 };
 
 /// The message for a request whose page failed on this pool before.
@@ -77,20 +77,20 @@ void worker(WorkerInputs inputs);
 
 /// A worker's document: its render cache and the parsed document it renders from.
 struct WorkerDocument {
-    RenderCache cache = RenderCache::for_worker();
-    PoolDocument document;
-    /// True when `document` is the pool parser's shared one.
-    bool shared = false;
+  RenderCache cache = RenderCache::for_worker();
+  PoolDocument document;
+  /// True when `document` is the pool parser's shared one.
+  bool shared = false;
 };
 
 /// How getting a document ended.
 enum class DocumentStep {
-    /// The worker keeps a document (maybe without a parsed one) and the job goes on.
-    Kept,
-    /// The job was dropped; the worker takes its next request.
-    Dropped,
-    /// The pool gave up on the worker.
-    EndWorker,
+  /// The worker keeps a document (maybe without a parsed one) and the job goes on.
+  Kept,
+  /// The job was dropped; the worker takes its next request.
+  Dropped,
+  /// The pool gave up on the worker.
+  EndWorker,
 };
 
 /// Gets the worker a document through the shared parse or, after the shared parser retired

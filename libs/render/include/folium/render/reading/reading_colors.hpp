@@ -15,32 +15,32 @@ using Rgb = std::array<std::uint8_t, 3>;
 
 /// Reading-mode colours; an absent optional value means the mode is off.
 struct ReadingColors {
-    /// The colour dark paint turns into.
-    Rgb text{};
-    /// The colour light paint turns into.
-    Rgb background{};
-    /// Recolour only dark paint (luma at most 0.1).
-    bool only_black = false;
-    /// Recolour paths, rectangles and image masks too; text is always recoloured.
-    bool line_art = true;
+  /// The colour dark paint turns into.
+  Rgb text{};
+  /// The colour light paint turns into.
+  Rgb background{};
+  /// Recolour only dark paint (luma at most 0.1).
+  bool only_black = false;
+  /// Recolour paths, rectangles and image masks too; text is always recoloured.
+  bool line_art = true;
 
-    friend bool operator==(const ReadingColors&, const ReadingColors&) = default;
+  friend bool operator==(const ReadingColors&, const ReadingColors&) = default;
 
-    /// The value of a named mode ("off", "black-on-white", "white-on-black",
-    /// "yellow-on-black", "green-on-black" or "custom" with both colours as #rrggbb), or the
-    /// error text.
-    [[nodiscard]] static std::expected<std::optional<ReadingColors>, std::string> parse(
-        std::string_view mode, std::optional<std::string_view> text,
-        std::optional<std::string_view> background, std::optional<bool> only_black,
-        std::optional<bool> line_art);
+  /// The value of a named mode ("off", "black-on-white", "white-on-black",
+  /// "yellow-on-black", "green-on-black" or "custom" with both colours as #rrggbb), or the
+  /// error text.
+  [[nodiscard]] static std::expected<std::optional<ReadingColors>, std::string> parse(
+      std::string_view mode, std::optional<std::string_view> text,
+      std::optional<std::string_view> background, std::optional<bool> only_black,
+      std::optional<bool> line_art);
 
-    /// The mode name of a value: a preset's name when it matches one exactly, else "custom";
-    /// "off" when absent.
-    [[nodiscard]] static std::string_view mode_name(const std::optional<ReadingColors>& colors);
+  /// The mode name of a value: a preset's name when it matches one exactly, else "custom";
+  /// "off" when absent.
+  [[nodiscard]] static std::string_view mode_name(const std::optional<ReadingColors>& colors);
 
-    /// The colour one paint of red, green, blue bytes is drawn in: mixed between `text` and
-    /// `background` by its luma, or kept when `only_black` is set and it is not dark.
-    [[nodiscard]] Rgb recolor(Rgb paint) const noexcept;
+  /// The colour one paint of red, green, blue bytes is drawn in: mixed between `text` and
+  /// `background` by its luma, or kept when `only_black` is set and it is not dark.
+  [[nodiscard]] Rgb recolor(Rgb paint) const noexcept;
 };
 
 /// The bytes of a "#rrggbb" colour; `role` ("text" or "background") names it in the error.

@@ -155,16 +155,15 @@ class Object {
   template <std::same_as<bool> T>
   Object(T v) : value(v) {}  // NOLINT
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  Object(T v) : value(static_cast<std::int64_t>(v)) {}  // NOLINT
+  requires(!std::same_as<T, bool>) Object(T v) : value(static_cast<std::int64_t>(v)) {}  // NOLINT
   template <std::floating_point T>
-  Object(T v) : value(static_cast<float>(v)) {}  // NOLINT
-  Object(Name v) : value(std::move(v)) {}      // NOLINT
-  Object(String v) : value(std::move(v)) {}    // NOLINT
-  Object(Array v) : value(std::move(v)) {}     // NOLINT
-  Object(Dict v) : value(std::move(v)) {}      // NOLINT
+  Object(T v) : value(static_cast<float>(v)) {}         // NOLINT
+  Object(Name v) : value(std::move(v)) {}               // NOLINT
+  Object(String v) : value(std::move(v)) {}             // NOLINT
+  Object(Array v) : value(std::move(v)) {}              // NOLINT
+  Object(Dict v) : value(std::move(v)) {}               // NOLINT
   Object(Stream v) : value(StreamBox(std::move(v))) {}  // NOLINT
-  Object(ObjId v) : value(v) {}                // NOLINT
+  Object(ObjId v) : value(v) {}                         // NOLINT
 
   static Object name(std::string_view bytes) { return Object(Name{std::string(bytes)}); }
 

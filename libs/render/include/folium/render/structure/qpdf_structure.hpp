@@ -31,8 +31,8 @@ class QpdfStructure final : public Structure {
 
   // The data of stream `id` decoded through qpdf's lossless filters, failing with the
   // decode-limit error as soon as more than `limit` bytes come out.
-  std::expected<std::vector<std::uint8_t>, StructError> decoded_stream(
-      ObjId id, std::uint64_t limit) const;
+  std::expected<std::vector<std::uint8_t>, StructError> decoded_stream(ObjId id,
+                                                                       std::uint64_t limit) const;
 
  protected:
   std::expected<const Object*, StructError> lookup(ObjId id) const override;

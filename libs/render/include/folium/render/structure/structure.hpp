@@ -66,8 +66,7 @@ class Structure {
   std::vector<ObjId> page_ids() const;
   // The fonts of a page's own and inherited (by reference) resources, nearest first
   // winning, by resource name.
-  std::expected<std::map<std::string, const Dict*>, StructError> get_page_fonts(
-      ObjId page) const;
+  std::expected<std::map<std::string, const Dict*>, StructError> get_page_fonts(ObjId page) const;
 
  protected:
   // The object stored under `id` exactly as stored (a reference stays a reference).

@@ -14,19 +14,19 @@ namespace folium_render::text {
 
 /// One glyph of a replaced span: its text and box.
 struct ReplacedPiece {
-    std::string text;
-    Rect rect;
+  std::string text;
+  Rect rect;
 };
 
 /// The record of one ActualText span that was folded into one glyph.
 struct Replaced {
-    /// Index of the replacement glyph in the captured list; absent when the ActualText has no
-    /// visible character and no glyph was added.
-    std::optional<std::size_t> merged;
-    /// The ActualText.
-    std::string text;
-    /// The span's glyphs that have a visible character, in drawing order.
-    std::vector<ReplacedPiece> pieces;
+  /// Index of the replacement glyph in the captured list; absent when the ActualText has no
+  /// visible character and no glyph was added.
+  std::optional<std::size_t> merged;
+  /// The ActualText.
+  std::string text;
+  /// The span's glyphs that have a visible character, in drawing order.
+  std::vector<ReplacedPiece> pieces;
 };
 
 /// Folds the glyphs of a span (drawing order) into one glyph whose text is `text` and whose

@@ -20,68 +20,68 @@ using Affine = std::array<double, 6>;
 
 /// One glyph as the interpreter paints it.
 struct GlyphPaint {
-    /// The glyph's Unicode text; nothing when the font gives none.
-    std::optional<std::string> text;
-    /// A Type3 glyph (else an outline glyph).
-    bool type3 = false;
-    /// A glyph of a font in vertical writing mode.
-    bool vertical = false;
-    /// Glyph space (1000 units per em) to text space, and text space to page space.
-    Affine glyph_transform{1, 0, 0, 1, 0, 0};
-    Affine transform{1, 0, 0, 1, 0, 0};
-    /// The advance in glyph-space units, already measured by the caller.
-    double width = 0.0;
+  /// The glyph's Unicode text; nothing when the font gives none.
+  std::optional<std::string> text;
+  /// A Type3 glyph (else an outline glyph).
+  bool type3 = false;
+  /// A glyph of a font in vertical writing mode.
+  bool vertical = false;
+  /// Glyph space (1000 units per em) to text space, and text space to page space.
+  Affine glyph_transform{1, 0, 0, 1, 0, 0};
+  Affine transform{1, 0, 0, 1, 0, 0};
+  /// The advance in glyph-space units, already measured by the caller.
+  double width = 0.0;
 };
 
 /// Records the glyphs of one page's interpretation.
 class TextDevice {
-public:
-    /// One painted glyph.
-    void glyph(const GlyphPaint& paint);
-    /// Makes room for `count` more glyphs in the list the next glyphs go to, so that a text
-    /// object of many glyphs is captured without the list moving its glyphs as it grows.
-    /// Growth stays geometric, so calling it for every text object costs no more than letting
-    /// the list grow by itself.
-    void reserve(std::size_t count);
-    /// A BMC or BDC operator.
-    void begin_marked_content() noexcept;
-    /// A BDC whose properties carry /ActualText, after its `begin_marked_content`.
-    void actual_text(std::string_view raw_bytes);
-    /// An EMC operator.
-    void end_marked_content();
-    /// Closes an open ActualText span, if any.
-    void end_actual_text();
-    /// Where the next captured glyph will go; see `repeat_since`.
-    struct Mark {
-        std::size_t events = 0;
-        std::size_t size = 0;
-    };
-    [[nodiscard]] Mark mark() const noexcept;
-    /// The glyphs captured since `m` were reported again, unchanged (text filled and then
-    /// stroked): each copy is put right after its original, so that the copies of a glyph stay
-    /// neighbours as when each glyph is painted twice in turn. False, with nothing done, when
-    /// marked content began or ended since `m`.
-    bool repeat_since(Mark m);
-    /// The final glyph list, with repeated copies of replaced spans replaced too.
-    [[nodiscard]] std::vector<CapturedGlyph> finish() &&;
+ public:
+  /// One painted glyph.
+  void glyph(const GlyphPaint& paint);
+  /// Makes room for `count` more glyphs in the list the next glyphs go to, so that a text
+  /// object of many glyphs is captured without the list moving its glyphs as it grows.
+  /// Growth stays geometric, so calling it for every text object costs no more than letting
+  /// the list grow by itself.
+  void reserve(std::size_t count);
+  /// A BMC or BDC operator.
+  void begin_marked_content() noexcept;
+  /// A BDC whose properties carry /ActualText, after its `begin_marked_content`.
+  void actual_text(std::string_view raw_bytes);
+  /// An EMC operator.
+  void end_marked_content();
+  /// Closes an open ActualText span, if any.
+  void end_actual_text();
+  /// Where the next captured glyph will go; see `repeat_since`.
+  struct Mark {
+    std::size_t events = 0;
+    std::size_t size = 0;
+  };
+  [[nodiscard]] Mark mark() const noexcept;
+  /// The glyphs captured since `m` were reported again, unchanged (text filled and then
+  /// stroked): each copy is put right after its original, so that the copies of a glyph stay
+  /// neighbours as when each glyph is painted twice in turn. False, with nothing done, when
+  /// marked content began or ended since `m`.
+  bool repeat_since(Mark m);
+  /// The final glyph list, with repeated copies of replaced spans replaced too.
+  [[nodiscard]] std::vector<CapturedGlyph> finish() &&;
 
-    [[nodiscard]] const std::vector<CapturedGlyph>& glyphs() const noexcept { return glyphs_; }
-    [[nodiscard]] const std::vector<Replaced>& replaced() const noexcept { return replaced_; }
+  [[nodiscard]] const std::vector<CapturedGlyph>& glyphs() const noexcept { return glyphs_; }
+  [[nodiscard]] const std::vector<Replaced>& replaced() const noexcept { return replaced_; }
 
-private:
-    struct Span {
-        std::string text;
-        std::size_t depth = 0;
-        std::vector<CapturedGlyph> glyphs;
-    };
-    std::vector<CapturedGlyph> glyphs_;
-    std::vector<Replaced> replaced_;
-    std::optional<Span> span_;
-    std::size_t depth_ = 0;
-    std::size_t events_ = 0;
-    // FOLIUM_TEXT_DEBUG, read when the device is made: the environment of a running
-    // extraction does not change, and reading it for every glyph was a tenth of the work.
-    bool debug_ = std::getenv("FOLIUM_TEXT_DEBUG") != nullptr;
+ private:
+  struct Span {
+    std::string text;
+    std::size_t depth = 0;
+    std::vector<CapturedGlyph> glyphs;
+  };
+  std::vector<CapturedGlyph> glyphs_;
+  std::vector<Replaced> replaced_;
+  std::optional<Span> span_;
+  std::size_t depth_ = 0;
+  std::size_t events_ = 0;
+  // FOLIUM_TEXT_DEBUG, read when the device is made: the environment of a running
+  // extraction does not change, and reading it for every glyph was a tenth of the work.
+  bool debug_ = std::getenv("FOLIUM_TEXT_DEBUG") != nullptr;
 };
 
 }  // namespace folium_render::text

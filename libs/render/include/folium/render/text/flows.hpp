@@ -17,13 +17,13 @@ inline constexpr std::uint64_t unranked = std::numeric_limits<std::uint64_t>::ma
 
 /// The flows of one page.
 struct Flows {
-    /// Axis-aligned flows, one per non-empty quarter-turn, by their top edge.
-    std::vector<Flow> main;
-    /// Curved runs, then groups of one rotated direction, by their smallest rank.
-    std::vector<Flow> rotated;
-    /// The position of each glyph in the reading order of the whole page laid out by quarter-
-    /// turns, used to place rotated flows among the lines; empty when there is no rotated flow.
-    std::vector<std::uint64_t> ranks;
+  /// Axis-aligned flows, one per non-empty quarter-turn, by their top edge.
+  std::vector<Flow> main;
+  /// Curved runs, then groups of one rotated direction, by their smallest rank.
+  std::vector<Flow> rotated;
+  /// The position of each glyph in the reading order of the whole page laid out by quarter-
+  /// turns, used to place rotated flows among the lines; empty when there is no rotated flow.
+  std::vector<std::uint64_t> ranks;
 };
 
 /// The box of a glyph's page-space `rect` in the reading frame of quarter-turn `quarter`
@@ -34,8 +34,7 @@ struct Flows {
 /// Divides `glyphs` into flows and lays each out (one `arrange_flow` per flow, plus one per
 /// quarter-turn for the ranks when there is rotated text). `width` × `height` is the displayed
 /// page size.
-[[nodiscard]] Flows build_flows(std::span<const CapturedGlyph> glyphs, float width,
-                                float height);
+[[nodiscard]] Flows build_flows(std::span<const CapturedGlyph> glyphs, float width, float height);
 
 /// The page text of `glyphs` (the finished capture list): flows built and laid out, then main
 /// flows line by line with each rotated flow placed before the first line that ranks after it.

@@ -15,25 +15,25 @@ namespace folium_render::text {
 /// each (0, 1, 2, … over the flow without gaps) and 1 where a word space precedes the glyph in
 /// its line (never on the first glyph of a line). The three lists have equal length.
 struct Arrangement {
-    std::vector<std::uint64_t> order;
-    std::vector<std::uint32_t> line_ids;
-    std::vector<std::uint8_t> breaks;
+  std::vector<std::uint64_t> order;
+  std::vector<std::uint32_t> line_ids;
+  std::vector<std::uint8_t> breaks;
 };
 
 /// One laid-out flow of a page.
 struct Flow {
-    /// Glyph indices into the page's captured glyph list, in reading order.
-    std::vector<std::uint64_t> order;
-    /// Line number of each entry of `order`, numbered within the flow.
-    std::vector<std::uint32_t> line_ids;
-    /// 1 where a word space precedes the entry inside its line.
-    std::vector<std::uint8_t> breaks;
-    /// The smallest page-space top edge among the flow's glyphs; +infinity for no glyphs.
-    float top = 0.0F;
-    /// True for a flow of axis-aligned text, false for rotated or curved text.
-    bool upright = true;
-    /// The quarter-turn 0..3 of an axis-aligned flow; 0 for a rotated flow.
-    std::uint8_t orientation = 0;
+  /// Glyph indices into the page's captured glyph list, in reading order.
+  std::vector<std::uint64_t> order;
+  /// Line number of each entry of `order`, numbered within the flow.
+  std::vector<std::uint32_t> line_ids;
+  /// 1 where a word space precedes the entry inside its line.
+  std::vector<std::uint8_t> breaks;
+  /// The smallest page-space top edge among the flow's glyphs; +infinity for no glyphs.
+  float top = 0.0F;
+  /// True for a flow of axis-aligned text, false for rotated or curved text.
+  bool upright = true;
+  /// The quarter-turn 0..3 of an axis-aligned flow; 0 for a rotated flow.
+  std::uint8_t orientation = 0;
 };
 
 /// Lays out glyphs (their `text` and `rect`, the rect in the reading frame) in reading order:

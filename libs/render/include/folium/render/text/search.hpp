@@ -14,10 +14,10 @@ namespace folium_render::text {
 
 /// A range of glyph indices start..end, end excluded.
 struct GlyphRange {
-    std::size_t start = 0;
-    std::size_t end = 0;
+  std::size_t start = 0;
+  std::size_t end = 0;
 
-    friend bool operator==(const GlyphRange&, const GlyphRange&) = default;
+  friend bool operator==(const GlyphRange&, const GlyphRange&) = default;
 };
 
 /// Folds `text` for comparison ignoring case: every character is lower-cased on its own
@@ -28,9 +28,9 @@ struct GlyphRange {
 /// The hits of `query` on the page in reading order, at most `limit` of them, as the glyph
 /// ranges their characters came from. White space in the query and every line or word break
 /// read as one space; hits never overlap. An empty or blank query, or limit 0, finds nothing.
-[[nodiscard]] std::vector<GlyphRange> find_opts_limited(const PageText& page, std::string_view query,
-                                                        bool match_case, bool whole_words,
-                                                        std::size_t limit);
+[[nodiscard]] std::vector<GlyphRange> find_opts_limited(const PageText& page,
+                                                        std::string_view query, bool match_case,
+                                                        bool whole_words, std::size_t limit);
 
 /// `find_opts_limited` without a limit.
 [[nodiscard]] std::vector<GlyphRange> find_opts(const PageText& page, std::string_view query,

@@ -81,15 +81,16 @@ Shown visual_auto(std::string_view text);
 void push_visual(std::string& out, std::string_view text, Direction base);
 /// Appends the display-order form of the line [start, end) of one paragraph of the
 /// analysed text; the range must lie inside that paragraph.
-void push_line(std::string& out, const Analysis& analysis, const Paragraph& paragraph, std::size_t start,
-               std::size_t end);
+void push_line(std::string& out, const Analysis& analysis, const Paragraph& paragraph,
+               std::size_t start, std::size_t end);
 /// The order in which the glyphs of a display-order text are laid down, left to right,
 /// by a renderer that does not shape: every maximal run of right-to-left characters and
 /// joiners (which display order keeps in logical order, for a shaper) reversed. The text
 /// unchanged, not copied, when it has no right-to-left character.
 Shown glyph_order(std::string_view text);
 /// The words (maximal runs without Unicode white space) inside [start, end), as byte ranges.
-std::vector<std::pair<std::size_t, std::size_t>> words(std::string_view text, std::size_t start, std::size_t end);
+std::vector<std::pair<std::size_t, std::size_t>> words(std::string_view text, std::size_t start,
+                                                       std::size_t end);
 
 /// A catalogue translation in display order: each line converted on its own with a
 /// right-to-left base, placeholders and key-symbol shortcuts kept intact, and the colon
@@ -110,6 +111,7 @@ using Measure = std::function<float(std::string_view)>;
 /// Breaks `text` into display lines no wider than `width` (at spaces, and inside a word
 /// that is wider on its own, one character at least per line). With `truncate` only the
 /// first line is kept, with "…" where the text goes on.
-std::vector<Line> wrapped_lines(std::string_view text, const Measure& measure, float width, bool truncate);
+std::vector<Line> wrapped_lines(std::string_view text, const Measure& measure, float width,
+                                bool truncate);
 
 }  // namespace folium_ui::bidi

@@ -19,7 +19,9 @@ namespace folium_ui::i18n::catalog {
 /// lookup without building a string.
 struct TextHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  std::size_t operator()(std::string_view text) const noexcept {
+    return std::hash<std::string_view>{}(text);
+  }
 };
 
 template <typename V>
@@ -36,15 +38,16 @@ struct Entry {
 /// The parsed catalogue of one language, read-only once built.
 class Catalog {
  public:
-  TextMap<std::string> plain;                 ///< English source -> translation
-  TextMap<TextMap<std::string>> by_context;   ///< context -> source -> translation
-  TextMap<std::string> by_id;                 ///< command id -> translation
-  TextMap<std::vector<std::string>> plural;   ///< "one|other" -> translated forms
+  TextMap<std::string> plain;                ///< English source -> translation
+  TextMap<TextMap<std::string>> by_context;  ///< context -> source -> translation
+  TextMap<std::string> by_id;                ///< command id -> translation
+  TextMap<std::vector<std::string>> plural;  ///< "one|other" -> translated forms
 
   /// The plain translation of an English text.
   std::optional<std::string_view> plain_of(std::string_view source) const;
   /// The translation of an English text under a context.
-  std::optional<std::string_view> contextual(std::string_view context, std::string_view source) const;
+  std::optional<std::string_view> contextual(std::string_view context,
+                                             std::string_view source) const;
 };
 
 /// A parse's catalogue and its messages ("line N: …"), in line order.

@@ -35,9 +35,9 @@ std::size_t plural_forms(PluralRule rule);
 
 /// One interface language. The table entries live for the whole process.
 struct LangInfo {
-  std::string_view code;         ///< lower-case code used in settings and options
-  std::string_view native_name;  ///< the language's own name, for the chooser
-  std::string_view catalog_text; ///< the embedded catalogue; empty for English
+  std::string_view code;          ///< lower-case code used in settings and options
+  std::string_view native_name;   ///< the language's own name, for the chooser
+  std::string_view catalog_text;  ///< the embedded catalogue; empty for English
   PluralRule plural;
   bool rtl;
 

@@ -34,8 +34,8 @@
 namespace loom_ui::docking::json {
 
 using model::Action;
-using model::FloatRect;
 using model::Floating;
+using model::FloatRect;
 using model::Layout;
 using model::Location;
 using model::Node;
@@ -55,8 +55,8 @@ inline constexpr std::array<std::string_view, 5> kZoneNames{"Center", "Left", "R
 inline constexpr std::array<std::string_view, 2> kPlacementNames{"Tab", "Split"};
 inline constexpr std::array<std::string_view, 3> kNodeNames{"Split", "Tabs", "Stack"};
 inline constexpr std::array<std::string_view, 10> kActionNames{
-    "Move",         "Float",       "Close",        "Activate",     "Open",
-    "OpenAt",       "MoveFloating", "ResizeSplit", "SetStackOpen", "ResizeStack"};
+    "Move",   "Float",        "Close",       "Activate",     "Open",
+    "OpenAt", "MoveFloating", "ResizeSplit", "SetStackOpen", "ResizeStack"};
 
 // ---- writers --------------------------------------------------------------------------
 
@@ -154,7 +154,8 @@ nlohmann::json write_layout(const Layout<P>& layout) {
 template <class P>
 nlohmann::json write_location(const Location<P>& l) {
   nlohmann::json stack = nullptr;
-  if (l.stack) stack = nlohmann::json::array({l.stack->open, write_optional_number(l.stack->height)});
+  if (l.stack)
+    stack = nlohmann::json::array({l.stack->open, write_optional_number(l.stack->height)});
   return nlohmann::json{
       {"floating", l.floating ? write_rect(*l.floating) : nlohmann::json(nullptr)},
       {"anchor", write_optional_panel(l.anchor)},
@@ -284,12 +285,13 @@ Read<Placement<P>> read_placement(const Value& v) {
   std::optional<P> before;
   static constexpr std::array<std::string_view, 1> names{"before"};
   static constexpr std::array<bool, 1> required{false};
-  auto r = read_fields(*pick->content, names, required, [&](std::size_t, const Value& m) -> Read<void> {
-    auto b = read_optional_panel<P>(m);
-    if (!b) return std::unexpected(b.error());
-    before = std::move(*b);
-    return {};
-  });
+  auto r =
+      read_fields(*pick->content, names, required, [&](std::size_t, const Value& m) -> Read<void> {
+        auto b = read_optional_panel<P>(m);
+        if (!b) return std::unexpected(b.error());
+        before = std::move(*b);
+        return {};
+      });
   if (!r) return std::unexpected(r.error());
   return Placement<P>::tab(std::move(before));
 }
@@ -340,14 +342,19 @@ Read<Node<P>> read_node_at(const Value& v, std::size_t depth, NodeBudget& budget
     std::optional<SplitAxis> axis;
     std::optional<SplitSize> size;
     std::optional<Node<P>> first, second;
-    auto r = read_fields(content, names, required, [&](std::size_t i, const Value& m) -> Read<void> {
-      switch (i) {
-        case 0: return assign(axis, read_axis(m));
-        case 1: return assign(size, read_split_size(m));
-        case 2: return assign(first, read_node_at<P>(m, depth + 1, budget));
-        default: return assign(second, read_node_at<P>(m, depth + 1, budget));
-      }
-    });
+    auto r =
+        read_fields(content, names, required, [&](std::size_t i, const Value& m) -> Read<void> {
+          switch (i) {
+            case 0:
+              return assign(axis, read_axis(m));
+            case 1:
+              return assign(size, read_split_size(m));
+            case 2:
+              return assign(first, read_node_at<P>(m, depth + 1, budget));
+            default:
+              return assign(second, read_node_at<P>(m, depth + 1, budget));
+          }
+        });
     if (!r) return std::unexpected(r.error());
     return Node<P>::split(*axis, *size, std::move(*first), std::move(*second));
   }
@@ -356,10 +363,11 @@ Read<Node<P>> read_node_at(const Value& v, std::size_t depth, NodeBudget& budget
     static constexpr std::array<bool, 2> required{true, true};
     std::optional<std::vector<P>> panels;
     std::optional<std::size_t> active;
-    auto r = read_fields(content, names, required, [&](std::size_t i, const Value& m) -> Read<void> {
-      if (i == 0) return assign(panels, read_panels<P>(m));
-      return assign(active, read_index(m));
-    });
+    auto r =
+        read_fields(content, names, required, [&](std::size_t i, const Value& m) -> Read<void> {
+          if (i == 0) return assign(panels, read_panels<P>(m));
+          return assign(active, read_index(m));
+        });
     if (!r) return std::unexpected(r.error());
     return Node<P>::tabs(std::move(*panels), *active);
   }
@@ -553,32 +561,38 @@ Read<Action<P>> read_action(const Value& v) {
       required[n] = r;
       ++n;
     }
-    return read_fields(
-        content, std::span<const std::string_view>(names.data(), n),
-        std::span<const bool>(required.data(), n), [&](std::size_t i, const Value& m) -> Read<void> {
-          switch (ids[i]) {
-            case kPanel: return detail::assign(panel, read_panel<P>(m));
-            case kAnchor: {
-              if (anchor_required) return detail::assign(anchor, read_panel<P>(m));
-              auto a = read_optional_panel<P>(m);
-              if (!a) return std::unexpected(a.error());
-              anchor = std::move(*a);
-              return {};
-            }
-            case kPlacement: return detail::assign(placement, read_placement<P>(m));
-            case kRect: return detail::assign(rect, read_rect(m));
-            case kPath: return detail::assign(path, read_path(m));
-            case kSize: return detail::assign(size, read_split_size(m));
-            case kOpen: return detail::assign(open, read_bool(m));
-            case kHeight: {
-              auto h = read_optional_f32(m);
-              if (!h) return std::unexpected(h.error());
-              height = *h;
-              return {};
-            }
-          }
-          return {};
-        });
+    return read_fields(content, std::span<const std::string_view>(names.data(), n),
+                       std::span<const bool>(required.data(), n),
+                       [&](std::size_t i, const Value& m) -> Read<void> {
+                         switch (ids[i]) {
+                           case kPanel:
+                             return detail::assign(panel, read_panel<P>(m));
+                           case kAnchor: {
+                             if (anchor_required) return detail::assign(anchor, read_panel<P>(m));
+                             auto a = read_optional_panel<P>(m);
+                             if (!a) return std::unexpected(a.error());
+                             anchor = std::move(*a);
+                             return {};
+                           }
+                           case kPlacement:
+                             return detail::assign(placement, read_placement<P>(m));
+                           case kRect:
+                             return detail::assign(rect, read_rect(m));
+                           case kPath:
+                             return detail::assign(path, read_path(m));
+                           case kSize:
+                             return detail::assign(size, read_split_size(m));
+                           case kOpen:
+                             return detail::assign(open, read_bool(m));
+                           case kHeight: {
+                             auto h = read_optional_f32(m);
+                             if (!h) return std::unexpected(h.error());
+                             height = *h;
+                             return {};
+                           }
+                         }
+                         return {};
+                       });
   };
 
   switch (pick->index) {

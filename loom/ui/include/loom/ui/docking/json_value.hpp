@@ -37,11 +37,11 @@ class Value {
   enum class Kind : std::uint8_t { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
   Kind kind = Kind::Null;
   bool boolean = false;
-  std::int64_t integer = 0;    // Integer: a negative whole number
-  std::uint64_t unsigned_value = 0;  // Unsigned: a non-negative whole number
-  double number = 0;           // Float
-  std::string text;            // String
-  std::vector<Value> items;    // Array
+  std::int64_t integer = 0;                            // Integer: a negative whole number
+  std::uint64_t unsigned_value = 0;                    // Unsigned: a non-negative whole number
+  double number = 0;                                   // Float
+  std::string text;                                    // String
+  std::vector<Value> items;                            // Array
   std::vector<std::pair<std::string, Value>> members;  // Object, in text order
 
   bool is_null() const { return kind == Kind::Null; }

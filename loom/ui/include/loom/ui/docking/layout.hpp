@@ -23,8 +23,8 @@ using DockResult = std::expected<void, DockError>;
 template <class P>
 class Layout {
  public:
-  std::optional<Node<P>> root;      // absent when nothing is docked
-  std::vector<Floating<P>> floating; // in the order the windows were created
+  std::optional<Node<P>> root;        // absent when nothing is docked
+  std::vector<Floating<P>> floating;  // in the order the windows were created
 
   friend bool operator==(const Layout&, const Layout&) = default;
 
@@ -59,8 +59,7 @@ class Layout {
           for (const P& p : t->panels)
             if (auto r = add(p); !r) return r;
         } else if (const auto* st = n->as_stack()) {
-          if (st->entries.size() > kMaxListItems)
-            return std::unexpected(DockError::LimitExceeded);
+          if (st->entries.size() > kMaxListItems) return std::unexpected(DockError::LimitExceeded);
           for (const auto& e : st->entries)
             if (!valid_height(e.height)) return std::unexpected(DockError::InvalidGeometry);
           for (const auto& e : st->entries)
@@ -179,8 +178,8 @@ class Layout {
   /// Validates, tests the permissions of the panels the action names, applies it to a
   /// copy, validates the copy and only then replaces the layout with it.
   template <class F>
-    requires std::is_invocable_r_v<Permissions, F&, const P&>
-  DockResult apply_with_permissions(Action<P> action, F&& permissions) {
+  requires std::is_invocable_r_v<Permissions, F&, const P&> DockResult
+  apply_with_permissions(Action<P> action, F&& permissions) {
     if (auto r = validate(); !r) return r;
     auto allowed = [&](const P& p) { return Permissions(permissions(p)); };
     auto joins_group = [](const Placement<P>& pl) { return !pl.is_edge_split(); };
@@ -278,8 +277,7 @@ class Layout {
     const P& anchor = *location.anchor;
     if (!contains(anchor)) return std::unexpected(DockError::MissingDestination);
     if (location.placement.is_edge_split() && !location.sibling.empty()) {
-      if (location.sibling.size() > kMaxListItems)
-        return std::unexpected(DockError::LimitExceeded);
+      if (location.sibling.size() > kMaxListItems) return std::unexpected(DockError::LimitExceeded);
       std::unordered_set<P> set(location.sibling.begin(), location.sibling.end());
       if (set.size() != location.sibling.size() || !set.contains(anchor))
         return std::unexpected(DockError::UnsupportedPlacement);

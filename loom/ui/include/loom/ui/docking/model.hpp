@@ -47,11 +47,11 @@ std::string_view message(DockError e);
 inline std::string to_string(DockError e) { return std::string(message(e)); }
 
 /// The limits every stored or changed layout must meet.
-inline constexpr std::size_t kMaxDepth = 64;           // the root is at depth 1
+inline constexpr std::size_t kMaxDepth = 64;  // the root is at depth 1
 inline constexpr std::size_t kMaxNodes = 8192;
-inline constexpr std::size_t kMaxListItems = 4096;     // tabs, entries, windows, window tabs
-inline constexpr std::size_t kMaxPanels = 4096;        // distinct panels in one layout
-inline constexpr std::size_t kMaxPathSteps = 63;       // of a ResizeSplit path
+inline constexpr std::size_t kMaxListItems = 4096;  // tabs, entries, windows, window tabs
+inline constexpr std::size_t kMaxPanels = 4096;     // distinct panels in one layout
+inline constexpr std::size_t kMaxPathSteps = 63;    // of a ResizeSplit path
 inline constexpr float kMaxCoordinate = 1e6f;
 
 /// Where a dropped panel goes relative to a target.
@@ -82,8 +82,8 @@ template <class P>
 struct Placement {
   enum class Kind : std::uint8_t { Tab, Split };
   Kind kind = Kind::Tab;
-  std::optional<P> before;  // Tab only
-  Zone zone = Zone::Center; // Split only
+  std::optional<P> before;   // Tab only
+  Zone zone = Zone::Center;  // Split only
 
   static Placement tab(std::optional<P> before = std::nullopt) {
     return {Kind::Tab, std::move(before), Zone::Center};
@@ -158,9 +158,9 @@ class Node {
   std::variant<Split<P>, Tabs<P>, Stack<P>> value;
 
   Node() : value(Tabs<P>{}) {}
-  Node(Tabs<P> t) : value(std::move(t)) {}    // NOLINT: a group is a node
-  Node(Stack<P> s) : value(std::move(s)) {}   // NOLINT
-  Node(Split<P> s) : value(std::move(s)) {}   // NOLINT
+  Node(Tabs<P> t) : value(std::move(t)) {}   // NOLINT: a group is a node
+  Node(Stack<P> s) : value(std::move(s)) {}  // NOLINT
+  Node(Split<P> s) : value(std::move(s)) {}  // NOLINT
 
   static Node tabs(std::vector<P> panels, std::size_t active = 0) {
     return Node(Tabs<P>{std::move(panels), active});

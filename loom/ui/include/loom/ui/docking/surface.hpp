@@ -123,7 +123,8 @@ Vec2 text_size(const std::string& text);
 /// The size of `text` on one line in the style's font.
 Vec2 text_size(const DockStyle& style, const std::string& text);
 /// Paints `text` in the style's font, clipped to the painter's clip rectangle.
-void paint_text(gui::Painter& painter, const DockStyle& style, Vec2 pos, Color colour, const std::string& text);
+void paint_text(gui::Painter& painter, const DockStyle& style, Vec2 pos, Color colour,
+                const std::string& text);
 
 /// A tab being dragged: where the button went down, the group or entry it came from,
 /// the press position relative to that rectangle and the panel.
@@ -154,7 +155,8 @@ struct DockOutput {
 
 /// Paints one menu entry in the dock's look: the hovered or focused entry on
 /// `active_fill`, its text in the style's font and `text` colour, cut at the entry.
-void paint_menu_entry(gui::Painter& painter, const DockStyle& style, Rect rect, bool lit, const std::string& text);
+void paint_menu_entry(gui::Painter& painter, const DockStyle& style, Rect rect, bool lit,
+                      const std::string& text);
 
 /// A popup menu's rows, laid out top to bottom, drawn in the dock style's colours and font.
 class Menu {
@@ -162,7 +164,8 @@ class Menu {
   Menu(gui::Ui ui, float width, const DockStyle& style)
       : ui_(std::move(ui)), width_(width), y_(ui_.rect().y0), style_(&style) {}
   /// One command; returns the toolkit's response.
-  gui::Response item(const char* salt, const std::string& text, const std::string& accessible_label) {
+  gui::Response item(const char* salt, const std::string& text,
+                     const std::string& accessible_label) {
     Rect r{ui_.rect().x0, y_, ui_.rect().x0 + width_, y_ + kMenuItemHeight};
     y_ += kMenuItemHeight;
     gui::Response resp = ui_.interact(salt, r, gui::Role::MenuItem, accessible_label);
@@ -189,8 +192,12 @@ class DockContent {
  public:
   virtual ~DockContent() = default;
   virtual void body(gui::Ui& ui, const P& panel) = 0;
-  virtual std::string label(gui::Ui&, const P&, const std::string& title, const DockStyle&, Color) { return title; }
-  virtual std::string action_label(gui::Ui&, const std::string& text, const DockStyle&, Color) { return text; }
+  virtual std::string label(gui::Ui&, const P&, const std::string& title, const DockStyle&, Color) {
+    return title;
+  }
+  virtual std::string action_label(gui::Ui&, const std::string& text, const DockStyle&, Color) {
+    return text;
+  }
   virtual void panel_menu(Menu&, const P&) {}
   virtual float group_header_width(std::span<const P>, std::size_t, bool) { return 0; }
   virtual void group_header(gui::Ui&, std::span<const P>, std::size_t, bool) {}
@@ -229,8 +236,9 @@ inline std::string layer_name(Id dock, const char* what, Id extra = 0) {
 inline float cap(float v) { return std::min(v, kMaxExtent); }
 
 /// Makes a widget whose id is `derive_id(scope, "w")` whatever UI it is drawn in.
-inline gui::Response interact_at(gui::Ui& ui, Id scope, Rect rect, gui::Role role, std::string label, gui::Sense sense,
-                                 gui::WidgetFlags flags = {}, std::string value = {}) {
+inline gui::Response interact_at(gui::Ui& ui, Id scope, Rect rect, gui::Role role,
+                                 std::string label, gui::Sense sense, gui::WidgetFlags flags = {},
+                                 std::string value = {}) {
   gui::Ui s(ui.ctx(), scope, ui.rect(), ui.clip(), ui.layer());
   s.set_enabled(ui.enabled());
   return s.interact("w", rect, role, std::move(label), sense, flags, std::move(value));
@@ -321,7 +329,8 @@ class Renderer {
   void contents(gui::Ui& ui, const P& panel, Rect rect) {
     if (!drawable(rect)) return;
     ui.painter().rect_filled(rect, style.body_fill);
-    gui::Ui child(ui.ctx(), detail::scoped(id, "body", panel), rect, ui.clip().intersect(rect), ui.layer());
+    gui::Ui child(ui.ctx(), detail::scoped(id, "body", panel), rect, ui.clip().intersect(rect),
+                  ui.layer());
     child.set_enabled(ui.enabled());
     content.body(child, panel);
     const gui::FrameInput& in = ui.ctx().frame_input();
@@ -336,7 +345,8 @@ class Renderer {
     if (owned.size() < kMaxOwned && std::find(owned.begin(), owned.end(), widget) == owned.end())
       owned.push_back(widget);
     auto& list = ctx.memory<std::vector<Id>>(detail::owned_key(id));
-    if (list.size() < kMaxOwned && std::find(list.begin(), list.end(), widget) == list.end()) list.push_back(widget);
+    if (list.size() < kMaxOwned && std::find(list.begin(), list.end(), widget) == list.end())
+      list.push_back(widget);
   }
 
   // ---- size limits ----
@@ -354,7 +364,8 @@ class Renderer {
         PanelLimits l = clean(limits(e.panel));
         out.min_width = std::max(out.min_width, l.min_width);
         out.max_width = std::min(out.max_width, l.max_width);
-        out.min_height += style.header_height + (e.open ? std::max(l.min_height, style.min_body) : 0.0f);
+        out.min_height +=
+            style.header_height + (e.open ? std::max(l.min_height, style.min_body) : 0.0f);
       }
       out.max_width = std::max(out.max_width, out.min_width);
       out.max_height = kMaxExtent;
@@ -442,7 +453,8 @@ class Renderer {
     float hi = std::min({max1, std::max(Z - min2 * scale, min1 * scale), Z});
     hi = std::max(hi, lo);
     Y = std::clamp(Y, lo, hi);
-    auto parts = g::split_rect(to_target_rect(rect), s.axis, g::SplitSize::fixed_first(Y), style.gap, 0);
+    auto parts =
+        g::split_rect(to_target_rect(rect), s.axis, g::SplitSize::fixed_first(Y), style.gap, 0);
     if (!parts) return;
     path.push_back(false);
     node(ui, *s.first, from_target_rect(parts->first), path);
@@ -464,7 +476,8 @@ class Renderer {
     }
   }
 
-  float show_handle(gui::Ui& ui, Id hid, Rect r, model::SplitAxis axis, float pos, float lo, float hi) {
+  float show_handle(gui::Ui& ui, Id hid, Rect r, model::SplitAxis axis, float pos, float lo,
+                    float hi) {
     layout::resize::ResizeHandle h;
     h.value = layout::resize::HandleValue{pos, lo, hi};
     h.id = hid;
@@ -506,13 +519,15 @@ class Renderer {
       Rect whole{rect.x0, header.y0, rect.x1, body.y1};
       tab(ui, e.panel, header, e.open, whole);
       Rect cb{std::max(rect.x0, rect.x1 - kCollapseWidth), header.y0, rect.x1, header.y1};
-      gui::Response c = detail::interact_at(ui, detail::scoped(id, "collapse", e.panel), cb, gui::Role::Button,
-                                            title(e.panel), gui::Sense{true, false, true});
+      gui::Response c =
+          detail::interact_at(ui, detail::scoped(id, "collapse", e.panel), cb, gui::Role::Button,
+                              title(e.panel), gui::Sense{true, false, true});
       if (drawable(cb)) {
         std::string mark = e.open ? "\xE2\x88\x92" : "+";
         Vec2 s = text_size(style, mark);
         auto painter = ui.painter();
-        paint_text(painter, style, {(cb.x0 + cb.x1 - s.x) / 2, (cb.y0 + cb.y1 - s.y) / 2}, style.text, mark);
+        paint_text(painter, style, {(cb.x0 + cb.x1 - s.x) / 2, (cb.y0 + cb.y1 - s.y) / 2},
+                   style.text, mark);
       }
       if (c.clicked) actions.push_back(model::SetStackOpen<P>{e.panel, !e.open});
       if (e.open) contents(ui, e.panel, body);
@@ -525,7 +540,8 @@ class Renderer {
       t.panel = e.panel;
       targets.push_back(std::move(t));
       if (B > 0 && e.open)
-        seps.push_back({i, Rect{rect.x0, std::max(rect.y0, body.y1 - 1), rect.x1, std::min(body.y1 + 1, rect.y1)}});
+        seps.push_back({i, Rect{rect.x0, std::max(rect.y0, body.y1 - 1), rect.x1,
+                                std::min(body.y1 + 1, rect.y1)}});
       y = body.y1;
     }
     float k = W > 0 ? B / W : 0.0f;
@@ -539,7 +555,8 @@ class Renderer {
       float wi = weight(ei), wj = weight(ej);
       float pair = k * (wi + wj);
       PanelLimits li = clean(limits(ei.panel)), lj = clean(limits(ej.panel));
-      float mi = std::max(li.min_height, style.min_body), mj = std::max(lj.min_height, style.min_body);
+      float mi = std::max(li.min_height, style.min_body),
+            mj = std::max(lj.min_height, style.min_body);
       float xi = li.max_height, xj = lj.max_height;
       float smi = mi, smj = mj;
       if (mi + mj > pair) {
@@ -556,7 +573,8 @@ class Renderer {
         float np = std::clamp(pos + change, lo, hi);
         float nw = wi + (np - pos) / k;
         float sum = wi + wj;
-        nw = std::clamp(nw, std::max(sum - kMaxExtent, 1.0f), std::max(std::min(sum - 1.0f, kMaxExtent), 1.0f));
+        nw = std::clamp(nw, std::max(sum - kMaxExtent, 1.0f),
+                        std::max(std::min(sum - 1.0f, kMaxExtent), 1.0f));
         actions.push_back(model::ResizeStack<P>{ei.panel, nw});
         actions.push_back(model::ResizeStack<P>{ej.panel, sum - nw});
       }
@@ -565,7 +583,8 @@ class Renderer {
 
   // ---- tab groups ----
 
-  void group(gui::Ui& ui, const std::vector<P>& panels, std::size_t active, Rect rect, bool floating) {
+  void group(gui::Ui& ui, const std::vector<P>& panels, std::size_t active, Rect rect,
+             bool floating) {
     if (active >= panels.size()) return;
     if (headerless(panels)) {
       contents(ui, panels[0], rect);
@@ -589,14 +608,16 @@ class Renderer {
     if (!std::isfinite(owner_w) || owner_w < 0) owner_w = 0;
     if (owner_w > 0) {
       Rect area{rect.x1 - owner_w, header.y0, rect.x1, header.y1};
-      gui::Ui child(ctx, detail::scoped(id, "header", panels[active]), area, ui.clip().intersect(area), ui.layer());
+      gui::Ui child(ctx, detail::scoped(id, "header", panels[active]), area,
+                    ui.clip().intersect(area), ui.layer());
       content.group_header(child, std::span<const P>(panels), active, floating);
     }
 
     std::vector<float> widths;
     widths.reserve(panels.size());
     for (const P& p : panels)
-      widths.push_back(text_size(style, content.label(ui, p, title(p), style, style.text)).x + kTabPadding);
+      widths.push_back(text_size(style, content.label(ui, p, title(p), style, style.text)).x +
+                       kTabPadding);
     float available = std::max(rect.x1 - strip - owner_w, 0.0f);
     tabs::TabFit fit = tabs::fit(widths, active, available, kMinTabWidth, kOverflowWidth);
 
@@ -612,13 +633,14 @@ class Renderer {
     if (!fit.hidden.empty() && fit.overflow > 0) {
       Rect ob{x, header.y0, x + fit.overflow, header.y1};
       Id scope = detail::scoped(id, "overflow", panels[active]);
-      gui::Response r =
-          detail::interact_at(ui, scope, ob, gui::Role::Button, style.panels_label, gui::Sense{true, false, true});
+      gui::Response r = detail::interact_at(ui, scope, ob, gui::Role::Button, style.panels_label,
+                                            gui::Sense{true, false, true});
       register_interaction(ctx, r.id);
       std::string dots = "\xE2\x80\xA6";
       Vec2 s = text_size(style, dots);
       auto painter = ui.painter();
-      paint_text(painter, style, {(ob.x0 + ob.x1 - s.x) / 2, (ob.y0 + ob.y1 - s.y) / 2}, style.text, dots);
+      paint_text(painter, style, {(ob.x0 + ob.x1 - s.x) / 2, (ob.y0 + ob.y1 - s.y) / 2}, style.text,
+                 dots);
       auto& menu = ctx.memory<std::optional<detail::MenuState>>(detail::menu_key(id));
       if (r.clicked) {
         if (menu && menu->owner == r.id) {
@@ -654,10 +676,12 @@ class Renderer {
     gui::Context& ctx = ui.ctx();
     Rect grip{rect.x0, header.y0, std::min(rect.x0 + kGripWidth, rect.x1), header.y1};
     strip = grip.x1;
-    gui::Response r = detail::interact_at(ui, detail::scoped(id, "grip", panels[0]), grip, gui::Role::Button,
-                                          style.move_label, gui::Sense{true, true, true});
+    gui::Response r =
+        detail::interact_at(ui, detail::scoped(id, "grip", panels[0]), grip, gui::Role::Button,
+                            style.move_label, gui::Sense{true, true, true});
     register_interaction(ctx, r.id);
-    bool all_move = std::all_of(panels.begin(), panels.end(), [&](const P& p) { return permissions(p).can_move; });
+    bool all_move = std::all_of(panels.begin(), panels.end(),
+                                [&](const P& p) { return permissions(p).can_move; });
     auto& record = ctx.memory<std::optional<GroupDrag<P>>>(detail::group_drag_key(id));
     if (all_move && r.drag_started) record = GroupDrag<P>{to_float_rect(rect), panels[0]};
     if (r.dragged && all_move && record && !escape && !ctx.key_pending(GLFW_KEY_ESCAPE)) {
@@ -668,7 +692,8 @@ class Renderer {
         actions.push_back(model::MoveFloating<P>{panels[0], to_float_rect(moved)});
     }
     float cx = (grip.x0 + grip.x1) / 2, cy = (grip.y0 + grip.y1) / 2;
-    ui.painter().line({cx, cy - 5}, {cx, cy + 5}, style.outline.color, std::max(style.outline.width, 1.0f));
+    ui.painter().line({cx, cy - 5}, {cx, cy + 5}, style.outline.color,
+                      std::max(style.outline.width, 1.0f));
   }
 
   // ---- tabs ----
@@ -685,10 +710,12 @@ class Renderer {
     flags.selected = is_active;
     gui::Response r;
     if (interactive) {
-      r = detail::interact_at(ui, scope, rect, gui::Role::Tab, name, gui::Sense{true, perm.can_move, true}, flags);
+      r = detail::interact_at(ui, scope, rect, gui::Role::Tab, name,
+                              gui::Sense{true, perm.can_move, true}, flags);
     } else {
       flags.disabled = true;
-      r = detail::interact_at(ui, scope, Rect{}, gui::Role::Tab, name, gui::Sense{false, false, false}, flags);
+      r = detail::interact_at(ui, scope, Rect{}, gui::Role::Tab, name,
+                              gui::Sense{false, false, false}, flags);
     }
     if (interactive) {
       gui::Ui clipped = ui.child("tab-paint", rect);
@@ -696,7 +723,8 @@ class Renderer {
       p.rect_filled(rect, (is_active || r.hovered) ? style.active_fill : style.header_fill);
       if (!text.empty()) {
         Vec2 s = text_size(style, text);
-        paint_text(p, style, {(rect.x0 + rect.x1) / 2 - s.x / 2, (rect.y0 + rect.y1) / 2 - s.y / 2}, colour, text);
+        paint_text(p, style, {(rect.x0 + rect.x1) / 2 - s.x / 2, (rect.y0 + rect.y1) / 2 - s.y / 2},
+                   colour, text);
       }
       if (r.has_focus && rect.width() > 4.0f && rect.height() > 4.0f) {
         Rect ring{rect.x0 + 2, rect.y0 + 2, rect.x1 - 2, rect.y1 - 2};
@@ -715,7 +743,8 @@ class Renderer {
       if (auto d = ctx.drag(); d && std::isfinite(d->origin.x) && std::isfinite(d->origin.y)) {
         Vec2 grab{std::clamp(d->origin.x - outer.x0, 0.0f, outer.width()),
                   std::clamp(d->origin.y - outer.y0, 0.0f, outer.height())};
-        ctx.memory<std::optional<Drag<P>>>(detail::drag_key(id)) = Drag<P>{d->origin, outer, grab, panel};
+        ctx.memory<std::optional<Drag<P>>>(detail::drag_key(id)) =
+            Drag<P>{d->origin, outer, grab, panel};
       }
     }
     auto& menu = ctx.memory<std::optional<detail::MenuState>>(detail::menu_key(id));
@@ -740,7 +769,8 @@ class Renderer {
     pos.y = std::max(content_rect.y0, std::min(pos.y, content_rect.y1 - height));
     Rect area{pos.x, pos.y, pos.x + kMenuWidth, pos.y + height};
     Rect sub{area.x1, st.sub_y, area.x1 + kMenuWidth, st.sub_y + st.sub_height};
-    bool inside = in.mouse_known && (area.contains(in.mouse) || (st.sub_open && sub.contains(in.mouse)));
+    bool inside =
+        in.mouse_known && (area.contains(in.mouse) || (st.sub_open && sub.contains(in.mouse)));
     if (st.opened_frame != ctx.frame_number() && detail::primary_pressed(in) && !inside) {
       slot.reset();
       return std::nullopt;
@@ -764,7 +794,9 @@ class Renderer {
     m.ui().painter().rect_stroke(bg, style.outline.color, 1);
   }
 
-  void close_menu(gui::Context& ctx) { ctx.memory<std::optional<detail::MenuState>>(detail::menu_key(id)).reset(); }
+  void close_menu(gui::Context& ctx) {
+    ctx.memory<std::optional<detail::MenuState>>(detail::menu_key(id)).reset();
+  }
 
   void tab_menu(gui::Context& ctx, const P& panel, Permissions perm, Rect outer) {
     auto& slot = ctx.memory<std::optional<detail::MenuState>>(detail::menu_key(id));
@@ -772,9 +804,9 @@ class Renderer {
     auto m = open_menu(ctx, st);
     if (!m) return;
     float top = m->ui().rect().y0;
-    m->ui().painter().rect_filled(
-        Rect{m->ui().rect().x0, top, m->ui().rect().x0 + kMenuWidth, top + std::max(st.height, 0.0f)},
-        style.body_fill);
+    m->ui().painter().rect_filled(Rect{m->ui().rect().x0, top, m->ui().rect().x0 + kMenuWidth,
+                                       top + std::max(st.height, 0.0f)},
+                                  style.body_fill);
     content.panel_menu(*m, panel);
     bool closed = false;
     if (perm.can_move) {
@@ -808,12 +840,13 @@ class Renderer {
         Rect area{x0, y0, x0 + kMenuWidth, y0 + shown};
         gui::Ui sub = ctx.layer_ui(name.c_str(), area);
         ctx.raise_layer(sub.id());
-        if (ctx.frame_input().mouse_known && area.contains(ctx.mouse())) st.sub_scroll -= ctx.wheel_points().y;
+        if (ctx.frame_input().mouse_known && area.contains(ctx.mouse()))
+          st.sub_scroll -= ctx.wheel_points().y;
         st.sub_scroll = std::clamp(st.sub_scroll, 0.0f, std::max(full - shown, 0.0f));
         st.sub_height = shown;
         sub.painter().rect_filled(area, style.body_fill);
-        gui::Ui list_ui =
-            sub.child("list", Rect{area.x0, area.y0 - st.sub_scroll, area.x1, area.y0 - st.sub_scroll + full});
+        gui::Ui list_ui = sub.child("list", Rect{area.x0, area.y0 - st.sub_scroll, area.x1,
+                                                 area.y0 - st.sub_scroll + full});
         float y = area.y0 - st.sub_scroll;
         for (const P& p : list) {
           if (menu_label(list_ui, p, Rect{area.x0, y, area.x1, y + kMenuItemHeight}).clicked) {
@@ -839,7 +872,8 @@ class Renderer {
     finish_menu(ctx, *m, top);
   }
 
-  void overflow_menu(gui::Context& ctx, const std::vector<P>& panels, const std::vector<std::size_t>& hidden) {
+  void overflow_menu(gui::Context& ctx, const std::vector<P>& panels,
+                     const std::vector<std::size_t>& hidden) {
     auto& slot = ctx.memory<std::optional<detail::MenuState>>(detail::menu_key(id));
     detail::MenuState st = *slot;
     auto m = open_menu(ctx, st);
@@ -849,13 +883,15 @@ class Renderer {
     float shown = std::min(full, kMenuListHeight);
     Rect area{m->ui().rect().x0, top, m->ui().rect().x0 + kMenuWidth, top + shown};
     m->ui().painter().rect_filled(area, style.body_fill);
-    if (ctx.frame_input().mouse_known && area.contains(ctx.mouse())) st.sub_scroll -= ctx.wheel_points().y;
+    if (ctx.frame_input().mouse_known && area.contains(ctx.mouse()))
+      st.sub_scroll -= ctx.wheel_points().y;
     st.sub_scroll = std::clamp(st.sub_scroll, 0.0f, std::max(full - shown, 0.0f));
     gui::Ui list_ui = m->ui().child("list", area);
     float y = top - st.sub_scroll;
     for (std::size_t index : hidden) {
       if (index >= panels.size()) continue;
-      if (menu_label(list_ui, panels[index], Rect{area.x0, y, area.x1, y + kMenuItemHeight}).clicked) {
+      if (menu_label(list_ui, panels[index], Rect{area.x0, y, area.x1, y + kMenuItemHeight})
+              .clicked) {
         actions.push_back(model::Activate<P>{panels[index]});
         focused = panels[index];
         close_menu(ctx);
@@ -871,8 +907,8 @@ class Renderer {
   gui::Response menu_label(gui::Ui& ui, const P& panel, Rect rect) {
     std::string name = title(panel);
     std::string text = content.label(ui, panel, name, style, style.text);
-    gui::Response r = detail::interact_at(ui, detail::scoped(ui.id(), "entry", panel), rect, gui::Role::MenuItem, name,
-                                          gui::Sense{true, false, true});
+    gui::Response r = detail::interact_at(ui, detail::scoped(ui.id(), "entry", panel), rect,
+                                          gui::Role::MenuItem, name, gui::Sense{true, false, true});
     auto p = ui.painter();
     paint_menu_entry(p, style, rect, r.hovered || r.has_focus, text);
     return r;
@@ -902,14 +938,16 @@ class Renderer {
       }
       items.push_back({w, rank, layer});
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.rank < b.rank; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.rank < b.rank; });
     for (const Item& item : items) {
       const auto& f = layout.floating[item.window];
       if (f.panels.empty()) continue;
       PanelLimits l = group_limits(f.panels);
       Rect r = window_rect(f, content_rect);
       std::string name = detail::layer_name(id, "floating", detail::panel_salt(f.panels[0]));
-      if (focus_request && std::find(f.panels.begin(), f.panels.end(), *focus_request) != f.panels.end()) {
+      if (focus_request &&
+          std::find(f.panels.begin(), f.panels.end(), *focus_request) != f.panels.end()) {
         ctx.raise_layer(gui::derive_id(0, name.c_str()));
         ctx.request_focus(tab_id(*focus_request));
         focused = *focus_request;
@@ -940,8 +978,8 @@ class Renderer {
     gui::Context& ctx = area.ctx();
     Rect grip{std::max(r.x1 - kResizeGrip, r.x0), std::max(r.y1 - kResizeGrip, r.y0), r.x1, r.y1};
     Id scope = gui::derive_id(area.id(), "resize");
-    gui::Response g = detail::interact_at(area, scope, grip, gui::Role::Splitter, style.window_resize_label,
-                                          gui::Sense{true, true, true});
+    gui::Response g = detail::interact_at(area, scope, grip, gui::Role::Splitter,
+                                          style.window_resize_label, gui::Sense{true, true, true});
     register_interaction(ctx, g.id);
     if (g.hovered) ctx.set_cursor(gui::Cursor::ResizeHorizontal);
     float dw = 0, dh = 0;
@@ -1007,14 +1045,17 @@ class Renderer {
     record.reset();
     if (!ctx.window_focused()) {
       actions.push_back(model::MoveFloating<P>{g.panel, g.start});
-    } else if (released && pos && std::isfinite(pos->x) && std::isfinite(pos->y) && !in_exclusion(*pos)) {
+    } else if (released && pos && std::isfinite(pos->x) && std::isfinite(pos->y) &&
+               !in_exclusion(*pos)) {
       group_drop = std::pair<P, Vec2>{g.panel, *pos};
     }
   }
 
  private:
   static PanelLimits clean(PanelLimits l) {
-    auto fix = [](float v, float fallback) { return std::isnan(v) ? fallback : std::clamp(v, 0.0f, kMaxExtent); };
+    auto fix = [](float v, float fallback) {
+      return std::isnan(v) ? fallback : std::clamp(v, 0.0f, kMaxExtent);
+    };
     l.min_width = fix(l.min_width, 0);
     l.min_height = fix(l.min_height, 0);
     l.max_width = fix(l.max_width, kMaxExtent);
@@ -1032,7 +1073,8 @@ struct DockArea {
   std::optional<P> focus;
 
   DockOutput<P> show_customized(gui::Ui& ui, const model::Layout<P>& layout, const DockStyle& style,
-                                typename Renderer<P>::TitleFn title, typename Renderer<P>::PermissionsFn permissions,
+                                typename Renderer<P>::TitleFn title,
+                                typename Renderer<P>::PermissionsFn permissions,
                                 typename Renderer<P>::LimitsFn limits, DockContent<P>& content) {
     gui::Context& ctx = ui.ctx();
     DockOutput<P> out;
@@ -1052,7 +1094,8 @@ struct DockArea {
       out.error = model::DockError::InvalidGeometry;
       return out;
     }
-    Renderer<P> r(id, style, std::move(title), std::move(permissions), std::move(limits), content, layout);
+    Renderer<P> r(id, style, std::move(title), std::move(permissions), std::move(limits), content,
+                  layout);
     r.focus_request = focus;
     r.exclusions = exclusions;
     r.escape = drag_escape;
@@ -1063,7 +1106,8 @@ struct DockArea {
     if (layout.root) {
       std::vector<bool> path;
       r.node(ui, *layout.root, dock, path);
-      detail::interact_at(ui, gui::derive_id(id, "claim"), dock, gui::Role::Group, "", gui::Sense{false, false, false});
+      detail::interact_at(ui, gui::derive_id(id, "claim"), dock, gui::Role::Group, "",
+                          gui::Sense{false, false, false});
     }
     if (drawable(ctx.content_rect())) r.floating(ui);
     r.finish_group_drag(ctx);
@@ -1102,9 +1146,10 @@ struct DockArea {
     }
     auto drop = targets::resolve_drop<P>(r.targets, d.panel, targets::Point{pos.x, pos.y});
     Permissions perm = r.permissions(d.panel);
-    Rect float_rect = clamp_float(
-        Rect{pos.x - d.grab.x, pos.y - d.grab.y, pos.x - d.grab.x + d.rect.width(), pos.y - d.grab.y + d.rect.height()},
-        ctx.content_rect());
+    Rect float_rect =
+        clamp_float(Rect{pos.x - d.grab.x, pos.y - d.grab.y, pos.x - d.grab.x + d.rect.width(),
+                         pos.y - d.grab.y + d.rect.height()},
+                    ctx.content_rect());
     if (held && !released) {
       std::string name = detail::layer_name(id, "drop-preview");
       gui::Ui layer = ctx.layer_ui(name.c_str(), ctx.content_rect());
@@ -1144,7 +1189,8 @@ struct DockArea {
 
   static Color faded(Color c, float f) {
     auto ch = [f](std::uint8_t v) {
-      return static_cast<std::uint8_t>(std::clamp(std::lround(static_cast<float>(v) * f), 0l, 255l));
+      return static_cast<std::uint8_t>(
+          std::clamp(std::lround(static_cast<float>(v) * f), 0l, 255l));
     };
     return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
   }

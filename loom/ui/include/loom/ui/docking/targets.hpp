@@ -20,10 +20,9 @@ using model::Placement;
 using model::Zone;
 
 /// A tab that is not drawn this frame (it overflowed the strip): never valid.
-inline constexpr Rect kEmptyRect{std::numeric_limits<float>::infinity(),
-                                 std::numeric_limits<float>::infinity(),
-                                 -std::numeric_limits<float>::infinity(),
-                                 -std::numeric_limits<float>::infinity()};
+inline constexpr Rect kEmptyRect{
+    std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+    -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
 
 struct Point {
   float x = 0;

@@ -147,8 +147,9 @@ bool insert_node(Node<P>& node, const StackEntry<P>& entry, const P& anchor,
     Node<P> old = std::move(*group);
     Node<P> fresh = Node<P>::tabs({entry.panel}, 0);
     const bool fresh_first = z == Zone::Left || z == Zone::Top;
-    *group = fresh_first ? Node<P>::split(axis, SplitSize::ratio(0.5f), std::move(fresh), std::move(old))
-                         : Node<P>::split(axis, SplitSize::ratio(0.5f), std::move(old), std::move(fresh));
+    *group = fresh_first
+                 ? Node<P>::split(axis, SplitSize::ratio(0.5f), std::move(fresh), std::move(old))
+                 : Node<P>::split(axis, SplitSize::ratio(0.5f), std::move(old), std::move(fresh));
     return true;
   }
 
@@ -362,8 +363,8 @@ std::optional<Location<P>> node_location(const Node<P>& node, const P& panel) {
   Location<P> loc;
   const std::vector<P> members = detail::group_panels(*group);
   const std::size_t i = *detail::index_in(members, panel);
-  loc.placement = Placement<P>::tab(i + 1 < members.size() ? std::optional<P>(members[i + 1])
-                                                           : std::nullopt);
+  loc.placement =
+      Placement<P>::tab(i + 1 < members.size() ? std::optional<P>(members[i + 1]) : std::nullopt);
   for (const P& p : members)
     if (!(p == panel)) {
       loc.anchor = p;

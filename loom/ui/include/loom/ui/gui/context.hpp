@@ -245,8 +245,8 @@ class Context {
 
  private:
   friend class Ui;
-  Response interact(Ui& ui, Id id, Rect rect, Role role, std::string label, Sense sense, WidgetFlags flags,
-                    std::string value);
+  Response interact(Ui& ui, Id id, Rect rect, Role role, std::string label, Sense sense,
+                    WidgetFlags flags, std::string value);
   ImDrawList* layer_list(Id layer);
   bool top_layer_at(Id layer, Vec2 p) const;
 

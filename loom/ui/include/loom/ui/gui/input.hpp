@@ -22,10 +22,10 @@ enum class Modifier : unsigned { Shift = 1, Control = 2, Alt = 4, Super = 8 };
 struct InputEvent {
   enum class Kind { MouseMove, MouseButton, Wheel, Key, Text, Focus, MouseLeave, Modifiers };
   Kind kind = Kind::MouseMove;
-  Vec2 pos;        // MouseMove
-  int button = 0;  // MouseButton
+  Vec2 pos;           // MouseMove
+  int button = 0;     // MouseButton
   bool down = false;  // MouseButton, Key (press or repeat), Focus (gained)
-  Vec2 wheel;      // Wheel, in lines
+  Vec2 wheel;         // Wheel, in lines
   Key key = 0;
   unsigned mods = 0;  // Key, MouseButton, Modifiers: the modifiers held after the event
   bool repeat = false;

@@ -13,7 +13,19 @@
 
 namespace loom_ui::gui {
 
-enum class Role { Window, Group, Button, Tab, CheckBox, TextField, MenuItem, Splitter, Slider, Link, Label };
+enum class Role {
+  Window,
+  Group,
+  Button,
+  Tab,
+  CheckBox,
+  TextField,
+  MenuItem,
+  Splitter,
+  Slider,
+  Link,
+  Label
+};
 
 std::string_view role_name(Role role);
 

@@ -33,7 +33,8 @@ class TextureBackend {
 
 // Decodes the bytes behind an address into an image of the wanted pixel size; none when
 // it cannot.
-using Decoder = std::function<std::optional<Image>(const std::string& address, int width, int height)>;
+using Decoder =
+    std::function<std::optional<Image>(const std::string& address, int width, int height)>;
 
 class Textures {
  public:

@@ -34,8 +34,9 @@ class SvgIconSet {
   // Reads each icon as UTF-8 (invalid sequences become U+FFFD), replaces every
   // "currentColor" by `tint` and, with a stroke width, every stroke-width="2" by that
   // width; a later icon of the same name replaces the earlier one.
-  SvgIconSet(std::span<const IconEntry> icons, std::string_view tint, std::optional<std::string_view> stroke_width,
-             std::string uri_prefix, std::string fallback);
+  SvgIconSet(std::span<const IconEntry> icons, std::string_view tint,
+             std::optional<std::string_view> stroke_width, std::string uri_prefix,
+             std::string fallback);
 
   // The icon's address (always with the requested name) and its bytes: the fallback's
   // when the name is unknown, empty when the fallback is missing too.
