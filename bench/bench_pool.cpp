@@ -125,54 +125,35 @@ SharedBytes shared(const std::string& pdf) {
   return std::make_shared<const std::vector<std::uint8_t>>(pdf.begin(), pdf.end());
 }
 
+// Every pool benchmark runs on 1, 2, 4 and 7 workers, timed by the wall clock.
+void worker_counts(benchmark::internal::Benchmark* b) {
+  b->Arg(1)->Arg(2)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 void BM_PoolRealPages(benchmark::State& state) {
   static const SharedBytes bytes = document(PAGES);
   run_pages(state, nullptr, bytes);
 }
-BENCHMARK(BM_PoolRealPages)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(7)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_PoolRealPages)->Apply(worker_counts);
 
 void BM_PoolTextPages(benchmark::State& state) {
   static const SharedBytes bytes = shared(folium_bench::text_pages(PAGES));
   run_pages(state, nullptr, bytes);
 }
-BENCHMARK(BM_PoolTextPages)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(7)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_PoolTextPages)->Apply(worker_counts);
 
 void BM_PoolImagePages(benchmark::State& state) {
   static const SharedBytes bytes = shared(folium_bench::image_pages(PAGES));
   run_pages(state, nullptr, bytes);
 }
-BENCHMARK(BM_PoolImagePages)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(7)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_PoolImagePages)->Apply(worker_counts);
 
 void BM_PoolCpuJob(benchmark::State& state) {
   static const SharedJob job = cpu_job();
   static const SharedBytes bytes = document(1);
   run_pages(state, job, bytes);
 }
-BENCHMARK(BM_PoolCpuJob)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(7)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_PoolCpuJob)->Apply(worker_counts);
 
 // The owner's per-frame calls while the workers render: a changing wanted list, then polls.
 void BM_PoolOwnerCallsP99(benchmark::State& state) {
