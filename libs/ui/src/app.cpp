@@ -42,9 +42,10 @@ bool same_requests(const std::vector<folium_render::raster::RenderRequest>& a,
 std::string_view maker_address() { return FOLIUM_MAKER_ADDRESS; }
 
 FoliumApp::FoliumApp() {
-  // Until documents open, a path asked for is only noted in the log.
-  commands.open_path = [](const std::string& path) {
-    folium_platform::log::info("folium", "open requested: " + path);
+  commands.open_path = [this](const std::string& path) { open_path(path); };
+  // The fiscal XML viewer is not built yet: the path is only noted in the log.
+  commands.open_xml_path = [](const std::string& path) {
+    folium_platform::log::info("folium", "XML viewer not built: " + path);
   };
   commands.reopen_last_files = [](const std::vector<std::string>&) {};
   commands.set_option = [](std::string_view name, std::string_view) -> std::optional<std::string> {

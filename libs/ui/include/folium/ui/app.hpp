@@ -31,6 +31,8 @@
 #include "folium/ui/control.hpp"
 #include "folium/ui/display_prefs.hpp"
 #include "folium/ui/docking.hpp"
+#include "folium/ui/opening.hpp"
+#include "folium/ui/state_names.hpp"
 #include "folium/ui/toast.hpp"
 #include "folium/ui/updates.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -81,6 +83,16 @@ struct Commands {
       begin_image_import_paths;
   std::function<RenderPort*(folium_engine::DocId)> pool_of;
   std::function<void()> cancel_optimize;
+  // The fiscal XML viewer's door.
+  std::function<void(const std::string& path)> open_xml_path;
+  // What a name and its bytes hold, and the conversion of images and text to PDF.
+  std::function<SourceKind(std::string_view name, const std::vector<std::uint8_t>& bytes)>
+      source_kind;
+  std::function<std::expected<folium_cos::bytes::Buffer, std::string>(
+      const std::string& name, const folium_cos::bytes::Buffer& bytes)>
+      convert_to_pdf;
+  // The initial view a document asks for (an empty one until it is read).
+  std::function<InitialView(const folium_engine::Document& doc)> initial_view;
 };
 
 // The progress notice's record.
@@ -125,6 +137,39 @@ class FoliumApp {
   bool notification_live(double now);
   void show_progress(loom_ui::gui::Context& ctx);
 
+  // ---- Opening ----
+  // Opens a file from disk; failures become the notification.
+  void open_path(const std::string& path);
+  // Opens bytes already read: PDF (or anything unrecognised) as it is, images and text
+  // converted.
+  std::expected<void, std::string> open_bytes_with_focus(std::string name,
+                                                         std::optional<std::string> path,
+                                                         std::vector<std::uint8_t> bytes,
+                                                         bool focus);
+  // Opens PDF bytes into a new tab; a password request sets the prompt and succeeds.
+  std::expected<void, std::string> try_open(std::string name, std::optional<std::string> path,
+                                            folium_cos::bytes::Buffer bytes,
+                                            std::optional<std::string> password, bool focus);
+  // Switches to the tab showing this path, else opens it.
+  void open_recent(const std::string& path);
+  // Opens converted or made bytes as a new, focused, unsaved tab without a path.
+  std::expected<void, std::string> open_created_bytes(
+      std::string name, std::expected<folium_cos::bytes::Buffer, std::string> bytes);
+  // Opens a document made in memory and shows `message` (translated).
+  void open_created(std::string name, folium_cos::bytes::Buffer bytes, std::string_view message);
+  // The effects of a document's open scripts (not run until scripts are built).
+  void handle_js(folium_engine::js::JsOutput output);
+
+  // ---- Modes and tools ----
+  void select_mode(Mode mode);
+  // With `select_group` the mode's tool group is shown as well; Read mode hides the
+  // inspector and leaving it brings the inspector back.
+  void switch_mode(Mode mode, bool select_group);
+  void select_tool(std::string_view group);
+
+  // The window's title: the active document's name before the program's.
+  std::string window_title() const;
+
   // ---- Frame finish ----
   void finish_render_frame(loom_ui::gui::Context& ctx, float pixels_per_point);
 
@@ -150,6 +195,14 @@ class FoliumApp {
   std::function<bool(const std::string&)> file_exists;
 
   // ---- Plain fields ----
+  // One view per document tab, in tab order.
+  std::vector<canvas::DocView> doc_views;
+  file_watch::Known known_stamps;
+  std::optional<PasswordPrompt> password_prompt;
+  bool document_requested = false;
+  std::optional<Mode> forced_mode;
+  LeftPanel left_panel;
+  bool tools_panel_visible = false;
   std::optional<std::size_t> active_tab;
   Theme theme = Theme::Light;
   bool dark = false;
