@@ -118,6 +118,8 @@ bool FoliumApp::prepare_frame(loom_ui::gui::Context& c, float pixels_per_point) 
 }
 
 void FoliumApp::logic(loom_ui::gui::Context& c) {
+  later_frame = logic_ran_;
+  logic_ran_ = true;
   if (ctx != &c) {
     ctx = &c;
     update_check.waker = updates::context_waker(c);
@@ -152,6 +154,17 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
 }
 
 void FoliumApp::ui(loom_ui::gui::Context& c) {
+  i18n::set_current(i18n::Lang::from_pref(language));
+  // The first frame installed the fonts, which the toolkit uses from the next one on.
+  if (!later_frame) {
+    c.request_repaint();
+    return;
+  }
+  const std::string title = window_title();
+  if (title != last_window_title) {
+    last_window_title = title;
+    if (set_window_title) set_window_title(title);
+  }
   auto root = c.root();
   const auto tokens = theme::Tokens::get(c);
   const loom_ui::gui::Rect area = c.content_rect();

@@ -186,6 +186,8 @@ class FoliumApp {
   last_session::LastSession open_session() const;
   // Draws the maker's name as a link to the maker's page, in `color`.
   void maker_link(loom_ui::gui::Ui& ui, theme::Color color);
+  // Sends the window its new title (installed by the window shell).
+  std::function<void(const std::string&)> set_window_title;
   // Opens a web address in the browser (installed by the window shell).
   std::function<void(const std::string&)> open_url;
 
@@ -203,6 +205,9 @@ class FoliumApp {
   std::optional<Mode> forced_mode;
   LeftPanel left_panel;
   bool tools_panel_visible = false;
+  // Set by the frame logic from the second frame on; nothing is drawn before.
+  bool later_frame = false;
+  std::string last_window_title;
   std::optional<std::size_t> active_tab;
   Theme theme = Theme::Light;
   bool dark = false;
@@ -288,6 +293,7 @@ class FoliumApp {
   docking::Workspace workspace = docking::Workspace::defaults();
 
  private:
+  bool logic_ran_ = false;
   int installed_script_ = -1;
   std::optional<theme::ThemeKind> applied_theme_;
 };
