@@ -104,6 +104,17 @@ struct ProgressText {
 
 using Theme = theme::ThemePreference;
 
+// The page tool that takes pointer input on the page surface.
+enum class PageTool : std::uint8_t { None, ColumnSelect, Snapshot, MarqueeZoom };
+
+// A native file dialog as asked for: its title, its filters (label and extensions) and
+// whether several files may be chosen.
+struct FileDialogRequest {
+  std::string title;
+  std::vector<std::pair<std::string, std::vector<std::string>>> filters;
+  bool multiple = false;
+};
+
 class FoliumApp {
  public:
   // Defaults only: no thread, no file, no setting, no window.
@@ -160,6 +171,25 @@ class FoliumApp {
   // The effects of a document's open scripts (not run until scripts are built).
   void handle_js(folium_engine::js::JsOutput output);
 
+  // ---- Commands ----
+  // Runs a command of the table; an internal fault becomes a notification and true.
+  bool execute(std::string_view id);
+  // False for an id the table lacks, a disabled command (its message shown) or no action.
+  bool execute_unguarded(std::string_view id);
+  // Runs an id that may not be in the table; a catalogue tool that needs a document asks
+  // for a file first on the home tab.
+  void run_command(std::string_view id);
+  void open_then_run(std::string_view id);
+  // What `open_then_run` does with the picked path.
+  void run_on_picked(const std::string& path, std::string_view id);
+  // Asks for the Open dialog.
+  void open_dialog();
+  // The file-dialog broker's doors (the broker is not built yet).
+  void pick(const FileDialogRequest& request);
+  void ask_one(const FileDialogRequest& request, std::function<void(std::string)> then);
+  // The active document tab's index, none on the home tab.
+  std::optional<std::size_t> active_document() const;
+
   // ---- Modes and tools ----
   void select_mode(Mode mode);
   // With `select_group` the mode's tool group is shown as well; Read mode hides the
@@ -205,6 +235,17 @@ class FoliumApp {
   std::optional<Mode> forced_mode;
   LeftPanel left_panel;
   bool tools_panel_visible = false;
+  std::optional<Dialog> dialog;
+  PageTool active_page_tool = PageTool::None;
+  bool palette_open = false;
+  bool full_screen = false;
+  // Turns the window's full screen on or off (installed by the window shell).
+  std::function<void(bool)> set_full_screen;
+  // The combine workspace: open, in front, and the lengths of its histories.
+  bool combine_open = false;
+  bool combine_front = false;
+  std::size_t combine_undo = 0;
+  std::size_t combine_redo = 0;
   // Set by the frame logic from the second frame on; nothing is drawn before.
   bool later_frame = false;
   std::string last_window_title;
@@ -297,6 +338,13 @@ class FoliumApp {
   int installed_script_ = -1;
   std::optional<theme::ThemeKind> applied_theme_;
 };
+
+// Which arm a command id of the table reaches: its own action, or the stand-in for an
+// operation not built yet.
+namespace command_arms {
+bool has_action(std::string_view id);
+bool not_built(std::string_view id);
+}  // namespace command_arms
 
 // The maker's name and web page; the address is set when the program is built.
 inline constexpr std::string_view kMakerName = "Tessaly";

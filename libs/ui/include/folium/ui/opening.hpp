@@ -41,6 +41,14 @@ struct DocView {
   float viewport_width = 0;
   float viewport_height = 0;
   bool organize_grid = false;
+  // Selected pages, 0-based, kept sorted.
+  std::vector<std::uint64_t> selected_pages;
+  // The page the view brings into view on its next frame.
+  std::optional<std::uint64_t> scroll_target;
+  // The find bar: whether a find state exists, whether the bar is open, advanced search.
+  bool has_find = false;
+  bool find_open = false;
+  bool find_advanced = false;
 
   static DocView make(folium_engine::DocId id, const folium_render::inspect::DocInfo& info,
                       const ViewDefaults& defaults);
