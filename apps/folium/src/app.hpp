@@ -38,6 +38,8 @@ struct CreationContext {
 struct Frame {
   loom_ui::gui::Context& gui;
   std::vector<std::string> dropped_files;
+  // The window's new title, when the application changes it this frame.
+  std::optional<std::string> title;
 };
 
 // The slots in the shell's order: the per-frame logic and drawing, saving, the exit

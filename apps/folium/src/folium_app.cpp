@@ -25,7 +25,11 @@ class FoliumAppShell final : public App {
     for (const auto& path : frame.dropped_files) app_->commands.open_path(path);
     app_->logic(frame.gui);
   }
-  void ui(Frame& frame) override { app_->ui(frame.gui); }
+  void ui(Frame& frame) override {
+    app_->set_window_title = [&frame](const std::string& title) { frame.title = title; };
+    app_->ui(frame.gui);
+    app_->set_window_title = nullptr;
+  }
   void save(Storage& storage) override {
     storage.set(std::string(folium_ui::FoliumApp::kStorageKey), app_->persist());
   }

@@ -400,10 +400,11 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       glfwGetWindowSize(window, &ww, &wh);
       glfwGetFramebufferSize(window, &fw, &fh);
       ctx.begin_frame(now, {static_cast<float>(ww) / scale, static_cast<float>(wh) / scale}, scale);
-      Frame frame{ctx, std::move(ws.dropped)};
+      Frame frame{ctx, std::move(ws.dropped), std::nullopt};
       ws.dropped.clear();
       app->logic(frame);
       app->ui(frame);
+      if (frame.title) glfwSetWindowTitle(window, frame.title->c_str());
       ImDrawData* data = ctx.end_frame();
       bool capture_now = shot && now - opened >= 0.5;
       std::optional<gui::Image> captured;

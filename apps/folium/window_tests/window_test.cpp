@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include <array>
 #include <cstdlib>
 #include <chrono>
@@ -26,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 
 namespace {
@@ -264,22 +263,45 @@ TEST_F(Window, AThemeChosenInOneRunIsThereInTheNext) {
   EXPECT_NE(read_all(storage()).find(R"(\"theme\":\"Light\")"), std::string::npos);
 }
 
+// A one-page PDF at `path`.
+void write_tiny_pdf(const fs::path& path) {
+  std::ofstream(path, std::ios::binary) << folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+}
+
+// The title of the first window whose name matches `pattern`, waiting up to 15 s.
+std::string window_title(const std::string& pattern) {
+  const std::string id = command_output("timeout 15 xdotool search --sync --name '" + pattern +
+                                        "' 2>/dev/null | head -n 1");
+  if (id.empty()) return {};
+  std::string title = command_output("xdotool getwindowname " + id);
+  while (!title.empty() && title.back() == '\n') title.pop_back();
+  return title;
+}
+
+TEST_F(Window, AFileGivenAtStartOpensAndNamesTheWindow) {
+  write_tiny_pdf(dir_ / "tiny.pdf");
+  start({"FOLIUM_RENDERER=gl"}, kQuire, {(dir_ / "tiny.pdf").string()});
+  EXPECT_EQ(window_title("^tiny\\.pdf"), "tiny.pdf \u2014 Quire") << err();
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+}
+
 TEST_F(Window, ALaterStartHandsItsPathToTheOpenWindow) {
+  write_tiny_pdf(dir_ / "b.pdf");
   start({"FOLIUM_RENDERER=gl"});
   ASSERT_TRUE(wait_for_file(shot())) << err();
+  EXPECT_EQ(window_title("^Quire$"), "Quire") << err();
   pid_t window = std::exchange(pid_, -1);
   fs::path window_err = err_;
   // The second start connects, hands its path over and exits at once; the window,
-  // asleep until then, wakes and takes it.
-  start({"FOLIUM_RENDERER=gl"}, kQuire, {"/tmp/handed.pdf"});
+  // asleep until then, wakes and opens it.
+  start({"FOLIUM_RENDERER=gl"}, kQuire, {(dir_ / "b.pdf").string()});
   EXPECT_EQ(wait_exit(), 0) << err();
   pid_ = window;
   err_ = window_err;
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (err().find("open requested: /tmp/handed.pdf") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(20ms);
-  EXPECT_NE(err().find("open requested: /tmp/handed.pdf"), std::string::npos) << err();
+  EXPECT_EQ(window_title("^b\\.pdf"), "b.pdf \u2014 Quire") << err();
   stop(SIGTERM);
   EXPECT_EQ(wait_exit(), 0) << err();
 }

@@ -42,9 +42,10 @@ bool same_requests(const std::vector<folium_render::raster::RenderRequest>& a,
 std::string_view maker_address() { return FOLIUM_MAKER_ADDRESS; }
 
 FoliumApp::FoliumApp() {
-  // Until documents open, a path asked for is only noted in the log.
-  commands.open_path = [](const std::string& path) {
-    folium_platform::log::info("folium", "open requested: " + path);
+  commands.open_path = [this](const std::string& path) { open_path(path); };
+  // The fiscal XML viewer is not built yet: the path is only noted in the log.
+  commands.open_xml_path = [](const std::string& path) {
+    folium_platform::log::info("folium", "XML viewer not built: " + path);
   };
   commands.reopen_last_files = [](const std::vector<std::string>&) {};
   commands.set_option = [](std::string_view name, std::string_view) -> std::optional<std::string> {
@@ -117,6 +118,8 @@ bool FoliumApp::prepare_frame(loom_ui::gui::Context& c, float pixels_per_point) 
 }
 
 void FoliumApp::logic(loom_ui::gui::Context& c) {
+  later_frame = logic_ran_;
+  logic_ran_ = true;
   if (ctx != &c) {
     ctx = &c;
     update_check.waker = updates::context_waker(c);
@@ -151,6 +154,17 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
 }
 
 void FoliumApp::ui(loom_ui::gui::Context& c) {
+  i18n::set_current(i18n::Lang::from_pref(language));
+  // The first frame installed the fonts, which the toolkit uses from the next one on.
+  if (!later_frame) {
+    c.request_repaint();
+    return;
+  }
+  const std::string title = window_title();
+  if (title != last_window_title) {
+    last_window_title = title;
+    if (set_window_title) set_window_title(title);
+  }
   auto root = c.root();
   const auto tokens = theme::Tokens::get(c);
   const loom_ui::gui::Rect area = c.content_rect();

@@ -31,6 +31,8 @@
 #include "folium/ui/control.hpp"
 #include "folium/ui/display_prefs.hpp"
 #include "folium/ui/docking.hpp"
+#include "folium/ui/opening.hpp"
+#include "folium/ui/state_names.hpp"
 #include "folium/ui/toast.hpp"
 #include "folium/ui/updates.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -81,6 +83,16 @@ struct Commands {
       begin_image_import_paths;
   std::function<RenderPort*(folium_engine::DocId)> pool_of;
   std::function<void()> cancel_optimize;
+  // The fiscal XML viewer's door.
+  std::function<void(const std::string& path)> open_xml_path;
+  // What a name and its bytes hold, and the conversion of images and text to PDF.
+  std::function<SourceKind(std::string_view name, const std::vector<std::uint8_t>& bytes)>
+      source_kind;
+  std::function<std::expected<folium_cos::bytes::Buffer, std::string>(
+      const std::string& name, const folium_cos::bytes::Buffer& bytes)>
+      convert_to_pdf;
+  // The initial view a document asks for (an empty one until it is read).
+  std::function<InitialView(const folium_engine::Document& doc)> initial_view;
 };
 
 // The progress notice's record.
@@ -91,6 +103,17 @@ struct ProgressText {
 };
 
 using Theme = theme::ThemePreference;
+
+// The page tool that takes pointer input on the page surface.
+enum class PageTool : std::uint8_t { None, ColumnSelect, Snapshot, MarqueeZoom };
+
+// A native file dialog as asked for: its title, its filters (label and extensions) and
+// whether several files may be chosen.
+struct FileDialogRequest {
+  std::string title;
+  std::vector<std::pair<std::string, std::vector<std::string>>> filters;
+  bool multiple = false;
+};
 
 class FoliumApp {
  public:
@@ -125,6 +148,58 @@ class FoliumApp {
   bool notification_live(double now);
   void show_progress(loom_ui::gui::Context& ctx);
 
+  // ---- Opening ----
+  // Opens a file from disk; failures become the notification.
+  void open_path(const std::string& path);
+  // Opens bytes already read: PDF (or anything unrecognised) as it is, images and text
+  // converted.
+  std::expected<void, std::string> open_bytes_with_focus(std::string name,
+                                                         std::optional<std::string> path,
+                                                         std::vector<std::uint8_t> bytes,
+                                                         bool focus);
+  // Opens PDF bytes into a new tab; a password request sets the prompt and succeeds.
+  std::expected<void, std::string> try_open(std::string name, std::optional<std::string> path,
+                                            folium_cos::bytes::Buffer bytes,
+                                            std::optional<std::string> password, bool focus);
+  // Switches to the tab showing this path, else opens it.
+  void open_recent(const std::string& path);
+  // Opens converted or made bytes as a new, focused, unsaved tab without a path.
+  std::expected<void, std::string> open_created_bytes(
+      std::string name, std::expected<folium_cos::bytes::Buffer, std::string> bytes);
+  // Opens a document made in memory and shows `message` (translated).
+  void open_created(std::string name, folium_cos::bytes::Buffer bytes, std::string_view message);
+  // The effects of a document's open scripts (not run until scripts are built).
+  void handle_js(folium_engine::js::JsOutput output);
+
+  // ---- Commands ----
+  // Runs a command of the table; an internal fault becomes a notification and true.
+  bool execute(std::string_view id);
+  // False for an id the table lacks, a disabled command (its message shown) or no action.
+  bool execute_unguarded(std::string_view id);
+  // Runs an id that may not be in the table; a catalogue tool that needs a document asks
+  // for a file first on the home tab.
+  void run_command(std::string_view id);
+  void open_then_run(std::string_view id);
+  // What `open_then_run` does with the picked path.
+  void run_on_picked(const std::string& path, std::string_view id);
+  // Asks for the Open dialog.
+  void open_dialog();
+  // The file-dialog broker's doors (the broker is not built yet).
+  void pick(const FileDialogRequest& request);
+  void ask_one(const FileDialogRequest& request, std::function<void(std::string)> then);
+  // The active document tab's index, none on the home tab.
+  std::optional<std::size_t> active_document() const;
+
+  // ---- Modes and tools ----
+  void select_mode(Mode mode);
+  // With `select_group` the mode's tool group is shown as well; Read mode hides the
+  // inspector and leaving it brings the inspector back.
+  void switch_mode(Mode mode, bool select_group);
+  void select_tool(std::string_view group);
+
+  // The window's title: the active document's name before the program's.
+  std::string window_title() const;
+
   // ---- Frame finish ----
   void finish_render_frame(loom_ui::gui::Context& ctx, float pixels_per_point);
 
@@ -141,6 +216,8 @@ class FoliumApp {
   last_session::LastSession open_session() const;
   // Draws the maker's name as a link to the maker's page, in `color`.
   void maker_link(loom_ui::gui::Ui& ui, theme::Color color);
+  // Sends the window its new title (installed by the window shell).
+  std::function<void(const std::string&)> set_window_title;
   // Opens a web address in the browser (installed by the window shell).
   std::function<void(const std::string&)> open_url;
 
@@ -150,6 +227,28 @@ class FoliumApp {
   std::function<bool(const std::string&)> file_exists;
 
   // ---- Plain fields ----
+  // One view per document tab, in tab order.
+  std::vector<canvas::DocView> doc_views;
+  file_watch::Known known_stamps;
+  std::optional<PasswordPrompt> password_prompt;
+  bool document_requested = false;
+  std::optional<Mode> forced_mode;
+  LeftPanel left_panel;
+  bool tools_panel_visible = false;
+  std::optional<Dialog> dialog;
+  PageTool active_page_tool = PageTool::None;
+  bool palette_open = false;
+  bool full_screen = false;
+  // Turns the window's full screen on or off (installed by the window shell).
+  std::function<void(bool)> set_full_screen;
+  // The combine workspace: open, in front, and the lengths of its histories.
+  bool combine_open = false;
+  bool combine_front = false;
+  std::size_t combine_undo = 0;
+  std::size_t combine_redo = 0;
+  // Set by the frame logic from the second frame on; nothing is drawn before.
+  bool later_frame = false;
+  std::string last_window_title;
   std::optional<std::size_t> active_tab;
   Theme theme = Theme::Light;
   bool dark = false;
@@ -235,9 +334,17 @@ class FoliumApp {
   docking::Workspace workspace = docking::Workspace::defaults();
 
  private:
+  bool logic_ran_ = false;
   int installed_script_ = -1;
   std::optional<theme::ThemeKind> applied_theme_;
 };
+
+// Which arm a command id of the table reaches: its own action, or the stand-in for an
+// operation not built yet.
+namespace command_arms {
+bool has_action(std::string_view id);
+bool not_built(std::string_view id);
+}  // namespace command_arms
 
 // The maker's name and web page; the address is set when the program is built.
 inline constexpr std::string_view kMakerName = "Tessaly";

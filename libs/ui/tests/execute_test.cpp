@@ -1,0 +1,232 @@
+// Running commands: the lookup, the enablement messages, the actions of the file, view
+// and window commands, the fault guard, and running by id with modes and tools.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+
+#include "folium/engine/catalog.hpp"
+#include "folium/engine/commands.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+
+namespace {
+
+using folium_engine::commands::COMMANDS;
+using folium_ui::FoliumApp;
+using Kind = folium_engine::commands::Enablement::Kind;
+
+std::vector<std::uint8_t> pdf(int pages = 1) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  for (int i = 0; i < pages; ++i)
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  const std::string text = folium_testing::write_pdf(objects);
+  return {text.begin(), text.end()};
+}
+
+std::unique_ptr<FoliumApp> with_document(int pages = 2) {
+  auto app = FoliumApp::create();
+  EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, pdf(pages), true));
+  return app;
+}
+
+TEST(Execute, EveryIdReachesExactlyOneArm) {
+  std::set<std::string_view> ids;
+  for (const auto& spec : COMMANDS) {
+    ids.insert(spec.id);
+    EXPECT_NE(folium_ui::command_arms::has_action(spec.id),
+              folium_ui::command_arms::not_built(spec.id))
+        << spec.id;
+  }
+  EXPECT_EQ(ids.size(), 186u);
+  EXPECT_FALSE(folium_ui::command_arms::has_action("help.check_updates"));
+}
+
+TEST(Execute, OnTheHomeTabOnlyTheAlwaysCommandsRun) {
+  std::size_t ran = 0;
+  for (const auto& spec : COMMANDS) {
+    auto app = FoliumApp::create();
+    const bool result = app->execute(spec.id);
+    if (spec.enablement.kind == Kind::Always) {
+      EXPECT_TRUE(result) << spec.id;
+      ++ran;
+      continue;
+    }
+    EXPECT_FALSE(result) << spec.id;
+    const std::string expected = spec.id == "edit.undo" || spec.id == "file.revert"
+                                     ? "Nothing to undo"
+                                 : spec.id == "edit.redo" ? "Nothing to redo"
+                                                          : "Open a document first";
+    EXPECT_EQ(app->notification, expected) << spec.id;
+  }
+  EXPECT_EQ(ran, 29u);
+}
+
+TEST(Execute, RefusalsOnADocumentTabNameTheirReason) {
+  const std::pair<std::string_view, std::string> rows[] = {
+      {"view.layout.cover", "Switch to two-page view first to show the cover page"},
+      {"edit.undo", "Nothing to undo"},
+      {"edit.redo", "Nothing to redo"},
+  };
+  for (const auto& [id, message] : rows) {
+    auto app = with_document();
+    EXPECT_FALSE(app->execute(id)) << id;
+    EXPECT_EQ(app->notification, message) << id;
+  }
+  // One command of each document kind, on a plain one-page document.
+  const std::vector<std::pair<Kind, std::string>> kinds{
+      {Kind::Fill, "This document has no form fields you can fill in"},
+      {Kind::ModifyComments, "This document has no comments to flatten"},
+      {Kind::ModifyFields, "This document has no form fields to flatten"},
+      {Kind::Redactions, "There are no redaction marks (mark text, areas or pages first)"},
+      {Kind::Encrypted, "This document isn't password-protected"},
+      {Kind::Restricted, "This document has no restrictions to lift"},
+  };
+  for (const auto& [kind, message] : kinds) {
+    const auto spec = std::find_if(COMMANDS.begin(), COMMANDS.end(),
+                                   [&](const auto& s) { return s.enablement.kind == kind; });
+    ASSERT_NE(spec, COMMANDS.end());
+    auto app = with_document(1);
+    EXPECT_FALSE(app->execute(spec->id)) << spec->id;
+    EXPECT_EQ(app->notification, message) << spec->id;
+  }
+  for (const auto& spec : COMMANDS) {
+    if (spec.enablement.kind != Kind::Mark) continue;
+    auto app = with_document(1);
+    EXPECT_FALSE(app->execute(spec.id));
+    ASSERT_TRUE(app->notification);
+    EXPECT_TRUE(app->notification->starts_with("This document has no ")) << *app->notification;
+    EXPECT_TRUE(app->notification->ends_with(" to change"));
+  }
+}
+
+TEST(Execute, FileAndViewActions) {
+  auto app = FoliumApp::create();
+  EXPECT_FALSE(app->execute("file.open "));
+  EXPECT_FALSE(app->execute("File.open"));
+  EXPECT_FALSE(app->notification);
+  EXPECT_TRUE(app->execute("file.open_recent"));
+  EXPECT_EQ(app->notification, "No recent files");
+  EXPECT_TRUE(app->execute("file.open"));
+  EXPECT_EQ(app->notification, "Couldn't show the file picker. Please try again.");
+  EXPECT_TRUE(app->document_requested);
+  EXPECT_TRUE(app->execute("create.blank"));
+  EXPECT_EQ(app->notification, "`create.blank` is not built yet");
+
+  // "view.theme" flips between light and dark, never to following the system.
+  app->theme = folium_ui::Theme::System;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(app->execute("view.theme"));
+    EXPECT_NE(app->theme, folium_ui::Theme::System);
+  }
+
+  app = with_document();
+  auto& view = app->doc_views[0];
+  EXPECT_TRUE(app->execute("view.layout.two_up"));
+  EXPECT_EQ(view.layout, folium_ui::canvas::PageLayout::TwoUp);
+  EXPECT_EQ(view.scroll_target, std::optional<std::uint64_t>(0));
+  view.scroll_target.reset();
+  EXPECT_TRUE(app->execute("view.layout.two_up"));
+  EXPECT_FALSE(view.scroll_target);
+  EXPECT_TRUE(app->execute("view.layout.cover"));
+  EXPECT_TRUE(view.first_page_alone);
+  EXPECT_TRUE(app->execute("view.fit_one_page"));
+  EXPECT_EQ(view.layout, folium_ui::canvas::PageLayout::Single);
+  EXPECT_FALSE(view.continuous);
+  EXPECT_EQ(view.fit, folium_ui::canvas::Fit::Page);
+  EXPECT_TRUE(app->execute("file.properties"));
+  EXPECT_EQ(app->dialog->text(), "Properties(Description)");
+  EXPECT_TRUE(app->execute("edit.advanced_search"));
+  EXPECT_TRUE(view.find_open && view.find_advanced);
+  EXPECT_EQ(app->docking_right,
+            std::optional(folium_ui::RightPanel(folium_ui::RightPanel::Search)));
+  EXPECT_TRUE(app->execute("view.full_screen"));
+  EXPECT_TRUE(app->full_screen);
+}
+
+TEST(Execute, AFaultInAnActionIsReportedOnceAndTheNextCommandRuns) {
+  auto app = FoliumApp::create();
+  app->recent.push_back({"r.xml", "/tmp/r.xml", 1, 1});
+  app->commands.open_xml_path = [](const std::string&) { throw std::runtime_error("boom"); };
+  EXPECT_TRUE(app->execute("file.open_recent"));
+  EXPECT_EQ(app->notification,
+            "That didn't work: an internal error stopped it (boom). Your documents are unchanged.");
+  app->commands.open_xml_path = [](const std::string&) { throw 7; };
+  EXPECT_TRUE(app->execute("file.open_recent"));
+  EXPECT_EQ(app->notification,
+            "That didn't work: an internal error stopped it (unknown error). "
+            "Your documents are unchanged.");
+  EXPECT_TRUE(app->execute("file.clear_recent"));
+  EXPECT_TRUE(app->recent.empty());
+}
+
+TEST(RunCommand, IdsOutsideTheTableSayWhy) {
+  auto app = FoliumApp::create();
+  app->run_command("x");
+  EXPECT_EQ(app->notification, "`x` is not available yet");
+  bool planned = false, optional = false;
+  for (const auto& group : folium_engine::catalog::TOOL_GROUPS)
+    for (const auto& section : group.sections)
+      for (const auto& tool : section.tools) {
+        if (folium_engine::commands::command(tool.command)) continue;
+        app->run_command(tool.command);
+        using S = folium_engine::catalog::ToolStatus::Kind;
+        if (tool.status.kind == S::Planned && !planned) {
+          planned = true;
+          EXPECT_EQ(app->notification, "`" + std::string(tool.command) + "` ships in milestone " +
+                                           std::string(tool.status.milestone));
+        }
+        if (tool.status.kind == S::Optional && !optional) {
+          optional = true;
+          EXPECT_EQ(app->notification,
+                    "`" + std::string(tool.command) + "` needs an AI provider (off by default)");
+        }
+      }
+  EXPECT_TRUE(planned);
+  EXPECT_TRUE(optional);
+  // Not a catalogue tool: no file is asked for.
+  app->run_command("file.properties");
+  EXPECT_EQ(app->notification, "Open a document first");
+  EXPECT_FALSE(app->document_requested);
+}
+
+TEST(RunCommand, ACatalogueToolOnTheHomeTabAsksForAFileThenRuns) {
+  auto app = FoliumApp::create();
+  const auto spec = std::find_if(COMMANDS.begin(), COMMANDS.end(),
+                                 [](const auto& s) { return s.id == "view.layout.two_up"; });
+  ASSERT_NE(spec, COMMANDS.end());
+  folium_testing::TempDir dir;
+  const auto bytes = pdf(2);
+  folium_testing::write_file(dir / "p.pdf", std::string(bytes.begin(), bytes.end()));
+  app->run_on_picked((dir / "p.pdf").string(), "view.layout.two_up");
+  ASSERT_EQ(app->doc_views.size(), 1u);
+  EXPECT_EQ(app->doc_views[0].layout, folium_ui::canvas::PageLayout::TwoUp);
+}
+
+TEST(Modes, ReadHidesTheInspectorAndEditBringsItBack) {
+  auto app = with_document();
+  app->docking_right = folium_ui::RightPanel::Comments;
+  app->switch_mode(folium_ui::Mode::Read, true);
+  EXPECT_FALSE(app->docking_right);
+  app->switch_mode(folium_ui::Mode::Edit, true);
+  EXPECT_EQ(app->docking_right,
+            std::optional(folium_ui::RightPanel(folium_ui::RightPanel::Comments)));
+  EXPECT_TRUE(app->tools_panel_visible);
+  EXPECT_EQ(app->left_panel.text(), "Tool(\"edit\")");
+
+  app->select_tool("organize");
+  EXPECT_TRUE(app->doc_views[0].organize_grid);
+  app->select_tool("edit");
+  EXPECT_FALSE(app->doc_views[0].organize_grid);
+  EXPECT_TRUE(app->execute("view.read_mode"));
+  EXPECT_EQ(app->mode, folium_ui::Mode::Read);
+  EXPECT_TRUE(app->execute("view.read_mode"));
+  EXPECT_EQ(app->mode, folium_ui::Mode::All);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// Opening documents into the application: paths, bytes, passwords, conversion, the
+// recent list, the change-watch stamp and the initial view.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+
+namespace {
+
+using folium_ui::FoliumApp;
+using folium_ui::InitialView;
+namespace fs = std::filesystem;
+
+std::string pdf(int pages = 1) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  for (int i = 0; i < pages; ++i)
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  return folium_testing::write_pdf(objects);
+}
+
+std::vector<std::uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+
+struct Opening : ::testing::Test {
+  folium_testing::TempDir dir;
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  std::string write(const std::string& name, const std::string& body) {
+    folium_testing::write_file(dir / name, body);
+    return (dir / name).string();
+  }
+};
+
+TEST_F(Opening, XmlExtensionGoesToTheXmlViewerOnly) {
+  std::vector<std::string> xml;
+  app->commands.open_xml_path = [&](const std::string& p) { xml.push_back(p); };
+  app->open_path(write("report.XML", "<x/>"));
+  EXPECT_EQ(xml.size(), 1u);
+  app->open_path(write("report.xml.pdf", pdf()));
+  app->open_path(write(".xml", pdf()));
+  EXPECT_EQ(xml.size(), 1u);
+  EXPECT_EQ(app->doc_views.size(), 2u);
+  EXPECT_TRUE(folium_ui::is_xml_path("a/b.xMl"));
+  EXPECT_FALSE(folium_ui::is_xml_path("a/b.xmll"));
+  EXPECT_FALSE(folium_ui::is_xml_path(".."));
+}
+
+TEST_F(Opening, APathTwiceGivesTwoTabsAndOneRecentEntryAndStamps) {
+  const std::string path = write("tiny.pdf", pdf(2));
+  app->open_path(path);
+  app->open_path(path);
+  ASSERT_EQ(app->doc_views.size(), 2u);
+  EXPECT_EQ(app->active_tab, std::optional<std::size_t>(1));
+  ASSERT_EQ(app->recent.size(), 1u);
+  EXPECT_EQ(app->recent[0], (folium_ui::RecentFile{"tiny.pdf", path, 2,
+                                                   static_cast<std::uint64_t>(pdf(2).size())}));
+  EXPECT_TRUE(app->document_requested);
+  EXPECT_EQ(app->window_title(), "tiny.pdf — Quire");
+  // Each tab opened from the path has its stamp, taken from the file.
+  ASSERT_EQ(app->known_stamps.size(), 2u);
+  const auto stamp = folium_ui::file_watch::Stamp::at(path);
+  ASSERT_TRUE(stamp);
+  EXPECT_EQ(app->known_stamps.at(app->doc_views[1].doc.value), *stamp);
+  EXPECT_EQ(stamp->size, pdf(2).size());
+  EXPECT_GT(stamp->modified_ns, 0);
+  EXPECT_FALSE(folium_ui::file_watch::Stamp::at(dir.path().string()));
+  // Switching to the open path does not add a tab.
+  app->active_tab = 0;
+  app->open_recent(path);
+  EXPECT_EQ(app->doc_views.size(), 2u);
+  EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
+}
+
+TEST_F(Opening, RecentListKeepsTheTwelveNewest) {
+  for (int i = 0; i < 13; ++i) app->open_path(write("f" + std::to_string(i) + ".pdf", pdf()));
+  ASSERT_EQ(app->recent.size(), 12u);
+  EXPECT_EQ(app->recent.front().name, "f12.pdf");
+  EXPECT_EQ(app->recent.back().name, "f1.pdf");
+}
+
+TEST_F(Opening, PasswordProtectedFileGivesAPrompt) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  const std::string plain = write("plain.pdf", pdf());
+  const std::string locked = (dir / "locked.pdf").string();
+  auto r =
+      folium_testing::run_tool({"qpdf", "--encrypt", "user", "owner", "256", "--", plain, locked});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  app->open_path(locked);
+  EXPECT_TRUE(app->doc_views.empty());
+  EXPECT_TRUE(app->recent.empty());
+  EXPECT_FALSE(app->notification);
+  ASSERT_TRUE(app->password_prompt);
+  EXPECT_EQ(app->password_prompt->name, "locked.pdf");
+  EXPECT_EQ(app->password_prompt->path, std::optional<std::string>(locked));
+  EXPECT_FALSE(app->password_prompt->error);
+
+  auto bytes = app->password_prompt->bytes;
+  ASSERT_TRUE(app->try_open("locked.pdf", locked, bytes, std::string("nope"), true));
+  ASSERT_TRUE(app->password_prompt);
+  EXPECT_EQ(app->password_prompt->error,
+            std::optional<std::string>("Incorrect password. Try again."));
+  EXPECT_TRUE(app->doc_views.empty());
+
+  ASSERT_TRUE(app->try_open("locked.pdf", locked, bytes, std::string("user"), true));
+  EXPECT_FALSE(app->password_prompt);
+  EXPECT_EQ(app->doc_views.size(), 1u);
+  EXPECT_EQ(app->recent.size(), 1u);
+}
+
+TEST_F(Opening, ImagesAndTextAreConvertedIntoUnsavedTabs) {
+  app->commands.source_kind = [](std::string_view, const std::vector<std::uint8_t>&) {
+    return folium_ui::SourceKind::Image;
+  };
+  std::vector<std::string> converted;
+  app->commands.convert_to_pdf = [&](const std::string& name, const folium_cos::bytes::Buffer&) {
+    converted.push_back(name);
+    return std::expected<folium_cos::bytes::Buffer, std::string>(
+        folium_cos::bytes::make_buffer(bytes_of(pdf())));
+  };
+  for (const std::string name : {"scan.png", "scan"}) {
+    app->open_path(write(name, "not really an image"));
+    ASSERT_FALSE(app->doc_views.empty());
+    const auto* doc = app->session.get(app->doc_views.back().doc);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->name, "scan.pdf");
+    EXPECT_FALSE(doc->path);
+    EXPECT_TRUE(doc->modified);
+  }
+  EXPECT_EQ(converted, (std::vector<std::string>{"scan.png", "scan"}));
+  EXPECT_TRUE(app->recent.empty());
+}
+
+TEST_F(Opening, UnreadableFilesAndBytesBecomeTheNotification) {
+  app->open_path(write("notes.bin", "just some notes"));
+  ASSERT_TRUE(app->notification);
+  EXPECT_TRUE(
+      app->notification->starts_with("Couldn't open notes.bin: the file is not a readable PDF: "))
+      << *app->notification;
+  app->open_path((dir / "a.pdf").string());
+  EXPECT_EQ(app->notification, "Couldn't read a.pdf: No such file or directory");
+  app->open_path(dir.path().string() + "/");
+  // A FIFO with no writer must not hold the frame.
+  const std::string fifo = (dir / "pipe.pdf").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  app->open_path(fifo);
+  EXPECT_EQ(app->notification, "Couldn't read pipe.pdf: not a regular file");
+  app->open_path("/dev/null");
+  EXPECT_EQ(app->notification, "Couldn't read null: not a regular file");
+  EXPECT_TRUE(app->doc_views.empty());
+  EXPECT_TRUE(app->recent.empty());
+}
+
+TEST_F(Opening, TheInitialViewShapesTheNewTab) {
+  InitialView initial;
+  app->commands.initial_view = [&](const folium_engine::Document&) { return initial; };
+  const std::string path = write("three.pdf", pdf(3));
+
+  initial.zoom = InitialView::ZoomKind::FitH;
+  app->view_defaults.zoom_kind = 1;
+  app->open_path(path);
+  EXPECT_EQ(app->doc_views.back().fit, folium_ui::canvas::Fit::Width);
+
+  initial.zoom = InitialView::ZoomKind::Percent;
+  initial.percent = 150;
+  initial.page = 3;  // past the end: ignored
+  app->open_path(path);
+  EXPECT_FALSE(app->doc_views.back().fit);
+  EXPECT_FLOAT_EQ(app->doc_views.back().zoom, 1.5f);
+  EXPECT_EQ(app->doc_views.back().page, 0u);
+
+  initial = {};
+  initial.layout = InitialView::Layout::TwoColumnRight;
+  initial.page = 2;
+  initial.page_mode = InitialView::PageMode::Thumbnails;
+  app->open_path(path);
+  const auto& v = app->doc_views.back();
+  EXPECT_EQ(v.layout, folium_ui::canvas::PageLayout::TwoUp);
+  EXPECT_TRUE(v.continuous);
+  EXPECT_TRUE(v.first_page_alone);
+  EXPECT_EQ(v.page, 2u);
+  EXPECT_EQ(app->docking_right, std::optional<folium_ui::RightPanel>(folium_ui::RightPanel::Pages));
+}
+
+TEST_F(Opening, WithoutFocusTheTabModeAndPanelStay) {
+  app->open_path(write("a.pdf", pdf()));
+  app->default_mode = folium_ui::Mode::Edit;
+  app->mode = folium_ui::Mode::Sign;
+  app->docking_right.reset();
+  ASSERT_TRUE(app->open_bytes_with_focus("b.pdf", std::nullopt, bytes_of(pdf()), false));
+  EXPECT_EQ(app->doc_views.size(), 2u);
+  EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
+  EXPECT_EQ(app->mode, folium_ui::Mode::Sign);
+  EXPECT_FALSE(app->docking_right);
+  // With focus the default mode comes back.
+  ASSERT_TRUE(app->open_bytes_with_focus("c.pdf", std::nullopt, bytes_of(pdf()), true));
+  EXPECT_EQ(app->active_tab, std::optional<std::size_t>(2));
+  EXPECT_EQ(app->mode, folium_ui::Mode::Edit);
+}
+
+TEST(FileStem, WhatTheUserTypedBecomesASafeStem) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"  con.txt  ", "_con.txt"},
+      {"a/b:c.PDF", "a_b_c"},
+      {" . . ", ""},
+      {"LPT9", "_LPT9"},
+      {"COM0", "COM0"},
+      {"report.pdf", "report"},
+      {".pdf", ""},
+      {"a\x01\xc2\x85z", "a__z"},
+      {"x...", "x"},
+      {std::string(199, 'a') + "\xc3\xa9", std::string(199, 'a')},
+  };
+  for (const auto& [in, out] : rows)
+    EXPECT_EQ(folium_ui::files::file_stem_from_user(in), out) << in;
+  const auto [name, bytes] = folium_ui::files::read_named("/");
+  EXPECT_EQ(name, "file.pdf");
+  EXPECT_FALSE(bytes);
+}
+
+}  // namespace
