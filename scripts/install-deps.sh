@@ -36,6 +36,11 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils libgl1-mesa-dri mesa-vulkan-drivers
 )
 
+# npm fetches the icon drawings; machines that carry their own Node.js keep it.
+if ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(npm)
+fi
+
 missing=()
 for pkg in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
