@@ -75,6 +75,27 @@ std::ostream& operator<<(std::ostream& os, const Pixel& p) {
   return os << "(" << p.r << "," << p.g << "," << p.b << ")";
 }
 
+// The id of the first window whose name matches `pattern`, waiting up to 15 s; empty
+// when none appears.
+std::string window_id(const std::string& pattern) {
+  std::string id = command_output("timeout 15 xdotool search --sync --name '" + pattern +
+                                  "' 2>/dev/null | head -n 1");
+  while (!id.empty() && id.back() == '\n') id.pop_back();
+  return id;
+}
+
+// The window's properties `props` (WM_NORMAL_HINTS first) once its size limits are set:
+// they follow the mapping, so a loaded machine is given up to 5 s.
+std::string size_hints(const std::string& id, const std::string& props) {
+  std::string hints;
+  for (int i = 0; i < 100; ++i) {
+    hints = command_output("xprop -id " + id + " " + props);
+    if (hints.find("minimum size:") != std::string::npos) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  return hints;
+}
+
 class Window : public testing::Test {
  protected:
   void SetUp() override {
@@ -194,22 +215,15 @@ class Window : public testing::Test {
 
 TEST_F(Window, OpenGlWindowHasItsSizeHintsClassAndClearColourAndClosesOnSigterm) {
   start({"FOLIUM_RENDERER=gl"});
-  std::string id =
-      command_output("timeout 15 xdotool search --sync --name '^Quire$' 2>/dev/null | head -n 1");
+  const std::string id = window_id("^Quire$");
   ASSERT_FALSE(id.empty()) << err();
-  id.erase(id.find_last_not_of("\n") + 1);
   // The size limits are set after the window is mapped: read the properties once the
   // first frame is on screen, and give a loaded machine a moment more.
   ASSERT_TRUE(wait_for_file(shot())) << err();
   std::string info = command_output("xwininfo -id " + id);
   EXPECT_NE(info.find("Width: 1440\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Height: 920\n"), std::string::npos) << info;
-  std::string hints;
-  for (int i = 0; i < 100; ++i) {
-    hints = command_output("xprop -id " + id + " WM_NORMAL_HINTS WM_CLASS");
-    if (hints.find("minimum size:") != std::string::npos) break;
-    std::this_thread::sleep_for(50ms);
-  }
+  const std::string hints = size_hints(id, "WM_NORMAL_HINTS WM_CLASS");
   EXPECT_NE(hints.find("minimum size: 820 by 520"), std::string::npos) << hints;
   EXPECT_NE(hints.find("\"quire\", \"quire\""), std::string::npos) << hints;
 
@@ -272,8 +286,7 @@ void write_tiny_pdf(const fs::path& path) {
 
 // The title of the first window whose name matches `pattern`, waiting up to 15 s.
 std::string window_title(const std::string& pattern) {
-  const std::string id = command_output("timeout 15 xdotool search --sync --name '" + pattern +
-                                        "' 2>/dev/null | head -n 1");
+  const std::string id = window_id(pattern);
   if (id.empty()) return {};
   std::string title = command_output("xdotool getwindowname " + id);
   while (!title.empty() && title.back() == '\n') title.pop_back();
@@ -438,10 +451,8 @@ TEST_F(Window, StorageIsSavedOnTheIntervalAndAtCloseAndSigintClosesTheWindow) {
 // at once, and key presses all reach the application.
 TEST_F(Window, RealClicksAndKeysReachTheApplication) {
   start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_INPUT=1"}, kProbe);
-  std::string id =
-      command_output("timeout 15 xdotool search --sync --name '^Quire$' 2>/dev/null | head -n 1");
+  const std::string id = window_id("^Quire$");
   ASSERT_FALSE(id.empty()) << err();
-  id.erase(id.find_last_not_of("\n") + 1);
   ASSERT_TRUE(wait_for_file(shot())) << err();
   // Outside the button first: that click clicks nothing.
   command_output("xdotool mousemove --window " + id + " 400 400 click 1");
@@ -515,20 +526,13 @@ TEST_F(Window, AContentScaleOfTwoDoublesTheSizesAndThePointerIsReadInPoints) {
   }
   ASSERT_NE(set.find("192"), std::string::npos) << set;
   start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_INPUT=1"}, kProbe);
-  std::string id =
-      command_output("timeout 15 xdotool search --sync --name '^Quire$' 2>/dev/null | head -n 1");
+  const std::string id = window_id("^Quire$");
   ASSERT_FALSE(id.empty()) << err();
-  id.erase(id.find_last_not_of("\n") + 1);
   ASSERT_TRUE(wait_for_file(shot())) << err();
   std::string info = command_output("xwininfo -id " + id);
   EXPECT_NE(info.find("Width: 2880\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Height: 1840\n"), std::string::npos) << info;
-  std::string hints;
-  for (int i = 0; i < 100; ++i) {
-    hints = command_output("xprop -id " + id + " WM_NORMAL_HINTS");
-    if (hints.find("minimum size:") != std::string::npos) break;
-    std::this_thread::sleep_for(50ms);
-  }
+  const std::string hints = size_hints(id, "WM_NORMAL_HINTS");
   EXPECT_NE(hints.find("minimum size: 1640 by 1040"), std::string::npos) << hints;
   // The button spans (100, 100)-(200, 140) points: (300, 240) pixels is inside it,
   // (150, 120) pixels, inside it in points at scale 1, is not.
