@@ -31,9 +31,11 @@
 #include "folium/ui/control.hpp"
 #include "folium/ui/display_prefs.hpp"
 #include "folium/ui/docking.hpp"
+#include "folium/ui/frame.hpp"
 #include "folium/ui/opening.hpp"
 #include "folium/ui/state_names.hpp"
 #include "folium/ui/toast.hpp"
+#include "folium/ui/ui_scale.hpp"
 #include "folium/ui/updates.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/records.hpp"
@@ -203,6 +205,36 @@ class FoliumApp {
   // ---- Frame finish ----
   void finish_render_frame(loom_ui::gui::Context& ctx, float pixels_per_point);
 
+  // ---- Frame stages ----
+  // The keyboard of the frame: save-before-close answers, shortcuts, document keys.
+  void handle_keys(loom_ui::gui::Context& ctx);
+  // Runs the commands queued in an earlier frame that still fit the active tab.
+  void run_queued(std::vector<QueuedCommand> queued);
+  // Whether the tab's document has changes not saved.
+  bool has_unsaved_work(std::size_t tab) const;
+  // One answer to the save-before-close question.
+  void resolve_close(loom_ui::gui::Context& ctx, CloseChoice choice);
+  // Removes the recovery copies as the window closes.
+  void shutdown_recovery();
+  void autosave_now();
+  void watch_files();
+  // Commits queued typing; false when the frame must not run queued commands.
+  bool process_pending_edits();
+  void poll_ocr();
+  void poll_optimize();
+  void poll_action();
+  // Files dropped on a page grid in an earlier frame, and on the window in this one.
+  void complete_grid_drop();
+  void take_dropped_files();
+  // Requests of the control channel.
+  void serve_control(loom_ui::gui::Context& ctx);
+  // Results of file dialogs.
+  void take_picked_results();
+  // The animation setting and, with animations off, the wheel without smoothing.
+  void apply_motion(loom_ui::gui::Context& ctx);
+  // Copies the view's picked image when it is still where it was picked.
+  void copy_picked_image(std::size_t tab);
+
   // ---- Small operations ----
   void reveal_tools();
   void choose_right_panel(std::optional<RightPanel> panel);
@@ -279,6 +311,37 @@ class FoliumApp {
   bool form_preview = false;
   bool stored_session_current = false;
   bool windows_store_ids = false;
+  // The frame's own state: the dialog seen last frame and the count of its changes.
+  std::optional<Dialog> dialog_seen;
+  std::uint64_t dialog_generation = 0;
+  bool permissions_prompt_open = false;
+  bool link_prompt_open = false;
+  // The close waiting for answers, and whether the answers were given (or a quit asked).
+  std::optional<PendingClose> pending_close;
+  bool closing_confirmed = false;
+  // Set by the window shell in a frame whose input asked to close the window.
+  bool close_requested = false;
+  // The window shell's commands: close the window, copy text.
+  std::function<void()> close_window;
+  std::function<void(const std::string&)> copy_text;
+  std::vector<QueuedCommand> queued_commands;
+  PointerTool pointer_tool = PointerTool::Select;
+  // The tool Space handed the pointer over from, while Space is held.
+  std::optional<PointerTool> saved_tool;
+  // Whether Space is held down (the window shell follows its presses and releases).
+  bool space_held = false;
+  float zoom_factor = 1.0f;
+  float interface_factor = 1.0f;
+  ui_scale::State ui_scale_state;
+  // Printing: the pending printer list, the list, the chosen printer and the tasks.
+  std::shared_ptr<Mailbox<std::vector<Printer>>> printer_request;
+  std::vector<Printer> printers;
+  std::optional<std::string> chosen_printer;
+  bool printers_loading = false;
+  bool printer_chosen_by_user = false;
+  std::vector<PrintTask> print_tasks;
+  std::shared_ptr<ExportSlot> export_progress;
+  bool combine_preview_open = false;
 
   // ---- Owned fields ----
   // Declared last-to-first: C++ releases members in reverse order of declaration, so the
@@ -338,6 +401,16 @@ class FoliumApp {
   int installed_script_ = -1;
   std::optional<theme::ThemeKind> applied_theme_;
 };
+
+// The document view's own keys (zoom, page navigation and the like).
+namespace canvas {
+void shortcuts(FoliumApp& app, loom_ui::gui::Context& ctx, std::size_t tab);
+}  // namespace canvas
+
+// Selects every field of the current page while a form is being prepared.
+namespace prepare {
+void select_all(FoliumApp& app, folium_engine::DocId doc);
+}  // namespace prepare
 
 // Which arm a command id of the table reaches: its own action, or the stand-in for an
 // operation not built yet.
