@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "folium/ui/opening.hpp"
 
@@ -10,31 +11,33 @@ namespace folium_ui::files {
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at the start of `s`, 0 when there is none.
-std::size_t sequence_length(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = b(0);
-  if (c < 0x80) return 1;
+// The sequence at the start of `s`: its length and whether it is well formed. A sequence
+// that is not counts the bytes of its longest well-formed beginning (at least one), which
+// are replaced as one character.
+std::pair<std::size_t, bool> sequence(std::string_view s) {
+  const auto c = static_cast<unsigned char>(s[0]);
+  if (c < 0x80) return {1, true};
   std::size_t n = 0;
   unsigned char lo = 0x80, hi = 0xBF;
   if (c >= 0xC2 && c <= 0xDF) {
     n = 2;
   } else if (c >= 0xE0 && c <= 0xEF) {
     n = 3;
-    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xE0) lo = 0xA0;  // no overlong forms
     if (c == 0xED) hi = 0x9F;  // no surrogates
   } else if (c >= 0xF0 && c <= 0xF4) {
     n = 4;
     if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
+    if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
   } else {
-    return 0;
+    return {1, false};
   }
-  if (s.size() < n) return 0;
-  if (b(1) < lo || b(1) > hi) return 0;
-  for (std::size_t i = 2; i < n; ++i)
-    if (b(i) < 0x80 || b(i) > 0xBF) return 0;
-  return n;
+  for (std::size_t i = 1; i < n; ++i) {
+    if (i >= s.size()) return {i, false};
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return {i, false};
+  }
+  return {n, true};
 }
 
 }  // namespace
@@ -43,13 +46,11 @@ std::string valid_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
-    const std::size_t n = sequence_length(text);
-    if (n == 0) {
+    const auto [n, good] = sequence(text);
+    if (good)
+      out.append(text.substr(0, n));
+    else
       out += "\xEF\xBF\xBD";
-      text.remove_prefix(1);
-      continue;
-    }
-    out.append(text.substr(0, n));
     text.remove_prefix(n);
   }
   return out;
