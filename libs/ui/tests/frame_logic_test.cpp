@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
@@ -262,6 +263,21 @@ TEST_F(Frames, PathsFromLaterStartsOpenInOrder) {
   EXPECT_EQ(app->window_title(), "b.pdf \u2014 Quire");
 }
 
+TEST_F(Frames, AFaultWhileOpeningAHandedOverPathIsReportedAndTheNextOneOpens) {
+  folium_testing::TempDir dir;
+  const auto bytes = pdf();
+  folium_testing::write_file(dir / "a.pdf", std::string(bytes.begin(), bytes.end()));
+  app->commands.open_xml_path = [](const std::string&) { throw std::runtime_error("boom"); };
+  app->instance_inbox = [&, calls = 0]() mutable {
+    return ++calls == 1 ? std::vector<std::vector<std::string>>{{(dir / "r.xml").string(),
+                                                                 (dir / "a.pdf").string()}}
+                        : std::vector<std::vector<std::string>>{};
+  };
+  logic();
+  EXPECT_EQ(app->notification, "That didn't work: an internal error stopped it (boom).");
+  EXPECT_EQ(app->doc_views.size(), 1u);
+}
+
 TEST_F(Frames, TheTitleFollowsTheActiveTabAndTheViewsStartEachFrameEmpty) {
   std::vector<std::string> titles;
   const auto draw = [&] {
@@ -298,7 +314,8 @@ TEST(DisplayNames, BytesThatAreNotUtf8BecomeReplacementCharacters) {
   const std::pair<std::string_view, std::string_view> rows[] = {
       {"plain.pdf", "plain.pdf"},
       {"caf\xc3\xa9.pdf", "caf\xc3\xa9.pdf"},
-      {"a\xff" "b",
+      {"a\xff"
+       "b",
        "a\xef\xbf\xbd"
        "b"},
       {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                  // overlong
