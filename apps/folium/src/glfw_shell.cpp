@@ -459,6 +459,8 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       save();
       next_save = now + app->auto_save_interval();
     }
+    // The application closed the window in this frame: no waiting for the next one.
+    if (glfwWindowShouldClose(window)) break;
     double until = std::min(ctx.repaint_deadline(), next_save) - glfwGetTime();
     if (until > 0) {
       glfwWaitEventsTimeout(std::min(until, 3600.0));
