@@ -217,6 +217,17 @@ TEST_F(Keys, CopyTakesTheTextSelectionFirstAndEscapeForgetsAPickedImage) {
   EXPECT_FALSE(app->doc_views[0].picked_image);
 }
 
+TEST_F(Keys, SelectAllBelongsToTheDocumentTab) {
+  press({{GLFW_KEY_A, kCtrl}});
+  EXPECT_TRUE(left[0]);  // the home tab leaves it to the widgets
+  with_document();
+  press({{GLFW_KEY_A, kCtrl}});
+  EXPECT_FALSE(left[0]);
+  app->palette_open = true;
+  press({{GLFW_KEY_A, kCtrl}});
+  EXPECT_TRUE(left[0]);
+}
+
 TEST_F(Keys, NoShortcutRunsWhileADialogIsOpen) {
   with_document();
   app->dialog = folium_ui::Dialog{folium_ui::Dialog::About};
