@@ -17,6 +17,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/records.hpp"
+#include "folium/ui/recovery.hpp"
 
 namespace folium_ui {
 
@@ -49,6 +50,8 @@ struct DocView {
   bool has_find = false;
   bool find_open = false;
   bool find_advanced = false;
+  // Another program changed the file while the tab held unsaved work.
+  bool changed_on_disk = false;
 
   static DocView make(folium_engine::DocId id, const folium_render::inspect::DocInfo& info,
                       const ViewDefaults& defaults);
@@ -86,6 +89,8 @@ struct PasswordPrompt {
   folium_cos::bytes::Buffer bytes;
   std::optional<std::string> command;
   bool focus = true;
+  // The crash-recovery copy this prompt opens, when it is one.
+  std::optional<recovery::RecoveryMeta> recovery;
 };
 
 // What a name and its bytes hold, as far as opening goes.
