@@ -7,6 +7,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app_create.hpp"
 
 namespace {
 
@@ -233,6 +234,46 @@ TEST_F(Recovery, AFailedCopyIsLoggedAndNotRetriedUntilAChange) {
   ASSERT_TRUE(app->recovery_worker->drain(10));
   EXPECT_EQ(folium_testing::captured_log().containing("autosave failed: ").size(), 1u);
   EXPECT_FALSE(app->notification);
+}
+
+// A run that ends without its clean exit (killed) leaves its copies; the next start
+// through the creator offers them and recovers them as unsaved tabs.
+TEST(RecoveryAcrossRuns, AKilledRunsUnsavedDocumentIsOfferedAtTheNextStart) {
+  folium_testing::TempDir dir;
+  const char* saved_local = std::getenv("LOCALAPPDATA");
+  const std::optional<std::string> restore_local =
+      saved_local ? std::optional<std::string>(saved_local) : std::nullopt;
+  ::setenv("LOCALAPPDATA", (dir / "local").c_str(), 1);
+  folium_testing::write_file(dir / "a.pdf", pdf(2));
+  {
+    auto first = folium_ui::create_app({});
+    ASSERT_TRUE(first);
+    ASSERT_TRUE((*first)->recovery);
+    EXPECT_EQ((*first)->recovery->folder(), dir / "local" / "Folium" / "Recovery");
+    EXPECT_FALSE((*first)->dialog);
+    (*first)->open_path((dir / "a.pdf").string());
+    auto* doc = (*first)->session.get_mut((*first)->doc_views[0].doc);
+    doc->modified = true;
+    ++doc->generation;
+    (*first)->autosave_step(60);
+    // Killed here: no clean exit, so nothing removes the copy.
+  }
+  auto second = folium_ui::create_app({});
+  if (restore_local)
+    ::setenv("LOCALAPPDATA", restore_local->c_str(), 1);
+  else
+    ::unsetenv("LOCALAPPDATA");
+  ASSERT_TRUE(second);
+  EXPECT_EQ((*second)->dialog, folium_ui::Dialog{folium_ui::Dialog::Recovery});
+  ASSERT_EQ((*second)->recovery_metas.size(), 1u);
+  EXPECT_EQ((*second)->recovery_metas[0].path,
+            std::optional<std::string>((dir / "a.pdf").string()));
+  (*second)->recover({(*second)->recovery_metas[0].key});
+  ASSERT_EQ((*second)->doc_views.size(), 1u);
+  const auto* doc = (*second)->session.get((*second)->doc_views[0].doc);
+  EXPECT_TRUE(doc->modified);
+  EXPECT_EQ(doc->path, std::optional<std::string>((dir / "a.pdf").string()));
+  EXPECT_EQ(doc->info.pages.size(), 2u);
 }
 
 }  // namespace
