@@ -20,6 +20,8 @@ namespace folium_ui::file_watch {
 namespace {
 
 constexpr std::size_t kTail = 1024;
+// Larger files are not read into memory (the same limit as opening a file).
+constexpr std::uint64_t kReadLimit = std::uint64_t{4} << 30;
 constexpr auto kIdlePoll = std::chrono::milliseconds(250);
 constexpr auto kSettlingPoll = std::chrono::milliseconds(40);
 
@@ -135,6 +137,10 @@ Watcher::Tick Watcher::tick() {
     }
     if (!has_eof_marker(tail)) {
       entry.known = candidate;  // not a complete PDF: never reloaded
+      continue;
+    }
+    if (candidate.size > kReadLimit) {
+      entry.known = candidate;  // too large to hold: never reloaded
       continue;
     }
     std::vector<std::uint8_t> bytes;

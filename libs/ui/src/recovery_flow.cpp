@@ -95,12 +95,12 @@ void FoliumApp::recover(const std::vector<std::string>& keys) {
     }
     document_requested = true;
     const std::size_t tabs_before = doc_views.size();
-    password_prompt.reset();
     auto opened = open_bytes_with_focus(meta.name, std::nullopt, std::move(*bytes), true);
     if (!opened) {
       notify_fmt("Couldn't recover {name}: {e}", {{"name", meta.name}, {"e", opened.error()}});
       continue;
     }
+    // An open that succeeded without a new tab is waiting for the copy's password.
     if (password_prompt && doc_views.size() == tabs_before)
       password_prompt->recovery = meta;
     else

@@ -76,7 +76,8 @@ TEST_F(LastSession, AFilelessTabIsNotRecordedAndOffWritesNull) {
   app->open_path(file("a.pdf"));
   const std::string body = pdf();
   ASSERT_TRUE(app->open_created_bytes(
-      "new.pdf", folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(body.begin(), body.end()))));
+      "new.pdf",
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(body.begin(), body.end()))));
   const auto record = app->open_session();
   ASSERT_EQ(record.files.size(), 1u);
   EXPECT_FALSE(record.active);
@@ -164,6 +165,22 @@ TEST_F(LastSession, OnlyTheFirstPasswordPromptIsKept) {
   ASSERT_TRUE(app->password_prompt);
   EXPECT_EQ(app->password_prompt->path, std::optional<std::string>(locked[0]));
   EXPECT_EQ(open_paths(*app), std::vector<std::string>{plain});
+}
+
+TEST_F(LastSession, QuittingWritesTheRecordTakenWhenTheCloseBegan) {
+  app->reopen_last_session = true;
+  const std::string a = file("a.pdf");
+  app->open_path(a);
+  app->stored_session = app->open_session();  // the close flow, before it closes any tab
+  app->stored_session_current = true;         // quitting
+  app->session.close(app->doc_views[0].doc);
+  app->doc_views.clear();
+  const auto written = json::parse(app->persist())["last_session"];
+  ASSERT_EQ(written["files"].size(), 1u);
+  EXPECT_EQ(written["files"][0]["path"], a);
+  EXPECT_EQ(written["active"], a);
+  app->stored_session_current = false;  // not quitting: the live tabs
+  EXPECT_TRUE(json::parse(app->persist())["last_session"]["files"].empty());
 }
 
 TEST(LastSessionPaths, AbsoluteKeepsEmptyAndResolvesRelative) {
