@@ -47,7 +47,9 @@ FoliumApp::FoliumApp() {
   commands.open_xml_path = [](const std::string& path) {
     folium_platform::log::info("folium", "XML viewer not built: " + path);
   };
-  commands.reopen_last_files = [this](const std::vector<std::string>& paths) { reopen_last_files(paths); };
+  commands.reopen_last_files = [this](const std::vector<std::string>& paths) {
+    reopen_last_files(paths);
+  };
   commands.set_option = [](std::string_view name, std::string_view) -> std::optional<std::string> {
     return "unknown option " + std::string(name);
   };
