@@ -110,7 +110,7 @@ void FoliumApp::reveal(const std::string& path) {
       slot->answer = std::move(answer);
     }).detach();
   } catch (const std::system_error&) {
-    notify_tr(tab_context::kRevealFailed);
+    notify_tr(tab_context::kRevealFailed);  // no thread for the file manager
     return;
   }
   reveal_slot = std::move(slot);
@@ -128,7 +128,7 @@ void FoliumApp::poll_reveal() {
     return;
   }
   reveal_slot.reset();
-  if (!*answer) notify_error(answer->error());
+  if (!*answer) notify_error(std::string(i18n::t(answer->error())));
 }
 
 // ---- Installed fonts ----
