@@ -1,7 +1,8 @@
 // The frame's cost of crash recovery and the change watch: the autosave step of a
 // frame while a 100 MB modified document is copied (the disk work is the worker's), and
 // the logic of an idle frame with 20 open documents, the watcher and autosave real.
-// The counter max_ms is the slowest frame seen.
+// The counter max_ms is the slowest frame seen; frames_over_1ms counts the idle frames
+// past a millisecond.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -68,17 +69,23 @@ void BM_IdleLogicTwentyDocuments(benchmark::State& state) {
   }
   double now = 0;
   double slowest = 0;
+  std::size_t over_1ms = 0;
   auto frame = [&] {
     h.frame(now += 0.016, [&](loom_ui::gui::Ui& ui) {
       const auto start = std::chrono::steady_clock::now();
       app->logic(ui.ctx());
-      slowest = std::max(slowest, ms_since(start));
+      const double took = ms_since(start);
+      slowest = std::max(slowest, took);
+      if (took > 1.0) ++over_1ms;
     });
   };
   frame();  // the watcher thread starts here
   slowest = 0;
+  over_1ms = 0;
   for (auto _ : state) frame();
   state.counters["max_ms"] = slowest;
+  // Frames over a millisecond; on a busy machine a few are the scheduler's, not ours.
+  state.counters["frames_over_1ms"] = static_cast<double>(over_1ms);
 }
 BENCHMARK(BM_IdleLogicTwentyDocuments)->Unit(benchmark::kMicrosecond);
 

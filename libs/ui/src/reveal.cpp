@@ -71,6 +71,8 @@ bool run_opener(const std::vector<std::string>& argv) {
 
 }  // namespace
 
+void reveal(FoliumApp& app, const std::string& path) { app.reveal(path); }
+
 std::vector<std::string> opener_argv(const std::string& path) {
   const fs::path folder = fs::path(path).parent_path();
   return {"xdg-open", folder.empty() ? std::string(".") : folder.string()};

@@ -55,7 +55,7 @@ TEST(Reveal, AGoneFileStartsNothing) {
     started = true;
     return {};
   };
-  app->reveal((dir / "gone.pdf").string());
+  folium_ui::tab_context::reveal(*app, (dir / "gone.pdf").string());
   EXPECT_EQ(app->notification, std::optional<std::string>("The file no longer exists"));
   EXPECT_FALSE(app->reveal_slot);
   EXPECT_FALSE(started);
