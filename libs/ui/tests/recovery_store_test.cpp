@@ -66,6 +66,11 @@ TEST(RecoveryStore, ListsRecordsAndFallsBackForDamagedOnes) {
     set_mtime(dir / (c.key + ".pdf"), 500);
     if (c.json) write_file(dir / (c.key + ".json"), *c.json);
   }
+  // A record that is a link is not followed: the copy falls back.
+  write_file(dir / "j.pdf", "%PDF-1.7");
+  set_mtime(dir / "j.pdf", 500);
+  write_file(dir / "elsewhere.txt", record("j", good));
+  fs::create_symlink(dir / "elsewhere.txt", dir / "j.json");
   // Not copies: upper-case extension, a name that is all extension, a folder, a link.
   write_file(dir / "A.PDF", "%PDF");
   write_file(dir / ".pdf", "%PDF");
@@ -73,7 +78,10 @@ TEST(RecoveryStore, ListsRecordsAndFallsBackForDamagedOnes) {
   fs::create_symlink(dir / "a.pdf", dir / "y.pdf");
 
   const auto listed = RecoveryStore(dir.path()).list();
-  ASSERT_EQ(listed.size(), std::size(cases));
+  ASSERT_EQ(listed.size(), std::size(cases) + 1);
+  EXPECT_NE(
+      std::find(listed.begin(), listed.end(), RecoveryMeta{"j", "j.pdf", std::nullopt, 500, false}),
+      listed.end());
   const auto records = log.take();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
@@ -94,7 +102,7 @@ TEST(RecoveryStore, ListsRecordsAndFallsBackForDamagedOnes) {
       EXPECT_EQ(warned, 1);
     }
   }
-  EXPECT_EQ(records.size(), 6u);
+  EXPECT_EQ(records.size(), 7u);
   // Newest first: the records of 900, then 800, then the fallbacks of 500.
   EXPECT_EQ(listed.front().saved_at, 900u);
   EXPECT_EQ(listed.back().saved_at, 500u);
