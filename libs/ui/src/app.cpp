@@ -151,6 +151,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   unsaved_flag->store(false);
   if (std::holds_alternative<updates::Checking>(update_check.updates)) updates::poll(update_check);
   (void)is_preparing();
+  close_and_dialog_stages(c);
 }
 
 void FoliumApp::ui(loom_ui::gui::Context& c) {

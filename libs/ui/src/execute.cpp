@@ -365,8 +365,10 @@ void FoliumApp::open_then_run(std::string_view id) {
   std::string title = spec ? std::string(i18n::t(spec->label)) : std::string(id);
   constexpr std::string_view kEllipsis = "\xe2\x80\xa6";
   while (title.ends_with(kEllipsis)) title.resize(title.size() - kEllipsis.size());
-  ask_one(open_request(std::move(title), false),
-          [this, command = std::string(id)](std::string path) { run_on_picked(path, command); });
+  (void)ask_one(pickers::AskKind::OpenFile, open_request(std::move(title), false), std::nullopt,
+                [command = std::string(id)](FoliumApp& app, std::string path) {
+                  app.run_on_picked(path, command);
+                });
 }
 
 void FoliumApp::run_on_picked(const std::string& path, std::string_view id) {
@@ -381,15 +383,7 @@ void FoliumApp::run_on_picked(const std::string& path, std::string_view id) {
 
 void FoliumApp::open_dialog() {
   document_requested = true;
-  pick(open_request({}, true));
-}
-
-void FoliumApp::pick(const FileDialogRequest&) {
-  notify_tr("Couldn't show the file picker. Please try again.");
-}
-
-void FoliumApp::ask_one(const FileDialogRequest&, std::function<void(std::string)>) {
-  notify_tr("Couldn't show the file picker. Please try again.");
+  pick(std::nullopt, open_request({}, true), true);
 }
 
 }  // namespace folium_ui

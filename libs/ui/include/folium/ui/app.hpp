@@ -32,6 +32,8 @@
 #include "folium/ui/display_prefs.hpp"
 #include "folium/ui/docking.hpp"
 #include "folium/ui/opening.hpp"
+#include "folium/ui/pickers.hpp"
+#include "folium/ui/closing.hpp"
 #include "folium/ui/state_names.hpp"
 #include "folium/ui/toast.hpp"
 #include "folium/ui/updates.hpp"
@@ -93,6 +95,12 @@ struct Commands {
       convert_to_pdf;
   // The initial view a document asks for (an empty one until it is read).
   std::function<InitialView(const folium_engine::Document& doc)> initial_view;
+  // What picked files are used for, by purpose (not built yet: nothing happens).
+  std::function<void(pickers::PickFor purpose, std::vector<std::string> paths)> use_paths;
+  // After an open that waited for a password: the place to show and the recovery to
+  // finish (not built yet: nothing happens).
+  std::function<void(const RemoteDestination&)> apply_remote_destination;
+  std::function<void(const recovery::RecoveryMeta&)> finish_recovery;
 };
 
 // The progress notice's record.
@@ -107,13 +115,8 @@ using Theme = theme::ThemePreference;
 // The page tool that takes pointer input on the page surface.
 enum class PageTool : std::uint8_t { None, ColumnSelect, Snapshot, MarqueeZoom };
 
-// A native file dialog as asked for: its title, its filters (label and extensions) and
-// whether several files may be chosen.
-struct FileDialogRequest {
-  std::string title;
-  std::vector<std::pair<std::string, std::vector<std::string>>> filters;
-  bool multiple = false;
-};
+// A native file dialog as asked for (the broker's request).
+using FileDialogRequest = pickers::DialogRequest;
 
 class FoliumApp {
  public:
@@ -184,9 +187,59 @@ class FoliumApp {
   void run_on_picked(const std::string& path, std::string_view id);
   // Asks for the Open dialog.
   void open_dialog();
-  // The file-dialog broker's doors (the broker is not built yet).
-  void pick(const FileDialogRequest& request);
-  void ask_one(const FileDialogRequest& request, std::function<void(std::string)> then);
+  // ---- File dialogs (pickers.cpp) ----
+  // Files for a purpose (none: to open); `many` asks for several.
+  void pick(std::optional<pickers::PickFor> purpose, const FileDialogRequest& request, bool many);
+  void pick_files(pickers::PickPurpose purpose, bool many);
+  // True when the dialog is on its way; false when refused (the notification says why).
+  bool ask(pickers::AskKind kind, const FileDialogRequest& request,
+           std::optional<folium_engine::DocId> target, pickers::Continuation then);
+  // The same with the first picked path; nothing runs when nothing was picked.
+  bool ask_one(pickers::AskKind kind, const FileDialogRequest& request,
+               std::optional<folium_engine::DocId> target,
+               std::function<void(FoliumApp&, std::string)> then);
+  // Whether an answer for `target` may still be used; reports it when not.
+  bool still_pick_target(const pickers::PickTarget& target);
+  // The frame's last stage: the answers of file dialogs, in order.
+  void take_file_dialog_results();
+  pickers::Pickers pickers;
+
+  // ---- Edits, saving, closing and passwords (editing.cpp, saving.cpp, closing.cpp,
+  // passwords.cpp) ----
+  bool apply_edit(folium_engine::Edit edit);
+  bool commit_typing_in(folium_engine::DocId id);
+  bool commit_form_typing();
+  bool has_unsaved_work(std::size_t tab) const;
+  bool save_view(std::size_t tab, bool save_as);
+  bool save_doc_to(folium_engine::DocId id, const std::string& path);
+  void write_files(std::vector<closing::OutFile> files, std::string title);
+  void write_files_then(const std::vector<closing::OutFile>& files, const std::string& folder);
+  void forget_recovery(folium_engine::DocId id);
+  void request_close_tab(std::size_t tab);
+  void close_all();
+  void resolve_close(loom_ui::gui::Context& ctx, closing::CloseChoice choice);
+  void close_tab(std::size_t tab);
+  void revert_active();
+  void reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes);
+  // The frame's close-request stage and the keys that answer the close question.
+  void close_request_stage();
+  void close_question_keys(loom_ui::gui::Context& ctx);
+  // Stages 13, 19 (the close question's keys) and 24 in their order, for the frame logic.
+  void close_and_dialog_stages(loom_ui::gui::Context& ctx);
+  void submit_password(std::optional<std::string> answer);
+  void request_unlock(std::optional<std::string> command);
+  void submit_unlock(std::optional<std::string> answer);
+  std::optional<closing::PendingClose> close_flow;
+  bool closing_confirmed = false;
+  std::optional<last_session::LastSession> closing_session;
+  // Set by the window shell when the window was asked to close; taken by the frame.
+  bool close_requested = false;
+  // The window shell's close and cancel-close commands.
+  std::function<void()> close_window;
+  std::function<void()> cancel_close;
+  std::optional<closing::UnlockPrompt> unlock_prompt;
+  // Recovery records offered again after a cancelled password prompt.
+  std::vector<closing::RecoveryRecord> recovery_metas;
   // The active document tab's index, none on the home tab.
   std::optional<std::size_t> active_document() const;
 
@@ -237,6 +290,8 @@ class FoliumApp {
   bool tools_panel_visible = false;
   std::optional<Dialog> dialog;
   PageTool active_page_tool = PageTool::None;
+  // "Keep tool selected": a finished placement leaves the page tool chosen.
+  bool keep_tool_selected = false;
   bool palette_open = false;
   bool full_screen = false;
   // Turns the window's full screen on or off (installed by the window shell).
@@ -334,6 +389,9 @@ class FoliumApp {
   docking::Workspace workspace = docking::Workspace::defaults();
 
  private:
+  pickers::PickTarget target_of(std::optional<folium_engine::DocId> doc) const;
+  bool accept_request(pickers::PickTarget target, pickers::AskKind kind,
+                      const FileDialogRequest& request, pickers::Continuation then);
   bool logic_ran_ = false;
   int installed_script_ = -1;
   std::optional<theme::ThemeKind> applied_theme_;

@@ -16,6 +16,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/render/inspect/doc_info.hpp"
+#include "folium/ui/closing.hpp"
 #include "folium/ui/records.hpp"
 
 namespace folium_ui {
@@ -49,6 +50,13 @@ struct DocView {
   bool has_find = false;
   bool find_open = false;
   bool find_advanced = false;
+  // What edits ask to paint again: single pages (sorted), or the whole document; and the
+  // (field, page) pairs whose values changed. The drawing reads and empties them.
+  std::vector<std::uint64_t> changed_pages;
+  bool all_changed = false;
+  std::vector<std::pair<std::string, std::uint64_t>> changed_values;
+  // Set by a page tool when a placement completes.
+  bool tool_finished = false;
 
   static DocView make(folium_engine::DocId id, const folium_render::inspect::DocInfo& info,
                       const ViewDefaults& defaults);
@@ -56,6 +64,10 @@ struct DocView {
   void zoom_at(float factor, float anchor_x, float anchor_y);
   // Moves to the page, when the document has it.
   void go_to_page(std::uint64_t index);
+  // One page to paint again.
+  void page_changed(std::uint64_t index);
+  // The document changed as a whole (its new page count).
+  void document_changed(std::uint64_t pages);
 };
 
 }  // namespace canvas
@@ -86,6 +98,9 @@ struct PasswordPrompt {
   folium_cos::bytes::Buffer bytes;
   std::optional<std::string> command;
   bool focus = true;
+  // What waits for the document: a recovery copy, a place inside it.
+  std::optional<recovery::RecoveryMeta> recovery;
+  std::optional<RemoteDestination> destination;
 };
 
 // What a name and its bytes hold, as far as opening goes.
