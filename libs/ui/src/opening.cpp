@@ -403,7 +403,9 @@ std::string FoliumApp::window_title() const {
   if (active_tab && *active_tab < doc_views.size()) {
     if (const auto* doc = session.get(doc_views[*active_tab].doc))
       return doc->display_name() + " — Quire";
+    return "Quire";
   }
+  if (combine_open && combine_front) return std::string(i18n::t("Combine files")) + " — Quire";
   return "Quire";
 }
 

@@ -240,6 +240,14 @@ class FoliumApp {
   std::optional<closing::UnlockPrompt> unlock_prompt;
   // Recovery records offered again after a cancelled password prompt.
   std::vector<closing::RecoveryRecord> recovery_metas;
+
+  // ---- Frame drawing (frame_drawing.cpp) ----
+  // The regions of the window below the title: full screen or the chrome, panels and
+  // central area, then the dialogs and the fiscal XML viewer.
+  void draw_regions(loom_ui::gui::Context& ctx, loom_ui::gui::Ui& root);
+  // The inspector's width, kept once dragged (260 to 520).
+  float inspector_width = 330;
+  bool xml_viewer_open = false;
   // The active document tab's index, none on the home tab.
   std::optional<std::size_t> active_document() const;
 
