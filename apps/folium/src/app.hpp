@@ -40,6 +40,10 @@ struct Frame {
   std::vector<std::string> dropped_files;
   // The window's new title, when the application changes it this frame.
   std::optional<std::string> title;
+  // The window was asked to close since the last frame (for applications that decide).
+  bool close_asked = false;
+  // The application lets the window close after this frame.
+  bool close_now = false;
 };
 
 // The slots in the shell's order: the per-frame logic and drawing, saving, the exit
@@ -61,6 +65,9 @@ class App {
     return {8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f};
   }
   virtual bool persist_toolkit_memory() const { return true; }
+  // True when the application decides about close requests itself (through the
+  // frame's `close_asked` and `close_now`); otherwise the window closes when asked.
+  virtual bool decides_close() const { return false; }
   virtual void raw_input(loom_ui::gui::InputEvent&) {}
 };
 

@@ -23,13 +23,17 @@ class FoliumAppShell final : public App {
   }
   void logic(Frame& frame) override {
     for (const auto& path : frame.dropped_files) app_->commands.open_path(path);
+    app_->close_requested = app_->close_requested || frame.close_asked;
+    app_->close_window = [&frame] { frame.close_now = true; };
     app_->logic(frame.gui);
   }
   void ui(Frame& frame) override {
     app_->set_window_title = [&frame](const std::string& title) { frame.title = title; };
     app_->ui(frame.gui);
     app_->set_window_title = nullptr;
+    app_->close_window = nullptr;
   }
+  bool decides_close() const override { return true; }
   void save(Storage& storage) override {
     storage.set(std::string(folium_ui::FoliumApp::kStorageKey), app_->persist());
   }

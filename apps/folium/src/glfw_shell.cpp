@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "app.hpp"
 #include "folium/platform/log.hpp"
@@ -113,6 +114,7 @@ struct WindowState {
   App* app = nullptr;
   std::vector<std::string> dropped;
   float scale = 1;
+  bool close_asked = false;
 
   void push(gui::InputEvent e) {
     if (app) app->raw_input(e);
@@ -181,6 +183,14 @@ void install_callbacks(GLFWwindow* window) {
     s->ctx->request_repaint();
   });
   glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { state_of(w)->ctx->request_repaint(); });
+  // An application with work to save answers the close request in its next frame.
+  glfwSetWindowCloseCallback(window, [](GLFWwindow* w) {
+    auto* s = state_of(w);
+    if (s->app == nullptr || !s->app->decides_close()) return;
+    glfwSetWindowShouldClose(w, GLFW_FALSE);
+    s->close_asked = true;
+    s->ctx->request_repaint();
+  });
   glfwSetFramebufferSizeCallback(
       window, [](GLFWwindow* w, int, int) { state_of(w)->ctx->request_repaint(); });
 }
@@ -402,8 +412,10 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       ctx.begin_frame(now, {static_cast<float>(ww) / scale, static_cast<float>(wh) / scale}, scale);
       Frame frame{ctx, std::move(ws.dropped), std::nullopt};
       ws.dropped.clear();
+      frame.close_asked = std::exchange(ws.close_asked, false);
       app->logic(frame);
       app->ui(frame);
+      if (frame.close_now) glfwSetWindowShouldClose(window, GLFW_TRUE);
       if (frame.title) glfwSetWindowTitle(window, frame.title->c_str());
       ImDrawData* data = ctx.end_frame();
       bool capture_now = shot && now - opened >= 0.5;
