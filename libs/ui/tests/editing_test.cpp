@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "edit_fakes.hpp"
+#include "folium/fonts/win_ansi.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 
@@ -148,6 +149,29 @@ TEST_F(Editing, AFieldValueRepaintsOnlyItsPageWithoutXfa) {
   EXPECT_EQ(view().changed_pages, std::vector<std::uint64_t>{2});
   EXPECT_EQ(view().changed_values,
             (std::vector<std::pair<std::string, std::uint64_t>>{{"name", 2}}));
+}
+
+TEST_F(Editing, AnXfaFormRepaintsEverythingAndUndrawableCharactersAreNamed) {
+  open(4, true);
+  const std::size_t set_value = Edit(Edit::SetFieldValue{}).index();
+  ops()[set_value] = [](Store& store, const Edit& e, folium_engine::EditCtx&,
+                        const auto&) -> std::expected<void, std::string> {
+    const auto& v = std::get<std::string>(e.get_if<Edit::SetFieldValue>()->value.value);
+    (void)store.update_dict(7, 0, [&](folium_cos::object::Dict& d) {
+      d.set("V", folium_cos::object::PdfString::text(v));
+      // The field's font lacks the letter: the session reports it.
+      folium_fonts::set_undrawn_mark(d, U'\u00e9');
+    });
+    return {};
+  };
+  app->session.get_mut(view().doc)->xfa_report = folium_xfa::Report{};
+  view().all_changed = false;
+  ASSERT_TRUE(app->apply_edit(Edit::SetFieldValue{"name", {std::string("café")}}));
+  EXPECT_TRUE(view().all_changed);
+  EXPECT_TRUE(view().changed_pages.empty());
+  EXPECT_EQ(app->notification,
+            "This field's font can't draw “é” (U+00E9), so Folium shows ? in its place. The value "
+            "is saved, and other PDF viewers redraw the field from it.");
 }
 
 }  // namespace
