@@ -69,7 +69,9 @@ bool FoliumApp::save_doc_to(folium_engine::DocId id, const std::string& path) {
     return false;
   }
   if (!commit_typing_in(id)) return false;
-  if (flatten_fill_sign) {
+  // Without Fill & Sign marks there is nothing to flatten, and no empty undo step is made.
+  const auto* marked = session.get(id);
+  if (flatten_fill_sign && (marked == nullptr || !marked->added.empty())) {
     const auto* before = session.get(id);
     const bool held = before != nullptr;
     const std::uint64_t changes = held ? before->generation : 0;

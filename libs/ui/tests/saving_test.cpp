@@ -92,6 +92,18 @@ TEST_F(Saving, SaveWritesAnIncrementalUpdateThatQpdfAccepts) {
   EXPECT_NE(page.out.find("/Rotate 90"), std::string::npos) << page.out;
 }
 
+TEST_F(Saving, FlatteningWithoutMarksSavesWithoutARepaint) {
+  const std::string path = write("marks.pdf", pdf_text());
+  open_path(path);
+  app->flatten_fill_sign = true;
+  ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{0}, 90}));
+  ASSERT_TRUE(app->save_view(0, false)) << app->notification.value_or("");
+  EXPECT_EQ(app->notification, "Saved marks.pdf");
+  // No empty flattening step was made.
+  for (const auto& step : app->session.get(app->doc_views[0].doc)->editor->undo)
+    EXPECT_NE(step.label.text(), "Flatten Fill & Sign");
+}
+
 TEST_F(Saving, PathlessMailCacheAndXmlDocumentsAskForAName) {
   const auto id = open_bytes("Invoice.XML");
   EXPECT_FALSE(app->save_view(0, false));
