@@ -152,6 +152,33 @@ std::string utf8(char32_t c) {
   return out;
 }
 
+// After a new comment: select the newest one on its page (not a reply) and bring it into
+// sight; a new empty highlight opens its text entry. Freehand strokes with the drawing tool
+// select nothing, so the next stroke can follow.
+void select_new_comment(canvas::DocView& view,
+                        const std::vector<folium_render::inspect::Annotation>& annotations,
+                        const folium_annot::NewAnnotation& added,
+                        const std::optional<std::string>& comment_tool) {
+  using Kind = folium_annot::NewAnnotation::Kind;
+  if (added.kind == Kind::Drawing && comment_tool == "ink") {
+    view.selected_comment.reset();
+    return;
+  }
+  std::optional<std::uint64_t> newest;
+  for (const auto& a : annotations)
+    if (a.page == added.page && !a.in_reply_to && (!newest || a.index > *newest)) newest = a.index;
+  view.reveal_selection = true;
+  if (!newest) {
+    view.selected_comment.reset();
+    return;
+  }
+  view.selected_comment = std::pair<std::uint64_t, std::uint64_t>{added.page, *newest};
+  const bool highlight = added.kind == Kind::TextMarkup && added.markup_kind == 0;
+  if (highlight && added.contents.empty() &&
+      (!view.comment_entry || view.comment_entry->text.empty()))
+    view.comment_entry = canvas::DocView::CommentEntry{added.page, *newest, {}};
+}
+
 }  // namespace
 
 bool FoliumApp::apply_edit(folium_engine::Edit edit) {
@@ -214,6 +241,12 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit) {
       const std::uint64_t start = std::min<std::uint64_t>(moved->to, pages - n);
       for (std::uint64_t i = 0; i < n; ++i) view.selected_pages.push_back(start + i);
     }
+  }
+
+  if (const auto* added = edit.get_if<folium_engine::Edit::AddAnnotation>()) {
+    select_new_comment(view, doc->info.annotations, added->annotation, comment_tool);
+  } else if (edit.get_if<folium_engine::Edit::DeleteAnnotation>()) {
+    view.selected_comment.reset();
   }
 
   // Tool.

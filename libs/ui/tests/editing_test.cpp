@@ -130,6 +130,50 @@ TEST_F(Editing, AFinishedPlacementKeepsTheToolOnlyWhenAsked) {
   EXPECT_EQ(app->active_page_tool, folium_ui::PageTool::Snapshot);
 }
 
+TEST_F(Editing, ANewCommentIsSelectedAndAnEmptyHighlightAsksForItsText) {
+  open(3);
+  ops()[Edit(Edit::AddAnnotation{}).index()] = [](Store& store, const Edit& e,
+                                                  folium_engine::EditCtx&,
+                                                  const auto&) -> std::expected<void, std::string> {
+    const auto& a = e.get_if<Edit::AddAnnotation>()->annotation;
+    folium_engine::fakes::add_annotation(store, a.page, "Highlight", a.contents);
+    return {};
+  };
+  ops()[Edit(Edit::DeleteAnnotation{}).index()] =
+      [](Store& store, const Edit&, folium_engine::EditCtx&,
+         const auto&) -> std::expected<void, std::string> {
+    folium_engine::fakes::set_info(store, "Subject", "deleted");
+    return {};
+  };
+  using Kind = folium_annot::NewAnnotation::Kind;
+  const auto comment = [](Kind kind, std::uint32_t page, std::string contents) {
+    folium_annot::NewAnnotation a;
+    a.kind = kind;
+    a.page = page;
+    a.contents = std::move(contents);
+    return Edit::AddAnnotation{a};
+  };
+  ASSERT_TRUE(app->apply_edit(comment(Kind::TextMarkup, 1, "")));
+  ASSERT_TRUE(app->apply_edit(comment(Kind::TextMarkup, 1, "")));
+  using Pair = std::pair<std::uint64_t, std::uint64_t>;
+  EXPECT_EQ(view().selected_comment, Pair(1, 1));
+  EXPECT_TRUE(view().reveal_selection);
+  EXPECT_EQ(view().comment_entry, (folium_ui::canvas::DocView::CommentEntry{1, 1, ""}));
+  EXPECT_EQ(view().changed_pages, (std::vector<std::uint64_t>{1}));
+  // Text already typed in the entry is kept; a note opens no entry.
+  view().comment_entry->text = "typed";
+  ASSERT_TRUE(app->apply_edit(comment(Kind::TextMarkup, 1, "")));
+  EXPECT_EQ(view().comment_entry->text, "typed");
+  EXPECT_EQ(view().selected_comment, Pair(1, 2));
+  // A second freehand stroke with the drawing tool selects nothing.
+  app->comment_tool = "ink";
+  ASSERT_TRUE(app->apply_edit(comment(Kind::Drawing, 0, "")));
+  EXPECT_FALSE(view().selected_comment);
+  view().selected_comment = Pair(1, 0);
+  ASSERT_TRUE(app->apply_edit(Edit::DeleteAnnotation{1, 0}));
+  EXPECT_FALSE(view().selected_comment);
+}
+
 TEST_F(Editing, AFieldValueRepaintsOnlyItsPageWithoutXfa) {
   open(4, true);
   ASSERT_FALSE(app->session.get(view().doc)->info.fields.empty());

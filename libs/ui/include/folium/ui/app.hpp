@@ -300,6 +300,8 @@ class FoliumApp {
   PageTool active_page_tool = PageTool::None;
   // "Keep tool selected": a finished placement leaves the page tool chosen.
   bool keep_tool_selected = false;
+  // The comment tool in use ("ink" for freehand drawing), none without one.
+  std::optional<std::string> comment_tool;
   bool palette_open = false;
   bool full_screen = false;
   // Turns the window's full screen on or off (installed by the window shell).

@@ -57,6 +57,17 @@ struct DocView {
   std::vector<std::pair<std::string, std::uint64_t>> changed_values;
   // Set by a page tool when a placement completes.
   bool tool_finished = false;
+  // The selected comment (page, index on the page), whether the view brings it into
+  // sight, and the comment text being typed for one (page, index, text).
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> selected_comment;
+  bool reveal_selection = false;
+  struct CommentEntry {
+    std::uint64_t page = 0;
+    std::uint64_t index = 0;
+    std::string text;
+    friend bool operator==(const CommentEntry&, const CommentEntry&) = default;
+  };
+  std::optional<CommentEntry> comment_entry;
 
   static DocView make(folium_engine::DocId id, const folium_render::inspect::DocInfo& info,
                       const ViewDefaults& defaults);
