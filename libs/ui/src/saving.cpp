@@ -1,5 +1,6 @@
 // Saving a tab to its file or a new one, and writing prepared files into a folder.
 
+#include <algorithm>
 #include <filesystem>
 
 #include "folium/ui/app.hpp"

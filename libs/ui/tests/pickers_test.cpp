@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 
 namespace {
@@ -217,6 +218,20 @@ TEST_F(Broker, TheOpenDialogsAskWhatTheOpenCommandsNeed) {
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[1].first, pk::AskKind::OpenFile);
   EXPECT_EQ(asked[1].second.title, "Create PDF from multiple files");
+}
+
+TEST_F(Broker, PickedFilesToOpenOpenInTheDialogsOrder) {
+  folium_testing::TempDir dir;
+  const auto bytes = pdf();
+  for (const char* name : {"one.pdf", "two.pdf"})
+    folium_testing::write_file(dir / name, std::string(bytes.begin(), bytes.end()));
+  answers = {paths({(dir / "two.pdf").string(), (dir / "one.pdf").string()})};
+  app->open_dialog();
+  EXPECT_TRUE(app->doc_views.empty());
+  app->take_file_dialog_results();
+  ASSERT_EQ(app->doc_views.size(), 2u);
+  EXPECT_EQ(app->session.get(app->doc_views[0].doc)->name, "two.pdf");
+  EXPECT_EQ(app->session.get(app->doc_views[1].doc)->name, "one.pdf");
 }
 
 TEST_F(Broker, TheRealWorkerAnswersFromItsOwnThread) {
