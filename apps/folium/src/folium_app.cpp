@@ -24,7 +24,8 @@ class FoliumAppShell final : public App {
   void logic(Frame& frame) override {
     for (const auto& path : frame.dropped_files) app_->commands.open_path(path);
     // The application decides whether the window closes: not while work is unsaved.
-    app_->close_requested = frame.close_requested;
+    // A request made by a command in the last frame (Exit) stays until the logic takes it.
+    app_->close_requested = app_->close_requested || frame.close_requested;
     frame.close = false;
     install_frame_commands(frame);
     app_->logic(frame.gui);

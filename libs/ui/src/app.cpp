@@ -139,20 +139,7 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
   const loom_ui::gui::Rect area = c.content_rect();
   root.painter().rect_filled(area, tokens.canvas);
 
-  // The panel workspace above the maker's strip along the bottom.
-  constexpr float kStrip = 30;
-  auto dock_ui =
-      root.child("workspace", {area.x0, area.y0, area.x1, std::max(area.y0, area.y1 - kStrip)});
-  docking::Bodies bodies;
-  bodies.document = [&tokens](loom_ui::gui::Ui& body) {
-    body.painter().rect_filled(body.rect(), tokens.sunken);
-  };
-  (void)docking::show(dock_ui, workspace, bodies,
-                      [this](std::string notice) { notify_error(std::move(notice)); });
-  pending_reveals.clear();
-  auto footer =
-      root.child("maker-strip", {area.x0, std::max(area.y0, area.y1 - kStrip), area.x1, area.y1});
-  maker_link(footer, tokens.text_muted);
+  draw_regions(c, root);
 
   updates::dialog(update_check, root);
   show_progress(c);

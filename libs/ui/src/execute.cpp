@@ -25,10 +25,6 @@ constexpr std::string_view kNotBuilt[] = {"file.pin_folder",
                                           "create.multiple_separate",
                                           "create.images",
                                           "create.clipboard",
-                                          "file.save",
-                                          "file.save_as",
-                                          "file.close",
-                                          "file.close_all",
                                           "print.dialog",
                                           "edit.undo",
                                           "edit.redo",
@@ -78,6 +74,19 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
          a.combine_front = true;
          a.active_tab.reset();
        }},
+      {"file.save",
+       [](FoliumApp& a, canvas::DocView*) {
+         if (const auto tab = a.active_document()) (void)a.save_view(*tab, false);
+       }},
+      {"file.save_as",
+       [](FoliumApp& a, canvas::DocView*) {
+         if (const auto tab = a.active_document()) (void)a.save_view(*tab, true);
+       }},
+      {"file.close",
+       [](FoliumApp& a, canvas::DocView*) {
+         if (const auto tab = a.active_document()) a.request_close_tab(*tab);
+       }},
+      {"file.close_all", [](FoliumApp& a, canvas::DocView*) { a.close_all(); }},
       {"file.revert", [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::Revert}; }},
       {"file.properties",
        [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog::properties(Dialog::Description); }},
@@ -365,8 +374,10 @@ void FoliumApp::open_then_run(std::string_view id) {
   std::string title = spec ? std::string(i18n::t(spec->label)) : std::string(id);
   constexpr std::string_view kEllipsis = "\xe2\x80\xa6";
   while (title.ends_with(kEllipsis)) title.resize(title.size() - kEllipsis.size());
-  ask_one(open_request(std::move(title), false),
-          [this, command = std::string(id)](std::string path) { run_on_picked(path, command); });
+  (void)ask_one(pickers::AskKind::OpenFile, open_request(std::move(title), false), std::nullopt,
+                [command = std::string(id)](FoliumApp& app, std::string path) {
+                  app.run_on_picked(path, command);
+                });
 }
 
 void FoliumApp::run_on_picked(const std::string& path, std::string_view id) {
@@ -381,15 +392,7 @@ void FoliumApp::run_on_picked(const std::string& path, std::string_view id) {
 
 void FoliumApp::open_dialog() {
   document_requested = true;
-  pick(open_request({}, true));
-}
-
-void FoliumApp::pick(const FileDialogRequest&) {
-  notify_tr("Couldn't show the file picker. Please try again.");
-}
-
-void FoliumApp::ask_one(const FileDialogRequest&, std::function<void(std::string)>) {
-  notify_tr("Couldn't show the file picker. Please try again.");
+  pick(std::nullopt, open_request({}, true), true);
 }
 
 }  // namespace folium_ui

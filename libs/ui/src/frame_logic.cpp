@@ -135,18 +135,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   if (control) contained(*this, [&] { serve_control(c); });
 
   // 13. The close request.
-  if (std::exchange(close_requested, false)) {
-    bool unsaved = false;
-    if (!closing_confirmed)
-      for (std::size_t i = 0; i < doc_views.size() && !unsaved; ++i) unsaved = has_unsaved_work(i);
-    if (unsaved) {
-      // The shell keeps the window open until `close_window` runs.
-      pending_close = PendingClose::Window;
-    } else {
-      shutdown_recovery();
-      if (close_window) close_window();
-    }
-  }
+  close_request_stage();
 
   // 14. Autosave of the recovery copies, on the input clock.
   contained(*this, [&] { autosave_step(c.time()); });
@@ -247,7 +236,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   contained(*this, [&] { poll_reveal(); });
 
   // 24. File-dialog results.
-  contained(*this, [&] { take_picked_results(); });
+  contained(*this, [&] { take_file_dialog_results(); });
 }
 
 void FoliumApp::run_queued(std::vector<QueuedCommand> queued) {

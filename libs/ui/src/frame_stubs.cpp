@@ -7,8 +7,6 @@
 
 namespace folium_ui {
 
-bool FoliumApp::has_unsaved_work(std::size_t) const { return false; }
-void FoliumApp::resolve_close(loom_ui::gui::Context&, CloseChoice) {}
 bool FoliumApp::process_pending_edits() { return true; }
 void FoliumApp::poll_ocr() {}
 void FoliumApp::poll_optimize() {}
@@ -16,7 +14,6 @@ void FoliumApp::poll_action() {}
 void FoliumApp::complete_grid_drop() {}
 void FoliumApp::take_dropped_files() {}
 void FoliumApp::serve_control(loom_ui::gui::Context&) {}
-void FoliumApp::take_picked_results() {}
 void FoliumApp::copy_picked_image(std::size_t) {}
 
 void FoliumApp::apply_motion(loom_ui::gui::Context& c) {

@@ -125,15 +125,16 @@ void FoliumApp::finish_recovery(const recovery::RecoveryMeta& meta) {
 
 void FoliumApp::recovery_prompt_cancelled() {
   if (!password_prompt) return;
-  if (password_prompt->recovery) {
-    recovery::RecoveryMeta meta = std::move(*password_prompt->recovery);
-    // Back into its place among the offered copies, newest first.
-    const auto at =
-        std::find_if(recovery_metas.begin(), recovery_metas.end(),
-                     [&](const recovery::RecoveryMeta& m) { return m.saved_at < meta.saved_at; });
-    recovery_metas.insert(at, std::move(meta));
-  }
+  if (password_prompt->recovery) offer_recovery_again(std::move(*password_prompt->recovery));
   password_prompt.reset();
+}
+
+void FoliumApp::offer_recovery_again(recovery::RecoveryMeta meta) {
+  // Back into its place among the offered copies, newest first.
+  const auto at =
+      std::find_if(recovery_metas.begin(), recovery_metas.end(),
+                   [&](const recovery::RecoveryMeta& m) { return m.saved_at < meta.saved_at; });
+  recovery_metas.insert(at, std::move(meta));
 }
 
 void FoliumApp::discard_recovered(const std::vector<std::string>& keys) {

@@ -112,7 +112,16 @@ TEST(Execute, FileAndViewActions) {
   EXPECT_FALSE(app->notification);
   EXPECT_TRUE(app->execute("file.open_recent"));
   EXPECT_EQ(app->notification, "No recent files");
+  // No dialog can be shown here: the broker's worker answers that it failed.
+  app->pickers.show = [](folium_ui::pickers::AskKind, const folium_ui::FileDialogRequest&) {
+    return folium_ui::pickers::DialogAnswer{folium_ui::pickers::DialogAnswer::State::Failed, {}};
+  };
+  app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+    body();
+    return {};
+  };
   EXPECT_TRUE(app->execute("file.open"));
+  app->take_file_dialog_results();
   EXPECT_EQ(app->notification, "Couldn't show the file picker. Please try again.");
   EXPECT_TRUE(app->document_requested);
   EXPECT_TRUE(app->execute("create.blank"));

@@ -32,6 +32,22 @@ struct Keys : ::testing::Test {
   // Whether each press was still waiting for a widget after the logic ran.
   std::vector<bool> left;
   std::function<void(Ui&)> widgets = [](Ui&) {};
+  // The file dialogs asked for, answered at once as cancelled (or failed when set).
+  std::vector<folium_ui::pickers::AskKind> asked;
+  bool dialogs_fail = false;
+
+  void SetUp() override {
+    app->pickers.show = [this](folium_ui::pickers::AskKind kind,
+                               const folium_ui::FileDialogRequest&) {
+      asked.push_back(kind);
+      using State = folium_ui::pickers::DialogAnswer::State;
+      return folium_ui::pickers::DialogAnswer{dialogs_fail ? State::Failed : State::Cancelled, {}};
+    };
+    app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+      body();
+      return {};
+    };
+  }
 
   void with_document() {
     ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, pdf(), true));
@@ -97,14 +113,17 @@ TEST(KeyMatch, ControlIsExactTheOthersOnlyWhenAskedFor) {
 
 TEST_F(Keys, CtrlShiftSRunsOnlySaveAs) {
   with_document();
+  using folium_ui::pickers::AskKind;
   press({{GLFW_KEY_S, kCtrl | kShift}});
-  EXPECT_EQ(notice(), "`file.save_as` is not built yet");
+  EXPECT_EQ(asked, std::vector{AskKind::SaveFile});
   EXPECT_FALSE(left[0]);
+  // A document opened from bytes has no file yet: Save asks for a name too.
   press({{GLFW_KEY_S, kCtrl}});
-  EXPECT_EQ(notice(), "`file.save` is not built yet");
+  EXPECT_EQ(asked, (std::vector{AskKind::SaveFile, AskKind::SaveFile}));
 }
 
 TEST_F(Keys, CtrlShiftOOpensTheFileDialog) {
+  dialogs_fail = true;
   press({{GLFW_KEY_O, kCtrl | kShift}});
   EXPECT_TRUE(app->document_requested);
   EXPECT_EQ(notice(), "Couldn't show the file picker. Please try again.");
@@ -124,7 +143,7 @@ TEST_F(Keys, InATextFieldCtrlZIsLeftToItWhileCtrlSSaves) {
   press({{GLFW_KEY_Z, kCtrl}, {GLFW_KEY_S, kCtrl}});
   EXPECT_TRUE(left[0]);
   EXPECT_FALSE(left[1]);
-  EXPECT_EQ(notice(), "`file.save` is not built yet");
+  EXPECT_EQ(asked, std::vector{folium_ui::pickers::AskKind::SaveFile});
 }
 
 TEST_F(Keys, AShortcutWhileAFormFieldTypesWaitsForTheNextFrame) {
@@ -195,7 +214,7 @@ TEST_F(Keys, TheCloseQuestionTakesItsKeysAndNothingElse) {
       {{GLFW_KEY_N, 0}, false},    {{GLFW_KEY_S, kCtrl}, false},
   };
   for (const auto& [key, taken] : rows) {
-    app->pending_close = folium_ui::PendingClose::Window;
+    app->pending_close = folium_ui::PendingClose::window();
     app->notification.reset();
     press({key});
     EXPECT_EQ(left[0], !taken) << key.first << " " << key.second;

@@ -37,6 +37,8 @@
 #include "folium/ui/opening.hpp"
 #include "folium/ui/recovery.hpp"
 #include "folium/ui/reveal.hpp"
+#include "folium/ui/pickers.hpp"
+#include "folium/ui/closing.hpp"
 #include "folium/ui/state_names.hpp"
 #include "folium/ui/toast.hpp"
 #include "folium/ui/ui_scale.hpp"
@@ -99,6 +101,12 @@ struct Commands {
       convert_to_pdf;
   // The initial view a document asks for (an empty one until it is read).
   std::function<InitialView(const folium_engine::Document& doc)> initial_view;
+  // What picked files are used for, by purpose (not built yet: nothing happens).
+  std::function<void(pickers::PickFor purpose, std::vector<std::string> paths)> use_paths;
+  // After an open that waited for a password: the place to show and the recovery to
+  // finish (not built yet: nothing happens).
+  std::function<void(const RemoteDestination&)> apply_remote_destination;
+  std::function<void(const recovery::RecoveryMeta&)> finish_recovery;
 };
 
 // The progress notice's record.
@@ -113,13 +121,8 @@ using Theme = theme::ThemePreference;
 // The page tool that takes pointer input on the page surface.
 enum class PageTool : std::uint8_t { None, ColumnSelect, Snapshot, MarqueeZoom };
 
-// A native file dialog as asked for: its title, its filters (label and extensions) and
-// whether several files may be chosen.
-struct FileDialogRequest {
-  std::string title;
-  std::vector<std::pair<std::string, std::vector<std::string>>> filters;
-  bool multiple = false;
-};
+// A native file dialog as asked for (the broker's request).
+using FileDialogRequest = pickers::DialogRequest;
 
 class FoliumApp {
  public:
@@ -190,9 +193,61 @@ class FoliumApp {
   void run_on_picked(const std::string& path, std::string_view id);
   // Asks for the Open dialog.
   void open_dialog();
-  // The file-dialog broker's doors (the broker is not built yet).
-  void pick(const FileDialogRequest& request);
-  void ask_one(const FileDialogRequest& request, std::function<void(std::string)> then);
+  // ---- File dialogs (pickers.cpp) ----
+  // Files for a purpose (none: to open); `many` asks for several.
+  void pick(std::optional<pickers::PickFor> purpose, const FileDialogRequest& request, bool many);
+  void pick_files(pickers::PickPurpose purpose, bool many);
+  // True when the dialog is on its way; false when refused (the notification says why).
+  bool ask(pickers::AskKind kind, const FileDialogRequest& request,
+           std::optional<folium_engine::DocId> target, pickers::Continuation then);
+  // The same with the first picked path; nothing runs when nothing was picked.
+  bool ask_one(pickers::AskKind kind, const FileDialogRequest& request,
+               std::optional<folium_engine::DocId> target,
+               std::function<void(FoliumApp&, std::string)> then);
+  // Whether an answer for `target` may still be used; reports it when not.
+  bool still_pick_target(const pickers::PickTarget& target);
+  // The frame's last stage: the answers of file dialogs, in order.
+  void take_file_dialog_results();
+  pickers::Pickers pickers;
+
+  // ---- Edits, saving, closing and passwords (editing.cpp, saving.cpp, closing.cpp,
+  // passwords.cpp) ----
+  bool apply_edit(folium_engine::Edit edit);
+  bool commit_typing_in(folium_engine::DocId id);
+  bool commit_form_typing();
+  bool has_unsaved_work(std::size_t tab) const;
+  bool save_view(std::size_t tab, bool save_as);
+  bool save_doc_to(folium_engine::DocId id, const std::string& path);
+  void write_files(std::vector<closing::OutFile> files, std::string title);
+  void write_files_then(const std::vector<closing::OutFile>& files, const std::string& folder);
+  void request_close_tab(std::size_t tab);
+  void close_all();
+  void resolve_close(loom_ui::gui::Context& ctx, closing::CloseChoice choice);
+  void close_tab(std::size_t tab);
+  void revert_active();
+  void reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes);
+  // The frame's close request: asks first when work would be lost.
+  void close_request_stage();
+  void submit_password(std::optional<std::string> answer);
+  void request_unlock(std::optional<std::string> command);
+  void submit_unlock(std::optional<std::string> answer);
+  std::optional<closing::PendingClose> pending_close;
+  bool closing_confirmed = false;
+  std::optional<last_session::LastSession> closing_session;
+  // Set by the window shell when the window was asked to close; taken by the frame.
+  bool close_requested = false;
+  // The window shell's close and cancel-close commands.
+  std::function<void()> close_window;
+  std::function<void()> cancel_close;
+  std::optional<closing::UnlockPrompt> unlock_prompt;
+
+  // ---- Frame drawing (frame_drawing.cpp) ----
+  // The regions of the window below the title: full screen or the chrome, panels and
+  // central area, then the dialogs and the fiscal XML viewer.
+  void draw_regions(loom_ui::gui::Context& ctx, loom_ui::gui::Ui& root);
+  // The inspector's width, kept once dragged (260 to 520).
+  float inspector_width = 330;
+  bool xml_viewer_open = false;
   // The active document tab's index, none on the home tab.
   std::optional<std::size_t> active_document() const;
 
@@ -214,10 +269,6 @@ class FoliumApp {
   void handle_keys(loom_ui::gui::Context& ctx);
   // Runs the commands queued in an earlier frame that still fit the active tab.
   void run_queued(std::vector<QueuedCommand> queued);
-  // Whether the tab's document has changes not saved.
-  bool has_unsaved_work(std::size_t tab) const;
-  // One answer to the save-before-close question.
-  void resolve_close(loom_ui::gui::Context& ctx, CloseChoice choice);
   // Commits queued typing; false when the frame must not run queued commands.
   bool process_pending_edits();
   void poll_ocr();
@@ -228,8 +279,6 @@ class FoliumApp {
   void take_dropped_files();
   // Requests of the control channel.
   void serve_control(loom_ui::gui::Context& ctx);
-  // Results of file dialogs.
-  void take_picked_results();
   // The animation setting and, with animations off, the wheel without smoothing.
   void apply_motion(loom_ui::gui::Context& ctx);
   // Copies the view's picked image when it is still where it was picked.
@@ -268,6 +317,8 @@ class FoliumApp {
   void shutdown_recovery();
   // The password prompt of a recovered copy was cancelled: its record is on offer again.
   void recovery_prompt_cancelled();
+  // A copy whose password prompt was cancelled goes back on offer in its place.
+  void offer_recovery_again(recovery::RecoveryMeta meta);
   // Whether the tab of `id` holds unsaved work.
   bool holds_unsaved_work(folium_engine::DocId id) const;
   // Waits (at most the drain limit) for queued copies and removals; after the window closed.
@@ -302,6 +353,10 @@ class FoliumApp {
   bool tools_panel_visible = false;
   std::optional<Dialog> dialog;
   PageTool active_page_tool = PageTool::None;
+  // "Keep tool selected": a finished placement leaves the page tool chosen.
+  bool keep_tool_selected = false;
+  // The comment tool in use ("ink" for freehand drawing), none without one.
+  std::optional<std::string> comment_tool;
   bool palette_open = false;
   bool full_screen = false;
   // Turns the window's full screen on or off (installed by the window shell).
@@ -349,13 +404,7 @@ class FoliumApp {
   std::uint64_t dialog_generation = 0;
   bool permissions_prompt_open = false;
   bool link_prompt_open = false;
-  // The close waiting for answers, and whether the answers were given (or a quit asked).
-  std::optional<PendingClose> pending_close;
-  bool closing_confirmed = false;
-  // Set by the window shell in a frame whose input asked to close the window.
-  bool close_requested = false;
-  // The window shell's commands: close the window, copy text.
-  std::function<void()> close_window;
+  // The window shell's command to copy text.
   std::function<void(const std::string&)> copy_text;
   std::vector<QueuedCommand> queued_commands;
   PointerTool pointer_tool = PointerTool::Select;
@@ -444,6 +493,9 @@ class FoliumApp {
   docking::Workspace workspace = docking::Workspace::defaults();
 
  private:
+  pickers::PickTarget target_of(std::optional<folium_engine::DocId> doc) const;
+  bool accept_request(pickers::PickTarget target, pickers::AskKind kind,
+                      const FileDialogRequest& request, pickers::Continuation then);
   bool logic_ran_ = false;
   int installed_script_ = -1;
   std::optional<theme::ThemeKind> applied_theme_;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "folium/engine/doc_id.hpp"
+#include "folium/ui/closing.hpp"
 
 namespace loom_ui::gui {
 class Context;
@@ -86,8 +87,8 @@ struct ExportSlot {
 };
 
 // The close waiting for the save-before-close answers, and the answers.
-enum class PendingClose : std::uint8_t { Tab, Window, AllTabs };
-enum class CloseChoice : std::uint8_t { DontSave = 0, Save = 1, Cancel = 2 };
+using closing::CloseChoice;
+using closing::PendingClose;
 
 // The tool the pointer works with on the page, as the keyboard switches it.
 enum class PointerTool : std::uint8_t { Select, Hand, Other };

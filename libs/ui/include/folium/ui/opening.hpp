@@ -17,6 +17,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/render/inspect/doc_info.hpp"
+#include "folium/ui/closing.hpp"
 #include "folium/ui/records.hpp"
 #include "folium/ui/recovery.hpp"
 
@@ -75,6 +76,24 @@ struct DocView {
   std::vector<std::uint64_t> pages_wanted;
   // Another program changed the file while the tab held unsaved work.
   bool changed_on_disk = false;
+  // What edits ask to paint again: single pages (sorted), or the whole document; and the
+  // (field, page) pairs whose values changed. The drawing reads and empties them.
+  std::vector<std::uint64_t> changed_pages;
+  bool all_changed = false;
+  std::vector<std::pair<std::string, std::uint64_t>> changed_values;
+  // Set by a page tool when a placement completes.
+  bool tool_finished = false;
+  // The selected comment (page, index on the page), whether the view brings it into
+  // sight, and the comment text being typed for one (page, index, text).
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> selected_comment;
+  bool reveal_selection = false;
+  struct CommentEntry {
+    std::uint64_t page = 0;
+    std::uint64_t index = 0;
+    std::string text;
+    friend bool operator==(const CommentEntry&, const CommentEntry&) = default;
+  };
+  std::optional<CommentEntry> comment_entry;
 
   static DocView make(folium_engine::DocId id, const folium_render::inspect::DocInfo& info,
                       const ViewDefaults& defaults);
@@ -85,6 +104,10 @@ struct DocView {
   void begin_frame();
   // Selects everything the view can select.
   void select_all();
+  // One page to paint again.
+  void page_changed(std::uint64_t index);
+  // The document changed as a whole (its new page count).
+  void document_changed(std::uint64_t pages);
 };
 
 }  // namespace canvas
@@ -115,8 +138,9 @@ struct PasswordPrompt {
   folium_cos::bytes::Buffer bytes;
   std::optional<std::string> command;
   bool focus = true;
-  // The crash-recovery copy this prompt opens, when it is one.
+  // What waits for the document: a recovery copy, a place inside it.
   std::optional<recovery::RecoveryMeta> recovery;
+  std::optional<RemoteDestination> destination;
 };
 
 // What a name and its bytes hold, as far as opening goes.

@@ -1,0 +1,295 @@
+// Applying one edit to the active document and bringing its view up to date, committing
+// typing in progress, and telling whether a tab holds work that closing would lose.
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/i18n/edit_label.hpp"
+#include "folium/ui/i18n/translate.hpp"
+
+namespace folium_ui {
+
+namespace canvas {
+
+void DocView::page_changed(std::uint64_t index) {
+  const auto at = std::lower_bound(changed_pages.begin(), changed_pages.end(), index);
+  if (at == changed_pages.end() || *at != index) changed_pages.insert(at, index);
+}
+
+void DocView::document_changed(std::uint64_t pages) {
+  page_count = pages;
+  all_changed = true;
+  changed_pages.clear();
+  changed_values.clear();
+  if (page >= page_count) page = page_count == 0 ? 0 : page_count - 1;
+  std::erase_if(selected_pages, [pages](std::uint64_t p) { return p >= pages; });
+}
+
+}  // namespace canvas
+
+namespace {
+
+namespace E = folium_engine;
+
+// The page of the one item a comment, text, image or added-content edit changes.
+std::optional<std::uint64_t> single_page(const E::Edit& edit) {
+  return std::visit(
+      [](const auto& e) -> std::optional<std::uint64_t> {
+        using T = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<T, E::Edit::AddStamp>) {
+          return std::nullopt;  // the separate stamp edit repaints the whole document
+        } else if constexpr (std::is_same_v<T, E::Edit::AddAnnotation>) {
+          return e.annotation.page;
+        } else if constexpr (std::is_same_v<T, E::Edit::DeleteAnnotation> ||
+                             std::is_same_v<T, E::Edit::SetContents> ||
+                             std::is_same_v<T, E::Edit::Reply> ||
+                             std::is_same_v<T, E::Edit::SetReviewState> ||
+                             std::is_same_v<T, E::Edit::MoveAnnotation> ||
+                             std::is_same_v<T, E::Edit::ResizeAnnotation> ||
+                             std::is_same_v<T, E::Edit::SetAnnotationStyle> ||
+                             std::is_same_v<T, E::Edit::SetAnnotationFill> ||
+                             std::is_same_v<T, E::Edit::SetAnnotationInfo> ||
+                             std::is_same_v<T, E::Edit::ReplaceLine> ||
+                             std::is_same_v<T, E::Edit::RewriteBlock> ||
+                             std::is_same_v<T, E::Edit::EditImage> ||
+                             std::is_same_v<T, E::Edit::MoveObjects> ||
+                             std::is_same_v<T, E::Edit::AddText> ||
+                             std::is_same_v<T, E::Edit::AddImage>) {
+          return e.page;
+        } else if constexpr (std::is_same_v<T, E::Edit::UpdateContent> ||
+                             std::is_same_v<T, E::Edit::DeleteContent> ||
+                             std::is_same_v<T, E::Edit::ReplaceAddedImage>) {
+          return e.item.page;
+        } else {
+          return std::nullopt;
+        }
+      },
+      edit.value);
+}
+
+bool is_field_edit(const E::Edit& edit) {
+  return edit.get_if<E::Edit::SetFieldValue>() || edit.get_if<E::Edit::ResetForm>() ||
+         edit.get_if<E::Edit::AddField>() || edit.get_if<E::Edit::SetFieldProps>() ||
+         edit.get_if<E::Edit::SetFieldImage>() || edit.get_if<E::Edit::DuplicateField>() ||
+         edit.get_if<E::Edit::DeleteField>() || edit.get_if<E::Edit::SetFieldScript>() ||
+         edit.get_if<E::Edit::RunScript>();
+}
+
+using FieldList = std::vector<folium_render::inspect::Field>;
+
+// Widgets by field name, in their order.
+std::map<std::string, std::vector<const folium_render::inspect::Field*>> by_name(
+    const FieldList& fields) {
+  std::map<std::string, std::vector<const folium_render::inspect::Field*>> out;
+  for (const auto& f : fields) out[f.name].push_back(&f);
+  return out;
+}
+
+// Marks the pages of every field that differs, and records changed values.
+void compare_fields(const FieldList& before, const FieldList& after, canvas::DocView& view) {
+  const auto old_fields = by_name(before);
+  const auto new_fields = by_name(after);
+  std::set<std::uint64_t> pages;
+  const auto pages_of = [&pages](const std::vector<const folium_render::inspect::Field*>& w) {
+    for (const auto* f : w)
+      if (f->page) pages.insert(*f->page);
+  };
+  const auto note_values = [&view](const std::string& name,
+                                   const std::vector<const folium_render::inspect::Field*>& w) {
+    for (const auto* f : w)
+      if (f->page) view.changed_values.emplace_back(name, *f->page);
+  };
+  for (const auto& [name, widgets] : new_fields) {
+    const auto old = old_fields.find(name);
+    if (old == old_fields.end()) {
+      pages_of(widgets);
+      note_values(name, widgets);
+      continue;
+    }
+    const bool same = old->second.size() == widgets.size() &&
+                      std::equal(widgets.begin(), widgets.end(), old->second.begin(),
+                                 [](const auto* a, const auto* b) { return *a == *b; });
+    if (same) continue;
+    pages_of(widgets);
+    pages_of(old->second);
+    const bool values_differ =
+        old->second.size() != widgets.size() ||
+        !std::equal(widgets.begin(), widgets.end(), old->second.begin(),
+                    [](const auto* a, const auto* b) { return a->value == b->value; });
+    if (values_differ) note_values(name, widgets);
+  }
+  for (const auto& [name, widgets] : old_fields)
+    if (!new_fields.contains(name)) pages_of(widgets);
+  for (const auto p : pages) view.page_changed(p);
+}
+
+std::string code_point(char32_t c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
+  return buf;
+}
+
+std::string utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// After a new comment: select the newest one on its page (not a reply) and bring it into
+// sight; a new empty highlight opens its text entry. Freehand strokes with the drawing tool
+// select nothing, so the next stroke can follow.
+void select_new_comment(canvas::DocView& view,
+                        const std::vector<folium_render::inspect::Annotation>& annotations,
+                        const folium_annot::NewAnnotation& added,
+                        const std::optional<std::string>& comment_tool) {
+  using Kind = folium_annot::NewAnnotation::Kind;
+  if (added.kind == Kind::Drawing && comment_tool == "ink") {
+    view.selected_comment.reset();
+    return;
+  }
+  std::optional<std::uint64_t> newest;
+  for (const auto& a : annotations)
+    if (a.page == added.page && !a.in_reply_to && (!newest || a.index > *newest)) newest = a.index;
+  view.reveal_selection = true;
+  if (!newest) {
+    view.selected_comment.reset();
+    return;
+  }
+  view.selected_comment = std::pair<std::uint64_t, std::uint64_t>{added.page, *newest};
+  const bool highlight = added.kind == Kind::TextMarkup && added.markup_kind == 0;
+  if (highlight && added.contents.empty() &&
+      (!view.comment_entry || view.comment_entry->text.empty()))
+    view.comment_entry = canvas::DocView::CommentEntry{added.page, *newest, {}};
+}
+
+}  // namespace
+
+bool FoliumApp::apply_edit(folium_engine::Edit edit) {
+  const auto tab = active_document();
+  if (!tab) return false;
+  const folium_engine::DocId id = doc_views[*tab].doc;
+  const folium_engine::Label label = edit.label();
+  std::optional<FieldList> fields_before;
+  std::uint64_t pages_before = 0;
+  bool xfa_before = false;
+  if (const auto* doc = session.get(id)) {
+    fields_before = doc->info.fields;
+    pages_before = doc->info.pages.size();
+    xfa_before = doc->xfa_report.has_value();
+  }
+  auto applied = session.apply(id, edit.clone());
+  if (!applied) {
+    std::string e = applied.error().message();
+    if (edit.get_if<folium_engine::Edit::MoveObjects>()) {
+      if (e == "text used as a clipping path cannot be moved in a group")
+        e = std::string(
+            i18n::t("Text used as a clipping path cannot be moved with this selection."));
+      else if (e == "vertical text cannot be moved in a group")
+        e = std::string(i18n::t("Vertical text cannot be moved with this selection."));
+      else
+        e = std::string(
+            i18n::t("These objects could not be moved. Select them again and try a smaller move."));
+    }
+    notify_fmt(i18n::t("{label} failed: {e}"), {{"label", i18n::edit_label(label)}, {"e", e}});
+    return false;
+  }
+  folium_engine::Document* doc = session.get_mut(id);
+  if (doc == nullptr || *tab >= doc_views.size()) return true;
+  canvas::DocView& view = doc_views[*tab];
+  const std::uint64_t pages = doc->info.pages.size();
+
+  // Repaint.
+  if (const auto page = single_page(edit)) {
+    view.page_changed(*page);
+  } else if (is_field_edit(edit)) {
+    if (fields_before && pages == pages_before && !xfa_before && !doc->xfa_report)
+      compare_fields(*fields_before, doc->info.fields, view);
+    else
+      view.document_changed(pages);
+  } else {
+    view.document_changed(pages);
+  }
+  if (view.page_count != pages) view.page_count = pages;
+
+  // Selection.
+  if (edit.get_if<folium_engine::Edit::DeletePages>()) {
+    view.selected_pages.clear();
+  } else if (const auto* blank = edit.get_if<folium_engine::Edit::InsertBlankPage>()) {
+    view.selected_pages = {pages == 0 ? 0 : std::min<std::uint64_t>(blank->at, pages - 1)};
+  } else if (const auto* moved = edit.get_if<folium_engine::Edit::MovePages>()) {
+    const std::set<std::size_t> distinct(moved->pages.begin(), moved->pages.end());
+    view.selected_pages.clear();
+    const std::uint64_t n = distinct.size();
+    if (n > 0 && n <= pages) {
+      const std::uint64_t start = std::min<std::uint64_t>(moved->to, pages - n);
+      for (std::uint64_t i = 0; i < n; ++i) view.selected_pages.push_back(start + i);
+    }
+  }
+
+  if (const auto* added = edit.get_if<folium_engine::Edit::AddAnnotation>()) {
+    select_new_comment(view, doc->info.annotations, added->annotation, comment_tool);
+  } else if (edit.get_if<folium_engine::Edit::DeleteAnnotation>()) {
+    view.selected_comment.reset();
+  }
+
+  // Tool.
+  if (view.tool_finished) {
+    view.tool_finished = false;
+    if (!keep_tool_selected) active_page_tool = PageTool::None;
+  }
+
+  // Characters the fonts cannot draw.
+  if (!doc->text_notices.empty()) {
+    const auto& first = doc->text_notices.front();
+    const std::string c = utf8(first.character);
+    const std::string code = code_point(first.character);
+    if (first.field)
+      notify_fmt(i18n::t("This field's font can't draw “{c}” ({code}), so Folium shows ? in its "
+                         "place. The value is saved, and other PDF viewers redraw the field from "
+                         "it."),
+                 {{"c", c}, {"code", code}});
+    else
+      notify_fmt(i18n::t("The fonts Folium writes with can't draw “{c}” ({code}), so it shows as ? "
+                         "in every PDF viewer. The text is saved."),
+                 {{"c", c}, {"code", code}});
+  }
+
+  handle_js(std::exchange(doc->script_output, {}));
+  return true;
+}
+
+// Typing that is not yet an edit (a form field's draft, added text, a line editor) is
+// held by editors not built yet; until then nothing is pending there.
+bool FoliumApp::commit_typing_in(folium_engine::DocId id) {
+  const auto it = std::find_if(doc_views.begin(), doc_views.end(),
+                               [id](const canvas::DocView& v) { return v.doc == id; });
+  if (it == doc_views.end()) return true;
+  return commit_form_typing();
+}
+
+bool FoliumApp::commit_form_typing() { return true; }
+
+bool FoliumApp::has_unsaved_work(std::size_t tab) const {
+  if (tab >= doc_views.size()) return false;
+  const auto* doc = session.get(doc_views[tab].doc);
+  return doc != nullptr && doc->modified;
+}
+
+}  // namespace folium_ui

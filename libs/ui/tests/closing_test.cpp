@@ -1,0 +1,255 @@
+// Closing tabs and the window: the closed-tabs list, the active tab, the close flows and
+// their answers by button and key, reverting and reloading.
+
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include "edit_fakes.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+#include "loom/ui/gui/harness.hpp"
+
+namespace {
+
+using folium_ui::FileDialogRequest;
+using folium_ui::FoliumApp;
+using folium_ui::closing::CloseChoice;
+using folium_ui::closing::PendingClose;
+namespace pk = folium_ui::pickers;
+namespace fs = std::filesystem;
+
+std::string pdf_text() {
+  return folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+}
+
+// A tab's render view as the frame finish sees it; here only its document matters.
+struct StillView : folium_ui::RenderView {
+  folium_engine::DocId id;
+  std::vector<folium_render::raster::RenderRequest> requests;
+  explicit StillView(folium_engine::DocId d) : id(d) {}
+  folium_engine::DocId doc() const override { return id; }
+  std::vector<folium_render::raster::RenderRequest>& handed() override { return requests; }
+  void release_caches() override {}
+  std::vector<folium_render::raster::RenderRequest> prepare_render_queue(float) override {
+    return {};
+  }
+  void receive(loom_ui::gui::Context&, folium_ui::RenderPort&) override {}
+};
+
+struct Closing : ::testing::Test {
+  folium_testing::TempDir dir;
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  loom_ui::gui::Harness harness;
+  int window_closes = 0;
+  int cancels = 0;
+  std::vector<std::pair<pk::AskKind, FileDialogRequest>> asked;
+
+  void SetUp() override {
+    folium_ui::testing::install_edit_fakes(app->session);
+    app->close_window = [this] { ++window_closes; };
+    app->cancel_close = [this] { ++cancels; };
+    app->pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {
+      asked.emplace_back(kind, request);
+      return pk::DialogAnswer{};
+    };
+    app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+      body();
+      return {};
+    };
+  }
+  // Opens files named by the letters, marking the upper-case ones as edited.
+  void open_tabs(std::string_view letters) {
+    for (char c : letters) {
+      const std::string name = std::string(1, static_cast<char>(std::tolower(c))) + ".pdf";
+      folium_testing::write_file(dir / name, pdf_text());
+      app->open_path((dir / name).string());
+      app->views.push_back(std::make_unique<StillView>(app->doc_views.back().doc));
+      if (std::isupper(static_cast<unsigned char>(c)))
+        ASSERT_TRUE(app->apply_edit(folium_engine::Edit::SetInfo{"Title", "changed"}));
+    }
+  }
+  std::string tabs() const {
+    std::string out;
+    for (const auto& v : app->doc_views)
+      out += fs::path(*app->session.get(v.doc)->path).stem().string();
+    return out;
+  }
+  void answer(CloseChoice choice) { app->resolve_close(harness.ctx(), choice); }
+};
+
+TEST_F(Closing, ClosedTabsKeepTheTenNewestPathsAndTheActiveTabFollows) {
+  open_tabs("abcdefghijk");
+  const std::string first = *app->session.get(app->doc_views[0].doc)->path;
+  for (int i = 0; i < 11; ++i) app->request_close_tab(0);
+  EXPECT_TRUE(app->doc_views.empty());
+  EXPECT_TRUE(app->session.documents.empty());
+  EXPECT_FALSE(app->active_tab);
+  ASSERT_EQ(app->recently_closed.size(), 10u);
+  EXPECT_NE(app->recently_closed.front(), first);
+  EXPECT_EQ(fs::path(app->recently_closed.back()).filename(), "k.pdf");
+
+  open_tabs("abcd");
+  app->active_tab = 3;
+  app->close_tab(3);  // the active last tab: the new last one is active
+  EXPECT_EQ(app->active_tab, std::optional<std::size_t>(2));
+  app->active_tab = 1;
+  app->close_tab(0);  // left of the active one: the same document stays active
+  EXPECT_EQ(tabs(), "bc");
+  EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
+  EXPECT_EQ(app->views.size(), 2u);
+  app->close_tab(7);
+  EXPECT_EQ(tabs(), "bc");
+}
+
+TEST_F(Closing, AWindowCloseWithUnsavedWorkIsCancelledIntoTheQuestion) {
+  open_tabs("aB");
+  app->close_requested = true;
+  app->close_request_stage();
+  EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(window_closes, 0);
+  EXPECT_EQ(app->pending_close, PendingClose::window());
+  // Once confirmed, the next request goes through even with unsaved work.
+  app->pending_close.reset();
+  app->closing_confirmed = true;
+  app->close_requested = true;
+  app->close_request_stage();
+  EXPECT_EQ(window_closes, 1);
+  EXPECT_FALSE(app->close_requested);
+
+  auto clean = FoliumApp::create();
+  int closes = 0;
+  clean->close_window = [&] { ++closes; };
+  clean->close_requested = true;
+  clean->close_request_stage();
+  EXPECT_EQ(closes, 1);
+}
+
+TEST_F(Closing, CloseAllClosesCleanTabsAndAsksAboutTheRest) {
+  open_tabs("aBc");
+  app->close_all();
+  EXPECT_EQ(tabs(), "b");
+  EXPECT_EQ(app->pending_close, PendingClose::all_tabs());
+  answer(CloseChoice::DontSave);
+  EXPECT_EQ(tabs(), "");
+  EXPECT_FALSE(app->pending_close);
+  EXPECT_EQ(window_closes, 0);
+}
+
+TEST_F(Closing, AWindowCloseAsksTabByTabAndRecordsTheSessionFirst) {
+  open_tabs("aBcD");
+  app->pending_close = PendingClose::window();
+  answer(CloseChoice::DontSave);
+  EXPECT_EQ(tabs(), "acd");
+  EXPECT_EQ(app->pending_close, PendingClose::window());
+  ASSERT_TRUE(app->closing_session);
+  EXPECT_EQ(app->closing_session->files.size(), 4u);
+  answer(CloseChoice::Save);
+  EXPECT_EQ(app->notification, "Saved d.pdf");
+  EXPECT_EQ(tabs(), "ac");
+  EXPECT_EQ(window_closes, 1);
+  EXPECT_TRUE(app->closing_confirmed);
+  EXPECT_EQ(app->closing_session->files.size(), 4u);
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", (dir / "d.pdf").string()}).exit_code, 0);
+}
+
+TEST_F(Closing, CancelEndsTheFlowAndForgetsTheRecordedSession) {
+  open_tabs("aB");
+  app->pending_close = PendingClose::window();
+  app->closing_session = folium_ui::last_session::LastSession{};
+  answer(CloseChoice::Cancel);
+  EXPECT_EQ(tabs(), "ab");
+  EXPECT_FALSE(app->pending_close);
+  EXPECT_FALSE(app->closing_session);
+  EXPECT_EQ(window_closes, 0);
+}
+
+TEST_F(Closing, SavingAnXmlOrPathlessTabAsksForANameAndCancelKeepsItOpen) {
+  ASSERT_TRUE(app->open_bytes_with_focus(
+      "Nota.XML", std::nullopt,
+      [] {
+        const auto s = pdf_text();
+        return std::vector<std::uint8_t>(s.begin(), s.end());
+      }(),
+      true));
+  ASSERT_TRUE(app->apply_edit(folium_engine::Edit::SetInfo{"Title", "x"}));
+  app->request_close_tab(0);
+  ASSERT_EQ(app->pending_close, PendingClose::tab(app->doc_views[0].doc));
+  answer(CloseChoice::Save);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, pk::AskKind::SaveFile);
+  EXPECT_EQ(asked[0].second.file_name, "Nota.pdf");
+  app->take_file_dialog_results();
+  EXPECT_EQ(app->doc_views.size(), 1u);
+  EXPECT_FALSE(app->pending_close);
+}
+
+TEST_F(Closing, KeysAnswerTheQuestionWithLogicalModifiers) {
+  using Mod = loom_ui::gui::Modifier;
+  const unsigned shift = static_cast<unsigned>(Mod::Shift);
+  const unsigned alt = static_cast<unsigned>(Mod::Alt);
+  const unsigned ctrl = static_cast<unsigned>(Mod::Control);
+  struct Case {
+    int key;
+    unsigned mods;
+    std::string left;  // the tabs left after the answer
+    bool pending;
+  };
+  const Case cases[] = {
+      {GLFW_KEY_ENTER, shift, "b", false},  // Save (Shift ignored), then the tab closes
+      {GLFW_KEY_N, alt, "", false},         // Don't save
+      {GLFW_KEY_D, ctrl, "", false},        // Don't save
+      {GLFW_KEY_N, 0, "b", true},           // nothing
+      {GLFW_KEY_D, ctrl | alt, "", false},  // Ctrl+D with Alt ignored
+      {GLFW_KEY_D, shift, "b", true},       // Shift+D: nothing
+      {GLFW_KEY_ESCAPE, 0, "b", false},     // Cancel
+  };
+  double now = 1;
+  for (const auto& c : cases) {
+    app = FoliumApp::create();
+    SetUp();
+    open_tabs("B");
+    app->pending_close = PendingClose::tab(app->doc_views[0].doc);
+    harness.key(c.key, c.mods);
+    harness.frame(now += 0.1, [&](loom_ui::gui::Ui&) { app->handle_keys(harness.ctx()); });
+    EXPECT_EQ(app->pending_close.has_value(), c.pending) << c.key << " " << c.mods;
+    if (c.key == GLFW_KEY_ENTER) {
+      EXPECT_EQ(app->notification, "Saved b.pdf");
+      EXPECT_EQ(tabs(), "");
+    } else {
+      EXPECT_EQ(tabs(), c.left) << c.key << " " << c.mods;
+    }
+  }
+}
+
+TEST_F(Closing, RevertAndReloadReplaceTheDocumentOrSayWhyNot) {
+  open_tabs("A");
+  ASSERT_TRUE(app->has_unsaved_work(0));
+  app->revert_active();
+  EXPECT_EQ(app->notification, "Reverted to the last saved version");
+  EXPECT_FALSE(app->has_unsaved_work(0));
+
+  const std::string junk = "not a pdf at all";
+  app->reload_view(
+      0, folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(junk.begin(), junk.end())));
+  ASSERT_TRUE(app->notification);
+  EXPECT_TRUE(
+      app->notification->starts_with("Couldn't reload a.pdf: the file is not a readable PDF: "))
+      << *app->notification;
+  EXPECT_EQ(app->doc_views.size(), 1u);
+
+  const std::string two = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+  app->reload_view(
+      0, folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(two.begin(), two.end())));
+  EXPECT_EQ(app->doc_views[0].page_count, 2u);
+  EXPECT_EQ(app->session.get(app->doc_views[0].doc)->info.pages.size(), 2u);
+}
+
+}  // namespace

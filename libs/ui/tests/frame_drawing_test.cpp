@@ -1,0 +1,106 @@
+// The regions of the window as the registry reads them: nothing in the first frame, the
+// title, the chrome's sizes and sides, the inspector only in Read mode, full screen.
+
+#include <gtest/gtest.h>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/app.hpp"
+#include "loom/ui/gui/harness.hpp"
+#include "ui_harness.hpp"
+
+namespace {
+
+using folium_ui::FoliumApp;
+using loom_ui::gui::Rect;
+using loom_ui::gui::Role;
+
+std::vector<std::uint8_t> pdf() {
+  const std::string s = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+  return {s.begin(), s.end()};
+}
+
+struct Frame : ::testing::Test {
+  loom_ui::gui::Harness harness{{1280, 800}};
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  std::vector<std::string> titles;
+  double now = 1;
+
+  void SetUp() override {
+    app->set_window_title = [this](const std::string& t) { titles.push_back(t); };
+  }
+  void frame() {
+    folium_ui::testing::frame(harness, now += 0.05, [&](loom_ui::gui::Ui&) {
+      app->logic(harness.ctx());
+      app->ui(harness.ctx());
+    });
+  }
+  std::optional<Rect> bounds(std::string_view name) {
+    auto node = harness.ctx().registry().find(Role::Group, name);
+    if (!node) return std::nullopt;
+    return node->bounds;
+  }
+};
+
+TEST_F(Frame, TheFirstFrameIsEmptyAndTheSecondHasTheChrome) {
+  frame();
+  EXPECT_FALSE(bounds("Tab strip"));
+  EXPECT_TRUE(titles.empty());
+  frame();
+  EXPECT_EQ(titles, std::vector<std::string>{"Quire"});
+  const auto strip = bounds("Tab strip");
+  const auto bar = bounds("Mode bar");
+  const auto bottom = bounds("Bottom bar");
+  const auto central = bounds("Central area");
+  ASSERT_TRUE(strip && bar && bottom && central);
+  EXPECT_EQ(*strip, (Rect{0, 0, 1280, 38}));
+  EXPECT_EQ(*bar, (Rect{0, 38, 1280, 86}));
+  EXPECT_EQ(*bottom, (Rect{0, 770, 1280, 800}));
+  EXPECT_EQ(*central, (Rect{0, 86, 1280, 770}));
+  EXPECT_FALSE(bounds("Right rail"));  // the home tab has none
+  frame();
+  EXPECT_EQ(titles.size(), 1u);  // sent only when it changes
+  app->combine_open = app->combine_front = true;
+  frame();
+  EXPECT_EQ(titles.back(), "Combine files — Quire");
+}
+
+TEST_F(Frame, ADocumentHasTheRailAndReadModeTheInspectorLeftOfIt) {
+  ASSERT_TRUE(app->open_bytes_with_focus("Report.pdf", std::nullopt, pdf(), true));
+  app->mode = folium_ui::Mode::Read;
+  app->docking_right.reset();
+  frame();
+  frame();
+  EXPECT_EQ(titles.back(), "Report.pdf — Quire");
+  const auto rail = bounds("Right rail");
+  ASSERT_TRUE(rail);
+  EXPECT_EQ(*rail, (Rect{1232, 86, 1280, 800}));
+  EXPECT_FALSE(bounds("Inspector"));
+  app->docking_right = folium_ui::RightPanel::Comments;
+  frame();
+  const auto inspector = bounds("Inspector");
+  ASSERT_TRUE(inspector);
+  EXPECT_EQ(*inspector, (Rect{902, 86, 1232, 800}));
+  EXPECT_EQ(*bounds("Bottom bar"), (Rect{0, 770, 902, 800}));
+  // Other modes show the dock workspace instead of a separate inspector.
+  app->mode = folium_ui::Mode::Edit;
+  frame();
+  EXPECT_FALSE(bounds("Inspector"));
+}
+
+TEST_F(Frame, FullScreenShowsOnlyTheDocument) {
+  ASSERT_TRUE(app->open_bytes_with_focus("Report.pdf", std::nullopt, pdf(), true));
+  app->full_screen = true;
+  frame();
+  frame();
+  EXPECT_EQ(*bounds("Document area"), (Rect{0, 0, 1280, 800}));
+  EXPECT_FALSE(bounds("Tab strip"));
+  EXPECT_FALSE(bounds("Right rail"));
+  // On the home tab full screen keeps the normal layout.
+  app->active_tab.reset();
+  frame();
+  EXPECT_TRUE(bounds("Tab strip"));
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The two password prompts: retrying an open with what rode along, cancelling, and lifting
+// restrictions with the permissions password. qpdf makes the encrypted files.
+
+#include <gtest/gtest.h>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+
+namespace {
+
+using folium_ui::FoliumApp;
+
+struct Passwords : ::testing::Test {
+  folium_testing::TempDir dir;
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  std::vector<folium_ui::RemoteDestination> shown;
+  std::vector<folium_ui::recovery::RecoveryMeta> finished;
+
+  void SetUp() override {
+    app->commands.apply_remote_destination = [this](const auto& d) { shown.push_back(d); };
+    app->commands.finish_recovery = [this](const auto& r) { finished.push_back(r); };
+  }
+  // A one-page PDF encrypted by qpdf with these passwords and qpdf's extra arguments.
+  std::string encrypted(const std::string& name, const std::string& user, const std::string& owner,
+                        std::vector<std::string> extra = {}) {
+    folium_testing::write_file(
+        dir / "plain.pdf", folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                                      "<< /Type /Page /Parent 2 0 R /MediaBox "
+                                                      "[0 0 612 792] >>"}));
+    std::vector<std::string> argv{"qpdf", "--encrypt", user, owner, "256"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.insert(argv.end(), {"--", (dir / "plain.pdf").string(), (dir / name).string()});
+    const auto made = folium_testing::run_tool(argv);
+    EXPECT_EQ(made.exit_code, 0) << made.err;
+    return (dir / name).string();
+  }
+};
+
+TEST_F(Passwords, WrongAnswersKeepWhatWaitsUntilTheRightOneOpensOnce) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  app->open_path(encrypted("locked.pdf", "secret", "owner"));
+  ASSERT_TRUE(app->password_prompt);
+  EXPECT_FALSE(app->password_prompt->error);
+  app->password_prompt->recovery = folium_ui::recovery::RecoveryMeta{"r1", "locked.pdf", {}};
+  app->password_prompt->destination = folium_ui::RemoteDestination{"Chapter2", std::nullopt};
+  app->password_prompt->command = "file.properties";
+  // An empty answer is a password too, and a wrong one.
+  for (const std::string wrong : {"nope", "", "Secret"}) {
+    app->submit_password(wrong);
+    ASSERT_TRUE(app->password_prompt) << wrong;
+    EXPECT_EQ(app->password_prompt->error, "Incorrect password. Try again.");
+    EXPECT_EQ(app->password_prompt->command, "file.properties");
+    EXPECT_TRUE(app->password_prompt->recovery && app->password_prompt->destination);
+    EXPECT_TRUE(app->doc_views.empty());
+    EXPECT_FALSE(app->notification);
+  }
+  app->submit_password("secret");
+  EXPECT_FALSE(app->password_prompt);
+  EXPECT_EQ(app->doc_views.size(), 1u);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].name, "Chapter2");
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].key, "r1");
+  EXPECT_EQ(app->dialog, folium_ui::Dialog::properties(folium_ui::Dialog::Description));
+}
+
+TEST_F(Passwords, CancellingKeepsARecoveryCopyOnOffer) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  app->open_path(encrypted("locked.pdf", "secret", "owner"));
+  ASSERT_TRUE(app->password_prompt);
+  app->password_prompt->recovery = folium_ui::recovery::RecoveryMeta{"r9", "locked.pdf", {}};
+  app->submit_password(std::nullopt);
+  EXPECT_FALSE(app->password_prompt);
+  ASSERT_EQ(app->recovery_metas.size(), 1u);
+  EXPECT_EQ(app->recovery_metas[0].key, "r9");
+  EXPECT_FALSE(app->notification);
+  EXPECT_TRUE(app->doc_views.empty());
+  app->submit_password("late");  // no prompt: nothing
+  EXPECT_TRUE(app->doc_views.empty());
+}
+
+TEST_F(Passwords, ThePermissionsPasswordLiftsRestrictionsOnce) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  const std::string path =
+      encrypted("restricted.pdf", "", "owner", {"--modify=none", "--extract=n"});
+  app->open_path(path);
+  ASSERT_EQ(app->doc_views.size(), 1u);
+  const auto security = app->session.get(app->doc_views[0].doc)->security_summary();
+  ASSERT_TRUE(security);
+  EXPECT_FALSE(security->full_access);
+
+  app->request_unlock(std::nullopt);
+  ASSERT_TRUE(app->unlock_prompt);
+  EXPECT_EQ(app->unlock_prompt->name, "restricted.pdf");
+  app->submit_unlock(std::nullopt);  // cancel: nothing changes, nothing shown
+  EXPECT_FALSE(app->unlock_prompt);
+  EXPECT_FALSE(app->notification);
+
+  app->request_unlock(std::string("file.properties"));
+  app->unlock_prompt->password = "typed";
+  app->submit_unlock(std::string("wrong"));
+  ASSERT_TRUE(app->unlock_prompt);
+  EXPECT_EQ(app->unlock_prompt->error, "Incorrect password. Try again.");
+  EXPECT_TRUE(app->unlock_prompt->password.empty());
+  EXPECT_EQ(app->unlock_prompt->command, "file.properties");
+  app->submit_unlock(std::string("owner"));
+  EXPECT_FALSE(app->unlock_prompt);
+  EXPECT_EQ(app->dialog, folium_ui::Dialog::properties(folium_ui::Dialog::Description));
+  EXPECT_FALSE(app->notification);
+  EXPECT_TRUE(app->session.get(app->doc_views[0].doc)->security_summary()->full_access);
+
+  // With another tab in front the command does not run.
+  auto other = FoliumApp::create();
+  other->open_path(path);
+  other->request_unlock(std::string("file.properties"));
+  other->active_tab.reset();
+  other->submit_unlock(std::string("owner"));
+  EXPECT_EQ(other->notification, "Restrictions lifted");
+  EXPECT_FALSE(other->dialog);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The window's regions in a real OpenGL window: the application's own frames, read back
+// and checked by colour, row by row: tab strip 38, mode bar 48 with its border, right rail
+// 48, inspector 330 in Read mode, bottom bar 30; then full screen in the light theme on
+// #202020. Writes the frames as PNGs next to the build. Run under a virtual display.
+#include <string>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/fonts.hpp"
+#include "folium/ui/icons.hpp"
+#include "folium/ui/theme.hpp"
+#include "gl_rig.hpp"
+
+namespace {
+
+using loom_ui::gui::Color;
+using window_rig::check;
+using window_rig::near;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 640;
+
+// The rows (or columns) along a line where the colour is `c`.
+int run_of(const window_rig::Pixels& p, bool vertical, int fixed, int from, Color c) {
+  int n = 0;
+  for (int i = from; i < (vertical ? kHeight : kWidth); ++i) {
+    const Color got = vertical ? p.at(fixed, i) : p.at(i, fixed);
+    if (!near(got, c)) break;
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string out_dir = argc > 1 ? argv[1] : ".";
+  window_rig::Window window(kWidth, kHeight, "frame regions");
+  if (!window.ok()) return 2;
+  window_rig::GlTextures textures;
+  {
+    loom_ui::gui::Context ctx(window.imgui());
+    ctx.textures().set_backend(&textures);
+    folium_ui::icons::install_decoder(ctx);
+    auto app = folium_ui::FoliumApp::create();
+    const std::string pdf = folium_testing::write_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+    (void)app->open_bytes_with_focus("Report.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true);
+    app->mode = folium_ui::Mode::Read;
+    app->docking_right = folium_ui::RightPanel::Comments;
+    double now = 0;
+    const auto frames = [&](int n) {
+      window_rig::Pixels pixels;
+      for (int i = 0; i < n; ++i) {
+        window_rig::Window::refresh_fonts(app->prepare_frame(ctx, 1.0f));
+        ImGui_ImplOpenGL3_NewFrame();
+        ctx.begin_frame(now += 0.05, {kWidth, kHeight}, 1.0f);
+        app->logic(ctx);
+        app->ui(ctx);
+        window.render(ctx.end_frame());
+        ctx.textures().end_frame();
+        pixels = window.read_back();
+        glfwSwapBuffers(window.glfw());
+      }
+      return pixels;
+    };
+
+    const auto first = frames(1);
+    window_rig::write_png(out_dir + "/frame-first.png", first);
+    const auto tokens = folium_ui::theme::Tokens::get(ctx);
+    check(!near(first.at(5, 5), tokens.canvas) || !near(first.at(5, 60), tokens.panel),
+          "the first frame draws no chrome");
+
+    const auto read = frames(3);
+    window_rig::write_png(out_dir + "/frame-read.png", read);
+    // Down the left edge: tab strip, mode bar (its last row the border), central area.
+    check(run_of(read, true, 2, 0, tokens.canvas) == 38, "tab strip is 38 high in the 1st token");
+    check(run_of(read, true, 2, 38, tokens.panel) == 47 && near(read.at(2, 85), tokens.border),
+          "mode bar is 48 high in the 2nd token with a border row");
+    check(near(read.at(2, 300), tokens.sunken), "central area in the 4th token");
+    check(run_of(read, true, 2, kHeight - 29, tokens.raised) == 29 &&
+              near(read.at(2, kHeight - 30), tokens.border_strong),
+          "bottom bar is 30 high in the 5th token below its border");
+    // Along a row below the mode bar: the rail is the last 48 columns.
+    int rail = 0;
+    for (int x = kWidth - 1; x >= 0 && near(read.at(x, 300), tokens.panel); --x) ++rail;
+    check(rail == 47 && near(read.at(kWidth - 48, 300), tokens.border),
+          "right rail is 48 wide with its border (" + std::to_string(rail) + ")");
+    check(near(read.at(kWidth - 48 - 330, 300), tokens.border) &&
+              near(read.at(kWidth - 48 - 331, 300), tokens.sunken),
+          "inspector is 330 wide left of the rail");
+
+    app->full_screen = true;
+    const auto full = frames(2);
+    window_rig::write_png(out_dir + "/frame-full-screen.png", full);
+    const Color dark_grey{0x20, 0x20, 0x20, 0xFF};
+    check(near(full.at(5, 5), dark_grey) && near(full.at(kWidth / 2, kHeight / 2), dark_grey) &&
+              near(full.at(kWidth - 3, kHeight - 3), dark_grey),
+          "light full screen is #202020 to the edges");
+    ctx.textures().clear();
+  }
+  return window_rig::exit_code();
+}
