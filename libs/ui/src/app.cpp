@@ -48,8 +48,10 @@ FoliumApp::FoliumApp() {
     folium_platform::log::info("folium", "XML viewer not built: " + path);
   };
   commands.reopen_last_files = [](const std::vector<std::string>&) {};
-  commands.set_option = [](std::string_view name, std::string_view) -> std::optional<std::string> {
-    return "unknown option " + std::string(name);
+  commands.set_option = [this](std::string_view name,
+                               std::string_view value) -> std::optional<std::string> {
+    auto done = set_option(name, value);
+    return done ? std::nullopt : std::optional(done.error());
   };
   commands.begin_image_import_paths =
       [](const std::vector<std::string>&) -> std::optional<std::string> { return std::nullopt; };

@@ -105,7 +105,22 @@ struct ProgressText {
 using Theme = theme::ThemePreference;
 
 // The page tool that takes pointer input on the page surface.
-enum class PageTool : std::uint8_t { None, ColumnSelect, Snapshot, MarqueeZoom };
+enum class PageTool : std::uint8_t {
+  None,
+  ColumnSelect,
+  Snapshot,
+  MarqueeZoom,
+  Select,
+  Hand,
+  Crop,
+  Link,
+  Redact,
+  AddText,
+  EditText,
+  EnhanceCamera,
+  Sign,
+  Certify
+};
 
 // A native file dialog as asked for: its title, its filters (label and extensions) and
 // whether several files may be chosen.
@@ -190,6 +205,10 @@ class FoliumApp {
   // The active document tab's index, none on the home tab.
   std::optional<std::size_t> active_document() const;
 
+  // ---- Options by name and value ----
+  // One option from the command line or the control channel; a failure changes nothing.
+  std::expected<void, std::string> set_option(std::string_view name, std::string_view value);
+
   // ---- Modes and tools ----
   void select_mode(Mode mode);
   // With `select_group` the mode's tool group is shown as well; Read mode hides the
@@ -238,6 +257,9 @@ class FoliumApp {
   std::optional<Dialog> dialog;
   PageTool active_page_tool = PageTool::None;
   bool palette_open = false;
+  std::string palette_query;
+  bool all_tools_collapsed = false;
+  bool tools_on_right = false;
   bool full_screen = false;
   // Turns the window's full screen on or off (installed by the window shell).
   std::function<void(bool)> set_full_screen;
