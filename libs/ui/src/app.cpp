@@ -7,6 +7,7 @@
 #include "folium/platform/log.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/palette.hpp"
 #include "folium/ui/theme.hpp"
 #include "folium/ui/toast.hpp"
 #include "folium/ui/updates.hpp"
@@ -187,6 +188,7 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
       root.child("maker-strip", {area.x0, std::max(area.y0, area.y1 - kStrip), area.x1, area.y1});
   maker_link(footer, tokens.text_muted);
 
+  palette::window(*this, c);
   updates::dialog(update_check, root);
   show_progress(c);
   widgets::NoticeFields notice{
