@@ -10,6 +10,7 @@
 #include "folium/ui/palette.hpp"
 #include "folium/ui/theme.hpp"
 #include "folium/ui/toast.hpp"
+#include "folium/ui/ui_scale.hpp"
 #include "folium/ui/updates.hpp"
 #include "folium/ui/widgets.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -137,8 +138,9 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
     dark = kind == theme::ThemeKind::Dark;
     applied_theme_ = kind;
   }
-  motion.frame(c, animation_effects, c.time());
+  ui_scale::frame_step(*this, c);
   scroll_speed.set_line_speed(c);
+  wheel::motion_step(*this, c);
   if (instance_inbox) {
     for (const auto& batch : instance_inbox())
       for (const auto& path : batch) commands.open_path(path);

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <imgui.h>
+
+#include "folium/ui/app.hpp"
 #include "folium/ui/number_text.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -76,6 +79,18 @@ float wanted_factor(const Setting& setting, float zoom, std::optional<float> nat
   float ppp = native_ppp.value_or(1.0f);
   if (!std::isfinite(ppp) || ppp <= 0) ppp = 1.0f;
   return *setting.factor / ppp;
+}
+
+void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
+  std::optional<float> native;
+  if (ctx.imgui() != nullptr) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(ctx.imgui());
+    native = ImGui::GetIO().DisplayFramebufferScale.x;
+    ImGui::SetCurrentContext(previous);
+  }
+  const float wanted = wanted_factor(Setting{app.ui_scale}, app.interface_zoom, native);
+  sync(ctx, wanted, app.ui_scale_sync);
 }
 
 }  // namespace folium_ui::ui_scale

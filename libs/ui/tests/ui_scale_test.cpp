@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "folium/ui/app.hpp"
 #include "folium/ui/number_text.hpp"
 #include "folium/ui/ui_scale.hpp"
 #include "loom/ui/gui/harness.hpp"
@@ -68,6 +69,18 @@ TEST(UiScale, SyncHandsOverOncePerChange) {
   ui_scale::sync(h.ctx(), 1.5f, state);
   EXPECT_FALSE(zoom.next);
   EXPECT_FALSE(ui_scale::begin_frame(h.ctx()));
+}
+
+TEST(UiScale, FrameStepTakesTheSettingOrTheInterfaceZoom) {
+  loom_ui::gui::Harness h;
+  auto app = FoliumApp::create();
+  app->interface_zoom = 2.0f;
+  h.frame(1, [&](loom_ui::gui::Ui&) { ui_scale::frame_step(*app, h.ctx()); });
+  EXPECT_EQ(app->ui_scale_sync, 2.0f);
+  ASSERT_TRUE(app->set_option("ui-scale", "150%"));
+  h.frame(2, [&](loom_ui::gui::Ui&) { ui_scale::frame_step(*app, h.ctx()); });
+  EXPECT_EQ(app->ui_scale_sync, 1.5f);  // the harness draws at 1 pixel per point
+  EXPECT_EQ(ui_scale::toolkit_zoom(h.ctx()).next, 1.5f);
 }
 
 TEST(NumberText, WholeNumbers) {

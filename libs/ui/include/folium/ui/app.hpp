@@ -35,6 +35,7 @@
 #include "folium/ui/state_names.hpp"
 #include "folium/ui/toast.hpp"
 #include "folium/ui/updates.hpp"
+#include "folium/ui/wheel.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/records.hpp"
 #include "folium/ui/theme.hpp"
@@ -282,6 +283,9 @@ class FoliumApp {
   canvas::ViewDefaults view_defaults;
   std::optional<folium_render::reading::ReadingColors> reading_colors;
   std::optional<float> ui_scale;
+  // The interface zoom factor and what the interface-size step last handed over.
+  float interface_zoom = 1.0f;
+  std::optional<float> ui_scale_sync;
   double fill_text_size = 10.0;
   bool flatten_fill_sign = false;
   bool reopen_last_session = false;
@@ -343,6 +347,8 @@ class FoliumApp {
   updates::UpdateFields update_check;
   std::string language = "pt-br";
   motion::Motion motion;
+  // The wheel's raw events of the frame and the gesture's latched modifiers.
+  wheel::State wheel;
   comments::CommentPrefs comment_prefs = comments::CommentPrefs::make_default();
   std::optional<std::string> js_date_pattern;
   std::vector<std::string> recently_closed;

@@ -11,6 +11,10 @@ namespace loom_ui::gui {
 class Context;
 }
 
+namespace folium_ui {
+class FoliumApp;
+}
+
 namespace folium_ui::ui_scale {
 
 // Automatic, or the factor of a percentage (1.0 for 100 %).
@@ -48,5 +52,9 @@ void sync(loom_ui::gui::Context& ctx, float wanted, SyncState& state);
 // else 1.0; with a percentage, its factor divided by the native pixels per point (1.0
 // when that is unknown, not positive or not finite).
 float wanted_factor(const Setting& setting, float zoom, std::optional<float> native_ppp);
+
+// The interface-size step of the frame logic: the wanted factor from the setting, the
+// application's interface zoom and this frame's native pixels per point, then `sync`.
+void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx);
 
 }  // namespace folium_ui::ui_scale
