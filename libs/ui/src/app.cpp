@@ -145,6 +145,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
     for (const auto& batch : instance_inbox())
       for (const auto& path : batch) commands.open_path(path);
   }
+  control::frame_step(*this, c);
   for (auto* inbox : {file_inbox_a.get(), file_inbox_b.get()}) {
     std::lock_guard lock(inbox->mutex);
     inbox->files.clear();

@@ -311,6 +311,9 @@ class FoliumApp {
   // workspace goes first and the fiscal viewer's state last, as the state is laid out.
   std::string control_note;
   std::optional<control::Control> control;
+  // Screenshots asked of the window shell (by number) and those it delivered.
+  std::vector<std::uint64_t> screenshot_requests;
+  std::vector<control::Shot> screenshot_events;
   loom_ui::gui::Context* ctx = nullptr;
   std::string recovery_note;
   std::optional<std::filesystem::path> recovery_dir;
