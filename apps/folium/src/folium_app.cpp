@@ -23,7 +23,11 @@ class FoliumAppShell final : public App {
   }
   void logic(Frame& frame) override {
     for (const auto& path : frame.dropped_files) app_->commands.open_path(path);
+    for (auto& [number, image] : frame.screenshots)
+      app_->screenshot_events.push_back({number, std::move(image)});
     app_->logic(frame.gui);
+    frame.screenshot_requests = std::move(app_->screenshot_requests);
+    app_->screenshot_requests.clear();
   }
   void ui(Frame& frame) override {
     app_->set_window_title = [&frame](const std::string& title) { frame.title = title; };

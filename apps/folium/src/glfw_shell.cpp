@@ -382,6 +382,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   std::atomic<bool> close_requested = false;
   CloseSignals signals(waker, close_requested);
   auto shot = screenshot_path();
+  std::vector<std::pair<std::uint64_t, gui::Image>> shots_taken;
 
   glfwShowWindow(window);
   double opened = glfwGetTime();
@@ -400,16 +401,20 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       glfwGetWindowSize(window, &ww, &wh);
       glfwGetFramebufferSize(window, &fw, &fh);
       ctx.begin_frame(now, {static_cast<float>(ww) / scale, static_cast<float>(wh) / scale}, scale);
-      Frame frame{ctx, std::move(ws.dropped), std::nullopt};
+      Frame frame{ctx, std::move(ws.dropped), std::nullopt, std::move(shots_taken), {}};
       ws.dropped.clear();
+      shots_taken.clear();
       app->logic(frame);
       app->ui(frame);
       if (frame.title) glfwSetWindowTitle(window, frame.title->c_str());
       ImDrawData* data = ctx.end_frame();
-      bool capture_now = shot && now - opened >= 0.5;
+      bool capture_now = (shot && now - opened >= 0.5) || !frame.screenshot_requests.empty();
       std::optional<gui::Image> captured;
       renderer->render(data, app->clear_color(), fw, fh, capture_now ? &captured : nullptr);
-      if (captured) {
+      if (captured)
+        for (auto number : frame.screenshot_requests) shots_taken.emplace_back(number, *captured);
+      if (!shots_taken.empty()) ctx.request_repaint();
+      if (captured && shot && now - opened >= 0.5) {
         write_screenshot(*shot, *captured);
         shot.reset();
       }
