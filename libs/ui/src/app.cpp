@@ -117,6 +117,7 @@ void FoliumApp::show_progress(loom_ui::gui::Context& c) {
 bool FoliumApp::prepare_frame(loom_ui::gui::Context& c, float pixels_per_point) {
   // The fonts change only between frames: the atlas a frame draws with must be the one
   // the renderer uploaded for it.
+  (void)ui_scale::begin_frame(c);
   theme::install_language_fonts(c, i18n::Lang::from_pref(language).code());
   return theme::prepare_fonts(c, pixels_per_point);
 }

@@ -6,6 +6,7 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/command_labels.hpp"
+#include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/theme.hpp"
 #include "folium/ui/widgets.hpp"
@@ -32,7 +33,18 @@ void disabled_row(loom_ui::gui::Ui& ui, const char* salt, Rect rect, const std::
                   const std::string& shortcut) {
   loom_ui::gui::Ui row = ui.child(salt, rect);
   row.set_enabled(false);
-  (void)widgets::menu_item(row, rect, label, shortcut);
+  (void)row.interact("menu-item", rect, Role::MenuItem, label);
+  auto& ctx = ui.ctx();
+  const theme::Style& style = theme::style(ctx);
+  const theme::FontId font = style.text_styles.at(theme::TextStyle::Button);
+  const auto faint = theme::Tokens::get(ctx).text_faint;
+  const float pad = style.button_padding.x;
+  const float mid = (rect.y0 + rect.y1) / 2;
+  widgets::row_text(row, rect.x0 + pad, mid, label, font, faint, rect.width() - 2 * pad);
+  if (!shortcut.empty()) {
+    const float w = theme::text_size(ctx, font, shortcut).x;
+    widgets::row_text(row, rect.x1 - pad - w, mid, shortcut, font, faint, w);
+  }
 }
 
 // The recent files' submenu (or popup); returns the path chosen and whether the list is

@@ -1,7 +1,8 @@
 // A control-channel screenshot of a real OpenGL window: the frame asks for it, the back
 // buffer is read after drawing, delivered in the next frame and answered as a PNG of the
 // window's size (and of a region cut from it), which is written next to the build.
-// Run under a virtual display.
+// The File menu drawn from the command table is written beside them. Run under a
+// virtual display.
 #include <png.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/icons.hpp"
+#include "folium/ui/menus.hpp"
 #include "folium/ui/records.hpp"
 #include "folium/ui/theme.hpp"
 #include "gl_rig.hpp"
@@ -94,6 +96,35 @@ int main(int argc, char** argv) {
         std::printf("wrote %s\n", name.c_str());
       }
     }
+    // The File menu in a column, its recent submenu open beside it.
+    app->palette_open = false;
+    app->recent = {{"report.pdf", "/home/ana/report.pdf", 3, 1},
+                   {"notes.pdf", "/tmp/notes.pdf", 1, 1}};
+    const auto tokens = folium_ui::theme::Tokens::get(ctx);
+    std::size_t items = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+      window_rig::Window::refresh_fonts(folium_ui::theme::prepare_fonts(ctx, 1.0f));
+      ImGui_ImplOpenGL3_NewFrame();
+      ctx.begin_frame(20 + frame * 0.1, {kWidth, kHeight}, 1.0f);
+      auto root = ctx.root();
+      root.painter().rect_filled(root.rect(), tokens.canvas);
+      auto column = root.child("file-menu", {10, 10, 260, 390});
+      column.painter().rect_filled(column.rect(), tokens.surface, 6);
+      folium_ui::commands::MenuArea area(column);
+      folium_ui::commands::registry_menu(*app, area, "File");
+      window.render(ctx.end_frame());
+      ctx.textures().end_frame();
+      if (frame == 1)
+        if (auto recent =
+                ctx.registry().find(loom_ui::gui::Role::MenuItem, "Open Recent  \xE2\x96\xB8"))
+          ctx.registry().queue({recent->id, loom_ui::gui::ActionKind::Click, {}});
+      items = 0;
+      for (const auto& n : ctx.registry().last_frame())
+        items += n.role == loom_ui::gui::Role::MenuItem ? 1 : 0;
+      if (frame == 3) window_rig::write_png(out_dir + "/file-menu.png", window.read_back());
+      glfwSwapBuffers(window.glfw());
+    }
+    check(items == 29 + 3, "the File menu and its submenu (" + std::to_string(items) + " entries)");
     ctx.textures().clear();
   }
   return window_rig::exit_code();

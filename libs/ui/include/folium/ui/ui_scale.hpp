@@ -34,7 +34,8 @@ std::expected<Setting, std::string> parse(std::string_view text);
 struct ToolkitZoom {
   float factor = 1.0f;
   std::optional<float> next;
-  // The toolkit's own zoom shortcuts; the program switches them off at the first sync.
+  // The toolkit's own zoom shortcuts, switched off at the first sync. Dear ImGui 1.86 has
+  // no keyboard zoom, so switching it off only records the choice.
   bool keyboard_zoom = true;
 };
 // The context's zoom record (kept in its memory under a fixed id).
