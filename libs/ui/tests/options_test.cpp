@@ -155,6 +155,26 @@ TEST(Options, CoverInTwoPageViewAndTheStartUpDoor) {
   EXPECT_EQ(app->doc_views[0].rotation, 180);
 }
 
+TEST(Options, LayerShowsOrHidesByItsExactName) {
+  const std::string text = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [4 0 R] /D << /ON [4 0 R] >> >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+       "<< /Type /OCG /Name (Notes) >>"});
+  auto app = FoliumApp::create();
+  ASSERT_TRUE(
+      app->open_bytes_with_focus("layers.pdf", std::nullopt, {text.begin(), text.end()}, true));
+  const auto layers = [&] { return app->session.get(app->doc_views[0].doc)->info.layers; };
+  ASSERT_EQ(layers().size(), 1u);
+  ASSERT_TRUE(layers()[0].visible);
+  EXPECT_TRUE(app->set_option("layer", "Notes=off"));
+  EXPECT_FALSE(layers()[0].visible);
+  EXPECT_TRUE(app->set_option("layer", "Notes=maybe"));
+  EXPECT_TRUE(layers()[0].visible);
+  EXPECT_EQ(app->set_option("layer", "notes=off"), std::unexpected("no layer named notes"));
+  EXPECT_EQ(app->set_option("layer", "a=b=off"), std::unexpected("no layer named a=b"));
+}
+
 TEST(Options, StartUpAppliesTheCommandLineLastOnTheOpenedDocuments) {
   folium_testing::TempDir dir;
   const auto bytes = pdf();
