@@ -49,6 +49,10 @@ struct Frame {
   std::optional<bool> full_screen;
   // Text for the clipboard.
   std::optional<std::string> clipboard;
+  // Screenshots the previous frame asked for (by number), and those this frame asks for:
+  // the back buffer after drawing, before the swap, delivered in the next frame.
+  std::vector<std::pair<std::uint64_t, loom_ui::gui::Image>> screenshots;
+  std::vector<std::uint64_t> screenshot_requests;
 };
 
 // The slots in the shell's order: the per-frame logic and drawing, saving, the exit

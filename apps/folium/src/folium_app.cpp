@@ -28,7 +28,11 @@ class FoliumAppShell final : public App {
     app_->close_requested = app_->close_requested || frame.close_requested;
     frame.close = false;
     install_frame_commands(frame);
+    for (auto& [number, image] : frame.screenshots)
+      app_->screenshot_events.push_back({number, std::move(image)});
     app_->logic(frame.gui);
+    frame.screenshot_requests = std::move(app_->screenshot_requests);
+    app_->screenshot_requests.clear();
   }
   void ui(Frame& frame) override {
     app_->set_window_title = [&frame](const std::string& title) { frame.title = title; };

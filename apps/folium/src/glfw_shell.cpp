@@ -410,6 +410,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   std::atomic<bool> close_requested = false;
   CloseSignals signals(waker, close_requested);
   auto shot = screenshot_path();
+  std::vector<std::pair<std::uint64_t, gui::Image>> shots_taken;
 
   glfwShowWindow(window);
   double opened = glfwGetTime();
@@ -431,9 +432,11 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       glfwGetFramebufferSize(window, &fw, &fh);
       ctx.begin_frame(now, {static_cast<float>(ww) / scale, static_cast<float>(wh) / scale}, scale);
       Frame frame{ctx, std::move(ws.dropped), std::nullopt};
+      frame.screenshots = std::move(shots_taken);
       ws.dropped.clear();
       frame.close_requested = std::exchange(ws.close_asked, false) || close_requested.exchange(false);
       frame.close = frame.close_requested;
+      shots_taken.clear();
       app->logic(frame);
       app->ui(frame);
       if (frame.title) glfwSetWindowTitle(window, frame.title->c_str());
@@ -441,10 +444,13 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       if (frame.full_screen) set_full_screen(window, ws, *frame.full_screen);
       if (frame.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
       ImDrawData* data = ctx.end_frame();
-      bool capture_now = shot && now - opened >= 0.5;
+      bool capture_now = (shot && now - opened >= 0.5) || !frame.screenshot_requests.empty();
       std::optional<gui::Image> captured;
       renderer->render(data, app->clear_color(), fw, fh, capture_now ? &captured : nullptr);
-      if (captured) {
+      if (captured)
+        for (auto number : frame.screenshot_requests) shots_taken.emplace_back(number, *captured);
+      if (!shots_taken.empty()) ctx.request_repaint();
+      if (captured && shot && now - opened >= 0.5) {
         write_screenshot(*shot, *captured);
         shot.reset();
       }

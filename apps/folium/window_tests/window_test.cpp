@@ -591,11 +591,16 @@ TEST_F(Window, AContentScaleOfTwoDoublesTheSizesAndThePointerIsReadInPoints) {
   // The button spans (100, 100)-(200, 140) points: (300, 240) pixels is inside it,
   // (150, 120) pixels, inside it in points at scale 1, is not.
   command_output("xdotool mousemove --window " + id + " 150 120 click 1");
-  command_output("xdotool mousemove --window " + id + " 300 240 click 1");
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (err().find("clicked OK 1") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(20ms);
+  // A loaded machine may drop a click that comes before the window reads input: the
+  // inside click is sent again while none has arrived.
+  for (int attempt = 0; attempt < 3 && err().find("clicked OK 1") == std::string::npos;
+       ++attempt) {
+    command_output("xdotool mousemove --window " + id + " 300 240 click 1");
+    auto deadline = std::chrono::steady_clock::now() + 4s;
+    while (err().find("clicked OK 1") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(20ms);
+  }
   stop(SIGTERM);
   EXPECT_EQ(wait_exit(), 0) << err();
   EXPECT_EQ(count(err(), "clicked OK"), 1u) << err();

@@ -7,8 +7,10 @@
 #include "folium/platform/log.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/palette.hpp"
 #include "folium/ui/theme.hpp"
 #include "folium/ui/toast.hpp"
+#include "folium/ui/ui_scale.hpp"
 #include "folium/ui/updates.hpp"
 #include "folium/ui/widgets.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -50,8 +52,10 @@ FoliumApp::FoliumApp() {
   commands.reopen_last_files = [this](const std::vector<std::string>& paths) {
     reopen_last_files(paths);
   };
-  commands.set_option = [](std::string_view name, std::string_view) -> std::optional<std::string> {
-    return "unknown option " + std::string(name);
+  commands.set_option = [this](std::string_view name,
+                               std::string_view value) -> std::optional<std::string> {
+    auto done = set_option(name, value);
+    return done ? std::nullopt : std::optional(done.error());
   };
   commands.begin_image_import_paths =
       [](const std::vector<std::string>&) -> std::optional<std::string> { return std::nullopt; };
@@ -115,6 +119,7 @@ void FoliumApp::show_progress(loom_ui::gui::Context& c) {
 bool FoliumApp::prepare_frame(loom_ui::gui::Context& c, float pixels_per_point) {
   // The fonts change only between frames: the atlas a frame draws with must be the one
   // the renderer uploaded for it.
+  (void)ui_scale::begin_frame(c);
   theme::install_language_fonts(c, i18n::Lang::from_pref(language).code());
   return theme::prepare_fonts(c, pixels_per_point);
 }
@@ -141,6 +146,7 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
 
   draw_regions(c, root);
 
+  palette::window(*this, c);
   updates::dialog(update_check, root);
   show_progress(c);
   widgets::NoticeFields notice{

@@ -9,6 +9,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/menus.hpp"
 
 namespace folium_ui {
 
@@ -267,30 +268,13 @@ bool FoliumApp::execute(std::string_view id) {
 bool FoliumApp::execute_unguarded(std::string_view id) {
   const CommandSpec* spec = folium_engine::commands::command(id);
   if (spec == nullptr) return false;
-  const Kind kind = spec->enablement.kind;
   const auto tab = active_document();
   const bool home = !tab;
 
-  if (home && combine_open && combine_front && (kind == Kind::Undo || kind == Kind::Redo)) {
-    if ((kind == Kind::Undo ? combine_undo : combine_redo) == 0) {
-      notify_error(refusal(*this, *spec, true));
-      return false;
-    }
-  } else {
-    const std::optional<folium_engine::DocId> doc =
-        tab ? std::optional(doc_views[*tab].doc) : std::nullopt;
-    const bool enabled = folium_engine::commands::is_enabled(*spec, session, doc);
-    if (enabled && kind == Kind::CoverPage &&
-        (home || doc_views[*tab].layout != canvas::PageLayout::TwoUp)) {
-      notify_error(
-          std::string(home ? i18n::t("Open a document first")
-                           : i18n::t("Switch to two-page view first to show the cover page")));
-      return false;
-    }
-    if (!enabled) {
-      notify_error(refusal(*this, *spec, home));
-      return false;
-    }
+  // One rule with the menus and the palette; the refusal names why.
+  if (!commands::can_run(*this, *spec)) {
+    notify_error(refusal(*this, *spec, home));
+    return false;
   }
 
   // The pages page commands act on: the selection, else the current page.

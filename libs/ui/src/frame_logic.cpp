@@ -8,25 +8,18 @@
 #include <utility>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/control_frames.hpp"
 #include "folium/ui/frame.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/theme.hpp"
+#include "folium/ui/ui_scale.hpp"
 #include "folium/ui/updates.hpp"
+#include "folium/ui/wheel.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
 
 namespace frame {
-
-float interface_factor(std::optional<float> percent, float zoom_factor, float pixels_per_point) {
-  if (percent) {
-    const bool known = std::isfinite(pixels_per_point) && pixels_per_point > 0;
-    return *percent / (known ? pixels_per_point : 1.0f);
-  }
-  // A zoom outside the range is a mistake somewhere, not a wish: it is not clamped.
-  return std::isfinite(zoom_factor) && zoom_factor >= 0.5f && zoom_factor <= 3.0f ? zoom_factor
-                                                                                  : 1.0f;
-}
 
 std::optional<std::string> choose_printer(const std::vector<Printer>& printers,
                                           std::optional<std::string> chosen, bool chosen_by_user) {
@@ -56,11 +49,6 @@ void contained(FoliumApp& app, F&& item) {
   }
   if (cause.empty()) cause = "unknown error";
   app.notify_fmt("That didn't work: an internal error stopped it ({m}).", {{"m", cause}});
-}
-
-float native_pixels_per_point(loom_ui::gui::Context& c) {
-  if (ImGui::GetCurrentContext() != c.imgui() || c.imgui() == nullptr) return 0;
-  return ImGui::GetIO().DisplayFramebufferScale.x;
 }
 
 }  // namespace
@@ -95,14 +83,13 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   }
 
   // 5. Interface size.
-  interface_factor = frame::interface_factor(ui_scale, zoom_factor, native_pixels_per_point(c));
-  ui_scale::sync(c, interface_factor, ui_scale_state);
+  ui_scale::frame_step(*this, c);
 
   // 6. Scroll speed.
   scroll_speed.set_line_speed(c);
 
   // 7. Motion.
-  apply_motion(c);
+  wheel::motion_step(*this, c);
 
   // 8, 9. Files dropped on a page grid earlier, and on the window now.
   complete_grid_drop();
@@ -132,7 +119,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   }
 
   // 12. The control channel.
-  if (control) contained(*this, [&] { serve_control(c); });
+  if (control) contained(*this, [&] { control::frame_step(*this, c); });
 
   // 13. The close request.
   close_request_stage();

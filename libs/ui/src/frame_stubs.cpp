@@ -13,12 +13,8 @@ void FoliumApp::poll_optimize() {}
 void FoliumApp::poll_action() {}
 void FoliumApp::complete_grid_drop() {}
 void FoliumApp::take_dropped_files() {}
-void FoliumApp::serve_control(loom_ui::gui::Context&) {}
 void FoliumApp::copy_picked_image(std::size_t) {}
 
-void FoliumApp::apply_motion(loom_ui::gui::Context& c) {
-  motion.frame(c, animation_effects, c.time());
-}
 
 namespace canvas {
 void shortcuts(FoliumApp&, loom_ui::gui::Context&, std::size_t) {}
@@ -29,8 +25,5 @@ namespace prepare {
 void select_all(FoliumApp&, folium_engine::DocId) {}
 }  // namespace prepare
 
-namespace ui_scale {
-void sync(loom_ui::gui::Context&, float factor, State& state) { state.applied = factor; }
-}  // namespace ui_scale
 
 }  // namespace folium_ui

@@ -91,6 +91,8 @@ std::optional<std::array<std::uint64_t, 3>> parse(std::string_view text) {
     if (dot == std::string_view::npos) break;
     text.remove_prefix(dot + 1);
   }
+  // Exactly major, minor and patch: "0.8" is not a version.
+  if (part != 3) return std::nullopt;
   return out;
 }
 

@@ -68,8 +68,9 @@ struct Closing : ::testing::Test {
       folium_testing::write_file(dir / name, pdf_text());
       app->open_path((dir / name).string());
       app->views.push_back(std::make_unique<StillView>(app->doc_views.back().doc));
-      if (std::isupper(static_cast<unsigned char>(c)))
+      if (std::isupper(static_cast<unsigned char>(c))) {
         ASSERT_TRUE(app->apply_edit(folium_engine::Edit::SetInfo{"Title", "changed"}));
+      }
     }
   }
   std::string tabs() const {

@@ -60,7 +60,7 @@ TEST(FrameRules, InterfaceFactor) {
       {1.25f, 3.5f, 1, 1.25f},
   };
   for (const auto& r : rows)
-    EXPECT_FLOAT_EQ(folium_ui::frame::interface_factor(r.percent, r.zoom, r.ppp), r.want)
+    EXPECT_FLOAT_EQ(folium_ui::ui_scale::wanted_factor({r.percent}, r.zoom, r.ppp), r.want)
         << (r.percent ? *r.percent : -1) << " " << r.zoom << " " << r.ppp;
 }
 
@@ -74,12 +74,12 @@ TEST(FrameRules, ChosenPrinter) {
 }
 
 TEST_F(Frames, TheZoomFactorReachesTheInterfaceSize) {
-  app->zoom_factor = 3.5f;
+  app->interface_zoom = 3.5f;
   logic();
-  EXPECT_FLOAT_EQ(app->ui_scale_state.applied, 1.0f);
-  app->zoom_factor = 2.0f;
+  EXPECT_EQ(app->ui_scale_sync, 1.0f);
+  app->interface_zoom = 2.0f;
   logic();
-  EXPECT_FLOAT_EQ(app->ui_scale_state.applied, 2.0f);
+  EXPECT_EQ(app->ui_scale_sync, 2.0f);
 }
 
 TEST_F(Frames, AnUpdateCheckWhoseWorkerDiedFinishesWithItsSentence) {

@@ -27,12 +27,22 @@ TEST(Parse, VersionTexts) {
   const Row rows[] = {
       {"0.7.1", Triple{0, 7, 1}},
       {"  v0.7.1\t", Triple{0, 7, 1}},
-      {"vV2.0", Triple{2, 0, 0}},
-      {"1", Triple{1, 0, 0}},
+      {"V0.7.1", Triple{0, 7, 1}},
+      {" vv0.7.1 ", Triple{0, 7, 1}},
+      {"0.8.0-beta.2", Triple{0, 8, 0}},
+      {"0.8.0+build.5", Triple{0, 8, 0}},
+      {"vV2.0", std::nullopt},
+      {"1", std::nullopt},
+      {"1.2", std::nullopt},
+      {"1.2.3.4", std::nullopt},
+      {"1..3", std::nullopt},
+      {"1.2.3.", std::nullopt},
+      {"1.2.x", std::nullopt},
+      {"1.2. 3", std::nullopt},
       {"0.7.2-rc1", Triple{0, 7, 2}},
       {"1.2.3+build.7", Triple{1, 2, 3}},
       {"18446744073709551615.0.0", Triple{UINT64_MAX, 0, 0}},
-      {"18446744073709551616", std::nullopt},
+      {"18446744073709551616.0.0", std::nullopt},
       {"0.7.1.1", std::nullopt},
       {"0.7.", std::nullopt},
       {"0..1", std::nullopt},
@@ -47,10 +57,14 @@ TEST(Parse, VersionTexts) {
 }
 
 TEST(Parse, NewerOnlyWhenBothReadAndGreater) {
-  for (const char* tag : {"v1.0.0", "0.7.2-rc1", "0.8", "vv2.0"}) EXPECT_TRUE(is_newer(tag)) << tag;
+  for (const char* tag : {"v1.0.0", "0.7.2-rc1", "0.8.0-beta.2", "vv2.0.0"})
+    EXPECT_TRUE(is_newer(tag)) << tag;
   for (const char* tag :
-       {"0.7.1", "v0.7.1", "0.7.1-beta", "0.7.1.1", "0.7.", "latest", "0.6.9", ""})
+       {"0.7.1", "v0.7.1", "0.7.1-beta", "0.7.1.1", "0.7.", "0.8", "latest", "0.6.9", ""})
     EXPECT_FALSE(is_newer(tag)) << tag;
+  EXPECT_FALSE(is_newer("0.8.0-beta.2", "0.8.0"));
+  EXPECT_TRUE(is_newer("0.10.0", "0.9.9"));
+  EXPECT_FALSE(is_newer("1.0.0", "1.0.0"));
 }
 
 TEST(Parse, ShownVersionDropsLeadingVAndInvisibleCharacters) {
@@ -194,7 +208,7 @@ TEST(Dialog, BodiesAndButtonsOfEveryState) {
                    "You have version 0.7.1. Download the new version from its release page."},
                   {"Download", "Later"}});
   rows.push_back({done("0.7.2-rc1"), {"Folium 0.7.2-rc1 is available."}, {"Download", "Later"}});
-  rows.push_back({done("vv2.0"), {"Folium 2.0 is available."}, {"Download", "Later"}});
+  rows.push_back({done("vv2.0.0"), {"Folium 2.0.0 is available."}, {"Download", "Later"}});
   for (const char* tag : {"0.7.1", "v0.7.1", "0.7.1-beta", "0.7.1.1", "0.7.", "latest"})
     rows.push_back({done(tag), {up_to_date}, {"Close"}});
   for (const Row& r : rows) {

@@ -47,6 +47,7 @@ void Context::begin_frame(double now, Vec2 display, float scale) {
   io.DeltaTime = dt > 1e-4 ? static_cast<float>(dt) : 1e-4f;
 
   frame_ = input_.take(frame_);
+  wheel_override_.reset();
   for (bool gained : frame_.focus_changes) window_focused_ = gained;
   io.MousePos = frame_.mouse_known ? im(frame_.mouse) : ImVec2(-FLT_MAX, -FLT_MAX);
   for (int i = 0; i < 5; ++i) io.MouseDown[i] = frame_.buttons[i];
@@ -215,6 +216,7 @@ bool Context::top_layer_at(Id layer, Vec2 p) const {
 }
 
 Vec2 Context::wheel_points() const {
+  if (wheel_override_) return *wheel_override_;
   float line = current_style().wheel_line_points;
   return {frame_.wheel.x * line, frame_.wheel.y * line};
 }

@@ -43,6 +43,7 @@
 #include "folium/ui/toast.hpp"
 #include "folium/ui/ui_scale.hpp"
 #include "folium/ui/updates.hpp"
+#include "folium/ui/wheel.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/records.hpp"
 #include "folium/ui/theme.hpp"
@@ -119,7 +120,22 @@ struct ProgressText {
 using Theme = theme::ThemePreference;
 
 // The page tool that takes pointer input on the page surface.
-enum class PageTool : std::uint8_t { None, ColumnSelect, Snapshot, MarqueeZoom };
+enum class PageTool : std::uint8_t {
+  None,
+  ColumnSelect,
+  Snapshot,
+  MarqueeZoom,
+  Select,
+  Hand,
+  Crop,
+  Link,
+  Redact,
+  AddText,
+  EditText,
+  EnhanceCamera,
+  Sign,
+  Certify
+};
 
 // A native file dialog as asked for (the broker's request).
 using FileDialogRequest = pickers::DialogRequest;
@@ -251,6 +267,10 @@ class FoliumApp {
   // The active document tab's index, none on the home tab.
   std::optional<std::size_t> active_document() const;
 
+  // ---- Options by name and value ----
+  // One option from the command line or the control channel; a failure changes nothing.
+  std::expected<void, std::string> set_option(std::string_view name, std::string_view value);
+
   // ---- Modes and tools ----
   void select_mode(Mode mode);
   // With `select_group` the mode's tool group is shown as well; Read mode hides the
@@ -277,10 +297,6 @@ class FoliumApp {
   // Files dropped on a page grid in an earlier frame, and on the window in this one.
   void complete_grid_drop();
   void take_dropped_files();
-  // Requests of the control channel.
-  void serve_control(loom_ui::gui::Context& ctx);
-  // The animation setting and, with animations off, the wheel without smoothing.
-  void apply_motion(loom_ui::gui::Context& ctx);
   // Copies the view's picked image when it is still where it was picked.
   void copy_picked_image(std::size_t tab);
 
@@ -358,6 +374,9 @@ class FoliumApp {
   // The comment tool in use ("ink" for freehand drawing), none without one.
   std::optional<std::string> comment_tool;
   bool palette_open = false;
+  std::string palette_query;
+  bool all_tools_collapsed = false;
+  bool tools_on_right = false;
   bool full_screen = false;
   // Turns the window's full screen on or off (installed by the window shell).
   std::function<void(bool)> set_full_screen;
@@ -380,6 +399,9 @@ class FoliumApp {
   canvas::ViewDefaults view_defaults;
   std::optional<folium_render::reading::ReadingColors> reading_colors;
   std::optional<float> ui_scale;
+  // The interface zoom factor and what the interface-size step last handed over.
+  float interface_zoom = 1.0f;
+  std::optional<float> ui_scale_sync;
   double fill_text_size = 10.0;
   bool flatten_fill_sign = false;
   bool reopen_last_session = false;
@@ -412,9 +434,6 @@ class FoliumApp {
   std::optional<PointerTool> saved_tool;
   // Whether Space is held down (the window shell follows its presses and releases).
   bool space_held = false;
-  float zoom_factor = 1.0f;
-  float interface_factor = 1.0f;
-  ui_scale::State ui_scale_state;
   // Printing: the pending printer list, the list, the chosen printer and the tasks.
   std::shared_ptr<Mailbox<std::vector<Printer>>> printer_request;
   std::vector<Printer> printers;
@@ -430,6 +449,9 @@ class FoliumApp {
   // workspace goes first and the fiscal viewer's state last, as the state is laid out.
   std::string control_note;
   std::optional<control::Control> control;
+  // Screenshots asked of the window shell (by number) and those it delivered.
+  std::vector<std::uint64_t> screenshot_requests;
+  std::vector<control::Shot> screenshot_events;
   loom_ui::gui::Context* ctx = nullptr;
   std::string recovery_note;
   std::optional<recovery::RecoveryStore> recovery;
@@ -480,6 +502,8 @@ class FoliumApp {
   updates::UpdateFields update_check;
   std::string language = "pt-br";
   motion::Motion motion;
+  // The wheel's raw events of the frame and the gesture's latched modifiers.
+  wheel::State wheel;
   comments::CommentPrefs comment_prefs = comments::CommentPrefs::make_default();
   std::optional<std::string> js_date_pattern;
   std::vector<std::string> recently_closed;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "folium/ui/control_frames.hpp"
+
 namespace folium_ui::control {
 
 // The state shared between the UI thread and the channel's thread.
@@ -20,6 +22,8 @@ struct Shared {
 
 struct Control {
   std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+  // The requests the frame answers.
+  Frames frames;
 };
 
 // A handle over the shared state (the input plug-in comes with the channel itself).

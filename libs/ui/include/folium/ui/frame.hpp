@@ -95,10 +95,6 @@ enum class PointerTool : std::uint8_t { Select, Hand, Other };
 
 namespace frame {
 
-// The interface factor for this frame: with `percent` (the setting as a factor) it is
-// that over the display's pixels per point (1 when unknown, not positive or not finite);
-// with "auto" the zoom factor when it is a number in 0.5 to 3.0, else 1.
-float interface_factor(std::optional<float> percent, float zoom_factor, float pixels_per_point);
 
 // The printer chosen once a list arrives: the chosen one when the user chose, else the
 // first system default, else the first printer, else none.

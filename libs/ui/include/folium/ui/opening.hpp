@@ -94,6 +94,15 @@ struct DocView {
     friend bool operator==(const CommentEntry&, const CommentEntry&) = default;
   };
   std::optional<CommentEntry> comment_entry;
+  std::string find_query;
+  // The view's rotation in degrees (0, 90, 180 or 270), form-field highlighting, the
+  // dismissed notice bar, the organise grid's zoom and the comment asked to be shown
+  // (page and index, from 0).
+  std::uint16_t rotation = 0;
+  bool highlight_fields = false;
+  bool notice_dismissed = false;
+  float grid_zoom = 1.0f;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> shown_comment;
 
   static DocView make(folium_engine::DocId id, const folium_render::inspect::DocInfo& info,
                       const ViewDefaults& defaults);

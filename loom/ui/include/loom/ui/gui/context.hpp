@@ -160,8 +160,11 @@ class Context {
   // Input as this frame sees it.
   const FrameInput& frame_input() const { return frame_; }
   Vec2 mouse() const { return frame_.mouse; }
-  // Scroll distance of this frame's wheel, in points (lines × the style's line distance).
+  // Scroll distance of this frame's wheel, in points (lines × the style's line distance),
+  // or what `set_wheel_points` put in its place for this frame.
   Vec2 wheel_points() const;
+  // Replaces this frame's scroll distance (the application's unsmoothed scrolling).
+  void set_wheel_points(Vec2 points) { wheel_override_ = points; }
   // True (once) when `key` was pressed this frame with exactly `mods` and nobody
   // consumed it yet; it is consumed.
   bool consume_key(Key key, unsigned mods = 0);
@@ -258,6 +261,7 @@ class Context {
   ImGuiContext* imgui_;
   InputQueue input_;
   FrameInput frame_;
+  std::optional<Vec2> wheel_override_;
   Registry registry_;
   Textures textures_;
   // Read by other threads that ask for a repaint.

@@ -1,0 +1,137 @@
+#pragma once
+// The control channel's requests as the frame answers them. The channel's threads hand
+// each request over with a reply slot; the frame runs it through the request handler and
+// keeps those whose answer depends on later frames (injected input still to be handled,
+// a screenshot the window shell delivers a frame later) until they are answered or time
+// out after 5 s.
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "loom/ui/gui/context.hpp"
+#include "loom/ui/gui/textures.hpp"
+
+namespace folium_ui {
+class FoliumApp;
+}
+
+namespace folium_ui::control {
+
+// Seconds since a process-wide start taken on first use (monotonic).
+double now_seconds();
+
+using Reply = std::expected<nlohmann::json, std::string>;
+
+// The one-answer hand-over to the thread that waits for a request's reply.
+class ReplySlot {
+ public:
+  // False when the waiting side has gone (the answer is dropped).
+  bool send(Reply reply);
+  // The waiting side gives up; later answers are dropped.
+  void abandon();
+  // Waits up to `seconds` for the answer and takes it (the channel's threads, never the
+  // UI thread); none when it has not come.
+  std::optional<Reply> wait(double seconds);
+
+ private:
+  std::mutex lock_;
+  std::condition_variable ready_;
+  std::optional<Reply> value_;
+  bool gone_ = false;
+};
+
+struct ControlRequest {
+  nlohmann::json request;
+  std::shared_ptr<ReplySlot> reply;
+};
+
+// Shared with the channel's threads: new requests, the completed-frame count and the
+// input-event batches still to be injected.
+struct FrameShared {
+  std::mutex lock;
+  std::deque<ControlRequest> requests;
+  std::uint64_t passes = 0;
+  std::deque<std::vector<loom_ui::gui::InputEvent>> injected;
+};
+
+// A region in points: x0, y0, x1, y1.
+using Region = std::array<float, 4>;
+
+// What the request handler decides for one request.
+struct AnswerNow {
+  nlohmann::json value;
+};
+struct ErrorNow {
+  std::string text;
+};
+struct AfterFrames {
+  nlohmann::json value;
+  std::uint64_t frames = 0;
+};
+struct TakeScreenshot {
+  std::optional<Region> region;
+};
+using Outcome = std::variant<AnswerNow, ErrorNow, AfterFrames, TakeScreenshot>;
+using Handler =
+    std::function<Outcome(FoliumApp&, loom_ui::gui::Context&, const nlohmann::json& request)>;
+
+struct InputWait {
+  std::shared_ptr<ReplySlot> reply;
+  nlohmann::json value;
+  std::uint64_t target = 0;
+  double start = 0;
+};
+struct ScreenshotWait {
+  std::shared_ptr<ReplySlot> reply;
+  std::uint64_t number = 0;
+  std::optional<Region> region;
+  double start = 0;
+};
+using Pending = std::variant<InputWait, ScreenshotWait>;
+
+// A screenshot the window shell delivered, with the number it was asked with.
+struct Shot {
+  std::uint64_t number = 0;
+  loom_ui::gui::Image image;  // physical pixels, premultiplied alpha
+};
+
+// The frame's side of the channel.
+struct Frames {
+  std::shared_ptr<FrameShared> shared = std::make_shared<FrameShared>();
+  std::vector<Pending> pending;
+  std::uint64_t screenshots = 0;
+  Handler handle;
+  // The clock (replaceable in tests).
+  std::function<double()> clock = now_seconds;
+};
+
+// "{what} did not happen within 5 s: the window is not being drawn (…); bring it to the
+// front and retry".
+std::string timed_out(std::string_view what);
+
+// The answer for a delivered screenshot: the region cut to the image (in pixels), the
+// pixels made straight-alpha, a PNG in Base64 with its size and the pixels per point.
+// Error: "the region is outside the window", or the PNG encoder's text.
+Reply screenshot_answer(const loom_ui::gui::Image& image, const std::optional<Region>& region,
+                        float pixels_per_point);
+
+// An 8-bit RGBA PNG of `rgba` (straight alpha).
+std::expected<std::vector<std::uint8_t>, std::string> encode_png(
+    int width, int height, const std::vector<std::uint8_t>& rgba);
+
+// The control step of the frame logic.
+void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx);
+
+}  // namespace folium_ui::control

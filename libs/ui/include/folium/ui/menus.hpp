@@ -1,0 +1,51 @@
+#pragma once
+// Menus built from the command table, and the one rule that says whether an entry of
+// that table can run now: the menus, the command palette and command execution all ask
+// `can_run`, so an entry greyed out in one is refused by the others.
+
+#include <string_view>
+
+#include "folium/engine/commands.hpp"
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_ui {
+class FoliumApp;
+}
+
+namespace folium_ui::commands {
+
+// With no document tab active and the combine workspace open in front, the undo and
+// redo kinds follow the workspace's histories and everything else is judged with no
+// document; otherwise the active document decides, and the two-page kind also needs
+// its view to show two pages side by side.
+bool can_run(const FoliumApp& app, const folium_engine::commands::CommandSpec& spec);
+
+// Where a menu's entries go: rows stacked from the top of `ui`'s rectangle. `inside_menu`
+// says whether the area is itself a menu (a submenu entry then opens beside it) or a
+// plain surface (the entry becomes a button with a popup below it). Clicking an entry
+// asks the menu to close; the owner reads `closed()` after drawing.
+class MenuArea {
+ public:
+  static constexpr float kRowHeight = 24;
+  MenuArea(loom_ui::gui::Ui& ui, bool inside_menu = true) : ui_(ui), inside_menu_(inside_menu) {}
+  loom_ui::gui::Ui& ui() { return ui_; }
+  bool inside_menu() const { return inside_menu_; }
+  // The next row's rectangle.
+  loom_ui::gui::Rect next_row();
+  void close() { closed_ = true; }
+  bool closed() const { return closed_; }
+
+ private:
+  loom_ui::gui::Ui& ui_;
+  bool inside_menu_;
+  float used_ = 0;
+  bool closed_ = false;
+};
+
+// Draws the entries of the command table whose menu group is exactly `menu`, in table
+// order: the current translated label, the shortcut text, greyed while `can_run` says
+// no; a click runs the command through `FoliumApp::execute`. "file.open_recent" is the
+// recent-files submenu ending with "Clear Recent Files".
+void registry_menu(FoliumApp& app, MenuArea& area, std::string_view menu);
+
+}  // namespace folium_ui::commands

@@ -1,0 +1,96 @@
+#pragma once
+// Wheel input with the scroll-speed and animation settings: the raw-input hook that
+// keeps Ctrl+wheel zoom steps at 40 points per line whatever the speed, and the frame
+// step that, with animations off, scrolls by the frame's whole wheel movement at once
+// and hands the frame's zoom factor to the document view.
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_ui {
+class FoliumApp;
+}
+
+namespace folium_ui::wheel {
+
+// Modifiers held with a wheel event; `command` is the platform's main modifier (Ctrl).
+struct Mods {
+  bool alt = false, ctrl = false, shift = false, mac_cmd = false, command = false;
+  Mods operator|(const Mods& o) const {
+    return {alt || o.alt, ctrl || o.ctrl, shift || o.shift, mac_cmd || o.mac_cmd,
+            command || o.command};
+  }
+  // At least one of the pattern's modifiers is held (the toolkit's rule for patterns).
+  bool matches(const Mods& pattern) const {
+    return (pattern.alt && alt) || (pattern.ctrl && ctrl) || (pattern.shift && shift) ||
+           (pattern.mac_cmd && mac_cmd) || (pattern.command && command);
+  }
+  friend bool operator==(const Mods&, const Mods&) = default;
+};
+
+enum class Unit : std::uint8_t { Points, Lines, Pages };
+// Touchpads report a gesture's phases; an ordinary wheel only moves.
+enum class Phase : std::uint8_t { Start, Move, End, Cancel };
+
+struct WheelEvent {
+  loom_ui::gui::Vec2 delta;
+  Unit unit = Unit::Lines;
+  Phase phase = Phase::Move;
+  Mods mods;
+};
+struct PinchEvent {
+  float factor = 1;
+};
+using Event = std::variant<WheelEvent, PinchEvent>;
+
+// One frame's raw input as the window shell hands it over.
+struct RawInput {
+  std::vector<Event> events;
+  bool files_hovered = false;
+  bool files_dropped = false;
+};
+
+// The input options the computation uses: zoom with the command modifier, horizontal
+// scrolling with Shift, vertical with Alt, and the zoom per point of scroll.
+struct Options {
+  float line_points = 100;
+  float page_points = 600;
+  float zoom_speed = 1.0f / 200.0f;
+  Mods zoom{false, false, false, false, true};
+  Mods horizontal{false, false, true, false, false};
+  Mods vertical{true, false, false, false, false};
+};
+
+// What the application keeps between the hook, the frame step and the next frame.
+struct State {
+  std::vector<Event> events;  // this frame's, from the hook
+  bool hooked = false;        // the hook ran for this frame
+  std::optional<Mods> latched;
+};
+
+struct FrameMotion {
+  loom_ui::gui::Vec2 scroll;
+  float zoom = 1;
+};
+
+// The frame's scroll and zoom from its events, in order, with the gesture's latched
+// modifiers (updated).
+FrameMotion compute(const std::vector<Event>& events, std::optional<Mods>& latched,
+                    const Options& options);
+
+// Before the toolkit reads the input: the line speed for the setting, Ctrl+line events
+// scaled by 40 / speed, a repaint while files are dragged over or dropped.
+void raw_input_hook(FoliumApp& app, loom_ui::gui::Context& ctx, RawInput& raw);
+
+// The motion step of the frame logic: the reduced-motion poll and the style, and with
+// animations off the frame's unsmoothed scroll and its zoom factor.
+void motion_step(FoliumApp& app, loom_ui::gui::Context& ctx);
+
+// The zoom factor the motion step left for this frame (1 when none).
+float zoom_delta(loom_ui::gui::Context& ctx);
+
+}  // namespace folium_ui::wheel

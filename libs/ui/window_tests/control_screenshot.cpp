@@ -1,0 +1,131 @@
+// A control-channel screenshot of a real OpenGL window: the frame asks for it, the back
+// buffer is read after drawing, delivered in the next frame and answered as a PNG of the
+// window's size (and of a region cut from it), which is written next to the build.
+// The File menu drawn from the command table is written beside them. Run under a
+// virtual display.
+#include <png.h>
+
+#include <fstream>
+#include <string>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/fonts.hpp"
+#include "folium/ui/icons.hpp"
+#include "folium/ui/menus.hpp"
+#include "folium/ui/records.hpp"
+#include "folium/ui/theme.hpp"
+#include "gl_rig.hpp"
+
+namespace {
+
+using window_rig::check;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 400;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out_dir = argc > 1 ? argv[1] : ".";
+  window_rig::Window window(kWidth, kHeight, "control screenshot");
+  if (!window.ok()) return 2;
+  window_rig::GlTextures textures;
+  {
+    loom_ui::gui::Context ctx(window.imgui());
+    ctx.textures().set_backend(&textures);
+    folium_ui::icons::install_decoder(ctx);
+    auto app = folium_ui::FoliumApp::create();
+    app->palette_open = true;  // something to see in the picture
+    app->control.emplace();
+    std::vector<folium_ui::control::Outcome> plan = {
+        folium_ui::control::TakeScreenshot{},
+        folium_ui::control::TakeScreenshot{folium_ui::control::Region{100, 50, 300, 150}}};
+    app->control->frames.handle = [&](folium_ui::FoliumApp&, loom_ui::gui::Context&,
+                                      const nlohmann::json& request) {
+      return plan.at(request.at("i").get<std::size_t>());
+    };
+    std::vector<std::shared_ptr<folium_ui::control::ReplySlot>> replies;
+    // The requests come once the window shows its interface (from the second frame on).
+    const auto ask = [&] {
+      for (std::size_t i = 0; i < plan.size(); ++i) {
+        replies.push_back(std::make_shared<folium_ui::control::ReplySlot>());
+        std::lock_guard lock(app->control->frames.shared->lock);
+        app->control->frames.shared->requests.push_back({nlohmann::json{{"i", i}}, replies.back()});
+      }
+    };
+    for (int frame = 0; frame < 8; ++frame) {
+      if (frame == 3) ask();
+      window_rig::Window::refresh_fonts(app->prepare_frame(ctx, 1.0f));
+      ImGui_ImplOpenGL3_NewFrame();
+      ctx.begin_frame(10 + frame * 0.1, {kWidth, kHeight}, 1.0f);
+      app->logic(ctx);
+      app->ui(ctx);
+      window.render(ctx.end_frame());
+      ctx.textures().end_frame();
+      // The shell's part: after drawing, before the swap, the back buffer for each request.
+      if (!app->screenshot_requests.empty()) {
+        const window_rig::Pixels pixels = window.read_back();
+        for (auto number : app->screenshot_requests)
+          app->screenshot_events.push_back(
+              {number, {pixels.width, pixels.height, {pixels.rgba.begin(), pixels.rgba.end()}}});
+        app->screenshot_requests.clear();
+      }
+      glfwSwapBuffers(window.glfw());
+    }
+    const std::pair<int, int> sizes[] = {{kWidth, kHeight}, {200, 100}};
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+      auto reply = replies[i]->wait(0);
+      check(reply && *reply, "screenshot " + std::to_string(i) + " answered");
+      if (!reply || !*reply) continue;
+      const auto& answer = **reply;
+      check(answer["width"] == sizes[i].first && answer["height"] == sizes[i].second,
+            "screenshot " + std::to_string(i) + " has the asked size");
+      const auto png = folium_ui::base64::decode(answer["png_base64"].get<std::string>());
+      png_image image{};
+      image.version = PNG_IMAGE_VERSION;
+      const bool read = png && png_image_begin_read_from_memory(&image, png->data(), png->size());
+      check(read && static_cast<int>(image.width) == sizes[i].first &&
+                static_cast<int>(image.height) == sizes[i].second,
+            "screenshot " + std::to_string(i) + " is a PNG of that size");
+      png_image_free(&image);
+      if (png) {
+        const std::string name = out_dir + "/control-shot-" + std::to_string(i) + ".png";
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png->data()),
+                   static_cast<std::streamsize>(png->size()));
+        std::printf("wrote %s\n", name.c_str());
+      }
+    }
+    // The File menu in a column, its recent submenu open beside it.
+    app->palette_open = false;
+    app->recent = {{"report.pdf", "/home/ana/report.pdf", 3, 1},
+                   {"notes.pdf", "/tmp/notes.pdf", 1, 1}};
+    const auto tokens = folium_ui::theme::Tokens::get(ctx);
+    std::size_t items = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+      window_rig::Window::refresh_fonts(folium_ui::theme::prepare_fonts(ctx, 1.0f));
+      ImGui_ImplOpenGL3_NewFrame();
+      ctx.begin_frame(20 + frame * 0.1, {kWidth, kHeight}, 1.0f);
+      auto root = ctx.root();
+      root.painter().rect_filled(root.rect(), tokens.canvas);
+      auto column = root.child("file-menu", {10, 10, 260, 390});
+      column.painter().rect_filled(column.rect(), tokens.surface, 6);
+      folium_ui::commands::MenuArea area(column);
+      folium_ui::commands::registry_menu(*app, area, "File");
+      window.render(ctx.end_frame());
+      ctx.textures().end_frame();
+      if (frame == 1)
+        if (auto recent =
+                ctx.registry().find(loom_ui::gui::Role::MenuItem, "Open Recent  \xE2\x96\xB8"))
+          ctx.registry().queue({recent->id, loom_ui::gui::ActionKind::Click, {}});
+      items = 0;
+      for (const auto& n : ctx.registry().last_frame())
+        items += n.role == loom_ui::gui::Role::MenuItem ? 1 : 0;
+      if (frame == 3) window_rig::write_png(out_dir + "/file-menu.png", window.read_back());
+      glfwSwapBuffers(window.glfw());
+    }
+    check(items == 29 + 3, "the File menu and its submenu (" + std::to_string(items) + " entries)");
+    ctx.textures().clear();
+  }
+  return window_rig::exit_code();
+}
