@@ -215,7 +215,15 @@ GLFWcursor* cursor_for(gui::Cursor c, GLFWcursor* const* cache) {
 }
 
 // Test hook: FOLIUM_TEST_SCREENSHOT=<file> writes the first frame drawn half a second
-// after the window opened as a PNG.
+// after the window opened as a PNG (FOLIUM_TEST_SCREENSHOT_AFTER=<seconds> waits longer).
+double screenshot_after() {
+  const char* v = std::getenv("FOLIUM_TEST_SCREENSHOT_AFTER");
+  if (v == nullptr) return 0.5;
+  char* end = nullptr;
+  const double s = std::strtod(v, &end);
+  return end != v && s >= 0.5 && s <= 60 ? s : 0.5;
+}
+
 std::optional<fs::path> screenshot_path() {
   const char* v = std::getenv("FOLIUM_TEST_SCREENSHOT");
   if (v == nullptr || *v == '\0') return std::nullopt;
@@ -382,6 +390,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   std::atomic<bool> close_requested = false;
   CloseSignals signals(waker, close_requested);
   auto shot = screenshot_path();
+  const double shot_after = screenshot_after();
 
   glfwShowWindow(window);
   double opened = glfwGetTime();
@@ -406,7 +415,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       app->ui(frame);
       if (frame.title) glfwSetWindowTitle(window, frame.title->c_str());
       ImDrawData* data = ctx.end_frame();
-      bool capture_now = shot && now - opened >= 0.5;
+      bool capture_now = shot && now - opened >= shot_after;
       std::optional<gui::Image> captured;
       renderer->render(data, app->clear_color(), fw, fh, capture_now ? &captured : nullptr);
       if (captured) {
@@ -414,7 +423,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
         shot.reset();
       }
       renderer->present();
-      if (shot) ctx.request_repaint_after(std::max(0.0, opened + 0.5 - now));
+      if (shot) ctx.request_repaint_after(std::max(0.0, opened + shot_after - now));
       if (ctx.cursor() != shown_cursor) {
         shown_cursor = ctx.cursor();
         glfwSetCursor(window, cursor_for(shown_cursor, cursors));

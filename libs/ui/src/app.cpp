@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "folium/platform/log.hpp"
+#include "folium/ui/canvas_render.hpp"
+#include "folium/ui/document_area.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/theme.hpp"
@@ -53,7 +55,7 @@ FoliumApp::FoliumApp() {
   };
   commands.begin_image_import_paths =
       [](const std::vector<std::string>&) -> std::optional<std::string> { return std::nullopt; };
-  commands.pool_of = [](folium_engine::DocId) -> RenderPort* { return nullptr; };
+  commands.pool_of = [this](folium_engine::DocId id) { return canvas::pool_port(*this, id); };
   commands.cancel_optimize = [] {};
   file_exists = [](const std::string& path) {
     std::error_code ec;
@@ -175,8 +177,11 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
   auto dock_ui =
       root.child("workspace", {area.x0, area.y0, area.x1, std::max(area.y0, area.y1 - kStrip)});
   docking::Bodies bodies;
-  bodies.document = [&tokens](loom_ui::gui::Ui& body) {
+  canvas::begin_render_frame(*this);
+  bodies.document = [this, &tokens](loom_ui::gui::Ui& body) {
     body.painter().rect_filled(body.rect(), tokens.sunken);
+    if (active_tab && *active_tab < doc_views.size())
+      canvas::document_area(*this, *active_tab, body);
   };
   (void)docking::show(dock_ui, workspace, bodies,
                       [this](std::string notice) { notify_error(std::move(notice)); });

@@ -66,6 +66,8 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
 
   // Crash recovery arrives with the documents subsystem.
 
+  if (input.renderer.max_texture_dimension_2d > 0)
+    app->max_texture_side = input.renderer.max_texture_dimension_2d;
   if (input.renderer.gpu) {
     log::info(kTarget, "renderer: GPU API, adapter " + input.renderer.adapter_name + " (" +
                            input.renderer.device_type + ", " + input.renderer.backend +

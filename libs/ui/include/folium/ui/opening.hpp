@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,14 +18,13 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/render/inspect/doc_info.hpp"
+#include "folium/render/raster/request.hpp"
+#include "folium/ui/canvas_view.hpp"
 #include "folium/ui/records.hpp"
 
 namespace folium_ui {
 
 namespace canvas {
-
-enum class PageLayout : std::uint8_t { Single, TwoUp };
-enum class Fit : std::uint8_t { Page, Width, Height };
 
 // One tab's view: which document, how its pages are laid out and scaled, and where.
 // The document area draws from it; here it is the plain record the open flow sets.
@@ -50,10 +51,75 @@ struct DocView {
   bool find_open = false;
   bool find_advanced = false;
 
+  // ---- The page view (canvas_view.cpp, canvas_render.cpp, document_area.cpp) ----
+  // Each page's displayed height in points.
+  std::vector<float> page_heights;
+  std::uint16_t view_rotation = 0;
+  bool highlight_fields = false;
+  bool notice_dismissed = false;
+  bool file_changed = false;
+  std::optional<ZoomAnchor> zoom_anchor;
+  // The page area's screen rectangle in the last frame; empty before the first.
+  Rect viewport{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+  // The on-screen pages of the last frame with their screen rectangles and transforms.
+  std::vector<std::pair<std::uint64_t, Rect>> page_rects;
+  std::vector<std::pair<std::uint64_t, PageXform>> page_xforms;
+  std::optional<SpreadEdge> spread_edge;
+  std::string page_box_text = "1";
+  std::vector<std::uint64_t> back;
+  std::vector<std::uint64_t> forward;
+  std::optional<ScrollTo> scroll_to;
+  std::optional<std::uint64_t> page_anchor;
+  float pending_scroll = 0;
+  double wheel_hold_until = 0;
+  bool scrolled_once = false;
+  // The page scroll area's offsets.
+  Vec2 scroll;
+  // The query of the open find whose matches are held (with `has_find`).
+  std::string find_last_query;
+  // Render requests and caches.
+  std::vector<folium_render::raster::RenderRequest> requests;
+  std::vector<folium_render::raster::RenderRequest> queue;
+  std::set<std::uint64_t> visible;
+  std::map<std::uint64_t, bool> thumbs_wanted;
+  float render_scale = 0;
+  std::uint64_t scale_key = 0;
+  double zoom_settle_until = 0;
+  Vec2 scroll_probe;
+  double scroll_settle_until = 0;
+  std::map<std::uint64_t, PageTex> textures;
+  std::map<TileKey, PageTex> tiles;
+  std::map<std::uint64_t, PageTex> thumbs;
+  std::map<std::uint64_t, PageTex> grid_images;
+  std::map<std::uint64_t, PageTex> print_images;
+  std::map<std::uint64_t, folium_render::text::SharedPageText> text_layers;
+  std::set<std::uint64_t> text_failed;
+  std::map<std::uint64_t, std::string> render_errors;
+  std::map<std::uint64_t, double> waiting_since;
+  std::set<std::uint64_t> stale_thumbs;
+  std::set<TileKey> stale_tiles;
+  std::set<std::uint64_t> slow_pages;
+
   static DocView make(folium_engine::DocId id, const folium_render::inspect::DocInfo& info,
                       const ViewDefaults& defaults);
+  // A new reading of the same file: the view state that survives a reload is kept.
+  static void document_replaced(DocView& view, const folium_render::inspect::DocInfo& info);
+  void document_changed(const folium_render::inspect::DocInfo& info);
+  void set_display(PageLayout new_layout, bool new_continuous);
   // Sets the zoom factor kept steady at the anchor point; any fit stops.
   void zoom_at(float factor, float anchor_x, float anchor_y);
+  void set_zoom(float factor);
+  void zoom_step(bool up);
+  void zoom_to_rect(Rect marquee);
+  // Render requests and caches.
+  std::vector<folium_render::raster::RenderRequest> prepare_render_queue(
+      const std::vector<folium_render::inspect::PageInfo>& pages, float pixels_per_point);
+  void need_thumbnail(std::uint64_t page, bool on_screen);
+  void page_changed(std::uint64_t page);
+  void invalidate_content();
+  RasterMemory raster_memory() const;
+  std::vector<std::pair<std::uint64_t, std::string>> page_errors() const;
   // Moves to the page, when the document has it.
   void go_to_page(std::uint64_t index);
 };

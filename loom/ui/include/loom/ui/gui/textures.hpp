@@ -49,6 +49,10 @@ class Textures {
   // width × height × 4 bytes or the renderer refused it.
   void* put(const std::string& address, const Image& image);
 
+  // Takes the texture out of the registry so that the address can be filled anew; the
+  // renderer frees it after the frame that may still draw it.
+  void retire(const std::string& address, int width, int height);
+
   // Frees the textures this frame did not ask for, then starts counting the next.
   void end_frame();
   // Frees every texture (before the backend goes).
@@ -64,6 +68,8 @@ class Textures {
   TextureBackend* backend_ = nullptr;
   std::map<std::string, Decoder> decoders_;
   std::map<Key, Entry> live_;
+  std::vector<void*> retired_;
+  std::vector<void*> retiring_;
 };
 
 }  // namespace loom_ui::gui
