@@ -397,6 +397,13 @@ std::uint64_t receive_result(DocView& view, loom_ui::gui::Context& ctx, Rendered
   if (result.elapsed_ms >= 500) view.slow_pages.insert(page);
   if (result.pixels.size() != static_cast<std::size_t>(result.width) * result.height) return 0;
   const std::uint64_t b = image_bytes(result.width, result.height);
+  // A texture the renderer cannot take is dropped before anything held gives way to it.
+  if (result.width > max_texture_side || result.height > max_texture_side) {
+    folium_platform::log::warn(
+        kLog, "page " + std::to_string(page + 1) + ": " + std::to_string(result.width) + " x " +
+                  std::to_string(result.height) + " is larger than the renderer takes");
+    return 0;
+  }
   if (key & kPrintBit && key < kGridKey) {
     auto tex = upload(ctx, texture_name(view, "print", page), result, key, max_texture_side);
     if (!tex) return 0;

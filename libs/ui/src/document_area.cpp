@@ -194,6 +194,23 @@ ScrollOffsets take_scroll_requests(DocView& view, const Placement& placement) {
 
 // ---- The page surface ----
 
+bool page_too_big(float longest, float scale, std::uint32_t max_side) {
+  return longest * scale > std::min(static_cast<float>(max_side), 4096.0f);
+}
+
+Rect exact_image_rect(Vec2 top_left, int width, int height, float pixels_per_point,
+                      std::uint16_t rotation) {
+  float tw = static_cast<float>(width) / pixels_per_point;
+  float th = static_cast<float>(height) / pixels_per_point;
+  if (rotation == 90 || rotation == 270) std::swap(tw, th);
+  return {top_left.x, top_left.y, top_left.x + tw, top_left.y + th};
+}
+
+std::string_view placeholder_text(double waited) {
+  return waited > kStillRendering ? "Still rendering — this page is unusually complex…"
+                                  : "Rendering…";
+}
+
 SurfaceOutput page_surface(loom_ui::gui::Ui& ui, const SurfaceInput& in, DocView& view) {
   SurfaceOutput out;
   view.page_rects.clear();
@@ -258,7 +275,7 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& ui, const SurfaceInput& in, DocView
     const float h = std::max(info.size[1], 1.0f);
     const float big = std::max(w, h);
     const float s = in.raster_scale;
-    const bool too_big = big * s > std::min(m, 4096.0f);
+    const bool too_big = page_too_big(big, s, in.max_texture_side);
     float ws = s;
     std::uint64_t wk = in.scale_key;
     if (too_big) {
@@ -275,21 +292,15 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& ui, const SurfaceInput& in, DocView
     if (held != view.textures.end()) {
       const PageTex& tex = held->second;
       if (!too_big && tex.key == in.scale_key) {
-        float tw = static_cast<float>(tex.width) / ppp;
-        float th = static_cast<float>(tex.height) / ppp;
-        if (xf.rotation == 90 || xf.rotation == 270) std::swap(tw, th);
         PageXform exact = xf;
-        exact.rect = {r.x0, r.y0, r.x0 + tw, r.y0 + th};
+        exact.rect = exact_image_rect({r.x0, r.y0}, tex.width, tex.height, ppp, xf.rotation);
         exact.paint_image(painter, tex.texture, {0, 0, 1, 1});
       } else {
         xf.paint_image(painter, tex.texture, {0, 0, 1, 1});
       }
     } else {
       auto [it, inserted] = view.waiting_since.try_emplace(p, in.now);
-      const bool long_wait = in.now - it->second > kStillRendering;
-      const std::string_view text =
-          long_wait ? i18n::t("Still rendering — this page is unusually complex…")
-                    : i18n::t("Rendering…");
+      const std::string_view text = i18n::t(placeholder_text(in.now - it->second));
       const theme::FontId font{"proportional", 12};
       const Vec2 ts = theme::text_size(ctx, font, text);
       theme::paint_text(ui, {(r.x0 + r.x1 - ts.x) / 2, (r.y0 + r.y1 - ts.y) / 2}, font, in.muted,

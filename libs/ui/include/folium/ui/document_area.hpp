@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "folium/render/inspect/page_info.hpp"
@@ -85,6 +87,16 @@ struct SurfaceOutput {
   std::vector<std::size_t> painted;
 };
 SurfaceOutput page_surface(loom_ui::gui::Ui& ui, const SurfaceInput& in, DocView& view);
+
+// A page whose longer side at `scale` exceeds the texture limit (or 4096) is too big for
+// one image.
+bool page_too_big(float longest, float scale, std::uint32_t max_side);
+// Where an image at its exact device size goes: from the page's top-left corner, sides
+// exchanged by a quarter turn of the view.
+Rect exact_image_rect(Vec2 top_left, int width, int height, float pixels_per_point,
+                      std::uint16_t rotation);
+// The placeholder of a page without image after waiting `waited` seconds (English).
+std::string_view placeholder_text(double waited);
 
 // The keyboard condition of the document area.
 bool input_free(const FoliumApp& app);

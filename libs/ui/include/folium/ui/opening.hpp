@@ -39,8 +39,8 @@ struct DocView {
   float zoom = 1.0f;
   std::uint64_t page = 0;
   // The on-screen area the view last drew in, in points (empty before the first frame).
-  float viewport_width = 0;
-  float viewport_height = 0;
+  float viewport_width = 800;
+  float viewport_height = 600;
   bool organize_grid = false;
   // Selected pages, 0-based, kept sorted.
   std::vector<std::uint64_t> selected_pages;
