@@ -291,6 +291,9 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& ui, const SurfaceInput& in, DocView
     out.wanted.push_back({p, wk, ws, std::nullopt});
     if (held != view.textures.end()) {
       const PageTex& tex = held->second;
+      // The pool's pixels are premultiplied: blend them so, then give the state back.
+      const auto blend = ctx.textures().premultiplied_blend();
+      if (blend != nullptr) painter.draw_list()->AddCallback(blend, nullptr);
       if (!too_big && tex.key == in.scale_key) {
         PageXform exact = xf;
         exact.rect = exact_image_rect({r.x0, r.y0}, tex.width, tex.height, ppp, xf.rotation);
@@ -298,6 +301,8 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& ui, const SurfaceInput& in, DocView
       } else {
         xf.paint_image(painter, tex.texture, {0, 0, 1, 1});
       }
+      if (blend != nullptr)
+        painter.draw_list()->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
     } else {
       auto [it, inserted] = view.waiting_since.try_emplace(p, in.now);
       const std::string_view text = i18n::t(placeholder_text(in.now - it->second));

@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/canvas_render.hpp"
 #include "folium/ui/document_area.hpp"
 #include "folium/ui/opening.hpp"
@@ -190,6 +191,11 @@ std::string box_pdf(int pages = 1) {
   return folium_testing::write_pdf(objects);
 }
 
+// The window's frames set the interface language; later tests expect English again.
+struct EnglishAfter {
+  ~EnglishAfter() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
+};
+
 // Frames of the whole window until `done` or 30 s of wall time.
 template <class Done>
 bool frames_until(folium_ui::testing::Harness& h, folium_ui::FoliumApp& app, Done done) {
@@ -210,6 +216,7 @@ bool frames_until(folium_ui::testing::Harness& h, folium_ui::FoliumApp& app, Don
 TEST(DocumentArea, ARealDocumentShowsItsPageImageAndRegistersTheScrollArea) {
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "box.pdf", box_pdf(3));
+  EnglishAfter english;
   folium_ui::testing::Harness h({1200, 900});
   auto app = folium_ui::FoliumApp::create();
   app->open_path((dir / "box.pdf").string());
@@ -238,6 +245,7 @@ TEST(DocumentArea, ARealDocumentShowsItsPageImageAndRegistersTheScrollArea) {
 TEST(DocumentArea, ADocumentWithoutPagesShowsOnlyItsLabel) {
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "box.pdf", box_pdf(1));
+  EnglishAfter english;
   folium_ui::testing::Harness h({1200, 900});
   auto app = folium_ui::FoliumApp::create();
   app->open_path((dir / "box.pdf").string());
