@@ -340,6 +340,18 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& ui, const SurfaceInput& in, DocView
 
 // ---- The frame ----
 
+DocPermissions permissions_from(bool editable, std::optional<std::uint32_t> p) {
+  if (!editable) return {};
+  if (!p) return {true, true, true, true, true};
+  DocPermissions out;
+  out.annotate = (*p & 0x20) != 0;
+  out.fill = (*p & 0x100) != 0 || out.annotate;
+  out.modify = (*p & 0x08) != 0;
+  out.modify_or_assemble = (*p & 0x400) != 0 || out.modify;
+  out.organise = out.modify_or_assemble;
+  return out;
+}
+
 bool input_free(const FoliumApp& app) {
   return !app.dialog && !app.password_prompt && !app.palette_open && !app.update_check.show_updates;
 }
@@ -367,6 +379,12 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   // Hooks: dropping print previews while the Print dialog is closed, the notice bands,
   // and organise mode (which ends the frame) come here.
   const bool free = input_free(app);
+  std::optional<std::uint32_t> p_bits;
+  if (const auto security = doc->security_summary(); security && !security->full_access)
+    p_bits = security->permissions;
+  const DocPermissions permissions = permissions_from(doc->editor.has_value(), p_bits);
+  // Hook: the page tools take `permissions` through the page surface once they exist.
+  (void)permissions;
   if (view.organize_grid) return;
   // Step 7: the available rectangle.
   view.viewport_width = area.width();

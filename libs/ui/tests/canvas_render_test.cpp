@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 
 #include "folium/ui/app.hpp"
@@ -265,6 +266,17 @@ TEST(RenderCaches, AfterInvalidationAnEqualListIsHandedOverAgain) {
   frame(0.2);
   EXPECT_EQ(port.sets, 2);
   EXPECT_EQ(app->doc_views[0].raster_memory().pending_requests, 1u);
+  // A scale that is not a number never equals the list handed before.
+  const auto nan_frame = [&](double now) {
+    begin_render_frame(*app);
+    auto r = whole(0, 1.0f);
+    r.scale = std::nanf("");
+    app->doc_views[0].requests = {r};
+    h.frame(now, [&](loom_ui::gui::Ui& ui) { app->finish_render_frame(ui.ctx(), 1.0f); });
+  };
+  nan_frame(0.3);
+  nan_frame(0.4);
+  EXPECT_EQ(port.sets, 4);
 }
 
 }  // namespace

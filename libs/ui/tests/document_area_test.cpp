@@ -79,6 +79,25 @@ TEST(Wheel, PointUnitsHoldTheToolkitOffAndShiftScrollsSideways) {
   EXPECT_EQ(out.sum, (Vec2{0, 0}));  // Ctrl+wheel zooms instead
 }
 
+TEST(DocumentAreaRules, PermissionsAndLiteralErrorTexts) {
+  struct Case {
+    bool editable;
+    std::optional<std::uint32_t> p;
+    DocPermissions want;
+  };
+  for (const Case c : {Case{false, {}, {}}, Case{true, {}, {true, true, true, true, true}},
+                       Case{true, 0x20, {true, true, false, false, false}},
+                       Case{true, 0x100, {false, true, false, false, false}},
+                       Case{true, 0x400, {false, false, false, true, true}},
+                       Case{true, 0x08, {false, false, true, true, true}}}) {
+    EXPECT_EQ(permissions_from(c.editable, c.p), c.want) << (c.p ? *c.p : 0);
+  }
+  // A document's message goes into the failed-page text as it is.
+  const std::string message = "bad {e} {} %s ## page";
+  EXPECT_EQ(folium_ui::i18n::fmt("This page couldn't be displayed.\n{e}", {{"e", message}}),
+            "This page couldn't be displayed.\n" + message);
+}
+
 // One page of 75 × 75 points (100 × 100 on screen at zoom 1) per rectangle given.
 struct Surface {
   std::vector<PageInfo> pages;

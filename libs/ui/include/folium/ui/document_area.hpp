@@ -98,6 +98,19 @@ Rect exact_image_rect(Vec2 top_left, int width, int height, float pixels_per_poi
 // The placeholder of a page without image after waiting `waited` seconds (English).
 std::string_view placeholder_text(double waited);
 
+// What the open document lets the page tools do this frame.
+struct DocPermissions {
+  bool annotate = false;
+  bool fill = false;
+  bool modify = false;
+  bool modify_or_assemble = false;
+  bool organise = false;
+  friend bool operator==(const DocPermissions&, const DocPermissions&) = default;
+};
+// From the permission bits P; `editable` false (no editable store) allows nothing, `p`
+// none (no protection, or opened with the permissions password) allows everything.
+DocPermissions permissions_from(bool editable, std::optional<std::uint32_t> p);
+
 // The keyboard condition of the document area.
 bool input_free(const FoliumApp& app);
 
