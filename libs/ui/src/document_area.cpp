@@ -448,8 +448,11 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   view.scroll.x -= plain.sum.x;
   view.scroll.y -= plain.sum.y;
   view.scroll.y += key_scroll;
-  const float max_x = std::max(0.0f, placement.cw - area.width());
-  const float max_y = std::max(0.0f, placement.ch - area.height());
+  // Less than half a point of overflow (a fit zoom's rounding) does not scroll.
+  float max_x = std::max(0.0f, placement.cw - area.width());
+  float max_y = std::max(0.0f, placement.ch - area.height());
+  if (max_x < 0.5f) max_x = 0;
+  if (max_y < 0.5f) max_y = 0;
   view.scroll.x = std::clamp(view.scroll.x, 0.0f, max_x);
   view.scroll.y = std::clamp(view.scroll.y, 0.0f, max_y);
   if (!std::isfinite(view.scroll.x)) view.scroll.x = 0;

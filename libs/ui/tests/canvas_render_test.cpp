@@ -156,6 +156,42 @@ TEST(RenderQueue, TextRequestsFollowTheVisiblePagesAndTheFind) {
   EXPECT_EQ(count_kind(view.prepare_render_queue(pages_of(2), 1), true), 0u);
 }
 
+TEST(RenderStep, TilesNearTheCurrentPageStayAndSlowPagesWaitWhileTheViewMoves) {
+  DocView view = view_of(10);
+  view.page = 5;
+  view.render_scale = 2.0f;
+  view.scale_key = quantise(2.0f);
+  view.tiles[{5, view.scale_key, 0, 0}] = PageTex{"a", 1, 1, nullptr, view.scale_key};
+  view.tiles[{9, view.scale_key, 0, 0}] = PageTex{"far", 1, 1, nullptr, view.scale_key};
+  view.tiles[{6, quantise(1.0f), 0, 0}] = PageTex{"old", 1, 1, nullptr, quantise(1.0f)};
+  view.tiles[{7, quantise(1.0f), 0, 0}] = PageTex{"kept", 1, 1, nullptr, quantise(1.0f)};
+  retain_tiles(view, {{7, view.scale_key, 2.0f, Tile{0, 0, 64, 64}}}, 2.0f, view.scale_key);
+  EXPECT_EQ(view.tiles.size(), 2u);
+  EXPECT_TRUE(view.tiles.contains({5, view.scale_key, 0, 0}));
+  EXPECT_TRUE(view.tiles.contains({7, quantise(1.0f), 0, 0}));
+
+  // A slow page that shows an image is not rendered again until the zoom settles.
+  DocView slow = view_of(3);
+  slow.slow_pages = {0};
+  slow.textures[0] = PageTex{"p", 1, 1, nullptr, 1};
+  EXPECT_TRUE(update_render_scale(slow, 1, 10.0));
+  const auto step = [&](double now) {
+    RenderStepInput in;
+    in.now = now;
+    in.wanted = {{0, slow.scale_key, slow.render_scale, std::nullopt},
+                 {1, slow.scale_key, slow.render_scale, std::nullopt}};
+    in.visible = {0, 1};
+    in.page_count = 3;
+    in.hand_tool = true;
+    render_step(slow, in);
+    return slow.requests.size();
+  };
+  EXPECT_EQ(step(10.1), 1u);
+  EXPECT_EQ(slow.requests[0].page, 1u);
+  EXPECT_EQ(step(10.4), 2u);
+  EXPECT_FALSE(update_render_scale(slow, 1, 10.5));
+}
+
 TEST(RenderResults, EightPerFrameAndALargeOneEndsTheFrame) {
   loom_ui::gui::Harness h;
   DocView view = view_of(20);

@@ -170,6 +170,17 @@ TEST(Zoom, LadderStepsClampAndAnchors) {
   EXPECT_FLOAT_EQ(view.zoom, 64);
 }
 
+TEST(Zoom, ADisplayChangeScrollsToTheCurrentPageOnlyWhenItChanges) {
+  DocView view;
+  view.page = 4;
+  view.set_display(PageLayout::Single, true);
+  EXPECT_FALSE(view.scroll_to);
+  view.set_display(PageLayout::TwoUp, true);
+  ASSERT_TRUE(view.scroll_to);
+  EXPECT_EQ(view.scroll_to->page, 4u);
+  EXPECT_EQ(view.layout, PageLayout::TwoUp);
+}
+
 TEST(PageTransform, ScreenToViewUserRectAndTurns) {
   PageXform xf{{10, 20, 110, 220}, {50, 100}, 0};
   struct Case {
