@@ -365,6 +365,9 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   view.pending_scroll = 0;
   const folium_engine::Document* doc = app.session.get(view.doc);
   if (doc == nullptr) return;
+  // Every held image is marked as used by this frame before any is drawn, so that one
+  // replaced after drawing is freed only once this frame has been rendered.
+  keep_textures(view, ctx);
   const auto& pages = doc->info.pages;
   const Rect area = region.rect();
   const double now = ctx.time();
