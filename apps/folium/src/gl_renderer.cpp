@@ -56,6 +56,13 @@ class GlRenderer final : public Renderer {
 
   RendererFacts facts() const override { return {}; }
 
+  // Page images come premultiplied; the draw list resets the blend after them.
+  loom_ui::gui::DrawCallback premultiplied_blend() const override {
+    return [](const ImDrawList*, const ImDrawCmd*) {
+      glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    };
+  }
+
   void* upload(const loom_ui::gui::Image& image) override {
     GLuint tex = 0;
     glGenTextures(1, &tex);

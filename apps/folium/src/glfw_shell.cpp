@@ -243,7 +243,15 @@ GLFWcursor* cursor_for(gui::Cursor c, GLFWcursor* const* cache) {
 }
 
 // Test hook: FOLIUM_TEST_SCREENSHOT=<file> writes the first frame drawn half a second
-// after the window opened as a PNG.
+// after the window opened as a PNG (FOLIUM_TEST_SCREENSHOT_AFTER=<seconds> waits longer).
+double screenshot_after() {
+  const char* v = std::getenv("FOLIUM_TEST_SCREENSHOT_AFTER");
+  if (v == nullptr) return 0.5;
+  char* end = nullptr;
+  const double s = std::strtod(v, &end);
+  return end != v && s >= 0.5 && s <= 60 ? s : 0.5;
+}
+
 std::optional<fs::path> screenshot_path() {
   const char* v = std::getenv("FOLIUM_TEST_SCREENSHOT");
   if (v == nullptr || *v == '\0') return std::nullopt;
@@ -411,6 +419,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   CloseSignals signals(waker, close_requested);
   auto shot = screenshot_path();
   std::vector<std::pair<std::uint64_t, gui::Image>> shots_taken;
+  const double shot_after = screenshot_after();
 
   glfwShowWindow(window);
   double opened = glfwGetTime();
@@ -444,18 +453,18 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       if (frame.full_screen) set_full_screen(window, ws, *frame.full_screen);
       if (frame.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
       ImDrawData* data = ctx.end_frame();
-      bool capture_now = (shot && now - opened >= 0.5) || !frame.screenshot_requests.empty();
+      bool capture_now = (shot && now - opened >= shot_after) || !frame.screenshot_requests.empty();
       std::optional<gui::Image> captured;
       renderer->render(data, app->clear_color(), fw, fh, capture_now ? &captured : nullptr);
       if (captured)
         for (auto number : frame.screenshot_requests) shots_taken.emplace_back(number, *captured);
       if (!shots_taken.empty()) ctx.request_repaint();
-      if (captured && shot && now - opened >= 0.5) {
+      if (captured && shot && now - opened >= shot_after) {
         write_screenshot(*shot, *captured);
         shot.reset();
       }
       renderer->present();
-      if (shot) ctx.request_repaint_after(std::max(0.0, opened + 0.5 - now));
+      if (shot) ctx.request_repaint_after(std::max(0.0, opened + shot_after - now));
       if (ctx.cursor() != shown_cursor) {
         shown_cursor = ctx.cursor();
         glfwSetCursor(window, cursor_for(shown_cursor, cursors));

@@ -625,4 +625,51 @@ TEST_F(Window, TheToolkitMemoryIsReadFromTheStorageAndWrittenBack) {
   EXPECT_NE(text.find(R"("other":"kept")"), std::string::npos) << text;
 }
 
+// A page with a black rectangle (100, 100)–(512, 692) on 612 × 792 points.
+void write_box_pdf(const fs::path& path) {
+  const std::string content = "0 0 0 rg 100 100 412 592 re f";
+  std::ofstream(path, std::ios::binary) << folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+}
+
+// The page of the open document is on screen: its rectangle black in the middle of the
+// window, with white page margins as wide on the left of it as above it.
+TEST_F(Window, AnOpenedPageShowsItsRectangleCentredOnWhite) {
+  write_box_pdf(dir_ / "box.pdf");
+  start({"FOLIUM_RENDERER=gl", "FOLIUM_TEST_SCREENSHOT_AFTER=4"}, kQuire,
+        {(dir_ / "box.pdf").string()});
+  EXPECT_EQ(window_title("^box\\.pdf"), "box.pdf \u2014 Quire") << err();
+  ASSERT_TRUE(wait_for_file(shot(), 40s)) << err();
+  keep("box.png");
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(shot().c_str(), &w, &h, &n, 3);
+  ASSERT_NE(data, nullptr);
+  const auto at = [&](int x, int y) {
+    const unsigned char* px = data + (static_cast<std::size_t>(y) * w + x) * 3;
+    return Pixel{px[0], px[1], px[2]};
+  };
+  const auto black = [&](int x, int y) { return near(at(x, y), {0, 0, 0}); };
+  const auto white = [&](int x, int y) { return near(at(x, y), {255, 255, 255}); };
+  const int cx = w / 2, cy = h / 2;
+  EXPECT_TRUE(black(cx, cy)) << at(cx, cy);
+  // From the centre outwards: the rectangle's edge, then the page's white up to its edge.
+  int left = cx, top = cy;
+  while (left > 0 && black(left - 1, cy)) --left;
+  while (top > 0 && black(cx, top - 1)) --top;
+  // Past the edge pixels the rectangle's border blends into the white.
+  int page_left = left, page_top = top;
+  while (page_left > left - 4 && page_left > 0 && !white(page_left - 1, cy)) --page_left;
+  while (page_top > top - 4 && page_top > 0 && !white(cx, page_top - 1)) --page_top;
+  while (page_left > 0 && white(page_left - 1, cy)) --page_left;
+  while (page_top > 0 && white(cx, page_top - 1)) --page_top;
+  stbi_image_free(data);
+  const int margin_x = left - page_left, margin_y = top - page_top;
+  EXPECT_GT(margin_x, 40);
+  EXPECT_NEAR(margin_x, margin_y, 2) << margin_x << " " << margin_y;
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "folium/platform/log.hpp"
+#include "folium/ui/canvas_render.hpp"
+#include "folium/ui/document_area.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/palette.hpp"
@@ -59,7 +61,7 @@ FoliumApp::FoliumApp() {
   };
   commands.begin_image_import_paths =
       [](const std::vector<std::string>&) -> std::optional<std::string> { return std::nullopt; };
-  commands.pool_of = [](folium_engine::DocId) -> RenderPort* { return nullptr; };
+  commands.pool_of = [this](folium_engine::DocId id) { return canvas::pool_port(*this, id); };
   commands.cancel_optimize = [] {};
   file_exists = [](const std::string& path) {
     std::error_code ec;

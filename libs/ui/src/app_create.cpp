@@ -67,6 +67,8 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   if (auto folder = recovery::RecoveryStore::default_dir())
     app->enable_recovery(recovery::RecoveryStore(*folder));
 
+  if (input.renderer.max_texture_dimension_2d > 0)
+    app->max_texture_side = input.renderer.max_texture_dimension_2d;
   if (input.renderer.gpu) {
     log::info(kTarget, "renderer: GPU API, adapter " + input.renderer.adapter_name + " (" +
                            input.renderer.device_type + ", " + input.renderer.backend +

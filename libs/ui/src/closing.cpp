@@ -159,7 +159,7 @@ void FoliumApp::revert_active() {
   }
   if (const auto* doc = session.get(id)) {
     canvas::DocView& view = doc_views[*tab];
-    view.document_changed(doc->info.pages.size());
+    view.document_changed(doc->info);
     view.changed_values.clear();
   }
   notify_tr("Reverted to the last saved version");
@@ -179,7 +179,7 @@ void FoliumApp::reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes) {
   forget_recovery(id);
   folium_engine::Document* doc = session.get_mut(id);
   if (const auto at = tab_of(doc_views, id); at && doc != nullptr) {
-    doc_views[*at].document_changed(doc->info.pages.size());
+    canvas::DocView::document_replaced(doc_views[*at], doc->info);
     doc_views[*at].selected_pages.clear();
   }
   handle_js(doc ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{});

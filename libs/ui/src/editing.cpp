@@ -12,24 +12,6 @@
 
 namespace folium_ui {
 
-namespace canvas {
-
-void DocView::page_changed(std::uint64_t index) {
-  const auto at = std::lower_bound(changed_pages.begin(), changed_pages.end(), index);
-  if (at == changed_pages.end() || *at != index) changed_pages.insert(at, index);
-}
-
-void DocView::document_changed(std::uint64_t pages) {
-  page_count = pages;
-  all_changed = true;
-  changed_pages.clear();
-  changed_values.clear();
-  if (page >= page_count) page = page_count == 0 ? 0 : page_count - 1;
-  std::erase_if(selected_pages, [pages](std::uint64_t p) { return p >= pages; });
-}
-
-}  // namespace canvas
-
 namespace {
 
 namespace E = folium_engine;
@@ -222,9 +204,9 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit) {
     if (fields_before && pages == pages_before && !xfa_before && !doc->xfa_report)
       compare_fields(*fields_before, doc->info.fields, view);
     else
-      view.document_changed(pages);
+      view.document_changed(doc->info);
   } else {
-    view.document_changed(pages);
+    view.document_changed(doc->info);
   }
   if (view.page_count != pages) view.page_count = pages;
 

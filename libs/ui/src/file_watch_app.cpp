@@ -145,7 +145,7 @@ void FoliumApp::watch_files() {
     if (!holds_unsaved_work(change.doc))
       reload(*tab, std::move(change.bytes));
     else
-      doc_views[*tab].changed_on_disk = true;
+      doc_views[*tab].file_changed = true;
   }
 }
 

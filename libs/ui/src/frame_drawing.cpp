@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas_render.hpp"
+#include "folium/ui/document_area.hpp"
 #include "folium/ui/dialogs.hpp"
 #include "folium/ui/theme.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -46,9 +48,12 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   const auto tokens = theme::Tokens::get(c);
   const Rect area = c.content_rect();
   const auto document = active_document();
+  canvas::begin_render_frame(*this);
 
   if (full_screen && document) {
-    (void)region(root, "Document area", area, tokens.dark ? tokens.sunken : kFullScreenLight);
+    auto page_area =
+        region(root, "Document area", area, tokens.dark ? tokens.sunken : kFullScreenLight);
+    canvas::document_area(*this, *document, page_area);
     dialogs::show(*this, c);
     return;
   }
@@ -99,12 +104,15 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   auto central = region(root, "Central area", rest, tokens.sunken);
   if (mode != Mode::Read) {
     docking::Bodies bodies;
-    bodies.document = [&tokens](Ui& body) {
+    bodies.document = [this, &tokens, document](Ui& body) {
       body.painter().rect_filled(body.rect(), tokens.sunken);
+      if (document) canvas::document_area(*this, *document, body);
     };
     (void)docking::show(central, workspace, bodies,
                         [this](std::string notice) { notify_error(std::move(notice)); });
     pending_reveals.clear();
+  } else if (document) {
+    canvas::document_area(*this, *document, central);
   }
 
   // The palette (drawn by its own screen), then the dialogs, then the fiscal XML viewer.

@@ -51,35 +51,6 @@ std::string ascii_upper(std::string_view s) {
 // ---- The tab's view ----
 namespace canvas {
 
-DocView DocView::make(folium_engine::DocId id, const folium_render::inspect::DocInfo& info,
-                      const ViewDefaults& defaults) {
-  DocView view;
-  view.doc = id;
-  view.page_count = info.pages.size();
-  view.layout = defaults.two_up ? PageLayout::TwoUp : PageLayout::Single;
-  view.continuous = defaults.continuous;
-  switch (defaults.zoom_kind) {
-    case 1:
-      view.fit = Fit::Page;
-      break;
-    case 2:
-      view.fit = Fit::Height;
-      break;
-    case 3:
-      view.fit.reset();
-      view.zoom = defaults.zoom;
-      break;
-    default:
-      view.fit = Fit::Width;
-  }
-  return view;
-}
-
-void DocView::zoom_at(float factor, float, float) {
-  fit.reset();
-  zoom = factor;
-}
-
 void DocView::go_to_page(std::uint64_t index) {
   if (index < page_count) page = index;
 }

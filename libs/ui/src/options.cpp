@@ -387,7 +387,7 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
   if (name == "rotate") {
     const auto n = number_text::parse_u64(value);
     if (!n || *n > 65535 || *n % 90 != 0) return fail("rotate: 0, 90, 180 or 270");
-    view->rotation = static_cast<std::uint16_t>(*n % 360);
+    view->view_rotation = static_cast<std::uint16_t>(*n % 360);
     return {};
   }
   if (name == "fields") {

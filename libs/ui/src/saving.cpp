@@ -86,7 +86,7 @@ bool FoliumApp::save_doc_to(folium_engine::DocId id, const std::string& path) {
     if (const auto* after = session.get(id); after && (!held || after->generation != changes)) {
       for (auto& view : doc_views)
         if (view.doc == id) {
-          view.document_changed(after->info.pages.size());
+          view.document_changed(after->info);
           break;
         }
     }
@@ -117,7 +117,7 @@ bool FoliumApp::save_doc_to(folium_engine::DocId id, const std::string& path) {
   if (const auto* now = session.get(id)) {
     for (auto& view : doc_views)
       if (view.doc == id) {
-        view.document_changed(now->info.pages.size());
+        view.document_changed(now->info);
         break;
       }
   }

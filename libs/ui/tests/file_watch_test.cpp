@@ -150,7 +150,7 @@ TEST_F(Watching, AnOutsideSaveReloadsACleanTabAndFlagsAnUnsavedOne) {
   rewrite(a, pdf(3));
   rewrite(b, pdf(3));
   EXPECT_TRUE(frames_until([&] { return app->doc_views[0].page_count == 3; }));
-  EXPECT_TRUE(frames_until([&] { return app->doc_views[1].changed_on_disk; }));
+  EXPECT_TRUE(frames_until([&] { return app->doc_views[1].file_changed; }));
   EXPECT_EQ(app->doc_views[1].doc, old_b);
   EXPECT_EQ(app->doc_views[1].page_count, 1u);
   EXPECT_EQ(app->doc_views.size(), 2u);
@@ -160,7 +160,7 @@ TEST_F(Watching, AnOutsideSaveReloadsACleanTabAndFlagsAnUnsavedOne) {
   app->file_watch.reload_request = old_b;
   app->watch_files();
   EXPECT_EQ(app->doc_views[1].page_count, 3u);
-  EXPECT_FALSE(app->doc_views[1].changed_on_disk);
+  EXPECT_FALSE(app->doc_views[1].file_changed);
 }
 
 TEST_F(Watching, OurOwnSaveIsNotReloaded) {

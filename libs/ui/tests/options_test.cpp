@@ -62,7 +62,7 @@ TEST(Options, EffectsAndErrors) {
       {true, "zoom", "big", "invalid float literal"},
       {true, "zoom", "NaN", "zoom must be a positive percentage"},
       {true, "rotate", "45", "rotate: 0, 90, 180 or 270"},
-      {true, "rotate", "450", "", [](const FoliumApp& a) { return view(a).rotation == 90; }},
+      {true, "rotate", "450", "", [](const FoliumApp& a) { return view(a).view_rotation == 90; }},
       {true, "rotate", "65610", "rotate: 0, 90, 180 or 270"},
       {true, "rotate", "ninety", "rotate: 0, 90, 180 or 270"},
       {true, "grid-zoom", "49", "grid-zoom must be between 50 and 300"},
@@ -152,7 +152,7 @@ TEST(Options, CoverInTwoPageViewAndTheStartUpDoor) {
   // Start-up applies the command line's pairs through the same door.
   EXPECT_EQ(app->commands.set_option("rotate", "45"), "rotate: 0, 90, 180 or 270");
   EXPECT_EQ(app->commands.set_option("rotate", "180"), std::nullopt);
-  EXPECT_EQ(app->doc_views[0].rotation, 180);
+  EXPECT_EQ(app->doc_views[0].view_rotation, 180);
 }
 
 TEST(Options, LayerShowsOrHidesByItsExactName) {

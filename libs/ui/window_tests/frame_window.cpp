@@ -95,9 +95,12 @@ int main(int argc, char** argv) {
     const auto full = frames(2);
     window_rig::write_png(out_dir + "/frame-full-screen.png", full);
     const Color dark_grey{0x20, 0x20, 0x20, 0xFF};
-    check(near(full.at(5, 5), dark_grey) && near(full.at(kWidth / 2, kHeight / 2), dark_grey) &&
-              near(full.at(kWidth - 3, kHeight - 3), dark_grey),
+    // The page sits in the middle; the ground around it reaches the window's edges.
+    check(near(full.at(5, 5), dark_grey) && near(full.at(5, kHeight - 3), dark_grey) &&
+              near(full.at(kWidth - 30, 5), dark_grey),
           "light full screen is #202020 to the edges");
+    check(near(full.at(kWidth / 2, kHeight / 2), Color{0xFF, 0xFF, 0xFF, 0xFF}),
+          "the page is drawn in the middle of the full screen");
     ctx.textures().clear();
   }
   return window_rig::exit_code();

@@ -56,7 +56,19 @@ void* Textures::put(const std::string& address, const Image& image) {
   return handle;
 }
 
+void Textures::retire(const std::string& address, int width, int height) {
+  auto it = live_.find(Key{address, {width, height}});
+  if (it == live_.end()) return;
+  retired_.push_back(it->second.handle);
+  live_.erase(it);
+}
+
 void Textures::end_frame() {
+  // The frame that could still draw a retired texture has been rendered by now.
+  for (void* handle : retiring_)
+    if (backend_ != nullptr) backend_->free(handle);
+  retiring_ = std::move(retired_);
+  retired_.clear();
   for (auto it = live_.begin(); it != live_.end();) {
     if (!it->second.used) {
       if (backend_ != nullptr) backend_->free(it->second.handle);
@@ -69,6 +81,12 @@ void Textures::end_frame() {
 }
 
 void Textures::clear() {
+  for (void* handle : retiring_)
+    if (backend_ != nullptr) backend_->free(handle);
+  for (void* handle : retired_)
+    if (backend_ != nullptr) backend_->free(handle);
+  retiring_.clear();
+  retired_.clear();
   for (auto& [key, entry] : live_) {
     if (backend_ != nullptr) backend_->free(entry.handle);
   }

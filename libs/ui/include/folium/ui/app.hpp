@@ -63,6 +63,8 @@ class RenderPort {
   // One finished result, or false when none is ready (the result itself is the view's).
   virtual bool try_recv_discard() = 0;
   virtual bool is_inline() const = 0;
+  // One finished result for the view to apply; none when none is ready.
+  virtual std::optional<folium_render::raster::RenderedPage> try_recv() { return std::nullopt; }
 };
 
 // One document tab's view as the frame finish drives it.
@@ -508,6 +510,10 @@ class FoliumApp {
   std::optional<std::string> js_date_pattern;
   std::vector<std::string> recently_closed;
   std::vector<std::unique_ptr<RenderView>> views;
+  // The render pools of the open documents as the frame finish reaches them, by id.
+  std::map<std::uint64_t, std::unique_ptr<RenderPort>> pool_ports;
+  // The renderer's largest texture side in device pixels.
+  std::uint32_t max_texture_side = 8192;
   folium_engine::Session session;
   std::vector<std::uint8_t> pending_reveals;
   // Signing state, kept with the settings that name it.

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,15 +20,14 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/closing.hpp"
+#include "folium/render/raster/request.hpp"
+#include "folium/ui/canvas_view.hpp"
 #include "folium/ui/records.hpp"
 #include "folium/ui/recovery.hpp"
 
 namespace folium_ui {
 
 namespace canvas {
-
-enum class PageLayout : std::uint8_t { Single, TwoUp };
-enum class Fit : std::uint8_t { Page, Width, Height };
 
 // An image picked on a page for copying: its page, its index among the page's images and
 // its rectangle on the page when it was picked.
@@ -50,8 +51,8 @@ struct DocView {
   float zoom = 1.0f;
   std::uint64_t page = 0;
   // The on-screen area the view last drew in, in points (empty before the first frame).
-  float viewport_width = 0;
-  float viewport_height = 0;
+  float viewport_width = 800;
+  float viewport_height = 600;
   bool organize_grid = false;
   // Selected pages, 0-based, kept sorted.
   std::vector<std::uint64_t> selected_pages;
@@ -74,8 +75,6 @@ struct DocView {
   std::vector<std::uint64_t> drawn_pages;
   std::vector<std::uint64_t> thumbnails_wanted;
   std::vector<std::uint64_t> pages_wanted;
-  // Another program changed the file while the tab held unsaved work.
-  bool changed_on_disk = false;
   // What edits ask to paint again: single pages (sorted), or the whole document; and the
   // (field, page) pairs whose values changed. The drawing reads and empties them.
   std::vector<std::uint64_t> changed_pages;
@@ -95,28 +94,85 @@ struct DocView {
   };
   std::optional<CommentEntry> comment_entry;
   std::string find_query;
-  // The view's rotation in degrees (0, 90, 180 or 270), form-field highlighting, the
-  // dismissed notice bar, the organise grid's zoom and the comment asked to be shown
-  // (page and index, from 0).
-  std::uint16_t rotation = 0;
-  bool highlight_fields = false;
-  bool notice_dismissed = false;
+  // The organise grid's zoom and the comment asked to be shown (page and index, from 0).
   float grid_zoom = 1.0f;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> shown_comment;
 
+  // ---- The page view (canvas_view.cpp, canvas_render.cpp, document_area.cpp) ----
+  // Each page's displayed height in points.
+  std::vector<float> page_heights;
+  std::uint16_t view_rotation = 0;
+  bool highlight_fields = false;
+  bool notice_dismissed = false;
+  // Another program changed the file while the tab held unsaved work.
+  bool file_changed = false;
+  std::optional<ZoomAnchor> zoom_anchor;
+  // The page area's screen rectangle in the last frame; empty before the first.
+  Rect viewport{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+  // The on-screen pages of the last frame with their screen rectangles and transforms.
+  std::vector<std::pair<std::uint64_t, Rect>> page_rects;
+  std::vector<std::pair<std::uint64_t, PageXform>> page_xforms;
+  std::optional<SpreadEdge> spread_edge;
+  std::string page_box_text = "1";
+  std::vector<std::uint64_t> back;
+  std::vector<std::uint64_t> forward;
+  std::optional<ScrollTo> scroll_to;
+  std::optional<std::uint64_t> page_anchor;
+  float pending_scroll = 0;
+  double wheel_hold_until = 0;
+  bool scrolled_once = false;
+  // The page scroll area's offsets.
+  Vec2 scroll;
+  // The query of the open find whose matches are held (with `has_find`).
+  std::string find_last_query;
+  // Render requests and caches.
+  std::vector<folium_render::raster::RenderRequest> requests;
+  std::vector<folium_render::raster::RenderRequest> queue;
+  std::set<std::uint64_t> visible;
+  std::map<std::uint64_t, bool> thumbs_wanted;
+  float render_scale = 0;
+  std::uint64_t scale_key = 0;
+  double zoom_settle_until = 0;
+  Vec2 scroll_probe;
+  double scroll_settle_until = 0;
+  std::map<std::uint64_t, PageTex> textures;
+  std::map<TileKey, PageTex> tiles;
+  std::map<std::uint64_t, PageTex> thumbs;
+  std::map<std::uint64_t, PageTex> grid_images;
+  std::map<std::uint64_t, PageTex> print_images;
+  std::map<std::uint64_t, folium_render::text::SharedPageText> text_layers;
+  std::set<std::uint64_t> text_failed;
+  std::map<std::uint64_t, std::string> render_errors;
+  std::map<std::uint64_t, double> waiting_since;
+  std::set<std::uint64_t> stale_thumbs;
+  std::set<TileKey> stale_tiles;
+  std::set<std::uint64_t> slow_pages;
+
   static DocView make(folium_engine::DocId id, const folium_render::inspect::DocInfo& info,
                       const ViewDefaults& defaults);
+  // A new reading of the same file: the view state that survives a reload is kept.
+  static void document_replaced(DocView& view, const folium_render::inspect::DocInfo& info);
+  void document_changed(const folium_render::inspect::DocInfo& info);
+  void set_display(PageLayout new_layout, bool new_continuous);
   // Sets the zoom factor kept steady at the anchor point; any fit stops.
   void zoom_at(float factor, float anchor_x, float anchor_y);
+  void set_zoom(float factor);
+  void zoom_step(bool up);
+  void zoom_to_rect(Rect marquee);
+  // Render requests and caches.
+  std::vector<folium_render::raster::RenderRequest> prepare_render_queue(
+      const std::vector<folium_render::inspect::PageInfo>& pages, float pixels_per_point);
+  void need_thumbnail(std::uint64_t page, bool on_screen);
+  void page_changed(std::uint64_t page);
+  void invalidate_content();
+  RasterMemory raster_memory() const;
+  std::vector<std::pair<std::uint64_t, std::string>> page_errors() const;
   // Moves to the page, when the document has it.
   void go_to_page(std::uint64_t index);
   void begin_frame();
   // Selects everything the view can select.
   void select_all();
-  // One page to paint again.
-  void page_changed(std::uint64_t index);
-  // The document changed as a whole (its new page count).
-  void document_changed(std::uint64_t pages);
 };
 
 }  // namespace canvas

@@ -13,7 +13,13 @@
 #include <utility>
 #include <vector>
 
+struct ImDrawList;
+struct ImDrawCmd;
+
 namespace loom_ui::gui {
+
+// A draw-list callback of the renderer (Dear ImGui's ImDrawCallback).
+using DrawCallback = void (*)(const ImDrawList*, const ImDrawCmd*);
 
 // 8-bit RGBA pixels, straight alpha, rows top to bottom.
 struct Image {
@@ -29,6 +35,9 @@ class TextureBackend {
   virtual ~TextureBackend() = default;
   virtual void* upload(const Image& image) = 0;
   virtual void free(void* handle) = 0;
+  // A callback that switches blending to premultiplied colours until the draw list resets
+  // the renderer's state; none when the renderer has no such switch.
+  virtual DrawCallback premultiplied_blend() const { return nullptr; }
 };
 
 // Decodes the bytes behind an address into an image of the wanted pixel size; none when
@@ -49,11 +58,18 @@ class Textures {
   // width × height × 4 bytes or the renderer refused it.
   void* put(const std::string& address, const Image& image);
 
+  // Takes the texture out of the registry so that the address can be filled anew; the
+  // renderer frees it after the frame that may still draw it.
+  void retire(const std::string& address, int width, int height);
+
   // Frees the textures this frame did not ask for, then starts counting the next.
   void end_frame();
   // Frees every texture (before the backend goes).
   void clear();
   std::size_t size() const { return live_.size(); }
+  DrawCallback premultiplied_blend() const {
+    return backend_ != nullptr ? backend_->premultiplied_blend() : nullptr;
+  }
 
  private:
   struct Entry {
@@ -64,6 +80,8 @@ class Textures {
   TextureBackend* backend_ = nullptr;
   std::map<std::string, Decoder> decoders_;
   std::map<Key, Entry> live_;
+  std::vector<void*> retired_;
+  std::vector<void*> retiring_;
 };
 
 }  // namespace loom_ui::gui

@@ -1,0 +1,182 @@
+// The page view's costs: a 1,000-page document from opening to its first page painted
+// (beside `mutool draw` of page 1 as a whole process), wheel-scrolling that document from
+// the first page to the last (the slowest frame reported), and a burst of 40 finished
+// renders spread over frames within the upload limits (the most one frame applied).
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "bench_pages.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/canvas_render.hpp"
+#include "folium/ui/fonts.hpp"
+#include "folium/ui/opening.hpp"
+#include "loom/ui/gui/harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& thousand_pages() {
+  static const fs::path path = [] {
+    fs::path p = fs::temp_directory_path() / "quire-bench-page-view-1000.pdf";
+    std::ofstream(p, std::ios::binary) << folium_bench::text_pages(1000);
+    return p;
+  }();
+  return path;
+}
+
+struct Window {
+  loom_ui::gui::Harness h{{1440, 920}};
+  std::unique_ptr<folium_ui::FoliumApp> app = folium_ui::FoliumApp::create();
+  double now = 0;
+  void frame() {
+    app->prepare_frame(h.ctx(), 1.0f);
+    h.frame(now += 0.016, [&](loom_ui::gui::Ui& ui) {
+      app->logic(ui.ctx());
+      app->ui(ui.ctx());
+    });
+  }
+};
+
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_FirstPageOnScreen(benchmark::State& state) {
+  const fs::path& file = thousand_pages();
+  double first_frame = 0, opened = 0;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    Window w;
+    w.frame();
+    const auto t1 = Clock::now();
+    w.app->open_path(file.string());
+    const auto t2 = Clock::now();
+    while (w.app->doc_views.empty() || !w.app->doc_views[0].textures.contains(0)) {
+      w.frame();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    first_frame += std::chrono::duration<double>(t1 - t0).count();
+    opened += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["first_frame_ms"] = first_frame / n * 1e3;
+  state.counters["open_ms"] = opened / n * 1e3;
+}
+BENCHMARK(BM_FirstPageOnScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The outside renderer drawing page 1 of the same file, as a whole process.
+void BM_MutoolDrawFirstPage(benchmark::State& state) {
+  const std::string command =
+      "mutool draw -q -r 96 -o /dev/null '" + thousand_pages().string() + "' 1 >/dev/null 2>&1";
+  for (auto _ : state) {
+    const int rc = std::system(command.c_str());
+    if (rc != 0) {
+      state.SkipWithError("mutool draw failed");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_MutoolDrawFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WheelToTheLastPage(benchmark::State& state) {
+  Window w;
+  w.frame();
+  w.app->open_path(thousand_pages().string());
+  w.frame();
+  w.frame();
+  w.h.move({720, 460});
+  double slowest = 0;
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    auto& view = w.app->doc_views[0];
+    view.scroll = {0, 0};
+    while (view.page + 1 < view.page_count) {
+      // Twenty wheel lines a frame, as a fast flick of the wheel.
+      w.h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Wheel, {}, 0, false, {0, -20}});
+      const double t0 = cpu_seconds();
+      w.frame();
+      slowest = std::max(slowest, cpu_seconds() - t0);
+      ++frames;
+    }
+  }
+  state.counters["slowest_frame_ms"] = slowest * 1e3;
+  state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_WheelToTheLastPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+struct Burst final : folium_ui::RenderPort {
+  std::deque<folium_render::raster::RenderedPage> results;
+  void set_queue(const std::vector<folium_render::raster::RenderRequest>&) override {}
+  bool try_recv_discard() override { return try_recv().has_value(); }
+  bool is_inline() const override { return false; }
+  std::optional<folium_render::raster::RenderedPage> try_recv() override {
+    if (results.empty()) return std::nullopt;
+    auto r = std::move(results.front());
+    results.pop_front();
+    return r;
+  }
+};
+
+void BM_BurstOf40Results(benchmark::State& state) {
+  loom_ui::gui::Harness h({1440, 920});
+  std::size_t most_results = 0;
+  std::uint64_t most_bytes = 0;
+  double longest = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    folium_ui::canvas::DocView view;
+    view.doc = folium_engine::DocId(1);
+    view.page_count = 40;
+    Burst port;
+    for (std::size_t p = 0; p < 40; ++p) {
+      folium_render::raster::RenderRequest r;
+      r.page = p;
+      r.scale = 1.3333334f;
+      r.generation = folium_ui::canvas::quantise(r.scale);
+      view.queue.push_back(r);
+      view.visible.insert(p);
+      folium_render::raster::RenderedPage out;
+      out.key = folium_render::raster::work_queue::Key::of(r);
+      out.width = 816;
+      out.height = 1056;
+      out.pixels = *folium_render::pixels::Pixels::zeroed(std::size_t{816} * 1056);
+      port.results.push_back(std::move(out));
+    }
+    state.ResumeTiming();
+    while (!port.results.empty()) {
+      const std::size_t before = view.textures.size();
+      std::chrono::duration<double> spent{};
+      h.frame(0, [&](loom_ui::gui::Ui& ui) {
+        const auto t0 = std::chrono::steady_clock::now();
+        folium_ui::canvas::receive(view, ui.ctx(), port, 16384);
+        spent = std::chrono::steady_clock::now() - t0;
+      });
+      longest = std::max(longest, spent.count());
+      const std::size_t applied = view.textures.size() - before;
+      most_results = std::max(most_results, applied);
+      most_bytes = std::max<std::uint64_t>(most_bytes, applied * 816ull * 1056 * 4);
+    }
+  }
+  state.counters["most_results_per_frame"] = static_cast<double>(most_results);
+  state.counters["most_bytes_per_frame"] = static_cast<double>(most_bytes);
+  state.counters["longest_upload_ms"] = longest * 1e3;
+}
+BENCHMARK(BM_BurstOf40Results)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

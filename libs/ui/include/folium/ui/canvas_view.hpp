@@ -1,0 +1,167 @@
+#pragma once
+// The value types of a document tab's page view: held page images, the transform between
+// a page's spaces and its screen rectangle, the images the page surface wants, the
+// one-shot scroll requests, the render memory report, and the page placement of one
+// frame with the fit zoom it starts from.
+
+#include <compare>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "folium/render/inspect/page_info.hpp"
+#include "folium/render/raster/request.hpp"
+#include "loom/ui/gui/context.hpp"
+#include "loom/ui/gui/types.hpp"
+
+namespace folium_ui::canvas {
+
+using loom_ui::gui::Rect;
+using loom_ui::gui::Vec2;
+
+enum class PageLayout : std::uint8_t { Single, TwoUp };
+enum class Fit : std::uint8_t { Page, Width, Height };
+
+// Zoom limits; a zoom of 1 shows one PDF point as 4/3 interface points.
+inline constexpr float kMinZoom = 0.08f;
+inline constexpr float kMaxZoom = 64.0f;
+inline constexpr float kPointScale = 4.0f / 3.0f;
+
+// Request keys: the quantised scale for page images and tiles, kind bits above.
+inline constexpr std::uint64_t kPrintBit = std::uint64_t{1} << 60;
+inline constexpr std::uint64_t kGridKey = std::uint64_t{1} << 61;
+inline constexpr std::uint64_t kTextKey = std::uint64_t{1} << 62;
+inline constexpr std::uint64_t kThumbBit = std::uint64_t{1} << 63;
+// An image under this key is still painted but never matches a request.
+inline constexpr std::uint64_t kStaleKey = std::numeric_limits<std::uint64_t>::max();
+
+// Budgets in bytes at 4 bytes per pixel.
+inline constexpr std::uint64_t kPageBudget = 134'217'728;
+inline constexpr std::uint64_t kTileBudget = 134'217'728;
+inline constexpr std::uint64_t kThumbBudget = 25'165'824;
+inline constexpr std::size_t kPageLimit = 24;
+
+// round(s × 65536), halves away from zero; NaN and negatives give 0, too large the maximum.
+std::uint64_t quantise(float scale);
+// The device size of a page of `width` × `height` points at `scale`, each side at least 1.
+std::pair<std::uint32_t, std::uint32_t> pixel_size(float width, float height, float scale);
+// Saturating width × height × 4.
+std::uint64_t image_bytes(std::uint64_t width, std::uint64_t height);
+std::uint64_t add_sat(std::uint64_t a, std::uint64_t b);
+
+// A held image: the toolkit texture (by its registry name and size) and the key it was
+// rendered for.
+struct PageTex {
+  std::string name;
+  int width = 0;
+  int height = 0;
+  void* texture = nullptr;
+  std::uint64_t key = 0;
+  std::uint64_t bytes() const {
+    return image_bytes(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height));
+  }
+};
+
+// A tile image's place: (page, key, x, y).
+struct TileKey {
+  std::uint64_t page = 0;
+  std::uint64_t key = 0;
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  friend auto operator<=>(const TileKey&, const TileKey&) = default;
+};
+
+// One page's transform between user space, view space and its screen rectangle.
+struct PageXform {
+  Rect rect;
+  Vec2 size{1, 1};
+  std::uint16_t rotation = 0;
+
+  // Page fractions turned clockwise by a quarter-turn angle (other angles leave them).
+  static Vec2 turn(Vec2 f, std::uint16_t angle);
+  // A turned fraction pair placed in `rect`.
+  Vec2 place(Vec2 f) const;
+  // Draws the texture over the part (u0, v0, u1, v1) of the unrotated page.
+  void paint_image(const loom_ui::gui::Painter& painter, void* texture, Rect part) const;
+  Vec2 screen_to_view(Vec2 point) const;
+  // The screen rectangle covering a rectangle of the page's user space.
+  Rect user_rect(const std::vector<folium_render::inspect::PageInfo>& pages, std::size_t page,
+                 Rect user) const;
+};
+
+// One page image the page surface wants.
+struct RasterWant {
+  std::size_t page = 0;
+  std::uint64_t key = 0;
+  float scale = 0;
+  std::optional<folium_render::raster::Tile> tile;
+};
+
+struct ZoomAnchor {
+  std::uint64_t page = 0;
+  Vec2 frac;
+  Vec2 screen;
+};
+
+struct ScrollTo {
+  std::uint64_t page = 0;
+  float frac = 0;
+};
+
+// The spread-edge record of a page-by-page display.
+struct SpreadEdge {
+  std::uint64_t first = 0;
+  bool at_top = false;
+  bool at_bottom = false;
+};
+
+struct RasterMemory {
+  std::uint64_t thumbnail_count = 0;
+  std::uint64_t thumbnail_bytes = 0;
+  std::uint64_t page_count = 0;
+  std::uint64_t page_bytes = 0;
+  std::uint64_t tile_count = 0;
+  std::uint64_t tile_bytes = 0;
+  std::uint64_t thumbnail_demand = 0;
+  std::uint64_t pending_requests = 0;
+  friend bool operator==(const RasterMemory&, const RasterMemory&) = default;
+};
+
+// ---- Placement ----
+
+struct LayoutInput {
+  const std::vector<folium_render::inspect::PageInfo>* pages = nullptr;
+  float zoom = 1;
+  PageLayout layout = PageLayout::Single;
+  bool continuous = true;
+  bool cover = false;
+  std::uint16_t rotation = 0;
+  std::uint64_t page = 0;
+  float aw = 0;
+  float ah = 0;
+};
+
+struct Placement {
+  float cw = 0;
+  float ch = 0;
+  float top = 0;
+  std::vector<Rect> rects;  // one per page, content coordinates
+  std::vector<std::size_t> shown;
+  bool spread_fits = false;
+  float spread_y0 = 0;
+  float spread_y1 = 0;
+};
+
+// The page's size with the view rotation applied.
+Vec2 turned_size(const folium_render::inspect::PageInfo& page, std::uint16_t rotation);
+// The zoom a fit mode gives for the area (not yet clamped to the limits' caller).
+float fit_zoom(const LayoutInput& in, Fit fit);
+Placement place_pages(const LayoutInput& in);
+
+// The render scale of a zoom on a display: (zoom × 4/3) × pixels per point, in floats.
+float render_scale(float zoom, float pixels_per_point);
+
+}  // namespace folium_ui::canvas

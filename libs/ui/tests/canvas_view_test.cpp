@@ -1,0 +1,258 @@
+// The tab's view state without a window: placement and fit zoom, zoom texts and steps,
+// the page transform, and the view over document changes and reloads.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "folium/ui/canvas_view.hpp"
+#include "folium/ui/document_area.hpp"
+#include "folium/ui/opening.hpp"
+
+namespace {
+
+using folium_render::inspect::DocInfo;
+using folium_render::inspect::PageInfo;
+using namespace folium_ui::canvas;
+
+std::vector<PageInfo> letter_pages(std::size_t n) {
+  std::vector<PageInfo> pages(n);
+  for (auto& p : pages) {
+    p.size = {612, 792};
+    p.visible_box = {0, 0, 612, 792};
+  }
+  return pages;
+}
+
+DocInfo info_of(std::size_t n) {
+  DocInfo info;
+  info.pages = letter_pages(n);
+  return info;
+}
+
+LayoutInput input(const std::vector<PageInfo>& pages, float aw, float ah = 800) {
+  LayoutInput in;
+  in.pages = &pages;
+  in.aw = aw;
+  in.ah = ah;
+  return in;
+}
+
+TEST(Placement, CentresOrKeepsTheMarginAndFitsTheWidth) {
+  const auto pages = letter_pages(1);
+  struct Case {
+    float aw;
+    float cw;
+    float x0;
+  };
+  for (const Case c : {Case{1000, 1000, 92}, Case{900, 956, 70}}) {
+    const Placement p = place_pages(input(pages, c.aw));
+    EXPECT_FLOAT_EQ(p.cw, c.cw) << c.aw;
+    EXPECT_FLOAT_EQ(p.rects[0].x0, c.x0) << c.aw;
+    EXPECT_FLOAT_EQ(p.rects[0].width(), 816) << c.aw;
+    EXPECT_FLOAT_EQ(p.rects[0].y0, 28);
+  }
+  EXPECT_NEAR(fit_zoom(input(pages, 600), Fit::Width), 0.5637f, 1e-4);
+  // 200 wide leaves the floor of 100 points, not 60.
+  EXPECT_NEAR(fit_zoom(input(pages, 200), Fit::Width), 100.0f / (612 * 4.0f / 3), 1e-6);
+  // Fit page takes the smaller of the two; in two-up the width term halves.
+  auto two = input(pages, 1000, 600);
+  EXPECT_NEAR(fit_zoom(two, Fit::Page), (600.0f - 56) / (792 * 4.0f / 3), 1e-6);
+  two.layout = PageLayout::TwoUp;
+  two.ah = 5000;
+  EXPECT_NEAR(fit_zoom(two, Fit::Page), (860.0f - 14) / (612 * 4.0f / 3 * 2), 1e-6);
+}
+
+TEST(Placement, TwoUpWithCoverPutsTheFirstPageInTheRightColumn) {
+  const auto pages = letter_pages(4);
+  auto in = input(pages, 2000);
+  in.layout = PageLayout::TwoUp;
+  in.cover = true;
+  const Placement p = place_pages(in);
+  ASSERT_EQ(p.rects.size(), 4u);
+  EXPECT_FLOAT_EQ(p.rects[0].x0, p.cw / 2 + 7);
+  // Rows [0], [1, 2], [3]: one row's pages share a top, rows follow each other.
+  EXPECT_FLOAT_EQ(p.rects[1].y0, p.rects[2].y0);
+  EXPECT_GT(p.rects[1].y0, p.rects[0].y1);
+  EXPECT_GT(p.rects[3].y0, p.rects[2].y1);
+  EXPECT_FLOAT_EQ(p.rects[2].x0, p.rects[1].x1 + 14);
+  EXPECT_FLOAT_EQ((p.rects[3].x0 + p.rects[3].x1) / 2, p.cw / 2);
+  // Pages of different heights in one row are centred on the taller one.
+  auto mixed = letter_pages(2);
+  mixed[1].size = {612, 396};
+  auto m = input(mixed, 2000);
+  m.layout = PageLayout::TwoUp;
+  const Placement q = place_pages(m);
+  EXPECT_FLOAT_EQ((q.rects[1].y0 + q.rects[1].y1) / 2, (q.rects[0].y0 + q.rects[0].y1) / 2);
+}
+
+TEST(Placement, PageByPageShowsTheSpreadAndScrollsAPageBelowTheTop) {
+  const auto pages = letter_pages(3);
+  auto in = input(pages, 1000);
+  in.continuous = false;
+  in.page = 2;
+  const Placement p = place_pages(in);
+  ASSERT_EQ(p.shown, std::vector<std::size_t>{2});
+  EXPECT_FLOAT_EQ(p.top, p.rects[2].y0 - 28);
+  EXPECT_FLOAT_EQ(p.ch, p.rects[2].height() + 56);
+  DocView view;
+  view.scrolled_once = true;
+  view.scroll_to = ScrollTo{2, 0};
+  const auto offsets = take_scroll_requests(view, p);
+  ASSERT_TRUE(offsets.y);
+  EXPECT_FLOAT_EQ(*offsets.y, 14);
+  EXPECT_FALSE(view.scroll_to);
+  EXPECT_FALSE(offsets.x);
+}
+
+TEST(Zoom, DefaultsTextsAndDisplayTokens) {
+  const ViewDefaults d;
+  struct Case {
+    const char* text;
+    std::optional<std::uint8_t> kind;
+    float zoom;
+  };
+  for (const Case c :
+       {Case{" Fit-Page ", 1, 1.0f}, Case{"150", 3, 1.5f}, Case{"150%", 3, 1.5f},
+        Case{"8", 3, 0.08f}, Case{"6400", 3, 64.0f}, Case{"7.9", {}, 0}, Case{"6400.5", {}, 0},
+        Case{"%", {}, 0}, Case{"", {}, 0}, Case{"abc", {}, 0}}) {
+    const auto got = d.with_zoom(c.text);
+    ASSERT_EQ(got.has_value(), c.kind.has_value()) << c.text;
+    if (!got) continue;
+    EXPECT_EQ(got->zoom_kind, *c.kind) << c.text;
+    EXPECT_FLOAT_EQ(got->zoom, c.zoom) << c.text;
+  }
+  ViewDefaults third;
+  third.zoom_kind = 3;
+  third.zoom = 0.333f;
+  EXPECT_EQ(third.zoom_name(), "33%");
+  EXPECT_EQ(parse_display_token("Two-Up"), (std::optional<std::pair<bool, bool>>({true, true})));
+  EXPECT_FALSE(parse_display_token("two up"));
+}
+
+TEST(Zoom, LadderStepsClampAndAnchors) {
+  struct Case {
+    float from;
+    bool up;
+    float to;
+  };
+  for (const Case c : {Case{0.75f, true, 1.0f}, Case{0.99f, true, 1.0f}, Case{1.0f, true, 1.25f},
+                       Case{1.0f, false, 0.75f}, Case{32, true, 32}, Case{40, true, 40},
+                       Case{0.10f, false, 0.10f}}) {
+    DocView view;
+    view.zoom = c.from;
+    view.fit.reset();
+    view.zoom_step(c.up);
+    EXPECT_FLOAT_EQ(view.zoom, c.to) << c.from << (c.up ? " up" : " down");
+  }
+  DocView view;
+  view.zoom_at(std::nanf(""), 0, 0);
+  EXPECT_FLOAT_EQ(view.zoom, 1.0f);
+  EXPECT_TRUE(view.fit);
+  view.zoom_at(1.0f, 0, 0);  // the same zoom under a fit still ends the fit
+  EXPECT_FALSE(view.fit);
+  view.zoom_at(100, 0, 0);
+  EXPECT_FLOAT_EQ(view.zoom, 64);
+  // About a point on a laid-out page: the anchor keeps that point's fraction.
+  view.viewport = {0, 0, 1000, 800};
+  view.page_rects = {{0, {100, 0, 500, 400}}, {1, {100, 420, 500, 820}}};
+  view.zoom_at(2, 300, 500);
+  ASSERT_TRUE(view.zoom_anchor);
+  EXPECT_EQ(view.zoom_anchor->page, 1u);
+  EXPECT_FLOAT_EQ(view.zoom_anchor->frac.x, 0.5f);
+  EXPECT_FLOAT_EQ(view.zoom_anchor->frac.y, 0.2f);
+  // A marquee centred between pages does nothing; a tiny one counts as 1 × 1.
+  view.zoom_anchor.reset();
+  view.zoom_to_rect({200, 405, 300, 415});
+  EXPECT_FALSE(view.zoom_anchor);
+  view.zoom = 1;
+  view.zoom_to_rect({300, 200, 300.5f, 200.5f});
+  EXPECT_FLOAT_EQ(view.zoom, 64);
+}
+
+TEST(Zoom, ADisplayChangeScrollsToTheCurrentPageOnlyWhenItChanges) {
+  DocView view;
+  view.page = 4;
+  view.set_display(PageLayout::Single, true);
+  EXPECT_FALSE(view.scroll_to);
+  view.set_display(PageLayout::TwoUp, true);
+  ASSERT_TRUE(view.scroll_to);
+  EXPECT_EQ(view.scroll_to->page, 4u);
+  EXPECT_EQ(view.layout, PageLayout::TwoUp);
+}
+
+TEST(PageTransform, ScreenToViewUserRectAndTurns) {
+  PageXform xf{{10, 20, 110, 220}, {50, 100}, 0};
+  struct Case {
+    std::uint16_t rotation;
+    Vec2 want;
+  };
+  for (const Case c : {Case{0, {0, 0}}, Case{90, {0, 100}}, Case{180, {50, 100}}}) {
+    xf.rotation = c.rotation;
+    EXPECT_EQ(xf.screen_to_view({10, 20}), c.want) << c.rotation;
+  }
+  const PageXform flat{{0, 5, 100, 5}, {50, 100}, 0};
+  const Vec2 v = flat.screen_to_view({50, 6});
+  EXPECT_TRUE(std::isfinite(v.y));
+  EXPECT_FLOAT_EQ(v.y, 1.0f / 0.001f * 100);
+  // The lower-left quarter of the page box: lower-left on screen, upper-left turned 90.
+  auto pages = letter_pages(1);
+  PageXform page{{0, 0, 200, 400}, {612, 792}, 0};
+  const Rect quarter{0, 0, 306, 396};
+  EXPECT_EQ(page.user_rect(pages, 0, quarter), (Rect{0, 200, 100, 400}));
+  page.rotation = 90;
+  EXPECT_EQ(page.user_rect(pages, 0, quarter), (Rect{0, 0, 100, 200}));
+  EXPECT_EQ(page.user_rect(pages, 0, {0, 0, 612, 792}), page.rect);
+}
+
+TEST(ViewLife, AShrunkDocumentClampsAndAReloadKeepsTheView) {
+  DocView view = DocView::make(folium_engine::DocId(3), info_of(10), ViewDefaults{});
+  EXPECT_EQ(view.page_box_text, "1");
+  EXPECT_FLOAT_EQ(view.viewport_width, 800);
+  EXPECT_FLOAT_EQ(view.viewport_height, 600);
+  EXPECT_GT(view.viewport.x0, view.viewport.x1);  // empty until the first frame
+  view.page = 9;
+  view.selected_pages = {2, 8, 9};
+  view.page_anchor = 9;
+  view.scroll_to = ScrollTo{9, 0.5f};
+  view.document_changed(info_of(5));
+  EXPECT_EQ(view.page, 4u);
+  EXPECT_EQ(view.page_box_text, "5");
+  EXPECT_EQ(view.selected_pages, std::vector<std::uint64_t>{2});
+  EXPECT_FALSE(view.page_anchor);
+  EXPECT_FALSE(view.scroll_to);
+  view.document_changed(info_of(0));
+  EXPECT_EQ(view.page, 0u);
+  EXPECT_EQ(view.page_box_text, "1");
+
+  DocView shown = DocView::make(folium_engine::DocId(3), info_of(4), ViewDefaults{});
+  shown.zoom = 2;
+  shown.fit.reset();
+  shown.layout = PageLayout::TwoUp;
+  shown.continuous = false;
+  shown.first_page_alone = true;
+  shown.view_rotation = 90;
+  shown.page = 3;
+  shown.back = {1, 2};
+  shown.has_find = true;
+  shown.find_last_query = "word";
+  shown.file_changed = true;
+  shown.textures[0] = PageTex{"page-DocId(3)-0", 10, 10, nullptr, 77};
+  shown.text_layers[0] = nullptr;
+  DocView::document_replaced(shown, info_of(4));
+  EXPECT_FLOAT_EQ(shown.zoom, 2);
+  EXPECT_FALSE(shown.fit);
+  EXPECT_EQ(shown.layout, PageLayout::TwoUp);
+  EXPECT_TRUE(shown.first_page_alone);
+  EXPECT_EQ(shown.view_rotation, 90);
+  EXPECT_EQ(shown.page, 3u);
+  EXPECT_EQ(shown.back, (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_TRUE(shown.has_find);
+  EXPECT_TRUE(shown.continuous);
+  EXPECT_FALSE(shown.file_changed);
+  ASSERT_TRUE(shown.textures.contains(0));
+  EXPECT_EQ(shown.textures[0].key, kStaleKey);  // still painted until the new one comes
+  EXPECT_TRUE(shown.text_layers.empty());
+}
+
+}  // namespace
