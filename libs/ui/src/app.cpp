@@ -151,6 +151,8 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   unsaved_flag->store(false);
   if (std::holds_alternative<updates::Checking>(update_check.updates)) updates::poll(update_check);
   (void)is_preparing();
+  // Keys answer a waiting close before any widget sees them.
+  dialogs::close_flow(*this, c);
 }
 
 void FoliumApp::ui(loom_ui::gui::Context& c) {
@@ -185,7 +187,7 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
       root.child("maker-strip", {area.x0, std::max(area.y0, area.y1 - kStrip), area.x1, area.y1});
   maker_link(footer, tokens.text_muted);
 
-  updates::dialog(update_check, root);
+  dialogs::show(*this, c);
   show_progress(c);
   widgets::NoticeFields notice{
       notification, notification_shown_at,

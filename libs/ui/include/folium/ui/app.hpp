@@ -29,6 +29,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/control.hpp"
+#include "folium/ui/dialogs.hpp"
 #include "folium/ui/display_prefs.hpp"
 #include "folium/ui/docking.hpp"
 #include "folium/ui/opening.hpp"
@@ -236,6 +237,8 @@ class FoliumApp {
   LeftPanel left_panel;
   bool tools_panel_visible = false;
   std::optional<Dialog> dialog;
+  // The dialog host's prompts, drafts and services.
+  dialogs::HostState dialog_host;
   PageTool active_page_tool = PageTool::None;
   bool palette_open = false;
   bool full_screen = false;
