@@ -28,6 +28,11 @@ struct FrameRect {
   std::uint64_t drawn = 0;  // the frame that stored it
 };
 
+struct PressOutside {
+  bool outside = false;
+};
+constexpr std::uint64_t kPressSalt = 0x6d6f'6461'6c70'7273ULL;
+
 // The modal layers declared for one frame, bottom first.
 struct ModalStack {
   std::uint64_t frame = ~std::uint64_t{0};
@@ -109,7 +114,14 @@ Modal modal(Context& ctx, std::string_view id_text) {
   const FrameRect& last = ctx.memory<FrameRect>(loom_ui::gui::derive_id(m.id, kFrameSalt));
   const bool shown_before = last.rect.width() > 0 && last.drawn + 1 == ctx.frame_number();
   bool outside = shown_before && !last.rect.contains(ctx.mouse());
-  if (top && backdrop.clicked && outside) m.should_close = true;
+  // Where the press of a click began: a press on the dialog's own text (which takes no
+  // click) released over the backdrop is a drag out of the dialog.
+  auto& press = ctx.memory<PressOutside>(loom_ui::gui::derive_id(m.id, kPressSalt));
+  for (auto [button, down] : ctx.frame_input().button_changes) {
+    if (button == 0 && down) press.outside = outside;
+  }
+  if (top && backdrop.clicked && outside && press.outside) m.should_close = true;
+  if (backdrop.clicked) press.outside = false;
   if (top && !popup_open() && ctx.consume_key(kEscape)) m.should_close = true;
   return m;
 }
