@@ -577,11 +577,14 @@ TEST(LinkPrompt, WordingHostAndWarnings) {
                                 : "A button in this document wants to open this address in your "
                                   "browser:";
     EXPECT_TRUE(rig.shows(who)) << c.url;
-    if (c.host) EXPECT_TRUE(rig.shows(*c.host)) << c.url;
+    if (c.host) {
+      EXPECT_TRUE(rig.shows(*c.host)) << c.url;
+    }
     EXPECT_EQ(rig.shows(kAlphabet), c.warning == kAlphabet) << c.url;
     EXPECT_EQ(rig.shows(kMixes), c.warning == kMixes) << c.url;
-    if (c.warning == kMixes)
+    if (c.warning == kMixes) {
       EXPECT_TRUE(inside(rig.painted("link_prompt", kRed), rig.node(Role::Label, kMixes).bounds));
+    }
     const Rect cancel = rig.node(Role::Button, "Cancel").bounds;
     EXPECT_GT(cancel.x0, rig.node(Role::Button, c.confirm).bounds.x1);
     EXPECT_TRUE(rig.painted_in("link_prompt", kAccent, cancel));
