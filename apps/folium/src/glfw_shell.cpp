@@ -57,9 +57,17 @@ void on_close_signal(int) {
   (void)ignored;
 }
 
+// Test hook: with FOLIUM_TEST_SCREENSHOT set, SIGUSR1 asks for one more screenshot.
+void on_screenshot_signal(int) {
+  char byte = 'p';
+  ssize_t ignored = ::write(g_signal_pipe[1], &byte, 1);
+  (void)ignored;
+}
+
 class CloseSignals {
  public:
-  CloseSignals(std::shared_ptr<Waker> waker, std::atomic<bool>& requested) {
+  CloseSignals(std::shared_ptr<Waker> waker, std::atomic<bool>& requested,
+               std::atomic<bool>* screenshot = nullptr) {
     if (::pipe2(g_signal_pipe, O_CLOEXEC) != 0) return;
     struct sigaction sa {};
     sa.sa_handler = on_close_signal;
@@ -67,13 +75,27 @@ class CloseSignals {
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, &old_term_);
     ::sigaction(SIGINT, &sa, &old_int_);
-    thread_ = std::thread([waker = std::move(waker), &requested, fd = g_signal_pipe[0]] {
+    if (screenshot != nullptr) {
+      struct sigaction shot {};
+      shot.sa_handler = on_screenshot_signal;
+      sigemptyset(&shot.sa_mask);
+      shot.sa_flags = SA_RESTART;
+      ::sigaction(SIGUSR1, &shot, &old_usr1_);
+      has_usr1_ = true;
+    }
+    screenshot_ = screenshot;
+    thread_ = std::thread([waker = std::move(waker), &requested, this, fd = g_signal_pipe[0]] {
       folium_platform::set_thread_name("close-signals");
       for (;;) {
         char byte = 0;
         ssize_t n = ::read(fd, &byte, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0 || byte == 'q') return;
+        if (byte == 'p') {
+          if (screenshot_ != nullptr) *screenshot_ = true;
+          waker->wake();
+          continue;
+        }
         requested = true;
         waker->wake();
       }
@@ -83,6 +105,7 @@ class CloseSignals {
     if (!thread_.joinable()) return;
     ::sigaction(SIGTERM, &old_term_, nullptr);
     ::sigaction(SIGINT, &old_int_, nullptr);
+    if (has_usr1_) ::sigaction(SIGUSR1, &old_usr1_, nullptr);
     char byte = 'q';
     ssize_t ignored = ::write(g_signal_pipe[1], &byte, 1);
     (void)ignored;
@@ -96,6 +119,9 @@ class CloseSignals {
   std::thread thread_;
   struct sigaction old_term_ {};
   struct sigaction old_int_ {};
+  struct sigaction old_usr1_ {};
+  bool has_usr1_ = false;
+  std::atomic<bool>* screenshot_ = nullptr;
 };
 
 unsigned mods_of(int glfw_mods) {
@@ -380,8 +406,11 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   };
 
   std::atomic<bool> close_requested = false;
-  CloseSignals signals(waker, close_requested);
+  std::atomic<bool> shot_again = false;
   auto shot = screenshot_path();
+  CloseSignals signals(waker, close_requested, shot ? &shot_again : nullptr);
+  const auto shot_path = shot;
+  bool shoot_next = false;
 
   glfwShowWindow(window);
   double opened = glfwGetTime();
@@ -389,6 +418,11 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
 
   while (!glfwWindowShouldClose(window) && !close_requested) {
     double now = glfwGetTime();
+    if (shot_path && shot_again.exchange(false)) {
+      shot = shot_path;
+      shoot_next = true;
+      ctx.request_repaint();
+    }
     if (ctx.needs_frame(now)) {
       // Fonts change outside a frame: asked for by the toolkit, or by the application's
       // own preparation (language, scale); either way the renderer uploads the atlas again.
@@ -406,12 +440,13 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       app->ui(frame);
       if (frame.title) glfwSetWindowTitle(window, frame.title->c_str());
       ImDrawData* data = ctx.end_frame();
-      bool capture_now = shot && now - opened >= 0.5;
+      bool capture_now = shot && (now - opened >= 0.5 || shoot_next);
       std::optional<gui::Image> captured;
       renderer->render(data, app->clear_color(), fw, fh, capture_now ? &captured : nullptr);
       if (captured) {
         write_screenshot(*shot, *captured);
         shot.reset();
+        shoot_next = false;
       }
       renderer->present();
       if (shot) ctx.request_repaint_after(std::max(0.0, opened + 0.5 - now));

@@ -25,8 +25,8 @@ TEST(OpenAddress, RunsXdgOpenWithTheAddressAsOneArgumentAndNoShell) {
   {
     std::ofstream s(fake);
     s << "#!/bin/sh\nls /proc/$$/fd > '" << out.string() << ".fds'\n"
-      << "for a in \"$@\"; do printf '[%s]' \"$a\"; done > '" << out.string()
-      << ".tmp'\nmv '" << out.string() << ".tmp' '" << out.string() << "'\n";
+      << "for a in \"$@\"; do printf '[%s]' \"$a\"; done > '" << out.string() << ".tmp'\nmv '"
+      << out.string() << ".tmp' '" << out.string() << "'\n";
   }
   fs::permissions(fake, fs::perms::owner_all);
   std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";

@@ -10,6 +10,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/icons.hpp"
 #include "folium/ui/modal.hpp"
 
 namespace folium_ui::dialogs {
@@ -267,6 +268,15 @@ void dialogs(FoliumApp& app, Context& ctx) {
 }
 
 void show(FoliumApp& app, Context& ctx) {
+  // The prompts' icons come from the icon set, whose decoder is installed on first use.
+  struct IconsInstalled {
+    bool done = false;
+  };
+  auto& icons_installed = ctx.memory<IconsInstalled>(0x6469'616c'6f67'6963ULL);
+  if (!icons_installed.done) {
+    icons::install_decoder(ctx);
+    icons_installed.done = true;
+  }
   if (!app.dialog_host.now) {
     app.dialog_host.now = [] {
       return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(

@@ -212,7 +212,8 @@ bool password_field(Ui& ui, Rect rect, std::string& buffer, bool top) {
     theme::paint_text(ui, {rect.x0 + 10, ty}, font, tokens.text, shown);
   }
   if (focused) {
-    const float cx = rect.x0 + 10 + (shown.empty() ? 0 : theme::text_size(ctx, font, shown).x) + 1;
+    const float cx =
+        shown.empty() ? rect.x0 + 8 : rect.x0 + 10 + theme::text_size(ctx, font, shown).x + 1;
     painter.line({cx, ty}, {cx, ty + line}, tokens.text, 1);
   }
   return enter;
