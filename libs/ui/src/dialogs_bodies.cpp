@@ -140,11 +140,15 @@ float draw_recovery(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
 }
 
-// The dialogs whose own bodies are not built yet: their name and one "Close".
-float draw_stand_in(Ui& ui, FoliumApp&, Dialog dialog, DialogOutcome& outcome) {
+// The dialogs whose own bodies are not built yet: their name and one "Close", or the
+// shared footer for the dialogs that end with it.
+float draw_stand_in(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
   const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
   Column col{ui, ui.rect().y0};
   col.text(dialog.text(), theme::semibold(18), tokens.text);
+  if (dialog.kind == Dialog::Properties || dialog.kind == Dialog::Split ||
+      dialog.kind == Dialog::NumberPages)
+    return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
   col.space(16);
   if (col.buttons({{t("Close"), true}})) outcome.close = true;
   return col.y - ui.rect().y0;

@@ -330,7 +330,7 @@ void prepare_properties(FoliumApp& app) {
     info.author = doc->info.author.value_or("");
     info.subject = doc->info.subject.value_or("");
     info.keywords = doc->info.keywords.value_or("");
-    view.empty = false;
+    if (app.commands.initial_view) view.view = app.commands.initial_view(*doc);
   }
   host.info_draft = std::move(info);
   host.view_draft = view;

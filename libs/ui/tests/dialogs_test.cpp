@@ -302,6 +302,58 @@ TEST(Host, ProtectCommandClosesTheDialogAndWidthsFollowTheKind) {
   for (const W& w : widths) EXPECT_EQ(dialogs::content_width(w.dialog), w.width) << w.dialog.text();
 }
 
+TEST(Host, PropertiesDraftsFollowTheActiveDocumentAndGoWithTheDialog) {
+  Rig rig;
+  std::vector<std::uint64_t> refreshed;
+  rig.app->dialog_host.services.refresh_fonts = [&](folium_engine::DocId id) {
+    refreshed.push_back(id.value);
+  };
+  const auto a = rig.open_doc("a.pdf");
+  const auto b = rig.open_doc("b.pdf");
+  rig.app->dialog = Dialog::properties(Dialog::Fonts);
+  rig.settle();
+  ASSERT_TRUE(rig.app->dialog_host.info_draft);
+  EXPECT_EQ(rig.app->dialog_host.info_draft->doc, b);
+  EXPECT_EQ(refreshed, std::vector<std::uint64_t>(3, b.value));
+  rig.app->dialog_host.info_draft->title = "typed";
+  rig.app->active_tab = 0;
+  rig.draw();
+  EXPECT_EQ(rig.app->dialog_host.info_draft->doc, a);
+  EXPECT_EQ(rig.app->dialog_host.info_draft->title, "");
+  ASSERT_TRUE(rig.app->dialog_host.view_draft);
+  EXPECT_EQ(rig.app->dialog_host.view_draft->doc, a);
+  // Without changes one "Close"; with changes "OK" and "Cancel", and OK applies them.
+  EXPECT_TRUE(rig.node(Role::Button, "Close").id != 0);
+  rig.app->dialog_host.draft_changes = [](const FoliumApp&) {
+    return std::vector<folium_engine::Edit>{folium_engine::Edit::SetInfo{"Title", "New"}};
+  };
+  rig.draw();
+  EXPECT_EQ(rig.labels(Role::Button), (std::vector<std::string>{"OK", "Cancel"}));
+  rig.press("OK");
+  EXPECT_EQ(rig.log, std::vector<std::string>{"edit Change document properties"});
+  EXPECT_FALSE(rig.app->dialog);
+  rig.draw();
+  EXPECT_FALSE(rig.app->dialog_host.info_draft);
+  EXPECT_FALSE(rig.app->dialog_host.view_draft);
+}
+
+TEST(Host, SplitWaitsForAPlanAndClosingCreateImagesDropsTheImport) {
+  Rig rig;
+  rig.app->dialog = Dialog{Dialog::Split};
+  rig.settle();
+  EXPECT_TRUE(rig.node(Role::Button, "Split").flags.disabled);
+  EXPECT_FALSE(rig.node(Role::Button, "Cancel").flags.disabled);
+
+  rig.app->dialog = Dialog{Dialog::CreateImages};
+  rig.app->dialog_host.image_import = true;
+  rig.settle();
+  EXPECT_TRUE(rig.app->dialog_host.image_import);
+  rig.h.key(GLFW_KEY_ESCAPE);
+  rig.draw();
+  EXPECT_FALSE(rig.app->dialog);
+  EXPECT_FALSE(rig.app->dialog_host.image_import);
+}
+
 // ---- Outcomes ----
 
 TEST(Outcome, RedactionAndHiddenInformationMessages) {
@@ -592,6 +644,17 @@ TEST(LinkPrompt, WordingHostAndWarnings) {
     rig.press(c.confirm);
     EXPECT_EQ(rig.log, std::vector<std::string>{"open " + c.url});
     EXPECT_FALSE(rig.app->dialog_host.link_request);
+  }
+  // A long address scrolls inside its area: the dialog keeps its size.
+  {
+    Rig rig;
+    rig.app->dialog_host.link_request = LinkRequest{"https://e.com/", LinkSource::Link};
+    rig.settle();
+    const float short_height = rig.node(Role::Button, "Cancel").bounds.y0;
+    rig.app->dialog_host.link_request =
+        LinkRequest{"https://e.com/?q=" + std::string(1900, 'x'), LinkSource::Link};
+    rig.settle();
+    EXPECT_LT(rig.node(Role::Button, "Cancel").bounds.y0 - short_height, 130);
   }
   // Escape cancels: nothing opens and the request is gone.
   Rig rig;

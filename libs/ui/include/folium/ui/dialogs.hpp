@@ -18,6 +18,7 @@
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/ui/opening.hpp"
 #include "folium/ui/state_names.hpp"
 #include "folium/ui/theme.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -186,7 +187,7 @@ struct InfoDraft {
 };
 struct ViewDraft {
   folium_engine::DocId doc{};
-  bool empty = true;
+  InitialView view;  // nothing set for a document without an object store
 };
 
 // The host's slots in the application: the prompts that wait, the recovery list, the
