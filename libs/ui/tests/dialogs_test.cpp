@@ -518,12 +518,16 @@ TEST(Password, UnlockOutcomes) {
   ASSERT_TRUE(rig.app->dialog_host.unlock_prompt);
   EXPECT_EQ(rig.app->dialog_host.unlock_prompt->error, "Incorrect password. Try again.");
   EXPECT_TRUE(rig.app->dialog_host.unlock_prompt->password.empty());
+  // A command waits for the unlock, but its document's tab is no longer the active one.
+  rig.app->dialog_host.unlock_prompt->command = "help.about";
+  rig.app->active_tab.reset();
   rig.draw();
   rig.type("owner");
   rig.draw();
   rig.press("Unlock");
   EXPECT_FALSE(rig.app->dialog_host.unlock_prompt);
   EXPECT_EQ(rig.app->notification, "Restrictions lifted");
+  EXPECT_FALSE(rig.app->dialog);
 }
 
 // ---- Saving before a close ----
