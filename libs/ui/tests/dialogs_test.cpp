@@ -270,6 +270,31 @@ TEST(Host, OnlyAClickWhollyOnTheBackdropClosesTheDialog) {
   EXPECT_TRUE(rig.log.empty());
 }
 
+TEST(Host, EscapeWithAMenuOpenLeavesTheDialog) {
+  Rig rig;
+  rig.app->dialog = Dialog{Dialog::Revert};
+  rig.settle();
+  auto with_menu = [&] {
+    rig.now += 0.05;
+    folium_ui::testing::frame(rig.h, rig.now, [&](loom_ui::gui::Ui&) {
+      ImGui::OpenPopup("menu");
+      if (ImGui::BeginPopup("menu")) ImGui::EndPopup();
+      dialogs::show(*rig.app, rig.h.ctx());
+    });
+  };
+  with_menu();
+  rig.h.key(GLFW_KEY_ESCAPE);
+  with_menu();
+  EXPECT_TRUE(rig.app->dialog);
+  // Once the menu is gone, Escape is the dialog's again.
+  ImGui::SetCurrentContext(rig.h.ctx().imgui());
+  ImGui::ClosePopupToLevel(0, false);
+  rig.draw();
+  rig.h.key(GLFW_KEY_ESCAPE);
+  rig.draw();
+  EXPECT_FALSE(rig.app->dialog);
+}
+
 TEST(Host, ProtectCommandClosesTheDialogAndWidthsFollowTheKind) {
   Rig rig;
   rig.app->dialog = Dialog{Dialog::Revert};
