@@ -40,6 +40,15 @@ struct Frame {
   std::vector<std::string> dropped_files;
   // The window's new title, when the application changes it this frame.
   std::optional<std::string> title;
+  // The window was asked to close in this frame (its close button, the window manager,
+  // a termination signal). The shell closes it after the frame when `close` is set; an
+  // application that asks first clears it and sets it when the answers allow.
+  bool close_requested = false;
+  bool close = false;
+  // Full screen on or off, when the application changes it this frame.
+  std::optional<bool> full_screen;
+  // Text for the clipboard.
+  std::optional<std::string> clipboard;
 };
 
 // The slots in the shell's order: the per-frame logic and drawing, saving, the exit

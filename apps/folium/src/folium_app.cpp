@@ -23,21 +23,50 @@ class FoliumAppShell final : public App {
   }
   void logic(Frame& frame) override {
     for (const auto& path : frame.dropped_files) app_->commands.open_path(path);
+    // The application decides whether the window closes: not while work is unsaved.
+    app_->close_requested = frame.close_requested;
+    frame.close = false;
+    install_frame_commands(frame);
     app_->logic(frame.gui);
   }
   void ui(Frame& frame) override {
     app_->set_window_title = [&frame](const std::string& title) { frame.title = title; };
+    install_frame_commands(frame);
     app_->ui(frame.gui);
     app_->set_window_title = nullptr;
+    app_->close_window = nullptr;
+    app_->set_full_screen = nullptr;
+    app_->copy_text = nullptr;
   }
   void save(Storage& storage) override {
     storage.set(std::string(folium_ui::FoliumApp::kStorageKey), app_->persist());
   }
-  void raw_input(loom_ui::gui::InputEvent&) override {
+  // The window has closed: without unsaved work this run's recovery copies go; what is
+  // queued for the recovery folder is finished before the process ends.
+  void on_exit() override {
+    app_->shutdown_recovery();
+    app_->drain_recovery();
+  }
+  void raw_input(loom_ui::gui::InputEvent& event) override {
     if (app_->ctx != nullptr) app_->scroll_speed.set_line_speed(*app_->ctx);
+    using Kind = loom_ui::gui::InputEvent::Kind;
+    // Space held lends the hand tool; a release, or the window losing focus (a
+    // modifiers event without a key), ends it.
+    if (event.kind == Kind::Key && event.key == kSpace) app_->space_held = true;
+    if (event.kind == Kind::Modifiers && (event.key == kSpace || event.key == 0))
+      app_->space_held = false;
   }
 
  private:
+  static constexpr int kSpace = 32;  // the window system's code of the space bar
+
+  // The window's commands of this frame, collected for the shell to carry out.
+  void install_frame_commands(Frame& frame) {
+    app_->close_window = [&frame] { frame.close = true; };
+    app_->set_full_screen = [&frame](bool on) { frame.full_screen = on; };
+    app_->copy_text = [&frame](const std::string& text) { frame.clipboard = text; };
+  }
+
   std::unique_ptr<folium_ui::FoliumApp> app_;
 };
 

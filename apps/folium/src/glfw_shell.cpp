@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "app.hpp"
 #include "folium/platform/log.hpp"
@@ -139,6 +140,9 @@ struct WindowState {
   App* app = nullptr;
   std::vector<std::string> dropped;
   float scale = 1;
+  bool close_asked = false;
+  // The window's place before full screen, restored when it ends.
+  int windowed[4] = {0, 0, 0, 0};
 
   void push(gui::InputEvent e) {
     if (app) app->raw_input(e);
@@ -184,7 +188,7 @@ void install_callbacks(GLFWwindow* window) {
         held &= ~static_cast<unsigned>(gui::Modifier::Alt);
       if (key == GLFW_KEY_LEFT_SUPER || key == GLFW_KEY_RIGHT_SUPER)
         held &= ~static_cast<unsigned>(gui::Modifier::Super);
-      state_of(w)->push({.kind = gui::InputEvent::Kind::Modifiers, .mods = held});
+      state_of(w)->push({.kind = gui::InputEvent::Kind::Modifiers, .key = key, .mods = held});
       return;
     }
     state_of(w)->push({.kind = gui::InputEvent::Kind::Key,
@@ -204,6 +208,13 @@ void install_callbacks(GLFWwindow* window) {
   glfwSetDropCallback(window, [](GLFWwindow* w, int count, const char** paths) {
     auto* s = state_of(w);
     for (int i = 0; i < count; ++i) s->dropped.emplace_back(paths[i]);
+    s->ctx->request_repaint();
+  });
+  glfwSetWindowCloseCallback(window, [](GLFWwindow* w) {
+    // The application decides in its next frame whether the window closes.
+    glfwSetWindowShouldClose(w, GLFW_FALSE);
+    auto* s = state_of(w);
+    s->close_asked = true;
     s->ctx->request_repaint();
   });
   glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { state_of(w)->ctx->request_repaint(); });
@@ -234,6 +245,23 @@ void map_keys(ImGuiIO& io) {
   io.KeyMap[ImGuiKey_X] = GLFW_KEY_X;
   io.KeyMap[ImGuiKey_Y] = GLFW_KEY_Y;
   io.KeyMap[ImGuiKey_Z] = GLFW_KEY_Z;
+}
+
+void set_full_screen(GLFWwindow* window, WindowState& ws, bool on) {
+  const bool now_full = glfwGetWindowMonitor(window) != nullptr;
+  if (on == now_full) return;
+  if (on) {
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    if (mode == nullptr) return;
+    glfwGetWindowPos(window, &ws.windowed[0], &ws.windowed[1]);
+    glfwGetWindowSize(window, &ws.windowed[2], &ws.windowed[3]);
+    glfwSetWindowMonitor(window, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+  } else {
+    glfwSetWindowMonitor(window, nullptr, ws.windowed[0], ws.windowed[1],
+                         std::max(ws.windowed[2], 1), std::max(ws.windowed[3], 1), GLFW_DONT_CARE);
+  }
+  ws.ctx->request_repaint();
 }
 
 GLFWcursor* cursor_for(gui::Cursor c, GLFWcursor* const* cache) {
@@ -416,7 +444,9 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   double opened = glfwGetTime();
   double next_save = opened + app->auto_save_interval();
 
-  while (!glfwWindowShouldClose(window) && !close_requested) {
+  while (!glfwWindowShouldClose(window)) {
+    // A termination signal asks as the close button does, in a frame of its own.
+    if (close_requested) ctx.request_repaint();
     double now = glfwGetTime();
     if (shot_path && shot_again.exchange(false)) {
       shot = shot_path;
@@ -436,9 +466,14 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       ctx.begin_frame(now, {static_cast<float>(ww) / scale, static_cast<float>(wh) / scale}, scale);
       Frame frame{ctx, std::move(ws.dropped), std::nullopt};
       ws.dropped.clear();
+      frame.close_requested = std::exchange(ws.close_asked, false) || close_requested.exchange(false);
+      frame.close = frame.close_requested;
       app->logic(frame);
       app->ui(frame);
       if (frame.title) glfwSetWindowTitle(window, frame.title->c_str());
+      if (frame.clipboard) glfwSetClipboardString(window, frame.clipboard->c_str());
+      if (frame.full_screen) set_full_screen(window, ws, *frame.full_screen);
+      if (frame.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
       ImDrawData* data = ctx.end_frame();
       bool capture_now = shot && (now - opened >= 0.5 || shoot_next);
       std::optional<gui::Image> captured;
@@ -459,6 +494,8 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       save();
       next_save = now + app->auto_save_interval();
     }
+    // The application closed the window in this frame: no waiting for the next one.
+    if (glfwWindowShouldClose(window)) break;
     double until = std::min(ctx.repaint_deadline(), next_save) - glfwGetTime();
     if (until > 0) {
       glfwWaitEventsTimeout(std::min(until, 3600.0));

@@ -301,6 +301,28 @@ TEST_F(Window, AFileGivenAtStartOpensAndNamesTheWindow) {
   EXPECT_EQ(wait_exit(), 0) << err();
 }
 
+TEST_F(Window, ACopyLeftByAKilledRunIsKeptUntilTheUserActsOnIt) {
+  // What a run killed with unsaved work leaves in the recovery folder.
+  const fs::path folder = dir_ / "local" / "Folium" / "Recovery";
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all);
+  write_tiny_pdf(folder / "1700000000-4242-1.pdf");
+  {
+    std::ofstream meta(folder / "1700000000-4242-1.json");
+    meta << R"({"key": "1700000000-4242-1", "name": "draft.pdf", "path": null, )"
+         << R"("saved_at": 1700000000, "encrypted": false})";
+  }
+  start({"FOLIUM_RENDERER=gl"});
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  keep("recovery_offered.png");
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  // A clean exit removes only the copies of its own run.
+  EXPECT_TRUE(fs::exists(folder / "1700000000-4242-1.pdf"));
+  EXPECT_TRUE(fs::exists(folder / "1700000000-4242-1.json"));
+  EXPECT_EQ(err().find("recovering snapshot without metadata"), std::string::npos) << err();
+}
+
 TEST_F(Window, ALaterStartHandsItsPathToTheOpenWindow) {
   write_tiny_pdf(dir_ / "b.pdf");
   start({"FOLIUM_RENDERER=gl"});
@@ -315,6 +337,38 @@ TEST_F(Window, ALaterStartHandsItsPathToTheOpenWindow) {
   pid_ = window;
   err_ = window_err;
   EXPECT_EQ(window_title("^b\\.pdf"), "b.pdf \u2014 Quire") << err();
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+}
+
+// The window's size as the X server has it, "WxH".
+std::string window_size(const std::string& id) {
+  const std::string out = command_output("xdotool getwindowgeometry " + id);
+  const auto at = out.find("Geometry: ");
+  if (at == std::string::npos) return {};
+  const auto end = out.find('\n', at);
+  return out.substr(at + 10, end == std::string::npos ? std::string::npos : end - at - 10);
+}
+
+std::string size_becoming(const std::string& id, const std::string& want) {
+  std::string size;
+  for (int i = 0; i < 200 && (size = window_size(id)) != want; ++i)
+    std::this_thread::sleep_for(25ms);
+  return size;
+}
+
+TEST_F(Window, CtrlLShowsTheDocumentFullScreenAndEscapeLeavesIt) {
+  write_tiny_pdf(dir_ / "tiny.pdf");
+  start({"FOLIUM_RENDERER=gl"}, kQuire, {(dir_ / "tiny.pdf").string()});
+  const std::string id = window_id("^tiny\\.pdf");
+  ASSERT_FALSE(id.empty()) << err();
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  const std::string windowed = window_size(id);
+  ASSERT_NE(windowed, "1920x1080");
+  command_output("xdotool windowfocus --sync " + id + " key --delay 1 ctrl+l");
+  EXPECT_EQ(size_becoming(id, "1920x1080"), "1920x1080") << err();
+  command_output("xdotool key --delay 1 Escape");
+  EXPECT_EQ(size_becoming(id, windowed), windowed) << err();
   stop(SIGTERM);
   EXPECT_EQ(wait_exit(), 0) << err();
 }

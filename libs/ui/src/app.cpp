@@ -47,7 +47,9 @@ FoliumApp::FoliumApp() {
   commands.open_xml_path = [](const std::string& path) {
     folium_platform::log::info("folium", "XML viewer not built: " + path);
   };
-  commands.reopen_last_files = [](const std::vector<std::string>&) {};
+  commands.reopen_last_files = [this](const std::vector<std::string>& paths) {
+    reopen_last_files(paths);
+  };
   commands.set_option = [](std::string_view name, std::string_view) -> std::optional<std::string> {
     return "unknown option " + std::string(name);
   };
@@ -117,43 +119,7 @@ bool FoliumApp::prepare_frame(loom_ui::gui::Context& c, float pixels_per_point) 
   return theme::prepare_fonts(c, pixels_per_point);
 }
 
-void FoliumApp::logic(loom_ui::gui::Context& c) {
-  later_frame = logic_ran_;
-  logic_ran_ = true;
-  if (ctx != &c) {
-    ctx = &c;
-    update_check.waker = updates::context_waker(c);
-    update_check.open_url = [this](const std::string& address) {
-      if (open_url) open_url(address);
-    };
-  }
-  i18n::set_current(i18n::Lang::from_pref(language));
-  const theme::ThemeKind kind = theme::resolve(c, theme);
-  if (applied_theme_ != kind) {
-    theme::apply(c, kind == theme::ThemeKind::Dark);
-    dark = kind == theme::ThemeKind::Dark;
-    applied_theme_ = kind;
-  }
-  motion.frame(c, animation_effects, c.time());
-  scroll_speed.set_line_speed(c);
-  if (instance_inbox) {
-    for (const auto& batch : instance_inbox())
-      for (const auto& path : batch) commands.open_path(path);
-  }
-  for (auto* inbox : {file_inbox_a.get(), file_inbox_b.get()}) {
-    std::lock_guard lock(inbox->mutex);
-    inbox->files.clear();
-  }
-  {
-    std::lock_guard lock(text_inbox->mutex);
-    text_inbox->texts.clear();
-  }
-  unsaved_flag->store(false);
-  if (std::holds_alternative<updates::Checking>(update_check.updates)) updates::poll(update_check);
-  (void)is_preparing();
-  // Keys answer a waiting close before any widget sees them.
-  dialogs::close_flow(*this, c);
-}
+// The frame logic is in frame_logic.cpp.
 
 void FoliumApp::ui(loom_ui::gui::Context& c) {
   i18n::set_current(i18n::Lang::from_pref(language));
@@ -162,6 +128,7 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
     c.request_repaint();
     return;
   }
+  for (auto& view : doc_views) view.begin_frame();
   const std::string title = window_title();
   if (title != last_window_title) {
     last_window_title = title;
@@ -313,17 +280,6 @@ void FoliumApp::note_closed(std::string path) {
   recently_closed.push_back(std::move(path));
   if (recently_closed.size() > kRecentlyClosed)
     recently_closed.erase(recently_closed.begin(), recently_closed.end() - kRecentlyClosed);
-}
-
-last_session::LastSession FoliumApp::open_session() const {
-  last_session::LastSession out;
-  for (std::size_t i = 0; i < views.size() && out.files.size() < 64; ++i) {
-    const auto* doc = session.get(views[i]->doc());
-    if (doc == nullptr || !doc->path) continue;
-    out.files.push_back({*doc->path, views[i]->current_page()});
-    if (active_tab && *active_tab == i) out.active = *doc->path;
-  }
-  return out;
 }
 
 }  // namespace folium_ui

@@ -115,7 +115,7 @@ float draw_recovery(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
            body_font(ctx), tokens.text);
   col.space(8);
   // The grid "recoverable": the names' column as wide as the widest name.
-  const auto& list = app.dialog_host.recoverable;
+  const auto& list = app.recovery_metas;
   const theme::FontId name_font = theme::medium(13);
   float name_width = 0;
   for (const auto& meta : list)
@@ -130,7 +130,10 @@ float draw_recovery(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     Ui name_ui = row.child("name", Rect{col.x(), col.y, age_x - 18, ui.rect().y1});
     const auto n =
         widgets::wrapped_text(name_ui, {col.x(), col.y}, meta.name, name_font, tokens.text, true);
-    std::string age = age_text(now, meta.saved);
+    // A saved time beyond the signed range lies in the future.
+    const auto saved = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(meta.saved_at, static_cast<std::uint64_t>(INT64_MAX)));
+    std::string age = age_text(now, saved);
     if (meta.encrypted) age += t(" \u00b7 password-protected");
     Ui age_ui = row.child("age", Rect{age_x, col.y, ui.rect().x1, ui.rect().y1});
     const auto a = widgets::wrapped_text(age_ui, {age_x, col.y}, age, body_font(ctx),

@@ -106,9 +106,18 @@ Services& services(FoliumApp& app) {
       return std::nullopt;
     };
   }
-  stub(s.resolve_close, app, "resolve_close");
-  stub(s.recover, app, "recover");
-  stub(s.discard_recovered, app, "discard_recovered");
+  if (!s.resolve_close) {
+    s.resolve_close = [&app](Context& ctx, SaveChoice choice) {
+      app.dialog_host.close_request.reset();
+      app.resolve_close(ctx, static_cast<CloseChoice>(static_cast<std::uint8_t>(choice)));
+    };
+  }
+  if (!s.recover) s.recover = [&app](const std::vector<std::string>& keys) { app.recover(keys); };
+  if (!s.discard_recovered) {
+    s.discard_recovered = [&app](const std::vector<std::string>& keys) {
+      app.discard_recovered(keys);
+    };
+  }
   stub(s.revert_active, app, "revert_active");
   stub(s.summarize_comments, app, "summarize_comments");
   stub(s.optimize_with_draft, app, "optimize_with_draft");
@@ -286,6 +295,8 @@ void show(FoliumApp& app, Context& ctx) {
   }
   dialogs(app, ctx);
   HostState& host = app.dialog_host;
+  // The frame's keyboard stage reads this flag for the permissions prompt.
+  app.permissions_prompt_open = host.unlock_prompt.has_value();
   if (host.unlock_prompt) {
     UnlockPrompt& prompt = *host.unlock_prompt;
     const std::string message = i18n::fmt(

@@ -84,6 +84,12 @@ void DocView::go_to_page(std::uint64_t index) {
   if (index < page_count) page = index;
 }
 
+void DocView::begin_frame() {
+  drawn_pages.clear();
+  thumbnails_wanted.clear();
+  pages_wanted.clear();
+}
+
 }  // namespace canvas
 
 // ---- The change-watch stamp ----
@@ -121,7 +127,7 @@ namespace files {
 
 std::string display_name(const std::string& path, std::string_view fallback) {
   const std::string name = file_name_of(path);
-  return name.empty() ? std::string(fallback) : name;
+  return valid_utf8(name.empty() ? fallback : name);
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> read_regular(const std::string& path) {
@@ -402,8 +408,10 @@ void FoliumApp::open_created(std::string name, folium_cos::bytes::Buffer bytes,
 std::string FoliumApp::window_title() const {
   if (active_tab && *active_tab < doc_views.size()) {
     if (const auto* doc = session.get(doc_views[*active_tab].doc))
-      return doc->display_name() + " — Quire";
+      return files::valid_utf8(doc->display_name()) + " — Quire";
   }
+  if (!active_tab && combine_open && combine_front)
+    return std::string(i18n::t("Combine files")) + " — Quire";
   return "Quire";
 }
 

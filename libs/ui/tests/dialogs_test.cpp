@@ -451,7 +451,7 @@ TEST(Outcome, StepsRunInTheirOrder) {
   s.revert_active = [&] { rig.log.push_back("revert"); };
   s.apply_alt_text = [&] { rig.log.push_back("alt text"); };
   s.run_accessibility_check = [&] { rig.log.push_back("accessibility"); };
-  rig.app->dialog_host.recoverable = {{.key = "k2"}, {.key = "k1"}};
+  rig.app->recovery_metas = {{.key = "k2"}, {.key = "k1"}};
   rig.app->dialog = Dialog{Dialog::Recovery};
   dialogs::DialogOutcome o;
   o.dialog = *rig.app->dialog;
@@ -697,7 +697,7 @@ TEST(LinkPrompt, WordingHostAndWarnings) {
 
 // ---- Revert and recovery ----
 
-TEST(Recovery, AgeTexts) {
+TEST(RecoveryDialog, AgeTexts) {
   struct Case {
     std::int64_t now, saved;
     std::string text;
@@ -714,13 +714,12 @@ TEST(Recovery, AgeTexts) {
   for (const Case& c : cases) EXPECT_EQ(dialogs::age_text(c.now, c.saved), c.text) << c.saved;
 }
 
-TEST(Recovery, ListAndChoices) {
+TEST(RecoveryDialog, ListAndChoices) {
   for (std::string button : {"Recover", "Discard"}) {
     Rig rig;
     rig.app->dialog_host.now = [] { return std::int64_t{100000}; };
-    rig.app->dialog_host.recoverable = {
-        {.key = "b", .name = "one.pdf", .saved = 100000 - 120},
-        {.key = "a", .name = "two.pdf", .saved = 0, .encrypted = true}};
+    rig.app->recovery_metas = {{.key = "b", .name = "one.pdf", .saved_at = 100000 - 120},
+                               {.key = "a", .name = "two.pdf", .saved_at = 0, .encrypted = true}};
     rig.app->dialog = Dialog{Dialog::Recovery};
     rig.settle();
     EXPECT_TRUE(rig.shows("Recover unsaved documents?"));
@@ -735,7 +734,7 @@ TEST(Recovery, ListAndChoices) {
   }
 }
 
-TEST(Revert, MessageButtonsAndOnlyRevertReverts) {
+TEST(RevertDialog, MessageButtonsAndOnlyRevertReverts) {
   Rig rig;
   rig.app->dialog_host.services.revert_active = [&] { rig.log.push_back("revert"); };
   rig.app->dialog = Dialog{Dialog::Revert};
@@ -813,7 +812,7 @@ TEST(Shortcuts, RowsInOrder) {
   EXPECT_EQ(de[19 + 13].first, "Entf");
 }
 
-TEST(About, PageLivesOnAndOneCloseButton) {
+TEST(AboutDialog, PageLivesOnAndOneCloseButton) {
   Rig rig;
   rig.app->dialog = Dialog{Dialog::About};
   rig.settle();

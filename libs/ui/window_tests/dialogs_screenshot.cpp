@@ -103,9 +103,9 @@ int main(int argc, char** argv) {
     app->password_prompt.reset();
     app->dialog_host.unlock_prompt.reset();
 
-    app->dialog_host.recoverable = {
-        {.key = "a", .name = "Contract draft.pdf", .saved = 1'000'000 - 30},
-        {.key = "b", .name = "Payroll 2026.pdf", .saved = 1'000'000 - 7300, .encrypted = true}};
+    app->recovery_metas = {
+        {.key = "a", .name = "Contract draft.pdf", .saved_at = 1'000'000 - 30},
+        {.key = "b", .name = "Payroll 2026.pdf", .saved_at = 1'000'000 - 7300, .encrypted = true}};
     app->dialog = folium_ui::Dialog{folium_ui::Dialog::Recovery};
     (void)draw("recovery");
     app->dialog = folium_ui::Dialog{folium_ui::Dialog::About};

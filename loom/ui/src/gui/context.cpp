@@ -247,6 +247,32 @@ bool Context::key_pending(Key key, unsigned mods) const {
   return false;
 }
 
+namespace {
+
+bool logical_match(unsigned held, unsigned wanted) {
+  constexpr auto kControl = static_cast<unsigned>(Modifier::Control);
+  return (held & wanted) == wanted && (held & kControl) == (wanted & kControl);
+}
+
+}  // namespace
+
+bool Context::consume_key_logical(Key key, unsigned mods) {
+  for (auto& k : frame_.keys) {
+    if (!k.consumed && k.key == key && logical_match(k.mods, mods)) {
+      k.consumed = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Context::key_pending_logical(Key key, unsigned mods) const {
+  for (const auto& k : frame_.keys) {
+    if (!k.consumed && k.key == key && logical_match(k.mods, mods)) return true;
+  }
+  return false;
+}
+
 float Context::animate_bool(Id id, bool on) {
   return animate_bool_with_time(id, on, current_style().animation_time);
 }

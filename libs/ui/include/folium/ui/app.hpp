@@ -13,6 +13,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,9 +33,14 @@
 #include "folium/ui/dialogs.hpp"
 #include "folium/ui/display_prefs.hpp"
 #include "folium/ui/docking.hpp"
+#include "folium/ui/frame.hpp"
+#include "folium/ui/file_watch.hpp"
 #include "folium/ui/opening.hpp"
+#include "folium/ui/recovery.hpp"
+#include "folium/ui/reveal.hpp"
 #include "folium/ui/state_names.hpp"
 #include "folium/ui/toast.hpp"
+#include "folium/ui/ui_scale.hpp"
 #include "folium/ui/updates.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/records.hpp"
@@ -204,6 +210,32 @@ class FoliumApp {
   // ---- Frame finish ----
   void finish_render_frame(loom_ui::gui::Context& ctx, float pixels_per_point);
 
+  // ---- Frame stages ----
+  // The keyboard of the frame: save-before-close answers, shortcuts, document keys.
+  void handle_keys(loom_ui::gui::Context& ctx);
+  // Runs the commands queued in an earlier frame that still fit the active tab.
+  void run_queued(std::vector<QueuedCommand> queued);
+  // Whether the tab's document has changes not saved.
+  bool has_unsaved_work(std::size_t tab) const;
+  // One answer to the save-before-close question.
+  void resolve_close(loom_ui::gui::Context& ctx, CloseChoice choice);
+  // Commits queued typing; false when the frame must not run queued commands.
+  bool process_pending_edits();
+  void poll_ocr();
+  void poll_optimize();
+  void poll_action();
+  // Files dropped on a page grid in an earlier frame, and on the window in this one.
+  void complete_grid_drop();
+  void take_dropped_files();
+  // Requests of the control channel.
+  void serve_control(loom_ui::gui::Context& ctx);
+  // Results of file dialogs.
+  void take_picked_results();
+  // The animation setting and, with animations off, the wheel without smoothing.
+  void apply_motion(loom_ui::gui::Context& ctx);
+  // Copies the view's picked image when it is still where it was picked.
+  void copy_picked_image(std::size_t tab);
+
   // ---- Small operations ----
   void reveal_tools();
   void choose_right_panel(std::optional<RightPanel> panel);
@@ -221,6 +253,39 @@ class FoliumApp {
   std::function<void(const std::string&)> set_window_title;
   // Opens a web address in the browser (installed by the window shell).
   std::function<void(const std::string&)> open_url;
+
+  // ---- Crash recovery ----
+  // Keeps the store and offers the copies a former run left behind.
+  void enable_recovery(recovery::RecoveryStore store);
+  // Copies every document changed since its last copy (the disk work runs on the worker).
+  void autosave_now();
+  // The frame's autosave clock: a copy at most once a minute of input time.
+  void autosave_step(double now);
+  void recover(const std::vector<std::string>& keys);
+  void finish_recovery(const recovery::RecoveryMeta& meta);
+  void discard_recovered(const std::vector<std::string>& keys);
+  void forget_recovery(folium_engine::DocId id);
+  // The window closes: without unsaved work this run's copies go.
+  void shutdown_recovery();
+  // The password prompt of a recovered copy was cancelled: its record is on offer again.
+  void recovery_prompt_cancelled();
+  // Whether the tab of `id` holds unsaved work.
+  bool holds_unsaved_work(folium_engine::DocId id) const;
+  // Waits (at most the drain limit) for queued copies and removals; after the window closed.
+  void drain_recovery();
+
+  // ---- File watching ----
+  std::vector<file_watch::Watched> watched() const;
+  void watch_files();
+
+  // ---- Last session ----
+  void reopen_last_files(const std::vector<std::string>& paths);
+
+  // ---- Showing a tab's file in its folder ----
+  // Shows the file in the file manager on a helper thread; failures become the notification.
+  void reveal(const std::string& path);
+  // Takes in a reveal's answer (next frame).
+  void poll_reveal();
 
   // ---- Seams ----
   Commands commands;
@@ -282,6 +347,37 @@ class FoliumApp {
   bool form_preview = false;
   bool stored_session_current = false;
   bool windows_store_ids = false;
+  // The frame's own state: the dialog seen last frame and the count of its changes.
+  std::optional<Dialog> dialog_seen;
+  std::uint64_t dialog_generation = 0;
+  bool permissions_prompt_open = false;
+  bool link_prompt_open = false;
+  // The close waiting for answers, and whether the answers were given (or a quit asked).
+  std::optional<PendingClose> pending_close;
+  bool closing_confirmed = false;
+  // Set by the window shell in a frame whose input asked to close the window.
+  bool close_requested = false;
+  // The window shell's commands: close the window, copy text.
+  std::function<void()> close_window;
+  std::function<void(const std::string&)> copy_text;
+  std::vector<QueuedCommand> queued_commands;
+  PointerTool pointer_tool = PointerTool::Select;
+  // The tool Space handed the pointer over from, while Space is held.
+  std::optional<PointerTool> saved_tool;
+  // Whether Space is held down (the window shell follows its presses and releases).
+  bool space_held = false;
+  float zoom_factor = 1.0f;
+  float interface_factor = 1.0f;
+  ui_scale::State ui_scale_state;
+  // Printing: the pending printer list, the list, the chosen printer and the tasks.
+  std::shared_ptr<Mailbox<std::vector<Printer>>> printer_request;
+  std::vector<Printer> printers;
+  std::optional<std::string> chosen_printer;
+  bool printers_loading = false;
+  bool printer_chosen_by_user = false;
+  std::vector<PrintTask> print_tasks;
+  std::shared_ptr<ExportSlot> export_progress;
+  bool combine_preview_open = false;
 
   // ---- Owned fields ----
   // Declared last-to-first: C++ releases members in reverse order of declaration, so the
@@ -290,7 +386,21 @@ class FoliumApp {
   std::optional<control::Control> control;
   loom_ui::gui::Context* ctx = nullptr;
   std::string recovery_note;
-  std::optional<std::filesystem::path> recovery_dir;
+  std::optional<recovery::RecoveryStore> recovery;
+  std::vector<recovery::RecoveryMeta> recovery_metas;
+  std::map<std::uint64_t, std::string> recovery_keys;  // by document id
+  std::shared_ptr<recovery::Worker> recovery_worker;
+  // The system clock in Unix seconds and the process id, for the keys and records.
+  std::function<std::uint64_t()> recovery_clock;
+  std::function<long()> recovery_pid;
+  file_watch::FileWatch file_watch;
+  // Starts the file manager for one absolute path (blocking; run off the UI thread).
+  std::function<std::expected<void, std::string>(const std::string& path)> reveal_spawner;
+  std::shared_ptr<tab_context::RevealSlot> reveal_slot;
+  // Whether a tab holds unsaved work (the close flow's answer once it exists).
+  std::function<bool(folium_engine::DocId)> unsaved_work_of;
+  // Reloads a tab from new bytes of its file (the close flow's reload once it exists).
+  std::function<void(std::size_t tab, folium_cos::bytes::Buffer bytes)> reload_tab;
   std::optional<std::string> area_message;
   std::optional<ProgressText> progress_text;
   std::string stamp_note;
@@ -341,6 +451,16 @@ class FoliumApp {
   int installed_script_ = -1;
   std::optional<theme::ThemeKind> applied_theme_;
 };
+
+// The document view's own keys (zoom, page navigation and the like).
+namespace canvas {
+void shortcuts(FoliumApp& app, loom_ui::gui::Context& ctx, std::size_t tab);
+}  // namespace canvas
+
+// Selects every field of the current page while a form is being prepared.
+namespace prepare {
+void select_all(FoliumApp& app, folium_engine::DocId doc);
+}  // namespace prepare
 
 // Which arm a command id of the table reaches: its own action, or the stand-in for an
 // operation not built yet.

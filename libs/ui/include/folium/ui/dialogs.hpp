@@ -19,6 +19,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/opening.hpp"
+#include "folium/ui/recovery.hpp"
 #include "folium/ui/state_names.hpp"
 #include "folium/ui/theme.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -60,17 +61,6 @@ struct UnlockPrompt {
   folium_engine::DocId doc{};
   std::optional<std::string> command;
 };
-
-namespace recovery {
-// One crash-recovery copy found at start-up.
-struct RecoveryMeta {
-  std::string key;
-  std::string name;
-  std::optional<std::string> path;
-  std::int64_t saved = 0;  // whole seconds since 1970-01-01 UTC
-  bool encrypted = false;
-};
-}  // namespace recovery
 
 namespace dialogs {
 
@@ -196,7 +186,6 @@ struct HostState {
   std::optional<UnlockPrompt> unlock_prompt;
   std::optional<CloseRequest> close_request;
   std::optional<LinkRequest> link_request;
-  std::vector<recovery::RecoveryMeta> recoverable;
   std::optional<InfoDraft> info_draft;
   std::optional<ViewDraft> view_draft;
   ProtectDraft protect_draft;

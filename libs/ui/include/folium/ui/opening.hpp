@@ -3,6 +3,7 @@
 // the file stamp the change watch compares, the pending password request, the initial
 // view a document asks for, and the small file helpers the open and combine flows share.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -17,6 +18,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/records.hpp"
+#include "folium/ui/recovery.hpp"
 
 namespace folium_ui {
 
@@ -24,6 +26,15 @@ namespace canvas {
 
 enum class PageLayout : std::uint8_t { Single, TwoUp };
 enum class Fit : std::uint8_t { Page, Width, Height };
+
+// An image picked on a page for copying: its page, its index among the page's images and
+// its rectangle on the page when it was picked.
+struct PickedImage {
+  std::uint64_t page = 0;
+  std::size_t index = 0;
+  std::array<double, 4> rect{};
+  friend bool operator==(const PickedImage&, const PickedImage&) = default;
+};
 
 // One tab's view: which document, how its pages are laid out and scaled, and where.
 // The document area draws from it; here it is the plain record the open flow sets.
@@ -49,6 +60,21 @@ struct DocView {
   bool has_find = false;
   bool find_open = false;
   bool find_advanced = false;
+  // What the frame's keyboard and tab activity read and set.
+  bool autoscrolling = false;
+  // Set by the frame while another tab is in front or something modal is open; the page
+  // surface then drops its pointer interaction.
+  bool inactive = false;
+  std::optional<std::uint64_t> typing_field;
+  std::optional<std::string> text_selection;
+  std::optional<PickedImage> picked_image;
+  // Filled while the pages are drawn; emptied at the start of every frame so that only
+  // this frame's pages are asked for.
+  std::vector<std::uint64_t> drawn_pages;
+  std::vector<std::uint64_t> thumbnails_wanted;
+  std::vector<std::uint64_t> pages_wanted;
+  // Another program changed the file while the tab held unsaved work.
+  bool changed_on_disk = false;
 
   static DocView make(folium_engine::DocId id, const folium_render::inspect::DocInfo& info,
                       const ViewDefaults& defaults);
@@ -56,6 +82,9 @@ struct DocView {
   void zoom_at(float factor, float anchor_x, float anchor_y);
   // Moves to the page, when the document has it.
   void go_to_page(std::uint64_t index);
+  void begin_frame();
+  // Selects everything the view can select.
+  void select_all();
 };
 
 }  // namespace canvas
@@ -86,6 +115,8 @@ struct PasswordPrompt {
   folium_cos::bytes::Buffer bytes;
   std::optional<std::string> command;
   bool focus = true;
+  // The crash-recovery copy this prompt opens, when it is one.
+  std::optional<recovery::RecoveryMeta> recovery;
 };
 
 // What a name and its bytes hold, as far as opening goes.
@@ -125,6 +156,9 @@ std::pair<std::string, std::expected<std::vector<std::uint8_t>, std::string>> re
     const std::string& path);
 // A safe file stem from what the user typed; may be empty.
 std::string file_stem_from_user(std::string_view text);
+// The text with every byte sequence that is not UTF-8 replaced by U+FFFD, as a name
+// from the file system is shown.
+std::string valid_utf8(std::string_view text);
 }  // namespace files
 
 }  // namespace folium_ui

@@ -169,6 +169,11 @@ class Context {
   int count_and_consume(Key key, unsigned mods = 0);
   // Whether a press of `key` is waiting unconsumed, without taking it.
   bool key_pending(Key key, unsigned mods = 0) const;
+  // The same with the logical modifier match of shortcuts: every modifier in `mods` is
+  // held, Control is held exactly when `mods` asks for it, and Shift, Alt and Super are
+  // ignored when `mods` does not ask for them.
+  bool consume_key_logical(Key key, unsigned mods);
+  bool key_pending_logical(Key key, unsigned mods) const;
 
   // Keyboard focus.
   std::optional<Id> focused() const { return focus_; }

@@ -1,0 +1,239 @@
+// The frame's keyboard without a window: keys pressed as the window system reports them,
+// the logic run, and what the application did and which presses are left for widgets.
+
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include "folium/engine/commands.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/app.hpp"
+#include "loom/ui/gui/harness.hpp"
+
+namespace {
+
+using folium_ui::FoliumApp;
+using folium_ui::PointerTool;
+using loom_ui::gui::Harness;
+using loom_ui::gui::Ui;
+constexpr unsigned kShift = 1, kCtrl = 2, kAlt = 4;
+
+std::vector<std::uint8_t> pdf() {
+  const std::string text = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+  return {text.begin(), text.end()};
+}
+
+struct Keys : ::testing::Test {
+  Harness h;
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  double now = 1;
+  // Whether each press was still waiting for a widget after the logic ran.
+  std::vector<bool> left;
+  std::function<void(Ui&)> widgets = [](Ui&) {};
+
+  void with_document() {
+    ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, pdf(), true));
+  }
+  // One frame with these presses; `left` tells which reached the widgets.
+  void press(std::vector<std::pair<int, unsigned>> presses) {
+    for (const auto& [key, mods] : presses) h.key(key, mods);
+    left.clear();
+    h.frame(now, [&](Ui& ui) {
+      app->logic(ui.ctx());
+      for (const auto& [key, mods] : presses) left.push_back(ui.ctx().key_pending(key, mods));
+      widgets(ui);
+    });
+    now += 0.016;
+  }
+  std::string notice() const { return app->notification.value_or(""); }
+};
+
+TEST(KeyNames, NamesResolveToTheWindowSystemsKeys) {
+  const std::pair<std::string_view, std::optional<int>> rows[] = {
+      {"S", GLFW_KEY_S},     {"a", GLFW_KEY_A},           {"3", GLFW_KEY_3},
+      {",", GLFW_KEY_COMMA}, {"Escape", GLFW_KEY_ESCAPE}, {"ArrowDown", GLFW_KEY_DOWN},
+      {"F5", GLFW_KEY_F5},   {"F12", GLFW_KEY_F12},       {"F0", std::nullopt},
+      {"Fx", std::nullopt},  {"Nope", std::nullopt},      {"", std::nullopt},
+  };
+  for (const auto& [name, key] : rows) EXPECT_EQ(folium_ui::keys::from_name(name), key) << name;
+  // Every shortcut of the command table has a key.
+  for (const auto& spec : folium_engine::commands::COMMANDS)
+    if (spec.shortcut) {
+      EXPECT_TRUE(folium_ui::keys::from_name(spec.shortcut->key)) << spec.id;
+    }
+}
+
+TEST(KeyMatch, ControlIsExactTheOthersOnlyWhenAskedFor) {
+  struct Row {
+    unsigned held, wanted;
+    bool match;
+  };
+  const Row rows[] = {
+      {kCtrl | kShift, kCtrl, true},
+      {kShift, kCtrl, false},
+      {kCtrl, 0, false},
+      {kShift, 0, true},
+      {kAlt, kAlt, true},
+      {kCtrl | kAlt, kAlt, false},
+      {kCtrl, kCtrl | kShift, false},
+      {kCtrl | kShift | kAlt, kCtrl | kShift, true},
+  };
+  for (const auto& r : rows) {
+    Harness h;
+    h.key(GLFW_KEY_S, r.held);
+    bool consumed = false, still = false;
+    h.frame(0, [&](Ui& ui) {
+      const bool pending = ui.ctx().key_pending_logical(GLFW_KEY_S, r.wanted);
+      consumed = ui.ctx().consume_key_logical(GLFW_KEY_S, r.wanted);
+      still = ui.ctx().key_pending(GLFW_KEY_S, r.held);
+      EXPECT_EQ(pending, consumed);
+    });
+    EXPECT_EQ(consumed, r.match) << r.held << " " << r.wanted;
+    EXPECT_EQ(still, !r.match);
+  }
+}
+
+TEST_F(Keys, CtrlShiftSRunsOnlySaveAs) {
+  with_document();
+  press({{GLFW_KEY_S, kCtrl | kShift}});
+  EXPECT_EQ(notice(), "`file.save_as` is not built yet");
+  EXPECT_FALSE(left[0]);
+  press({{GLFW_KEY_S, kCtrl}});
+  EXPECT_EQ(notice(), "`file.save` is not built yet");
+}
+
+TEST_F(Keys, CtrlShiftOOpensTheFileDialog) {
+  press({{GLFW_KEY_O, kCtrl | kShift}});
+  EXPECT_TRUE(app->document_requested);
+  EXPECT_EQ(notice(), "Couldn't show the file picker. Please try again.");
+}
+
+TEST_F(Keys, InATextFieldCtrlZIsLeftToItWhileCtrlSSaves) {
+  with_document();
+  loom_ui::gui::Id field = 0;
+  widgets = [&](Ui& ui) {
+    field = ui.interact("name", {10, 10, 200, 30}, loom_ui::gui::Role::TextField, "Name").id;
+  };
+  press({});
+  h.ctx().request_focus(field);
+  press({});
+  press({});
+  ASSERT_EQ(h.ctx().focused(), field);
+  press({{GLFW_KEY_Z, kCtrl}, {GLFW_KEY_S, kCtrl}});
+  EXPECT_TRUE(left[0]);
+  EXPECT_FALSE(left[1]);
+  EXPECT_EQ(notice(), "`file.save` is not built yet");
+}
+
+TEST_F(Keys, AShortcutWhileAFormFieldTypesWaitsForTheNextFrame) {
+  with_document();
+  app->doc_views[0].typing_field = 4;
+  press({{GLFW_KEY_L, kCtrl}});
+  EXPECT_FALSE(app->full_screen);
+  ASSERT_EQ(app->queued_commands.size(), 1u);
+  EXPECT_EQ(app->queued_commands[0],
+            (folium_ui::QueuedCommand{"view.full_screen", app->doc_views[0].doc}));
+  press({});
+  EXPECT_TRUE(app->full_screen);
+  EXPECT_TRUE(app->queued_commands.empty());
+}
+
+TEST_F(Keys, EscapeStopsTheAutoScrollBeforeItLeavesFullScreen) {
+  with_document();
+  std::vector<bool> shell;
+  app->set_full_screen = [&](bool on) { shell.push_back(on); };
+  press({{GLFW_KEY_L, kCtrl}});
+  ASSERT_TRUE(app->full_screen);
+  app->doc_views[0].autoscrolling = true;
+  press({{GLFW_KEY_ESCAPE, 0}});
+  EXPECT_FALSE(app->doc_views[0].autoscrolling);
+  EXPECT_TRUE(app->full_screen);
+  press({{GLFW_KEY_ESCAPE, 0}});
+  EXPECT_FALSE(app->full_screen);
+  EXPECT_TRUE(left[0]);  // tested, not consumed
+  EXPECT_EQ(shell, (std::vector<bool>{true, false}));
+}
+
+TEST_F(Keys, SpaceLendsTheHandToolAndHKeepsIt) {
+  with_document();
+  app->space_held = true;
+  press({});
+  EXPECT_EQ(app->pointer_tool, PointerTool::Hand);
+  app->space_held = false;
+  press({});
+  EXPECT_EQ(app->pointer_tool, PointerTool::Select);
+
+  app->space_held = true;
+  press({});
+  press({{GLFW_KEY_H, 0}});
+  app->space_held = false;
+  press({});
+  EXPECT_EQ(app->pointer_tool, PointerTool::Hand);
+  EXPECT_FALSE(app->saved_tool);
+}
+
+TEST_F(Keys, VAndHChooseTheToolOnlyWithoutModifiers) {
+  with_document();
+  app->pointer_tool = PointerTool::Hand;
+  press({{GLFW_KEY_V, kShift}});
+  EXPECT_EQ(app->pointer_tool, PointerTool::Hand);
+  press({{GLFW_KEY_V, 0}});
+  EXPECT_EQ(app->pointer_tool, PointerTool::Select);
+  EXPECT_TRUE(left[0]);  // tested: widgets still see it
+  app->doc_views[0].typing_field = 1;
+  press({{GLFW_KEY_H, 0}});
+  EXPECT_EQ(app->pointer_tool, PointerTool::Select);
+}
+
+TEST_F(Keys, TheCloseQuestionTakesItsKeysAndNothingElse) {
+  with_document();
+  const std::pair<std::pair<int, unsigned>, bool> rows[] = {
+      {{GLFW_KEY_ENTER, 0}, true}, {{GLFW_KEY_ENTER, kShift}, true}, {{GLFW_KEY_ESCAPE, 0}, true},
+      {{GLFW_KEY_D, kCtrl}, true}, {{GLFW_KEY_D, kAlt}, true},       {{GLFW_KEY_N, kAlt}, true},
+      {{GLFW_KEY_N, 0}, false},    {{GLFW_KEY_S, kCtrl}, false},
+  };
+  for (const auto& [key, taken] : rows) {
+    app->pending_close = folium_ui::PendingClose::Window;
+    app->notification.reset();
+    press({key});
+    EXPECT_EQ(left[0], !taken) << key.first << " " << key.second;
+    EXPECT_FALSE(app->notification) << key.first;  // no shortcut ran
+  }
+}
+
+TEST_F(Keys, CopyTakesTheTextSelectionFirstAndEscapeForgetsAPickedImage) {
+  with_document();
+  std::vector<std::string> copied;
+  app->copy_text = [&](const std::string& t) { copied.push_back(t); };
+  auto& view = app->doc_views[0];
+  view.text_selection = "hello";
+  view.picked_image = folium_ui::canvas::PickedImage{0, 1, {1, 2, 3, 4}};
+  press({{GLFW_KEY_C, kCtrl}});
+  EXPECT_EQ(copied, (std::vector<std::string>{"hello"}));
+  EXPECT_TRUE(app->doc_views[0].picked_image);
+  press({{GLFW_KEY_ESCAPE, 0}});
+  EXPECT_FALSE(app->doc_views[0].picked_image);
+}
+
+TEST_F(Keys, SelectAllBelongsToTheDocumentTab) {
+  press({{GLFW_KEY_A, kCtrl}});
+  EXPECT_TRUE(left[0]);  // the home tab leaves it to the widgets
+  with_document();
+  press({{GLFW_KEY_A, kCtrl}});
+  EXPECT_FALSE(left[0]);
+  app->palette_open = true;
+  press({{GLFW_KEY_A, kCtrl}});
+  EXPECT_TRUE(left[0]);
+}
+
+TEST_F(Keys, NoShortcutRunsWhileADialogIsOpen) {
+  with_document();
+  app->dialog = folium_ui::Dialog{folium_ui::Dialog::About};
+  press({{GLFW_KEY_L, kCtrl}});
+  EXPECT_FALSE(app->full_screen);
+  EXPECT_TRUE(left[0]);
+}
+
+}  // namespace
