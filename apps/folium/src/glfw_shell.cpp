@@ -58,9 +58,17 @@ void on_close_signal(int) {
   (void)ignored;
 }
 
+// Test hook: with FOLIUM_TEST_SCREENSHOT set, SIGUSR1 asks for one more screenshot.
+void on_screenshot_signal(int) {
+  char byte = 'p';
+  ssize_t ignored = ::write(g_signal_pipe[1], &byte, 1);
+  (void)ignored;
+}
+
 class CloseSignals {
  public:
-  CloseSignals(std::shared_ptr<Waker> waker, std::atomic<bool>& requested) {
+  CloseSignals(std::shared_ptr<Waker> waker, std::atomic<bool>& requested,
+               std::atomic<bool>* screenshot = nullptr) {
     if (::pipe2(g_signal_pipe, O_CLOEXEC) != 0) return;
     struct sigaction sa {};
     sa.sa_handler = on_close_signal;
@@ -68,13 +76,27 @@ class CloseSignals {
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &sa, &old_term_);
     ::sigaction(SIGINT, &sa, &old_int_);
-    thread_ = std::thread([waker = std::move(waker), &requested, fd = g_signal_pipe[0]] {
+    if (screenshot != nullptr) {
+      struct sigaction shot {};
+      shot.sa_handler = on_screenshot_signal;
+      sigemptyset(&shot.sa_mask);
+      shot.sa_flags = SA_RESTART;
+      ::sigaction(SIGUSR1, &shot, &old_usr1_);
+      has_usr1_ = true;
+    }
+    screenshot_ = screenshot;
+    thread_ = std::thread([waker = std::move(waker), &requested, this, fd = g_signal_pipe[0]] {
       folium_platform::set_thread_name("close-signals");
       for (;;) {
         char byte = 0;
         ssize_t n = ::read(fd, &byte, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0 || byte == 'q') return;
+        if (byte == 'p') {
+          if (screenshot_ != nullptr) *screenshot_ = true;
+          waker->wake();
+          continue;
+        }
         requested = true;
         waker->wake();
       }
@@ -84,6 +106,7 @@ class CloseSignals {
     if (!thread_.joinable()) return;
     ::sigaction(SIGTERM, &old_term_, nullptr);
     ::sigaction(SIGINT, &old_int_, nullptr);
+    if (has_usr1_) ::sigaction(SIGUSR1, &old_usr1_, nullptr);
     char byte = 'q';
     ssize_t ignored = ::write(g_signal_pipe[1], &byte, 1);
     (void)ignored;
@@ -97,6 +120,9 @@ class CloseSignals {
   std::thread thread_;
   struct sigaction old_term_ {};
   struct sigaction old_int_ {};
+  struct sigaction old_usr1_ {};
+  bool has_usr1_ = false;
+  std::atomic<bool>* screenshot_ = nullptr;
 };
 
 unsigned mods_of(int glfw_mods) {
@@ -416,10 +442,13 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   };
 
   std::atomic<bool> close_requested = false;
-  CloseSignals signals(waker, close_requested);
+  std::atomic<bool> shot_again = false;
   auto shot = screenshot_path();
+  CloseSignals signals(waker, close_requested, shot ? &shot_again : nullptr);
   std::vector<std::pair<std::uint64_t, gui::Image>> shots_taken;
   const double shot_after = screenshot_after();
+  const auto shot_path = shot;
+  bool shoot_next = false;
 
   glfwShowWindow(window);
   double opened = glfwGetTime();
@@ -429,6 +458,11 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
     // A termination signal asks as the close button does, in a frame of its own.
     if (close_requested) ctx.request_repaint();
     double now = glfwGetTime();
+    if (shot_path && shot_again.exchange(false)) {
+      shot = shot_path;
+      shoot_next = true;
+      ctx.request_repaint();
+    }
     if (ctx.needs_frame(now)) {
       // Fonts change outside a frame: asked for by the toolkit, or by the application's
       // own preparation (language, scale); either way the renderer uploads the atlas again.
@@ -443,7 +477,8 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       Frame frame{ctx, std::move(ws.dropped), std::nullopt};
       frame.screenshots = std::move(shots_taken);
       ws.dropped.clear();
-      frame.close_requested = std::exchange(ws.close_asked, false) || close_requested.exchange(false);
+      frame.close_requested =
+          std::exchange(ws.close_asked, false) || close_requested.exchange(false);
       frame.close = frame.close_requested;
       shots_taken.clear();
       app->logic(frame);
@@ -453,15 +488,17 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       if (frame.full_screen) set_full_screen(window, ws, *frame.full_screen);
       if (frame.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
       ImDrawData* data = ctx.end_frame();
-      bool capture_now = (shot && now - opened >= shot_after) || !frame.screenshot_requests.empty();
+      const bool shot_due = shot && (now - opened >= shot_after || shoot_next);
+      bool capture_now = shot_due || !frame.screenshot_requests.empty();
       std::optional<gui::Image> captured;
       renderer->render(data, app->clear_color(), fw, fh, capture_now ? &captured : nullptr);
       if (captured)
         for (auto number : frame.screenshot_requests) shots_taken.emplace_back(number, *captured);
       if (!shots_taken.empty()) ctx.request_repaint();
-      if (captured && shot && now - opened >= shot_after) {
+      if (captured && shot_due) {
         write_screenshot(*shot, *captured);
         shot.reset();
+        shoot_next = false;
       }
       renderer->present();
       if (shot) ctx.request_repaint_after(std::max(0.0, opened + shot_after - now));

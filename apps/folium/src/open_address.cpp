@@ -21,8 +21,14 @@ std::expected<void, std::string> open_address(const std::string& address) {
   std::string program = "xdg-open";
   std::string arg = address;
   char* argv[] = {program.data(), arg.data(), nullptr};
+  // The handler keeps standard input, output and error only: a browser it starts must
+  // not inherit the instance lock or any other descriptor of ours.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+  int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return std::unexpected(std::string("cannot start xdg-open: ") + std::strerror(rc));
   // Reap it in the background: the UI thread never waits for the handler.
   std::thread([pid] {

@@ -1,6 +1,8 @@
 #include "open_address.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -22,12 +24,16 @@ TEST(OpenAddress, RunsXdgOpenWithTheAddressAsOneArgumentAndNoShell) {
   fs::path fake = dir.path() / "xdg-open";
   {
     std::ofstream s(fake);
-    s << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > '" << out.string()
-      << ".tmp'\nmv '" << out.string() << ".tmp' '" << out.string() << "'\n";
+    s << "#!/bin/sh\nls /proc/$$/fd > '" << out.string() << ".fds'\n"
+      << "for a in \"$@\"; do printf '[%s]' \"$a\"; done > '" << out.string() << ".tmp'\nmv '"
+      << out.string() << ".tmp' '" << out.string() << "'\n";
   }
   fs::permissions(fake, fs::perms::owner_all);
   std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   ::setenv("PATH", (dir.path().string() + ":/usr/bin:/bin").c_str(), 1);
+  // A descriptor left open without close-on-exec, as a lock file may be.
+  const int held = ::dup2(::open("/dev/null", O_RDONLY), 57);
+  ASSERT_EQ(held, 57);
   // Shell syntax stays text: nothing runs but the handler, and it sees one argument.
   auto r = open_address("https://example.com/a b;$(touch " + (dir.path() / "pwned").string() + ")");
   ::setenv("PATH", old_path.c_str(), 1);
@@ -37,6 +43,10 @@ TEST(OpenAddress, RunsXdgOpenWithTheAddressAsOneArgumentAndNoShell) {
   EXPECT_EQ(folium_testing::read_file(out),
             "[https://example.com/a b;$(touch " + (dir.path() / "pwned").string() + ")]");
   EXPECT_FALSE(fs::exists(dir.path() / "pwned"));
+  // The handler held none of our descriptors above the standard three.
+  std::string fds = folium_testing::read_file(out.string() + ".fds");
+  EXPECT_EQ(("\n" + fds).find("\n57\n"), std::string::npos) << fds;
+  ::close(held);
 }
 
 TEST(OpenAddress, RefusesWhatIsNoAddress) {

@@ -673,3 +673,81 @@ TEST_F(Window, AnOpenedPageShowsItsRectangleCentredOnWhite) {
 }
 
 }  // namespace
+
+// A screenshot of the window as it is now (the program writes one when asked by SIGUSR1).
+class Prompts : public Window {
+ protected:
+  bool screenshot_now() {
+    std::error_code ec;
+    fs::remove(shot(), ec);
+    std::this_thread::sleep_for(400ms);
+    ::kill(pid_, SIGUSR1);
+    return wait_for_file(shot(), 10s);
+  }
+  std::size_t count_colour(Pixel want) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(shot().c_str(), &w, &h, &n, 3);
+    if (data == nullptr) return 0;
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i) {
+      if (std::abs(data[3 * i] - want.r) <= 4 && std::abs(data[3 * i + 1] - want.g) <= 4 &&
+          std::abs(data[3 * i + 2] - want.b) <= 4)
+        ++found;
+    }
+    stbi_image_free(data);
+    return found;
+  }
+  fs::path locked() {
+    write_tiny_pdf(dir_ / "plain.pdf");
+    const fs::path out = dir_ / "locked.pdf";
+    auto r = folium_testing::run_tool({"qpdf", "--encrypt", "secret", "owner", "256", "--",
+                                       (dir_ / "plain.pdf").string(), out.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return out;
+  }
+};
+
+TEST_F(Prompts, ALockedFileAsksForItsPasswordAndEscapeLiftsTheDimming) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  start({"FOLIUM_RENDERER=gl"}, kQuire, {locked().string()});
+  const std::string id = window_id("^Quire$");
+  ASSERT_FALSE(id.empty()) << err();
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  keep("password-prompt.png");
+  const auto dimmed = pixel(5, 5);
+  ASSERT_TRUE(dimmed);
+  command_output("xdotool mousemove --window " + id + " 5 5 key Escape");
+  ASSERT_TRUE(screenshot_now()) << err();
+  keep("password-cancelled.png");
+  const auto plain = pixel(5, 5);
+  ASSERT_TRUE(plain);
+  // The backdrop is black at alpha 100 of 255: what lies under it keeps 155/255 of itself.
+  for (auto [d, p] : {std::pair{dimmed->r, plain->r}, {dimmed->g, plain->g}, {dimmed->b, plain->b}})
+    EXPECT_NEAR(d, p * 155.0 / 255.0, 3) << *dimmed << " " << *plain;
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+}
+
+TEST_F(Prompts, AWrongPasswordShowsTheRedLineAndTheRightOneOpensTheFile) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  start({"FOLIUM_RENDERER=gl"}, kQuire, {locked().string()});
+  const std::string id = window_id("^Quire$");
+  ASSERT_FALSE(id.empty()) << err();
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  EXPECT_EQ(count_colour({209, 59, 59}), 0u);
+  command_output("xdotool mousemove --window " + id + " 5 5 type --delay 30 nope");
+  command_output("xdotool key Return");
+  ASSERT_TRUE(screenshot_now()) << err();
+  keep("password-wrong.png");
+  // Antialiased text: a few pixels are the red itself, many more lean to it.
+  EXPECT_GT(count_colour({209, 59, 59}), 0u);
+  command_output("xdotool type --delay 30 secret");
+  ASSERT_TRUE(screenshot_now()) << err();
+  keep("password-typed.png");
+  command_output("xdotool key Return");
+  EXPECT_EQ(window_title("^locked\\.pdf"), "locked.pdf \u2014 Quire") << err();
+  ASSERT_TRUE(screenshot_now()) << err();
+  keep("password-opened.png");
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+}

@@ -148,8 +148,6 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
 
   draw_regions(c, root);
 
-  palette::window(*this, c);
-  updates::dialog(update_check, root);
   show_progress(c);
   widgets::NoticeFields notice{
       notification, notification_shown_at,

@@ -11,6 +11,7 @@
 #include "folium/ui/canvas_render.hpp"
 #include "folium/ui/document_area.hpp"
 #include "folium/ui/dialogs.hpp"
+#include "folium/ui/palette.hpp"
 #include "folium/ui/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -54,6 +55,7 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
     auto page_area =
         region(root, "Document area", area, tokens.dark ? tokens.sunken : kFullScreenLight);
     canvas::document_area(*this, *document, page_area);
+    palette::window(*this, c);
     dialogs::show(*this, c);
     return;
   }
@@ -116,6 +118,7 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   }
 
   // The palette (drawn by its own screen), then the dialogs, then the fiscal XML viewer.
+  palette::window(*this, c);
   dialogs::show(*this, c);
   if (xml_viewer_open && ImGui::GetCurrentContext() != nullptr) {
     ImGui::SetNextWindowSize({900, 650}, ImGuiCond_FirstUseEver);

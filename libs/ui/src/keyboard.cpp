@@ -13,6 +13,7 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/dialogs.hpp"
 #include "folium/ui/frame.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -127,15 +128,9 @@ const std::vector<const CommandSpec*>& shortcut_order() {
 void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   // A pending close takes one answer and nothing else.
   if (pending_close) {
-    std::optional<CloseChoice> choice;
-    if (c.consume_key_logical(GLFW_KEY_ENTER, 0))
-      choice = CloseChoice::Save;
-    else if (c.consume_key_logical(GLFW_KEY_ESCAPE, 0))
-      choice = CloseChoice::Cancel;
-    else if (c.consume_key_logical(GLFW_KEY_D, kControl) ||
-             c.consume_key_logical(GLFW_KEY_D, kAlt) || c.consume_key_logical(GLFW_KEY_N, kAlt))
-      choice = CloseChoice::DontSave;
-    if (choice) resolve_close(c, *choice);
+    // Through the dialog host's services, as the prompt's buttons answer.
+    if (const auto choice = dialogs::close_flow_keys(c))
+      dialogs::services(*this).resolve_close(c, *choice);
     return;
   }
   if (dialog || password_prompt || permissions_prompt_open || link_prompt_open ||

@@ -25,7 +25,31 @@ constexpr float kMinInteractHeight = 30;
 
 struct FrameRect {
   Rect rect;
+  std::uint64_t drawn = 0;  // the frame that stored it
 };
+
+struct PressOutside {
+  bool outside = false;
+};
+constexpr std::uint64_t kPressSalt = 0x6d6f'6461'6c70'7273ULL;
+
+// The modal layers declared for one frame, bottom first.
+struct ModalStack {
+  std::uint64_t frame = ~std::uint64_t{0};
+  std::vector<Id> layers;
+};
+constexpr Id kStackId = 0x6d6f'6461'6c73'746bULL;
+
+Id layer_id(std::string_view id_text) {
+  const std::string name = "modal:" + std::string(id_text);
+  return loom_ui::gui::derive_id(0, name.c_str());
+}
+
+// Whether a popup of the toolkit (a combo box list, a menu) is open: Escape is its.
+bool popup_open() {
+  return ImGui::GetCurrentContext() != nullptr &&
+         ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+}
 
 }  // namespace
 
@@ -33,26 +57,72 @@ Rect modal_frame_rect(Context& ctx, Id id) {
   return ctx.memory<FrameRect>(loom_ui::gui::derive_id(id, kFrameSalt)).rect;
 }
 
+void declare_modals(Context& ctx, const std::vector<std::string_view>& ids) {
+  auto& stack = ctx.memory<ModalStack>(kStackId);
+  stack.frame = ctx.frame_number();
+  stack.layers.clear();
+  for (std::string_view id : ids) stack.layers.push_back(layer_id(id));
+  // The declared layers that exist must lie in their order above every other layer but
+  // the notices; otherwise all of them are raised again, in order.
+  const auto& order = ctx.layer_order();
+  std::size_t next = 0;
+  bool in_order = true;
+  for (Id layer : order) {
+    const auto at = std::find(stack.layers.begin(), stack.layers.end(), layer);
+    if (at != stack.layers.end()) {
+      const auto index = static_cast<std::size_t>(at - stack.layers.begin());
+      if (index < next) in_order = false;
+      next = index + 1;
+    } else if (next > 0 && layer != loom_ui::gui::kBaseLayer && !is_notice_layer(layer)) {
+      in_order = false;
+    }
+  }
+  if (in_order) return;
+  for (Id layer : stack.layers) {
+    if (std::find(order.begin(), order.end(), layer) != order.end()) ctx.raise_layer(layer);
+  }
+}
+
+bool is_top_modal(Context& ctx, Id id) {
+  const auto& stack = ctx.memory<ModalStack>(kStackId);
+  if (stack.frame != ctx.frame_number() || stack.layers.empty()) return true;
+  return stack.layers.back() == id;
+}
+
 Modal modal(Context& ctx, std::string_view id_text) {
   const std::string name = "modal:" + std::string(id_text);
   Ui layer = ctx.layer_ui(name.c_str(), ctx.content_rect());
   const auto& order = ctx.layer_order();
-  // On top of everything but the notices, which stay above dialogs.
+  const auto& stack = ctx.memory<ModalStack>(kStackId);
+  // On top of everything but the notices, which stay above dialogs; a declared stack
+  // keeps its own order.
   auto self = std::find(order.begin(), order.end(), layer.layer());
-  if (self != order.end() &&
+  if (stack.frame != ctx.frame_number() && self != order.end() &&
       std::any_of(self + 1, order.end(), [](Id above) { return !is_notice_layer(above); })) {
     ctx.raise_layer(layer.layer());
   }
+  const bool top = is_top_modal(ctx, layer.id());
   Modal m{layer.id(), layer, false};
   // The backdrop comes first, so every widget of the dialog takes a press before it.
   Rect all = ctx.content_rect();
   layer.painter().rect_filled(all, theme::Color{0, 0, 0, 100});
   loom_ui::gui::Sense backdrop_sense{true, false, false};
   auto backdrop = layer.interact("backdrop", all, loom_ui::gui::Role::Group, "", backdrop_sense);
-  Rect frame = modal_frame_rect(ctx, m.id);
-  bool outside = !(frame.width() > 0) || !frame.contains(ctx.mouse());
-  if (backdrop.clicked && outside) m.should_close = true;
-  if (ctx.consume_key(kEscape)) m.should_close = true;
+  // A click counts only once the dialog was drawn (its frame is known), so the release of
+  // the click that opened it closes nothing; a press that began inside the dialog and
+  // ends on the backdrop is no click of the backdrop either.
+  const FrameRect& last = ctx.memory<FrameRect>(loom_ui::gui::derive_id(m.id, kFrameSalt));
+  const bool shown_before = last.rect.width() > 0 && last.drawn + 1 == ctx.frame_number();
+  bool outside = shown_before && !last.rect.contains(ctx.mouse());
+  // Where the press of a click began: a press on the dialog's own text (which takes no
+  // click) released over the backdrop is a drag out of the dialog.
+  auto& press = ctx.memory<PressOutside>(loom_ui::gui::derive_id(m.id, kPressSalt));
+  for (auto [button, down] : ctx.frame_input().button_changes) {
+    if (button == 0 && down) press.outside = outside;
+  }
+  if (top && backdrop.clicked && outside && press.outside) m.should_close = true;
+  if (backdrop.clicked) press.outside = false;
+  if (top && !popup_open() && ctx.consume_key(kEscape)) m.should_close = true;
   return m;
 }
 
@@ -109,7 +179,7 @@ void show_modal(Modal& m, float width, const std::function<float(Ui&)>& content)
   // The frame takes the pointer from whatever lies below the modal's layer.
   m.ui.interact("frame", frame, loom_ui::gui::Role::Window, "",
                 loom_ui::gui::Sense{false, false, false});
-  ctx.memory<FrameRect>(loom_ui::gui::derive_id(m.id, kFrameSalt)).rect = frame;
+  ctx.memory<FrameRect>(loom_ui::gui::derive_id(m.id, kFrameSalt)) = {frame, ctx.frame_number()};
 }
 
 }  // namespace folium_ui::widgets

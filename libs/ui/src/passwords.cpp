@@ -3,6 +3,7 @@
 // lifts a document's restrictions.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui {
@@ -11,6 +12,8 @@ void FoliumApp::submit_password(std::optional<std::string> answer) {
   if (!password_prompt) return;
   PasswordPrompt prompt = std::move(*password_prompt);
   password_prompt.reset();
+  // What was typed into the prompt does not outlive it.
+  dialogs::wipe(prompt.password);
   if (!answer) {
     if (prompt.recovery) offer_recovery_again(std::move(*prompt.recovery));
     return;
@@ -54,8 +57,10 @@ void FoliumApp::submit_unlock(std::optional<std::string> answer) {
   if (!unlock_prompt) return;
   closing::UnlockPrompt prompt = std::move(*unlock_prompt);
   unlock_prompt.reset();
+  dialogs::wipe(prompt.password);
   if (!answer) return;
   auto unlocked = session.unlock(prompt.doc, *answer);
+  dialogs::wipe(*answer);
   if (unlocked) {
     const auto tab = active_document();
     if (prompt.command && tab && doc_views[*tab].doc == prompt.doc)

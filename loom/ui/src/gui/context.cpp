@@ -466,6 +466,7 @@ Response Context::interact(Ui& ui, Id id, Rect rect, Role role, std::string labe
   if (r.clicked) registry_.emit({id, EventKind::Clicked});
   if (r.changed) registry_.emit({id, EventKind::Changed});
   if (r.gained_focus) registry_.emit({id, EventKind::FocusGained});
+  if (flags.secret) value.clear();
   registry_.record({id, ui.id(), role, std::move(label), std::move(value), flags, rect});
   return r;
 }

@@ -30,6 +30,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/control.hpp"
+#include "folium/ui/dialogs.hpp"
 #include "folium/ui/display_prefs.hpp"
 #include "folium/ui/docking.hpp"
 #include "folium/ui/frame.hpp"
@@ -370,6 +371,8 @@ class FoliumApp {
   LeftPanel left_panel;
   bool tools_panel_visible = false;
   std::optional<Dialog> dialog;
+  // The dialog host's prompts, drafts and services.
+  dialogs::HostState dialog_host;
   PageTool active_page_tool = PageTool::None;
   // "Keep tool selected": a finished placement leaves the page tool chosen.
   bool keep_tool_selected = false;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "folium/ui/theme.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -20,6 +21,14 @@ struct Modal {
 
 // The frame's rectangle `show_modal` stored last for this modal (empty before).
 loom_ui::gui::Rect modal_frame_rect(loom_ui::gui::Context& ctx, loom_ui::gui::Id id);
+
+// Declares the modal layers this frame draws, bottom first, before the first is drawn:
+// their layers are kept in that order above the window, and only the last one takes
+// Escape, backdrop clicks and the keyboard. Without a declaration in a frame every modal
+// counts as the topmost one.
+void declare_modals(loom_ui::gui::Context& ctx, const std::vector<std::string_view>& ids);
+// Whether the modal with this layer id is the topmost of the frame's declared modals.
+bool is_top_modal(loom_ui::gui::Context& ctx, loom_ui::gui::Id id);
 
 // Opens the modal for `id_text`: its layer on top, the black backdrop at alpha 100, and
 // whether the user asked it to close.

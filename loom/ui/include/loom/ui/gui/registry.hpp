@@ -34,6 +34,8 @@ struct WidgetFlags {
   bool toggled = false;
   bool disabled = false;
   bool focusable = false;
+  // A secret field (a password): the registry never holds its value.
+  bool secret = false;
   friend bool operator==(const WidgetFlags&, const WidgetFlags&) = default;
 };
 

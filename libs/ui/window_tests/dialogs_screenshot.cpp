@@ -1,0 +1,121 @@
+// Draws the dialog host's prompts and dialogs in a real OpenGL window (the save prompt,
+// the link prompt, two stacked password prompts, Recovery, About and the shortcuts),
+// writes a PNG of each next to the build and checks a few pixels. Run under a virtual
+// display.
+#include <functional>
+#include <string>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/dialogs.hpp"
+#include "folium/ui/fonts.hpp"
+#include "folium/ui/modal.hpp"
+#include "gl_rig.hpp"
+
+namespace {
+
+using loom_ui::gui::Color;
+using window_rig::check;
+using window_rig::near;
+
+constexpr int kWidth = 1000;
+constexpr int kHeight = 700;
+
+std::vector<std::uint8_t> tiny_pdf() {
+  std::string s = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+  return {s.begin(), s.end()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out_dir = argc > 1 ? argv[1] : ".";
+  window_rig::Window window(kWidth, kHeight, "dialogs screenshot");
+  if (!window.ok()) return 2;
+  window_rig::GlTextures textures;
+  {
+    loom_ui::gui::Context ctx(window.imgui());
+    ctx.textures().set_backend(&textures);
+    folium_ui::theme::apply(ctx, false);
+    const auto tokens = folium_ui::theme::Tokens::get(ctx);
+    auto app = folium_ui::FoliumApp::create();
+    app->language = "en";
+    (void)app->open_bytes_with_focus("Quarterly report.pdf", std::nullopt, tiny_pdf(), true);
+    app->dialog_host.now = [] { return std::int64_t{1'000'000}; };
+    app->dialog_host.services.resolve_close = [](loom_ui::gui::Context&, folium_ui::SaveChoice) {};
+
+    double now = 10;
+    auto draw = [&](const std::string& name) {
+      window_rig::Pixels pixels;
+      for (int frame = 0; frame < 4; ++frame) {
+        window_rig::Window::refresh_fonts(folium_ui::theme::prepare_fonts(ctx, 1.0f));
+        ImGui_ImplOpenGL3_NewFrame();
+        ctx.begin_frame(now += 0.5, {kWidth, kHeight}, 1.0f);
+        auto root = ctx.root();
+        root.painter().rect_filled(root.rect(), tokens.canvas);
+        folium_ui::dialogs::show(*app, ctx);
+        window.render(ctx.end_frame());
+        ctx.textures().end_frame();
+      }
+      pixels = window.read_back();
+      glfwSwapBuffers(window.glfw());
+      window_rig::write_png(out_dir + "/dialogs-" + name + ".png", pixels);
+      return pixels;
+    };
+    auto frame_of = [&](std::string_view id) {
+      const std::string layer = "modal:" + std::string(id);
+      return folium_ui::widgets::modal_frame_rect(ctx, loom_ui::gui::derive_id(0, layer.c_str()));
+    };
+    // The primary button's accent fill at the right end of the last row of a frame.
+    auto accent_right = [&](const window_rig::Pixels& px, loom_ui::gui::Rect f) {
+      int hits = 0;
+      for (int x = static_cast<int>(f.x1) - 60; x < static_cast<int>(f.x1) - 20; ++x)
+        for (int y = static_cast<int>(f.y1) - 44; y < static_cast<int>(f.y1) - 16; ++y)
+          hits += near(px.at(x, y), Color{0x1B, 0x63, 0xE0, 255}, 2) ? 1 : 0;
+      return hits;
+    };
+
+    app->pending_close = folium_ui::CloseRequest::tab(app->doc_views.at(0).doc);
+    auto save = draw("save-prompt");
+    check(accent_right(save, frame_of("save_prompt")) > 200,
+          "Save is the accent pill at the right");
+    app->pending_close.reset();
+
+    app->dialog_host.link_request = folium_ui::LinkRequest{
+        "https://\u0430pple.com/login?next=%2Faccount", folium_ui::LinkSource::Link};
+    auto link = draw("link-prompt");
+    check(accent_right(link, frame_of("link_prompt")) > 200,
+          "Cancel is the accent pill at the right");
+    app->dialog_host.link_request.reset();
+
+    app->password_prompt = folium_ui::PasswordPrompt{.name = "locked.pdf"};
+    app->unlock_prompt =
+        folium_ui::UnlockPrompt{.name = "Quarterly report.pdf",
+                                .error = "Incorrect password. Try again.",
+                                .doc = app->doc_views.at(0).doc};
+    auto both = draw("password-prompts");
+    // Two backdrops: the canvas beside both dialogs keeps (155/255)² of itself.
+    Color twice = folium_ui::theme::mix(tokens.canvas, {0, 0, 0, 255}, 100.0f / 255.0f);
+    twice = folium_ui::theme::mix(twice, {0, 0, 0, 255}, 100.0f / 255.0f);
+    check(near(both.at(5, 5), twice, 3), "two stacked prompts dim the window twice");
+    app->password_prompt.reset();
+    app->unlock_prompt.reset();
+
+    app->recovery_metas = {
+        {.key = "a", .name = "Contract draft.pdf", .saved_at = 1'000'000 - 30},
+        {.key = "b", .name = "Payroll 2026.pdf", .saved_at = 1'000'000 - 7300, .encrypted = true}};
+    app->dialog = folium_ui::Dialog{folium_ui::Dialog::Recovery};
+    (void)draw("recovery");
+    app->dialog = folium_ui::Dialog{folium_ui::Dialog::About};
+    (void)draw("about");
+    app->dialog = folium_ui::Dialog{folium_ui::Dialog::Shortcuts};
+    (void)draw("shortcuts");
+    app->dialog = folium_ui::Dialog{folium_ui::Dialog::Revert};
+    (void)draw("revert");
+    app->dialog.reset();
+    ctx.textures().clear();
+  }
+  return window_rig::exit_code();
+}
