@@ -178,9 +178,7 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
   bodies.document = [&tokens](loom_ui::gui::Ui& body) {
     body.painter().rect_filled(body.rect(), tokens.sunken);
   };
-  (void)docking::show(dock_ui, workspace, bodies,
-                      [this](std::string notice) { notify_error(std::move(notice)); });
-  pending_reveals.clear();
+  docking::show(*this, dock_ui, bodies);
   auto footer =
       root.child("maker-strip", {area.x0, std::max(area.y0, area.y1 - kStrip), area.x1, area.y1});
   maker_link(footer, tokens.text_muted);
