@@ -178,6 +178,10 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
   bodies.document = [&tokens](loom_ui::gui::Ui& body) {
     body.painter().rect_filled(body.rect(), tokens.sunken);
   };
+  bodies.tools = [this, &tokens](loom_ui::gui::Ui& body) {
+    panels::left_panel(*this, body, tokens);
+  };
+  bodies.inspector = [this](loom_ui::gui::Ui& body) { panels::right_panel(*this, body); };
   docking::show(*this, dock_ui, bodies);
   auto footer =
       root.child("maker-strip", {area.x0, std::max(area.y0, area.y1 - kStrip), area.x1, area.y1});

@@ -32,6 +32,7 @@
 #include "folium/ui/display_prefs.hpp"
 #include "folium/ui/docking.hpp"
 #include "folium/ui/opening.hpp"
+#include "folium/ui/panels.hpp"
 #include "folium/ui/state_names.hpp"
 #include "folium/ui/toast.hpp"
 #include "folium/ui/updates.hpp"
@@ -268,6 +269,8 @@ class FoliumApp {
   std::optional<RightPanel> docking_right;
   std::optional<RightPanel> read_right_panel;
   bool comments_panel_closed = false;
+  // The All tools list shows every group (not written to the settings).
+  bool all_tools_expanded = false;
   bool combine_view = false;  // false grid, true list
   float combine_zoom = 1.0f;
   combine_ui::CombineColumns combine_columns;
@@ -332,6 +335,8 @@ class FoliumApp {
   std::optional<fill_sign::SavedSig> initials;
   sign_ui::SignGraphic sign_graphic = sign_ui::GraphicName{};
   docking::Workspace workspace = docking::Workspace::defaults();
+  // The inspector's rename state, view hooks and page state.
+  panels::InspectorState inspector;
 
  private:
   bool logic_ran_ = false;
