@@ -271,6 +271,11 @@ void show(FoliumApp& app, gui::Ui& ui, const Bodies& bodies) {
   drain_reveals(ws, app);
   publish_visibility(app, ws.layout);
   app.workspace = std::move(ws);
+  run_actions(app, std::move(actions), displayed);
+}
+
+void run_actions(FoliumApp& app, std::vector<Action> actions, const Layout& displayed) {
+  const bool document = app.active_document().has_value();
   for (Action& action : actions) {
     if (!document)
       if (auto* resize = std::get_if<model::ResizeSplit>(&action)) {

@@ -186,17 +186,25 @@ TEST(DockFrame, OnHomeASplitResizeFindsTheSavedSplit) {
   // A path into a group finds nothing.
   EXPECT_FALSE(saved_split_path(ws.layout, displayed, {true}));
 
-  // Through the frame: the resize reaches the saved root split and keeps the inspector.
+  // Through the surface's actions: the resize reaches the saved root split and keeps the
+  // inspector.
   auto app = app_with_inspector();
   ASSERT_FALSE(app->active_document());
-  auto r = command(
-      *app, false,
-      json{{"action",
-            loom_ui::docking::json::write_action(model::Action<Panel>{model::ResizeSplit{
-                *saved_split_path(ws.layout, displayed, {}), SplitSize::fixed_first(320)}})}});
-  ASSERT_TRUE(r) << r.error();
+  run_actions(*app, {model::ResizeSplit{{}, SplitSize::fixed_first(320)}}, displayed);
   EXPECT_EQ(app->workspace.layout.root->as_split()->size, SplitSize::fixed_first(320));
   EXPECT_TRUE(app->workspace.shows(Panel::Inspector));
+  EXPECT_FALSE(app->notification);
+}
+
+TEST(DockFrame, ARefusedSurfaceActionIsANoticeAndChangesNothing) {
+  auto app = app_with_inspector();
+  run_actions(*app,
+              {model::Move<Panel>{Panel::Tools, Panel::Canvas, model::Placement<Panel>::tab()}},
+              app->workspace.layout);
+  EXPECT_EQ(app->notification,
+            "Panel move was not applied: this panel does not allow the requested docking "
+            "operation");
+  EXPECT_EQ(app->workspace, Workspace::defaults());
 }
 
 }  // namespace

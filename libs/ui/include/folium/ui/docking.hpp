@@ -119,6 +119,10 @@ std::optional<std::vector<bool>> saved_split_path(const Layout& workspace, const
 /// default, with a notice, when it cannot be used), draws it and runs what the user did
 /// on the dock through `command`.
 void show(FoliumApp& app, loom_ui::gui::Ui& ui, const Bodies& bodies);
+/// Runs the dock surface's actions through `command`; a refusal becomes the notice
+/// "Panel move was not applied: {error}". On Home a split resize is mapped onto the
+/// saved workspace's split (`displayed` is the layout the surface drew).
+void run_actions(FoliumApp& app, std::vector<Action> actions, const Layout& displayed);
 /// Empties the reveal queue, bringing each queued panel that is shown to the front.
 void drain_reveals(Workspace& workspace, FoliumApp& app);
 /// Copies which panels the layout shows back into the application's flags.
