@@ -185,7 +185,11 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
     panels::left_panel(*this, body, tokens);
   };
   bodies.inspector = [this](loom_ui::gui::Ui& body) { panels::right_panel(*this, body); };
-  docking::show(*this, dock_ui, bodies);
+  // The Read mode shows the document alone, without the dock.
+  if (mode == Mode::Read)
+    bodies.document(dock_ui);
+  else
+    docking::show(*this, dock_ui, bodies);
   auto footer =
       root.child("maker-strip", {area.x0, std::max(area.y0, area.y1 - kStrip), area.x1, area.y1});
   maker_link(footer, tokens.text_muted);

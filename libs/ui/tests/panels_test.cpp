@@ -134,6 +134,36 @@ TEST(ToolsPanel, ListViewMoreAndGroupChoice) {
   EXPECT_EQ(app->left_panel, LeftPanel{});
 }
 
+TEST(ToolsPanel, TooltipsAndCutTitles) {
+  const auto* edit = folium_engine::catalog::group("edit");
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(group_tooltip(*edit, false),
+            "Planned for milestone M7 — open to see what it will include");
+  EXPECT_TRUE(group_tooltip(*edit, true).starts_with("Edit a PDF — Planned for milestone"));
+  EXPECT_EQ(group_tooltip(*folium_engine::catalog::group("ai"), false),
+            "Optional: needs an AI provider you configure");
+  Screen s;
+  s.settle([&](Column& col) {
+    const Tokens t = Tokens::get(col.ui.ctx());
+    const theme::FontId f{"proportional", 13.5f};
+    EXPECT_TRUE(row_label(col.ui, "Prepare for accessibility", f, t.text, 0, 10, 40));
+    EXPECT_FALSE(row_label(col.ui, "Short", f, t.text, 0, 10, 400));
+    EXPECT_FALSE(row_label(col.ui, "", f, t.text, 0, 10, 0));
+  });
+}
+
+TEST(Inspector, StoredTabNamesAreExact) {
+  for (auto [stored, expected] :
+       {std::pair<const char*, std::optional<RightPanel>>{"comments", std::nullopt},
+        {"Comments", RightPanel::Comments},
+        {"Pages", RightPanel::Pages}}) {
+    auto app = FoliumApp::create();
+    app->restore(
+        nlohmann::json{{"docking", nlohmann::json::object()}, {"docking_right", stored}}.dump());
+    EXPECT_EQ(app->docking_right, expected) << stored;
+  }
+}
+
 TEST(Inspector, HeaderCountsAndClose) {
   DocInfo info;
   info.annotations.resize(3);
