@@ -429,6 +429,30 @@ TEST(Pages, CellsAskForThumbnailsAndClicksNavigate) {
   ASSERT_TRUE(nav);
   EXPECT_EQ(*nav, (NavAction{NavAction::Page{1}}));
   EXPECT_EQ(pages.anchor, 1u);
+
+  // Escape over the panel clears the selection and anchors the current page.
+  pages.selection = {3, 4};
+  s.h.move({200, 100});
+  s.h.key(256);
+  s.frame(draw);
+  EXPECT_TRUE(pages.selection.empty());
+  EXPECT_EQ(pages.anchor, pages.current_page);
+
+  // A right click on an unselected page makes it the only target; inside the selection
+  // the selection stays.
+  pages.selection = {0, 1};
+  auto third = s.find(Role::Button, "Page 3");
+  ASSERT_TRUE(third);
+  s.h.click({(third->bounds.x0 + third->bounds.x1) / 2, (third->bounds.y0 + third->bounds.y1) / 2},
+            1);
+  s.frame(draw);
+  s.frame(draw);
+  EXPECT_EQ(pages.selection, std::set<std::uint64_t>{2});
+  auto extract = s.find(Role::MenuItem, "Extract pages");
+  ASSERT_TRUE(extract);
+  s.click(*extract);
+  s.frame(draw);
+  EXPECT_EQ(pages.request, (PageRequest{PageRequest::Kind::Extract, false}));
 }
 
 }  // namespace
