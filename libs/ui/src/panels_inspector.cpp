@@ -234,6 +234,7 @@ void right_panel(FoliumApp& app, Ui& ui) {
   } else if (tab == RightPanel::Pages) {
     pages_body(body, tokens, info, pages, app.inspector.view, editable, overlay_open, out.nav);
   }
+  scroll += std::exchange(pages.autoscroll, 0.0f);
   scroll = std::clamp(scroll, 0.0f, std::max(body.y - top - area.height(), 0.0f));
 
   // The view's own fields follow what the tab changed.

@@ -279,6 +279,13 @@ void pages_body(Column& col, const Tokens& tokens, const folium_render::inspect:
     theme::paint_text(col.ui, {input.mouse.x + 14, input.mouse.y + 14}, theme::medium(12),
                       tokens.accent_text, drag_text);
   }
+  // Near the top or bottom edge the list scrolls towards it.
+  if (input.mouse_known) {
+    if (input.mouse.y < clip.y0 + 40)
+      pages.autoscroll = -10;
+    else if (input.mouse.y > clip.y1 - 40)
+      pages.autoscroll = 10;
+  }
   ctx.request_repaint();
   if (released) {
     if (input.mouse_known && !cells.empty())

@@ -453,6 +453,29 @@ TEST(Pages, CellsAskForThumbnailsAndClicksNavigate) {
   s.click(*extract);
   s.frame(draw);
   EXPECT_EQ(pages.request, (PageRequest{PageRequest::Kind::Extract, false}));
+
+  // Dragging the first page towards the bottom edge scrolls the list and drops it lower.
+  pages.selection.clear();
+  pages.request.reset();
+  auto first = s.find(Role::Button, "Page 1");
+  ASSERT_TRUE(first);
+  const gui::Vec2 grab{(first->bounds.x0 + first->bounds.x1) / 2, first->bounds.y0 + 20};
+  s.h.move(grab);
+  s.frame(draw);
+  s.h.press();
+  s.frame(draw);
+  s.h.move({grab.x, grab.y + 30});
+  s.frame(draw);
+  s.h.move({grab.x, 890});
+  s.frame(draw);
+  ASSERT_TRUE(pages.dragged);
+  EXPECT_EQ(*pages.dragged, std::vector<std::uint64_t>{0});
+  EXPECT_EQ(pages.autoscroll, 10);
+  s.h.release();
+  s.frame(draw);
+  EXPECT_FALSE(pages.dragged);
+  ASSERT_TRUE(pages.queued_edit);
+  EXPECT_EQ(pages.queued_edit->value.index(), 2u);  // a page move
 }
 
 }  // namespace

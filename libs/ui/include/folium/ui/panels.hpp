@@ -149,6 +149,8 @@ struct PagesState {
   std::optional<std::vector<std::uint64_t>> dragged;
   std::optional<PageRequest> request;
   std::optional<folium_engine::Edit> queued_edit;
+  // Points the list asks to scroll this frame while pages are dragged near its edges.
+  float autoscroll = 0;
 };
 
 // What the panels use of the active document view; the application installs these.
