@@ -252,6 +252,10 @@ void apply_outcome(FoliumApp& app, Outcome out) {
       app.comments_panel_closed = true;
     app.docking_right.reset();
   }
+  // 2. Edit, applied to the active document through the session.
+  if (out.edit && tab)
+    if (auto r = app.session.apply(app.doc_views[*tab].doc, std::move(*out.edit)); !r)
+      app.notify_error(r.error());
   // 4. Command.
   if (out.command) app.run_command(*out.command);
   // 9. The rename state as the tabs left it, before the bookmark action may set a new one.

@@ -221,6 +221,13 @@ TEST(Inspector, RenameIsWrittenBackBeforeTheBookmarkActionAndEditsReachTheSessio
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(app->notification->ends_with("is not built yet")) << *app->notification;
   EXPECT_FALSE(app->inspector.renaming);
+
+  // An edit slot reaches the session as well.
+  app->notification.reset();
+  Outcome edit;
+  edit.edit = folium_engine::Edit{folium_engine::Edit::RenameBookmark{{0}, "x"}};
+  apply_outcome(*app, std::move(edit));
+  EXPECT_TRUE(app->notification);
 }
 
 std::vector<OutlineItem> outline() {

@@ -179,6 +179,7 @@ struct InspectorState {
 // The outcome slots of one frame.
 struct Outcome {
   bool close = false;
+  std::optional<folium_engine::Edit> edit;
   std::optional<std::string> command;
   std::optional<BmAction> bookmark;
   std::optional<std::uint64_t> expand;
