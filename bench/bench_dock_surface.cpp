@@ -15,8 +15,8 @@ void BM_DefaultWorkspaceFrame(benchmark::State& state) {
   for (auto _ : state) {
     now += 0.016;
     h.frame(now, [&](loom_ui::gui::Ui& ui) {
-      auto out = folium_ui::docking::show(ui, workspace, bodies, nullptr);
-      benchmark::DoNotOptimize(out.actions.size());
+      auto actions = folium_ui::docking::draw(ui, workspace.layout, bodies);
+      benchmark::DoNotOptimize(actions.size());
     });
   }
 }

@@ -10,6 +10,7 @@
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/palette.hpp"
+#include "folium/ui/icons.hpp"
 #include "folium/ui/theme.hpp"
 #include "folium/ui/toast.hpp"
 #include "folium/ui/ui_scale.hpp"
@@ -132,6 +133,8 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
   i18n::set_current(i18n::Lang::from_pref(language));
   // The first frame installed the fonts, which the toolkit uses from the next one on.
   if (!later_frame) {
+    // The icon set's drawings are decoded on demand by the texture registry.
+    icons::install_decoder(c);
     c.request_repaint();
     return;
   }

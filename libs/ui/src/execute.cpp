@@ -30,8 +30,7 @@ constexpr std::string_view kNotBuilt[] = {"file.pin_folder",
                                           "edit.undo",
                                           "edit.redo",
                                           "view.fit_visible",
-                                          "view.focus_page_input",
-                                          "ui.dock.reset"};
+                                          "view.focus_page_input"};
 
 // The ids whose actions work on the document's content.
 bool is_content_command(std::string_view id) {
@@ -68,6 +67,10 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
        [](FoliumApp& a, canvas::DocView*) {
          if (a.recent.empty()) return a.notify_tr("No recent files");
          a.recent.clear();
+       }},
+      {"ui.dock.reset",
+       [](FoliumApp& a, canvas::DocView*) {
+         if (auto r = docking::command(a, true, {}); !r) a.notify_error(r.error());
        }},
       {"page.combine",
        [](FoliumApp& a, canvas::DocView*) {

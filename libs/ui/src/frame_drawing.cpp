@@ -12,6 +12,7 @@
 #include "folium/ui/document_area.hpp"
 #include "folium/ui/dialogs.hpp"
 #include "folium/ui/palette.hpp"
+#include "folium/ui/panels.hpp"
 #include "folium/ui/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -110,9 +111,9 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
       body.painter().rect_filled(body.rect(), tokens.sunken);
       if (document) canvas::document_area(*this, *document, body);
     };
-    (void)docking::show(central, workspace, bodies,
-                        [this](std::string notice) { notify_error(std::move(notice)); });
-    pending_reveals.clear();
+    bodies.tools = [this, &tokens](Ui& body) { panels::left_panel(*this, body, tokens); };
+    bodies.inspector = [this](Ui& body) { panels::right_panel(*this, body); };
+    docking::show(*this, central, bodies);
   } else if (document) {
     canvas::document_area(*this, *document, central);
   }

@@ -176,7 +176,7 @@ void FoliumApp::restore(std::string_view text) {
   if (const json* d = member(o, "docking")) {
     // The workspace's reader fills missing members from the default workspace and
     // refuses a layout its checker does not accept; the refusal text is dropped.
-    if (auto ws = docking::read_workspace(d->dump())) {
+    if (auto ws = docking::read_workspace_value(*d)) {
       workspace = std::move(*ws);
       if (auto open = boolean(member(o, "docking_left_open"))) {
         docking_left_open = *open;

@@ -263,7 +263,9 @@ TEST(Settings, DockingKeys) {
 
   // Accepted without "docking_left_open": open exactly when the layout holds the tools.
   docking::Workspace no_tools;
-  no_tools.layout.root = N::tabs({docking::Panel::Canvas, docking::Panel::Inspector});
+  no_tools.layout.root = docking::split(docking::model::SplitSize::fixed_second(330),
+                                        N::tabs({docking::Panel::Canvas}),
+                                        N::tabs({docking::Panel::Inspector}));
   auto accepted =
       restored(json{{"docking", docking::to_json(no_tools)}, {"docking_right", "Pages"}}.dump());
   EXPECT_EQ(accepted->workspace, no_tools);

@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
       ctx.begin_frame(now, {kWidth, kHeight}, 1.0f);
       auto root = ctx.root();
       root.painter().rect_filled(root.rect(), tokens.canvas);
-      folium_ui::docking::show(root, workspace, bodies,
-                               [&](std::string n) { notices.push_back(std::move(n)); });
+      for (auto& action : folium_ui::docking::draw(root, workspace.layout, bodies))
+        if (auto r = workspace.apply(action); !r) notices.push_back(r.error());
       rig.render(ctx.end_frame());
       ctx.textures().end_frame();
       if (read != nullptr) *read = rig.read_back();

@@ -40,6 +40,7 @@
 #include "folium/ui/reveal.hpp"
 #include "folium/ui/pickers.hpp"
 #include "folium/ui/closing.hpp"
+#include "folium/ui/panels.hpp"
 #include "folium/ui/state_names.hpp"
 #include "folium/ui/toast.hpp"
 #include "folium/ui/ui_scale.hpp"
@@ -415,6 +416,8 @@ class FoliumApp {
   std::optional<RightPanel> docking_right;
   std::optional<RightPanel> read_right_panel;
   bool comments_panel_closed = false;
+  // The All tools list shows every group (not written to the settings).
+  bool all_tools_expanded = false;
   bool combine_view = false;  // false grid, true list
   float combine_zoom = 1.0f;
   combine_ui::CombineColumns combine_columns;
@@ -524,6 +527,8 @@ class FoliumApp {
   std::optional<fill_sign::SavedSig> initials;
   sign_ui::SignGraphic sign_graphic = sign_ui::GraphicName{};
   docking::Workspace workspace = docking::Workspace::defaults();
+  // The inspector's rename state, view hooks and page state.
+  panels::InspectorState inspector;
 
  private:
   pickers::PickTarget target_of(std::optional<folium_engine::DocId> doc) const;

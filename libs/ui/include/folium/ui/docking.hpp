@@ -20,6 +20,10 @@
 #include "loom/ui/docking/surface.hpp"
 #include "loom/ui/gui/context.hpp"
 
+namespace folium_ui {
+class FoliumApp;
+}
+
 namespace folium_ui::docking {
 
 namespace model = loom_ui::docking::model;
@@ -29,8 +33,18 @@ enum class Panel : std::uint8_t { Canvas, Tools, Inspector };
 
 inline constexpr std::array<std::string_view, 3> kPanelNames{"canvas", "tools", "inspector"};
 
+/// Exactly "canvas", "tools" or "inspector"; else "Unknown panel: {text}".
+std::expected<Panel, std::string> parse_panel(std::string_view text);
+
 using Layout = model::Layout<Panel>;
 using Location = model::Location<Panel>;
+using Node = model::Node<Panel>;
+using Action = model::Action<Panel>;
+/// Success, or the text saying why not.
+using Result = std::expected<void, std::string>;
+
+/// A horizontal split of the given size over the two children.
+Node split(model::SplitSize size, Node first, Node second);
 
 struct Workspace {
   Layout layout;
@@ -39,16 +53,32 @@ struct Workspace {
   /// Tools 272 points wide at the left, the document view, the inspector 330 points
   /// wide at the right.
   static Workspace defaults();
-  /// Nothing when the workspace is usable: its layout is valid and holds the document
-  /// view in the docked tree; else why not.
-  std::optional<std::string> validate() const;
+  /// Success when the workspace is usable, else the first reason it is not.
+  Result validate() const;
+  /// One docking change on a copy, validated before it replaces the workspace; a closed
+  /// panel's place is saved so that it can come back there.
+  Result apply(Action action);
+  /// Hides a panel (saving its place) or shows it at its saved place, else beside the
+  /// document view.
+  Result set_visible(Panel panel, bool visible);
+  /// Whether the tools panel sits (or will come back) right of its neighbour.
+  bool tools_on_right() const;
+  /// Puts the tools panel left of the document view or right of the inspector; a hidden
+  /// tools panel stays hidden with its saved place on that side.
+  Result set_tools_on_right(bool right);
+  /// Whether the panel is in the tree or a floating window.
+  bool shows(Panel panel) const;
   friend bool operator==(const Workspace&, const Workspace&) = default;
 };
 
-/// The settings' form: members "layout" and "hidden" (a list of [panel, location] pairs).
+/// The settings' form: an object with "hidden" (a list of [panel, location] pairs) and
+/// "layout", members in alphabetical order.
 nlohmann::json to_json(const Workspace& workspace);
-/// Reads the settings' form; a missing member takes the default workspace's value. A
-/// value that is not a workspace, or one `validate` refuses, gives the refusal text.
+/// Reads the settings' form: an object, or an array of up to two elements (layout, then
+/// hidden); a missing part takes the default. Nesting deeper than the layout's limit is
+/// refused without descending into it. A value that is not a workspace, or one
+/// `validate` refuses, gives the refusal text.
+std::expected<Workspace, std::string> read_workspace_value(const nlohmann::json& value);
 std::expected<Workspace, std::string> read_workspace(std::string_view text);
 
 /// The document view allows nothing; the tools panel and the inspector everything.
@@ -74,17 +104,33 @@ loom_ui::gui::Id inspector_rect_key();
 /// colours, the "medium" face, a 96-point minimum body and the translated texts.
 surface::DockStyle dock_style(loom_ui::gui::Ui& ui);
 
-/// Applies one frame's dock actions to the workspace's layout in order; each one the
-/// layout refuses changes nothing and is reported through `notice` as
-/// "Panel move was not applied: {error}".
-void apply(Workspace& workspace, std::span<const model::Action<Panel>> actions,
-           const std::function<void(std::string)>& notice);
+/// Draws the layout's dock for one frame into `ui` with the panel bodies and returns
+/// the docking actions the user made; the caller decides what to do with them.
+std::vector<Action> draw(loom_ui::gui::Ui& ui, const Layout& layout, const Bodies& bodies);
 
-/// Draws the workspace's dock for one frame into `ui` and applies what the user did to
-/// the workspace's layout; an action that the layout refuses is reported through
-/// `notice` as "Panel move was not applied: {error}" and changes nothing.
-surface::DockOutput<Panel> show(loom_ui::gui::Ui& ui, Workspace& workspace, const Bodies& bodies,
-                                const std::function<void(std::string)>& notice);
+/// The split of the workspace's tree that matches the displayed split reached by `path`
+/// once the inspector is taken out of it; its path, or none.
+std::optional<std::vector<bool>> saved_split_path(const Layout& workspace, const Layout& displayed,
+                                                  const std::vector<bool>& path);
+
+// ---- With the application's panel flags ----
+
+/// Draws the workspace for one frame: brings it in line with the panel flags (the
+/// default, with a notice, when it cannot be used), draws it and runs what the user did
+/// on the dock through `command`.
+void show(FoliumApp& app, loom_ui::gui::Ui& ui, const Bodies& bodies);
+/// Runs the dock surface's actions through `command`; a refusal becomes the notice
+/// "Panel move was not applied: {error}". On Home a split resize is mapped onto the
+/// saved workspace's split (`displayed` is the layout the surface drew).
+void run_actions(FoliumApp& app, std::vector<Action> actions, const Layout& displayed);
+/// Empties the reveal queue, bringing each queued panel that is shown to the front.
+void drain_reveals(Workspace& workspace, FoliumApp& app);
+/// Copies which panels the layout shows back into the application's flags.
+void publish_visibility(FoliumApp& app, const Layout& layout);
+/// Changes the application's workspace by a request (see the dock command's members);
+/// answers {"docking": workspace} or the refusal. `reset` starts from the default.
+std::expected<nlohmann::json, std::string> command(FoliumApp& app, bool reset,
+                                                   const nlohmann::json& request);
 
 }  // namespace folium_ui::docking
 
