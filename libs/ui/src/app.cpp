@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "folium/platform/log.hpp"
+#include "folium/ui/chrome.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/theme.hpp"
@@ -137,10 +138,20 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
   const loom_ui::gui::Rect area = c.content_rect();
   root.painter().rect_filled(area, tokens.canvas);
 
+  // The tab strip and the mode bar along the top, unless full screen shows a document.
+  float top = area.y0;
+  if (chrome::chrome_shown(*this)) {
+    auto strip = root.child("tab-strip", {area.x0, top, area.x1, top + chrome::kStripHeight});
+    chrome::tab_strip(strip, *this);
+    top += chrome::kStripHeight;
+    auto bar = root.child("mode-bar", {area.x0, top, area.x1, top + chrome::kModeBarHeight});
+    chrome::mode_bar(bar, *this);
+    top += chrome::kModeBarHeight;
+  }
   // The panel workspace above the maker's strip along the bottom.
   constexpr float kStrip = 30;
-  auto dock_ui =
-      root.child("workspace", {area.x0, area.y0, area.x1, std::max(area.y0, area.y1 - kStrip)});
+  auto dock_ui = root.child(
+      "workspace", {area.x0, std::min(top, area.y1), area.x1, std::max(top, area.y1 - kStrip)});
   docking::Bodies bodies;
   bodies.document = [&tokens](loom_ui::gui::Ui& body) {
     body.painter().rect_filled(body.rect(), tokens.sunken);

@@ -270,6 +270,8 @@ class FoliumApp {
   std::optional<Dialog> dialog;
   PageTool active_page_tool = PageTool::None;
   bool palette_open = false;
+  // The fiscal XML viewer window is shown.
+  bool xml_viewer_open = false;
   bool full_screen = false;
   // Turns the window's full screen on or off (installed by the window shell).
   std::function<void(bool)> set_full_screen;
