@@ -49,6 +49,9 @@ struct Frame {
   std::optional<bool> full_screen;
   // Text for the clipboard.
   std::optional<std::string> clipboard;
+  // The title bar asked to move the window with the pointer, or to flip maximised.
+  bool start_move = false;
+  bool toggle_maximized = false;
 };
 
 // The slots in the shell's order: the per-frame logic and drawing, saving, the exit

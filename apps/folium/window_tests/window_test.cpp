@@ -599,3 +599,35 @@ TEST_F(Window, TheToolkitMemoryIsReadFromTheStorageAndWrittenBack) {
 }
 
 }  // namespace
+
+// The undecorated window moves by a drag on an empty part of its tab strip: with no
+// window manager under Xvfb the shell follows the pointer itself.
+TEST_F(Window, ADragOnTheEmptyTabStripMovesTheWindow) {
+  start({"FOLIUM_RENDERER=gl"});
+  const std::string id = window_id("^Quire$");
+  ASSERT_FALSE(id.empty()) << err();
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  keep("quire-chrome-light.png");
+  const auto origin = [&] {
+    const std::string info = command_output("xwininfo -id " + id);
+    const auto at = [&](const std::string& key) {
+      const auto p = info.find(key);
+      return p == std::string::npos ? -1 : std::atoi(info.c_str() + p + key.size());
+    };
+    return std::pair{at("Absolute upper-left X:"), at("Absolute upper-left Y:")};
+  };
+  const auto before = origin();
+  // Between the Open button and the tool group lies only the strip.
+  command_output("xdotool mousemove --window " + id +
+                 " 700 19 mousedown 1 sleep 0.2 mousemove_relative --sync 20 10 sleep 0.2 "
+                 "mousemove_relative --sync 60 30 sleep 0.3 mouseup 1");
+  std::pair<int, int> after = before;
+  for (int i = 0; i < 50 && after == before; ++i) {
+    std::this_thread::sleep_for(100ms);
+    after = origin();
+  }
+  EXPECT_GT(after.first, before.first) << err();
+  EXPECT_GT(after.second, before.second) << err();
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+}

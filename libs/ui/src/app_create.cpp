@@ -5,6 +5,7 @@
 #include "folium/platform/log.hpp"
 #include "folium/ui/control.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/icons.hpp"
 
 namespace folium_ui {
 
@@ -29,6 +30,8 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
     if (text) app->restore(*text);
   }
   app->content_scale = 1.0f;
+  // The chrome's icons are drawn from the icon set's pictures.
+  if (input.gui) icons::install_decoder(*input.gui);
 
   app->motion.source = std::move(input.motion_source);
   if (input.update_source)
