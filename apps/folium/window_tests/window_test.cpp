@@ -631,3 +631,20 @@ TEST_F(Window, ADragOnTheEmptyTabStripMovesTheWindow) {
   stop(SIGTERM);
   EXPECT_EQ(wait_exit(), 0) << err();
 }
+
+// A document's tab in the dark theme: the strip and the mode bar are drawn dark too.
+TEST_F(Window, TheChromeShowsTheDocumentTabInTheDarkTheme) {
+  fs::create_directories(storage().parent_path());
+  fs::permissions(storage().parent_path(), fs::perms::owner_all);
+  std::ofstream(storage()) << R"({"folium":"{\"theme\":\"Dark\",\"language\":\"en\"}"})";
+  write_tiny_pdf(dir_ / "tiny.pdf");
+  start({"FOLIUM_RENDERER=gl"}, kQuire, {(dir_ / "tiny.pdf").string()});
+  ASSERT_FALSE(window_id("^tiny\\.pdf").empty()) << err();
+  fs::remove(shot());
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  keep("quire-chrome-dark.png");
+  EXPECT_TRUE(dark(pixel(700, 19))) << *pixel(700, 19);
+  EXPECT_TRUE(dark(pixel(700, 60))) << *pixel(700, 60);
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+}

@@ -150,8 +150,14 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
   }
   // The panel workspace above the maker's strip along the bottom.
   constexpr float kStrip = 30;
+  float right = area.x1;
+  if (chrome::chrome_shown(*this) && active_document()) {
+    right = std::max(area.x0, area.x1 - chrome::kRailWidth);
+    auto rail = root.child("right-rail", {right, top, area.x1, std::max(top, area.y1 - kStrip)});
+    chrome::right_rail(rail, *this);
+  }
   auto dock_ui = root.child(
-      "workspace", {area.x0, std::min(top, area.y1), area.x1, std::max(top, area.y1 - kStrip)});
+      "workspace", {area.x0, std::min(top, area.y1), right, std::max(top, area.y1 - kStrip)});
   docking::Bodies bodies;
   bodies.document = [&tokens](loom_ui::gui::Ui& body) {
     body.painter().rect_filled(body.rect(), tokens.sunken);

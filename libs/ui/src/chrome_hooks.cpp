@@ -39,6 +39,8 @@ Hooks defaults() {
   h.start_window_move = [] {};
   h.toggle_maximized = [] {};
   h.main_menu = draw_default_main_menu;
+  h.checker_shown = [](const FoliumApp&, folium_engine::DocId) { return false; };
+  h.inspector_on_screen = [](const FoliumApp&) { return true; };
   h.main_menu_contains = default_main_menu_contains;
   return h;
 }

@@ -347,3 +347,53 @@ TEST_F(Window, QuickActionsWaitForADocumentAndTheSelectedModeSwitchesAgain) {
 
 }  // namespace
 }  // namespace folium_ui::chrome
+
+namespace folium_ui::chrome {
+namespace {
+
+TEST(RailDots, SelectedTogglesAndThumbnailsAndTagsNeverShowADot) {
+  RailDots all{true, true, true, true, true, true};
+  const struct {
+    RightPanel tab;
+    bool selected, dot;
+  } cases[] = {
+      {RightPanel::Comments, false, true},   {RightPanel::Comments, true, false},
+      {RightPanel::Pages, false, false},     {RightPanel::Tags, false, false},
+      {RightPanel::Signatures, false, true}, {RightPanel::Accessibility, false, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dot_shown(c.tab, all, c.selected), c.dot) << int(c.tab);
+  EXPECT_FALSE(dot_shown(RightPanel::Comments, RailDots{}, false));
+  EXPECT_EQ(zoom_text(1.25f), "125%");
+  EXPECT_EQ(zoom_text(0.004f), "0%");
+}
+
+TEST_F(Window, TheRailFollowsADocumentTabAndItsMenuClosesOnAChoice) {
+  EXPECT_FALSE(find(Role::Button, "Comments"));
+  open("a.pdf");
+  draw();
+  auto comments = find(Role::Button, "Comments");
+  ASSERT_TRUE(comments);
+  EXPECT_FALSE(find(Role::Button, "Accessibility Checker"));
+  EXPECT_GE(comments->bounds.x0, 1280 - kRailWidth);
+  click(Role::Button, "Comments");
+  EXPECT_EQ(app->docking_right, RightPanel::Comments);
+  EXPECT_TRUE(find(Role::Button, "Comments")->flags.selected);
+  click(Role::Button, "Comments");
+  EXPECT_FALSE(app->docking_right);
+
+  app->doc_views[0].zoom = 2.0f;
+  click(Role::Button, "Page display: Single page");
+  ASSERT_TRUE(find(Role::MenuItem, "Actual size"));
+  click(Role::MenuItem, "Actual size");  // not laid out yet: zooms around the origin
+  EXPECT_FLOAT_EQ(app->doc_views[0].zoom, 1.0f);
+  EXPECT_FALSE(find(Role::MenuItem, "Actual size"));
+  click(Role::Button, "Page display: Single page");
+  click(Role::MenuItem, "Read mode");
+  EXPECT_EQ(app->mode, Mode::Read);
+  EXPECT_FALSE(find(Role::MenuItem, "Read mode"));
+  click(Role::Button, "Home");
+  EXPECT_FALSE(find(Role::Button, "Comments"));
+}
+
+}  // namespace
+}  // namespace folium_ui::chrome

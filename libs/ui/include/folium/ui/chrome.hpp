@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "folium/engine/doc_id.hpp"
+#include "folium/engine/document.hpp"
+#include "folium/ui/opening.hpp"
+#include "folium/ui/records.hpp"
 #include "folium/ui/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -104,6 +107,23 @@ std::string command_tip(std::string_view templ, std::string_view id);
 
 // Whether the chrome is drawn at all: not in full screen over a document tab.
 bool chrome_shown(const FoliumApp& app);
+
+// The right rail's width, and whether a document has content of a toggle's kind.
+inline constexpr float kRailWidth = 48;
+struct RailDots {
+  bool comments = false, bookmarks = false, fields = false, layers = false, attachments = false,
+       signatures = false;
+};
+RailDots rail_dots(const folium_engine::Document& doc);
+// Whether a toggle paints its dot: never while selected, never for thumbnails and tags.
+bool dot_shown(RightPanel tab, const RailDots& dots, bool selected);
+// The Page display menu in `popup`; `close` is set when an entry was chosen. A command id
+// to run after the rail, when the entry is one.
+std::optional<std::string_view> view_menu(loom_ui::gui::Ui& popup, canvas::DocView& view,
+                                          bool& close);
+// "125%" for a zoom factor of 1.25.
+std::string zoom_text(float zoom);
+void right_rail(loom_ui::gui::Ui& ui, FoliumApp& app);
 
 // The bands, each over `area` (its full width, its own height).
 void tab_strip(loom_ui::gui::Ui& ui, FoliumApp& app);

@@ -26,6 +26,10 @@ struct Hooks {
       main_menu;
   // Whether a point lies on the Menu popup drawn this frame.
   std::function<bool(loom_ui::gui::Context&, loom_ui::gui::Vec2)> main_menu_contains;
+  // Whether an accessibility check of this document has a result; whether the workspace
+  // shows the inspector.
+  std::function<bool(const FoliumApp&, folium_engine::DocId)> checker_shown;
+  std::function<bool(const FoliumApp&)> inspector_on_screen;
 };
 Hooks& hooks();
 
