@@ -44,6 +44,12 @@ class FoliumAppShell final : public App {
   void save(Storage& storage) override {
     storage.set(std::string(folium_ui::FoliumApp::kStorageKey), app_->persist());
   }
+  // The window has closed: without unsaved work this run's recovery copies go; what is
+  // queued for the recovery folder is finished before the process ends.
+  void on_exit() override {
+    app_->shutdown_recovery();
+    app_->drain_recovery();
+  }
   void raw_input(loom_ui::gui::InputEvent& event) override {
     if (app_->ctx != nullptr) app_->scroll_speed.set_line_speed(*app_->ctx);
     using Kind = loom_ui::gui::InputEvent::Kind;

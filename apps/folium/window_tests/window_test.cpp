@@ -301,6 +301,28 @@ TEST_F(Window, AFileGivenAtStartOpensAndNamesTheWindow) {
   EXPECT_EQ(wait_exit(), 0) << err();
 }
 
+TEST_F(Window, ACopyLeftByAKilledRunIsKeptUntilTheUserActsOnIt) {
+  // What a run killed with unsaved work leaves in the recovery folder.
+  const fs::path folder = dir_ / "local" / "Folium" / "Recovery";
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all);
+  write_tiny_pdf(folder / "1700000000-4242-1.pdf");
+  {
+    std::ofstream meta(folder / "1700000000-4242-1.json");
+    meta << R"({"key": "1700000000-4242-1", "name": "draft.pdf", "path": null, )"
+         << R"("saved_at": 1700000000, "encrypted": false})";
+  }
+  start({"FOLIUM_RENDERER=gl"});
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  keep("recovery_offered.png");
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  // A clean exit removes only the copies of its own run.
+  EXPECT_TRUE(fs::exists(folder / "1700000000-4242-1.pdf"));
+  EXPECT_TRUE(fs::exists(folder / "1700000000-4242-1.json"));
+  EXPECT_EQ(err().find("recovering snapshot without metadata"), std::string::npos) << err();
+}
+
 TEST_F(Window, ALaterStartHandsItsPathToTheOpenWindow) {
   write_tiny_pdf(dir_ / "b.pdf");
   start({"FOLIUM_RENDERER=gl"});

@@ -48,7 +48,9 @@ FoliumApp::FoliumApp() {
   commands.open_xml_path = [](const std::string& path) {
     folium_platform::log::info("folium", "XML viewer not built: " + path);
   };
-  commands.reopen_last_files = [](const std::vector<std::string>&) {};
+  commands.reopen_last_files = [this](const std::vector<std::string>& paths) {
+    reopen_last_files(paths);
+  };
   commands.set_option = [](std::string_view name, std::string_view) -> std::optional<std::string> {
     return "unknown option " + std::string(name);
   };
@@ -295,17 +297,6 @@ void FoliumApp::note_closed(std::string path) {
   recently_closed.push_back(std::move(path));
   if (recently_closed.size() > kRecentlyClosed)
     recently_closed.erase(recently_closed.begin(), recently_closed.end() - kRecentlyClosed);
-}
-
-last_session::LastSession FoliumApp::open_session() const {
-  last_session::LastSession out;
-  for (std::size_t i = 0; i < views.size() && out.files.size() < 64; ++i) {
-    const auto* doc = session.get(views[i]->doc());
-    if (doc == nullptr || !doc->path) continue;
-    out.files.push_back({*doc->path, views[i]->current_page()});
-    if (active_tab && *active_tab == i) out.active = *doc->path;
-  }
-  return out;
 }
 
 }  // namespace folium_ui

@@ -67,7 +67,8 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
                            " (connection details in " + given + ")");
   }
 
-  // Crash recovery arrives with the documents subsystem.
+  if (auto folder = recovery::RecoveryStore::default_dir())
+    app->enable_recovery(recovery::RecoveryStore(*folder));
 
   if (input.renderer.gpu) {
     log::info(kTarget, "renderer: GPU API, adapter " + input.renderer.adapter_name + " (" +

@@ -41,7 +41,6 @@ std::optional<std::string> choose_printer(const std::vector<Printer>& printers,
 
 namespace {
 
-constexpr double kAutosaveSeconds = 60;
 constexpr double kExportRepaintSeconds = 0.2;
 
 // Runs one item of the frame; a fault inside it is reported and the frame goes on.
@@ -150,10 +149,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   }
 
   // 14. Autosave of the recovery copies, on the input clock.
-  if (recovery_dir && c.time() - last_autosave_at >= kAutosaveSeconds) {
-    last_autosave_at = c.time();
-    contained(*this, [&] { autosave_now(); });
-  }
+  contained(*this, [&] { autosave_step(c.time()); });
 
   // 15. The file watcher.
   contained(*this, [&] { watch_files(); });
@@ -248,6 +244,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   contained(*this, [&] { poll_ocr(); });
   contained(*this, [&] { poll_optimize(); });
   contained(*this, [&] { poll_action(); });
+  contained(*this, [&] { poll_reveal(); });
 
   // 24. File-dialog results.
   contained(*this, [&] { take_picked_results(); });

@@ -9,9 +9,6 @@ namespace folium_ui {
 
 bool FoliumApp::has_unsaved_work(std::size_t) const { return false; }
 void FoliumApp::resolve_close(loom_ui::gui::Context&, CloseChoice) {}
-void FoliumApp::shutdown_recovery() {}
-void FoliumApp::autosave_now() {}
-void FoliumApp::watch_files() {}
 bool FoliumApp::process_pending_edits() { return true; }
 void FoliumApp::poll_ocr() {}
 void FoliumApp::poll_optimize() {}

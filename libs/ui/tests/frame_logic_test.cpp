@@ -233,7 +233,8 @@ TEST_F(Frames, ACloseRequestWithoutUnsavedWorkClosesInThatFrame) {
 }
 
 TEST_F(Frames, AutosaveRunsOnTheInputClockEverySixtySeconds) {
-  app->recovery_dir = std::filesystem::path("/nonexistent-recovery");
+  // A store in a folder that is never created: no document, so nothing is written.
+  app->recovery = folium_ui::recovery::RecoveryStore("/nonexistent-recovery");
   const std::pair<double, double> steps[] = {
       {59.9, 0}, {60.0, 60.0}, {119.0, 60.0}, {125.5, 125.5}};
   for (const auto& [at, last] : steps) {

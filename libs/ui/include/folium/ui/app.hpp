@@ -13,6 +13,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,7 +33,10 @@
 #include "folium/ui/display_prefs.hpp"
 #include "folium/ui/docking.hpp"
 #include "folium/ui/frame.hpp"
+#include "folium/ui/file_watch.hpp"
 #include "folium/ui/opening.hpp"
+#include "folium/ui/recovery.hpp"
+#include "folium/ui/reveal.hpp"
 #include "folium/ui/state_names.hpp"
 #include "folium/ui/toast.hpp"
 #include "folium/ui/ui_scale.hpp"
@@ -214,10 +218,6 @@ class FoliumApp {
   bool has_unsaved_work(std::size_t tab) const;
   // One answer to the save-before-close question.
   void resolve_close(loom_ui::gui::Context& ctx, CloseChoice choice);
-  // Removes the recovery copies as the window closes.
-  void shutdown_recovery();
-  void autosave_now();
-  void watch_files();
   // Commits queued typing; false when the frame must not run queued commands.
   bool process_pending_edits();
   void poll_ocr();
@@ -252,6 +252,39 @@ class FoliumApp {
   std::function<void(const std::string&)> set_window_title;
   // Opens a web address in the browser (installed by the window shell).
   std::function<void(const std::string&)> open_url;
+
+  // ---- Crash recovery ----
+  // Keeps the store and offers the copies a former run left behind.
+  void enable_recovery(recovery::RecoveryStore store);
+  // Copies every document changed since its last copy (the disk work runs on the worker).
+  void autosave_now();
+  // The frame's autosave clock: a copy at most once a minute of input time.
+  void autosave_step(double now);
+  void recover(const std::vector<std::string>& keys);
+  void finish_recovery(const recovery::RecoveryMeta& meta);
+  void discard_recovered(const std::vector<std::string>& keys);
+  void forget_recovery(folium_engine::DocId id);
+  // The window closes: without unsaved work this run's copies go.
+  void shutdown_recovery();
+  // The password prompt of a recovered copy was cancelled: its record is on offer again.
+  void recovery_prompt_cancelled();
+  // Whether the tab of `id` holds unsaved work.
+  bool holds_unsaved_work(folium_engine::DocId id) const;
+  // Waits (at most the drain limit) for queued copies and removals; after the window closed.
+  void drain_recovery();
+
+  // ---- File watching ----
+  std::vector<file_watch::Watched> watched() const;
+  void watch_files();
+
+  // ---- Last session ----
+  void reopen_last_files(const std::vector<std::string>& paths);
+
+  // ---- Showing a tab's file in its folder ----
+  // Shows the file in the file manager on a helper thread; failures become the notification.
+  void reveal(const std::string& path);
+  // Takes in a reveal's answer (next frame).
+  void poll_reveal();
 
   // ---- Seams ----
   Commands commands;
@@ -352,7 +385,21 @@ class FoliumApp {
   std::optional<control::Control> control;
   loom_ui::gui::Context* ctx = nullptr;
   std::string recovery_note;
-  std::optional<std::filesystem::path> recovery_dir;
+  std::optional<recovery::RecoveryStore> recovery;
+  std::vector<recovery::RecoveryMeta> recovery_metas;
+  std::map<std::uint64_t, std::string> recovery_keys;  // by document id
+  std::shared_ptr<recovery::Worker> recovery_worker;
+  // The system clock in Unix seconds and the process id, for the keys and records.
+  std::function<std::uint64_t()> recovery_clock;
+  std::function<long()> recovery_pid;
+  file_watch::FileWatch file_watch;
+  // Starts the file manager for one absolute path (blocking; run off the UI thread).
+  std::function<std::expected<void, std::string>(const std::string& path)> reveal_spawner;
+  std::shared_ptr<tab_context::RevealSlot> reveal_slot;
+  // Whether a tab holds unsaved work (the close flow's answer once it exists).
+  std::function<bool(folium_engine::DocId)> unsaved_work_of;
+  // Reloads a tab from new bytes of its file (the close flow's reload once it exists).
+  std::function<void(std::size_t tab, folium_cos::bytes::Buffer bytes)> reload_tab;
   std::optional<std::string> area_message;
   std::optional<ProgressText> progress_text;
   std::string stamp_note;

@@ -18,6 +18,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/records.hpp"
+#include "folium/ui/recovery.hpp"
 
 namespace folium_ui {
 
@@ -72,6 +73,8 @@ struct DocView {
   std::vector<std::uint64_t> drawn_pages;
   std::vector<std::uint64_t> thumbnails_wanted;
   std::vector<std::uint64_t> pages_wanted;
+  // Another program changed the file while the tab held unsaved work.
+  bool changed_on_disk = false;
 
   static DocView make(folium_engine::DocId id, const folium_render::inspect::DocInfo& info,
                       const ViewDefaults& defaults);
@@ -112,6 +115,8 @@ struct PasswordPrompt {
   folium_cos::bytes::Buffer bytes;
   std::optional<std::string> command;
   bool focus = true;
+  // The crash-recovery copy this prompt opens, when it is one.
+  std::optional<recovery::RecoveryMeta> recovery;
 };
 
 // What a name and its bytes hold, as far as opening goes.

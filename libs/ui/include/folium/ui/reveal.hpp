@@ -1,0 +1,83 @@
+#pragma once
+// Two small file services: showing a tab's file selected in the file manager, and the
+// list of installed font files, found once per process on a background thread.
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace loom_ui::gui {
+class Context;
+}
+
+namespace folium_ui {
+
+class FoliumApp;
+
+namespace tab_context {
+
+inline constexpr const char* kRevealFailed = "Could not reveal the file in the system file manager";
+
+// A reveal's answer as the helper thread leaves it for the next frame: none while it
+// runs, then success or the error text.
+struct RevealSlot {
+  std::mutex mutex;
+  std::optional<std::expected<void, std::string>> answer;
+};
+
+// Starts the file manager showing one path: the file manager's ShowItems over the session
+// bus with the file's address, else the system opener on its folder. Blocks until the
+// request is answered; the path is one argument, never passed through a shell.
+std::expected<void, std::string> reveal_via(const std::string& path);
+
+// The tab strip's "show in folder": `FoliumApp::reveal`.
+void reveal(FoliumApp& app, const std::string& path);
+
+// The opener's arguments for the fallback: the program and the file's folder.
+std::vector<std::string> opener_argv(const std::string& path);
+
+}  // namespace tab_context
+
+namespace text_fonts {
+
+// One installed font file as the text-format panel offers it.
+struct FontFile {
+  std::filesystem::path path;
+  std::string family;
+  friend bool operator==(const FontFile&, const FontFile&) = default;
+};
+
+// The font folders of this platform: /usr/share/fonts, /usr/local/share/fonts,
+// ${XDG_DATA_HOME:-~/.local/share}/fonts and ~/.fonts.
+std::vector<std::filesystem::path> installed_directories();
+
+// How the folders are scanned; the text-format panel's scanner replaces it (until then
+// it finds nothing).
+using Discover = std::function<std::vector<FontFile>(const std::vector<std::filesystem::path>&)>;
+void set_discover(Discover discover);
+
+}  // namespace text_fonts
+
+namespace files {
+
+// The process's installed-font slot: no list until the scan has finished.
+struct FontSlot {
+  std::mutex mutex;
+  std::optional<std::vector<text_fonts::FontFile>> fonts;
+};
+
+// The slot; the first call starts the "document-font-discovery" thread, which asks the
+// context for a frame when the list is in.
+std::shared_ptr<FontSlot> installed_font_files(loom_ui::gui::Context* ctx);
+// How many scans this process started (one at most).
+std::size_t font_scans_started();
+
+}  // namespace files
+
+}  // namespace folium_ui

@@ -1,0 +1,222 @@
+// The change watch: the poller's settling and completeness checks on real files, and the
+// application with its real thread reloading or flagging tabs.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+#include "loom/ui/gui/harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using folium_ui::FoliumApp;
+using folium_ui::file_watch::Stamp;
+using folium_ui::file_watch::Watched;
+using folium_ui::file_watch::Watcher;
+
+std::string pdf(int pages = 1) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  for (int i = 0; i < pages; ++i)
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  return folium_testing::write_pdf(objects);
+}
+
+// Rewrites a file so that its stamp surely changes (another size, a later time).
+void rewrite(const fs::path& p, const std::string& body, int step = 1) {
+  folium_testing::write_file(p, body);
+  const auto t = fs::last_write_time(p) + std::chrono::seconds(step);
+  fs::last_write_time(p, t);
+}
+
+TEST(Watcher, ReportsAChangeOnlyOnceItHasSettledAndIsComplete) {
+  folium_testing::TempDir dir;
+  const fs::path file = dir / "a.pdf";
+  folium_testing::write_file(file, pdf());
+  Watcher w;
+  const folium_engine::DocId doc(4);
+  w.set({Watched{file.string(), Stamp::at(file.string()), doc}});
+  EXPECT_TRUE(w.tick().changes.empty());
+
+  struct Case {
+    std::string name;
+    std::string body;
+    bool reported;
+  } cases[] = {
+      {"a complete file", pdf(2), true},
+      {"an empty file", "", false},
+      {"no end marker in the last 1024 bytes", pdf(3) + std::string(1100, ' '), false},
+      {"an end marker just inside the tail", pdf(3) + std::string(1000, ' '), true},
+      {"shorter than the marker", "%%EO", false},
+  };
+  int step = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rewrite(file, c.body, step++);
+    const auto first = w.tick();  // seen once: pending
+    EXPECT_TRUE(first.busy);
+    EXPECT_TRUE(first.changes.empty());
+    const auto second = w.tick();  // seen twice: settled
+    ASSERT_EQ(second.changes.size(), c.reported ? 1u : 0u);
+    if (c.reported) {
+      EXPECT_EQ(second.changes[0].doc, doc);
+      EXPECT_EQ(std::string(second.changes[0].bytes->begin(), second.changes[0].bytes->end()),
+                c.body);
+    }
+    // Either way the new version is the one later changes are compared with.
+    EXPECT_EQ(w.entries()[0].known, Stamp::at(file.string()));
+    EXPECT_TRUE(w.tick().changes.empty());
+  }
+}
+
+TEST(Watcher, ASlowWriterIsReadOnceItStops) {
+  folium_testing::TempDir dir;
+  const fs::path file = dir / "a.pdf";
+  folium_testing::write_file(file, pdf());
+  Watcher w;
+  w.set({Watched{file.string(), Stamp::at(file.string()), folium_engine::DocId(1)}});
+  const std::string full = pdf(4);
+  for (std::size_t cut : {full.size() / 3, full.size() / 2, full.size() - 3}) {
+    rewrite(file, full.substr(0, cut));
+    const auto t = w.tick();
+    EXPECT_TRUE(t.busy);
+    EXPECT_TRUE(t.changes.empty());
+  }
+  rewrite(file, full);
+  EXPECT_TRUE(w.tick().changes.empty());
+  EXPECT_EQ(w.tick().changes.size(), 1u);
+}
+
+TEST(Watcher, AGoneFileIsNothingUntilItComesBackChanged) {
+  folium_testing::TempDir dir;
+  const fs::path file = dir / "a.pdf";
+  folium_testing::write_file(file, pdf());
+  const auto original = Stamp::at(file.string());
+  Watcher w;
+  w.set({Watched{file.string(), original, folium_engine::DocId(1)}});
+  fs::remove(file);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(w.tick().changes.empty());
+  EXPECT_EQ(w.entries()[0].known, original);
+  rewrite(file, pdf(2));
+  (void)w.tick();
+  EXPECT_EQ(w.tick().changes.size(), 1u);
+
+  // A new list keeps a matching entry's known stamp when it brings none, drops the rest.
+  w.set({Watched{file.string(), std::nullopt, folium_engine::DocId(1)},
+         Watched{(dir / "b.pdf").string(), std::nullopt, folium_engine::DocId(2)}});
+  EXPECT_EQ(w.entries()[0].known, Stamp::at(file.string()));
+  w.set({});
+  EXPECT_TRUE(w.entries().empty());
+}
+
+struct Watching : ::testing::Test {
+  folium_testing::TempDir dir;
+  loom_ui::gui::Harness harness;
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  void SetUp() override { app->ctx = &harness.ctx(); }
+  std::string open(const std::string& name, int pages = 1) {
+    const auto path = dir / name;
+    folium_testing::write_file(path, pdf(pages));
+    app->open_path(path.string());
+    return path.string();
+  }
+  // Runs the frame's watch step until `done` or `seconds` have passed.
+  bool frames_until(const std::function<bool()>& done, double seconds = 2.0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      app->watch_files();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+};
+
+TEST_F(Watching, AnOutsideSaveReloadsACleanTabAndFlagsAnUnsavedOne) {
+  const auto a = open("a.pdf");
+  const auto b = open("b.pdf");
+  app->session.get_mut(app->doc_views[1].doc)->modified = true;
+  const auto old_b = app->doc_views[1].doc;
+  app->watch_files();
+  EXPECT_EQ(app->file_watch.threads_started, 1u);
+  EXPECT_EQ(app->file_watch.sent.size(), 2u);
+  rewrite(a, pdf(3));
+  rewrite(b, pdf(3));
+  EXPECT_TRUE(frames_until([&] { return app->doc_views[0].page_count == 3; }));
+  EXPECT_TRUE(frames_until([&] { return app->doc_views[1].changed_on_disk; }));
+  EXPECT_EQ(app->doc_views[1].doc, old_b);
+  EXPECT_EQ(app->doc_views[1].page_count, 1u);
+  EXPECT_EQ(app->doc_views.size(), 2u);
+  EXPECT_EQ(app->file_watch.threads_started, 1u);
+
+  // The user asks for the reload from the notice.
+  app->file_watch.reload_request = old_b;
+  app->watch_files();
+  EXPECT_EQ(app->doc_views[1].page_count, 3u);
+  EXPECT_FALSE(app->doc_views[1].changed_on_disk);
+}
+
+TEST_F(Watching, OurOwnSaveIsNotReloaded) {
+  const auto a = open("a.pdf");
+  app->watch_files();
+  const auto id = app->doc_views[0].doc;
+  rewrite(a, pdf(2));
+  folium_ui::file_watch::known_now(app->known_stamps, id, a);  // what saving does
+  EXPECT_FALSE(frames_until([&] { return app->doc_views[0].doc != id; }, 0.8));
+  EXPECT_EQ(app->doc_views[0].page_count, 1u);
+}
+
+TEST_F(Watching, OffMeansNoThreadAndNoReload) {
+  app->reload_changed_files = false;
+  const auto a = open("a.pdf");
+  app->watch_files();
+  EXPECT_TRUE(app->watched().empty());
+  rewrite(a, pdf(2));
+  EXPECT_FALSE(frames_until([&] { return app->doc_views[0].page_count == 2; }, 0.7));
+  EXPECT_EQ(app->file_watch.threads_started, 0u);
+  // Switched on again, watching resumes.
+  app->reload_changed_files = true;
+  rewrite(a, pdf(3), 2);
+  EXPECT_TRUE(frames_until([&] { return app->doc_views[0].page_count == 3; }));
+}
+
+TEST_F(Watching, AClosedTabDropsItsStampAndAGoneFileCannotBeReloaded) {
+  const auto a = open("a.pdf");
+  open("b.pdf");
+  app->watch_files();
+  const auto closed = app->doc_views[1].doc;
+  ASSERT_TRUE(app->known_stamps.contains(closed.value));
+  app->doc_views.pop_back();
+  app->session.close(closed);
+  app->watch_files();
+  EXPECT_FALSE(app->known_stamps.contains(closed.value));
+  ASSERT_EQ(app->file_watch.sent.size(), 1u);
+
+  fs::remove(a);
+  app->file_watch.reload_request = app->doc_views[0].doc;
+  app->watch_files();
+  EXPECT_EQ(app->notification,
+            std::optional<std::string>("Couldn't read a.pdf: No such file or directory"));
+  EXPECT_EQ(app->doc_views.size(), 1u);
+}
+
+TEST_F(Watching, WithoutAContextNothingStartsAndTheNextFrameTriesAgain) {
+  app->ctx = nullptr;
+  open("a.pdf");
+  app->watch_files();
+  EXPECT_EQ(app->file_watch.threads_started, 0u);
+  EXPECT_TRUE(app->file_watch.sent.empty());
+  app->ctx = &harness.ctx();
+  app->watch_files();
+  EXPECT_EQ(app->file_watch.threads_started, 1u);
+  EXPECT_EQ(app->file_watch.sent.size(), 1u);
+}
+
+}  // namespace
