@@ -1,5 +1,5 @@
 // The chrome's doors with their defaults: a tab closes by leaving the session and the tab
-// list; revealing a file answers that it cannot yet; the window neither moves nor
+// list; the window neither moves nor
 // maximises until the shell says how.
 
 #include <algorithm>
@@ -33,9 +33,6 @@ void close_now(FoliumApp& app, std::size_t index) {
 Hooks defaults() {
   Hooks h;
   h.close_tab = close_now;
-  h.reveal = [](const std::string&) -> std::optional<std::string> {
-    return std::string("Showing files in the file manager is not built yet");
-  };
   h.start_window_move = [] {};
   h.toggle_maximized = [] {};
   h.main_menu = draw_default_main_menu;

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/chrome.hpp"
@@ -121,16 +119,6 @@ Response tab(Ui& row, std::uint64_t salt, float x, const TabInput& in,
   return resp;
 }
 
-std::optional<std::string> reveal_error(const std::string& path) {
-  std::error_code ec;
-  const auto absolute = std::filesystem::absolute(path, ec);
-  if (ec) return ec.message();
-  const bool exists = std::filesystem::exists(absolute, ec);
-  if (ec) return ec.message();
-  if (!exists) return std::string("The file no longer exists");
-  return hooks().reveal(absolute.string());
-}
-
 void apply_tab_action(FoliumApp& app, const TabAction& action) {
   const auto index_of = [&](folium_engine::DocId id) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < app.doc_views.size(); ++i)
@@ -173,7 +161,8 @@ void apply_tab_action(FoliumApp& app, const TabAction& action) {
     case TabAction::Reveal: {
       const auto* doc = app.session.get(action.doc);
       if (!doc || !doc->path) return;
-      if (auto error = reveal_error(*doc->path)) app.notify_error(std::move(*error));
+      // Made absolute, tested, and handed to the file manager off the UI thread.
+      app.reveal(*doc->path);
       return;
     }
   }

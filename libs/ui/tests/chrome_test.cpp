@@ -86,24 +86,6 @@ TEST(TabTooltip, NameSecondLineAndUnsavedChanges) {
   EXPECT_EQ(tab_tooltip(in), "Annual report\nreport.pdf — unsaved changes");
 }
 
-TEST(Reveal, AMissingFileSaysSoAndAnExistingOneGoesToTheFileManager) {
-  const auto dir = std::filesystem::temp_directory_path() / "quire-chrome-reveal";
-  std::filesystem::create_directories(dir);
-  const auto file = dir / "here.pdf";
-  std::ofstream(file) << "x";
-  std::string revealed;
-  auto saved = hooks().reveal;
-  hooks().reveal = [&](const std::string& p) -> std::optional<std::string> {
-    revealed = p;
-    return std::nullopt;
-  };
-  EXPECT_EQ(reveal_error((dir / "gone.pdf").string()), "The file no longer exists");
-  EXPECT_EQ(reveal_error(file.string()), std::nullopt);
-  EXPECT_EQ(revealed, file.string());
-  hooks().reveal = saved;
-  std::filesystem::remove_all(dir);
-}
-
 std::vector<std::uint8_t> pdf() {
   const std::string text = folium_testing::write_pdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -288,6 +270,19 @@ TEST_F(Window, TheContextMenuOffersRevealOnlyWithAPath) {
   EXPECT_FALSE(find(Role::MenuItem, "Close Tab")->flags.disabled);
   click(Role::MenuItem, "Close Tab");
   EXPECT_TRUE(app->doc_views.empty());
+}
+
+TEST_F(Window, RevealingADeletedFileSaysItNoLongerExists) {
+  const auto dir = std::filesystem::temp_directory_path() / "quire-chrome-reveal";
+  std::filesystem::create_directories(dir);
+  const auto path = (dir / "gone.pdf").string();
+  open("gone.pdf", path);
+  draw();
+  right_click(Role::Tab, "gone.pdf");
+  EXPECT_FALSE(find(Role::MenuItem, "Reveal in File Explorer")->flags.disabled);
+  click(Role::MenuItem, "Reveal in File Explorer");
+  EXPECT_EQ(app->notification, "The file no longer exists");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Window, TheThemeButtonCyclesAndItsMenuOnlyLeadsToSettings) {

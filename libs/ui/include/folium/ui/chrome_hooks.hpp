@@ -1,6 +1,7 @@
 #pragma once
 // The doors the window chrome goes through for what lives elsewhere: closing a tab at
-// once, showing a file in the file manager, and the window shell's move and maximise.
+// once, the window shell's move and maximise, the Menu popup and what the rail asks of
+// the inspector.
 // Each has a plain default; the owner of the operation installs the real one.
 
 #include <cstddef>
@@ -15,8 +16,6 @@ namespace folium_ui::chrome {
 struct Hooks {
   // Closes the tab at this index now, its path kept among the recently closed.
   std::function<void(FoliumApp&, std::size_t)> close_tab;
-  // Shows the file (an absolute path that exists) in the file manager; an error text.
-  std::function<std::optional<std::string>(const std::string&)> reveal;
   // The window shell: start moving the window with the pointer; flip maximised.
   std::function<void()> start_window_move;
   std::function<void()> toggle_maximized;
@@ -40,7 +39,5 @@ bool default_main_menu_contains(loom_ui::gui::Context& ctx, loom_ui::gui::Vec2 p
 
 // The label a tab shows for its inputs (shortened, and squeezed when asked).
 std::string tab_label_for(loom_ui::gui::Context& ctx, const TabInput& in);
-// The error text of revealing a document's file, or none when it was shown.
-std::optional<std::string> reveal_error(const std::string& path);
 
 }  // namespace folium_ui::chrome
