@@ -2,6 +2,8 @@
 // list; the window neither moves nor
 // maximises until the shell says how.
 
+#include <imgui.h>
+
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
@@ -43,6 +45,14 @@ Hooks defaults() {
 }
 
 }  // namespace
+
+void fade_since(ImDrawList* list, int start) {
+  for (int i = std::max(0, start); i < list->VtxBuffer.Size; ++i) {
+    ImU32& c = list->VtxBuffer[i].col;
+    const ImU32 a = (c >> IM_COL32_A_SHIFT) & 0xFF;
+    c = (c & ~IM_COL32_A_MASK) | (((a * 2) / 5) << IM_COL32_A_SHIFT);
+  }
+}
 
 Hooks& hooks() {
   static Hooks h = defaults();

@@ -1,6 +1,8 @@
 // The band under the tab strip: Menu, a divider, the five mode tabs, and at the right edge
 // the quick actions and the field that opens the command palette.
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -123,6 +125,7 @@ void mode_bar(Ui& ui, FoliumApp& app) {
   Ui actions = ui.child("quick-actions", area);
   actions.set_enabled(app.active_document().has_value());
   float rx = inner.x1;
+  const int faded_from = actions.painter().draw_list()->VtxBuffer.Size;
   std::optional<std::string_view> run;
   bool properties = false;
   for (const auto& q : quick) {
@@ -136,6 +139,7 @@ void mode_bar(Ui& ui, FoliumApp& app) {
     }
     rx -= 4;
   }
+  if (!actions.enabled()) fade_since(actions.painter().draw_list(), faded_from);
   rx -= 8 + 260;
   search_field(ui, app, Rect{rx, cy - 16, rx + 260, cy + 16});
   menu_popup(ctx, app, menu.rect);

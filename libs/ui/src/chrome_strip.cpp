@@ -2,6 +2,8 @@
 // everything, Home, the tab row (squeezed, then scrolled between two arrows), Open and the
 // tool group at the right edge; and the small menus its tabs and theme button open.
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -86,7 +88,10 @@ void open_menu_at(loom_ui::gui::Context& ctx, Id key) {
 bool arrow(Ui& ui, Vec2 at, std::string_view icon, bool enabled, std::string_view tooltip) {
   Ui area = ui.child(icon.data(), {at.x, at.y, at.x + kArrow, at.y + kArrow});
   area.set_enabled(enabled);
-  return icons::button(area, at, icon, kArrow, false, tooltip).clicked;
+  const int start = area.painter().draw_list()->VtxBuffer.Size;
+  const bool clicked = icons::button(area, at, icon, kArrow, false, tooltip).clicked;
+  if (!enabled) fade_since(area.painter().draw_list(), start);
+  return clicked;
 }
 
 // The right end: theme, keyboard shortcuts and the XML toggle, from the right edge leftwards;

@@ -1,6 +1,8 @@
 // One tab of the strip: its rounded-top face, icon, label, unsaved dot or close mark and
 // tooltip; and what the strip does with a tab's close, reopen and reveal requests.
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <cmath>
 

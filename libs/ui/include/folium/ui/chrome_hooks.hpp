@@ -11,6 +11,8 @@
 
 #include "folium/ui/chrome.hpp"
 
+struct ImDrawList;
+
 namespace folium_ui::chrome {
 
 struct Hooks {
@@ -36,6 +38,9 @@ Hooks& hooks();
 void draw_default_main_menu(loom_ui::gui::Context& ctx, FoliumApp& app, loom_ui::gui::Rect button,
                             theme::Color heading, bool& open);
 bool default_main_menu_contains(loom_ui::gui::Context& ctx, loom_ui::gui::Vec2 p);
+
+// Fades what was painted into `list` from vertex `start` on: the look of a disabled group.
+void fade_since(ImDrawList* list, int start);
 
 // The label a tab shows for its inputs (shortened, and squeezed when asked).
 std::string tab_label_for(loom_ui::gui::Context& ctx, const TabInput& in);
