@@ -73,8 +73,7 @@ Response tab(Ui& row, std::uint64_t salt, float x, const TabInput& in,
   Response resp = own.interact("tab", r, Role::Tab, name, {}, flags);
   auto [h, p] = theme::Press::track(ctx, resp);
 
-  // The close mark's button first in the registry's eyes is not needed: it is its own
-  // widget drawn over the tab.
+  // The close mark is a widget of its own over the tab; being later, it takes the press.
   const float cx = r.x1 - 16, cy = (r.y0 + r.y1) / 2;
   const Rect close_r{cx - 10, cy - 10, cx + 10, cy + 10};
   Response close = own.interact("close", close_r, Role::Button, std::string(i18n::t("Close Tab")));
