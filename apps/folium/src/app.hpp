@@ -53,6 +53,9 @@ struct Frame {
   // the back buffer after drawing, before the swap, delivered in the next frame.
   std::vector<std::pair<std::uint64_t, loom_ui::gui::Image>> screenshots;
   std::vector<std::uint64_t> screenshot_requests;
+  // The title bar asked to move the window with the pointer, or to flip maximised.
+  bool start_move = false;
+  bool toggle_maximized = false;
 };
 
 // The slots in the shell's order: the per-frame logic and drawing, saving, the exit

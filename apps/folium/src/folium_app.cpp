@@ -6,6 +6,7 @@
 #include "app.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/ui/app_create.hpp"
+#include "folium/ui/chrome_hooks.hpp"
 #include "folium/ui/fonts.hpp"
 #include "motion_source.hpp"
 #include "open_address.hpp"
@@ -42,6 +43,8 @@ class FoliumAppShell final : public App {
     app_->close_window = nullptr;
     app_->set_full_screen = nullptr;
     app_->copy_text = nullptr;
+    folium_ui::chrome::hooks().start_window_move = [] {};
+    folium_ui::chrome::hooks().toggle_maximized = [] {};
   }
   void save(Storage& storage) override {
     storage.set(std::string(folium_ui::FoliumApp::kStorageKey), app_->persist());
@@ -70,6 +73,8 @@ class FoliumAppShell final : public App {
     app_->close_window = [&frame] { frame.close = true; };
     app_->set_full_screen = [&frame](bool on) { frame.full_screen = on; };
     app_->copy_text = [&frame](const std::string& text) { frame.clipboard = text; };
+    folium_ui::chrome::hooks().start_window_move = [&frame] { frame.start_move = true; };
+    folium_ui::chrome::hooks().toggle_maximized = [&frame] { frame.toggle_maximized = true; };
   }
 
   std::unique_ptr<folium_ui::FoliumApp> app_;

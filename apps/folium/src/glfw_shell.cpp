@@ -24,6 +24,7 @@
 #include "motion_source.hpp"
 #include "renderer.hpp"
 #include "waker.hpp"
+#include "x11_move.hpp"
 
 namespace folium {
 
@@ -143,6 +144,10 @@ struct WindowState {
   bool close_asked = false;
   // The window's place before full screen, restored when it ends.
   int windowed[4] = {0, 0, 0, 0};
+  // A move the shell follows itself (no window manager took it): where the pointer
+  // grabbed the window, in window coordinates.
+  bool moving = false;
+  double grab_x = 0, grab_y = 0;
 
   void push(gui::InputEvent e) {
     if (app) app->raw_input(e);
@@ -314,6 +319,8 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  // The tab strip is the title bar.
+  glfwWindowHint(GLFW_DECORATED, GLFW_FALSE);
   if (options.use_gpu) {
     if (!glfwVulkanSupported()) return std::unexpected(ShellError{"Vulkan is not available", true});
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
@@ -455,6 +462,20 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   double next_save = opened + app->auto_save_interval();
 
   while (!glfwWindowShouldClose(window)) {
+    // Without a window manager the window follows the pointer until the button is up.
+    if (ws.moving) {
+      if (glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) != GLFW_PRESS) {
+        ws.moving = false;
+      } else {
+        double cx = 0, cy = 0;
+        int wx = 0, wy = 0;
+        glfwGetCursorPos(window, &cx, &cy);
+        glfwGetWindowPos(window, &wx, &wy);
+        const int dx = static_cast<int>(std::lround(cx - ws.grab_x));
+        const int dy = static_cast<int>(std::lround(cy - ws.grab_y));
+        if (dx != 0 || dy != 0) glfwSetWindowPos(window, wx + dx, wy + dy);
+      }
+    }
     // A termination signal asks as the close button does, in a frame of its own.
     if (close_requested) ctx.request_repaint();
     double now = glfwGetTime();
@@ -486,6 +507,16 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       if (frame.title) glfwSetWindowTitle(window, frame.title->c_str());
       if (frame.clipboard) glfwSetClipboardString(window, frame.clipboard->c_str());
       if (frame.full_screen) set_full_screen(window, ws, *frame.full_screen);
+      if (frame.start_move && !x11_start_move(window)) {
+        ws.moving = true;
+        glfwGetCursorPos(window, &ws.grab_x, &ws.grab_y);
+      }
+      if (frame.toggle_maximized) {
+        if (glfwGetWindowAttrib(window, GLFW_MAXIMIZED))
+          glfwRestoreWindow(window);
+        else
+          glfwMaximizeWindow(window);
+      }
       if (frame.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
       ImDrawData* data = ctx.end_frame();
       const bool shot_due = shot && (now - opened >= shot_after || shoot_next);

@@ -751,3 +751,52 @@ TEST_F(Prompts, AWrongPasswordShowsTheRedLineAndTheRightOneOpensTheFile) {
   stop(SIGTERM);
   EXPECT_EQ(wait_exit(), 0) << err();
 }
+
+// The undecorated window moves by a drag on an empty part of its tab strip: with no
+// window manager under Xvfb the shell follows the pointer itself.
+TEST_F(Window, ADragOnTheEmptyTabStripMovesTheWindow) {
+  start({"FOLIUM_RENDERER=gl"});
+  const std::string id = window_id("^Quire$");
+  ASSERT_FALSE(id.empty()) << err();
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  keep("quire-chrome-light.png");
+  const auto origin = [&] {
+    const std::string info = command_output("xwininfo -id " + id);
+    const auto at = [&](const std::string& key) {
+      const auto p = info.find(key);
+      return p == std::string::npos ? -1 : std::atoi(info.c_str() + p + key.size());
+    };
+    return std::pair{at("Absolute upper-left X:"), at("Absolute upper-left Y:")};
+  };
+  const auto before = origin();
+  // Between the Open button and the tool group lies only the strip.
+  command_output("xdotool mousemove --window " + id +
+                 " 700 19 mousedown 1 sleep 0.2 mousemove_relative --sync 20 10 sleep 0.2 "
+                 "mousemove_relative --sync 60 30 sleep 0.3 mouseup 1");
+  std::pair<int, int> after = before;
+  for (int i = 0; i < 50 && after == before; ++i) {
+    std::this_thread::sleep_for(100ms);
+    after = origin();
+  }
+  EXPECT_GT(after.first, before.first) << err();
+  EXPECT_GT(after.second, before.second) << err();
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+}
+
+// A document's tab in the dark theme: the strip and the mode bar are drawn dark too.
+TEST_F(Window, TheChromeShowsTheDocumentTabInTheDarkTheme) {
+  fs::create_directories(storage().parent_path());
+  fs::permissions(storage().parent_path(), fs::perms::owner_all);
+  std::ofstream(storage()) << R"({"folium":"{\"theme\":\"Dark\",\"language\":\"en\"}"})";
+  write_tiny_pdf(dir_ / "tiny.pdf");
+  start({"FOLIUM_RENDERER=gl"}, kQuire, {(dir_ / "tiny.pdf").string()});
+  ASSERT_FALSE(window_id("^tiny\\.pdf").empty()) << err();
+  fs::remove(shot());
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  keep("quire-chrome-dark.png");
+  EXPECT_TRUE(dark(pixel(700, 19))) << *pixel(700, 19);
+  EXPECT_TRUE(dark(pixel(700, 60))) << *pixel(700, 60);
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+}

@@ -7,6 +7,7 @@
 #include "folium/platform/log.hpp"
 #include "folium/ui/canvas_render.hpp"
 #include "folium/ui/document_area.hpp"
+#include "folium/ui/chrome.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/palette.hpp"

@@ -5,6 +5,7 @@
 #include "folium/platform/log.hpp"
 #include "folium/ui/control.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/icons.hpp"
 
 namespace folium_ui {
 

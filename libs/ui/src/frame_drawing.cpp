@@ -9,6 +9,7 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas_render.hpp"
+#include "folium/ui/chrome.hpp"
 #include "folium/ui/document_area.hpp"
 #include "folium/ui/dialogs.hpp"
 #include "folium/ui/palette.hpp"
@@ -64,18 +65,21 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   Rect rest = area;
   // 1. Tab strip and 2. mode bar across the whole width.
   const Rect strip{rest.x0, rest.y0, rest.x1, std::min(rest.y1, rest.y0 + kTabStrip)};
-  (void)region(root, "Tab strip", strip, tokens.canvas);
+  auto strip_ui = region(root, "Tab strip", strip, tokens.canvas);
+  chrome::tab_strip(strip_ui, *this);
   rest.y0 = strip.y1;
   const Rect bar{rest.x0, rest.y0, rest.x1, std::min(rest.y1, rest.y0 + kModeBar)};
-  (void)region(root, "Mode bar", bar, tokens.panel,
-               std::pair{tokens.border, Rect{bar.x0, bar.y1 - 1, bar.x1, bar.y1}});
+  auto bar_ui = region(root, "Mode bar", bar, tokens.panel,
+                       std::pair{tokens.border, Rect{bar.x0, bar.y1 - 1, bar.x1, bar.y1}});
+  chrome::mode_bar(bar_ui, *this);
   rest.y0 = bar.y1;
 
   // 3. The right rail, for a document tab whose document is open.
   if (document && session.get(doc_views[*document].doc) != nullptr) {
     const Rect rail{std::max(rest.x0, rest.x1 - kRail), rest.y0, rest.x1, rest.y1};
-    (void)region(root, "Right rail", rail, tokens.panel,
-                 std::pair{tokens.border, Rect{rail.x0, rail.y0, rail.x0 + 1, rail.y1}});
+    auto rail_ui = region(root, "Right rail", rail, tokens.panel,
+                          std::pair{tokens.border, Rect{rail.x0, rail.y0, rail.x0 + 1, rail.y1}});
+    chrome::right_rail(rail_ui, *this);
     rest.x1 = rail.x0;
   }
   // 4. The inspector, in Read mode with a page chosen; its width is kept when dragged.

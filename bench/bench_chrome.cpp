@@ -1,0 +1,60 @@
+// One headless frame of the tab strip with fifty document tabs (squeezed and scrolling),
+// and one of the mode bar.
+#include <benchmark/benchmark.h>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/chrome.hpp"
+#include "folium/ui/fonts.hpp"
+#include "folium/ui/icons.hpp"
+#include "loom/ui/gui/harness.hpp"
+
+namespace {
+
+std::vector<std::uint8_t> pdf() {
+  const std::string text = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+  return {text.begin(), text.end()};
+}
+
+template <class Draw>
+void frames(benchmark::State& state, Draw draw) {
+  loom_ui::gui::Harness h({1600, 1000});
+  folium_ui::icons::install_decoder(h.ctx());
+  auto app = folium_ui::FoliumApp::create();
+  for (int i = 0; i < 50; ++i)
+    (void)app->open_bytes_with_focus("report " + std::to_string(i) + ".pdf", std::nullopt, pdf(),
+                                     true);
+  double now = 0;
+  // The fonts are built before the measured frames.
+  for (int i = 0; i < 2; ++i) {
+    now += 0.016;
+    folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
+    h.frame(now, [&](loom_ui::gui::Ui& ui) { draw(ui, *app); });
+  }
+  for (auto _ : state) {
+    now += 0.016;
+    h.frame(now, [&](loom_ui::gui::Ui& ui) { draw(ui, *app); });
+  }
+}
+
+void BM_StripFrameWithFiftyTabs(benchmark::State& state) {
+  frames(state, [](loom_ui::gui::Ui& ui, folium_ui::FoliumApp& app) {
+    auto strip = ui.child("strip", {0, 0, 1600, folium_ui::chrome::kStripHeight});
+    folium_ui::chrome::tab_strip(strip, app);
+  });
+}
+BENCHMARK(BM_StripFrameWithFiftyTabs)->Unit(benchmark::kMicrosecond);
+
+void BM_ModeBarFrame(benchmark::State& state) {
+  frames(state, [](loom_ui::gui::Ui& ui, folium_ui::FoliumApp& app) {
+    auto bar = ui.child("bar", {0, 0, 1600, folium_ui::chrome::kModeBarHeight});
+    folium_ui::chrome::mode_bar(bar, app);
+  });
+}
+BENCHMARK(BM_ModeBarFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
