@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -80,6 +81,22 @@ void first_page(folium_render::raster::RenderPool& pool) {
   while (!pool.try_recv()) std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
+// The median and the 95th percentile of `samples` (milliseconds) as counters.
+void report_percentiles(benchmark::State& state, std::vector<double> samples) {
+  if (samples.empty()) return;
+  std::sort(samples.begin(), samples.end());
+  const auto at = [&](double q) {
+    return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * samples.size()))];
+  };
+  state.counters["p50_ms"] = at(0.50);
+  state.counters["p95_ms"] = at(0.95);
+}
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
 Edit edit_of(int kind, int n) {
   if (kind == 0) return Edit::SetInfo{"Title", "Title " + std::to_string(n)};
   if (kind == 1) return Edit::SetContents{0, 0, "note " + std::to_string(n)};
@@ -93,14 +110,18 @@ void BM_ApplyToFirstPage(benchmark::State& state) {
   const int kind = static_cast<int>(state.range(0));
   for (int i = 0; i < state.range(1); ++i) (void)s.apply(id, edit_of(kind, i));
   int n = 0;
+  std::vector<double> samples;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     auto applied = s.apply(id, edit_of(kind, ++n));
     if (!applied) state.SkipWithError(applied.error().message().c_str());
     first_page(s.get_mut(id)->pool);
+    samples.push_back(ms_since(start));
     state.PauseTiming();
     (void)s.undo(id);
     state.ResumeTiming();
   }
+  report_percentiles(state, std::move(samples));
 }
 BENCHMARK(BM_ApplyToFirstPage)
     ->Args({0, 0})
@@ -116,10 +137,14 @@ BENCHMARK(BM_ApplyToFirstPage)
 void BM_RenderFirstPageAlone(benchmark::State& state) {
   DocId id;
   Session s = editing_session(id, bench_file());
+  std::vector<double> samples;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     auto pool = s.working_pool(*s.get(id));
     first_page(pool);
+    samples.push_back(ms_since(start));
   }
+  report_percentiles(state, std::move(samples));
 }
 BENCHMARK(BM_RenderFirstPageAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 

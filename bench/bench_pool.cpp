@@ -49,7 +49,7 @@ SharedBytes document(std::size_t pages) {
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
   const std::string out = folium_testing::write_pdf(objects);
-  return std::make_shared<const std::vector<std::uint8_t>>(out.begin(), out.end());
+  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(out.begin(), out.end()));
 }
 
 // About a millisecond of arithmetic per page.
@@ -122,7 +122,7 @@ void run_pages(benchmark::State& state, const SharedJob& job, const SharedBytes&
 }
 
 SharedBytes shared(const std::string& pdf) {
-  return std::make_shared<const std::vector<std::uint8_t>>(pdf.begin(), pdf.end());
+  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
 }
 
 // Every pool benchmark runs on 1, 2, 4 and 7 workers, timed by the wall clock.

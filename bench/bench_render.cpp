@@ -26,7 +26,7 @@ using namespace folium_render::raster;
 const bool memory_policy = (folium_platform::keep_working_memory(), true);
 
 SharedBytes bytes_of(const std::string& s) {
-  return std::make_shared<const std::vector<std::uint8_t>>(s.begin(), s.end());
+  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(s.begin(), s.end()));
 }
 
 void render_at(benchmark::State& state, const std::string& pdf) {

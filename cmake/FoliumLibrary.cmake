@@ -1,10 +1,34 @@
-# folium_library(<target> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...] [TEST_DEPS <deps>...])
+# Precompiled headers: the standard headers nearly every file includes (and GoogleTest for
+# the test binaries) are compiled once and reused by every library and every test binary,
+# whose flags all match, instead of being parsed again for each of several hundred files. A
+# library that names more headers of its own (PCH <headers>...) gets its own compiled header.
+option(FOLIUM_PCH "Precompile the widely included headers" OFF)
+set(FOLIUM_PCH_STD <algorithm> <array> <chrono> <cmath> <cstddef> <cstdint> <cstring> <expected>
+    <functional> <limits> <map> <memory> <mutex> <optional> <set> <span> <string>
+    <string_view> <unordered_map> <utility> <variant> <vector>)
+if(FOLIUM_PCH)
+  set(folium_pch_src ${CMAKE_BINARY_DIR}/folium_pch.cpp)
+  if(NOT EXISTS ${folium_pch_src})
+    file(WRITE ${folium_pch_src} "// Compiles the shared precompiled headers; holds no code.\n")
+  endif()
+  add_library(folium_pch_libs STATIC ${folium_pch_src})
+  target_link_libraries(folium_pch_libs PRIVATE folium_warnings)
+  target_precompile_headers(folium_pch_libs PRIVATE ${FOLIUM_PCH_STD})
+  if(FOLIUM_BUILD_TESTS)
+    add_library(folium_pch_tests STATIC ${folium_pch_src})
+    target_link_libraries(folium_pch_tests PRIVATE GTest::gtest GTest::gmock folium_warnings)
+    target_precompile_headers(folium_pch_tests PRIVATE ${FOLIUM_PCH_STD} <gtest/gtest.h>)
+  endif()
+endif()
+
+# folium_library(<target> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...] [TEST_DEPS <deps>...]
+#                [PCH <headers>...])
 #
 # One library = one static target built from src/*.cpp with its public headers in
 # include/folium/<area>/, and one test binary built from tests/*.cpp. Sources are
 # globbed so that adding a file never needs a CMake edit.
 function(folium_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;PCH" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
   if(srcs)
@@ -12,6 +36,11 @@ function(folium_library target)
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS} folium_warnings)
+    if(FOLIUM_PCH AND ARG_PCH)
+      target_precompile_headers(${target} PRIVATE ${FOLIUM_PCH_STD} ${ARG_PCH})
+    elseif(FOLIUM_PCH)
+      target_precompile_headers(${target} REUSE_FROM folium_pch_libs)
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
@@ -25,6 +54,11 @@ function(folium_library target)
                                ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} folium_testing
                           GTest::gtest_main GTest::gmock folium_warnings)
+    if(FOLIUM_PCH AND ARG_PCH)
+      target_precompile_headers(${target}_tests PRIVATE ${FOLIUM_PCH_STD} <gtest/gtest.h> ${ARG_PCH})
+    elseif(FOLIUM_PCH)
+      target_precompile_headers(${target}_tests REUSE_FROM folium_pch_tests)
+    endif()
     gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                          PROPERTIES TIMEOUT 600)

@@ -36,11 +36,14 @@ std::optional<std::uint32_t> size_value(const Dict& trailer) {
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, CosError> write_incremental(const document::Document& doc,
-                                                                     const WriteOptions& options) {
+std::expected<bytes::Buffer, CosError> write_incremental_buffer(const document::Document& doc,
+                                                                const WriteOptions& options) {
   if (doc.decode_limit < document::FULL_DECODE_LIMIT) return std::unexpected(CosError::read_only());
-  if (doc.revisions().empty() || doc.security_changed || doc.needs_full_rewrite)
-    return write_full(doc, options);
+  if (doc.revisions().empty() || doc.security_changed || doc.needs_full_rewrite) {
+    auto full = write_full(doc, options);
+    if (!full) return std::unexpected(full.error());
+    return bytes::make_buffer(std::move(*full));
+  }
 
   document::Document copy = doc.clone();
   stamp_mod_date(copy, options);
@@ -101,12 +104,22 @@ std::expected<std::vector<std::uint8_t>, CosError> write_incremental(const docum
     write_xref_stream(update, base, trailer, std::move(rows), size);
   }
 
+  // The file's own bytes are shared, not copied: the update is all that is new.
+  Out tail;
+  tail.reserve(update.size() + 1);
+  if (separator) tail.push_back('\n');
+  tail.insert(tail.end(), update.begin(), update.end());
+  return bytes::append(copy.source(), tail);
+}
+
+std::expected<std::vector<std::uint8_t>, CosError> write_incremental(const document::Document& doc,
+                                                                     const WriteOptions& options) {
+  auto written = write_incremental_buffer(doc, options);
+  if (!written) return std::unexpected(written.error());
   std::vector<std::uint8_t> result;
-  result.reserve(source.size() + 1 + update.size());
+  result.reserve((*written)->size());
   folium_filters::advise_large(result);
-  result.insert(result.end(), source.begin(), source.end());
-  if (separator) result.push_back('\n');
-  result.insert(result.end(), update.begin(), update.end());
+  result.insert(result.end(), (*written)->begin(), (*written)->end());
   return result;
 }
 

@@ -111,10 +111,11 @@ Buffer display_bytes(Editor* editor, const Buffer& bytes, const Features& featur
   // The copy carries the store's edits as well as the new appearances, so its update over
   // the bytes the store was read from shows the current bytes plus the appearances.
   auto written = guard([&] {
-    return folium_cos::writer::write_incremental(*with, Session::write_options(std::nullopt));
+    return folium_cos::writer::write_incremental_buffer(*with,
+                                                        Session::write_options(std::nullopt));
   });
   if (!written || !*written) return bytes;
-  return folium_cos::bytes::make_buffer(std::move(**written));
+  return std::move(**written);
 }
 
 std::vector<folium_render::inspect::Annotation> comment_list(const Store& store,

@@ -70,6 +70,8 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
                                                         std::optional<std::string> path,
                                                         Buffer bytes,
                                                         std::optional<std::string> password) {
+  // A large file's bytes go into mapped storage, so that every edit's bytes share them.
+  bytes = folium_cos::bytes::shareable(std::move(bytes));
   const std::optional<std::int64_t> started = now();
   const auto options =
       write_options(started ? std::optional(folium_cos::writer::pdf_date(*started)) : std::nullopt);
@@ -108,9 +110,9 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
 
   // Writes a working store over the current bytes and reads the result back.
   auto commit = [&](const Store& work) -> std::expected<Current, std::string> {
-    auto written = folium_cos::writer::write_incremental(work, options);
+    auto written = folium_cos::writer::write_incremental_buffer(work, options);
     if (!written) return std::unexpected(written.error().message());
-    Buffer fresh = folium_cos::bytes::make_buffer(std::move(*written));
+    Buffer fresh = std::move(*written);
     auto info = features.inspect(fresh, display_password);
     if (!info) return std::unexpected(info.error().message());
     auto reopened = features.open_store(fresh, password, folium_cos::document::FULL_DECODE_LIMIT);

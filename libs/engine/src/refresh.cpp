@@ -27,11 +27,12 @@ bool has_changes(const Store& store) {
 std::expected<Buffer, EditError> produce_bytes(const Store& store) {
   if (!has_changes(store)) return store.source();
   auto written = guard([&] {
-    return folium_cos::writer::write_incremental(store, Session::write_options(std::nullopt));
+    return folium_cos::writer::write_incremental_buffer(store,
+                                                        Session::write_options(std::nullopt));
   });
   if (!written) return std::unexpected(errors::write_failed(written.error()));
   if (!*written) return std::unexpected(errors::write_failed(written->error().message()));
-  return folium_cos::bytes::make_buffer(std::move(**written));
+  return std::move(**written);
 }
 
 // The pool of `doc` without workers, so that the old workers stop; bytes stay.

@@ -72,10 +72,11 @@ std::expected<Buffer, EditError> Session::save_bytes(DocId id) const {
   const auto t = now();
   const auto options =
       write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
-  auto written = guard([&] { return folium_cos::writer::write_incremental(store, options); });
+  auto written =
+      guard([&] { return folium_cos::writer::write_incremental_buffer(store, options); });
   if (!written) return std::unexpected(errors::write_failed(written.error()));
   if (!*written) return std::unexpected(errors::write_failed(written->error().message()));
-  return folium_cos::bytes::make_buffer(std::move(**written));
+  return std::move(**written);
 }
 
 std::expected<Buffer, EditError> Session::save_full_bytes(DocId id) const {

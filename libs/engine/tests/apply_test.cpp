@@ -193,31 +193,41 @@ TEST(Dispatch, ScopesAndScripts) {
 
 // ---- Apply, undo, redo ----
 
+// Small files and files large enough that each edit's bytes share the file's own.
 TEST(Apply, UndoRedoRoundTrip) {
-  Session s = editing_session();
-  const DocId id = open_ok(s, simple_pdf(2));
-  const std::string before = doc_bytes(s, id);
-  ASSERT_TRUE(s.apply(id, rotate()));
-  const std::string after = doc_bytes(s, id);
-  EXPECT_NE(after, before);
-  EXPECT_EQ(qpdf_check(after), "");
-  const auto* doc = s.get(id);
-  EXPECT_TRUE(doc->modified);
-  EXPECT_EQ(doc->editor->undo.size(), 1u);
-  EXPECT_EQ(doc->editor->undo.back().scope, Scope::Full);
+  for (const std::size_t padding : {std::size_t{0}, std::size_t{3} << 20}) {
+    SCOPED_TRACE(padding);
+    Session s = editing_session();
+    const DocId id = open_ok(s, simple_pdf(2, padding));
+    const std::string before = doc_bytes(s, id);
+    ASSERT_TRUE(s.apply(id, rotate()));
+    const std::string after = doc_bytes(s, id);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(qpdf_check(after), "");
+    const auto* doc = s.get(id);
+    EXPECT_TRUE(doc->modified);
+    EXPECT_EQ(doc->editor->undo.size(), 1u);
+    EXPECT_EQ(doc->editor->undo.back().scope, Scope::Full);
 
-  auto undone = s.undo(id);
-  ASSERT_TRUE(undone);
-  EXPECT_EQ(undone->text(), Edit(rotate()).label().text());
-  EXPECT_EQ(doc_bytes(s, id), before);
-  EXPECT_EQ(doc->editor->redo.size(), 1u);
-  ASSERT_TRUE(s.redo(id));
-  EXPECT_EQ(doc_bytes(s, id), after);
-  EXPECT_EQ(qpdf_check(doc_bytes(s, id)), "");
-  EXPECT_EQ(doc->editor->undo.size(), 1u);
-  EXPECT_TRUE(doc->editor->redo.empty());
-  EXPECT_EQ(s.redo(id).error().message(), "nothing to redo");
-  EXPECT_EQ(s.undo(DocId(99)).error().message(), "no such document");
+    auto undone = s.undo(id);
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(undone->text(), Edit(rotate()).label().text());
+    EXPECT_EQ(doc_bytes(s, id), before);
+    EXPECT_EQ(doc->editor->redo.size(), 1u);
+    ASSERT_TRUE(s.redo(id));
+    EXPECT_EQ(doc_bytes(s, id), after);
+    EXPECT_EQ(qpdf_check(doc_bytes(s, id)), "");
+    EXPECT_EQ(doc->editor->undo.size(), 1u);
+    EXPECT_TRUE(doc->editor->redo.empty());
+    EXPECT_EQ(s.redo(id).error().message(), "nothing to redo");
+    EXPECT_EQ(s.undo(DocId(99)).error().message(), "no such document");
+    // A second edit over the first, saved: still one sound file.
+    ASSERT_TRUE(s.apply(id, set_info("Again")));
+    auto saved = s.save_bytes(id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(qpdf_check(text_of(*saved)), "");
+    EXPECT_EQ(text_of(*saved).substr(0, before.size()), before);
+  }
 }
 
 TEST(Apply, HistoryHoldsAHundredSteps) {

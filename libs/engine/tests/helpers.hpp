@@ -18,8 +18,9 @@ inline Buffer buffer_of(const std::string& s) {
 }
 inline std::string text_of(const Buffer& b) { return std::string(b->begin(), b->end()); }
 
-// A document of `pages` pages with some text on the first, an /Info dictionary.
-inline std::string simple_pdf(int pages = 1) {
+// A document of `pages` pages with some text on the first, an /Info dictionary, and
+// `padding` more bytes in an unused stream.
+inline std::string simple_pdf(int pages = 1, std::size_t padding = 0) {
   std::vector<std::string> objects;
   std::string kids;
   for (int i = 0; i < pages; ++i) kids += std::to_string(5 + i) + " 0 R ";
@@ -31,6 +32,9 @@ inline std::string simple_pdf(int pages = 1) {
                     "\nendstream");
   for (int i = 0; i < pages; ++i)
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>");
+  if (padding > 0)
+    objects.push_back("<< /Length " + std::to_string(padding) + " >>\nstream\n" +
+                      std::string(padding, 'x') + "\nendstream");
   std::string out = folium_testing::write_pdf(objects, 1);
   // The trailer names the information dictionary.
   const auto at = out.rfind("/Root 1 0 R");

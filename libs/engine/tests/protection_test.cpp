@@ -213,7 +213,7 @@ TEST(SecuritySummary, AccessFlagsFollowRestriction) {
   EXPECT_TRUE(s->unlocked);
 }
 
-std::shared_ptr<const std::vector<std::uint8_t>> plain_file() {
+folium_cos::bytes::Buffer plain_file() {
   const std::string pdf = folium_testing::write_pdf({
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",

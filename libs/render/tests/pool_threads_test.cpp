@@ -129,7 +129,9 @@ std::set<std::string> live_thread_names() {
   return out;
 }
 
-SharedBytes some_bytes() { return std::make_shared<const std::vector<std::uint8_t>>(10, 'x'); }
+SharedBytes some_bytes() {
+  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(10, 'x'));
+}
 
 PoolOptions options_for(FakeJob& job, std::chrono::nanoseconds limit = DEFAULT_TIME_LIMIT) {
   PoolOptions o;
@@ -444,8 +446,8 @@ TEST(RenderPoolThreads, ReplacingPoolOverTheSameBytesKeepsFailures) {
   old.set_queue({req(4)});
   ASSERT_EQ(collect(old, 1).size(), 1U);
   auto same = RenderPool::replacing(old, bytes, 1, {});
-  auto other =
-      RenderPool::replacing(old, std::make_shared<const std::vector<std::uint8_t>>(3, 'y'), 1, {});
+  auto other = RenderPool::replacing(
+      old, folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(3, 'y')), 1, {});
   const int runs_before = job.runs.load();
   same.set_queue({req(4)});
   auto r = collect(same, 1);

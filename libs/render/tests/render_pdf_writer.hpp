@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/cos/bytes.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace render_tests {
@@ -76,8 +77,8 @@ inline std::string make_pdf(const std::vector<PageSpec>& pages,
 }
 
 /// The bytes of `text` as the shared buffer the renderer takes.
-inline std::shared_ptr<const std::vector<std::uint8_t>> shared_bytes(const std::string& text) {
-  return std::make_shared<const std::vector<std::uint8_t>>(text.begin(), text.end());
+inline folium_cos::bytes::Buffer shared_bytes(const std::string& text) {
+  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
 }  // namespace render_tests

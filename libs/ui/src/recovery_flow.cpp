@@ -71,8 +71,8 @@ void FoliumApp::autosave_now() {
                                 snapshot.encrypted};
     // The snapshot is the document's shared buffer: the worker writes it without a copy.
     recovery_worker->post([store = *recovery, meta = std::move(meta), bytes = snapshot.bytes] {
-      static const std::vector<std::uint8_t> kNone;
-      const auto& data = bytes ? *bytes : kNone;
+      const std::span<const std::uint8_t> data =
+          bytes ? bytes->span() : std::span<const std::uint8_t>{};
       if (auto written = store.write(meta, data); !written)
         folium_platform::log::warn(recovery::kLogTarget,
                                    "autosave failed: " + written.error().message());

@@ -145,8 +145,8 @@ void FoliumApp::write_files_then(const std::vector<closing::OutFile>& files,
       return;
     }
     const std::string target = (std::filesystem::path(folder) / file.name).string();
-    static const std::vector<std::uint8_t> kEmpty;
-    const auto& data = file.contents ? *file.contents : kEmpty;
+    const std::span<const std::uint8_t> data =
+        file.contents ? file.contents->span() : std::span<const std::uint8_t>{};
     if (auto written = editing::write_atomically(target, data); !written) {
       notify_fmt(i18n::t("Couldn't write {name}: {e}"),
                  {{"name", file.name}, {"e", written.error().text}});

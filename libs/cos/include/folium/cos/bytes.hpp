@@ -5,18 +5,91 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
 
 namespace folium_cos::bytes {
 
+class Storage;
+struct MemoryFile;
+
 // An immutable byte buffer shared by reference count (the count is atomic: copies may
 // be made and dropped on any thread). A document's file bytes are held this way.
-using Buffer = std::shared_ptr<const std::vector<std::uint8_t>>;
+using Buffer = std::shared_ptr<const Storage>;
+
+// The bytes behind a `Buffer`: one contiguous, read-only run of memory, either owned on the
+// heap or mapped from memory files. Mapped storage lets a buffer that extends another one
+// (a file and its incremental update) use the other's pages instead of copying them, so
+// that appending to a large file costs the size of what is appended.
+class Storage {
+ public:
+  explicit Storage(std::vector<std::uint8_t> bytes);
+  ~Storage();
+  Storage(const Storage&) = delete;
+  Storage& operator=(const Storage&) = delete;
+
+  const std::uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const std::uint8_t* begin() const { return data_; }
+  const std::uint8_t* end() const { return data_ + size_; }
+  const std::uint8_t* cbegin() const { return data_; }
+  const std::uint8_t* cend() const { return data_ + size_; }
+  std::uint8_t operator[](std::size_t i) const { return data_[i]; }
+  std::uint8_t front() const { return data_[0]; }
+  std::uint8_t back() const { return data_[size_ - 1]; }
+  std::span<const std::uint8_t> span() const { return {data_, size_}; }
+  operator std::span<const std::uint8_t>() const { return span(); }  // NOLINT: implicit on purpose
+  std::vector<std::uint8_t> to_vec() const { return {begin(), end()}; }
+  // True when the bytes live in mapped memory files (and can be extended without copying).
+  bool mapped() const { return !segments_.empty(); }
+
+  friend bool operator==(const Storage& a, const Storage& b);
+  friend bool operator==(const Storage& a, const std::vector<std::uint8_t>& b);
+
+  // A run of a memory file that a mapped storage shows; every run but the last of a
+  // storage is a whole number of pages long.
+  struct Segment {
+    std::shared_ptr<const MemoryFile> file;
+    std::size_t offset = 0;
+    std::size_t length = 0;
+  };
+
+ private:
+  friend Buffer append(const Buffer& head, std::span<const std::uint8_t> tail);
+  friend Buffer shareable(Buffer buffer);
+  Storage() = default;
+  // A storage showing `segments` one after another (`size` bytes), or null when mapping fails.
+  static std::shared_ptr<Storage> map_segments(std::vector<Segment> segments, std::size_t size);
+
+  std::vector<std::uint8_t> heap_;
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  void* map_ = nullptr;
+  std::size_t map_length_ = 0;
+  std::vector<Segment> segments_;
+  // A heap storage's mapped copy, made by the first `append` to it and kept for the next.
+  mutable std::mutex mirror_mutex_;
+  mutable Buffer mirror_;
+};
 
 // Makes a shared buffer that owns `bytes`.
 Buffer make_buffer(std::vector<std::uint8_t> bytes);
+
+// A buffer holding the bytes of `head` followed by `tail`. A large head's pages are shared
+// (a heap head is copied into mapped storage once, on its first append): only its last
+// partial page and the tail are copied. Where memory files are unavailable the bytes are copied
+// instead.
+Buffer append(const Buffer& head, std::span<const std::uint8_t> tail);
+
+// `buffer` itself when it is small or already mapped, else the same bytes moved into mapped
+// storage, so that later appends share them; `buffer` itself when that fails.
+Buffer shareable(Buffer buffer);
+
+// Buffers at least this large are shared by `append` and moved by `shareable`.
+inline constexpr std::size_t SHARE_MIN = std::size_t{1} << 20;
 
 // The bytes of `buf` from `start` up to `end` (exclusive). A range that does not fit
 // its buffer (start > end, end past the buffer, no buffer) reads as empty; reading never

@@ -109,6 +109,10 @@ void ensure_id(Dict& trailer, std::uint64_t seed, std::span<const std::uint8_t> 
 // over to `write_full` where an update cannot describe the document.
 std::expected<std::vector<std::uint8_t>, CosError> write_incremental(const document::Document& doc,
                                                                      const WriteOptions& options);
+// The same bytes as a shared buffer whose file part is the document's own bytes, not a
+// copy of them: an edit of a large file costs the size of its update.
+std::expected<bytes::Buffer, CosError> write_incremental_buffer(const document::Document& doc,
+                                                                const WriteOptions& options);
 // A new self-contained file of the objects reachable from the trailer, renumbered
 // breadth first, plain objects packed into object streams.
 std::expected<std::vector<std::uint8_t>, CosError> write_full(const document::Document& doc,

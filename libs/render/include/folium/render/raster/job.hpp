@@ -2,6 +2,7 @@
 // One render job on a parsed document: a whole page or a tile into fresh pixels, or the page's
 // text; and its two companions, parsing the bytes and turning an outcome into a result.
 
+#include "folium/cos/bytes.hpp"
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,7 @@ using SharedParsedDocument = std::shared_ptr<ParsedDocument>;
 [[nodiscard]] std::size_t page_count(const ParsedDocument& document);
 
 /// The shared, read-only bytes of a document.
-using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+using SharedBytes = folium_cos::bytes::Buffer;
 
 /// Parses `bytes` for the rasteriser, opening an encrypted document with `password`
 /// (none: the empty password). Nothing when the bytes are not a readable PDF.

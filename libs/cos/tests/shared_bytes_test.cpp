@@ -1,0 +1,133 @@
+// Buffers that extend other buffers: the bytes are exactly the head followed by the tail
+// whatever the sizes, large heads are shared rather than copied, either side may be
+// dropped first, and an incremental update of a large file written this way is a sound
+// file that qpdf accepts and that reads back.
+
+#include <gtest/gtest.h>
+
+#include <folium/testing/pdf_writer.hpp>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/cos/writer.hpp"
+#include "writer_judge.hpp"
+
+namespace {
+
+using folium_cos::bytes::append;
+using folium_cos::bytes::Buffer;
+using folium_cos::bytes::make_buffer;
+using folium_cos::bytes::SHARE_MIN;
+using folium_cos::bytes::shareable;
+
+std::vector<std::uint8_t> pattern(std::size_t n, std::uint8_t seed) {
+  std::vector<std::uint8_t> v(n);
+  for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>((i * 131 + seed) ^ (i >> 9));
+  return v;
+}
+
+std::vector<std::uint8_t> joined(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(SharedBytes, AppendGivesHeadThenTailAtEverySize) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t heads[] = {0,
+                               10,
+                               SHARE_MIN - 1,
+                               SHARE_MIN,
+                               SHARE_MIN + 1,
+                               SHARE_MIN + page,
+                               SHARE_MIN + page - 1,
+                               3 * SHARE_MIN + 123};
+  const std::size_t tails[] = {0, 1, page, 5000};
+  for (bool mapped_head : {false, true}) {
+    for (std::size_t h : heads) {
+      for (std::size_t t : tails) {
+        SCOPED_TRACE(testing::Message()
+                     << "head " << h << " tail " << t << " mapped " << mapped_head);
+        const auto head_bytes = pattern(h, 1);
+        const auto tail_bytes = pattern(t, 7);
+        Buffer head = make_buffer(head_bytes);
+        if (mapped_head) head = shareable(head);
+        Buffer out = append(head, tail_bytes);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->mapped(), h >= SHARE_MIN);
+        EXPECT_TRUE(*out == joined(head_bytes, tail_bytes));
+        EXPECT_TRUE(*head == head_bytes);
+      }
+    }
+  }
+}
+
+// Each append extends the previous result, as edits saved one after another do; the
+// earlier buffers are dropped along the way and the newest still reads right.
+TEST(SharedBytes, ChainedAppendsOutliveTheirHeads) {
+  auto expected = pattern(2 * SHARE_MIN + 77, 3);
+  Buffer current = make_buffer(expected);
+  for (int i = 0; i < 100; ++i) {
+    const auto tail = pattern(static_cast<std::size_t>(1 + i * 97), static_cast<std::uint8_t>(i));
+    current = append(current, tail);
+    expected = joined(std::move(expected), tail);
+  }
+  EXPECT_TRUE(current->mapped());
+  EXPECT_TRUE(*current == expected);
+  Buffer copy = make_buffer(current->to_vec());
+  EXPECT_TRUE(*copy == *current);
+}
+
+// A file larger than the sharing threshold: one stream of incompressible bytes that the
+// catalog holds (not page content, which qpdf would parse).
+std::string large_pdf() {
+  std::string data;
+  for (const auto b : pattern(SHARE_MIN + 4096 * 3 + 17, 9)) data += static_cast<char>(b);
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /FLData 4 0 R >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+       "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"},
+      1);
+}
+
+TEST(SharedBytes, IncrementalUpdatesOfALargeFileShareItsBytesAndPassQpdf) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  using folium_cos::document::Document;
+  const std::string original = large_pdf();
+  Buffer bytes = shareable(writer_judge::buffer_of(original));
+  ASSERT_TRUE(bytes->mapped());
+  // Three edits, each saved over the bytes the previous one wrote.
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    auto doc = Document::open_with_password(bytes, std::nullopt);
+    ASSERT_TRUE(doc) << doc.error().message();
+    const auto info = doc->add(folium_cos::object::Dict{});
+    doc->trailer.set("Info", info);
+    ASSERT_TRUE(doc->update_dict(info.num, info.gen, [&](folium_cos::object::Dict& d) {
+      d.set("Title", folium_cos::object::PdfString{"round " + std::to_string(round), false});
+    }));
+    auto shared = folium_cos::writer::write_incremental_buffer(*doc, writer_judge::plain_options());
+    auto copied = folium_cos::writer::write_incremental(*doc, writer_judge::plain_options());
+    ASSERT_TRUE(shared && copied);
+    EXPECT_TRUE((*shared)->mapped());
+    EXPECT_TRUE(**shared == *copied);
+    const std::string text((*shared)->begin(), (*shared)->end());
+    EXPECT_EQ(text.substr(0, bytes->size()), std::string(bytes->begin(), bytes->end()));
+    const auto check = writer_judge::qpdf_check(text);
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    EXPECT_EQ(check.err, "");
+    bytes = *shared;
+    auto again = Document::open_with_password(bytes, std::nullopt);
+    ASSERT_TRUE(again);
+    const auto* info_dict = again->get(again->trailer.get("Info")->as_ref()->num)->as_dict();
+    ASSERT_TRUE(info_dict);
+    EXPECT_EQ(*info_dict->get("Title"), folium_cos::object::Object(folium_cos::object::PdfString{
+                                            "round " + std::to_string(round), false}));
+  }
+}
+
+}  // namespace
