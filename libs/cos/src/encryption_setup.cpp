@@ -5,7 +5,7 @@
 #include <folium/crypt/security_handler.hpp>
 
 #include "folium/cos/document.hpp"
-#include "siphash.hpp"
+#include "folium/cos/siphash.hpp"
 
 namespace folium_cos::document {
 

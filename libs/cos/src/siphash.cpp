@@ -1,6 +1,6 @@
 // SipHash-1-3 for the document identifier of new encryption.
 
-#include "siphash.hpp"
+#include "folium/cos/siphash.hpp"
 
 namespace folium_cos::detail {
 

@@ -7,7 +7,7 @@
 
 #include "document_fixtures.hpp"
 #include "folium/cos/writer.hpp"
-#include "siphash.hpp"
+#include "folium/cos/siphash.hpp"
 #include "writer_judge.hpp"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "folium/cos/siphash.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/ui/editing.hpp"
 
@@ -166,47 +167,7 @@ std::optional<std::string> extension_of(std::string_view path) {
 namespace detail {
 
 std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, std::span<const std::uint8_t> data) {
-  std::uint64_t v0 = 0x736f6d6570736575ULL ^ k0;
-  std::uint64_t v1 = 0x646f72616e646f6dULL ^ k1;
-  std::uint64_t v2 = 0x6c7967656e657261ULL ^ k0;
-  std::uint64_t v3 = 0x7465646279746573ULL ^ k1;
-  const auto rotl = [](std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); };
-  const auto round = [&] {
-    v0 += v1;
-    v1 = rotl(v1, 13);
-    v1 ^= v0;
-    v0 = rotl(v0, 32);
-    v2 += v3;
-    v3 = rotl(v3, 16);
-    v3 ^= v2;
-    v0 += v3;
-    v3 = rotl(v3, 21);
-    v3 ^= v0;
-    v2 += v1;
-    v1 = rotl(v1, 17);
-    v1 ^= v2;
-    v2 = rotl(v2, 32);
-  };
-  const std::size_t len = data.size();
-  std::size_t i = 0;
-  for (; i + 8 <= len; i += 8) {
-    std::uint64_t m = 0;
-    for (int b = 0; b < 8; ++b) m |= static_cast<std::uint64_t>(data[i + b]) << (8 * b);
-    v3 ^= m;
-    round();
-    v0 ^= m;
-  }
-  std::uint64_t last = static_cast<std::uint64_t>(len & 0xFF) << 56;
-  for (std::size_t b = 0; i + b < len; ++b)
-    last |= static_cast<std::uint64_t>(data[i + b]) << (8 * b);
-  v3 ^= last;
-  round();
-  v0 ^= last;
-  v2 ^= 0xFF;
-  round();
-  round();
-  round();
-  return v0 ^ v1 ^ v2 ^ v3;
+  return folium_cos::detail::siphash13(k0, k1, data);
 }
 
 std::string temp_name(std::string_view file_name, std::uint64_t k0, std::uint64_t k1,

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "folium/cos/siphash.hpp"
+
 namespace folium_ui::control {
 
 namespace {
@@ -33,28 +35,6 @@ bool fill_random(void* out, std::size_t n) {
   }
   return true;
 }
-
-std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
-struct SipState {
-  std::uint64_t v0, v1, v2, v3;
-  void round() {
-    v0 += v1;
-    v1 = rotl(v1, 13);
-    v1 ^= v0;
-    v0 = rotl(v0, 32);
-    v2 += v3;
-    v3 = rotl(v3, 16);
-    v3 ^= v2;
-    v0 += v3;
-    v3 = rotl(v3, 21);
-    v3 ^= v0;
-    v2 += v1;
-    v1 = rotl(v1, 17);
-    v1 ^= v2;
-    v2 = rotl(v2, 32);
-  }
-};
 
 // Keys drawn once per process, so that the temporary names cannot be guessed.
 struct NameKeys {
@@ -81,25 +61,7 @@ std::string system_error(int err) { return std::strerror(err); }
 
 std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, const std::uint8_t* m,
                         std::size_t len) {
-  SipState s{k0 ^ 0x736f6d6570736575ull, k1 ^ 0x646f72616e646f6dull, k0 ^ 0x6c7967656e657261ull,
-             k1 ^ 0x7465646279746573ull};
-  const std::size_t end = len - len % 8;
-  for (std::size_t i = 0; i < end; i += 8) {
-    std::uint64_t mi = 0;
-    for (int b = 0; b < 8; ++b) mi |= static_cast<std::uint64_t>(m[i + b]) << (8 * b);
-    s.v3 ^= mi;
-    s.round();
-    s.v0 ^= mi;
-  }
-  std::uint64_t last = static_cast<std::uint64_t>(len & 0xff) << 56;
-  for (std::size_t b = 0; b < len % 8; ++b)
-    last |= static_cast<std::uint64_t>(m[end + b]) << (8 * b);
-  s.v3 ^= last;
-  s.round();
-  s.v0 ^= last;
-  s.v2 ^= 0xff;
-  for (int r = 0; r < 3; ++r) s.round();
-  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+  return folium_cos::detail::siphash13(k0, k1, {m, len});
 }
 
 Control attach() { return Control{}; }
