@@ -544,7 +544,11 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
     }
     // The application closed the window in this frame: no waiting for the next one.
     if (glfwWindowShouldClose(window)) break;
-    double until = std::min(ctx.repaint_deadline(), next_save) - glfwGetTime();
+    // Input a frame could not take (a quick click spans two frames) is served by the
+    // next frame at once, not whenever the window system sends something again.
+    double until = ctx.needs_frame(glfwGetTime())
+                       ? 0
+                       : std::min(ctx.repaint_deadline(), next_save) - glfwGetTime();
     if (until > 0) {
       glfwWaitEventsTimeout(std::min(until, 3600.0));
     } else {

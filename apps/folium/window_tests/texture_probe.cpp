@@ -91,6 +91,13 @@ class InputApp final : public folium::App {
  public:
   void ui(folium::Frame& frame) override {
     auto& gui = frame.gui;
+    // Every press is logged with where it landed, in points, so a test knows the
+    // window reads input before it sends the click it counts.
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+      const ImVec2 at = ImGui::GetIO().MousePos;
+      folium_platform::log::info("folium::probe", "press at " + std::to_string(int(at.x)) + " " +
+                                                      std::to_string(int(at.y)));
+    }
     if (gui.root().button("ok", {100, 100, 200, 140}, "OK").clicked) {
       folium_platform::log::info("folium::probe", "clicked OK " + std::to_string(++clicks_));
     }

@@ -590,17 +590,23 @@ TEST_F(Window, AContentScaleOfTwoDoublesTheSizesAndThePointerIsReadInPoints) {
   EXPECT_NE(hints.find("minimum size: 1640 by 1040"), std::string::npos) << hints;
   // The button spans (100, 100)-(200, 140) points: (300, 240) pixels is inside it,
   // (150, 120) pixels, inside it in points at scale 1, is not.
-  command_output("xdotool mousemove --window " + id + " 150 120 click 1");
   // A loaded machine may drop a click that comes before the window reads input: the
-  // inside click is sent again while none has arrived.
-  for (int attempt = 0; attempt < 3 && err().find("clicked OK 1") == std::string::npos;
-       ++attempt) {
-    command_output("xdotool mousemove --window " + id + " 300 240 click 1");
-    auto deadline = std::chrono::steady_clock::now() + 4s;
-    while (err().find("clicked OK 1") == std::string::npos &&
+  // outside click is sent again until one is seen, so the inside click, sent once
+  // after it, can't be dropped or doubled.
+  for (int attempt = 0; attempt < 5 && err().find("press at") == std::string::npos; ++attempt) {
+    command_output("xdotool mousemove --window " + id + " 150 120 click 1");
+    auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (err().find("press at") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(20ms);
   }
+  ASSERT_NE(err().find("press at 75 60"), std::string::npos) << err();
+  EXPECT_EQ(count(err(), "clicked OK"), 0u) << err();
+  command_output("xdotool mousemove --window " + id + " 300 240 click 1");
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (err().find("clicked OK 1") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
   stop(SIGTERM);
   EXPECT_EQ(wait_exit(), 0) << err();
   EXPECT_EQ(count(err(), "clicked OK"), 1u) << err();
