@@ -78,7 +78,7 @@ std::ostream& operator<<(std::ostream& os, const Pixel& p) {
 // The id of the first window whose name matches `pattern`, waiting up to 15 s; empty
 // when none appears.
 std::string window_id(const std::string& pattern) {
-  std::string id = command_output("timeout 15 xdotool search --sync --name '" + pattern +
+  std::string id = command_output("timeout 30 xdotool search --sync --name '" + pattern +
                                   "' 2>/dev/null | head -n 1");
   while (!id.empty() && id.back() == '\n') id.pop_back();
   return id;
@@ -723,10 +723,16 @@ TEST_F(Prompts, ALockedFileAsksForItsPasswordAndEscapeLiftsTheDimming) {
   const auto dimmed = pixel(5, 5);
   ASSERT_TRUE(dimmed);
   command_output("xdotool mousemove --window " + id + " 5 5 key Escape");
-  ASSERT_TRUE(screenshot_now()) << err();
+  // A screenshot asked for at once may come from the frame that took the key, drawn
+  // before the prompt closed: the window is given a few frames.
+  std::optional<Pixel> plain;
+  for (int i = 0; i < 20 && (!plain || *plain == *dimmed); ++i) {
+    if (i > 0) std::this_thread::sleep_for(250ms);
+    ASSERT_TRUE(screenshot_now()) << err();
+    plain = pixel(5, 5);
+    ASSERT_TRUE(plain);
+  }
   keep("password-cancelled.png");
-  const auto plain = pixel(5, 5);
-  ASSERT_TRUE(plain);
   // The backdrop is black at alpha 100 of 255: what lies under it keeps 155/255 of itself.
   for (auto [d, p] : {std::pair{dimmed->r, plain->r}, {dimmed->g, plain->g}, {dimmed->b, plain->b}})
     EXPECT_NEAR(d, p * 155.0 / 255.0, 3) << *dimmed << " " << *plain;
@@ -743,10 +749,17 @@ TEST_F(Prompts, AWrongPasswordShowsTheRedLineAndTheRightOneOpensTheFile) {
   EXPECT_EQ(count_colour({209, 59, 59}), 0u);
   command_output("xdotool mousemove --window " + id + " 5 5 type --delay 30 nope");
   command_output("xdotool key Return");
-  ASSERT_TRUE(screenshot_now()) << err();
+  // The password is tried away from the window's thread: on a loaded machine the red
+  // line may come some frames later.
+  bool red = false;
+  for (int i = 0; i < 20 && !red; ++i) {
+    ASSERT_TRUE(screenshot_now()) << err();
+    // Antialiased text: a few pixels are the red itself, many more lean to it.
+    red = count_colour({209, 59, 59}) > 0;
+    if (!red) std::this_thread::sleep_for(250ms);
+  }
   keep("password-wrong.png");
-  // Antialiased text: a few pixels are the red itself, many more lean to it.
-  EXPECT_GT(count_colour({209, 59, 59}), 0u);
+  EXPECT_TRUE(red) << err();
   command_output("xdotool type --delay 30 secret");
   ASSERT_TRUE(screenshot_now()) << err();
   keep("password-typed.png");
@@ -776,14 +789,16 @@ TEST_F(Window, ADragOnTheEmptyTabStripMovesTheWindow) {
   };
   const auto before = origin();
   // Between the Open button and the tool group lies only the strip.
-  command_output("xdotool mousemove --window " + id +
-                 " 700 19 mousedown 1 sleep 0.2 mousemove_relative --sync 20 10 sleep 0.2 "
-                 "mousemove_relative --sync 60 30 sleep 0.3 mouseup 1");
+  // The button stays down, the pointer moving on in small steps, until the window has
+  // followed: a loaded machine may take several frames to start the move.
+  command_output("xdotool mousemove --window " + id + " 700 19 mousedown 1");
   std::pair<int, int> after = before;
-  for (int i = 0; i < 50 && after == before; ++i) {
+  for (int i = 0; i < 60 && (after.first <= before.first || after.second <= before.second); ++i) {
+    command_output("xdotool mousemove_relative --sync 4 2");
     std::this_thread::sleep_for(100ms);
     after = origin();
   }
+  command_output("xdotool mouseup 1");
   EXPECT_GT(after.first, before.first) << err();
   EXPECT_GT(after.second, before.second) << err();
   stop(SIGTERM);

@@ -184,6 +184,47 @@ TEST(Repaint, TheEarliestRequestWinsAndAnIdleWindowDrawsNoFrame) {
   EXPECT_EQ(h.frames(), 3);
 }
 
+// What a click or a key changes late in a frame is drawn by one more frame, which no
+// later event would otherwise ask for; a pointer that only moves asks for none.
+TEST(Repaint, AFrameThatTookAClickOrAKeyIsFollowedByOneMore) {
+  Harness h;
+  h.frame(0.0, nullptr);
+  bool shown = false;
+  const auto draw = [&](bool& opened) {
+    return [&](Ui& ui) {
+      if (opened) shown = true;
+      // The state changes after what it decides was drawn.
+      if (ui.ctx().consume_key(GLFW_KEY_ENTER) || !ui.ctx().frame_input().button_changes.empty())
+        opened = true;
+    };
+  };
+  for (const bool by_key : {true, false}) {
+    bool opened = false;
+    shown = false;
+    if (by_key) {
+      h.key(GLFW_KEY_ENTER);
+    } else {
+      h.move({5, 5});
+      h.press();
+    }
+    const double t = by_key ? 1.0 : 2.0;
+    EXPECT_TRUE(h.frame_if_needed(t, draw(opened)));
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(h.frame_if_needed(t + 0.1, draw(opened))) << by_key;
+    EXPECT_TRUE(shown);
+    if (!by_key) {
+      h.release();
+      h.frame_if_needed(t + 0.2, nullptr);
+    }
+    h.frame_if_needed(t + 0.3, nullptr);
+    EXPECT_FALSE(h.frame_if_needed(t + 0.4, nullptr)) << by_key;
+  }
+  h.move({50, 50});
+  EXPECT_TRUE(h.frame_if_needed(3.0, nullptr));
+  EXPECT_FALSE(h.frame_if_needed(3.1, nullptr));
+}
+
 TEST(Repaint, ARequestFromAnotherThreadWakesTheLoop) {
   Harness h;
   h.frame(0.0, nullptr);

@@ -76,6 +76,11 @@ void Context::begin_frame(double now, Vec2 display, float scale) {
   {
     std::lock_guard lock(repaint_lock_);
     if (repaint_at_ <= now) repaint_at_ = kInfinity;  // this frame serves it
+    // A click or a key may change what was drawn earlier in this frame (a prompt that
+    // opens the document, a field that shows its error): one more frame shows it, as
+    // no later event may come to ask for one.
+    if (!frame_.button_changes.empty() || !frame_.keys.empty() || !frame_.text.empty())
+      repaint_at_ = now;
   }
   registry_.begin_frame();
   cursor_ = Cursor::Arrow;
