@@ -111,10 +111,12 @@ void BM_ApplyToFirstPage(benchmark::State& state) {
   for (int i = 0; i < state.range(1); ++i) (void)s.apply(id, edit_of(kind, i));
   int n = 0;
   std::vector<double> samples;
+  std::vector<double> applying;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     auto applied = s.apply(id, edit_of(kind, ++n));
     if (!applied) state.SkipWithError(applied.error().message().c_str());
+    applying.push_back(ms_since(start));
     first_page(s.get_mut(id)->pool);
     samples.push_back(ms_since(start));
     state.PauseTiming();
@@ -122,6 +124,8 @@ void BM_ApplyToFirstPage(benchmark::State& state) {
     state.ResumeTiming();
   }
   report_percentiles(state, std::move(samples));
+  std::sort(applying.begin(), applying.end());
+  if (!applying.empty()) state.counters["apply_p50_ms"] = applying[applying.size() / 2];
 }
 BENCHMARK(BM_ApplyToFirstPage)
     ->Args({0, 0})

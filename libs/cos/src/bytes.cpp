@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace folium_cos::bytes {
@@ -37,6 +39,46 @@ std::size_t round_up(std::size_t n, std::size_t page) { return (n + page - 1) / 
 // it an append copies into a single new run.
 constexpr std::size_t MAX_SEGMENTS = 64;
 
+// Address space reserved behind each mapping, where one storage extending it at a time
+// shows its tail (reserved only: it costs no memory).
+constexpr std::size_t EXTEND_RESERVE = std::size_t{256} << 20;
+
+// The extension state of mapped storages, kept beside them. A storage with a reserve may
+// be extended in place by one storage at a time; that storage shows the base's own mapped
+// pages and maps its tail into the reserve, so reading the shared part costs no new page
+// mappings. A reserve whose remapping failed is never used again, and its storage then
+// unmaps only the pages it mapped itself.
+struct ExtensionState {
+  bool extended = false;  // a storage extends it in place now
+  bool broken = false;
+  std::size_t own_length = 0;  // the pages its own runs cover
+};
+struct Extension {
+  Buffer base;
+  void* tail = nullptr;  // where its tail pages are mapped, inside the base's reserve
+  std::size_t tail_length = 0;
+};
+struct ExtensionTable {
+  std::mutex mutex;
+  std::unordered_map<const void*, ExtensionState> bases;
+  std::unordered_map<const void*, Extension> extensions;
+};
+ExtensionTable& extension_table() {
+  static ExtensionTable* table = new ExtensionTable();  // outlives every storage
+  return *table;
+}
+
+// Puts the reserve back over a range of it that showed an extension's tail; false when
+// that failed, and the range may be a hole.
+bool restore_reserve(void* at, std::size_t length) {
+  if (length == 0) return true;
+  return ::mmap(at, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+         MAP_FAILED;
+}
+
+// Writes `bytes` into `file` at `offset`; false on failure.
+bool write_at(const MemoryFile& file, std::size_t offset, std::span<const std::uint8_t> bytes);
+
 // A new memory file holding `bytes`, padded with zeros to whole pages; null on failure.
 std::shared_ptr<const MemoryFile> memory_file(std::span<const std::uint8_t> first,
                                               std::span<const std::uint8_t> second) {
@@ -58,13 +100,44 @@ std::shared_ptr<const MemoryFile> memory_file(std::span<const std::uint8_t> firs
   return file;
 }
 
+bool write_at(const MemoryFile& file, std::size_t offset, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::pwrite(file.fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+    offset += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 Storage::Storage(std::vector<std::uint8_t> bytes)
     : heap_(std::move(bytes)), data_(heap_.data()), size_(heap_.size()) {}
 
 Storage::~Storage() {
-  if (map_ != nullptr) ::munmap(map_, map_length_);
+  if (map_ == nullptr && segments_.empty()) return;  // heap bytes
+  ExtensionTable& table = extension_table();
+  std::size_t unmap = map_length_;
+  Buffer base;  // an extension's base, let go after the lock: this may be its last holder
+  {
+    const std::lock_guard lock(table.mutex);
+    if (map_ != nullptr) {
+      if (auto it = table.bases.find(this); it != table.bases.end()) {
+        if (it->second.broken) unmap = it->second.own_length;
+        table.bases.erase(it);
+      }
+    } else if (auto it = table.extensions.find(this); it != table.extensions.end()) {
+      if (auto b = table.bases.find(it->second.base.get()); b != table.bases.end()) {
+        if (!restore_reserve(it->second.tail, it->second.tail_length)) b->second.broken = true;
+        b->second.extended = false;
+      }
+      base = std::move(it->second.base);
+      table.extensions.erase(it);
+    }
+  }
+  if (map_ != nullptr) ::munmap(map_, unmap);
 }
 
 bool operator==(const Storage& a, const Storage& b) {
@@ -113,11 +186,68 @@ Buffer append(const Buffer& head, std::span<const std::uint8_t> tail) {
     segments.push_back(std::move(kept));
   }
   const std::size_t size = base->size() + tail.size();
+  std::shared_ptr<const MemoryFile> rest;
   if (size > whole) {
-    auto rest = memory_file(base->span().subspan(whole), tail);
+    rest = memory_file(base->span().subspan(whole), tail);
     if (!rest) return concatenated();
-    segments.push_back(Storage::Segment{std::move(rest), 0, size - whole});
+    segments.push_back(Storage::Segment{rest, 0, size - whole});
   }
+
+  // In place: shown over the base's own mapping, with the tail in the range reserved behind
+  // it. The runs above stay what a later append to the result copies from.
+  const auto extend_in_place = [&]() -> Buffer {
+    if (base->map_ == nullptr) return nullptr;
+    const std::size_t partial = base->size() - whole;
+    const std::size_t own = round_up(base->size(), page);
+    const std::size_t span_end = round_up(size, page);
+    if (span_end > base->map_length_) return nullptr;
+    // The base's last page: the first tail bytes go into its padding past the base's end,
+    // which nothing else shows (the base reads up to its size; other storages over the
+    // base copy that page).
+    const Storage::Segment* last = nullptr;
+    std::size_t last_offset = 0;
+    if (partial != 0) {
+      std::size_t at = 0;
+      for (const Storage::Segment& s : base->segments_) {
+        if (whole >= at && whole < at + round_up(s.length, page)) {
+          last = &s;
+          last_offset = s.offset + (whole - at);
+        }
+        at += s.length;
+      }
+      if (last == nullptr) return nullptr;
+    }
+    ExtensionTable& table = extension_table();
+    const std::lock_guard lock(table.mutex);
+    auto state = table.bases.find(base.get());
+    if (state == table.bases.end() || state->second.extended || state->second.broken)
+      return nullptr;
+    const std::size_t in_padding = partial == 0 ? 0 : std::min(tail.size(), page - partial);
+    if (in_padding != 0 && !write_at(*last->file, last_offset + partial, tail.first(in_padding)))
+      return nullptr;
+    void* tail_at = nullptr;
+    std::size_t tail_length = 0;
+    if (span_end > own) {
+      tail_at = static_cast<std::uint8_t*>(base->map_) + own;
+      tail_length = span_end - own;
+      // The new file's pages after the one that copies the base's last page.
+      const std::size_t from = partial == 0 ? 0 : page;
+      if (::mmap(tail_at, tail_length, PROT_READ, MAP_SHARED | MAP_FIXED, rest->fd,
+                 static_cast<off_t>(from)) == MAP_FAILED) {
+        if (!restore_reserve(tail_at, tail_length)) state->second.broken = true;
+        return nullptr;
+      }
+    }
+    auto out = std::shared_ptr<Storage>(new Storage());
+    out->data_ = base->data_;
+    out->size_ = size;
+    out->segments_ = segments;
+    state->second.extended = true;
+    table.extensions[out.get()] = Extension{base, tail_at, tail_length};
+    return out;
+  };
+  if (rest)
+    if (Buffer in_place = extend_in_place()) return in_place;
   auto made = Storage::map_segments(std::move(segments), size);
   if (!made) return concatenated();
   return made;
@@ -135,9 +265,11 @@ Buffer shareable(Buffer buffer) {
 
 std::shared_ptr<Storage> Storage::map_segments(std::vector<Storage::Segment> segments,
                                                std::size_t size) {
-  const std::size_t length = round_up(std::max<std::size_t>(size, 1), page_size());
+  const std::size_t own = round_up(std::max<std::size_t>(size, 1), page_size());
+  const std::size_t length = own + EXTEND_RESERVE;
   auto out = std::shared_ptr<Storage>(new Storage());
-  // One reserved range, then each run mapped over its part of it.
+  // One reserved range, then each run mapped over its part of it; the rest stays reserved
+  // for an extension in place.
   void* range = ::mmap(nullptr, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (range == MAP_FAILED) return nullptr;
   std::size_t at = 0;
@@ -156,6 +288,9 @@ std::shared_ptr<Storage> Storage::map_segments(std::vector<Storage::Segment> seg
   out->data_ = static_cast<const std::uint8_t*>(range);
   out->size_ = size;
   out->segments_ = std::move(segments);
+  ExtensionTable& table = extension_table();
+  const std::lock_guard lock(table.mutex);
+  table.bases[out.get()] = ExtensionState{false, false, own};
   return out;
 }
 

@@ -8,7 +8,21 @@ namespace folium_cos::document {
 
 namespace {
 constexpr std::uint32_t LAST_NUMBER = 0xFFFFFFFFu;
+// Streams from this size on are compared with the one they replace.
+constexpr std::size_t KEEP_EQUAL_STREAM_MIN = std::size_t{1} << 16;
+
+// Whether `slot` already holds `obj`: a live stream of generation `gen` with the same
+// dictionary and bytes.
+bool holds_equal_stream(const Slot& slot, std::uint16_t gen, const Object& obj) {
+  if (slot.kind != Slot::Kind::Live || slot.gen != gen || !slot.object) return false;
+  const object::Stream* now = obj.as_stream();
+  const object::Stream* had = slot.object->as_stream();
+  if (!now || !had || now->data.size() < KEEP_EQUAL_STREAM_MIN ||
+      now->data.size() != had->data.size())
+    return false;
+  return *now == *had;
 }
+}  // namespace
 
 Object Document::adopt(Object obj) const {
   if (auto* s = obj.as_stream_mut()) {
@@ -39,6 +53,13 @@ ObjRef Document::add(Object obj) {
 ObjRef Document::add(Dict d) { return add(Object(std::move(d))); }
 
 void Document::set(std::uint32_t num, std::uint16_t gen, Object obj) {
+  // A large stream set to what its slot already holds keeps the stored copy: the stores of
+  // an edit history (every undo step keeps one) then share one copy of unchanged bytes
+  // instead of holding one each.
+  if (auto it = slots.find(num); it != slots.end() && holds_equal_stream(it->second, gen, obj)) {
+    if (num >= next_number) next_number = num == LAST_NUMBER ? LAST_NUMBER : num + 1;
+    return;
+  }
   slots[num] = Slot{Slot::Kind::Live, gen, std::make_shared<const Object>(adopt(std::move(obj)))};
   if (num >= next_number) next_number = num == LAST_NUMBER ? LAST_NUMBER : num + 1;
 }

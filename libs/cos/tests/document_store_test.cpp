@@ -295,6 +295,44 @@ TEST(DocumentEdits, AdoptCopiesOnlySmallForeignRanges) {
   EXPECT_EQ(d.adopt(own).as_stream()->data.buf, d.source());
 }
 
+TEST(DocumentEdits, EqualLargeStreamKeepsTheStoredCopy) {
+  auto d = open_ok(classic_pdf(skeleton(), "/Root 1 0 R"));
+  const auto stream_of = [](std::size_t size, char fill, const char* key) {
+    Dict dict;
+    dict.set(key, 1);
+    return Object(Stream::from_raw(dict, std::vector<std::uint8_t>(size, fill)));
+  };
+  const std::size_t large = std::size_t{1} << 16;
+  d.set(9, 0, stream_of(large, 'a', "A"));
+  const auto stored = d.slots.at(9).object;
+  Document later = d.clone();
+  later.set(9, 0, stream_of(large, 'a', "A"));
+  // The copy kept for the earlier state and the later one share one object.
+  EXPECT_EQ(later.slots.at(9).object, stored);
+  // Anything that differs is stored: bytes, dictionary, generation, or a small stream.
+  struct Case {
+    const char* what;
+    Object obj;
+    std::uint16_t gen;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"bytes", stream_of(large, 'b', "A"), 0});
+  cases.push_back({"dictionary", stream_of(large, 'a', "B"), 0});
+  cases.push_back({"generation", stream_of(large, 'a', "A"), 1});
+  for (auto& c : cases) {
+    Document other = d.clone();
+    other.set(9, c.gen, c.obj);
+    EXPECT_NE(other.slots.at(9).object, stored) << c.what;
+    EXPECT_EQ(*other.get(9), c.obj) << c.what;
+    EXPECT_EQ(other.generation(9), c.gen) << c.what;
+  }
+  d.set(10, 0, stream_of(16, 'a', "A"));
+  const auto small = d.slots.at(10).object;
+  d.set(10, 0, stream_of(16, 'a', "A"));
+  EXPECT_NE(d.slots.at(10).object, small);
+  EXPECT_EQ(*d.slots.at(10).object, *small);
+}
+
 TEST(DocumentEdits, NewEmpty) {
   auto d = Document::new_empty();
   EXPECT_EQ(d.object_numbers(), (std::vector<std::uint32_t>{1, 2}));

@@ -81,6 +81,39 @@ TEST(SharedBytes, ChainedAppendsOutliveTheirHeads) {
   EXPECT_TRUE(*copy == *current);
 }
 
+// One buffer at a time extends a large head over the head's own mapping; others, and
+// buffers extending that one, get their own. Every buffer keeps its bytes whatever is
+// made or dropped after it, the head's included.
+TEST(SharedBytes, OneAppendAtATimeSharesTheHeadsMapping) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  for (std::size_t h : {3 * SHARE_MIN + 123, 2 * SHARE_MIN}) {
+    SCOPED_TRACE(h);
+    const auto head_bytes = pattern(h, 1);
+    Buffer head = shareable(make_buffer(head_bytes));
+    const auto t1 = pattern(page + 10, 2), t2 = pattern(77, 3), t3 = pattern(3 * page, 4),
+               t4 = pattern(500, 5), t5 = pattern(page - 1, 6);
+    Buffer first = append(head, t1);
+    EXPECT_EQ(first->data(), head->data());
+    Buffer second = append(head, t2);
+    EXPECT_NE(second->data(), head->data());
+    // A buffer over the one in place, then another in place once that one is gone.
+    Buffer over_first = append(first, t4);
+    first.reset();
+    Buffer third = append(head, t3);
+    EXPECT_EQ(third->data(), head->data());
+    EXPECT_TRUE(*third == joined(head_bytes, t3));
+    EXPECT_TRUE(*second == joined(head_bytes, t2));
+    EXPECT_TRUE(*over_first == joined(joined(head_bytes, t1), t4));
+    EXPECT_TRUE(*head == head_bytes);
+    // The head lives as long as the buffer in place over it.
+    head.reset();
+    third.reset();
+    EXPECT_TRUE(*over_first == joined(joined(head_bytes, t1), t4));
+    Buffer last = append(second, t5);
+    EXPECT_TRUE(*last == joined(joined(head_bytes, t2), t5));
+  }
+}
+
 // A file larger than the sharing threshold: one stream of incompressible bytes that the
 // catalog holds (not page content, which qpdf would parse).
 std::string large_pdf() {

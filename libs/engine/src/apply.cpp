@@ -103,10 +103,43 @@ std::optional<folium_cos::object::Dict> annotation_dict(const Store& store, std:
   return std::nullopt;
 }
 
+// Whether some object the edit changed carries an undrawn-text mark. Only such an object
+// can give a notice, so without one the page walk below is skipped. The stores compare
+// by their edit slots when they read the same bytes the same way: a number edited in
+// neither reads the same object from both.
+bool changed_objects_may_be_marked(const Store& working, const Store& old) {
+  if (working.source() != old.source() || &working.xref() != &old.xref() ||
+      working.security != old.security)
+    return true;
+  const auto marked = [&](std::uint32_t num) {
+    const auto dict = annotation_dict(working, num);
+    return dict && folium_fonts::undrawn_mark(*dict).has_value();
+  };
+  auto a = working.slots.begin();
+  auto b = old.slots.begin();
+  while (a != working.slots.end() || b != old.slots.end()) {
+    if (b == old.slots.end() || (a != working.slots.end() && a->first < b->first)) {
+      if (marked(a->first)) return true;
+      ++a;
+    } else if (a == working.slots.end() || b->first < a->first) {
+      if (marked(b->first)) return true;
+      ++b;
+    } else {
+      const bool same = a->second.kind == b->second.kind && a->second.gen == b->second.gen &&
+                        a->second.object == b->second.object;
+      if (!same && marked(a->first)) return true;
+      ++a;
+      ++b;
+    }
+  }
+  return false;
+}
+
 // The notices of text that the edit left undrawn in annotations it changed.
 std::vector<TextNotice> undrawn_notices(const Store& working, const Store& old,
                                         const Features& features) {
   std::vector<TextNotice> notices;
+  if (!changed_objects_may_be_marked(working, old)) return notices;
   const auto pages = folium_model::pages(working);
   const bool redraw = features.need_appearances(working);
   std::optional<std::map<std::pair<std::uint32_t, std::uint16_t>, std::string>> widget_names;

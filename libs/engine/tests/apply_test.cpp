@@ -247,6 +247,44 @@ TEST(Apply, HistoryHoldsAHundredSteps) {
   EXPECT_EQ(doc->editor->undo.size(), 1u);
 }
 
+// Rewriting one large stream: steps that keep its bytes share one copy of them, and every
+// undo still gives back the exact bytes of the state before.
+TEST(Apply, RewritesOfALargeStreamShareUnchangedBytes) {
+  Session s = editing_session();
+  char fill = 'a';
+  s.features.edits.ops[41] = [&fill](Store& store, const Edit&, EditCtx&,
+                                     const auto&) -> std::expected<void, std::string> {
+    store.set(50, 0,
+              folium_cos::object::Object(folium_cos::object::Stream::from_raw(
+                  folium_cos::object::Dict{}, std::vector<std::uint8_t>(100000, fill))));
+    return {};
+  };
+  const DocId id = open_ok(s, simple_pdf());
+  std::vector<std::string> states{doc_bytes(s, id)};
+  for (char c : {'a', 'a', 'a', 'b'}) {
+    fill = c;
+    ASSERT_TRUE(s.apply(id, Edit::SetInitialView{}));
+    states.push_back(doc_bytes(s, id));
+  }
+  const auto* doc = s.get(id);
+  const auto& undo = doc->editor->undo;
+  ASSERT_EQ(undo.size(), 4u);
+  // undo[i] holds the store before edit i: edits 1 and 2 kept the bytes of edit 0.
+  const auto first = undo[1].store.slots.at(50).object;
+  EXPECT_EQ(undo[2].store.slots.at(50).object, first);
+  EXPECT_EQ(undo[3].store.slots.at(50).object, first);
+  EXPECT_NE(doc->editor->store.slots.at(50).object, first);
+  for (std::size_t i = states.size() - 1; i-- > 0;) {
+    ASSERT_TRUE(s.undo(id));
+    EXPECT_EQ(doc_bytes(s, id), states[i]) << i;
+    EXPECT_EQ(qpdf_check(doc_bytes(s, id)), "") << i;
+  }
+  for (std::size_t i = 1; i < states.size(); ++i) {
+    ASSERT_TRUE(s.redo(id));
+    EXPECT_EQ(doc_bytes(s, id), states[i]) << i;
+  }
+}
+
 TEST(Apply, FreshDocumentHasNothingToUndo) {
   Session s = editing_session();
   const DocId id = open_ok(s, simple_pdf());
