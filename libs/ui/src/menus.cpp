@@ -56,8 +56,8 @@ void recent_submenu(FoliumApp& app, MenuArea& area, const std::string& label) {
     disabled_row(ui, "open-recent", row, label, {});
     return;
   }
-  const std::string shown = area.inside_menu() ? label + "  \xE2\x96\xB8" : label;
-  auto response = widgets::menu_item(ui, row, shown, {});
+  // In a menu the entry carries the submenu marker at its right, like the main menu's titles.
+  auto response = widgets::menu_item(ui, row, label, area.inside_menu() ? "\xE2\x8F\xB5" : "");
   bool& open = ui.ctx().memory<bool>(response.id);
   // In a menu the submenu follows the pointer; elsewhere the button toggles its popup.
   if (response.clicked) open = !open;
