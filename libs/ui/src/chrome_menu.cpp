@@ -26,8 +26,8 @@ using loom_ui::gui::Ui;
 namespace {
 
 constexpr std::array<std::string_view, 5> kTitles{"File", "Edit", "Pages", "View", "Help"};
-// The submenu marker at the right of a title.
-constexpr std::string_view kMarker = "\xE2\x8F\xB5";
+// The room of the submenu marker at the right of a title.
+constexpr float kMarkerWidth = 8;
 constexpr float kRow = commands::MenuArea::kRowHeight;
 // The frame's inset around the rows, and the gap between a menu and the submenu beside it.
 constexpr float kInset = 4;
@@ -120,7 +120,7 @@ float lowest_since(Context& ctx, std::size_t from, float fallback) {
 
 float main_menu_width(Context& ctx) {
   const theme::FontId font = row_font(ctx);
-  const float marker = theme::text_size(ctx, font, kMarker).x;
+  const float marker = kMarkerWidth;
   float widest = 0;
   for (auto title : kTitles)
     widest = std::max(widest, theme::text_size(ctx, font, i18n::t(title)).x);
@@ -145,7 +145,8 @@ void main_menu(Ui& region, FoliumApp& app, theme::Color heading) {
       const auto& v = theme::style(ctx).visuals;
       row.painter().rect_filled(r, v.hovered.weak_bg_fill, v.hovered.rounding);
     }
-    const auto response = widgets::menu_item(row, r, i18n::t(kTitles[i]), kMarker);
+    const auto response = widgets::menu_item(row, r, i18n::t(kTitles[i]), {});
+    commands::paint_submenu_marker(row, r);
     if (response.hovered || response.clicked) mem.open = i;
     if (mem.open == i) open_row = r;
   }

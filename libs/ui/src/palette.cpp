@@ -74,20 +74,21 @@ std::u32string code_points(std::string_view s) {
 
 // The byte ranges of the runs of `s` that hold no white space, in order.
 std::vector<std::pair<std::size_t, std::size_t>> words(std::string_view s) {
+  constexpr std::size_t kNone = std::string_view::npos;
   std::vector<std::pair<std::size_t, std::size_t>> out;
-  std::optional<std::size_t> start;
+  std::size_t start = kNone;
   std::size_t i = 0;
   while (i < s.size()) {
     const std::size_t at = i;
     const char32_t c = i18n::utf8::next(s, i);
     if (white(c)) {
-      if (start) out.emplace_back(*start, at);
-      start.reset();
-    } else if (!start) {
+      if (start != kNone) out.emplace_back(start, at);
+      start = kNone;
+    } else if (start == kNone) {
       start = at;
     }
   }
-  if (start) out.emplace_back(*start, s.size());
+  if (start != kNone) out.emplace_back(start, s.size());
   return out;
 }
 
