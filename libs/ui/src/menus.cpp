@@ -1,5 +1,7 @@
 #include "folium/ui/menus.hpp"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -56,8 +58,9 @@ void recent_submenu(FoliumApp& app, MenuArea& area, const std::string& label) {
     disabled_row(ui, "open-recent", row, label, {});
     return;
   }
-  const std::string shown = area.inside_menu() ? label + "  \xE2\x96\xB8" : label;
-  auto response = widgets::menu_item(ui, row, shown, {});
+  auto response = widgets::menu_item(ui, row, label, {});
+  // In a menu the entry carries the submenu marker at its right, like the main menu's titles.
+  if (area.inside_menu()) paint_submenu_marker(ui, row);
   bool& open = ui.ctx().memory<bool>(response.id);
   // In a menu the submenu follows the pointer; elsewhere the button toggles its popup.
   if (response.clicked) open = !open;
@@ -119,6 +122,17 @@ void recent_submenu(FoliumApp& app, MenuArea& area, const std::string& label) {
 }
 
 }  // namespace
+
+void paint_submenu_marker(loom_ui::gui::Ui& ui, Rect row, bool enabled) {
+  const theme::Style& style = theme::style(ui.ctx());
+  const auto tokens = theme::Tokens::get(ui.ctx());
+  const float right = row.x1 - style.button_padding.x;
+  const float mid = (row.y0 + row.y1) / 2;
+  constexpr float kHalf = 4, kDepth = 6;
+  ui.painter().draw_list()->AddTriangleFilled(
+      {right - kDepth, mid - kHalf}, {right, mid}, {right - kDepth, mid + kHalf},
+      loom_ui::gui::to_straight(enabled ? tokens.text_muted : tokens.text_faint));
+}
 
 bool can_run(const FoliumApp& app, const CommandSpec& spec) {
   const Kind kind = spec.enablement.kind;

@@ -1,5 +1,7 @@
 #include "folium/ui/palette.hpp"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 
 #include "folium/engine/catalog.hpp"
@@ -11,7 +13,9 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/menus.hpp"
 #include "folium/ui/theme.hpp"
+#include "folium/ui/icons.hpp"
 #include "folium/ui/widgets.hpp"
+#include "folium/ui/widgets_wrapped.hpp"
 #include "i18n/utf8.hpp"
 
 namespace folium_ui::palette {
@@ -27,9 +31,23 @@ constexpr loom_ui::gui::Key kEscape = 256, kEnter = 257, kBackspace = 259, kDown
 
 constexpr float kWidth = 560;
 constexpr float kMargin = 10;
-constexpr float kFieldHeight = 36;
-constexpr float kRowHeight = 32;
+constexpr float kRadius = 12;
 constexpr float kTop = 96;
+// The query row: the search icon's square and the field's text size.
+constexpr float kSearchIcon = 18;
+constexpr float kQueryText = 15;
+// The space around the separator under the query row.
+constexpr float kSeparatorGap = 6;
+// A row: its height, which is also where its label starts; the icon's square and size.
+constexpr float kRowHeight = 36;
+constexpr float kIconLeft = 8, kIconTop = 9, kIconSquare = 18, kIconSize = 17;
+constexpr std::uint8_t kRowRadius = 6;
+constexpr float kLabelText = 13.5f, kDetailText = 12;
+// The detail takes at most this share of the row and never more than the cap; it keeps a
+// right margin and a gap to the label; only its first characters are considered.
+constexpr float kDetailShare = 0.42f, kDetailCap = 220, kDetailRight = 10, kLabelGap = 24;
+constexpr std::size_t kDetailChars = 160;
+constexpr float kAfterList = 2;
 
 constexpr Id kRectId = 0x7a1e77e0'0000'0001ULL;
 constexpr Id kSelectionId = 0x7a1e77e0'0000'0002ULL;
@@ -43,15 +61,57 @@ struct Selection {
   std::string query;
 };
 
-bool blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+// Unicode's White_Space, not only ASCII blanks: an ideographic or no-break space separates
+// words and is trimmed like a plain one.
+bool white(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }
 
 std::u32string code_points(std::string_view s) {
   std::u32string out;
   std::size_t i = 0;
   while (i < s.size()) out.push_back(i18n::utf8::next(s, i));
   return out;
+}
+
+// The byte ranges of the runs of `s` that hold no white space, in order.
+std::vector<std::pair<std::size_t, std::size_t>> words(std::string_view s) {
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  std::size_t start = kNone;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::size_t at = i;
+    const char32_t c = i18n::utf8::next(s, i);
+    if (white(c)) {
+      if (start != kNone) out.emplace_back(start, at);
+      start = kNone;
+    } else if (start == kNone) {
+      start = at;
+    }
+  }
+  if (start != kNone) out.emplace_back(start, s.size());
+  return out;
+}
+
+// The detail as the row shows it within `max_width`: whole when it has at most 160
+// characters and fits; else the longest prefix of its first 160 characters that fits
+// with "…"; else "…" alone when that fits; else nothing.
+std::string detail_text(loom_ui::gui::Context& ctx, std::string_view text,
+                        const theme::FontId& font, float max_width) {
+  const std::u32string chars = code_points(text);
+  if (chars.size() <= kDetailChars && widgets::text_width(ctx, text, font) <= max_width)
+    return std::string(text);
+  std::size_t n = std::min(chars.size(), kDetailChars);
+  const auto prefix = [&](std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) i18n::utf8::append(out, chars[i]);
+    return out + "\xE2\x80\xA6";
+  };
+  for (; n > 0; --n) {
+    std::string shown = prefix(n);
+    if (widgets::text_width(ctx, shown, font) <= max_width) return shown;
+  }
+  if (widgets::text_width(ctx, "\xE2\x80\xA6", font) <= max_width) return "\xE2\x80\xA6";
+  return {};
 }
 
 std::optional<std::uint32_t> scored(std::optional<std::uint32_t> s, std::uint32_t plus) {
@@ -62,9 +122,10 @@ std::optional<std::uint32_t> scored(std::optional<std::uint32_t> s, std::uint32_
 }  // namespace
 
 std::string normalize(std::string_view query) {
-  while (!query.empty() && blank(query.front())) query.remove_prefix(1);
-  while (!query.empty() && blank(query.back())) query.remove_suffix(1);
-  return folium_render::text::fold_case(query);
+  const auto kept = words(query);
+  if (kept.empty()) return {};
+  return folium_render::text::fold_case(
+      query.substr(kept.front().first, kept.back().second - kept.front().first));
 }
 
 std::optional<std::uint32_t> score(std::string_view text, std::string_view query) {
@@ -72,26 +133,20 @@ std::optional<std::uint32_t> score(std::string_view text, std::string_view query
   const std::string folded = folium_render::text::fold_case(text);
   if (const auto at = folded.find(query); at != std::string::npos)
     return static_cast<std::uint32_t>(at);
-  if (i18n::current()->rtl && std::any_of(query.begin(), query.end(), blank)) {
+  const std::u32string want = code_points(query);
+  if (i18n::current()->rtl && std::any_of(want.begin(), want.end(), white)) {
     std::optional<std::uint32_t> best;
     bool all = true;
-    std::size_t i = 0;
-    while (i < query.size() && all) {
-      while (i < query.size() && blank(query[i])) ++i;
-      std::size_t end = i;
-      while (end < query.size() && !blank(query[end])) ++end;
-      if (end > i) {
-        const auto at = folded.find(query.substr(i, end - i));
-        if (at == std::string::npos)
-          all = false;
-        else
-          best = std::min(best.value_or(UINT32_MAX), static_cast<std::uint32_t>(at));
+    for (const auto& [from, to] : words(query)) {
+      const auto at = folded.find(query.substr(from, to - from));
+      if (at == std::string::npos) {
+        all = false;
+        break;
       }
-      i = end;
+      best = std::min(best.value_or(UINT32_MAX), static_cast<std::uint32_t>(at));
     }
     if (all && best) return best;
   }
-  const std::u32string want = code_points(query);
   const std::u32string have = code_points(folded);
   std::size_t k = 0;
   for (char32_t c : have)
@@ -162,19 +217,42 @@ std::vector<Candidate> candidates(const FoliumApp& app, std::string_view query, 
   return out;
 }
 
+namespace {
+
+float query_row_height(loom_ui::gui::Context& ctx) {
+  const float line = theme::text_size(ctx, theme::FontId{"proportional", kQueryText}, "Ag").y;
+  return std::max({theme::style(ctx).interact_min_height, kSearchIcon, line}) + 6;
+}
+
+float no_hits_height(loom_ui::gui::Context& ctx) {
+  return theme::text_size(ctx, theme::style(ctx).text_styles.at(theme::TextStyle::Body), "Ag").y;
+}
+
+// The content's height for this many rows.
+float content_height(loom_ui::gui::Context& ctx, std::size_t rows) {
+  const float list = rows == 0 ? no_hits_height(ctx) : kRowHeight * static_cast<float>(rows);
+  return query_row_height(ctx) + 2 * kSeparatorGap + 1 + list + kAfterList;
+}
+
+}  // namespace
+
 void content(loom_ui::gui::Ui& ui, std::string& query, const std::vector<Candidate>& rows,
              std::size_t selected, Choice& choice) {
   auto& ctx = ui.ctx();
-  const theme::Style& style = theme::style(ctx);
-  const theme::FontId font = style.text_styles.at(theme::TextStyle::Body);
+  const auto tokens = theme::Tokens::get(ctx);
   const Rect area = ui.rect();
-  const Rect field{area.x0, area.y0, area.x1, area.y0 + kFieldHeight};
+
+  // The query row: the search icon and the field, which keeps the keyboard focus.
+  const Rect field{area.x0, area.y0, area.x1, area.y0 + query_row_height(ctx)};
+  const float mid = (field.y0 + field.y1) / 2;
+  icons::paint(ui, {field.x0, mid - kSearchIcon / 2, field.x0 + kSearchIcon, mid + kSearchIcon / 2},
+               "search", kSearchIcon, tokens.text_muted);
+  const Rect text_box{field.x0 + kSearchIcon + 8, field.y0, field.x1, field.y1};
   const std::string hint(i18n::t("Search tools and commands\xE2\x80\xA6"));
   loom_ui::gui::WidgetFlags flags;
   flags.focusable = true;
-  auto search = ui.interact("palette-search", field, Role::TextField, hint, {true, false, true},
+  auto search = ui.interact("palette-search", text_box, Role::TextField, hint, {true, false, true},
                             flags, query);
-  // The field keeps the keyboard focus while the palette is open.
   ctx.request_focus(search.id);
   if (search.value_set) query = *search.value_set;
   for (char32_t c : ctx.frame_input().text)
@@ -185,18 +263,29 @@ void content(loom_ui::gui::Ui& ui, std::string& query, const std::vector<Candida
     query.resize(cut);
   }
   const bool enter = ctx.consume_key(kEnter);
-  ui.painter().rect_filled(field, style.visuals.extreme_bg, 6);
-  widgets::row_text(
-      ui, field.x0 + 10, (field.y0 + field.y1) / 2, query.empty() ? hint : query, font,
-      query.empty() ? theme::Tokens::get(ctx).text_faint : theme::Tokens::get(ctx).text,
-      field.width() - 20);
+  if (search.hovered) ctx.set_cursor(loom_ui::gui::Cursor::Text);
+  const theme::FontId query_font{"proportional", kQueryText};
+  widgets::row_text(ui, text_box.x0, mid, query.empty() ? hint : query, query_font,
+                    query.empty() ? tokens.text_faint : tokens.text, text_box.width());
+  // The caret after the text.
+  const float caret =
+      text_box.x0 + (query.empty() ? 0 : widgets::text_width(ctx, query, query_font)) + 1;
+  if (caret < text_box.x1)
+    ui.painter().line({caret, mid - kQueryText / 2 - 1}, {caret, mid + kQueryText / 2 + 1},
+                      tokens.text, 1);
 
-  float y = field.y1 + 6;
+  float y = field.y1 + kSeparatorGap;
+  ui.painter().line({area.x0, y + 0.5f}, {area.x1, y + 0.5f}, tokens.border, 1);
+  y += 1 + kSeparatorGap;
+
   if (rows.empty()) {
-    widgets::row_text(ui, area.x0 + 10, y + kRowHeight / 2,
-                      std::string(i18n::t("No matching tools")), font,
-                      theme::Tokens::get(ctx).text_muted, area.width() - 20);
+    const theme::FontId font = theme::style(ctx).text_styles.at(theme::TextStyle::Body);
+    widgets::row_text(ui, area.x0, y + no_hits_height(ctx) / 2,
+                      std::string(i18n::t("No matching tools")), font, tokens.text_muted,
+                      area.width());
   }
+  const theme::FontId label_font{"proportional", kLabelText};
+  const theme::FontId detail_font{"proportional", kDetailText};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Hit& hit = rows[i].first;
     const Rect r{area.x0, y, area.x1, y + kRowHeight};
@@ -204,17 +293,33 @@ void content(loom_ui::gui::Ui& ui, std::string& query, const std::vector<Candida
     auto row_ui = ui.child(static_cast<std::uint64_t>(i + 1), r);
     loom_ui::gui::WidgetFlags row_flags;
     row_flags.selected = i == selected;
-    row_flags.disabled = !hit.enabled;
-    auto row = row_ui.interact("palette-row", r, Role::MenuItem, hit.label, {true, false, false},
+    // Disabled hits stay clickable: what cannot run says so when it is run.
+    auto row = row_ui.interact("palette-row", r, Role::Button, hit.label, {true, false, false},
                                row_flags, hit.detail);
-    if (i == selected || row.hovered) row_ui.painter().rect_filled(r, style.visuals.faint_bg, 6);
-    const auto tokens = theme::Tokens::get(ctx);
-    widgets::row_text(row_ui, r.x0 + 10, (r.y0 + r.y1) / 2, hit.label, font,
-                      hit.enabled ? tokens.text : tokens.text_faint, r.width() * 0.65f);
-    const float detail_w = theme::text_size(ctx, font, hit.detail).x;
-    widgets::row_text(row_ui, r.x1 - 10 - detail_w, (r.y0 + r.y1) / 2, hit.detail, font,
-                      tokens.text_muted, r.width() * 0.3f);
-    if (row.clicked && !choice.picked) choice = {hit.tool, hit.command, true};
+    const auto [hover, press] = theme::Press::track(ctx, row);
+    theme::Press::wash(hover, press, row_ui, r, kRowRadius, i == selected);
+    const float p = press;
+    icons::paint(row_ui,
+                 {r.x0 + kIconLeft, r.y0 + kIconTop + p, r.x0 + kIconLeft + kIconSquare,
+                  r.y0 + kIconTop + kIconSquare + p},
+                 hit.icon, kIconSize, tokens.icon);
+    const float row_mid = (r.y0 + r.y1) / 2 + p;
+    const float detail_max = std::min(std::max(kDetailShare * r.width(), 0.0f), kDetailCap);
+    float detail_width = 0;
+    if (detail_max > 0) {
+      const std::string shown = detail_text(ctx, hit.detail, detail_font, detail_max);
+      if (!shown.empty()) {
+        detail_width = widgets::text_width(ctx, shown, detail_font);
+        widgets::row_text(row_ui, r.x1 - kDetailRight - detail_width, row_mid, shown, detail_font,
+                          tokens.text_faint, detail_width + 1);
+      }
+    }
+    widgets::paint_left(row_ui, {r.x0 + kRowHeight, row_mid}, hit.label, label_font,
+                        hit.enabled ? tokens.text : tokens.text_faint,
+                        std::max(r.width() - kRowHeight - detail_width - kLabelGap, 0.0f));
+    if (row.hovered) ctx.set_cursor(loom_ui::gui::Cursor::PointingHand);
+    // A click drawn later in the frame wins over Enter.
+    if (row.clicked) choice = {hit.tool, hit.command, true};
   }
   if (enter && selected < rows.size() && !choice.picked)
     choice = {rows[selected].first.tool, rows[selected].first.command, true};
@@ -254,9 +359,7 @@ void window(FoliumApp& app, loom_ui::gui::Context& ctx) {
 
   const Rect window_area = ctx.content_rect();
   const float width = kWidth + 2 * kMargin;
-  const float rows_height =
-      rows.empty() ? kRowHeight : kRowHeight * static_cast<float>(rows.size());
-  const float height = kFieldHeight + 6 + rows_height + 2 * kMargin;
+  const float height = content_height(ctx, rows.size()) + 2 * kMargin;
   const float cx = (window_area.x0 + window_area.x1) / 2;
   const Rect box{cx - width / 2, window_area.y0 + kTop, cx + width / 2,
                  window_area.y0 + kTop + height};
@@ -267,12 +370,12 @@ void window(FoliumApp& app, loom_ui::gui::Context& ctx) {
     const Rect s{box.x0 + shadow.offset.x - shadow.spread, box.y0 + shadow.offset.y - shadow.spread,
                  box.x1 + shadow.offset.x + shadow.spread,
                  box.y1 + shadow.offset.y + shadow.spread};
-    layer.painter().rect_filled(s, shadow.color, 12);
+    layer.painter().rect_filled(s, shadow.color, kRadius);
   }
-  layer.painter().rect_filled(box, style.visuals.window_fill, 12);
+  layer.painter().rect_filled(box, style.visuals.window_fill, kRadius);
   if (!style.visuals.window_stroke.empty())
     layer.painter().rect_stroke(box, style.visuals.window_stroke.color,
-                                style.visuals.window_stroke.width, 12);
+                                style.visuals.window_stroke.width, kRadius);
   auto inner = layer.child(
       "palette-content", {box.x0 + kMargin, box.y0 + kMargin, box.x1 - kMargin, box.y1 - kMargin});
   Choice choice;

@@ -180,7 +180,7 @@ TEST(Menus, RecentSubmenu) {
     app->recent.push_back({name + ".pdf", "/nowhere/" + name + ".pdf", 1, 10});
   MenuBar bar;
   bar.draw(*app, "File");
-  auto entry = bar.item("Open Recent  \xE2\x96\xB8");
+  auto entry = bar.item("Open Recent");
   ASSERT_TRUE(entry);
   EXPECT_FALSE(entry->flags.disabled);
   bar.h.ctx().registry().queue(Action{entry->id, ActionKind::Click, {}});
@@ -227,7 +227,7 @@ TEST(Menus, ChoosingAnOpenRecentFileSwitchesTabsAndAnotherCaseOpens) {
 
   MenuBar bar;
   bar.draw(*app, "File");
-  bar.click(*app, "File", "Open Recent  \xE2\x96\xB8");
+  bar.click(*app, "File", "Open Recent");
   bar.draw(*app, "File");
   bar.click(*app, "File", "Doc.pdf");
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
@@ -236,7 +236,7 @@ TEST(Menus, ChoosingAnOpenRecentFileSwitchesTabsAndAnotherCaseOpens) {
 
   MenuBar again;
   again.draw(*app, "File");
-  again.click(*app, "File", "Open Recent  \xE2\x96\xB8");
+  again.click(*app, "File", "Open Recent");
   again.draw(*app, "File");
   again.click(*app, "File", "doc.PDF");
   EXPECT_TRUE(app->notification);  // open_path read the disk and reported the missing file

@@ -7,6 +7,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/palette.hpp"
 #include "ui_harness.hpp"
 
@@ -33,6 +34,32 @@ TEST(PaletteScore, Table) {
   };
   for (const auto& [text, query, want] : rows) EXPECT_EQ(palette::score(text, query), want) << text;
   EXPECT_EQ(palette::normalize("  SAVE As "), "save as");
+  // Unicode white space is trimmed too: ideographic and no-break spaces.
+  EXPECT_EQ(palette::normalize("\xE3\x80\x80Save\xC2\xA0"
+                               "As\xC2\xA0\n"),
+            "save\xC2\xA0"
+            "as");
+  EXPECT_EQ(palette::normalize("\xE3\x80\x80 \t"), "");
+}
+
+// Word by word only in a right-to-left interface, split at any white space.
+TEST(PaletteScore, ArabicQueriesMatchWordByWord) {
+  const std::string label =
+      "\xD8\xAA\xD8\xAF\xD9\x88\xD9\x8A\xD8\xB1 "                  // "rotate"
+      "\xD8\xA7\xD9\x84\xD8\xB5\xD9\x81\xD8\xAD\xD8\xA7\xD8\xAA";  // "pages"
+  const std::string pages = "\xD8\xA7\xD9\x84\xD8\xB5\xD9\x81\xD8\xAD\xD8\xA7\xD8\xAA";
+  const std::string rotate = "\xD8\xAA\xD8\xAF\xD9\x88\xD9\x8A\xD8\xB1";
+  for (const std::string& gap : {std::string(" "), std::string("\xE3\x80\x80")}) {
+    const std::string query = pages + gap + rotate;
+    folium_ui::i18n::set_current(*folium_ui::i18n::Lang::from_code("ar"));
+    EXPECT_EQ(palette::score(label, query), 0u);
+    folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
+    // In English the same query is a subsequence at best.
+    EXPECT_NE(palette::score(label, query), 0u);
+  }
+  folium_ui::i18n::set_current(*folium_ui::i18n::Lang::from_code("ar"));
+  EXPECT_EQ(palette::score(label, pages + " " + "\xD9\x85\xD9\x84\xD9\x81"), std::nullopt);
+  folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
 }
 
 std::vector<std::uint8_t> pdf() {
@@ -68,6 +95,62 @@ TEST(PaletteCandidates, EmptyQueryShowsTheFirstTwelveEnabledCommands) {
     else
       EXPECT_FALSE(seen_item && hit.enabled) << hit.label;
   }
+}
+
+// Score of the row for one command id in the full list, with its position.
+std::optional<std::pair<std::size_t, std::uint32_t>> ranked(
+    const std::vector<palette::Candidate>& rows, std::string_view id) {
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].first.command == id && !rows[i].first.tool) return std::pair(i, rows[i].second);
+  return std::nullopt;
+}
+
+TEST(PaletteCandidates, EmptyQueryOrdersEnabledCommandsGroupsThenDisabledThenTools) {
+  auto app = FoliumApp::create();
+  const auto all = palette::candidates(*app, "", SIZE_MAX);
+  // 0: enabled command, 1: enabled group, 2: disabled command or group, 3: tool item.
+  int stage = 0;
+  for (const auto& [hit, s] : all) {
+    const int kind = hit.tool && hit.command ? 3 : !hit.enabled ? 2 : hit.tool ? 1 : 0;
+    EXPECT_GE(kind, stage) << hit.label;
+    stage = std::max(stage, kind);
+  }
+  EXPECT_EQ(stage, 3);
+}
+
+TEST(PaletteCandidates, SaveQueryAndIdOnlyMatches) {
+  auto app = FoliumApp::create();
+  const auto save = palette::candidates(*app, "save", SIZE_MAX);
+  const auto plain = ranked(save, "file.save"), as = ranked(save, "file.save_as");
+  ASSERT_TRUE(plain && as);
+  EXPECT_EQ(plain->second, 0u);
+  EXPECT_EQ(as->second, 0u);
+  EXPECT_LT(plain->first, as->first);
+  const auto fit = ranked(palette::candidates(*app, "fit_visible", SIZE_MAX), "view.fit_visible");
+  ASSERT_TRUE(fit);
+  EXPECT_EQ(fit->second, 55u);
+}
+
+// A language of our own: "Save" only as a subsequence, "About Folium" with the query at
+// byte 120.
+TEST(PaletteCandidates, ATranslatedSubsequenceStandsAndALateOffsetRanksAfterIt) {
+  static const std::string text =
+      "\tSave\tSxaxvxe\n\tAbout Folium\t" + std::string(120, 'x') + "save\n";
+  static const folium_ui::i18n::LangInfo info{"xx-palette", "Test", text,
+                                              folium_ui::i18n::plural_one_other, false};
+  folium_ui::i18n::set_current(folium_ui::i18n::Lang(info));
+  auto app = FoliumApp::create();
+  const auto rows = palette::candidates(*app, "save", SIZE_MAX);
+  folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
+  const auto save = ranked(rows, "file.save"), about = ranked(rows, "help.about");
+  ASSERT_TRUE(save && about);
+  EXPECT_EQ(save->second, 100u);  // the English "Save" is not tried
+  EXPECT_EQ(about->second, 120u);
+  EXPECT_LT(save->first, about->first);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].second == 100) {
+      EXPECT_LT(i, about->first) << rows[i].first.label;
+    }
 }
 
 TEST(PaletteCandidates, IdMatchesRankAfterLabelsAndCommandsBeforeEqualTools) {
@@ -119,7 +202,7 @@ struct PaletteRig {
   std::vector<WidgetNode> rows() {
     std::vector<WidgetNode> out;
     for (const auto& n : h.ctx().registry().last_frame())
-      if (n.role == Role::MenuItem) out.push_back(n);
+      if (n.role == Role::Button) out.push_back(n);
     return out;
   }
   std::size_t selected() {
@@ -149,9 +232,12 @@ TEST(PaletteWindow, SelectionMovesWithinTheRowsAndResetsWhenTyping) {
   EXPECT_EQ(rig.h.ctx().focused(), field->id);
   // The window hangs 96 points below the top, centred.
   const auto first = rig.rows().at(0);
-  EXPECT_NEAR((field->bounds.x0 + field->bounds.x1) / 2, 500, 0.5);
-  EXPECT_GT(first.bounds.y0, 96);
-  EXPECT_NEAR(field->bounds.width(), 560, 0.5);
+  EXPECT_NEAR((first.bounds.x0 + first.bounds.x1) / 2, 500, 0.5);
+  EXPECT_GT(field->bounds.y0, 96);
+  EXPECT_LT(field->bounds.y1, first.bounds.y0);
+  EXPECT_NEAR(first.bounds.width(), 560, 0.5);
+  EXPECT_NEAR(first.bounds.height(), 36, 0.5);
+  EXPECT_NEAR(field->bounds.x1, first.bounds.x1, 0.5);
   EXPECT_EQ(rig.selected(), 0u);
   rig.h.key(kUp);
   rig.frame();
@@ -188,11 +274,33 @@ TEST(PaletteWindow, EscapeKeepsTheQueryAnOutsideClickEmptiesIt) {
   EXPECT_EQ(rig.app->palette_query, "");
 }
 
+TEST(PaletteWindow, EnterWithoutHitsStaysOpenAndAPressInsideKeepsIt) {
+  PaletteRig rig;
+  rig.app->palette_query = "qqqqzzzz";
+  rig.frame();
+  EXPECT_TRUE(rig.rows().empty());
+  rig.h.key(257);
+  rig.frame();
+  EXPECT_TRUE(rig.app->palette_open);
+  EXPECT_EQ(rig.app->palette_query, "qqqqzzzz");
+
+  rig.app->palette_query = "rotate";
+  rig.frame();
+  const auto field =
+      rig.h.ctx().registry().find(Role::TextField, "Search tools and commands\xE2\x80\xA6");
+  ASSERT_TRUE(field);
+  rig.h.click({field->bounds.x0 + 20, (field->bounds.y0 + field->bounds.y1) / 2});
+  rig.frame();
+  rig.frame();
+  EXPECT_TRUE(rig.app->palette_open);
+  EXPECT_EQ(rig.app->palette_query, "rotate");
+}
+
 TEST(PaletteWindow, PickingARowRunsItsCommand) {
   PaletteRig rig;
   rig.app->palette_query = "about";
   rig.frame();
-  const auto about = rig.h.ctx().registry().find(Role::MenuItem, "About Folium");
+  const auto about = rig.h.ctx().registry().find(Role::Button, "About Folium");
   ASSERT_TRUE(about);
   rig.h.ctx().registry().queue(Action{about->id, ActionKind::Click, {}});
   rig.frame();

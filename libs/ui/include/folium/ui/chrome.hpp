@@ -129,4 +129,12 @@ void right_rail(loom_ui::gui::Ui& ui, FoliumApp& app);
 void tab_strip(loom_ui::gui::Ui& ui, FoliumApp& app);
 void mode_bar(loom_ui::gui::Ui& ui, FoliumApp& app);
 
+// The Menu popup's content in `region`: the titles File, Edit, Pages, View and Help, each
+// opening its body beside it; `heading` colours the View body's section headings. The
+// popup is at least this wide; its size for the titles in the current language.
+inline constexpr float kMainMenuMinWidth = 230;
+float main_menu_width(loom_ui::gui::Context& ctx);
+float main_menu_height();
+void main_menu(loom_ui::gui::Ui& region, FoliumApp& app, theme::Color heading);
+
 }  // namespace folium_ui::chrome

@@ -34,7 +34,7 @@ struct Hooks {
 };
 Hooks& hooks();
 
-// The Menu popup drawn until the command table's menus have their own module.
+// The Menu popup below its button, holding `main_menu`; a choice clears `open`.
 void draw_default_main_menu(loom_ui::gui::Context& ctx, FoliumApp& app, loom_ui::gui::Rect button,
                             theme::Color heading, bool& open);
 bool default_main_menu_contains(loom_ui::gui::Context& ctx, loom_ui::gui::Vec2 p);

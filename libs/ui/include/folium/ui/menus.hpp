@@ -42,6 +42,10 @@ class MenuArea {
   bool closed_ = false;
 };
 
+// The submenu marker at the right end of a menu row: a small right-pointing triangle
+// ("⏵"), painted as a shape because the interface fonts have no such glyph.
+void paint_submenu_marker(loom_ui::gui::Ui& ui, loom_ui::gui::Rect row, bool enabled = true);
+
 // Draws the entries of the command table whose menu group is exactly `menu`, in table
 // order: the current translated label, the shortcut text, greyed while `can_run` says
 // no; a click runs the command through `FoliumApp::execute`. "file.open_recent" is the
