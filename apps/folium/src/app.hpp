@@ -14,6 +14,10 @@
 #include "storage.hpp"
 #include "window_shell.hpp"
 
+namespace folium_ui {
+class FoliumApp;
+}
+
 namespace folium {
 
 // What the renderer tells the application: the GPU adapter and device, or nothing when
@@ -91,5 +95,10 @@ AppCreator stand_in_creator(StartupState& state);
 // documents and options (the control file, when asked for, is the one failure that ends
 // the start).
 AppCreator folium_creator(StartupState& state);
+
+// The same with a hook that runs after every frame's logic on the application itself
+// (the window tests' probes use it to reach states only a person's work makes).
+using AppProbe = std::function<void(folium_ui::FoliumApp&, Frame&)>;
+AppCreator probed_folium_creator(StartupState& state, AppProbe probe);
 
 }  // namespace folium

@@ -18,7 +18,8 @@ namespace {
 
 class FoliumAppShell final : public App {
  public:
-  explicit FoliumAppShell(std::unique_ptr<folium_ui::FoliumApp> app) : app_(std::move(app)) {}
+  FoliumAppShell(std::unique_ptr<folium_ui::FoliumApp> app, AppProbe probe)
+      : app_(std::move(app)), probe_(std::move(probe)) {}
   bool before_frame(loom_ui::gui::Context& ctx, float scale) override {
     return app_->prepare_frame(ctx, scale);
   }
@@ -32,6 +33,7 @@ class FoliumAppShell final : public App {
     for (auto& [number, image] : frame.screenshots)
       app_->screenshot_events.push_back({number, std::move(image)});
     app_->logic(frame.gui);
+    if (probe_) probe_(*app_, frame);
     frame.screenshot_requests = std::move(app_->screenshot_requests);
     app_->screenshot_requests.clear();
   }
@@ -78,12 +80,16 @@ class FoliumAppShell final : public App {
   }
 
   std::unique_ptr<folium_ui::FoliumApp> app_;
+  AppProbe probe_;
 };
 
 }  // namespace
 
-AppCreator folium_creator(StartupState& state) {
-  return [&state](CreationContext& creation) -> std::expected<std::unique_ptr<App>, std::string> {
+AppCreator folium_creator(StartupState& state) { return probed_folium_creator(state, nullptr); }
+
+AppCreator probed_folium_creator(StartupState& state, AppProbe probe) {
+  return [&state,
+          probe](CreationContext& creation) -> std::expected<std::unique_ptr<App>, std::string> {
     folium_ui::CreateInput in;
     in.gui = &creation.gui;
     in.created = state.launch.created;
@@ -114,7 +120,7 @@ AppCreator folium_creator(StartupState& state) {
       if (auto opened = open_address(address); !opened)
         folium_platform::log::warn("folium", "could not open " + address + ": " + opened.error());
     };
-    return std::make_unique<FoliumAppShell>(std::move(*app));
+    return std::make_unique<FoliumAppShell>(std::move(*app), probe);
   };
 }
 

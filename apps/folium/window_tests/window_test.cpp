@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -34,6 +35,7 @@ using namespace std::chrono_literals;
 
 const fs::path kQuire = QUIRE_EXE;
 const fs::path kProbe = PROBE_EXE;
+const fs::path kPromptProbe = PROMPT_PROBE_EXE;
 constexpr const char* kLavapipe = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
 
 std::string read_all(const fs::path& p) { return folium_testing::read_file(p); }
@@ -126,7 +128,12 @@ class Window : public testing::Test {
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1",
     };
     if (const char* x = std::getenv("XAUTHORITY")) env.push_back(std::string("XAUTHORITY=") + x);
-    for (const auto& e : extra_env) env.push_back(e);
+    // A test's own value of a variable replaces the one above.
+    for (const auto& e : extra_env) {
+      const std::string name = e.substr(0, e.find('=') + 1);
+      std::erase_if(env, [&name](const std::string& v) { return v.starts_with(name); });
+      env.push_back(e);
+    }
     std::vector<std::string> argv = {exe.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> ap, ep;
@@ -821,3 +828,168 @@ TEST_F(Window, TheChromeShowsTheDocumentTabInTheDarkTheme) {
   stop(SIGTERM);
   EXPECT_EQ(wait_exit(), 0) << err();
 }
+
+namespace {
+
+// Where the prompt probe saw a prompt's button (its log line "button <label> at x y w h"),
+// waiting up to 15 s for it.
+struct Seen {
+  int x = -1, y = -1, w = 0, h = 0;
+};
+
+class ProbedPrompts : public Prompts {
+ protected:
+  // The buttons are found by their English labels.
+  void SetUp() override {
+    Prompts::SetUp();
+    fs::create_directories(storage().parent_path());
+    fs::permissions(storage().parent_path(), fs::perms::owner_all);
+    std::ofstream(storage()) << R"({"folium":"{\"language\":\"en\"}"})";
+  }
+  std::optional<Seen> button(const std::string& label, std::size_t nth = 1) {
+    const std::string key = "button " + label + " at ";
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string e = err();
+      std::size_t at = std::string::npos;
+      for (std::size_t i = 0, from = 0; i < nth; ++i, from = at + 1) {
+        at = e.find(key, from);
+        if (at == std::string::npos) break;
+      }
+      if (at != std::string::npos && e.find('\n', at) != std::string::npos) {
+        Seen s;
+        if (std::sscanf(e.c_str() + at + key.size(), "%d %d %d %d", &s.x, &s.y, &s.w, &s.h) == 4)
+          return s;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
+  bool logged(const std::string& line) {
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (err().find(line) != std::string::npos) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+  void click(const std::string& id, const Seen& at) {
+    command_output("xdotool mousemove --window " + id + " " + std::to_string(at.x) + " " +
+                   std::to_string(at.y) + " click 1");
+  }
+  bool alive() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+};
+
+// An unsaved edit turns SIGTERM into the save question; its buttons answer it with real
+// clicks: Cancel keeps the window, Don't save leaves the file as it was.
+TEST_F(ProbedPrompts, SigtermWithAnUnsavedEditAsksAndCancelOrDontSaveAnswer) {
+  write_tiny_pdf(dir_ / "tiny.pdf");
+  const std::string before = read_all(dir_ / "tiny.pdf");
+  start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_EDIT=1"}, kPromptProbe, {(dir_ / "tiny.pdf").string()});
+  const std::string id = window_id("^tiny\\.pdf");
+  ASSERT_FALSE(id.empty()) << err();
+  ASSERT_TRUE(logged("edited")) << err();
+  stop(SIGTERM);
+  const auto save = button("Save"), cancel = button("Cancel"), dont = button("Don't save");
+  ASSERT_TRUE(save && cancel && dont) << err();
+  // Save is the rightmost, then Cancel, then Don't save.
+  EXPECT_GT(save->x, cancel->x);
+  EXPECT_GT(cancel->x, dont->x);
+  ASSERT_TRUE(screenshot_now()) << err();
+  keep("save-prompt.png");
+  // The primary button's fill, above its label.
+  EXPECT_TRUE(near(pixel(save->x, save->y - save->h / 2 + 3), {0x1B, 0x63, 0xE0}))
+      << *pixel(save->x, save->y - save->h / 2 + 3);
+  click(id, *cancel);
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(alive()) << err();
+  EXPECT_FALSE(window_id("^tiny\\.pdf").empty());
+  // Asked again, "Don't save" closes without writing.
+  stop(SIGTERM);
+  const auto dont_again = button("Don't save", 2);
+  ASSERT_TRUE(dont_again) << err();
+  click(id, *dont_again);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  EXPECT_EQ(read_all(dir_ / "tiny.pdf"), before);
+}
+
+// "Save" writes the change as an update after the old bytes and then closes.
+TEST_F(ProbedPrompts, SaveInTheQuestionAppendsAnUpdateAndCloses) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  write_tiny_pdf(dir_ / "tiny.pdf");
+  const std::string before = read_all(dir_ / "tiny.pdf");
+  start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_EDIT=1"}, kPromptProbe, {(dir_ / "tiny.pdf").string()});
+  const std::string id = window_id("^tiny\\.pdf");
+  ASSERT_FALSE(id.empty()) << err();
+  ASSERT_TRUE(logged("edited")) << err();
+  stop(SIGTERM);
+  const auto save = button("Save");
+  ASSERT_TRUE(save) << err();
+  click(id, *save);
+  EXPECT_EQ(wait_exit(), 0) << err();
+  const std::string after = read_all(dir_ / "tiny.pdf");
+  EXPECT_GT(after.size(), before.size());
+  EXPECT_TRUE(after.starts_with(before));
+  auto check = folium_testing::run_tool({"qpdf", "--check", (dir_ / "tiny.pdf").string()});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  EXPECT_NE(after.find("Probe"), std::string::npos);
+}
+
+// A document's link asks first; Cancel opens nothing, and "Open link" hands the address,
+// shell syntax and all, to the opener as one argument with no descriptor of ours.
+TEST_F(ProbedPrompts, TheLinkPromptOpensTheAddressOnlyWhenAsked) {
+  write_tiny_pdf(dir_ / "tiny.pdf");
+  const fs::path bin = dir_ / "bin";
+  fs::create_directory(bin);
+  const fs::path out = dir_ / "opened";
+  {
+    std::ofstream s(bin / "xdg-open");
+    // The listing comes last, from the process that replaces the shell, so that only
+    // what the handler was given is open (and the listing's own hold on the folder).
+    s << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > '" << out.string()
+      << "'\nexec ls -l /proc/self/fd > '" << out.string() << ".fds'\n";
+  }
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string url = "https://e.com/?q=a b;$(touch " + (dir_ / "x").string() + ")";
+  for (const bool open : {false, true}) {
+    start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_LINK=" + url,
+           "PATH=" + bin.string() + ":/usr/bin:/bin"},
+          kPromptProbe, {(dir_ / "tiny.pdf").string()});
+    const std::string id = window_id("^tiny\\.pdf");
+    ASSERT_FALSE(id.empty()) << err();
+    const auto go = button("Open link"), cancel = button("Cancel");
+    ASSERT_TRUE(go && cancel) << err();
+    // Cancel is the primary answer, on the right.
+    EXPECT_GT(cancel->x, go->x);
+    if (!open) {
+      ASSERT_TRUE(screenshot_now()) << err();
+      keep("link-prompt.png");
+    }
+    click(id, open ? *go : *cancel);
+    if (open) {
+      ASSERT_TRUE(wait_for_file(out.string() + ".fds")) << err();
+      std::this_thread::sleep_for(200ms);
+    } else {
+      std::this_thread::sleep_for(1s);
+      EXPECT_FALSE(fs::exists(out));
+    }
+    EXPECT_TRUE(alive()) << err();
+    stop(SIGTERM);
+    EXPECT_EQ(wait_exit(), 0) << err();
+  }
+  EXPECT_EQ(read_all(out), "[" + url + "]");
+  EXPECT_FALSE(fs::exists(dir_ / "x"));
+  // Above the standard three only the listing's own descriptor is open.
+  std::istringstream fds(read_all(out.string() + ".fds"));
+  for (std::string line; std::getline(fds, line);) {
+    const auto arrow = line.find(" -> ");
+    if (arrow == std::string::npos) continue;
+    const auto name_at = line.rfind(' ', arrow - 1) + 1;
+    const int fd = std::stoi(line.substr(name_at, arrow - name_at));
+    if (fd > 2) {
+      EXPECT_TRUE(line.substr(arrow + 4).starts_with("/proc/")) << line;
+    }
+  }
+}
+
+}  // namespace

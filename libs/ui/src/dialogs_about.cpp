@@ -7,6 +7,7 @@
 #include "dialogs_parts.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/credits.hpp"
 #include "folium/ui/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/logo.hpp"
@@ -38,12 +39,7 @@ namespace {
 struct AboutPage {
   std::uint8_t page = 0;  // 0 About, 1 Contributors, 2 Models
 };
-// The Contributors page's sorting and display choices.
-struct ContributorsView {
-  std::uint8_t sort = 0, order = 0, group = 0, show = 0;
-};
 constexpr loom_ui::gui::Id kAboutPageId = 0x6162'6f75'7470'6167ULL;
-constexpr loom_ui::gui::Id kContributorsId = 0x636f'6e74'7269'6276ULL;
 
 std::string ctrl_plus(std::string_view key, bool shift = false) {
   std::string out(key_name("Ctrl"));
@@ -65,21 +61,6 @@ std::string shortcut_label(const folium_engine::commands::Shortcut& s) {
   }
   if (!out.empty()) out += "+";
   out += key_name(s.key);
-  return out;
-}
-
-// The credits built into this build; the rows come with the home screen.
-struct Credits {
-  std::size_t contributors = 0;
-  std::uint64_t commits = 0;
-};
-
-std::string grouped(std::uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ",";
-    out += digits[i];
-  }
   return out;
 }
 
@@ -141,19 +122,17 @@ float draw_about(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   col.space(8);
   switch (page.page) {
     case 1: {
-      auto& view = ctx.memory<ContributorsView>(kContributorsId);
-      (void)view;
-      const Credits credits;
-      col.text(fmt(t("{n} contributors \u00b7 {c} commits"),
-                   {{"n", std::to_string(credits.contributors)}, {"c", grouped(credits.commits)}}),
-               body_font(ctx), tokens.text_muted);
-      col.space(6);
-      ui.painter().line({col.x(), col.y}, {col.x() + col.width(), col.y}, tokens.border, 1);
+      const auto open = [&app](const std::string& address) {
+        if (app.open_url) app.open_url(address);
+      };
+      col.y = credits::contributors_ui(ui, col.y, credits::contributors(), credits::commit_total(),
+                                       open);
       col.space(6);
       break;
     }
     case 2:
-      col.text(t("Models"), body_font(ctx), tokens.text_muted);
+      col.y = credits::models_ui(ui, col.y, credits::models(), credits::commit_total());
+      col.space(6);
       break;
     default: {
       const float top = col.y;

@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/credits.hpp"
 #include "folium/ui/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/icons.hpp"
@@ -507,8 +508,7 @@ TEST(Password, WithBothPromptsTypingAndEnterReachTheUnlockPromptOnly) {
   Locked rig;
   rig.open_doc("open.pdf");
   rig.app->open_path(rig.path);
-  rig.app->unlock_prompt =
-      UnlockPrompt{.name = "open.pdf", .doc = rig.app->doc_views[0].doc};
+  rig.app->unlock_prompt = UnlockPrompt{.name = "open.pdf", .doc = rig.app->doc_views[0].doc};
   rig.settle();
   rig.type("abc");
   rig.draw();
@@ -823,12 +823,16 @@ TEST(AboutDialog, PageLivesOnAndOneCloseButton) {
   auto tab = rig.node(Role::Button, "Contributors");
   rig.h.ctx().registry().queue({tab.id, loom_ui::gui::ActionKind::Click, {}});
   rig.settle();
-  EXPECT_TRUE(rig.shows("0 contributors \u00b7 0 commits"));
+  // The summary counts this build's own records.
+  const std::string summary =
+      std::to_string(folium_ui::credits::contributors().size()) + " contributors \u00b7 " +
+      folium_ui::credits::group(folium_ui::credits::commit_total()) + " commits";
+  EXPECT_TRUE(rig.shows(summary)) << ::testing::PrintToString(rig.labels(Role::Label));
   rig.press("Close");
   EXPECT_FALSE(rig.app->dialog);
   rig.app->dialog = Dialog{Dialog::About};
   rig.settle();
-  EXPECT_TRUE(rig.shows("0 contributors \u00b7 0 commits"));
+  EXPECT_TRUE(rig.shows(summary));
   EXPECT_FALSE(rig.shows("Version 0.7.1"));
   rig.app->dialog = Dialog{Dialog::Shortcuts};
   rig.settle();
