@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
       ctx.textures().end_frame();
       if (frame == 1)
         if (auto recent =
-                ctx.registry().find(loom_ui::gui::Role::MenuItem, "Open Recent  \xE2\x96\xB8"))
+                ctx.registry().find(loom_ui::gui::Role::MenuItem, "Open Recent"))
           ctx.registry().queue({recent->id, loom_ui::gui::ActionKind::Click, {}});
       items = 0;
       for (const auto& n : ctx.registry().last_frame())
