@@ -266,11 +266,15 @@ Buffer shareable(Buffer buffer) {
 std::shared_ptr<Storage> Storage::map_segments(std::vector<Storage::Segment> segments,
                                                std::size_t size) {
   const std::size_t own = round_up(std::max<std::size_t>(size, 1), page_size());
-  const std::size_t length = own + EXTEND_RESERVE;
+  std::size_t length = own + EXTEND_RESERVE;
   auto out = std::shared_ptr<Storage>(new Storage());
   // One reserved range, then each run mapped over its part of it; the rest stays reserved
-  // for an extension in place.
+  // for an extension in place. Where address space is limited, the runs alone.
   void* range = ::mmap(nullptr, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (range == MAP_FAILED) {
+    length = own;
+    range = ::mmap(nullptr, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  }
   if (range == MAP_FAILED) return nullptr;
   std::size_t at = 0;
   for (const Storage::Segment& s : segments) {
