@@ -215,10 +215,21 @@ void install_callbacks(GLFWwindow* window) {
       state_of(w)->push({.kind = gui::InputEvent::Kind::Modifiers, .key = key, .mods = held});
       return;
     }
+    // The same on a press: the pressed modifier key is not yet among the held ones, so
+    // Ctrl held for Ctrl+wheel would go unseen until the next key.
+    unsigned held = mods_of(mods);
+    if (key == GLFW_KEY_LEFT_SHIFT || key == GLFW_KEY_RIGHT_SHIFT)
+      held |= static_cast<unsigned>(gui::Modifier::Shift);
+    if (key == GLFW_KEY_LEFT_CONTROL || key == GLFW_KEY_RIGHT_CONTROL)
+      held |= static_cast<unsigned>(gui::Modifier::Control);
+    if (key == GLFW_KEY_LEFT_ALT || key == GLFW_KEY_RIGHT_ALT)
+      held |= static_cast<unsigned>(gui::Modifier::Alt);
+    if (key == GLFW_KEY_LEFT_SUPER || key == GLFW_KEY_RIGHT_SUPER)
+      held |= static_cast<unsigned>(gui::Modifier::Super);
     state_of(w)->push({.kind = gui::InputEvent::Kind::Key,
                        .down = true,
                        .key = key,
-                       .mods = mods_of(mods),
+                       .mods = held,
                        .repeat = action == GLFW_REPEAT});
   });
   glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) {
