@@ -82,6 +82,10 @@ class App {
   }
   virtual bool persist_toolkit_memory() const { return true; }
   virtual void raw_input(loom_ui::gui::InputEvent&) {}
+  // Once per frame before the toolkit reads the input: the frame's wheel events (held
+  // back by the shell until now), which the application may rewrite.
+  virtual void raw_frame_input(loom_ui::gui::Context&, std::vector<loom_ui::gui::InputEvent>&,
+                               bool /*files_dropped*/) {}
 };
 
 using AppCreator =

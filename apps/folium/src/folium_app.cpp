@@ -8,6 +8,7 @@
 #include "folium/ui/app_create.hpp"
 #include "folium/ui/chrome_hooks.hpp"
 #include "folium/ui/fonts.hpp"
+#include "folium/ui/wheel.hpp"
 #include "motion_source.hpp"
 #include "open_address.hpp"
 #include "updates.hpp"
@@ -65,6 +66,10 @@ class FoliumAppShell final : public App {
     if (event.kind == Kind::Key && event.key == kSpace) app_->space_held = true;
     if (event.kind == Kind::Modifiers && (event.key == kSpace || event.key == 0))
       app_->space_held = false;
+  }
+  void raw_frame_input(loom_ui::gui::Context& ctx, std::vector<loom_ui::gui::InputEvent>& wheel,
+                       bool files_dropped) override {
+    folium_ui::wheel::hook_shell_input(*app_, ctx, wheel, files_dropped);
   }
 
  private:

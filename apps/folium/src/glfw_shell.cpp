@@ -135,11 +135,25 @@ unsigned mods_of(int glfw_mods) {
   return m;
 }
 
+// The modifiers held now (GLFW's wheel callback reports none).
+unsigned held_mods(GLFWwindow* w) {
+  const auto down = [w](int a, int b) {
+    return glfwGetKey(w, a) == GLFW_PRESS || glfwGetKey(w, b) == GLFW_PRESS;
+  };
+  int m = 0;
+  if (down(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT)) m |= GLFW_MOD_SHIFT;
+  if (down(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL)) m |= GLFW_MOD_CONTROL;
+  if (down(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT)) m |= GLFW_MOD_ALT;
+  if (down(GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER)) m |= GLFW_MOD_SUPER;
+  return mods_of(m);
+}
+
 // What the window system's callbacks reach.
 struct WindowState {
   gui::Context* ctx = nullptr;
   App* app = nullptr;
   std::vector<std::string> dropped;
+  std::vector<gui::InputEvent> wheel;  // this frame's, until the hook has seen them
   float scale = 1;
   bool close_asked = false;
   // The window's place before full screen, restored when it ends.
@@ -177,8 +191,13 @@ void install_callbacks(GLFWwindow* window) {
                        .mods = mods_of(mods)});
   });
   glfwSetScrollCallback(window, [](GLFWwindow* w, double dx, double dy) {
-    state_of(w)->push({.kind = gui::InputEvent::Kind::Wheel,
-                       .wheel = {static_cast<float>(dx), static_cast<float>(dy)}});
+    // Held back for the application's per-frame hook, which may rescale them; the
+    // frame they belong to is asked for now.
+    auto* s = state_of(w);
+    s->wheel.push_back({.kind = gui::InputEvent::Kind::Wheel,
+                        .wheel = {static_cast<float>(dx), static_cast<float>(dy)},
+                        .mods = held_mods(w)});
+    s->ctx->request_repaint();
   });
   glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int mods) {
     if (action == GLFW_RELEASE) {
@@ -196,10 +215,21 @@ void install_callbacks(GLFWwindow* window) {
       state_of(w)->push({.kind = gui::InputEvent::Kind::Modifiers, .key = key, .mods = held});
       return;
     }
+    // The same on a press: the pressed modifier key is not yet among the held ones, so
+    // Ctrl held for Ctrl+wheel would go unseen until the next key.
+    unsigned held = mods_of(mods);
+    if (key == GLFW_KEY_LEFT_SHIFT || key == GLFW_KEY_RIGHT_SHIFT)
+      held |= static_cast<unsigned>(gui::Modifier::Shift);
+    if (key == GLFW_KEY_LEFT_CONTROL || key == GLFW_KEY_RIGHT_CONTROL)
+      held |= static_cast<unsigned>(gui::Modifier::Control);
+    if (key == GLFW_KEY_LEFT_ALT || key == GLFW_KEY_RIGHT_ALT)
+      held |= static_cast<unsigned>(gui::Modifier::Alt);
+    if (key == GLFW_KEY_LEFT_SUPER || key == GLFW_KEY_RIGHT_SUPER)
+      held |= static_cast<unsigned>(gui::Modifier::Super);
     state_of(w)->push({.kind = gui::InputEvent::Kind::Key,
                        .down = true,
                        .key = key,
-                       .mods = mods_of(mods),
+                       .mods = held,
                        .repeat = action == GLFW_REPEAT});
   });
   glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) {
@@ -490,6 +520,9 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       bool fonts_rebuilt = ctx.run_font_rebuild();
       if (app->before_frame(ctx, scale)) fonts_rebuilt = true;
       if (fonts_rebuilt) renderer->reload_fonts();
+      std::vector<gui::InputEvent> wheel = std::exchange(ws.wheel, {});
+      app->raw_frame_input(ctx, wheel, !ws.dropped.empty());
+      for (const auto& e : wheel) ctx.input().push(e);
       renderer->new_frame();
       int ww = 0, wh = 0, fw = 0, fh = 0;
       glfwGetWindowSize(window, &ww, &wh);

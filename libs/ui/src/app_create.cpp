@@ -4,6 +4,7 @@
 
 #include "folium/platform/log.hpp"
 #include "folium/ui/control.hpp"
+#include "folium/ui/control_dock.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/icons.hpp"
 
@@ -49,6 +50,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
       return message;
     };
     control::Control channel = control::attach();
+    channel.frames.handle = control::with_dock_methods({});
     auto served = control::serve(*channel.shared);
     if (!served) return std::unexpected(fail(served.error()));
     const std::filesystem::path path(given);

@@ -186,10 +186,13 @@ void set_fault(std::function<int(std::string_view)> fault) { fault_hook = std::m
 }  // namespace detail
 
 std::expected<void, IoError> write_atomically(const std::string& target,
-                                              std::span<const std::uint8_t> data) {
+                                              std::span<const std::uint8_t> data, Access access) {
   if (is_pdf_data(data) && xml_guarded(target))
     return std::unexpected(IoError{EACCES, std::string(kXmlOverPdf)});
-  auto resolved = final_file(target);
+  // A private copy replaces whatever name it is given, link or not: it never writes
+  // through a link into another place.
+  auto resolved = access == Access::OwnerOnly ? std::expected<std::string, IoError>(target)
+                                              : final_file(target);
   if (!resolved) return std::unexpected(resolved.error());
   if (is_pdf_data(data) && xml_guarded(*resolved))
     return std::unexpected(IoError{EACCES, std::string(kXmlOverPdf)});
@@ -242,7 +245,10 @@ std::expected<void, IoError> write_atomically(const std::string& target,
 
   // The new file takes the old one's mode and, where the system lets us, its owner.
   struct stat old {};
-  if (::stat(final_path.c_str(), &old) == 0) {
+  if (access == Access::OwnerOnly) {
+    // Created 0600 above; made exactly that in case the umask narrowed it further.
+    if (::fchmod(file.fd, 0600) != 0) return fail(errno);
+  } else if (::stat(final_path.c_str(), &old) == 0) {
     // Owner first: a change of owner may clear the set-id bits that the mode restores.
     if (::fchown(file.fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) return fail(errno);
     if (::fchmod(file.fd, old.st_mode & 07777) != 0) return fail(errno);

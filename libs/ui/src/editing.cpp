@@ -197,6 +197,8 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit) {
   canvas::DocView& view = doc_views[*tab];
   const std::uint64_t pages = doc->info.pages.size();
 
+  drag_preview::after_edit(view.signature_drag, edit, doc->generation);
+
   // Repaint.
   if (const auto page = single_page(edit)) {
     view.page_changed(*page);

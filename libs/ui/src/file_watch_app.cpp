@@ -28,34 +28,6 @@ bool same_lists(const std::vector<file_watch::Watched>& a,
   return a == b;
 }
 
-// A tab's document read again from new bytes of its file, at the page it showed.
-void reload_in_place(FoliumApp& app, std::size_t tab, folium_cos::bytes::Buffer bytes) {
-  const folium_engine::DocId old_id = app.doc_views[tab].doc;
-  const auto* old_doc = app.session.get(old_id);
-  if (old_doc == nullptr) return;
-  const std::string name = old_doc->name;
-  const std::optional<std::string> path = old_doc->path;
-  const std::optional<std::string> password = old_doc->password;
-  const std::uint64_t page = app.doc_views[tab].page;
-  auto opened = app.session.open(name, path, bytes, password);
-  if (!opened) {
-    app.notify_fmt("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error().message()}});
-    return;
-  }
-  app.session.set_reading_colors(*opened, app.reading_colors);
-  const auto* doc = app.session.get(*opened);
-  if (doc == nullptr) return;
-  canvas::DocView view = canvas::DocView::make(*opened, doc->info, app.view_defaults);
-  view.go_to_page(page);
-  app.doc_views[tab] = std::move(view);
-  if (auto known = app.known_stamps.find(old_id.value); known != app.known_stamps.end()) {
-    app.known_stamps[opened->value] = known->second;
-    app.known_stamps.erase(old_id.value);
-  }
-  app.forget_recovery(old_id);
-  app.session.close(old_id);
-}
-
 }  // namespace
 
 std::vector<file_watch::Watched> FoliumApp::watched() const {
@@ -72,13 +44,6 @@ std::vector<file_watch::Watched> FoliumApp::watched() const {
 }
 
 void FoliumApp::watch_files() {
-  auto reload = [this](std::size_t tab, folium_cos::bytes::Buffer bytes) {
-    if (reload_tab)
-      reload_tab(tab, std::move(bytes));
-    else
-      reload_in_place(*this, tab, std::move(bytes));
-  };
-
   // 1. A reload the user asked for: read on this thread, whatever the tab holds.
   if (auto request = std::exchange(file_watch.reload_request, std::nullopt)) {
     const auto tab = tab_of(*this, *request);
@@ -92,7 +57,7 @@ void FoliumApp::watch_files() {
                    {{"name", doc->display_name()}, {"e", bytes.error()}});
       } else {
         if (stamp) known_stamps[request->value] = *stamp;
-        reload(*tab, folium_cos::bytes::make_buffer(std::move(*bytes)));
+        reload_view(*tab, folium_cos::bytes::make_buffer(std::move(*bytes)));
       }
     }
   }
@@ -142,8 +107,8 @@ void FoliumApp::watch_files() {
         it != known_stamps.end() && it->second == change.stamp)
       continue;  // this version is ours already
     known_stamps[change.doc.value] = change.stamp;
-    if (!holds_unsaved_work(change.doc))
-      reload(*tab, std::move(change.bytes));
+    if (!has_unsaved_work(*tab))
+      reload_view(*tab, std::move(change.bytes));
     else
       doc_views[*tab].file_changed = true;
   }

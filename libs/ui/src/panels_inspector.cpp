@@ -65,7 +65,9 @@ std::string_view tab_title(std::uint8_t tab) {
 }
 
 std::optional<std::uint64_t> tab_count(std::uint8_t tab,
-                                       const folium_render::inspect::DocInfo& info, std::uint64_t) {
+                                       const folium_render::inspect::DocInfo& info,
+                                       const folium_engine::SharedSignatures& signatures,
+                                       std::optional<std::uint64_t> differences) {
   switch (tab) {
     case RightPanel::Comments:
       return std::ranges::count_if(info.annotations,
@@ -78,8 +80,12 @@ std::optional<std::uint64_t> tab_count(std::uint8_t tab,
       return info.layers.size();
     case RightPanel::Attachments:
       return info.attachments.size();
+    case RightPanel::Signatures:
+      if (!signatures) return 0;
+      return std::ranges::count_if(*signatures, [](const auto& s) { return s.has_signature; });
+    case RightPanel::Compare:
+      return differences;
     default:
-      // Signatures and Compare count what their own panels hold once they are built.
       return std::nullopt;
   }
 }
@@ -128,7 +134,10 @@ void right_panel(FoliumApp& app, Ui& ui) {
                     gui::Sense{false, false, false});
     x += w + 8;
   };
-  if (auto n = tab_count(tab, info, 0))
+  // No comparison is ever held while the comparison screens are not built, so Compare
+  // shows no count.
+  static const folium_engine::SharedSignatures kNoSignatures;
+  if (auto n = tab_count(tab, info, doc ? doc->signatures : kNoSignatures, std::nullopt))
     small_label("inspector-count", std::to_string(*n), theme::medium(13), tokens.text_muted);
   if (tab == RightPanel::Pages && view.selected_pages.size() > 1)
     small_label("inspector-selected",

@@ -155,19 +155,13 @@ void FoliumApp::forget_recovery(folium_engine::DocId id) {
 }
 
 void FoliumApp::shutdown_recovery() {
-  for (const auto& view : doc_views) {
-    if (holds_unsaved_work(view.doc)) return;  // every copy stays for the next start
+  for (std::size_t tab = 0; tab < doc_views.size(); ++tab) {
+    if (has_unsaved_work(tab)) return;  // every copy stays for the next start
   }
   if (recovery && recovery_worker)
     for (const auto& [doc, key] : recovery_keys)
       recovery_worker->post([store = *recovery, key = key] { store.remove(key); });
   recovery_keys.clear();
-}
-
-bool FoliumApp::holds_unsaved_work(folium_engine::DocId id) const {
-  if (unsaved_work_of) return unsaved_work_of(id);
-  const auto* doc = session.get(id);
-  return doc != nullptr && doc->modified;
 }
 
 void FoliumApp::drain_recovery() {

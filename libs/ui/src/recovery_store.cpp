@@ -21,6 +21,7 @@
 #include "folium/platform/log.hpp"
 #include "folium/platform/portable.hpp"
 #include "folium/platform/thread_name.hpp"
+#include "folium/ui/editing.hpp"
 
 namespace folium_ui::recovery {
 
@@ -177,34 +178,17 @@ std::expected<RecoveryMeta, Error> parse_meta(std::string_view text) {
   }
 }
 
-std::expected<void, Error> write_file_atomically(const fs::path& path,
-                                                 std::span<const std::uint8_t> bytes) {
-  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  std::string temp = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
-  Fd f{::mkostemp(temp.data(), O_CLOEXEC)};  // created 0600
-  if (f.fd < 0) return std::unexpected(io_error(errno));
-  auto fail = [&temp](int code) {
-    ::unlink(temp.c_str());
-    return std::unexpected(io_error(code));
-  };
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(f.fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(f.fd) != 0) return fail(errno);
-  const int closed = ::close(f.fd);
-  f.fd = -1;
-  if (closed != 0) return fail(errno);
-  if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
-  Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd >= 0) (void)::fsync(dir.fd);
+namespace {
+
+// Copies of unsaved work are for their user only, whatever mode a file they replace had.
+std::expected<void, Error> write_private(const fs::path& path,
+                                         std::span<const std::uint8_t> bytes) {
+  auto written = editing::write_atomically(path.string(), bytes, editing::Access::OwnerOnly);
+  if (!written) return std::unexpected(Error{ErrorKind::Io, written.error().text});
   return {};
 }
+
+}  // namespace
 
 // ---- The store ----
 
@@ -278,12 +262,10 @@ std::expected<void, Error> RecoveryStore::write(const RecoveryMeta& meta,
                                      ? ErrorKind::Unsafe
                                      : ErrorKind::Io,
                                  folium_platform::error_message(made.error())});
-  if (auto written = write_file_atomically(folder_ / (meta.key + ".pdf"), bytes); !written)
-    return written;
+  if (auto written = write_private(folder_ / (meta.key + ".pdf"), bytes); !written) return written;
   const std::string text = meta_text(meta);
-  return write_file_atomically(
-      folder_ / (meta.key + ".json"),
-      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  return write_private(folder_ / (meta.key + ".json"),
+                       std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 void RecoveryStore::remove(std::string_view key) const {
@@ -301,7 +283,7 @@ void RecoveryStore::repair_meta(const RecoveryMeta& meta) const {
     if (parsed && parsed->key == meta.key) return;
   }
   const std::string text = meta_text(meta);
-  auto written = write_file_atomically(
+  auto written = write_private(
       file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   if (!written)
     folium_platform::log::warn(kLogTarget, "couldn't replace recovery metadata " + file.string() +

@@ -108,7 +108,7 @@ bool FoliumApp::save_doc_to(folium_engine::DocId id, const std::string& path) {
     return false;
   }
   // Our own write is not a change from outside.
-  if (const auto stamp = file_watch::Stamp::at(path)) known_stamps[id.value] = *stamp;
+  file_watch::known_now(known_stamps, id, path);
   if (auto saved = session.mark_saved(id, *bytes, path); !saved) {
     notify_fmt(i18n::t("Saved, but reopening failed: {e}"), {{"e", saved.error().message()}});
     return false;
@@ -159,7 +159,5 @@ void FoliumApp::write_files_then(const std::vector<closing::OutFile>& files,
     notify_fmt(i18n::t("Wrote {n} files to {dir}"),
                {{"n", std::to_string(files.size())}, {"dir", folder}});
 }
-
-// The crash-recovery store is not built yet: there is no copy to delete.
 
 }  // namespace folium_ui

@@ -99,6 +99,19 @@ void raw_input_hook(FoliumApp& app, loom_ui::gui::Context& ctx, RawInput& raw) {
   if (raw.files_hovered || raw.files_dropped) ctx.request_repaint();
 }
 
+void hook_shell_input(FoliumApp& app, loom_ui::gui::Context& ctx,
+                      std::vector<loom_ui::gui::InputEvent>& wheel_events, bool files_dropped) {
+  // GLFW gives plain line offsets: no phases, units or pinches to pass on.
+  RawInput raw;
+  raw.files_dropped = files_dropped;
+  raw.events.reserve(wheel_events.size());
+  for (const auto& e : wheel_events)
+    raw.events.push_back(WheelEvent{e.wheel, Unit::Lines, Phase::Move, from_bits(e.mods)});
+  raw_input_hook(app, ctx, raw);
+  for (std::size_t i = 0; i < wheel_events.size(); ++i)
+    wheel_events[i].wheel = std::get<WheelEvent>(raw.events[i]).delta;
+}
+
 void motion_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
   app.motion.frame(ctx, app.animation_effects, ctx.time());
   const bool animate = app.animation_effects == motion::AnimationEffects::On ? true

@@ -196,6 +196,26 @@ TEST_F(AtomicWrite, ModeLinksAndNewFilesAreKept) {
   EXPECT_EQ(fs::status(dir / "fresh.pdf").permissions() & fs::perms::mask, fs::perms(0640));
 }
 
+TEST_F(AtomicWrite, PrivateCopiesAreOwnerOnlyAndNeverWriteThroughALink) {
+  const auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::mask; };
+  // A new copy and one replacing a wider file: both 0600.
+  const auto fresh = dir / "k.pdf";
+  ASSERT_TRUE(ed::write_atomically(fresh.string(), bytes("x"), ed::Access::OwnerOnly));
+  EXPECT_EQ(mode(fresh), fs::perms(0600));
+  fs::permissions(fresh, fs::perms(0644));
+  ASSERT_TRUE(ed::write_atomically(fresh.string(), bytes("y"), ed::Access::OwnerOnly));
+  EXPECT_EQ(mode(fresh), fs::perms(0600));
+  EXPECT_EQ(folium_testing::read_file(fresh), "y");
+
+  // A link in the copy's place is replaced by the copy; its target is not touched.
+  folium_testing::write_file(dir / "elsewhere.pdf", "keep");
+  fs::create_symlink("elsewhere.pdf", dir / "k.json");
+  ASSERT_TRUE(ed::write_atomically((dir / "k.json").string(), bytes("{}"), ed::Access::OwnerOnly));
+  EXPECT_FALSE(fs::is_symlink(dir / "k.json"));
+  EXPECT_EQ(folium_testing::read_file(dir / "elsewhere.pdf"), "keep");
+  EXPECT_EQ(folium_testing::read_file(dir / "k.json"), "{}");
+}
+
 TEST(MailTempCopy, OutlookCacheFoldersOnly) {
   const std::pair<std::string_view, bool> cases[] = {
       {R"(C:\Users\ana\AppData\Local\Microsoft\Windows\INetCache\Content.Outlook\X1Y2\invoice.pdf)",

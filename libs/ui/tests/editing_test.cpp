@@ -130,6 +130,63 @@ TEST_F(Editing, AFinishedPlacementKeepsTheToolOnlyWhenAsked) {
   EXPECT_EQ(app->active_page_tool, folium_ui::PageTool::Snapshot);
 }
 
+TEST_F(Editing, ADragPreviewOutlivesOnlyMovesAndResizesOfItsOwnStamp) {
+  open(2);
+  for (const Edit& e : {Edit(Edit::MoveAnnotation{}), Edit(Edit::ResizeAnnotation{})})
+    ops()[e.index()] = [](Store& store, const Edit&, folium_engine::EditCtx&,
+                          const auto&) -> std::expected<void, std::string> {
+      folium_engine::fakes::set_info(store, "Subject", "moved");
+      return {};
+    };
+  using folium_ui::drag_preview::Cache;
+  using folium_ui::drag_preview::Key;
+  using folium_ui::drag_preview::Layers;
+  const auto generation = [&] { return app->session.get(view().doc)->generation; };
+  const auto ready = [&] {
+    view().signature_drag = Cache{Key{generation(), 1, 0}, Layers{}, false, true, 2.0f};
+  };
+  struct Row {
+    const char* what;
+    Edit edit;
+    bool without_layers;
+    bool kept;
+  };
+  const Row rows[] = {
+      {"its move", Edit::MoveAnnotation{1, 0, {5, 5}}, false, true},
+      {"its resize", Edit::ResizeAnnotation{1, 0, {0, 0, 50, 50}}, false, true},
+      {"another stamp's move", Edit::MoveAnnotation{1, 1, {5, 5}}, false, false},
+      {"a move on another page", Edit::MoveAnnotation{0, 0, {5, 5}}, false, false},
+      {"its move before the layers are ready", Edit::MoveAnnotation{1, 0, {5, 5}}, true, false},
+      {"any other edit", Edit::RotatePages{{1}, 90}, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ready();
+    if (row.without_layers) view().signature_drag.layers.reset();
+    ASSERT_TRUE(app->apply_edit(row.edit.clone()));
+    const Cache& c = view().signature_drag;
+    if (row.kept) {
+      ASSERT_TRUE(c.key);
+      EXPECT_EQ(*c.key, (Key{generation(), 1, 0}));
+      EXPECT_TRUE(c.layers && c.hold && c.ratio_known);
+    } else {
+      EXPECT_FALSE(c.key);
+      EXPECT_FALSE(c.layers);
+      EXPECT_FALSE(c.ratio_known);
+    }
+  }
+  // A refused edit changes nothing.
+  ready();
+  const Cache before = view().signature_drag;
+  ops()[Edit(Edit::MoveAnnotation{}).index()] =
+      [](Store&, const Edit&, folium_engine::EditCtx&,
+         const auto&) -> std::expected<void, std::string> {
+    return std::unexpected(std::string("no"));
+  };
+  EXPECT_FALSE(app->apply_edit(Edit::MoveAnnotation{1, 0, {5, 5}}));
+  EXPECT_EQ(view().signature_drag, before);
+}
+
 TEST_F(Editing, ANewCommentIsSelectedAndAnEmptyHighlightAsksForItsText) {
   open(3);
   ops()[Edit(Edit::AddAnnotation{}).index()] = [](Store& store, const Edit& e,

@@ -167,10 +167,20 @@ TEST_F(Watching, OurOwnSaveIsNotReloaded) {
   const auto a = open("a.pdf");
   app->watch_files();
   const auto id = app->doc_views[0].doc;
+  ASSERT_TRUE(frames_until([&] { return !app->file_watch.sent.empty(); }));
+  // Saving rewrites the file (a new stamp); the watcher must take it for our own version.
+  const auto before = Stamp::at(a);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(app->save_doc_to(id, a));
+  ASSERT_NE(Stamp::at(a), before);
+  EXPECT_EQ(app->known_stamps.at(id.value), *Stamp::at(a));
+  // A reload would put new bytes into the document.
+  const auto* saved_bytes = app->session.get(id)->bytes.get();
+  EXPECT_FALSE(frames_until([&] { return app->session.get(id)->bytes.get() != saved_bytes; }, 0.8));
+  EXPECT_FALSE(app->doc_views[0].file_changed);
+  // Someone else's write afterwards is still noticed.
   rewrite(a, pdf(2));
-  folium_ui::file_watch::known_now(app->known_stamps, id, a);  // what saving does
-  EXPECT_FALSE(frames_until([&] { return app->doc_views[0].doc != id; }, 0.8));
-  EXPECT_EQ(app->doc_views[0].page_count, 1u);
+  EXPECT_TRUE(frames_until([&] { return app->doc_views[0].page_count == 2; }));
 }
 
 TEST_F(Watching, OffMeansNoThreadAndNoReload) {

@@ -169,9 +169,17 @@ TEST(Inspector, HeaderCountsAndClose) {
   info.annotations.resize(3);
   info.annotations[1].in_reply_to = "a";
   info.annotations[2].in_reply_to = "a";
-  EXPECT_EQ(tab_count(RightPanel::Comments, info, 0), 1u);
-  EXPECT_FALSE(tab_count(RightPanel::Bookmarks, info, 0));
-  EXPECT_FALSE(tab_count(RightPanel::Compare, info, 0));
+  EXPECT_EQ(tab_count(RightPanel::Comments, info, nullptr, 0), 1u);
+  EXPECT_FALSE(tab_count(RightPanel::Bookmarks, info, nullptr, 0));
+  // Signed entries only; no list (signing not built) counts 0. Compare counts only while
+  // a comparison of this document exists.
+  using folium_sign::pdf::SignatureInfo;
+  const auto signatures = std::make_shared<const std::vector<SignatureInfo>>(
+      std::vector<SignatureInfo>{{"a", true}, {"b", false}, {"c", true}});
+  EXPECT_EQ(tab_count(RightPanel::Signatures, info, signatures, std::nullopt), 2u);
+  EXPECT_EQ(tab_count(RightPanel::Signatures, info, nullptr, std::nullopt), 0u);
+  EXPECT_EQ(tab_count(RightPanel::Compare, info, nullptr, 4), 4u);
+  EXPECT_FALSE(tab_count(RightPanel::Compare, info, nullptr, std::nullopt));
 
   // On Home nothing is drawn even with a tab chosen.
   auto home = FoliumApp::create();

@@ -107,6 +107,38 @@ TEST(Wheel, FastSpeedZoomsLikeNormal) {
   EXPECT_NEAR(zooms[2], zooms[0], 1e-5);
 }
 
+TEST(Wheel, TheShellsEventsPassTheHookBeforeTheToolkitReadsThem) {
+  using loom_ui::gui::InputEvent;
+  const unsigned ctrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
+  for (auto [speed, points] : {std::pair{scroll_speed::ScrollSpeed::Normal, 100.0f},
+                               std::pair{scroll_speed::ScrollSpeed::Fast, 200.0f}}) {
+    Rig rig;
+    rig.app->animation_effects = motion::AnimationEffects::Off;
+    rig.app->scroll_speed = speed;
+    std::vector<InputEvent> events{
+        {.kind = InputEvent::Kind::Wheel, .wheel = {0, 1}, .mods = ctrl}};
+    wheel::hook_shell_input(*rig.app, rig.h.ctx(), events, false);
+    // A zoom line is 40 points at any speed: the toolkit multiplies by the line speed.
+    EXPECT_FLOAT_EQ(events[0].wheel.y, 40.0f / points);
+    EXPECT_TRUE(rig.app->wheel.hooked);
+    for (const auto& e : events) rig.h.ctx().input().push(e);
+    float zoom = 0, toolkit_lines = 0;
+    rig.h.frame(2, [&](loom_ui::gui::Ui&) {
+      toolkit_lines = rig.h.ctx().frame_input().wheel.y;
+      wheel::motion_step(*rig.app, rig.h.ctx());
+      zoom = wheel::zoom_delta(rig.h.ctx());
+    });
+    EXPECT_FLOAT_EQ(toolkit_lines, 40.0f / points);
+    EXPECT_NEAR(zoom, std::exp(40.0 / 200.0), 1e-5);
+  }
+  // Plain lines are left alone.
+  Rig rig;
+  rig.app->scroll_speed = scroll_speed::ScrollSpeed::Fast;
+  std::vector<InputEvent> plain{{.kind = InputEvent::Kind::Wheel, .wheel = {0, 3}}};
+  wheel::hook_shell_input(*rig.app, rig.h.ctx(), plain, true);
+  EXPECT_FLOAT_EQ(plain[0].wheel.y, 3);
+}
+
 TEST(Wheel, ReducedMotionScrollsALineInOneFrame) {
   Rig rig;
   bool reduced = true;

@@ -339,8 +339,6 @@ class FoliumApp {
   void recovery_prompt_cancelled();
   // A copy whose password prompt was cancelled goes back on offer in its place.
   void offer_recovery_again(recovery::RecoveryMeta meta);
-  // Whether the tab of `id` holds unsaved work.
-  bool holds_unsaved_work(folium_engine::DocId id) const;
   // Waits (at most the drain limit) for queued copies and removals; after the window closed.
   void drain_recovery();
 
@@ -473,10 +471,6 @@ class FoliumApp {
   // Starts the file manager for one absolute path (blocking; run off the UI thread).
   std::function<std::expected<void, std::string>(const std::string& path)> reveal_spawner;
   std::shared_ptr<tab_context::RevealSlot> reveal_slot;
-  // Whether a tab holds unsaved work (the close flow's answer once it exists).
-  std::function<bool(folium_engine::DocId)> unsaved_work_of;
-  // Reloads a tab from new bytes of its file (the close flow's reload once it exists).
-  std::function<void(std::size_t tab, folium_cos::bytes::Buffer bytes)> reload_tab;
   std::optional<std::string> area_message;
   std::optional<ProgressText> progress_text;
   std::string stamp_note;

@@ -35,9 +35,13 @@ inline constexpr std::string_view kAllNamesTaken = "every temporary file name tr
 // hard links of the old file keep the old contents. PDF data ("%PDF-" and more) for a
 // name whose extension is xml in any case is refused with EACCES and `kXmlOverPdf`;
 // 16 taken temporary names give EEXIST and `kAllNamesTaken`. On any failure the target
-// is untouched and no temporary file is left.
+// is untouched and no temporary file is left. `OwnerOnly` writes a file that only its
+// user may read (copies of unsaved work): 0600 whatever the old file's mode, owner
+// unchanged, and a link at `target` is replaced itself rather than followed.
+enum class Access : std::uint8_t { AsTarget, OwnerOnly };
 std::expected<void, IoError> write_atomically(const std::string& target,
-                                              std::span<const std::uint8_t> data);
+                                              std::span<const std::uint8_t> data,
+                                              Access access = Access::AsTarget);
 
 // True for a path inside the folders where Outlook keeps the attachments it opens.
 bool is_mail_temp_copy(std::string_view path);

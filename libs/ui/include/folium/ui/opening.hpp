@@ -22,6 +22,7 @@
 #include "folium/ui/closing.hpp"
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/canvas_view.hpp"
+#include "folium/ui/drag_preview.hpp"
 #include "folium/ui/records.hpp"
 #include "folium/ui/recovery.hpp"
 
@@ -82,6 +83,8 @@ struct DocView {
   std::vector<std::pair<std::string, std::uint64_t>> changed_values;
   // Set by a page tool when a placement completes.
   bool tool_finished = false;
+  // The preview of a picture signature being dragged (made by the page surface).
+  drag_preview::Cache signature_drag;
   // The selected comment (page, index on the page), whether the view brings it into
   // sight, and the comment text being typed for one (page, index, text).
   std::optional<std::pair<std::uint64_t, std::uint64_t>> selected_comment;

@@ -19,6 +19,7 @@
 
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/doc_id.hpp"
+#include "folium/engine/document.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/theme.hpp"
@@ -189,9 +190,12 @@ struct Outcome {
 
 // The inspector tab's title and the count shown beside it (none for some tabs).
 std::string_view tab_title(std::uint8_t tab);
+// Signatures counts the signed entries of `signatures` (none listed while signing is not
+// built); Compare counts `differences`, given only while a comparison of this document exists.
 std::optional<std::uint64_t> tab_count(std::uint8_t tab,
                                        const folium_render::inspect::DocInfo& info,
-                                       std::uint64_t differences_if_compared);
+                                       const folium_engine::SharedSignatures& signatures,
+                                       std::optional<std::uint64_t> differences);
 // The inspector for one frame: header, body, then the outcome.
 void right_panel(FoliumApp& app, Ui& ui);
 // Carries out the frame's outcome in its fixed order.

@@ -60,11 +60,6 @@ std::expected<RecoveryMeta, Error> parse_meta(std::string_view text);
 // "/" or NUL.
 bool valid_key(std::string_view key);
 
-// Replaces `path` with `bytes` through a temporary file in the same folder (created
-// 0600, flushed to disk, renamed over the target, the folder flushed after).
-std::expected<void, Error> write_file_atomically(const std::filesystem::path& path,
-                                                 std::span<const std::uint8_t> bytes);
-
 class RecoveryStore {
  public:
   explicit RecoveryStore(std::filesystem::path folder) : folder_(std::move(folder)) {}

@@ -86,6 +86,13 @@ FrameMotion compute(const std::vector<Event>& events, std::optional<Mods>& latch
 // scaled by 40 / speed, a repaint while files are dragged over or dropped.
 void raw_input_hook(FoliumApp& app, loom_ui::gui::Context& ctx, RawInput& raw);
 
+// The window shell's side of the hook, once per frame before the toolkit reads the
+// input: the frame's wheel events as the shell queued them (deltas in lines, `mods` the
+// modifiers held as each came) go through `raw_input_hook` and come back rewritten in
+// place; `files_dropped` says files were dropped on the window this frame.
+void hook_shell_input(FoliumApp& app, loom_ui::gui::Context& ctx,
+                      std::vector<loom_ui::gui::InputEvent>& wheel_events, bool files_dropped);
+
 // The motion step of the frame logic: the reduced-motion poll and the style, and with
 // animations off the frame's unsmoothed scroll and its zoom factor.
 void motion_step(FoliumApp& app, loom_ui::gui::Context& ctx);
