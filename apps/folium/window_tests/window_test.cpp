@@ -720,6 +720,32 @@ class Prompts : public Window {
   }
 };
 
+// The palette hangs 96 points below the top of the window, centred: Ctrl+K opens it over
+// the grey of the central area and Escape takes it away again.
+class Palette : public Prompts {};
+
+TEST_F(Palette, CtrlKOpensItAndEscapeClosesIt) {
+  start({"FOLIUM_RENDERER=gl"});
+  const std::string id = window_id("^Quire$");
+  ASSERT_FALSE(id.empty()) << err();
+  ASSERT_TRUE(wait_for_file(shot())) << err();
+  const int cx = std::atoi(window_size(id).c_str()) / 2;
+  // Inside the frame's top margin, where nothing but its fill is painted.
+  const int top = 96 + 4;
+  const auto before = pixel(cx, top);
+  ASSERT_TRUE(before);
+  EXPECT_FALSE(near(before, {255, 255, 255})) << *before;
+  command_output("xdotool windowfocus --sync " + id + " key --delay 1 ctrl+k");
+  ASSERT_TRUE(screenshot_now()) << err();
+  keep("quire-palette-light.png");
+  EXPECT_TRUE(near(pixel(cx, top), {255, 255, 255})) << *pixel(cx, top);
+  command_output("xdotool key --delay 1 Escape");
+  ASSERT_TRUE(screenshot_now()) << err();
+  EXPECT_TRUE(near(pixel(cx, top), *before)) << *pixel(cx, top);
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+}
+
 TEST_F(Prompts, ALockedFileAsksForItsPasswordAndEscapeLiftsTheDimming) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   start({"FOLIUM_RENDERER=gl"}, kQuire, {locked().string()});

@@ -57,7 +57,7 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
     auto page_area =
         region(root, "Document area", area, tokens.dark ? tokens.sunken : kFullScreenLight);
     canvas::document_area(*this, *document, page_area);
-    palette::window(*this, c);
+    // Full screen over a document leaves the palette out with the rest of the chrome.
     dialogs::show(*this, c);
     return;
   }

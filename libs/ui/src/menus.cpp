@@ -69,34 +69,45 @@ void recent_submenu(FoliumApp& app, MenuArea& area, const std::string& label) {
 
   std::optional<std::string> chosen;
   bool clear = false;
-  const float height =
-      MenuArea::kRowHeight * static_cast<float>(app.recent.size()) + 9 + MenuArea::kRowHeight;
+  // Framed like the menu it opens from, its rows inset by 4 and the frame clear of the
+  // menu's own frame.
+  constexpr float kInset = 4;
+  const float height = MenuArea::kRowHeight * static_cast<float>(app.recent.size()) + 9 +
+                       MenuArea::kRowHeight + 2 * kInset;
+  const float left = row.x1 + 2 * kInset;
   const Rect box = area.inside_menu()
-                       ? Rect{row.x1, row.y0, row.x1 + kSubmenuWidth, row.y0 + height}
+                       ? Rect{left, row.y0 - kInset, left + kSubmenuWidth, row.y0 - kInset + height}
                        : Rect{row.x0, row.y1, row.x0 + kSubmenuWidth, row.y1 + height};
   auto popup = ui.ctx().layer_ui("menu-open-recent", box);
   const auto tokens = theme::Tokens::get(ui.ctx());
-  popup.painter().rect_filled(box, tokens.surface, 6);
-  float y = box.y0;
+  popup.painter().rect_filled(box, tokens.raised, 8);
+  popup.painter().rect_stroke(box, tokens.border, 1, 8);
+  float y = box.y0 + kInset;
   for (std::size_t i = 0; i < app.recent.size(); ++i) {
     const RecentFile& file = app.recent[i];
-    const Rect r{box.x0, y, box.x1, y + MenuArea::kRowHeight};
+    const Rect r{box.x0 + kInset, y, box.x1 - kInset, y + MenuArea::kRowHeight};
     y += MenuArea::kRowHeight;
     auto item = popup.child(static_cast<std::uint64_t>(i), r);
     auto click = item.interact("recent-file", r, Role::MenuItem, file.name, {}, {}, file.path);
-    widgets::row_text(item, r.x0 + 8, (r.y0 + r.y1) / 2, file.name,
-                      theme::style(ui.ctx()).text_styles.at(theme::TextStyle::Button), tokens.text,
-                      r.width() - 16);
+    const theme::Style& style = theme::style(ui.ctx());
+    if (click.hovered)
+      item.painter().rect_filled(r, style.visuals.hovered.weak_bg_fill,
+                                 style.visuals.hovered.rounding);
+    const float pad = style.button_padding.x;
+    widgets::row_text(item, r.x0 + pad, (r.y0 + r.y1) / 2, file.name,
+                      style.text_styles.at(theme::TextStyle::Button), tokens.text,
+                      r.width() - 2 * pad);
     widgets::hover_text(item, click, file.path);
     if (click.clicked) {
       chosen = file.path;
       open = false;
     }
   }
-  popup.painter().line({box.x0 + 4, y + 4}, {box.x1 - 4, y + 4}, tokens.border);
+  popup.painter().line({box.x0 + 2 * kInset, y + 4}, {box.x1 - 2 * kInset, y + 4}, tokens.border);
   y += 9;
-  auto clear_row = widgets::menu_item(popup, {box.x0, y, box.x1, y + MenuArea::kRowHeight},
-                                      std::string(i18n::t("Clear Recent Files")), {});
+  auto clear_row =
+      widgets::menu_item(popup, {box.x0 + kInset, y, box.x1 - kInset, y + MenuArea::kRowHeight},
+                         std::string(i18n::t("Clear Recent Files")), {});
   if (clear_row.clicked) {
     clear = true;
     open = false;

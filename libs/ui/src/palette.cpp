@@ -265,11 +265,12 @@ void content(loom_ui::gui::Ui& ui, std::string& query, const std::vector<Candida
   const bool enter = ctx.consume_key(kEnter);
   if (search.hovered) ctx.set_cursor(loom_ui::gui::Cursor::Text);
   const theme::FontId query_font{"proportional", kQueryText};
-  widgets::row_text(ui, text_box.x0, mid, query.empty() ? hint : query, query_font,
-                    query.empty() ? tokens.text_faint : tokens.text, text_box.width());
-  // The caret after the text.
+  // The caret stands before the hint and after typed text.
+  const float text_x = text_box.x0 + 3;
+  widgets::row_text(ui, text_x, mid, query.empty() ? hint : query, query_font,
+                    query.empty() ? tokens.text_faint : tokens.text, text_box.x1 - text_x);
   const float caret =
-      text_box.x0 + (query.empty() ? 0 : widgets::text_width(ctx, query, query_font)) + 1;
+      query.empty() ? text_box.x0 + 1 : text_x + widgets::text_width(ctx, query, query_font) + 1;
   if (caret < text_box.x1)
     ui.painter().line({caret, mid - kQueryText / 2 - 1}, {caret, mid + kQueryText / 2 + 1},
                       tokens.text, 1);

@@ -193,6 +193,8 @@ TEST_F(Window, ManyTabsScrollBetweenArrowsThatStopAtTheEnds) {
   auto left = find(Role::Button, "Scroll tabs left");
   auto right = find(Role::Button, "Scroll tabs right");
   ASSERT_TRUE(left && right);
+  EXPECT_TRUE(left->flags.disabled);
+  EXPECT_TRUE(right->flags.disabled);
   draw();
   left = find(Role::Button, "Scroll tabs left");
   right = find(Role::Button, "Scroll tabs right");

@@ -310,6 +310,33 @@ TEST(PaletteWindow, PickingARowRunsItsCommand) {
   EXPECT_EQ(rig.app->dialog->kind, Dialog::About);
 }
 
+TEST(PaletteWindow, FullScreenOverADocumentLeavesItOut) {
+  testing::Harness h{{1000, 800}};
+  auto app = FoliumApp::create();
+  app->language = "en";
+  const auto hint = "Search tools and commands\xE2\x80\xA6";
+  double now = 1;
+  const auto draw = [&] {
+    for (int i = 0; i < 2; ++i)
+      testing::frame(h, now += 0.05, [&](testing::Ui& ui) {
+        app->logic(ui.ctx());
+        app->ui(ui.ctx());
+      });
+  };
+  app->palette_open = true;
+  app->full_screen = true;
+  draw();
+  EXPECT_TRUE(h.ctx().registry().find(Role::TextField, hint));  // Home is no document
+  ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, pdf(), true));
+  app->palette_open = true;
+  draw();
+  EXPECT_FALSE(h.ctx().registry().find(Role::TextField, hint));
+  app->full_screen = false;
+  draw();
+  EXPECT_TRUE(h.ctx().registry().find(Role::TextField, hint));
+  folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
+}
+
 TEST(PaletteWindow, CombineWorkspaceHistoriesDecideUndo) {
   auto app = FoliumApp::create();
   ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, pdf(), true));
