@@ -26,6 +26,23 @@ bool point_on_text(const PageXform& xf, const folium_render::text::PageText* tex
   return false;
 }
 
+namespace {
+
+constexpr loom_ui::gui::Color kAreaFill{27, 4, 4, 31};
+constexpr loom_ui::gui::Color kAreaStroke{227, 34, 34, 255};
+constexpr float kAreaStrokeWidth = 1.5f;
+
+// The rectangle of a running area drag, stroked inside its edge (Dear ImGui centres its
+// stroke half a point inside what it is given).
+void paint_area(loom_ui::gui::Painter painter, Vec2 a, Vec2 b) {
+  const Rect r{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  painter.rect_filled(r, kAreaFill);
+  const float in = kAreaStrokeWidth / 2 - 0.5f;
+  painter.rect_stroke({r.x0 + in, r.y0 + in, r.x1 - in, r.y1 - in}, kAreaStroke, kAreaStrokeWidth);
+}
+
+}  // namespace
+
 bool area_marks(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn, DocView& view) {
   if (!area_drag_applies(in) || in.pages == nullptr || turn.page >= in.pages->size()) return false;
   auto& ctx = ui.ctx();
@@ -36,7 +53,10 @@ bool area_marks(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
   const Vec2 pointer = input.mouse;
   const bool pointer_ok = input.mouse_known && valid(pointer);
   if (state.area_drag && state.area_drag->first == turn.page) {
-    if (!r.drag_stopped && input.buttons[0]) return true;
+    if (!r.drag_stopped && input.buttons[0]) {
+      if (pointer_ok) paint_area(ui.painter(), state.area_drag->second, pointer);
+      return true;
+    }
     const Vec2 start = state.area_drag->second;
     const Vec2 end = pointer_ok ? pointer : start;
     state.area_drag.reset();
@@ -63,6 +83,25 @@ bool area_marks(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
   if (point_on_text(turn.xform, text, start)) return false;
   state.area_drag = std::pair{static_cast<std::uint64_t>(turn.page), start};
   return true;
+}
+
+void text_cursor(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
+                 const DocView& view) {
+  auto& ctx = ui.ctx();
+  const auto& input = ctx.frame_input();
+  if (!selects_text(in) || !input.mouse_known || !valid(input.mouse) ||
+      !inside(turn.xform.rect, input.mouse))
+    return;
+  const bool rectangle = (input.mods & static_cast<unsigned>(loom_ui::gui::Modifier::Alt)) != 0 ||
+                         in.tool.is(QuickTool::Kind::ColumnSelect);
+  const folium_render::text::PageText* text = nullptr;
+  if (auto it = view.text_layers.find(turn.page); it != view.text_layers.end() && it->second)
+    text = it->second.get();
+  if (text == nullptr) return;
+  if (rectangle)
+    loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::Crosshair);
+  else if (point_on_text(turn.xform, text, input.mouse))
+    loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::Text);
 }
 
 }  // namespace folium_ui::canvas

@@ -186,6 +186,7 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   used.area = area_marks(ui, in, turn, view);
   // The editing steps, the comment layer and the signature preview come here.
   // The text selection takes what no earlier step used.
+  if (!used.before_comments() && !used.comments) text_cursor(ui, in, turn, view);
   return used;
 }
 

@@ -264,6 +264,17 @@ TEST_F(Rail, TogglesControlsReadoutAndThePageBox) {
   h.ctx().registry().queue(Action{page_box_id(), ActionKind::SetValue, "nowhere"});
   draw_app();
   EXPECT_EQ(view().page_box_text, "4");
+  // A page display choice in the rail's menu closes it; its command runs after the rail.
+  press("Page display: Single page");
+  press("Two-page view", Role::CheckBox);
+  EXPECT_EQ(view().layout, canvas::PageLayout::TwoUp);
+  EXPECT_FALSE(find(Role::CheckBox, "Two-page view"));
+  EXPECT_TRUE(find(Role::Button, "Page display: Two-page view"));
+  // In Read mode the chosen panel's toggle is selected whatever the dock shows.
+  app->docking_right = RightPanel::Bookmarks;
+  app->mode = Mode::Read;
+  draw_app();
+  EXPECT_TRUE(find(Role::Button, "Bookmarks")->flags.selected);
   // "Go to page…" focuses the box.
   (void)app->execute("view.focus_page_input");
   draw_app();

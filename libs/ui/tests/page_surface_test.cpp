@@ -278,9 +278,41 @@ TEST(AreaMarks, SmallDragsClippingTextStartsAndRotation) {
   ASSERT_EQ(tool_state(h.ctx(), view).pending_markup->quads.size(), 1u);
   const std::array<double, 8> clipped{200, 100, 300, 100, 200, 0, 300, 0};
   EXPECT_EQ(tool_state(h.ctx(), view).pending_markup->quads[0], clipped);
-  // A drag starting on a word is left to the text selection.
+  // While it runs the rectangle shows in light red with a red edge.
+  h.move({150, 150});
+  s.run(h, view);
+  h.press();
+  s.run(h, view);
+  h.move({200, 220});
+  s.run(h, view);
+  folium_ui::testing::Painted shown;
+  h.move({220, 240});
+  folium_ui::testing::frame(h, 0, [&](loom_ui::gui::Ui& ui) {
+    shown = folium_ui::testing::painted_by(ui, [&] { page_surface(ui, s.in, view); });
+  });
+  EXPECT_TRUE(shown.has({27, 4, 4, 31}));
+  const Rect edge = shown.bounds_of({227, 34, 34, 255});
+  EXPECT_NEAR(edge.x0, 150, 1.6);
+  EXPECT_NEAR(edge.y1, 240, 1.6);
+  h.release();
+  s.run(h, view);
+  // A drag starting on a word is left to the text selection; over the word the pointer
+  // is the I-beam, with Alt the crosshair.
   tool_state(h.ctx(), view).pending_markup.reset();
   view.text_layers[0] = one_word();
+  h.move({120, 112});
+  s.run(h, view);
+  EXPECT_EQ(loom_ui::gui::shown_shape(h.ctx()), loom_ui::gui::Shape::Text);
+  h.ctx().input().push({InputEvent::Kind::Modifiers,
+                        {},
+                        0,
+                        false,
+                        {},
+                        0,
+                        static_cast<unsigned>(loom_ui::gui::Modifier::Alt)});
+  s.run(h, view);
+  EXPECT_EQ(loom_ui::gui::shown_shape(h.ctx()), loom_ui::gui::Shape::Crosshair);
+  h.ctx().input().push({InputEvent::Kind::Modifiers, {}, 0, false, {}, 0, 0});
   drag(h, s, view, {120, 112}, {300, 300});
   EXPECT_FALSE(tool_state(h.ctx(), view).pending_markup);
   view.text_layers.clear();
