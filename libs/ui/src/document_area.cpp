@@ -585,6 +585,25 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   surface.route.pages = &pages;
   SurfaceOutput shown = page_surface(scroll_ui, surface, view);
   autoscroll.paint(scroll_ui);
+  // Marked areas become a highlight with the Highlight tool, redaction marks otherwise;
+  // a refusal (a feature not built, a locked document) is shown as an error.
+  if (auto& marks = tool_state(ctx, view).pending_markup) {
+    folium_annot::NewAnnotation mark;
+    mark.page = static_cast<std::uint32_t>(marks->page);
+    if (surface.route.tool.is_comment(CommentTool::Highlight)) {
+      mark.kind = folium_annot::NewAnnotation::Kind::TextMarkup;
+      mark.markup_kind = 0;
+      mark.style.color = {1.0, 0.82, 0.0};
+    } else {
+      mark.kind = folium_annot::NewAnnotation::Kind::Redaction;
+    }
+    for (const auto& quad : marks->quads)
+      mark.geometry.insert(mark.geometry.end(), quad.begin(), quad.end());
+    marks.reset();
+    auto applied =
+        app.session.apply(view.doc, folium_engine::Edit(folium_engine::Edit::AddAnnotation{mark}));
+    if (!applied) app.notify_error(applied.error());
+  }
   // Scroll bars: thin bars along the right and bottom edges while the content overflows.
   auto painter = scroll_ui.painter();
   if (max_y > 0) {

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/app.hpp"
 #include "folium/ui/autoscroll.hpp"
 #include "folium/ui/canvas_marks.hpp"
 #include "folium/ui/canvas_routing.hpp"
@@ -327,6 +329,42 @@ TEST(AreaMarks, SmallDragsClippingTextStartsAndRotation) {
   EXPECT_EQ(q[1], q[3]);  // same top
   EXPECT_GT(q[1], q[5]);  // top above bottom
   EXPECT_EQ(q[0], q[4]);  // left edges agree
+}
+
+TEST(AreaMarks, AFinishedRectangleReachesTheSessionAsRedactionMarks) {
+  Harness h({1200, 900});
+  auto app = folium_ui::FoliumApp::create();
+  const std::string text = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+  ASSERT_TRUE(app->open_bytes_with_focus("a.pdf", std::nullopt, {text.begin(), text.end()}, true));
+  double now = 0;
+  const auto frame = [&] {
+    folium_ui::testing::frame(h, now += 0.016, [&](loom_ui::gui::Ui& ui) {
+      app->logic(ui.ctx());
+      app->ui(ui.ctx());
+    });
+  };
+  auto& view = app->doc_views[0];
+  for (int i = 0; i < 5 && view.page_rects.empty(); ++i) frame();
+  ASSERT_FALSE(view.page_rects.empty());
+  app->active_page_tool = folium_ui::PageTool::Redact;
+  const Rect page = view.page_rects[0].second;
+  const Vec2 a{page.x0 + 40, page.y0 + 40};
+  h.move(a);
+  frame();
+  h.press();
+  frame();
+  for (int i = 1; i <= 4; ++i) {
+    h.move({a.x + 30.0f * static_cast<float>(i), a.y + 20.0f * static_cast<float>(i)});
+    frame();
+  }
+  h.release();
+  frame();
+  EXPECT_FALSE(tool_state(h.ctx(), view).pending_markup);
+  const auto* doc = app->session.get(view.doc);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(app->notification || !doc->info.annotations.empty());
 }
 
 TEST(AutoScroll, PressesThatStartPanningAndOnesThatDoNot) {
