@@ -3,6 +3,13 @@
 # whose flags all match, instead of being parsed again for each of several hundred files. A
 # library that names more headers of its own (PCH <headers>...) gets its own compiled header.
 option(FOLIUM_PCH "Precompile the widely included headers" OFF)
+# A library that says UNITY_TESTS has its test files compiled in batches of a few per
+# translation unit: each test file spends most of its compile time instantiating the same
+# templates of the headers it shares with its neighbours, and a batch pays for them once.
+# Its test files then give their file-local helpers names of their own: two files of one
+# batch share one anonymous namespace.
+option(FOLIUM_UNITY_TESTS "Compile the test files of libraries that allow it in batches" ON)
+set(FOLIUM_UNITY_TESTS_BATCH 8 CACHE STRING "Test files per batch when FOLIUM_UNITY_TESTS is on")
 set(FOLIUM_PCH_STD <algorithm> <array> <chrono> <cmath> <cstddef> <cstdint> <cstring> <expected>
     <functional> <limits> <map> <memory> <mutex> <optional> <set> <span> <string>
     <string_view> <unordered_map> <utility> <variant> <vector>)
@@ -21,14 +28,14 @@ if(FOLIUM_PCH)
   endif()
 endif()
 
-# folium_library(<target> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...] [TEST_DEPS <deps>...]
-#                [PCH <headers>...])
+# folium_library(<target> [UNITY_TESTS] [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
+#                [TEST_DEPS <deps>...] [PCH <headers>...])
 #
 # One library = one static target built from src/*.cpp with its public headers in
 # include/folium/<area>/, and one test binary built from tests/*.cpp. Sources are
 # globbed so that adding a file never needs a CMake edit.
 function(folium_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY_TESTS" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;PCH" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
   if(srcs)
@@ -58,6 +65,10 @@ function(folium_library target)
       target_precompile_headers(${target}_tests PRIVATE ${FOLIUM_PCH_STD} <gtest/gtest.h> ${ARG_PCH})
     elseif(FOLIUM_PCH)
       target_precompile_headers(${target}_tests REUSE_FROM folium_pch_tests)
+    endif()
+    if(FOLIUM_UNITY_TESTS AND ARG_UNITY_TESTS)
+      set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON
+                            UNITY_BUILD_BATCH_SIZE ${FOLIUM_UNITY_TESTS_BATCH})
     endif()
     gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -19,12 +19,14 @@ using folium_cos::object::Object;
 using folium_cos::object::ObjRef;
 using folium_cos::object::PdfString;
 
-std::string str(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
+std::string content_text(const std::vector<std::uint8_t>& v) {
+  return std::string(v.begin(), v.end());
+}
 
 std::string written(const Object& o) {
   std::vector<std::uint8_t> out;
   folium_cos::writer::serialize(o, out);
-  return str(out);
+  return content_text(out);
 }
 
 TEST(ContentWrite, OperandSyntax) {
@@ -76,10 +78,10 @@ TEST(ContentWrite, Operations) {
   img.data = {'\x01', 'E', 'I'};
   image.image = img;
   ops.push_back(image);
-  EXPECT_EQ(str(serialize_ops(ops)),
+  EXPECT_EQ(content_text(serialize_ops(ops)),
             "1 2 Td\nq\nBI /W 2 /CS /G ID \x01"
             "EI\nEI\n");
-  EXPECT_EQ(str(serialize_ops({})), "");
+  EXPECT_EQ(content_text(serialize_ops({})), "");
 }
 
 // Writing what was read and reading it again gives the same operations, and writing

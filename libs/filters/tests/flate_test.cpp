@@ -20,7 +20,7 @@ using filters_test::text;
 using K = Filter::Kind;
 
 const Chain kFlate{{K::Flate, {}}};
-constexpr std::size_t kBig = 1 << 26;
+constexpr std::size_t kFlateLimit = 1 << 26;
 
 ByteVec varied(std::size_t n, unsigned seed = 7) {
   // Text-like data: words from a small vocabulary, so it compresses but not trivially.
@@ -66,7 +66,7 @@ TEST(Flate, EncodeThenDecodeRoundTrips) {
     check.resize(check_len);
     EXPECT_EQ(check, in);
 
-    auto back = decode(kFlate, z, kBig);
+    auto back = decode(kFlate, z, kFlateLimit);
     ASSERT_TRUE(back) << back.error().message();
     EXPECT_EQ(*back, in);
   }
@@ -83,7 +83,7 @@ TEST(Flate, AcceptsEveryHeaderFormZlibWrites) {
        {Form{"zlib level 1", 1, 15}, Form{"zlib level 9", 9, 15}, Form{"zlib small window", 6, 9},
         Form{"raw deflate", 6, -15}, Form{"stored", 0, 15}}) {
     SCOPED_TRACE(f.label);
-    auto r = decode(kFlate, zlib_compress(in, f.level, f.window_bits), kBig);
+    auto r = decode(kFlate, zlib_compress(in, f.level, f.window_bits), kFlateLimit);
     ASSERT_TRUE(r) << r.error().message();
     EXPECT_EQ(*r, in);
   }
@@ -98,10 +98,10 @@ TEST(Flate, IgnoresChecksumAndTrailingBytes) {
   ByteVec no_sum = encode_flate(in);
   no_sum.resize(no_sum.size() - 4);
   for (const ByteVec& data : {bad_sum, trailing, no_sum}) {
-    auto strict = decode(kFlate, data, kBig);
+    auto strict = decode(kFlate, data, kFlateLimit);
     ASSERT_TRUE(strict) << strict.error().message();
     EXPECT_EQ(*strict, in);
-    auto tolerant = decode_tolerant(kFlate, data, kBig);
+    auto tolerant = decode_tolerant(kFlate, data, kFlateLimit);
     ASSERT_TRUE(tolerant);
     EXPECT_FALSE(tolerant->damaged);
   }
@@ -114,7 +114,7 @@ TEST(Flate, RawDataThatLooksLikeAZlibHeaderIsRetriedFromTheFirstByte) {
   const std::string payload = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012";
   raw.insert(raw.end(), payload.begin(), payload.end());
   raw.insert(raw.end(), {0x03, 0x00});  // a final, empty fixed-code block
-  auto r = decode(kFlate, raw, kBig);
+  auto r = decode(kFlate, raw, kFlateLimit);
   ASSERT_TRUE(r) << r.error().message();
   EXPECT_EQ(text(*r), payload);
 }
@@ -122,10 +122,10 @@ TEST(Flate, RawDataThatLooksLikeAZlibHeaderIsRetriedFromTheFirstByte) {
 TEST(Flate, DamageMessagesAndPartialOutput) {
   // A stored block "abc" and then a block of the reserved type 3.
   const ByteVec bad_block = bytes({0x00, 0x03, 0x00, 0xFC, 0xFF, 'a', 'b', 'c', 0x07});
-  auto strict = decode(kFlate, bad_block, kBig);
+  auto strict = decode(kFlate, bad_block, kFlateLimit);
   ASSERT_FALSE(strict);
   EXPECT_EQ(strict.error().message(), "FlateDecode: corrupt data: deflate decompression error");
-  auto tolerant = decode_tolerant(kFlate, bad_block, kBig);
+  auto tolerant = decode_tolerant(kFlate, bad_block, kFlateLimit);
   ASSERT_TRUE(tolerant);
   EXPECT_TRUE(tolerant->damaged);
   EXPECT_EQ(text(tolerant->bytes), "abc");
@@ -134,20 +134,20 @@ TEST(Flate, DamageMessagesAndPartialOutput) {
   const ByteVec in = varied(200000);
   ByteVec cut = encode_flate(in);
   cut.resize(cut.size() / 2);
-  auto s = decode(kFlate, cut, kBig);
+  auto s = decode(kFlate, cut, kFlateLimit);
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().message(), "FlateDecode: corrupt data: unexpected end of deflate data");
-  auto t = decode_tolerant(Chain{{K::Flate, {}}, {K::AsciiHex, {}}}, cut, kBig);
+  auto t = decode_tolerant(Chain{{K::Flate, {}}, {K::AsciiHex, {}}}, cut, kFlateLimit);
   ASSERT_TRUE(t);
   EXPECT_TRUE(t->damaged);
-  auto prefix = decode_tolerant(kFlate, cut, kBig);
+  auto prefix = decode_tolerant(kFlate, cut, kFlateLimit);
   ASSERT_TRUE(prefix);
   ASSERT_GT(prefix->bytes.size(), 1000u);
   ASSERT_LT(prefix->bytes.size(), in.size());
   EXPECT_TRUE(std::equal(prefix->bytes.begin(), prefix->bytes.end(), in.begin()));
 
   // Truncated header alone.
-  auto header_only = decode(kFlate, bytes({0x78, 0x9C}), kBig);
+  auto header_only = decode(kFlate, bytes({0x78, 0x9C}), kFlateLimit);
   ASSERT_FALSE(header_only);
   EXPECT_EQ(header_only.error().message(),
             "FlateDecode: corrupt data: unexpected end of deflate data");

@@ -27,15 +27,15 @@ Params params(std::int64_t predictor, std::int64_t columns, std::int64_t colors 
   return p;
 }
 
-struct Case {
+struct PredictorCase {
   const char* label;
   Params params;
   ByteVec predicted;
   ByteVec raw;
 };
 
-void expect_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
+void expect_cases(const std::vector<PredictorCase>& cases) {
+  for (const PredictorCase& c : cases) {
     SCOPED_TRACE(c.label);
     auto direct = predictor::decode(c.params, c.predicted, "FlateDecode");
     ASSERT_TRUE(direct) << direct.error().error.message();

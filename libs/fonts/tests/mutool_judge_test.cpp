@@ -72,7 +72,7 @@ std::string utf8(std::uint32_t c) {
 }
 
 // The text of each page of mutool's structured-text XML, from the c attributes.
-std::vector<std::string> stext_pages(const std::string& xml) {
+std::vector<std::string> judged_stext_pages(const std::string& xml) {
   std::vector<std::string> pages;
   std::size_t pos = 0;
   while ((pos = xml.find("<page", pos)) != std::string::npos) {
@@ -291,7 +291,7 @@ TEST(MutoolJudge, DecodedTextMatchesMutool) {
   const auto run = folium_testing::run_tool(
       {"mutool", "draw", "-F", "stext", "-o", "-", (dir / "fonts.pdf").string()});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const auto theirs = stext_pages(run.out);
+  const auto theirs = judged_stext_pages(run.out);
   ASSERT_EQ(theirs.size(), cases.size());
 
   for (std::size_t i = 0; i < cases.size(); ++i) {

@@ -57,16 +57,17 @@ TEST(SourceShaping, RowsFontsAndTablesGiveTheirMessages) {
   EXPECT_TRUE(fits);
 }
 
-struct HbGlyph {
+struct SourceHbGlyph {
   std::uint32_t glyph;
   double dx, dy, ax;
 };
 
-std::vector<HbGlyph> hb_shape(const char* font, const std::string& text, const char* direction) {
+std::vector<SourceHbGlyph> hb_shape(const char* font, const std::string& text,
+                                    const char* direction) {
   auto r = folium_testing::run_tool({"hb-shape", "--output-format=json", "--no-glyph-names",
                                      std::string("--direction=") + direction, font, text});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  std::vector<HbGlyph> out;
+  std::vector<SourceHbGlyph> out;
   const auto j = nlohmann::json::parse(r.out.substr(0, r.out.find('\n')), nullptr, false);
   if (!j.is_array()) return out;
   for (const auto& g : j)
@@ -83,7 +84,7 @@ void compare(const char* path, const std::string& text,
       *folium_fonts::sfnt::table(font_files::span(font), folium_fonts::sfnt::tag("head")), 18);
   auto ours = ss::shape(font_files::span(font), text);
   ASSERT_TRUE(ours) << outcome(ours);
-  std::vector<HbGlyph> want;
+  std::vector<SourceHbGlyph> want;
   for (const auto& [piece, dir] : runs) {
     auto part = hb_shape(path, piece, dir);
     want.insert(want.end(), part.begin(), part.end());

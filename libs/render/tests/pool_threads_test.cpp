@@ -27,7 +27,8 @@ namespace {
 using namespace folium_render::raster;
 using namespace std::chrono_literals;
 
-RenderRequest req(std::size_t page, RequestKind kind = RequestKind::Raster, float scale = 1.0F) {
+RenderRequest pool_req(std::size_t page, RequestKind kind = RequestKind::Raster,
+                       float scale = 1.0F) {
   RenderRequest r;
   r.page = page;
   r.kind = kind;
@@ -37,7 +38,7 @@ RenderRequest req(std::size_t page, RequestKind kind = RequestKind::Raster, floa
 
 std::vector<RenderRequest> pages(std::size_t count) {
   std::vector<RenderRequest> out;
-  for (std::size_t i = 0; i < count; ++i) out.push_back(req(i));
+  for (std::size_t i = 0; i < count; ++i) out.push_back(pool_req(i));
   return out;
 }
 
@@ -216,12 +217,12 @@ TEST(RenderPoolThreads, TimeOutOnOwnDocumentThenSkippedEarlier) {
   job.acts = {{9, FakeJob::Act::Throw}, {0, FakeJob::Act::Block}};
   auto pool = RenderPool::with_options(some_bytes(), 1, {}, false, options_for(job, 300ms));
   // A crash retires the shared parse, so the next job runs on the worker's own copy.
-  pool.set_queue({req(9)});
+  pool.set_queue({pool_req(9)});
   auto crashed = collect(pool, 1);
   ASSERT_EQ(crashed.size(), 1U);
   EXPECT_EQ(crashed[0].error, "renderer crashed on page 10: boom");
 
-  pool.set_queue({req(0)});
+  pool.set_queue({pool_req(0)});
   auto timed_out = collect(pool, 1);
   ASSERT_EQ(timed_out.size(), 1U);
   EXPECT_EQ(timed_out[0].error,
@@ -230,7 +231,7 @@ TEST(RenderPoolThreads, TimeOutOnOwnDocumentThenSkippedEarlier) {
   EXPECT_EQ(timed_out[0].elapsed_ms, 0U);
 
   // The replacement remembers the page, also at another scale, but not for its text.
-  pool.set_queue({req(0, RequestKind::Raster, 2.0F), req(9, RequestKind::Text)});
+  pool.set_queue({pool_req(0, RequestKind::Raster, 2.0F), pool_req(9, RequestKind::Text)});
   auto again = collect(pool, 2);
   ASSERT_EQ(again.size(), 2U);
   std::map<std::size_t, std::optional<std::string>> by_page;
@@ -245,11 +246,11 @@ TEST(RenderPoolThreads, CrashesAreReportedPerKindAndRememberedPerPageAndKind) {
   FakeJob& job = *job_owner;
   job.acts = {{3, FakeJob::Act::ThrowText}};
   auto pool = RenderPool::with_options(some_bytes(), 1, {}, false, options_for(job));
-  pool.set_queue({req(3, RequestKind::Text)});
+  pool.set_queue({pool_req(3, RequestKind::Text)});
   auto first = collect(pool, 1);
   ASSERT_EQ(first.size(), 1U);
   EXPECT_EQ(first[0].error, "text extraction crashed on page 4: unknown panic");
-  pool.set_queue({req(3, RequestKind::Text, 3.0F), req(3)});
+  pool.set_queue({pool_req(3, RequestKind::Text, 3.0F), pool_req(3)});
   auto again = collect(pool, 2);
   ASSERT_EQ(again.size(), 2U);
   for (const auto& r : again) {
@@ -267,7 +268,7 @@ TEST(RenderPoolThreads, OneWorkerWithoutReplacementsAnswersWithExhaustion) {
   job.acts = {{0, FakeJob::Act::Block}};
   auto pool = RenderPool::with_options(some_bytes(), 1, {}, false, options_for(job, 300ms))
                   .without_replacements();
-  pool.set_queue({req(0), req(1), req(2)});
+  pool.set_queue({pool_req(0), pool_req(1), pool_req(2)});
   auto results = collect(pool, 3);
   ASSERT_EQ(results.size(), 3U);
   for (const auto& r : results) {
@@ -306,7 +307,7 @@ TEST(RenderPoolThreads, EmptyListStopsResultsAndDroppedKeysNeverArrive) {
   pool.set_queue(pages(2));
   ASSERT_TRUE(eventually([&] { return job.entered.load() == 2; }));
   // Both calls return while the jobs hold both workers.
-  pool.set_queue({req(1)});
+  pool.set_queue({pool_req(1)});
   EXPECT_FALSE(pool.try_recv().has_value());
   EXPECT_TRUE(eventually([&] { return job.returned.load() == 1; }));  // page 0 was cancelled
   {
@@ -335,7 +336,7 @@ TEST(RenderPoolThreads, OwnerCallsReturnWhileAJobHoldsEveryWorker) {
   EXPECT_FALSE(pool.try_recv().has_value());
   pool.set_queue({});
   EXPECT_FALSE(pool.try_recv().has_value());
-  pool.set_queue({req(2)});
+  pool.set_queue({pool_req(2)});
   job.release = true;
   auto got = collect(pool, 1);
   ASSERT_EQ(got.size(), 1U);
@@ -359,7 +360,7 @@ TEST(RenderPoolThreads, OversizedResultIsAcceptedIntoAnEmptyQueue) {
   FakeJob& job = *job_owner;
   job.acts = {{0, FakeJob::Act::Huge}};
   auto pool = RenderPool::with_options(some_bytes(), 1, {}, false, options_for(job));
-  pool.set_queue({req(0)});
+  pool.set_queue({pool_req(0)});
   auto got = collect(pool, 1);
   ASSERT_EQ(got.size(), 1U);
   EXPECT_EQ(got[0].pixels.size(), 8U << 20);
@@ -426,7 +427,7 @@ TEST(RenderPoolThreads, StuckThreadCapHoldsBackReplacements) {
   auto options = options_for(job, 300ms);
   options.max_stuck_workers = 0;
   auto pool = RenderPool::with_options(some_bytes(), 1, {}, false, std::move(options));
-  pool.set_queue({req(0), req(1)});
+  pool.set_queue({pool_req(0), pool_req(1)});
   auto results = collect(pool, 2);
   ASSERT_EQ(results.size(), 2U);
   for (const auto& r : results) {
@@ -443,17 +444,17 @@ TEST(RenderPoolThreads, ReplacingPoolOverTheSameBytesKeepsFailures) {
   job.acts = {{4, FakeJob::Act::Throw}};
   auto bytes = some_bytes();
   auto old = RenderPool::with_options(bytes, 1, {}, false, options_for(job));
-  old.set_queue({req(4)});
+  old.set_queue({pool_req(4)});
   ASSERT_EQ(collect(old, 1).size(), 1U);
   auto same = RenderPool::replacing(old, bytes, 1, {});
   auto other = RenderPool::replacing(
       old, folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(3, 'y')), 1, {});
   const int runs_before = job.runs.load();
-  same.set_queue({req(4)});
+  same.set_queue({pool_req(4)});
   auto r = collect(same, 1);
   ASSERT_EQ(r.size(), 1U);
   EXPECT_EQ(r[0].error, "page 5 was skipped earlier because rendering failed or took too long");
-  other.set_queue({req(4)});
+  other.set_queue({pool_req(4)});
   auto o = collect(other, 1);
   ASSERT_EQ(o.size(), 1U);
   EXPECT_EQ(o[0].error, "renderer crashed on page 5: boom");

@@ -73,7 +73,7 @@ std::vector<Seg> copy_of(const std::vector<Seg>& runs) {
 
 // Runs crowded onto a few lines with varied heights, so that merges chain, heights grow and
 // the asymmetric height test decides which of two runs may absorb the other.
-std::vector<Seg> random_runs(std::mt19937& rng, bool odd_values) {
+std::vector<Seg> merge_random_runs(std::mt19937& rng, bool odd_values) {
   std::uniform_int_distribution<int> count(2, 14);
   std::uniform_real_distribution<float> x(0.0F, 80.0F);
   std::uniform_real_distribution<float> width(0.5F, 25.0F);
@@ -105,7 +105,7 @@ TEST(RunMerging, MatchesTheRestartingOrder) {
   std::mt19937 rng(20261216);
   int merged_cases = 0;
   for (int c = 0; c < 3000; ++c) {
-    const std::vector<Seg> input = random_runs(rng, c % 3 == 0);
+    const std::vector<Seg> input = merge_random_runs(rng, c % 3 == 0);
     std::vector<Seg> fast = copy_of(input);
     std::vector<Seg> plain = copy_of(input);
     merge_runs(fast);
