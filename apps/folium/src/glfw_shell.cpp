@@ -21,6 +21,7 @@
 #include "app.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/platform/thread_name.hpp"
+#include "loom/ui/gui/cursor_images.hpp"
 #include "motion_source.hpp"
 #include "renderer.hpp"
 #include "waker.hpp"
@@ -269,8 +270,9 @@ void set_full_screen(GLFWwindow* window, WindowState& ws, bool on) {
   ws.ctx->request_repaint();
 }
 
-GLFWcursor* cursor_for(gui::Cursor c, GLFWcursor* const* cache) {
-  return cache[static_cast<int>(c)];
+GLFWcursor* cursor_for(gui::Shape c, GLFWcursor* const* cache) {
+  const int i = static_cast<int>(c);
+  return i >= 0 && i < gui::kShapeCount ? cache[i] : nullptr;
 }
 
 // Test hook: FOLIUM_TEST_SCREENSHOT=<file> writes the first frame drawn half a second
@@ -426,16 +428,23 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       ImGui::LoadIniSettingsFromMemory(ini->data(), ini->size());
   }
 
-  GLFWcursor* cursors[7] = {
-      nullptr,
-      glfwCreateStandardCursor(GLFW_HAND_CURSOR),
-      glfwCreateStandardCursor(GLFW_IBEAM_CURSOR),
-      glfwCreateStandardCursor(GLFW_HRESIZE_CURSOR),
-      glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR),
-      glfwCreateStandardCursor(GLFW_CROSSHAIR_CURSOR),
-      glfwCreateStandardCursor(GLFW_CROSSHAIR_CURSOR),
-  };
-  gui::Cursor shown_cursor = gui::Cursor::Arrow;
+  // One cursor per shape: the standard ones GLFW has, pictures for the others.
+  GLFWcursor* cursors[gui::kShapeCount] = {};
+  cursors[static_cast<int>(gui::Shape::PointingHand)] = glfwCreateStandardCursor(GLFW_HAND_CURSOR);
+  cursors[static_cast<int>(gui::Shape::Text)] = glfwCreateStandardCursor(GLFW_IBEAM_CURSOR);
+  cursors[static_cast<int>(gui::Shape::ResizeHorizontal)] =
+      glfwCreateStandardCursor(GLFW_HRESIZE_CURSOR);
+  cursors[static_cast<int>(gui::Shape::ResizeVertical)] =
+      glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR);
+  cursors[static_cast<int>(gui::Shape::Crosshair)] =
+      glfwCreateStandardCursor(GLFW_CROSSHAIR_CURSOR);
+  for (int i = 0; i < gui::kShapeCount; ++i) {
+    auto picture = gui::cursor_image(static_cast<gui::Shape>(i), 2);
+    if (!picture) continue;
+    GLFWimage image{picture->image.width, picture->image.height, picture->image.rgba.data()};
+    cursors[i] = glfwCreateCursor(&image, picture->hot_x, picture->hot_y);
+  }
+  gui::Shape shown_cursor = gui::Shape::Arrow;
 
   auto save = [&] {
     if (!storage) return;
@@ -533,8 +542,8 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       }
       renderer->present();
       if (shot) ctx.request_repaint_after(std::max(0.0, opened + shot_after - now));
-      if (ctx.cursor() != shown_cursor) {
-        shown_cursor = ctx.cursor();
+      if (gui::shown_shape(ctx) != shown_cursor) {
+        shown_cursor = gui::shown_shape(ctx);
         glfwSetCursor(window, cursor_for(shown_cursor, cursors));
       }
     }

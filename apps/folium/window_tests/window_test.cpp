@@ -760,6 +760,44 @@ TEST_F(Prompts, ALockedFileAsksForItsPasswordAndEscapeLiftsTheDimming) {
   EXPECT_EQ(wait_exit(), 0) << err();
 }
 
+// Holding the middle button and moving up 150 px pans the page with the pointer: the
+// black run above the window's centre grows by about as much.
+TEST_F(Prompts, AMiddleButtonDragMovesThePageWithThePointer) {
+  write_box_pdf(dir_ / "box.pdf");
+  start({"FOLIUM_RENDERER=gl", "FOLIUM_TEST_SCREENSHOT_AFTER=4"}, kQuire,
+        {(dir_ / "box.pdf").string()});
+  const std::string id = window_id("^box\\.pdf");
+  ASSERT_FALSE(id.empty()) << err();
+  ASSERT_TRUE(wait_for_file(shot(), 40s)) << err();
+  keep("pan-before.png");
+  const auto run_above_centre = [&] {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(shot().c_str(), &w, &h, &n, 3);
+    if (data == nullptr) return -1;
+    const auto black = [&](int x, int y) {
+      const unsigned char* px = data + (static_cast<std::size_t>(y) * w + x) * 3;
+      return near(Pixel{px[0], px[1], px[2]}, {0, 0, 0});
+    };
+    int top = h / 2;
+    while (top > 0 && black(w / 2, top - 1)) --top;
+    stbi_image_free(data);
+    return h / 2 - top;
+  };
+  const int before = run_above_centre();
+  ASSERT_GT(before, 0);
+  command_output("xdotool mousemove --window " + id + " 960 540 mousedown 2");
+  for (int i = 1; i <= 10; ++i)
+    command_output("xdotool mousemove --window " + id + " 960 " + std::to_string(540 - 15 * i) +
+                   " sleep 0.05");
+  command_output("xdotool mouseup 2");
+  ASSERT_TRUE(screenshot_now()) << err();
+  keep("pan-after.png");
+  const int after = run_above_centre();
+  EXPECT_GE(after - before, 100) << before << " " << after;
+  stop(SIGTERM);
+  EXPECT_EQ(wait_exit(), 0) << err();
+}
+
 TEST_F(Prompts, AWrongPasswordShowsTheRedLineAndTheRightOneOpensTheFile) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   start({"FOLIUM_RENDERER=gl"}, kQuire, {locked().string()});

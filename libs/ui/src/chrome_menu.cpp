@@ -12,6 +12,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/chrome.hpp"
 #include "folium/ui/chrome_hooks.hpp"
+#include "folium/ui/chrome_view.hpp"
 #include "folium/ui/command_labels.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/menus.hpp"
@@ -89,19 +90,10 @@ std::size_t group_rows(std::string_view menu) {
 }
 
 // The View submenu's body; whether a choice in it closes the menu.
-bool view_body(FoliumApp& app, theme::Color, Ui& region) {
-  const auto tab = app.active_document();
-  if (!tab) {
-    commands::MenuArea area(region);
-    commands::registry_menu(app, area, "View");
-    return area.closed();
-  }
-  bool close = false;
-  if (auto id = view_menu(region, app.doc_views[*tab], close)) {
-    const std::string run(*id);
-    (void)app.execute(run);
-  }
-  return close;
+bool view_body(FoliumApp& app, theme::Color heading, Ui& region) {
+  commands::MenuArea area(region);
+  view_menu(app, heading, area);
+  return area.closed();
 }
 
 // The lowest edge of the widgets recorded since `from`, or `fallback` when none were.

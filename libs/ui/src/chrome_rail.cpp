@@ -9,6 +9,7 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/chrome.hpp"
+#include "folium/ui/chrome_view.hpp"
 #include "folium/ui/chrome_hooks.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/icons.hpp"
@@ -25,8 +26,6 @@ using loom_ui::gui::Vec2;
 namespace {
 
 constexpr float kToggle = 34;
-constexpr float kMenuWidth = 220;
-constexpr float kMenuRow = 26;
 
 struct Toggle {
   RightPanel tab;
@@ -44,12 +43,6 @@ constexpr std::array<Toggle, 9> kToggles{{
     {RightPanel::Accessibility, "Accessibility Checker", "accessibility"},
     {RightPanel::Tags, "Tags", "tag"},
 }};
-
-struct ViewMenuOpen {
-  bool open = false;
-  Rect anchor;
-  std::uint64_t opened_frame = 0;
-};
 
 }  // namespace
 
@@ -84,51 +77,6 @@ bool dot_shown(RightPanel tab, const RailDots& dots, bool selected) {
   }
 }
 
-std::optional<std::string_view> view_menu(Ui& popup, canvas::DocView& view, bool& close) {
-  struct Entry {
-    std::string_view label;
-    std::string_view command;
-  };
-  constexpr std::array<Entry, 9> entries{{{"Fit to width scrolling", "view.fit_width_scrolling"},
-                                          {"Fit one full page", "view.fit_one_page"},
-                                          {"", ""},
-                                          {"Actual size", ""},
-                                          {"Zoom to page level", ""},
-                                          {"Fit visible", "view.fit_visible"},
-                                          {"", ""},
-                                          {"Read mode", "view.read_mode"},
-                                          {"Full screen mode", "view.full_screen"}}};
-  std::optional<std::string_view> result;
-  float y = popup.rect().y0 + 4;
-  const auto t = theme::Tokens::get(popup.ctx());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto& e = entries[i];
-    if (e.label.empty()) {
-      popup.painter().line({popup.rect().x0 + 6, y + 4}, {popup.rect().x1 - 6, y + 4}, t.border);
-      y += 9;
-      continue;
-    }
-    Ui row = popup.child(static_cast<std::uint64_t>(i + 1),
-                         {popup.rect().x0 + 4, y, popup.rect().x1 - 4, y + kMenuRow});
-    y += kMenuRow;
-    if (!widgets::menu_item(row, row.rect(), i18n::t(e.label), "").clicked) continue;
-    close = true;
-    if (!e.command.empty()) {
-      result = e.command;
-    } else if (e.label == "Actual size") {
-      const bool laid_out = view.viewport_width > 0 && view.viewport_height > 0;
-      view.zoom_at(1.0f, laid_out ? view.viewport_width / 2 : 0,
-                   laid_out ? view.viewport_height / 2 : 0);
-    } else {
-      view.fit = canvas::Fit::Page;
-      view.scroll_target = view.page;
-    }
-  }
-  return result;
-}
-
-float view_menu_height() { return 8 + 7 * kMenuRow + 2 * 9; }
-
 std::string zoom_text(float zoom) {
   return std::to_string(static_cast<long>(std::lround(zoom * 100))) + "%";
 }
@@ -162,47 +110,15 @@ void right_rail(Ui& ui, FoliumApp& app) {
     y += kToggle + 4;
   }
 
-  // From the bottom upwards: the zoom label, then Page display; the pending command runs
-  // once the rail is drawn.
+  // The document controls from the bottom upwards; the command chosen in their popup
+  // runs once the whole rail is drawn.
   auto& view = app.doc_views[*index];
   std::optional<std::string_view> pending;
-  float by = area.y1 - 8;
-  const std::string zoom = zoom_text(view.zoom);
-  const theme::FontId label_font = theme::medium(11);
-  const Vec2 zs = theme::text_size(ctx, label_font, zoom);
-  by -= 16;
-  theme::paint_text(ui, {area.x0 + (area.width() - zs.x) / 2, by + (16 - zs.y) / 2}, label_font,
-                    t.text_muted, zoom);
-  by -= 2 + 28;
-  const bool two = view.layout != canvas::PageLayout::Single;
-  const std::string tip =
-      i18n::fmt(i18n::t("Page display: {layout}"),
-                {{"layout", two ? i18n::t("Two-page view") : i18n::t("Single page")}});
-  Response display = icons::button(ui, {area.x0 + (area.width() - 28) / 2, by},
-                                   two ? "columns-2" : "file-text", 28, false, tip);
-  auto& menu = ctx.memory<ViewMenuOpen>(derive_id(ui.id(), "view-menu"));
-  if (display.clicked) {
-    menu.open = !menu.open;
-    menu.anchor = display.rect;
-    menu.opened_frame = ctx.frame_number();
-  }
-  if (menu.open) {
-    const float h = view_menu_height();
-    const Rect frame{menu.anchor.x0 - kMenuWidth - 6, std::max(0.0f, menu.anchor.y1 - h),
-                     menu.anchor.x0 - 6, std::max(0.0f, menu.anchor.y1 - h) + h};
-    Ui layer = ctx.layer_ui("rail-view-menu", frame);
-    ctx.raise_layer(layer.id());
-    layer.painter().rect_filled(frame, t.raised, 8);
-    layer.painter().rect_stroke(frame, t.border, 1, 8);
-    bool close = false;
-    if (auto id = view_menu(layer, view, close)) pending = id;
-    if (close) menu.open = false;
-    if (ctx.frame_number() != menu.opened_frame) {
-      for (auto [b, down] : ctx.frame_input().button_changes)
-        if (down && !frame.contains(ctx.mouse()) && !menu.anchor.contains(ctx.mouse()))
-          menu.open = false;
-    }
-  }
+  RailInputs inputs{t.border, t.text_muted, t.field, t.accent, doc->info.pages.size(), {}};
+  inputs.labels.reserve(doc->info.pages.size());
+  for (const auto& page : doc->info.pages) inputs.labels.push_back(page.label);
+  Ui controls = ui.child("document-controls", {area.x0 + 6, y, area.x1 - 6, area.y1 - 8});
+  rail_document_controls(controls, view, inputs, pending);
   if (choice) app.choose_right_panel(*choice);
   if (pending) app.execute(*pending);
 }

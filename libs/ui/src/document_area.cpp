@@ -13,10 +13,14 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas_render.hpp"
+#include "folium/ui/canvas_tiles.hpp"
+#include "folium/ui/chrome_view.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/icons.hpp"
 #include "folium/ui/opening.hpp"
+#include "loom/ui/gui/cursor_images.hpp"
+#include "loom/ui/gui/shadow.hpp"
 
 namespace folium_ui::canvas {
 
@@ -27,6 +31,9 @@ using loom_ui::gui::Modifier;
 constexpr float kNearBand = 400;         // pages this far outside the view are painted
 constexpr double kStillRendering = 6.0;  // seconds before the longer placeholder text
 constexpr double kWheelHold = 0.25;
+constexpr float kShadowDrop = 3;  // the page shadow sits this far below the page
+constexpr float kShadowBlur = 14;
+constexpr float kOutline = 0.5f;  // the outline's width, all of it outside the page
 
 unsigned bit(Modifier m) { return static_cast<unsigned>(m); }
 
@@ -211,14 +218,83 @@ std::string_view placeholder_text(double waited) {
                                   : "Rendering…";
 }
 
-SurfaceOutput page_surface(loom_ui::gui::Ui& ui, const SurfaceInput& in, DocView& view) {
+// The tiles of a too-big on-screen page: leftovers of other scales first, farthest scale
+// first, then the wanted tiles of this scale nearest the middle first.
+namespace {
+void paint_tiles(loom_ui::gui::Painter& painter, loom_ui::gui::Context& ctx, const SurfaceInput& in,
+                 DocView& view, std::size_t p, const PageXform& xf, float w, float h,
+                 std::vector<RasterWant>& wants) {
+  const float s = in.raster_scale;
+  const float ppp = in.pixels_per_point > 0 ? in.pixels_per_point : 1;
+  const auto [pw, ph] = pixel_size(w, h, s);
+  const std::uint32_t side = tile_side(s, pw, ph, in.max_texture_side);
+  const auto blend = ctx.textures().premultiplied_blend();
+  if (blend != nullptr) painter.draw_list()->AddCallback(blend, nullptr);
+  for (const Leftover& l : leftover_tiles(view.tiles, p, in.scale_key, s)) {
+    const auto [ws, hs] = pixel_size(w, h, l.scale);
+    const float fw = static_cast<float>(ws), fh = static_cast<float>(hs);
+    xf.paint_image(painter, l.texture->texture,
+                   {static_cast<float>(l.x) / fw, static_cast<float>(l.y) / fh,
+                    static_cast<float>(l.x + static_cast<std::uint32_t>(l.texture->width)) / fw,
+                    static_cast<float>(l.y + static_cast<std::uint32_t>(l.texture->height)) / fh});
+  }
+  PageXform exact = xf;
+  exact.rect = exact_image_rect({xf.rect.x0, xf.rect.y0}, static_cast<int>(pw),
+                                static_cast<int>(ph), ppp, xf.rotation);
+  const PixelRange range = visible_pixels(xf, in.visible, pw, ph);
+  const float fw = static_cast<float>(pw), fh = static_cast<float>(ph);
+  for (const auto& t : wanted_tiles(range, side, pw, ph)) {
+    wants.push_back({p, in.scale_key, s, t});
+    auto held = view.tiles.find(TileKey{p, in.scale_key, t.x, t.y});
+    if (held == view.tiles.end()) continue;
+    exact.paint_image(
+        painter, held->second.texture,
+        {static_cast<float>(t.x) / fw, static_cast<float>(t.y) / fh,
+         static_cast<float>(t.x + t.width) / fw, static_cast<float>(t.y + t.height) / fh});
+  }
+  if (blend != nullptr) painter.draw_list()->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+}
+}  // namespace
+
+theme::Color outline_colour(theme::Color border) {
+  const auto scale = [](std::uint8_t v) {
+    return static_cast<std::uint8_t>(std::lround(static_cast<float>(v) * 0.8f));
+  };
+  return {scale(border.r), scale(border.g), scale(border.b), scale(border.a)};
+}
+
+SurfaceOutput page_surface(loom_ui::gui::Ui& surface_ui, const SurfaceInput& in, DocView& view) {
   SurfaceOutput out;
   view.page_rects.clear();
   view.page_xforms.clear();
   const Placement& placement = *in.placement;
   const auto& pages = *in.pages;
+  // While the middle button pans, nothing on the surface reacts (its look stays).
+  loom_ui::gui::Ui ui = surface_ui.child("surface", surface_ui.rect());
+  if (in.route.input_blocked) ui.set_enabled(false);
   loom_ui::gui::Painter painter = ui.painter();
   auto& ctx = ui.ctx();
+  // The surface response: one click-and-drag region over the whole content.
+  {
+    const Vec2 at{in.origin.x, in.origin.y + in.layout_top};
+    const Rect content{at.x, at.y, at.x + in.content_size.x, at.y + in.content_size.y};
+    out.response = ui.interact("pages", content, loom_ui::gui::Role::Group, "Page surface",
+                               loom_ui::gui::Sense{true, true, true});
+  }
+  const loom_ui::gui::Response& response = out.response;
+  if (in.route.tool.is(QuickTool::Kind::Hand)) {
+    if (response.dragged) {
+      view.scroll.x -= response.drag_delta.x;
+      view.scroll.y -= response.drag_delta.y;
+      loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::Grabbing);
+    } else if (response.hovered) {
+      loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::OpenHand);
+    }
+  }
+  // A secondary click forgets the link the context menu acted on; the link tools set it
+  // again this frame when the click was on a link.
+  if (response.secondary_clicked) tool_state(ctx, view).context_link.reset();
+  const theme::Color outline = outline_colour(in.border);
   const Rect v = in.visible;
   const Rect band = grow(v, kNearBand);
   const float ppp = in.pixels_per_point > 0 ? in.pixels_per_point : 1;
@@ -248,8 +324,18 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& ui, const SurfaceInput& in, DocView
     }
     out.painted.push_back(p);
     seen.push_back({p, std::min(r.y1, v.y1) - std::max(r.y0, v.y0), r.height()});
-    // Hook: the page shadow is painted here with the page-surface look.
+    loom_ui::gui::paint_shadow(ctx, painter, {r.x0, r.y0 + kShadowDrop, r.x1, r.y1 + kShadowDrop},
+                               in.shadow, kShadowBlur);
     painter.rect_filled(r, {255, 255, 255, 255});
+    const PageTurn turn{p, xf, &response};
+    // The outline, 0.5 points outside the page, then the page's tools.
+    const auto finish_page = [&] {
+      // Dear ImGui strokes half a point inside the rectangle it is given (its pixel-centre
+      // offset), and centres the stroke there: grow by that and by half the width.
+      const float out = kOutline / 2 + 0.5f;
+      painter.rect_stroke({r.x0 - out, r.y0 - out, r.x1 + out, r.y1 + out}, outline, kOutline);
+      (void)route_page(ui, in.route, turn, view);
+    };
     if (auto err = view.render_errors.find(p); err != view.render_errors.end()) {
       painter.rect_filled(r, {251, 244, 244, 255});
       const Vec2 c{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
@@ -268,7 +354,7 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& ui, const SurfaceInput& in, DocView
         theme::paint_text(ui, {c.x - block_w / 2, y}, font, {106, 42, 42, 255}, line);
         y += std::max(s.y, 12.5f);
       }
-      // Hook: page tools and overlays run here for failed pages too.
+      finish_page();
       continue;
     }
     const float w = std::max(info.size[0], 1.0f);
@@ -311,8 +397,9 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& ui, const SurfaceInput& in, DocView
       theme::paint_text(ui, {(r.x0 + r.x1 - ts.x) / 2, (r.y0 + r.y1 - ts.y) / 2}, font, in.muted,
                         text);
     }
-    // Hook: tiles of too-big pages, the text-editing background, the outline, page tools,
-    // overlays and the destination flash are painted here with the page-surface look.
+    if (too_big && on_screen) paint_tiles(painter, ctx, in, view, p, xf, w, h, out.wanted);
+    // Hook: the text-editing background is painted here.
+    finish_page();
   }
   // The current page: the page that shows most, unless the current one shows enough.
   if (!seen.empty() && view.continuous) {
@@ -386,8 +473,8 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   if (const auto security = doc->security_summary(); security && !security->full_access)
     p_bits = security->permissions;
   const DocPermissions permissions = permissions_from(doc->editor.has_value(), p_bits);
-  // Hook: the page tools take `permissions` through the page surface once they exist.
-  (void)permissions;
+  const ToolPermissions tool_perms{permissions.annotate, permissions.fill, permissions.modify,
+                                   permissions.modify_or_assemble};
   if (view.organize_grid) return;
   // Step 7: the available rectangle.
   view.viewport_width = area.width();
@@ -421,8 +508,13 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
     gesture_zoom(view, zoom_delta(wheel), gate);
   }
   view.viewport = area;
-  // Hook: middle-button auto-scroll runs here when `free`.
-  (void)free;
+  // Middle-button panning: the pages follow the pointer while the button is held.
+  AutoScroll& autoscroll = tool_state(ctx, view).autoscroll;
+  Vec2 pan;
+  if (free && !view.inactive)
+    pan = autoscroll.update(region, area);
+  else
+    autoscroll.reset();
   layout.zoom = view.zoom;
   layout.page = view.page;
   const Placement placement = place_pages(layout);
@@ -451,6 +543,8 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   view.scroll.x -= plain.sum.x;
   view.scroll.y -= plain.sum.y;
   view.scroll.y += key_scroll;
+  view.scroll.x -= pan.x;
+  view.scroll.y -= pan.y;
   // Less than half a point of overflow (a fit zoom's rounding) does not scroll.
   float max_x = std::max(0.0f, placement.cw - area.width());
   float max_y = std::max(0.0f, placement.ch - area.height());
@@ -480,7 +574,17 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   surface.max_texture_side = app.max_texture_side;
   surface.now = now;
   surface.muted = tokens.text_muted;
+  surface.border = tokens.border;
+  surface.shadow = tokens.shadow;
+  surface.content_size = {placement.cw, placement.ch};
+  surface.layout_top = placement.top;
+  surface.page_box_focused = ctx.focused() && *ctx.focused() == chrome::page_box_id();
+  surface.route.tool = quick_tool_of(app);
+  surface.route.permissions = tool_perms;
+  surface.route.input_blocked = autoscroll.claimed || view.inactive;
+  surface.route.pages = &pages;
   SurfaceOutput shown = page_surface(scroll_ui, surface, view);
+  autoscroll.paint(scroll_ui);
   // Scroll bars: thin bars along the right and bottom edges while the content overflows.
   auto painter = scroll_ui.painter();
   if (max_y > 0) {
@@ -506,7 +610,7 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   step.wanted = std::move(shown.wanted);
   step.visible = std::move(shown.on_screen);
   step.page_count = pages.size();
-  step.hand_tool = false;
+  step.hand_tool = surface.route.tool.is(QuickTool::Kind::Hand);
   step.scroll_offset = view.scroll;
   if (render_step(view, std::move(step))) ctx.request_repaint_after(0.28);
   // Hooks: the text-selection popup, the quick bar, the find and capture bars, the

@@ -8,6 +8,7 @@
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/chrome_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/menus.hpp"
 
@@ -29,8 +30,7 @@ constexpr std::string_view kNotBuilt[] = {"file.pin_folder",
                                           "print.dialog",
                                           "edit.undo",
                                           "edit.redo",
-                                          "view.fit_visible",
-                                          "view.focus_page_input"};
+                                          "view.fit_visible"};
 
 // The ids whose actions work on the document's content.
 bool is_content_command(std::string_view id) {
@@ -126,6 +126,10 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
          a.notify_tr("Drag a rectangle around the area to copy");
        }},
       {"view.palette", [](FoliumApp& a, canvas::DocView*) { a.palette_open = !a.palette_open; }},
+      {"view.focus_page_input",
+       [](FoliumApp& a, canvas::DocView* v) {
+         if (v && a.ctx) a.ctx->request_focus(chrome::page_box_id());
+       }},
       {"view.layout.single",
        [](FoliumApp&, canvas::DocView* v) {
          if (!v || v->layout != canvas::PageLayout::TwoUp) return;

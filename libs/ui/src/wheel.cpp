@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/autoscroll.hpp"
 
 namespace folium_ui::wheel {
 
@@ -94,6 +95,9 @@ void raw_input_hook(FoliumApp& app, loom_ui::gui::Context& ctx, RawInput& raw) {
       wheel->delta.x *= factor;
       wheel->delta.y *= factor;
     }
+  for (const Event& event : raw.events)
+    if (const auto* pinch = std::get_if<PinchEvent>(&event))
+      motion::record_pinch(ctx, pinch->factor);
   app.wheel.events = raw.events;
   app.wheel.hooked = true;
   if (raw.files_hovered || raw.files_dropped) ctx.request_repaint();

@@ -166,7 +166,7 @@ TEST(PageSurface, PlaceholderSizeCapAndExactImage) {
   big.in.max_texture_side = 8192;
   DocView v2;
   const auto out = big.run(h, v2);
-  ASSERT_EQ(out.wanted.size(), 1u);
+  ASSERT_GE(out.wanted.size(), 1u);  // the whole page first, then the tiles on screen
   EXPECT_FLOAT_EQ(out.wanted[0].scale, 2048.0f / 75);
 
   EXPECT_EQ(exact_image_rect({10, 20}, 200, 100, 2, 0), (Rect{10, 20, 110, 70}));

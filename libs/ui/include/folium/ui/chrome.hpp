@@ -117,10 +117,6 @@ struct RailDots {
 RailDots rail_dots(const folium_engine::Document& doc);
 // Whether a toggle paints its dot: never while selected, never for thumbnails and tags.
 bool dot_shown(RightPanel tab, const RailDots& dots, bool selected);
-// The Page display menu in `popup`; `close` is set when an entry was chosen. A command id
-// to run after the rail, when the entry is one.
-std::optional<std::string_view> view_menu(loom_ui::gui::Ui& popup, canvas::DocView& view,
-                                          bool& close);
 // "125%" for a zoom factor of 1.25.
 std::string zoom_text(float zoom);
 void right_rail(loom_ui::gui::Ui& ui, FoliumApp& app);

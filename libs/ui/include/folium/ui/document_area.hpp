@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "folium/render/inspect/page_info.hpp"
+#include "folium/ui/canvas_routing.hpp"
 #include "folium/ui/canvas_view.hpp"
 #include "folium/ui/theme.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -80,11 +81,19 @@ struct SurfaceInput {
   double now = 0;
   theme::Color muted{107, 107, 115, 255};
   bool page_box_focused = false;
+  theme::Color border{218, 218, 222, 255};
+  theme::Color shadow{0, 0, 0, 34};
+  // The content's size (the surface response covers it) and the layout's vertical origin.
+  Vec2 content_size;
+  float layout_top = 0;
+  // The routing of the page tools; `route.input_blocked` disables the surface's input.
+  RouteInput route;
 };
 struct SurfaceOutput {
   std::vector<RasterWant> wanted;
   std::vector<std::size_t> on_screen;
   std::vector<std::size_t> painted;
+  loom_ui::gui::Response response;
 };
 SurfaceOutput page_surface(loom_ui::gui::Ui& ui, const SurfaceInput& in, DocView& view);
 
@@ -113,6 +122,9 @@ DocPermissions permissions_from(bool editable, std::optional<std::uint32_t> p);
 
 // The keyboard condition of the document area.
 bool input_free(const FoliumApp& app);
+
+// The border colour at 80 %, the page outline's.
+theme::Color outline_colour(theme::Color border);
 
 // Draws the area for the tab into `region`.
 void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region);
