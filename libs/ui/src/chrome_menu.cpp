@@ -35,6 +35,7 @@ constexpr float kInset = 4;
 constexpr float kGap = 2;
 // The gap between an entry's label and its shortcut, and the rows' side padding together.
 constexpr float kLabelGap = 32;
+constexpr float kViewWidth = 330;
 
 struct MenuMemory {
   // The title whose body is shown.
@@ -146,7 +147,9 @@ void main_menu(Ui& region, FoliumApp& app, theme::Color heading) {
 
   const std::string_view title = kTitles[*mem.open];
   const bool view = title == "View";
-  const float width = view ? kMainMenuMinWidth : group_width(ctx, app, title);
+  // The View body lays out rows of its own, some with long labels and shortcuts.
+  const float width =
+      view ? std::max(kViewWidth, group_width(ctx, app, title)) : group_width(ctx, app, title);
   const float rows_height =
       view ? (mem.view_height > 0 ? mem.view_height : 9 * kRow)
            : kRow * static_cast<float>(std::max<std::size_t>(group_rows(title), 1));
