@@ -12,6 +12,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/chrome.hpp"
 #include "folium/ui/chrome_hooks.hpp"
+#include "folium/ui/chrome_view.hpp"
 #include "folium/ui/command_labels.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/menus.hpp"
@@ -34,6 +35,7 @@ constexpr float kInset = 4;
 constexpr float kGap = 2;
 // The gap between an entry's label and its shortcut, and the rows' side padding together.
 constexpr float kLabelGap = 32;
+constexpr float kViewWidth = 330;
 
 struct MenuMemory {
   // The title whose body is shown.
@@ -89,19 +91,10 @@ std::size_t group_rows(std::string_view menu) {
 }
 
 // The View submenu's body; whether a choice in it closes the menu.
-bool view_body(FoliumApp& app, theme::Color, Ui& region) {
-  const auto tab = app.active_document();
-  if (!tab) {
-    commands::MenuArea area(region);
-    commands::registry_menu(app, area, "View");
-    return area.closed();
-  }
-  bool close = false;
-  if (auto id = view_menu(region, app.doc_views[*tab], close)) {
-    const std::string run(*id);
-    (void)app.execute(run);
-  }
-  return close;
+bool view_body(FoliumApp& app, theme::Color heading, Ui& region) {
+  commands::MenuArea area(region);
+  view_menu(app, heading, area);
+  return area.closed();
 }
 
 // The lowest edge of the widgets recorded since `from`, or `fallback` when none were.
@@ -154,7 +147,9 @@ void main_menu(Ui& region, FoliumApp& app, theme::Color heading) {
 
   const std::string_view title = kTitles[*mem.open];
   const bool view = title == "View";
-  const float width = view ? kMainMenuMinWidth : group_width(ctx, app, title);
+  // The View body lays out rows of its own, some with long labels and shortcuts.
+  const float width =
+      view ? std::max(kViewWidth, group_width(ctx, app, title)) : group_width(ctx, app, title);
   const float rows_height =
       view ? (mem.view_height > 0 ? mem.view_height : 9 * kRow)
            : kRow * static_cast<float>(std::max<std::size_t>(group_rows(title), 1));
