@@ -4,6 +4,7 @@
 #include "folium/ui/chrome_view.hpp"
 
 #include <GLFW/glfw3.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <array>
@@ -110,8 +111,15 @@ void submenu(commands::MenuArea& area, const char* salt, std::string_view label,
   auto& ctx = ui.ctx();
   const Rect r = area.next_row();
   Ui item = ui.child(salt, r);
-  const std::string shown = std::string(label) + "  \xE2\x96\xB8";
-  const Response resp = widgets::menu_item(item, r, shown, {});
+  const Response resp = widgets::menu_item(item, r, label, {});
+  // The marker is painted: the interface fonts have no right-pointing triangle.
+  {
+    const float right = r.x1 - theme::style(ctx).button_padding.x;
+    const float mid = (r.y0 + r.y1) / 2;
+    item.painter().draw_list()->AddTriangleFilled(
+        {right - 6, mid - 4}, {right, mid}, {right - 6, mid + 4},
+        loom_ui::gui::to_straight(theme::Tokens::get(ctx).text_muted));
+  }
   bool& open = ctx.memory<bool>(resp.id);
   if (resp.clicked) open = !open;
   if (area.inside_menu() && resp.hovered) open = true;

@@ -89,13 +89,13 @@ TEST_F(Menu, OnHomeOnlyTheTableEntriesAndTheTwoSubmenus) {
   for (const auto& n : rows()) labels.push_back(n.label);
   EXPECT_EQ(labels.size(), 11u);
   EXPECT_EQ(labels.front(), "Find tools and commands…");
-  EXPECT_EQ(labels[9], "Display theme  ▸");
-  EXPECT_EQ(labels[10], "Side panels  ▸");
+  EXPECT_EQ(labels[9], "Display theme");
+  EXPECT_EQ(labels[10], "Side panels");
   EXPECT_TRUE(find(Role::MenuItem, "Read mode")->flags.disabled);
   EXPECT_FALSE(find(Role::MenuItem, "Reset panel layout")->flags.disabled);
   EXPECT_FALSE(find(Role::MenuItem, "Actual size"));
   // The submenus work on Home as well.
-  click(Role::MenuItem, "Side panels  ▸");
+  click(Role::MenuItem, "Side panels");
   click(Role::CheckBox, "Accessibility Checker");
   EXPECT_EQ(app->docking_right, RightPanel::Accessibility);
 }
@@ -136,7 +136,7 @@ TEST_F(Menu, TheDocumentHalfZoomsFitsRotatesAndShowsItsShortcuts) {
 
 TEST_F(Menu, DisplayThemeHasExactlyOneSelectedRadio) {
   draw();
-  click(Role::MenuItem, "Display theme  ▸");
+  click(Role::MenuItem, "Display theme");
   for (Theme t : {Theme::System, Theme::Light, Theme::Dark}) {
     app->theme = t;
     draw();

@@ -13,6 +13,7 @@
 #include "folium/ui/canvas_routing.hpp"
 #include "folium/ui/canvas_tiles.hpp"
 #include "folium/ui/document_area.hpp"
+#include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/opening.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "loom/ui/gui/shadow.hpp"
@@ -332,8 +333,13 @@ TEST(AreaMarks, SmallDragsClippingTextStartsAndRotation) {
 }
 
 TEST(AreaMarks, AFinishedRectangleReachesTheSessionAsRedactionMarks) {
+  // The application sets the interface language: English again for the tests after.
+  struct English {
+    ~English() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
+  } english;
   Harness h({1200, 900});
   auto app = folium_ui::FoliumApp::create();
+  app->language = "en";
   const std::string text = folium_testing::write_pdf(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
