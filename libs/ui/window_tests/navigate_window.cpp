@@ -58,8 +58,10 @@ int main(int argc, char** argv) {
   }
   window_rig::Window rig(kWidth, kHeight, "navigate window");
   if (!rig.ok()) return 2;
+  window_rig::GlTextures textures;
   {
     loom_ui::gui::Context ctx(rig.imgui());
+    ctx.textures().set_backend(&textures);
     auto app = folium_ui::FoliumApp::create();
     app->language = "en";
     app->open_path(pdf_path);
