@@ -33,7 +33,7 @@ bool blank(std::string_view s) {
   });
 }
 
-bool find_active(const DocView& view) { return view.has_find && !blank(view.find_last_query); }
+bool find_active(const DocView& view) { return view.find && !blank(view.find->last_query); }
 
 bool needs_text(const DocView& view, std::uint64_t page) {
   return !view.text_layers.contains(page) && !view.text_failed.contains(page);
@@ -381,11 +381,12 @@ std::uint64_t receive_result(DocView& view, loom_ui::gui::Context& ctx, Rendered
   if (result.key.kind == RequestKind::Text) {
     if (!result.error && result.text) {
       view.text_layers[page] = result.text;
-      // Hook: the open find's matches on this page are merged here once the find exists.
+      view.refresh_find_page(page);
     } else if (result.error) {
       folium_platform::log::warn(kLog,
                                  "page " + std::to_string(page + 1) + " text: " + *result.error);
       view.text_failed.insert(page);
+      view.refresh_find_page(page, true);
     }
     return 0;
   }
@@ -516,7 +517,8 @@ void DocView::page_changed(std::uint64_t p) {
   text_failed.erase(p);
   render_errors.erase(p);
   text_layers.erase(p);
-  // Hook: a text selection on this page is cleared here once selections exist.
+  if (text_selection && text_selection->second == p) text_selection.reset();
+  refresh_find_page(p, true);
   // Kept sorted for the drawing of edits, which reads and empties it.
   const auto at = std::lower_bound(changed_pages.begin(), changed_pages.end(), p);
   if (at == changed_pages.end() || *at != p) changed_pages.insert(at, p);
@@ -535,8 +537,12 @@ void DocView::invalidate_content() {
   slow_pages.clear();
   waiting_since.clear();
   queue.clear();
-  // Hooks: the form overlay's marks, the text selection and the find's matches are
-  // emptied here once they exist.
+  text_selection.reset();
+  if (find) {
+    find->matches.clear();
+    find->current.reset();
+  }
+  // Hook: the form overlay's marks are emptied here once they exist.
 }
 
 RasterMemory DocView::raster_memory() const {

@@ -12,11 +12,6 @@ namespace folium_ui::canvas {
 
 namespace {
 
-constexpr std::array<std::string_view, 19> kCommentNames = {
-    "note",    "freetext", "highlight", "underline", "strikeout", "squiggly", "ink",
-    "line",    "arrow",    "square",    "circle",    "polygon",   "polyline", "cloud",
-    "callout", "caret",    "replace",   "attach",    "eraser"};
-
 }  // namespace
 
 ToolState& tool_state(loom_ui::gui::Context& ctx, const DocView& view) {
@@ -25,13 +20,11 @@ ToolState& tool_state(loom_ui::gui::Context& ctx, const DocView& view) {
 }
 
 std::optional<CommentTool> comment_tool_named(std::string_view name) {
-  for (std::size_t i = 0; i < kCommentNames.size(); ++i)
-    if (kCommentNames[i] == name) return static_cast<CommentTool>(i);
-  return std::nullopt;
+  return comment_tool_of("comment." + std::string(name));
 }
 
 std::string_view comment_tool_name(CommentTool tool) {
-  return kCommentNames[static_cast<std::size_t>(tool)];
+  return tool_info(tool).command.substr(std::string_view("comment.").size());
 }
 
 std::string quick_tool_name(const QuickTool& tool) {
@@ -50,7 +43,8 @@ std::string quick_tool_name(const QuickTool& tool) {
     case K::EnhanceCamera:
       return "enhance-camera";
     case K::FillSign:
-      return "fill-" + tool.sub;
+      return "fill-" + std::string(tool_info(tool.fill).command.substr(
+                                std::string_view("sign.fill.").size()));
     case K::Field:
       return "field-" + tool.sub;
     case K::Redact:
@@ -65,7 +59,7 @@ std::string quick_tool_name(const QuickTool& tool) {
       return "custom-stamp-" + std::to_string(tool.index);
     case K::Link:
       return "link";
-    case K::Sign:
+    case K::SignArea:
       return tool.certify ? "certify" : "sign";
     case K::MarqueeZoom:
       return "marquee-zoom";
@@ -120,10 +114,10 @@ QuickTool quick_tool_of(const FoliumApp& app) {
       out.kind = K::EnhanceCamera;
       return out;
     case PageTool::Sign:
-      out.kind = K::Sign;
+      out.kind = K::SignArea;
       return out;
     case PageTool::Certify:
-      out.kind = K::Sign;
+      out.kind = K::SignArea;
       out.certify = true;
       return out;
   }

@@ -321,10 +321,12 @@ void DocView::document_replaced(DocView& view, const folium_render::inspect::Doc
   fresh.viewport_height = view.viewport_height;
   fresh.back = std::move(view.back);
   fresh.forward = std::move(view.forward);
-  fresh.has_find = view.has_find;
-  fresh.find_open = view.find_open;
-  fresh.find_advanced = view.find_advanced;
-  fresh.find_last_query = std::move(view.find_last_query);
+  // The find stays open with its query; its matches come back as the pages' text does.
+  fresh.find = std::move(view.find);
+  if (fresh.find) {
+    fresh.find->matches.clear();
+    fresh.find->current.reset();
+  }
   fresh.textures = std::move(view.textures);
   fresh.thumbs = std::move(view.thumbs);
   fresh.continuous = true;

@@ -143,18 +143,6 @@ std::uint64_t clamp_page(const canvas::DocView& view, std::uint64_t target) {
   return view.page_count == 0 ? 0 : std::min(target, view.page_count - 1);
 }
 
-// One step through the view's history: the current page goes on the other stack.
-void step_history(canvas::DocView& view, bool back) {
-  auto& from = back ? view.back : view.forward;
-  auto& to = back ? view.forward : view.back;
-  if (from.empty()) return;
-  const std::uint64_t target = from.back();
-  from.pop_back();
-  to.push_back(view.page);
-  view.go_to_page(clamp_page(view, target));
-  view.scroll_target = view.page;
-}
-
 }  // namespace
 
 std::optional<std::string_view> page_display_menu(commands::MenuArea& area,
@@ -285,10 +273,10 @@ void view_menu(FoliumApp& app, theme::Color muted, commands::MenuArea& area) {
     if (row(area, "previous-view", i18n::t("Previous view"), key_text(ctx, kBack),
             !view.back.empty())
             .clicked)
-      step_history(view, true);
+      (void)view.view_history(false);
     if (row(area, "next-view", i18n::t("Next view"), key_text(ctx, kForward), !view.forward.empty())
             .clicked)
-      step_history(view, false);
+      (void)view.view_history(true);
     separator(area);
     if (auto id = page_display_menu(area, view)) (void)app.execute(*id);
     separator(area);

@@ -12,12 +12,14 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas_floating.hpp"
 #include "folium/ui/canvas_render.hpp"
 #include "folium/ui/canvas_tiles.hpp"
 #include "folium/ui/chrome_view.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/icons.hpp"
+#include "folium/ui/notice_bars.hpp"
 #include "folium/ui/opening.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "loom/ui/gui/shadow.hpp"
@@ -195,7 +197,14 @@ ScrollOffsets take_scroll_requests(DocView& view, const Placement& placement) {
     const Rect& r = placement.rects[std::min<std::uint64_t>(s.page, n - 1)];
     out.y = std::max(0.0f, r.y0 - placement.top + s.frac * r.height() - 14);
   }
-  // Hook: a pending destination is turned into offsets here once destinations exist.
+  // A followed destination brings its point to its place on screen, axis by axis.
+  if (view.dest_target) {
+    const DestTarget d = *view.dest_target;
+    view.dest_target.reset();
+    const Rect& r = placement.rects[std::min<std::uint64_t>(d.page, n - 1)];
+    if (d.x) out.x = std::max(0.0f, r.x0 + *d.x * r.width() - d.screen.x);
+    if (d.y) out.y = std::max(0.0f, r.y0 - placement.top + *d.y * r.height() - d.screen.y);
+  }
   return out;
 }
 
@@ -456,8 +465,9 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   // replaced after drawing is freed only once this frame has been rendered.
   keep_textures(view, ctx);
   const auto& pages = doc->info.pages;
-  const Rect area = region.rect();
+  Rect area = region.rect();
   const double now = ctx.time();
+  install_view_hooks(app);
   if (pages.empty()) {
     const theme::FontId font{"proportional", 14};
     const std::string_view text = i18n::t("This document has no pages.");
@@ -466,8 +476,9 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
                       tokens.text_muted, text);
     return;
   }
-  // Hooks: dropping print previews while the Print dialog is closed, the notice bands,
-  // and organise mode (which ends the frame) come here.
+  // Hook: dropping print previews while the Print dialog is closed comes here.
+  area.y0 = std::min(area.y1, area.y0 + notices(app, view, *doc, region));
+  // Hook: organise mode (which ends the frame) comes here.
   const bool free = input_free(app);
   std::optional<std::uint32_t> p_bits;
   if (const auto security = doc->security_summary(); security && !security->full_access)
@@ -518,17 +529,26 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   layout.zoom = view.zoom;
   layout.page = view.page;
   const Placement placement = place_pages(layout);
-  // Hook: wheel paging of page-by-page displays goes here.
   const bool over = input.mouse_known && area.intersect(region.clip()).contains(input.mouse);
+  // Wheel paging of page-by-page displays, while the spread fits the view.
+  const bool paging = !view.continuous && placement.spread_fits && over && free;
+  if (!view.continuous) {
+    const bool held = (input.mods & (bit(Modifier::Control) | bit(Modifier::Super) |
+                                     bit(Modifier::Shift))) != 0;
+    for (const auto& e : wheel)
+      view.single_page_wheel({PagingEvent::Unit::Lines, held ? 0.0f : e.delta.y,
+                              PagingEvent::Phase::Move},
+                             now, paging);
+  }
   WheelOutcome plain;
-  if (over) plain = plain_wheel(wheel, now, view.wheel_hold_until, false);
+  if (over) plain = plain_wheel(wheel, now, view.wheel_hold_until, paging);
   const ScrollOffsets requested = take_scroll_requests(view, placement);
   view.scrolled_once = true;
   if (requested.x) view.scroll.x = *requested.x;
   if (requested.y) view.scroll.y = *requested.y;
   // The scroll area moves by the wheel (a line is the style's line distance), the keys and
   // the summed point movement.
-  if (over && !plain.toolkit_held) {
+  if (over && !plain.toolkit_held && !paging) {
     bool ctrl = (input.mods & (bit(Modifier::Control) | bit(Modifier::Super))) != 0;
     if (!ctrl) {
       const Vec2 lines = ctx.wheel_points();
@@ -632,8 +652,12 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   step.hand_tool = surface.route.tool.is(QuickTool::Kind::Hand);
   step.scroll_offset = view.scroll;
   if (render_step(view, std::move(step))) ctx.request_repaint_after(0.28);
-  // Hooks: the text-selection popup, the quick bar, the find and capture bars, the
-  // on-page editors and the page actions follow here.
+  selection_actions(app, view, *doc, area, permissions);
+  quick_bar(app, tokens, area);
+  // Hook: the page surface fills the pointer hint once it reports one.
+  const std::optional<PointerHint> pointer_hint;
+  floating_bars(app, view, *doc, area, pointer_hint);
+  // Hooks: the capture bar, the on-page editors and the page actions follow here.
 }
 
 }  // namespace folium_ui::canvas

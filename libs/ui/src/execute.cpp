@@ -106,16 +106,12 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
        [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::DocumentJs}; }},
       {"edit.find",
        [](FoliumApp&, canvas::DocView* v) {
-         if (!v) return;
-         v->has_find = true;
-         v->find_open = true;
+         if (v) v->open_find(false);
        }},
       {"edit.advanced_search",
        [](FoliumApp& a, canvas::DocView* v) {
          if (!v) return;
-         v->has_find = true;
-         v->find_open = true;
-         v->find_advanced = true;
+         v->open_find(true);
          a.choose_right_panel(RightPanel::Search);
        }},
       {"edit.column_select",
@@ -291,6 +287,8 @@ bool FoliumApp::execute_unguarded(std::string_view id) {
     if (pages.empty()) pages.push_back(doc_views[*tab].page);
   }
 
+  // Starting a comment or Fill & Sign tool only chooses it; placing marks is the page's.
+  if (canvas::start_quick_tool(*this, spec->id)) return true;
   if (not_built(spec->id)) {
     notify_fmt("`{id}` is not built yet", {{"id", std::string(spec->id)}});
     return true;

@@ -7,7 +7,6 @@
 
 namespace folium_ui {
 
-bool FoliumApp::process_pending_edits() { return true; }
 void FoliumApp::poll_ocr() {}
 void FoliumApp::poll_optimize() {}
 void FoliumApp::poll_action() {}
@@ -15,11 +14,6 @@ void FoliumApp::complete_grid_drop() {}
 void FoliumApp::take_dropped_files() {}
 void FoliumApp::copy_picked_image(std::size_t) {}
 
-
-namespace canvas {
-void shortcuts(FoliumApp&, loom_ui::gui::Context&, std::size_t) {}
-void DocView::select_all() {}
-}  // namespace canvas
 
 namespace prepare {
 void select_all(FoliumApp&, folium_engine::DocId) {}

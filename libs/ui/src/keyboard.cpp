@@ -214,7 +214,8 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   canvas::DocView& view = doc_views[*now_tab];
   const bool copy_event = c.key_pending_logical(GLFW_KEY_C, kControl);
   if (copy_event && !focus.wants_keyboard && view.text_selection) {
-    if (may_copy(view.doc) && copy_text) copy_text(*view.text_selection);
+    if (const auto text = view.selected_text(); text && may_copy(view.doc) && copy_text)
+      copy_text(*text);
   }
 
   // 9. Copying the picked image; a text selection, even an empty one, comes first.

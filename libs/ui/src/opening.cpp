@@ -51,10 +51,6 @@ std::string ascii_upper(std::string_view s) {
 // ---- The tab's view ----
 namespace canvas {
 
-void DocView::go_to_page(std::uint64_t index) {
-  if (index < page_count) page = index;
-}
-
 void DocView::begin_frame() {
   drawn_pages.clear();
   thumbnails_wanted.clear();

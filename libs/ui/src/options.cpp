@@ -355,9 +355,9 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
     return {};
   }
   if (name == "find") {
-    view->has_find = true;
-    view->find_open = true;
-    view->find_query = std::string(value);
+    view->open_find(false);
+    view->find->query = std::string(value);
+    view->rerun_find();
     return {};
   }
   if (name == "layout") {

@@ -131,8 +131,7 @@ TEST(RenderQueue, TextRequestsFollowTheVisiblePagesAndTheFind) {
         Case{"blank find", true, true, "   ", 0}, Case{"find", true, true, "x", 5}}) {
     DocView view = view_of(5);
     view.page = 3;
-    view.has_find = c.find;
-    view.find_last_query = c.query;
+    if (c.find) view.find = Find{.last_query = c.query};
     RenderStepInput in;
     in.visible = {3, 4};
     in.page_count = 5;

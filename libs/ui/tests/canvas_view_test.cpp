@@ -234,8 +234,9 @@ TEST(ViewLife, AShrunkDocumentClampsAndAReloadKeepsTheView) {
   shown.view_rotation = 90;
   shown.page = 3;
   shown.back = {1, 2};
-  shown.has_find = true;
-  shown.find_last_query = "word";
+  shown.find = Find{};
+  shown.find->last_query = "word";
+  shown.find->matches = {{0, 1, 2}};
   shown.file_changed = true;
   shown.textures[0] = PageTex{"page-DocId(3)-0", 10, 10, nullptr, 77};
   shown.text_layers[0] = nullptr;
@@ -247,7 +248,9 @@ TEST(ViewLife, AShrunkDocumentClampsAndAReloadKeepsTheView) {
   EXPECT_EQ(shown.view_rotation, 90);
   EXPECT_EQ(shown.page, 3u);
   EXPECT_EQ(shown.back, (std::vector<std::uint64_t>{1, 2}));
-  EXPECT_TRUE(shown.has_find);
+  ASSERT_TRUE(shown.find);
+  EXPECT_EQ(shown.find->last_query, "word");
+  EXPECT_TRUE(shown.find->matches.empty());
   EXPECT_TRUE(shown.continuous);
   EXPECT_FALSE(shown.file_changed);
   ASSERT_TRUE(shown.textures.contains(0));

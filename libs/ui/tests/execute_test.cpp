@@ -151,7 +151,7 @@ TEST(Execute, FileAndViewActions) {
   EXPECT_TRUE(app->execute("file.properties"));
   EXPECT_EQ(app->dialog->text(), "Properties(Description)");
   EXPECT_TRUE(app->execute("edit.advanced_search"));
-  EXPECT_TRUE(view.find_open && view.find_advanced);
+  EXPECT_TRUE(view.find && view.find->in_panel && view.find->focus);
   EXPECT_EQ(app->docking_right,
             std::optional(folium_ui::RightPanel(folium_ui::RightPanel::Search)));
   EXPECT_TRUE(app->execute("view.full_screen"));

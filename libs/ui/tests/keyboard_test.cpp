@@ -227,7 +227,15 @@ TEST_F(Keys, CopyTakesTheTextSelectionFirstAndEscapeForgetsAPickedImage) {
   std::vector<std::string> copied;
   app->copy_text = [&](const std::string& t) { copied.push_back(t); };
   auto& view = app->doc_views[0];
-  view.text_selection = "hello";
+  auto layer = std::make_shared<folium_render::text::PageText>();
+  for (std::size_t i = 0; i < 5; ++i) {
+    folium_render::text::TextGlyph g;
+    g.text = std::string(1, "hello"[i]);
+    g.rect = {static_cast<float>(i) * 6, 10, static_cast<float>(i) * 6 + 6, 20};
+    layer->push(g, 0, false);
+  }
+  view.text_layers[0] = layer;
+  view.text_selection = {folium_ui::canvas::Selection::range(4, 0), 0};
   view.picked_image = folium_ui::canvas::PickedImage{0, 1, {1, 2, 3, 4}};
   press({{GLFW_KEY_C, kCtrl}});
   EXPECT_EQ(copied, (std::vector<std::string>{"hello"}));

@@ -124,7 +124,7 @@ TEST(Options, EffectsAndErrors) {
       {true, "layout", "two-up", "",
        [](const FoliumApp& a) { return view(a).layout == canvas::PageLayout::TwoUp; }},
       {true, "find", "needle", "",
-       [](const FoliumApp& a) { return view(a).find_open && view(a).find_query == "needle"; }},
+       [](const FoliumApp& a) { return view(a).find && view(a).find->query == "needle"; }},
       {true, "fields", "yes", "", [](const FoliumApp& a) { return view(a).highlight_fields; }},
       {true, "continuous", "off", "", [](const FoliumApp& a) { return !view(a).continuous; }},
   };

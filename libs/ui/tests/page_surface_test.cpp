@@ -228,7 +228,7 @@ TEST(Routing, PermissionsToolNamesAndWhoSelectsText) {
   t.kind = QuickTool::Kind::Comment;
   t.comment = CommentTool::StrikeOut;
   EXPECT_EQ(quick_tool_name(t), "strikeout");
-  t.kind = QuickTool::Kind::Sign;
+  t.kind = QuickTool::Kind::SignArea;
   t.certify = true;
   EXPECT_EQ(quick_tool_name(t), "certify");
   t.kind = QuickTool::Kind::CustomStamp;

@@ -49,6 +49,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/records.hpp"
 #include "folium/ui/theme.hpp"
+#include "folium/ui/quick_bar.hpp"
 
 namespace loom_ui::gui {
 class Context;
@@ -436,6 +437,11 @@ class FoliumApp {
   std::function<void(const std::string&)> copy_text;
   std::vector<QueuedCommand> queued_commands;
   PointerTool pointer_tool = PointerTool::Select;
+  // The page tool as the quick bar shows it, the tool of each of its comment groups and
+  // the comment tool's controls drawn inside it.
+  canvas::QuickTool quick_tool;
+  canvas::QuickTools quick_tools = canvas::kDefaultQuickTools;
+  canvas::QuickBarControls quick_bar_controls;
   // The tool Space handed the pointer over from, while Space is held.
   std::optional<PointerTool> saved_tool;
   // Whether Space is held down (the window shell follows its presses and releases).

@@ -13,6 +13,7 @@
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/autoscroll.hpp"
 #include "folium/ui/canvas_view.hpp"
+#include "folium/ui/quick_tool.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
@@ -23,65 +24,11 @@ namespace folium_ui::canvas {
 
 struct DocView;
 
-enum class CommentTool : std::uint8_t {
-  Note,
-  FreeText,
-  Highlight,
-  Underline,
-  StrikeOut,
-  Squiggly,
-  Ink,
-  Line,
-  Arrow,
-  Square,
-  Circle,
-  Polygon,
-  Polyline,
-  Cloud,
-  Callout,
-  Caret,
-  Replace,
-  Attach,
-  Eraser
-};
 // The comment tool of a command id's last part ("highlight", "strikeout"...); none for
 // another name.
 std::optional<CommentTool> comment_tool_named(std::string_view name);
 std::string_view comment_tool_name(CommentTool tool);
 
-// The application's active page tool. `sub` names the sub-choice of the tools that carry
-// one (the measuring tool, the Fill & Sign tool, the field kind, the stamp name); `index`
-// is a custom stamp's.
-struct QuickTool {
-  enum class Kind : std::uint8_t {
-    Select,
-    Hand,
-    Comment,
-    Measure,
-    Crop,
-    EnhanceCamera,
-    FillSign,
-    Field,
-    Redact,
-    AddText,
-    EditText,
-    Stamp,
-    CustomStamp,
-    Link,
-    Sign,
-    MarqueeZoom,
-    Snapshot,
-    ColumnSelect
-  };
-  Kind kind = Kind::Select;
-  CommentTool comment = CommentTool::Note;
-  std::string sub;
-  std::uint32_t index = 0;
-  bool certify = false;
-  friend bool operator==(const QuickTool&, const QuickTool&) = default;
-  bool is(Kind k) const { return kind == k; }
-  bool is_comment(CommentTool c) const { return kind == Kind::Comment && comment == c; }
-};
 // The name the control channel reports ("select", "highlight", "fill-text", "sign"...).
 std::string quick_tool_name(const QuickTool& tool);
 // The quick tool the application's pointer and page tool choices amount to.

@@ -18,9 +18,13 @@
 
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
+#include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/closing.hpp"
 #include "folium/render/raster/request.hpp"
+#include "folium/ui/canvas_find.hpp"
+#include "folium/ui/canvas_navigate.hpp"
+#include "folium/ui/canvas_selection.hpp"
 #include "folium/ui/canvas_view.hpp"
 #include "folium/ui/drag_preview.hpp"
 #include "folium/ui/records.hpp"
@@ -59,17 +63,16 @@ struct DocView {
   std::vector<std::uint64_t> selected_pages;
   // The page the view brings into view on its next frame.
   std::optional<std::uint64_t> scroll_target;
-  // The find bar: whether a find state exists, whether the bar is open, advanced search.
-  bool has_find = false;
-  bool find_open = false;
-  bool find_advanced = false;
+  // The find, absent while closed.
+  std::optional<Find> find;
   // What the frame's keyboard and tab activity read and set.
   bool autoscrolling = false;
   // Set by the frame while another tab is in front or something modal is open; the page
   // surface then drops its pointer interaction.
   bool inactive = false;
   std::optional<std::uint64_t> typing_field;
-  std::optional<std::string> text_selection;
+  // At most one text selection, on the page given with it.
+  std::optional<std::pair<Selection, std::uint64_t>> text_selection;
   std::optional<PickedImage> picked_image;
   // Filled while the pages are drawn; emptied at the start of every frame so that only
   // this frame's pages are asked for.
@@ -96,7 +99,6 @@ struct DocView {
     friend bool operator==(const CommentEntry&, const CommentEntry&) = default;
   };
   std::optional<CommentEntry> comment_entry;
-  std::string find_query;
   // The organise grid's zoom and the comment asked to be shown (page and index, from 0).
   float grid_zoom = 1.0f;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> shown_comment;
@@ -127,8 +129,13 @@ struct DocView {
   bool scrolled_once = false;
   // The page scroll area's offsets.
   Vec2 scroll;
-  // The query of the open find whose matches are held (with `has_find`).
-  std::string find_last_query;
+  std::optional<DestTarget> dest_target;
+  // The comment the selection's actions started, the quadrilaterals a replace-text
+  // comment takes when it posts, and the one edit waiting for the next frame.
+  std::optional<Composer> composer;
+  std::optional<std::vector<Quad>> replace_quads;
+  std::optional<folium_engine::Edit> pending_edit;
+  WheelPaging wheel;
   // Render requests and caches.
   std::vector<folium_render::raster::RenderRequest> requests;
   std::vector<folium_render::raster::RenderRequest> queue;
@@ -171,11 +178,51 @@ struct DocView {
   void invalidate_content();
   RasterMemory raster_memory() const;
   std::vector<std::pair<std::uint64_t, std::string>> page_errors() const;
-  // Moves to the page, when the document has it.
-  void go_to_page(std::uint64_t index);
   void begin_frame();
-  // Selects everything the view can select.
-  void select_all();
+
+  // ---- Navigation (canvas_navigate.cpp) ----
+  // Goes to the page (clamped to the last), entering the history when the page changes;
+  // always scrolls to the page's top.
+  void go_to_page(std::uint64_t index);
+  // Goes to the page and shows the destination's view of it, turned by the page's and
+  // the view's rotation.
+  void go_to_dest(std::uint64_t index, const folium_render::inspect::DestView& dest,
+                  const std::vector<folium_render::inspect::PageInfo>& pages);
+  // The page-number box's text: a page label first (ignoring ASCII case), else a page
+  // number with an optional "+". False when it names no page.
+  bool go_to_typed(std::string_view text, const std::vector<std::string>& labels);
+  bool view_history(bool forward);
+  // One page, or one spread in two-page display.
+  void step_page(bool forward);
+  // Turns pages with the wheel in a page-by-page display; true when the page changed.
+  bool single_page_wheel(PagingEvent event, double time, bool allowed);
+
+  // ---- Selection (canvas_selection.cpp) ----
+  // The selected text when the page's text is loaded and the text is not empty.
+  std::optional<std::string> selected_text() const;
+  // The selection's rectangles as user-space quadrilaterals of its page.
+  std::optional<std::pair<std::uint64_t, std::vector<Quad>>> selection_quads(
+      const std::vector<folium_render::inspect::PageInfo>& pages) const;
+  // Every page in organise mode, else every glyph of the current page; true when
+  // something is now selected.
+  bool select_all();
+  // A click on a page with the modifier bits (loom_ui::gui::Modifier) held: Shift takes
+  // the range from the anchor, Ctrl toggles the page, else the page alone.
+  void click_page(std::uint64_t index, unsigned mods, bool include_current);
+  // The listed pages that exist replace the page selection; the smallest becomes current.
+  void select_pages(const std::vector<std::uint64_t>& pages);
+
+  // ---- Find (canvas_find.cpp) ----
+  // Opens the find (a closed one starts empty) and gives its box the focus.
+  void open_find(bool in_panel);
+  // Searches every loaded text layer again for the query.
+  void rerun_find();
+  // Merges a page whose text layer arrived (or, with `failed`, whose text failed).
+  void refresh_find_page(std::uint64_t page, bool failed = false);
+  // The next or previous match, wrapping; nothing without matches.
+  void step_find(bool next);
+  // Scrolls to the current match, which lies on `page`.
+  void flash_match(std::uint64_t page);
 };
 
 }  // namespace canvas

@@ -1,0 +1,146 @@
+// Moving through a document in an OpenGL window: a three-page file whose pages are
+// white, grey and black; End shows the black page in the middle of the window and Home
+// the white one again. Then the find bar, the quick bar and the notice bands are drawn
+// and written as PNGs next to the build for a person to look at. Run under a virtual
+// display.
+
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/opening.hpp"
+#include "gl_rig.hpp"
+
+namespace {
+
+using window_rig::check;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 860;
+
+std::string three_pages() {
+  std::vector<std::string> objects{
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [9 0 R] >> >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"};
+  for (int i = 0; i < 3; ++i)
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                      std::to_string(6 + i) + " 0 R" + (i == 0 ? " /Annots [9 0 R]" : "") + " >>");
+  for (const char* grey : {"1", "0.5", "0"}) {
+    const std::string content = std::string(grey) + " g 0 0 612 792 re f";
+    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                      "\nendstream");
+  }
+  objects.push_back(
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [100 100 300 130] /P 3 0 R >>");
+  return folium_testing::write_pdf(objects);
+}
+
+bool grey_level(window_rig::Color c, int level) {
+  return window_rig::near(c,
+                          {static_cast<std::uint8_t>(level), static_cast<std::uint8_t>(level),
+                           static_cast<std::uint8_t>(level), 255},
+                          6);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string out_dir = argc > 1 ? argv[1] : ".";
+  const std::string pdf_path = out_dir + "/navigate-three-pages.pdf";
+  {
+    std::ofstream out(pdf_path, std::ios::binary);
+    out << three_pages();
+  }
+  window_rig::Window rig(kWidth, kHeight, "navigate window");
+  if (!rig.ok()) return 2;
+  window_rig::GlTextures textures;
+  {
+    loom_ui::gui::Context ctx(rig.imgui());
+    ctx.textures().set_backend(&textures);
+    auto app = folium_ui::FoliumApp::create();
+    app->language = "en";
+    app->open_path(pdf_path);
+    check(app->active_document().has_value(), "the document opened in a tab");
+    if (!app->active_document()) return 1;
+    double now = 0;
+    auto frame = [&](window_rig::Pixels* read) {
+      glfwPollEvents();
+      window_rig::Window::refresh_fonts(app->prepare_frame(ctx, 1.0f));
+      ImGui_ImplOpenGL3_NewFrame();
+      now += 0.016;
+      ctx.begin_frame(now, {kWidth, kHeight}, 1.0f);
+      app->logic(ctx);
+      app->ui(ctx);
+      rig.render(ctx.end_frame());
+      ctx.textures().end_frame();
+      if (read != nullptr) *read = rig.read_back();
+      glfwSwapBuffers(rig.glfw());
+    };
+    auto& view = app->doc_views[*app->active_document()];
+    // A loaded machine renders slowly: wait on the wall clock, not on a frame count.
+    const auto settle = [&](auto done) {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+      while (!done() && std::chrono::steady_clock::now() < give_up) {
+        frame(nullptr);
+        glfwWaitEventsTimeout(0.01);
+      }
+    };
+    const auto shown = [&](std::uint64_t page) {
+      const auto it = view.textures.find(page);
+      return it != view.textures.end() && it->second.key == view.scale_key && !view.scroll_to;
+    };
+    const auto key = [&](int k) {
+      ctx.input().push({loom_ui::gui::InputEvent::Kind::Key, {}, 0, true, {}, k, 0});
+      frame(nullptr);
+    };
+    settle([&] { return shown(0); });
+    // Pages rendered: the middle of the pages area shows the current page.
+    const auto middle = [&](window_rig::Pixels& p) {
+      const auto& r = view.viewport;
+      return p.at(static_cast<int>((r.x0 + r.x1) / 2), static_cast<int>((r.y0 + r.y1) / 2));
+    };
+    key(GLFW_KEY_END);
+    settle([&] { return shown(2); });
+    for (int i = 0; i < 5; ++i) frame(nullptr);
+    window_rig::Pixels pixels;
+    frame(&pixels);
+    window_rig::write_png(out_dir + "/navigate-end.png", pixels);
+    check(view.page == 2, "End goes to the last page");
+    check(grey_level(middle(pixels), 0), "End shows the black page in the middle");
+    key(GLFW_KEY_HOME);
+    settle([&] { return shown(0); });
+    for (int i = 0; i < 5; ++i) frame(nullptr);
+    frame(&pixels);
+    window_rig::write_png(out_dir + "/navigate-home.png", pixels);
+    check(view.page == 0, "Home goes to the first page");
+    check(grey_level(middle(pixels), 255), "Home shows the white page in the middle");
+
+    // The bars, for looking at: the find bar with a query, the quick bar and the bands.
+    view.open_find(false);
+    view.find->query = "needle";
+    for (int i = 0; i < 5; ++i) frame(nullptr);
+    frame(&pixels);
+    window_rig::write_png(out_dir + "/navigate-find-bar.png", pixels);
+    check(ctx.registry().find(loom_ui::gui::Role::TextField, "Find text").has_value(),
+          "the find bar's query box is drawn");
+    check(ctx.registry().find(loom_ui::gui::Role::Button, "Select (V)").has_value(),
+          "the quick bar is drawn");
+    check(ctx.registry().find(loom_ui::gui::Role::Button, "Highlight fields").has_value(),
+          "the form-field band is drawn");
+    app->quick_tool = folium_ui::canvas::QuickTool::of(folium_ui::canvas::FillTool::Text);
+    view.find.reset();
+    view.file_changed = true;
+    for (int i = 0; i < 5; ++i) frame(nullptr);
+    frame(&pixels);
+    window_rig::write_png(out_dir + "/navigate-file-changed.png", pixels);
+    check(ctx.registry().find(loom_ui::gui::Role::Button, "Reload").has_value(),
+          "the file-changed band is drawn");
+    ctx.textures().clear();
+  }
+  return window_rig::exit_code();
+}
