@@ -15,6 +15,7 @@
 #include "folium/ui/theme.hpp"
 #include "folium/ui/toast.hpp"
 #include "folium/ui/ui_scale.hpp"
+#include "folium/ui/ui_scale_fonts.hpp"
 #include "folium/ui/updates.hpp"
 #include "folium/ui/widgets.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -125,7 +126,7 @@ bool FoliumApp::prepare_frame(loom_ui::gui::Context& c, float pixels_per_point) 
   // the renderer uploaded for it.
   (void)ui_scale::begin_frame(c);
   theme::install_language_fonts(c, i18n::Lang::from_pref(language).code());
-  return theme::prepare_fonts(c, pixels_per_point);
+  return theme::prepare_fonts(c, ui_scale::font_pixels_per_point(c, pixels_per_point));
 }
 
 // The frame logic is in frame_logic.cpp.

@@ -142,6 +142,52 @@ Rect PageXform::user_rect(const std::vector<folium_render::inspect::PageInfo>& p
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
+void PageXform::paint_user_image(const loom_ui::gui::Painter& painter, void* texture,
+                                 const folium_render::inspect::PageInfo& info,
+                                 const std::array<double, 4>& user, std::uint16_t angle,
+                                 loom_ui::gui::Color tint) const {
+  ImDrawList* list = painter.draw_list();
+  if (list == nullptr || texture == nullptr) return;
+  const auto [x0, y0, x1, y1] = user;
+  // The user-space corners the picture's top-left, top-right, bottom-right and
+  // bottom-left go to.
+  using P = std::array<double, 2>;
+  std::array<P, 4> corners;
+  switch (angle) {
+    case 90:
+      corners = {P{x0, y0}, P{x0, y1}, P{x1, y1}, P{x1, y0}};
+      break;
+    case 180:
+      corners = {P{x1, y0}, P{x0, y0}, P{x0, y1}, P{x1, y1}};
+      break;
+    case 270:
+      corners = {P{x1, y1}, P{x1, y0}, P{x0, y0}, P{x0, y1}};
+      break;
+    default:
+      corners = {P{x0, y1}, P{x1, y1}, P{x1, y0}, P{x0, y0}};
+      break;
+  }
+  const auto& box = info.visible_box;
+  const double w = std::max<double>(box[2] - box[0], 0.001);
+  const double h = std::max<double>(box[3] - box[1], 0.001);
+  const float sx = info.size[0] / std::max(size.x, 0.001f);
+  const float sy = info.size[1] / std::max(size.y, 0.001f);
+  std::array<ImVec2, 4> at;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Vec2 f{static_cast<float>((corners[i][0] - box[0]) / w),
+                 static_cast<float>((box[3] - corners[i][1]) / h)};
+    Vec2 g = turn(f, info.rotation);
+    g = {g.x * sx, g.y * sy};
+    const Vec2 p = place(turn(g, rotation));
+    at[i] = {p.x, p.y};
+  }
+  const Rect clip = painter.clip();
+  list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
+  list->AddImageQuad(reinterpret_cast<ImTextureID>(texture), at[0], at[1], at[2], at[3], {0, 0},
+                     {1, 0}, {1, 1}, {0, 1}, loom_ui::gui::to_straight(tint));
+  list->PopClipRect();
+}
+
 // ---- Placement ----
 
 Vec2 turned_size(const folium_render::inspect::PageInfo& page, std::uint16_t rotation) {

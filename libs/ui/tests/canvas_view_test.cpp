@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+
+#include <imgui.h>
 
 #include "folium/ui/canvas_view.hpp"
 #include "folium/ui/document_area.hpp"
 #include "folium/ui/opening.hpp"
+#include "loom/ui/gui/harness.hpp"
 
 namespace {
 
@@ -259,3 +264,52 @@ TEST(ViewLife, AShrunkDocumentClampsAndAReloadKeepsTheView) {
 }
 
 }  // namespace
+
+// A picture placed in user space stands upright on screen when the angle is the page's
+// own /Rotate. Every corner carries the tint.
+TEST(PageTransform, UserImagesStandUprightOnTurnedPages) {
+  loom_ui::gui::Harness h{{900, 900}};
+  int dummy = 0;
+  struct Case {
+    std::uint16_t page_rotate, view_rotation;
+  };
+  for (const Case c : {Case{0, 0}, Case{90, 0}, Case{180, 0}, Case{270, 0}}) {
+    PageInfo info = PageInfo::make("1", {0, 0, 612, 792}, {0, 0, 612, 792}, c.page_rotate, 1);
+    const Vec2 shown = turned_size(info, c.view_rotation);
+    PageXform xf{{0, 0, shown.x, shown.y}, {info.size[0], info.size[1]}, c.view_rotation};
+    std::array<ImDrawVert, 4> quad{};
+    h.frame(1, [&](loom_ui::gui::Ui& ui) {
+      ImDrawList* list = ui.painter().draw_list();
+      const int before = list->VtxBuffer.Size;
+      xf.paint_user_image(
+          ui.painter(), &dummy, info, {100, 100, 200, 300},
+          c.view_rotation == 0 ? c.page_rotate : (c.page_rotate + c.view_rotation) % 360,
+          {255, 255, 255, 128});
+      ASSERT_EQ(list->VtxBuffer.Size - before, 4);
+      for (int i = 0; i < 4; ++i) quad[i] = list->VtxBuffer[before + i];
+    });
+    // Texture corner (0, 0) at the top-left, or at the top-right with the view turned
+    // clockwise; (1, 1) opposite it.
+    float x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const auto& v : quad) {
+      x0 = std::min(x0, v.pos.x), y0 = std::min(y0, v.pos.y);
+      x1 = std::max(x1, v.pos.x), y1 = std::max(y1, v.pos.y);
+      EXPECT_EQ(v.col, loom_ui::gui::to_straight({255, 255, 255, 128}));
+    }
+    for (const auto& v : quad) {
+      const bool turned = c.view_rotation == 90;
+      if (v.uv.x == 0 && v.uv.y == 0) {
+        EXPECT_NEAR(v.pos.x, turned ? x1 : x0, 0.01) << c.page_rotate << " " << c.view_rotation;
+        EXPECT_NEAR(v.pos.y, y0, 0.01) << c.page_rotate << " " << c.view_rotation;
+      }
+      if (v.uv.x == 1 && v.uv.y == 1) {
+        EXPECT_NEAR(v.pos.x, turned ? x0 : x1, 0.01);
+        EXPECT_NEAR(v.pos.y, y1, 0.01);
+      }
+    }
+    // The picture spans the rectangle: 100 × 200 points, turned with the page.
+    const bool sideways = (c.page_rotate + c.view_rotation) % 180 == 90;
+    EXPECT_NEAR(x1 - x0, sideways ? 200 : 100, 0.01) << c.page_rotate << " " << c.view_rotation;
+    EXPECT_NEAR(y1 - y0, sideways ? 100 : 200, 0.01);
+  }
+}

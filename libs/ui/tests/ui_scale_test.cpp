@@ -2,13 +2,16 @@
 // options share.
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cmath>
 #include <limits>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/fonts.hpp"
 #include "folium/ui/number_text.hpp"
 #include "folium/ui/ui_scale.hpp"
+#include "folium/ui/ui_scale_fonts.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace folium_ui {
@@ -81,6 +84,30 @@ TEST(UiScale, FrameStepTakesTheSettingOrTheInterfaceZoom) {
   h.frame(2, [&](loom_ui::gui::Ui&) { ui_scale::frame_step(*app, h.ctx()); });
   EXPECT_EQ(app->ui_scale_sync, 1.5f);  // the harness draws at 1 pixel per point
   EXPECT_EQ(ui_scale::toolkit_zoom(h.ctx()).next, 1.5f);
+}
+
+// A new interface size builds the fonts again at that size and scales the toolkit's
+// style from its saved base, so going back restores it exactly.
+TEST(UiScale, ANewSizeRebuildsTheFontsAndScalesTheStyle) {
+  loom_ui::gui::Harness h;
+  auto app = FoliumApp::create();
+  ImGui::SetCurrentContext(h.ctx().imgui());
+  const ImGuiStyle base = ImGui::GetStyle();
+  ASSERT_GT(base.FramePadding.x, 0);
+  app->prepare_frame(h.ctx(), 1.0f);
+  EXPECT_FALSE(app->prepare_frame(h.ctx(), 1.0f));  // nothing changed: no build
+  ui_scale::SyncState state = 1.0f;
+  for (const float factor : {1.5f, 1.25f, 1.0f}) {
+    ui_scale::sync(h.ctx(), factor, state);
+    EXPECT_TRUE(app->prepare_frame(h.ctx(), 2.0f)) << factor;
+    EXPECT_FLOAT_EQ(theme::interface_fonts(h.ctx()).pixels_per_point(), 2.0f * factor);
+    const ImGuiStyle& now = ImGui::GetStyle();
+    EXPECT_FLOAT_EQ(now.FramePadding.x, std::floor(base.FramePadding.x * factor));
+    EXPECT_FLOAT_EQ(now.ItemSpacing.y, std::floor(base.ItemSpacing.y * factor));
+    EXPECT_FLOAT_EQ(now.ScrollbarSize, std::floor(base.ScrollbarSize * factor));
+  }
+  EXPECT_EQ(ImGui::GetStyle().WindowPadding.x, base.WindowPadding.x);
+  EXPECT_EQ(ImGui::GetStyle().GrabMinSize, base.GrabMinSize);
 }
 
 TEST(NumberText, WholeNumbers) {

@@ -4,6 +4,7 @@
 // one-shot scroll requests, the render memory report, and the page placement of one
 // frame with the fit zoom it starts from.
 
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <limits>
@@ -90,6 +91,13 @@ struct PageXform {
   // The screen rectangle covering a rectangle of the page's user space.
   Rect user_rect(const std::vector<folium_render::inspect::PageInfo>& pages, std::size_t page,
                  Rect user) const;
+  // Draws the texture into the rectangle (x0, y0, x1, y1) of the page's user space,
+  // turned counter-clockwise by the quarter-turn `angle` (the page's /Rotate keeps the
+  // picture upright on screen), every vertex coloured `tint`.
+  void paint_user_image(const loom_ui::gui::Painter& painter, void* texture,
+                        const folium_render::inspect::PageInfo& info,
+                        const std::array<double, 4>& user, std::uint16_t angle,
+                        loom_ui::gui::Color tint) const;
 };
 
 // One page image the page surface wants.
