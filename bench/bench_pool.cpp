@@ -3,6 +3,13 @@
 // (which shows the pool's own scaling apart from the rasteriser's), and the p99 time of the
 // owner's two per-frame calls while every worker is busy. Each run prints `scaling`, its pages
 // per second over those of one worker on the same pages, beside `target`, 0.8 per worker.
+//
+// On a machine shared with other work the wall clock mostly measures the wait for a core, so
+// each run also reads the scheduler's account of every worker thread (Linux): `cpu_ms/page`,
+// the processor time per page; `wait_share`, the part of the workers' time spent neither
+// running nor waiting for a core (blocked on a lock, a page fault, the queue), which is what
+// serialises them; and `idle_scaling`, the scaling the same runs would give on an idle machine,
+// from the workers' time less their time waiting for a core.
 
 #include <benchmark/benchmark.h>
 
@@ -14,9 +21,13 @@
 #include <thread>
 #include <vector>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 
 #include "bench_pages.hpp"
+#include "folium/platform/memory.hpp"
 #include "folium/render/raster/render_pool.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
@@ -26,6 +37,38 @@ using namespace folium_render::raster;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t PAGES = 64;
+
+// The program's allocator policy, so that pages are measured as the program draws them.
+const bool memory_policy = (folium_platform::keep_working_memory(), true);
+
+// The scheduler's account of one thread: nanoseconds on a core and waiting for one.
+struct ThreadTimes {
+  double cpu_ns = 0;
+  double queued_ns = 0;
+};
+
+// The render worker threads of this process, by thread id.
+std::map<int, ThreadTimes> worker_times() {
+  std::map<int, ThreadTimes> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::string comm;
+    std::getline(std::ifstream(entry.path() / "comm"), comm);
+    if (!comm.starts_with("folium-render-")) continue;
+    ThreadTimes t;
+    if (std::ifstream(entry.path() / "schedstat") >> t.cpu_ns >> t.queued_ns)
+      out[std::stoi(entry.path().filename().string())] = t;
+  }
+  return out;
+}
+
+// One run: wall seconds, and the workers' processor and blocked seconds (neither running nor
+// waiting for a core), summed over the workers.
+struct RunTimes {
+  double wall = 0;
+  double cpu = 0;
+  double blocked = 0;
+};
 
 // A document of `pages` pages, each with a few hundred filled shapes and some text.
 SharedBytes document(std::size_t pages) {
@@ -93,32 +136,58 @@ void drain(RenderPool& pool, std::size_t want) {
   }
 }
 
-// Wall seconds for `workers` workers to render every page.
-double pool_seconds(const SharedJob& job, const SharedBytes& bytes, std::size_t workers) {
+// The times of `workers` workers rendering every page. Workers of earlier pools that have not
+// ended yet are left out of the account.
+RunTimes pool_times(const SharedJob& job, const SharedBytes& bytes, std::size_t workers) {
+  std::set<int> earlier;
+  for (const auto& [tid, t] : worker_times()) earlier.insert(tid);
   const auto start = Clock::now();
   PoolOptions options;
   options.job = job;
   auto pool = RenderPool::with_options(bytes, workers, {}, false, std::move(options));
   pool.set_queue(requests(PAGES, 1.0F));
   drain(pool, PAGES);
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  RunTimes out;
+  out.wall = std::chrono::duration<double>(Clock::now() - start).count();
+  for (const auto& [tid, t] : worker_times()) {
+    if (earlier.contains(tid)) continue;
+    out.cpu += t.cpu_ns / 1e9;
+    out.blocked += std::max(out.wall - (t.cpu_ns + t.queued_ns) / 1e9, 0.0);
+  }
+  return out;
 }
 
 void run_pages(benchmark::State& state, const SharedJob& job, const SharedBytes& bytes) {
   const auto workers = static_cast<std::size_t>(state.range(0));
   double seconds = 0;
-  for (auto _ : state) seconds += pool_seconds(job, bytes, workers);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * PAGES));
-  // One worker's time on the same pages, measured once per document (best of three).
-  static std::map<const void*, double> one_worker;
-  auto [it, fresh] = one_worker.try_emplace(bytes.get(), 0.0);
-  if (fresh) {
-    it->second = pool_seconds(job, bytes, 1);
-    for (int i = 0; i < 2; ++i) it->second = std::min(it->second, pool_seconds(job, bytes, 1));
+  RunTimes sum;
+  for (auto _ : state) {
+    const RunTimes t = pool_times(job, bytes, workers);
+    seconds += t.wall;
+    sum.cpu += t.cpu;
+    sum.blocked += t.blocked;
   }
-  const double per_run = seconds / static_cast<double>(state.iterations());
-  if (per_run > 0) state.counters["scaling"] = it->second / per_run;
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * PAGES));
+  // One worker's times on the same pages, measured once per document (best of three).
+  static std::map<const void*, std::pair<double, double>> one_worker;
+  auto [it, fresh] = one_worker.try_emplace(bytes.get(), 0.0, 0.0);
+  if (fresh) {
+    for (int i = 0; i < 3; ++i) {
+      const RunTimes t = pool_times(job, bytes, 1);
+      if (i == 0 || t.wall < it->second.first) it->second.first = t.wall;
+      if (i == 0 || t.cpu + t.blocked < it->second.second) it->second.second = t.cpu + t.blocked;
+    }
+  }
+  const auto runs = static_cast<double>(state.iterations());
+  const double per_run = seconds / runs;
+  if (per_run > 0) state.counters["scaling"] = it->second.first / per_run;
   state.counters["target"] = 0.8 * static_cast<double>(workers);
+  // Each worker's share of the run less its waiting for a core: the wall time of the run on
+  // an idle machine, when the workers are evenly loaded.
+  const double busy = (sum.cpu + sum.blocked) / runs / static_cast<double>(workers);
+  if (busy > 0) state.counters["idle_scaling"] = it->second.second / busy;
+  state.counters["cpu_ms/page"] = sum.cpu / runs / PAGES * 1000.0;
+  if (sum.cpu + sum.blocked > 0) state.counters["wait_share"] = sum.blocked / (sum.cpu + sum.blocked);
 }
 
 SharedBytes shared(const std::string& pdf) {
