@@ -225,6 +225,13 @@ TEST(RasterJob, TilesBeyondThePageStayTransparent) {
   EXPECT_EQ(pixel(out, 11, 4), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
   EXPECT_EQ(pixel(out, 12, 4), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
   EXPECT_EQ(pixel(out, 31, 7), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+  // Straddling the bottom edge at y = 792: whole rows of page, then whole rows beyond it.
+  const RenderedPage low = r.render(tile({0, 780, 8, 24}, 1.0F));
+  ASSERT_FALSE(low.error);
+  EXPECT_EQ(pixel(low, 7, 11), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+  for (std::uint32_t y = 12; y < 24; ++y)
+    for (std::uint32_t x = 0; x < 8; ++x)
+      ASSERT_EQ(pixel(low, x, y), (std::array<std::uint8_t, 4>{0, 0, 0, 0})) << x << "," << y;
   const RenderedPage outside = r.render(tile({2000, 2000, 16, 16}, 1.0F));
   ASSERT_FALSE(outside.error);
   for (std::uint32_t v : outside.pixels.data()) ASSERT_EQ(v, 0U);

@@ -390,19 +390,38 @@ RunOutcome draw_page(raster::ParsedDocument& document, raster::RenderCache* cach
     bg[i] = static_cast<unsigned char>(
         std::lround(std::fmin(std::fmax(params.background[i], 0.0F), 1.0F) * 255.0F));
   }
-  // A whole raster of background is written once per page: by rows, as a run of bytes when
-  // the four channels agree (opaque white, the usual case) and as a run of pixels otherwise.
+  // The buffer comes unwritten: every pixel is written here once, the page's box in the
+  // background and the rest transparent black. A run of bytes when the four channels agree
+  // (opaque white, the usual case), a run of 32-bit pixels (see Pixels) otherwise; a whole
+  // page is one run.
   const bool one_byte = bg[0] == bg[1] && bg[1] == bg[2] && bg[2] == bg[3];
   std::uint32_t pixel = 0;
   std::memcpy(&pixel, bg, sizeof pixel);
-  for (std::uint32_t y = y0; y < y1 && x0 < x1; ++y) {
-    unsigned char* row = buffer + (static_cast<std::size_t>(y) * params.width + x0) * 4;
-    const std::size_t count = x1 - x0;
+  const auto fill = [&](std::size_t from, std::size_t count) {
     if (one_byte) {
-      std::memset(row, bg[0], count * 4);
+      std::memset(buffer + from * 4, bg[0], count * 4);
     } else {
-      // The buffer holds 32-bit pixels (see Pixels), so a row is filled as such.
-      std::fill_n(reinterpret_cast<std::uint32_t*>(row), count, pixel);
+      std::fill_n(reinterpret_cast<std::uint32_t*>(buffer) + from, count, pixel);
+    }
+  };
+  const std::size_t width = params.width;
+  const std::size_t total = width * params.height;
+  if (x0 >= x1 || y0 >= y1) {
+    std::memset(buffer, 0, total * 4);
+  } else if (x0 == 0 && x1 == width) {
+    std::memset(buffer, 0, static_cast<std::size_t>(y0) * width * 4);
+    fill(y0 * width, static_cast<std::size_t>(y1 - y0) * width);
+    std::memset(buffer + y1 * width * 4, 0, (total - y1 * width) * 4);
+  } else {
+    for (std::size_t y = 0; y < params.height; ++y) {
+      unsigned char* row = buffer + y * width * 4;
+      if (y < y0 || y >= y1) {
+        std::memset(row, 0, width * 4);
+        continue;
+      }
+      std::memset(row, 0, static_cast<std::size_t>(x0) * 4);
+      fill(y * width + x0, x1 - x0);
+      std::memset(row + static_cast<std::size_t>(x1) * 4, 0, (width - x1) * 4);
     }
   }
 

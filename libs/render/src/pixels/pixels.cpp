@@ -9,7 +9,7 @@ namespace folium_render::pixels {
 
 void Pixels::Free::operator()(std::uint32_t* p) const noexcept { std::free(p); }
 
-std::optional<Pixels> Pixels::zeroed(std::size_t count) noexcept {
+std::optional<Pixels> Pixels::allocate(std::size_t count, bool zero) noexcept {
   Pixels out;
   if (count == 0) {
     return out;
@@ -19,15 +19,26 @@ std::optional<Pixels> Pixels::zeroed(std::size_t count) noexcept {
   if (count > max_count) {
     return std::nullopt;
   }
-  // calloc reports exhaustion instead of ending the process, and its zero pages are cheap.
-  auto* memory = static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t)));
+  // Both report exhaustion instead of ending the process. calloc's zero pages are cheap only
+  // when the memory is new from the system; memory given back earlier is cleared byte by
+  // byte, which for a raster about to be cleared to its background is a second pass for
+  // nothing.
+  const std::size_t bytes = count * sizeof(std::uint32_t);
+  auto* memory = static_cast<std::uint32_t*>(zero ? std::calloc(count, sizeof(std::uint32_t))
+                                                  : std::malloc(bytes));
   if (memory == nullptr) {
     return std::nullopt;
   }
-  folium_filters::advise_large(memory, count * sizeof(std::uint32_t));
+  folium_filters::advise_large(memory, bytes);
   out.data_.reset(memory);
   out.size_ = count;
   return out;
+}
+
+std::optional<Pixels> Pixels::zeroed(std::size_t count) noexcept { return allocate(count, true); }
+
+std::optional<Pixels> Pixels::unwritten(std::size_t count) noexcept {
+  return allocate(count, false);
 }
 
 std::span<const std::uint8_t> Pixels::bytes() const noexcept {

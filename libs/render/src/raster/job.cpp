@@ -190,7 +190,8 @@ PageJobResult render_page(ParsedDocument& document, RenderCache& cache,
     if (auto* failed = std::get_if<JobFailed>(&planned)) return std::move(*failed);
     const RasterPlan plan = std::get<RasterPlan>(planned);
     const std::size_t count = static_cast<std::size_t>(plan.width) * plan.height;
-    auto pixels = pixels::Pixels::zeroed(count);
+    // draw_page writes every pixel, the background first.
+    auto pixels = pixels::Pixels::unwritten(count);
     if (!pixels) {
       return JobFailed{"page " + n + " could not be rendered: not enough memory for a " +
                            std::to_string(plan.width) + "\u00D7" + std::to_string(plan.height) +

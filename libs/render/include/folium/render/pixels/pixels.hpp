@@ -22,6 +22,11 @@ class Pixels {
   /// had; a count of 0 allocates nothing.
   [[nodiscard]] static std::optional<Pixels> zeroed(std::size_t count) noexcept;
 
+  /// `count` pixels whose values are left as the allocator gives them, for a caller that
+  /// writes every one of them before anything reads them (a raster that is cleared to its
+  /// background anyway need not be zeroed first); otherwise as `zeroed`.
+  [[nodiscard]] static std::optional<Pixels> unwritten(std::size_t count) noexcept;
+
   /// The pixels as 32-bit values in memory order (R lowest byte on little-endian machines).
   [[nodiscard]] std::span<const std::uint32_t> data() const noexcept {
     return {data_.get(), size_};
@@ -35,6 +40,8 @@ class Pixels {
   [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
 
  private:
+  static std::optional<Pixels> allocate(std::size_t count, bool zero) noexcept;
+
   struct Free {
     void operator()(std::uint32_t* p) const noexcept;
   };
