@@ -315,6 +315,16 @@ DocumentHandle& job_handle(ParsedDocument& document, RenderCache* cache,
                            std::unique_lock<std::mutex>& lock) {
   if (cache != nullptr && cache->reader && cache->reader->bytes == document.bytes)
     return *cache->reader;
+  // One worker keeps the shared document and every other opens its own reader at its first
+  // job. Workers that took turns on the shared document, as they did while its lock happened
+  // to be free, recorded their pages one at a time and drew them on clones of one context,
+  // meeting on its allocation and glyph-cache locks for every glyph.
+  if (cache != nullptr && cache->worker) {
+    const RenderCache* first = nullptr;
+    if (!document.reading_worker.compare_exchange_strong(first, cache) && first != cache) {
+      if (OwnReader* reader = own_reader(document, cache)) return *reader;
+    }
+  }
   if (lock.try_lock()) return document;
   if (OwnReader* reader = own_reader(document, cache)) return *reader;
   lock.lock();

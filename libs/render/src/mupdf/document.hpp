@@ -54,6 +54,9 @@ class ParsedDocument : public DocumentHandle {
   /// The rasteriser had to rebuild the file's cross-reference data to open it: a second
   /// opening would cost the same again, so workers do not open readers of their own.
   bool repaired = false;
+  /// The render cache of the one worker that reads this document itself; the others read
+  /// readers of their own from their first job (see job_handle). Only compared, never used.
+  std::atomic<const RenderCache*> reading_worker{nullptr};
 };
 
 /// A worker's own opening of a shared document's bytes, with a context, locks and caches of
@@ -76,8 +79,9 @@ class OwnReader : public DocumentHandle {
 OwnReader* own_reader(ParsedDocument& document, RenderCache* cache);
 
 /// What a job reads `document` through: the worker's own reader when `cache` holds one for it,
-/// or when the shared document's lock is taken and a reader can be opened; otherwise the
-/// shared document itself, with `lock` (unlocked on entry, on `document.mutex`) held.
+/// when another worker already reads the shared document, or when the shared document's lock
+/// is taken, and a reader can be opened; otherwise the shared document itself, with `lock`
+/// (unlocked on entry, on `document.mutex`) held.
 DocumentHandle& job_handle(ParsedDocument& document, RenderCache* cache,
                            std::unique_lock<std::mutex>& lock);
 
@@ -134,7 +138,8 @@ struct RunControl {
 RunOutcome run_page(raster::DocumentHandle& document, std::size_t page, fz_matrix ctm,
                     const RunControl& control);
 
-/// Draws page `page` into `buffer` (width × height RGBA pixels, premultiplied). Takes the
+/// Draws page `page` into `buffer` (width × height RGBA pixels, premultiplied), writing every
+/// pixel of it first, so the buffer may come unwritten. Takes the
 /// document's lock only to record the page; the recording is rasterised outside it, so
 /// several pages of one document draw at once. A worker whose `cache` holds its own reader of
 /// the document, or that finds the lock taken and can open one, draws on that reader instead
