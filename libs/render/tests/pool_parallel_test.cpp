@@ -193,4 +193,25 @@ TEST(RenderPoolParallelThreads, AWorkerFindingTheDocumentBusyUsesItsOwnReader) {
   }
 }
 
+// The first worker to read the shared document keeps it; a second worker reads its own from
+// its first job although the shared document is free, and both give the same pixels and text.
+TEST(RenderPoolParallelThreads, OneWorkerKeepsTheSharedDocument) {
+  auto document = parse(render_tests::shared_bytes(shared_document()), nullptr);
+  ASSERT_TRUE(document);
+  RenderCache first = RenderCache::for_worker();
+  RenderCache second = RenderCache::for_worker();
+  for (const RequestKind kind : {RequestKind::Raster, RequestKind::Text}) {
+    RenderRequest request;
+    request.kind = kind;
+    const Outcome a = run_job(*document, first, {}, request);
+    const Outcome b = run_job(*document, second, {}, request);
+    ASSERT_EQ(a.error, "");
+    ASSERT_EQ(b.error, "");
+    EXPECT_EQ(a.hash, b.hash);
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_FALSE(first.reader);
+    EXPECT_TRUE(second.reader);
+  }
+}
+
 }  // namespace
