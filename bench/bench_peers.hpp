@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "folium/testing/bench_tools.hpp"
 
@@ -37,7 +38,7 @@ class PeerFile {
   std::string path_;
 };
 
-constexpr int PEER_RUNS = 3;
+constexpr int PEER_RUNS = 5;
 
 // The processor seconds (user and system) that `command` and its children took; nothing when
 // it failed. On a shared machine this, unlike the wall time, does not count waiting for a core.
@@ -53,18 +54,21 @@ inline std::optional<double> cpu_seconds(const std::string& command) {
   return children() - before;
 }
 
-// Processor seconds of `whole` less those of `one`, the best of a few runs; nothing when
-// either command fails (the tool is missing).
+// Processor seconds of `whole` less those of `one`, each the best of a few runs; nothing when
+// either command fails (the tool is missing). The best of each side is what the command costs
+// when nothing else got in its way; the best of their differences would instead reward a run
+// of `one` that happened to be slow, and on a busy machine swing by more than the pages cost.
 inline std::optional<double> net_seconds(const std::string& whole, const std::string& one) {
-  std::optional<double> best;
+  std::optional<double> best_one;
+  std::optional<double> best_whole;
   for (int i = 0; i < PEER_RUNS; ++i) {
     const auto a = cpu_seconds(one);
     const auto b = cpu_seconds(whole);
     if (!a || !b) return std::nullopt;
-    const double net = std::max(*b - *a, 0.0);
-    best = best ? std::min(*best, net) : net;
+    best_one = best_one ? std::min(*best_one, *a) : *a;
+    best_whole = best_whole ? std::min(*best_whole, *b) : *b;
   }
-  return best;
+  return std::max(*best_whole - *best_one, 0.0);
 }
 
 // Processor seconds this thread has run.
@@ -99,6 +103,23 @@ inline std::string repeated_page(int page, int count) {
 // Wall seconds since `start`.
 inline double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Processor seconds per item of the loop's best stretch: the items' times (processor seconds
+// each) cut into PEER_RUNS runs of consecutive items, and the lowest mean of a run, as the
+// peers are measured by their best run.
+inline double best_run_seconds(const std::vector<double>& items) {
+  if (items.empty()) return 0.0;
+  const std::size_t runs = std::min<std::size_t>(PEER_RUNS, items.size());
+  const std::size_t per_run = items.size() / runs;
+  double best = 0.0;
+  for (std::size_t r = 0; r < runs; ++r) {
+    double sum = 0.0;
+    for (std::size_t i = r * per_run; i < (r + 1) * per_run; ++i) sum += items[i];
+    const double mean = sum / static_cast<double>(per_run);
+    if (r == 0 || mean < best) best = mean;
+  }
+  return best;
 }
 
 // Processor seconds of this thread since `start` (a `thread_seconds` reading).
