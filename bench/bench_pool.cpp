@@ -9,7 +9,8 @@
 // the processor time per page; `wait_share`, the part of the workers' time spent neither
 // running nor waiting for a core (blocked on a lock, a page fault, the queue), which is what
 // serialises them; and `idle_scaling`, the scaling the same runs would give on an idle machine,
-// from the workers' time less their time waiting for a core.
+// from the workers' time less their time waiting for a core (best run beside best run, as is
+// `best_scaling` by the wall clock).
 
 #include <benchmark/benchmark.h>
 
@@ -161,11 +162,16 @@ void run_pages(benchmark::State& state, const SharedJob& job, const SharedBytes&
   const auto workers = static_cast<std::size_t>(state.range(0));
   double seconds = 0;
   RunTimes sum;
+  // The best run by the wall clock and by the workers' time less their waiting for a core.
+  double best_wall = 0;
+  double best_busy = 0;
   for (auto _ : state) {
     const RunTimes t = pool_times(job, bytes, workers);
     seconds += t.wall;
     sum.cpu += t.cpu;
     sum.blocked += t.blocked;
+    if (best_wall == 0 || t.wall < best_wall) best_wall = t.wall;
+    if (best_busy == 0 || t.cpu + t.blocked < best_busy) best_busy = t.cpu + t.blocked;
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * PAGES));
   // One worker's times on the same pages, measured once per document (best of three).
@@ -181,13 +187,15 @@ void run_pages(benchmark::State& state, const SharedJob& job, const SharedBytes&
   const auto runs = static_cast<double>(state.iterations());
   const double per_run = seconds / runs;
   if (per_run > 0) state.counters["scaling"] = it->second.first / per_run;
+  if (best_wall > 0) state.counters["best_scaling"] = it->second.first / best_wall;
   state.counters["target"] = 0.8 * static_cast<double>(workers);
-  // Each worker's share of the run less its waiting for a core: the wall time of the run on
-  // an idle machine, when the workers are evenly loaded.
-  const double busy = (sum.cpu + sum.blocked) / runs / static_cast<double>(workers);
+  // Each worker's share of the best run less its waiting for a core: the wall time of that
+  // run on an idle machine, when the workers are evenly loaded.
+  const double busy = best_busy / static_cast<double>(workers);
   if (busy > 0) state.counters["idle_scaling"] = it->second.second / busy;
   state.counters["cpu_ms/page"] = sum.cpu / runs / PAGES * 1000.0;
-  if (sum.cpu + sum.blocked > 0) state.counters["wait_share"] = sum.blocked / (sum.cpu + sum.blocked);
+  if (sum.cpu + sum.blocked > 0)
+    state.counters["wait_share"] = sum.blocked / (sum.cpu + sum.blocked);
 }
 
 SharedBytes shared(const std::string& pdf) {
