@@ -41,12 +41,9 @@ ParsedDocument::~ParsedDocument() {
   for (pthread_mutex_t& m : fitz_locks) pthread_mutex_destroy(&m);
 }
 
-OwnReader::OwnReader() { init_locks(fitz_locks); }
+OwnReader::OwnReader() = default;
 
-OwnReader::~OwnReader() {
-  drop_handle(*this);
-  for (pthread_mutex_t& m : fitz_locks) pthread_mutex_destroy(&m);
-}
+OwnReader::~OwnReader() { drop_handle(*this); }
 
 std::size_t page_count(const ParsedDocument& document) { return document.pages; }
 
@@ -233,16 +230,24 @@ namespace folium_render::raster {
 
 namespace {
 
-// Opens `bytes` into `handle` on a new context with `locks` and a store of `store` bytes; the
-// page count, or nothing when the bytes do not open (with `password`) as a PDF.
+// Opens `bytes` into `handle` on a new context with `locks` (none for a context that one
+// thread alone uses) and a store of `store` bytes; the page count, or nothing when the bytes do
+// not open (with `password`) as a PDF.
 std::optional<std::size_t> open_handle(DocumentHandle& handle,
-                                       pthread_mutex_t (&locks)[FZ_LOCK_MAX], std::size_t store,
+                                       pthread_mutex_t (*locks)[FZ_LOCK_MAX], std::size_t store,
                                        const SharedBytes& bytes,
                                        const std::shared_ptr<const std::string>& password,
                                        bool* repaired) {
   // With locks the context can be cloned, so recorded pages rasterise on other threads.
-  const fz_locks_context fitz_locks = mupdf::locks_for(locks);
-  fz_context* ctx = fz_new_context(nullptr, &fitz_locks, store);
+  // Without, the rasteriser's calls around every allocation, reference count and glyph look-up
+  // do nothing, which for a context that is never cloned or shared is all they need to do.
+  fz_context* ctx = nullptr;
+  if (locks != nullptr) {
+    const fz_locks_context fitz_locks = mupdf::locks_for(*locks);
+    ctx = fz_new_context(nullptr, &fitz_locks, store);
+  } else {
+    ctx = fz_new_context(nullptr, nullptr, store);
+  }
   if (ctx == nullptr) return std::nullopt;
   handle.ctx = ctx;
   mupdf::prepare_context(ctx);
@@ -287,7 +292,7 @@ SharedParsedDocument parse(SharedBytes bytes, const std::shared_ptr<const std::s
   out->bytes = bytes;
   out->password = password;
   const auto pages =
-      open_handle(*out, out->fitz_locks, FZ_STORE_DEFAULT, bytes, password, &out->repaired);
+      open_handle(*out, &out->fitz_locks, FZ_STORE_DEFAULT, bytes, password, &out->repaired);
   if (!pages) return nullptr;
   out->pages = *pages;
   return out;
@@ -300,7 +305,8 @@ OwnReader* own_reader(ParsedDocument& document, RenderCache* cache) {
   auto reader = std::make_shared<OwnReader>();
   reader->bytes = document.bytes;
   bool repaired = false;
-  const auto pages = open_handle(*reader, reader->fitz_locks, READER_STORE, document.bytes,
+  // The reader is its worker's alone and never cloned: its context needs no locks.
+  const auto pages = open_handle(*reader, nullptr, READER_STORE, document.bytes,
                                  document.password, &repaired);
   // The reader must see the document the shared parse saw.
   if (!pages || *pages != document.pages || repaired) {

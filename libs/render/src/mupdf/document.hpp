@@ -59,9 +59,10 @@ class ParsedDocument : public DocumentHandle {
   std::atomic<const RenderCache*> reading_worker{nullptr};
 };
 
-/// A worker's own opening of a shared document's bytes, with a context, locks and caches of
-/// its own: it draws pages without waiting for the shared document or meeting other workers on
-/// the rasteriser's locks. Kept in the worker's render cache and used by that worker only.
+/// A worker's own opening of a shared document's bytes, with a context and caches of its own:
+/// it draws pages without waiting for the shared document or meeting other workers on the
+/// rasteriser's locks. Kept in the worker's render cache and used by that worker's thread only,
+/// and never cloned, so its context is made without locks.
 class OwnReader : public DocumentHandle {
  public:
   OwnReader();
@@ -69,7 +70,6 @@ class OwnReader : public DocumentHandle {
   OwnReader& operator=(const OwnReader&) = delete;
   ~OwnReader();
 
-  pthread_mutex_t fitz_locks[FZ_LOCK_MAX];
   /// The bytes it reads: holding them keeps the shared document's identity unique.
   SharedBytes bytes;
 };
