@@ -37,6 +37,11 @@ Features Features::defaults() {
   f.inspect = [](const Buffer& bytes, const std::optional<std::string>& password) {
     return folium_render::inspect::inspect(bytes, password);
   };
+  f.reinspect_pages = [](const Buffer& bytes, const std::optional<std::string>& password,
+                         const folium_render::inspect::DocInfo& previous,
+                         const std::vector<folium_render::inspect::ChangedPage>& changed) {
+    return folium_render::inspect::reinspect_pages(bytes, password, previous, changed);
+  };
   f.check_pages = [](const Buffer& bytes, const std::optional<std::string>& password,
                      std::uint64_t pages) {
     return folium_render::inspect::check_pages(bytes, password, pages);
