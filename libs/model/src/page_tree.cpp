@@ -31,7 +31,7 @@ const Dict* dict_of(const Object& obj) {
 // slots are never kept (the document answers them from its slots).
 class TreeObjects {
  public:
-  TreeObjects(const Document& doc)
+  explicit TreeObjects(const Document& doc)
       : source_(doc.source_identity()),
         xref_(&doc.xref()),
         security_(doc.security.get()),
@@ -42,6 +42,13 @@ class TreeObjects {
            security_ == doc.security.get() && header_offset_ == doc.header_offset;
   }
   bool alive() const { return source_.alive(); }
+
+  // The kept object `num`, or null.
+  SharedObject kept(std::uint32_t num) {
+    const std::lock_guard lock(mutex_);
+    auto it = objects_.find(num);
+    return it == objects_.end() ? nullptr : it->second;
+  }
 
   // Object `num` of `doc`: from its edit slot, from here, or read and kept.
   SharedObject get(const Document& doc, std::uint32_t num) {
@@ -81,10 +88,18 @@ class TreeObjects {
 // documents are all gone is dropped at the next look-up.
 constexpr std::size_t KEPT_SOURCES = 4;
 
-std::shared_ptr<TreeObjects> tree_objects(const Document& doc) {
+std::mutex& kept_mutex() {
   static std::mutex mutex;
+  return mutex;
+}
+std::list<std::shared_ptr<TreeObjects>>& kept_sources() {
   static std::list<std::shared_ptr<TreeObjects>> kept;
-  const std::lock_guard lock(mutex);
+  return kept;
+}
+
+std::shared_ptr<TreeObjects> tree_objects(const Document& doc) {
+  auto& kept = kept_sources();
+  const std::lock_guard lock(kept_mutex());
   kept.remove_if([](const auto& t) { return !t->alive(); });
   for (auto it = kept.begin(); it != kept.end(); ++it) {
     if (!(*it)->serves(doc)) continue;
@@ -97,6 +112,17 @@ std::shared_ptr<TreeObjects> tree_objects(const Document& doc) {
 }
 
 }  // namespace
+
+folium_cos::document::SharedObject kept_tree_object(const Document& doc, std::uint32_t num) {
+  if (doc.is_edited(num)) return nullptr;
+  std::shared_ptr<TreeObjects> found;
+  {
+    const std::lock_guard lock(kept_mutex());
+    for (const auto& t : kept_sources())
+      if (t->serves(doc)) found = t;
+  }
+  return found ? found->kept(num) : nullptr;
+}
 
 std::vector<Page> pages(const Document& doc) {
   std::vector<Page> out;
