@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "folium/model/pages.hpp"
 #include "folium/render/inspect/inspect.hpp"
 #include "folium/render/inspect/inspector.hpp"
 #include "folium/render/structure/structure.hpp"
@@ -18,7 +19,10 @@ std::string not_built(const char* operation) {
 
 // The comments of a store as the inspector reads them (dates as written).
 std::vector<folium_annot::Summary> inspector_summaries(const Store& store) {
-  auto structure = folium_render::structure::LazyStructure::create(store.clone());
+  // The page walks of the edit that came before kept the tree's objects: a tree larger
+  // than the store's object cache is then not read from the file again.
+  auto structure =
+      folium_render::structure::LazyStructure::create(store.clone(), folium_model::kept_tree_object);
   if (!structure) return {};
   folium_render::inspect::Inspector inspector(**structure);
   folium_render::inspect::DocInfo info;
@@ -36,6 +40,11 @@ Features Features::defaults() {
   };
   f.inspect = [](const Buffer& bytes, const std::optional<std::string>& password) {
     return folium_render::inspect::inspect(bytes, password);
+  };
+  f.reinspect_pages = [](const Buffer& bytes, const std::optional<std::string>& password,
+                         const folium_render::inspect::DocInfo& previous,
+                         const std::vector<folium_render::inspect::ChangedPage>& changed) {
+    return folium_render::inspect::reinspect_pages(bytes, password, previous, changed);
   };
   f.check_pages = [](const Buffer& bytes, const std::optional<std::string>& password,
                      std::uint64_t pages) {

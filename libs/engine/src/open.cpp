@@ -233,11 +233,14 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
 
   // 9. The editor.
   std::optional<Editor> editor;
+  std::optional<Store> summarised;
   std::optional<std::string> edit_error;
   if (cur.store) {
     editor.emplace();
     editor->store = std::move(*cur.store);
     editor->keys = Keys{display_password, password};
+    // The summary was read from the bytes of this store, before the steps below change it.
+    summarised = editor->store.clone();
   } else if (store_fault) {
     edit_error = "the document structure could not be read for editing";
   } else {
@@ -287,6 +290,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   doc.edit_error = std::move(edit_error);
   doc.trust = trusted;
   doc.editor = std::move(editor);
+  doc.summarised = std::move(summarised);
   doc.render = std::move(render);
   doc.xfa_report = std::move(xfa_report);
   doc.id = DocId(last_id);

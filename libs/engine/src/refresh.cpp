@@ -11,6 +11,7 @@
 #include "errors.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/model/pages.hpp"
 #include "folium/render/inspect/inspector.hpp"
 
 namespace folium_engine {
@@ -86,6 +87,72 @@ void read_info_entries(const Store& store, DocInfo& info) {
   info.producer = read("Producer");
 }
 
+// The entries of a page object that nothing of the structure summary but that page's own
+// geometry is read from.
+constexpr std::string_view GEOMETRY_KEYS[] = {"Rotate", "MediaBox", "CropBox", "UserUnit"};
+
+// More changed pages than this are read with the whole document: each is looked up in
+// the rasteriser's page tree on its own.
+constexpr std::size_t MAX_CHANGED_PAGES = 64;
+
+std::optional<folium_cos::object::Dict> page_without_geometry(const Store& store,
+                                                              std::uint32_t num) {
+  const auto obj = store.get(num);
+  const auto* dict = obj->as_dict();
+  if (!dict || dict->name("Type") != std::optional<std::string_view>("Page")) return std::nullopt;
+  folium_cos::object::Dict rest = *dict;
+  for (auto key : GEOMETRY_KEYS) rest.remove(key);
+  return rest;
+}
+
+// The pages whose objects differ between `before`, the store the summary was read from,
+// and `now` in nothing but their geometry entries; nothing when anything else may differ
+// (then the summary must be read in full). Both stores must read the same bytes the same
+// way, so that a number edited in neither reads the same object from both.
+std::optional<std::vector<folium_render::inspect::ChangedPage>> geometry_changes(
+    const Store& before, const Store& now) {
+  if (now.source() != before.source() || &now.xref() != &before.xref() ||
+      now.security != before.security || now.output_handler() != before.output_handler() ||
+      now.security_changed != before.security_changed ||
+      now.needs_full_rewrite != before.needs_full_rewrite || !(now.trailer == before.trailer))
+    return std::nullopt;
+  std::vector<std::uint32_t> differing;
+  auto a = now.slots.begin();
+  auto b = before.slots.begin();
+  while (a != now.slots.end() || b != before.slots.end()) {
+    if (b == before.slots.end() || (a != now.slots.end() && a->first < b->first)) {
+      differing.push_back((a++)->first);
+    } else if (a == now.slots.end() || b->first < a->first) {
+      differing.push_back((b++)->first);
+    } else {
+      const bool same = a->second.kind == b->second.kind && a->second.gen == b->second.gen &&
+                        a->second.object == b->second.object;
+      if (!same) differing.push_back(a->first);
+      ++a;
+      ++b;
+    }
+    if (differing.size() > MAX_CHANGED_PAGES) return std::nullopt;
+  }
+  std::vector<folium_render::inspect::ChangedPage> changed;
+  if (differing.empty()) return changed;
+  for (std::uint32_t num : differing) {
+    if (now.generation(num) != before.generation(num)) return std::nullopt;
+    const auto rest_now = page_without_geometry(now, num);
+    const auto rest_before = page_without_geometry(before, num);
+    if (!rest_now || !rest_before || !(*rest_now == *rest_before)) return std::nullopt;
+  }
+  // Only leaves of the tree changed, and none of their links: the tree and its order are
+  // those of `before`.
+  const auto pages = folium_model::pages(now);
+  for (std::uint32_t num : differing) {
+    const auto it = std::find_if(pages.begin(), pages.end(),
+                                 [&](const auto& p) { return p.reference.num == num; });
+    if (it == pages.end()) return std::nullopt;
+    changed.push_back({static_cast<std::size_t>(it - pages.begin()), num, it->reference.gen});
+  }
+  return changed;
+}
+
 std::string field_value_text(const folium_forms::Field& field) {
   using Kind = folium_forms::Field::Kind;
   if (field.kind == Kind::CheckBox || field.kind == Kind::Radio)
@@ -145,9 +212,21 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
 
   auto bytes = produce_bytes(editor.store);
   if (!bytes) return fail(bytes.error());
-  auto inspected = features.inspect(*bytes, doc.password);
-  if (!inspected) return fail(errors::reopen_failed(inspected.error().message()));
-  DocInfo info = std::move(*inspected);
+  // The summary of a change that only turned or resized pages is the previous one with
+  // those pages read again; anything else is read in full.
+  std::optional<DocInfo> kept;
+  if (doc.summarised && !doc.info_stale)
+    if (auto changed = geometry_changes(*doc.summarised, editor.store))
+      kept = features.reinspect_pages(*bytes, doc.password, doc.info, *changed);
+  Store summarised = editor.store.clone();
+  DocInfo info;
+  if (kept) {
+    info = std::move(*kept);
+  } else {
+    auto inspected = features.inspect(*bytes, doc.password);
+    if (!inspected) return fail(errors::reopen_failed(inspected.error().message()));
+    info = std::move(*inspected);
+  }
 
   for (auto& layer : info.layers)
     for (const auto& old : doc.info.layers)
@@ -162,6 +241,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
 
   doc.xfa_report = std::move(report);
   doc.info = std::move(info);
+  doc.summarised = std::move(summarised);
   doc.info_stale = false;
   doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.fields));
   doc.marks = std::move(markers.marks);
@@ -193,6 +273,8 @@ std::expected<void, EditError> Session::refresh_scoped(Document& doc, Scope scop
   auto bytes = produce_bytes(editor.store);
   if (!bytes) return fail(bytes.error());
 
+  // The summary is patched below, no longer read in full.
+  doc.summarised.reset();
   if (scope == Scope::Info) {
     read_info_entries(editor.store, doc.info);
     doc.info.file_size = (*bytes)->size();
@@ -238,6 +320,7 @@ std::expected<void, EditError> Session::refresh_content(Document& doc,
   auto checked = features.check_pages(*bytes, doc.password, doc.info.pages.size());
   if (!checked) return fail(errors::reopen_failed(checked.error().message()));
 
+  doc.summarised.reset();  // the summary goes stale
   const Rescan what = rescan.value_or(Rescan::MarksAndAdded);
   if (what != Rescan::Neither) {
     auto markers = features.scan_markers(editor.store);

@@ -944,6 +944,11 @@ TEST(Apply, FailedUndoRefreshKeepsTheSwapAndShowsThePreviousBytes) {
       -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
     return std::unexpected(folium_render::OpenError::other("unreadable"));
   };
+  s.features.reinspect_pages = [](const Buffer&, const std::optional<std::string>&,
+                                  const folium_render::inspect::DocInfo&,
+                                  const std::vector<folium_render::inspect::ChangedPage>&) {
+    return std::optional<folium_render::inspect::DocInfo>();
+  };
   auto r = s.undo(id);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), EditError::Kind::ReopenFailed);

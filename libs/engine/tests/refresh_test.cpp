@@ -80,6 +80,74 @@ TEST(RefreshFull, RotationShowsInTheSummary) {
   EXPECT_EQ(qpdf_check(text_of(doc.bytes)), "");
 }
 
+// Turning pages reads only those pages again; the summary still equals a full reading of
+// the new bytes. Any other change, or a summary patched since its last full reading, is
+// read in full, and so is everything when the partial reading gives nothing.
+TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
+  Session s = fake_session();
+  auto full = std::make_shared<int>(0);
+  auto real = s.features.inspect;
+  s.features.inspect = [real, full](const Buffer& b, const std::optional<std::string>& pw) {
+    ++*full;
+    return real(b, pw);
+  };
+  const DocId id = open_ok(s, simple_pdf(3));
+  Document& doc = *s.get_mut(id);
+  doc.warnings = {"kept warning"};
+  const auto expect_full_reading = [&](const char* step) {
+    auto read = real(doc.bytes, doc.password);
+    ASSERT_TRUE(read.has_value()) << step;
+    note_warnings(read->warnings, doc.warnings);
+    EXPECT_EQ(doc.info, *read) << step;
+  };
+
+  *full = 0;
+  fakes::rotate_pages(doc.editor->store, {1}, 90);
+  ASSERT_TRUE(s.refresh(doc).has_value());
+  EXPECT_EQ(*full, 0);
+  EXPECT_EQ(doc.info.pages[1].rotation, 90);
+  expect_full_reading("turned");
+
+  fakes::add_annotation(doc.editor->store, 2, "Text", "note");
+  ASSERT_TRUE(s.refresh(doc).has_value());
+  EXPECT_EQ(*full, 1);
+  EXPECT_EQ(doc.info.annotations.size(), 1u);
+  expect_full_reading("commented");
+
+  ASSERT_TRUE(s.refresh_scoped(doc, Scope::Comments).has_value());
+  fakes::rotate_pages(doc.editor->store, {0}, 180);
+  ASSERT_TRUE(s.refresh(doc).has_value());
+  EXPECT_EQ(*full, 2);
+  expect_full_reading("after a patched summary");
+
+  const auto partial = s.features.reinspect_pages;
+  s.features.reinspect_pages = [](const Buffer&, const std::optional<std::string>&,
+                                  const folium_render::inspect::DocInfo&,
+                                  const std::vector<folium_render::inspect::ChangedPage>&) {
+    return std::optional<folium_render::inspect::DocInfo>();
+  };
+  fakes::rotate_pages(doc.editor->store, {2}, 270);
+  ASSERT_TRUE(s.refresh(doc).has_value());
+  EXPECT_EQ(*full, 3);
+  EXPECT_EQ(doc.info.pages[2].rotation, 270);
+  expect_full_reading("partial reading refused");
+
+  // Undoing a turn goes back to a summary read from the bytes of the restored store.
+  s.features.reinspect_pages = partial;
+  s.features.edits.ops[0] = [](Store& store, const Edit& e, EditCtx&,
+                               const auto&) -> std::expected<void, std::string> {
+    const auto& r = *e.get_if<Edit::RotatePages>();
+    fakes::rotate_pages(store, r.pages, static_cast<int>(r.degrees));
+    return {};
+  };
+  ASSERT_TRUE(s.apply(id, Edit::RotatePages{{0}, 90}));
+  EXPECT_EQ(doc.info.pages[0].rotation, 90);
+  ASSERT_TRUE(s.undo(id));
+  EXPECT_EQ(*full, 3);
+  EXPECT_EQ(doc.info.pages[0].rotation, 180);
+  expect_full_reading("undone");
+}
+
 TEST(RefreshFull, FailureKeepsThePreviousStateWithAWorkingPool) {
   Session s = fake_session();
   Document& doc = *s.get_mut(open_ok(s, simple_pdf(2)));

@@ -142,6 +142,7 @@ TEST(PageTree, UnreadableTrees) {
        {"<< /Pages << /Type /Pages /Kids [2 0 R] >> >>", "<< /Type /Page >>"},
        {}},
       {"Pages names nothing", {"<< /Pages 9 0 R >>"}, {}},
+      {"a Pages node without Kids", {"<< /Pages 2 0 R >>", "<< /Type /Pages /Count 1 >>"}, {}},
       {"Pages is a number", {"<< /Pages 2 0 R >>", "42"}, {}},
       {"Kids is no array",
        {"<< /Pages 2 0 R >>", "<< /Type /Pages /Kids 3 0 R >>", "<< /Type /Page >>"},
@@ -170,6 +171,47 @@ TEST(PageTree, UnreadableTrees) {
   const auto root = *array_catalog.root();
   array_catalog.set(root.num, root.gen, Array{Object::name("Pages"), Object(ObjRef{1, 0})});
   EXPECT_TRUE(pages(array_catalog).empty());
+}
+
+// Walks of a tree larger than the document's object cache read the same pages every
+// time, and copies of a store that share what was read still see their own edits.
+TEST(PageTree, RepeatedWalksOfCopiesSeeTheirOwnEdits) {
+  constexpr std::size_t COUNT = 1500;
+  std::vector<std::string> bodies = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (std::size_t i = 0; i < COUNT; ++i) {
+    kids += std::to_string(3 + i) + " 0 R ";
+    bodies.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 " + std::to_string(i + 1) +
+                     "] >>");
+  }
+  bodies[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(COUNT) + " >>";
+  const auto f = from_objects(bodies);
+  const auto first = pages(f.doc);
+  ASSERT_EQ(first.size(), COUNT);
+
+  Document copy = f.doc.clone();
+  const ObjRef turned = first[700].reference;
+  ASSERT_TRUE(copy.update_dict(turned.num, turned.gen, [](Dict& d) { d.set("Rotate", 90); }));
+  const ObjRef tree{2, 0};
+  ASSERT_TRUE(copy.update_dict(tree.num, tree.gen, [&](Dict& d) {
+    Array reversed;
+    for (auto it = first.rbegin(); it != first.rend(); ++it) reversed.push_back(it->reference);
+    d.set("Kids", reversed);
+  }));
+
+  for (int walk = 0; walk < 2; ++walk) {
+    const auto again = pages(f.doc);
+    ASSERT_EQ(again.size(), COUNT);
+    for (std::size_t i = 0; i < COUNT; ++i) {
+      EXPECT_EQ(again[i].reference, first[i].reference);
+      EXPECT_EQ(again[i].dict, first[i].dict);
+    }
+    const auto edited = pages(copy);
+    ASSERT_EQ(edited.size(), COUNT);
+    EXPECT_EQ(edited.front().reference, first.back().reference);
+    EXPECT_EQ(edited[COUNT - 1 - 700].dict.integer("Rotate"), std::optional<std::int64_t>(90));
+    EXPECT_FALSE(again[700].dict.contains("Rotate"));
+  }
 }
 
 // The walk keeps its own stack: a tree far deeper than any call stack allows is fine,

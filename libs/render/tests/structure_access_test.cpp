@@ -128,6 +128,38 @@ TEST(StructureAccess, CatalogMustBeReferencedDictionary) {
   }
 }
 
+// Objects at hand are asked first; what they lack is loaded from the document.
+TEST(StructureAccess, KeptObjectsAnswerBeforeLoading) {
+  auto pdf = with_pages({3}).obj(5, "<< /A 1 >>").obj(6, "<< /B 2 >>").bytes();
+  auto doc = folium_cos::document::Document::open(buffer(pdf));
+  ASSERT_TRUE(doc.has_value());
+  std::vector<std::uint32_t> asked;
+  auto kept = [&asked](const folium_cos::document::Document&,
+                       std::uint32_t num) -> folium_cos::document::SharedObject {
+    asked.push_back(num);
+    if (num != 5) return nullptr;
+    folium_cos::object::Dict d;
+    d.set("A", folium_cos::object::Object(7));
+    return std::make_shared<const folium_cos::object::Object>(std::move(d));
+  };
+  auto s = st::LazyStructure::create(std::move(*doc), kept);
+  ASSERT_TRUE(s.has_value());
+  for (int twice = 0; twice < 2; ++twice) {
+    auto five = (*s)->get_dictionary({5, 0});
+    ASSERT_TRUE(five.has_value());
+    const auto* a = (*five)->get("A");
+    ASSERT_TRUE(a && a->as_int());
+    EXPECT_EQ(*a->as_int(), 7);
+    auto six = (*s)->get_dictionary({6, 0});
+    ASSERT_TRUE(six.has_value());
+    const auto* b = (*six)->get("B");
+    ASSERT_TRUE(b && b->as_int());
+    EXPECT_EQ(*b->as_int(), 2);
+  }
+  EXPECT_EQ(asked, (std::vector<std::uint32_t>{5, 6}));  // each object once
+  EXPECT_FALSE((*s)->conversion_failed());
+}
+
 TEST(StructureAccess, PageTreeWalkListsEachPageOnceInOrder) {
   // Kids of the second node point back to the root; page 5 is listed twice.
   auto pdf = PdfBuilder()

@@ -83,6 +83,45 @@ TEST(SummaryOpen, CheckPagesComparesTheCount) {
   EXPECT_EQ(junk.error().kind, OpenError::Kind::Unreadable);
 }
 
+// A change of page geometry alone: the changed pages are read again and the rest kept,
+// giving what a full inspection of the new bytes gives; anything the reader sees
+// differently leaves the caller to inspect in full.
+TEST(SummaryOpen, ReinspectedPagesMatchAFullInspection) {
+  const std::string labels = "/PageLabels << /Nums [0 << /S /r >>] >>";
+  const std::vector<std::string> annots = {"/Annots [<< /Subtype /Text /Rect [1 2 3 4] >>]"};
+  const std::string before = pages(3, labels, annots).bytes();
+  const in::DocInfo previous = summary(before);
+  ASSERT_EQ(previous.annotations.size(), 1u);
+
+  std::vector<std::string> turned = annots;
+  turned.push_back("/Rotate 90");
+  turned.push_back("/CropBox [10 10 110 210] /UserUnit 2");
+  const std::string after = pages(3, labels, turned).bytes();
+  const std::vector<in::ChangedPage> changed = {{1, 4, 0}, {2, 5, 0}};
+  auto kept = in::reinspect_pages(structure_fixtures::buffer(after), std::nullopt, previous,
+                                  changed);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(*kept, summary(after));
+  EXPECT_EQ(kept->pages[1].rotation, 90);
+  EXPECT_EQ(kept->pages[1].label, "ii");
+
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<in::ChangedPage> changed;
+  } refused[] = {
+      {"a page at another index", after, {{0, 4, 0}}},
+      {"another generation", after, {{1, 4, 1}}},
+      {"an index past the pages", after, {{3, 6, 0}}},
+      {"another page count", pages(4, labels, turned).bytes(), changed},
+      {"unreadable bytes", "%PDF-1.7 nothing", changed},
+  };
+  for (const auto& c : refused)
+    EXPECT_FALSE(in::reinspect_pages(structure_fixtures::buffer(c.bytes), std::nullopt, previous,
+                                     c.changed))
+        << c.what;
+}
+
 TEST(SummaryOpen, VersionSizeAndPages) {
   const std::string pdf =
       pages(3, "/Version /1.4", {"/Rotate 90", "/CropBox [10 10 110 210]"}).bytes();

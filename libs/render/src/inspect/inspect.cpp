@@ -376,6 +376,50 @@ std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes
   return base;
 }
 
+std::optional<DocInfo> reinspect_pages(const folium_cos::bytes::Buffer& bytes,
+                                       const std::optional<std::string>& password,
+                                       const DocInfo& previous,
+                                       const std::vector<ChangedPage>& changed) {
+  auto reader = open_guarded(bytes, password);
+  if (!reader) return std::nullopt;
+  try {
+    auto count = count_pages(**reader);
+    if (!count || *count != previous.pages.size()) return std::nullopt;
+    fz_context* ctx = (*reader)->ctx;
+    pdf_document* doc = (*reader)->doc;
+    DocInfo info = previous;
+    int v = 17;
+    if (!guarded(ctx, [&] { v = pdf_version(ctx, doc); })) v = 17;
+    const int c = std::clamp(v, 10, 29);
+    info.version = std::to_string(c / 10) + "." + std::to_string(c % 10);
+    char message[256] = {0};
+    for (const ChangedPage& page : changed) {
+      if (page.index >= info.pages.size()) return std::nullopt;
+      pdf_obj* found = nullptr;
+      int num = 0;
+      int gen = 0;
+      if (!guarded(ctx, [&] {
+            found = pdf_lookup_page_obj(ctx, doc, static_cast<int>(page.index));
+            num = pdf_to_num(ctx, found);
+            gen = pdf_to_gen(ctx, found);
+          }) ||
+          found == nullptr || num != static_cast<int>(page.num) || gen != page.gen) {
+        return std::nullopt;
+      }
+      RawPage p{};
+      if (!read_page(ctx, doc, static_cast<int>(page.index), found, p, message))
+        return std::nullopt;
+      PageInfo& slot = info.pages[page.index];
+      slot = PageInfo::make(std::move(slot.label), {p.media[0], p.media[1], p.media[2], p.media[3]},
+                            {p.crop[0], p.crop[1], p.crop[2], p.crop[3]}, p.rotate, p.user_unit);
+    }
+    info.file_size = bytes->size();
+    return info;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 std::expected<void, OpenError> check_pages(const folium_cos::bytes::Buffer& bytes,
                                            const std::optional<std::string>& password,
                                            std::uint64_t expected_pages) {

@@ -11,17 +11,18 @@ namespace folium_render::structure {
 namespace doc = folium_cos::document;
 
 std::expected<std::unique_ptr<LazyStructure>, StructError> LazyStructure::create(
-    doc::Document document) {
+    doc::Document document, Kept kept) {
   auto trailer = convert_dict(document.trailer, 0);
   if (!trailer) return std::unexpected(trailer.error());
   auto numbers = document.object_numbers();
-  return std::unique_ptr<LazyStructure>(
-      new LazyStructure(std::move(document), std::move(*trailer), std::move(numbers)));
+  return std::unique_ptr<LazyStructure>(new LazyStructure(
+      std::move(document), std::move(*trailer), std::move(numbers), std::move(kept)));
 }
 
 LazyStructure::LazyStructure(doc::Document document, Dict trailer,
-                             std::vector<std::uint32_t> numbers)
+                             std::vector<std::uint32_t> numbers, Kept kept)
     : document_(std::move(document)),
+      kept_(std::move(kept)),
       trailer_(std::move(trailer)),
       entries_(new Entry[numbers.size()]),
       entry_count_(numbers.size()) {
@@ -66,7 +67,10 @@ std::expected<const Object*, StructError> LazyStructure::lookup(ObjId id) const 
   // Marked loaded only once the attempt returns: an attempt that throws is made anew
   // on the next lookup.
   if (!entry->loaded) {
-    auto loaded = document_.try_get(id.num);
+    folium_cos::document::SharedObject at_hand = kept_ ? kept_(document_, id.num) : nullptr;
+    auto loaded = at_hand ? std::expected<folium_cos::document::SharedObject,
+                                          folium_cos::CosError>(std::move(at_hand))
+                          : document_.try_get(id.num);
     if (!loaded || !*loaded) {
       conversion_failed_ = true;
     } else if (auto converted = convert(**loaded, 0)) {

@@ -172,6 +172,9 @@ struct Document {
   SharedTrust trust;
   SharedDigests digests;
   std::optional<Editor> editor;
+  // The store as it was when `info` was last read in full from its bytes; nothing when the
+  // summary was patched since, so that a later full refresh knows what it may keep.
+  std::optional<folium_cos::document::Document> summarised;
   folium_render::raster::RenderConfig render;
   js::JsOutput script_output;
   std::optional<folium_xfa::Report> xfa_report;

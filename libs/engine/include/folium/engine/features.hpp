@@ -22,6 +22,7 @@
 #include "folium/engine/foreign_state.hpp"
 #include "folium/engine/run_edit_features.hpp"
 #include "folium/render/inspect/doc_info.hpp"
+#include "folium/render/inspect/inspect.hpp"
 #include "folium/render/inspect/open_error.hpp"
 
 namespace folium_engine {
@@ -42,6 +43,12 @@ struct Features {
   std::function<std::expected<folium_render::inspect::DocInfo, folium_render::OpenError>(
       const Buffer&, const std::optional<std::string>&)>
       inspect;
+  // The summary of bytes that differ from those of a known summary only in the
+  // geometry of some pages; nothing when it cannot be made that way.
+  std::function<std::optional<folium_render::inspect::DocInfo>(
+      const Buffer&, const std::optional<std::string>&, const folium_render::inspect::DocInfo&,
+      const std::vector<folium_render::inspect::ChangedPage>&)>
+      reinspect_pages;
   std::function<std::expected<void, folium_render::OpenError>(
       const Buffer&, const std::optional<std::string>&, std::uint64_t)>
       check_pages;

@@ -52,6 +52,11 @@ struct Page {
 // catalog or tree root gives no pages.
 std::vector<Page> pages(const Document& doc);
 
+// Object `num` of `doc` as page walks of its bytes kept it, or null when none did or the
+// number is edited in `doc`. Readers of the page tree look here before loading it, so that
+// a tree larger than the document's object cache is read from the file once.
+folium_cos::document::SharedObject kept_tree_object(const Document& doc, std::uint32_t num);
+
 // A rectangle from an array of four numbers (references followed, other elements left
 // out), normalised so that x0 <= x1 and y0 <= y1; nothing for anything else.
 std::optional<Rect> rect(const Document& doc, const Object* obj);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "folium/cos/bytes.hpp"
 #include "folium/render/inspect/doc_info.hpp"
@@ -19,6 +20,24 @@ namespace folium_render::inspect {
 // when that layer needs repairs or cannot read something. Faults never leave this call.
 std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes,
                                           const std::optional<std::string>& password);
+
+// A page whose geometry entries changed: its index and its object.
+struct ChangedPage {
+  std::size_t index = 0;
+  std::uint32_t num = 0;
+  std::uint16_t gen = 0;
+};
+
+// The summary of `bytes` made from `previous`, the summary of the bytes before a change that
+// touched nothing but the geometry entries (/MediaBox, /CropBox, /Rotate, /UserUnit) of the
+// page objects `changed`: those pages are read anew by the rasteriser's reader, which must
+// open the bytes, count the same pages and find each changed page at its index; every other
+// part of the summary cannot have changed and is kept. Nothing when any of that does not
+// hold: the caller then inspects in full (which also names the failure).
+std::optional<DocInfo> reinspect_pages(const folium_cos::bytes::Buffer& bytes,
+                                       const std::optional<std::string>& password,
+                                       const DocInfo& previous,
+                                       const std::vector<ChangedPage>& changed);
 
 // Success when the rasteriser's reader opens `bytes` and counts `expected_pages` pages.
 std::expected<void, OpenError> check_pages(const folium_cos::bytes::Buffer& bytes,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -77,9 +78,14 @@ class Structure {
 // kept. Used by one thread; each entry is filled at most once.
 class LazyStructure final : public Structure {
  public:
-  // Takes the document; fails only when the trailer is nested too deeply.
+  // Objects already at hand for a document (null when not), asked before loading one.
+  using Kept = std::function<folium_cos::document::SharedObject(
+      const folium_cos::document::Document&, std::uint32_t)>;
+
+  // Takes the document; fails only when the trailer is nested too deeply. `kept` must
+  // answer with the object the document itself would load, or null.
   static std::expected<std::unique_ptr<LazyStructure>, StructError> create(
-      folium_cos::document::Document document);
+      folium_cos::document::Document document, Kept kept = nullptr);
 
   const Dict& trailer() const override { return trailer_; }
   std::expected<const Object*, StructError> get_object(ObjId id) const override {
@@ -105,9 +111,10 @@ class LazyStructure final : public Structure {
     std::optional<Object> object;
   };
   LazyStructure(folium_cos::document::Document document, Dict trailer,
-                std::vector<std::uint32_t> numbers);
+                std::vector<std::uint32_t> numbers, Kept kept);
 
   folium_cos::document::Document document_;
+  Kept kept_;
   Dict trailer_;
   std::unique_ptr<Entry[]> entries_;
   std::size_t entry_count_ = 0;
