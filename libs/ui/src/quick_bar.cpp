@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas_floating.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/icons.hpp"
@@ -217,7 +218,7 @@ void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
   const Rect frame{origin.x, origin.y, origin.x + kButton + 2 * kMargin,
                    origin.y + inner_h + 2 * kMargin};
   Ui bar = ctx.layer_ui("quick-bar", {frame.x0, frame.y0, frame.x1, area.y1});
-  // Hook: the bar's soft shadow is painted here once the toolkit has one.
+  bar_shadow(bar, frame, area, tokens.dark ? 100 : 28);
   bar.painter().rect_filled(frame, tokens.raised, 12);
   bar.painter().rect_stroke(frame, tokens.border, 1, 12);
   (void)bar.interact("quick-bar-frame", frame, Role::Group, "", {false, false, false});

@@ -11,6 +11,7 @@
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/opening.hpp"
 #include "folium/ui/quick_bar.hpp"
+#include "layer_paint.hpp"
 #include "ui_harness.hpp"
 
 namespace {
@@ -75,6 +76,39 @@ TEST_F(QuickBar, SelectedButtonsFollowTheTool) {
   EXPECT_FALSE(h.ctx().registry().find(Role::Slider, "Font size:"));
   for (const char* label : {"Add a sticky note", "Highlight", "Draw", "Fill & Sign"})
     EXPECT_TRUE(button(label)) << label;
+}
+
+// The bar sits 14 points in from the area's top-left corner on a soft shadow dropped 4
+// points and blurred over 16, darker in the dark theme, painted before the bar's fill.
+TEST_F(QuickBar, SitsInTheTopLeftCornerOverItsDroppedShadow) {
+  for (const bool dark : {false, true}) {
+    folium_ui::theme::apply(h.ctx(), dark);
+    const auto tokens = folium_ui::theme::Tokens::get(h.ctx());
+    const folium_ui::theme::Color shadow{0, 0, 0, static_cast<std::uint8_t>(dark ? 100 : 28)};
+    const loom_ui::gui::Rect area{40, 60, 900, 700};
+    folium_ui::testing::Painted painted;
+    for (int i = 0; i < 2; ++i) {
+      folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& ui) {
+        quick_bar(*app, tokens, area);
+        painted = folium_ui::testing::layer_painted(ui.ctx(), "quick-bar");
+      });
+      now += 0.016;
+    }
+    // The fill's inner edge lies half a point inside the frame (anti-aliasing).
+    const auto fill = painted.bounds_of(tokens.raised);
+    const loom_ui::gui::Rect frame{fill.x0 - 0.5f, fill.y0 - 0.5f, fill.x1 + 0.5f, fill.y1 + 0.5f};
+    EXPECT_NEAR(frame.x0, area.x0 + 14, 0.01) << dark;
+    EXPECT_NEAR(frame.y0, area.y0 + 14, 0.01) << dark;
+    EXPECT_NEAR(frame.x1 - frame.x0, 32 + 2 * 6, 0.01) << dark;
+    const auto s = painted.bounds_of(shadow);
+    EXPECT_NEAR(s.x0, frame.x0 - 8, 0.01) << dark;
+    EXPECT_NEAR(s.x1, frame.x1 + 8, 0.01) << dark;
+    EXPECT_NEAR(s.y0, frame.y0 + 4 - 8, 0.01) << dark;
+    EXPECT_NEAR(s.y1, frame.y1 + 4 + 8, 0.01) << dark;
+    const int first_shadow = folium_ui::testing::first_of(painted, shadow);
+    ASSERT_GE(first_shadow, 0) << dark;
+    EXPECT_LT(first_shadow, folium_ui::testing::first_of(painted, tokens.raised)) << dark;
+  }
 }
 
 TEST_F(QuickBar, GroupButtonsRunTheirToolAndASelectedOneTogglesItsMenu) {
