@@ -151,6 +151,11 @@ TEST_F(QuickBar, FillAndSignStartsTheTextToolAndShowsItsSize) {
   const auto size = h.ctx().registry().find(Role::Slider, "Font size:");
   ASSERT_TRUE(size);
   EXPECT_EQ(size->value, "10 pt");
+  // The column widens for the label and the field, which start where the buttons do.
+  const float label_w =
+      folium_ui::theme::text_size(h.ctx(), {"proportional", 12}, "Font size:").x;
+  EXPECT_EQ(size->bounds.x0, button("Select (V)")->bounds.x0);
+  EXPECT_GE(size->bounds.x1 - size->bounds.x0, label_w);
   h.ctx().registry().queue({size->id, loom_ui::gui::ActionKind::SetValue, "1000"});
   frame();
   EXPECT_EQ(app->fill_text_size, kMaxFillText);
