@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,48 @@ TEST(Search, WhiteSpaceInsideGlyphsCollapses) {
     page.push(std::move(g), 0, true);
   }
   EXPECT_EQ(t::find_opts(page, "a b", false, false), (Hits{{0, 3}}));
+}
+
+// One prepared text answers query after query, as the find asks on every keystroke; it
+// matches case as it was prepared.
+TEST(Search, PreparedTextServesManyQueries) {
+  PageText page = page_of("Cat cAT");
+  t::TextGlyph space;
+  space.text = " ";  // a space drawn as a glyph of its own
+  page.push(std::move(space), 0, false);
+  t::TextGlyph x;
+  x.text = "X";
+  page.push(std::move(x), 0, false);
+  const t::SearchText folded(page, false);
+  const t::SearchText cased(page, true);
+  EXPECT_FALSE(folded.match_case());
+  EXPECT_TRUE(cased.match_case());
+  EXPECT_EQ(folded.size(), 9U);  // "cat cat x"
+  struct Case {
+    const t::SearchText* text;
+    const char* query;
+    bool whole_words;
+    Hits hits;
+  };
+  const std::size_t all = std::numeric_limits<std::size_t>::max();
+  for (const Case& c : std::vector<Case>{
+           {&folded, "cat", false, {{0, 3}, {3, 6}}},
+           {&folded, "CAT", false, {{0, 3}, {3, 6}}},
+           {&folded, "t c", false, {{2, 4}}},
+           {&folded, "t x", false, {{5, 8}}},
+           {&folded, "at", true, {}},
+           {&folded, "cat", true, {{0, 3}, {3, 6}}},
+           {&folded, "x", false, {{7, 8}}},
+           {&folded, "  ", false, {}},
+           {&cased, "cat", false, {}},
+           {&cased, "cAT", false, {{3, 6}}},
+           {&cased, "X", false, {{7, 8}}},
+           {&cased, "Cat cAT X", false, {{0, 8}}},
+       })
+    EXPECT_EQ(t::find_in(*c.text, c.query, c.whole_words, all), c.hits)
+        << c.query << (c.text->match_case() ? " cased" : "");
+  EXPECT_TRUE(t::find_in(folded, "cat", false, 0).empty());
+  EXPECT_TRUE(t::find_in(t::SearchText{}, "cat", false, all).empty());
 }
 
 TEST(Search, Limit) {

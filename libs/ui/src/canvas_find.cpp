@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <memory>
 
 #include "folium/render/text/search.hpp"
+#include "folium/render/text/page_text.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/opening.hpp"
 
@@ -14,17 +17,47 @@ namespace {
 
 constexpr float kContextAbove = 60;  // points of the page shown above a flashed hit
 
+// Matches in page order, then by start, kept stable.
 void sort_matches(std::vector<FindMatch>& matches) {
-  std::stable_sort(matches.begin(), matches.end(), [](const FindMatch& a, const FindMatch& b) {
+  const auto before = [](const FindMatch& a, const FindMatch& b) {
     return a.page != b.page ? a.page < b.page : a.start < b.start;
-  });
+  };
+  // A search over the layers in page order comes out sorted already.
+  if (std::is_sorted(matches.begin(), matches.end(), before)) return;
+  std::stable_sort(matches.begin(), matches.end(), before);
 }
 
-void search_page(const Find& find, std::uint64_t page, const folium_render::text::PageText& layer,
-                 std::vector<FindMatch>& out) {
-  for (const auto& hit : folium_render::text::find_opts_limited(
-           layer, find.last_query, find.match_case, find.whole_words,
-           std::numeric_limits<std::size_t>::max()))
+// Text layers prepared for searching, by layer: preparing is most of a search's work, so a
+// keystroke searches the prepared pages again instead of preparing every page anew. A
+// layer never changes once made; an entry whose layer went is dropped at the next search.
+// The find runs on the UI thread, so each thread keeps its own.
+struct Prepared {
+  std::weak_ptr<const folium_render::text::PageText> layer;
+  folium_render::text::SearchText text;
+};
+thread_local std::map<const folium_render::text::PageText*, Prepared> t_prepared;
+
+void drop_gone_layers() {
+  std::erase_if(t_prepared, [](const auto& e) { return e.second.layer.expired(); });
+}
+
+// The layer prepared for the find's case option, prepared again when the option changed.
+const folium_render::text::SearchText& prepared_text(
+    const Find& find, const folium_render::text::SharedPageText& layer) {
+  Prepared& slot = t_prepared[layer.get()];
+  // A new layer at the address of one that went is not the old one.
+  if (slot.layer.lock() != layer || slot.text.match_case() != find.match_case) {
+    slot.layer = layer;
+    slot.text = folium_render::text::SearchText(*layer, find.match_case);
+  }
+  return slot.text;
+}
+
+void search_page(const Find& find, std::uint64_t page,
+                 const folium_render::text::SharedPageText& layer, std::vector<FindMatch>& out) {
+  for (const auto& hit : folium_render::text::find_in(prepared_text(find, layer), find.last_query,
+                                                      find.whole_words,
+                                                      std::numeric_limits<std::size_t>::max()))
     out.push_back({page, hit.start, hit.end});
 }
 
@@ -70,9 +103,10 @@ void DocView::rerun_find() {
   find->last_query = find->query;
   find->matches.clear();
   find->current.reset();
+  drop_gone_layers();
   if (blank_query(find->last_query)) return;
   for (const auto& [p, layer] : text_layers)  // ascending by page
-    if (layer) search_page(*find, p, *layer, find->matches);
+    if (layer) search_page(*find, p, layer, find->matches);
   sort_matches(find->matches);
   find->current = first_from(find->matches, page);
   if (find->current) flash_match(find->matches[*find->current].page);
@@ -80,13 +114,14 @@ void DocView::rerun_find() {
 
 void DocView::refresh_find_page(std::uint64_t p, bool failed) {
   if (!find || blank_query(find->last_query)) return;
+  drop_gone_layers();
   std::optional<FindMatch> kept;
   if (find->current && *find->current < find->matches.size()) kept = find->matches[*find->current];
   const bool had_current = find->current.has_value();
   std::erase_if(find->matches, [p](const FindMatch& m) { return m.page == p; });
   if (!failed) {
     if (auto it = text_layers.find(p); it != text_layers.end() && it->second)
-      search_page(*find, p, *it->second, find->matches);
+      search_page(*find, p, it->second, find->matches);
     sort_matches(find->matches);
   }
   if (kept) {

@@ -11,6 +11,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/opening.hpp"
 #include "folium/ui/widgets.hpp"
+#include "loom/ui/gui/shadow.hpp"
 
 namespace folium_ui::canvas {
 
@@ -177,6 +178,15 @@ void selection_actions(FoliumApp& app, DocView& view, const folium_engine::Docum
   if (chosen) selection_action(app, view, doc, *chosen);
 }
 
+void bar_shadow(const Ui& layer, Rect frame, Rect region, std::uint8_t alpha) {
+  const Rect dropped{frame.x0, frame.y0 + kBarShadowDrop, frame.x1, frame.y1 + kBarShadowDrop};
+  const float b = kBarShadowBlur / 2;
+  const Rect reach{dropped.x0 - b, dropped.y0 - b, dropped.x1 + b, dropped.y1 + b};
+  const loom_ui::gui::Painter painter(
+      layer.painter().draw_list(), reach.intersect(region).intersect(layer.ctx().content_rect()));
+  loom_ui::gui::paint_shadow(layer.ctx(), painter, dropped, {0, 0, 0, alpha}, kBarShadowBlur);
+}
+
 void floating_bars(FoliumApp& app, DocView& view, const folium_engine::Document& doc, Rect region,
                    const std::optional<PointerHint>& hint) {
   auto& ctx = *app.ctx;
@@ -210,7 +220,7 @@ void floating_bars(FoliumApp& app, DocView& view, const folium_engine::Document&
   const Rect frame{region.x1 - 18 - w - 20, region.y0 + 12, region.x1 - 18,
                    region.y0 + 12 + 26 + 12};
   Ui layer = ctx.layer_ui("find-bar", frame);
-  // Hook: the bar's soft shadow is painted here once the toolkit has one.
+  bar_shadow(layer, frame, region, tokens.dark ? 90 : 30);
   layer.painter().rect_filled(frame, tokens.raised, 10);
   layer.painter().rect_stroke(frame, tokens.border, 1, 10);
   (void)layer.interact("find-bar-frame", frame, Role::Group, "", {false, false, false});

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas_floating.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/icons.hpp"
@@ -213,11 +214,18 @@ void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
   float inner_h = 6 * kButton + 5 * kSpacing;
   if (sizes) inner_h += 2 * kSpacing + 16 + 24;
   if (controls) inner_h += kSpacing + 9;
+  // The column is as wide as its widest item: the size label and field may outgrow the
+  // buttons.
+  const theme::FontId size_font{"proportional", 12};
+  float inner_w = kButton;
+  if (sizes)
+    inner_w = std::max({inner_w, theme::text_size(ctx, size_font, i18n::t("Font size:")).x,
+                        theme::text_size(ctx, size_font, size_text(299.75)).x + 6});
   const Vec2 origin{area.x0 + kInset, area.y0 + kInset};
-  const Rect frame{origin.x, origin.y, origin.x + kButton + 2 * kMargin,
+  const Rect frame{origin.x, origin.y, origin.x + inner_w + 2 * kMargin,
                    origin.y + inner_h + 2 * kMargin};
   Ui bar = ctx.layer_ui("quick-bar", {frame.x0, frame.y0, frame.x1, area.y1});
-  // Hook: the bar's soft shadow is painted here once the toolkit has one.
+  bar_shadow(bar, frame, area, tokens.dark ? 100 : 28);
   bar.painter().rect_filled(frame, tokens.raised, 12);
   bar.painter().rect_stroke(frame, tokens.border, 1, 12);
   (void)bar.interact("quick-bar-frame", frame, Role::Group, "", {false, false, false});
@@ -269,10 +277,10 @@ void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
     next(kButton);
   }
   if (sizes) {
-    const theme::FontId font{"proportional", 12};
-    theme::paint_text(bar, {at.x - 2, at.y}, font, tokens.text_muted, i18n::t("Font size:"));
+    const theme::FontId& font = size_font;
+    theme::paint_text(bar, {at.x, at.y}, font, tokens.text_muted, i18n::t("Font size:"));
     next(16);
-    const Rect field{at.x - 4, at.y, at.x + kButton + 4, at.y + 24};
+    const Rect field{at.x, at.y, at.x + inner_w, at.y + 24};
     const std::string value = size_text(app.fill_text_size);
     const Response r =
         bar.interact("fill-text-size", field, Role::Slider, std::string(i18n::t("Font size:")),

@@ -12,6 +12,8 @@
 #include "folium/ui/canvas_floating.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/opening.hpp"
+#include "loom/ui/gui/shadow.hpp"
+#include "layer_paint.hpp"
 #include "ui_harness.hpp"
 
 namespace {
@@ -19,6 +21,8 @@ namespace {
 using namespace folium_ui::canvas;
 namespace text = folium_render::text;
 using loom_ui::gui::Role;
+using folium_ui::testing::Color;
+using folium_ui::testing::Rect;
 
 std::shared_ptr<text::PageText> layer_of(std::string_view words) {
   auto page = std::make_shared<text::PageText>();
@@ -120,6 +124,28 @@ TEST(Find, AnArrivingLayerKeepsTheCurrentMatchAndTheFirstHitIsJumpedTo) {
   EXPECT_TRUE(w.find->matches.empty());
   EXPECT_FALSE(w.find->current);
   EXPECT_EQ(w.page, 3u);
+}
+
+// Searches keep the pages they prepared; a page whose text was extracted again is searched
+// in its new text, and so is a page searched again with the other case option.
+TEST(Find, ASearchSeesAPageTextThatChangedSinceTheLast) {
+  DocView v = view_with(3, {{0, "cat"}, {1, "Cat"}});
+  v.find->query = "cat";
+  v.rerun_find();
+  EXPECT_EQ(v.find->matches, (std::vector<FindMatch>{{0, 0, 3}, {1, 0, 3}}));
+  for (int round = 0; round < 2; ++round) {
+    v.text_layers[0].reset();  // the old layer goes before the new one comes
+    v.text_layers[0] = layer_of(round % 2 == 0 ? "dog" : "cat cat");
+    v.rerun_find();
+    EXPECT_EQ(v.find->matches.size(), round % 2 == 0 ? 1u : 3u) << round;
+  }
+  v.find->match_case = true;
+  v.rerun_find();
+  EXPECT_EQ(v.find->matches, (std::vector<FindMatch>{{0, 0, 3}, {0, 3, 6}}));
+  v.find->match_case = false;
+  v.text_layers[1] = layer_of("cot");
+  v.refresh_find_page(1);
+  EXPECT_EQ(v.find->matches, (std::vector<FindMatch>{{0, 0, 3}, {0, 3, 6}}));
 }
 
 TEST(Find, StatusCountsSearchedPagesUntilEveryPageIsSearched) {
@@ -235,6 +261,37 @@ TEST_F(FindBar, ToggledOptionsSearchAgainAndAQueryChangeRerunsBeforeTheStep) {
   EXPECT_FALSE(view().find);
   frame();
   EXPECT_FALSE(node(Role::TextField, "Find text"));
+}
+
+// The bar floats at the top right of the region on a soft shadow dropped 4 points and
+// blurred over 16, darker in the dark theme, painted before the bar's fill.
+TEST_F(FindBar, FloatsTopRightOverItsDroppedShadow) {
+  for (const bool dark : {false, true}) {
+    folium_ui::theme::apply(h.ctx(), dark);
+    const auto tokens = folium_ui::theme::Tokens::get(h.ctx());
+    const Color shadow{0, 0, 0, static_cast<std::uint8_t>(dark ? 90 : 30)};
+    const Rect region{100, 50, 1100, 750};
+    folium_ui::testing::Painted painted;
+    for (int i = 0; i < 2; ++i)
+      folium_ui::testing::frame(h, now += 0.016, [&](loom_ui::gui::Ui& ui) {
+        floating_bars(*app, view(), *app->session.get(view().doc), region, std::nullopt);
+        painted = folium_ui::testing::layer_painted(ui.ctx(), "find-bar");
+      });
+    // The fill's inner edge lies half a point inside the frame (anti-aliasing).
+    const Rect fill = painted.bounds_of(tokens.raised);
+    const Rect frame{fill.x0 - 0.5f, fill.y0 - 0.5f, fill.x1 + 0.5f, fill.y1 + 0.5f};
+    EXPECT_NEAR(frame.x1, region.x1 - 18, 0.01) << dark;
+    EXPECT_NEAR(frame.y0, region.y0 + 12, 0.01) << dark;
+    const Rect s = painted.bounds_of(shadow);
+    EXPECT_NEAR(s.x0, frame.x0 - 8, 0.01) << dark;
+    EXPECT_NEAR(s.x1, frame.x1 + 8, 0.01) << dark;
+    EXPECT_NEAR(s.y0, frame.y0 + 4 - 8, 0.01) << dark;
+    EXPECT_NEAR(s.y1, frame.y1 + 4 + 8, 0.01) << dark;
+    const int first_shadow = folium_ui::testing::first_of(painted, shadow);
+    ASSERT_GE(first_shadow, 0) << dark;
+    EXPECT_LT(first_shadow, folium_ui::testing::first_of(painted, tokens.raised)) << dark;
+  }
+  EXPECT_TRUE(h.ctx().textures().get(loom_ui::gui::kShadowAddress, 64, 64));
 }
 
 TEST_F(FindBar, TheQueryIsShownLiterally) {

@@ -273,7 +273,8 @@ TEST(PageTransform, UserImagesStandUprightOnTurnedPages) {
   struct Case {
     std::uint16_t page_rotate, view_rotation;
   };
-  for (const Case c : {Case{0, 0}, Case{90, 0}, Case{180, 0}, Case{270, 0}}) {
+  for (const Case c :
+       {Case{0, 0}, Case{90, 0}, Case{180, 0}, Case{270, 0}, Case{0, 90}, Case{90, 90}}) {
     PageInfo info = PageInfo::make("1", {0, 0, 612, 792}, {0, 0, 612, 792}, c.page_rotate, 1);
     const Vec2 shown = turned_size(info, c.view_rotation);
     PageXform xf{{0, 0, shown.x, shown.y}, {info.size[0], info.size[1]}, c.view_rotation};
@@ -281,10 +282,9 @@ TEST(PageTransform, UserImagesStandUprightOnTurnedPages) {
     h.frame(1, [&](loom_ui::gui::Ui& ui) {
       ImDrawList* list = ui.painter().draw_list();
       const int before = list->VtxBuffer.Size;
-      xf.paint_user_image(
-          ui.painter(), &dummy, info, {100, 100, 200, 300},
-          c.view_rotation == 0 ? c.page_rotate : (c.page_rotate + c.view_rotation) % 360,
-          {255, 255, 255, 128});
+      // Callers pass the page's own /Rotate; the view's turn comes from the transform.
+      xf.paint_user_image(ui.painter(), &dummy, info, {100, 100, 200, 300}, c.page_rotate,
+                          {255, 255, 255, 128});
       ASSERT_EQ(list->VtxBuffer.Size - before, 4);
       for (int i = 0; i < 4; ++i) quad[i] = list->VtxBuffer[before + i];
     });
@@ -312,4 +312,105 @@ TEST(PageTransform, UserImagesStandUprightOnTurnedPages) {
     EXPECT_NEAR(x1 - x0, sideways ? 200 : 100, 0.01) << c.page_rotate << " " << c.view_rotation;
     EXPECT_NEAR(y1 - y0, sideways ? 100 : 200, 0.01);
   }
+}
+
+// A page with /Rotate 90 in a view turned a further 90 degrees shows upside down (180 in
+// all). The page picture, the user-space rectangles, the pointer mapping and a picture
+// placed in user space must all agree on where each user point lands on screen.
+TEST(PageTransform, APageTurnedByItselfAndByTheViewAgreesEverywhere) {
+  loom_ui::gui::Harness h{{900, 900}};
+  int dummy = 0;
+  const PageInfo info = PageInfo::make("1", {0, 0, 612, 792}, {0, 0, 612, 792}, 90, 1);
+  ASSERT_EQ(info.size, (std::array<float, 2>{792, 612}));
+  const Vec2 shown = turned_size(info, 90);
+  ASSERT_EQ(shown, (Vec2{612, 792}));
+  // At half size, 10 points in and 20 down.
+  const PageXform xf{{10, 20, 10 + 306, 20 + 396}, {info.size[0], info.size[1]}, 90};
+  // Turned 180 in all: user (x, y) lands at (612 − x, y) of the unscaled page.
+  const auto expect_at = [&](double x, double y) {
+    return Vec2{static_cast<float>(10 + (612 - x) / 2), static_cast<float>(20 + y / 2)};
+  };
+  const auto near_rect = [](Rect a, Rect b) {
+    return std::abs(a.x0 - b.x0) < 0.01f && std::abs(a.y0 - b.y0) < 0.01f &&
+           std::abs(a.x1 - b.x1) < 0.01f && std::abs(a.y1 - b.y1) < 0.01f;
+  };
+  const auto near_point = [](Vec2 a, Vec2 b) {
+    return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f;
+  };
+  const std::vector<PageInfo> pages{info};
+  EXPECT_TRUE(near_rect(xf.user_rect(pages, 0, {100, 100, 200, 300}), {216, 70, 266, 170}));
+  EXPECT_TRUE(near_rect(xf.user_rect(pages, 0, {0, 0, 612, 792}), xf.rect));
+  // The pointer mapping is its inverse.
+  for (const auto& [x, y] : {std::pair{100.0, 300.0}, {0.0, 0.0}, {612.0, 792.0}, {306.0, 50.0}}) {
+    const Vec2 v = xf.screen_to_view(expect_at(x, y));
+    const auto [ux, uy] = info.view_to_user(v.x, v.y);
+    EXPECT_NEAR(ux, x, 0.01) << x << " " << y;
+    EXPECT_NEAR(uy, y, 0.01) << x << " " << y;
+  }
+
+  std::array<ImDrawVert, 4> page{}, picture{};
+  h.frame(1, [&](loom_ui::gui::Ui& ui) {
+    ImDrawList* list = ui.painter().draw_list();
+    int before = list->VtxBuffer.Size;
+    xf.paint_image(ui.painter(), &dummy, {0, 0, 1, 1});
+    ASSERT_EQ(list->VtxBuffer.Size - before, 4);
+    for (int i = 0; i < 4; ++i) page[i] = list->VtxBuffer[before + i];
+    before = list->VtxBuffer.Size;
+    // Callers pass the page's own /Rotate, as the page information gives it.
+    xf.paint_user_image(ui.painter(), &dummy, info, {100, 100, 200, 300}, info.rotation,
+                        {255, 255, 255, 255});
+    ASSERT_EQ(list->VtxBuffer.Size - before, 4);
+    for (int i = 0; i < 4; ++i) picture[i] = list->VtxBuffer[before + i];
+  });
+  // The screen point of texture coordinate (s, t) of a painted quad (a parallelogram).
+  const auto at_uv = [](const std::array<ImDrawVert, 4>& q, float s, float t) {
+    const ImDrawVert* o = nullptr;
+    const ImDrawVert* su = nullptr;
+    const ImDrawVert* tv = nullptr;
+    for (const auto& v : q) {
+      if (v.uv.x == 0 && v.uv.y == 0) o = &v;
+      if (v.uv.x == 1 && v.uv.y == 0) su = &v;
+      if (v.uv.x == 0 && v.uv.y == 1) tv = &v;
+    }
+    EXPECT_TRUE(o && su && tv);
+    if (!o || !su || !tv) return Vec2{};
+    return Vec2{o->pos.x + s * (su->pos.x - o->pos.x) + t * (tv->pos.x - o->pos.x),
+                o->pos.y + s * (su->pos.y - o->pos.y) + t * (tv->pos.y - o->pos.y)};
+  };
+  // The page picture is rendered with /Rotate applied (792 × 612): its texel of a user
+  // point is that point's place in the displayed page.
+  for (const auto& [x, y] : {std::pair{100.0, 300.0}, {0.0, 0.0}, {612.0, 0.0}, {500.0, 700.0}}) {
+    const Vec2 f{static_cast<float>(x / 612), static_cast<float>((792 - y) / 792)};
+    const Vec2 texel = PageXform::turn(f, 90);
+    const Vec2 got = at_uv(page, texel.x, texel.y);
+    const Vec2 want = expect_at(x, y);
+    EXPECT_NEAR(got.x, want.x, 0.01) << x << " " << y;
+    EXPECT_NEAR(got.y, want.y, 0.01) << x << " " << y;
+  }
+  // The picture covers exactly its user rectangle, and stands upright in the page's own
+  // displayed view: its top-left at the view's smallest x and y, its top-right to the
+  // right of it. The view's extra quarter turn then turns it with the page, so on screen
+  // its top-left is the rectangle's top-right corner.
+  float x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  for (const auto& v : picture) {
+    x0 = std::min(x0, v.pos.x), y0 = std::min(y0, v.pos.y);
+    x1 = std::max(x1, v.pos.x), y1 = std::max(y1, v.pos.y);
+  }
+  EXPECT_TRUE(near_rect({x0, y0, x1, y1}, {216, 70, 266, 170}));
+  const Vec2 tl = at_uv(picture, 0, 0), tr = at_uv(picture, 1, 0), bl = at_uv(picture, 0, 1);
+  EXPECT_TRUE(near_point(tl, {266, 70}));
+  EXPECT_TRUE(near_point(at_uv(picture, 1, 1), {216, 170}));
+  const Vec2 vtl = xf.screen_to_view(tl), vtr = xf.screen_to_view(tr), vbl = xf.screen_to_view(bl);
+  EXPECT_NEAR(vtl.x, 100, 0.01);  // user (100, 100): 100 from the displayed page's left
+  EXPECT_NEAR(vtl.y, 100, 0.01);
+  EXPECT_NEAR(vtr.x, 300, 0.01);
+  EXPECT_NEAR(vtr.y, 100, 0.01);
+  EXPECT_NEAR(vbl.x, 100, 0.01);
+  EXPECT_NEAR(vbl.y, 200, 0.01);
+  // The picture's own texels follow the page's: its top-left texel sits on the page
+  // picture's texel of the same user point (100, 100).
+  const Vec2 texel = PageXform::turn({100.0f / 612, (792.0f - 100) / 792}, 90);
+  const Vec2 same = at_uv(page, texel.x, texel.y);
+  EXPECT_NEAR(same.x, tl.x, 0.01);
+  EXPECT_NEAR(same.y, tl.y, 0.01);
 }

@@ -11,6 +11,7 @@
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/opening.hpp"
 #include "folium/ui/quick_bar.hpp"
+#include "layer_paint.hpp"
 #include "ui_harness.hpp"
 
 namespace {
@@ -77,6 +78,39 @@ TEST_F(QuickBar, SelectedButtonsFollowTheTool) {
     EXPECT_TRUE(button(label)) << label;
 }
 
+// The bar sits 14 points in from the area's top-left corner on a soft shadow dropped 4
+// points and blurred over 16, darker in the dark theme, painted before the bar's fill.
+TEST_F(QuickBar, SitsInTheTopLeftCornerOverItsDroppedShadow) {
+  for (const bool dark : {false, true}) {
+    folium_ui::theme::apply(h.ctx(), dark);
+    const auto tokens = folium_ui::theme::Tokens::get(h.ctx());
+    const folium_ui::theme::Color shadow{0, 0, 0, static_cast<std::uint8_t>(dark ? 100 : 28)};
+    const loom_ui::gui::Rect area{40, 60, 900, 700};
+    folium_ui::testing::Painted painted;
+    for (int i = 0; i < 2; ++i) {
+      folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& ui) {
+        quick_bar(*app, tokens, area);
+        painted = folium_ui::testing::layer_painted(ui.ctx(), "quick-bar");
+      });
+      now += 0.016;
+    }
+    // The fill's inner edge lies half a point inside the frame (anti-aliasing).
+    const auto fill = painted.bounds_of(tokens.raised);
+    const loom_ui::gui::Rect frame{fill.x0 - 0.5f, fill.y0 - 0.5f, fill.x1 + 0.5f, fill.y1 + 0.5f};
+    EXPECT_NEAR(frame.x0, area.x0 + 14, 0.01) << dark;
+    EXPECT_NEAR(frame.y0, area.y0 + 14, 0.01) << dark;
+    EXPECT_NEAR(frame.x1 - frame.x0, 32 + 2 * 6, 0.01) << dark;
+    const auto s = painted.bounds_of(shadow);
+    EXPECT_NEAR(s.x0, frame.x0 - 8, 0.01) << dark;
+    EXPECT_NEAR(s.x1, frame.x1 + 8, 0.01) << dark;
+    EXPECT_NEAR(s.y0, frame.y0 + 4 - 8, 0.01) << dark;
+    EXPECT_NEAR(s.y1, frame.y1 + 4 + 8, 0.01) << dark;
+    const int first_shadow = folium_ui::testing::first_of(painted, shadow);
+    ASSERT_GE(first_shadow, 0) << dark;
+    EXPECT_LT(first_shadow, folium_ui::testing::first_of(painted, tokens.raised)) << dark;
+  }
+}
+
 TEST_F(QuickBar, GroupButtonsRunTheirToolAndASelectedOneTogglesItsMenu) {
   app->quick_tool = QuickTool::of(CommentTool::Highlight);
   frame();
@@ -117,6 +151,11 @@ TEST_F(QuickBar, FillAndSignStartsTheTextToolAndShowsItsSize) {
   const auto size = h.ctx().registry().find(Role::Slider, "Font size:");
   ASSERT_TRUE(size);
   EXPECT_EQ(size->value, "10 pt");
+  // The column widens for the label and the field, which start where the buttons do.
+  const float label_w =
+      folium_ui::theme::text_size(h.ctx(), {"proportional", 12}, "Font size:").x;
+  EXPECT_EQ(size->bounds.x0, button("Select (V)")->bounds.x0);
+  EXPECT_GE(size->bounds.x1 - size->bounds.x0, label_w);
   h.ctx().registry().queue({size->id, loom_ui::gui::ActionKind::SetValue, "1000"});
   frame();
   EXPECT_EQ(app->fill_text_size, kMaxFillText);

@@ -7,6 +7,7 @@
 #include <GLFW/glfw3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,36 +77,53 @@ int main(int argc, char** argv) {
       ctx.begin_frame(now, {kWidth, kHeight}, 1.0f);
       app->logic(ctx);
       app->ui(ctx);
+      // The context's frame end also ends the texture registry's frame; ending it a second
+      // time would find no texture used and free the page pictures after every frame.
       rig.render(ctx.end_frame());
-      ctx.textures().end_frame();
       if (read != nullptr) *read = rig.read_back();
       glfwSwapBuffers(rig.glfw());
     };
     auto& view = app->doc_views[*app->active_document()];
     // A loaded machine renders slowly: wait on the wall clock, not on a frame count.
     const auto settle = [&](auto done) {
-      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-      while (!done() && std::chrono::steady_clock::now() < give_up) {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!done()) {
+        if (std::chrono::steady_clock::now() >= give_up) return false;
         frame(nullptr);
         glfwWaitEventsTimeout(0.01);
       }
+      return true;
     };
     const auto shown = [&](std::uint64_t page) {
       const auto it = view.textures.find(page);
       return it != view.textures.end() && it->second.key == view.scale_key && !view.scroll_to;
     };
+    // What the view holds, for a log that says why a picture did not show.
+    const auto describe = [&] {
+      std::printf("page %llu, %zu pictures, %zu requests handed over, %zu errors%s\n",
+                  static_cast<unsigned long long>(view.page), view.textures.size(),
+                  view.queue.size(), view.render_errors.size(),
+                  view.scroll_to ? ", a scroll pending" : "");
+      for (const auto& [p, tex] : view.textures)
+        std::printf("  page %llu: %d x %d, key %llu (wanted %llu)\n",
+                    static_cast<unsigned long long>(p), tex.width, tex.height,
+                    static_cast<unsigned long long>(tex.key),
+                    static_cast<unsigned long long>(view.scale_key));
+    };
     const auto key = [&](int k) {
       ctx.input().push({loom_ui::gui::InputEvent::Kind::Key, {}, 0, true, {}, k, 0});
       frame(nullptr);
     };
-    settle([&] { return shown(0); });
+    if (!settle([&] { return shown(0); })) describe();
+    check(shown(0), "the first page's picture arrived");
     // Pages rendered: the middle of the pages area shows the current page.
     const auto middle = [&](window_rig::Pixels& p) {
       const auto& r = view.viewport;
       return p.at(static_cast<int>((r.x0 + r.x1) / 2), static_cast<int>((r.y0 + r.y1) / 2));
     };
     key(GLFW_KEY_END);
-    settle([&] { return shown(2); });
+    if (!settle([&] { return shown(2); })) describe();
+    check(shown(2), "the last page's picture arrived");
     for (int i = 0; i < 5; ++i) frame(nullptr);
     window_rig::Pixels pixels;
     frame(&pixels);
@@ -113,7 +131,8 @@ int main(int argc, char** argv) {
     check(view.page == 2, "End goes to the last page");
     check(grey_level(middle(pixels), 0), "End shows the black page in the middle");
     key(GLFW_KEY_HOME);
-    settle([&] { return shown(0); });
+    if (!settle([&] { return shown(0); })) describe();
+    check(shown(0), "the first page's picture is shown again");
     for (int i = 0; i < 5; ++i) frame(nullptr);
     frame(&pixels);
     window_rig::write_png(out_dir + "/navigate-home.png", pixels);

@@ -1,5 +1,5 @@
 // Search over one page's text: the page is flattened into one character sequence that remembers
-// each character's glyph, and the needle is compared at every start position.
+// each character's glyph, and the needle is compared wherever its first character appears.
 
 #include <unicode/uchar.h>
 
@@ -14,11 +14,6 @@
 namespace folium_render::text {
 
 namespace {
-
-struct HayChar {
-  char32_t ch;
-  std::size_t glyph;
-};
 
 void append_chars(std::u32string& out, std::string_view text, bool match_case) {
   detail::for_each_char(text, [&](char32_t cp) {
@@ -47,32 +42,6 @@ std::u32string build_needle(std::string_view query, bool match_case) {
   return needle;
 }
 
-std::vector<HayChar> build_haystack(const PageText& page, bool match_case) {
-  const auto glyphs = page.glyphs();
-  const auto lines = page.lines();
-  const auto spaces = page.space_before();
-  const std::size_t n = std::min({glyphs.size(), lines.size(), spaces.size()});
-  std::vector<HayChar> hay;
-  hay.reserve(n + n / 4);
-  const auto ends_with_space = [&] { return !hay.empty() && hay.back().ch == U' '; };
-  std::u32string chars;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0 && (spaces[i] != 0 || lines[i] != lines[i - 1])) {
-      if (!hay.empty() && !ends_with_space()) hay.push_back({U' ', i});
-    }
-    chars.clear();
-    append_chars(chars, glyphs[i].text, match_case);
-    for (const char32_t c : chars) {
-      if (detail::is_white_space(c)) {
-        if (!ends_with_space()) hay.push_back({U' ', i});
-      } else {
-        hay.push_back({c, i});
-      }
-    }
-  }
-  return hay;
-}
-
 bool is_alphanumeric(char32_t c) noexcept {
   if (c < 0x80) {
     return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
@@ -85,41 +54,89 @@ bool is_alphanumeric(char32_t c) noexcept {
 
 }  // namespace
 
-std::vector<GlyphRange> find_opts_limited(const PageText& page, std::string_view query,
-                                          bool match_case, bool whole_words, std::size_t limit) {
+SearchText::SearchText(const PageText& page, bool match_case) : match_case_(match_case) {
+  const auto glyphs = page.glyphs();
+  const auto lines = page.lines();
+  const auto spaces = page.space_before();
+  // The glyph index is kept in 32 bits; no page comes near that many glyphs.
+  const std::size_t n = std::min({glyphs.size(), lines.size(), spaces.size(),
+                                  std::size_t{std::numeric_limits<std::uint32_t>::max()}});
+  chars_.reserve(n + n / 4);
+  glyphs_.reserve(n + n / 4);
+  const auto push = [this](char32_t c, std::size_t glyph) {
+    chars_.push_back(c);
+    glyphs_.push_back(static_cast<std::uint32_t>(glyph));
+  };
+  const auto ends_with_space = [this] { return !chars_.empty() && chars_.back() == U' '; };
+  std::u32string chars;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && (spaces[i] != 0 || lines[i] != lines[i - 1])) {
+      if (!chars_.empty() && !ends_with_space()) push(U' ', i);
+    }
+    const std::string& text = glyphs[i].text;
+    // Most glyphs are one ASCII character: fold it in place.
+    if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80) {
+      char32_t c = static_cast<unsigned char>(text[0]);
+      if (detail::is_white_space(c)) {
+        if (!ends_with_space()) push(U' ', i);
+        continue;
+      }
+      if (!match_case && c >= U'A' && c <= U'Z') c += U'a' - U'A';
+      push(c, i);
+      continue;
+    }
+    chars.clear();
+    append_chars(chars, text, match_case);
+    for (const char32_t c : chars) {
+      if (detail::is_white_space(c)) {
+        if (!ends_with_space()) push(U' ', i);
+      } else {
+        push(c, i);
+      }
+    }
+  }
+}
+
+std::vector<GlyphRange> find_in(const SearchText& text, std::string_view query, bool whole_words,
+                                std::size_t limit) {
   std::vector<GlyphRange> hits;
   if (limit == 0) return hits;
-  const std::u32string needle = build_needle(query, match_case);
+  const std::u32string needle = build_needle(query, text.match_case_);
   if (needle.empty()) return hits;
-  const std::vector<HayChar> hay = build_haystack(page, match_case);
+  const std::vector<char32_t>& hay = text.chars_;
   const std::size_t n = hay.size();
   const std::size_t m = needle.size();
   if (n < m) return hits;
 
+  const auto last_start = hay.begin() + static_cast<std::ptrdiff_t>(n - m + 1);
   std::size_t p = 0;
   while (p + m <= n) {
-    if (whole_words && ((p > 0 && is_alphanumeric(hay[p - 1].ch)) ||
-                        (p + m < n && is_alphanumeric(hay[p + m].ch)))) {
+    // Only a place holding the needle's first character can start a hit.
+    const auto at = std::find(hay.begin() + static_cast<std::ptrdiff_t>(p), last_start, needle[0]);
+    if (at == last_start) break;
+    p = static_cast<std::size_t>(at - hay.begin());
+    if (whole_words &&
+        ((p > 0 && is_alphanumeric(hay[p - 1])) || (p + m < n && is_alphanumeric(hay[p + m])))) {
       ++p;
       continue;
     }
-    bool equal = true;
-    for (std::size_t k = 0; k < m; ++k) {
-      if (hay[p + k].ch != needle[k]) {
-        equal = false;
-        break;
-      }
-    }
-    if (!equal) {
+    if (!std::equal(needle.begin() + 1, needle.end(), hay.begin() + static_cast<std::ptrdiff_t>(p + 1))) {
       ++p;
       continue;
     }
-    hits.push_back(GlyphRange{hay[p].glyph, hay[p + m - 1].glyph + 1});
+    hits.push_back(GlyphRange{text.glyphs_[p], std::size_t{text.glyphs_[p + m - 1]} + 1});
     if (hits.size() >= limit) break;
     // Hits never share a character, so "aa" in "aaaa" is two hits, not three.
     p += m;
   }
   return hits;
+}
+
+std::vector<GlyphRange> find_opts_limited(const PageText& page, std::string_view query,
+                                          bool match_case, bool whole_words, std::size_t limit) {
+  if (limit == 0) return {};
+  if (build_needle(query, match_case).empty()) return {};
+  return find_in(SearchText(page, match_case), query, whole_words, limit);
 }
 
 std::vector<GlyphRange> find_opts(const PageText& page, std::string_view query, bool match_case,

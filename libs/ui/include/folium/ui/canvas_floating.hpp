@@ -2,6 +2,7 @@
 // What floats over a tab's pages: the pointer hint, the find bar with what its host does
 // with its answers, and the popup of actions under a finished text selection.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,13 @@ void selection_action(FoliumApp& app, DocView& view, const folium_engine::Docume
 // The popup of actions under a finished text selection, in `area`.
 void selection_actions(FoliumApp& app, DocView& view, const folium_engine::Document& doc, Rect area,
                        const DocPermissions& permissions);
+
+// The soft shadow under a floating bar's frame: the frame dropped 4 points and blurred
+// over 16, in black of the opacity `alpha`. It falls outside the frame, so it is clipped
+// to the region the bar floats over rather than to the bar's own layer rectangle.
+inline constexpr float kBarShadowDrop = 4;
+inline constexpr float kBarShadowBlur = 16;
+void bar_shadow(const loom_ui::gui::Ui& layer, Rect frame, Rect region, std::uint8_t alpha);
 
 // The pointer hint, then the find bar, in the page view's region.
 void floating_bars(FoliumApp& app, DocView& view, const folium_engine::Document& doc, Rect region,

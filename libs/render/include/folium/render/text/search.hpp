@@ -3,6 +3,7 @@
 // ignoring case.
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -31,6 +32,30 @@ struct GlyphRange {
 [[nodiscard]] std::vector<GlyphRange> find_opts_limited(const PageText& page,
                                                         std::string_view query, bool match_case,
                                                         bool whole_words, std::size_t limit);
+
+/// A page's text prepared for searching: its characters in reading order (folded unless the
+/// search matches case), each with the glyph it came from, every line or word break read as
+/// one space. Preparing is most of a search's work; a caller that searches the same page
+/// again and again, as the find does on every keystroke, keeps it.
+class SearchText {
+ public:
+  SearchText() = default;
+  SearchText(const PageText& page, bool match_case);
+
+  [[nodiscard]] bool match_case() const noexcept { return match_case_; }
+  [[nodiscard]] std::size_t size() const noexcept { return chars_.size(); }
+
+ private:
+  friend std::vector<GlyphRange> find_in(const SearchText& text, std::string_view query,
+                                         bool whole_words, std::size_t limit);
+  std::vector<char32_t> chars_;
+  std::vector<std::uint32_t> glyphs_;
+  bool match_case_ = false;
+};
+
+/// `find_opts_limited` over prepared text, matching case as the text was prepared.
+[[nodiscard]] std::vector<GlyphRange> find_in(const SearchText& text, std::string_view query,
+                                              bool whole_words, std::size_t limit);
 
 /// `find_opts_limited` without a limit.
 [[nodiscard]] std::vector<GlyphRange> find_opts(const PageText& page, std::string_view query,
