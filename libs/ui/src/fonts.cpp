@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "folium/fonts/script.hpp"
 #include "folium/ui/i18n/bidi.hpp"
@@ -188,6 +190,10 @@ bool InterfaceFonts::prepare(ImFontAtlas& atlas, float ppp) {
   }
   ranges_.push_back(0);
 
+  if (std::getenv("QUIRE_DEBUG_FONTS")) {  // TEMP
+    for (const FontId& id : wanted_) std::fprintf(stderr, "FONT %s %g\n", id.family.c_str(), id.size);
+    std::fprintf(stderr, "FONT build\n");
+  }
   atlas.Clear();
   fonts_.clear();
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
