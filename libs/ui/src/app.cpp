@@ -128,6 +128,14 @@ bool FoliumApp::prepare_frame(loom_ui::gui::Context& c, float pixels_per_point) 
   ui_scale::set_native_pixels_per_point(c, pixels_per_point);
   (void)ui_scale::begin_frame(c);
   theme::install_language_fonts(c, i18n::Lang::from_pref(language).code());
+  // The theme sets the text's gamma, which the atlas is built with: taken in here, the
+  // first build is not followed by a second one as soon as the frame logic applies it.
+  const theme::ThemeKind kind = theme::resolve(c, theme);
+  if (applied_theme_ != kind) {
+    theme::apply(c, kind == theme::ThemeKind::Dark);
+    dark = kind == theme::ThemeKind::Dark;
+    applied_theme_ = kind;
+  }
   return theme::prepare_fonts(c, ui_scale::pixels_per_point(c, pixels_per_point));
 }
 

@@ -12,6 +12,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/fonts.hpp"
+#include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/number_text.hpp"
 #include "folium/ui/ui_scale.hpp"
 #include "folium/ui/ui_scale_window.hpp"
@@ -121,7 +122,8 @@ TEST(UiScale, ANewSizeRebuildsTheFontsAtThatScale) {
 // frame laid out in points of the pixels per point the interface size gives, on a window
 // of a fixed size in physical pixels.
 struct ScaledWindow {
-  explicit ScaledWindow(float native) : native(native) {}
+  explicit ScaledWindow(float native) : native(native) { app->language = "en"; }
+  ~ScaledWindow() { i18n::set_current(i18n::Lang::english()); }
   loom_ui::gui::Harness h;
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   float native;
@@ -198,13 +200,20 @@ TEST(UiScale, OneAndAHalfTimesTheSizeDrawsEverythingOneAndAHalfTimesAsLarge) {
   EXPECT_FLOAT_EQ(large.display.y, 600);
   const auto height = [](const loom_ui::gui::Rect& r) { return r.y1 - r.y0; };
   const auto width = [](const loom_ui::gui::Rect& r) { return r.x1 - r.x0; };
-  for (const auto& [role, label] : widgets) {
+  // The bars' heights, the rail's width and the tab's size; bars and rail span the window
+  // the other way. A tab's width follows its measured text, rounded to whole points.
+  const std::tuple<const char*, bool, float> sizes[] = {
+      {"Tab strip", false, 0.01f}, {"Mode bar", false, 0.01f},   {"Bottom bar", false, 0.01f},
+      {"Right rail", true, 0.01f}, {"Report.pdf", false, 0.01f}, {"Report.pdf", true, 3.0f},
+  };
+  for (const auto& [label, across, slack] : sizes) {
     if (!normal.pixels.contains(label) || !large.pixels.contains(label)) continue;
     const auto& a = normal.pixels.at(label);
     const auto& b = large.pixels.at(label);
-    EXPECT_NEAR(height(b), 1.5f * height(a), 0.01f) << label;
-    // Bars span the window; everything else grows in both directions.
-    if (width(a) < 1440) EXPECT_NEAR(width(b), 1.5f * width(a), 0.01f) << label;
+    const float was = across ? width(a) : height(a);
+    const float now = across ? width(b) : height(b);
+    EXPECT_GT(was, 10) << label;
+    EXPECT_NEAR(now, 1.5f * was, slack) << label << (across ? " width" : " height");
   }
   // Pinned to the right edge, the rail stays there.
   EXPECT_FLOAT_EQ(large.pixels.at("Right rail").x1, 1440);
