@@ -97,9 +97,9 @@ TEST(UiScale, ANewSizeRebuildsTheFontsAtThatScale) {
   loom_ui::gui::Harness h;
   auto app = FoliumApp::create();
   ImGui::SetCurrentContext(h.ctx().imgui());
-  const ImGuiStyle base = ImGui::GetStyle();
   app->prepare_frame(h.ctx(), 1.0f);
   EXPECT_FALSE(app->prepare_frame(h.ctx(), 1.0f));  // nothing changed: no build
+  const ImGuiStyle base = ImGui::GetStyle();  // as the theme set it
   ui_scale::SyncState state = 1.0f;
   for (const float factor : {1.5f, 1.25f, 1.0f}) {
     ui_scale::sync(h.ctx(), factor, state);
