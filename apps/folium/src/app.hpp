@@ -71,6 +71,9 @@ class App {
   // Before the toolkit's frame begins (fonts are built here); `scale` is the content
   // scale. True when the font atlas was built again and must be uploaded.
   virtual bool before_frame(loom_ui::gui::Context&, float /*scale*/) { return false; }
+  // After `before_frame`: the physical pixels per point the frame is laid out and drawn
+  // at, from the content scale `scale` and the application's interface size.
+  virtual float pixels_per_point(loom_ui::gui::Context&, float scale) { return scale; }
   virtual void logic(Frame&) {}
   virtual void ui(Frame&) = 0;
   virtual void save(Storage&) {}

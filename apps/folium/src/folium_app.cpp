@@ -8,6 +8,7 @@
 #include "folium/ui/app_create.hpp"
 #include "folium/ui/chrome_hooks.hpp"
 #include "folium/ui/fonts.hpp"
+#include "folium/ui/ui_scale_window.hpp"
 #include "folium/ui/wheel.hpp"
 #include "motion_source.hpp"
 #include "open_address.hpp"
@@ -23,6 +24,9 @@ class FoliumAppShell final : public App {
       : app_(std::move(app)), probe_(std::move(probe)) {}
   bool before_frame(loom_ui::gui::Context& ctx, float scale) override {
     return app_->prepare_frame(ctx, scale);
+  }
+  float pixels_per_point(loom_ui::gui::Context& ctx, float scale) override {
+    return folium_ui::ui_scale::pixels_per_point(ctx, scale);
   }
   void logic(Frame& frame) override {
     for (const auto& path : frame.dropped_files) app_->commands.open_path(path);

@@ -155,7 +155,7 @@ struct WindowState {
   App* app = nullptr;
   std::vector<std::string> dropped;
   std::vector<gui::InputEvent> wheel;  // this frame's, until the hook has seen them
-  float scale = 1;
+  float scale = 1;  // pixels per point of the frames being drawn
   bool close_asked = false;
   // The window's place before full screen, restored when it ends.
   int windowed[4] = {0, 0, 0, 0};
@@ -178,7 +178,7 @@ void install_callbacks(GLFWwindow* window) {
   glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
     auto* s = state_of(w);
     // GLFW reports screen coordinates; X11 has no framebuffer scale, so points are
-    // screen coordinates divided by the content scale.
+    // screen coordinates divided by the pixels per point the frames are drawn at.
     s->push({.kind = gui::InputEvent::Kind::MouseMove,
              .pos = {static_cast<float>(x) / s->scale, static_cast<float>(y) / s->scale}});
   });
@@ -313,6 +313,12 @@ double screenshot_after() {
   char* end = nullptr;
   const double s = std::strtod(v, &end);
   return end != v && s >= 0.5 && s <= 60 ? s : 0.5;
+}
+
+// The pixels per point a frame is drawn at; the content scale when the application
+// answers something unusable.
+float drawing_scale(float wanted, float content_scale) {
+  return std::isfinite(wanted) && wanted >= 0.1f && wanted <= 32 ? wanted : content_scale;
 }
 
 std::optional<fs::path> screenshot_path() {
@@ -529,6 +535,18 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       bool fonts_rebuilt = ctx.run_font_rebuild();
       if (app->before_frame(ctx, scale)) fonts_rebuilt = true;
       if (fonts_rebuilt) renderer->reload_fonts();
+      // The interface size enlarges every point: the window holds fewer of them, each
+      // drawn with more pixels. A pointer that did not move since the size changed is
+      // placed again in the new points.
+      const float ppp = drawing_scale(app->pixels_per_point(ctx, scale), scale);
+      if (ppp != ws.scale) {
+        ws.scale = ppp;
+        double cx = 0, cy = 0;
+        glfwGetCursorPos(window, &cx, &cy);
+        if (glfwGetWindowAttrib(window, GLFW_HOVERED))
+          ctx.input().push({.kind = gui::InputEvent::Kind::MouseMove,
+                            .pos = {static_cast<float>(cx) / ppp, static_cast<float>(cy) / ppp}});
+      }
       std::vector<gui::InputEvent> wheel = std::exchange(ws.wheel, {});
       app->raw_frame_input(ctx, wheel, !ws.dropped.empty());
       for (const auto& e : wheel) ctx.input().push(e);
@@ -536,7 +554,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       int ww = 0, wh = 0, fw = 0, fh = 0;
       glfwGetWindowSize(window, &ww, &wh);
       glfwGetFramebufferSize(window, &fw, &fh);
-      ctx.begin_frame(now, {static_cast<float>(ww) / scale, static_cast<float>(wh) / scale}, scale);
+      ctx.begin_frame(now, {static_cast<float>(ww) / ppp, static_cast<float>(wh) / ppp}, ppp);
       Frame frame{ctx, std::move(ws.dropped), std::nullopt};
       frame.screenshots = std::move(shots_taken);
       ws.dropped.clear();

@@ -685,6 +685,38 @@ TEST_F(Window, AnOpenedPageShowsItsRectangleCentredOnWhite) {
   EXPECT_EQ(wait_exit(), 0) << err();
 }
 
+// An interface size given on the command line enlarges the window's contents: the tab
+// strip, measured down the middle of the window from its top to the first change of
+// colour, is half as tall again at 150 % as at 100 %.
+TEST_F(Window, AnInterfaceSizeOf150PercentDrawsTheChromeHalfAsLargeAgain) {
+  std::vector<int> strip;
+  for (const std::string size : {"100", "150"}) {
+    std::error_code ec;
+    fs::remove(shot(), ec);
+    start({"FOLIUM_RENDERER=gl", "FOLIUM_TEST_SCREENSHOT_AFTER=2"}, kQuire,
+          {"--ui-scale", size + "%"});
+    ASSERT_TRUE(wait_for_file(shot(), 40s)) << err();
+    keep("ui-scale-" + size + ".png");
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(shot().c_str(), &w, &h, &n, 3);
+    ASSERT_NE(data, nullptr);
+    const auto at = [&](int y) {
+      const unsigned char* px = data + (static_cast<std::size_t>(y) * w + w / 2) * 3;
+      return Pixel{px[0], px[1], px[2]};
+    };
+    const Pixel top = at(1);
+    int y = 1;
+    while (y < h / 2 && near(at(y), top)) ++y;
+    stbi_image_free(data);
+    strip.push_back(y);
+    stop(SIGTERM);
+    EXPECT_EQ(wait_exit(), 0) << err();
+  }
+  ASSERT_EQ(strip.size(), 2u);
+  EXPECT_GT(strip[0], 20);
+  EXPECT_NEAR(strip[1], 1.5 * strip[0], 2) << strip[0] << " " << strip[1];
+}
+
 }  // namespace
 
 // A screenshot of the window as it is now (the program writes one when asked by SIGUSR1).

@@ -15,7 +15,7 @@
 #include "folium/ui/theme.hpp"
 #include "folium/ui/toast.hpp"
 #include "folium/ui/ui_scale.hpp"
-#include "folium/ui/ui_scale_fonts.hpp"
+#include "folium/ui/ui_scale_window.hpp"
 #include "folium/ui/updates.hpp"
 #include "folium/ui/widgets.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -122,11 +122,21 @@ void FoliumApp::show_progress(loom_ui::gui::Context& c) {
 // ---- Frame ----
 
 bool FoliumApp::prepare_frame(loom_ui::gui::Context& c, float pixels_per_point) {
-  // The fonts change only between frames: the atlas a frame draws with must be the one
-  // the renderer uploaded for it.
+  // `pixels_per_point` is the window's own; the frame is drawn at it times the interface
+  // size. The fonts change only between frames: the atlas a frame draws with must be the
+  // one the renderer uploaded for it, built at the scale the frame is drawn at.
+  ui_scale::set_native_pixels_per_point(c, pixels_per_point);
   (void)ui_scale::begin_frame(c);
   theme::install_language_fonts(c, i18n::Lang::from_pref(language).code());
-  return theme::prepare_fonts(c, ui_scale::font_pixels_per_point(c, pixels_per_point));
+  // The theme sets the text's gamma, which the atlas is built with: taken in here, the
+  // first build is not followed by a second one as soon as the frame logic applies it.
+  const theme::ThemeKind kind = theme::resolve(c, theme);
+  if (applied_theme_ != kind) {
+    theme::apply(c, kind == theme::ThemeKind::Dark);
+    dark = kind == theme::ThemeKind::Dark;
+    applied_theme_ = kind;
+  }
+  return theme::prepare_fonts(c, ui_scale::pixels_per_point(c, pixels_per_point));
 }
 
 // The frame logic is in frame_logic.cpp.

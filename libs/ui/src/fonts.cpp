@@ -177,8 +177,14 @@ bool InterfaceFonts::prepare(ImFontAtlas& atlas, float ppp) {
   if (!(ppp > 0) || !std::isfinite(ppp)) ppp = 1;
   if (!dirty(ppp)) return false;
   for (const auto& [key, f] : fonts_) wanted_.insert(key);
+  // The first build holds the fonts the home screen and a document tab draw with from
+  // their first frame: building the atlas is most of a start's work, and a font first
+  // asked for while drawing costs a whole second build.
   if (wanted_.empty()) {
-    for (float size : {11.0f, 12.5f, 13.0f}) wanted_.insert({kProportional, size});
+    for (float size : {11.0f, 11.5f, 12.0f, 12.5f, 13.0f, 13.5f})
+      wanted_.insert({kProportional, size});
+    for (float size : {11.0f, 12.0f, 13.0f, 13.5f}) wanted_.insert({"medium", size});
+    for (float size : {13.0f, 13.5f, 15.5f}) wanted_.insert({"semibold", size});
   }
 
   ranges_.assign(std::begin(kBaseRanges), std::end(kBaseRanges));

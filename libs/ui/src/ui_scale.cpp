@@ -1,5 +1,5 @@
 #include "folium/ui/ui_scale.hpp"
-#include "folium/ui/ui_scale_fonts.hpp"
+#include "folium/ui/ui_scale_window.hpp"
 
 #include <cmath>
 
@@ -34,6 +34,11 @@ bool is_auto(std::string_view s) {
 }
 
 constexpr loom_ui::gui::Id kZoomId = 0x5ca1e'200f'0001ULL;
+constexpr loom_ui::gui::Id kNativeId = 0x5ca1e'200f'0003ULL;
+
+struct NativeScale {
+  std::optional<float> ppp;
+};
 
 }  // namespace
 
@@ -55,42 +60,27 @@ std::expected<Setting, std::string> parse(std::string_view text) {
 
 ToolkitZoom& toolkit_zoom(loom_ui::gui::Context& ctx) { return ctx.memory<ToolkitZoom>(kZoomId); }
 
-namespace {
-
-// The toolkit's style as it was before any zoom, so that zooming in and out again never
-// drifts through rounding.
-struct BaseStyle {
-  std::optional<ImGuiStyle> style;
-};
-constexpr loom_ui::gui::Id kBaseStyleId = 0x5ca1e'200f'0002ULL;
-
-void scale_style(loom_ui::gui::Context& ctx, float factor) {
-  if (ctx.imgui() == nullptr) return;
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(ctx.imgui());
-  auto& base = ctx.memory<BaseStyle>(kBaseStyleId);
-  if (!base.style) base.style = ImGui::GetStyle();
-  ImGuiStyle scaled = *base.style;
-  scaled.ScaleAllSizes(factor);
-  ImGui::GetStyle() = scaled;
-  ImGui::SetCurrentContext(previous);
-}
-
-}  // namespace
-
 bool begin_frame(loom_ui::gui::Context& ctx) {
   ToolkitZoom& zoom = toolkit_zoom(ctx);
   if (!zoom.next) return false;
   const bool changed = zoom.factor != *zoom.next;
   zoom.factor = *zoom.next;
   zoom.next.reset();
-  if (changed) scale_style(ctx, zoom.factor);
   return changed;
 }
 
-float font_pixels_per_point(loom_ui::gui::Context& ctx, float pixels_per_point) {
+void set_native_pixels_per_point(loom_ui::gui::Context& ctx, std::optional<float> native) {
+  ctx.memory<NativeScale>(kNativeId).ppp = native;
+}
+
+std::optional<float> native_pixels_per_point(loom_ui::gui::Context& ctx) {
+  return ctx.memory<NativeScale>(kNativeId).ppp;
+}
+
+float pixels_per_point(loom_ui::gui::Context& ctx, float native) {
+  if (!std::isfinite(native) || native <= 0) native = 1.0f;
   const float factor = toolkit_zoom(ctx).factor;
-  return pixels_per_point * (std::isfinite(factor) && factor > 0 ? factor : 1.0f);
+  return native * (std::isfinite(factor) && factor > 0 ? factor : 1.0f);
 }
 
 void sync(loom_ui::gui::Context& ctx, float wanted, SyncState& state) {
@@ -112,8 +102,10 @@ float wanted_factor(const Setting& setting, float zoom, std::optional<float> nat
 }
 
 void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
-  std::optional<float> native;
-  if (ctx.imgui() != nullptr) {
+  // The window's own scale, not the one the frame is drawn at: that one already holds
+  // the zoom handed over here.
+  std::optional<float> native = native_pixels_per_point(ctx);
+  if (!native && ctx.imgui() != nullptr) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(ctx.imgui());
     native = ImGui::GetIO().DisplayFramebufferScale.x;

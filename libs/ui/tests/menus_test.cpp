@@ -107,6 +107,10 @@ TEST(Menus, HomeTabEnablesOnlyAlwaysEntries) {
   MenuBar bar;
   bar.draw(*app, "File");
   EXPECT_TRUE(bar.item("Save")->flags.disabled);
+  MenuBar edit;
+  edit.draw(*app, "Edit");
+  ASSERT_TRUE(edit.item("Find…"));
+  EXPECT_TRUE(edit.item("Find…")->flags.disabled);
 }
 
 TEST(Menus, UndoNamesTheEditAndCombineHistoriesDecideInFront) {
@@ -125,8 +129,11 @@ TEST(Menus, UndoNamesTheEditAndCombineHistoriesDecideInFront) {
   MenuBar after;
   after.draw(*app, "Edit");
   const auto first = after.items()[0];
-  EXPECT_TRUE(first.label.starts_with("Undo ")) << first.label;
-  EXPECT_GT(first.label.size(), 5u);
+  const auto* doc = app->session.get(app->doc_views[0].doc);
+  ASSERT_TRUE(doc && doc->editor && !doc->editor->undo.empty());
+  const std::string step = doc->editor->undo.back().label.text();
+  EXPECT_FALSE(step.empty());
+  EXPECT_EQ(first.label, "Undo " + step);
   EXPECT_FALSE(first.flags.disabled);
 
   auto combine = FoliumApp::create();

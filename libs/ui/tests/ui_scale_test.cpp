@@ -6,12 +6,16 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <tuple>
 
+#include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/fonts.hpp"
+#include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/number_text.hpp"
 #include "folium/ui/ui_scale.hpp"
-#include "folium/ui/ui_scale_fonts.hpp"
+#include "folium/ui/ui_scale_window.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace folium_ui {
@@ -86,28 +90,166 @@ TEST(UiScale, FrameStepTakesTheSettingOrTheInterfaceZoom) {
   EXPECT_EQ(ui_scale::toolkit_zoom(h.ctx()).next, 1.5f);
 }
 
-// A new interface size builds the fonts again at that size and scales the toolkit's
-// style from its saved base, so going back restores it exactly.
-TEST(UiScale, ANewSizeRebuildsTheFontsAndScalesTheStyle) {
+// A new interface size builds the fonts again for the pixels per point the frame is then
+// drawn at. The toolkit's style stays as it was: the larger points enlarge it already,
+// and scaling it as well would enlarge paddings twice.
+TEST(UiScale, ANewSizeRebuildsTheFontsAtThatScale) {
   loom_ui::gui::Harness h;
   auto app = FoliumApp::create();
   ImGui::SetCurrentContext(h.ctx().imgui());
-  const ImGuiStyle base = ImGui::GetStyle();
-  ASSERT_GT(base.FramePadding.x, 0);
   app->prepare_frame(h.ctx(), 1.0f);
   EXPECT_FALSE(app->prepare_frame(h.ctx(), 1.0f));  // nothing changed: no build
+  const ImGuiStyle base = ImGui::GetStyle();  // as the theme set it
   ui_scale::SyncState state = 1.0f;
   for (const float factor : {1.5f, 1.25f, 1.0f}) {
     ui_scale::sync(h.ctx(), factor, state);
     EXPECT_TRUE(app->prepare_frame(h.ctx(), 2.0f)) << factor;
+    EXPECT_FLOAT_EQ(ui_scale::pixels_per_point(h.ctx(), 2.0f), 2.0f * factor);
     EXPECT_FLOAT_EQ(theme::interface_fonts(h.ctx()).pixels_per_point(), 2.0f * factor);
-    const ImGuiStyle& now = ImGui::GetStyle();
-    EXPECT_FLOAT_EQ(now.FramePadding.x, std::floor(base.FramePadding.x * factor));
-    EXPECT_FLOAT_EQ(now.ItemSpacing.y, std::floor(base.ItemSpacing.y * factor));
-    EXPECT_FLOAT_EQ(now.ScrollbarSize, std::floor(base.ScrollbarSize * factor));
+    EXPECT_FLOAT_EQ(ImGui::GetIO().FontGlobalScale, 1.0f / (2.0f * factor));
+    EXPECT_EQ(ImGui::GetStyle().FramePadding.x, base.FramePadding.x);
+    EXPECT_EQ(ImGui::GetStyle().ScrollbarSize, base.ScrollbarSize);
   }
-  EXPECT_EQ(ImGui::GetStyle().WindowPadding.x, base.WindowPadding.x);
-  EXPECT_EQ(ImGui::GetStyle().GrabMinSize, base.GrabMinSize);
+  // A window that reports no usable scale draws at the factor alone.
+  ui_scale::sync(h.ctx(), 1.5f, state);
+  ui_scale::begin_frame(h.ctx());
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const float native : {0.0f, -1.0f, nan})
+    EXPECT_FLOAT_EQ(ui_scale::pixels_per_point(h.ctx(), native), 1.5f) << native;
+}
+
+// The whole window as the shell runs it: fonts prepared for the native scale, then the
+// frame laid out in points of the pixels per point the interface size gives, on a window
+// of a fixed size in physical pixels.
+struct ScaledWindow {
+  explicit ScaledWindow(float native) : native(native) { app->language = "en"; }
+  ~ScaledWindow() { i18n::set_current(i18n::Lang::english()); }
+  loom_ui::gui::Harness h;
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  float native;
+  loom_ui::gui::Vec2 pixels{1440, 900};
+  loom_ui::gui::Vec2 display;
+  double now = 1;
+  float ppp = 0;
+  int atlas_builds = 0;
+
+  void frame() {
+    auto& ctx = h.ctx();
+    if (app->prepare_frame(ctx, native)) ++atlas_builds;
+    ppp = ui_scale::pixels_per_point(ctx, native);
+    display = {pixels.x / ppp, pixels.y / ppp};
+    ctx.run_font_rebuild();
+    ctx.begin_frame(now += 0.05, display, ppp);
+    app->logic(ctx);
+    app->ui(ctx);
+    ctx.end_frame();
+  }
+  void settle() {
+    for (int i = 0; i < 4; ++i) frame();
+  }
+  // A widget's rectangle in physical pixels.
+  std::optional<loom_ui::gui::Rect> pixels_of(loom_ui::gui::Role role, std::string_view label) {
+    auto node = h.ctx().registry().find(role, label);
+    if (!node) return std::nullopt;
+    const auto b = node->bounds;
+    return loom_ui::gui::Rect{b.x0 * ppp, b.y0 * ppp, b.x1 * ppp, b.y1 * ppp};
+  }
+};
+
+std::vector<std::uint8_t> one_page_pdf() {
+  const std::string s = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+  return {s.begin(), s.end()};
+}
+
+TEST(UiScale, OneAndAHalfTimesTheSizeDrawsEverythingOneAndAHalfTimesAsLarge) {
+  using loom_ui::gui::Role;
+  struct Measured {
+    float ppp = 0;
+    float font_ppp = 0;
+    loom_ui::gui::Vec2 display;
+    std::map<std::string, loom_ui::gui::Rect> pixels;
+  };
+  const std::pair<Role, std::string> widgets[] = {
+      {Role::Group, "Tab strip"},   {Role::Group, "Mode bar"}, {Role::Group, "Right rail"},
+      {Role::Group, "Bottom bar"},  {Role::Tab, "Report.pdf"},
+  };
+  const auto measure = [&](const char* size) {
+    ScaledWindow w(1.0f);
+    EXPECT_TRUE(w.app->set_option("ui-scale", size));
+    EXPECT_TRUE(w.app->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
+    w.app->mode = Mode::Read;
+    w.settle();
+    Measured m{w.ppp, theme::interface_fonts(w.h.ctx()).pixels_per_point(), w.display, {}};
+    for (const auto& [role, label] : widgets) {
+      auto r = w.pixels_of(role, label);
+      EXPECT_TRUE(r) << size << " " << label;
+      if (r) m.pixels[label] = *r;
+    }
+    return m;
+  };
+  const Measured normal = measure("100%");
+  const Measured large = measure("150%");
+  EXPECT_FLOAT_EQ(normal.ppp, 1.0f);
+  EXPECT_FLOAT_EQ(large.ppp, 1.5f);
+  EXPECT_FLOAT_EQ(large.font_ppp, 1.5f);  // text built for, and drawn at, the larger size
+  // The same window holds two thirds as many points.
+  EXPECT_FLOAT_EQ(normal.display.x, 1440);
+  EXPECT_FLOAT_EQ(large.display.x, 960);
+  EXPECT_FLOAT_EQ(large.display.y, 600);
+  const auto height = [](const loom_ui::gui::Rect& r) { return r.y1 - r.y0; };
+  const auto width = [](const loom_ui::gui::Rect& r) { return r.x1 - r.x0; };
+  // The bars' heights, the rail's width and the tab's size; bars and rail span the window
+  // the other way. A tab's width follows its measured text, rounded to whole points.
+  const std::tuple<const char*, bool, float> sizes[] = {
+      {"Tab strip", false, 0.01f}, {"Mode bar", false, 0.01f},   {"Bottom bar", false, 0.01f},
+      {"Right rail", true, 0.01f}, {"Report.pdf", false, 0.01f}, {"Report.pdf", true, 3.0f},
+  };
+  for (const auto& [label, across, slack] : sizes) {
+    if (!normal.pixels.contains(label) || !large.pixels.contains(label)) continue;
+    const auto& a = normal.pixels.at(label);
+    const auto& b = large.pixels.at(label);
+    const float was = across ? width(a) : height(a);
+    const float now = across ? width(b) : height(b);
+    EXPECT_GT(was, 10) << label;
+    EXPECT_NEAR(now, 1.5f * was, slack) << label << (across ? " width" : " height");
+  }
+  // Pinned to the right edge, the rail stays there.
+  EXPECT_FLOAT_EQ(large.pixels.at("Right rail").x1, 1440);
+}
+
+// The window's own scale counts once: a percentage is physical pixels per point whatever
+// the monitor's scale, while automatic follows the monitor.
+TEST(UiScale, ThePercentageIsPhysicalPixelsPerPointOnAnyMonitor) {
+  const std::tuple<float, const char*, float> rows[] = {
+      {2.0f, "auto", 2.0f}, {2.0f, "150%", 1.5f}, {1.25f, "100%", 1.0f}, {1.0f, "50%", 0.5f}};
+  for (const auto& [native, size, want] : rows) {
+    ScaledWindow w(native);
+    ASSERT_TRUE(w.app->set_option("ui-scale", size));
+    w.settle();
+    EXPECT_FLOAT_EQ(w.ppp, want) << native << " " << size;
+    EXPECT_FLOAT_EQ(w.display.x, 1440 / want) << native << " " << size;
+  }
+}
+
+// Building the font atlas is most of a start's work: the first build already holds the
+// fonts the home screen and a document tab draw with, so none follows until the
+// interface size changes.
+TEST(StartFonts, TheAtlasIsBuiltOnceAtStartUpAndAgainForANewSize) {
+  for (const bool document : {false, true}) {
+    ScaledWindow w(1.0f);
+    if (document)
+      ASSERT_TRUE(w.app->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
+    for (int i = 0; i < 6; ++i) w.frame();
+    const auto& fonts = theme::interface_fonts(w.h.ctx());
+    EXPECT_EQ(w.atlas_builds, 1) << (document ? "document: " : "home: ") << fonts.font_count()
+                                 << " fonts";
+    ASSERT_TRUE(w.app->set_option("ui-scale", "150%"));
+    for (int i = 0; i < 3; ++i) w.frame();
+    EXPECT_EQ(w.atlas_builds, 2);
+    EXPECT_FLOAT_EQ(fonts.pixels_per_point(), 1.5f);
+  }
 }
 
 TEST(NumberText, WholeNumbers) {

@@ -29,8 +29,9 @@ struct Setting {
 std::expected<Setting, std::string> parse(std::string_view text);
 
 // The zoom factor the toolkit draws with. Dear ImGui has no zoom of its own: the value
-// asked for takes effect at the start of the next frame (`begin_frame`), where the
-// fonts are built again at that size and the base style is scaled.
+// asked for takes effect at the start of the next frame (`begin_frame`); the window then
+// draws at its own pixels per point times the factor (ui_scale_window.hpp), with the
+// fonts built again for that scale.
 struct ToolkitZoom {
   float factor = 1.0f;
   std::optional<float> next;
