@@ -138,9 +138,12 @@ void motion_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
   ctx.memory<ZoomOfFrame>(kZoomKey) = {ctx.frame_number(), m.zoom};
 }
 
-float zoom_delta(loom_ui::gui::Context& ctx) {
+float zoom_delta(loom_ui::gui::Context& ctx) { return recorded_zoom(ctx).value_or(1.0f); }
+
+std::optional<float> recorded_zoom(loom_ui::gui::Context& ctx) {
   const ZoomOfFrame& z = ctx.memory<ZoomOfFrame>(kZoomKey);
-  return z.pass == ctx.frame_number() ? z.factor : 1.0f;
+  if (z.pass != ctx.frame_number() || z.pass == 0) return std::nullopt;
+  return z.factor;
 }
 
 }  // namespace folium_ui::wheel
