@@ -125,6 +125,13 @@ bool same(std::optional<Selection::Range> r, std::size_t anchor, std::size_t foc
   return r && r->anchor == anchor && r->focus == focus;
 }
 
+// User-space numbers come through float view coordinates: equal within a thousandth.
+template <class A, class B>
+void expect_near(const A& got, const B& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-3) << i;
+}
+
 TEST(TextSelection, ADragStartsAtTheNearestUnitAndDoesNotFollowOffThePage) {
   Pages s;
   // The press lies between the lines, nearer the first one's last glyph.
@@ -267,7 +274,8 @@ TEST(TextSelection, AltDragsARectangleWithTheCrosshairAndColumnText) {
   ASSERT_TRUE(s.view.text_selection);
   const auto* col = std::get_if<Selection::Column>(&s.view.text_selection->first.value);
   ASSERT_NE(col, nullptr);
-  EXPECT_EQ(col->rect, (folium_render::text::Rect{5, 5, 35, 55}));
+  expect_near(std::array{col->rect.x0, col->rect.y0, col->rect.x1, col->rect.y1},
+              std::array{5.0f, 5.0f, 35.0f, 55.0f});
   // While it is dragged its edge shows, one point wide in the selection blue.
   folium_ui::testing::Painted shown;
   s.h.move(Pages::at(35, 56));
@@ -303,7 +311,7 @@ TEST(TextSelection, AHighlightDragQueuesOneHighlightWithAQuadPerLine) {
   ASSERT_EQ(add->annotation.geometry.size(), 16u);
   const std::vector<double> first(add->annotation.geometry.begin(),
                                   add->annotation.geometry.begin() + 8);
-  EXPECT_EQ(first, (std::vector<double>{10, 290, 60, 290, 10, 280, 60, 280}));
+  expect_near(first, std::vector<double>{10, 290, 60, 290, 10, 280, 60, 280});
   // Without the annotate permission nothing is queued.
   s.view.pending_edit.reset();
   s.pause();
@@ -321,7 +329,8 @@ TEST(TextSelection, ReplaceOpensItsComposerAndRedactMarksTheText) {
   ASSERT_TRUE(s.view.composer);
   EXPECT_EQ(s.view.composer->kind, Composer::Kind::Replace);
   EXPECT_EQ(s.view.composer->page, 0u);
-  EXPECT_EQ(s.view.composer->anchor, (std::pair{60.0, 290.0}));
+  EXPECT_NEAR(s.view.composer->anchor.first, 60, 1e-3);
+  EXPECT_NEAR(s.view.composer->anchor.second, 290, 1e-3);
   ASSERT_TRUE(s.view.replace_quads);
   EXPECT_EQ(s.view.replace_quads->size(), 1u);
 
@@ -332,7 +341,7 @@ TEST(TextSelection, ReplaceOpensItsComposerAndRedactMarksTheText) {
   ASSERT_TRUE(marks);
   EXPECT_EQ(marks->page, 0u);
   ASSERT_EQ(marks->quads.size(), 1u);
-  EXPECT_EQ(marks->quads[0], (std::array<double, 8>{10, 260, 30, 260, 10, 250, 30, 250}));
+  expect_near(marks->quads[0], std::array<double, 8>{10, 260, 30, 260, 10, 250, 30, 250});
   EXPECT_FALSE(s.view.text_selection);
 }
 

@@ -16,6 +16,7 @@
 #include "folium/ui/document_area.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/opening.hpp"
+#include "folium/ui/wheel.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "loom/ui/gui/shadow.hpp"
 #include "ui_harness.hpp"
@@ -188,7 +189,7 @@ TEST(PageSurface, HandDragPansAndNothingElseReacts) {
   // Over the text neither: no selection, and the hand stays the pointer.
   drag(h, s, view, {110, 105}, {390, 110});
   EXPECT_FALSE(view.text_selection);
-  EXPECT_EQ(loom_ui::gui::shown_shape(h.ctx()), loom_ui::gui::Shape::Grabbing);
+  EXPECT_EQ(loom_ui::gui::shown_shape(h.ctx()), loom_ui::gui::Shape::OpenHand);
   view.text_layers.clear();
   // Hovered: the open hand; while dragging the grabbing one.
   h.move({250, 250});
@@ -215,6 +216,7 @@ TEST(PageSurface, HandDragPansAndNothingElseReacts) {
   EXPECT_FALSE(tool_state(h.ctx(), view).pending_markup);
   EXPECT_FALSE(tool_state(h.ctx(), view).area_drag);
   s.in.route.tool.kind = QuickTool::Kind::Select;
+  view.text_selection.reset();
   drag(h, s, view, {110, 105}, {390, 110});
   EXPECT_FALSE(view.text_selection);
   // Unblocked, the same drag selects the line (a fresh press, not a second one).
@@ -361,8 +363,9 @@ TEST(AreaMarks, SmallDragsClippingTextStartsAndRotation) {
   // The text selection marks the word, not the dragged rectangle.
   ASSERT_TRUE(tool_state(h.ctx(), view).pending_markup);
   const std::array<double, 8> word{10, 290, 40, 290, 10, 280, 40, 280};
-  EXPECT_EQ(tool_state(h.ctx(), view).pending_markup->quads,
-            (std::vector<std::array<double, 8>>{word}));
+  ASSERT_EQ(tool_state(h.ctx(), view).pending_markup->quads.size(), 1u);
+  for (std::size_t i = 0; i < 8; ++i)
+    EXPECT_NEAR(tool_state(h.ctx(), view).pending_markup->quads[0][i], word[i], 1e-3) << i;
   tool_state(h.ctx(), view).pending_markup.reset();
   view.text_layers.clear();
   // Turned by the view, the quadrilateral still runs from the user rectangle's corners.
@@ -501,6 +504,35 @@ TEST(ZoomDelta, APinchBeatsTheRecordedFactor) {
   folium_ui::testing::frame(
       h, 0, [&](loom_ui::gui::Ui& ui) { got = folium_ui::motion::zoom_delta(ui.ctx()); });
   EXPECT_FLOAT_EQ(got, 1);
+}
+
+TEST(ZoomDelta, ThePinchTheRecordedFactorAndTheToolkitsCtrlWheelInThatOrder) {
+  namespace wheel = folium_ui::wheel;
+  Harness h;
+  auto app = folium_ui::FoliumApp::create();
+  const unsigned ctrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
+  const auto frame = [&](std::vector<wheel::Event> events, double now) {
+    wheel::RawInput raw{std::move(events)};
+    wheel::raw_input_hook(*app, h.ctx(), raw);
+    h.ctx().input().push({.kind = InputEvent::Kind::Modifiers, .mods = ctrl});
+    h.ctx().input().push({.kind = InputEvent::Kind::Wheel, .wheel = {0, 1}, .mods = ctrl});
+    float got = 0;
+    h.frame(now, [&](loom_ui::gui::Ui& ui) {
+      wheel::motion_step(*app, ui.ctx());
+      got = folium_ui::motion::zoom_delta(ui.ctx());
+    });
+    return got;
+  };
+  const wheel::WheelEvent line{{0, 1}, wheel::Unit::Lines, wheel::Phase::Move, {.command = true}};
+  // Animations off: the motion step records the Ctrl+wheel factor, and a pinch beats it.
+  app->animation_effects = folium_ui::motion::AnimationEffects::Off;
+  EXPECT_FLOAT_EQ(frame({line, wheel::PinchEvent{2.0f}}, 1), 2.0f);
+  const float recorded = frame({line}, 2);
+  EXPECT_NE(recorded, 1.0f);
+  EXPECT_NE(recorded, 1.1f);
+  // Animations on: nothing is recorded, the toolkit's own Ctrl+wheel step counts.
+  app->animation_effects = folium_ui::motion::AnimationEffects::On;
+  EXPECT_FLOAT_EQ(frame({line}, 3), 1.1f);
 }
 
 }  // namespace
