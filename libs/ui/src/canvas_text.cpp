@@ -329,9 +329,13 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
     }
   }
 
-  // The selection handed to the tools that work on selected text.
+  // The selection handed to the tools that work on selected text. A gesture the area
+  // drag owns (it ends on this page this frame, or still runs on another) hands over
+  // nothing, so that a selection left from before is not marked with it.
   const bool finished = r.drag_stopped || double_click;
   if (!finished || in.pages == nullptr) return;
+  auto& state = tool_state(ctx, view);
+  if (used.area || state.area_drag) return;
   const auto take = [&]() -> std::optional<std::vector<Quad>> {
     auto quads = view.selection_quads(*in.pages);
     if (!quads || quads->first != page) return std::nullopt;
@@ -349,9 +353,6 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
       view.replace_quads = std::move(*quads);
     }
   } else if (in.tool.is(QuickTool::Kind::Redact) && in.permissions.may_modify) {
-    // A drag that began as an area drag marks its rectangle, not the text under it.
-    auto& state = tool_state(ctx, view);
-    if (state.area_drag || used.area) return;
     if (auto quads = take()) {
       PendingMarkup marks{page, {}};
       for (const Quad& q : *quads)

@@ -312,6 +312,14 @@ TEST(TextSelection, AHighlightDragQueuesOneHighlightWithAQuadPerLine) {
   const std::vector<double> first(add->annotation.geometry.begin(),
                                   add->annotation.geometry.begin() + 8);
   expect_near(first, std::vector<double>{10, 290, 60, 290, 10, 280, 60, 280});
+  // An area drag over blank space marks its rectangle only, not a selection left from
+  // before on the same page.
+  s.view.pending_edit.reset();
+  s.pause();
+  s.view.text_selection = std::pair{Selection::range(0, 3), std::uint64_t{0}};
+  s.drag(Pages::at(150, 150), Pages::at(250, 250));
+  EXPECT_TRUE(tool_state(s.h.ctx(), s.view).pending_markup);
+  EXPECT_FALSE(s.view.pending_edit);
   // Without the annotate permission nothing is queued.
   s.view.pending_edit.reset();
   s.pause();
