@@ -202,9 +202,13 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
   if (layer != nullptr) {
     // Find matches: the current one darker, each 1 point larger than its line piece.
     if (view.find) {
+      // The matches are ordered by page: only this page's run is visited.
       const auto& matches = view.find->matches;
-      for (std::size_t m = 0; m < matches.size(); ++m) {
-        if (matches[m].page != page) continue;
+      const auto first = std::lower_bound(
+          matches.begin(), matches.end(), page,
+          [](const FindMatch& a, std::size_t p) { return a.page < p; });
+      for (auto m = static_cast<std::size_t>(first - matches.begin());
+           m < matches.size() && matches[m].page == page; ++m) {
         const bool current = view.find->current && *view.find->current == m;
         for (const auto& lr : text::line_rects(*layer, matches[m].start, matches[m].end)) {
           Rect s = view_to_screen(xf, lr);
