@@ -1,7 +1,8 @@
 // The page surface alone over a 1,000-page document: each frame scrolls by a wheel flick,
-// paints the pages near the view, routes every painted page's tools (Redact, so the area
-// drag and its text test run) and holds a text layer of 2,000 glyphs per page. Reports
-// the slowest frame's CPU time; the target is under 8 ms.
+// paints the pages near the view, routes every painted page's tools and holds a text
+// layer of 2,000 glyphs per page. With Redact the area drag and its text test run; with
+// Select the text layer paints a selection and the find's matches on every page and
+// follows the pointer. Reports the slowest frame's CPU time; the target is under 8 ms.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -56,7 +57,17 @@ void BM_WheelThroughThePageSurface(benchmark::State& state) {
   in.content_size = {placement.cw, placement.ch};
   in.route.pages = &pages;
   in.route.permissions = {true, true, true, true};
-  in.route.tool.kind = QuickTool::Kind::Redact;
+  const bool select = state.range(0) == 1;
+  in.route.tool.kind = select ? QuickTool::Kind::Select : QuickTool::Kind::Redact;
+  if (select) {
+    Find find;
+    find.query = find.last_query = "x";
+    for (std::uint64_t p = 0; p < pages.size(); ++p)
+      for (std::size_t m = 0; m < 2000; m += 97) find.matches.push_back({p, m, m + 12});
+    find.current = 3;
+    view.find = std::move(find);
+    view.text_selection = std::pair{Selection::range(100, 1900), std::uint64_t{0}};
+  }
   h.move({650, 450});
   double slowest = 0, now = 0;
   // One frame first, so that the fonts the surface asks for are built.
@@ -68,6 +79,12 @@ void BM_WheelThroughThePageSurface(benchmark::State& state) {
   for (auto _ : state) {
     for (float scroll = 0; scroll + 900 < placement.ch; scroll += 400) {
       in.origin = {0, -scroll};
+      // The selection moves along with the view, so a painted page always holds it.
+      if (select) {
+        std::uint64_t p = 0;
+        while (p + 1 < pages.size() && placement.rects[p].y1 < scroll + 450) ++p;
+        view.text_selection->second = p;
+      }
       const double t0 = cpu_seconds();
       folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
       h.frame(now += 0.016, [&](loom_ui::gui::Ui& ui) {
@@ -81,7 +98,12 @@ void BM_WheelThroughThePageSurface(benchmark::State& state) {
   state.counters["slowest_frame_ms"] = slowest * 1e3;
   state.counters["frames"] = static_cast<double>(frames);
 }
-BENCHMARK(BM_WheelThroughThePageSurface)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WheelThroughThePageSurface)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("select")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "folium/ui/document_area.hpp"
 #include "folium/ui/wheel.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
@@ -87,7 +88,11 @@ void record_pinch(loom_ui::gui::Context& ctx, float factor) {
 float zoom_delta(loom_ui::gui::Context& ctx) {
   const auto& pinch = ctx.memory<PinchOfFrame>(kPinchKey);
   if (pinch.set && pinch.pass == ctx.frame_number()) return pinch.factor;
-  return wheel::zoom_delta(ctx);
+  if (const auto recorded = wheel::recorded_zoom(ctx)) return *recorded;
+  // No motion step this frame: the toolkit's own Ctrl+wheel zoom.
+  const auto& input = ctx.frame_input();
+  if (input.wheel.x == 0 && input.wheel.y == 0) return 1.0f;
+  return canvas::zoom_delta({{input.wheel, canvas::WheelEvent::Unit::Line, input.mods}});
 }
 
 }  // namespace motion

@@ -85,23 +85,4 @@ bool area_marks(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
   return true;
 }
 
-void text_cursor(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
-                 const DocView& view) {
-  auto& ctx = ui.ctx();
-  const auto& input = ctx.frame_input();
-  if (!selects_text(in) || !input.mouse_known || !valid(input.mouse) ||
-      !inside(turn.xform.rect, input.mouse))
-    return;
-  const bool rectangle = (input.mods & static_cast<unsigned>(loom_ui::gui::Modifier::Alt)) != 0 ||
-                         in.tool.is(QuickTool::Kind::ColumnSelect);
-  const folium_render::text::PageText* text = nullptr;
-  if (auto it = view.text_layers.find(turn.page); it != view.text_layers.end() && it->second)
-    text = it->second.get();
-  if (text == nullptr) return;
-  if (rectangle)
-    loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::Crosshair);
-  else if (point_on_text(turn.xform, text, input.mouse))
-    loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::Text);
-}
-
 }  // namespace folium_ui::canvas

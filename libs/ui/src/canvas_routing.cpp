@@ -5,14 +5,11 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas_marks.hpp"
+#include "folium/ui/canvas_text.hpp"
 #include "folium/ui/frame.hpp"
 #include "folium/ui/opening.hpp"
 
 namespace folium_ui::canvas {
-
-namespace {
-
-}  // namespace
 
 ToolState& tool_state(loom_ui::gui::Context& ctx, const DocView& view) {
   constexpr loom_ui::gui::Id kKey = 0x7001'57a7'e000'0001ULL;
@@ -176,11 +173,18 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   if (in.input_blocked || turn.response == nullptr) return used;
   // With Hand only the surface's panning reacts.
   if (in.tool.is(QuickTool::Kind::Hand)) return used;
-  // Placing tools, camera corners, crop and the form step come here as their tools land.
+  const comments::PageCx cx{in.tool,          turn.page,          turn.xform,
+                            in.pages,         in.comment_prefs,   in.permissions.may_annotate,
+                            in.comments_hidden};
+  // 1-3: the placing tools, the camera corners and the crop rectangle come here as their
+  // tools land; 4: the form step (Prepare-a-form, or form filling with Select).
+  // 5: the area drag where the page has no text under the pointer.
   used.area = area_marks(ui, in, turn, view);
-  // The editing steps, the comment layer and the signature preview come here.
-  // The text selection takes what no earlier step used.
-  if (!used.before_comments() && !used.comments) text_cursor(ui, in, turn, view);
+  // 6: object selection, added content, text blocks and images, links; 7: the comment
+  // layer, which runs only when none of those used the pointer; 8: the signature image
+  // preview.
+  // 9: the text layer takes what no earlier step used.
+  text_layer(ui, in, turn, cx, used, view);
   return used;
 }
 

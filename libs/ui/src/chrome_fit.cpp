@@ -7,6 +7,7 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/chrome.hpp"
+#include "folium/ui/chrome_view.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -88,7 +89,8 @@ float tab_natural_width(loom_ui::gui::Context& ctx, std::string_view name) {
 
 std::string squeezed_label(loom_ui::gui::Context& ctx, std::string_view label, float cap) {
   const float room = std::max(0.0f, cap - kTabExtra);
-  const auto fits = [&](std::string_view text) { return label_width(ctx, text) <= room; };
+  const theme::FontId font{"proportional", 13};
+  const auto fits = [&](std::string_view text) { return tab_title_fits(ctx, font, room, text); };
   std::string_view kept = first_chars(label, kSqueezeStart);
   if (kept.size() == label.size() && fits(kept)) return std::string(label);
   while (true) {

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <string>
 
+#include "folium/engine/page_images.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/autoscroll.hpp"
 #include "folium/ui/canvas_floating.hpp"
 #include "folium/ui/canvas_render.hpp"
 #include "folium/ui/canvas_tiles.hpp"
@@ -500,7 +502,7 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
                      area.width(),
                      area.height()};
   apply_fit(view, layout);
-  // Ctrl+wheel zoom about the pointer.
+  // Ctrl+wheel or a pinch zooms about the pointer.
   const auto& input = ctx.frame_input();
   std::vector<WheelEvent> wheel;
   if (input.wheel.x != 0 || input.wheel.y != 0)
@@ -516,7 +518,7 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
     gate.pointer_known = input.mouse_known;
     gate.pointer = input.mouse;
     gate.area = proper ? last.intersect(area) : area;
-    gesture_zoom(view, zoom_delta(wheel), gate);
+    gesture_zoom(view, motion::zoom_delta(ctx), gate);
   }
   view.viewport = area;
   // Middle-button panning: the pages follow the pointer while the button is held.
@@ -603,6 +605,18 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   surface.route.permissions = tool_perms;
   surface.route.input_blocked = autoscroll.claimed || view.inactive;
   surface.route.pages = &pages;
+  surface.route.links = &doc->info.links;
+  surface.route.comment_prefs = &app.comment_prefs;
+  surface.route.image_at = [&app, doc](std::size_t page, double x, double y)
+      -> std::optional<std::pair<std::size_t, std::array<double, 4>>> {
+    const auto& features = app.session.features;
+    const auto index = folium_engine::page_image_at(*doc, features, page, x, y);
+    if (!index) return std::nullopt;
+    const auto images = folium_engine::page_images(*doc, features, page);
+    if (*index >= images.size()) return std::nullopt;
+    const auto& b = images[*index].bbox;
+    return std::pair{*index, std::array<double, 4>{b[0], b[1], b[2], b[3]}};
+  };
   SurfaceOutput shown = page_surface(scroll_ui, surface, view);
   autoscroll.paint(scroll_ui);
   // Marked areas become a highlight with the Highlight tool, redaction marks otherwise;

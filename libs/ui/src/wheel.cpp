@@ -14,6 +14,7 @@ constexpr loom_ui::gui::Id kZoomKey = 0x200f'de17'a000'0001ULL;
 struct ZoomOfFrame {
   std::uint64_t pass = 0;
   float factor = 1;
+  bool set = false;
 };
 
 // The modifier bits of the toolkit's input.
@@ -135,12 +136,15 @@ void motion_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
   options.page_points = ctx.content_rect().height();
   const FrameMotion m = compute(events, app.wheel.latched, options);
   ctx.set_wheel_points(m.scroll);
-  ctx.memory<ZoomOfFrame>(kZoomKey) = {ctx.frame_number(), m.zoom};
+  ctx.memory<ZoomOfFrame>(kZoomKey) = {ctx.frame_number(), m.zoom, true};
 }
 
-float zoom_delta(loom_ui::gui::Context& ctx) {
+float zoom_delta(loom_ui::gui::Context& ctx) { return recorded_zoom(ctx).value_or(1.0f); }
+
+std::optional<float> recorded_zoom(loom_ui::gui::Context& ctx) {
   const ZoomOfFrame& z = ctx.memory<ZoomOfFrame>(kZoomKey);
-  return z.pass == ctx.frame_number() ? z.factor : 1.0f;
+  if (!z.set || z.pass != ctx.frame_number()) return std::nullopt;
+  return z.factor;
 }
 
 }  // namespace folium_ui::wheel

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "folium/testing/pdf_writer.hpp"
@@ -259,6 +260,13 @@ TEST(DocumentArea, ARealDocumentShowsItsPageImageAndRegistersTheScrollArea) {
   ASSERT_TRUE(frames_until(h, *app, [&] { return view.zoom != before; }));
   EXPECT_FALSE(view.fit);
   EXPECT_NEAR(view.zoom, before * 1.21f, 1e-3);
+  // With animations off the frame's motion step gives the factor instead.
+  app->animation_effects = folium_ui::motion::AnimationEffects::Off;
+  h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Wheel, {}, 0, false, {0, 1}, 0, kCtrl});
+  const float again = view.zoom;
+  ASSERT_TRUE(frames_until(h, *app, [&] { return view.zoom != again; }));
+  const float line_points = h.ctx().current_style().wheel_line_points;
+  EXPECT_NEAR(view.zoom / again, std::exp(line_points / 200.0f), 1e-3);
 }
 
 TEST(DocumentArea, ADocumentWithoutPagesShowsOnlyItsLabel) {

@@ -11,10 +11,12 @@
 #include "folium/ui/autoscroll.hpp"
 #include "folium/ui/canvas_marks.hpp"
 #include "folium/ui/canvas_routing.hpp"
+#include "folium/ui/canvas_text.hpp"
 #include "folium/ui/canvas_tiles.hpp"
 #include "folium/ui/document_area.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/opening.hpp"
+#include "folium/ui/wheel.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "loom/ui/gui/shadow.hpp"
 #include "ui_harness.hpp"
@@ -161,16 +163,34 @@ TEST(PageSurface, EmptyOrderFailedPageShadowOutlineAndTilesOfABigPage) {
   }
 }
 
+// A text layer of one line of ten glyphs over view (0, 0)–(75, 10) of a 75-point page.
+std::shared_ptr<folium_render::text::PageText> one_line() {
+  auto text = std::make_shared<folium_render::text::PageText>();
+  for (int i = 0; i < 10; ++i) {
+    folium_render::text::TextGlyph g;
+    g.text = "x";
+    g.rect = {7.5f * static_cast<float>(i), 0, 7.5f * static_cast<float>(i + 1), 10};
+    text->push(g, 0, false);
+  }
+  return text;
+}
+
 TEST(PageSurface, HandDragPansAndNothingElseReacts) {
   Harness h;
   Surface s({{100, 100, 400, 400}});
   s.in.route.tool.kind = QuickTool::Kind::Hand;
   DocView view;
+  view.text_layers[0] = one_line();
   view.scroll = {0, 300};
   drag(h, s, view, {200, 200}, {200, 120});
   EXPECT_FLOAT_EQ(view.scroll.y, 380);
   EXPECT_FALSE(tool_state(h.ctx(), view).area_drag);
   EXPECT_FALSE(tool_state(h.ctx(), view).pending_markup);
+  // Over the text neither: no selection, and the hand stays the pointer.
+  drag(h, s, view, {110, 105}, {390, 110});
+  EXPECT_FALSE(view.text_selection);
+  EXPECT_EQ(loom_ui::gui::shown_shape(h.ctx()), loom_ui::gui::Shape::OpenHand);
+  view.text_layers.clear();
   // Hovered: the open hand; while dragging the grabbing one.
   h.move({250, 250});
   s.run(h, view);
@@ -185,12 +205,25 @@ TEST(PageSurface, HandDragPansAndNothingElseReacts) {
   EXPECT_FALSE(s.in.route.permissions.may_modify);
   drag(h, s, view, {150, 150}, {250, 250});
   EXPECT_FALSE(tool_state(h.ctx(), view).pending_markup);
+  // Nor over text: the text is not marked either.
+  view.text_layers[0] = one_line();
+  drag(h, s, view, {110, 105}, {390, 110});
+  EXPECT_FALSE(tool_state(h.ctx(), view).pending_markup);
   // While the middle button pans no stage sees the drag.
   s.in.route.permissions = {true, true, true, true};
   s.in.route.input_blocked = true;
   drag(h, s, view, {150, 150}, {250, 250});
   EXPECT_FALSE(tool_state(h.ctx(), view).pending_markup);
   EXPECT_FALSE(tool_state(h.ctx(), view).area_drag);
+  s.in.route.tool.kind = QuickTool::Kind::Select;
+  view.text_selection.reset();
+  drag(h, s, view, {110, 105}, {390, 110});
+  EXPECT_FALSE(view.text_selection);
+  // Unblocked, the same drag selects the line (a fresh press, not a second one).
+  s.in.route.input_blocked = false;
+  view.last_press_time = -1e9;
+  drag(h, s, view, {110, 105}, {390, 110});
+  EXPECT_EQ(view.selected_text(), "xxxxxxxxxx");
 }
 
 TEST(PageSurface, PagesNearTheViewRunTheirStagesFartherOnesNone) {
@@ -201,6 +234,16 @@ TEST(PageSurface, PagesNearTheViewRunTheirStagesFartherOnesNone) {
   const auto out = s.run(h, view);
   EXPECT_EQ(out.painted, std::vector<std::size_t>{0});
   EXPECT_TRUE(out.on_screen.empty());
+  // The text layer of the near page paints its selection; the far page paints nothing.
+  for (std::uint64_t p : {0u, 1u}) {
+    view.text_layers[p] = one_line();
+    view.text_selection = std::pair{Selection::range(0, 9), p};
+    folium_ui::testing::Painted shown;
+    folium_ui::testing::frame(h, 0, [&](loom_ui::gui::Ui& ui) {
+      shown = folium_ui::testing::painted_by(ui, [&] { page_surface(ui, s.in, view); });
+    });
+    EXPECT_EQ(shown.has({16, 34, 66, 70}), p == 0) << p;
+  }
 }
 
 TEST(PageSurface, ASecondaryClickForgetsTheContextLink) {
@@ -317,7 +360,13 @@ TEST(AreaMarks, SmallDragsClippingTextStartsAndRotation) {
   EXPECT_EQ(loom_ui::gui::shown_shape(h.ctx()), loom_ui::gui::Shape::Crosshair);
   h.ctx().input().push({InputEvent::Kind::Modifiers, {}, 0, false, {}, 0, 0});
   drag(h, s, view, {120, 112}, {300, 300});
-  EXPECT_FALSE(tool_state(h.ctx(), view).pending_markup);
+  // The text selection marks the word, not the dragged rectangle.
+  ASSERT_TRUE(tool_state(h.ctx(), view).pending_markup);
+  const std::array<double, 8> word{10, 290, 40, 290, 10, 280, 40, 280};
+  ASSERT_EQ(tool_state(h.ctx(), view).pending_markup->quads.size(), 1u);
+  for (std::size_t i = 0; i < 8; ++i)
+    EXPECT_NEAR(tool_state(h.ctx(), view).pending_markup->quads[0][i], word[i], 1e-3) << i;
+  tool_state(h.ctx(), view).pending_markup.reset();
   view.text_layers.clear();
   // Turned by the view, the quadrilateral still runs from the user rectangle's corners.
   view.view_rotation = 90;
@@ -455,6 +504,35 @@ TEST(ZoomDelta, APinchBeatsTheRecordedFactor) {
   folium_ui::testing::frame(
       h, 0, [&](loom_ui::gui::Ui& ui) { got = folium_ui::motion::zoom_delta(ui.ctx()); });
   EXPECT_FLOAT_EQ(got, 1);
+}
+
+TEST(ZoomDelta, ThePinchTheRecordedFactorAndTheToolkitsCtrlWheelInThatOrder) {
+  namespace wheel = folium_ui::wheel;
+  Harness h;
+  auto app = folium_ui::FoliumApp::create();
+  const unsigned ctrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
+  const auto frame = [&](std::vector<wheel::Event> events, double now) {
+    wheel::RawInput raw{std::move(events)};
+    wheel::raw_input_hook(*app, h.ctx(), raw);
+    h.ctx().input().push({.kind = InputEvent::Kind::Modifiers, .mods = ctrl});
+    h.ctx().input().push({.kind = InputEvent::Kind::Wheel, .wheel = {0, 1}, .mods = ctrl});
+    float got = 0;
+    h.frame(now, [&](loom_ui::gui::Ui& ui) {
+      wheel::motion_step(*app, ui.ctx());
+      got = folium_ui::motion::zoom_delta(ui.ctx());
+    });
+    return got;
+  };
+  const wheel::WheelEvent line{{0, 1}, wheel::Unit::Lines, wheel::Phase::Move, {.command = true}};
+  // Animations off: the motion step records the Ctrl+wheel factor, and a pinch beats it.
+  app->animation_effects = folium_ui::motion::AnimationEffects::Off;
+  EXPECT_FLOAT_EQ(frame({line, wheel::PinchEvent{2.0f}}, 1), 2.0f);
+  const float recorded = frame({line}, 2);
+  EXPECT_NE(recorded, 1.0f);
+  EXPECT_NE(recorded, 1.1f);
+  // Animations on: nothing is recorded, the toolkit's own Ctrl+wheel step counts.
+  app->animation_effects = folium_ui::motion::AnimationEffects::On;
+  EXPECT_FLOAT_EQ(frame({line}, 3), 1.1f);
 }
 
 }  // namespace

@@ -16,9 +16,4 @@ bool point_on_text(const PageXform& xf, const folium_render::text::PageText* tex
 // light red fill and a 1.5-point red stroke inside the edge.
 bool area_marks(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn, DocView& view);
 
-// The text layer's pointer shape over a page, for the tools that select text: the
-// crosshair in rectangle mode (Alt held, or ColumnSelect), the I-beam over text.
-void text_cursor(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
-                 const DocView& view);
-
 }  // namespace folium_ui::canvas

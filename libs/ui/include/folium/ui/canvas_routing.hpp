@@ -5,15 +5,18 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/autoscroll.hpp"
 #include "folium/ui/canvas_view.hpp"
 #include "folium/ui/quick_tool.hpp"
+#include "folium/ui/records.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
@@ -74,6 +77,15 @@ struct RouteInput {
   bool comments_hidden = false;
   bool input_blocked = false;
   const std::vector<folium_render::inspect::PageInfo>* pages = nullptr;
+  // The document's links (the pointer over one selects no text) and the comment
+  // preferences the markup made from a selection takes its style and author from.
+  const std::vector<folium_render::inspect::Link>* links = nullptr;
+  const comments::CommentPrefs* comment_prefs = nullptr;
+  // The picture under a user-space point of a page, as the document lists it: its index
+  // and visible rectangle (left, bottom, right, top); none without a document.
+  std::function<std::optional<std::pair<std::size_t, std::array<double, 4>>>(
+      std::size_t page, double x, double y)>
+      image_at;
 };
 
 // One painted page's turn.
@@ -94,6 +106,7 @@ struct PageCx {
   std::size_t page = 0;
   canvas::PageXform xform;
   const std::vector<folium_render::inspect::PageInfo>* pages = nullptr;
+  const CommentPrefs* prefs = nullptr;
   bool may_annotate = false;
   bool comments_hidden = false;
 };

@@ -73,6 +73,11 @@ struct DocView {
   std::optional<std::uint64_t> typing_field;
   // At most one text selection, on the page given with it.
   std::optional<std::pair<Selection, std::uint64_t>> text_selection;
+  // The counting of consecutive primary presses on the pages: how many, when the last
+  // came (the input clock's seconds) and where it was on the screen.
+  std::uint32_t press_count = 0;
+  double last_press_time = -1e9;
+  std::optional<Vec2> last_press_pos;
   std::optional<PickedImage> picked_image;
   // Filled while the pages are drawn; emptied at the start of every frame so that only
   // this frame's pages are asked for.

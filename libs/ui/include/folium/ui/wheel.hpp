@@ -99,5 +99,7 @@ void motion_step(FoliumApp& app, loom_ui::gui::Context& ctx);
 
 // The zoom factor the motion step left for this frame (1 when none).
 float zoom_delta(loom_ui::gui::Context& ctx);
+// The same, none when the motion step left nothing for this frame.
+std::optional<float> recorded_zoom(loom_ui::gui::Context& ctx);
 
 }  // namespace folium_ui::wheel
