@@ -282,14 +282,7 @@ TEST_F(FindBar, FloatsTopRightOverItsDroppedShadow) {
     const Rect frame{fill.x0 - 0.5f, fill.y0 - 0.5f, fill.x1 + 0.5f, fill.y1 + 0.5f};
     EXPECT_NEAR(frame.x1, region.x1 - 18, 0.01) << dark;
     EXPECT_NEAR(frame.y0, region.y0 + 12, 0.01) << dark;
-    const Rect s = painted.bounds_of(shadow);
-    EXPECT_NEAR(s.x0, frame.x0 - 8, 0.01) << dark;
-    EXPECT_NEAR(s.x1, frame.x1 + 8, 0.01) << dark;
-    EXPECT_NEAR(s.y0, frame.y0 + 4 - 8, 0.01) << dark;
-    EXPECT_NEAR(s.y1, frame.y1 + 4 + 8, 0.01) << dark;
-    const int first_shadow = folium_ui::testing::first_of(painted, shadow);
-    ASSERT_GE(first_shadow, 0) << dark;
-    EXPECT_LT(first_shadow, folium_ui::testing::first_of(painted, tokens.raised)) << dark;
+    folium_ui::testing::expect_bar_shadow(painted, frame, shadow, tokens.raised, dark);
   }
   EXPECT_TRUE(h.ctx().textures().get(loom_ui::gui::kShadowAddress, 64, 64));
 }

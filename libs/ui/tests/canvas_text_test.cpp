@@ -15,6 +15,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/opening.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
+#include "app_fixture.hpp"
 #include "ui_harness.hpp"
 
 namespace {
@@ -406,17 +407,10 @@ TEST(TextSelection, AClickOnAPicturePicksItWithSelect) {
 namespace {
 
 TEST(TextSelection, AHighlightDragInTheWindowReachesTheSessionsAnnotationEntry) {
-  // The application sets the interface language: English again for the tests after.
-  struct English {
-    ~English() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
-  } english;
-  Harness h({1200, 900});
-  auto app = folium_ui::FoliumApp::create();
-  app->language = "en";
-  const std::string pdf = folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-  ASSERT_TRUE(app->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+  folium_ui::testing::BlankPageApp w;
+  Harness& h = w.h;
+  auto& app = w.app;
+  ASSERT_EQ(app->doc_views.size(), 1u);
   std::optional<folium_annot::NewAnnotation> added;
   const std::size_t entry = folium_engine::Edit(folium_engine::Edit::AddAnnotation{}).index();
   app->session.features.edits.ops[entry] =
@@ -425,13 +419,7 @@ TEST(TextSelection, AHighlightDragInTheWindowReachesTheSessionsAnnotationEntry) 
     added = e.get_if<folium_engine::Edit::AddAnnotation>()->annotation;
     return {};
   };
-  double now = 0;
-  const auto frame = [&] {
-    folium_ui::testing::frame(h, now += 0.016, [&](loom_ui::gui::Ui& ui) {
-      app->logic(ui.ctx());
-      app->ui(ui.ctx());
-    });
-  };
+  const auto frame = [&] { w.frame(); };
   auto& view = app->doc_views[0];
   for (int i = 0; i < 400 && (view.page_rects.empty() || !view.text_layers.contains(0)); ++i) {
     frame();

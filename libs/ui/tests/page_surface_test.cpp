@@ -19,6 +19,7 @@
 #include "folium/ui/wheel.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "loom/ui/gui/shadow.hpp"
+#include "app_fixture.hpp"
 #include "ui_harness.hpp"
 
 namespace {
@@ -382,24 +383,11 @@ TEST(AreaMarks, SmallDragsClippingTextStartsAndRotation) {
 }
 
 TEST(AreaMarks, AFinishedRectangleReachesTheSessionAsRedactionMarks) {
-  // The application sets the interface language: English again for the tests after.
-  struct English {
-    ~English() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
-  } english;
-  Harness h({1200, 900});
-  auto app = folium_ui::FoliumApp::create();
-  app->language = "en";
-  const std::string text = folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-  ASSERT_TRUE(app->open_bytes_with_focus("a.pdf", std::nullopt, {text.begin(), text.end()}, true));
-  double now = 0;
-  const auto frame = [&] {
-    folium_ui::testing::frame(h, now += 0.016, [&](loom_ui::gui::Ui& ui) {
-      app->logic(ui.ctx());
-      app->ui(ui.ctx());
-    });
-  };
+  folium_ui::testing::BlankPageApp w;
+  Harness& h = w.h;
+  auto& app = w.app;
+  ASSERT_EQ(app->doc_views.size(), 1u);
+  const auto frame = [&] { w.frame(); };
   auto& view = app->doc_views[0];
   for (int i = 0; i < 5 && view.page_rects.empty(); ++i) frame();
   ASSERT_FALSE(view.page_rects.empty());

@@ -100,14 +100,7 @@ TEST_F(QuickBar, SitsInTheTopLeftCornerOverItsDroppedShadow) {
     EXPECT_NEAR(frame.x0, area.x0 + 14, 0.01) << dark;
     EXPECT_NEAR(frame.y0, area.y0 + 14, 0.01) << dark;
     EXPECT_NEAR(frame.x1 - frame.x0, 32 + 2 * 6, 0.01) << dark;
-    const auto s = painted.bounds_of(shadow);
-    EXPECT_NEAR(s.x0, frame.x0 - 8, 0.01) << dark;
-    EXPECT_NEAR(s.x1, frame.x1 + 8, 0.01) << dark;
-    EXPECT_NEAR(s.y0, frame.y0 + 4 - 8, 0.01) << dark;
-    EXPECT_NEAR(s.y1, frame.y1 + 4 + 8, 0.01) << dark;
-    const int first_shadow = folium_ui::testing::first_of(painted, shadow);
-    ASSERT_GE(first_shadow, 0) << dark;
-    EXPECT_LT(first_shadow, folium_ui::testing::first_of(painted, tokens.raised)) << dark;
+    folium_ui::testing::expect_bar_shadow(painted, frame, shadow, tokens.raised, dark);
   }
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+// The whole application in English with one blank letter-size page open, driven a frame
+// at a time through the headless harness.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "ui_harness.hpp"
+
+namespace folium_ui::testing {
+
+struct BlankPageApp {
+  // The application sets the interface language: English again for the tests after.
+  struct English {
+    ~English() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
+  } english;
+  Harness h{{1200, 900}};
+  std::unique_ptr<folium_ui::FoliumApp> app = folium_ui::FoliumApp::create();
+  double now = 0;
+
+  BlankPageApp() {
+    app->language = "en";
+    const std::string pdf = folium_testing::write_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+    EXPECT_TRUE(
+        app->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+  }
+
+  void frame() {
+    folium_ui::testing::frame(h, now += 0.016, [&](loom_ui::gui::Ui& ui) {
+      app->logic(ui.ctx());
+      app->ui(ui.ctx());
+    });
+  }
+};
+
+}  // namespace folium_ui::testing
