@@ -914,9 +914,10 @@ TEST_F(Window, TheChromeShowsTheDocumentTabInTheDarkTheme) {
   fs::permissions(storage().parent_path(), fs::perms::owner_all);
   std::ofstream(storage()) << R"({"folium":"{\"theme\":\"Dark\",\"language\":\"en\"}"})";
   write_tiny_pdf(dir_ / "tiny.pdf");
+  // The screenshot may be written before the window is found by its name: it is not
+  // removed after the start, or the wait would be for one that never comes.
   start({"FOLIUM_RENDERER=gl"}, kQuire, {(dir_ / "tiny.pdf").string()});
   ASSERT_FALSE(window_id("^tiny\\.pdf").empty()) << err();
-  fs::remove(shot());
   ASSERT_TRUE(wait_for_file(shot())) << err();
   keep("quire-chrome-dark.png");
   EXPECT_TRUE(dark(pixel(700, 19))) << *pixel(700, 19);
