@@ -29,9 +29,10 @@ run: build
 	./$(RELEASE_DIR)/apps/folium/quire $(ARGS)
 
 # Tests run under AddressSanitizer and UBSan: the readers face hostile files, and a
-# sanitizer report there is a failed test.
+# sanitizer report there is a failed test. Line tables (-g1) are all a sanitizer report
+# needs for its file:line frames; full debug information made compiling a third slower.
 $(TEST_DIR)/build.ninja: | deps
-	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DFOLIUM_SANITIZE=ON
+	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DFOLIUM_SANITIZE=ON
 
 test: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
