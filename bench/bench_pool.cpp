@@ -1,8 +1,9 @@
-// The render pool: pages per second through 1, 2, 4 and 7 workers, with the page render job
-// on written documents (shapes, text pages, image pages) and with a CPU-bound stand-in job
-// (which shows the pool's own scaling apart from the rasteriser's), and the p99 time of the
-// owner's two per-frame calls while every worker is busy. Each run prints `scaling`, its pages
-// per second over those of one worker on the same pages, beside `target`, 0.8 per worker.
+// The render pool: pages per second through 1, 2, 4 and (usable cores - 1) workers, with the
+// page render job on written documents (shapes, text pages, image pages) and with a CPU-bound
+// stand-in job (which shows the pool's own scaling apart from the rasteriser's), and the p99
+// time of the owner's two per-frame calls while every worker is busy. Each run prints
+// `scaling`, its pages per second over those of one worker on the same pages, beside
+// `target`, 0.8 per worker.
 //
 // On a machine shared with other work the wall clock mostly measures the wait for a core, so
 // each run also reads the scheduler's account of every worker thread (Linux): `cpu_ms/page`,
@@ -11,6 +12,8 @@
 // serialises them; and `idle_scaling`, the scaling the same runs would give on an idle machine,
 // from the workers' time less their time waiting for a core (best run beside best run, as is
 // `best_scaling` by the wall clock).
+
+#include <sched.h>
 
 #include <benchmark/benchmark.h>
 
@@ -202,9 +205,21 @@ SharedBytes shared(const std::string& pdf) {
   return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
 }
 
-// Every pool benchmark runs on 1, 2, 4 and 7 workers, timed by the wall clock.
+// The cores this process may run on (taskset narrows them).
+int usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+  return std::max(CPU_COUNT(&set), 1);
+}
+
+// Every pool benchmark runs on 1, 2 and 4 workers and on as many workers as there are usable
+// cores less one (the owner's thread polls on the last), timed by the wall clock.
 void worker_counts(benchmark::internal::Benchmark* b) {
-  b->Arg(1)->Arg(2)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+  std::set<int> counts{1, 2, 4};
+  if (const int most = usable_cores() - 1; most > 1) counts.insert(most);
+  for (int n : counts) b->Arg(n);
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void BM_PoolRealPages(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/opening.hpp"
 #include "folium/ui/widgets.hpp"
+#include "folium/ui/widgets_wrapped.hpp"
 #include "loom/ui/gui/shadow.hpp"
 
 namespace folium_ui::canvas {
@@ -23,26 +24,6 @@ using loom_ui::gui::Ui;
 constexpr float kPopupRoom = 520;  // width kept free right of the selection popup
 constexpr float kBelowRoom = 48;
 constexpr float kHintWidth = 320;
-
-std::string hint_line_break(loom_ui::gui::Context& ctx, const theme::FontId& font,
-                            std::string_view text, float width, std::vector<std::string>& lines) {
-  std::string line;
-  std::size_t i = 0;
-  while (i <= text.size()) {
-    std::size_t j = text.find(' ', i);
-    if (j == std::string_view::npos) j = text.size();
-    const std::string word(text.substr(i, j - i));
-    const std::string candidate = line.empty() ? word : line + " " + word;
-    if (!line.empty() && theme::text_size(ctx, font, candidate).x > width) {
-      lines.push_back(line);
-      line = word;
-    } else {
-      line = candidate;
-    }
-    i = j + 1;
-  }
-  return line;
-}
 
 folium_annot::NewAnnotation markup(const FoliumApp& app, std::uint64_t page,
                                    const std::vector<Quad>& quads, std::uint8_t kind,
@@ -193,8 +174,7 @@ void floating_bars(FoliumApp& app, DocView& view, const folium_engine::Document&
   const auto tokens = theme::Tokens::get(ctx);
   if (hint && !hint->text.empty()) {
     const theme::FontId font = theme::style(ctx).text_styles.at(theme::TextStyle::Body);
-    std::vector<std::string> lines;
-    lines.push_back(hint_line_break(ctx, font, hint->text, kHintWidth, lines));
+    const std::vector<std::string> lines = widgets::word_lines(ctx, hint->text, font, kHintWidth);
     float w = 0;
     for (const auto& l : lines) w = std::max(w, theme::text_size(ctx, font, l).x);
     const float lh = theme::text_size(ctx, font, "Ag").y;

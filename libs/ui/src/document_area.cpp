@@ -23,6 +23,7 @@
 #include "folium/ui/icons.hpp"
 #include "folium/ui/notice_bars.hpp"
 #include "folium/ui/opening.hpp"
+#include "folium/ui/widgets_wrapped.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "loom/ui/gui/shadow.hpp"
 
@@ -56,36 +57,6 @@ std::string scroll_value(Vec2 scroll, const Placement& placement) {
 }
 
 Rect grow(Rect r, float by) { return {r.x0 - by, r.y0 - by, r.x1 + by, r.y1 + by}; }
-
-// The translated placeholder or failure text, laid out as wrapped lines.
-std::vector<std::string> wrap_lines(loom_ui::gui::Context& ctx, const theme::FontId& font,
-                                    std::string_view text, float width) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::string_view para = text.substr(start, end - start);
-    std::string line;
-    std::size_t i = 0;
-    while (i < para.size()) {
-      std::size_t j = para.find(' ', i);
-      if (j == std::string_view::npos) j = para.size();
-      const std::string word(para.substr(i, j - i));
-      const std::string candidate = line.empty() ? word : line + " " + word;
-      if (!line.empty() && theme::text_size(ctx, font, candidate).x > width) {
-        lines.push_back(line);
-        line = word;
-      } else {
-        line = candidate;
-      }
-      i = j + 1;
-    }
-    lines.push_back(line);
-    if (end >= text.size()) break;
-    start = end + 1;
-  }
-  return lines;
-}
 
 }  // namespace
 
@@ -355,7 +326,7 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& surface_ui, const SurfaceInput& in,
       const std::string text =
           i18n::fmt(i18n::t("This page couldn't be displayed.\n{e}"), {{"e", err->second}});
       const theme::FontId font{"proportional", 12.5f};
-      const auto lines = wrap_lines(ctx, font, text, std::max(r.width() - 40, 80.0f));
+      const auto lines = widgets::word_lines(ctx, text, font, std::max(r.width() - 40, 80.0f));
       float block_w = 0;
       for (const auto& line : lines)
         block_w = std::max(block_w, theme::text_size(ctx, font, line).x);

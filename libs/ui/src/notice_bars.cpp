@@ -14,6 +14,7 @@
 #include "folium/ui/icons.hpp"
 #include "folium/ui/opening.hpp"
 #include "folium/ui/widgets.hpp"
+#include "folium/ui/widgets_wrapped.hpp"
 
 namespace folium_ui::canvas {
 
@@ -149,29 +150,6 @@ std::optional<NoticeBand> general_band(const NoticeFacts& f) {
   return band;
 }
 
-// Words laid into lines of at most `width`; a word longer than a line stands alone.
-std::vector<std::string> wrap(loom_ui::gui::Context& ctx, const theme::FontId& font,
-                              std::string_view text, float width) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::size_t i = 0;
-  while (i <= text.size()) {
-    std::size_t j = text.find(' ', i);
-    if (j == std::string_view::npos) j = text.size();
-    const std::string word(text.substr(i, j - i));
-    const std::string candidate = line.empty() ? word : line + " " + word;
-    if (!line.empty() && theme::text_size(ctx, font, candidate).x > width) {
-      lines.push_back(line);
-      line = word;
-    } else {
-      line = candidate;
-    }
-    i = j + 1;
-  }
-  if (!line.empty() || lines.empty()) lines.push_back(line);
-  return lines;
-}
-
 float snap32(float v) { return std::round(v * 32) / 32; }
 
 }  // namespace
@@ -250,7 +228,7 @@ NoticeOutcome notice_bar(Ui& region, const theme::Tokens& tokens, const NoticeBa
   const float text_w = std::max(0.0f, body_w - 16 - 8);
   std::vector<std::string> lines;
   if (text_w >= kWrapMinimum)
-    lines = wrap(ctx, font, band.sentence, text_w);
+    lines = widgets::word_lines(ctx, band.sentence, font, text_w);
   else
     lines = {widgets::elide(ctx, band.sentence, font, text_w)};
   const float row_h = std::max(kRow, line_h * static_cast<float>(lines.size()));

@@ -11,6 +11,7 @@
 #include "folium/ui/icons.hpp"
 #include "folium/ui/panels.hpp"
 #include "folium/ui/widgets.hpp"
+#include "folium/ui/widgets_wrapped.hpp"
 
 namespace folium_ui::panels {
 namespace gui = loom_ui::gui;
@@ -197,7 +198,7 @@ void outline_item(Column& col, const Tokens& tokens, const folium_render::inspec
     }
     const theme::FontId font = depth == 0 ? theme::medium(13) : theme::FontId{"proportional", 13};
     const float wrap = title_wrap(col.width(), depth, label_w);
-    const auto lines = wrap_lines(ctx, item.title, font, wrap);
+    const auto lines = widgets::word_lines(ctx, item.title, font, wrap);
     const float line_h = theme::text_size(ctx, font, "Ag").y;
     const float title_h = line_h * static_cast<float>(lines.size());
     const Rect row{col.x0(), col.y, col.x0() + col.width(), col.y + std::max(title_h + 12, 28.0f)};

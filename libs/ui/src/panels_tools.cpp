@@ -11,6 +11,7 @@
 #include "folium/ui/icons.hpp"
 #include "folium/ui/panels.hpp"
 #include "folium/ui/widgets.hpp"
+#include "folium/ui/widgets_wrapped.hpp"
 
 namespace folium_ui::panels {
 namespace gui = loom_ui::gui;
@@ -36,42 +37,10 @@ std::string_view empty_icon(std::string_view icon) {
   return icons::white_icons::MAP().canonical_name(icon) ? icon : std::string_view("square");
 }
 
-std::vector<std::string> wrap_lines(gui::Context& ctx, std::string_view text,
-                                    const theme::FontId& font, float width) {
-  std::vector<std::string> lines;
-  std::string line;
-  auto fits = [&](std::string_view s) { return theme::text_size(ctx, font, s).x <= width; };
-  std::size_t i = 0;
-  while (i <= text.size()) {
-    std::size_t end = text.find(' ', i);
-    if (end == std::string_view::npos) end = text.size();
-    std::string word(text.substr(i, end - i));
-    std::string joined = line.empty() ? word : line + " " + word;
-    if (fits(joined) || joined == word) {
-      line = std::move(joined);
-    } else {
-      lines.push_back(std::move(line));
-      line = std::move(word);
-    }
-    // A word wider than the line is broken anywhere.
-    while (!fits(line) && line.size() > 1) {
-      std::size_t cut = line.size() - 1;
-      while (cut > 1 && (!fits(std::string_view(line).substr(0, cut)) ||
-                         (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80))
-        --cut;
-      lines.push_back(line.substr(0, cut));
-      line = line.substr(cut);
-    }
-    i = end + 1;
-  }
-  if (!line.empty() || lines.empty()) lines.push_back(std::move(line));
-  return lines;
-}
-
 float label(Column& col, std::string_view text, const theme::FontId& font, theme::Color color,
             std::optional<float> wrap) {
   const float width = std::max(wrap.value_or(col.width()), 1.0f);
-  const auto lines = wrap_lines(col.ui.ctx(), text, font, width);
+  const auto lines = widgets::word_lines(col.ui.ctx(), text, font, width);
   const float line_h = theme::text_size(col.ui.ctx(), font, "Ag").y;
   const float top = col.y;
   for (const auto& l : lines) {
@@ -94,7 +63,7 @@ void empty(Column& col, const Tokens& tokens, std::string_view icon, std::string
   const theme::FontId font = proportional(13);
   const float line_h = theme::text_size(col.ui.ctx(), font, "Ag").y;
   const float top = col.y;
-  for (const auto& line : wrap_lines(col.ui.ctx(), sentence, font, std::max(col.width(), 1.0f))) {
+  for (const auto& line : widgets::word_lines(col.ui.ctx(), sentence, font, std::max(col.width(), 1.0f))) {
     const float w = theme::text_size(col.ui.ctx(), font, line).x;
     theme::paint_text(col.ui, {cx - w / 2, col.y}, font, tokens.text_muted, line);
     col.y += line_h;

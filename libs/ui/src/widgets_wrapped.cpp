@@ -204,6 +204,54 @@ std::shared_ptr<const std::vector<bidi::Line>> WrapCache::lines(std::string_view
   return computed;
 }
 
+std::vector<std::string> word_lines(std::string_view text, float width,
+                                    const bidi::Measure& measure) {
+  std::vector<std::string> lines;
+  const auto fits = [&](std::string_view s) { return measure(s) <= width; };
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view para = text.substr(start, end - start);
+    while (para.ends_with(' ')) para.remove_suffix(1);
+    std::string line;
+    std::size_t i = 0;
+    while (i < para.size()) {
+      std::size_t j = para.find(' ', i);
+      if (j == std::string_view::npos) j = para.size();
+      std::string word(para.substr(i, j - i));
+      std::string joined = line.empty() ? word : line + " " + word;
+      if (line.empty() || fits(joined)) {
+        line = std::move(joined);
+      } else {
+        lines.push_back(std::move(line));
+        line = std::move(word);
+      }
+      // A word wider than the line on its own is broken where it must be.
+      while (line.size() > 1 && !fits(line)) {
+        std::size_t cut = next_boundary(line, 0);
+        while (cut < line.size()) {
+          const std::size_t more = next_boundary(line, cut);
+          if (!fits(std::string_view(line).substr(0, more))) break;
+          cut = more;
+        }
+        if (cut >= line.size()) break;
+        lines.push_back(line.substr(0, cut));
+        line.erase(0, cut);
+      }
+      i = j + 1;
+    }
+    lines.push_back(std::move(line));
+    if (end >= text.size()) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> word_lines(Context& ctx, std::string_view text, const theme::FontId& font,
+                                    float width) {
+  return word_lines(text, width, [&](std::string_view s) { return text_width(ctx, s, font); });
+}
+
 float text_width(Context& ctx, std::string_view text, const theme::FontId& font) {
   if (text.empty()) return 0;
   return theme::text_size(ctx, font, text).x;

@@ -95,6 +95,33 @@ TEST(WrappedLines, MalformedAndEmptyInputNeverBreaksTheWrap) {
   }
 }
 
+TEST(WordLines, BreaksPlainTextAtSpacesLineBreaksAndInsideTooLongWords) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    std::string text;
+    float width;
+    Lines want;
+  };
+  const Case cases[] = {
+      {"", 50, {""}},
+      {"   ", 50, {""}},
+      {"abc def ghi", 70, {"abc def", "ghi"}},
+      {"abc def", 70, {"abc def"}},
+      // A space at the end takes no room: the words still share the line.
+      {"abc def ", 70, {"abc def"}},
+      {"abc  def", 80, {"abc  def"}},
+      {"a\n\nb", 50, {"a", "", "b"}},
+      {"abc\n", 50, {"abc", ""}},
+      {"abcdefgh ij", 30, {"abc", "def", "gh", "ij"}},
+      // Narrower than one character: one character a line, multi-byte ones whole.
+      {"\u00e9\u00e9x", 4, {"\u00e9", "\u00e9", "x"}},
+      {"\xff\xfe", 4, {"\xff", "\xfe"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(widgets::word_lines(c.text, c.width, ten_per_char), c.want) << c.text;
+  }
+}
+
 TEST(WrapCache, EmptiesAtThe257thKeyAndNeverSharesLinesBetweenTexts) {
   widgets::WrapCache cache;
   theme::FontId font{"proportional", 13};

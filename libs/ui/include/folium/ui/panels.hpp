@@ -57,9 +57,6 @@ void empty(Column& col, const Tokens& tokens, std::string_view icon, std::string
 // column's width); recorded for the accessibility tree. Returns its height.
 float label(Column& col, std::string_view text, const theme::FontId& font, theme::Color color,
             std::optional<float> wrap = std::nullopt);
-// Lines of `text` broken at spaces (anywhere inside a word too long for a line).
-std::vector<std::string> wrap_lines(loom_ui::gui::Context& ctx, std::string_view text,
-                                    const theme::FontId& font, float width);
 // "{n} byte" / "{n} bytes", translated.
 std::string byte_count(std::uint64_t n);
 

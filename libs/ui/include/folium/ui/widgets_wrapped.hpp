@@ -43,6 +43,16 @@ struct WrapCache {
                                                        const bidi::Measure& measure);
 };
 
+// Plain text broken into lines no wider than `width`, in reading order, for callers that
+// paint each line themselves: a line break starts a paragraph (an empty one is an empty
+// line), words are joined by the spaces between them, a space at a paragraph's end is
+// dropped, and a word wider than a line on its own is broken between characters (one
+// character at least per line). Empty text is one empty line.
+std::vector<std::string> word_lines(std::string_view text, float width,
+                                    const bidi::Measure& measure);
+std::vector<std::string> word_lines(loom_ui::gui::Context& ctx, std::string_view text,
+                                    const theme::FontId& font, float width);
+
 // Width of `text` in `font`, laid out with no width limit (the widest row counts).
 float text_width(loom_ui::gui::Context& ctx, std::string_view text, const theme::FontId& font);
 
