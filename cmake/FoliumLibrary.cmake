@@ -7,7 +7,8 @@ option(FOLIUM_PCH "Precompile the widely included headers" OFF)
 # translation unit: each test file spends most of its compile time instantiating the same
 # templates of the headers it shares with its neighbours, and a batch pays for them once.
 # Its test files then give their file-local helpers names of their own: two files of one
-# batch share one anonymous namespace.
+# batch share one anonymous namespace. UNITY_SOURCES does the same for the library's own
+# sources, whose file-local names then differ too.
 option(FOLIUM_UNITY_TESTS "Compile the test files of libraries that allow it in batches" ON)
 set(FOLIUM_UNITY_TESTS_BATCH 8 CACHE STRING "Test files per batch when FOLIUM_UNITY_TESTS is on")
 set(FOLIUM_PCH_STD <algorithm> <array> <chrono> <cmath> <cstddef> <cstdint> <cstring> <expected>
@@ -28,14 +29,22 @@ if(FOLIUM_PCH)
   endif()
 endif()
 
-# folium_library(<target> [UNITY_TESTS] [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
+# A test binary runs once per test case, so its start-up counts hundreds of times: linked
+# as a position-dependent executable it needs none of the start-up relocations of a large
+# position-independent one (a screens' test binary started in half the time). Only test
+# binaries: the program itself keeps address-space randomisation.
+function(folium_test_executable target)
+  target_link_options(${target} PRIVATE -no-pie)
+endfunction()
+
+# folium_library(<target> [UNITY_TESTS] [UNITY_SOURCES] [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
 #                [TEST_DEPS <deps>...] [PCH <headers>...])
 #
 # One library = one static target built from src/*.cpp with its public headers in
 # include/folium/<area>/, and one test binary built from tests/*.cpp. Sources are
 # globbed so that adding a file never needs a CMake edit.
 function(folium_library target)
-  cmake_parse_arguments(ARG "UNITY_TESTS" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY_TESTS;UNITY_SOURCES" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;PCH" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
   if(srcs)
@@ -43,6 +52,10 @@ function(folium_library target)
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS} folium_warnings)
+    if(FOLIUM_UNITY_TESTS AND ARG_UNITY_SOURCES)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                            UNITY_BUILD_BATCH_SIZE ${FOLIUM_UNITY_TESTS_BATCH})
+    endif()
     if(FOLIUM_PCH AND ARG_PCH)
       target_precompile_headers(${target} PRIVATE ${FOLIUM_PCH_STD} ${ARG_PCH})
     elseif(FOLIUM_PCH)
@@ -57,6 +70,7 @@ function(folium_library target)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(FOLIUM_BUILD_TESTS AND tests)
     add_executable(${target}_tests ${tests})
+    folium_test_executable(${target}_tests)
     target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                                ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} folium_testing

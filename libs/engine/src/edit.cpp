@@ -80,6 +80,16 @@ Label pick(bool flag, std::string_view set, std::string_view clear) {
 
 }  // namespace
 
+static_assert(std::is_nothrow_move_constructible_v<Edit::Value> &&
+              std::is_nothrow_move_assignable_v<Edit::Value>);
+
+Edit::Edit(const Edit&) = default;
+Edit::Edit(Edit&&) noexcept = default;
+Edit& Edit::operator=(const Edit&) = default;
+Edit& Edit::operator=(Edit&&) noexcept = default;
+Edit::~Edit() = default;
+bool operator==(const Edit&, const Edit&) = default;
+
 Label Edit::label() const {
   using E = Edit;
   return std::visit(

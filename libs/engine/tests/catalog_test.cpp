@@ -17,7 +17,7 @@ using namespace folium_engine::catalog;
 using folium_engine::commands::command;
 
 // G id title icon status colour note / S title / T label command icon status.
-constexpr std::string_view kListing = R"(
+constexpr std::string_view kCatalogListing = R"(
 G	export	Export a PDF	file-output	Available	0xE86F3A	-
 S	Export to
 T	Microsoft Word (.docx)	export.docx	file-text	Available
@@ -255,7 +255,7 @@ std::string written_out() {
 }
 
 TEST(Catalog, MatchesTheListing) {
-  std::istringstream expect{std::string(kListing)}, actual{written_out()};
+  std::istringstream expect{std::string(kCatalogListing)}, actual{written_out()};
   std::string e, a;
   std::size_t line = 0;
   while (std::getline(expect, e)) {

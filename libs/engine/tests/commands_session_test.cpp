@@ -7,6 +7,7 @@
 #include <set>
 
 #include "alloc_count.hpp"
+#include "command_ids.hpp"
 #include "helpers.hpp"
 
 namespace {
@@ -16,18 +17,12 @@ using namespace folium_engine::commands;
 using folium_engine::test::fake_session;
 using folium_engine::test::open_ok;
 using K = Enablement::Kind;
+using folium_engine::command_test::ids_of_kinds;
 
 std::set<std::string_view> enabled_ids(const Session& s, std::optional<DocId> id) {
   std::set<std::string_view> out;
   for (const CommandSpec& c : COMMANDS)
     if (is_enabled(c, s, id)) out.insert(c.id);
-  return out;
-}
-
-std::set<std::string_view> ids_of_kinds(std::set<K> kinds) {
-  std::set<std::string_view> out;
-  for (const CommandSpec& c : COMMANDS)
-    if (kinds.contains(c.enablement.kind)) out.insert(c.id);
   return out;
 }
 

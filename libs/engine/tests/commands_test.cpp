@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "alloc_count.hpp"
+#include "command_ids.hpp"
 #include "icon_names.hpp"
 
 // Counts global allocations made while `g_counting` is set on this thread, to show that
@@ -63,9 +64,10 @@ namespace {
 
 using namespace folium_engine::commands;
 using K = Enablement::Kind;
+using folium_engine::command_test::ids_of_kinds;
 
 // The listing: number, id, label, icon, menu, enablement, Windows and symbol shortcut.
-constexpr std::string_view kListing = R"(
+constexpr std::string_view kCommandListing = R"(
 1	file.open	Open…	folder-open	File	Always	Ctrl+O	⌘O
 2	file.open_recent	Open Recent	clock	File	Always	-	-
 3	file.clear_recent	Clear Recent Files	trash-2	-	Always	-	-
@@ -256,7 +258,7 @@ constexpr std::string_view kListing = R"(
 
 std::vector<std::vector<std::string>> listing_rows() {
   std::vector<std::vector<std::string>> rows;
-  std::istringstream in{std::string(kListing)};
+  std::istringstream in{std::string(kCommandListing)};
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty()) continue;
@@ -410,13 +412,6 @@ std::set<std::string_view> enabled_ids(const DocumentFacts* doc) {
   std::set<std::string_view> out;
   for (const CommandSpec& c : COMMANDS)
     if (is_enabled(c, doc)) out.insert(c.id);
-  return out;
-}
-
-std::set<std::string_view> ids_of_kinds(std::set<K> kinds) {
-  std::set<std::string_view> out;
-  for (const CommandSpec& c : COMMANDS)
-    if (kinds.contains(c.enablement.kind)) out.insert(c.id);
   return out;
 }
 

@@ -10,51 +10,52 @@
 namespace {
 
 using folium_engine::EditError;
-using E = EditError;
+using Err = EditError;
 
 TEST(EditError, EveryVariantInOrderWithItsMessage) {
   const std::vector<std::pair<EditError, std::string>> cases = {
-      {E::NoSuchDocument{}, "no such document"},
-      {E::CannotEdit{"the xref is broken"}, "this document can't be edited: the xref is broken"},
-      {E::NotPermitted{"page changes"},
+      {Err::NoSuchDocument{}, "no such document"},
+      {Err::CannotEdit{"the xref is broken"}, "this document can't be edited: the xref is broken"},
+      {Err::NotPermitted{"page changes"},
        "the document's security settings don't allow page changes; open it with the owner password "
        "to make "
        "this change"},
-      {E::Organize{folium_organize::OrganizeError("no such page")}, "no such page"},
-      {E::Outline{folium_organize::outline::OutlineError("no such bookmark")}, "no such bookmark"},
-      {E::Annot{folium_annot::AnnotError("no such comment")}, "no such comment"},
-      {E::Measure{{folium_annot::AnnotError("annotation failed")}}, "annotation failed"},
-      {E::Message{"the document isn't protected"}, "the document isn't protected"},
-      {E::WrongPassword{}, "the password is incorrect"},
-      {E::Form{folium_forms::FormError("Total is already on those pages")},
+      {Err::Organize{folium_organize::OrganizeError("no such page")}, "no such page"},
+      {Err::Outline{folium_organize::outline::OutlineError("no such bookmark")},
+       "no such bookmark"},
+      {Err::Annot{folium_annot::AnnotError("no such comment")}, "no such comment"},
+      {Err::Measure{{folium_annot::AnnotError("annotation failed")}}, "annotation failed"},
+      {Err::Message{"the document isn't protected"}, "the document isn't protected"},
+      {Err::WrongPassword{}, "the password is incorrect"},
+      {Err::Form{folium_forms::FormError("Total is already on those pages")},
        "Total is already on those pages"},
-      {E::Redact{folium_redact::RedactError("there are no redaction marks to apply")},
+      {Err::Redact{folium_redact::RedactError("there are no redaction marks to apply")},
        "there are no redaction marks to apply"},
-      {E::Print{"there are no pages to print"}, "there are no pages to print"},
-      {E::Accessibility{"no such tag"}, "no such tag"},
-      {E::Data{folium_xfdf::DataError("nothing in the file matches this document")},
+      {Err::Print{"there are no pages to print"}, "there are no pages to print"},
+      {Err::Accessibility{"no such tag"}, "no such tag"},
+      {Err::Data{folium_xfdf::DataError("nothing in the file matches this document")},
        "nothing in the file matches this document"},
-      {E::Editing{folium_edit::EditError("page 2 has no image 5")}, "page 2 has no image 5"},
-      {E::Create{folium_create::CreateError("invalid page size or count")},
+      {Err::Editing{folium_edit::EditError("page 2 has no image 5")}, "page 2 has no image 5"},
+      {Err::Create{folium_create::CreateError("invalid page size or count")},
        "invalid page size or count"},
-      {E::WriteFailed{"disk full"}, "the edited document could not be written: disk full"},
-      {E::ReopenFailed{"the saved file can't be opened"},
+      {Err::WriteFailed{"disk full"}, "the edited document could not be written: disk full"},
+      {Err::ReopenFailed{"the saved file can't be opened"},
        "the edited document could not be reopened: the saved file can't be opened"},
-      {E::Source{"a.png: the file has no image"}, "couldn't use a.png: the file has no image"},
-      {E::NothingToUndo{}, "nothing to undo"},
-      {E::NothingToRedo{}, "nothing to redo"},
-      {E::Sign{"the certificate has expired"}, "the certificate has expired"},
-      {E::Optimize{"the optimization was cancelled"}, "the optimization was cancelled"},
-      {E::Cancelled{}, "cancelled"},
-      {E::SignedDocument{"Apply redactions"},
+      {Err::Source{"a.png: the file has no image"}, "couldn't use a.png: the file has no image"},
+      {Err::NothingToUndo{}, "nothing to undo"},
+      {Err::NothingToRedo{}, "nothing to redo"},
+      {Err::Sign{"the certificate has expired"}, "the certificate has expired"},
+      {Err::Optimize{"the optimization was cancelled"}, "the optimization was cancelled"},
+      {Err::Cancelled{}, "cancelled"},
+      {Err::SignedDocument{"Apply redactions"},
        "Apply redactions isn't possible in a signed document: it would rewrite the file and "
        "invalidate the "
        "signatures"},
-      {E::SignedNeedsIncremental{},
+      {Err::SignedNeedsIncremental{},
        "this document is signed: rewriting it would invalidate its signatures (save it "
        "incrementally "
        "instead)"},
-      {E::Failed{"Rotate pages failed unexpectedly (boom); the document was not changed"},
+      {Err::Failed{"Rotate pages failed unexpectedly (boom); the document was not changed"},
        "Rotate pages failed unexpectedly (boom); the document was not changed"},
   };
   ASSERT_EQ(cases.size(), 27u);
@@ -68,7 +69,7 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
 }
 
 TEST(EditError, MeasureErrorOfItsOwnShowsItsText) {
-  EditError e = E::Measure{{std::string("invalid page transform")}};
+  EditError e = Err::Measure{{std::string("invalid page transform")}};
   EXPECT_EQ(e.message(), "invalid page transform");
 }
 
@@ -85,15 +86,15 @@ TEST(EditError, NotPermittedNamesAnyAction) {
 TEST(EditError, SigningErrorBecomesItsMessage) {
   const EditError e = folium_sign::SignError("the key does not match the certificate");
   EXPECT_EQ(e.kind(), EditError::Kind::Sign);
-  ASSERT_TRUE(e.get_if<E::Sign>());
-  EXPECT_EQ(e.get_if<E::Sign>()->text, "the key does not match the certificate");
+  ASSERT_TRUE(e.get_if<Err::Sign>());
+  EXPECT_EQ(e.get_if<Err::Sign>()->text, "the key does not match the certificate");
 }
 
 TEST(EditError, ComparesByVariantAndPayload) {
-  EXPECT_EQ(EditError(E::NothingToUndo{}), EditError(E::NothingToUndo{}));
-  EXPECT_NE(EditError(E::NothingToUndo{}), EditError(E::NothingToRedo{}));
+  EXPECT_EQ(EditError(Err::NothingToUndo{}), EditError(Err::NothingToUndo{}));
+  EXPECT_NE(EditError(Err::NothingToUndo{}), EditError(Err::NothingToRedo{}));
   EXPECT_NE(EditError::failed("a"), EditError::failed("b"));
-  EXPECT_NE(EditError(E::Print{"x"}), EditError(E::Optimize{"x"}));
+  EXPECT_NE(EditError(Err::Print{"x"}), EditError(Err::Optimize{"x"}));
 }
 
 }  // namespace

@@ -15,23 +15,13 @@ namespace {
 using folium_ui::canvas::DocView;
 constexpr unsigned kShift = 1, kCtrl = 2;
 
-std::vector<std::uint8_t> pdf(int pages) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
-  std::string kids;
-  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  for (int i = 0; i < pages; ++i)
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  const std::string text = folium_testing::write_pdf(objects);
-  return {text.begin(), text.end()};
-}
-
 struct PageKeys : ::testing::Test {
   loom_ui::gui::Harness h;
   std::unique_ptr<folium_ui::FoliumApp> app = folium_ui::FoliumApp::create();
   double now = 1;
   void SetUp() override {
-    ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, pdf(6), true));
+    ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                           folium_testing::blank_pdf_bytes(6), true));
   }
   DocView& view() { return app->doc_views[0]; }
   void press(int key, unsigned mods = 0) {

@@ -20,13 +20,13 @@ using folium_render::raster::RequestKind;
 using folium_render::raster::Tile;
 using namespace folium_ui::canvas;
 
-std::vector<PageInfo> pages_of(std::size_t n, float w = 612, float h = 792) {
+std::vector<PageInfo> sized_pages(std::size_t n, float w = 612, float h = 792) {
   std::vector<PageInfo> pages(n);
   for (auto& p : pages) p.size = {w, h};
   return pages;
 }
 
-DocView view_of(std::size_t n) {
+DocView render_view(std::size_t n) {
   DocView view;
   view.doc = folium_engine::DocId(1);
   view.page_count = n;
@@ -70,8 +70,8 @@ std::size_t count_kind(const std::vector<RenderRequest>& list, bool text) {
 }
 
 TEST(RenderQueue, AdmitsTheFirstWantOfAPageAndAtMost24OffScreenPages) {
-  const auto pages = pages_of(40, 10, 10);
-  DocView view = view_of(40);
+  const auto pages = sized_pages(40, 10, 10);
+  DocView view = render_view(40);
   view.requests = {whole(3, 2.0f), whole(3, 1.0f)};
   auto out = view.prepare_render_queue(pages, 1);
   ASSERT_EQ(out.size(), 1u);
@@ -93,8 +93,8 @@ TEST(RenderQueue, AdmitsTheFirstWantOfAPageAndAtMost24OffScreenPages) {
 }
 
 TEST(RenderQueue, ThumbnailsShareTheirBudgetAndWishesAreCapped) {
-  const auto pages = pages_of(300);
-  DocView view = view_of(300);
+  const auto pages = sized_pages(300);
+  DocView view = render_view(300);
   for (std::uint64_t p = 0; p < 200; ++p) view.need_thumbnail(p, false);
   const auto out = view.prepare_render_queue(pages, 1);
   ASSERT_EQ(out.size(), 200u);
@@ -129,7 +129,7 @@ TEST(RenderQueue, TextRequestsFollowTheVisiblePagesAndTheFind) {
   for (const Case c :
        {Case{"select", false, false, "", 2}, Case{"hand", true, false, "", 0},
         Case{"blank find", true, true, "   ", 0}, Case{"find", true, true, "x", 5}}) {
-    DocView view = view_of(5);
+    DocView view = render_view(5);
     view.page = 3;
     if (c.find) view.find = Find{.last_query = c.query};
     RenderStepInput in;
@@ -144,7 +144,7 @@ TEST(RenderQueue, TextRequestsFollowTheVisiblePagesAndTheFind) {
     }
   }
   // While a visible page still lacks its image, text waits.
-  DocView view = view_of(2);
+  DocView view = render_view(2);
   view.visible = {0};
   view.requests = {whole(0, 1.0f)};
   RenderRequest text;
@@ -152,11 +152,11 @@ TEST(RenderQueue, TextRequestsFollowTheVisiblePagesAndTheFind) {
   text.kind = RequestKind::Text;
   text.generation = kTextKey;
   view.requests.push_back(text);
-  EXPECT_EQ(count_kind(view.prepare_render_queue(pages_of(2), 1), true), 0u);
+  EXPECT_EQ(count_kind(view.prepare_render_queue(sized_pages(2), 1), true), 0u);
 }
 
 TEST(RenderStep, TilesNearTheCurrentPageStayAndSlowPagesWaitWhileTheViewMoves) {
-  DocView view = view_of(10);
+  DocView view = render_view(10);
   view.page = 5;
   view.render_scale = 2.0f;
   view.scale_key = quantise(2.0f);
@@ -170,7 +170,7 @@ TEST(RenderStep, TilesNearTheCurrentPageStayAndSlowPagesWaitWhileTheViewMoves) {
   EXPECT_TRUE(view.tiles.contains({7, quantise(1.0f), 0, 0}));
 
   // A slow page that shows an image is not rendered again until the zoom settles.
-  DocView slow = view_of(3);
+  DocView slow = render_view(3);
   slow.slow_pages = {0};
   slow.textures[0] = PageTex{"p", 1, 1, nullptr, 1};
   EXPECT_TRUE(update_render_scale(slow, 1, 10.0));
@@ -193,7 +193,7 @@ TEST(RenderStep, TilesNearTheCurrentPageStayAndSlowPagesWaitWhileTheViewMoves) {
 
 TEST(RenderResults, EightPerFrameAndALargeOneEndsTheFrame) {
   loom_ui::gui::Harness h;
-  DocView view = view_of(20);
+  DocView view = render_view(20);
   Port port;
   for (std::size_t p = 0; p < 9; ++p) {
     const auto r = whole(p, 0.1f);
@@ -206,7 +206,7 @@ TEST(RenderResults, EightPerFrameAndALargeOneEndsTheFrame) {
   EXPECT_EQ(port.results.size(), 1u);
   EXPECT_EQ(view.textures[0].name, "page-DocId(1)-0");
 
-  DocView big = view_of(3);
+  DocView big = render_view(3);
   Port two;
   for (std::size_t p = 0; p < 2; ++p) {
     const auto r = whole(p, 3.0f);
@@ -221,7 +221,7 @@ TEST(RenderResults, EightPerFrameAndALargeOneEndsTheFrame) {
 
 TEST(RenderResults, BudgetsRefusalsErrorsAndStaleResults) {
   loom_ui::gui::Harness h;
-  DocView view = view_of(10);
+  DocView view = render_view(10);
   // The cache is full of visible pages: an off-screen image cannot evict them.
   view.visible = {0, 1};
   view.textures[0] = PageTex{"a", 8192, 4096, nullptr, 1};
@@ -248,11 +248,11 @@ TEST(RenderResults, BudgetsRefusalsErrorsAndStaleResults) {
   EXPECT_EQ(view.textures[0].key, 1u);
   // A failed page is not asked for again as a thumbnail.
   view.need_thumbnail(1, true);
-  EXPECT_TRUE(view.prepare_render_queue(pages_of(10), 1).empty());
+  EXPECT_TRUE(view.prepare_render_queue(sized_pages(10), 1).empty());
 }
 
 TEST(RenderCaches, PageChangeKeepsCurrentTilesStaleAndTextLayersAreTrimmed) {
-  DocView view = view_of(100);
+  DocView view = render_view(100);
   view.scale_key = 65536;
   view.tiles[{4, 65536, 0, 0}] = PageTex{"t1", 64, 64, nullptr, 65536};
   view.tiles[{4, 65536, 64, 0}] = PageTex{"t2", 64, 64, nullptr, 65536};
@@ -265,11 +265,11 @@ TEST(RenderCaches, PageChangeKeepsCurrentTilesStaleAndTextLayersAreTrimmed) {
   EXPECT_EQ(view.textures[4].key, kStaleKey);
   EXPECT_TRUE(view.render_errors.empty());
 
-  DocView layers = view_of(100);
+  DocView layers = render_view(100);
   layers.page = 50;
   for (std::uint64_t p = 0; p < 30; ++p) layers.text_layers[p * 3] = nullptr;  // 0, 3, … 87
   layers.visible = {0, 3, 6, 9};
-  (void)layers.prepare_render_queue(pages_of(100), 1);
+  (void)layers.prepare_render_queue(sized_pages(100), 1);
   EXPECT_EQ(layers.text_layers.size(), 28u);
   for (std::uint64_t p : {0, 3, 6, 9}) EXPECT_TRUE(layers.text_layers.contains(p)) << p;
   // The farthest from page 50 among the rest go: 12 and 87.
@@ -280,7 +280,7 @@ TEST(RenderCaches, PageChangeKeepsCurrentTilesStaleAndTextLayersAreTrimmed) {
 TEST(RenderCaches, AfterInvalidationAnEqualListIsHandedOverAgain) {
   loom_ui::gui::Harness h;
   auto app = folium_ui::FoliumApp::create();
-  app->doc_views.push_back(view_of(3));
+  app->doc_views.push_back(render_view(3));
   app->active_tab = 0;
   struct Counting final : folium_ui::RenderPort {
     int sets = 0;

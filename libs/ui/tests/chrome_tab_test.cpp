@@ -17,13 +17,6 @@ using loom_ui::gui::Harness;
 using loom_ui::gui::Rect;
 using loom_ui::gui::Role;
 
-std::vector<std::uint8_t> pdf() {
-  const std::string text = folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-  return {text.begin(), text.end()};
-}
-
 TEST(TabLabel, ASqueezedLabelLosesCharactersDownToTheEllipsisAlone) {
   Harness h;
   testing::settle(h, 1, [](testing::Ui&) {});
@@ -115,8 +108,10 @@ struct TabClosing : ::testing::Test {
 };
 
 TEST_F(TabClosing, AModifiedTabWaitsForTheQuestionAndACleanOneClosesAtOnce) {
-  ASSERT_TRUE(app->open_bytes_with_focus("clean.pdf", "/tmp/quire-tab-clean.pdf", pdf(), true));
-  ASSERT_TRUE(app->open_bytes_with_focus("edited.pdf", "/tmp/quire-tab-edited.pdf", pdf(), true));
+  ASSERT_TRUE(app->open_bytes_with_focus("clean.pdf", "/tmp/quire-tab-clean.pdf",
+                                         folium_testing::blank_pdf_bytes(), true));
+  ASSERT_TRUE(app->open_bytes_with_focus("edited.pdf", "/tmp/quire-tab-edited.pdf",
+                                         folium_testing::blank_pdf_bytes(), true));
   app->session.features.edits.ops[0] =
       [](auto&, const auto&, auto&, const auto&) -> std::expected<void, std::string> { return {}; };
   ASSERT_TRUE(app->session.apply(app->doc_views[1].doc, folium_engine::Edit::RotatePages{{0}, 90}));

@@ -86,13 +86,6 @@ TEST(TabTooltip, NameSecondLineAndUnsavedChanges) {
   EXPECT_EQ(tab_tooltip(in), "Annual report\nreport.pdf — unsaved changes");
 }
 
-std::vector<std::uint8_t> pdf() {
-  const std::string text = folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-  return {text.begin(), text.end()};
-}
-
 struct Window : ::testing::Test {
   Harness h{{1280, 720}};
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
@@ -116,7 +109,8 @@ struct Window : ::testing::Test {
     now += 0.016;
   }
   void open(std::string name, std::optional<std::string> path = std::nullopt) {
-    ASSERT_TRUE(app->open_bytes_with_focus(std::move(name), std::move(path), pdf(), true));
+    ASSERT_TRUE(app->open_bytes_with_focus(std::move(name), std::move(path),
+                                           folium_testing::blank_pdf_bytes(), true));
   }
   std::optional<WidgetNode> find(Role role, std::string_view label) {
     return h.ctx().registry().find(role, label);

@@ -21,16 +21,8 @@ using loom_ui::gui::Role;
 using loom_ui::gui::WidgetNode;
 
 // Five pages labelled i to v.
-std::vector<std::uint8_t> pdf(int pages = 5) {
-  std::vector<std::string> objects{
-      "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /r >>] >> >>"};
-  std::string kids;
-  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  for (int i = 0; i < pages; ++i)
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  const std::string text = folium_testing::write_pdf(objects);
-  return {text.begin(), text.end()};
+std::vector<std::uint8_t> labelled_pdf(int pages = 5) {
+  return folium_testing::blank_pdf_bytes(pages, "/PageLabels << /Nums [0 << /S /r >>] >>");
 }
 
 // One menu body drawn into a fixed region each frame.
@@ -59,7 +51,7 @@ struct Menu : ::testing::Test {
     now += 0.016;
   }
   void open() {
-    ASSERT_TRUE(app->open_bytes_with_focus("a.pdf", std::nullopt, pdf(), true));
+    ASSERT_TRUE(app->open_bytes_with_focus("a.pdf", std::nullopt, labelled_pdf(), true));
     draw();
     draw();
   }
@@ -224,7 +216,7 @@ struct Rail : Menu {
 
 TEST_F(Rail, TogglesControlsReadoutAndThePageBox) {
   icons::install_decoder(h.ctx());
-  ASSERT_TRUE(app->open_bytes_with_focus("a.pdf", std::nullopt, pdf(), true));
+  ASSERT_TRUE(app->open_bytes_with_focus("a.pdf", std::nullopt, labelled_pdf(), true));
   draw_app();
   draw_app();
   for (const auto& label :

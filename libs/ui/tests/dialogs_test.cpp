@@ -31,7 +31,7 @@ using loom_ui::gui::Role;
 using loom_ui::gui::WidgetNode;
 namespace dialogs = folium_ui::dialogs;
 
-std::string pdf(int pages = 1, int redact_marks = 0) {
+std::string marked_pdf(int pages = 1, int redact_marks = 0) {
   std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
   std::string kids;
   for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
@@ -152,8 +152,8 @@ struct Rig {
     return false;
   }
   folium_engine::DocId open_doc(const std::string& name, int redact_marks = 0) {
-    EXPECT_TRUE(
-        app->open_bytes_with_focus(name, std::nullopt, bytes_of(pdf(1, redact_marks)), true));
+    EXPECT_TRUE(app->open_bytes_with_focus(name, std::nullopt,
+                                           bytes_of(marked_pdf(1, redact_marks)), true));
     return app->doc_views.back().doc;
   }
 };
@@ -472,7 +472,7 @@ struct Locked : Rig {
   folium_testing::TempDir dir;
   std::string path;
   Locked() {
-    folium_testing::write_file(dir / "plain.pdf", pdf());
+    folium_testing::write_file(dir / "plain.pdf", marked_pdf());
     path = (dir / "locked.pdf").string();
     auto r = folium_testing::run_tool(
         {"qpdf", "--encrypt", "secret", "owner", "256", "--", (dir / "plain.pdf").string(), path});

@@ -18,20 +18,10 @@ using folium_engine::commands::COMMANDS;
 using folium_ui::FoliumApp;
 using Kind = folium_engine::commands::Enablement::Kind;
 
-std::vector<std::uint8_t> pdf(int pages = 1) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
-  std::string kids;
-  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  for (int i = 0; i < pages; ++i)
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  const std::string text = folium_testing::write_pdf(objects);
-  return {text.begin(), text.end()};
-}
-
 std::unique_ptr<FoliumApp> with_document(int pages = 2) {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, pdf(pages), true));
+  EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                         folium_testing::blank_pdf_bytes(pages), true));
   return app;
 }
 
@@ -210,7 +200,7 @@ TEST(RunCommand, ACatalogueToolOnTheHomeTabAsksForAFileThenRuns) {
                                  [](const auto& s) { return s.id == "view.layout.two_up"; });
   ASSERT_NE(spec, COMMANDS.end());
   folium_testing::TempDir dir;
-  const auto bytes = pdf(2);
+  const auto bytes = folium_testing::blank_pdf_bytes(2);
   folium_testing::write_file(dir / "p.pdf", std::string(bytes.begin(), bytes.end()));
   app->run_on_picked((dir / "p.pdf").string(), "view.layout.two_up");
   ASSERT_EQ(app->doc_views.size(), 1u);

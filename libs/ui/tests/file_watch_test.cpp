@@ -19,16 +19,6 @@ using folium_ui::file_watch::Stamp;
 using folium_ui::file_watch::Watched;
 using folium_ui::file_watch::Watcher;
 
-std::string pdf(int pages = 1) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
-  std::string kids;
-  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  for (int i = 0; i < pages; ++i)
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  return folium_testing::write_pdf(objects);
-}
-
 // Rewrites a file so that its stamp surely changes (another size, a later time).
 void rewrite(const fs::path& p, const std::string& body, int step = 1) {
   folium_testing::write_file(p, body);
@@ -39,7 +29,7 @@ void rewrite(const fs::path& p, const std::string& body, int step = 1) {
 TEST(Watcher, ReportsAChangeOnlyOnceItHasSettledAndIsComplete) {
   folium_testing::TempDir dir;
   const fs::path file = dir / "a.pdf";
-  folium_testing::write_file(file, pdf());
+  folium_testing::write_file(file, folium_testing::blank_pdf());
   Watcher w;
   const folium_engine::DocId doc(4);
   w.set({Watched{file.string(), Stamp::at(file.string()), doc}});
@@ -50,10 +40,12 @@ TEST(Watcher, ReportsAChangeOnlyOnceItHasSettledAndIsComplete) {
     std::string body;
     bool reported;
   } cases[] = {
-      {"a complete file", pdf(2), true},
+      {"a complete file", folium_testing::blank_pdf(2), true},
       {"an empty file", "", false},
-      {"no end marker in the last 1024 bytes", pdf(3) + std::string(1100, ' '), false},
-      {"an end marker just inside the tail", pdf(3) + std::string(1000, ' '), true},
+      {"no end marker in the last 1024 bytes",
+       folium_testing::blank_pdf(3) + std::string(1100, ' '), false},
+      {"an end marker just inside the tail", folium_testing::blank_pdf(3) + std::string(1000, ' '),
+       true},
       {"shorter than the marker", "%%EO", false},
   };
   int step = 1;
@@ -79,10 +71,10 @@ TEST(Watcher, ReportsAChangeOnlyOnceItHasSettledAndIsComplete) {
 TEST(Watcher, ASlowWriterIsReadOnceItStops) {
   folium_testing::TempDir dir;
   const fs::path file = dir / "a.pdf";
-  folium_testing::write_file(file, pdf());
+  folium_testing::write_file(file, folium_testing::blank_pdf());
   Watcher w;
   w.set({Watched{file.string(), Stamp::at(file.string()), folium_engine::DocId(1)}});
-  const std::string full = pdf(4);
+  const std::string full = folium_testing::blank_pdf(4);
   for (std::size_t cut : {full.size() / 3, full.size() / 2, full.size() - 3}) {
     rewrite(file, full.substr(0, cut));
     const auto t = w.tick();
@@ -97,14 +89,14 @@ TEST(Watcher, ASlowWriterIsReadOnceItStops) {
 TEST(Watcher, AGoneFileIsNothingUntilItComesBackChanged) {
   folium_testing::TempDir dir;
   const fs::path file = dir / "a.pdf";
-  folium_testing::write_file(file, pdf());
+  folium_testing::write_file(file, folium_testing::blank_pdf());
   const auto original = Stamp::at(file.string());
   Watcher w;
   w.set({Watched{file.string(), original, folium_engine::DocId(1)}});
   fs::remove(file);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(w.tick().changes.empty());
   EXPECT_EQ(w.entries()[0].known, original);
-  rewrite(file, pdf(2));
+  rewrite(file, folium_testing::blank_pdf(2));
   (void)w.tick();
   EXPECT_EQ(w.tick().changes.size(), 1u);
 
@@ -123,7 +115,7 @@ struct Watching : ::testing::Test {
   void SetUp() override { app->ctx = &harness.ctx(); }
   std::string open(const std::string& name, int pages = 1) {
     const auto path = dir / name;
-    folium_testing::write_file(path, pdf(pages));
+    folium_testing::write_file(path, folium_testing::blank_pdf(pages));
     app->open_path(path.string());
     return path.string();
   }
@@ -147,8 +139,8 @@ TEST_F(Watching, AnOutsideSaveReloadsACleanTabAndFlagsAnUnsavedOne) {
   app->watch_files();
   EXPECT_EQ(app->file_watch.threads_started, 1u);
   EXPECT_EQ(app->file_watch.sent.size(), 2u);
-  rewrite(a, pdf(3));
-  rewrite(b, pdf(3));
+  rewrite(a, folium_testing::blank_pdf(3));
+  rewrite(b, folium_testing::blank_pdf(3));
   EXPECT_TRUE(frames_until([&] { return app->doc_views[0].page_count == 3; }));
   EXPECT_TRUE(frames_until([&] { return app->doc_views[1].file_changed; }));
   EXPECT_EQ(app->doc_views[1].doc, old_b);
@@ -179,7 +171,7 @@ TEST_F(Watching, OurOwnSaveIsNotReloaded) {
   EXPECT_FALSE(frames_until([&] { return app->session.get(id)->bytes.get() != saved_bytes; }, 0.8));
   EXPECT_FALSE(app->doc_views[0].file_changed);
   // Someone else's write afterwards is still noticed.
-  rewrite(a, pdf(2));
+  rewrite(a, folium_testing::blank_pdf(2));
   EXPECT_TRUE(frames_until([&] { return app->doc_views[0].page_count == 2; }));
 }
 
@@ -188,12 +180,12 @@ TEST_F(Watching, OffMeansNoThreadAndNoReload) {
   const auto a = open("a.pdf");
   app->watch_files();
   EXPECT_TRUE(app->watched().empty());
-  rewrite(a, pdf(2));
+  rewrite(a, folium_testing::blank_pdf(2));
   EXPECT_FALSE(frames_until([&] { return app->doc_views[0].page_count == 2; }, 0.7));
   EXPECT_EQ(app->file_watch.threads_started, 0u);
   // Switched on again, watching resumes.
   app->reload_changed_files = true;
-  rewrite(a, pdf(3), 2);
+  rewrite(a, folium_testing::blank_pdf(3), 2);
   EXPECT_TRUE(frames_until([&] { return app->doc_views[0].page_count == 3; }));
 }
 

@@ -14,13 +14,6 @@ using folium_ui::FoliumApp;
 using loom_ui::gui::Rect;
 using loom_ui::gui::Role;
 
-std::vector<std::uint8_t> pdf() {
-  const std::string s = folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-  return {s.begin(), s.end()};
-}
-
 struct Frame : ::testing::Test {
   loom_ui::gui::Harness harness{{1280, 800}};
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
@@ -67,7 +60,8 @@ TEST_F(Frame, TheFirstFrameIsEmptyAndTheSecondHasTheChrome) {
 }
 
 TEST_F(Frame, ADocumentHasTheRailAndReadModeTheInspectorLeftOfIt) {
-  ASSERT_TRUE(app->open_bytes_with_focus("Report.pdf", std::nullopt, pdf(), true));
+  ASSERT_TRUE(app->open_bytes_with_focus("Report.pdf", std::nullopt,
+                                         folium_testing::blank_pdf_bytes(), true));
   app->mode = folium_ui::Mode::Read;
   app->docking_right.reset();
   frame();
@@ -90,7 +84,8 @@ TEST_F(Frame, ADocumentHasTheRailAndReadModeTheInspectorLeftOfIt) {
 }
 
 TEST_F(Frame, FullScreenShowsOnlyTheDocument) {
-  ASSERT_TRUE(app->open_bytes_with_focus("Report.pdf", std::nullopt, pdf(), true));
+  ASSERT_TRUE(app->open_bytes_with_focus("Report.pdf", std::nullopt,
+                                         folium_testing::blank_pdf_bytes(), true));
   app->full_screen = true;
   frame();
   frame();

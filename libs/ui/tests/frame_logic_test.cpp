@@ -19,17 +19,6 @@ namespace {
 using folium_ui::FoliumApp;
 using loom_ui::gui::Harness;
 
-std::vector<std::uint8_t> pdf(int pages = 1) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
-  std::string kids;
-  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  for (int i = 0; i < pages; ++i)
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  const std::string text = folium_testing::write_pdf(objects);
-  return {text.begin(), text.end()};
-}
-
 struct Frames : ::testing::Test {
   Harness h;
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
@@ -40,8 +29,8 @@ struct Frames : ::testing::Test {
   }
   void open(int count) {
     for (int i = 0; i < count; ++i)
-      ASSERT_TRUE(
-          app->open_bytes_with_focus("d" + std::to_string(i) + ".pdf", std::nullopt, pdf(), true));
+      ASSERT_TRUE(app->open_bytes_with_focus("d" + std::to_string(i) + ".pdf", std::nullopt,
+                                             folium_testing::blank_pdf_bytes(), true));
   }
 };
 
@@ -245,7 +234,7 @@ TEST_F(Frames, AutosaveRunsOnTheInputClockEverySixtySeconds) {
 
 TEST_F(Frames, PathsFromLaterStartsOpenInOrder) {
   folium_testing::TempDir dir;
-  const auto bytes = pdf();
+  const auto bytes = folium_testing::blank_pdf_bytes();
   const std::string text(bytes.begin(), bytes.end());
   folium_testing::write_file(dir / "a.pdf", text);
   folium_testing::write_file(dir / "b.pdf", text);
@@ -266,7 +255,7 @@ TEST_F(Frames, PathsFromLaterStartsOpenInOrder) {
 
 TEST_F(Frames, AFaultWhileOpeningAHandedOverPathIsReportedAndTheNextOneOpens) {
   folium_testing::TempDir dir;
-  const auto bytes = pdf();
+  const auto bytes = folium_testing::blank_pdf_bytes();
   folium_testing::write_file(dir / "a.pdf", std::string(bytes.begin(), bytes.end()));
   app->commands.open_xml_path = [](const std::string&) { throw std::runtime_error("boom"); };
   app->instance_inbox = [&, calls = 0]() mutable {
@@ -332,7 +321,7 @@ TEST(DisplayNames, BytesThatAreNotUtf8BecomeReplacementCharacters) {
 
 TEST_F(Frames, AFileNameThatIsNotUtf8OpensUnderACleanName) {
   folium_testing::TempDir dir;
-  const auto bytes = pdf();
+  const auto bytes = folium_testing::blank_pdf_bytes();
   const std::string path = (dir / "r\xe9sum\xe9.pdf").string();
   folium_testing::write_file(path, std::string(bytes.begin(), bytes.end()));
   app->open_path(path);

@@ -18,13 +18,6 @@ using loom_ui::gui::Harness;
 using loom_ui::gui::Ui;
 constexpr unsigned kShift = 1, kCtrl = 2, kAlt = 4;
 
-std::vector<std::uint8_t> pdf() {
-  const std::string text = folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-  return {text.begin(), text.end()};
-}
-
 struct Keys : ::testing::Test {
   Harness h;
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
@@ -50,7 +43,8 @@ struct Keys : ::testing::Test {
   }
 
   void with_document() {
-    ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, pdf(), true));
+    ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                           folium_testing::blank_pdf_bytes(), true));
   }
   // One frame with these presses; `left` tells which reached the widgets.
   void press(std::vector<std::pair<int, unsigned>> presses) {

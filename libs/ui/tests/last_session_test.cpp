@@ -18,21 +18,11 @@ namespace fs = std::filesystem;
 using folium_ui::FoliumApp;
 using nlohmann::json;
 
-std::string pdf(int pages = 1) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
-  std::string kids;
-  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  for (int i = 0; i < pages; ++i)
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  return folium_testing::write_pdf(objects);
-}
-
 struct LastSession : ::testing::Test {
   folium_testing::TempDir dir;
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   std::string file(const std::string& name, int pages = 1) {
-    folium_testing::write_file(dir / name, pdf(pages));
+    folium_testing::write_file(dir / name, folium_testing::blank_pdf(pages));
     return (dir / name).string();
   }
   // A new application that read `app`'s settings.
@@ -74,7 +64,7 @@ TEST_F(LastSession, RecordsSixtyFourTabsWithPagesAndReopensThem) {
 TEST_F(LastSession, AFilelessTabIsNotRecordedAndOffWritesNull) {
   app->reopen_last_session = true;
   app->open_path(file("a.pdf"));
-  const std::string body = pdf();
+  const std::string body = folium_testing::blank_pdf();
   ASSERT_TRUE(app->open_created_bytes(
       "new.pdf",
       folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(body.begin(), body.end()))));

@@ -25,17 +25,6 @@ using loom_ui::gui::ActionKind;
 using loom_ui::gui::Role;
 using loom_ui::gui::WidgetNode;
 
-std::vector<std::uint8_t> pdf(int pages = 2) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
-  std::string kids;
-  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  for (int i = 0; i < pages; ++i)
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  const std::string text = folium_testing::write_pdf(objects);
-  return {text.begin(), text.end()};
-}
-
 // A menu bar of one open menu: the menu's entries in a column under the bar; a click on
 // an entry closes it for the rest of the test.
 struct MenuBar {
@@ -115,7 +104,8 @@ TEST(Menus, HomeTabEnablesOnlyAlwaysEntries) {
 
 TEST(Menus, UndoNamesTheEditAndCombineHistoriesDecideInFront) {
   auto app = FoliumApp::create();
-  ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, pdf(), true));
+  ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                         folium_testing::blank_pdf_bytes(2), true));
   MenuBar before;
   before.draw(*app, "Edit");
   EXPECT_EQ(before.items()[0].label, "Undo");
@@ -152,7 +142,8 @@ TEST(Menus, UndoNamesTheEditAndCombineHistoriesDecideInFront) {
 
 TEST(Menus, CoverPageNeedsTwoPagesSideBySide) {
   auto app = FoliumApp::create();
-  ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, pdf(), true));
+  ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                         folium_testing::blank_pdf_bytes(2), true));
   const auto& cover = *folium_engine::commands::command("view.layout.cover");
   app->doc_views[0].layout = canvas::PageLayout::Single;
   EXPECT_FALSE(commands::can_run(*app, cover));
@@ -219,7 +210,7 @@ TEST(Menus, ChoosingAnOpenRecentFileSwitchesTabsAndAnotherCaseOpens) {
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "Doc.pdf").string();
   {
-    const auto bytes = pdf();
+    const auto bytes = folium_testing::blank_pdf_bytes(2);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));

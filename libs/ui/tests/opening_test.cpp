@@ -15,16 +15,6 @@ using folium_ui::FoliumApp;
 using folium_ui::InitialView;
 namespace fs = std::filesystem;
 
-std::string pdf(int pages = 1) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
-  std::string kids;
-  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  for (int i = 0; i < pages; ++i)
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  return folium_testing::write_pdf(objects);
-}
-
 std::vector<std::uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
 
 struct Opening : ::testing::Test {
@@ -41,8 +31,8 @@ TEST_F(Opening, XmlExtensionGoesToTheXmlViewerOnly) {
   app->commands.open_xml_path = [&](const std::string& p) { xml.push_back(p); };
   app->open_path(write("report.XML", "<x/>"));
   EXPECT_EQ(xml.size(), 1u);
-  app->open_path(write("report.xml.pdf", pdf()));
-  app->open_path(write(".xml", pdf()));
+  app->open_path(write("report.xml.pdf", folium_testing::blank_pdf()));
+  app->open_path(write(".xml", folium_testing::blank_pdf()));
   EXPECT_EQ(xml.size(), 1u);
   EXPECT_EQ(app->doc_views.size(), 2u);
   EXPECT_TRUE(folium_ui::is_xml_path("a/b.xMl"));
@@ -51,14 +41,15 @@ TEST_F(Opening, XmlExtensionGoesToTheXmlViewerOnly) {
 }
 
 TEST_F(Opening, APathTwiceGivesTwoTabsAndOneRecentEntryAndStamps) {
-  const std::string path = write("tiny.pdf", pdf(2));
+  const std::string path = write("tiny.pdf", folium_testing::blank_pdf(2));
   app->open_path(path);
   app->open_path(path);
   ASSERT_EQ(app->doc_views.size(), 2u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(1));
   ASSERT_EQ(app->recent.size(), 1u);
-  EXPECT_EQ(app->recent[0], (folium_ui::RecentFile{"tiny.pdf", path, 2,
-                                                   static_cast<std::uint64_t>(pdf(2).size())}));
+  EXPECT_EQ(app->recent[0], (folium_ui::RecentFile{
+                                "tiny.pdf", path, 2,
+                                static_cast<std::uint64_t>(folium_testing::blank_pdf(2).size())}));
   EXPECT_TRUE(app->document_requested);
   EXPECT_EQ(app->window_title(), "tiny.pdf — Quire");
   // Each tab opened from the path has its stamp, taken from the file.
@@ -66,7 +57,7 @@ TEST_F(Opening, APathTwiceGivesTwoTabsAndOneRecentEntryAndStamps) {
   const auto stamp = folium_ui::file_watch::Stamp::at(path);
   ASSERT_TRUE(stamp);
   EXPECT_EQ(app->known_stamps.at(app->doc_views[1].doc.value), *stamp);
-  EXPECT_EQ(stamp->size, pdf(2).size());
+  EXPECT_EQ(stamp->size, folium_testing::blank_pdf(2).size());
   EXPECT_GT(stamp->modified_ns, 0);
   EXPECT_FALSE(folium_ui::file_watch::Stamp::at(dir.path().string()));
   // Switching to the open path does not add a tab.
@@ -77,7 +68,8 @@ TEST_F(Opening, APathTwiceGivesTwoTabsAndOneRecentEntryAndStamps) {
 }
 
 TEST_F(Opening, RecentListKeepsTheTwelveNewest) {
-  for (int i = 0; i < 13; ++i) app->open_path(write("f" + std::to_string(i) + ".pdf", pdf()));
+  for (int i = 0; i < 13; ++i)
+    app->open_path(write("f" + std::to_string(i) + ".pdf", folium_testing::blank_pdf()));
   ASSERT_EQ(app->recent.size(), 12u);
   EXPECT_EQ(app->recent.front().name, "f12.pdf");
   EXPECT_EQ(app->recent.back().name, "f1.pdf");
@@ -85,7 +77,7 @@ TEST_F(Opening, RecentListKeepsTheTwelveNewest) {
 
 TEST_F(Opening, PasswordProtectedFileGivesAPrompt) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  const std::string plain = write("plain.pdf", pdf());
+  const std::string plain = write("plain.pdf", folium_testing::blank_pdf());
   const std::string locked = (dir / "locked.pdf").string();
   auto r =
       folium_testing::run_tool({"qpdf", "--encrypt", "user", "owner", "256", "--", plain, locked});
@@ -120,7 +112,7 @@ TEST_F(Opening, ImagesAndTextAreConvertedIntoUnsavedTabs) {
   app->commands.convert_to_pdf = [&](const std::string& name, const folium_cos::bytes::Buffer&) {
     converted.push_back(name);
     return std::expected<folium_cos::bytes::Buffer, std::string>(
-        folium_cos::bytes::make_buffer(bytes_of(pdf())));
+        folium_cos::bytes::make_buffer(bytes_of(folium_testing::blank_pdf())));
   };
   for (const std::string name : {"scan.png", "scan"}) {
     app->open_path(write(name, "not really an image"));
@@ -158,7 +150,7 @@ TEST_F(Opening, UnreadableFilesAndBytesBecomeTheNotification) {
 TEST_F(Opening, TheInitialViewShapesTheNewTab) {
   InitialView initial;
   app->commands.initial_view = [&](const folium_engine::Document&) { return initial; };
-  const std::string path = write("three.pdf", pdf(3));
+  const std::string path = write("three.pdf", folium_testing::blank_pdf(3));
 
   initial.zoom = InitialView::ZoomKind::FitH;
   app->view_defaults.zoom_kind = 1;
@@ -187,17 +179,19 @@ TEST_F(Opening, TheInitialViewShapesTheNewTab) {
 }
 
 TEST_F(Opening, WithoutFocusTheTabModeAndPanelStay) {
-  app->open_path(write("a.pdf", pdf()));
+  app->open_path(write("a.pdf", folium_testing::blank_pdf()));
   app->default_mode = folium_ui::Mode::Edit;
   app->mode = folium_ui::Mode::Sign;
   app->docking_right.reset();
-  ASSERT_TRUE(app->open_bytes_with_focus("b.pdf", std::nullopt, bytes_of(pdf()), false));
+  ASSERT_TRUE(app->open_bytes_with_focus("b.pdf", std::nullopt,
+                                         bytes_of(folium_testing::blank_pdf()), false));
   EXPECT_EQ(app->doc_views.size(), 2u);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
   EXPECT_EQ(app->mode, folium_ui::Mode::Sign);
   EXPECT_FALSE(app->docking_right);
   // With focus the default mode comes back.
-  ASSERT_TRUE(app->open_bytes_with_focus("c.pdf", std::nullopt, bytes_of(pdf()), true));
+  ASSERT_TRUE(app->open_bytes_with_focus("c.pdf", std::nullopt,
+                                         bytes_of(folium_testing::blank_pdf()), true));
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(2));
   EXPECT_EQ(app->mode, folium_ui::Mode::Edit);
 }

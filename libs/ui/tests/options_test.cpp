@@ -14,18 +14,10 @@
 namespace folium_ui {
 namespace {
 
-std::vector<std::uint8_t> pdf() {
-  const std::string text = folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-  return {text.begin(), text.end()};
-}
-
 std::unique_ptr<FoliumApp> app_with_tab() {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, pdf(), true));
+  EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                         folium_testing::blank_pdf_bytes(3), true));
   app->doc_views.at(0).layout = canvas::PageLayout::Single;
   return app;
 }
@@ -177,7 +169,7 @@ TEST(Options, LayerShowsOrHidesByItsExactName) {
 
 TEST(Options, StartUpAppliesTheCommandLineLastOnTheOpenedDocuments) {
   folium_testing::TempDir dir;
-  const auto bytes = pdf();
+  const auto bytes = folium_testing::blank_pdf_bytes(3);
   folium_testing::write_file(dir / "a.pdf", std::string(bytes.begin(), bytes.end()));
   (void)i18n_test::capture().take();
   CreateInput in;

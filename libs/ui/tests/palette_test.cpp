@@ -62,13 +62,6 @@ TEST(PaletteScore, ArabicQueriesMatchWordByWord) {
   folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
 }
 
-std::vector<std::uint8_t> pdf() {
-  const std::string text = folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-  return {text.begin(), text.end()};
-}
-
 TEST(PaletteCandidates, EmptyQueryShowsTheFirstTwelveEnabledCommands) {
   auto app = FoliumApp::create();
   const auto rows = palette::candidates(*app, "");
@@ -179,7 +172,8 @@ TEST(PaletteCandidates, IdMatchesRankAfterLabelsAndCommandsBeforeEqualTools) {
 
 TEST(PaletteCandidates, CoverPageNeedsTwoPageView) {
   auto app = FoliumApp::create();
-  ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, pdf(), true));
+  ASSERT_TRUE(
+      app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(), true));
   app->doc_views[0].layout = canvas::PageLayout::Single;
   const auto rows = palette::candidates(*app, "cover page", SIZE_MAX);
   auto cover = std::find_if(rows.begin(), rows.end(),
@@ -327,7 +321,8 @@ TEST(PaletteWindow, FullScreenOverADocumentLeavesItOut) {
   app->full_screen = true;
   draw();
   EXPECT_TRUE(h.ctx().registry().find(Role::TextField, hint));  // Home is no document
-  ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, pdf(), true));
+  ASSERT_TRUE(
+      app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(), true));
   app->palette_open = true;
   draw();
   EXPECT_FALSE(h.ctx().registry().find(Role::TextField, hint));
@@ -339,7 +334,8 @@ TEST(PaletteWindow, FullScreenOverADocumentLeavesItOut) {
 
 TEST(PaletteWindow, CombineWorkspaceHistoriesDecideUndo) {
   auto app = FoliumApp::create();
-  ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, pdf(), true));
+  ASSERT_TRUE(
+      app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(), true));
   app->active_tab.reset();
   app->combine_open = app->combine_front = true;
   auto undo = [&] {

@@ -18,20 +18,10 @@ using folium_render::inspect::OutlineItem;
 using gui::Role;
 using testing::Harness;
 
-std::vector<std::uint8_t> pdf(int pages) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
-  std::string kids;
-  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  for (int i = 0; i < pages; ++i)
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  const std::string text = folium_testing::write_pdf(objects);
-  return {text.begin(), text.end()};
-}
-
 std::unique_ptr<FoliumApp> with_document(int pages) {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, pdf(pages), true));
+  EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                         folium_testing::blank_pdf_bytes(pages), true));
   return app;
 }
 

@@ -16,13 +16,6 @@ using folium_ui::FileDialogRequest;
 using folium_ui::FoliumApp;
 namespace pk = folium_ui::pickers;
 
-std::vector<std::uint8_t> pdf() {
-  const std::string s = folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-  return {s.begin(), s.end()};
-}
-
 // An application whose dialogs answer from a script, on the asking thread.
 struct Broker : ::testing::Test {
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
@@ -47,7 +40,8 @@ struct Broker : ::testing::Test {
     };
   }
   void open(const std::string& name) {
-    ASSERT_TRUE(app->open_bytes_with_focus(name, std::nullopt, pdf(), true));
+    ASSERT_TRUE(
+        app->open_bytes_with_focus(name, std::nullopt, folium_testing::blank_pdf_bytes(), true));
   }
   static pk::DialogAnswer paths(std::vector<std::string> p) {
     return {pk::DialogAnswer::State::Paths, std::move(p)};
@@ -222,7 +216,7 @@ TEST_F(Broker, TheOpenDialogsAskWhatTheOpenCommandsNeed) {
 
 TEST_F(Broker, PickedFilesToOpenOpenInTheDialogsOrder) {
   folium_testing::TempDir dir;
-  const auto bytes = pdf();
+  const auto bytes = folium_testing::blank_pdf_bytes();
   for (const char* name : {"one.pdf", "two.pdf"})
     folium_testing::write_file(dir / name, std::string(bytes.begin(), bytes.end()));
   answers = {paths({(dir / "two.pdf").string(), (dir / "one.pdf").string()})};

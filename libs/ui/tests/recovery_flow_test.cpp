@@ -16,16 +16,6 @@ using folium_ui::FoliumApp;
 using folium_ui::recovery::RecoveryMeta;
 using folium_ui::recovery::RecoveryStore;
 
-std::string pdf(int pages = 1) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
-  std::string kids;
-  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  for (int i = 0; i < pages; ++i)
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  return folium_testing::write_pdf(objects);
-}
-
 std::vector<std::uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
 
 struct Recovery : ::testing::Test {
@@ -44,7 +34,7 @@ struct Recovery : ::testing::Test {
   }
   // Opens a file and returns its document id.
   folium_engine::DocId open(const std::string& name, int pages = 1) {
-    app->open_path(write(name, pdf(pages)));
+    app->open_path(write(name, folium_testing::blank_pdf(pages)));
     return app->doc_views.back().doc;
   }
   void edit(folium_engine::DocId id) {
@@ -75,7 +65,7 @@ TEST_F(Recovery, CopiesOncePerMinuteOfInputTimeUnderOneKey) {
   ASSERT_EQ(copies.size(), 1u);
   const std::string key = "1000-77-" + std::to_string(id.value);
   EXPECT_EQ(copies[0], (RecoveryMeta{key, "a.pdf", (dir / "a.pdf").string(), 1000, false}));
-  EXPECT_EQ(folium_testing::read_file(folder / (key + ".pdf")), pdf());
+  EXPECT_EQ(folium_testing::read_file(folder / (key + ".pdf")), folium_testing::blank_pdf());
 
   clock = 1100;
   edit(id);
@@ -101,7 +91,7 @@ TEST_F(Recovery, CopiesOncePerMinuteOfInputTimeUnderOneKey) {
 
 TEST_F(Recovery, ACleanCloseRemovesThisRunsCopiesOnly) {
   ASSERT_TRUE(RecoveryStore(folder).write(RecoveryMeta{"1-1-1", "old.pdf", std::nullopt, 1, false},
-                                          bytes_of(pdf())));
+                                          bytes_of(folium_testing::blank_pdf())));
   app->enable_recovery(RecoveryStore(folder));
   EXPECT_EQ(app->dialog, folium_ui::Dialog{folium_ui::Dialog::Recovery});
   ASSERT_EQ(app->recovery_metas.size(), 1u);
@@ -125,10 +115,10 @@ TEST_F(Recovery, ACleanCloseRemovesThisRunsCopiesOnly) {
 
 TEST_F(Recovery, ARecoveredCopyOpensUnsavedWithItsRecordsPath) {
   const RecoveryStore store(folder);
-  ASSERT_TRUE(
-      store.write(RecoveryMeta{"5-1-1", "draft.pdf", std::nullopt, 5, false}, bytes_of(pdf(2))));
-  ASSERT_TRUE(
-      store.write(RecoveryMeta{"6-1-2", "kept.pdf", "/docs/kept.pdf", 6, false}, bytes_of(pdf())));
+  ASSERT_TRUE(store.write(RecoveryMeta{"5-1-1", "draft.pdf", std::nullopt, 5, false},
+                          bytes_of(folium_testing::blank_pdf(2))));
+  ASSERT_TRUE(store.write(RecoveryMeta{"6-1-2", "kept.pdf", "/docs/kept.pdf", 6, false},
+                          bytes_of(folium_testing::blank_pdf())));
   folium_testing::write_file(folder / "7-1-3.pdf", "not a pdf at all");
   app->enable_recovery(store);
   ASSERT_EQ(app->recovery_metas.size(), 3u);
@@ -149,7 +139,7 @@ TEST_F(Recovery, ARecoveredCopyOpensUnsavedWithItsRecordsPath) {
   // Not copied again until edited.
   app->autosave_now();
   EXPECT_EQ(on_disk().size(), 3u);
-  EXPECT_EQ(folium_testing::read_file(folder / "5-1-1.pdf"), pdf(2));
+  EXPECT_EQ(folium_testing::read_file(folder / "5-1-1.pdf"), folium_testing::blank_pdf(2));
   // The fallback record of the damaged copy was not repaired: it did not open.
   EXPECT_FALSE(fs::exists(folder / "7-1-3.json"));
   // Saving the recovered document forgets the copy it came from.
@@ -160,7 +150,8 @@ TEST_F(Recovery, ARecoveredCopyOpensUnsavedWithItsRecordsPath) {
 
 TEST_F(Recovery, DiscardRemovesTheOfferedFiles) {
   const RecoveryStore store(folder);
-  ASSERT_TRUE(store.write(RecoveryMeta{"5-1-1", "d.pdf", std::nullopt, 5, false}, bytes_of(pdf())));
+  ASSERT_TRUE(store.write(RecoveryMeta{"5-1-1", "d.pdf", std::nullopt, 5, false},
+                          bytes_of(folium_testing::blank_pdf())));
   app->enable_recovery(store);
   app->discard_recovered({"5-1-1"});
   EXPECT_TRUE(app->recovery_metas.empty());
@@ -170,7 +161,7 @@ TEST_F(Recovery, DiscardRemovesTheOfferedFiles) {
 
 TEST_F(Recovery, APasswordCopyWaitsForItsPromptAndComesBackWhenCancelled) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  const std::string plain = write("plain.pdf", pdf());
+  const std::string plain = write("plain.pdf", folium_testing::blank_pdf());
   const auto made = folium_testing::run_tool(
       {"qpdf", "--encrypt", "user", "owner", "256", "--", plain, (dir / "locked.pdf").string()});
   ASSERT_EQ(made.exit_code, 0) << made.err;
@@ -244,7 +235,7 @@ TEST(RecoveryAcrossRuns, AKilledRunsUnsavedDocumentIsOfferedAtTheNextStart) {
   const std::optional<std::string> restore_local =
       saved_local ? std::optional<std::string>(saved_local) : std::nullopt;
   ::setenv("LOCALAPPDATA", (dir / "local").c_str(), 1);
-  folium_testing::write_file(dir / "a.pdf", pdf(2));
+  folium_testing::write_file(dir / "a.pdf", folium_testing::blank_pdf(2));
   {
     auto first = folium_ui::create_app({});
     ASSERT_TRUE(first);

@@ -2,6 +2,7 @@
 // A whole PDF file from object bodies, for tests and benchmarks that build their own
 // fixtures. Header-only and free of GoogleTest, so benchmarks can use it too.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,6 +31,26 @@ inline std::string write_pdf(const std::vector<std::string>& objects, int root =
          std::to_string(root) + " 0 R" + (trailer_extra.empty() ? "" : " " + trailer_extra) +
          " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return out;
+}
+
+// A document of `pages` blank letter-size pages: objects 1 (catalog, with `catalog_extra`
+// entries), 2 (page tree) and 3 .. pages + 2.
+inline std::string blank_pdf(int pages = 1, const std::string& catalog_extra = "") {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R" +
+                                   (catalog_extra.empty() ? "" : " " + catalog_extra) + " >>"};
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  for (int i = 0; i < pages; ++i)
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  return write_pdf(objects);
+}
+
+// The same as bytes.
+inline std::vector<std::uint8_t> blank_pdf_bytes(int pages = 1,
+                                                 const std::string& catalog_extra = "") {
+  const std::string text = blank_pdf(pages, catalog_extra);
+  return {text.begin(), text.end()};
 }
 
 }  // namespace folium_testing

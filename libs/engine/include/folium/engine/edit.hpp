@@ -613,10 +613,18 @@ struct Edit {
 
   // The text under which the change is shown in Undo and Redo.
   Label label() const;
+  // Copying, moving, destroying and comparing an edit run through all 82 variants: they
+  // are defined once in the library instead of again in every file that includes this.
+  Edit(const Edit&);
+  Edit(Edit&&) noexcept;
+  Edit& operator=(const Edit&);
+  Edit& operator=(Edit&&) noexcept;
+  ~Edit();
+
   // A whole copy; byte buffers are shared.
   Edit clone() const { return *this; }
 
-  friend bool operator==(const Edit&, const Edit&) = default;
+  friend bool operator==(const Edit&, const Edit&);
 };
 
 inline constexpr std::size_t EDIT_VARIANTS = std::variant_size_v<Edit::Value>;
