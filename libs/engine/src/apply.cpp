@@ -140,7 +140,8 @@ std::vector<TextNotice> undrawn_notices(const Store& working, const Store& old,
                                         const Features& features) {
   std::vector<TextNotice> notices;
   if (!changed_objects_may_be_marked(working, old)) return notices;
-  const auto pages = folium_model::pages(working);
+  const auto page_list = folium_model::page_list(working);
+  const auto& pages = *page_list;
   const bool redraw = features.need_appearances(working);
   std::optional<std::map<std::pair<std::uint32_t, std::uint16_t>, std::string>> widget_names;
   for (std::size_t index = 0; index < pages.size(); ++index) {

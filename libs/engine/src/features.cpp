@@ -20,9 +20,11 @@ std::string not_built(const char* operation) {
 // The comments of a store as the inspector reads them (dates as written).
 std::vector<folium_annot::Summary> inspector_summaries(const Store& store) {
   // The page walks of the edit that came before kept the tree's objects: a tree larger
-  // than the store's object cache is then not read from the file again.
-  auto structure =
-      folium_render::structure::LazyStructure::create(store.clone(), folium_model::kept_tree_object);
+  // than the store's object cache is then not read from the file again. Every list after
+  // an edit reads all pages, so what was converted from the file is shared between the
+  // views: an edit converts again only the objects it changed.
+  auto structure = folium_render::structure::LazyStructure::create(
+      store.clone(), folium_model::kept_tree_object, true);
   if (!structure) return {};
   folium_render::inspect::Inspector inspector(**structure);
   folium_render::inspect::DocInfo info;

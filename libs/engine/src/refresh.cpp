@@ -143,7 +143,8 @@ std::optional<std::vector<folium_render::inspect::ChangedPage>> geometry_changes
   }
   // Only leaves of the tree changed, and none of their links: the tree and its order are
   // those of `before`.
-  const auto pages = folium_model::pages(now);
+  const auto page_list = folium_model::page_list(now);
+  const auto& pages = *page_list;
   for (std::uint32_t num : differing) {
     const auto it = std::find_if(pages.begin(), pages.end(),
                                  [&](const auto& p) { return p.reference.num == num; });

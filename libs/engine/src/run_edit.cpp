@@ -258,7 +258,8 @@ std::expected<void, EditError> add_image(Store& store, const Edit::AddImage& e,
   // The page must exist before anything is embedded.
   folium_model::Size page_size;
   if (!e.rect) {
-    const auto pages = folium_model::pages(store);
+    const auto page_list = folium_model::page_list(store);
+    const auto& pages = *page_list;
     if (e.page >= pages.size())
       return std::unexpected(editing("page " + std::to_string(e.page + 1) + " does not exist"));
     page_size = pages[e.page].display_size(store);
@@ -294,7 +295,8 @@ std::expected<void, EditError> add_mark(Store& store, const Edit& edit,
 std::expected<void, EditError> remove_marks(Store& store, const Edit::RemoveMarks& e,
                                             const Features& features) {
   Pages pages;
-  for (std::size_t i = 0; i < folium_model::pages(store).size(); ++i) pages.push_back(i);
+  const std::size_t count = folium_model::page_list(store)->size();
+  for (std::size_t i = 0; i < count; ++i) pages.push_back(i);
   auto removed = features.edits.remove_marks(store, e.kind, pages);
   if (!removed) return std::unexpected(editing(removed.error()));
   if (*removed == 0) return std::unexpected(editing("there is nothing to remove"));

@@ -27,10 +27,11 @@ EditFeatures EditFeatures::defaults() {
       return std::unexpected(not_built(edit.label().text()));
     };
   f.page_count = [](const Store& store) -> std::expected<std::size_t, std::string> {
-    return folium_model::pages(store).size();
+    return folium_model::page_list(store)->size();
   };
   f.page_rotation = [](const Store& store, std::size_t page) -> std::expected<int, std::string> {
-    const auto pages = folium_model::pages(store);
+    const auto page_list = folium_model::page_list(store);
+    const auto& pages = *page_list;
     if (page >= pages.size())
       return std::unexpected("page " + std::to_string(page + 1) + " does not exist");
     return pages[page].rotation(store);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "folium/model/pages.hpp"
 #include "folium/render/raster/renderer.hpp"
 #include "helpers.hpp"
 
@@ -357,6 +358,93 @@ TEST(ViewSettings, TrustedCertificatesRelistSignatures) {
   EXPECT_EQ(seen, s.trusted.get());
   EXPECT_EQ(s.get(id)->trust, s.trusted);
   EXPECT_EQ(s.trusted->certificates.size(), 1u);
+}
+
+// Page walks remembered across edits, undo and redo list what the document's bytes hold:
+// a walk of the written bytes, read anew, agrees at every step.
+TEST(PageWalks, EditsUndoAndRedoListThePagesTheWrittenBytesHold) {
+  Session s = fake_session();
+  const std::string content = "0 g 10 10 50 50 re f";
+  const DocId id =
+      open_ok(s, folium_testing::write_pdf(
+                     {"<< /Type /Catalog /Pages 2 0 R >>",
+                      "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 3 /MediaBox [0 0 612 792]"
+                      " /Resources << /ProcSet [/PDF] >> >>",
+                      "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 >>",
+                      "<< /Type /Page /Parent 3 0 R /Contents 7 0 R >>",
+                      "<< /Type /Page /Parent 3 0 R >>", "<< /Type /Page /Parent 2 0 R >>",
+                      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                          "\nendstream"},
+                     1));
+  Document& doc = *s.get_mut(id);
+  using folium_cos::object::Array;
+  using folium_cos::object::Dict;
+  using folium_cos::object::Object;
+  using folium_cos::object::ObjRef;
+  const auto change = [](std::uint32_t num, auto how) {
+    return [num, how](Store& store, const Edit&, EditCtx&,
+                      const auto&) -> std::expected<void, std::string> {
+      if (!store.update_dict(num, 0, how)) return std::unexpected("no dictionary");
+      return {};
+    };
+  };
+  auto& ops = s.features.edits.ops;
+  ops[0] = [](Store& store, const Edit& e, EditCtx&,
+              const auto&) -> std::expected<void, std::string> {
+    const auto& r = *e.get_if<Edit::RotatePages>();
+    fakes::rotate_pages(store, r.pages, static_cast<int>(r.degrees));
+    return {};
+  };
+  ops[21] = [](Store& store, const Edit&, EditCtx&,
+               const auto&) -> std::expected<void, std::string> {
+    fakes::add_annotation(store, 1, "Text", "note");
+    return {};
+  };
+  // The inner node's own media box, inherited by its two pages.
+  ops[6] = change(3, [](Dict& d) {
+    d.set("MediaBox", Array{Object(0), Object(0), Object(300), Object(400)});
+  });
+  // New resources at the root, inherited by every page.
+  ops[41] = change(2, [](Dict& d) { d.set("Resources", Dict{}); });
+  // The inner node's pages in the other order, and the last page out of the tree.
+  ops[2] = change(3, [](Dict& d) {
+    d.set("Kids", Array{Object(ObjRef{5, 0}), Object(ObjRef{4, 0})});
+  });
+  ops[1] = change(2, [](Dict& d) {
+    d.set("Kids", Array{Object(ObjRef{3, 0})});
+    d.set("Count", 2);
+  });
+
+  const auto expect_written_pages = [&](const std::string& step) {
+    auto reread = Store::open(doc.bytes);
+    ASSERT_TRUE(reread) << step;
+    const auto want = folium_model::pages(*reread);
+    const auto got = folium_model::page_list(doc.editor->store);
+    ASSERT_EQ(got->size(), want.size()) << step;
+    EXPECT_EQ(doc.info.pages.size(), want.size()) << step;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ((*got)[i].reference, want[i].reference) << step << ", page " << i;
+      EXPECT_EQ((*got)[i].dict, want[i].dict) << step << ", page " << i;
+    }
+  };
+  const std::vector<std::pair<std::string, Edit>> edits = {
+      {"turned", Edit::RotatePages{{1}, 90}},      {"commented", Edit::SetContents{1, 0, "note"}},
+      {"inherited media box", Edit::SetPageBox{}}, {"inherited resources", Edit::SetInitialView{}},
+      {"reordered", Edit::MovePages{{0}, 2}},      {"a page left the tree", Edit::DeletePages{{2}}},
+  };
+  expect_written_pages("opened");
+  for (const auto& [step, edit] : edits) {
+    ASSERT_TRUE(s.apply(id, edit)) << step;
+    expect_written_pages(step);
+  }
+  for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
+    ASSERT_TRUE(s.undo(id)) << it->first;
+    expect_written_pages("undone: " + it->first);
+  }
+  for (const auto& [step, edit] : edits) {
+    ASSERT_TRUE(s.redo(id)) << step;
+    expect_written_pages("redone: " + step);
+  }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -22,24 +23,128 @@ const Dict* dict_of(const Object& obj) {
   return nullptr;
 }
 
+bool inner_node(const Dict& node) {
+  const auto type = node.name("Type");
+  return type == "Pages" || (node.contains("Kids") && type != "Page");
+}
+
+// A page from its node's dictionary and the values its ancestors set.
+Page make_page(ObjRef ref, const Dict& node, const Dict& inherited) {
+  Page page;
+  page.reference = ref;
+  page.dict = node;
+  for (auto key : INHERITABLE) {
+    if (page.dict.contains(key)) continue;
+    if (const Object* v = inherited.get(key)) page.dict.set(key, *v);
+  }
+  return page;
+}
+
+// One object a walk read.
+struct Read {
+  std::uint32_t num = 0;
+  // Where the object came from. One read from the file stays the same for every store of
+  // those bytes that does not edit the number; an edited one is valid only while a store's
+  // slot holds that very object (`seen`; held weakly, so that the walk keeps no object of
+  // a store alive).
+  bool edited = false;
+  // The page this node gave, when it gave one: such a read can be done again on its own.
+  // Every other read (catalog, inner node, Kids array, a node that was no dictionary)
+  // shapes the tree.
+  std::optional<std::uint32_t> page;
+  std::weak_ptr<const Object> seen;
+};
+
+// One walk of the tree with what it read, for later walks to take or patch.
+struct Walk {
+  ObjRef root;
+  std::vector<Read> reads;            // ascending by number
+  std::vector<std::uint32_t> edited;  // indices of the edited reads
+  // Per page, the values its ancestors set (shared between siblings).
+  std::vector<std::shared_ptr<const Dict>> inherited;
+  std::shared_ptr<const PageList> pages;
+  std::uint64_t cost = 0;  // estimated bytes the walk holds
+
+  void sort_reads() {
+    std::sort(reads.begin(), reads.end(),
+              [](const Read& a, const Read& b) { return a.num < b.num; });
+    list_edited();
+  }
+  void list_edited() {
+    edited.clear();
+    for (std::size_t i = 0; i < reads.size(); ++i)
+      if (reads[i].edited) edited.push_back(static_cast<std::uint32_t>(i));
+  }
+};
+
+// The estimated bytes one page of a remembered walk holds.
+std::uint64_t page_cost(const Object& node, const Document& doc) {
+  return 256 + folium_cos::document::owned_bytes(node, doc.source());
+}
+
+// Whether `read` found in `doc` what the walk found; `slot` is the doc's slot of the number.
+bool reads_the_same(const Read& read, const folium_cos::document::Slot* slot) {
+  if (!slot) return !read.edited;
+  if (!read.edited || slot->kind != folium_cos::document::Slot::Kind::Live || !slot->object)
+    return false;
+  return read.seen.lock() == slot->object;
+}
+
+// The reads of `walk` that `doc` answers differently, when all of them are page reads;
+// nothing when a read that shapes the tree differs.
+std::optional<std::vector<std::uint32_t>> differing_reads(const Walk& walk, const Document& doc) {
+  std::vector<std::uint32_t> out;
+  // Looked up from the smaller side: a store may have far more edits than its tree has
+  // nodes, or the other way round.
+  if (doc.slots.size() > walk.reads.size()) {
+    for (std::size_t i = 0; i < walk.reads.size(); ++i) {
+      const Read& read = walk.reads[i];
+      const auto slot = doc.slots.find(read.num);
+      if (reads_the_same(read, slot == doc.slots.end() ? nullptr : &slot->second)) continue;
+      if (!read.page) return std::nullopt;
+      out.push_back(static_cast<std::uint32_t>(i));
+    }
+    return out;
+  }
+  const auto by_num = [](const Read& r, std::uint32_t n) { return r.num < n; };
+  for (const auto& [num, slot] : doc.slots) {
+    auto it = std::lower_bound(walk.reads.begin(), walk.reads.end(), num, by_num);
+    for (; it != walk.reads.end() && it->num == num; ++it) {
+      if (reads_the_same(*it, &slot)) continue;
+      if (!it->page) return std::nullopt;
+      out.push_back(static_cast<std::uint32_t>(it - walk.reads.begin()));
+    }
+  }
+  for (std::uint32_t i : walk.edited) {
+    const Read& read = walk.reads[i];
+    if (doc.is_edited(read.num)) continue;  // compared above
+    if (!read.page) return std::nullopt;
+    out.push_back(i);
+  }
+  return out;
+}
+
 // The page-tree objects read from one source's file, kept beside the document's own
-// object cache. That cache is emptied whenever it passes its object budget, so a walk of
-// a tree with more nodes than the budget would empty it on every walk and find nothing
-// the next time: a large document read its whole tree from the file for every walk. An
-// object read from the file cannot change while the bytes, their index and their
-// decryption stay the same, so these are kept for every copy of a store; objects of edit
-// slots are never kept (the document answers them from its slots).
+// object cache, and the last walks of the source's stores. That cache is emptied whenever
+// it passes its object budget, so a walk of a tree with more nodes than the budget would
+// empty it on every walk and find nothing the next time: a large document read its whole
+// tree from the file for every walk. An object read from the file cannot change while the
+// bytes, their index, their decryption and the decoding limit stay the same, so these are
+// kept for every copy of a store; objects of edit slots are never kept (the document
+// answers them from its slots).
 class TreeObjects {
  public:
   explicit TreeObjects(const Document& doc)
       : source_(doc.source_identity()),
         xref_(&doc.xref()),
         security_(doc.security.get()),
-        header_offset_(doc.header_offset) {}
+        header_offset_(doc.header_offset),
+        decode_limit_(doc.decode_limit) {}
 
   bool serves(const Document& doc) const {
     return source_ == doc.source_identity() && xref_ == &doc.xref() &&
-           security_ == doc.security.get() && header_offset_ == doc.header_offset;
+           security_ == doc.security.get() && header_offset_ == doc.header_offset &&
+           decode_limit_ == doc.decode_limit;
   }
   bool alive() const { return source_.alive(); }
 
@@ -50,15 +155,20 @@ class TreeObjects {
     return it == objects_.end() ? nullptr : it->second;
   }
 
-  // Object `num` of `doc`: from its edit slot, from here, or read and kept.
-  SharedObject get(const Document& doc, std::uint32_t num) {
+  // Object `num` of `doc`: from its edit slot, from here, or read and kept. A failed read
+  // gives the null object and sets `failed`.
+  SharedObject get(const Document& doc, std::uint32_t num, bool& failed) {
     if (doc.is_edited(num)) return doc.get(num);
     {
       const std::lock_guard lock(mutex_);
       if (auto it = objects_.find(num); it != objects_.end()) return it->second;
     }
     auto loaded = doc.try_get(num);
-    if (!loaded) return std::make_shared<const Object>();
+    if (!loaded) {
+      failed = true;
+      return std::make_shared<const Object>();
+    }
+    if (!*loaded) return std::make_shared<const Object>();
     // Streams hold ranges of the file's bytes: keeping one would keep the whole file.
     if ((*loaded)->as_stream()) return *loaded;
     const std::uint64_t cost =
@@ -70,22 +180,181 @@ class TreeObjects {
     return *loaded;
   }
 
+  // The pages of `doc`, whose catalog is `root`: a remembered walk when `doc` reads what it
+  // read, one patched where only pages differ, else a new walk.
+  std::shared_ptr<const PageList> pages(const Document& doc, ObjRef root) {
+    std::vector<std::shared_ptr<const Walk>> walks;
+    {
+      const std::lock_guard lock(mutex_);
+      walks = walks_;
+    }
+    std::shared_ptr<const Walk> base;
+    std::vector<std::uint32_t> patch;
+    for (const auto& walk : walks) {
+      if (walk->root != root) continue;
+      auto differing = differing_reads(*walk, doc);
+      if (!differing) continue;
+      if (differing->empty()) {
+        remember(walk);
+        return walk->pages;
+      }
+      if (!base || differing->size() < patch.size()) {
+        base = walk;
+        patch = std::move(*differing);
+      }
+    }
+    bool failed = false;
+    std::shared_ptr<const Walk> made;
+    if (base) made = patched(doc, *base, patch, failed);
+    if (!made) {
+      failed = false;
+      made = walked(doc, root, failed);
+    }
+    // A read that failed may succeed later: such a walk is not taken again.
+    if (!failed) remember(made);
+    return made->pages;
+  }
+
  private:
   static constexpr std::size_t MAX_OBJECTS = 262144;
   static constexpr std::uint64_t MAX_BYTES = std::uint64_t{32} << 20;
   static constexpr std::uint64_t OBJECT_OVERHEAD = 256;
+  // Remembered walks: a store and its undo steps differ in a few objects, so a few walks
+  // serve a whole history.
+  static constexpr std::size_t MAX_WALKS = 8;
+  static constexpr std::uint64_t MAX_WALK_BYTES = std::uint64_t{64} << 20;
+  static constexpr std::uint64_t READ_COST = sizeof(Read) + 2 * sizeof(PageList::Shared);
+
+  // A new walk of the whole tree.
+  std::shared_ptr<const Walk> walked(const Document& doc, ObjRef root, bool& failed) {
+    auto walk = std::make_shared<Walk>();
+    walk->root = root;
+    std::vector<PageList::Shared> list;
+    const auto read = [&](std::uint32_t num) {
+      SharedObject obj = get(doc, num, failed);
+      Read r;
+      r.num = num;
+      r.edited = doc.is_edited(num);
+      if (r.edited) r.seen = obj;
+      walk->reads.push_back(std::move(r));
+      walk->cost += READ_COST;
+      return obj;
+    };
+    const auto done = [&] {
+      walk->sort_reads();
+      walk->pages = std::make_shared<const PageList>(std::move(list));
+      return walk;
+    };
+
+    const auto catalog_obj = read(root.num);
+    const Dict* catalog = dict_of(*catalog_obj);
+    if (!catalog) return done();
+    const auto tree = catalog->reference("Pages");
+    if (!tree) return done();
+
+    // Children share their parent's inherited values instead of each holding a copy: a
+    // node with a million kids and a large direct Resources would otherwise copy it a
+    // million times.
+    using Inherited = std::shared_ptr<const Dict>;
+    std::vector<std::pair<ObjRef, Inherited>> stack;
+    stack.emplace_back(*tree, std::make_shared<const Dict>());
+    std::unordered_set<ObjRef> visited;
+
+    while (!stack.empty()) {
+      auto [ref, inherited] = std::move(stack.back());
+      stack.pop_back();
+      if (!visited.insert(ref).second) continue;
+      if (visited.size() > MAX_NODES) continue;
+      const auto node_obj = read(ref.num);
+      const std::size_t node_read = walk->reads.size() - 1;
+      const Dict* node = dict_of(*node_obj);
+      if (!node) continue;
+
+      if (inner_node(*node)) {
+        std::shared_ptr<Dict> changed;
+        for (auto key : INHERITABLE) {
+          if (const Object* v = node->get(key)) {
+            if (!changed) changed = std::make_shared<Dict>(*inherited);
+            changed->set(key, *v);
+          }
+        }
+        const Inherited below = changed ? Inherited(std::move(changed)) : inherited;
+        // A /Pages node without /Kids has no pages below it.
+        const Object* kids_entry = node->get("Kids");
+        if (!kids_entry) continue;
+        const auto kids_ref = kids_entry->as_ref();
+        const SharedObject kids_held = kids_ref ? read(kids_ref->num) : nullptr;
+        const Object& kids = kids_held ? *kids_held : *kids_entry;
+        if (const auto* arr = kids.as_array()) {
+          for (auto it = arr->rbegin(); it != arr->rend(); ++it)
+            if (const auto kid = it->as_ref()) stack.emplace_back(*kid, below);
+        }
+        continue;
+      }
+
+      walk->reads[node_read].page = static_cast<std::uint32_t>(list.size());
+      walk->cost += page_cost(*node_obj, doc);
+      list.push_back(std::make_shared<const Page>(make_page(ref, *node, *inherited)));
+      walk->inherited.push_back(std::move(inherited));
+    }
+    return done();
+  }
+
+  // `base` with the pages of the reads `patch` read again from `doc`; null when one of
+  // them is no longer a page (the tree must be walked again).
+  std::shared_ptr<const Walk> patched(const Document& doc, const Walk& base,
+                                      const std::vector<std::uint32_t>& patch, bool& failed) {
+    auto walk = std::make_shared<Walk>();
+    walk->root = base.root;
+    walk->reads = base.reads;
+    walk->inherited = base.inherited;
+    walk->cost = base.cost;
+    std::vector<PageList::Shared> list(base.pages->size());
+    for (std::size_t i = 0; i < list.size(); ++i) list[i] = base.pages->shared(i);
+    for (std::uint32_t i : patch) {
+      Read& read = walk->reads[i];
+      const SharedObject obj = get(doc, read.num, failed);
+      const Dict* node = dict_of(*obj);
+      if (!node || inner_node(*node)) return nullptr;
+      read.edited = doc.is_edited(read.num);
+      read.seen = read.edited ? std::weak_ptr<const Object>(obj) : std::weak_ptr<const Object>();
+      const std::uint32_t at = *read.page;
+      walk->cost += page_cost(*obj, doc);
+      list[at] =
+          std::make_shared<const Page>(make_page(list[at]->reference, *node, *walk->inherited[at]));
+    }
+    walk->list_edited();
+    walk->pages = std::make_shared<const PageList>(std::move(list));
+    return walk;
+  }
+
+  // Puts `walk` first among the remembered walks, dropping the oldest past the limits. A
+  // walk larger than half the budget is not remembered.
+  void remember(const std::shared_ptr<const Walk>& walk) {
+    if (walk->cost > MAX_WALK_BYTES / 2) return;
+    const std::lock_guard lock(mutex_);
+    std::erase(walks_, walk);
+    walks_.insert(walks_.begin(), walk);
+    std::uint64_t total = 0;
+    std::size_t keep = 0;
+    while (keep < walks_.size() && keep < MAX_WALKS && total + walks_[keep]->cost <= MAX_WALK_BYTES)
+      total += walks_[keep++]->cost;
+    walks_.resize(keep);
+  }
 
   folium_cos::document::SourceIdentity source_;
   const void* xref_;
   const void* security_;
   std::uint64_t header_offset_;
+  std::uint64_t decode_limit_;
   std::mutex mutex_;
   std::unordered_map<std::uint32_t, SharedObject> objects_;
   std::uint64_t bytes_ = 0;
+  std::vector<std::shared_ptr<const Walk>> walks_;  // newest first
 };
 
-// The kept tree objects of the few sources walked last, newest first. A source whose
-// documents are all gone is dropped at the next look-up.
+// The kept tree objects and walks of the few sources walked last, newest first. A source
+// whose documents are all gone is dropped at the next look-up.
 constexpr std::size_t KEPT_SOURCES = 4;
 
 std::mutex& kept_mutex() {
@@ -124,70 +393,15 @@ folium_cos::document::SharedObject kept_tree_object(const Document& doc, std::ui
   return found ? found->kept(num) : nullptr;
 }
 
+std::shared_ptr<const PageList> page_list(const Document& doc) {
+  const auto root = doc.trailer.reference("Root");
+  if (!root) return std::make_shared<const PageList>();
+  return tree_objects(doc)->pages(doc, *root);
+}
+
 std::vector<Page> pages(const Document& doc) {
-  std::vector<Page> out;
-  const auto root_ref = doc.trailer.reference("Root");
-  if (!root_ref) return out;
-  const auto tree_cache = tree_objects(doc);
-  TreeObjects& objects = *tree_cache;
-  const auto catalog_obj = objects.get(doc, root_ref->num);
-  const Dict* catalog = dict_of(*catalog_obj);
-  if (!catalog) return out;
-  const auto tree = catalog->reference("Pages");
-  if (!tree) return out;
-
-  // Children share their parent's inherited values instead of each holding a copy: a
-  // node with a million kids and a large direct Resources would otherwise copy it a
-  // million times.
-  using Inherited = std::shared_ptr<const Dict>;
-  std::vector<std::pair<ObjRef, Inherited>> stack;
-  stack.emplace_back(*tree, std::make_shared<const Dict>());
-  std::unordered_set<ObjRef> visited;
-
-  while (!stack.empty()) {
-    auto [ref, inherited] = std::move(stack.back());
-    stack.pop_back();
-    if (!visited.insert(ref).second) continue;
-    if (visited.size() > MAX_NODES) continue;
-    const auto node_obj = objects.get(doc, ref.num);
-    const Dict* node = dict_of(*node_obj);
-    if (!node) continue;
-
-    std::shared_ptr<Dict> changed;
-    for (auto key : INHERITABLE) {
-      if (const Object* v = node->get(key)) {
-        if (!changed) changed = std::make_shared<Dict>(*inherited);
-        changed->set(key, *v);
-      }
-    }
-    const Inherited below = changed ? Inherited(std::move(changed)) : inherited;
-
-    const auto type = node->name("Type");
-    const bool inner = type == "Pages" || (node->contains("Kids") && type != "Page");
-    if (inner) {
-      // A /Pages node without /Kids has no pages below it.
-      const Object* kids_entry = node->get("Kids");
-      if (!kids_entry) continue;
-      const auto kids_ref = kids_entry->as_ref();
-      const SharedObject kids_held = kids_ref ? objects.get(doc, kids_ref->num) : nullptr;
-      const Object& kids = kids_held ? *kids_held : *kids_entry;
-      if (const auto* arr = kids.as_array()) {
-        for (auto it = arr->rbegin(); it != arr->rend(); ++it)
-          if (const auto kid = it->as_ref()) stack.emplace_back(*kid, below);
-      }
-      continue;
-    }
-
-    Page page;
-    page.reference = ref;
-    page.dict = *node;
-    for (auto key : INHERITABLE) {
-      if (page.dict.contains(key)) continue;
-      if (const Object* v = below->get(key)) page.dict.set(key, *v);
-    }
-    out.push_back(std::move(page));
-  }
-  return out;
+  const auto list = page_list(doc);
+  return std::vector<Page>(list->begin(), list->end());
 }
 
 }  // namespace folium_model

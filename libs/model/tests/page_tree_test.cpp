@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "../../content/tests/pdf_builder.hpp"
+#include "folium/cos/writer.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/testing/tools.hpp"
 
@@ -211,6 +213,142 @@ TEST(PageTree, RepeatedWalksOfCopiesSeeTheirOwnEdits) {
     EXPECT_EQ(edited.front().reference, first.back().reference);
     EXPECT_EQ(edited[COUNT - 1 - 700].dict.integer("Rotate"), std::optional<std::int64_t>(90));
     EXPECT_FALSE(again[700].dict.contains("Rotate"));
+  }
+}
+
+// The pages of `doc` as its bytes written out and read anew give them: a walk of another
+// source, which shares nothing with the walks remembered for `doc`.
+std::vector<folium_model::Page> fresh_pages(const Document& doc) {
+  auto written = folium_cos::writer::write_incremental(doc, {});
+  EXPECT_TRUE(written) << (written ? "" : written.error().message());
+  if (!written) return {};
+  auto reopened = Document::open(folium_cos::bytes::make_buffer(std::move(*written)));
+  EXPECT_TRUE(reopened) << (reopened ? "" : reopened.error().message());
+  if (!reopened) return {};
+  return pages(*reopened);
+}
+
+void expect_pages(const folium_model::PageList& got, const std::vector<folium_model::Page>& want,
+                  const std::string& label) {
+  ASSERT_EQ(got.size(), want.size()) << label;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].reference, want[i].reference) << label << ", page " << i;
+    EXPECT_EQ(got[i].dict, want[i].dict) << label << ", page " << i;
+  }
+}
+
+// Later walks take remembered ones while the objects they read are unchanged and read
+// again what changed. Every answer, going to an edited copy, back to the store it was
+// made from (undo) and to the copy again (redo), equals a walk of the written bytes.
+TEST(PageTree, RememberedWalksAnswerAsAFreshWalkAfterEdits) {
+  const std::vector<std::string> bodies = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 /MediaBox [0 0 500 700]"
+      " /Resources << /Font << /F1 8 0 R >> >> >>",
+      "<< /Type /Pages /Parent 2 0 R /Kids 7 0 R /Count 2 /Rotate 90 >>",
+      "<< /Type /Page /Parent 2 0 R >>",
+      "<< /Type /Page /Parent 3 0 R >>",
+      "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 10 10] >>",
+      "[5 0 R 6 0 R]",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /Catalog /Pages 10 0 R >>",
+      "<< /Type /Pages /Kids [6 0 R] /Count 1 >>",
+  };
+  const auto set = [](std::uint32_t num, std::function<void(Dict&)> change) {
+    return [num, change](Document& d) { ASSERT_TRUE(d.update_dict(num, 0, change)); };
+  };
+  struct Case {
+    std::string name;
+    std::function<void(Document&)> edit;
+    // Only page objects change: the untouched pages are those of the earlier walk.
+    bool pages_only;
+  };
+  const Case cases[] = {
+      {"a page turned", set(5, [](Dict& d) { d.set("Rotate", 270); }), true},
+      {"a page given an annotation list",
+       set(4,
+           [](Dict& d) {
+             d.set("Annots", Array{Object(ObjRef{8, 0})});
+           }),
+       true},
+      {"a page given its own resources", set(6, [](Dict& d) { d.set("Resources", Dict{}); }), true},
+      {"a page edited twice",
+       [&](Document& d) {
+         set(5, [](Dict& p) { p.set("Rotate", 180); })(d);
+         set(5, [](Dict& p) { p.set("UserUnit", 2); })(d);
+       },
+       true},
+      {"a page turned among more edits than the tree has nodes",
+       [&](Document& d) {
+         for (int i = 0; i < 40; ++i) d.add(Object(Dict{}));
+         set(5, [](Dict& p) { p.set("Rotate", 90); })(d);
+       },
+       true},
+      {"an inner node turned", set(3, [](Dict& d) { d.set("Rotate", 180); }), false},
+      {"inherited resources changed",
+       set(2,
+           [](Dict& d) {
+             d.set("Resources", Object(ObjRef{8, 0}));
+           }),
+       false},
+      {"the inherited media box removed", set(2, [](Dict& d) { d.remove("MediaBox"); }), false},
+      {"kids reordered",
+       set(2,
+           [](Dict& d) {
+             d.set("Kids", Array{Object(ObjRef{4, 0}), Object(ObjRef{3, 0})});
+           }),
+       false},
+      {"an indirect Kids array changed",
+       [](Document& d) {
+         d.set(7, 0, Object(Array{Object(ObjRef{6, 0})}));
+       },
+       false},
+      {"a page that became an inner node",
+       set(4,
+           [](Dict& d) {
+             d.set("Type", Object::name("Pages"));
+             d.set("Kids", Array{Object(ObjRef{6, 0})});
+           }),
+       false},
+      {"a page freed", [](Document& d) { d.free(5, 0); }, false},
+      {"the catalog names another tree",
+       set(1,
+           [](Dict& d) {
+             d.set("Pages", ObjRef{10, 0});
+           }),
+       false},
+      {"the trailer names another catalog",
+       [](Document& d) {
+         d.trailer.set("Root", ObjRef{9, 0});
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    const auto f = from_objects(bodies);
+    const auto before = fresh_pages(f.doc);
+    ASSERT_EQ(before.size(), 3u);
+    const auto first = folium_model::page_list(f.doc);
+    expect_pages(*first, before, c.name + ": first walk");
+    EXPECT_EQ(folium_model::page_list(f.doc.clone()), first) << c.name << ": an unedited copy";
+
+    Document edited = f.doc.clone();
+    c.edit(edited);
+    const auto after = fresh_pages(edited);
+    const auto walked = folium_model::page_list(edited);
+    expect_pages(*walked, after, c.name + ": edited");
+    if (c.pages_only) {
+      for (std::size_t i = 0; i < walked->size(); ++i)
+        if ((*walked)[i].dict == before[i].dict)
+          EXPECT_EQ(walked->shared(i), first->shared(i)) << c.name << ", page " << i;
+    }
+    expect_pages(*folium_model::page_list(f.doc), before, c.name + ": undone");
+    expect_pages(*folium_model::page_list(edited), after, c.name + ": redone");
+
+    // An edit taken back by dropping its slots reads the file's objects again.
+    Document reverted = edited.clone();
+    reverted.slots.clear();
+    reverted.trailer = f.doc.trailer;
+    expect_pages(*folium_model::page_list(reverted), before, c.name + ": reverted");
   }
 }
 

@@ -160,6 +160,50 @@ TEST(StructureAccess, KeptObjectsAnswerBeforeLoading) {
   EXPECT_FALSE((*s)->conversion_failed());
 }
 
+// Views that share conversions take what an earlier view converted from the same file,
+// convert what their own document edited, and give the values a private view gives.
+TEST(StructureAccess, SharedConversionsServeUneditedObjectsOfTheSameFile) {
+  auto pdf = with_pages({3}).obj(5, "<< /A 1 >>").obj(6, "<< /B 2 >>").bytes();
+  auto doc = folium_cos::document::Document::open(buffer(pdf));
+  ASSERT_TRUE(doc.has_value());
+  auto first = st::LazyStructure::create(doc->clone(), nullptr, true);
+  ASSERT_TRUE(first.has_value());
+  auto five = (*first)->get_dictionary({5, 0});
+  auto six = (*first)->get_dictionary({6, 0});
+  ASSERT_TRUE(five && six);
+
+  folium_cos::document::Document edited = doc->clone();
+  ASSERT_TRUE(edited.update_dict(
+      5, 0, [](folium_cos::object::Dict& d) { d.set("A", folium_cos::object::Object(9)); }));
+  std::vector<std::uint32_t> asked;
+  auto kept = [&asked](const folium_cos::document::Document&,
+                       std::uint32_t num) -> folium_cos::document::SharedObject {
+    asked.push_back(num);
+    return nullptr;
+  };
+  auto second = st::LazyStructure::create(edited.clone(), kept, true);
+  ASSERT_TRUE(second.has_value());
+  auto six_again = (*second)->get_dictionary({6, 0});
+  ASSERT_TRUE(six_again.has_value());
+  EXPECT_EQ(*six_again, *six);  // the very object the first view converted
+  auto five_edited = (*second)->get_dictionary({5, 0});
+  ASSERT_TRUE(five_edited.has_value());
+  EXPECT_EQ(*(*five_edited)->get("A")->as_int(), 9);
+  EXPECT_EQ(asked, (std::vector<std::uint32_t>{5}));  // only the edited object is loaded
+
+  // Another opening of the same bytes is another file: nothing is shared with it, and
+  // the original store still reads its own object 5.
+  auto reopened = folium_cos::document::Document::open(buffer(pdf));
+  ASSERT_TRUE(reopened.has_value());
+  auto third = st::LazyStructure::create(std::move(*reopened), nullptr, true);
+  auto six_other = (*third)->get_dictionary({6, 0});
+  ASSERT_TRUE(six_other.has_value());
+  EXPECT_NE(*six_other, *six);
+  EXPECT_EQ(**six_other, **six);
+  auto fourth = st::LazyStructure::create(doc->clone(), nullptr, true);
+  EXPECT_EQ(*(*(*fourth)->get_dictionary({5, 0}))->get("A")->as_int(), 1);
+}
+
 TEST(StructureAccess, PageTreeWalkListsEachPageOnceInOrder) {
   // Kids of the second node point back to the root; page 5 is listed twice.
   auto pdf = PdfBuilder()

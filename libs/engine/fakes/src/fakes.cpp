@@ -67,6 +67,13 @@ Array form_fields(const Store& store) {
   return fields ? *fields : Array{};
 }
 
+// The object of page `index`, when there is such a page.
+std::optional<ObjRef> page_at(const Store& store, std::size_t index) {
+  const auto all = folium_model::page_list(store);
+  if (index >= all->size()) return std::nullopt;
+  return (*all)[index].reference;
+}
+
 }  // namespace
 
 void set_info(Store& store, const std::string& key, const std::string& value) {
@@ -84,20 +91,21 @@ void set_info(Store& store, const std::string& key, const std::string& value) {
 }
 
 void rotate_pages(Store& store, const std::vector<std::size_t>& pages, int degrees) {
-  const auto all = folium_model::pages(store);
-  for (std::size_t i : pages) {
-    if (i >= all.size()) continue;
-    const ObjRef ref = all[i].reference;
-    (void)store.update_dict(ref.num, ref.gen, [&](Dict& d) { d.set("Rotate", degrees); });
+  std::vector<ObjRef> refs;
+  {
+    const auto all = folium_model::page_list(store);
+    for (std::size_t i : pages)
+      if (i < all->size()) refs.push_back((*all)[i].reference);
   }
+  for (const ObjRef& ref : refs)
+    (void)store.update_dict(ref.num, ref.gen, [&](Dict& d) { d.set("Rotate", degrees); });
 }
 
 std::size_t add_annotation(Store& store, std::size_t page, const std::string& subtype,
                            const std::string& contents,
                            const std::optional<std::string>& modified) {
-  const auto all = folium_model::pages(store);
-  if (page >= all.size()) return 0;
-  const ObjRef page_ref = all[page].reference;
+  const auto page_ref = page_at(store, page);
+  if (!page_ref) return 0;
   Dict annot;
   annot.set("Type", name("Annot"));
   annot.set("Subtype", Object::name(subtype));
@@ -105,10 +113,10 @@ std::size_t add_annotation(Store& store, std::size_t page, const std::string& su
   annot.set("Contents", PdfString::text(contents));
   annot.set("T", PdfString::text("Tester"));
   if (modified) annot.set("M", PdfString::text(*modified));
-  annot.set("P", page_ref);
+  annot.set("P", *page_ref);
   const ObjRef made = store.add(annot);
   std::size_t index = 0;
-  (void)store.update_dict(page_ref.num, page_ref.gen, [&](Dict& d) {
+  (void)store.update_dict(page_ref->num, page_ref->gen, [&](Dict& d) {
     Array annots;
     if (const auto* a = d.get("Annots"))
       if (auto held = store.resolve(*a); held->as_array()) annots = *held->as_array();
@@ -148,7 +156,7 @@ void add_check_box(Store& store, const std::string& field_name) {
 std::optional<Store> with_missing_appearances(const Store& store, folium_annot::AppearanceCache&) {
   Store copy = store.clone();
   bool made = false;
-  for (const auto& page : folium_model::pages(store)) {
+  for (const auto& page : *folium_model::page_list(store)) {
     const auto* annots = page.dict.get("Annots");
     if (!annots) continue;
     const auto held = store.resolve(*annots);

@@ -3,6 +3,8 @@
 // so reading the catalog of a large file never touches its content streams.
 
 #include <algorithm>
+#include <list>
+#include <unordered_map>
 
 #include "folium/render/structure/structure.hpp"
 
@@ -10,19 +12,99 @@ namespace folium_render::structure {
 
 namespace doc = folium_cos::document;
 
+namespace detail {
+
+// The objects converted from one file, for the views of every store read from it. An
+// object read from the file converts to the same value while the bytes, their index,
+// their decryption and the decoding limit stay the same; objects of edit slots are
+// never kept (each view converts them from its own document).
+class SharedConversions {
+ public:
+  explicit SharedConversions(const doc::Document& d)
+      : source_(d.source_identity()),
+        xref_(&d.xref()),
+        security_(d.security.get()),
+        header_offset_(d.header_offset),
+        decode_limit_(d.decode_limit) {}
+
+  bool serves(const doc::Document& d) const {
+    return source_ == d.source_identity() && xref_ == &d.xref() && security_ == d.security.get() &&
+           header_offset_ == d.header_offset && decode_limit_ == d.decode_limit;
+  }
+  bool alive() const { return source_.alive(); }
+
+  std::shared_ptr<const Object> find(std::uint32_t num) {
+    const std::lock_guard lock(mutex_);
+    auto it = objects_.find(num);
+    return it == objects_.end() ? nullptr : it->second;
+  }
+
+  // Keeps `converted`, made from `loaded`, while within the limits.
+  void keep(std::uint32_t num, const folium_cos::object::Object& loaded, const doc::Document& d,
+            std::shared_ptr<const Object> converted) {
+    const std::uint64_t cost = OBJECT_OVERHEAD + doc::owned_bytes(loaded, d.source());
+    const std::lock_guard lock(mutex_);
+    if (objects_.size() >= MAX_OBJECTS || bytes_ + cost > MAX_BYTES) return;
+    if (objects_.emplace(num, std::move(converted)).second) bytes_ += cost;
+  }
+
+ private:
+  static constexpr std::size_t MAX_OBJECTS = 262144;
+  static constexpr std::uint64_t MAX_BYTES = std::uint64_t{32} << 20;
+  static constexpr std::uint64_t OBJECT_OVERHEAD = 256;
+
+  doc::SourceIdentity source_;
+  const void* xref_;
+  const void* security_;
+  std::uint64_t header_offset_;
+  std::uint64_t decode_limit_;
+  std::mutex mutex_;
+  std::unordered_map<std::uint32_t, std::shared_ptr<const Object>> objects_;
+  std::uint64_t bytes_ = 0;
+};
+
+}  // namespace detail
+
+namespace {
+
+// The conversions of the few files viewed last, newest first. A file whose documents are
+// all gone is dropped at the next look-up.
+constexpr std::size_t SHARED_SOURCES = 4;
+
+std::shared_ptr<detail::SharedConversions> conversions_for(const doc::Document& d) {
+  static std::mutex mutex;
+  static std::list<std::shared_ptr<detail::SharedConversions>> kept;
+  const std::lock_guard lock(mutex);
+  kept.remove_if([](const auto& c) { return !c->alive(); });
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (!(*it)->serves(d)) continue;
+    kept.splice(kept.begin(), kept, it);
+    return kept.front();
+  }
+  kept.push_front(std::make_shared<detail::SharedConversions>(d));
+  if (kept.size() > SHARED_SOURCES) kept.pop_back();
+  return kept.front();
+}
+
+}  // namespace
+
 std::expected<std::unique_ptr<LazyStructure>, StructError> LazyStructure::create(
-    doc::Document document, Kept kept) {
+    doc::Document document, Kept kept, bool share) {
   auto trailer = convert_dict(document.trailer, 0);
   if (!trailer) return std::unexpected(trailer.error());
   auto numbers = document.object_numbers();
-  return std::unique_ptr<LazyStructure>(new LazyStructure(
-      std::move(document), std::move(*trailer), std::move(numbers), std::move(kept)));
+  auto shared = share ? conversions_for(document) : nullptr;
+  return std::unique_ptr<LazyStructure>(new LazyStructure(std::move(document), std::move(*trailer),
+                                                          std::move(numbers), std::move(kept),
+                                                          std::move(shared)));
 }
 
 LazyStructure::LazyStructure(doc::Document document, Dict trailer,
-                             std::vector<std::uint32_t> numbers, Kept kept)
+                             std::vector<std::uint32_t> numbers, Kept kept,
+                             std::shared_ptr<detail::SharedConversions> shared)
     : document_(std::move(document)),
       kept_(std::move(kept)),
+      shared_(std::move(shared)),
       trailer_(std::move(trailer)),
       entries_(new Entry[numbers.size()]),
       entry_count_(numbers.size()) {
@@ -67,21 +149,29 @@ std::expected<const Object*, StructError> LazyStructure::lookup(ObjId id) const 
   // Marked loaded only once the attempt returns: an attempt that throws is made anew
   // on the next lookup.
   if (!entry->loaded) {
-    folium_cos::document::SharedObject at_hand = kept_ ? kept_(document_, id.num) : nullptr;
-    auto loaded = at_hand ? std::expected<folium_cos::document::SharedObject,
-                                          folium_cos::CosError>(std::move(at_hand))
-                          : document_.try_get(id.num);
-    if (!loaded || !*loaded) {
-      conversion_failed_ = true;
-    } else if (auto converted = convert(**loaded, 0)) {
-      entry->object = std::move(*converted);
-    } else {
-      conversion_failed_ = true;
+    const bool from_file = shared_ && !document_.is_edited(id.num);
+    if (from_file) entry->object = shared_->find(id.num);
+    if (!entry->object) {
+      folium_cos::document::SharedObject at_hand = kept_ ? kept_(document_, id.num) : nullptr;
+      auto loaded = at_hand
+                        ? std::expected<folium_cos::document::SharedObject, folium_cos::CosError>(
+                              std::move(at_hand))
+                        : document_.try_get(id.num);
+      if (!loaded || !*loaded) {
+        conversion_failed_ = true;
+      } else if (auto converted = convert(**loaded, 0)) {
+        entry->object = std::make_shared<const Object>(std::move(*converted));
+        // Streams carry their data: keeping one would keep a copy of it.
+        if (from_file && !(*loaded)->as_stream())
+          shared_->keep(id.num, **loaded, document_, entry->object);
+      } else {
+        conversion_failed_ = true;
+      }
     }
     entry->loaded = true;
   }
   if (!entry->object) return std::unexpected(StructError::not_found(id));
-  return &*entry->object;
+  return entry->object.get();
 }
 
 }  // namespace folium_render::structure

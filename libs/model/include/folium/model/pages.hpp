@@ -3,6 +3,10 @@
 // every page operation asks for: boxes, rotation, user unit, displayed size and the
 // matrix between the displayed page and PDF user space. Read-only; nothing here fails.
 
+#include <compare>
+#include <cstddef>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,9 +51,83 @@ struct Page {
   Matrix view_matrix(const Document& doc) const;
 };
 
+// The pages of one walk, never changed once made. Lists are shared: walks of stores whose
+// page trees read the same objects give the same list, and the list after an edit of a few
+// page objects holds every other page of the list before it.
+class PageList {
+ public:
+  using Shared = std::shared_ptr<const Page>;
+
+  class iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = Page;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Page*;
+    using reference = const Page&;
+    iterator() = default;
+    explicit iterator(std::vector<Shared>::const_iterator at) : at_(at) {}
+    const Page& operator*() const { return **at_; }
+    const Page* operator->() const { return at_->get(); }
+    const Page& operator[](difference_type n) const { return *at_[n]; }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    iterator operator++(int) { return iterator(at_++); }
+    iterator& operator--() {
+      --at_;
+      return *this;
+    }
+    iterator operator--(int) { return iterator(at_--); }
+    iterator& operator+=(difference_type n) {
+      at_ += n;
+      return *this;
+    }
+    iterator& operator-=(difference_type n) {
+      at_ -= n;
+      return *this;
+    }
+    friend iterator operator+(iterator i, difference_type n) { return i += n; }
+    friend iterator operator+(difference_type n, iterator i) { return i += n; }
+    friend iterator operator-(iterator i, difference_type n) { return i -= n; }
+    friend difference_type operator-(const iterator& a, const iterator& b) { return a.at_ - b.at_; }
+    friend bool operator==(const iterator&, const iterator&) = default;
+    friend auto operator<=>(const iterator&, const iterator&) = default;
+
+   private:
+    std::vector<Shared>::const_iterator at_;
+  };
+
+  PageList() = default;
+  explicit PageList(std::vector<Shared> pages) : pages_(std::move(pages)) {}
+
+  std::size_t size() const { return pages_.size(); }
+  bool empty() const { return pages_.empty(); }
+  const Page& operator[](std::size_t i) const { return *pages_[i]; }
+  iterator begin() const { return iterator(pages_.begin()); }
+  iterator end() const { return iterator(pages_.end()); }
+  // The shared page at `i`, to keep beyond the list.
+  const Shared& shared(std::size_t i) const { return pages_[i]; }
+
+ private:
+  std::vector<Shared> pages_;
+};
+
 // The pages in page-tree order. Each tree node is visited once, so cycles and shared
 // kids cannot repeat pages, and at most 1,000,000 nodes are examined. An unreadable
 // catalog or tree root gives no pages.
+//
+// The last walks of each file are remembered with the objects they read, and a later walk
+// of any copy of the store gives a remembered list while those objects are unchanged:
+// objects read from the file stay the same while the number is not edited, an edited one
+// must be the very object the walk saw. When only page objects changed (say a page got an
+// annotation or a turn), only those pages are read again; a change of the catalog, an
+// inner node, an indirect Kids array or a page that stops being a page walks the tree
+// again. So repeated walks of a large document do not copy every page dictionary again.
+std::shared_ptr<const PageList> page_list(const Document& doc);
+
+// `page_list` as copies of the pages.
 std::vector<Page> pages(const Document& doc);
 
 // Object `num` of `doc` as page walks of its bytes kept it, or null when none did or the

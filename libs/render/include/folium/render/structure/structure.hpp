@@ -74,6 +74,10 @@ class Structure {
   virtual std::expected<const Object*, StructError> lookup(ObjId id) const = 0;
 };
 
+namespace detail {
+class SharedConversions;
+}  // namespace detail
+
 // The view over our object layer: objects are converted one by one on first use and
 // kept. Used by one thread; each entry is filled at most once.
 class LazyStructure final : public Structure {
@@ -83,9 +87,14 @@ class LazyStructure final : public Structure {
       const folium_cos::document::Document&, std::uint32_t)>;
 
   // Takes the document; fails only when the trailer is nested too deeply. `kept` must
-  // answer with the object the document itself would load, or null.
+  // answer with the object the document itself would load, or null. With `share`, what
+  // the view converts from the file is kept for later views of the document and of its
+  // copies, and taken from there: views of a store and of its edited copies convert each
+  // unedited object once. Edited objects are always converted from the document; streams
+  // (which carry their data) are never kept; the last four files are served, each with at
+  // most 262,144 objects and about 32 MiB.
   static std::expected<std::unique_ptr<LazyStructure>, StructError> create(
-      folium_cos::document::Document document, Kept kept = nullptr);
+      folium_cos::document::Document document, Kept kept = nullptr, bool share = false);
 
   const Dict& trailer() const override { return trailer_; }
   std::expected<const Object*, StructError> get_object(ObjId id) const override {
@@ -108,13 +117,15 @@ class LazyStructure final : public Structure {
     std::uint32_t num = 0;
     bool loaded = false;
     std::uint16_t gen = 0;
-    std::optional<Object> object;
+    std::shared_ptr<const Object> object;
   };
   LazyStructure(folium_cos::document::Document document, Dict trailer,
-                std::vector<std::uint32_t> numbers, Kept kept);
+                std::vector<std::uint32_t> numbers, Kept kept,
+                std::shared_ptr<detail::SharedConversions> shared);
 
   folium_cos::document::Document document_;
   Kept kept_;
+  std::shared_ptr<detail::SharedConversions> shared_;
   Dict trailer_;
   std::unique_ptr<Entry[]> entries_;
   std::size_t entry_count_ = 0;
