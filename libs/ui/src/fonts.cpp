@@ -269,7 +269,11 @@ bool InterfaceFonts::prepare(ImFontAtlas& atlas, float ppp) {
       ImFontConfig cfg;
       cfg.FontData = const_cast<std::uint8_t*>(data->second.bytes.data());
       cfg.FontDataSize = static_cast<int>(data->second.bytes.size());
-      cfg.FontDataOwnedByAtlas = false;
+      // Handed over as the atlas's own, the bytes are not copied (the atlas copies data it
+      // does not own, for every font, a large collection too), and taken back below so
+      // that the atlas never frees them. It reads them only while it builds, here, with
+      // the definitions holding them.
+      cfg.FontDataOwnedByAtlas = true;
       cfg.FontNo = data->second.index;
       cfg.SizePixels = id.size * ppp;
       cfg.MergeMode = made != nullptr;
@@ -279,6 +283,7 @@ bool InterfaceFonts::prepare(ImFontAtlas& atlas, float ppp) {
       cfg.FontBuilderFlags = data->second.hinting ? ImGuiFreeTypeBuilderFlags_LightHinting
                                                   : ImGuiFreeTypeBuilderFlags_NoHinting;
       ImFont* f = atlas.AddFont(&cfg);
+      atlas.ConfigData.back().FontDataOwnedByAtlas = false;
       if (made == nullptr) made = f;
     }
     if (made != nullptr) fonts_[id] = made;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,21 @@ TEST(Atlas, AScriptBlockComesWholeWithItsFirstCharacterAndOnce) {
   EXPECT_FALSE(missing(f, "あ").empty());
   a.fonts.note_missing(f, "あいカ");
   EXPECT_FALSE(a.fonts.dirty(1.0f));
+}
+
+// The atlas builds from the definitions' bytes: a copy per font would be thirteen copies of
+// the Chinese and Japanese collection. Rebuilt and destroyed, it frees none of them (which
+// the sanitizer build would report).
+TEST(Atlas, FontsAreBuiltFromTheDefinitionsBytesNotFromCopies) {
+  Atlas a;
+  ImFont* f = a.build(3, "日本語");
+  ASSERT_NE(f, nullptr);
+  std::set<const void*> sources;
+  for (const auto& [name, src] : a.fonts.definitions().font_data) sources.insert(src.bytes.data());
+  ASSERT_FALSE(a.atlas.ConfigData.empty());
+  for (const ImFontConfig& cfg : a.atlas.ConfigData) EXPECT_TRUE(sources.contains(cfg.FontData));
+  EXPECT_TRUE(a.fonts.prepare(a.atlas, 2.0f));
+  EXPECT_EQ(missing(a.fonts.font({"proportional", 13}), "日本語"), std::vector<char32_t>{});
 }
 
 }  // namespace
