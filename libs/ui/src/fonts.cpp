@@ -367,6 +367,7 @@ void paint_text(loom_ui::gui::Ui& ui, Vec2 pos, const FontId& id, Color color,
   InterfaceFonts& fonts = interface_fonts(ui.ctx());
   ImFont* f = fonts.font(id);
   if (f == nullptr) return;
+  fonts.note_missing(f, text);
   auto painter = ui.painter();
   ImDrawList* list = painter.draw_list();
   auto clip = painter.clip();
