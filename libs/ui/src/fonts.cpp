@@ -23,31 +23,63 @@ constexpr const char* kProportional = "proportional";
 constexpr const char* kMonospace = "monospace";
 constexpr loom_ui::gui::Id kFontsSlot = 0x70b3'7e4f'a11c'0003ULL;
 
-// Ranges every font of a family is asked for; the first font that has a glyph supplies it.
-constexpr std::uint16_t kBaseRanges[] = {
-    0x0020, 0x024F,  // Latin
-    0x0300, 0x036F,  // combining marks
-    0x0370, 0x052F,  // Greek, Cyrillic
-    0x0590, 0x06FF,  // Hebrew, Arabic
-    0x0900, 0x097F,  // Devanagari
-    0x0C00, 0x0C7F,  // Telugu
-    0x1E00, 0x1FFF,  // Latin and Greek extended
+// Ranges every font of a family is asked for from the first build on: the letters and
+// punctuation of the interface languages written in Latin, Greek or Cyrillic. The first
+// font of a family that has a glyph supplies it.
+constexpr std::uint16_t kFirstRanges[] = {
+    0x0020, 0x017F,  // Latin, Latin-1, Latin extended-A
+    0x0370, 0x04FF,  // Greek, Cyrillic
     0x2000, 0x206F,  // punctuation
-    0x20A0, 0x20CF,  // currency
-    0x2100, 0x21FF,  // letterlike, arrows
-    0x2200, 0x22FF,  // mathematical operators
-    0x2460, 0x24FF,  // enclosed numbers
-    0x2500, 0x25FF,  // boxes, shapes
-    0x3000, 0x30FF,  // CJK punctuation, kana
-    0xFB50, 0xFDFF,  // Arabic presentation forms
-    0xFE70, 0xFEFF, 0xFFFD, 0xFFFD,
+    0xFFFD, 0xFFFD,
 };
 
-bool in_base(char32_t c) {
-  for (std::size_t i = 0; i + 1 < std::size(kBaseRanges); i += 2) {
-    if (c >= kBaseRanges[i] && c <= kBaseRanges[i + 1]) return true;
+// The signs the interface's own texts draw from blocks outside those ranges (arrows,
+// minus, triangles, check mark): in the first build too, without their whole blocks.
+constexpr char16_t kInterfaceSigns[] = {u'\u2190', u'\u2192', u'\u2212',
+                                        u'\u25B2', u'\u25BC', u'\u2713'};
+
+// Blocks added whole once the interface language or text met while drawing needs one of
+// their characters: each script then costs one rebuild, not one per character, and a
+// start builds none of them unless its language is written in one.
+struct Block {
+  std::uint16_t ranges[3][2];
+};
+constexpr Block kBlocks[] = {
+    {{{0x0180, 0x024F}}},                                      // Latin extended-B
+    {{{0x0300, 0x036F}}},                                      // combining marks
+    {{{0x0500, 0x052F}}},                                      // Cyrillic supplement
+    {{{0x0590, 0x05FF}}},                                      // Hebrew
+    {{{0x0600, 0x06FF}, {0xFB50, 0xFDFF}, {0xFE70, 0xFEFF}}},  // Arabic, presentation forms
+    {{{0x0900, 0x097F}}},                                      // Devanagari
+    {{{0x0C00, 0x0C7F}}},                                      // Telugu
+    {{{0x1E00, 0x1EFF}}},                                      // Latin extended additional
+    {{{0x1F00, 0x1FFF}}},                                      // Greek extended
+    {{{0x20A0, 0x20CF}}},                                      // currency
+    {{{0x2100, 0x218F}}},                                      // letterlike, number forms
+    {{{0x2190, 0x21FF}}},                                      // arrows
+    {{{0x2200, 0x22FF}}},                                      // mathematical operators
+    {{{0x2460, 0x24FF}}},                                      // enclosed numbers
+    {{{0x2500, 0x259F}}},                                      // boxes
+    {{{0x25A0, 0x25FF}}},                                      // geometric shapes
+    {{{0x3000, 0x30FF}}},                                      // CJK punctuation, kana
+};
+static_assert(std::size(kBlocks) <= 32, "blocks are kept as bits of a 32-bit mask");
+
+bool in_first(char32_t c) {
+  for (std::size_t i = 0; i + 1 < std::size(kFirstRanges); i += 2) {
+    if (c >= kFirstRanges[i] && c <= kFirstRanges[i + 1]) return true;
   }
-  return false;
+  return std::ranges::find(kInterfaceSigns, c) != std::end(kInterfaceSigns);
+}
+
+// The block of `c`, or -1.
+int block_of(char32_t c) {
+  for (std::size_t b = 0; b < std::size(kBlocks); ++b) {
+    for (const auto& r : kBlocks[b].ranges) {
+      if (r[1] != 0 && c >= r[0] && c <= r[1]) return static_cast<int>(b);
+    }
+  }
+  return -1;
 }
 
 template <class F>
@@ -145,8 +177,21 @@ void InterfaceFonts::set_gamma(float gamma) { gamma_ = gamma; }
 
 void InterfaceFonts::need_text(std::string_view utf8) {
   for_each_code_point(utf8, [this](char32_t c) {
-    if (c <= 0xFFFF && !in_base(c) && extra_.insert(c).second) changed_ = true;
+    // Line breaks and tabs are laid out, not drawn.
+    if (c < 0x20 || c > 0xFFFF || in_first(c)) return;
+    if (const int b = block_of(c); b >= 0) {
+      add_block(b);
+    } else if (extra_.insert(c).second) {
+      changed_ = true;
+    }
   });
+}
+
+void InterfaceFonts::add_block(int block) {
+  const std::uint32_t bit = std::uint32_t{1} << block;
+  if ((blocks_ & bit) != 0) return;
+  blocks_ |= bit;
+  changed_ = true;
 }
 
 ImFont* InterfaceFonts::font(const FontId& id) {
@@ -162,8 +207,13 @@ ImFont* InterfaceFonts::font(const FontId& id) {
 void InterfaceFonts::note_missing(ImFont* f, std::string_view utf8) {
   if (f == nullptr) return;
   for_each_code_point(utf8, [&](char32_t c) {
-    if (c < 0x80 || c > 0xFFFF || in_base(c)) return;
+    if (c < 0x80 || c > 0xFFFF || in_first(c)) return;
     if (f->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr) return;
+    // Its whole block comes in with it; a block already built is not asked for again.
+    if (const int b = block_of(c); b >= 0) {
+      add_block(b);
+      return;
+    }
     // A character met once that no font has is not asked for again.
     if (tried_.insert(c).second && extra_.insert(c).second) changed_ = true;
   });
@@ -187,7 +237,19 @@ bool InterfaceFonts::prepare(ImFontAtlas& atlas, float ppp) {
     for (float size : {13.0f, 13.5f, 15.5f}) wanted_.insert({"semibold", size});
   }
 
-  ranges_.assign(std::begin(kBaseRanges), std::end(kBaseRanges));
+  ranges_.assign(std::begin(kFirstRanges), std::end(kFirstRanges));
+  for (char16_t c : kInterfaceSigns) {
+    ranges_.push_back(c);
+    ranges_.push_back(c);
+  }
+  for (std::size_t b = 0; b < std::size(kBlocks); ++b) {
+    if ((blocks_ & (std::uint32_t{1} << b)) == 0) continue;
+    for (const auto& r : kBlocks[b].ranges) {
+      if (r[1] == 0) continue;
+      ranges_.push_back(r[0]);
+      ranges_.push_back(r[1]);
+    }
+  }
   for (char32_t c : extra_) {
     ranges_.push_back(static_cast<std::uint16_t>(c));
     ranges_.push_back(static_cast<std::uint16_t>(c));
@@ -207,7 +269,11 @@ bool InterfaceFonts::prepare(ImFontAtlas& atlas, float ppp) {
       ImFontConfig cfg;
       cfg.FontData = const_cast<std::uint8_t*>(data->second.bytes.data());
       cfg.FontDataSize = static_cast<int>(data->second.bytes.size());
-      cfg.FontDataOwnedByAtlas = false;
+      // Handed over as the atlas's own, the bytes are not copied (the atlas copies data it
+      // does not own, for every font, a large collection too), and taken back below so
+      // that the atlas never frees them. It reads them only while it builds, here, with
+      // the definitions holding them.
+      cfg.FontDataOwnedByAtlas = true;
       cfg.FontNo = data->second.index;
       cfg.SizePixels = id.size * ppp;
       cfg.MergeMode = made != nullptr;
@@ -217,6 +283,7 @@ bool InterfaceFonts::prepare(ImFontAtlas& atlas, float ppp) {
       cfg.FontBuilderFlags = data->second.hinting ? ImGuiFreeTypeBuilderFlags_LightHinting
                                                   : ImGuiFreeTypeBuilderFlags_NoHinting;
       ImFont* f = atlas.AddFont(&cfg);
+      atlas.ConfigData.back().FontDataOwnedByAtlas = false;
       if (made == nullptr) made = f;
     }
     if (made != nullptr) fonts_[id] = made;
@@ -251,16 +318,20 @@ InterfaceFonts& interface_fonts(Context& ctx) {
 
 bool install_language_fonts(Context& ctx, std::string_view language) {
   InterfaceFonts& fonts = interface_fonts(ctx);
-  int kind = script_kind(language);
-  if (kind == fonts.installed_kind) return false;
-  fonts.set_definitions(installed_font_definitions(kind));
-  fonts.installed_kind = kind;
-  // The Chinese and Japanese faces are large: the atlas takes the characters the
-  // interface's own texts use, and those met while drawing.
-  if (kind != 0) {
+  const int kind = script_kind(language);
+  const bool install = kind != fonts.installed_kind;
+  if (install) {
+    fonts.set_definitions(installed_font_definitions(kind));
+    fonts.installed_kind = kind;
+  }
+  // The atlas holds the characters the interface's own texts use from the build that
+  // first draws them: their script's blocks, and for the large Chinese and Japanese
+  // faces the characters themselves (the rest come when text met while drawing has them).
+  if (language != fonts.installed_language) {
+    fonts.installed_language = std::string(language);
     if (auto lang = i18n::Lang::from_code(language)) fonts.need_text(lang->info().catalog_text);
   }
-  return true;
+  return install;
 }
 
 bool prepare_fonts(Context& ctx, float ppp) {
@@ -296,6 +367,7 @@ void paint_text(loom_ui::gui::Ui& ui, Vec2 pos, const FontId& id, Color color,
   InterfaceFonts& fonts = interface_fonts(ui.ctx());
   ImFont* f = fonts.font(id);
   if (f == nullptr) return;
+  fonts.note_missing(f, text);
   auto painter = ui.painter();
   ImDrawList* list = painter.draw_list();
   auto clip = painter.clip();

@@ -316,6 +316,8 @@ void hover_text(Ui& ui, const Response& response, std::string_view text) {
   // The tooltip is drawn by Dear ImGui, which shapes nothing: right-to-left words go in
   // glyph order.
   std::string owned(bidi::glyph_order(text).view());
+  // Its characters are asked of the atlas like those of every other text drawn.
+  theme::interface_fonts(ctx).note_missing(ImGui::GetFont(), owned);
   ImGui::SetTooltip("%s", owned.c_str());
   if (previous != nullptr) ImGui::SetCurrentContext(previous);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,59 @@ TEST(Atlas, AMissingCharacterMetWhileDrawingRebuildsOnce) {
   EXPECT_TRUE(a.fonts.dirty(2.0f));
   a.fonts.prepare(a.atlas, 2.0f);
   EXPECT_FLOAT_EQ(a.fonts.font({"proportional", 13})->FontSize, 26.0f);
+}
+
+// A start builds Latin, Greek and Cyrillic; a script's block comes in whole with the
+// first of its characters that text needs, so each script costs one rebuild.
+TEST(Atlas, AScriptBlockComesWholeWithItsFirstCharacterAndOnce) {
+  Atlas a;
+  ImFont* f = a.build(0, "");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(missing(f, "Ação Привет Γειά — “…” ← −"), std::vector<char32_t>{});
+  struct Row {
+    const char* noted;  // one character met while drawing
+    const char* block;  // others of its block, none of them noted
+  };
+  const Row rows[] = {
+      {"ع", "العربية ﺍﻟﻌ"},
+      {"ש", "שלום"},
+      {"क", "नमस्ते"},
+      {"క", "తెలుగు"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.noted);
+    EXPECT_EQ(missing(f, r.noted).size(), 1u);
+    EXPECT_FALSE(missing(f, r.block).empty());
+    a.fonts.note_missing(f, r.noted);
+    EXPECT_TRUE(a.fonts.dirty(1.0f));
+    EXPECT_TRUE(a.fonts.prepare(a.atlas, 1.0f));
+    f = a.fonts.font({"proportional", 13});
+    EXPECT_EQ(missing(f, std::string(r.noted) + r.block), std::vector<char32_t>{});
+    a.fonts.note_missing(f, r.block);
+    EXPECT_FALSE(a.fonts.dirty(1.0f));
+  }
+  // No face of these definitions has kana: the block is asked for once, then no more.
+  a.fonts.note_missing(f, "あ");
+  EXPECT_TRUE(a.fonts.prepare(a.atlas, 1.0f));
+  f = a.fonts.font({"proportional", 13});
+  EXPECT_FALSE(missing(f, "あ").empty());
+  a.fonts.note_missing(f, "あいカ");
+  EXPECT_FALSE(a.fonts.dirty(1.0f));
+}
+
+// The atlas builds from the definitions' bytes: a copy per font would be thirteen copies of
+// the Chinese and Japanese collection. Rebuilt and destroyed, it frees none of them (which
+// the sanitizer build would report).
+TEST(Atlas, FontsAreBuiltFromTheDefinitionsBytesNotFromCopies) {
+  Atlas a;
+  ImFont* f = a.build(3, "日本語");
+  ASSERT_NE(f, nullptr);
+  std::set<const void*> sources;
+  for (const auto& [name, src] : a.fonts.definitions().font_data) sources.insert(src.bytes.data());
+  ASSERT_FALSE(a.atlas.ConfigData.empty());
+  for (const ImFontConfig& cfg : a.atlas.ConfigData) EXPECT_TRUE(sources.contains(cfg.FontData));
+  EXPECT_TRUE(a.fonts.prepare(a.atlas, 2.0f));
+  EXPECT_EQ(missing(a.fonts.font({"proportional", 13}), "日本語"), std::vector<char32_t>{});
 }
 
 }  // namespace

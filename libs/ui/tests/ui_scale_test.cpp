@@ -252,6 +252,49 @@ TEST(StartFonts, TheAtlasIsBuiltOnceAtStartUpAndAgainForANewSize) {
   }
 }
 
+// The characters of `utf8` that the font has no glyph of.
+std::size_t glyphs_missing(ImFont* f, std::string_view utf8) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+    char32_t cp = len == 1 ? c : (c & (0x7F >> len));
+    for (std::size_t k = 1; k < len; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    if (f->FindGlyphNoFallback(static_cast<ImWchar>(cp)) == nullptr) ++n;
+    i += len;
+  }
+  return n;
+}
+
+// The one build of a start holds the interface language's own script and none of the
+// scripts it does not draw, which would multiply the build's glyphs by the fonts.
+TEST(StartFonts, TheFirstBuildHoldsTheLanguagesScriptAndNoOther) {
+  struct Row {
+    const char* language;
+    const char* present;
+  };
+  const Row rows[] = {
+      {"en", "Ação Привет Γειά"}, {"pt-br", "Ação Привет Γειά"}, {"ar", "العربية"},
+      {"te", "తెలుగు"},            {"ja", "ひらがな カタカナ"},
+  };
+  const std::pair<const char*, const char*> scripts[] = {
+      {"ar", "ع"}, {"he", "ש"}, {"hi", "क"}, {"te", "క"}, {"ja", "あ"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.language);
+    ScaledWindow w(1.0f);
+    w.app->language = r.language;
+    for (int i = 0; i < 4; ++i) w.frame();
+    EXPECT_EQ(w.atlas_builds, 1);
+    ImFont* f = theme::interface_fonts(w.h.ctx()).font({"proportional", 13});
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(glyphs_missing(f, r.present), 0u);
+    for (const auto& [script, letter] : scripts) {
+      if (std::string_view(script) != r.language) EXPECT_EQ(glyphs_missing(f, letter), 1u) << script;
+    }
+  }
+}
+
 TEST(NumberText, WholeNumbers) {
   const std::pair<std::string_view, std::expected<std::uint64_t, std::string>> rows[] = {
       {"0", 0},

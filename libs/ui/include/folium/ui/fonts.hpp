@@ -58,12 +58,15 @@ class InterfaceFonts {
  public:
   void set_definitions(FontDefinitions definitions);
   void set_gamma(float gamma);
-  // Characters outside the base ranges (Chinese, Japanese) that text will need.
+  // Characters text will need: a script block of which it has a character comes in
+  // whole (Hebrew, Arabic, Devanagari, kana, ...), other characters outside the first
+  // build's Latin, Greek, Cyrillic and signs (Chinese, kanji) one by one.
   void need_text(std::string_view utf8);
   // The font for `id` at the last built scale; asks for it when missing (built on the
   // next rebuild) and answers another font meanwhile, null before any build.
   ImFont* font(const FontId& id);
-  // Notes characters of `utf8` the font lacks, for the next rebuild.
+  // Notes characters of `utf8` the font lacks, for the next rebuild: as `need_text`, a
+  // character of a script block not built yet brings in the whole block, once.
   void note_missing(ImFont* font, std::string_view utf8);
 
   bool dirty(float pixels_per_point) const;
@@ -71,15 +74,20 @@ class InterfaceFonts {
   bool prepare(ImFontAtlas& atlas, float pixels_per_point);
   float pixels_per_point() const { return ppp_; }
   const FontDefinitions& definitions() const { return definitions_; }
-  // The script kind the application installed last (-1 before).
+  // The script kind the application installed last (-1 before), and the language whose
+  // catalogue's characters were asked for last.
   int installed_kind = -1;
+  std::string installed_language;
   std::size_t font_count() const { return fonts_.size(); }
 
  private:
+  void add_block(int block);
+
   FontDefinitions definitions_;
   std::set<FontId> wanted_;
   std::set<char32_t> extra_;
   std::set<char32_t> tried_;
+  std::uint32_t blocks_ = 0;  // the script blocks asked for so far, a bit each
   std::map<FontId, ImFont*> fonts_;
   std::vector<std::uint16_t> ranges_;
   float gamma_ = 1;
@@ -91,8 +99,8 @@ class InterfaceFonts {
 // The context's fonts, created with the Other-kind definitions on first use.
 InterfaceFonts& interface_fonts(loom_ui::gui::Context& ctx);
 // Installs the definitions of the language's script kind when it differs from the kind
-// installed last (the first call always installs), with the characters of the
-// language's catalogue for the Chinese and Japanese faces; true when it installed.
+// installed last (the first call always installs), and on a new language asks for the
+// characters of its catalogue (`need_text`); true when it installed definitions.
 bool install_language_fonts(loom_ui::gui::Context& ctx, std::string_view language);
 // Before the context's frame: takes the theme's gamma, rebuilds when needed; true when
 // the font texture must be made again.
