@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/chrome.hpp"
@@ -26,6 +27,13 @@ using loom_ui::gui::Vec2;
 namespace {
 
 constexpr float kToggle = 34;
+constexpr float kToggleStep = kToggle + 4;
+constexpr float kRailPad = 8;  // above the first toggle and below the last control
+
+// How far the rail's column is scrolled, while it does not fit.
+struct RailScroll {
+  float offset = 0;
+};
 
 struct Toggle {
   RightPanel tab;
@@ -93,21 +101,49 @@ void right_rail(Ui& ui, FoliumApp& app) {
   ui.painter().line({area.x0 + 0.5f, area.y0}, {area.x0 + 0.5f, area.y1}, t.border, 1);
   const RailDots dots = rail_dots(*doc);
   const bool checker = hooks().checker_shown(app, doc->id);
+  std::vector<const Toggle*> toggles;
+  for (const auto& toggle : kToggles)
+    if (toggle.tab != RightPanel::Accessibility || checker) toggles.push_back(&toggle);
 
-  float y = area.y0 + 8;
+  // The toggles hang from the top and the document controls stand on the bottom. A rail
+  // too short for both (a large interface size on a low window) holds them as one column
+  // that the wheel scrolls, so that every control stays whole and within reach.
+  const float controls_h = rail_controls_height(ctx, doc->info.pages.size());
+  const float toggles_h = static_cast<float>(toggles.size()) * kToggleStep;
+  const float column = kRailPad + toggles_h + controls_h + kRailPad;
+  const float overflow = std::max(0.0f, column - area.height());
+  float& offset = ctx.memory<RailScroll>(derive_id(ui.id(), "rail-scroll")).offset;
+  if (overflow > 0) {
+    const auto& input = ctx.frame_input();
+    const bool zooming = (input.mods & (static_cast<unsigned>(loom_ui::gui::Modifier::Control) |
+                                        static_cast<unsigned>(loom_ui::gui::Modifier::Super))) != 0;
+    if (ui.enabled() && !zooming && input.mouse_known && area.contains(input.mouse))
+      offset -= ctx.wheel_points().y;
+    // "Go to page…" brings the page box into view.
+    if (ctx.focused() && *ctx.focused() == page_box_id()) {
+      const float box_top = kRailPad + toggles_h;
+      offset = std::clamp(offset, box_top + kRailPageBoxHeight - area.height(), box_top);
+    }
+  }
+  offset = std::isfinite(offset) ? std::clamp(offset, 0.0f, overflow) : 0.0f;
+
+  const Rect clip = ui.clip();
+  float y = area.y0 + kRailPad - offset;
   const float x = area.x0 + (area.width() - kToggle) / 2;
   std::optional<std::optional<RightPanel>> choice;
-  for (const auto& toggle : kToggles) {
-    if (toggle.tab == RightPanel::Accessibility && !checker) continue;
-    const bool selected = app.docking_right && *app.docking_right == toggle.tab &&
+  for (const Toggle* toggle : toggles) {
+    const float top = y;
+    y += kToggleStep;
+    if (top < clip.y0 - 0.01f || top + kToggle > clip.y1 + 0.01f) continue;
+    const bool selected = app.docking_right && *app.docking_right == toggle->tab &&
                           (app.mode == Mode::Read || hooks().inspector_on_screen(app));
-    Response r = icons::button(ui, {x, y}, toggle.icon, kToggle, selected, i18n::t(toggle.label));
-    if (dot_shown(toggle.tab, dots, selected)) {
+    Response r =
+        icons::button(ui, {x, top}, toggle->icon, kToggle, selected, i18n::t(toggle->label));
+    if (dot_shown(toggle->tab, dots, selected)) {
       ui.painter().draw_list()->AddCircleFilled({r.rect.x1 - 8, r.rect.y0 + 8}, 3,
                                                 loom_ui::gui::to_straight(t.accent));
     }
-    if (r.clicked) choice = selected ? std::nullopt : std::optional(toggle.tab);
-    y += kToggle + 4;
+    if (r.clicked) choice = selected ? std::nullopt : std::optional(toggle->tab);
   }
 
   // The document controls from the bottom upwards; the command chosen in their popup
@@ -117,8 +153,15 @@ void right_rail(Ui& ui, FoliumApp& app) {
   RailInputs inputs{t.border, t.text_muted, t.field, t.accent, doc->info.pages.size(), {}};
   inputs.labels.reserve(doc->info.pages.size());
   for (const auto& page : doc->info.pages) inputs.labels.push_back(page.label);
-  Ui controls = ui.child("document-controls", {area.x0 + 6, y, area.x1 - 6, area.y1 - 8});
+  const float bottom = overflow > 0 ? y + controls_h : area.y1 - kRailPad;
+  Ui controls = ui.child("document-controls", {area.x0 + 6, y, area.x1 - 6, bottom});
   rail_document_controls(controls, view, inputs, pending);
+  // Where the column stands, as the page area shows its own: a thin bar at the edge.
+  if (overflow > 0) {
+    const float h = area.height() * area.height() / column;
+    const float bar = area.y0 + (area.height() - h) * (offset / overflow);
+    ui.painter().rect_filled({area.x1 - 5, bar, area.x1 - 2, bar + h}, t.border_strong, 2);
+  }
   if (choice) app.choose_right_panel(*choice);
   if (pending) app.execute(*pending);
 }

@@ -369,28 +369,58 @@ std::optional<std::uint64_t> typed_page(std::string_view text,
   return n - 1;
 }
 
+namespace {
+
+// The stack's measures: a gap of 2 after each control, the zoom readout's box and the
+// further advance after it, the icon buttons' sizes.
+constexpr float kControlGap = 2;
+constexpr float kReadoutHeight = 16;
+constexpr float kReadoutAdvance = 6;
+constexpr float kBigIcon = 32;
+constexpr float kStepIcon = 30;
+
+theme::FontId count_font() { return theme::medium(11); }
+
+}  // namespace
+
+float rail_controls_height(loom_ui::gui::Context& ctx, std::uint64_t page_count) {
+  const float count = theme::text_size(ctx, count_font(), std::to_string(page_count)).y;
+  return 5 * (kBigIcon + kControlGap) + (kReadoutHeight + kReadoutAdvance + kControlGap) +
+         2 * (kStepIcon + kControlGap) + (count + kControlGap) + kRailPageBoxHeight;
+}
+
 void rail_document_controls(Ui& ui, canvas::DocView& view, const RailInputs& in,
                             std::optional<std::string_view>& pending) {
   auto& ctx = ui.ctx();
   const Rect area = ui.rect();
   float y = area.y1;
   const auto centred = [&](float w) { return area.x0 + (area.width() - w) / 2; };
+  // When the rail is too short and scrolls, a control the clip would cut is left out
+  // for this frame rather than drawn in part.
+  const Rect clip = ui.clip();
+  const auto whole = [&](float top, float bottom) {
+    return top >= clip.y0 - 0.01f && bottom <= clip.y1 + 0.01f;
+  };
   const auto icon = [&](const char* name, float size, const std::string& tip) {
     y -= size;
-    const Response r = icons::button(ui, {centred(size), y}, name, size, false, tip);
-    y -= 2;
+    Response r;
+    if (whole(y, y + size)) r = icons::button(ui, {centred(size), y}, name, size, false, tip);
+    y -= kControlGap;
     return r;
   };
   const auto with_key = [&](std::string_view templ, const Shortcut& s) {
     return i18n::fmt(i18n::t(templ), {{"key", key_text(ctx, s)}});
   };
-  if (icon("zoom-out", 32, with_key("Zoom out ({key})", kZoomOut)).clicked) view.zoom_step(false);
-  if (icon("zoom-in", 32, with_key("Zoom in ({key})", kZoomIn)).clicked) view.zoom_step(true);
+  if (icon("zoom-out", kBigIcon, with_key("Zoom out ({key})", kZoomOut)).clicked)
+    view.zoom_step(false);
+  if (icon("zoom-in", kBigIcon, with_key("Zoom in ({key})", kZoomIn)).clicked) view.zoom_step(true);
   const bool two = view.layout == canvas::PageLayout::TwoUp;
   const std::string display_tip =
       i18n::fmt(i18n::t("Page display: {layout}"),
                 {{"layout", two ? i18n::t("Two-page view") : i18n::t("Single page")}});
-  const Response display = icon(two ? "columns-2" : "file-text", 32, display_tip);
+  const float display_top = y - kBigIcon;
+  const bool display_shown = whole(display_top, display_top + kBigIcon);
+  const Response display = icon(two ? "columns-2" : "file-text", kBigIcon, display_tip);
   struct MenuOpen {
     bool open = false;
     std::uint64_t opened = 0;
@@ -400,6 +430,8 @@ void rail_document_controls(Ui& ui, canvas::DocView& view, const RailInputs& in,
     menu.open = !menu.open;
     menu.opened = ctx.frame_number();
   }
+  // A menu whose button has scrolled out of the rail has nothing to hang from.
+  if (!display_shown) menu.open = false;
   if (menu.open) {
     const float h = 8 + 14 * commands::MenuArea::kRowHeight;
     const float top =
@@ -420,12 +452,12 @@ void rail_document_controls(Ui& ui, canvas::DocView& view, const RailInputs& in,
         if (down && !box.contains(ctx.mouse()) && !display.rect.contains(ctx.mouse()))
           menu.open = false;
   }
-  if (icon("rotate-cw", 32, with_key("Rotate view clockwise ({key})", kRotateCw)).clicked) {
+  if (icon("rotate-cw", kBigIcon, with_key("Rotate view clockwise ({key})", kRotateCw)).clicked) {
     view.view_rotation = rotated(view.view_rotation, true);
     view.scroll_target = view.page;
   }
   const bool width_fit = view.fit && *view.fit == canvas::Fit::Width;
-  if (icon(width_fit ? "maximize" : "maximize-2", 32,
+  if (icon(width_fit ? "maximize" : "maximize-2", kBigIcon,
            std::string(i18n::t("Toggle fit page / fit width")))
           .clicked) {
     view.fit = width_fit ? canvas::Fit::Page : canvas::Fit::Width;
@@ -435,32 +467,35 @@ void rail_document_controls(Ui& ui, canvas::DocView& view, const RailInputs& in,
   {
     const std::string text = zoom_text(view.zoom);
     const theme::FontId font = theme::medium(11);
-    y -= 16 + 6;
+    y -= kReadoutHeight + kReadoutAdvance;
     const Vec2 s = theme::text_size(ctx, font, text);
-    const Rect box{centred(40), y + 6, centred(40) + 40, y + 6 + 16};
-    theme::paint_text(ui, {box.x0 + (40 - s.x) / 2, box.y0 + (16 - s.y) / 2}, font, in.secondary,
-                      text);
-    (void)ui.interact("zoom-readout", box, Role::Label, text,
-                      loom_ui::gui::Sense{false, false, false});
-    y -= 2;
+    const Rect box{centred(40), y + kReadoutAdvance, centred(40) + 40,
+                   y + kReadoutAdvance + kReadoutHeight};
+    if (whole(box.y0, box.y1)) {
+      theme::paint_text(ui, {box.x0 + (40 - s.x) / 2, box.y0 + (kReadoutHeight - s.y) / 2}, font,
+                        in.secondary, text);
+      (void)ui.interact("zoom-readout", box, Role::Label, text,
+                        loom_ui::gui::Sense{false, false, false});
+    }
+    y -= kControlGap;
   }
-  if (icon("chevron-down", 30, std::string(i18n::t("Next page"))).clicked)
+  if (icon("chevron-down", kStepIcon, std::string(i18n::t("Next page"))).clicked)
     view.go_to_page(clamp_page(view, next_page_target(view)));
-  if (icon("chevron-up", 30, std::string(i18n::t("Previous page"))).clicked)
+  if (icon("chevron-up", kStepIcon, std::string(i18n::t("Previous page"))).clicked)
     view.go_to_page(clamp_page(view, previous_page_target(view)));
   // The page count.
   {
     const std::string text = std::to_string(in.page_count);
-    const theme::FontId font = theme::medium(11);
+    const theme::FontId font = count_font();
     const Vec2 s = theme::text_size(ctx, font, text);
     y -= s.y;
-    theme::paint_text(ui, {centred(s.x), y}, font, in.secondary, text);
-    y -= 2;
+    if (whole(y, y + s.y)) theme::paint_text(ui, {centred(s.x), y}, font, in.secondary, text);
+    y -= kControlGap;
   }
   // The page box: a one-line field with a fixed identity.
-  {
+  if (whole(y - kRailPageBoxHeight, y)) {
     const theme::FontId font = theme::medium(12);
-    const float h = 22;
+    const float h = kRailPageBoxHeight;
     y -= h;
     const Rect box{centred(34), y, centred(34) + 34, y + h};
     Ui field(ctx, loom_ui::gui::derive_id(0, "rail-page-box"), box, ui.clip(), ui.layer());

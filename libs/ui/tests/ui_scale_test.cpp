@@ -7,10 +7,12 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/chrome_view.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/number_text.hpp"
@@ -231,6 +233,165 @@ TEST(UiScale, ThePercentageIsPhysicalPixelsPerPointOnAnyMonitor) {
     EXPECT_FLOAT_EQ(w.ppp, want) << native << " " << size;
     EXPECT_FLOAT_EQ(w.display.x, 1440 / want) << native << " " << size;
   }
+}
+
+// The page a document opens with is fitted to the page area of every frame: at 150 % a
+// window that starts narrow and grows shows the page at the fit of each new area, and
+// once the user zooms, growing the window leaves the chosen zoom alone.
+TEST(UiScale, TheOpeningFitFollowsTheAreaUntilTheUserZooms) {
+  using loom_ui::gui::InputEvent;
+  ScaledWindow w(1.0f);
+  w.pixels = {900, 920};
+  ASSERT_TRUE(w.app->set_option("ui-scale", "150%"));
+  ASSERT_TRUE(w.app->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
+  w.app->mode = Mode::Read;
+  const auto& view = w.app->doc_views[0];
+  float last = 0;
+  for (const float width : {900.0f, 1100.0f, 1440.0f}) {
+    w.pixels.x = width;
+    w.frame();
+    w.frame();
+    ASSERT_TRUE(view.fit) << width;
+    // Fit width: the page is as wide as the area less its 70-point margins.
+    ASSERT_FALSE(view.page_rects.empty());
+    EXPECT_NEAR(view.page_rects[0].second.width(), view.viewport.width() - 140, 0.5) << width;
+    EXPECT_GT(view.zoom, last) << width;
+    last = view.zoom;
+  }
+  // Ctrl+wheel over the page chooses a zoom of the user's own.
+  const auto r = view.page_rects[0].second.intersect(view.viewport);
+  const unsigned ctrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
+  w.h.ctx().input().push(
+      {.kind = InputEvent::Kind::MouseMove, .pos = {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}});
+  w.h.ctx().input().push({.kind = InputEvent::Kind::Modifiers, .mods = ctrl});
+  w.h.ctx().input().push({.kind = InputEvent::Kind::Wheel, .wheel = {0, 1}, .mods = ctrl});
+  for (int i = 0; i < 4 && view.fit; ++i) w.frame();
+  ASSERT_FALSE(view.fit);
+  const float chosen = view.zoom;
+  EXPECT_NE(chosen, last);
+  w.pixels.x = 1200;
+  w.frame();
+  w.frame();
+  EXPECT_EQ(view.zoom, chosen);
+  EXPECT_FALSE(view.fit);
+}
+
+// The rail's widgets this frame: each one that reaches into the rail, in points.
+std::vector<loom_ui::gui::WidgetNode> rail_widgets(ScaledWindow& w, loom_ui::gui::Rect& rail) {
+  const auto& registry = w.h.ctx().registry();
+  const auto group = registry.find(loom_ui::gui::Role::Group, "Right rail");
+  if (!group) return {};
+  rail = group->bounds;
+  std::vector<loom_ui::gui::WidgetNode> out;
+  for (const auto& n : registry.last_frame()) {
+    if (n.role == loom_ui::gui::Role::Group) continue;
+    const auto& b = n.bounds;
+    if (b.x1 > rail.x0 && b.x0 < rail.x1 && b.y1 > rail.y0 && b.y0 < rail.y1) out.push_back(n);
+  }
+  return out;
+}
+
+// Five pages, for a page count and page stepping in the rail.
+std::vector<std::uint8_t> five_page_pdf() {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                                   "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R] "
+                                   "/Count 5 >>"};
+  for (int i = 0; i < 5; ++i)
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  const std::string s = folium_testing::write_pdf(objects);
+  return {s.begin(), s.end()};
+}
+
+// A rail shorter than its toggles and controls (150 % on a window 920 pixels high) cuts
+// none of them: whatever it shows lies wholly inside it, clear of the others, and the
+// wheel over it reaches every one; at 100 % all of them show at once.
+TEST(UiScale, TheRailCutsNoControlAndTheWheelReachesEveryOne) {
+  using loom_ui::gui::InputEvent;
+  const std::vector<std::string> every = {
+      "Comments",
+      "Bookmarks",
+      "Page thumbnails",
+      "Form fields",
+      "Layers",
+      "Attachments",
+      "Signatures",
+      "Tags",
+      "Zoom out (Ctrl+\xE2\x88\x92)",
+      "Zoom in (Ctrl++)",
+      "Page display: Single page",
+      "Rotate view clockwise (Ctrl+Shift++)",
+      "Toggle fit page / fit width",
+      "Next page",
+      "Previous page",
+      "100%",
+      "Current page \xE2\x80\x94 type a page number or label (such as iv) and press Enter"};
+  for (const char* size : {"100%", "150%"}) {
+    SCOPED_TRACE(size);
+    ScaledWindow w(1.0f);
+    w.pixels = {1440, 920};
+    ASSERT_TRUE(w.app->set_option("ui-scale", size));
+    ASSERT_TRUE(w.app->open_bytes_with_focus("Report.pdf", std::nullopt, five_page_pdf(), true));
+    w.app->mode = Mode::Read;
+    w.settle();
+    w.app->doc_views[0].fit.reset();
+    w.app->doc_views[0].zoom = 1.0f;
+    w.frame();
+    std::set<std::string> seen;
+    std::vector<std::set<std::string>> frames;
+    for (int step = 0; step < 40; ++step) {
+      loom_ui::gui::Rect rail;
+      const auto widgets = rail_widgets(w, rail);
+      ASSERT_FALSE(widgets.empty());
+      std::set<std::string> here;
+      for (std::size_t i = 0; i < widgets.size(); ++i) {
+        const auto& a = widgets[i].bounds;
+        EXPECT_TRUE(a.x0 >= rail.x0 && a.x1 <= rail.x1 && a.y0 >= rail.y0 - 0.01f &&
+                    a.y1 <= rail.y1 + 0.01f)
+            << widgets[i].label << " " << a.y0 << ".." << a.y1 << " in " << rail.y0 << ".."
+            << rail.y1;
+        for (std::size_t j = i + 1; j < widgets.size(); ++j) {
+          const auto& b = widgets[j].bounds;
+          EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1)
+              << widgets[i].label << " overlaps " << widgets[j].label;
+        }
+        here.insert(widgets[i].label);
+      }
+      seen.insert(here.begin(), here.end());
+      frames.push_back(here);
+      // One notch down, over the middle of the rail.
+      w.h.ctx().input().push({.kind = InputEvent::Kind::MouseMove,
+                              .pos = {(rail.x0 + rail.x1) / 2, (rail.y0 + rail.y1) / 2}});
+      w.h.ctx().input().push({.kind = InputEvent::Kind::Wheel, .wheel = {0, -1}});
+      w.frame();
+    }
+    for (const auto& label : every) EXPECT_TRUE(seen.contains(label)) << label;
+    const bool all_at_once = frames.front().size() == every.size();
+    EXPECT_EQ(all_at_once, std::string_view(size) == "100%");
+    // The wheel moved the column: the first frame and the last show different controls.
+    EXPECT_EQ(frames.front() != frames.back(), std::string_view(size) == "150%");
+  }
+}
+
+// "Go to page…" brings the page box into a scrolled rail: on a window 600 pixels high
+// at 150 % the page box is out of view until then.
+TEST(UiScale, GoToPageShowsThePageBoxInAShortRail) {
+  ScaledWindow w(1.0f);
+  w.pixels = {1440, 600};
+  ASSERT_TRUE(w.app->set_option("ui-scale", "150%"));
+  ASSERT_TRUE(w.app->open_bytes_with_focus("Report.pdf", std::nullopt, five_page_pdf(), true));
+  w.app->mode = Mode::Read;
+  w.settle();
+  auto& registry = w.h.ctx().registry();
+  EXPECT_FALSE(registry.node(chrome::page_box_id()));
+  (void)w.app->execute("view.focus_page_input");
+  w.frame();
+  w.frame();
+  EXPECT_EQ(w.h.ctx().focused(), chrome::page_box_id());
+  const auto box = registry.node(chrome::page_box_id());
+  const auto rail = registry.find(loom_ui::gui::Role::Group, "Right rail");
+  ASSERT_TRUE(box && rail);
+  EXPECT_GE(box->bounds.y0, rail->bounds.y0);
+  EXPECT_LE(box->bounds.y1, rail->bounds.y1);
 }
 
 // Building the font atlas is most of a start's work: the first build already holds the

@@ -91,11 +91,14 @@ int main(int argc, char** argv) {
               near(read.at(2, kHeight - 30), tokens.border_strong),
           "bottom bar is 30 high in the 5th token below its border");
     // Along a row below the mode bar and between the rail's buttons: the rail is the last
-    // 48 columns.
-    int rail = 0;
-    for (int x = kWidth - 1; x >= 0 && near(read.at(x, 500), tokens.surface); --x) ++rail;
+    // 48 columns. This window is too low for all of the rail's controls at once, so the
+    // rail scrolls and shows its thin position bar in its last 6 columns.
+    int rail = 6;
+    for (int x = kWidth - 7; x >= 0 && near(read.at(x, 500), tokens.surface); --x) ++rail;
     check(rail >= 45 && rail <= 47 && !near(read.at(kWidth - 48, 500), tokens.surface),
           "right rail is 48 wide with its border (" + std::to_string(rail) + ")");
+    check(near(read.at(kWidth - 4, 200), tokens.border_strong),
+          "the rail too low for its controls shows its position bar");
     check(near(read.at(kWidth - 48 - 330, 300), tokens.border) &&
               near(read.at(kWidth - 48 - 331, 300), tokens.sunken),
           "inspector is 330 wide left of the rail");

@@ -61,9 +61,14 @@ struct RailInputs {
   std::vector<std::string> labels;
 };
 // The controls stacked from the bottom of `ui` upwards; a command chosen in the page
-// display popup goes into `pending`.
+// display popup goes into `pending`. A control that `ui`'s clip would cut is left out.
 void rail_document_controls(loom_ui::gui::Ui& ui, canvas::DocView& view, const RailInputs& in,
                             std::optional<std::string_view>& pending);
+// The page box's height; it is the topmost of the document controls.
+inline constexpr float kRailPageBoxHeight = 22;
+// The height the document controls take, from the lowest control to the top of the page
+// box, for a document of `page_count` pages.
+float rail_controls_height(loom_ui::gui::Context& ctx, std::uint64_t page_count);
 
 // Whether `title`, laid out on one line in display order in `font`, is no wider than
 // `available`.
