@@ -16,6 +16,7 @@
 #include "folium/ui/opening.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "app_fixture.hpp"
+#include "surface_fixture.hpp"
 #include "ui_harness.hpp"
 
 namespace {
@@ -59,14 +60,7 @@ struct Pages {
     }
     placement.rects = {{100, 100, 400, 400}, {100, 450, 400, 750}};
     placement.shown = {0, 1};
-    in.visible = {0, 0, 1000, 800};
-    in.placement = &placement;
-    in.pages = &pages;
-    in.raster_scale = 4.0f / 3;
-    in.scale_key = quantise(in.raster_scale);
-    in.content_size = {1000, 2000};
-    in.route.pages = &pages;
-    in.route.permissions = {true, true, true, true};
+    in = folium_ui::testing::surface_input(placement, pages);
     view.text_layers[0] = two_lines();
     view.text_layers[1] = two_lines();
   }

@@ -20,6 +20,7 @@
 #include "loom/ui/gui/cursor_images.hpp"
 #include "loom/ui/gui/shadow.hpp"
 #include "app_fixture.hpp"
+#include "surface_fixture.hpp"
 #include "ui_harness.hpp"
 
 namespace {
@@ -45,14 +46,7 @@ struct Surface {
     }
     placement.rects = std::move(rects);
     for (std::size_t i = 0; i < placement.rects.size(); ++i) placement.shown.push_back(i);
-    in.visible = {0, 0, 1000, 800};
-    in.placement = &placement;
-    in.pages = &pages;
-    in.raster_scale = 4.0f / 3;
-    in.scale_key = quantise(in.raster_scale);
-    in.content_size = {1000, 2000};
-    in.route.pages = &pages;
-    in.route.permissions = {true, true, true, true};
+    in = folium_ui::testing::surface_input(placement, pages);
   }
   SurfaceOutput run(Harness& h, DocView& view, double now = 0) {
     SurfaceOutput out;
