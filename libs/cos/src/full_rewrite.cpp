@@ -19,7 +19,7 @@ constexpr std::uint32_t LAST_NUMBER = 0xFFFFFFFFu;
 constexpr std::uint32_t BATCH_OBJECTS = 100;
 constexpr std::size_t BATCH_BYTES = 8388608;
 
-void put(Out& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
+using detail::put;
 
 void put_num(Out& out, std::uint64_t v) { put(out, std::to_string(v)); }
 

@@ -14,7 +14,7 @@ namespace folium_cos::writer {
 
 namespace {
 
-void put(Out& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
+using detail::put;
 
 // The trailer's Size as an unsigned 32-bit number (low 32 bits), when it is a number.
 std::optional<std::uint32_t> size_value(const Dict& trailer) {

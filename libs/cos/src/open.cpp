@@ -17,7 +17,7 @@ namespace {
 // More sections than any real file has; a longer chain is a loop in disguise.
 constexpr std::size_t MAX_SECTIONS = 10000;
 
-std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
+std::uint64_t add_capped(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b
              ? std::numeric_limits<std::uint64_t>::max()
              : a + b;
@@ -69,7 +69,7 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
       doc.note_repair("xref at " + std::to_string(offset) + " unreadable (" +
                       read.error().message() + "); retrying relative to the header");
       section.clear();
-      read = Document::read_section(input, doc.decode_limit, sat_add(offset, doc.header_offset),
+      read = Document::read_section(input, doc.decode_limit, add_capped(offset, doc.header_offset),
                                     section);
       if (!read) {
         cause = read.error();
@@ -232,7 +232,7 @@ std::vector<std::uint64_t> Document::revision_ends() const {
   std::vector<std::uint64_t> ends;
   std::span<const std::uint8_t> input(*source_);
   for (const auto& rev : *revisions_) {
-    std::uint64_t from = std::min<std::uint64_t>(input.size(), sat_add(header_offset, rev.offset));
+    std::uint64_t from = std::min<std::uint64_t>(input.size(), add_capped(header_offset, rev.offset));
     auto end = detail::revision_end(input, static_cast<std::size_t>(from));
     if (!end) continue;
     if (ends.empty() || *end > ends.back()) ends.push_back(*end);

@@ -9,7 +9,7 @@ using object::Object;
 
 namespace {
 
-std::unexpected<CosError> fail(std::string message, std::uint64_t at) {
+std::unexpected<CosError> syntax_fail(std::string message, std::uint64_t at) {
   return std::unexpected(CosError::syntax(std::move(message), at));
 }
 
@@ -68,8 +68,8 @@ std::expected<Indirect, CosError> parse_indirect_in(std::span<const std::uint8_t
   const auto num = header_number(lx.token());
   lx.skip_ws();
   const auto gen = header_number(lx.token());
-  if (!num || !gen) return fail("expected object header", offset);
-  if (!lx.eat_keyword("obj")) return fail("expected 'obj'", lx.pos);
+  if (!num || !gen) return syntax_fail("expected object header", offset);
+  if (!lx.eat_keyword("obj")) return syntax_fail("expected 'obj'", lx.pos);
 
   Indirect out;
   out.num = static_cast<std::uint32_t>(*num > 0xFFFFFFFFULL ? 0xFFFFFFFFULL : *num);
@@ -97,16 +97,16 @@ std::expected<Indirect, CosError> parse_indirect_in(std::span<const std::uint8_t
 
   auto length = declared_length(*dict, input, data_start, lengths);
   if (!length) length = searched_length(input, data_start);
-  if (!length) return fail("stream without endstream", data_start);
+  if (!length) return syntax_fail("stream without endstream", data_start);
 
   object::Stream stream;
   if (shared) {
     if (data_start + *length > shared->size())
-      return fail("stream data past the end of the file", data_start);
+      return syntax_fail("stream data past the end of the file", data_start);
     stream.data = bytes::Bytes(shared, data_start, data_start + *length);
   } else {
     if (data_start + *length > input.size())
-      return fail("stream data past the end of the file", data_start);
+      return syntax_fail("stream data past the end of the file", data_start);
     const auto first = input.begin() + static_cast<std::ptrdiff_t>(data_start);
     stream.data = bytes::Bytes::from_vec(
         std::vector<std::uint8_t>(first, first + static_cast<std::ptrdiff_t>(*length)));

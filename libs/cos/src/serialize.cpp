@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "folium/cos/writer.hpp"
+#include "writer_internal.hpp"
 
 namespace folium_cos::writer {
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr char HEX[] = "0123456789ABCDEF";
 
-void put(Out& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
+using detail::put;
 
 void put_u64(Out& out, std::uint64_t v) {
   char buf[24];

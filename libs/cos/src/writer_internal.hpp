@@ -8,6 +8,9 @@
 
 namespace folium_cos::writer::detail {
 
+// Appends text to the bytes being written.
+inline void put(Out& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
+
 // The number of the /Encrypt dictionary whose objects stay unencrypted when writing.
 inline std::optional<std::uint32_t> encrypt_num_in_force(const document::Document& doc) {
   return doc.security_changed ? doc.new_encrypt_num : doc.encrypt_num;

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "folium/cos/writer.hpp"
+#include "writer_internal.hpp"
 
 namespace folium_cos::writer {
 
 namespace {
 
-void put(Out& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
+using detail::put;
 
 void put_padded(Out& out, std::uint64_t v, std::size_t width) {
   std::string s = std::to_string(v);

@@ -8,7 +8,7 @@ namespace folium_engine {
 namespace {
 
 template <class... F>
-struct Overload : F... {
+struct Overloaded : F... {
   using F::operator()...;
 };
 
@@ -17,7 +17,7 @@ struct Overload : F... {
 std::string EditError::message() const {
   using E = EditError;
   return std::visit(
-      Overload{
+      Overloaded{
           [](const E::NoSuchDocument&) -> std::string { return "no such document"; },
           [](const E::CannotEdit& e) -> std::string {
             return "this document can't be edited: " + e.text;

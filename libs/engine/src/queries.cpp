@@ -60,7 +60,7 @@ namespace {
 
 constexpr const char* UNREADABLE = "the document can't be read";
 
-std::optional<folium_cos::object::Dict> catalog(const QueryStore& store) {
+std::optional<folium_cos::object::Dict> catalog_dict(const QueryStore& store) {
   const auto root = store.root();
   if (!root) return std::nullopt;
   return store.dict(*store.get(root->num));
@@ -120,7 +120,7 @@ std::optional<std::string> read_info_value(const QueryStore& store, const std::s
 }
 
 bool read_displays_doc_title(const QueryStore& store) {
-  const auto root = catalog(store);
+  const auto root = catalog_dict(store);
   if (!root) return false;
   const auto* prefs = root->get("ViewerPreferences");
   if (!prefs) return false;

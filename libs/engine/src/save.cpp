@@ -14,7 +14,7 @@
 namespace folium_engine {
 namespace {
 
-bool has_changes(const Store& store) {
+bool holds_changes(const Store& store) {
   return !store.slots.empty() || store.security_changed || store.needs_full_rewrite;
 }
 
@@ -68,7 +68,7 @@ std::expected<Buffer, EditError> Session::save_bytes(DocId id) const {
   if (!doc) return std::unexpected(errors::no_such_document());
   if (!doc->editor) return doc->bytes;
   const Store& store = doc->editor->store;
-  if (!has_changes(store)) return store.source();
+  if (!holds_changes(store)) return store.source();
   const auto t = now();
   const auto options =
       write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "folium/ui/opening.hpp"
+#include "ascii_text.hpp"
 
 namespace folium_ui::canvas {
 
@@ -31,14 +32,6 @@ bool ascii_equal_nocase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string_view trim(std::string_view s) {
-  const auto space = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // The first page of the spread that holds `p` in two-page display.
 std::uint64_t spread_first(std::uint64_t p, bool cover) {
@@ -105,7 +98,7 @@ bool DocView::view_history(bool forward_dir) {
 }
 
 bool DocView::go_to_typed(std::string_view typed, const std::vector<std::string>& labels) {
-  const std::string_view text = trim(typed);
+  const std::string_view text = ascii::trim(typed);
   for (std::size_t i = 0; i < labels.size(); ++i) {
     if (labels[i].empty() || !ascii_equal_nocase(labels[i], text)) continue;
     if (i >= page_count) return false;

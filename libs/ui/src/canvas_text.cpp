@@ -31,9 +31,9 @@ struct ClickCounter {
   Vec2 last_pos{-1e30f, -1e30f};
 };
 
-bool inside(Rect r, Vec2 p) { return p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1; }
+bool inside_rect(Rect r, Vec2 p) { return p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1; }
 
-bool valid(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y) && p.x > -1e29f; }
+bool valid_point(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y) && p.x > -1e29f; }
 
 float distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -53,7 +53,7 @@ bool over_link(const RouteInput& in, const PageTurn& turn, Vec2 pointer) {
     if (link.page != turn.page) continue;
     const Rect r = turn.xform.user_rect(*in.pages, turn.page,
                                         {link.rect[0], link.rect[1], link.rect[2], link.rect[3]});
-    if (inside(r, pointer)) return true;
+    if (inside_rect(r, pointer)) return true;
   }
   return false;
 }
@@ -79,7 +79,7 @@ std::optional<Selection> multi_click(const text::PageText& page, Vec2 p, std::ui
   return Selection::range(0, page.size() - 1);
 }
 
-const text::PageText* layer_of(const DocView& view, std::size_t page) {
+const text::PageText* text_layer_of(const DocView& view, std::size_t page) {
   const auto it = view.text_layers.find(page);
   return it == view.text_layers.end() || !it->second ? nullptr : it->second.get();
 }
@@ -150,7 +150,7 @@ FrameClicks frame_clicks(loom_ui::gui::Context& ctx) {
   for (auto [button, down] : input.button_changes) {
     if (button != 0) continue;
     if (down) {
-      const bool near = input.mouse_known && valid(p) && valid(c.last_pos) &&
+      const bool near = input.mouse_known && valid_point(p) && valid_point(c.last_pos) &&
                         distance(p, c.last_pos) <= double_click_distance();
       c.count = ctx.time() - c.last_time <= double_click_delay() && near ? plus_one(c.count) : 1;
       c.last_time = ctx.time();
@@ -187,9 +187,9 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
   const PageXform& xf = turn.xform;
   const std::size_t page = turn.page;
   auto painter = ui.painter();
-  const text::PageText* layer = layer_of(view, page);
+  const text::PageText* layer = text_layer_of(view, page);
   const Vec2 pointer = input.mouse;
-  const bool pointer_in = input.mouse_known && valid(pointer) && inside(xf.rect, pointer);
+  const bool pointer_in = input.mouse_known && valid_point(pointer) && inside_rect(xf.rect, pointer);
   const bool free = !used.before_comments() && !used.comments;
   const FrameClicks clicks = frame_clicks(ctx);
   const bool select_tool = in.tool.is(QuickTool::Kind::Select);
@@ -223,7 +223,7 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
       for (const auto& sr : sel.rects(*layer)) fill(painter, view_to_screen(xf, sr), kSelectionFill, 1);
       if (const auto* col = std::get_if<Selection::Column>(&sel.value); col && r.dragged) {
         const Rect e = view_to_screen(xf, col->rect);
-        // Dear ImGui strokes half a point inside what it is given: grow by that so the
+        // Dear ImGui strokes half a point inside_rect what it is given: grow by that so the
         // line is centred on the edge.
         painter.rect_stroke({e.x0 - 0.5f, e.y0 - 0.5f, e.x1 + 0.5f, e.y1 + 0.5f}, kSelectionEdge,
                             1);
@@ -256,7 +256,7 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
       // Drags start at the unit nearest the press; a word or line the presses made stays.
       const auto origin = ctx.drag() ? std::optional<Vec2>(ctx.drag()->origin) : std::nullopt;
       const Vec2 start = origin.value_or(pointer);
-      if (r.drag_started && !link && inside(xf.rect, start) && view.press_count < 2) {
+      if (r.drag_started && !link && inside_rect(xf.rect, start) && view.press_count < 2) {
         const Vec2 q = xf.screen_to_view(start);
         if (rectangle) {
           view.text_selection =
@@ -328,7 +328,7 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
                                   {static_cast<float>(u[0]), static_cast<float>(u[1]),
                                    static_cast<float>(u[2]), static_cast<float>(u[3])});
       painter.rect_filled(s, kPictureFill);
-      // Two points outside: the stroke is centred half a point inside what it is given.
+      // Two points outside: the stroke is centred half a point inside_rect what it is given.
       painter.rect_stroke({s.x0 - 1.5f, s.y0 - 1.5f, s.x1 + 1.5f, s.y1 + 1.5f}, kSelectionEdge, 2);
     }
   }

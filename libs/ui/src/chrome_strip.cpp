@@ -29,7 +29,7 @@ namespace {
 constexpr float kIcon = 28;
 constexpr float kButtonHeight = 30;
 constexpr float kArrow = 24;
-constexpr float kGap = 4;
+constexpr float kStripGap = 4;
 
 // A small menu opened by a secondary click, kept open across frames at its place; a press
 // outside it closes it.
@@ -110,7 +110,7 @@ float tool_group(Ui& ui, FoliumApp& app, float right, float cy) {
   if (draw_menu(ui.ctx(), menu_key, {{std::string(i18n::t("Appearance settings…")), true}}))
     app.dialog = Dialog{Dialog::Preferences};
 
-  x -= kGap + kIcon;
+  x -= kStripGap + kIcon;
   if (icons::button(ui, {x, cy - kIcon / 2}, "circle-help", kIcon, false,
                     i18n::t("Keyboard shortcuts"))
           .clicked)
@@ -119,7 +119,7 @@ float tool_group(Ui& ui, FoliumApp& app, float right, float cy) {
   const std::string_view xml = app.xml_viewer_open ? kXmlClose : kXmlShow;
   const float w =
       widgets::ghost_size(theme::text_size(ui.ctx(), theme::medium(13), xml).x, kButtonHeight).x;
-  x -= kGap + w;
+  x -= kStripGap + w;
   Response toggle =
       widgets::ghost_button_sized(ui, {x, cy - kButtonHeight / 2}, "code-xml", xml, kButtonHeight);
   widgets::hover_text(ui, toggle, kXmlTip);
@@ -155,7 +155,7 @@ void tab_strip(Ui& ui, FoliumApp& app) {
     app.active_tab.reset();
     app.combine_front = false;
   }
-  x += kIcon + kGap;
+  x += kIcon + kStripGap;
 
   // The room for tabs.
   const float w_xml = theme::text_size(ctx, theme::medium(13), "XML").x;
@@ -197,7 +197,7 @@ void tab_strip(Ui& ui, FoliumApp& app) {
     if (arrow(ui, {x, cy - kArrow / 2}, "chevron-left", remembered.offset > 0.5f,
               i18n::t("Scroll tabs left")))
       requested = scroll_left_target(remembered);
-    x += kArrow + kGap;
+    x += kArrow + kStripGap;
   }
 
   // The tabs' widths as drawn.
@@ -216,7 +216,7 @@ void tab_strip(Ui& ui, FoliumApp& app) {
     drawn.push_back(w);
   }
   float content = 0;
-  for (std::size_t k = 0; k < drawn.size(); ++k) content += drawn[k] + (k ? kGap : 0);
+  for (std::size_t k = 0; k < drawn.size(); ++k) content += drawn[k] + (k ? kStripGap : 0);
   const float visible = std::min(content, fit.space);
   const Rect row_rect{x, area.y0, x + visible, area.y1};
 
@@ -238,7 +238,7 @@ void tab_strip(Ui& ui, FoliumApp& app) {
     for (std::size_t k = 0; k < drawn.size(); ++k) {
       const bool is_active = k < items.size() ? app.active_tab == items[k].index : combine_active;
       if (is_active) offset = at + drawn[k] / 2 - visible / 2;
-      at += drawn[k] + kGap;
+      at += drawn[k] + kStripGap;
     }
   }
   offset = std::clamp(offset, 0.0f, max_offset);
@@ -266,7 +266,7 @@ void tab_strip(Ui& ui, FoliumApp& app) {
                     : *chosen == 1 ? TabAction::Reopen
                                    : TabAction::Reveal;
     }
-    tx += drawn[k] + kGap;
+    tx += drawn[k] + kStripGap;
   }
   if (close_request && *close_request < app.doc_views.size() && action.kind == TabAction::None)
     action = {TabAction::Close, app.doc_views[*close_request].doc};
@@ -291,7 +291,7 @@ void tab_strip(Ui& ui, FoliumApp& app) {
   x = row_rect.x1;
 
   if (fit.scrolling) {
-    x += kGap;
+    x += kStripGap;
     if (arrow(ui, {x, cy - kArrow / 2}, "chevron-right",
               remembered.offset < remembered.max_offset - 0.5f, i18n::t("Scroll tabs right")))
       requested = scroll_right_target(remembered);
@@ -302,7 +302,7 @@ void tab_strip(Ui& ui, FoliumApp& app) {
     ctx.request_repaint();
   }
 
-  x += kGap;
+  x += kStripGap;
   Response open = widgets::ghost_button_sized(ui, {x, cy - kButtonHeight / 2}, "plus", open_label,
                                               kButtonHeight);
   widgets::hover_text(ui, open, command_tip(i18n::t("Open a PDF ({key})"), "file.open"));

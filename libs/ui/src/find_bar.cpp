@@ -24,10 +24,10 @@ using loom_ui::gui::Role;
 using loom_ui::gui::Ui;
 using loom_ui::gui::Vec2;
 
-constexpr float kRowH = 26;
+constexpr float kBarRowH = 26;
 constexpr float kBoxW = 220;
-constexpr float kGap = 6;
-constexpr unsigned kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
+constexpr float kBarGap = 6;
+constexpr unsigned kShiftKey = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
 
 struct OptionsMenu {
   bool open = false;
@@ -60,11 +60,11 @@ Vec2 find_bar(Ui& ui, const theme::Tokens& tokens, Find& find, std::uint64_t pag
   float x = at.x;
   const float y = at.y;
   // 1. The search icon.
-  icons::paint(ui, {x, y + (kRowH - 16) / 2, x + 16, y + (kRowH + 16) / 2}, "search", 16,
+  icons::paint(ui, {x, y + (kBarRowH - 16) / 2, x + 16, y + (kBarRowH + 16) / 2}, "search", 16,
                tokens.text_muted);
-  x += 16 + kGap;
+  x += 16 + kBarGap;
   // 2. The query box.
-  const Rect box{x, y, x + kBoxW, y + kRowH};
+  const Rect box{x, y, x + kBoxW, y + kBarRowH};
   const std::string hint(i18n::t("Find text"));
   loom_ui::gui::WidgetFlags flags;
   flags.focusable = true;
@@ -86,7 +86,7 @@ Vec2 find_bar(Ui& ui, const theme::Tokens& tokens, Find& find, std::uint64_t pag
     // Enter steps and the box keeps the focus; Escape closes.
     if (enter_pressed(ctx, 0))
       nav = FindNav::Next;
-    else if (enter_pressed(ctx, kShift))
+    else if (enter_pressed(ctx, kShiftKey))
       nav = FindNav::Previous;
     if (ctx.consume_key(GLFW_KEY_ESCAPE)) close = true;
   }
@@ -102,21 +102,21 @@ Vec2 find_bar(Ui& ui, const theme::Tokens& tokens, Find& find, std::uint64_t pag
   const std::string status = find_status(find, searched, page_count);
   const Vec2 ss = theme::text_size(ctx, status_font(), status);
   if (!status.empty()) {
-    theme::paint_text(ui, {x, y + (kRowH - ss.y) / 2}, status_font(), tokens.text_muted, status);
+    theme::paint_text(ui, {x, y + (kBarRowH - ss.y) / 2}, status_font(), tokens.text_muted, status);
     x += ss.x + 8;
   }
   // 4 to 7. The buttons.
   const std::string prev_tip =
       i18n::fmt(i18n::t("Previous ({key})"), {{"key", key_label(ctx, true)}});
   const std::string next_tip = i18n::fmt(i18n::t("Next ({key})"), {{"key", key_label(ctx, false)}});
-  if (icons::button(ui, {x, y}, "chevron-up", kRowH, false, prev_tip).clicked)
+  if (icons::button(ui, {x, y}, "chevron-up", kBarRowH, false, prev_tip).clicked)
     nav = FindNav::Previous;
-  x += kRowH + 2;
-  if (icons::button(ui, {x, y}, "chevron-down", kRowH, false, next_tip).clicked)
+  x += kBarRowH + 2;
+  if (icons::button(ui, {x, y}, "chevron-down", kBarRowH, false, next_tip).clicked)
     nav = FindNav::Next;
-  x += kRowH + 2;
+  x += kBarRowH + 2;
   const bool any_option = find.match_case || find.whole_words;
-  const auto options = icons::button(ui, {x, y}, "settings-2", kRowH, any_option,
+  const auto options = icons::button(ui, {x, y}, "settings-2", kBarRowH, any_option,
                                      std::string(i18n::t("Find options")));
   auto& menu = ctx.memory<OptionsMenu>(options.id ^ 0x6d656e75);
   if (options.clicked) {
@@ -124,10 +124,10 @@ Vec2 find_bar(Ui& ui, const theme::Tokens& tokens, Find& find, std::uint64_t pag
     menu.opened_frame = ctx.frame_number();
   }
   const Rect options_rect = options.rect;
-  x += kRowH + 2;
-  if (icons::button(ui, {x, y}, "x", kRowH, false, std::string(i18n::t("Close (Esc)"))).clicked)
+  x += kBarRowH + 2;
+  if (icons::button(ui, {x, y}, "x", kBarRowH, false, std::string(i18n::t("Close (Esc)"))).clicked)
     close = true;
-  x += kRowH;
+  x += kBarRowH;
   if (menu.open) {
     const Rect frame{options_rect.x0 - 120, options_rect.y1 + 6, options_rect.x0 + 80,
                      options_rect.y1 + 6 + 72};
@@ -151,14 +151,14 @@ Vec2 find_bar(Ui& ui, const theme::Tokens& tokens, Find& find, std::uint64_t pag
         if (down && !frame.contains(ctx.mouse()) && !options_rect.contains(ctx.mouse()))
           menu.open = false;
   }
-  return {x - at.x, kRowH};
+  return {x - at.x, kBarRowH};
 }
 
 // The width the bar's row takes for its current status (for placing it by its right edge).
 float find_bar_width(Context& ctx, const Find& find, std::uint64_t page_count,
                      std::uint64_t searched) {
   const std::string status = find_status(find, searched, page_count);
-  float w = 16 + kGap + kBoxW + 8 + 4 * kRowH + 3 * 2;
+  float w = 16 + kBarGap + kBoxW + 8 + 4 * kBarRowH + 3 * 2;
   if (!status.empty()) w += theme::text_size(ctx, status_font(), status).x + 8;
   return w;
 }

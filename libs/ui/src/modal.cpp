@@ -17,7 +17,7 @@ using loom_ui::gui::Ui;
 
 namespace {
 
-constexpr int kEscape = 256;  // the window system's code of the Escape key
+using loom_ui::gui::keys::kEscape;
 constexpr std::uint64_t kFrameSalt = 0x6d6f'6461'6c66'726dULL;
 constexpr float kMarginX = 20;
 constexpr float kMarginY = 16;

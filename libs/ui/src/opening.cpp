@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -29,15 +30,7 @@ std::string file_name_of(std::string_view path) {
   return name;
 }
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 std::string ascii_upper(std::string_view s) {
   std::string out(s);
@@ -133,7 +126,7 @@ std::pair<std::string, std::expected<std::vector<std::uint8_t>, std::string>> re
 }
 
 std::string file_stem_from_user(std::string_view text) {
-  std::string_view s = trim(text);
+  std::string_view s = ascii::trim(text);
   if (s.size() > 3 && ascii_upper(s.substr(s.size() - 4)) == ".PDF") s.remove_suffix(4);
   std::string out;
   for (std::size_t i = 0; i < s.size();) {
@@ -156,7 +149,7 @@ std::string file_stem_from_user(std::string_view text) {
     while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
     out.resize(cut);
   }
-  std::string_view t = trim(out);
+  std::string_view t = ascii::trim(out);
   while (!t.empty() && (t.back() == '.' || t.back() == ' ')) t.remove_suffix(1);
   std::string result(t);
   const std::string head = ascii_upper(result.substr(0, result.find('.')));

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "folium/engine/catalog.hpp"
+#include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/number_text.hpp"
@@ -32,12 +33,6 @@ std::string_view strip_percent(std::string_view s) {
   return s;
 }
 
-std::string_view trim(std::string_view s) {
-  constexpr std::string_view kBlank = " \t\n\r\f\v";
-  const auto a = s.find_first_not_of(kBlank);
-  if (a == std::string_view::npos) return {};
-  return s.substr(a, s.find_last_not_of(kBlank) - a + 1);
-}
 
 std::optional<bool> on_off(std::string_view v) {
   if (v == "on") return true;
@@ -132,7 +127,7 @@ const std::pair<std::string_view, RightPanel::Value> kPanels[] = {
     {"compare", RightPanel::Compare},
 };
 
-std::string not_built(std::string_view name) {
+std::string unbuilt_reason(std::string_view name) {
   return "`" + std::string(name) + "` is not built yet";
 }
 
@@ -293,7 +288,7 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
       dialog.reset();
       return {};
     }
-    if (value == "sign" || value == "certify") return fail(not_built("dialog"));
+    if (value == "sign" || value == "certify") return fail(unbuilt_reason("dialog"));
     if (value == "number-pages") {
       (void)execute("page.number");
       dialog = Dialog{Dialog::NumberPages};
@@ -319,7 +314,7 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
     }
     // The measuring, form-field, Fill & Sign, stamp and comment tools come with their
     // screens.
-    return fail(not_built("quick"));
+    return fail(unbuilt_reason("quick"));
   }
   if (name == "layer") {
     const auto eq = value.rfind('=');
@@ -408,12 +403,12 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
     view->grid_zoom = *n / 100.0f;
     return {};
   }
-  if (name == "select") return fail(not_built("select"));
+  if (name == "select") return fail(unbuilt_reason("select"));
   // name == "comment"
   const auto colon = value.find(':');
   if (colon == std::string_view::npos) return fail("comment: PAGE:INDEX");
-  const auto page = number_text::parse_u64(trim(value.substr(0, colon)));
-  const auto index = number_text::parse_u64(trim(value.substr(colon + 1)));
+  const auto page = number_text::parse_u64(ascii::trim(value.substr(0, colon)));
+  const auto index = number_text::parse_u64(ascii::trim(value.substr(colon + 1)));
   if (!page || !index) return fail("comment: PAGE:INDEX");
   view->shown_comment = std::pair{*page == 0 ? 0 : *page - 1, *index == 0 ? 0 : *index - 1};
   return {};

@@ -27,7 +27,11 @@ using loom_ui::gui::Rect;
 using loom_ui::gui::Role;
 
 // The window system's key codes.
-constexpr loom_ui::gui::Key kEscape = 256, kEnter = 257, kBackspace = 259, kDown = 264, kUp = 265;
+using loom_ui::gui::keys::kBackspace;
+using loom_ui::gui::keys::kDown;
+using loom_ui::gui::keys::kEnter;
+using loom_ui::gui::keys::kEscape;
+using loom_ui::gui::keys::kUp;
 
 constexpr float kWidth = 560;
 constexpr float kMargin = 10;

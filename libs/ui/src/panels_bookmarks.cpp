@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "folium/render/text/search.hpp"
+#include "ascii_text.hpp"
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/icons.hpp"
@@ -20,16 +21,10 @@ using gui::Role;
 
 namespace {
 
-constexpr gui::Key kEscape = 256;
-constexpr gui::Key kEnter = 257;
-constexpr gui::Key kBackspace = 259;
+using gui::keys::kBackspace;
+using gui::keys::kEnter;
+using gui::keys::kEscape;
 
-std::string trim(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t\r\n\f\v");
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n\f\v");
-  return std::string(s.substr(b, e - b + 1));
-}
 
 // A row's salt from its path, so equal titles stay apart.
 std::string path_salt(std::string_view kind, const Path& path) {
@@ -95,7 +90,7 @@ void rename_editor(Column& col, const Tokens& tokens, const OutlineItem& item, c
   }
   if (!lost) return;
   ctx.forget<bool>(gui::derive_id(resp.id, "shown"));
-  std::string result = trim(text);
+  std::string result(ascii::trim(text));
   cx.renaming.reset();
   if (!result.empty() && result != item.title)
     cx.action = BmAction{BmAction::Kind::Rename, path, std::move(result)};
@@ -104,7 +99,7 @@ void rename_editor(Column& col, const Tokens& tokens, const OutlineItem& item, c
 
 }  // namespace
 
-std::string fold_query(std::string_view text) { return folium_render::text::fold_case(trim(text)); }
+std::string fold_query(std::string_view text) { return folium_render::text::fold_case(ascii::trim(text)); }
 
 std::set<Path> reveal_set(const std::vector<OutlineItem>& outline, std::string_view folded_query,
                           const std::optional<Renaming>& renaming) {

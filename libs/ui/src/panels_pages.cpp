@@ -17,9 +17,9 @@ using gui::Role;
 
 namespace {
 
-constexpr gui::Key kEscape = 256;
-constexpr gui::Key kBackspace = 259;
-constexpr gui::Key kDelete = 261;
+using gui::keys::kBackspace;
+using gui::keys::kDelete;
+using gui::keys::kEscape;
 constexpr unsigned kShift = 1, kControl = 2, kSuper = 8;
 
 // A key pressed this frame without Ctrl or Command, taken so no one else sees it.

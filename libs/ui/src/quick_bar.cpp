@@ -32,10 +32,10 @@ using Kind = QuickTool::Kind;
 
 constexpr float kButton = 32;
 constexpr float kSpacing = 2;
-constexpr float kMargin = 6;
+constexpr float kQuickMargin = 6;
 constexpr float kInset = 14;
 constexpr float kRowW = 180;
-constexpr float kRowH = 28;
+constexpr float kQuickRowH = 28;
 constexpr std::uint32_t kModifyAnnotations = 0x20;
 
 struct Menu {
@@ -65,7 +65,7 @@ void mark(Ui& ui, Rect r, theme::Color c) {
 bool menu_row(Ui& ui, const theme::Tokens& tokens, Vec2 at, std::string_view icon,
               std::string_view label, bool current) {
   auto& ctx = ui.ctx();
-  const Rect cell{at.x, at.y, at.x + kRowW, at.y + kRowH};
+  const Rect cell{at.x, at.y, at.x + kRowW, at.y + kQuickRowH};
   loom_ui::gui::WidgetFlags flags;
   flags.selected = current;
   widgets::Salt salt("quick-row", label, icon);
@@ -94,7 +94,7 @@ std::optional<std::string_view> draw_menu(Context& ctx, const theme::Tokens& tok
   else
     rows = 6;
   const Rect frame{menu.at.x1 + 6, menu.at.y0, menu.at.x1 + 6 + kRowW + 8,
-                   menu.at.y0 + kRowH * static_cast<float>(rows) + 8};
+                   menu.at.y0 + kQuickRowH * static_cast<float>(rows) + 8};
   Ui layer = ctx.layer_ui("quick-bar-menu", frame);
   ctx.raise_layer(layer.id());
   layer.painter().rect_filled(frame, tokens.raised, 8);
@@ -107,7 +107,7 @@ std::optional<std::string_view> draw_menu(Context& ctx, const theme::Tokens& tok
       const ToolInfo& info = tool_info(t);
       const bool current = tool.kind == Kind::Comment && tool.comment == t;
       if (menu_row(layer, tokens, at, info.icon, info.label, current)) chosen = info.command;
-      at.y += kRowH;
+      at.y += kQuickRowH;
     }
   } else {
     // The signature and initials entries come with the signing screens.
@@ -116,7 +116,7 @@ std::optional<std::string_view> draw_menu(Context& ctx, const theme::Tokens& tok
       const ToolInfo& info = tool_info(t);
       const bool current = tool.kind == Kind::FillSign && tool.fill == t;
       if (menu_row(layer, tokens, at, info.icon, info.label, current)) chosen = info.command;
-      at.y += kRowH;
+      at.y += kQuickRowH;
     }
   }
   if (chosen) menu.open = false;
@@ -222,15 +222,15 @@ void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
     inner_w = std::max({inner_w, theme::text_size(ctx, size_font, i18n::t("Font size:")).x,
                         theme::text_size(ctx, size_font, size_text(299.75)).x + 6});
   const Vec2 origin{area.x0 + kInset, area.y0 + kInset};
-  const Rect frame{origin.x, origin.y, origin.x + inner_w + 2 * kMargin,
-                   origin.y + inner_h + 2 * kMargin};
+  const Rect frame{origin.x, origin.y, origin.x + inner_w + 2 * kQuickMargin,
+                   origin.y + inner_h + 2 * kQuickMargin};
   Ui bar = ctx.layer_ui("quick-bar", {frame.x0, frame.y0, frame.x1, area.y1});
   bar_shadow(bar, frame, area, tokens.dark ? 100 : 28);
   bar.painter().rect_filled(frame, tokens.raised, 12);
   bar.painter().rect_stroke(frame, tokens.border, 1, 12);
   (void)bar.interact("quick-bar-frame", frame, Role::Group, "", {false, false, false});
 
-  Vec2 at{origin.x + kMargin, origin.y + kMargin};
+  Vec2 at{origin.x + kQuickMargin, origin.y + kQuickMargin};
   const auto next = [&](float h) { at.y += h + kSpacing; };
   if (icons::button(bar, at, "mouse-pointer-2", kButton, app.quick_tool.kind == Kind::Select,
                     i18n::t("Select (V)"))

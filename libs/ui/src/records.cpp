@@ -1,4 +1,5 @@
 #include "folium/ui/records.hpp"
+#include "ascii_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,14 +12,7 @@ namespace folium_ui {
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t\r\n\f\v";
 
-std::string_view trim(std::string_view s) {
-  const auto b = s.find_first_not_of(kBlanks);
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(kBlanks);
-  return s.substr(b, e - b + 1);
-}
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
@@ -139,7 +133,7 @@ std::string ViewDefaults::zoom_name() const {
 }
 
 std::optional<ViewDefaults> ViewDefaults::with_zoom(std::string_view text) const {
-  std::string_view t = trim(text);
+  std::string_view t = ascii::trim(text);
   const std::string lower = ascii_lower(t);
   ViewDefaults out = *this;
   if (lower == "fit-width") {
@@ -151,7 +145,7 @@ std::optional<ViewDefaults> ViewDefaults::with_zoom(std::string_view text) const
     return out;
   }
   if (!t.empty() && t.back() == '%') t.remove_suffix(1);
-  t = trim(t);
+  t = ascii::trim(t);
   if (t.empty()) return std::nullopt;
   double number = 0;
   auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), number);
@@ -164,7 +158,7 @@ std::optional<ViewDefaults> ViewDefaults::with_zoom(std::string_view text) const
 }
 
 std::optional<std::pair<bool, bool>> parse_display_token(std::string_view text) {
-  const std::string t = ascii_lower(trim(text));
+  const std::string t = ascii_lower(ascii::trim(text));
   if (t == "single") return std::pair{false, false};
   if (t == "continuous") return std::pair{false, true};
   if (t == "two-page" || t == "two-up-single") return std::pair{true, false};
@@ -177,7 +171,7 @@ std::optional<std::pair<bool, bool>> parse_display_token(std::string_view text) 
 // ---- Folders ----
 namespace folders_ui {
 std::optional<std::string> clean(std::string_view folder) {
-  const std::string_view t = trim(folder);
+  const std::string_view t = ascii::trim(folder);
   if (t.empty() || t.size() > 4096 || t.find('\0') != std::string_view::npos) return std::nullopt;
   return std::string(t);
 }

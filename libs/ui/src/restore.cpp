@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app.hpp"
+#include "ascii_text.hpp"
 #include "folium/ui/i18n/languages.hpp"
 
 namespace folium_ui {
@@ -18,14 +19,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view kBlanks = " \t\r\n\f\v";
 
-std::string_view trim(std::string_view s) {
-  const auto b = s.find_first_not_of(kBlanks);
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(kBlanks);
-  return s.substr(b, e - b + 1);
-}
 
 const json* member(const json& obj, std::string_view key) {
   if (!obj.is_object()) return nullptr;
@@ -56,7 +50,7 @@ std::optional<std::uint64_t> non_negative_integer(const json* v) {
   return std::nullopt;
 }
 
-bool finite_f32(double v) { return std::isfinite(v) && std::isfinite(static_cast<float>(v)); }
+bool fits_f32(double v) { return std::isfinite(v) && std::isfinite(static_cast<float>(v)); }
 
 // The name of an enumeration value: a string, or an object with that one member and a
 // null value.
@@ -219,7 +213,7 @@ void FoliumApp::restore(std::string_view text) {
         bool ok = true;
         for (std::size_t i = 0; i < 5; ++i) {
           auto n = number(&(*widths)[i]);
-          if (!n || !finite_f32(*n)) {
+          if (!n || !fits_f32(*n)) {
             ok = false;
             break;
           }
@@ -235,7 +229,7 @@ void FoliumApp::restore(std::string_view text) {
     if (*view == "list") combine_view = true;
     if (*view == "grid") combine_view = false;
   }
-  if (auto zoom = number(member(o, "combine_zoom")); zoom && finite_f32(*zoom))
+  if (auto zoom = number(member(o, "combine_zoom")); zoom && fits_f32(*zoom))
     combine_zoom = std::clamp(static_cast<float>(*zoom), 0.6f, 2.0f);
 
   // e: recent files, all or nothing; files gone from disk are dropped.
@@ -337,7 +331,7 @@ void FoliumApp::restore(std::string_view text) {
 
   // z: author
   if (auto s = string(member(o, "author"))) {
-    const std::string_view t = trim(*s);
+    const std::string_view t = ascii::trim(*s);
     if (!t.empty()) comment_prefs.author = first_chars(t, 200);
   }
   // aa: comment styles, element by element; only tools that have an entry.
@@ -367,7 +361,7 @@ void FoliumApp::restore(std::string_view text) {
   if (const json* s = member(o, "signature"))
     if (auto strokes = fill_sign::strokes_from_json(*s))
       signature = fill_sign::Drawn{std::move(*strokes)};
-  if (auto s = string(member(o, "signature_text")); s && !trim(*s).empty())
+  if (auto s = string(member(o, "signature_text")); s && !ascii::trim(*s).empty())
     signature = fill_sign::Typed{*s};
   if (const json* s = member(o, "signature_image"))
     if (auto sig = fill_sign::saved_sig_from_json(*s);

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kModes{"AllTools", "Read", "Edit", "Convert", "Sign"};
 
-constexpr std::array<std::string_view, Dialog::kKinds> kDialogs{"CreateImages",
+constexpr std::array<std::string_view, Dialog::kKinds> kDialogNames{"CreateImages",
                                                                 "Properties",
                                                                 "About",
                                                                 "Shortcuts",
@@ -88,7 +88,7 @@ std::string LeftPanel::text() const {
 }
 
 std::string Dialog::text() const {
-  const std::string name(kind < kDialogs.size() ? kDialogs[kind] : kDialogs[0]);
+  const std::string name(kind < kDialogNames.size() ? kDialogNames[kind] : kDialogNames[0]);
   if (!has_page(kind)) return name;
   return name + "(" + std::string(page_text(kind, page)) + ")";
 }

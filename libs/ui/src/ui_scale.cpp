@@ -1,4 +1,5 @@
 #include "folium/ui/ui_scale.hpp"
+#include "ascii_text.hpp"
 #include "folium/ui/ui_scale_window.hpp"
 
 #include <cmath>
@@ -13,15 +14,7 @@ namespace folium_ui::ui_scale {
 
 namespace {
 
-bool blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 bool is_auto(std::string_view s) {
   if (s.size() != 4) return false;
@@ -43,11 +36,11 @@ struct NativeScale {
 }  // namespace
 
 std::expected<Setting, std::string> parse(std::string_view text) {
-  const std::string_view trimmed = trim(text);
+  const std::string_view trimmed = ascii::trim(text);
   if (is_auto(trimmed)) return Setting{};
   std::string_view rest = trimmed;
   while (!rest.empty() && rest.back() == '%') rest.remove_suffix(1);
-  rest = trim(rest);
+  rest = ascii::trim(rest);
   const auto number = number_text::parse_f32(rest);
   if (!number)
     return std::unexpected("ui-scale must be auto or a percentage, not " + std::string(trimmed));

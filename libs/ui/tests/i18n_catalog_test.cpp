@@ -149,10 +149,10 @@ TEST(CatalogPlaceholders, SortedNamesWithDuplicates) {
 }
 
 TEST(CatalogQuoted, DebugForm) {
-  EXPECT_EQ(quoted(""), "\"\"");
-  EXPECT_EQ(quoted("a\"b\\c\nd\te\x01"), "\"a\\\"b\\\\c\\nd\\te\\u{1}\"");
-  EXPECT_EQ(quoted("Öffnen"), "\"Öffnen\"");
-  EXPECT_EQ(quoted("a\u0085b"), "\"a\\u{85}b\"");
+  EXPECT_EQ(quoted_text(""), "\"\"");
+  EXPECT_EQ(quoted_text("a\"b\\c\nd\te\x01"), "\"a\\\"b\\\\c\\nd\\te\\u{1}\"");
+  EXPECT_EQ(quoted_text("Öffnen"), "\"Öffnen\"");
+  EXPECT_EQ(quoted_text("a\u0085b"), "\"a\\u{85}b\"");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "docking_panel.hpp"
 
-namespace {
+namespace layout_test {
 
 using namespace docktest;
 
@@ -520,4 +520,4 @@ TEST(LayoutRestore, PutsHiddenPanelsBack) {
                                  Node::stack({{I, false, 64.0f}}))));
 }
 
-}  // namespace
+}  // namespace layout_test

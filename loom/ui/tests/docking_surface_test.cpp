@@ -10,7 +10,7 @@
 #include "loom/ui/docking/surface.hpp"
 #include "loom/ui/gui/harness.hpp"
 
-namespace {
+namespace surface_test {
 
 using namespace docktest;
 namespace s = loom_ui::docking::surface;
@@ -831,9 +831,9 @@ TEST(DockSurface, OwnedInteractionsAreCappedAndDeduplicated) {
       32768u);
 }
 
-}  // namespace
+}  // namespace surface_test
 
-namespace {
+namespace surface_test {
 
 // Many panels of a plain number type, all allowed everything: enough to overflow the
 // 360-pt lists of the "Move to group" submenu and of the overflow button.
@@ -890,7 +890,6 @@ struct ManyPanels {
   }
 };
 
-}  // namespace
 
 TEST(DockSurface, TheMoveToGroupListScrollsWithTheWheelWithinItsCap) {
   ManyPanels d(20, {1200, 800});  // 19 other panels: 418 pt of entries in a 360-pt list
@@ -1006,3 +1005,5 @@ TEST(DockSurface, MenusTakeTheDockStylesColoursAndFont) {
   EXPECT_GT(normal, 0);
   EXPECT_GT(big, normal * 1.5f);
 }
+
+}  // namespace surface_test

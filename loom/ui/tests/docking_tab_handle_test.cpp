@@ -10,7 +10,7 @@
 #include "loom/ui/gui/harness.hpp"
 #include "loom/ui/layout/resize.hpp"
 
-namespace {
+namespace tab_handle_test {
 
 using namespace docktest;
 namespace s = loom_ui::docking::surface;
@@ -249,4 +249,4 @@ TEST(ResizeHandle, UnusableHandlesAreInert) {
   }
 }
 
-}  // namespace
+}  // namespace tab_handle_test

@@ -7,7 +7,7 @@
 #include "docking_panel.hpp"
 #include "loom/ui/docking/tree.hpp"
 
-namespace {
+namespace tree_test {
 
 using namespace docktest;
 using m::StackEntry;
@@ -238,4 +238,4 @@ TEST(NodeValue, AVeryDeepTreeIsCopiedComparedAndDroppedWithoutRecursion) {
   EXPECT_FALSE(r.rest);
 }
 
-}  // namespace
+}  // namespace tree_test

@@ -124,7 +124,7 @@ std::vector<Seg> build_runs(const KeptGlyphs& kept) {
   return runs;
 }
 
-std::int32_t cell_of(float v) noexcept {
+std::int32_t grid_cell_of(float v) noexcept {
   const float f = std::floor(v);
   if (std::isnan(f)) return 0;
   if (f >= 2147483647.0F) return std::numeric_limits<std::int32_t>::max();
@@ -211,7 +211,7 @@ void drop_repeated_runs(const KeptGlyphs& kept, std::vector<Seg>& runs) {
     if (multi_glyph) {
       const Rect& f = kept.rect(run.start);
       const float s = 0.2F * run.height;
-      key = RunKey{text_hash(kept, run), cell_of(f.x0 / s), cell_of(f.y0 / s)};
+      key = RunKey{text_hash(kept, run), grid_cell_of(f.x0 / s), grid_cell_of(f.y0 / s)};
       int budget = 32;
       for (int dx = -1; dx <= 1 && !repeated; ++dx) {
         for (int dy = -1; dy <= 1 && !repeated; ++dy) {

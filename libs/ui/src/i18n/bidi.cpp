@@ -47,16 +47,17 @@ char32_t mirror(char32_t c) {
   }
 }
 
-struct BidiCloser {
-  void operator()(UBiDi* b) const { ubidi_close(b); }
-};
-using BidiPtr = std::unique_ptr<UBiDi, BidiCloser>;
-
 bool is_paragraph_separator(char32_t c) {
   return c == '\n' || c == '\r' || c == 0x85 || c == 0x2029 || (c >= 0x1c && c <= 0x1e);
 }
 
 }  // namespace
+
+// Outside the file's anonymous namespace: the analysis keeps one as a member.
+struct BidiCloser {
+  void operator()(UBiDi* b) const { ubidi_close(b); }
+};
+using BidiPtr = std::unique_ptr<UBiDi, BidiCloser>;
 
 struct Analysis::Impl {
   std::vector<UChar> u16;

@@ -62,7 +62,7 @@ std::expected<Entry, std::string> check_line(std::string_view line, std::size_t 
   } else if (*context == "@id") {
     // A command id's label may say anything.
   } else if (context->starts_with('@')) {
-    return std::unexpected("unknown reserved context " + quoted(*context));
+    return std::unexpected("unknown reserved context " + quoted_text(*context));
   } else {
     if (placeholders(*source) != placeholders(*translation))
       return std::unexpected(std::string("placeholders differ from the English source"));
@@ -135,7 +135,7 @@ std::vector<std::string> placeholders(std::string_view text) {
   return names;
 }
 
-std::string quoted(std::string_view text) {
+std::string quoted_text(std::string_view text) {
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t at = i;
@@ -197,7 +197,7 @@ Parsed parse(std::string_view text, std::size_t forms, bool rtl) {
     auto key = std::make_pair(entry->context, entry->source);
     if (seen.contains(key)) {
       result.errors.push_back("line " + std::to_string(number) + ": duplicate key " +
-                              quoted(entry->context) + " / " + quoted(entry->source));
+                              quoted_text(entry->context) + " / " + quoted_text(entry->source));
       continue;
     }
     seen.insert(std::move(key));

@@ -65,7 +65,7 @@ std::vector<std::string> placeholders(std::string_view text);
 
 /// A text in the debug form used by the messages: double quotes around it, with
 /// backslash escapes for quotes, backslashes and control characters.
-std::string quoted(std::string_view text);
+std::string quoted_text(std::string_view text);
 
 /// Parses a catalogue for a language with `forms` plural forms; `rtl` turns every
 /// translation holding a right-to-left character into display order. Linear in the text.
