@@ -455,7 +455,7 @@ std::uint64_t receive_result(DocView& view, loom_ui::gui::Context& ctx, Rendered
 }
 
 void receive(DocView& view, loom_ui::gui::Context& ctx, RenderPort& pool,
-             std::uint32_t max_texture_side) {
+             std::uint32_t max_texture_side, double upload_seconds) {
   const auto start = std::chrono::steady_clock::now();
   std::uint64_t stored = 0;
   for (int i = 0; i < kResultsPerFrame; ++i) {
@@ -464,7 +464,7 @@ void receive(DocView& view, loom_ui::gui::Context& ctx, RenderPort& pool,
     stored = add_sat(stored, receive_result(view, ctx, std::move(*result), max_texture_side));
     if (stored > kUploadBytesPerFrame) break;
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    if (spent.count() >= kUploadSecondsPerFrame) break;
+    if (spent.count() >= upload_seconds) break;
     if (pool.is_inline()) break;
   }
 }

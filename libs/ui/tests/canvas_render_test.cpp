@@ -191,6 +191,10 @@ TEST(RenderStep, TilesNearTheCurrentPageStayAndSlowPagesWaitWhileTheViewMoves) {
   EXPECT_FALSE(update_render_scale(slow, 1, 10.5));
 }
 
+// The counts and byte marks, not the 4 ms time mark: a loaded machine may take that long
+// over one upload under the sanitizers.
+constexpr double kNoTimeMark = 60.0;
+
 TEST(RenderResults, EightPerFrameAndALargeOneEndsTheFrame) {
   loom_ui::gui::Harness h;
   DocView view = render_view(20);
@@ -201,7 +205,7 @@ TEST(RenderResults, EightPerFrameAndALargeOneEndsTheFrame) {
     view.visible.insert(p);
     port.results.push_back(result_for(r, 8, 8));
   }
-  h.frame(0, [&](loom_ui::gui::Ui& ui) { receive(view, ui.ctx(), port, 8192); });
+  h.frame(0, [&](loom_ui::gui::Ui& ui) { receive(view, ui.ctx(), port, 8192, kNoTimeMark); });
   EXPECT_EQ(view.textures.size(), 8u);
   EXPECT_EQ(port.results.size(), 1u);
   EXPECT_EQ(view.textures[0].name, "page-DocId(1)-0");
@@ -214,7 +218,7 @@ TEST(RenderResults, EightPerFrameAndALargeOneEndsTheFrame) {
     big.visible.insert(p);
     two.results.push_back(result_for(r, 2100, 2100));  // 17.6 MB each
   }
-  h.frame(1, [&](loom_ui::gui::Ui& ui) { receive(big, ui.ctx(), two, 8192); });
+  h.frame(1, [&](loom_ui::gui::Ui& ui) { receive(big, ui.ctx(), two, 8192, kNoTimeMark); });
   EXPECT_EQ(big.textures.size(), 1u);
   EXPECT_EQ(two.results.size(), 1u);
 }
@@ -239,7 +243,7 @@ TEST(RenderResults, BudgetsRefusalsErrorsAndStaleResults) {
   failed.error = "bad {} ## page";
   port.results.push_back(std::move(failed));
   port.results.push_back(result_for(huge, 9000, 1));  // wider than the renderer takes
-  h.frame(0, [&](loom_ui::gui::Ui& ui) { receive(view, ui.ctx(), port, 8192); });
+  h.frame(0, [&](loom_ui::gui::Ui& ui) { receive(view, ui.ctx(), port, 8192, kNoTimeMark); });
   EXPECT_FALSE(view.textures.contains(5));
   EXPECT_FALSE(view.textures.contains(2));
   EXPECT_EQ(view.page_errors(),

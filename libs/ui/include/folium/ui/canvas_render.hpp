@@ -49,9 +49,10 @@ void retain_tiles(DocView& view, const std::vector<RasterWant>& wanted, float sc
 std::uint64_t receive_result(DocView& view, loom_ui::gui::Context& ctx,
                              folium_render::raster::RenderedPage result,
                              std::uint32_t max_texture_side);
-// Applies at most 8 results from the pool, within the per-frame upload limits.
+// Applies at most 8 results from the pool, within the per-frame upload limits
+// (`upload_seconds`: the time mark).
 void receive(DocView& view, loom_ui::gui::Context& ctx, RenderPort& pool,
-             std::uint32_t max_texture_side);
+             std::uint32_t max_texture_side, double upload_seconds = kUploadSecondsPerFrame);
 // Keeps every held texture alive for this frame (the registry frees what no frame used);
 // an image whose texture went is forgotten.
 void keep_textures(DocView& view, loom_ui::gui::Context& ctx);
