@@ -118,7 +118,9 @@ function(folium_library target)
       set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON
                             UNITY_BUILD_BATCH_SIZE ${FOLIUM_UNITY_TESTS_BATCH})
     endif()
-    folium_test_suites(${target}_tests TIMEOUT 600)
+    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                         PROPERTIES TIMEOUT 600)
   endif()
 endfunction()
 
