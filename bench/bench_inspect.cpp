@@ -66,17 +66,7 @@ std::string many_pages() {
 }
 
 // 10,000 pages as direct kids of the root: every page lookup walks the one long list.
-std::string flat_pages() {
-  constexpr int count = 10'000;
-  std::vector<std::string> o;
-  o.push_back("<< /Type /Catalog /Pages 2 0 R >>");
-  std::string kids;
-  for (int i = 0; i < count; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  o.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
-  for (int i = 0; i < count; ++i)
-    o.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  return write_pdf(o);
-}
+std::string flat_pages() { return folium_testing::blank_pdf(10'000); }
 
 std::string many_annotations() {
   constexpr int count = 100'000;
