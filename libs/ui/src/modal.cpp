@@ -1,5 +1,6 @@
 #include "folium/ui/modal.hpp"
 
+#include <GLFW/glfw3.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -17,7 +18,6 @@ using loom_ui::gui::Ui;
 
 namespace {
 
-using loom_ui::gui::keys::kEscape;
 constexpr std::uint64_t kFrameSalt = 0x6d6f'6461'6c66'726dULL;
 constexpr float kMarginX = 20;
 constexpr float kMarginY = 16;
@@ -122,7 +122,7 @@ Modal modal(Context& ctx, std::string_view id_text) {
   }
   if (top && backdrop.clicked && outside && press.outside) m.should_close = true;
   if (backdrop.clicked) press.outside = false;
-  if (top && !popup_open() && ctx.consume_key(kEscape)) m.should_close = true;
+  if (top && !popup_open() && ctx.consume_key(GLFW_KEY_ESCAPE)) m.should_close = true;
   return m;
 }
 

@@ -1,5 +1,6 @@
 #include "folium/ui/palette.hpp"
 
+#include <GLFW/glfw3.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -27,11 +28,6 @@ using loom_ui::gui::Rect;
 using loom_ui::gui::Role;
 
 // The window system's key codes.
-using loom_ui::gui::keys::kBackspace;
-using loom_ui::gui::keys::kDown;
-using loom_ui::gui::keys::kEnter;
-using loom_ui::gui::keys::kEscape;
-using loom_ui::gui::keys::kUp;
 
 constexpr float kWidth = 560;
 constexpr float kMargin = 10;
@@ -261,12 +257,12 @@ void content(loom_ui::gui::Ui& ui, std::string& query, const std::vector<Candida
   if (search.value_set) query = *search.value_set;
   for (char32_t c : ctx.frame_input().text)
     if (c >= 0x20 && c != 0x7F) i18n::utf8::append(query, c);
-  for (int n = ctx.count_and_consume(kBackspace); n > 0 && !query.empty(); --n) {
+  for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0 && !query.empty(); --n) {
     std::size_t cut = query.size() - 1;
     while (cut > 0 && (static_cast<unsigned char>(query[cut]) & 0xC0) == 0x80) --cut;
     query.resize(cut);
   }
-  const bool enter = ctx.consume_key(kEnter);
+  const bool enter = ctx.consume_key(GLFW_KEY_ENTER);
   if (search.hovered) ctx.set_cursor(loom_ui::gui::Cursor::Text);
   const theme::FontId query_font{"proportional", kQueryText};
   // The caret stands before the hint and after typed text.
@@ -332,7 +328,7 @@ void content(loom_ui::gui::Ui& ui, std::string& query, const std::vector<Candida
 
 void window(FoliumApp& app, loom_ui::gui::Context& ctx) {
   if (!app.palette_open) return;
-  if (ctx.consume_key(kEscape)) {
+  if (ctx.consume_key(GLFW_KEY_ESCAPE)) {
     app.palette_open = false;
     return;
   }
@@ -343,9 +339,9 @@ void window(FoliumApp& app, loom_ui::gui::Context& ctx) {
   std::size_t index = sel.query == query ? sel.index : 0;
   const std::size_t last = rows.empty() ? 0 : rows.size() - 1;
   index = std::min(index, last);
-  if (ctx.consume_key(kDown))
+  if (ctx.consume_key(GLFW_KEY_DOWN))
     index = std::min(index + 1, last);
-  else if (ctx.consume_key(kUp))
+  else if (ctx.consume_key(GLFW_KEY_UP))
     index = index == 0 ? 0 : index - 1;
   sel = {index, query};
 

@@ -2,6 +2,7 @@
 // page labels, the rename editor and the row menu. Every gesture leaves a request in a
 // slot; nothing here edits the document.
 
+#include <GLFW/glfw3.h>
 #include <algorithm>
 #include <cmath>
 
@@ -21,9 +22,6 @@ using gui::Role;
 
 namespace {
 
-using gui::keys::kBackspace;
-using gui::keys::kEnter;
-using gui::keys::kEscape;
 
 
 // A row's salt from its path, so equal titles stay apart.
@@ -63,11 +61,11 @@ void rename_editor(Column& col, const Tokens& tokens, const OutlineItem& item, c
         text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
       }
     }
-    if (ctx.consume_key(kBackspace) && !text.empty()) {
+    if (ctx.consume_key(GLFW_KEY_BACKSPACE) && !text.empty()) {
       do text.pop_back();
       while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80);
     }
-    lost = ctx.consume_key(kEnter);
+    lost = ctx.consume_key(GLFW_KEY_ENTER);
   } else {
     // Focused as soon as it is shown; a click elsewhere ends it.
     bool& shown = ctx.memory<bool>(gui::derive_id(resp.id, "shown"));
@@ -77,7 +75,7 @@ void rename_editor(Column& col, const Tokens& tokens, const OutlineItem& item, c
       ctx.request_focus(resp.id);
     shown = true;
   }
-  const bool cancel = ctx.count_and_consume(kEscape) > 0;
+  const bool cancel = ctx.count_and_consume(GLFW_KEY_ESCAPE) > 0;
   col.ui.painter().rect_filled(field, tokens.field, 4);
   col.ui.painter().rect_stroke(field, tokens.accent, 1.5f, 4);
   theme::paint_text(col.ui, {field.x0 + 10, field.y0 + 6}, theme::FontId{"proportional", 13},

@@ -17,12 +17,6 @@ namespace loom_ui::gui {
 // Keys are the window system's key codes (GLFW's); modifiers its bit set.
 using Key = int;
 
-// The codes of the keys the screens name.
-namespace keys {
-inline constexpr Key kEscape = 256, kEnter = 257, kTab = 258, kBackspace = 259, kDelete = 261,
-                     kDown = 264, kUp = 265;
-}  // namespace keys
-
 enum class Modifier : unsigned { Shift = 1, Control = 2, Alt = 4, Super = 8 };
 
 struct InputEvent {
