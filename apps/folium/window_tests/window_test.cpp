@@ -206,6 +206,15 @@ class Window : public testing::Test {
 
   std::string err() const { return read_all(err_); }
 
+  // A screenshot of the window as it is now (the program writes one when asked by SIGUSR1).
+  bool screenshot_now() {
+    std::error_code ec;
+    fs::remove(shot(), ec);
+    std::this_thread::sleep_for(400ms);
+    ::kill(pid_, SIGUSR1);
+    return wait_for_file(shot(), 10s);
+  }
+
   // FOLIUM_KEEP_SCREENSHOTS=<folder> keeps the screenshots for a person to look at.
   void keep(const std::string& name) const {
     if (const char* folder = std::getenv("FOLIUM_KEEP_SCREENSHOTS")) {
@@ -540,7 +549,13 @@ TEST_F(Window, ARebuiltFontAtlasIsUploadedAgainInBothRenderers) {
            "QUIRE_PROBE_FONTS=1"},
           kProbe);
     ASSERT_TRUE(wait_for_file(shot())) << renderer << err();
+    // The first screenshot may come before the rebuild on a loaded machine: take one after.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (err().find("fonts rebuilt") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(20ms);
     EXPECT_NE(err().find("fonts rebuilt"), std::string::npos) << renderer << err();
+    ASSERT_TRUE(screenshot_now()) << renderer << err();
     EXPECT_TRUE(near(pixel(200, 150), {255, 0, 0})) << renderer << " " << *pixel(200, 150);
     EXPECT_EQ(pixel(50, 50), (Pixel{8, 8, 8})) << renderer;
     keep(std::string("fonts-") + renderer + ".png");
@@ -719,16 +734,8 @@ TEST_F(Window, AnInterfaceSizeOf150PercentDrawsTheChromeHalfAsLargeAgain) {
 
 }  // namespace
 
-// A screenshot of the window as it is now (the program writes one when asked by SIGUSR1).
 class Prompts : public Window {
  protected:
-  bool screenshot_now() {
-    std::error_code ec;
-    fs::remove(shot(), ec);
-    std::this_thread::sleep_for(400ms);
-    ::kill(pid_, SIGUSR1);
-    return wait_for_file(shot(), 10s);
-  }
   std::size_t count_colour(Pixel want) {
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(shot().c_str(), &w, &h, &n, 3);
