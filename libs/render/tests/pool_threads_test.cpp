@@ -402,8 +402,10 @@ TEST(RenderPoolThreads, RetiredPoolThreadsEnd) {
   pool.set_queue(pages(1));
   ASSERT_TRUE(eventually([&] { return job.entered.load() == 1; }));
   Retiring retiring = std::move(pool).retire();
-  // The idle worker ends at once, the busy one when its cancelled job returns.
+  // The idle worker ends at once, the busy one when its cancelled job returns, without
+  // taking the cancelled page up again.
   EXPECT_TRUE(eventually([&] { return retiring.running() == 0U; }));
+  EXPECT_EQ(job.runs.load(), 1);
 }
 
 TEST(RenderPoolThreads, DroppingAPoolWithABusyWorkerIsSafe) {

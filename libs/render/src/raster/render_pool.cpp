@@ -270,6 +270,9 @@ bool RenderPool::is_inline() const noexcept { return inner_->inline_mode; }
 
 void RenderPool::shut_down() {
   Inner& p = *inner_;
+  // The queue closes first: a job cancelled below would otherwise find its result invalid,
+  // put its request back for a retry and run it again on a pool nobody reads any more.
+  p.receiver.reset();
   {
     const std::lock_guard lock(p.shared->busy_mutex);
     for (auto& slot : p.shared->busy) {
@@ -287,7 +290,6 @@ void RenderPool::shut_down() {
     for (auto& w : p.wakers) w->close();
     p.wakers.clear();
   }
-  p.receiver.reset();  // closes the queue
   inner_.reset();
 }
 
