@@ -29,12 +29,46 @@ if(FOLIUM_PCH)
   endif()
 endif()
 
-# A test binary runs once per test case, so its start-up counts hundreds of times: linked
+# A test binary runs once per test suite, so its start-up counts hundreds of times: linked
 # as a position-dependent executable it needs none of the start-up relocations of a large
 # position-independent one (a screens' test binary started in half the time). Only test
 # binaries: the program itself keeps address-space randomisation.
 function(folium_test_executable target)
   target_link_options(${target} PRIVATE -no-pie)
+endfunction()
+
+# folium_test_suites(<target> [TIMEOUT <s>])
+#
+# One CTest test per GoogleTest suite of a test binary, found when CTest starts (the
+# binary lists its cases then, so a new test needs no CMake run). A process per suite
+# rather than per case: under the sanitizers every test process pays for starting and for
+# the leak scan at exit, which over some 1,400 cases was a large share of the tests' time.
+# A failing case still names itself in the output CTest shows.
+set(FOLIUM_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestSuitesList.cmake)
+function(folium_test_suites target)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${target}>]==])
+  if(NOT EXISTS [==[${suites_file}]==] OR
+     NOT [==[${suites_file}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR
+     NOT [==[${suites_file}]==] IS_NEWER_THAN [==[${FOLIUM_TEST_SUITES_SCRIPT}]==])
+    set(TEST_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])
+    set(TEST_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+    set(TEST_TIMEOUT ${ARG_TIMEOUT})
+    set(SUITES_FILE [==[${suites_file}]==])
+    include([==[${FOLIUM_TEST_SUITES_SCRIPT}]==])
+  endif()
+  include([==[${suites_file}]==])
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # folium_library(<target> [UNITY_TESTS] [UNITY_SOURCES] [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
@@ -84,9 +118,7 @@ function(folium_library target)
       set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON
                             UNITY_BUILD_BATCH_SIZE ${FOLIUM_UNITY_TESTS_BATCH})
     endif()
-    gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST
-                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                         PROPERTIES TIMEOUT 600)
+    folium_test_suites(${target}_tests TIMEOUT 600)
   endif()
 endfunction()
 

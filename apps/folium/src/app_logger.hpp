@@ -14,6 +14,14 @@
 
 #include "folium/platform/log.hpp"
 
+namespace folium {
+
+// The target of the program's own records (start-up, window, storage); the parts with a
+// target of their own name it where they define it.
+inline constexpr const char* kLogTarget = "folium";
+
+}  // namespace folium
+
 namespace folium::logging {
 
 using folium_platform::log::Level;

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "app.hpp"
+#include "app_logger.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/platform/thread_name.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
@@ -35,7 +36,6 @@ namespace gui = loom_ui::gui;
 
 namespace {
 
-constexpr const char* kTarget = "folium";
 
 std::mutex g_glfw_error_lock;
 std::string g_glfw_error;
@@ -334,12 +334,12 @@ void write_screenshot(const fs::path& path, gui::Image image) {
   tmp += ".tmp";
   if (stbi_write_png(tmp.c_str(), image.width, image.height, 4, image.rgba.data(),
                      image.width * 4) == 0) {
-    log::warn(kTarget, "screenshot: cannot write " + path.string());
+    log::warn(kLogTarget, "screenshot: cannot write " + path.string());
     return;
   }
   std::error_code ec;
   fs::rename(tmp, path, ec);
-  log::info(kTarget, "screenshot: " + path.string());
+  log::info(kLogTarget, "screenshot: " + path.string());
 }
 
 }  // namespace
@@ -490,7 +490,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       const char* ini = ImGui::SaveIniSettingsToMemory(&size);
       storage->set("imgui", std::string(ini, size));
     }
-    if (auto saved = storage->save(); !saved) log::warn(kTarget, saved.error());
+    if (auto saved = storage->save(); !saved) log::warn(kLogTarget, saved.error());
   };
 
   std::atomic<bool> close_requested = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "app_logger.hpp"
 #include "folium/platform/log.hpp"
 #include "window_shell.hpp"
 
@@ -11,7 +12,6 @@ namespace folium {
 
 namespace {
 
-constexpr const char* kTarget = "folium";
 constexpr long kHoldMaxMs = 60'000;
 
 long hold_ms() {
@@ -27,7 +27,7 @@ class PlaceholderShell final : public WindowShell {
  public:
   std::expected<void, ShellError> run(StartupState state) override {
     state.launch.created->store(true);
-    folium_platform::log::info(kTarget, "the window is not available yet; the start-up stops here");
+    folium_platform::log::info(kLogTarget, "the window is not available yet; the start-up stops here");
     long ms = hold_ms();
     if (ms == 0) return {};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -48,7 +48,7 @@ class PlaceholderShell final : public WindowShell {
       if (drain) {
         for (const auto& batch : drain()) {
           for (const auto& path : batch)
-            folium_platform::log::info(kTarget, "handed over: " + path);
+            folium_platform::log::info(kLogTarget, "handed over: " + path);
         }
       }
       std::unique_lock lock(m);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app_icon.hpp"
+#include "app_logger.hpp"
 #include "folium/platform/log.hpp"
 #include "text.hpp"
 
@@ -20,7 +21,6 @@ namespace log = folium_platform::log;
 
 namespace {
 
-constexpr const char* kTarget = "folium";
 constexpr std::size_t kMaxDisplayDevices = 256;
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -125,13 +125,13 @@ std::vector<DisplayDevice> enumerate_display_devices(const fs::path& drm_root) {
   std::error_code ec;
   fs::directory_iterator it(drm_root, ec);
   if (ec) {
-    log::debug(kTarget, "display devices: " + ec.message());
+    log::debug(kLogTarget, "display devices: " + ec.message());
     return devices;
   }
   std::vector<fs::path> cards;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) {
-      log::debug(kTarget, "display devices: " + ec.message());
+      log::debug(kLogTarget, "display devices: " + ec.message());
       break;
     }
     std::string name = it->path().filename().string();
@@ -214,12 +214,12 @@ std::expected<std::size_t, std::string> select_adapter(const std::vector<Adapter
     }
   }
   if (!best) {
-    log::warn(kTarget, "no GPU can draw to this window; " + std::to_string(adapters.size()) +
+    log::warn(kLogTarget, "no GPU can draw to this window; " + std::to_string(adapters.size()) +
                            " were considered");
     return std::unexpected(std::string("no GPU can draw to this window"));
   }
   const Adapter& a = adapters[*best];
-  log::info(kTarget, "drawing on " + a.name + " (" + std::string(device_type_name(a.type)) + ", " +
+  log::info(kLogTarget, "drawing on " + a.name + " (" + std::string(device_type_name(a.type)) + ", " +
                          a.backend + ")");
   return *best;
 }
@@ -264,7 +264,7 @@ NativeOptions native_options(bool use_gpu, const std::optional<fs::path>& settin
   if (icon) {
     o.icon = std::move(*icon);
   } else {
-    log::warn(kTarget, "app icon: " + icon.error());
+    log::warn(kLogTarget, "app icon: " + icon.error());
   }
   if (settings_folder) o.persistence_path = *settings_folder / kStorageFile;
   o.use_gpu = use_gpu;

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "app_logger.hpp"
 #include "app.hpp"
 #include "folium/platform/log.hpp"
 
@@ -7,7 +8,6 @@ namespace folium {
 
 namespace {
 
-constexpr const char* kTarget = "folium";
 
 class StandInApp final : public App {
  public:
@@ -16,7 +16,7 @@ class StandInApp final : public App {
   void logic(Frame&) override {
     if (!drain_) return;
     for (const auto& batch : drain_()) {
-      for (const auto& path : batch) folium_platform::log::info(kTarget, "handed over: " + path);
+      for (const auto& path : batch) folium_platform::log::info(kLogTarget, "handed over: " + path);
     }
   }
   void ui(Frame&) override {}

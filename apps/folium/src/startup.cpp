@@ -21,7 +21,6 @@ namespace plog = folium_platform::log;
 
 namespace {
 
-constexpr const char* kTarget = "folium";
 constexpr const char* kAppName = "Quire";
 constexpr const char* kFormerName = "Stampwell";
 
@@ -51,8 +50,8 @@ void install_fatal_error_handler() { std::set_terminate(on_terminate); }
 
 void report_internal_error(const std::string& description) {
   std::string text = "internal error: " + description;
-  if (plog::enabled(plog::Level::Error, kTarget)) {
-    plog::error(kTarget, text);
+  if (plog::enabled(plog::Level::Error, kLogTarget)) {
+    plog::error(kLogTarget, text);
   } else {
     write_stderr("folium: " + text + "\n");
   }
@@ -72,9 +71,9 @@ void migrate_folder(const fs::path& from, const fs::path& to) {
   (void)folium_platform::create_missing_dirs(to.parent_path());  // a failure shows in the rename
   fs::rename(from, to, ec);
   if (ec) {
-    plog::warn(kTarget, "moving " + from.string() + " to " + to.string() + ": " + ec.message());
+    plog::warn(kLogTarget, "moving " + from.string() + " to " + to.string() + ": " + ec.message());
   } else {
-    plog::info(kTarget, "moved " + from.string() + " to " + to.string());
+    plog::info(kLogTarget, "moved " + from.string() + " to " + to.string());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "app_logger.hpp"
 #include "folium/platform/log.hpp"
 
 namespace folium {
@@ -17,7 +18,6 @@ namespace log = folium_platform::log;
 
 namespace {
 
-constexpr const char* kTarget = "folium";
 
 std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -27,7 +27,7 @@ void Storage::load() {
   values_.clear();
   int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno != ENOENT) log::warn(kTarget, "storage: " + errno_text(path_.c_str()));
+    if (errno != ENOENT) log::warn(kLogTarget, "storage: " + errno_text(path_.c_str()));
     return;
   }
   std::string text;
@@ -45,12 +45,12 @@ void Storage::load() {
   }
   ::close(fd);
   if (too_big) {
-    log::warn(kTarget, "storage: " + path_.string() + " is larger than 64 MiB; it is ignored");
+    log::warn(kLogTarget, "storage: " + path_.string() + " is larger than 64 MiB; it is ignored");
     return;
   }
   auto json = nlohmann::json::parse(text, nullptr, false);
   if (!json.is_object()) {
-    log::warn(kTarget, "storage: " + path_.string() + " is not a JSON object; it is ignored");
+    log::warn(kLogTarget, "storage: " + path_.string() + " is not a JSON object; it is ignored");
     return;
   }
   for (const auto& [key, value] : json.items()) {

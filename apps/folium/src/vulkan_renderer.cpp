@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "app_logger.hpp"
 #include "folium/platform/log.hpp"
 #include "renderer.hpp"
 
@@ -13,7 +14,6 @@ namespace folium {
 
 namespace {
 
-constexpr const char* kTarget = "folium";
 constexpr std::uint32_t kMinImageCount = 2;
 
 std::string vk_error(const char* what, VkResult r) {
@@ -36,7 +36,7 @@ DeviceType device_type(VkPhysicalDeviceType t) {
 }
 
 void check_result(VkResult r) {
-  if (r < 0) folium_platform::log::error(kTarget, "Vulkan: " + std::to_string(r));
+  if (r < 0) folium_platform::log::error(kLogTarget, "Vulkan: " + std::to_string(r));
 }
 
 class VulkanRenderer final : public Renderer {
@@ -128,13 +128,13 @@ class VulkanRenderer final : public Renderer {
       auto it = std::find_if(adapters.begin(), adapters.end(),
                              [](const Adapter& a) { return a.can_present; });
       if (it == adapters.end()) {
-        folium_platform::log::warn(kTarget, "no GPU can draw to this window; " +
+        folium_platform::log::warn(kLogTarget, "no GPU can draw to this window; " +
                                                 std::to_string(adapters.size()) +
                                                 " were considered");
         return std::unexpected(std::string("no GPU can draw to this window"));
       }
       chosen = static_cast<std::size_t>(it - adapters.begin());
-      folium_platform::log::info(kTarget, "drawing on " + it->name + " (" +
+      folium_platform::log::info(kLogTarget, "drawing on " + it->name + " (" +
                                               std::string(device_type_name(it->type)) + ", " +
                                               it->backend + ")");
     }
