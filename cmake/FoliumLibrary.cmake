@@ -71,14 +71,23 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# folium_library(<target> [UNITY_TESTS] [UNITY_SOURCES] [DEPS <public deps>...] [PRIVATE_DEPS <deps>...]
-#                [TEST_DEPS <deps>...] [PCH <headers>...])
+# folium_library(<target> [UNITY_TESTS] [UNITY_SOURCES] [UNITY_BATCH <files>]
+#                [DEPS <public deps>...] [PRIVATE_DEPS <deps>...] [TEST_DEPS <deps>...]
+#                [PCH <headers>...])
+#
+# UNITY_BATCH overrides FOLIUM_UNITY_TESTS_BATCH for a library whose shared headers cost
+# more than the files themselves (the screens': including the application's header alone
+# takes 11 s of compiling).
 #
 # One library = one static target built from src/*.cpp with its public headers in
 # include/folium/<area>/, and one test binary built from tests/*.cpp. Sources are
 # globbed so that adding a file never needs a CMake edit.
 function(folium_library target)
-  cmake_parse_arguments(ARG "UNITY_TESTS;UNITY_SOURCES" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "UNITY_TESTS;UNITY_SOURCES" "UNITY_BATCH" "DEPS;PRIVATE_DEPS;TEST_DEPS;PCH"
+                        ${ARGN})
+  if(NOT ARG_UNITY_BATCH)
+    set(ARG_UNITY_BATCH ${FOLIUM_UNITY_TESTS_BATCH})
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
   if(srcs)
@@ -88,7 +97,7 @@ function(folium_library target)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS} folium_warnings)
     if(FOLIUM_UNITY_TESTS AND ARG_UNITY_SOURCES)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-                            UNITY_BUILD_BATCH_SIZE ${FOLIUM_UNITY_TESTS_BATCH})
+                            UNITY_BUILD_BATCH_SIZE ${ARG_UNITY_BATCH})
     endif()
     if(FOLIUM_PCH AND ARG_PCH)
       target_precompile_headers(${target} PRIVATE ${FOLIUM_PCH_STD} ${ARG_PCH})
@@ -116,7 +125,7 @@ function(folium_library target)
     endif()
     if(FOLIUM_UNITY_TESTS AND ARG_UNITY_TESTS)
       set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON
-                            UNITY_BUILD_BATCH_SIZE ${FOLIUM_UNITY_TESTS_BATCH})
+                            UNITY_BUILD_BATCH_SIZE ${ARG_UNITY_BATCH})
     endif()
     folium_test_suites(${target}_tests TIMEOUT 600)
   endif()

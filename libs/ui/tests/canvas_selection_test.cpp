@@ -13,11 +13,11 @@ using namespace folium_ui::canvas;
 namespace text = folium_render::text;
 using loom_ui::gui::Modifier;
 
-constexpr unsigned kShift = static_cast<unsigned>(Modifier::Shift);
-constexpr unsigned kCtrl = static_cast<unsigned>(Modifier::Control);
+constexpr unsigned kShiftBit = static_cast<unsigned>(Modifier::Shift);
+constexpr unsigned kCtrlBit = static_cast<unsigned>(Modifier::Control);
 
 // One glyph per character, 10 points wide; a new line every `per_line` glyphs.
-std::shared_ptr<text::PageText> layer_of(std::string_view chars, std::size_t per_line = 100) {
+std::shared_ptr<text::PageText> glyph_layer(std::string_view chars, std::size_t per_line = 100) {
   auto page = std::make_shared<text::PageText>();
   for (std::size_t i = 0; i < chars.size(); ++i) {
     const auto line = static_cast<std::uint32_t>(i / per_line);
@@ -31,14 +31,14 @@ std::shared_ptr<text::PageText> layer_of(std::string_view chars, std::size_t per
   return page;
 }
 
-DocView view_of(std::uint64_t pages) {
+DocView selection_view(std::uint64_t pages) {
   DocView v;
   v.page_count = pages;
   return v;
 }
 
 TEST(Selection, ARangeCoversBothEndsWhicheverCameFirst) {
-  const auto page = layer_of("abcdefghijklmnop", 8);
+  const auto page = glyph_layer("abcdefghijklmnop", 8);
   EXPECT_EQ(Selection::range(10, 4).text(*page), "efgh\nijk");
   EXPECT_EQ(Selection::range(4, 10).text(*page), "efgh\nijk");
   // A range across two lines gives one rectangle per line piece.
@@ -55,18 +55,18 @@ TEST(Selection, ARangeCoversBothEndsWhicheverCameFirst) {
 }
 
 TEST(Selection, SelectedTextNeedsTheLayerAndSomeText) {
-  DocView v = view_of(3);
+  DocView v = selection_view(3);
   v.text_selection = {Selection::range(0, 2), 1};
   EXPECT_FALSE(v.selected_text());  // not loaded yet
-  v.text_layers[1] = layer_of("xyz");
+  v.text_layers[1] = glyph_layer("xyz");
   EXPECT_EQ(v.selected_text(), "xyz");
   v.text_selection = {Selection::column({500, 500, 600, 600}), 1};
   EXPECT_FALSE(v.selected_text());  // nothing inside
 }
 
 TEST(Selection, QuadsAreUserSpaceCornersOfEachRectangle) {
-  DocView v = view_of(1);
-  v.text_layers[0] = layer_of("ab");
+  DocView v = selection_view(1);
+  v.text_layers[0] = glyph_layer("ab");
   std::vector<folium_render::inspect::PageInfo> pages{
       folium_render::inspect::PageInfo::make("", {0, 0, 200, 300}, {0, 0, 200, 300}, 0, 1)};
   EXPECT_FALSE(v.selection_quads(pages));
@@ -83,50 +83,50 @@ TEST(Selection, QuadsAreUserSpaceCornersOfEachRectangle) {
   EXPECT_DOUBLE_EQ(q[3].second, 188);
   // A page the list does not hold gives nothing.
   v.text_selection = {Selection::range(0, 1), 4};
-  v.text_layers[4] = layer_of("ab");
+  v.text_layers[4] = glyph_layer("ab");
   EXPECT_FALSE(v.selection_quads(pages));
 }
 
 TEST(Selection, SelectAllTakesPagesInOrganiseModeAndGlyphsOtherwise) {
-  DocView v = view_of(3);
+  DocView v = selection_view(3);
   v.page = 1;
   EXPECT_FALSE(v.select_all());  // no text layer
-  v.text_layers[1] = layer_of("hello");
+  v.text_layers[1] = glyph_layer("hello");
   EXPECT_TRUE(v.select_all());
   EXPECT_EQ(v.text_selection, (std::pair{Selection::range(0, 4), std::uint64_t{1}}));
   v.organize_grid = true;
   EXPECT_TRUE(v.select_all());
   EXPECT_EQ(v.selected_pages, (std::vector<std::uint64_t>{0, 1, 2}));
   EXPECT_EQ(v.page_anchor, 1u);
-  DocView empty = view_of(0);
+  DocView empty = selection_view(0);
   empty.organize_grid = true;
   EXPECT_FALSE(empty.select_all());
   EXPECT_FALSE(empty.page_anchor);
 }
 
 TEST(PageSelection, ShiftCtrlAndPlainClicks) {
-  DocView v = view_of(10);
+  DocView v = selection_view(10);
   v.page_anchor = 3;
-  v.click_page(7, kShift, false);
+  v.click_page(7, kShiftBit, false);
   EXPECT_EQ(v.selected_pages, (std::vector<std::uint64_t>{3, 4, 5, 6, 7}));
-  v.click_page(1, kShift, false);
+  v.click_page(1, kShiftBit, false);
   EXPECT_EQ(v.selected_pages, (std::vector<std::uint64_t>{1, 2, 3}));
   EXPECT_EQ(v.page_anchor, 3u);
   // Ctrl on the only selected page empties the set and keeps the anchor there.
   v.click_page(5, 0, false);
-  v.click_page(5, kCtrl, false);
+  v.click_page(5, kCtrlBit, false);
   EXPECT_TRUE(v.selected_pages.empty());
   EXPECT_EQ(v.page_anchor, 5u);
   // The thumbnails' Ctrl-click on an empty set takes the current page along.
   v.page = 2;
-  v.click_page(8, kCtrl, true);
+  v.click_page(8, kCtrlBit, true);
   EXPECT_EQ(v.selected_pages, (std::vector<std::uint64_t>{2, 8}));
   v.click_page(10, 0, false);  // no such page
   EXPECT_EQ(v.selected_pages, (std::vector<std::uint64_t>{2, 8}));
 }
 
 TEST(PageSelection, SelectPagesKeepsExistingPagesSortedOnce) {
-  DocView v = view_of(10);
+  DocView v = selection_view(10);
   v.page = 6;
   v.page_anchor = 6;
   v.select_pages({9, 2, 2, 40});

@@ -10,14 +10,12 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/opening.hpp"
+#include "i18n_test_support.hpp"
 #include "ui_harness.hpp"
 
 namespace {
 
-// The window's frames set the interface language; later tests expect English again.
-struct EnglishAfter {
-  ~EnglishAfter() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
-};
+using i18n_test::EnglishAfter;
 
 TEST(CorpusPages, TheFirstPageOfEveryFileEndsAsImageOrFailure) {
   const auto files = folium_testing::corpus_files();

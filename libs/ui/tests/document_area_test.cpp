@@ -15,6 +15,7 @@
 #include "folium/ui/canvas_render.hpp"
 #include "folium/ui/document_area.hpp"
 #include "folium/ui/opening.hpp"
+#include "i18n_test_support.hpp"
 #include "ui_harness.hpp"
 
 namespace {
@@ -211,10 +212,7 @@ std::string box_pdf(int pages = 1) {
   return folium_testing::write_pdf(objects);
 }
 
-// The window's frames set the interface language; later tests expect English again.
-struct EnglishAfter {
-  ~EnglishAfter() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
-};
+using i18n_test::EnglishAfter;
 
 // Frames of the whole window until `done` or 30 s of wall time.
 template <class Done>

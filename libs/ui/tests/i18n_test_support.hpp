@@ -23,4 +23,13 @@ class LanguageScope {
   LanguageScope& operator=(const LanguageScope&) = delete;
 };
 
+// Puts English back when it goes: the window's frames set the interface language, and
+// later tests expect English again.
+struct EnglishAfter {
+  EnglishAfter() = default;
+  EnglishAfter(const EnglishAfter&) = delete;
+  EnglishAfter& operator=(const EnglishAfter&) = delete;
+  ~EnglishAfter() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
+};
+
 }  // namespace i18n_test
