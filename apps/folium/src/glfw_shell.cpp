@@ -36,7 +36,6 @@ namespace gui = loom_ui::gui;
 
 namespace {
 
-
 std::mutex g_glfw_error_lock;
 std::string g_glfw_error;
 
@@ -155,7 +154,7 @@ struct WindowState {
   App* app = nullptr;
   std::vector<std::string> dropped;
   std::vector<gui::InputEvent> wheel;  // this frame's, until the hook has seen them
-  float scale = 1;  // pixels per point of the frames being drawn
+  float scale = 1;                     // pixels per point of the frames being drawn
   bool close_asked = false;
   // The window's place before full screen, restored when it ends.
   int windowed[4] = {0, 0, 0, 0};

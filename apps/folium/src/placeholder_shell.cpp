@@ -27,7 +27,8 @@ class PlaceholderShell final : public WindowShell {
  public:
   std::expected<void, ShellError> run(StartupState state) override {
     state.launch.created->store(true);
-    folium_platform::log::info(kLogTarget, "the window is not available yet; the start-up stops here");
+    folium_platform::log::info(kLogTarget,
+                               "the window is not available yet; the start-up stops here");
     long ms = hold_ms();
     if (ms == 0) return {};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -215,12 +215,12 @@ std::expected<std::size_t, std::string> select_adapter(const std::vector<Adapter
   }
   if (!best) {
     log::warn(kLogTarget, "no GPU can draw to this window; " + std::to_string(adapters.size()) +
-                           " were considered");
+                              " were considered");
     return std::unexpected(std::string("no GPU can draw to this window"));
   }
   const Adapter& a = adapters[*best];
-  log::info(kLogTarget, "drawing on " + a.name + " (" + std::string(device_type_name(a.type)) + ", " +
-                         a.backend + ")");
+  log::info(kLogTarget, "drawing on " + a.name + " (" + std::string(device_type_name(a.type)) +
+                            ", " + a.backend + ")");
   return *best;
 }
 

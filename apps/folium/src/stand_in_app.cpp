@@ -8,7 +8,6 @@ namespace folium {
 
 namespace {
 
-
 class StandInApp final : public App {
  public:
   explicit StandInApp(std::function<std::vector<std::vector<std::string>>()> drain)

@@ -18,7 +18,6 @@ namespace log = folium_platform::log;
 
 namespace {
 
-
 std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 }  // namespace

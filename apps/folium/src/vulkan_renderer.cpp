@@ -129,14 +129,14 @@ class VulkanRenderer final : public Renderer {
                              [](const Adapter& a) { return a.can_present; });
       if (it == adapters.end()) {
         folium_platform::log::warn(kLogTarget, "no GPU can draw to this window; " +
-                                                std::to_string(adapters.size()) +
-                                                " were considered");
+                                                   std::to_string(adapters.size()) +
+                                                   " were considered");
         return std::unexpected(std::string("no GPU can draw to this window"));
       }
       chosen = static_cast<std::size_t>(it - adapters.begin());
       folium_platform::log::info(kLogTarget, "drawing on " + it->name + " (" +
-                                              std::string(device_type_name(it->type)) + ", " +
-                                              it->backend + ")");
+                                                 std::string(device_type_name(it->type)) + ", " +
+                                                 it->backend + ")");
     }
     physical_ = physical[chosen];
     family_ = families[chosen];
