@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -16,6 +17,13 @@
 namespace folium_cos::document::detail {
 
 using ByteView = std::span<const std::uint8_t>;
+
+// A sum of offsets or sizes that stops at the largest value instead of wrapping.
+inline std::uint64_t add_capped(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a + b;
+}
 
 inline bool is_white(std::uint8_t c) {
   return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;

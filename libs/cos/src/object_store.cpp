@@ -34,12 +34,6 @@ constexpr std::int64_t OBJSTM_MAX_MEMBERS = 1000000;
 thread_local std::vector<std::uint32_t> t_loading;
 thread_local std::unordered_map<std::uint32_t, std::optional<std::int64_t>> t_lengths;
 
-std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b
-             ? std::numeric_limits<std::uint64_t>::max()
-             : a + b;
-}
-
 // A damaged dictionary object, read with its broken tokens left out: a value that does
 // not parse is dropped together with its key (inside an array, the bad token alone), so
 // that a catalog with one mangled reference still leads to its pages. Streams are never
@@ -169,7 +163,7 @@ LoadGuard::~LoadGuard() {
 }
 
 std::uint64_t ObjStm::budget_size() const {
-  return sat_add(sat_add(reserved, reserved) * 8, data ? data->size() : 0);
+  return detail::add_capped(detail::add_capped(reserved, reserved) * 8, data ? data->size() : 0);
 }
 
 namespace {
@@ -197,21 +191,22 @@ std::uint64_t owned_bytes(const Object& obj, const bytes::Buffer& source, std::s
     case Object::Kind::Array: {
       std::uint64_t sum = 0;
       for (const auto& e : *obj.as_array()) {
-        if (may_own_bytes(e)) sum = sat_add(sum, owned_bytes(e, source, depth + 1));
+        if (may_own_bytes(e)) sum = detail::add_capped(sum, owned_bytes(e, source, depth + 1));
       }
       return sum;
     }
     case Object::Kind::Dictionary: {
       std::uint64_t sum = 0;
       for (const auto& [k, v] : *obj.as_dict()) {
-        if (may_own_bytes(v)) sum = sat_add(sum, owned_bytes(v, source, depth + 1));
+        if (may_own_bytes(v)) sum = detail::add_capped(sum, owned_bytes(v, source, depth + 1));
       }
       return sum;
     }
     case Object::Kind::Stream: {
       const auto& s = *obj.as_stream();
       std::uint64_t sum = s.data.buf == source ? 0 : s.data.size();
-      for (const auto& [k, v] : s.dict) sum = sat_add(sum, owned_bytes(v, source, depth + 1));
+      for (const auto& [k, v] : s.dict)
+        sum = detail::add_capped(sum, owned_bytes(v, source, depth + 1));
       return sum;
     }
     default:
@@ -417,7 +412,7 @@ std::expected<SharedObjStm, CosError> Document::objstm(std::uint32_t num) const 
       std::int64_t number = std::max<std::int64_t>(*a->as_int(), 0);
       std::int64_t rel = *b->as_int();
       std::uint64_t off = static_cast<std::uint64_t>(first);
-      if (rel >= 1) off = sat_add(off, static_cast<std::uint64_t>(rel));
+      if (rel >= 1) off = detail::add_capped(off, static_cast<std::uint64_t>(rel));
       out->entries.emplace_back(static_cast<std::uint32_t>(number), off);
     }
   }
@@ -447,7 +442,7 @@ void Document::evict_editor_cache_if_over_budget(std::uint32_t num, const Object
   if (!listed) return;
   if (listed->size() <= CACHE_MAX_OBJECTS) {
     std::uint64_t sum = 0;
-    for (const auto& [n, h] : *listed) sum = sat_add(sum, owned_bytes(*h, source_));
+    for (const auto& [n, h] : *listed) sum = detail::add_capped(sum, owned_bytes(*h, source_));
     if (sum <= CACHE_MAX_BYTES) return;
   }
   (void)object_cache_->remove_listed(*listed, num);
@@ -457,7 +452,7 @@ void Document::evict_editor_streams_if_over_budget(std::uint32_t num) const {
   auto listed = stream_cache_->list();
   if (!listed) return;
   std::uint64_t sum = 0;
-  for (const auto& [n, h] : *listed) sum = sat_add(sum, h->budget_size());
+  for (const auto& [n, h] : *listed) sum = detail::add_capped(sum, h->budget_size());
   if (listed->size() <= STREAMS_MAX && sum <= STREAMS_MAX_BYTES) return;
   (void)stream_cache_->remove_listed(*listed, num);
 }

@@ -17,12 +17,6 @@ namespace {
 // More sections than any real file has; a longer chain is a loop in disguise.
 constexpr std::size_t MAX_SECTIONS = 10000;
 
-std::uint64_t add_capped(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b
-             ? std::numeric_limits<std::uint64_t>::max()
-             : a + b;
-}
-
 // An Integer, or a finite whole Real, of at least 0.
 std::optional<std::uint64_t> offset_value(const Object* o) {
   if (!o || (o->kind() != Object::Kind::Integer && o->kind() != Object::Kind::Real))
@@ -69,8 +63,8 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
       doc.note_repair("xref at " + std::to_string(offset) + " unreadable (" +
                       read.error().message() + "); retrying relative to the header");
       section.clear();
-      read = Document::read_section(input, doc.decode_limit, add_capped(offset, doc.header_offset),
-                                    section);
+      read = Document::read_section(input, doc.decode_limit,
+                                    detail::add_capped(offset, doc.header_offset), section);
       if (!read) {
         cause = read.error();
         return {};
@@ -232,7 +226,8 @@ std::vector<std::uint64_t> Document::revision_ends() const {
   std::vector<std::uint64_t> ends;
   std::span<const std::uint8_t> input(*source_);
   for (const auto& rev : *revisions_) {
-    std::uint64_t from = std::min<std::uint64_t>(input.size(), add_capped(header_offset, rev.offset));
+    std::uint64_t from =
+        std::min<std::uint64_t>(input.size(), detail::add_capped(header_offset, rev.offset));
     auto end = detail::revision_end(input, static_cast<std::size_t>(from));
     if (!end) continue;
     if (ends.empty() || *end > ends.back()) ends.push_back(*end);

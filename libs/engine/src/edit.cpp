@@ -3,14 +3,11 @@
 #include <array>
 #include <string_view>
 
+#include "overloaded.hpp"
+
 namespace folium_engine {
 
 namespace {
-
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
 
 using Kind = folium_annot::NewAnnotation::Kind;
 
@@ -93,7 +90,7 @@ bool operator==(const Edit&, const Edit&) = default;
 Label Edit::label() const {
   using E = Edit;
   return std::visit(
-      Overload{
+      Overloaded{
           [](const E::RotatePages& e) {
             return plural("Rotate page", "Rotate pages", e.pages.size());
           },

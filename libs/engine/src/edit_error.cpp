@@ -3,16 +3,9 @@
 #include <string>
 #include <type_traits>
 
+#include "overloaded.hpp"
+
 namespace folium_engine {
-
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-
-}  // namespace
 
 std::string EditError::message() const {
   using E = EditError;

@@ -13,27 +13,16 @@
 #include "folium/engine/session.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/render/inspect/inspector.hpp"
+#include "store_bytes.hpp"
 
 namespace folium_engine {
 namespace {
 
 using folium_render::inspect::DocInfo;
 
-bool has_changes(const Store& store) {
-  return !store.slots.empty() || store.security_changed || store.needs_full_rewrite;
-}
-
-// The current bytes of the store: an incremental update when it holds changes, else the
-// bytes it was read from.
+// The current bytes of the store, undated.
 std::expected<Buffer, EditError> produce_bytes(const Store& store) {
-  if (!has_changes(store)) return store.source();
-  auto written = guard([&] {
-    return folium_cos::writer::write_incremental_buffer(store,
-                                                        Session::write_options(std::nullopt));
-  });
-  if (!written) return std::unexpected(errors::write_failed(written.error()));
-  if (!*written) return std::unexpected(errors::write_failed(written->error().message()));
-  return std::move(**written);
+  return incremental_bytes(store, Session::write_options(std::nullopt));
 }
 
 // The pool of `doc` without workers, so that the old workers stop; bytes stay.

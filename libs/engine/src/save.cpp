@@ -10,13 +10,10 @@
 #include "errors.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/engine/session.hpp"
+#include "store_bytes.hpp"
 
 namespace folium_engine {
 namespace {
-
-bool holds_changes(const Store& store) {
-  return !store.slots.empty() || store.security_changed || store.needs_full_rewrite;
-}
 
 std::string file_name_of(const std::string& path) {
   const std::filesystem::path p(path);
@@ -63,6 +60,16 @@ folium_cos::writer::WriteOptions Session::write_options(std::optional<std::strin
   return options;
 }
 
+std::expected<Buffer, EditError> incremental_bytes(
+    const Store& store, const folium_cos::writer::WriteOptions& options) {
+  if (!holds_changes(store)) return store.source();
+  auto written =
+      guard([&] { return folium_cos::writer::write_incremental_buffer(store, options); });
+  if (!written) return std::unexpected(errors::write_failed(written.error()));
+  if (!*written) return std::unexpected(errors::write_failed(written->error().message()));
+  return std::move(**written);
+}
+
 std::expected<Buffer, EditError> Session::save_bytes(DocId id) const {
   const Document* doc = get(id);
   if (!doc) return std::unexpected(errors::no_such_document());
@@ -72,11 +79,7 @@ std::expected<Buffer, EditError> Session::save_bytes(DocId id) const {
   const auto t = now();
   const auto options =
       write_options(t ? std::optional(folium_cos::writer::pdf_date(*t)) : std::nullopt);
-  auto written =
-      guard([&] { return folium_cos::writer::write_incremental_buffer(store, options); });
-  if (!written) return std::unexpected(errors::write_failed(written.error()));
-  if (!*written) return std::unexpected(errors::write_failed(written->error().message()));
-  return std::move(**written);
+  return incremental_bytes(store, options);
 }
 
 std::expected<Buffer, EditError> Session::save_full_bytes(DocId id) const {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "folium/ui/opening.hpp"
+#include "canvas_pointer.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
 namespace folium_ui::canvas {
@@ -11,10 +12,6 @@ namespace folium_ui::canvas {
 namespace {
 
 constexpr float kSmallest = 3.0f;  // a thinner rectangle marks nothing
-
-bool inside(Rect r, Vec2 p) { return p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1; }
-
-bool valid(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y) && p.x > -1e29f; }
 
 }  // namespace
 
@@ -51,7 +48,7 @@ bool area_marks(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
   const auto& r = *turn.response;
   const Rect page_rect = turn.xform.rect;
   const Vec2 pointer = input.mouse;
-  const bool pointer_ok = input.mouse_known && valid(pointer);
+  const bool pointer_ok = input.mouse_known && known_point(pointer);
   if (state.area_drag && state.area_drag->first == turn.page) {
     if (!r.drag_stopped && input.buttons[0]) {
       if (pointer_ok) paint_area(ui.painter(), state.area_drag->second, pointer);
@@ -72,7 +69,7 @@ bool area_marks(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
     state.pending_markup = PendingMarkup{turn.page, {{x0, y1, x1, y1, x0, y0, x1, y0}}};
     return true;
   }
-  if (!pointer_ok || !inside(page_rect, pointer)) return false;
+  if (!pointer_ok || !on_rect(page_rect, pointer)) return false;
   const folium_render::text::PageText* text = nullptr;
   if (auto it = view.text_layers.find(turn.page); it != view.text_layers.end() && it->second)
     text = it->second.get();

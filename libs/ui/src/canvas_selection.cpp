@@ -21,13 +21,12 @@ std::pair<std::size_t, std::size_t> covered(const Selection::Range& r) {
   return {lo, hi == std::numeric_limits<std::size_t>::max() ? hi : hi + 1};
 }
 
-const text::PageText* layer_of(const DocView& view, std::uint64_t page) {
-  const auto it = view.text_layers.find(page);
-  if (it == view.text_layers.end() || !it->second) return nullptr;
-  return it->second.get();
-}
-
 }  // namespace
+
+const text::PageText* DocView::text_layer(std::uint64_t page) const {
+  const auto it = text_layers.find(page);
+  return it == text_layers.end() || !it->second ? nullptr : it->second.get();
+}
 
 std::string Selection::text(const text::PageText& page) const {
   if (const auto* r = std::get_if<Range>(&value)) {
@@ -49,7 +48,7 @@ std::vector<text::Rect> Selection::rects(const text::PageText& page) const {
 
 std::optional<std::string> DocView::selected_text() const {
   if (!text_selection) return std::nullopt;
-  const text::PageText* layer = layer_of(*this, text_selection->second);
+  const text::PageText* layer = text_layer(text_selection->second);
   if (layer == nullptr) return std::nullopt;
   std::string out = text_selection->first.text(*layer);
   if (out.empty()) return std::nullopt;
@@ -60,7 +59,7 @@ std::optional<std::pair<std::uint64_t, std::vector<Quad>>> DocView::selection_qu
     const std::vector<folium_render::inspect::PageInfo>& pages) const {
   if (!text_selection) return std::nullopt;
   const std::uint64_t page = text_selection->second;
-  const text::PageText* layer = layer_of(*this, page);
+  const text::PageText* layer = text_layer(page);
   if (layer == nullptr || page >= pages.size()) return std::nullopt;
   std::vector<Quad> quads;
   for (const auto& r : text_selection->first.rects(*layer))
@@ -76,7 +75,7 @@ bool DocView::select_all() {
     if (page_count > 0) page_anchor = page;
     return !selected_pages.empty();
   }
-  const text::PageText* layer = layer_of(*this, page);
+  const text::PageText* layer = text_layer(page);
   if (layer == nullptr || layer->empty()) return false;
   text_selection = std::pair{Selection::range(0, layer->size() - 1), page};
   return true;

@@ -9,6 +9,7 @@
 #include "folium/render/text/queries.hpp"
 #include "folium/ui/canvas_marks.hpp"
 #include "folium/ui/opening.hpp"
+#include "canvas_pointer.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
 namespace folium_ui::canvas {
@@ -31,10 +32,6 @@ struct ClickCounter {
   Vec2 last_pos{-1e30f, -1e30f};
 };
 
-bool inside_rect(Rect r, Vec2 p) { return p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1; }
-
-bool valid_point(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y) && p.x > -1e29f; }
-
 float distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 std::uint32_t plus_one(std::uint32_t n) {
@@ -53,7 +50,7 @@ bool over_link(const RouteInput& in, const PageTurn& turn, Vec2 pointer) {
     if (link.page != turn.page) continue;
     const Rect r = turn.xform.user_rect(*in.pages, turn.page,
                                         {link.rect[0], link.rect[1], link.rect[2], link.rect[3]});
-    if (inside_rect(r, pointer)) return true;
+    if (on_rect(r, pointer)) return true;
   }
   return false;
 }
@@ -77,11 +74,6 @@ std::optional<Selection> multi_click(const text::PageText& page, Vec2 p, std::ui
   }
   if (page.empty()) return std::nullopt;
   return Selection::range(0, page.size() - 1);
-}
-
-const text::PageText* text_layer_of(const DocView& view, std::size_t page) {
-  const auto it = view.text_layers.find(page);
-  return it == view.text_layers.end() || !it->second ? nullptr : it->second.get();
 }
 
 void fill(loom_ui::gui::Painter& painter, Rect r, loom_ui::gui::Color c, float rounding) {
@@ -150,7 +142,7 @@ FrameClicks frame_clicks(loom_ui::gui::Context& ctx) {
   for (auto [button, down] : input.button_changes) {
     if (button != 0) continue;
     if (down) {
-      const bool near = input.mouse_known && valid_point(p) && valid_point(c.last_pos) &&
+      const bool near = input.mouse_known && known_point(p) && known_point(c.last_pos) &&
                         distance(p, c.last_pos) <= double_click_distance();
       c.count = ctx.time() - c.last_time <= double_click_delay() && near ? plus_one(c.count) : 1;
       c.last_time = ctx.time();
@@ -187,9 +179,9 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
   const PageXform& xf = turn.xform;
   const std::size_t page = turn.page;
   auto painter = ui.painter();
-  const text::PageText* layer = text_layer_of(view, page);
+  const text::PageText* layer = view.text_layer(page);
   const Vec2 pointer = input.mouse;
-  const bool pointer_in = input.mouse_known && valid_point(pointer) && inside_rect(xf.rect, pointer);
+  const bool pointer_in = input.mouse_known && known_point(pointer) && on_rect(xf.rect, pointer);
   const bool free = !used.before_comments() && !used.comments;
   const FrameClicks clicks = frame_clicks(ctx);
   const bool select_tool = in.tool.is(QuickTool::Kind::Select);
@@ -204,9 +196,9 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
     if (view.find) {
       // The matches are ordered by page: only this page's run is visited.
       const auto& matches = view.find->matches;
-      const auto first = std::lower_bound(
-          matches.begin(), matches.end(), page,
-          [](const FindMatch& a, std::size_t p) { return a.page < p; });
+      const auto first =
+          std::lower_bound(matches.begin(), matches.end(), page,
+                           [](const FindMatch& a, std::size_t p) { return a.page < p; });
       for (auto m = static_cast<std::size_t>(first - matches.begin());
            m < matches.size() && matches[m].page == page; ++m) {
         const bool current = view.find->current && *view.find->current == m;
@@ -220,10 +212,11 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
     // The selection, and while a rectangle is dragged its edge.
     if (on_page) {
       const Selection& sel = view.text_selection->first;
-      for (const auto& sr : sel.rects(*layer)) fill(painter, view_to_screen(xf, sr), kSelectionFill, 1);
+      for (const auto& sr : sel.rects(*layer))
+        fill(painter, view_to_screen(xf, sr), kSelectionFill, 1);
       if (const auto* col = std::get_if<Selection::Column>(&sel.value); col && r.dragged) {
         const Rect e = view_to_screen(xf, col->rect);
-        // Dear ImGui strokes half a point inside_rect what it is given: grow by that so the
+        // Dear ImGui strokes half a point inside what it is given: grow by that so the
         // line is centred on the edge.
         painter.rect_stroke({e.x0 - 0.5f, e.y0 - 0.5f, e.x1 + 0.5f, e.y1 + 0.5f}, kSelectionEdge,
                             1);
@@ -256,13 +249,14 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
       // Drags start at the unit nearest the press; a word or line the presses made stays.
       const auto origin = ctx.drag() ? std::optional<Vec2>(ctx.drag()->origin) : std::nullopt;
       const Vec2 start = origin.value_or(pointer);
-      if (r.drag_started && !link && inside_rect(xf.rect, start) && view.press_count < 2) {
+      if (r.drag_started && !link && on_rect(xf.rect, start) && view.press_count < 2) {
         const Vec2 q = xf.screen_to_view(start);
         if (rectangle) {
           view.text_selection =
               std::pair{Selection::column({q.x, q.y, q.x, q.y}), static_cast<std::uint64_t>(page)};
         } else if (const auto i = text::nearest(*layer, q.x, q.y)) {
-          view.text_selection = std::pair{Selection::range(*i, *i), static_cast<std::uint64_t>(page)};
+          view.text_selection =
+              std::pair{Selection::range(*i, *i), static_cast<std::uint64_t>(page)};
         } else {
           view.text_selection.reset();
         }
@@ -290,15 +284,14 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
           view.press_count = std::max<std::uint32_t>(view.press_count, 2);
           raised = true;
         }
-        if (raised && view.press_count >= 2 && on_text &&
-            (view.press_count < 3 || select_tool)) {
+        if (raised && view.press_count >= 2 && on_text && (view.press_count < 3 || select_tool)) {
           if (!view.text_selection)
             if (auto sel = multi_click(*layer, p, view.press_count, select_tool))
               view.text_selection = std::pair{*sel, static_cast<std::uint64_t>(page)};
         } else if (!raised && view.press_count < 2 && !link) {
-          const bool range_here = view.text_selection && view.text_selection->second == page &&
-                                  std::holds_alternative<Selection::Range>(
-                                      view.text_selection->first.value);
+          const bool range_here =
+              view.text_selection && view.text_selection->second == page &&
+              std::holds_alternative<Selection::Range>(view.text_selection->first.value);
           const auto i = range_here && shift ? text::nearest(*layer, p.x, p.y) : std::nullopt;
           if (i)
             std::get<Selection::Range>(view.text_selection->first.value).focus = *i;
@@ -328,7 +321,7 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
                                   {static_cast<float>(u[0]), static_cast<float>(u[1]),
                                    static_cast<float>(u[2]), static_cast<float>(u[3])});
       painter.rect_filled(s, kPictureFill);
-      // Two points outside: the stroke is centred half a point inside_rect what it is given.
+      // Two points outside: the stroke is centred half a point inside what it is given.
       painter.rect_stroke({s.x0 - 1.5f, s.y0 - 1.5f, s.x1 + 1.5f, s.y1 + 1.5f}, kSelectionEdge, 2);
     }
   }
@@ -348,8 +341,8 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
   };
   if (const auto kind = markup_kind(in.tool); kind && in.permissions.may_annotate) {
     if (auto quads = take())
-      view.pending_edit = folium_engine::Edit{
-          folium_engine::Edit::AddAnnotation{markup_of(cx, *kind, *quads)}};
+      view.pending_edit =
+          folium_engine::Edit{folium_engine::Edit::AddAnnotation{markup_of(cx, *kind, *quads)}};
   } else if (in.tool.is_comment(CommentTool::Replace) && in.permissions.may_annotate) {
     if (auto quads = take()) {
       const auto anchor = quads->empty() ? std::pair{0.0, 0.0} : composer_anchor(quads->back());

@@ -1,5 +1,6 @@
 #include "folium/ui/records.hpp"
 #include "ascii_text.hpp"
+#include "folium/ui/number_text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -12,18 +13,11 @@ namespace folium_ui {
 
 namespace {
 
-
-
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
-}
-
-bool finite_f32(double v) {
-  if (!std::isfinite(v)) return false;
-  return std::isfinite(static_cast<float>(v));
 }
 
 }  // namespace
@@ -261,7 +255,7 @@ std::optional<std::vector<Stroke>> strokes_from_json(const nlohmann::json& value
       if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
         return std::nullopt;
       const double x = p[0].get<double>(), y = p[1].get<double>();
-      if (!finite_f32(x) || !finite_f32(y)) return std::nullopt;
+      if (!number_text::fits_f32(x) || !number_text::fits_f32(y)) return std::nullopt;
       stroke.push_back({static_cast<float>(x), static_cast<float>(y)});
     }
     out.push_back(std::move(stroke));

@@ -11,6 +11,7 @@
 
 #include "folium/ui/app.hpp"
 #include "ascii_text.hpp"
+#include "folium/ui/number_text.hpp"
 #include "folium/ui/i18n/languages.hpp"
 
 namespace folium_ui {
@@ -18,8 +19,6 @@ namespace folium_ui {
 namespace {
 
 using nlohmann::json;
-
-
 
 const json* member(const json& obj, std::string_view key) {
   if (!obj.is_object()) return nullptr;
@@ -49,8 +48,6 @@ std::optional<std::uint64_t> non_negative_integer(const json* v) {
     return static_cast<std::uint64_t>(v->get<std::int64_t>());
   return std::nullopt;
 }
-
-bool fits_f32(double v) { return std::isfinite(v) && std::isfinite(static_cast<float>(v)); }
 
 // The name of an enumeration value: a string, or an object with that one member and a
 // null value.
@@ -213,7 +210,7 @@ void FoliumApp::restore(std::string_view text) {
         bool ok = true;
         for (std::size_t i = 0; i < 5; ++i) {
           auto n = number(&(*widths)[i]);
-          if (!n || !fits_f32(*n)) {
+          if (!n || !number_text::fits_f32(*n)) {
             ok = false;
             break;
           }
@@ -229,7 +226,7 @@ void FoliumApp::restore(std::string_view text) {
     if (*view == "list") combine_view = true;
     if (*view == "grid") combine_view = false;
   }
-  if (auto zoom = number(member(o, "combine_zoom")); zoom && fits_f32(*zoom))
+  if (auto zoom = number(member(o, "combine_zoom")); zoom && number_text::fits_f32(*zoom))
     combine_zoom = std::clamp(static_cast<float>(*zoom), 0.6f, 2.0f);
 
   // e: recent files, all or nothing; files gone from disk are dropped.

@@ -16,15 +16,13 @@ namespace folium_render::text {
 
 namespace {
 
-constexpr double same_limit = static_cast<double>(0.15F);
-
 // Every page gets this many search steps in all, so that a page with thousands of identical
 // glyphs and spans stays fast; what is found before the budget runs out is still applied.
 constexpr std::uint64_t search_budget = 0x400000;
 constexpr std::uint64_t max_cells = 4096;
 
-double dmin(double a, double b) noexcept { return detail::nan_min(a, b); }
-double dmax(double a, double b) noexcept { return detail::nan_max(a, b); }
+using detail::nan_max;
+using detail::nan_min;
 
 float piece_height(const Rect& r) noexcept {
   const float d = r.y1 - r.y0;
@@ -140,14 +138,14 @@ std::optional<CapturedGlyph> merge(std::span<const CapturedGlyph> glyphs, std::s
   double big_m = lo;
   for (const CapturedGlyph& g : glyphs) {
     const Vector2d e = g.direction;
-    if (!(d.x * e.x + d.y * e.y > 0.0) || !(std::fabs(e.y * d.x - d.y * e.x) <= same_limit)) {
+    if (!detail::same_direction(d, e)) {
       return std::nullopt;
     }
     for (const Point& p : g.glyph.quad) {
-      lo = dmin(lo, along(p));
-      hi = dmax(hi, along(p));
-      m = dmin(m, across(p));
-      big_m = dmax(big_m, across(p));
+      lo = nan_min(lo, along(p));
+      hi = nan_max(hi, along(p));
+      m = nan_min(m, across(p));
+      big_m = nan_max(big_m, across(p));
     }
   }
   const double t = across(first.glyph.quad[0]) - across(first.glyph.quad[3]);

@@ -12,6 +12,13 @@
 
 namespace folium_render::text::detail {
 
+/// Two unit directions are one direction when they point the same way and their cross
+/// product is within the single-precision 0.15 (false when either is not a number).
+[[nodiscard]] inline bool same_direction(Vector2d a, Vector2d b) noexcept {
+  return a.x * b.x + a.y * b.y > 0.0 &&
+         std::fabs(a.x * b.y - a.y * b.x) <= static_cast<double>(0.15F);
+}
+
 /// The smaller operand, passing over one that is not a number.
 template <std::floating_point T>
 [[nodiscard]] inline T nan_min(T a, T b) noexcept {

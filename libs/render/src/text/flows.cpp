@@ -16,13 +16,12 @@ namespace folium_render::text {
 
 namespace {
 
-// Directions within this cross product are one direction; a smaller component above it makes
-// a glyph rotated. The same-direction test uses the single-precision constant.
+// A smaller component of a direction above this makes a glyph rotated.
 constexpr double rotated_limit = 0.15;
-constexpr double flow_same_limit = static_cast<double>(0.15F);
 
-double flow_min(double a, double b) noexcept { return detail::nan_min(a, b); }
-double flow_max(double a, double b) noexcept { return detail::nan_max(a, b); }
+using detail::nan_max;
+using detail::nan_min;
+using detail::same_direction;
 
 double along(Vector2d d, Point p) noexcept { return d.x * p.x + d.y * p.y; }
 double across(Vector2d d, Point p) noexcept { return d.x * p.y - d.y * p.x; }
@@ -36,8 +35,8 @@ struct Span {
 
   [[nodiscard]] double extent() const noexcept { return hi - lo; }
   [[nodiscard]] double centre() const noexcept { return (lo + hi) / 2.0; }
-  [[nodiscard]] double first() const noexcept { return flow_min(start, end); }
-  [[nodiscard]] double last() const noexcept { return flow_max(start, end); }
+  [[nodiscard]] double first() const noexcept { return nan_min(start, end); }
+  [[nodiscard]] double last() const noexcept { return nan_max(start, end); }
 };
 
 Span measure(const TextGlyph& g, Vector2d d) noexcept {
@@ -45,18 +44,14 @@ Span measure(const TextGlyph& g, Vector2d d) noexcept {
   Span s{(along(d, q[0]) + along(d, q[3])) / 2.0, (along(d, q[1]) + along(d, q[2])) / 2.0,
          across(d, q[0]), across(d, q[0])};
   for (std::size_t i = 1; i < 4; ++i) {
-    s.lo = flow_min(s.lo, across(d, q[i]));
-    s.hi = flow_max(s.hi, across(d, q[i]));
+    s.lo = nan_min(s.lo, across(d, q[i]));
+    s.hi = nan_max(s.hi, across(d, q[i]));
   }
   return s;
 }
 
 bool is_rotated(Vector2d d) noexcept {
-  return flow_min(std::fabs(d.y), std::fabs(d.x)) > rotated_limit;
-}
-
-bool same_direction(Vector2d a, Vector2d b) noexcept {
-  return a.x * b.x + a.y * b.y > 0.0 && std::fabs(a.x * b.y - a.y * b.x) <= flow_same_limit;
+  return nan_min(std::fabs(d.y), std::fabs(d.x)) > rotated_limit;
 }
 
 // Glyph b continues glyph a on a (possibly curving) line: a turn below 45 degrees, centres
@@ -68,7 +63,7 @@ bool continues(const CapturedGlyph& a, const CapturedGlyph& b) noexcept {
   const Span sa = measure(a.glyph, da);
   const Span sb_own = measure(b.glyph, db);
   const Span sb = (da.x == db.x && da.y == db.y) ? sb_own : measure(b.glyph, da);
-  const double h = flow_max(flow_min(sa.extent(), sb_own.extent()), 0.1);
+  const double h = nan_max(nan_min(sa.extent(), sb_own.extent()), 0.1);
   if (!(std::fabs(sb.centre() - sa.centre()) < h / 2.0)) return false;
   const double b_lo = sb.first();
   if (!(b_lo - sa.last() < 3.0 * h)) return false;

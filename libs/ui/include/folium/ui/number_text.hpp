@@ -3,6 +3,7 @@
 // users of the command line and the control channel already see (and scripts match):
 // `std::from_chars` has no such texts and refuses the leading "+" these inputs accept.
 
+#include <cmath>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -20,5 +21,8 @@ std::expected<std::uint64_t, std::string> parse_u64(std::string_view text);
 // large becomes infinite). Errors: "cannot parse float from empty string", "invalid
 // float literal".
 std::expected<float, std::string> parse_f32(std::string_view text);
+
+// True when `v` is a finite number that stays finite as a 32-bit float.
+inline bool fits_f32(double v) { return std::isfinite(v) && std::isfinite(static_cast<float>(v)); }
 
 }  // namespace folium_ui::number_text

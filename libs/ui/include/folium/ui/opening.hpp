@@ -203,6 +203,8 @@ struct DocView {
   bool single_page_wheel(PagingEvent event, double time, bool allowed);
 
   // ---- Selection (canvas_selection.cpp) ----
+  // The text of `page` once it has arrived.
+  const folium_render::text::PageText* text_layer(std::uint64_t page) const;
   // The selected text when the page's text is loaded and the text is not empty.
   std::optional<std::string> selected_text() const;
   // The selection's rectangles as user-space quadrilaterals of its page.
