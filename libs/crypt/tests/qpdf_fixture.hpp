@@ -7,8 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "folium/crypt/password.hpp"
 #include "folium/crypt/security_handler.hpp"
 #include "folium/testing/tools.hpp"
 #include "hex.hpp"
@@ -39,14 +41,67 @@ struct Encrypted {
   std::size_t content_length = 0;    // its stored (encrypted) length
 };
 
-inline folium_crypt::Bytes json_string(const nlohmann::json& v) {
+// The code points of UTF-8 text that qpdf wrote (always well formed).
+inline std::u32string utf8_code_points(std::string_view text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    auto b = static_cast<unsigned char>(text[i]);
+    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < text.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(c);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+// qpdf writes a string as text ("u:") whenever it reads as text: PDFDocEncoding bytes that
+// map back exactly, or anything behind a UTF-16 or UTF-8 byte-order mark, and random key
+// material sometimes does. The text alone does not say which form the bytes had, so each
+// form is rebuilt and the one that the file itself holds (qpdf writes these values in hex)
+// is taken.
+inline folium_crypt::Bytes bytes_of_text(std::string_view text, const std::string& file) {
+  std::u32string points = utf8_code_points(text);
+  std::vector<folium_crypt::Bytes> forms;
+  folium_crypt::Bytes doc;
+  bool encodable = true;
+  for (char32_t c : points) {
+    auto b = folium_crypt::pdfdoc_byte(c);
+    if (!b)
+      encodable = false;
+    else
+      doc.push_back(*b);
+  }
+  if (encodable) forms.push_back(doc);
+  folium_crypt::Bytes be = {0xFE, 0xFF}, le = {0xFF, 0xFE};
+  for (char32_t c : points) {
+    auto unit = [&](char32_t u) {
+      be.insert(be.end(), {static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u)});
+      le.insert(le.end(), {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8)});
+    };
+    if (c >= 0x10000) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
+  }
+  forms.push_back(be);
+  forms.push_back(le);
+  folium_crypt::Bytes utf8 = {0xEF, 0xBB, 0xBF};
+  utf8.insert(utf8.end(), text.begin(), text.end());
+  forms.push_back(utf8);
+  for (auto& form : forms)
+    if (file.find("<" + hex(form) + ">") != std::string::npos) return form;
+  ADD_FAILURE() << "qpdf text string not found in the file: " << text;
+  return {};
+}
+
+inline folium_crypt::Bytes json_string(const nlohmann::json& v, const std::string& file) {
   std::string s = v.get<std::string>();
   if (s.rfind("b:", 0) == 0) return unhex(s.substr(2));
-  // qpdf writes text form only for printable strings; those are plain ASCII here.
-  if (s.rfind("u:", 0) == 0) {
-    for (unsigned char c : s.substr(2)) EXPECT_LT(c, 0x80) << "non-ASCII text string from qpdf";
-    return bytes(s.substr(2));
-  }
+  if (s.rfind("u:", 0) == 0) return bytes_of_text(s.substr(2), file);
   ADD_FAILURE() << "unexpected qpdf string " << s;
   return {};
 }
@@ -65,7 +120,7 @@ inline folium_crypt::Method method_of(const std::string& cfm) {
 }
 
 // Reads the encryption dictionary the way the object layer does for a direct dictionary.
-inline folium_crypt::EncryptDict dict_from_json(const nlohmann::json& d) {
+inline folium_crypt::EncryptDict dict_from_json(const nlohmann::json& d, const std::string& file) {
   folium_crypt::EncryptDict e;
   if (d.contains("/Filter")) e.filter = json_name(d["/Filter"]);
   for (auto [key, field] : {std::pair{"/O", &e.owner_value},
@@ -73,7 +128,7 @@ inline folium_crypt::EncryptDict dict_from_json(const nlohmann::json& d) {
                             {"/OE", &e.owner_key},
                             {"/UE", &e.user_key},
                             {"/Perms", &e.perms}})
-    if (d.contains(key)) *field = json_string(d[key]);
+    if (d.contains(key)) *field = json_string(d[key], file);
   if (d.contains("/CF"))
     for (auto& [name, cf] : d["/CF"].items())
       e.crypt_filters.emplace_back(name.substr(1), cf.contains("/CFM")
@@ -125,8 +180,9 @@ inline Encrypted encrypt_with_qpdf(const std::vector<std::string>& encrypt_args,
   EXPECT_TRUE(shown.exit_code == 0 || shown.exit_code == 3) << shown.err;
   auto objects = nlohmann::json::parse(shown.out)["qpdf"][1];
   auto trailer = objects["trailer"]["value"];
-  out.id = json_string(trailer["/ID"][0]);
-  out.dict = dict_from_json(objects["obj:" + trailer["/Encrypt"].get<std::string>()]["value"]);
+  out.id = json_string(trailer["/ID"][0], out.file);
+  out.dict =
+      dict_from_json(objects["obj:" + trailer["/Encrypt"].get<std::string>()]["value"], out.file);
   for (auto& [key, obj] : objects.items()) {
     if (!obj.contains("value") || !obj["value"].contains("/Type") ||
         obj["value"]["/Type"] != "/Page")

@@ -334,3 +334,24 @@ TEST(CryptError, Messages) {
 }
 
 }  // namespace
+
+// Key material that happens to read as text comes back from qpdf as "u:" text; the
+// fixture has to recover the very bytes, or a random salt now and then breaks a check.
+TEST(QpdfFixture, TextStringsGiveBackTheFilesBytes) {
+  struct Case {
+    const char* name;
+    Bytes stored;
+    const char* text;  // as qpdf's JSON shows it
+  };
+  const Case cases[] = {
+      {"PDFDocEncoding", {0x41, 0x8D, 0x99, 0xC2}, "A\u201C\u017D\u00C2"},
+      {"UTF-16BE", {0xFE, 0xFF, 0x4E, 0x2D, 0xD8, 0x3D, 0xDE, 0x00}, "\u4E2D\U0001F600"},
+      {"UTF-16LE", {0xFF, 0xFE, 0x2D, 0x4E}, "\u4E2D"},
+      {"UTF-8", {0xEF, 0xBB, 0xBF, 0x61}, "a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = "/O <" + hex(c.stored) + "> /P -4";
+    EXPECT_EQ(hex(crypt_test::bytes_of_text(c.text, file)), hex(c.stored));
+  }
+}
