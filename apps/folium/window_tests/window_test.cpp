@@ -491,7 +491,9 @@ TEST_F(Window, StorageIsSavedOnTheIntervalAndAtCloseAndSigintClosesTheWindow) {
   start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_SAVE=1"}, kProbe);
   ASSERT_TRUE(wait_for_file(shot())) << err();
   // The window stays asleep between saves: the interval alone wakes it.
+  // The first save comes an interval after the first frame; until then there is no file.
   auto saves = [&]() -> int {
+    if (!fs::exists(storage())) return 0;
     std::string text = read_all(storage());
     auto at = text.find("\"probe\":\"");
     return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 9);
