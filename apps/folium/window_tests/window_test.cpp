@@ -215,6 +215,29 @@ class Window : public testing::Test {
     return wait_for_file(shot(), 10s);
   }
 
+  // A screenshot on which `ready` holds. The first frame drawn after the wait may still
+  // show a page before its pixels came back on a loaded machine, so more screenshots are
+  // asked for until one is ready or the time is up.
+  template <typename Ready>
+  bool screenshot_until(Ready ready, std::chrono::seconds limit = 30s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ready()) {
+      if (std::chrono::steady_clock::now() >= deadline || !screenshot_now()) return false;
+    }
+    return true;
+  }
+
+  // Whether the screenshot's centre pixel is black: the box page's rectangle is drawn.
+  bool centre_is_black() const {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(shot().c_str(), &w, &h, &n, 3);
+    if (data == nullptr) return false;
+    const unsigned char* px = data + (static_cast<std::size_t>(h / 2) * w + w / 2) * 3;
+    const bool black = near(Pixel{px[0], px[1], px[2]}, {0, 0, 0});
+    stbi_image_free(data);
+    return black;
+  }
+
   // FOLIUM_KEEP_SCREENSHOTS=<folder> keeps the screenshots for a person to look at.
   void keep(const std::string& name) const {
     if (const char* folder = std::getenv("FOLIUM_KEEP_SCREENSHOTS")) {
@@ -672,6 +695,7 @@ TEST_F(Window, AnOpenedPageShowsItsRectangleCentredOnWhite) {
         {(dir_ / "box.pdf").string()});
   EXPECT_EQ(window_title("^box\\.pdf"), "box.pdf \u2014 Quire") << err();
   ASSERT_TRUE(wait_for_file(shot(), 40s)) << err();
+  ASSERT_TRUE(screenshot_until([&] { return centre_is_black(); })) << err();
   keep("box.png");
   int w = 0, h = 0, n = 0;
   unsigned char* data = stbi_load(shot().c_str(), &w, &h, &n, 3);
@@ -823,6 +847,7 @@ TEST_F(Prompts, AMiddleButtonDragMovesThePageWithThePointer) {
   const std::string id = window_id("^box\\.pdf");
   ASSERT_FALSE(id.empty()) << err();
   ASSERT_TRUE(wait_for_file(shot(), 40s)) << err();
+  ASSERT_TRUE(screenshot_until([&] { return centre_is_black(); })) << err();
   keep("pan-before.png");
   const auto run_above_centre = [&] {
     int w = 0, h = 0, n = 0;
