@@ -37,6 +37,21 @@ function(folium_test_executable target)
   target_link_options(${target} PRIVATE -no-pie)
 endfunction()
 
+# folium_batched(<target> [<files per batch>])
+#
+# Compiles the target's files a batch at a time when FOLIUM_UNITY_TESTS is on, by default
+# FOLIUM_UNITY_TESTS_BATCH to a batch.
+function(folium_batched target)
+  if(NOT FOLIUM_UNITY_TESTS)
+    return()
+  endif()
+  set(batch ${FOLIUM_UNITY_TESTS_BATCH})
+  if(ARGC GREATER 1)
+    set(batch ${ARGV1})
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+endfunction()
+
 # folium_test_suites(<target> [TIMEOUT <s>])
 #
 # One CTest test per GoogleTest suite of a test binary, found when CTest starts (the
@@ -95,9 +110,8 @@ function(folium_library target)
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS} folium_warnings)
-    if(FOLIUM_UNITY_TESTS AND ARG_UNITY_SOURCES)
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-                            UNITY_BUILD_BATCH_SIZE ${ARG_UNITY_BATCH})
+    if(ARG_UNITY_SOURCES)
+      folium_batched(${target} ${ARG_UNITY_BATCH})
     endif()
     if(FOLIUM_PCH AND ARG_PCH)
       target_precompile_headers(${target} PRIVATE ${FOLIUM_PCH_STD} ${ARG_PCH})
@@ -123,9 +137,8 @@ function(folium_library target)
     elseif(FOLIUM_PCH)
       target_precompile_headers(${target}_tests REUSE_FROM folium_pch_tests)
     endif()
-    if(FOLIUM_UNITY_TESTS AND ARG_UNITY_TESTS)
-      set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON
-                            UNITY_BUILD_BATCH_SIZE ${ARG_UNITY_BATCH})
+    if(ARG_UNITY_TESTS)
+      folium_batched(${target}_tests ${ARG_UNITY_BATCH})
     endif()
     folium_test_suites(${target}_tests TIMEOUT 600)
   endif()

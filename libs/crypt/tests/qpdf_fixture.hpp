@@ -14,6 +14,7 @@
 #include "folium/crypt/security_handler.hpp"
 #include "folium/testing/tools.hpp"
 #include "hex.hpp"
+#include "utf8.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace crypt_test {
@@ -41,28 +42,13 @@ struct Encrypted {
   std::size_t content_length = 0;    // its stored (encrypted) length
 };
 
-// The code points of UTF-8 text that qpdf wrote (always well formed).
-inline std::u32string utf8_code_points(std::string_view text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size();) {
-    auto b = static_cast<unsigned char>(text[i]);
-    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < text.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    out.push_back(c);
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return out;
-}
-
 // qpdf writes a string as text ("u:") whenever it reads as text: PDFDocEncoding bytes that
 // map back exactly, or anything behind a UTF-16 or UTF-8 byte-order mark, and random key
 // material sometimes does. The text alone does not say which form the bytes had, so each
 // form is rebuilt and the one that the file itself holds (qpdf writes these values in hex)
 // is taken.
 inline folium_crypt::Bytes bytes_of_text(std::string_view text, const std::string& file) {
-  std::u32string points = utf8_code_points(text);
+  const std::vector<char32_t> points = folium_crypt::detail::decode_utf8(text);
   std::vector<folium_crypt::Bytes> forms;
   folium_crypt::Bytes doc;
   bool encodable = true;

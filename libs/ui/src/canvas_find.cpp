@@ -55,9 +55,9 @@ const folium_render::text::SearchText& prepared_text(
 
 void search_page(const Find& find, std::uint64_t page,
                  const folium_render::text::SharedPageText& layer, std::vector<FindMatch>& out) {
-  for (const auto& hit : folium_render::text::find_in(prepared_text(find, layer), find.last_query,
-                                                      find.whole_words,
-                                                      std::numeric_limits<std::size_t>::max()))
+  for (const auto& hit :
+       folium_render::text::find_in(prepared_text(find, layer), find.last_query, find.whole_words,
+                                    std::numeric_limits<std::size_t>::max()))
     out.push_back({page, hit.start, hit.end});
 }
 
@@ -147,10 +147,10 @@ void DocView::flash_match(std::uint64_t p) {
   float f = 0;
   if (find && find->current && *find->current < find->matches.size()) {
     const FindMatch& m = find->matches[*find->current];
-    const auto it = text_layers.find(m.page);
-    if (it != text_layers.end() && it->second && m.start < it->second->size() &&
-        p < page_heights.size() && page_heights[p] > 0) {
-      const float top = it->second->glyphs()[m.start].rect.y0;
+    const folium_render::text::PageText* layer = text_layer(m.page);
+    if (layer != nullptr && m.start < layer->size() && p < page_heights.size() &&
+        page_heights[p] > 0) {
+      const float top = layer->glyphs()[m.start].rect.y0;
       f = std::clamp((top - kContextAbove) / page_heights[p], 0.0f, 1.0f);
     }
   }

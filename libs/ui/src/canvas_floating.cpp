@@ -108,13 +108,13 @@ void selection_actions(FoliumApp& app, DocView& view, const folium_engine::Docum
   const auto& input = ctx.frame_input();
   if (ctx.drag() && input.buttons[0]) return;
   const auto [selection, page] = *view.text_selection;
-  const auto layer = view.text_layers.find(page);
-  if (layer == view.text_layers.end() || !layer->second) return;
+  const folium_render::text::PageText* layer = view.text_layer(page);
+  if (layer == nullptr) return;
   const auto xf = std::find_if(view.page_xforms.begin(), view.page_xforms.end(),
                                [page](const auto& e) { return e.first == page; });
   if (xf == view.page_xforms.end()) return;
-  const auto rects = selection.rects(*layer->second);
-  const std::string text = selection.text(*layer->second);
+  const auto rects = selection.rects(*layer);
+  const std::string text = selection.text(*layer);
   if (rects.empty() || text.empty()) return;
   const auto& r = rects.back();
   const PageXform& x = xf->second;

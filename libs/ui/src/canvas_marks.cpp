@@ -70,9 +70,7 @@ bool area_marks(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
     return true;
   }
   if (!pointer_ok || !on_rect(page_rect, pointer)) return false;
-  const folium_render::text::PageText* text = nullptr;
-  if (auto it = view.text_layers.find(turn.page); it != view.text_layers.end() && it->second)
-    text = it->second.get();
+  const folium_render::text::PageText* text = view.text_layer(turn.page);
   if (!point_on_text(turn.xform, text, pointer))
     loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::Crosshair);
   if (!r.drag_started) return false;

@@ -32,7 +32,6 @@ bool ascii_equal_nocase(std::string_view a, std::string_view b) {
   return true;
 }
 
-
 // The first page of the spread that holds `p` in two-page display.
 std::uint64_t spread_first(std::uint64_t p, bool cover) {
   if (cover) return p == 0 ? 0 : (p % 2 == 1 ? p : p - 1);

@@ -30,8 +30,6 @@ std::string file_name_of(std::string_view path) {
   return name;
 }
 
-
-
 std::string ascii_upper(std::string_view s) {
   std::string out(s);
   for (auto& c : out)

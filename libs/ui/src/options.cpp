@@ -33,7 +33,6 @@ std::string_view strip_percent(std::string_view s) {
   return s;
 }
 
-
 std::optional<bool> on_off(std::string_view v) {
   if (v == "on") return true;
   if (v == "off") return false;

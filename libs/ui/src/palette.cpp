@@ -27,8 +27,6 @@ using loom_ui::gui::Id;
 using loom_ui::gui::Rect;
 using loom_ui::gui::Role;
 
-// The window system's key codes.
-
 constexpr float kWidth = 560;
 constexpr float kMargin = 10;
 constexpr float kRadius = 12;

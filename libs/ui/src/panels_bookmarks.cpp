@@ -22,8 +22,6 @@ using gui::Role;
 
 namespace {
 
-
-
 // A row's salt from its path, so equal titles stay apart.
 std::string path_salt(std::string_view kind, const Path& path) {
   std::string s(kind);
@@ -97,7 +95,9 @@ void rename_editor(Column& col, const Tokens& tokens, const OutlineItem& item, c
 
 }  // namespace
 
-std::string fold_query(std::string_view text) { return folium_render::text::fold_case(ascii::trim(text)); }
+std::string fold_query(std::string_view text) {
+  return folium_render::text::fold_case(ascii::trim(text));
+}
 
 std::set<Path> reveal_set(const std::vector<OutlineItem>& outline, std::string_view folded_query,
                           const std::optional<Renaming>& renaming) {

@@ -14,8 +14,6 @@ namespace folium_ui::ui_scale {
 
 namespace {
 
-
-
 bool is_auto(std::string_view s) {
   if (s.size() != 4) return false;
   constexpr std::string_view kAuto = "auto";

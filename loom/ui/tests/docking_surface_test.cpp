@@ -890,7 +890,6 @@ struct ManyPanels {
   }
 };
 
-
 TEST(DockSurface, TheMoveToGroupListScrollsWithTheWheelWithinItsCap) {
   ManyPanels d(20, {1200, 800});  // 19 other panels: 418 pt of entries in a 360-pt list
   d.frame();
