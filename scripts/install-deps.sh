@@ -17,6 +17,8 @@ PACKAGES=(
   libharfbuzz-dev libfreetype-dev
   # GIF pictures
   libgif-dev
+  # the JavaScript engine that runs document scripts
+  libmozjs-102-dev
   # built-in font faces and the font files the font tests use
   fonts-inter fonts-dancingscript fonts-dejavu-core fonts-noto-core
   # the interface's monospaced face and the Chinese and Japanese fallback faces

@@ -1,0 +1,91 @@
+#pragma once
+// Services every host function uses: texts in and out of the engine, errors, the run's
+// host record and fields by name. A function answering std::nullopt or false has left an
+// exception pending in the context (or, for a fault, stopped the run uncatchably).
+
+#include <jsapi.h>
+#include <js/CallArgs.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folium/js/records.hpp"
+#include "run_state.hpp"
+
+namespace folium_js {
+
+// Undefined and null give the empty text; anything else the engine's ToString, as UTF-8
+// with unpaired surrogates written as \uXXXX.
+std::optional<std::string> text(JSContext* cx, JS::HandleValue value);
+// A TypeError value carrying `message`.
+JS::Value error(JSContext* cx, std::string_view message);
+// Throws a TypeError with `message` into the script; answers false.
+bool fail(JSContext* cx, std::string_view message);
+// An array gives the text of each element; undefined and null nothing; else one text.
+std::optional<std::vector<std::string>> strings(JSContext* cx, JS::HandleValue value);
+// The message argument of alert and launchURL: a plain object's property `name`, else the
+// value itself, as text.
+std::optional<std::string> message(JSContext* cx, JS::HandleValue value, const char* name);
+// UTF-8 into an engine string; invalid bytes become U+FFFD.
+JSString* new_string(JSContext* cx, std::string_view utf8);
+// An engine string as UTF-8 (unpaired surrogates as \uXXXX).
+bool utf8_of(JSContext* cx, JSString* str, std::string& out);
+
+// The run's state, or a pending "the script host is not set up".
+detail::RunState* run_state(JSContext* cx);
+
+// A borrow of the run's host record for one host function call.
+class HostBorrow {
+ public:
+  static std::optional<HostBorrow> read(JSContext* cx);
+  static std::optional<HostBorrow> write(JSContext* cx);
+  HostBorrow(HostBorrow&& other) noexcept : state_(other.state_), writing_(other.writing_) {
+    other.state_ = nullptr;
+  }
+  HostBorrow(const HostBorrow&) = delete;
+  HostBorrow& operator=(const HostBorrow&) = delete;
+  HostBorrow& operator=(HostBorrow&&) = delete;
+  ~HostBorrow();
+  Host& operator*() const { return state_->host; }
+  Host* operator->() const { return &state_->host; }
+
+ private:
+  HostBorrow(detail::RunState* state, bool writing) : state_(state), writing_(writing) {}
+  detail::RunState* state_;
+  bool writing_;
+};
+
+// The position of the first field named exactly `name`, or a pending "no field named {}".
+std::optional<std::size_t> field_index(JSContext* cx, std::string_view name);
+// A copy of the field named `name`.
+std::optional<FieldState> read(JSContext* cx, std::string_view name);
+
+// Marks the run as faulted: the host functions answer false with nothing pending, which
+// the engine cannot catch, and the run ends with the internal-error text.
+bool fault(JSContext* cx);
+
+// A host function's body; `native` is the engine's calling form around it. A C++ exception
+// must never unwind through the engine's frames, so it becomes a fault at this edge.
+using Body = bool (*)(JSContext* cx, JS::CallArgs& args);
+template <Body F>
+bool native(JSContext* cx, unsigned argc, JS::Value* vp) {
+  JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+  try {
+    return F(cx, args);
+  } catch (...) {
+    return fault(cx);
+  }
+}
+
+// Host functions that do nothing, or answer null.
+bool noop(JSContext* cx, unsigned argc, JS::Value* vp);
+bool response(JSContext* cx, unsigned argc, JS::Value* vp);
+
+// Truncation toward zero, NaN giving 0, saturated to the target range.
+std::uint64_t to_index(double x);
+std::int64_t to_i64(double x);
+std::int32_t to_i32(double x);
+
+}  // namespace folium_js
