@@ -122,6 +122,12 @@ ContextPtr new_context(RunState& state, std::size_t stack_quota) {
   ContextPtr cx(JS_NewContext(kMaxHeapBytes));
   if (!cx) return nullptr;
   JS_SetNativeStackQuota(cx.get(), stack_quota);
+  // Collections (after which memory is counted) start early and come often enough that a
+  // script outgrowing the cap is seen near it rather than far beyond.
+  JS_SetGCParameter(cx.get(), JSGC_MALLOC_THRESHOLD_BASE, 8);
+  JS_SetGCParameter(cx.get(), JSGC_HIGH_FREQUENCY_SMALL_HEAP_GROWTH, 150);
+  JS_SetGCParameter(cx.get(), JSGC_HIGH_FREQUENCY_LARGE_HEAP_GROWTH, 150);
+  JS_SetGCParameter(cx.get(), JSGC_LOW_FREQUENCY_HEAP_GROWTH, 150);
   JS::ContextOptionsRef(cx.get()).setWasm(false).setAsmJS(false);
   // Promise reactions need a queue; nothing drains it, as no timer fires either.
   if (!js::UseInternalJobQueues(cx.get())) return nullptr;

@@ -270,9 +270,11 @@ bool write_field(JSContext* cx, const std::string& name, Change&& change) {
 bool set(JSContext* cx, JS::CallArgs& args) {
   std::string name;
   if (!captured_name(cx, args, name)) return false;
+  // The return value shares its slot with the callee: read what the callee holds first.
+  const Prop prop = captured_prop(args);
   args.rval().setUndefined();
   JS::HandleValue v = args.get(0);
-  switch (captured_prop(args)) {
+  switch (prop) {
     case Prop::Value: {
       auto list = strings(cx, v);
       if (!list) return false;
@@ -315,7 +317,7 @@ bool set(JSContext* cx, JS::CallArgs& args) {
     case Prop::FillColor: {
       auto list = strings(cx, v);
       if (!list) return false;
-      const bool text_colour = captured_prop(args) == Prop::TextColor;
+      const bool text_colour = prop == Prop::TextColor;
       return write_field(cx, name, [&](FieldState& f) {
         (text_colour ? f.text_color : f.fill_color) = std::move(*list);
       });
