@@ -1,0 +1,64 @@
+// One document script run from `run` to its outcome: the time the window's thread waits
+// for a field's calculate script. Target: median within 5 ms for `event.value = 1` over a
+// form of 100 text fields. The empty runs show what building the context costs alone.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "folium/js/run.hpp"
+
+namespace {
+
+std::vector<folium_js::FieldState> hundred_fields() {
+  std::vector<folium_js::FieldState> fields;
+  for (int i = 0; i < 100; ++i) {
+    folium_js::FieldState f;
+    f.name = "form.field" + std::to_string(i);
+    f.values = {std::to_string(i)};
+    fields.push_back(std::move(f));
+  }
+  return fields;
+}
+
+void BM_RunEventValue100Fields(benchmark::State& state) {
+  const auto fields = hundred_fields();
+  const auto event = folium_js::Event::field("Calculate", "form.field7", "7");
+  for (auto _ : state) {
+    auto out = folium_js::run("event.value = 1", event, {}, fields, {}, 1'000'000, 256);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_RunEventValue100Fields)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same script on the calling thread: the run without its worker thread.
+void BM_RunHereEventValue100Fields(benchmark::State& state) {
+  const auto fields = hundred_fields();
+  const auto event = folium_js::Event::field("Calculate", "form.field7", "7");
+  for (auto _ : state) {
+    auto out = folium_js::run_here("event.value = 1", event, {}, fields, {}, 1'000'000, 256);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_RunHereEventValue100Fields)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// An empty script with no fields: thread, context, globals and teardown only.
+void BM_RunEmpty(benchmark::State& state) {
+  const auto event = folium_js::Event::doc("Console");
+  for (auto _ : state) {
+    auto out = folium_js::run("", event, {}, {}, {}, 1'000'000, 256);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_RunEmpty)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
