@@ -51,13 +51,6 @@ Prop captured_prop(const JS::CallArgs& args) {
   return static_cast<Prop>(js::GetFunctionNativeReserved(&args.callee(), kPropertySlot).toInt32());
 }
 
-bool set_string(JSContext* cx, JS::MutableHandleValue out, std::string_view value) {
-  JSString* str = new_string(cx, value);
-  if (!str) return false;
-  out.setString(str);
-  return true;
-}
-
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
@@ -170,14 +163,14 @@ bool string_array(JSContext* cx, const std::vector<std::string>& texts,
 }
 
 bool read_value(JSContext* cx, const FieldState& f, JS::MutableHandleValue out) {
-  if (is_box(f)) return set_string(cx, out, f.values.empty() ? "Off" : f.values[0]);
+  if (is_box(f)) return set_text(cx, out, f.values.empty() ? "Off" : f.values[0]);
   if (f.kind == 4 && f.values.size() >= 2) return string_array(cx, f.values, out);
   const std::string first = f.values.empty() ? std::string() : f.values[0];
   if (auto number = field_number(trim_white_space(first))) {
     out.setNumber(*number);
     return true;
   }
-  return set_string(cx, out, first);
+  return set_text(cx, out, first);
 }
 
 bool get(JSContext* cx, JS::CallArgs& args) {
@@ -190,23 +183,23 @@ bool get(JSContext* cx, JS::CallArgs& args) {
     case Prop::Value:
       return read_value(cx, f, args.rval());
     case Prop::ValueAsString: {
-      if (is_box(f)) return set_string(cx, args.rval(), f.values.empty() ? "Off" : f.values[0]);
+      if (is_box(f)) return set_text(cx, args.rval(), f.values.empty() ? "Off" : f.values[0]);
       std::string joined;
       for (std::size_t i = 0; i < f.values.size(); ++i) {
         if (i) joined += ',';
         joined += f.values[i];
       }
-      return set_string(cx, args.rval(), joined);
+      return set_text(cx, args.rval(), joined);
     }
     case Prop::DefaultValue:
-      return set_string(cx, args.rval(), f.defaults.empty() ? std::string() : f.defaults[0]);
+      return set_text(cx, args.rval(), f.defaults.empty() ? std::string() : f.defaults[0]);
     case Prop::Type: {
       static constexpr const char* kTypes[] = {"text",    "checkbox", "radiobutton", "combobox",
                                                "listbox", "button",   "signature"};
-      return set_string(cx, args.rval(), f.kind < 7 ? kTypes[f.kind] : "text");
+      return set_text(cx, args.rval(), f.kind < 7 ? kTypes[f.kind] : "text");
     }
     case Prop::Name:
-      return set_string(cx, args.rval(), f.name);
+      return set_text(cx, args.rval(), f.name);
     case Prop::Readonly:
       args.rval().setBoolean(f.readonly);
       return true;
@@ -327,47 +320,56 @@ bool set(JSContext* cx, JS::CallArgs& args) {
   }
 }
 
-bool index_argument(JSContext* cx, const JS::CallArgs& args, double& x) {
-  return JS::ToNumber(cx, args.get(0), &x);
+// What getItemAt, isBoxChecked and checkThisBox start from: the field's state, then
+// their first argument as a number.
+struct IndexedCall {
+  std::string name;
+  FieldState field;
+  double index = 0;
+};
+
+std::optional<IndexedCall> indexed_call(JSContext* cx, const JS::CallArgs& args) {
+  IndexedCall call;
+  if (!captured_name(cx, args, call.name)) return std::nullopt;
+  auto f = read(cx, call.name);
+  if (!f) return std::nullopt;
+  call.field = std::move(*f);
+  if (!JS::ToNumber(cx, args.get(0), &call.index)) return std::nullopt;
+  return call;
 }
 
 bool flag_argument(const JS::CallArgs& args) { return args.length() < 2 || JS::ToBoolean(args[1]); }
 
 bool get_item_at(JSContext* cx, JS::CallArgs& args) {
-  std::string name;
-  if (!captured_name(cx, args, name)) return false;
-  auto f = read(cx, name);
-  if (!f) return false;
-  double x = 0;
-  if (!index_argument(cx, args, x)) return false;
+  auto call = indexed_call(cx, args);
+  if (!call) return false;
+  const std::string& name = call->name;
+  const FieldState* f = &call->field;
+  const double x = call->index;
   const bool want_export = flag_argument(args);
   const std::uint64_t count = f->options.size();
   const std::uint64_t index = x < 0 ? (count == 0 ? 0 : count - 1) : to_index(x);
   if (index >= count) return fail(cx, name + " has no item " + std::to_string(index));
   const auto& option = f->options[index];
-  return set_string(cx, args.rval(), want_export ? option.first : option.second);
+  return set_text(cx, args.rval(), want_export ? option.first : option.second);
 }
 
 bool is_box_checked(JSContext* cx, JS::CallArgs& args) {
-  std::string name;
-  if (!captured_name(cx, args, name)) return false;
-  auto f = read(cx, name);
-  if (!f) return false;
-  double x = 0;
-  if (!index_argument(cx, args, x)) return false;
-  const std::uint64_t index = to_index(x);
+  auto call = indexed_call(cx, args);
+  if (!call) return false;
+  const FieldState* f = &call->field;
+  const std::uint64_t index = to_index(call->index);
   args.rval().setBoolean(index < f->options.size() && !f->values.empty() &&
                          f->values[0] == f->options[index].first);
   return true;
 }
 
 bool check_this_box(JSContext* cx, JS::CallArgs& args) {
-  std::string name;
-  if (!captured_name(cx, args, name)) return false;
-  auto f = read(cx, name);
-  if (!f) return false;
-  double x = 0;
-  if (!index_argument(cx, args, x)) return false;
+  auto call = indexed_call(cx, args);
+  if (!call) return false;
+  const std::string& name = call->name;
+  const FieldState* f = &call->field;
+  const double x = call->index;
   const bool check = flag_argument(args);
   const std::uint64_t index = to_index(x);
   if (index >= f->options.size()) return fail(cx, name + " has no widget " + std::to_string(index));

@@ -62,10 +62,7 @@ bool get_nth_field_name(JSContext* cx, JS::CallArgs& args) {
     }
     name = (*host)->fields[index].name;
   }
-  JSString* str = new_string(cx, name);
-  if (!str) return false;
-  args.rval().setString(str);
-  return true;
+  return set_text(cx, args.rval(), name);
 }
 
 bool reset_form(JSContext* cx, JS::CallArgs& args) {

@@ -141,10 +141,7 @@ bool printd(JSContext* cx, JS::CallArgs& args) {
         break;
     }
   }
-  JSString* str = new_string(cx, out);
-  if (!str) return false;
-  args.rval().setString(str);
-  return true;
+  return set_text(cx, args.rval(), out);
 }
 
 }  // namespace folium_js

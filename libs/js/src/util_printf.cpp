@@ -184,10 +184,7 @@ bool printf(JSContext* cx, JS::CallArgs& args) {
       out.append(piece);
     }
   }
-  JSString* str = new_string(cx, out);
-  if (!str) return false;
-  args.rval().setString(str);
-  return true;
+  return set_text(cx, args.rval(), out);
 }
 
 }  // namespace folium_js

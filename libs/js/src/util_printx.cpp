@@ -87,10 +87,7 @@ bool printx(JSContext* cx, JS::CallArgs& args) {
         break;
     }
   }
-  JSString* str = new_string(cx, out);
-  if (!str) return false;
-  args.rval().setString(str);
-  return true;
+  return set_text(cx, args.rval(), out);
 }
 
 }  // namespace folium_js

@@ -103,6 +103,13 @@ JSString* new_string(JSContext* cx, std::string_view utf8) {
   return JS_NewUCStringCopyN(cx, units.data(), units.size());
 }
 
+bool set_text(JSContext* cx, JS::MutableHandleValue out, std::string_view utf8) {
+  JSString* str = new_string(cx, utf8);
+  if (!str) return false;
+  out.setString(str);
+  return true;
+}
+
 std::optional<std::string> text(JSContext* cx, JS::HandleValue value) {
   if (value.isNullOrUndefined()) return std::string();
   JS::RootedString str(cx, JS::ToString(cx, value));

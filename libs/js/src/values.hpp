@@ -30,6 +30,8 @@ std::optional<std::vector<std::string>> strings(JSContext* cx, JS::HandleValue v
 std::optional<std::string> message(JSContext* cx, JS::HandleValue value, const char* name);
 // UTF-8 into an engine string; invalid bytes become U+FFFD.
 JSString* new_string(JSContext* cx, std::string_view utf8);
+// Sets `out` to the engine string of `utf8`; false when the engine could not make it.
+bool set_text(JSContext* cx, JS::MutableHandleValue out, std::string_view utf8);
 // An engine string as UTF-8 (unpaired surrogates as \uXXXX).
 bool utf8_of(JSContext* cx, JSString* str, std::string& out);
 
