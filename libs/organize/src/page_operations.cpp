@@ -1,0 +1,136 @@
+// Moving, deleting, rotating and inserting pages, each as changes of one document.
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "folium/organize/cleanup.hpp"
+#include "folium/organize/pages.hpp"
+#include "objects.hpp"
+
+namespace folium_organize {
+namespace {
+
+using detail::dict_of;
+
+std::expected<void, OrganizeError> check(std::span<const std::size_t> pages, std::size_t count) {
+  for (std::size_t page : pages)
+    if (page >= count) return std::unexpected(OrganizeError::no_such_page(page));
+  return {};
+}
+
+// An integer, or a real that is finite and whole (saturated into 64 bits).
+std::optional<std::int64_t> whole(const Object& value) { return value.as_int(); }
+
+// The Rotate a page receives from its list entry; a reference to a number counts as the
+// number, anything else as 0.
+std::int64_t effective_rotation(const Document& doc, const PageEntry& entry) {
+  const Object* rotate = entry.inherited.get("Rotate");
+  if (!rotate) return 0;
+  return whole(*doc.resolve(*rotate)).value_or(0);
+}
+
+// Into 0..359 without overflow at the limits of 64 bits.
+int quarter_turns_of(std::int64_t degrees) {
+  const std::int64_t r = degrees % 360;
+  return static_cast<int>(r < 0 ? r + 360 : r);
+}
+
+}  // namespace
+
+std::expected<void, OrganizeError> move_pages(Document& doc, std::span<const std::size_t> pages,
+                                              std::size_t target) {
+  auto list = walk(doc);
+  if (!list) return std::unexpected(list.error());
+  if (auto ok = check(pages, list->size()); !ok) return ok;
+  std::vector<std::size_t> sorted(pages.begin(), pages.end());
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  PageList moved, staying;
+  moved.reserve(sorted.size());
+  staying.reserve(list->size() - sorted.size());
+  auto next = sorted.begin();
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    if (next != sorted.end() && *next == i) {
+      moved.push_back(std::move((*list)[i]));
+      ++next;
+    } else {
+      staying.push_back(std::move((*list)[i]));
+    }
+  }
+  const auto at = static_cast<std::ptrdiff_t>(std::min(target, staying.size()));
+  staying.insert(staying.begin() + at, std::make_move_iterator(moved.begin()),
+                 std::make_move_iterator(moved.end()));
+  return rebuild(doc, staying);
+}
+
+std::expected<void, OrganizeError> delete_pages(Document& doc, std::span<const std::size_t> pages) {
+  auto list = walk(doc);
+  if (!list) return std::unexpected(list.error());
+  if (auto ok = check(pages, list->size()); !ok) return ok;
+  std::vector<bool> named(list->size(), false);
+  for (std::size_t page : pages) named[page] = true;
+  PageList kept;
+  std::vector<ObjRef> removed;
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    if (named[i])
+      removed.push_back((*list)[i].reference);
+    else
+      kept.push_back((*list)[i]);
+  }
+  if (kept.empty()) return std::unexpected(OrganizeError::last_page());
+  if (auto done = rebuild(doc, kept); !done) return done;
+  if (auto done = drop_widgets(doc, removed); !done) return done;
+  if (auto done = drop_destinations_to(doc, removed, kept); !done) return done;
+  for (const ObjRef& page : removed) doc.free(page.num, doc.generation(page.num));
+  return {};
+}
+
+std::expected<void, OrganizeError> rotate_pages(Document& doc, std::span<const std::size_t> pages,
+                                                std::int64_t degrees) {
+  if (degrees % 90 != 0)
+    return std::unexpected(OrganizeError::invalid("rotation must be a multiple of 90 degrees"));
+  auto list = walk(doc);
+  if (!list) return std::unexpected(list.error());
+  if (auto ok = check(pages, list->size()); !ok) return ok;
+  const int turn = quarter_turns_of(degrees);
+  for (std::size_t page : pages) {
+    const PageEntry& entry = (*list)[page];
+    Object copy = *doc.get(entry.reference.num);
+    Dict* d = dict_of(copy);
+    if (!d) return std::unexpected(OrganizeError::not_dictionary(entry.reference));
+    std::optional<std::int64_t> own;
+    if (const Object* rotate = d->get("Rotate")) own = whole(*rotate);
+    const int current = quarter_turns_of(own ? *own : effective_rotation(doc, entry));
+    d->set("Rotate", std::int64_t{(current + turn) % 360});
+    doc.set(entry.reference.num, entry.reference.gen, std::move(copy));
+  }
+  return {};
+}
+
+std::expected<int, OrganizeError> page_rotation(const Document& doc, std::size_t page) {
+  auto list = walk(doc);
+  if (!list) return std::unexpected(list.error());
+  if (page >= list->size()) return std::unexpected(OrganizeError::no_such_page(page));
+  return quarter_turns_of(effective_rotation(doc, (*list)[page]));
+}
+
+std::expected<ObjRef, OrganizeError> insert_blank_page(Document& doc, std::size_t position,
+                                                       double width, double height) {
+  auto list = walk(doc);
+  if (!list) return std::unexpected(list.error());
+  auto root = pages_root(doc);
+  if (!root) return std::unexpected(root.error());
+  Dict page;
+  page.set("Type", Object::name("Page"));
+  page.set("Parent", *root);
+  page.set("MediaBox",
+           folium_cos::object::Array{Object(0), Object(0), Object(width), Object(height)});
+  page.set("Resources", Dict{});
+  const ObjRef made = doc.add(std::move(page));
+  const auto at = static_cast<std::ptrdiff_t>(std::min(position, list->size()));
+  list->insert(list->begin() + at, PageEntry{made, Dict{}});
+  if (auto done = rebuild(doc, *list); !done) return std::unexpected(done.error());
+  return made;
+}
+
+}  // namespace folium_organize

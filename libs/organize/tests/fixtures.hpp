@@ -1,0 +1,117 @@
+#pragma once
+// Documents built from object bodies, their page order, and the outside judge's view of
+// them once written.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "folium/cos/document.hpp"
+#include "folium/cos/writer.hpp"
+#include "folium/organize/page_tree.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+
+namespace folium_organize::test {
+
+using folium_cos::document::Document;
+using folium_cos::object::Array;
+using folium_cos::object::Dict;
+using folium_cos::object::Object;
+using folium_cos::object::ObjRef;
+
+// Objects 1 .. n from their bodies, object 1 the catalog.
+inline Document open_objects(const std::vector<std::string>& objects) {
+  const std::string text = folium_testing::write_pdf(objects);
+  auto doc = Document::open(
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())));
+  EXPECT_TRUE(doc) << doc.error().message();
+  return std::move(*doc);
+}
+
+// A catalog (1) with `catalog_extra`, a flat tree (2) with `root_extra` and pages 3 ..
+// n + 2, each with `page_extra`.
+inline std::vector<std::string> flat_objects(int pages, const std::string& root_extra = "",
+                                             const std::string& page_extra = "",
+                                             const std::string& catalog_extra = "") {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R " + catalog_extra + " >>"};
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " " +
+                    root_extra + " >>");
+  for (int i = 0; i < pages; ++i)
+    objects.push_back("<< /Type /Page /Parent 2 0 R " + page_extra + " >>");
+  return objects;
+}
+
+inline Document flat(int pages, const std::string& root_extra = "/MediaBox [0 0 612 792]") {
+  return open_objects(flat_objects(pages, root_extra));
+}
+
+// The object numbers of the pages in page-tree order.
+inline std::vector<std::uint32_t> order(const Document& doc) {
+  std::vector<std::uint32_t> out;
+  auto pages = walk(doc);
+  if (!pages) return out;
+  for (const PageEntry& p : *pages) out.push_back(p.reference.num);
+  return out;
+}
+
+inline Dict dict_at(const Document& doc, std::uint32_t num) {
+  const auto object = doc.get(num);
+  if (const auto* d = object->as_dict()) return *d;
+  return {};
+}
+
+// What qpdf makes of the document written as an incremental update: its check report and
+// its JSON view of the pages and the outline.
+struct Judged {
+  bool checked = false;
+  std::string report;
+  nlohmann::json json;
+
+  // The page objects in order, as qpdf lists them ("3 0 R", ...).
+  std::vector<std::string> pages() const {
+    std::vector<std::string> out;
+    for (const auto& p : json["pages"]) out.push_back(p["object"]);
+    return out;
+  }
+  // The outline titles, depth first, each prefixed by two spaces per level.
+  std::vector<std::string> titles() const {
+    std::vector<std::string> out;
+    const auto add = [&](const auto& self, const nlohmann::json& items, int depth) -> void {
+      for (const auto& item : items) {
+        out.push_back(std::string(2 * depth, ' ') + item["title"].get<std::string>());
+        self(self, item["kids"], depth + 1);
+      }
+    };
+    add(add, json["outlines"], 0);
+    return out;
+  }
+};
+
+inline Judged judge(const Document& doc) {
+  Judged judged;
+  auto bytes = folium_cos::writer::write_incremental(doc, {});
+  EXPECT_TRUE(bytes) << bytes.error().message();
+  if (!bytes) return judged;
+  folium_testing::TempDir dir;
+  const auto path = dir / "judged.pdf";
+  folium_testing::write_file(path, std::string(bytes->begin(), bytes->end()));
+  const auto check = folium_testing::run_tool({"qpdf", "--check", path.string()});
+  judged.checked = check.exit_code == 0;
+  judged.report = check.out + check.err;
+  const auto shown = folium_testing::run_tool(
+      {"qpdf", "--json", "--json-key=pages", "--json-key=outlines", path.string()});
+  // Exit code 3: qpdf read the file with warnings, which the check report names.
+  if (shown.exit_code == 0 || shown.exit_code == 3) judged.json = nlohmann::json::parse(shown.out);
+  EXPECT_TRUE(judged.json.is_object()) << shown.err;
+  return judged;
+}
+
+inline std::string ref_text(std::uint32_t num) { return std::to_string(num) + " 0 R"; }
+
+}  // namespace folium_organize::test
