@@ -70,12 +70,22 @@ Wrap wrap_of(std::size_t v) {
   return Wrap::Editing;
 }
 
+// A feature entry hands over its error as the message alone; page organisation's errors
+// keep it as the text of a refusal, so that it reaches the user unchanged.
+EditError organize(std::string text) {
+  return EditError::Organize{folium_organize::OrganizeError::invalid(std::move(text))};
+}
+EditError outline(std::string text) {
+  return EditError::Outline{folium_organize::outline::OutlineError::organize_error(
+      folium_organize::OrganizeError::invalid(std::move(text)))};
+}
+
 EditError wrap(std::size_t variant, std::string text) {
   switch (wrap_of(variant)) {
     case Wrap::Organize:
-      return EditError::Organize{folium_organize::OrganizeError(std::move(text))};
+      return organize(std::move(text));
     case Wrap::Outline:
-      return EditError::Outline{folium_organize::outline::OutlineError(std::move(text))};
+      return outline(std::move(text));
     case Wrap::Measure:
       return EditError::Measure{folium_measure::MeasureError{std::move(text)}};
     case Wrap::Annot:
@@ -104,10 +114,6 @@ EditError editing(std::string text) {
 EditError annot(std::string text) {
   return EditError::Annot{folium_annot::AnnotError(std::move(text))};
 }
-EditError organize(std::string text) {
-  return EditError::Organize{folium_organize::OrganizeError(std::move(text))};
-}
-
 // The edits that stamp the annotations they touch with a fresh name and the edit's date.
 bool takes_meta(std::size_t v) {
   return v == 16 || v == 18 || (v >= 21 && v <= 26) || (v >= 28 && v <= 32);
@@ -361,9 +367,6 @@ std::expected<void, EditError> set_field_image(Store& store, const Edit::SetFiel
 }
 
 std::expected<void, EditError> bookmarks_from_structure(Store& store, const Features& features) {
-  const auto outline = [](std::string text) {
-    return EditError::Outline{folium_organize::outline::OutlineError(std::move(text))};
-  };
   auto headings = features.edits.headings(store);
   if (!headings) return std::unexpected(outline(headings.error()));
   auto added = features.edits.add_bookmark_tree(store, *headings);

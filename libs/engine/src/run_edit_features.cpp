@@ -1,9 +1,10 @@
-// The default entries of the edit operations: page counts from the page tree, neutral
-// answers for queries, refusals naming the change for everything that changes a store.
+// The default entries of the edit operations: those of the feature libraries that have
+// landed, neutral answers for queries, refusals naming the change for everything else that
+// changes a store.
 
 #include "folium/engine/run_edit_features.hpp"
 
-#include "folium/model/pages.hpp"
+#include "organize_entries.hpp"
 
 namespace folium_engine {
 namespace {
@@ -26,16 +27,6 @@ EditFeatures EditFeatures::defaults() {
             const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
       return std::unexpected(not_built(edit.label().text()));
     };
-  f.page_count = [](const Store& store) -> std::expected<std::size_t, std::string> {
-    return folium_model::page_list(store)->size();
-  };
-  f.page_rotation = [](const Store& store, std::size_t page) -> std::expected<int, std::string> {
-    const auto page_list = folium_model::page_list(store);
-    const auto& pages = *page_list;
-    if (page >= pages.size())
-      return std::unexpected("page " + std::to_string(page + 1) + " does not exist");
-    return pages[page].rotation(store);
-  };
   f.page_as_form = [](Store&, const Store&, std::size_t) {
     return refuse<PlacedXObject>("Turning a page into a form");
   };
@@ -96,9 +87,6 @@ EditFeatures EditFeatures::defaults() {
     return refuse<std::pair<bool, std::vector<std::string>>>("Writing XFA pictures");
   };
   f.headings = [](const Store&) { return refuse<std::vector<Heading>>("Reading headings"); };
-  f.add_bookmark_tree = [](Store&, const std::vector<Heading>&) {
-    return refuse<void>("Adding bookmarks");
-  };
   f.set_alt = [](Store&, folium_cos::object::ObjRef, const std::optional<std::string>&) {
     return refuse<void>("Setting alternate text");
   };
@@ -125,6 +113,7 @@ EditFeatures EditFeatures::defaults() {
                     std::chrono::steady_clock::time_point) {
     return std::unique_ptr<xfa::Runner>{};
   };
+  install_organize(f);
   return f;
 }
 

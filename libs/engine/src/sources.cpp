@@ -100,7 +100,8 @@ std::expected<std::size_t, EditError> page_count_of(const std::string& name, con
   if (!store) return std::unexpected(store.error());
   auto count = features.edits.page_count(*store);
   if (!count)
-    return std::unexpected(EditError::Organize{folium_organize::OrganizeError(count.error())});
+    return std::unexpected(
+        EditError::Organize{folium_organize::OrganizeError::invalid(count.error())});
   return *count;
 }
 
@@ -127,7 +128,8 @@ std::expected<PlacedXObject, EditError> mark_source(Store& store, const MarkFile
       return std::unexpected(EditError::source(file.name + ": " + source.error().message()));
     auto form = features.edits.page_as_form(store, *source, file.page);
     if (!form)
-      return std::unexpected(EditError::Organize{folium_organize::OrganizeError(form.error())});
+      return std::unexpected(
+          EditError::Organize{folium_organize::OrganizeError::invalid(form.error())});
     form->image = false;
     return *form;
   }

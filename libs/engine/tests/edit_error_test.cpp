@@ -20,9 +20,9 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
        "the document's security settings don't allow page changes; open it with the owner password "
        "to make "
        "this change"},
-      {Err::Organize{folium_organize::OrganizeError("no such page")}, "no such page"},
-      {Err::Outline{folium_organize::outline::OutlineError("no such bookmark")},
-       "no such bookmark"},
+      {Err::Organize{folium_organize::OrganizeError::no_such_page(7)}, "page 7 does not exist"},
+      {Err::Outline{folium_organize::outline::OutlineError::no_such_bookmark({0, 2})},
+       "there is no bookmark at [0, 2]"},
       {Err::Annot{folium_annot::AnnotError("no such comment")}, "no such comment"},
       {Err::Measure{{folium_annot::AnnotError("annotation failed")}}, "annotation failed"},
       {Err::Message{"the document isn't protected"}, "the document isn't protected"},

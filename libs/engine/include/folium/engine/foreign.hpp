@@ -1,9 +1,10 @@
 #pragma once
 // Stand-ins for the types of the feature libraries that the session carries in its edits
-// and errors but that are not built yet (page organisation, annotations, measuring, forms,
-// redaction, form data, editing, creation, signing, text recognition). Each holds only
-// what the session reads or passes on; the errors hold their rendered message. When a
-// feature library lands, its own type replaces the stand-in here under the same name.
+// and errors but that are not built yet (page labels and the initial view, annotations,
+// measuring, forms, redaction, form data, editing, creation, signing, text recognition).
+// Each holds only what the session reads or passes on; the errors hold their rendered
+// message. When a feature library lands, its own type replaces the stand-in here under the
+// same name, as page organisation's errors have.
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,8 @@
 
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/obj_ref.hpp"
+#include "folium/organize/error.hpp"
+#include "folium/organize/outline_error.hpp"
 
 namespace folium_engine::detail {
 
@@ -32,16 +35,6 @@ struct ForeignError {
 }  // namespace folium_engine::detail
 
 namespace folium_organize {
-
-struct OrganizeError : folium_engine::detail::ForeignError {
-  using ForeignError::ForeignError;
-};
-
-namespace outline {
-struct OutlineError : folium_engine::detail::ForeignError {
-  using ForeignError::ForeignError;
-};
-}  // namespace outline
 
 namespace labels {
 // A page-numbering style (decimal, roman, letters, none).

@@ -163,7 +163,8 @@ struct EditFeatures {
 
   // ---- Outline and tags ----
   std::function<std::expected<std::vector<Heading>, std::string>(const Store&)> headings;
-  // One outline entry per heading, in order; headings without text are "Untitled".
+  // A new first top-level bookmark "Untitled" holding one bookmark per heading, nested by
+  // level.
   std::function<std::expected<void, std::string>(Store&, const std::vector<Heading>&)>
       add_bookmark_tree;
   std::function<std::expected<void, std::string>(Store&, folium_cos::object::ObjRef element,

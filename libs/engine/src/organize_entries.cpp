@@ -1,0 +1,100 @@
+// The page and bookmark edits carried out by page organisation. Each entry gives the
+// library's error as its message, which the session keeps in its own error.
+
+#include "organize_entries.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <variant>
+
+#include "folium/organize/outline.hpp"
+#include "folium/organize/pages.hpp"
+
+namespace folium_engine {
+namespace {
+
+namespace org = folium_organize;
+
+// The number of variant T among the edit's variants.
+template <class T, std::size_t I = 0>
+constexpr std::size_t variant_number() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, Edit::Value>, T>)
+    return I;
+  else
+    return variant_number<T, I + 1>();
+}
+
+// Installs `run` as the entry of edit T: it gets the store and the edit's own value and
+// gives the library's result, whose error becomes the entry's message.
+template <class T, class Run>
+void entry(EditFeatures& features, Run run) {
+  features.ops[variant_number<T>()] =
+      [run](Store& store, const Edit& edit, EditCtx&,
+            const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
+    auto done = run(store, *edit.get_if<T>());
+    if (!done) return std::unexpected(done.error().message());
+    return {};
+  };
+}
+
+template <class T, class E>
+std::expected<void, E> ignoring_value(std::expected<T, E> result) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  return {};
+}
+
+}  // namespace
+
+void install_organize(EditFeatures& f) {
+  entry<Edit::RotatePages>(f, [](Store& s, const Edit::RotatePages& e) {
+    return org::rotate_pages(s, e.pages, e.degrees);
+  });
+  entry<Edit::DeletePages>(
+      f, [](Store& s, const Edit::DeletePages& e) { return org::delete_pages(s, e.pages); });
+  entry<Edit::MovePages>(
+      f, [](Store& s, const Edit::MovePages& e) { return org::move_pages(s, e.pages, e.to); });
+  entry<Edit::InsertBlankPage>(f, [](Store& s, const Edit::InsertBlankPage& e) {
+    return ignoring_value(org::insert_blank_page(s, e.at, e.width, e.height));
+  });
+  entry<Edit::AddBookmark>(f, [](Store& s, const Edit::AddBookmark& e) {
+    return ignoring_value(org::outline::add_bookmark(s, e.parent, e.index, e.title, e.page));
+  });
+  entry<Edit::RenameBookmark>(f, [](Store& s, const Edit::RenameBookmark& e) {
+    return org::outline::rename_bookmark(s, e.path, e.title);
+  });
+  entry<Edit::DeleteBookmark>(f, [](Store& s, const Edit::DeleteBookmark& e) {
+    return org::outline::delete_bookmark(s, e.path);
+  });
+  entry<Edit::MoveBookmark>(f, [](Store& s, const Edit::MoveBookmark& e) {
+    return ignoring_value(org::outline::move_bookmark(s, e.path, e.new_parent, e.index));
+  });
+  entry<Edit::SetBookmarkPage>(f, [](Store& s, const Edit::SetBookmarkPage& e) {
+    return org::outline::set_bookmark_page(s, e.path, e.page);
+  });
+  f.page_count = [](const Store& store) -> std::expected<std::size_t, std::string> {
+    auto count = org::page_count(store);
+    if (!count) return std::unexpected(count.error().message());
+    return *count;
+  };
+  f.page_rotation = [](const Store& store, std::size_t page) -> std::expected<int, std::string> {
+    auto turned = org::page_rotation(store, page);
+    if (!turned) return std::unexpected(turned.error().message());
+    return *turned;
+  };
+  f.add_bookmark_tree =
+      [](Store& store, const std::vector<Heading>& headings) -> std::expected<void, std::string> {
+    std::vector<org::outline::OutlineEntry> entries;
+    entries.reserve(headings.size());
+    for (const Heading& h : headings) {
+      const auto level = static_cast<std::uint8_t>(
+          std::min<std::uint32_t>(h.level, std::numeric_limits<std::uint8_t>::max()));
+      entries.push_back({h.text, h.page, std::nullopt, level});
+    }
+    auto made = org::outline::add_bookmark_tree(store, "Untitled", entries);
+    if (!made) return std::unexpected(made.error().message());
+    return {};
+  };
+}
+
+}  // namespace folium_engine
