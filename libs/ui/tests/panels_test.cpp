@@ -212,20 +212,24 @@ TEST(Inspector, RenameIsWrittenBackBeforeTheBookmarkActionAndEditsReachTheSessio
   EXPECT_EQ(app->inspector.renaming->path, Path{5});
   EXPECT_EQ(app->inspector.renaming->text, "");
 
-  // A new bookmark goes to the session, whose outline editing is not built here.
+  // A new bookmark goes to the session and is then being renamed.
   Outcome add;
   add.bookmark = BmAction{BmAction::Kind::Add, {}, {}};
   apply_outcome(*app, std::move(add));
-  ASSERT_TRUE(app->notification);
-  EXPECT_TRUE(app->notification->ends_with("is not built yet")) << *app->notification;
-  EXPECT_FALSE(app->inspector.renaming);
+  EXPECT_FALSE(app->notification);
+  ASSERT_TRUE(app->inspector.renaming);
+  EXPECT_EQ(app->inspector.renaming->path, Path{0});
+  EXPECT_EQ(app->inspector.renaming->text, "Untitled");
+  const auto outline_of = [&] { return app->session.get(app->doc_views[0].doc)->info.outline; };
+  ASSERT_EQ(outline_of().size(), 1u);
+  EXPECT_EQ(outline_of()[0].title, "Untitled");
 
   // An edit slot reaches the session as well.
-  app->notification.reset();
   Outcome edit;
   edit.edit = folium_engine::Edit{folium_engine::Edit::RenameBookmark{{0}, "x"}};
   apply_outcome(*app, std::move(edit));
-  EXPECT_TRUE(app->notification);
+  EXPECT_FALSE(app->notification);
+  EXPECT_EQ(outline_of()[0].title, "x");
 }
 
 std::vector<OutlineItem> outline() {
