@@ -153,20 +153,6 @@ std::size_t count_pages(const Document& doc, const Object& node, std::vector<boo
   return n;
 }
 
-// `qpdf --show-npages` on `file` less on `one_page` (the same kind of file with one page): its
-// processor time for the same work without start-up. Printed beside ours as qpdf_ms and
-// x_qpdf (our processor time over qpdf's).
-void qpdf_beside(benchmark::State& state, const std::string& file, const std::string& one_page,
-                 double our_seconds) {
-  const folium_bench::PeerFile whole("whole.pdf", file);
-  const folium_bench::PeerFile one("one.pdf", one_page);
-  const auto qpdf = folium_bench::net_seconds("qpdf --show-npages " + whole.path(),
-                                              "qpdf --show-npages " + one.path());
-  if (!qpdf || *qpdf <= 0) return;
-  state.counters["qpdf_ms"] = *qpdf * 1000.0;
-  state.counters["x_qpdf"] = our_seconds / *qpdf;
-}
-
 void open_and_count(benchmark::State& state, const std::string& file, std::size_t pages,
                     const std::string& one_page = {}) {
   auto buf = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(file.begin(), file.end()));
@@ -189,7 +175,7 @@ void open_and_count(benchmark::State& state, const std::string& file, std::size_
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
   const double ours =
       folium_bench::thread_seconds_since(start) / static_cast<double>(state.iterations());
-  if (!one_page.empty()) qpdf_beside(state, file, one_page, ours);
+  if (!one_page.empty()) folium_bench::qpdf_pages_beside(state, file, one_page, ours);
 }
 
 void BM_Open5000PagesTable(benchmark::State& state) {

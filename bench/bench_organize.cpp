@@ -90,13 +90,7 @@ void count_beside_qpdf(benchmark::State& state, const std::string& file, std::si
   }
   const double ours =
       folium_bench::thread_seconds_since(start) / static_cast<double>(state.iterations());
-  const folium_bench::PeerFile whole("whole.pdf", file);
-  const folium_bench::PeerFile one("one.pdf", one_page);
-  const auto qpdf = folium_bench::net_seconds("qpdf --show-npages " + whole.path(),
-                                              "qpdf --show-npages " + one.path());
-  if (!qpdf || *qpdf <= 0) return;
-  state.counters["qpdf_ms"] = *qpdf * 1000.0;
-  state.counters["x_qpdf"] = ours / *qpdf;
+  folium_bench::qpdf_pages_beside(state, file, one_page, ours);
 }
 
 void BM_PageCount100000Flat(benchmark::State& state) {

@@ -125,4 +125,19 @@ inline double best_run_seconds(const std::vector<double>& items) {
 // Processor seconds of this thread since `start` (a `thread_seconds` reading).
 inline double thread_seconds_since(double start) { return thread_seconds() - start; }
 
+// `qpdf --show-npages` on `file` less on `one_page` (the same kind of file with one page): its
+// processor time for the same work without start-up, printed beside `our_seconds` as qpdf_ms
+// and x_qpdf (ours over qpdf's).
+template <class State>
+void qpdf_pages_beside(State& state, const std::string& file, const std::string& one_page,
+                       double our_seconds) {
+  const PeerFile whole("whole.pdf", file);
+  const PeerFile one("one.pdf", one_page);
+  const auto qpdf =
+      net_seconds("qpdf --show-npages " + whole.path(), "qpdf --show-npages " + one.path());
+  if (!qpdf || *qpdf <= 0) return;
+  state.counters["qpdf_ms"] = *qpdf * 1000.0;
+  state.counters["x_qpdf"] = our_seconds / *qpdf;
+}
+
 }  // namespace folium_bench

@@ -35,6 +35,26 @@ std::optional<std::pair<ObjRef, Dict>> catalog_of(const Document& doc) {
   return std::pair{*root, *d};
 }
 
+// The annotations of `subtype` that the page lists by reference; one that cannot be
+// loaded counts as none.
+std::vector<ObjRef> annotations_of(const Document& doc, ObjRef page, std::string_view subtype) {
+  std::vector<ObjRef> out;
+  const auto object = doc.get(page.num);
+  const Dict* d = dict_of(*object);
+  if (!d || !d->get("Annots")) return out;
+  const auto held = doc.resolve(*d->get("Annots"));
+  const auto* annots = held->as_array();
+  if (!annots) return out;
+  for (const Object& entry : *annots) {
+    const auto ref = entry.as_ref();
+    if (!ref) continue;
+    const auto annot = doc.get(ref->num);
+    const Dict* a = dict_of(*annot);
+    if (a && a->name("Subtype") == std::optional<std::string_view>(subtype)) out.push_back(*ref);
+  }
+  return out;
+}
+
 // `value` resolved, without every reference to `widget`; nothing when it held none.
 std::optional<Array> without(const Document& doc, const Object* value, ObjRef widget) {
   if (!value) return std::nullopt;
@@ -257,20 +277,8 @@ std::vector<ObjRef> destination_holders(const Document& doc, const PageList& kep
     }
   }
   for (const PageEntry& page : kept) {
-    const auto object = doc.get(page.reference.num);
-    const Dict* d = dict_of(*object);
-    if (!d || !d->get("Annots")) continue;
-    const auto held = doc.resolve(*d->get("Annots"));
-    const auto* annots = held->as_array();
-    if (!annots) continue;
-    for (const Object& entry : *annots) {
-      const auto ref = entry.as_ref();
-      if (!ref) continue;
-      auto annot = doc.try_get(ref->num);
-      if (!annot) continue;
-      const Dict* a = dict_of(**annot);
-      if (a && a->name("Subtype") == std::optional<std::string_view>("Link")) items.push_back(*ref);
-    }
+    const auto links = annotations_of(doc, page.reference, "Link");
+    items.insert(items.end(), links.begin(), links.end());
   }
   return items;
 }
@@ -280,20 +288,8 @@ std::vector<ObjRef> destination_holders(const Document& doc, const PageList& kep
 std::expected<void, OrganizeError> drop_widgets(Document& doc, std::span<const ObjRef> removed) {
   std::vector<ObjRef> stack;
   for (const ObjRef& page : removed) {
-    const auto object = doc.get(page.num);
-    const Dict* d = dict_of(*object);
-    if (!d || !d->get("Annots")) continue;
-    const auto held = doc.resolve(*d->get("Annots"));
-    const auto* annots = held->as_array();
-    if (!annots) continue;
-    for (const Object& entry : *annots) {
-      const auto ref = entry.as_ref();
-      if (!ref) continue;
-      const auto annot = doc.get(ref->num);
-      const Dict* a = dict_of(*annot);
-      if (a && a->name("Subtype") == std::optional<std::string_view>("Widget"))
-        stack.push_back(*ref);
-    }
+    const auto widgets = annotations_of(doc, page, "Widget");
+    stack.insert(stack.end(), widgets.begin(), widgets.end());
   }
   // Each push follows the removal of a reference from some array, so this ends.
   while (!stack.empty()) {
