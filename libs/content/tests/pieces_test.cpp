@@ -3,6 +3,7 @@
 #include <string>
 
 #include "folium/content/content.hpp"
+#include "folium/testing/tools.hpp"
 
 namespace {
 
@@ -11,7 +12,7 @@ using folium_content::Edit;
 using folium_content::Op;
 using folium_content::Pieces;
 
-std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+using folium_testing::bytes_of;
 
 std::vector<std::string> texts(const std::vector<std::vector<std::uint8_t>>& v) {
   std::vector<std::string> out;
@@ -20,11 +21,11 @@ std::vector<std::string> texts(const std::vector<std::vector<std::uint8_t>>& v) 
 }
 
 Edit edit(std::size_t start, std::size_t end, std::string_view replacement = {}) {
-  return Edit{{start, end}, bytes(replacement)};
+  return Edit{{start, end}, bytes_of(replacement)};
 }
 
 TEST(ContentPieces, JoinAndLookups) {
-  const Pieces p = Pieces::join(std::vector{bytes("ab"), bytes("cd")});
+  const Pieces p = Pieces::join(std::vector{bytes_of("ab"), bytes_of("cd")});
   EXPECT_EQ(std::string(p.joined.begin(), p.joined.end()), "ab\ncd\n");
   EXPECT_EQ(p.ends, (std::vector<std::size_t>{3, 6}));
   EXPECT_EQ(p.range(0), (ByteRange{0, 2}));
@@ -51,14 +52,14 @@ TEST(ContentPieces, JoinAndLookups) {
   EXPECT_TRUE(empty.splice(std::vector{edit(0, 0, "x")}).empty());
 
   // An empty stream in the middle still has its place.
-  const Pieces gap = Pieces::join(std::vector{bytes("a"), bytes(""), bytes("b")});
+  const Pieces gap = Pieces::join(std::vector{bytes_of("a"), bytes_of(""), bytes_of("b")});
   EXPECT_EQ(gap.ends, (std::vector<std::size_t>{2, 3, 5}));
   EXPECT_EQ(gap.range(1), (ByteRange{2, 2}));
 }
 
 TEST(ContentPieces, OperationsAcrossStreams) {
   // An operation split over two streams, as producers sometimes cut them.
-  const Pieces p = Pieces::join(std::vector{bytes("q 1 0 0"), bytes("1 0 0 cm Q")});
+  const Pieces p = Pieces::join(std::vector{bytes_of("q 1 0 0"), bytes_of("1 0 0 cm Q")});
   const auto parsed = p.parse();
   ASSERT_EQ(parsed.ops.size(), 3u);
   EXPECT_EQ(parsed.ops[1].operator_, "cm");
@@ -70,7 +71,7 @@ TEST(ContentPieces, OperationsAcrossStreams) {
 }
 
 TEST(ContentPieces, Splice) {
-  const Pieces p = Pieces::join(std::vector{bytes("ab"), bytes("cd")});
+  const Pieces p = Pieces::join(std::vector{bytes_of("ab"), bytes_of("cd")});
   struct Case {
     std::vector<Edit> edits;
     std::vector<std::string> expected;
@@ -98,7 +99,7 @@ TEST(ContentPieces, Splice) {
 
 // Editing through the joined text changes exactly the touched operation.
 TEST(ContentPieces, ReplaceOneOperation) {
-  const Pieces p = Pieces::join(std::vector{bytes("q 0 g"), bytes("0 0 10 10 re f Q")});
+  const Pieces p = Pieces::join(std::vector{bytes_of("q 0 g"), bytes_of("0 0 10 10 re f Q")});
   const auto parsed = p.parse();
   const Op& fill = parsed.ops[1];
   ASSERT_EQ(fill.operator_, "g");

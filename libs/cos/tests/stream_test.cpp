@@ -10,7 +10,7 @@ using folium_filters::Filter;
 
 namespace {
 
-std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
+using folium_testing::bytes_of;
 
 Dict parse_dict(std::string_view text) {
   parser::Lexer lx(text);

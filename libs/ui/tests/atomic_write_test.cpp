@@ -19,7 +19,7 @@ namespace {
 namespace ed = folium_ui::editing;
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+using folium_testing::bytes_of;
 
 std::vector<std::string> names_in(const fs::path& dir) {
   std::vector<std::string> out;
@@ -49,7 +49,7 @@ TEST_F(AtomicWrite, XmlGuardRefusesOnlyPdfDataOverXmlNames) {
   };
   for (const auto& c : cases) {
     const auto target = (dir / c.name).string();
-    auto result = ed::write_atomically(target, bytes(c.data));
+    auto result = ed::write_atomically(target, bytes_of(c.data));
     EXPECT_EQ(result.has_value(), c.ok) << c.name;
     if (!c.ok) {
       EXPECT_EQ(result.error().code, EACCES);
@@ -62,7 +62,7 @@ TEST_F(AtomicWrite, XmlGuardRefusesOnlyPdfDataOverXmlNames) {
   // A link named .pdf whose file is named .xml is guarded too.
   folium_testing::write_file(dir / "real.xml", "<x/>");
   fs::create_symlink("real.xml", dir / "link.pdf");
-  EXPECT_FALSE(ed::write_atomically((dir / "link.pdf").string(), bytes("%PDF-1.7")));
+  EXPECT_FALSE(ed::write_atomically((dir / "link.pdf").string(), bytes_of("%PDF-1.7")));
   EXPECT_EQ(folium_testing::read_file(dir / "real.xml"), "<x/>");
 }
 
@@ -97,12 +97,12 @@ TEST_F(AtomicWrite, TakenNamesAreSkippedUntilAllSixteenAre) {
   ed::detail::set_thread_key(std::array<std::uint64_t, 2>{7, 9});
   const auto target = (dir / "report.pdf").string();
   folium_testing::write_file(dir / ed::detail::temp_name("report.pdf", 7, 9, 0), "mine");
-  ASSERT_TRUE(ed::write_atomically(target, bytes("one")));
+  ASSERT_TRUE(ed::write_atomically(target, bytes_of("one")));
   EXPECT_EQ(folium_testing::read_file(target), "one");
   EXPECT_EQ(names_in(dir.path()).size(), 2u);  // the taken one and the target
   for (int i = 1; i < 16; ++i)
     folium_testing::write_file(dir / ed::detail::temp_name("report.pdf", 7, 9, i), "mine");
-  auto all_taken = ed::write_atomically(target, bytes("two"));
+  auto all_taken = ed::write_atomically(target, bytes_of("two"));
   ASSERT_FALSE(all_taken);
   EXPECT_EQ(all_taken.error(), (ed::IoError{EEXIST, std::string(ed::kAllNamesTaken)}));
   EXPECT_EQ(folium_testing::read_file(target), "one");
@@ -113,7 +113,7 @@ TEST_F(AtomicWrite, TakenNamesAreSkippedUntilAllSixteenAre) {
 TEST_F(AtomicWrite, ABareNameIsWrittenInTheCurrentFolder) {
   const auto before = fs::current_path();
   fs::current_path(dir.path());
-  auto result = ed::write_atomically("out.pdf", bytes("%PDF-1.4 x"));
+  auto result = ed::write_atomically("out.pdf", bytes_of("%PDF-1.4 x"));
   fs::current_path(before);
   ASSERT_TRUE(result);
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.pdf"});
@@ -124,7 +124,7 @@ TEST_F(AtomicWrite, FailuresLeaveTheOldFileAndNoTemporary) {
   folium_testing::write_file(target, "old");
   for (std::string_view step : {"write", "sync", "rename"}) {
     ed::detail::set_fault([step](std::string_view at) { return at == step ? EIO : 0; });
-    auto result = ed::write_atomically(target, bytes("new contents"));
+    auto result = ed::write_atomically(target, bytes_of("new contents"));
     ASSERT_FALSE(result) << step;
     EXPECT_EQ(result.error().code, EIO);
     EXPECT_EQ(folium_testing::read_file(target), "old");
@@ -132,13 +132,13 @@ TEST_F(AtomicWrite, FailuresLeaveTheOldFileAndNoTemporary) {
   }
   ed::detail::set_fault(nullptr);
   // A folder that does not exist, and one we may not write into.
-  EXPECT_EQ(ed::write_atomically((dir / "none" / "a.pdf").string(), bytes("x")).error().code,
+  EXPECT_EQ(ed::write_atomically((dir / "none" / "a.pdf").string(), bytes_of("x")).error().code,
             ENOENT);
   if (::geteuid() != 0) {
     fs::create_directory(dir / "ro");
     folium_testing::write_file(dir / "ro" / "a.pdf", "old");
     fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
-    auto denied = ed::write_atomically((dir / "ro" / "a.pdf").string(), bytes("new"));
+    auto denied = ed::write_atomically((dir / "ro" / "a.pdf").string(), bytes_of("new"));
     fs::permissions(dir / "ro", fs::perms::owner_all);
     ASSERT_FALSE(denied);
     EXPECT_EQ(denied.error().code, EACCES);
@@ -173,24 +173,24 @@ TEST_F(AtomicWrite, ModeLinksAndNewFilesAreKept) {
   const auto target = dir / "report.pdf";
   folium_testing::write_file(target, "old");
   fs::permissions(target, fs::perms(0640));
-  ASSERT_TRUE(ed::write_atomically(target.string(), bytes("new")));
+  ASSERT_TRUE(ed::write_atomically(target.string(), bytes_of("new")));
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask, fs::perms(0640));
 
   fs::create_directory(dir / "real");
   folium_testing::write_file(dir / "real" / "a.pdf", "old");
   fs::create_symlink("real/a.pdf", dir / "link.pdf");
-  ASSERT_TRUE(ed::write_atomically((dir / "link.pdf").string(), bytes("new")));
+  ASSERT_TRUE(ed::write_atomically((dir / "link.pdf").string(), bytes_of("new")));
   EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
   EXPECT_EQ(folium_testing::read_file(dir / "real" / "a.pdf"), "new");
   EXPECT_EQ(names_in(dir / "real"), std::vector<std::string>{"a.pdf"});
 
   // A hard link keeps the earlier version under its other name.
   fs::create_hard_link(dir / "real" / "a.pdf", dir / "other.pdf");
-  ASSERT_TRUE(ed::write_atomically((dir / "real" / "a.pdf").string(), bytes("newer")));
+  ASSERT_TRUE(ed::write_atomically((dir / "real" / "a.pdf").string(), bytes_of("newer")));
   EXPECT_EQ(folium_testing::read_file(dir / "other.pdf"), "new");
 
   const mode_t old_mask = ::umask(027);
-  auto fresh = ed::write_atomically((dir / "fresh.pdf").string(), bytes("x"));
+  auto fresh = ed::write_atomically((dir / "fresh.pdf").string(), bytes_of("x"));
   ::umask(old_mask);
   ASSERT_TRUE(fresh);
   EXPECT_EQ(fs::status(dir / "fresh.pdf").permissions() & fs::perms::mask, fs::perms(0640));
@@ -200,17 +200,18 @@ TEST_F(AtomicWrite, PrivateCopiesAreOwnerOnlyAndNeverWriteThroughALink) {
   const auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::mask; };
   // A new copy and one replacing a wider file: both 0600.
   const auto fresh = dir / "k.pdf";
-  ASSERT_TRUE(ed::write_atomically(fresh.string(), bytes("x"), ed::Access::OwnerOnly));
+  ASSERT_TRUE(ed::write_atomically(fresh.string(), bytes_of("x"), ed::Access::OwnerOnly));
   EXPECT_EQ(mode(fresh), fs::perms(0600));
   fs::permissions(fresh, fs::perms(0644));
-  ASSERT_TRUE(ed::write_atomically(fresh.string(), bytes("y"), ed::Access::OwnerOnly));
+  ASSERT_TRUE(ed::write_atomically(fresh.string(), bytes_of("y"), ed::Access::OwnerOnly));
   EXPECT_EQ(mode(fresh), fs::perms(0600));
   EXPECT_EQ(folium_testing::read_file(fresh), "y");
 
   // A link in the copy's place is replaced by the copy; its target is not touched.
   folium_testing::write_file(dir / "elsewhere.pdf", "keep");
   fs::create_symlink("elsewhere.pdf", dir / "k.json");
-  ASSERT_TRUE(ed::write_atomically((dir / "k.json").string(), bytes("{}"), ed::Access::OwnerOnly));
+  ASSERT_TRUE(
+      ed::write_atomically((dir / "k.json").string(), bytes_of("{}"), ed::Access::OwnerOnly));
   EXPECT_FALSE(fs::is_symlink(dir / "k.json"));
   EXPECT_EQ(folium_testing::read_file(dir / "elsewhere.pdf"), "keep");
   EXPECT_EQ(folium_testing::read_file(dir / "k.json"), "{}");

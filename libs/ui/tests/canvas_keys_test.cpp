@@ -9,11 +9,13 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/opening.hpp"
 #include "loom/ui/gui/harness.hpp"
+#include "ui_harness.hpp"
 
 namespace {
 
 using folium_ui::canvas::DocView;
-constexpr unsigned kShift = 1, kCtrl = 2;
+using folium_ui::testing::kCtrl;
+using folium_ui::testing::kShift;
 
 struct PageKeys : ::testing::Test {
   loom_ui::gui::Harness h;

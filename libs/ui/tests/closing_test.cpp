@@ -20,12 +20,6 @@ using folium_ui::closing::PendingClose;
 namespace pk = folium_ui::pickers;
 namespace fs = std::filesystem;
 
-std::string pdf_text() {
-  return folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-}
-
 // A tab's render view as the frame finish sees it; here only its document matters.
 struct StillView : folium_ui::RenderView {
   folium_engine::DocId id;
@@ -65,7 +59,7 @@ struct Closing : ::testing::Test {
   void open_tabs(std::string_view letters) {
     for (char c : letters) {
       const std::string name = std::string(1, static_cast<char>(std::tolower(c))) + ".pdf";
-      folium_testing::write_file(dir / name, pdf_text());
+      folium_testing::write_file(dir / name, folium_testing::blank_pdf());
       app->open_path((dir / name).string());
       app->views.push_back(std::make_unique<StillView>(app->doc_views.back().doc));
       if (std::isupper(static_cast<unsigned char>(c))) {
@@ -173,7 +167,7 @@ TEST_F(Closing, SavingAnXmlOrPathlessTabAsksForANameAndCancelKeepsItOpen) {
   ASSERT_TRUE(app->open_bytes_with_focus(
       "Nota.XML", std::nullopt,
       [] {
-        const auto s = pdf_text();
+        const auto s = folium_testing::blank_pdf();
         return std::vector<std::uint8_t>(s.begin(), s.end());
       }(),
       true));

@@ -81,12 +81,12 @@ TEST(ControlScreenshot, AlphaTable) {
   }
 }
 
-struct Rig {
+struct FrameRig {
   loom_ui::gui::Harness h;
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   double clock = 100;
   Outcome next = AnswerNow{};
-  Rig() {
+  FrameRig() {
     app->control.emplace();
     app->control->frames.clock = [this] { return clock; };
     app->control->frames.handle = [this](FoliumApp&, loom_ui::gui::Context&,
@@ -109,23 +109,23 @@ struct Rig {
 };
 
 TEST(ControlFrames, AnswersNowAndAfterTwoFrames) {
-  Rig rig;
+  FrameRig rig;
   auto now = rig.ask(AnswerNow{nlohmann::json{{"ok", 1}}});
   auto failed = rig.ask(ErrorNow{"no such method"});
   rig.frame();
-  EXPECT_EQ(Rig::peek(failed), Reply(std::unexpected("no such method")));
+  EXPECT_EQ(FrameRig::peek(failed), Reply(std::unexpected("no such method")));
   rig.next = AnswerNow{nlohmann::json{{"ok", 1}}};
   auto waited = rig.ask(AfterFrames{nlohmann::json("done"), 2});
   rig.frame();  // arrives at pass 1: answered at pass 3
   rig.frame();
   ASSERT_EQ(rig.app->control->frames.pending.size(), 1u);
   rig.frame();
-  EXPECT_EQ(Rig::peek(waited), Reply(nlohmann::json("done")));
+  EXPECT_EQ(FrameRig::peek(waited), Reply(nlohmann::json("done")));
   EXPECT_TRUE(rig.app->control->frames.pending.empty());
 }
 
 TEST(ControlFrames, AnInputWaitTimesOutAfterAMinimisedSpellAndDropsQueuedEvents) {
-  Rig rig;
+  FrameRig rig;
   auto waited = rig.ask(AfterFrames{nlohmann::json("done"), 5});
   rig.frame();
   {
@@ -134,7 +134,7 @@ TEST(ControlFrames, AnInputWaitTimesOutAfterAMinimisedSpellAndDropsQueuedEvents)
   }
   rig.clock += 10;  // no frames while minimised
   rig.frame();
-  EXPECT_EQ(Rig::peek(waited),
+  EXPECT_EQ(FrameRig::peek(waited),
             Reply(std::unexpected(
                 "handling the input did not happen within 5 s: the window is not being drawn (it "
                 "may be hidden, minimized or covered); bring it to the front and retry")));
@@ -143,7 +143,7 @@ TEST(ControlFrames, AnInputWaitTimesOutAfterAMinimisedSpellAndDropsQueuedEvents)
 }
 
 TEST(ControlFrames, ScreenshotsAreNumberedAndAnsweredWhenDelivered) {
-  Rig rig;
+  FrameRig rig;
   auto first = rig.ask(TakeScreenshot{});
   auto second = std::make_shared<ReplySlot>();
   {
@@ -155,15 +155,15 @@ TEST(ControlFrames, ScreenshotsAreNumberedAndAnsweredWhenDelivered) {
   rig.app->screenshot_requests.clear();
   rig.app->screenshot_events.push_back({2, solid(3, 2, {0, 0, 0, 255})});
   rig.frame();
-  const auto got = Rig::peek(second);
+  const auto got = FrameRig::peek(second);
   ASSERT_TRUE(got && *got);
   EXPECT_EQ((**got)["width"], 3);
-  EXPECT_FALSE(Rig::peek(first));
+  EXPECT_FALSE(FrameRig::peek(first));
   ASSERT_EQ(rig.app->control->frames.pending.size(), 1u);
   rig.clock += 5.5;
   rig.frame();
   ASSERT_EQ(rig.app->control->frames.pending.size(), 0u);
-  EXPECT_EQ(Rig::peek(first),
+  EXPECT_EQ(FrameRig::peek(first),
             Reply(std::unexpected(
                 "the screenshot did not happen within 5 s: the window is not being drawn (it may "
                 "be hidden, minimized or covered); bring it to the front and retry")));

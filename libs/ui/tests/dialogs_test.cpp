@@ -48,7 +48,7 @@ std::string marked_pdf(int pages = 1, int redact_marks = 0) {
   return folium_testing::write_pdf(objects);
 }
 
-std::vector<std::uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+using folium_testing::bytes_of;
 
 loom_ui::gui::Id layer_of(std::string_view id) {
   const std::string name = "modal:" + std::string(id);

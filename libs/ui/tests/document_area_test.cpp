@@ -21,11 +21,10 @@
 namespace {
 
 using folium_render::inspect::PageInfo;
-using loom_ui::gui::Modifier;
 using namespace folium_ui::canvas;
 
-constexpr unsigned kCtrl = static_cast<unsigned>(Modifier::Control);
-constexpr unsigned kShift = static_cast<unsigned>(Modifier::Shift);
+using folium_ui::testing::kCtrl;
+using folium_ui::testing::kShift;
 
 TEST(GestureZoom, ZoomsAboutThePointerOnlyWhenTheWindowIsFree) {
   struct Case {
@@ -101,11 +100,11 @@ TEST(DocumentAreaRules, PermissionsAndLiteralErrorTexts) {
 }
 
 // One page of 75 × 75 points (100 × 100 on screen at zoom 1) per rectangle given.
-struct Surface {
+struct AreaSurface {
   std::vector<PageInfo> pages;
   Placement placement;
   SurfaceInput in;
-  explicit Surface(std::vector<Rect> rects) {
+  explicit AreaSurface(std::vector<Rect> rects) {
     pages.resize(rects.size());
     for (auto& p : pages) p.size = {75, 75};
     placement.rects = std::move(rects);
@@ -127,7 +126,7 @@ struct Surface {
 
 TEST(PageSurface, PaintsWithin400PointsAndAsksOnlyForWhatItPaints) {
   folium_ui::testing::Harness h;
-  Surface s(
+  AreaSurface s(
       {{100, 801 + 400, 200, 901 + 400}, {100, 799 + 400, 200, 899 + 400}, {100, 0, 200, 100}});
   DocView view;
   view.continuous = true;
@@ -149,7 +148,7 @@ TEST(PageSurface, PlaceholderSizeCapAndExactImage) {
   EXPECT_EQ(placeholder_text(6.0), "Rendering…");
   EXPECT_EQ(placeholder_text(6.001), "Still rendering — this page is unusually complex…");
   folium_ui::testing::Harness h;
-  Surface s({{100, 0, 200, 100}});
+  AreaSurface s({{100, 0, 200, 100}});
   DocView view;
   s.run(h, view, 3.0);
   EXPECT_DOUBLE_EQ(view.waiting_since.at(0), 3.0);
@@ -162,7 +161,7 @@ TEST(PageSurface, PlaceholderSizeCapAndExactImage) {
   EXPECT_FALSE(page_too_big(100, 20.48f, 2048));
   EXPECT_TRUE(page_too_big(100, 20.49f, 2048));
   // A too-big page is asked for at the capped scale.
-  Surface big({{100, 0, 200, 100}});
+  AreaSurface big({{100, 0, 200, 100}});
   big.in.raster_scale = 100;
   big.in.scale_key = quantise(100);
   big.in.max_texture_side = 8192;
@@ -178,7 +177,7 @@ TEST(PageSurface, PlaceholderSizeCapAndExactImage) {
 
 TEST(PageSurface, TheCurrentPageIsTheEarlierOfEqualOnesAndStaysWhileWhole) {
   folium_ui::testing::Harness h;
-  Surface s({{100, 100, 200, 200}, {100, 300, 200, 400}, {100, 750, 200, 950}});
+  AreaSurface s({{100, 100, 200, 200}, {100, 300, 200, 400}, {100, 750, 200, 950}});
   DocView view;
   view.page = 7;  // not painted: the page that shows most wins, the earlier of equals
   s.run(h, view);

@@ -9,14 +9,17 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "loom/ui/gui/harness.hpp"
+#include "ui_harness.hpp"
 
 namespace {
 
 using folium_ui::FoliumApp;
 using folium_ui::PointerTool;
+using folium_ui::testing::kAlt;
+using folium_ui::testing::kCtrl;
+using folium_ui::testing::kShift;
 using loom_ui::gui::Harness;
 using loom_ui::gui::Ui;
-constexpr unsigned kShift = 1, kCtrl = 2, kAlt = 4;
 
 struct Keys : ::testing::Test {
   Harness h;

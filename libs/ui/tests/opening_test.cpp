@@ -15,7 +15,7 @@ using folium_ui::FoliumApp;
 using folium_ui::InitialView;
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+using folium_testing::bytes_of;
 
 struct Opening : ::testing::Test {
   folium_testing::TempDir dir;

@@ -16,7 +16,7 @@ using folium_ui::FoliumApp;
 using folium_ui::recovery::RecoveryMeta;
 using folium_ui::recovery::RecoveryStore;
 
-std::vector<std::uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+using folium_testing::bytes_of;
 
 struct Recovery : ::testing::Test {
   folium_testing::TempDir dir;

@@ -17,7 +17,7 @@ using folium_testing::write_file;
 using folium_ui::recovery::RecoveryMeta;
 using folium_ui::recovery::RecoveryStore;
 
-std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+using folium_testing::bytes_of;
 
 void set_mtime(const fs::path& p, time_t seconds) {
   const timespec times[2] = {{seconds, 0}, {seconds, 0}};
@@ -132,14 +132,14 @@ TEST(RecoveryStore, WritesPrivateFilesAndTheExactRecord) {
   const fs::path folder = dir / "one" / "two" / "Recovery";
   const RecoveryStore store(folder);
   const RecoveryMeta meta{"17-42-3", "Report \"Q1\".pdf", "/home/u/r.pdf", 1700000000, false};
-  ASSERT_TRUE(store.write(meta, bytes("%PDF-1.7 body")));
+  ASSERT_TRUE(store.write(meta, bytes_of("%PDF-1.7 body")));
   for (const fs::path& p : {dir / "one", dir / "one" / "two", folder}) EXPECT_EQ(mode_of(p), 0700u);
   EXPECT_EQ(mode_of(folder / "17-42-3.pdf"), 0600u);
   EXPECT_EQ(mode_of(folder / "17-42-3.json"), 0600u);
   EXPECT_EQ(folium_testing::read_file(folder / "17-42-3.json"),
             "{\n  \"key\": \"17-42-3\",\n  \"name\": \"Report \\\"Q1\\\".pdf\",\n  \"path\": "
             "\"/home/u/r.pdf\",\n  \"saved_at\": 1700000000,\n  \"encrypted\": false\n}");
-  EXPECT_EQ(*store.read("17-42-3"), bytes("%PDF-1.7 body"));
+  EXPECT_EQ(*store.read("17-42-3"), bytes_of("%PDF-1.7 body"));
   EXPECT_EQ(store.list(), std::vector<RecoveryMeta>{meta});
   // No temporary file is left beside the copy.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
@@ -159,7 +159,7 @@ TEST(RecoveryStore, RefusesKeysThatNameOtherFiles) {
        {std::string(), std::string("."), std::string(".."), std::string("../outside"),
         std::string("a/b"), std::string("a\0b", 3)}) {
     SCOPED_TRACE(key);
-    EXPECT_FALSE(store.write(RecoveryMeta{key, "n", std::nullopt, 1, false}, bytes("x")));
+    EXPECT_FALSE(store.write(RecoveryMeta{key, "n", std::nullopt, 1, false}, bytes_of("x")));
     EXPECT_FALSE(store.read(key));
     store.remove(key);
   }
@@ -211,8 +211,8 @@ TEST(RecoveryStore, AnUnreadableFolderListsNothing) {
   EXPECT_TRUE(RecoveryStore(dir / "absent").list().empty());
   write_file(dir / "file", "x");
   EXPECT_TRUE(RecoveryStore(dir / "file").list().empty());
-  EXPECT_FALSE(
-      RecoveryStore(dir / "file" / "sub").write(RecoveryMeta{"k", "n", {}, 1, false}, bytes("x")));
+  EXPECT_FALSE(RecoveryStore(dir / "file" / "sub")
+                   .write(RecoveryMeta{"k", "n", {}, 1, false}, bytes_of("x")));
 }
 
 TEST(RecoveryWorker, RunsInOrderAndDrains) {

@@ -16,16 +16,6 @@ using folium_ui::FoliumApp;
 namespace pk = folium_ui::pickers;
 namespace fs = std::filesystem;
 
-std::string pdf_text(int pages = 2) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
-  std::string kids;
-  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
-  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-  for (int i = 0; i < pages; ++i)
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
-  return folium_testing::write_pdf(objects);
-}
-
 struct Saving : ::testing::Test {
   folium_testing::TempDir dir;
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
@@ -55,7 +45,7 @@ struct Saving : ::testing::Test {
     return app->doc_views.back().doc;
   }
   folium_engine::DocId open_bytes(const std::string& name) {
-    const std::string s = pdf_text();
+    const std::string s = folium_testing::blank_pdf(2);
     EXPECT_TRUE(app->open_bytes_with_focus(name, std::nullopt, {s.begin(), s.end()}, true));
     return app->doc_views.back().doc;
   }
@@ -70,7 +60,7 @@ TEST(SuggestedName, XmlAndPdfEndingsGiveWayToPdf) {
 }
 
 TEST_F(Saving, SaveWritesAnIncrementalUpdateThatQpdfAccepts) {
-  const std::string original = pdf_text();
+  const std::string original = folium_testing::blank_pdf(2);
   const std::string path = write("report.pdf", original);
   const auto id = open_path(path);
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{0}, 90}));
@@ -93,7 +83,7 @@ TEST_F(Saving, SaveWritesAnIncrementalUpdateThatQpdfAccepts) {
 }
 
 TEST_F(Saving, FlatteningWithoutMarksSavesWithoutARepaint) {
-  const std::string path = write("marks.pdf", pdf_text());
+  const std::string path = write("marks.pdf", folium_testing::blank_pdf(2));
   open_path(path);
   app->flatten_fill_sign = true;
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{0}, 90}));
@@ -116,7 +106,8 @@ TEST_F(Saving, PathlessMailCacheAndXmlDocumentsAskForAName) {
   EXPECT_FALSE(app->notification);
 
   fs::create_directories(dir / "INetCache" / "Content.Outlook" / "X1");
-  const auto mail = open_path(write("INetCache/Content.Outlook/X1/scan.pdf", pdf_text()));
+  const auto mail =
+      open_path(write("INetCache/Content.Outlook/X1/scan.pdf", folium_testing::blank_pdf(2)));
   (void)mail;
   answer = {(dir / "kept.pdf").string()};
   EXPECT_FALSE(app->save_view(1, false));
@@ -149,7 +140,7 @@ TEST_F(Saving, ADocumentClosedWhileItsDialogIsOpenIsNotSaved) {
 }
 
 TEST_F(Saving, AFailedWriteLeavesTheFileAndTheDocument) {
-  const std::string original = pdf_text();
+  const std::string original = folium_testing::blank_pdf(2);
   const std::string path = write("report.pdf", original);
   open_path(path);
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{0}, 90}));

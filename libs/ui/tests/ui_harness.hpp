@@ -12,6 +12,7 @@
 #include "folium/ui/fonts.hpp"
 #include "folium/ui/icons.hpp"
 #include "loom/ui/gui/harness.hpp"
+#include "loom/ui/gui/input.hpp"
 
 namespace folium_ui::testing {
 
@@ -19,6 +20,11 @@ using loom_ui::gui::Color;
 using loom_ui::gui::Harness;
 using loom_ui::gui::Rect;
 using loom_ui::gui::Ui;
+
+// The modifier bits of the toolkit's input, as key presses in tests carry them.
+inline constexpr unsigned kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
+inline constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
+inline constexpr unsigned kAlt = static_cast<unsigned>(loom_ui::gui::Modifier::Alt);
 
 inline void frame(Harness& h, double now, const std::function<void(Ui&)>& draw) {
   theme::prepare_fonts(h.ctx(), 1.0f);

@@ -2,6 +2,7 @@
 // Shared by the test binaries: the real-world corpus, outside judges run as child
 // processes (never through a shell), and scratch folders that clean up after themselves.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ ToolResult run_tool(const std::vector<std::string>& argv, std::string_view input
                     const std::vector<std::string>& env = {});
 
 std::string read_file(const std::filesystem::path& path);
+// The bytes of a text, for the interfaces that take a byte vector.
+inline std::vector<std::uint8_t> bytes_of(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 
 // A fresh folder under the system temporary folder, removed with its contents.
