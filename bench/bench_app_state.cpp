@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "folium/ui/app.hpp"
-#include "folium/ui/fonts.hpp"
+#include "folium/ui/look/fonts.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {

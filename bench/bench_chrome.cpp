@@ -4,9 +4,9 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
-#include "folium/ui/chrome.hpp"
-#include "folium/ui/fonts.hpp"
-#include "folium/ui/icons.hpp"
+#include "folium/ui/chrome/chrome.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/icons.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {

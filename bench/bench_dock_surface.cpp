@@ -2,7 +2,7 @@
 // empty panel bodies.
 #include <benchmark/benchmark.h>
 
-#include "folium/ui/docking.hpp"
+#include "folium/ui/panels/docking.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "folium/render/text/search.hpp"
-#include "folium/ui/opening.hpp"
+#include "folium/ui/documents/opening.hpp"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <ctime>
 #include <memory>
 
-#include "folium/ui/canvas_routing.hpp"
-#include "folium/ui/document_area.hpp"
-#include "folium/ui/fonts.hpp"
-#include "folium/ui/opening.hpp"
+#include "folium/ui/canvas/document_area.hpp"
+#include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/look/fonts.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {

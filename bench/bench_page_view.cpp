@@ -17,9 +17,9 @@
 
 #include "bench_pages.hpp"
 #include "folium/ui/app.hpp"
-#include "folium/ui/canvas_render.hpp"
-#include "folium/ui/fonts.hpp"
-#include "folium/ui/opening.hpp"
+#include "folium/ui/canvas/render.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/look/fonts.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include "folium/ui/app.hpp"
-#include "folium/ui/chrome.hpp"
-#include "folium/ui/fonts.hpp"
-#include "folium/ui/icons.hpp"
-#include "folium/ui/palette.hpp"
+#include "folium/ui/chrome/chrome.hpp"
+#include "folium/ui/chrome/palette.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/icons.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "folium/ui/app.hpp"
-#include "folium/ui/docking.hpp"
-#include "folium/ui/fonts.hpp"
-#include "folium/ui/panels.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/panels/docking.hpp"
+#include "folium/ui/panels/panels.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {

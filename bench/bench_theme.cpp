@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "folium/ui/fonts.hpp"
-#include "folium/ui/icons.hpp"
-#include "folium/ui/theme.hpp"
-#include "folium/ui/widgets.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "folium/ui/look/widgets.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 #include "count_allocations.hpp"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "folium/ui/fonts.hpp"
-#include "folium/ui/widgets_wrapped.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {

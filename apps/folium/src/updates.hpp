@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "folium/ui/updates.hpp"
+#include "folium/ui/updates/updates.hpp"
 
 namespace folium::updates {
 

@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "folium/testing/tools.hpp"
-#include "folium/ui/fonts.hpp"
+#include "folium/ui/look/fonts.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace folium::updates {

@@ -187,7 +187,7 @@ else()
   string(APPEND contributor_array "")
 endif()
 
-set(text "// Made when the program is built, from its source history.\n#include \"folium/ui/credits.hpp\"\n\nnamespace folium_ui::credits {\n")
+set(text "// Made when the program is built, from its source history.\n#include \"folium/ui/dialogs/credits.hpp\"\n\nnamespace folium_ui::credits {\n")
 if(body STREQUAL "")
   string(APPEND text "std::span<const Contributor> contributors() { return {}; }\n")
 else()

@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "folium/ui/fonts.hpp"
-#include "folium/ui/icons.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/icons.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "loom/ui/gui/input.hpp"
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
-#include "folium/ui/fonts.hpp"
-#include "folium/ui/icons.hpp"
-#include "folium/ui/menus.hpp"
-#include "folium/ui/records.hpp"
-#include "folium/ui/theme.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/chrome/menus.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "gl_rig.hpp"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
-#include "folium/ui/dialogs.hpp"
-#include "folium/ui/fonts.hpp"
-#include "folium/ui/modal.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/modal.hpp"
+#include "folium/ui/look/fonts.hpp"
 #include "gl_rig.hpp"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "folium/ui/docking.hpp"
-#include "folium/ui/fonts.hpp"
-#include "folium/ui/theme.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "folium/ui/panels/docking.hpp"
 #include "gl_rig.hpp"
 
 extern char** environ;

@@ -6,9 +6,9 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
-#include "folium/ui/fonts.hpp"
-#include "folium/ui/icons.hpp"
-#include "folium/ui/theme.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "gl_rig.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
-#include "folium/ui/theme.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "gl_rig.hpp"
 
 namespace {

@@ -3,10 +3,10 @@
 // every check holds. Run under a virtual display.
 #include <string>
 
-#include "folium/ui/fonts.hpp"
-#include "folium/ui/icons.hpp"
-#include "folium/ui/theme.hpp"
-#include "folium/ui/widgets.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "folium/ui/look/widgets.hpp"
 #include "gl_rig.hpp"
 
 namespace {

@@ -3,14 +3,14 @@
 // Run under a virtual display.
 #include <string>
 
-#include "folium/ui/fonts.hpp"
-#include "folium/ui/icons.hpp"
-#include "folium/ui/theme.hpp"
-#include "folium/ui/logo.hpp"
-#include "folium/ui/modal.hpp"
-#include "folium/ui/toast.hpp"
-#include "folium/ui/updates.hpp"
-#include "folium/ui/widgets_wrapped.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/dialogs/modal.hpp"
+#include "folium/ui/look/toast.hpp"
+#include "folium/ui/updates/updates.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
 #include "gl_rig.hpp"
 
 namespace {

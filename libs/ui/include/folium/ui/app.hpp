@@ -7,6 +7,9 @@
 // Screens that are not built yet reach the state through small seams kept here: the
 // document views and their render pools (`RenderView`, `RenderPort`) and the document
 // commands (`Commands`).
+//
+// The headings in FoliumApp name the folder under src/ (and the file) where each group of
+// members is implemented.
 
 #include <atomic>
 #include <cstdint>
@@ -29,27 +32,27 @@
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/request.hpp"
-#include "folium/ui/control.hpp"
-#include "folium/ui/dialogs.hpp"
-#include "folium/ui/display_prefs.hpp"
-#include "folium/ui/docking.hpp"
-#include "folium/ui/frame.hpp"
-#include "folium/ui/file_watch.hpp"
-#include "folium/ui/opening.hpp"
-#include "folium/ui/recovery.hpp"
-#include "folium/ui/reveal.hpp"
-#include "folium/ui/pickers.hpp"
-#include "folium/ui/closing.hpp"
-#include "folium/ui/panels.hpp"
-#include "folium/ui/state_names.hpp"
-#include "folium/ui/toast.hpp"
-#include "folium/ui/ui_scale.hpp"
-#include "folium/ui/updates.hpp"
-#include "folium/ui/wheel.hpp"
+#include "folium/ui/control/channel.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/look/display_prefs.hpp"
+#include "folium/ui/panels/docking.hpp"
+#include "folium/ui/app/frame.hpp"
+#include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/documents/recovery.hpp"
+#include "folium/ui/documents/reveal.hpp"
+#include "folium/ui/documents/pickers.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/panels/panels.hpp"
+#include "folium/ui/app/state_names.hpp"
+#include "folium/ui/look/toast.hpp"
+#include "folium/ui/look/ui_scale.hpp"
+#include "folium/ui/updates/updates.hpp"
+#include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/i18n/translate.hpp"
-#include "folium/ui/records.hpp"
-#include "folium/ui/theme.hpp"
-#include "folium/ui/quick_bar.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "folium/ui/canvas/quick_bar.hpp"
 
 namespace loom_ui::gui {
 class Context;
@@ -154,7 +157,7 @@ class FoliumApp {
   FoliumApp& operator=(const FoliumApp&) = delete;
   ~FoliumApp();
 
-  // ---- Per frame ----
+  // ---- Per frame (app/: app.cpp, frame_logic.cpp) ----
   // Before the toolkit's frame begins: the fonts of the interface language, built for
   // the display's pixels per point.
   // True when the font atlas was built again and the renderer must upload it.
@@ -165,11 +168,11 @@ class FoliumApp {
   static constexpr std::string_view kStorageKey = "folium";
   std::string save() const { return persist(); }
 
-  // ---- Settings ----
+  // ---- Settings (app/: persist.cpp, restore.cpp) ----
   std::string persist() const;
   void restore(std::string_view text);
 
-  // ---- Notifications ----
+  // ---- Notifications (app/app.cpp) ----
   void notify_tr(std::string_view english);
   void notify_fmt(std::string_view english, std::initializer_list<i18n::Arg> args);
   void notify_error(folium_engine::EditError error);
@@ -178,7 +181,7 @@ class FoliumApp {
   bool notification_live(double now);
   void show_progress(loom_ui::gui::Context& ctx);
 
-  // ---- Opening ----
+  // ---- Opening (documents/opening.cpp) ----
   // Opens a file from disk; failures become the notification.
   void open_path(const std::string& path);
   // Opens bytes already read: PDF (or anything unrecognised) as it is, images and text
@@ -198,10 +201,14 @@ class FoliumApp {
       std::string name, std::expected<folium_cos::bytes::Buffer, std::string> bytes);
   // Opens a document made in memory and shows `message` (translated).
   void open_created(std::string name, folium_cos::bytes::Buffer bytes, std::string_view message);
+  // The window's title: the active document's name before the program's.
+  std::string window_title() const;
+
+  // ---- Document scripts' effects (app/modes.cpp) ----
   // The effects of a document's open scripts (not run until scripts are built).
   void handle_js(folium_engine::js::JsOutput output);
 
-  // ---- Commands ----
+  // ---- Commands (app/execute.cpp) ----
   // Runs a command of the table; an internal fault becomes a notification and true.
   bool execute(std::string_view id);
   // False for an id the table lacks, a disabled command (its message shown) or no action.
@@ -214,7 +221,10 @@ class FoliumApp {
   void run_on_picked(const std::string& path, std::string_view id);
   // Asks for the Open dialog.
   void open_dialog();
-  // ---- File dialogs (pickers.cpp) ----
+  // The active document tab's index, none on the home tab.
+  std::optional<std::size_t> active_document() const;
+
+  // ---- File dialogs (documents/pickers.cpp) ----
   // Files for a purpose (none: to open); `many` asks for several.
   void pick(std::optional<pickers::PickFor> purpose, const FileDialogRequest& request, bool many);
   void pick_files(pickers::PickPurpose purpose, bool many);
@@ -231,16 +241,19 @@ class FoliumApp {
   void take_file_dialog_results();
   pickers::Pickers pickers;
 
-  // ---- Edits, saving, closing and passwords (editing.cpp, saving.cpp, closing.cpp,
-  // passwords.cpp) ----
+  // ---- Edits (app/editing.cpp) ----
   bool apply_edit(folium_engine::Edit edit);
   bool commit_typing_in(folium_engine::DocId id);
   bool commit_form_typing();
   bool has_unsaved_work(std::size_t tab) const;
+
+  // ---- Saving (documents/saving.cpp) ----
   bool save_view(std::size_t tab, bool save_as);
   bool save_doc_to(folium_engine::DocId id, const std::string& path);
   void write_files(std::vector<closing::OutFile> files, std::string title);
   void write_files_then(const std::vector<closing::OutFile>& files, const std::string& folder);
+
+  // ---- Closing (documents/closing.cpp) ----
   void request_close_tab(std::size_t tab);
   void close_all();
   void resolve_close(loom_ui::gui::Context& ctx, closing::CloseChoice choice);
@@ -249,9 +262,6 @@ class FoliumApp {
   void reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes);
   // The frame's close request: asks first when work would be lost.
   void close_request_stage();
-  void submit_password(std::optional<std::string> answer);
-  void request_unlock(std::optional<std::string> command);
-  void submit_unlock(std::optional<std::string> answer);
   std::optional<closing::PendingClose> pending_close;
   bool closing_confirmed = false;
   std::optional<last_session::LastSession> closing_session;
@@ -260,36 +270,36 @@ class FoliumApp {
   // The window shell's close and cancel-close commands.
   std::function<void()> close_window;
   std::function<void()> cancel_close;
+
+  // ---- Passwords (documents/passwords.cpp) ----
+  void submit_password(std::optional<std::string> answer);
+  void request_unlock(std::optional<std::string> command);
+  void submit_unlock(std::optional<std::string> answer);
   std::optional<closing::UnlockPrompt> unlock_prompt;
 
-  // ---- Frame drawing (frame_drawing.cpp) ----
+  // ---- Frame drawing (app/frame_drawing.cpp) ----
   // The regions of the window below the title: full screen or the chrome, panels and
   // central area, then the dialogs and the fiscal XML viewer.
   void draw_regions(loom_ui::gui::Context& ctx, loom_ui::gui::Ui& root);
   // The inspector's width, kept once dragged (260 to 520).
   float inspector_width = 330;
   bool xml_viewer_open = false;
-  // The active document tab's index, none on the home tab.
-  std::optional<std::size_t> active_document() const;
 
-  // ---- Options by name and value ----
+  // ---- Options by name and value (app/options.cpp) ----
   // One option from the command line or the control channel; a failure changes nothing.
   std::expected<void, std::string> set_option(std::string_view name, std::string_view value);
 
-  // ---- Modes and tools ----
+  // ---- Modes and tools (app/modes.cpp) ----
   void select_mode(Mode mode);
   // With `select_group` the mode's tool group is shown as well; Read mode hides the
   // inspector and leaving it brings the inspector back.
   void switch_mode(Mode mode, bool select_group);
   void select_tool(std::string_view group);
 
-  // The window's title: the active document's name before the program's.
-  std::string window_title() const;
-
-  // ---- Frame finish ----
+  // ---- Frame finish (app/app.cpp) ----
   void finish_render_frame(loom_ui::gui::Context& ctx, float pixels_per_point);
 
-  // ---- Frame stages ----
+  // ---- Frame stages (app/: keyboard, frame_logic, pending_edits, frame_stubs) ----
   // The keyboard of the frame: save-before-close answers, shortcuts, document keys.
   void handle_keys(loom_ui::gui::Context& ctx);
   // Runs the commands queued in an earlier frame that still fit the active tab.
@@ -305,7 +315,7 @@ class FoliumApp {
   // Copies the view's picked image when it is still where it was picked.
   void copy_picked_image(std::size_t tab);
 
-  // ---- Small operations ----
+  // ---- Small operations (app/app.cpp) ----
   void reveal_tools();
   void choose_right_panel(std::optional<RightPanel> panel);
   bool is_preparing() const;
@@ -314,8 +324,6 @@ class FoliumApp {
   void set_theme_preference(Theme preference);
   // Records a closed tab's path; the ten most recent are kept.
   void note_closed(std::string path);
-  // The open tabs as the last session.
-  last_session::LastSession open_session() const;
   // Draws the maker's name as a link to the maker's page, in `color`.
   void maker_link(loom_ui::gui::Ui& ui, theme::Color color);
   // Sends the window its new title (installed by the window shell).
@@ -323,7 +331,7 @@ class FoliumApp {
   // Opens a web address in the browser (installed by the window shell).
   std::function<void(const std::string&)> open_url;
 
-  // ---- Crash recovery ----
+  // ---- Crash recovery (documents/recovery_flow.cpp) ----
   // Keeps the store and offers the copies a former run left behind.
   void enable_recovery(recovery::RecoveryStore store);
   // Copies every document changed since its last copy (the disk work runs on the worker).
@@ -343,25 +351,27 @@ class FoliumApp {
   // Waits (at most the drain limit) for queued copies and removals; after the window closed.
   void drain_recovery();
 
-  // ---- File watching ----
+  // ---- File watching (documents/file_watch_app.cpp) ----
   std::vector<file_watch::Watched> watched() const;
   void watch_files();
 
-  // ---- Last session ----
+  // ---- Last session (documents/last_session.cpp) ----
   void reopen_last_files(const std::vector<std::string>& paths);
+  // The open tabs as the last session.
+  last_session::LastSession open_session() const;
 
-  // ---- Showing a tab's file in its folder ----
+  // ---- Showing a tab's file in its folder (documents/reveal.cpp) ----
   // Shows the file in the file manager on a helper thread; failures become the notification.
   void reveal(const std::string& path);
   // Takes in a reveal's answer (next frame).
   void poll_reveal();
 
-  // ---- Seams ----
+  // ---- Seams (defaults set in app/app.cpp) ----
   Commands commands;
   // Whether a path names something on disk (recent files are dropped otherwise).
   std::function<bool(const std::string&)> file_exists;
 
-  // ---- Plain fields ----
+  // ---- Plain fields (the state every family reads and writes) ----
   // One view per document tab, in tab order.
   std::vector<canvas::DocView> doc_views;
   file_watch::Known known_stamps;
@@ -456,7 +466,7 @@ class FoliumApp {
   std::shared_ptr<ExportSlot> export_progress;
   bool combine_preview_open = false;
 
-  // ---- Owned fields ----
+  // ---- Owned fields (the state every family reads and writes) ----
   // Declared last-to-first: C++ releases members in reverse order of declaration, so the
   // workspace goes first and the fiscal viewer's state last, as the state is laid out.
   std::string control_note;
@@ -539,24 +549,26 @@ class FoliumApp {
   std::optional<theme::ThemeKind> applied_theme_;
 };
 
-// The document view's own keys (zoom, page navigation and the like).
+// The document view's own keys (zoom, page navigation and the like; canvas/keys.cpp).
 namespace canvas {
 void shortcuts(FoliumApp& app, loom_ui::gui::Context& ctx, std::size_t tab);
 }  // namespace canvas
 
-// Selects every field of the current page while a form is being prepared.
+// Selects every field of the current page while a form is being prepared
+// (app/frame_stubs.cpp).
 namespace prepare {
 void select_all(FoliumApp& app, folium_engine::DocId doc);
 }  // namespace prepare
 
 // Which arm a command id of the table reaches: its own action, or the stand-in for an
-// operation not built yet.
+// operation not built yet (app/execute.cpp).
 namespace command_arms {
 bool has_action(std::string_view id);
 bool not_built(std::string_view id);
 }  // namespace command_arms
 
-// The maker's name and web page; the address is set when the program is built.
+// The maker's name and web page; the address is set when the program is built
+// (app/app.cpp).
 inline constexpr std::string_view kMakerName = "Tessaly";
 std::string_view maker_address();
 

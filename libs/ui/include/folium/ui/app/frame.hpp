@@ -1,0 +1,122 @@
+#pragma once
+// What the per-frame logic takes in between two frames: commands queued for the next
+// frame, the one-value hand-overs from worker threads (printer list, print tasks), the
+// export progress slot, the pending close, the pointer tool that Space borrows, and the
+// small rules of the frame that are worth testing on their own.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "folium/engine/doc_id.hpp"
+#include "folium/ui/documents/closing.hpp"
+
+namespace loom_ui::gui {
+class Context;
+}  // namespace loom_ui::gui
+
+namespace folium_ui {
+
+// A command waiting for the next frame and what it was meant for: the application (no
+// document) or one document.
+struct QueuedCommand {
+  std::string id;
+  std::optional<folium_engine::DocId> target;
+  friend bool operator==(const QueuedCommand&, const QueuedCommand&) = default;
+};
+
+// One value handed from a worker thread to the frame; the frame never waits for it.
+template <class T>
+class Mailbox {
+ public:
+  enum class Poll { Empty, Ready, Closed };
+  void send(T value) {
+    std::lock_guard lock(lock_);
+    value_ = std::move(value);
+  }
+  // The worker is gone; a frame that then finds no value reports it.
+  void close_sender() {
+    std::lock_guard lock(lock_);
+    closed_ = true;
+  }
+  Poll try_receive(std::optional<T>& out) {
+    std::lock_guard lock(lock_);
+    if (value_) {
+      out = std::move(value_);
+      value_.reset();
+      return Poll::Ready;
+    }
+    return closed_ ? Poll::Closed : Poll::Empty;
+  }
+
+ private:
+  std::mutex lock_;
+  std::optional<T> value_;
+  bool closed_ = false;
+};
+
+struct Printer {
+  std::string name;
+  bool is_default = false;
+  friend bool operator==(const Printer&, const Printer&) = default;
+};
+
+// A print task's one result: the printer's message, or an error text.
+using PrintResult = std::expected<std::string, std::string>;
+struct PrintTask {
+  std::string printer;
+  std::shared_ptr<Mailbox<PrintResult>> channel;
+};
+
+// The progress of a running export, shared with its worker under `lock`.
+struct ExportProgress {
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+  // Set when the export ended; shown as it is.
+  std::optional<std::string> final_message;
+};
+struct ExportSlot {
+  std::mutex lock;
+  std::optional<ExportProgress> value;
+};
+
+// The close waiting for the save-before-close answers, and the answers.
+using closing::CloseChoice;
+using closing::PendingClose;
+
+// The tool the pointer works with on the page, as the keyboard switches it.
+enum class PointerTool : std::uint8_t { Select, Hand, Other };
+
+namespace frame {
+
+
+// The printer chosen once a list arrives: the chosen one when the user chose, else the
+// first system default, else the first printer, else none.
+std::optional<std::string> choose_printer(const std::vector<Printer>& printers,
+                                          std::optional<std::string> chosen, bool chosen_by_user);
+
+}  // namespace frame
+
+namespace keys {
+
+// The window system's key code for a shortcut's key name: letters and digits, the
+// punctuation keys and the named keys ("Escape", "Enter", "F5", ...); none when the name
+// is unknown, which disables the shortcut.
+std::optional<int> from_name(std::string_view name);
+
+// What the interface's widgets did with the keyboard in the previous frame.
+struct Focus {
+  bool wants_keyboard = false;
+  bool text_field = false;
+};
+Focus focus_of(loom_ui::gui::Context& ctx);
+
+}  // namespace keys
+
+}  // namespace folium_ui

@@ -1,0 +1,119 @@
+#pragma once
+// The band of notice above a tab's pages: the file changed on disk, the signatures'
+// status, or one general notice (scripts stopped, security, XFA, form fields, repair, the
+// first structure warning). A band's buttons only record one action for the frame.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folium/ui/look/theme.hpp"
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_engine {
+struct Document;
+}
+
+namespace folium_ui {
+class FoliumApp;
+}
+
+namespace folium_ui::canvas {
+
+struct DocView;
+
+// One signature as the band reads it.
+struct NoticeSignature {
+  enum class Validity : std::uint8_t { Valid, Unknown, Invalid };
+  bool is_signed = true;  // false for an empty signature field
+  bool certification = false;
+  Validity validity = Validity::Unknown;
+  // The signer certificate, when one was read: the subject's display name, its
+  // organisation and the issuer's common name (empty when absent).
+  struct Certificate {
+    std::string who;
+    std::string organisation;
+    std::string issuer_common_name;
+  };
+  std::optional<Certificate> certificate;
+};
+
+// An XFA form laid out from its template.
+struct XfaLayout {
+  std::uint64_t pages = 0;
+  std::uint64_t fields = 0;
+  std::vector<std::string> warnings;
+};
+
+enum class XfaKind : std::uint8_t { None, Static, Dynamic };
+
+// Everything the choice of band rests on, read each frame.
+struct NoticeFacts {
+  bool file_changed = false;
+  bool dismissed = false;
+  bool highlight = false;
+  bool scripts_stopped = false;
+  // Protected, opened without full access, and not allowed to modify contents.
+  bool restricted = false;
+  // Restricted with enforced permissions that refuse something of mask 0xF3C.
+  bool unlockable = false;
+  bool repaired = false;
+  XfaKind xfa = XfaKind::None;
+  std::optional<XfaLayout> xfa_layout;
+  std::vector<NoticeSignature> signatures;
+  // The structure summary's fields: their number, and whether one is not a push button.
+  std::uint64_t field_count = 0;
+  bool non_button_field = false;
+  std::optional<std::string> first_warning;
+};
+
+// The facts of a tab's document; signatures, the XFA kind and layout come through the
+// session's feature seam, whose neutral answer is none.
+NoticeFacts notice_facts(const folium_engine::Document& doc, const DocView& view);
+
+// The band to draw, as texts already translated.
+struct NoticeBand {
+  enum class Kind : std::uint8_t { FileChanged, Signature, General };
+  Kind kind = Kind::General;
+  std::string icon;
+  std::string sentence;
+  std::optional<theme::Color> tint;  // the signature band's status colour
+  bool dismiss = false;
+  bool highlight_toggle = false;
+  bool js_console = false;
+  bool security = false;
+  bool unlock = false;
+  bool details = false;
+};
+std::optional<NoticeBand> choose_band(const NoticeFacts& facts);
+
+struct NoticeAction {
+  enum class Kind : std::uint8_t {
+    SetHighlight,
+    Reload,
+    SecuritySettings,
+    SignaturePanel,
+    Details,
+    JsConsole,
+    Unlock
+  };
+  Kind kind = Kind::Reload;
+  bool flag = false;  // SetHighlight's new value
+  friend bool operator==(const NoticeAction&, const NoticeAction&) = default;
+};
+
+// Draws the band (if any) at the top of `region` and gives its height with the action of
+// the frame. Dismiss and the highlight toggle change the view's flags themselves.
+struct NoticeOutcome {
+  float height = 0;
+  std::optional<NoticeAction> action;
+};
+NoticeOutcome notice_bar(loom_ui::gui::Ui& region, const theme::Tokens& tokens,
+                         const NoticeBand& band, DocView& view);
+
+// The bands of the tab and then the action carried out.
+float notices(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
+              loom_ui::gui::Ui& region);
+
+}  // namespace folium_ui::canvas

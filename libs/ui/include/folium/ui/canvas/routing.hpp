@@ -1,0 +1,144 @@
+#pragma once
+// The page tools' share of one frame: the active quick tool, what the document lets the
+// tools do, the per-page context the steps share, and the fixed order in which the steps
+// of every painted page see the surface's one pointer response.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folium/render/inspect/doc_info.hpp"
+#include "folium/render/inspect/page_info.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/autoscroll.hpp"
+#include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/canvas/view.hpp"
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_ui {
+class FoliumApp;
+}
+
+namespace folium_ui::canvas {
+
+struct DocView;
+
+// The comment tool of a command id's last part ("highlight", "strikeout"...); none for
+// another name.
+std::optional<CommentTool> comment_tool_named(std::string_view name);
+std::string_view comment_tool_name(CommentTool tool);
+
+// The name the control channel reports ("select", "highlight", "fill-text", "sign"...).
+std::string quick_tool_name(const QuickTool& tool);
+// The quick tool the application's pointer and page tool choices amount to.
+QuickTool quick_tool_of(const FoliumApp& app);
+
+// What the open document lets the page tools do; none of it without a loaded PDF.
+struct ToolPermissions {
+  bool may_annotate = false;
+  bool may_fill = false;
+  bool may_modify = false;
+  bool may_change_pages = false;
+  friend bool operator==(const ToolPermissions&, const ToolPermissions&) = default;
+};
+// From the document's permission bits; `restricted` false allows everything.
+ToolPermissions tool_permissions(bool loaded, bool restricted, std::uint32_t p);
+
+// Marked quadrilaterals waiting for the document area, eight user-space numbers each
+// (upper-left, upper-right, lower-left, lower-right).
+struct PendingMarkup {
+  std::uint64_t page = 0;
+  std::vector<std::array<double, 8>> quads;
+  friend bool operator==(const PendingMarkup&, const PendingMarkup&) = default;
+};
+
+// What the page tools keep for one document's view between frames, beside its view
+// record: middle-button panning, the link the page context menu acts on (page, link),
+// the area drag (page, start point on the screen) and the marks it left.
+struct ToolState {
+  AutoScroll autoscroll;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> context_link;
+  std::optional<std::pair<std::uint64_t, Vec2>> area_drag;
+  std::optional<PendingMarkup> pending_markup;
+};
+// The tools' state of `view`'s document, kept by the context.
+ToolState& tool_state(loom_ui::gui::Context& ctx, const DocView& view);
+
+// The routing inputs, the same for every page of a frame.
+struct RouteInput {
+  QuickTool tool;
+  ToolPermissions permissions;
+  bool preparing = false;  // Prepare-a-form mode
+  bool editing = false;    // the editing mode
+  bool comments_hidden = false;
+  bool input_blocked = false;
+  const std::vector<folium_render::inspect::PageInfo>* pages = nullptr;
+  // The document's links (the pointer over one selects no text) and the comment
+  // preferences the markup made from a selection takes its style and author from.
+  const std::vector<folium_render::inspect::Link>* links = nullptr;
+  const comments::CommentPrefs* comment_prefs = nullptr;
+  // The picture under a user-space point of a page, as the document lists it: its index
+  // and visible rectangle (left, bottom, right, top); none without a document.
+  std::function<std::optional<std::pair<std::size_t, std::array<double, 4>>>(
+      std::size_t page, double x, double y)>
+      image_at;
+};
+
+// One painted page's turn.
+struct PageTurn {
+  std::size_t page = 0;
+  PageXform xform;
+  // The one click-and-drag response of the whole surface.
+  const loom_ui::gui::Response* response = nullptr;
+};
+
+}  // namespace folium_ui::canvas
+
+namespace folium_ui::comments {
+
+// The per-page context the comment steps and the other tools share.
+struct PageCx {
+  canvas::QuickTool tool;
+  std::size_t page = 0;
+  canvas::PageXform xform;
+  const std::vector<folium_render::inspect::PageInfo>* pages = nullptr;
+  const CommentPrefs* prefs = nullptr;
+  bool may_annotate = false;
+  bool comments_hidden = false;
+};
+
+}  // namespace folium_ui::comments
+
+namespace folium_ui::canvas {
+
+// What the steps of a page used this frame: the form, area and editing steps report to
+// the comment layer, the comment layer to the text selection.
+struct UseFlags {
+  bool form = false;
+  bool area = false;
+  bool editing = false;
+  bool comments = false;
+  bool before_comments() const { return form || area || editing; }
+};
+
+// Whether the stages that select text run with this tool: Select outside Prepare-a-form
+// mode, ColumnSelect, Redact, and the text-markup comment tools.
+bool selects_text(const RouteInput& in);
+// Whether the area drag runs on this page: Redact on a document that may be modified, or
+// the Highlight comment tool on one that may be annotated.
+bool area_drag_applies(const RouteInput& in);
+
+// Runs the steps of one painted page in their fixed order; gives what they used.
+UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
+                    DocView& view);
+
+// The user-space point of a screen point on a page: the view rotation undone, then the
+// page's own box and /Rotate. The page index must be below the number of pages.
+std::pair<double, double> screen_to_user(const PageXform& xf,
+                                         const folium_render::inspect::PageInfo& info, Vec2 point);
+
+}  // namespace folium_ui::canvas

@@ -1,0 +1,58 @@
+#pragma once
+// The UI control channel's start and its connection file. The channel listens on
+// 127.0.0.1 at a port the system picks and admits only holders of a random token; the
+// token reaches the client through a file only the user can read.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "folium/ui/control/frames.hpp"
+
+namespace folium_ui::control {
+
+// The state shared between the UI thread and the channel's thread.
+struct Shared {
+  std::string token;
+  std::uint16_t port = 0;
+};
+
+struct Control {
+  std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+  // The requests the frame answers.
+  Frames frames;
+};
+
+// A handle over the shared state (the input plug-in comes with the channel itself).
+Control attach();
+
+struct Served {
+  std::string token;  // 32 lowercase hexadecimal digits
+  std::uint16_t port = 0;
+};
+
+// Binds 127.0.0.1:0, draws a 16-byte token and starts the "folium-control" thread. Until
+// the channel's commands exist, each connection is closed at once.
+std::expected<Served, std::string> serve(Shared& shared);
+
+// SipHash-1-3 of `message` under the 128-bit key (k0, k1).
+std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, const std::uint8_t* message,
+                        std::size_t length);
+
+// {"pid":…,"port":…,"token":"…"} written compactly.
+std::string connection_json(long pid, std::uint16_t port, const std::string& token);
+
+// Writes `text` to `path` through a temporary file beside it that is created new, only
+// for the user (0600, never through a symbolic link), and then renamed into place.
+// Errors: "not a file name" when the path has no file-name part, "no free name for the
+// control file's temporary copy" after 16 taken names, else the system's error text.
+std::expected<void, std::string> write_private_file(const std::filesystem::path& path,
+                                                    const std::string& text);
+
+// Whether the folder of `path` lets its group or others write into it.
+bool folder_open_to_others(const std::filesystem::path& path);
+
+}  // namespace folium_ui::control

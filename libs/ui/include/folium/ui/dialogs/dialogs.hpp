@@ -1,0 +1,239 @@
+#pragma once
+// The dialog host: every frame it draws the pending prompts (the open password, saving
+// before a close, a link a document wants to open, the update dialog, the permissions
+// password) and the one open dialog, each on a modal layer of its own, and then carries
+// out what the user decided there.
+//
+// A dialog body never changes a document itself: it writes its decision into the frame's
+// `DialogOutcome`, and the host applies that record in a fixed order after the modal.
+// Operations that belong to subsystems not built yet are reached through `Services`,
+// whose defaults tell the user the operation is not built yet.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folium/engine/doc_id.hpp"
+#include "folium/engine/edit.hpp"
+#include "folium/ui/app/state_names.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/documents/recovery.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_ui {
+
+class FoliumApp;
+
+// The answer to the save-before-close question.
+using SaveChoice = closing::CloseChoice;
+
+// What waits to close: one tab, every tab and then the window, or every tab.
+using CloseRequest = closing::PendingClose;
+
+// Who in a document asked to open an address.
+enum class LinkSource : std::uint8_t { Link = 0, Button = 1, Script = 2 };
+// "A link", "A button" or "A script" (English; translate when shown).
+std::string_view source_text(LinkSource source);
+
+// An address that passed the link checks and waits for the user's confirmation.
+struct LinkRequest {
+  std::string url;
+  LinkSource source = LinkSource::Link;
+};
+
+// The permissions-password prompt of an open document.
+using UnlockPrompt = closing::UnlockPrompt;
+
+namespace dialogs {
+
+// What `password_modal` reports for one frame.
+enum class PromptAction : std::uint8_t { Submit, Cancel, None };
+
+enum class RecoveryChoice : std::uint8_t { Recover, Discard };
+
+// One entry of the hidden-information scan as its dialog shows it.
+struct HiddenEntry {
+  folium_redact::sanitize::Hidden kind{};
+  std::size_t count = 0;
+  bool selected = true;
+};
+
+// The working state of the password-protection dialog: what the user typed and chose.
+struct ProtectDraft {
+  std::string open_password;
+  std::string open_confirm;
+  std::optional<std::string> permissions_password;
+  std::optional<std::string> permissions_confirm;
+  folium_engine::Protection options;
+  // The security edit, or none while the draft would not make one.
+  std::optional<folium_engine::Edit> edit() const;
+  // Every password text is wiped before the draft goes back to its defaults.
+  void reset();
+};
+
+// A placeholder for dialog results whose own records come with their dialogs.
+struct SplitPlan {
+  std::vector<std::uint64_t> starts;
+  friend bool operator==(const SplitPlan&, const SplitPlan&) = default;
+};
+
+// What the open dialog's body decided in one frame; every field starts at nothing.
+struct DialogOutcome {
+  Dialog dialog;
+  bool close = false;
+  std::optional<std::string> command;
+  std::optional<std::uint32_t> open_revision;
+  std::optional<Dialog> confirmed_dialog;
+  std::optional<RecoveryChoice> recovery_choice;
+  bool properties_ok = false;
+  bool numbering_ok = false;
+  std::optional<folium_engine::Edit> numbering_edit;
+  std::optional<SplitPlan> split_plan;
+  std::optional<SplitPlan> split_confirmed;
+  bool replace_pages = false;
+  bool print_now = false;
+  bool revert = false;
+  bool summarize_comments = false;
+  bool optimize = false;
+  bool extract = false;
+  bool rotate = false;
+  bool pick_word_list = false;
+  std::optional<folium_engine::Edit> link_edit;
+  std::optional<folium_engine::Edit> duplicate_edit;
+  bool apply_field_properties = false;
+  bool apply_shared_field_properties = false;
+  bool apply_comment_properties = false;
+  bool export_ = false;
+  bool apply_marks = false;
+  bool apply_page_boxes = false;
+  bool apply_protect = false;
+  bool apply_alt_text = false;
+  bool create_stamp = false;
+  bool create_images = false;
+  bool recognize_text = false;
+  bool compare = false;
+  bool check_accessibility = false;
+};
+
+// The operations the host hands work to. Each default either does the real thing with
+// what the application has today or tells the user the operation is not built yet.
+struct Services {
+  std::function<bool(std::size_t tab)> has_unsaved_work;
+  std::function<void(loom_ui::gui::Context&, SaveChoice)> resolve_close;
+  std::function<void(std::optional<std::string> password)> submit_password;
+  std::function<void(std::optional<std::string> password)> submit_unlock;
+  std::function<bool(folium_engine::Edit)> apply_edit;
+  std::function<void(const std::vector<std::string>& keys)> recover;
+  std::function<void(const std::vector<std::string>& keys)> discard_recovered;
+  std::function<bool()> replace_pages;
+  std::function<bool()> print_now;
+  std::function<void()> revert_active;
+  std::function<void()> summarize_comments;
+  std::function<void()> optimize_with_draft;
+  std::function<void()> extract_selection;
+  std::function<void()> rotate_with_draft;
+  std::function<void()> pick_word_list;
+  std::function<void()> redact_pages;
+  std::function<std::size_t()> redact_search;
+  std::function<void()> apply_field_properties;
+  std::function<std::optional<std::string>()> apply_shared_field_properties;
+  std::function<void()> apply_comment_properties;
+  std::function<void()> start_export;
+  std::function<void()> apply_marks;
+  std::function<void()> apply_page_boxes;
+  std::function<void(const SplitPlan&)> split_active;
+  std::function<void()> apply_alt_text;
+  std::function<void()> create_stamp;
+  std::function<void()> create_images;
+  std::function<void()> start_ocr;
+  std::function<void()> run_compare;
+  std::function<void()> run_accessibility_check;
+  std::function<void(std::uint32_t revision)> open_revision;
+  std::function<void(folium_engine::DocId)> refresh_fonts;
+};
+
+// The Document Properties drafts the host builds.
+struct InfoDraft {
+  folium_engine::DocId doc{};
+  std::string title, author, subject, keywords;
+};
+struct ViewDraft {
+  folium_engine::DocId doc{};
+  InitialView view;  // nothing set for a document without an object store
+};
+
+// The host's slots in the application: the prompts that wait, the recovery list, the
+// drafts the host itself prepares or applies, and the services.
+struct HostState {
+  std::optional<LinkRequest> link_request;
+  std::optional<InfoDraft> info_draft;
+  std::optional<ViewDraft> view_draft;
+  ProtectDraft protect_draft;
+  std::vector<HiddenEntry> hidden_scan;
+  std::optional<std::size_t> redact_search_result;
+  // The address last handed to the window system to open.
+  std::optional<std::string> last_url;
+  // Present while the shared field properties or an image import wait.
+  std::optional<std::string> shared_field_error;
+  bool shared_field_draft = false;
+  bool image_import = false;
+  // The edits the Document Properties drafts hold (the Properties body provides it); no
+  // function, as for every dialog but Properties, means no changes.
+  std::function<std::vector<folium_engine::Edit>(const FoliumApp&)> draft_changes;
+  // The clock the recovery list reads, in whole seconds since 1970 (the system clock).
+  std::function<std::int64_t()> now;
+  Services services;
+};
+
+// ---- The host ----
+// The host's services, with the application's own operations where none was set.
+Services& services(FoliumApp& app);
+// Once per frame, after the window content: the host, then the permissions prompt.
+void show(FoliumApp& app, loom_ui::gui::Context& ctx);
+// The host proper: the prompts and the open dialog in their order, and the outcome.
+void dialogs(FoliumApp& app, loom_ui::gui::Context& ctx);
+// The modal layers that will be drawn this frame, bottom first.
+std::vector<std::string_view> pending_layers(const FoliumApp& app);
+// Applies one frame's outcome; `at_start` is the dialog that was open when the frame
+// began.
+void apply_outcome(FoliumApp& app, DialogOutcome& outcome, std::optional<Dialog> at_start);
+// The width the host gives a dialog's content.
+float content_width(Dialog dialog);
+// The answer the keys give while a close waits: Enter saves, Escape cancels, Ctrl+D,
+// Alt+D and Alt+N don't save. The key is consumed; nothing when none was pressed.
+std::optional<SaveChoice> close_flow_keys(loom_ui::gui::Context& ctx);
+
+// ---- Prompts ----
+// The masked password prompt: a title, a message, the field over `buffer` and the
+// optional error line (English; translated here). `topmost` decides whether the field
+// takes the keyboard.
+PromptAction password_modal(loom_ui::gui::Context& ctx, std::string_view id, std::string_view title,
+                            std::string_view message, std::string_view confirm, std::string& buffer,
+                            const std::optional<std::string>& error);
+// A name for the save prompt's title: whole up to 80 characters, else its first 59,
+// "…" and its last 20. A byte that does not start a valid UTF-8 sequence counts as one
+// character and is shown as U+FFFD.
+std::string shortened_name(std::string_view name);
+// The text of a recovery copy's age at `now`.
+std::string age_text(std::int64_t now, std::int64_t saved);
+
+// ---- Shared pieces of the bodies ----
+// The footer of Properties, About, Shortcuts, Split, NumberPages and Recovery; returns
+// the y below it.
+float dialog_footer(loom_ui::gui::Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcome);
+// One label and value row of the Properties grid; an empty value shows "—".
+float property_row(loom_ui::gui::Ui& ui, float y, float value_x, theme::Color label_color,
+                   theme::Color dash_color, std::string_view label, std::string value);
+// The rows of the keyboard-shortcuts dialog, in order: (shortcut, action).
+std::vector<std::pair<std::string, std::string>> shortcut_rows();
+
+// Removes secrets from memory so that they do not linger once dropped.
+void wipe(std::string& secret);
+
+}  // namespace dialogs
+}  // namespace folium_ui

@@ -1,0 +1,310 @@
+#pragma once
+// What opening a document needs beside the application state: the tab's view record,
+// the file stamp the change watch compares, the pending password request, the initial
+// view a document asks for, and the small file helpers the open and combine flows share.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "folium/cos/bytes.hpp"
+#include "folium/engine/doc_id.hpp"
+#include "folium/engine/edit.hpp"
+#include "folium/render/inspect/doc_info.hpp"
+#include "folium/ui/documents/closing.hpp"
+#include "folium/render/raster/request.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/drag_preview.hpp"
+#include "folium/ui/canvas/find.hpp"
+#include "folium/ui/canvas/navigate.hpp"
+#include "folium/ui/canvas/selection.hpp"
+#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/documents/recovery.hpp"
+
+namespace folium_ui {
+
+namespace canvas {
+
+// An image picked on a page for copying: its page, its index among the page's images and
+// its rectangle on the page when it was picked.
+struct PickedImage {
+  std::uint64_t page = 0;
+  std::size_t index = 0;
+  std::array<double, 4> rect{};
+  friend bool operator==(const PickedImage&, const PickedImage&) = default;
+};
+
+// One tab's view: which document, how its pages are laid out and scaled, and where.
+// The document area draws from it; here it is the plain record the open flow sets.
+struct DocView {
+  folium_engine::DocId doc;
+  std::uint64_t page_count = 0;
+  PageLayout layout = PageLayout::Single;
+  bool continuous = true;
+  bool first_page_alone = false;
+  // None: the zoom factor below holds.
+  std::optional<Fit> fit = Fit::Width;
+  float zoom = 1.0f;
+  std::uint64_t page = 0;
+  // The on-screen area the view last drew in, in points (empty before the first frame).
+  float viewport_width = 800;
+  float viewport_height = 600;
+  bool organize_grid = false;
+  // Selected pages, 0-based, kept sorted.
+  std::vector<std::uint64_t> selected_pages;
+  // The page the view brings into view on its next frame.
+  std::optional<std::uint64_t> scroll_target;
+  // The find, absent while closed.
+  std::optional<Find> find;
+  // What the frame's keyboard and tab activity read and set.
+  bool autoscrolling = false;
+  // Set by the frame while another tab is in front or something modal is open; the page
+  // surface then drops its pointer interaction.
+  bool inactive = false;
+  std::optional<std::uint64_t> typing_field;
+  // At most one text selection, on the page given with it.
+  std::optional<std::pair<Selection, std::uint64_t>> text_selection;
+  // The counting of consecutive primary presses on the pages: how many, when the last
+  // came (the input clock's seconds) and where it was on the screen.
+  std::uint32_t press_count = 0;
+  double last_press_time = -1e9;
+  std::optional<Vec2> last_press_pos;
+  std::optional<PickedImage> picked_image;
+  // Filled while the pages are drawn; emptied at the start of every frame so that only
+  // this frame's pages are asked for.
+  std::vector<std::uint64_t> drawn_pages;
+  std::vector<std::uint64_t> thumbnails_wanted;
+  std::vector<std::uint64_t> pages_wanted;
+  // What edits ask to paint again: single pages (sorted), or the whole document; and the
+  // (field, page) pairs whose values changed. The drawing reads and empties them.
+  std::vector<std::uint64_t> changed_pages;
+  bool all_changed = false;
+  std::vector<std::pair<std::string, std::uint64_t>> changed_values;
+  // Set by a page tool when a placement completes.
+  bool tool_finished = false;
+  // The preview of a picture signature being dragged (made by the page surface).
+  drag_preview::Cache signature_drag;
+  // The selected comment (page, index on the page), whether the view brings it into
+  // sight, and the comment text being typed for one (page, index, text).
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> selected_comment;
+  bool reveal_selection = false;
+  struct CommentEntry {
+    std::uint64_t page = 0;
+    std::uint64_t index = 0;
+    std::string text;
+    friend bool operator==(const CommentEntry&, const CommentEntry&) = default;
+  };
+  std::optional<CommentEntry> comment_entry;
+  // The organise grid's zoom and the comment asked to be shown (page and index, from 0).
+  float grid_zoom = 1.0f;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> shown_comment;
+
+  // ---- The page view (canvas/view.cpp, canvas/render.cpp, canvas/document_area.cpp) ----
+  // Each page's displayed height in points.
+  std::vector<float> page_heights;
+  std::uint16_t view_rotation = 0;
+  bool highlight_fields = false;
+  bool notice_dismissed = false;
+  // Another program changed the file while the tab held unsaved work.
+  bool file_changed = false;
+  std::optional<ZoomAnchor> zoom_anchor;
+  // The page area's screen rectangle in the last frame; empty before the first.
+  Rect viewport{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+  // The on-screen pages of the last frame with their screen rectangles and transforms.
+  std::vector<std::pair<std::uint64_t, Rect>> page_rects;
+  std::vector<std::pair<std::uint64_t, PageXform>> page_xforms;
+  std::optional<SpreadEdge> spread_edge;
+  std::string page_box_text = "1";
+  std::vector<std::uint64_t> back;
+  std::vector<std::uint64_t> forward;
+  std::optional<ScrollTo> scroll_to;
+  std::optional<std::uint64_t> page_anchor;
+  float pending_scroll = 0;
+  double wheel_hold_until = 0;
+  bool scrolled_once = false;
+  // The page scroll area's offsets.
+  Vec2 scroll;
+  std::optional<DestTarget> dest_target;
+  // The comment the selection's actions started, the quadrilaterals a replace-text
+  // comment takes when it posts, and the one edit waiting for the next frame.
+  std::optional<Composer> composer;
+  std::optional<std::vector<Quad>> replace_quads;
+  std::optional<folium_engine::Edit> pending_edit;
+  WheelPaging wheel;
+  // Render requests and caches.
+  std::vector<folium_render::raster::RenderRequest> requests;
+  std::vector<folium_render::raster::RenderRequest> queue;
+  std::set<std::uint64_t> visible;
+  std::map<std::uint64_t, bool> thumbs_wanted;
+  float render_scale = 0;
+  std::uint64_t scale_key = 0;
+  double zoom_settle_until = 0;
+  Vec2 scroll_probe;
+  double scroll_settle_until = 0;
+  std::map<std::uint64_t, PageTex> textures;
+  std::map<TileKey, PageTex> tiles;
+  std::map<std::uint64_t, PageTex> thumbs;
+  std::map<std::uint64_t, PageTex> grid_images;
+  std::map<std::uint64_t, PageTex> print_images;
+  std::map<std::uint64_t, folium_render::text::SharedPageText> text_layers;
+  std::set<std::uint64_t> text_failed;
+  std::map<std::uint64_t, std::string> render_errors;
+  std::map<std::uint64_t, double> waiting_since;
+  std::set<std::uint64_t> stale_thumbs;
+  std::set<TileKey> stale_tiles;
+  std::set<std::uint64_t> slow_pages;
+
+  static DocView make(folium_engine::DocId id, const folium_render::inspect::DocInfo& info,
+                      const ViewDefaults& defaults);
+  // A new reading of the same file: the view state that survives a reload is kept.
+  static void document_replaced(DocView& view, const folium_render::inspect::DocInfo& info);
+  void document_changed(const folium_render::inspect::DocInfo& info);
+  void set_display(PageLayout new_layout, bool new_continuous);
+  // Sets the zoom factor kept steady at the anchor point; any fit stops.
+  void zoom_at(float factor, float anchor_x, float anchor_y);
+  void set_zoom(float factor);
+  void zoom_step(bool up);
+  void zoom_to_rect(Rect marquee);
+  // Render requests and caches.
+  std::vector<folium_render::raster::RenderRequest> prepare_render_queue(
+      const std::vector<folium_render::inspect::PageInfo>& pages, float pixels_per_point);
+  void need_thumbnail(std::uint64_t page, bool on_screen);
+  void page_changed(std::uint64_t page);
+  void invalidate_content();
+  RasterMemory raster_memory() const;
+  std::vector<std::pair<std::uint64_t, std::string>> page_errors() const;
+  void begin_frame();
+
+  // ---- Navigation (canvas/navigate.cpp) ----
+  // Goes to the page (clamped to the last), entering the history when the page changes;
+  // always scrolls to the page's top.
+  void go_to_page(std::uint64_t index);
+  // Goes to the page and shows the destination's view of it, turned by the page's and
+  // the view's rotation.
+  void go_to_dest(std::uint64_t index, const folium_render::inspect::DestView& dest,
+                  const std::vector<folium_render::inspect::PageInfo>& pages);
+  // The page-number box's text: a page label first (ignoring ASCII case), else a page
+  // number with an optional "+". False when it names no page.
+  bool go_to_typed(std::string_view text, const std::vector<std::string>& labels);
+  bool view_history(bool forward);
+  // One page, or one spread in two-page display.
+  void step_page(bool forward);
+  // Turns pages with the wheel in a page-by-page display; true when the page changed.
+  bool single_page_wheel(PagingEvent event, double time, bool allowed);
+
+  // ---- Selection (canvas/selection.cpp) ----
+  // The text of `page` once it has arrived.
+  const folium_render::text::PageText* text_layer(std::uint64_t page) const;
+  // The selected text when the page's text is loaded and the text is not empty.
+  std::optional<std::string> selected_text() const;
+  // The selection's rectangles as user-space quadrilaterals of its page.
+  std::optional<std::pair<std::uint64_t, std::vector<Quad>>> selection_quads(
+      const std::vector<folium_render::inspect::PageInfo>& pages) const;
+  // Every page in organise mode, else every glyph of the current page; true when
+  // something is now selected.
+  bool select_all();
+  // A click on a page with the modifier bits (loom_ui::gui::Modifier) held: Shift takes
+  // the range from the anchor, Ctrl toggles the page, else the page alone.
+  void click_page(std::uint64_t index, unsigned mods, bool include_current);
+  // The listed pages that exist replace the page selection; the smallest becomes current.
+  void select_pages(const std::vector<std::uint64_t>& pages);
+
+  // ---- Find (canvas/find.cpp) ----
+  // Opens the find (a closed one starts empty) and gives its box the focus.
+  void open_find(bool in_panel);
+  // Searches every loaded text layer again for the query.
+  void rerun_find();
+  // Merges a page whose text layer arrived (or, with `failed`, whose text failed).
+  void refresh_find_page(std::uint64_t page, bool failed = false);
+  // The next or previous match, wrapping; nothing without matches.
+  void step_find(bool next);
+  // Scrolls to the current match, which lies on `page`.
+  void flash_match(std::uint64_t page);
+};
+
+}  // namespace canvas
+
+namespace file_watch {
+
+// What the change watch compares: file size, creation time (0 when the file system keeps
+// none) and last-write time, both in nanoseconds.
+struct Stamp {
+  std::uint64_t size = 0;
+  std::int64_t created_ns = 0;
+  std::int64_t modified_ns = 0;
+  // The stamp of a regular file; none when it cannot be read or is not a regular file.
+  static std::optional<Stamp> at(const std::string& path);
+  friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
+using Known = std::map<std::uint64_t, Stamp>;  // by document id
+
+}  // namespace file_watch
+
+// The window's one pending password request.
+struct PasswordPrompt {
+  std::string name;
+  std::string password;
+  std::optional<std::string> path;
+  std::optional<std::string> error;
+  folium_cos::bytes::Buffer bytes;
+  std::optional<std::string> command;
+  bool focus = true;
+  // What waits for the document: a recovery copy, a place inside it.
+  std::optional<recovery::RecoveryMeta> recovery;
+  std::optional<RemoteDestination> destination;
+};
+
+// What a name and its bytes hold, as far as opening goes.
+enum class SourceKind : std::uint8_t { Pdf, Image, Text, Unrecognised };
+
+// How a document asks to be shown when it opens.
+struct InitialView {
+  enum class PageMode : std::uint8_t { Outlines, Thumbnails, Attachments, OptionalContent };
+  enum class Layout : std::uint8_t {
+    SinglePage,
+    OneColumn,
+    TwoPageLeft,
+    TwoColumnLeft,
+    TwoPageRight,
+    TwoColumnRight
+  };
+  enum class ZoomKind : std::uint8_t { Hundred, Percent, Fit, FitB, FitH, FitV };
+  std::optional<PageMode> page_mode;
+  std::optional<Layout> layout;
+  std::optional<ZoomKind> zoom;
+  double percent = 100;  // with ZoomKind::Percent
+  std::uint64_t page = 0;
+};
+
+// True when the path's extension is xml in any letter case (a name that starts with its
+// only full stop has none).
+bool is_xml_path(std::string_view path);
+
+namespace files {
+// The display name of a path: its file name, or `fallback` when it has none.
+std::string display_name(const std::string& path, std::string_view fallback);
+// Reads a whole regular file. Anything else (a pipe, a device, a folder) is refused
+// without waiting on it: "not a regular file". Larger files than `limit` are refused.
+std::expected<std::vector<std::uint8_t>, std::string> read_regular(const std::string& path);
+// The name ("file.pdf" when the path has none) and the bytes or the system's error text.
+std::pair<std::string, std::expected<std::vector<std::uint8_t>, std::string>> read_named(
+    const std::string& path);
+// A safe file stem from what the user typed; may be empty.
+std::string file_stem_from_user(std::string_view text);
+// The text with every byte sequence that is not UTF-8 replaced by U+FFFD, as a name
+// from the file system is shown.
+std::string valid_utf8(std::string_view text);
+}  // namespace files
+
+}  // namespace folium_ui

@@ -1,0 +1,115 @@
+#pragma once
+// The interface fonts: the built-in faces (Inter Regular, Medium, SemiBold and JetBrains
+// Mono), the families built from them, the system fallbacks appended per script, and
+// the Dear ImGui atlas that holds one font per (family, size) at the display's pixels
+// per point.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folium/ui/look/theme.hpp"
+
+struct ImFont;
+struct ImFontAtlas;
+
+namespace folium_ui::theme {
+
+struct FontSource {
+  std::span<const std::uint8_t> bytes;
+  std::shared_ptr<const void> owner;  // keeps borrowed system font bytes alive
+  int index = 0;
+  bool hinting = true;
+};
+
+struct FontDefinitions {
+  std::map<std::string, FontSource> font_data;
+  // Ordered font-data names per family; a glyph comes from the first font that has it.
+  std::map<std::string, std::vector<std::string>> families;
+};
+
+// The built-in faces' bytes.
+std::span<const std::uint8_t> inter_medium_face();
+std::span<const std::uint8_t> inter_semibold_face();
+std::span<const std::uint8_t> jetbrains_mono_face();
+
+// The built-in fonts and the four families, without system fonts.
+FontDefinitions font_definitions_for();
+
+// The script kind of an interface language: "zh-hans" 1, "zh-hant" 2, "ja" 3, else 0.
+int script_kind(std::string_view language);
+// `font_definitions_for` plus, when found, "system-devanagari-fallback",
+// "system-telugu-fallback" and "system-fallback" of the kind (and for Japanese
+// "system-fallback-jp", for Chinese the general fallback as "system-fallback-other"),
+// appended to every family in that order.
+FontDefinitions installed_font_definitions(int kind);
+
+FontId medium(float size);
+FontId semibold(float size);
+
+// The atlas of one context: which (family, size) fonts exist, rebuilt before a frame when
+// the definitions, the scale, the gamma or the characters needed change.
+class InterfaceFonts {
+ public:
+  void set_definitions(FontDefinitions definitions);
+  void set_gamma(float gamma);
+  // Characters text will need: a script block of which it has a character comes in
+  // whole (Hebrew, Arabic, Devanagari, kana, ...), other characters outside the first
+  // build's Latin, Greek, Cyrillic and signs (Chinese, kanji) one by one.
+  void need_text(std::string_view utf8);
+  // The font for `id` at the last built scale; asks for it when missing (built on the
+  // next rebuild) and answers another font meanwhile, null before any build.
+  ImFont* font(const FontId& id);
+  // Notes characters of `utf8` the font lacks, for the next rebuild: as `need_text`, a
+  // character of a script block not built yet brings in the whole block, once.
+  void note_missing(ImFont* font, std::string_view utf8);
+
+  bool dirty(float pixels_per_point) const;
+  // Rebuilds the atlas when dirty; true when it did (the font texture must be made again).
+  bool prepare(ImFontAtlas& atlas, float pixels_per_point);
+  float pixels_per_point() const { return ppp_; }
+  const FontDefinitions& definitions() const { return definitions_; }
+  // The script kind the application installed last (-1 before), and the language whose
+  // catalogue's characters were asked for last.
+  int installed_kind = -1;
+  std::string installed_language;
+  std::size_t font_count() const { return fonts_.size(); }
+
+ private:
+  void add_block(int block);
+
+  FontDefinitions definitions_;
+  std::set<FontId> wanted_;
+  std::set<char32_t> extra_;
+  std::set<char32_t> tried_;
+  std::uint32_t blocks_ = 0;  // the script blocks asked for so far, a bit each
+  std::map<FontId, ImFont*> fonts_;
+  std::vector<std::uint16_t> ranges_;
+  float gamma_ = 1;
+  float built_gamma_ = -1;
+  float ppp_ = 0;
+  bool changed_ = true;
+};
+
+// The context's fonts, created with the Other-kind definitions on first use.
+InterfaceFonts& interface_fonts(loom_ui::gui::Context& ctx);
+// Installs the definitions of the language's script kind when it differs from the kind
+// installed last (the first call always installs), and on a new language asks for the
+// characters of its catalogue (`need_text`); true when it installed definitions.
+bool install_language_fonts(loom_ui::gui::Context& ctx, std::string_view language);
+// Before the context's frame: takes the theme's gamma, rebuilds when needed; true when
+// the font texture must be made again.
+bool prepare_fonts(loom_ui::gui::Context& ctx, float pixels_per_point);
+
+// Laid out as one run with no width limit, in points.
+loom_ui::gui::Vec2 text_size(loom_ui::gui::Context& ctx, const FontId& font, std::string_view text);
+// Paints `text` with its top left at `pos`.
+void paint_text(loom_ui::gui::Ui& ui, loom_ui::gui::Vec2 pos, const FontId& font, Color color,
+                std::string_view text);
+
+}  // namespace folium_ui::theme

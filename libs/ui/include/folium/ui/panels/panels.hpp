@@ -1,0 +1,262 @@
+#pragma once
+// The side panels' contents: the tools panel with the All tools list, the inspector with
+// its header, counts and outcome slots, the Bookmarks and Pages tabs, and the shared
+// empty state. The panels never change a document while they draw: they fill slots that
+// are carried out after the panel is drawn.
+//
+// What the panels need of the document view sits behind `PanelsView`, a set of hooks the
+// application installs, so that the panels do not depend on the view's own type.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "folium/engine/catalog.hpp"
+#include "folium/engine/doc_id.hpp"
+#include "folium/engine/document.hpp"
+#include "folium/engine/edit.hpp"
+#include "folium/render/inspect/doc_info.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_ui {
+class FoliumApp;
+}
+
+namespace folium_ui::panels {
+
+using loom_ui::gui::Rect;
+using loom_ui::gui::Ui;
+using theme::Tokens;
+
+// A region filled from the top: the next free line is at `y`.
+struct Column {
+  Ui ui;
+  float y = 0;
+  explicit Column(Ui region) : ui(std::move(region)), y(ui.rect().y0) {}
+  float x0() const { return ui.rect().x0; }
+  float width() const { return ui.rect().width(); }
+  void space(float h) { y += h; }
+};
+
+// ---- Shared pieces ----
+
+// The icon the empty state shows for `icon`: the name itself, or "square" when the icon
+// set lacks it.
+std::string_view empty_icon(std::string_view icon);
+// The placeholder of a tab with nothing to list: a 36-point icon and the translated
+// sentence, centred.
+void empty(Column& col, const Tokens& tokens, std::string_view icon, std::string_view text);
+// A label laid out from the column's left edge, wrapped at `wrap` points (none: the
+// column's width); recorded for the accessibility tree. Returns its height.
+float label(Column& col, std::string_view text, const theme::FontId& font, theme::Color color,
+            std::optional<float> wrap = std::nullopt);
+// "{n} byte" / "{n} bytes", translated.
+std::string byte_count(std::uint64_t n);
+
+// ---- Tools panel ----
+
+// Paints `text` in one line, left edge at x, centred on y, cut with "…" to `max_width`
+// (at least 1); true when it was cut.
+bool row_label(Ui& ui, std::string_view text, const theme::FontId& font, theme::Color color,
+               float x, float centre_y, float max_width);
+// The panel's title row with an optional back button and a close button: (back clicked,
+// close clicked).
+std::pair<bool, bool> panel_header(Column& col, const Tokens& tokens, std::string_view title,
+                                   bool with_back);
+// The group rows shown: the first 14, or all 23 when expanded.
+std::size_t shown_groups(bool expanded);
+// The hover text of a group row.
+std::string group_tooltip(const folium_engine::catalog::ToolGroup& group, bool cut);
+// The tools panel's content for one frame.
+void left_panel(FoliumApp& app, Ui& ui, const Tokens& tokens);
+// The All tools list.
+void all_tools(FoliumApp& app, Column& col, const Tokens& tokens);
+
+// ---- Inspector ----
+
+using Path = std::vector<std::size_t>;
+
+// A navigation request of the inspector's tabs.
+struct NavAction {
+  struct Page {
+    std::uint64_t page = 0;
+    friend bool operator==(const Page&, const Page&) = default;
+  };
+  struct Dest {
+    folium_render::inspect::DestView view;
+    std::uint64_t page = 0;
+    friend bool operator==(const Dest&, const Dest&) = default;
+  };
+  struct Reveal {
+    std::uint64_t page = 0;
+    std::array<float, 4> rect{};
+    friend bool operator==(const Reveal&, const Reveal&) = default;
+  };
+  std::variant<Page, Dest, Reveal> value;
+  friend bool operator==(const NavAction&, const NavAction&) = default;
+};
+
+// A request of the Bookmarks tab and its header.
+struct BmAction {
+  enum class Kind : std::uint8_t {
+    Add,
+    StartRename,
+    Rename,
+    SetPage,
+    Delete,
+    MoveUp,
+    MoveDown,
+    Indent,
+    Outdent,
+    FromStructure
+  };
+  Kind kind = Kind::Add;
+  Path path;
+  std::string title;  // Rename only
+  friend bool operator==(const BmAction&, const BmAction&) = default;
+};
+
+// The bookmark being renamed and the text of its editor.
+struct Renaming {
+  Path path;
+  std::string text;
+  friend bool operator==(const Renaming&, const Renaming&) = default;
+};
+
+// A page command the Pages tab leaves for the application.
+struct PageRequest {
+  enum class Kind : std::uint8_t { Replace, Extract, Copy, PasteAfter };
+  Kind kind = Kind::Extract;
+  bool cut = false;
+  friend bool operator==(const PageRequest&, const PageRequest&) = default;
+};
+
+// The view's page state the Pages tab reads and changes.
+struct PagesState {
+  std::uint64_t current_page = 0;
+  std::uint64_t page_count = 0;
+  std::set<std::uint64_t> selection;
+  std::optional<std::uint64_t> anchor;
+  std::optional<std::vector<std::uint64_t>> dragged;
+  std::optional<PageRequest> request;
+  std::optional<folium_engine::Edit> queued_edit;
+  // Points the list asks to scroll this frame while pages are dragged near its edges.
+  float autoscroll = 0;
+};
+
+// What the panels use of the active document view; the application installs these.
+struct PanelsView {
+  // Marks a page's thumbnail as wanted this frame (visible: on screen now).
+  std::function<void(std::uint64_t page, bool visible)> need_thumbnail;
+  // The page's thumbnail texture, or null.
+  std::function<void*(std::uint64_t page)> thumbnail;
+  // A Shift or Ctrl click on a page cell.
+  std::function<void(PagesState& pages, std::uint64_t page, bool shift, bool ctrl)> click_page;
+  // Navigation requests after the frame.
+  std::function<void(std::uint64_t page)> go_to_page;
+  std::function<void(std::uint64_t page, const folium_render::inspect::DestView& view)> go_to_dest;
+  std::function<void(std::uint64_t page, std::array<float, 4> rect)> reveal;
+};
+
+// The inspector's state kept between frames.
+struct InspectorState {
+  std::optional<Renaming> renaming;
+  PanelsView view;
+  // The page state of each document's view.
+  std::vector<std::pair<folium_engine::DocId, PagesState>> pages;
+  PagesState& pages_of(folium_engine::DocId id);
+};
+
+// The outcome slots of one frame.
+struct Outcome {
+  bool close = false;
+  std::optional<folium_engine::Edit> edit;
+  std::optional<std::string> command;
+  std::optional<BmAction> bookmark;
+  std::optional<std::uint64_t> expand;
+  std::optional<NavAction> nav;
+  std::optional<Renaming> renaming;
+};
+
+// The inspector tab's title and the count shown beside it (none for some tabs).
+std::string_view tab_title(std::uint8_t tab);
+// Signatures counts the signed entries of `signatures` (none listed while signing is not
+// built); Compare counts `differences`, given only while a comparison of this document exists.
+std::optional<std::uint64_t> tab_count(std::uint8_t tab,
+                                       const folium_render::inspect::DocInfo& info,
+                                       const folium_engine::SharedSignatures& signatures,
+                                       std::optional<std::uint64_t> differences);
+// The inspector for one frame: header, body, then the outcome.
+void right_panel(FoliumApp& app, Ui& ui);
+// Carries out the frame's outcome in its fixed order.
+void apply_outcome(FoliumApp& app, Outcome outcome);
+// The bookmark action, through the session (whose outline editing may not be built).
+void bookmark_action(FoliumApp& app, const BmAction& action);
+
+// ---- Bookmarks ----
+
+// The filter text trimmed and case-folded.
+std::string fold_query(std::string_view text);
+// The paths to show while filtering: each match with its ancestors, and the renamed row
+// with its ancestors.
+std::set<Path> reveal_set(const std::vector<folium_render::inspect::OutlineItem>& outline,
+                          std::string_view folded_query, const std::optional<Renaming>& renaming);
+// The page label fitted to `width` points.
+std::string fit_label(loom_ui::gui::Context& ctx, std::string_view label, float width);
+// The width a row's title wraps at.
+float title_wrap(float available, std::size_t depth, float label_width);
+
+// Per-frame context of the bookmark rows.
+struct OutlineCx {
+  std::optional<std::uint64_t> expand_to;
+  std::optional<NavAction>& go_to;
+  std::optional<BmAction>& action;
+  std::optional<Renaming>& renaming;
+  const std::set<Path>& matches;
+  std::uint64_t current_page = 0;
+  bool editable = false;
+  bool filtering = false;
+};
+// The row context menu's entries: label, enabled, action.
+struct MenuEntry {
+  std::string label;  // empty: a separator
+  bool enabled = true;
+  BmAction action;
+};
+std::vector<MenuEntry> bookmark_menu(const Path& path, std::size_t siblings,
+                                     std::uint64_t current_page);
+// One bookmark row and, when open, its children.
+void outline_item(Column& col, const Tokens& tokens, const folium_render::inspect::DocInfo& info,
+                  const folium_render::inspect::OutlineItem& item, const Path& path,
+                  std::size_t siblings, OutlineCx& cx);
+// The Bookmarks tab's body.
+void bookmarks_body(Column& col, const Tokens& tokens, const folium_render::inspect::DocInfo& info,
+                    OutlineCx& cx, bool truncated);
+
+// ---- Pages ----
+
+// The thumbnail width for the available width.
+float thumbnail_width(float available);
+// A page cell's size for a thumbnail width and the page size.
+loom_ui::gui::Vec2 cell_size(float width, float page_width, float page_height);
+// The pages a command acts on: the selection, else the current page.
+std::vector<std::uint64_t> target_pages(const PagesState& pages);
+// Queues the deletion of the target pages unless every page would go.
+void delete_pages(PagesState& pages, std::uint64_t page_count);
+// Where dropped pages land for a pointer at `y`, given the cells' rectangles.
+std::size_t insertion_index(const std::vector<Rect>& cells, float y);
+// Drops the dragged pages at the insertion index: moves, reselects and queues the move.
+void drop_pages(PagesState& pages, std::size_t insertion);
+// The Pages tab's body; `nav` receives a plain click.
+void pages_body(Column& col, const Tokens& tokens, const folium_render::inspect::DocInfo& info,
+                PagesState& pages, const PanelsView& view, bool editable, bool overlay_open,
+                std::optional<NavAction>& nav);
+
+}  // namespace folium_ui::panels

@@ -1,0 +1,293 @@
+#include "folium/ui/app.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "folium/platform/log.hpp"
+#include "folium/ui/canvas/render.hpp"
+#include "folium/ui/canvas/document_area.hpp"
+#include "folium/ui/chrome/chrome.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/chrome/palette.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "folium/ui/look/toast.hpp"
+#include "folium/ui/look/ui_scale.hpp"
+#include "folium/ui/look/ui_scale_window.hpp"
+#include "folium/ui/updates/updates.hpp"
+#include "folium/ui/look/widgets.hpp"
+#include "loom/ui/gui/context.hpp"
+
+#ifndef FOLIUM_MAKER_ADDRESS
+#define FOLIUM_MAKER_ADDRESS "https://tessaly.example"
+#endif
+
+namespace folium_ui {
+
+namespace {
+
+constexpr double kToastSeconds = widgets::kToastSeconds;
+constexpr std::size_t kRecentlyClosed = 10;
+
+bool same_requests(const std::vector<folium_render::raster::RenderRequest>& a,
+                   const std::vector<folium_render::raster::RenderRequest>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto& x = a[i];
+    const auto& y = b[i];
+    if (x.page != y.page || x.kind != y.kind || x.tile != y.tile || x.scale != y.scale ||
+        x.generation != y.generation || x.interpreter_switch != y.interpreter_switch)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view maker_address() { return FOLIUM_MAKER_ADDRESS; }
+
+FoliumApp::FoliumApp() {
+  commands.open_path = [this](const std::string& path) { open_path(path); };
+  // The fiscal XML viewer is not built yet: the path is only noted in the log.
+  commands.open_xml_path = [](const std::string& path) {
+    folium_platform::log::info("folium", "XML viewer not built: " + path);
+  };
+  commands.reopen_last_files = [this](const std::vector<std::string>& paths) {
+    reopen_last_files(paths);
+  };
+  commands.set_option = [this](std::string_view name,
+                               std::string_view value) -> std::optional<std::string> {
+    auto done = set_option(name, value);
+    return done ? std::nullopt : std::optional(done.error());
+  };
+  commands.begin_image_import_paths =
+      [](const std::vector<std::string>&) -> std::optional<std::string> { return std::nullopt; };
+  commands.pool_of = [this](folium_engine::DocId id) { return canvas::pool_port(*this, id); };
+  commands.cancel_optimize = [] {};
+  file_exists = [](const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::u8path(path), ec);
+  };
+}
+
+FoliumApp::~FoliumApp() {
+  // A running update check may outlive the window; it must not wake a context that is gone.
+  if (update_check.waker) update_check.waker->shutdown();
+}
+
+std::unique_ptr<FoliumApp> FoliumApp::create() { return std::make_unique<FoliumApp>(); }
+
+// ---- Notifications ----
+
+void FoliumApp::notify_tr(std::string_view english) {
+  notification = std::string(i18n::t(english));
+  notification_shown_at = 0;
+}
+
+void FoliumApp::notify_fmt(std::string_view english, std::initializer_list<i18n::Arg> args) {
+  notification = i18n::fmt(english, args);
+  notification_shown_at = 0;
+}
+
+void FoliumApp::notify_error(folium_engine::EditError error) {
+  notification = error.message();
+  notification_shown_at = 0;
+}
+
+void FoliumApp::notify_error(std::string text) {
+  notification = std::move(text);
+  notification_shown_at = 0;
+}
+
+bool FoliumApp::notification_live(double now) {
+  if (!notification) return false;
+  if (notification_shown_at == 0) notification_shown_at = now;
+  if (now - notification_shown_at > kToastSeconds) {
+    notification.reset();
+    return false;
+  }
+  return true;
+}
+
+void FoliumApp::show_progress(loom_ui::gui::Context& c) {
+  if (!progress_text) return;
+  const widgets::Progress record{progress_text->text, progress_text->fraction,
+                                 progress_text->cancel_offered};
+  if (widgets::progress_notice(c, record, theme::Tokens::get(c)) && commands.cancel_optimize)
+    commands.cancel_optimize();
+}
+
+// ---- Frame ----
+
+bool FoliumApp::prepare_frame(loom_ui::gui::Context& c, float pixels_per_point) {
+  // `pixels_per_point` is the window's own; the frame is drawn at it times the interface
+  // size. The fonts change only between frames: the atlas a frame draws with must be the
+  // one the renderer uploaded for it, built at the scale the frame is drawn at.
+  ui_scale::set_native_pixels_per_point(c, pixels_per_point);
+  (void)ui_scale::begin_frame(c);
+  theme::install_language_fonts(c, i18n::Lang::from_pref(language).code());
+  // The theme sets the text's gamma, which the atlas is built with: taken in here, the
+  // first build is not followed by a second one as soon as the frame logic applies it.
+  const theme::ThemeKind kind = theme::resolve(c, theme);
+  if (applied_theme_ != kind) {
+    theme::apply(c, kind == theme::ThemeKind::Dark);
+    dark = kind == theme::ThemeKind::Dark;
+    applied_theme_ = kind;
+  }
+  return theme::prepare_fonts(c, ui_scale::pixels_per_point(c, pixels_per_point));
+}
+
+// The frame logic is in frame_logic.cpp.
+
+void FoliumApp::ui(loom_ui::gui::Context& c) {
+  i18n::set_current(i18n::Lang::from_pref(language));
+  // The first frame installed the fonts, which the toolkit uses from the next one on.
+  if (!later_frame) {
+    // The icon set's drawings are decoded on demand by the texture registry.
+    icons::install_decoder(c);
+    c.request_repaint();
+    return;
+  }
+  for (auto& view : doc_views) view.begin_frame();
+  const std::string title = window_title();
+  if (title != last_window_title) {
+    last_window_title = title;
+    if (set_window_title) set_window_title(title);
+  }
+  auto root = c.root();
+  const auto tokens = theme::Tokens::get(c);
+  const loom_ui::gui::Rect area = c.content_rect();
+  root.painter().rect_filled(area, tokens.canvas);
+
+  draw_regions(c, root);
+
+  show_progress(c);
+  widgets::NoticeFields notice{
+      notification, notification_shown_at,
+      progress_text ? std::optional(widgets::Progress{progress_text->text, progress_text->fraction,
+                                                      progress_text->cancel_offered})
+                    : std::nullopt};
+  widgets::toast(notice, c);
+  notification = std::move(notice.notification);
+  notification_shown_at = notice.notification_shown_at;
+  finish_render_frame(c, ImGui::GetCurrentContext()
+                             ? std::max(ImGui::GetIO().DisplayFramebufferScale.x, 1.0f)
+                             : 1.0f);
+}
+
+void FoliumApp::maker_link(loom_ui::gui::Ui& ui, theme::Color color) {
+  const auto font = theme::semibold(13);
+  const loom_ui::gui::Rect r = ui.rect();
+  const float width = 60;
+  const loom_ui::gui::Rect link{r.x1 - width - 12, r.y0, r.x1 - 12, r.y1};
+  auto response =
+      ui.interact("maker-link", link, loom_ui::gui::Role::Link, std::string(kMakerName));
+  widgets::row_text(ui, link.x0, (link.y0 + link.y1) / 2, kMakerName, font, color, width);
+  if (response.hovered) {
+    ui.ctx().set_cursor(loom_ui::gui::Cursor::PointingHand);
+    widgets::hover_text(ui, response, maker_address());
+  }
+  if (response.clicked && open_url) open_url(std::string(maker_address()));
+}
+
+void FoliumApp::finish_render_frame(loom_ui::gui::Context& c, float pixels_per_point) {
+  // The combine workspace's thumbnails come first once that workspace exists.
+  const auto find_pool = [this](folium_engine::DocId id) -> RenderPort* {
+    return commands.pool_of ? commands.pool_of(id) : nullptr;
+  };
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    if (active_tab && *active_tab == i) continue;
+    RenderView& view = *views[i];
+    RenderPort* pool = find_pool(view.doc());
+    if (pool == nullptr) continue;
+    view.release_caches();
+    if (!view.handed().empty()) {
+      pool->set_queue({});
+      view.handed().clear();
+    }
+    // Asking an inline pool for results would make it render.
+    if (!pool->is_inline())
+      while (pool->try_recv_discard()) {
+      }
+  }
+  if (!active_tab || *active_tab >= views.size()) return;
+  RenderView& view = *views[*active_tab];
+  RenderPort* pool = find_pool(view.doc());
+  if (pool == nullptr) return;
+  auto wanted = view.prepare_render_queue(pixels_per_point);
+  if (!same_requests(wanted, view.handed())) {
+    pool->set_queue(wanted);
+    view.handed() = std::move(wanted);
+  }
+  view.receive(c, *pool);
+  if (!view.handed().empty()) c.request_repaint_after(0.03);
+}
+
+// ---- Small operations ----
+
+void FoliumApp::reveal_tools() {
+  docking_left_open = true;
+  pending_reveals.push_back(1);
+}
+
+void FoliumApp::choose_right_panel(std::optional<RightPanel> panel) {
+  if (mode == Mode::Read) read_right_panel.reset();
+  if (panel && *panel == RightPanel::Comments) {
+    comments_panel_closed = false;
+    docking_right = RightPanel::Comments;
+    pending_reveals.push_back(2);
+    return;
+  }
+  if (!panel) {
+    if (docking_right && *docking_right == RightPanel::Comments) comments_panel_closed = true;
+    docking_right.reset();
+    return;
+  }
+  docking_right = panel;
+  pending_reveals.push_back(2);
+}
+
+bool FoliumApp::is_preparing() const {
+  if (form_preview) return false;
+  return (docking_left_open && tool && *tool == "form") || page_tool == 7;
+}
+
+std::expected<std::string, std::string> FoliumApp::date_text(
+    std::optional<std::string_view> pattern) const {
+  const std::string lang = session.date_language
+                               ? *session.date_language
+                               : std::string(i18n::Lang::from_pref(language).code());
+  return folium_engine::dates::today_text(session.clock, session.date_pattern,
+                                          session.date_language, pattern, std::string_view(lang));
+}
+
+bool FoliumApp::may_copy(folium_engine::DocId id) {
+  const folium_engine::Document* doc = session.get(id);
+  if (doc == nullptr) return true;
+  const auto security = doc->security_summary();
+  if (!security || security->full_access || (security->permissions & 16u) != 0) return true;
+  notify_tr("The document's security settings don't allow copying text and images");
+  return false;
+}
+
+void FoliumApp::set_theme_preference(Theme preference) {
+  theme = preference;
+  if (ctx == nullptr) {
+    dark = preference == Theme::Dark;
+    return;
+  }
+  const theme::ThemeKind kind = theme::resolve(*ctx, preference);
+  dark = kind == theme::ThemeKind::Dark;
+  theme::apply(*ctx, dark);
+  applied_theme_ = kind;
+}
+
+void FoliumApp::note_closed(std::string path) {
+  recently_closed.push_back(std::move(path));
+  if (recently_closed.size() > kRecentlyClosed)
+    recently_closed.erase(recently_closed.begin(), recently_closed.end() - kRecentlyClosed);
+}
+
+}  // namespace folium_ui

@@ -1,0 +1,110 @@
+#include "folium/ui/app/create.hpp"
+
+#include <unistd.h>
+
+#include "folium/platform/log.hpp"
+#include "folium/ui/control/channel.hpp"
+#include "folium/ui/control/dock.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/icons.hpp"
+
+namespace folium_ui {
+
+namespace {
+constexpr const char* kTarget = "folium";
+}
+
+std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput input) {
+  namespace log = folium_platform::log;
+  // First act: from here on a failure is the application's own, and no second run with
+  // another renderer follows.
+  if (input.created) input.created->store(true);
+
+  auto app = FoliumApp::create();
+  if (input.prepare) input.prepare(*app);
+  app->units = units::Unit::system();
+  app->reopen_last_session = false;
+
+  if (input.stored) {
+    std::optional<std::string> text = input.stored("folium");
+    if (!text) text = input.stored("stampwell");
+    if (text) app->restore(*text);
+  }
+  app->content_scale = 1.0f;
+
+  app->motion.source = std::move(input.motion_source);
+  if (input.update_source)
+    app->update_check.update_source =
+        std::make_shared<const updates::Source>(std::move(input.update_source));
+  app->printer_source = std::move(input.printer_source);
+  app->windows_store_ids = true;
+  if (input.instance_inbox) app->instance_inbox = std::move(input.instance_inbox);
+
+  if (input.control_path) {
+    const std::string& given = *input.control_path;
+    auto fail = [&given](const std::string& error) {
+      std::string message =
+          "--control " + given + ": " + error +
+          ". Use a control file in a folder only you can write, such as ~/.folium-control.json";
+      log::error(kTarget, message);
+      return message;
+    };
+    control::Control channel = control::attach();
+    channel.frames.handle = control::with_dock_methods({});
+    auto served = control::serve(*channel.shared);
+    if (!served) return std::unexpected(fail(served.error()));
+    const std::filesystem::path path(given);
+    if (control::folder_open_to_others(path))
+      log::warn(kTarget,
+                "the folder of the control file " + given +
+                    " can be written by other users; keep it in a folder only you can write");
+    auto written = control::write_private_file(
+        path, control::connection_json(static_cast<long>(::getpid()), served->port, served->token));
+    if (!written) return std::unexpected(fail(written.error()));
+    app->control = std::move(channel);
+    // The token stays out of the log: the file holds it for the client.
+    log::info(kTarget, "UI control channel on 127.0.0.1:" + std::to_string(served->port) +
+                           " (connection details in " + given + ")");
+  }
+
+  if (auto folder = recovery::RecoveryStore::default_dir())
+    app->enable_recovery(recovery::RecoveryStore(*folder));
+
+  if (input.renderer.max_texture_dimension_2d > 0)
+    app->max_texture_side = input.renderer.max_texture_dimension_2d;
+  if (input.renderer.gpu) {
+    log::info(kTarget, "renderer: GPU API, adapter " + input.renderer.adapter_name + " (" +
+                           input.renderer.device_type + ", " + input.renderer.backend +
+                           "), largest 2D texture " +
+                           std::to_string(input.renderer.max_texture_dimension_2d));
+    if (input.renderer.device_type == "Cpu")
+      app->notify_tr(
+          "Quire is drawing without a graphics processor, so it may be slow. Updating the graphics "
+          "driver may help.");
+  } else {
+    log::info(kTarget, "renderer: the OpenGL back end draws");
+  }
+  if (input.portable_problem) {
+    const std::string folder = input.portable_problem->folder.string();
+    app->notify_fmt(
+        "Portable mode is off: {folder} can't be written ({error}). Settings are kept in your user "
+        "folder instead.",
+        {{"folder", folder}, {"error", input.portable_problem->error}});
+  }
+
+  if (input.create_images) {
+    if (auto message = app->commands.begin_image_import_paths(input.paths))
+      app->notify_error(std::move(*message));
+  } else {
+    app->commands.reopen_last_files(input.paths);
+    for (const auto& path : input.paths) app->commands.open_path(path);
+  }
+
+  for (const auto& [name, value] : input.options) {
+    if (auto error = app->commands.set_option(name, value))
+      log::warn(kTarget, "--" + name + " " + value + ": " + *error);
+  }
+  return app;
+}
+
+}  // namespace folium_ui

@@ -1,0 +1,387 @@
+// Command execution: the lookup in the command table, the enablement check with the
+// message of each refusal, the page list, the fault guard and one action per id.
+
+#include <algorithm>
+#include <exception>
+#include <unordered_map>
+
+#include "folium/engine/catalog.hpp"
+#include "folium/engine/commands.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/chrome/menus.hpp"
+#include "folium/ui/chrome/view.hpp"
+#include "folium/ui/i18n/translate.hpp"
+
+namespace folium_ui {
+
+namespace {
+
+using folium_engine::commands::CommandSpec;
+using Kind = folium_engine::commands::Enablement::Kind;
+
+// The ids whose operation is not built yet. Each reaches the one stand-in below; an id
+// leaves this list when its operation arrives.
+constexpr std::string_view kNotBuilt[] = {"file.pin_folder",
+                                          "create.blank",
+                                          "create.multiple",
+                                          "create.multiple_separate",
+                                          "create.images",
+                                          "create.clipboard",
+                                          "print.dialog",
+                                          "edit.undo",
+                                          "edit.redo",
+                                          "view.fit_visible"};
+
+// The ids whose actions work on the document's content.
+bool is_content_command(std::string_view id) {
+  constexpr std::string_view kOwn[] = {"file.", "create.", "print.", "help.",
+                                       "app.",  "tools.",  "view."};
+  for (auto prefix : kOwn)
+    if (id.starts_with(prefix)) return false;
+  constexpr std::string_view kOwnIds[] = {
+      "ui.dock.reset", "page.combine",         "edit.undo",          "edit.redo",
+      "edit.find",     "edit.advanced_search", "edit.column_select", "edit.snapshot"};
+  return std::find(std::begin(kOwnIds), std::end(kOwnIds), id) == std::end(kOwnIds);
+}
+
+bool not_built(std::string_view id) {
+  return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), id) != std::end(kNotBuilt) ||
+         is_content_command(id);
+}
+
+void scroll_to_current(canvas::DocView& view) { view.scroll_target = view.page; }
+
+using Action = void (*)(FoliumApp&, canvas::DocView*);
+
+const std::unordered_map<std::string_view, Action>& command_actions() {
+  static const std::unordered_map<std::string_view, Action> table{
+      {"file.open", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); }},
+      {"create.file", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); }},
+      {"file.open_recent",
+       [](FoliumApp& a, canvas::DocView*) {
+         if (a.recent.empty()) return a.notify_tr("No recent files");
+         const std::string path = a.recent.front().path;
+         a.open_recent(path);
+       }},
+      {"file.clear_recent",
+       [](FoliumApp& a, canvas::DocView*) {
+         if (a.recent.empty()) return a.notify_tr("No recent files");
+         a.recent.clear();
+       }},
+      {"ui.dock.reset",
+       [](FoliumApp& a, canvas::DocView*) {
+         if (auto r = docking::command(a, true, {}); !r) a.notify_error(r.error());
+       }},
+      {"page.combine",
+       [](FoliumApp& a, canvas::DocView*) {
+         a.combine_open = true;
+         a.combine_front = true;
+         a.active_tab.reset();
+       }},
+      {"file.save",
+       [](FoliumApp& a, canvas::DocView*) {
+         if (const auto tab = a.active_document()) (void)a.save_view(*tab, false);
+       }},
+      {"file.save_as",
+       [](FoliumApp& a, canvas::DocView*) {
+         if (const auto tab = a.active_document()) (void)a.save_view(*tab, true);
+       }},
+      {"file.close",
+       [](FoliumApp& a, canvas::DocView*) {
+         if (const auto tab = a.active_document()) a.request_close_tab(*tab);
+       }},
+      {"file.close_all", [](FoliumApp& a, canvas::DocView*) { a.close_all(); }},
+      {"file.revert", [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::Revert}; }},
+      {"file.properties",
+       [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog::properties(Dialog::Description); }},
+      {"help.shortcuts",
+       [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::Shortcuts}; }},
+      {"help.about", [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::About}; }},
+      {"app.preferences",
+       [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::Preferences}; }},
+      {"tools.js_console",
+       [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::JsConsole}; }},
+      // The scripts draft starts empty until the script editor keeps one.
+      {"tools.document_js",
+       [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::DocumentJs}; }},
+      {"edit.find",
+       [](FoliumApp&, canvas::DocView* v) {
+         if (v) v->open_find(false);
+       }},
+      {"edit.advanced_search",
+       [](FoliumApp& a, canvas::DocView* v) {
+         if (!v) return;
+         v->open_find(true);
+         a.choose_right_panel(RightPanel::Search);
+       }},
+      {"edit.column_select",
+       [](FoliumApp& a, canvas::DocView*) { a.active_page_tool = PageTool::ColumnSelect; }},
+      {"edit.snapshot",
+       [](FoliumApp& a, canvas::DocView*) {
+         a.active_page_tool = PageTool::Snapshot;
+         a.notify_tr("Drag a rectangle around the area to copy");
+       }},
+      {"view.palette", [](FoliumApp& a, canvas::DocView*) { a.palette_open = !a.palette_open; }},
+      {"view.focus_page_input",
+       [](FoliumApp& a, canvas::DocView* v) {
+         if (v && a.ctx) a.ctx->request_focus(chrome::page_box_id());
+       }},
+      {"view.layout.single",
+       [](FoliumApp&, canvas::DocView* v) {
+         if (!v || v->layout != canvas::PageLayout::TwoUp) return;
+         v->layout = canvas::PageLayout::Single;
+         scroll_to_current(*v);
+       }},
+      {"view.layout.two_up",
+       [](FoliumApp&, canvas::DocView* v) {
+         if (!v || v->layout == canvas::PageLayout::TwoUp) return;
+         v->layout = canvas::PageLayout::TwoUp;
+         scroll_to_current(*v);
+       }},
+      {"view.continuous",
+       [](FoliumApp&, canvas::DocView* v) {
+         if (!v) return;
+         v->continuous = !v->continuous;
+         scroll_to_current(*v);
+       }},
+      {"view.layout.cover",
+       [](FoliumApp&, canvas::DocView* v) {
+         if (!v) return;
+         v->first_page_alone = !v->first_page_alone;
+         scroll_to_current(*v);
+       }},
+      {"view.fit_width_scrolling",
+       [](FoliumApp&, canvas::DocView* v) {
+         if (!v) return;
+         v->layout = canvas::PageLayout::Single;
+         v->continuous = true;
+         v->fit = canvas::Fit::Width;
+         scroll_to_current(*v);
+       }},
+      {"view.fit_one_page",
+       [](FoliumApp&, canvas::DocView* v) {
+         if (!v) return;
+         v->layout = canvas::PageLayout::Single;
+         v->continuous = false;
+         v->fit = canvas::Fit::Page;
+         scroll_to_current(*v);
+       }},
+      {"view.marquee_zoom",
+       [](FoliumApp& a, canvas::DocView*) { a.active_page_tool = PageTool::MarqueeZoom; }},
+      {"view.full_screen",
+       [](FoliumApp& a, canvas::DocView*) {
+         a.full_screen = !a.full_screen;
+         if (a.ctx != nullptr && a.set_full_screen) a.set_full_screen(a.full_screen);
+       }},
+      {"view.read_mode",
+       [](FoliumApp& a, canvas::DocView*) {
+         a.switch_mode(a.mode == Mode::Read ? Mode::All : Mode::Read, false);
+       }},
+      {"view.theme",
+       [](FoliumApp& a, canvas::DocView*) {
+         a.set_theme_preference(a.dark ? Theme::Light : Theme::Dark);
+       }},
+      {"view.theme.system",
+       [](FoliumApp& a, canvas::DocView*) { a.set_theme_preference(Theme::System); }},
+      {"view.theme.light",
+       [](FoliumApp& a, canvas::DocView*) { a.set_theme_preference(Theme::Light); }},
+      {"view.theme.dark",
+       [](FoliumApp& a, canvas::DocView*) { a.set_theme_preference(Theme::Dark); }},
+  };
+  return table;
+}
+
+// The message of a refused command, for the kinds that depend on the document.
+std::string refusal(const FoliumApp& app, const CommandSpec& spec, bool home) {
+  const Kind kind = spec.enablement.kind;
+  if (kind == Kind::Undo) return std::string(i18n::t("Nothing to undo"));
+  if (kind == Kind::Redo) return std::string(i18n::t("Nothing to redo"));
+  if (home) return std::string(i18n::t("Open a document first"));
+  switch (kind) {
+    case Kind::Mark: {
+      constexpr std::string_view kMarks[] = {"header or footer", "watermark", "background"};
+      const auto m = static_cast<std::size_t>(spec.enablement.stored_value());
+      return i18n::fmt("This document has no {kind} to change",
+                       {{"kind", std::string(i18n::t(kMarks[m < 3 ? m : 0]))}});
+    }
+    case Kind::Assemble:
+    case Kind::Modify:
+    case Kind::Annotate:
+      return std::string(i18n::t("The document's security settings don't allow this change"));
+    case Kind::Copy:
+      return std::string(
+          i18n::t("The document's security settings don't allow copying text and images"));
+    case Kind::Fill:
+      return std::string(i18n::t("This document has no form fields you can fill in"));
+    case Kind::ModifyComments:
+      return std::string(i18n::t("This document has no comments to flatten"));
+    case Kind::ModifyFields:
+      return std::string(i18n::t("This document has no form fields to flatten"));
+    case Kind::Redactions:
+      return std::string(i18n::t("There are no redaction marks (mark text, areas or pages first)"));
+    case Kind::Editable:
+    case Kind::Encrypted: {
+      const auto tab = app.active_document();
+      const auto* doc = tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
+      if (doc != nullptr) {
+        bool read_only = !doc->editor;
+        if (const auto summary = doc->security_summary(); summary && !summary->full_access)
+          read_only =
+              read_only || (summary->permissions & folium_engine::commands::kPermissionMask) !=
+                               folium_engine::commands::kPermissionMask;
+        if (read_only) return i18n::fmt("{name} is read-only", {{"name", doc->name}});
+      }
+      return std::string(i18n::t("This document isn't password-protected"));
+    }
+    case Kind::Restricted:
+      return std::string(i18n::t("This document has no restrictions to lift"));
+    case Kind::CoverPage:
+      return std::string(i18n::t("Switch to two-page view first to show the cover page"));
+    default:
+      return std::string(i18n::t("Open a document first"));
+  }
+}
+
+}  // namespace
+
+namespace command_arms {
+bool has_action(std::string_view id) { return command_actions().contains(id); }
+bool not_built(std::string_view id) { return folium_ui::not_built(id); }
+}  // namespace command_arms
+
+std::optional<std::size_t> FoliumApp::active_document() const {
+  if (active_tab && *active_tab < doc_views.size()) return active_tab;
+  return std::nullopt;
+}
+
+bool FoliumApp::execute(std::string_view id) {
+  std::string cause;
+  try {
+    return execute_unguarded(id);
+  } catch (const std::exception& e) {
+    cause = e.what();
+  } catch (...) {
+    cause = "unknown error";
+  }
+  notify_fmt("That didn't work: an internal error stopped it ({m}). Your documents are unchanged.",
+             {{"m", cause}});
+  return true;
+}
+
+bool FoliumApp::execute_unguarded(std::string_view id) {
+  const CommandSpec* spec = folium_engine::commands::command(id);
+  if (spec == nullptr) return false;
+  const auto tab = active_document();
+  const bool home = !tab;
+
+  // One rule with the menus and the palette; the refusal names why.
+  if (!commands::can_run(*this, *spec)) {
+    notify_error(refusal(*this, *spec, home));
+    return false;
+  }
+
+  // The pages page commands act on: the selection, else the current page.
+  std::vector<std::uint64_t> pages;
+  if (tab) {
+    pages = doc_views[*tab].selected_pages;
+    if (pages.empty()) pages.push_back(doc_views[*tab].page);
+  }
+
+  // Starting a comment or Fill & Sign tool only chooses it; placing marks is the page's.
+  if (canvas::start_quick_tool(*this, spec->id)) return true;
+  if (not_built(spec->id)) {
+    notify_fmt("`{id}` is not built yet", {{"id", std::string(spec->id)}});
+    return true;
+  }
+  const auto found = command_actions().find(spec->id);
+  if (found == command_actions().end()) return false;
+  found->second(*this, tab ? &doc_views[*tab] : nullptr);
+  return true;
+}
+
+// ---- Running by id ----
+
+void FoliumApp::run_command(std::string_view id) {
+  const CommandSpec* spec = folium_engine::commands::command(id);
+  const folium_engine::catalog::ToolItem* tool = nullptr;
+  for (const auto& group : folium_engine::catalog::TOOL_GROUPS) {
+    for (const auto& section : group.sections) {
+      for (const auto& item : section.tools)
+        if (item.command == id) {
+          tool = &item;
+          break;
+        }
+      if (tool) break;
+    }
+    if (tool) break;
+  }
+  if (spec == nullptr) {
+    std::string when;
+    using S = folium_engine::catalog::ToolStatus::Kind;
+    if (tool == nullptr)
+      when = std::string(i18n::t("is not available yet"));
+    else if (tool->status.kind == S::Available)
+      when = std::string(i18n::t("is available"));
+    else if (tool->status.kind == S::Planned)
+      when = i18n::fmt("ships in milestone {m}", {{"m", std::string(tool->status.milestone)}});
+    else
+      when = std::string(i18n::t("needs an AI provider (off by default)"));
+    notify_fmt("`{command}` {when}", {{"command", std::string(id)}, {"when", when}});
+    return;
+  }
+  const Kind kind = spec->enablement.kind;
+  const bool needs_document = kind != Kind::Always && kind != Kind::Undo && kind != Kind::Redo;
+  if (tool != nullptr && needs_document && !active_document()) {
+    if (!(folium_engine::commands::is_enabled(*spec, session, std::nullopt) &&
+          kind != Kind::CoverPage)) {
+      open_then_run(id);
+      return;
+    }
+  }
+  (void)execute(id);
+}
+
+namespace {
+
+FileDialogRequest open_request(std::string title, bool multiple) {
+  FileDialogRequest request;
+  request.title = std::move(title);
+  request.multiple = multiple;
+  request.filters = {
+      {"PDF", {"pdf"}},
+      {"Documentos XML (*.xml)", {"xml"}},
+      {std::string(i18n::t("Images and text (converted to PDF)")),
+       {"png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k", "jpx", "txt", "text"}}};
+  return request;
+}
+
+}  // namespace
+
+void FoliumApp::open_then_run(std::string_view id) {
+  document_requested = true;
+  const CommandSpec* spec = folium_engine::commands::command(id);
+  std::string title = spec ? std::string(i18n::t(spec->label)) : std::string(id);
+  constexpr std::string_view kEllipsis = "\xe2\x80\xa6";
+  while (title.ends_with(kEllipsis)) title.resize(title.size() - kEllipsis.size());
+  (void)ask_one(pickers::AskKind::OpenFile, open_request(std::move(title), false), std::nullopt,
+                [command = std::string(id)](FoliumApp& app, std::string path) {
+                  app.run_on_picked(path, command);
+                });
+}
+
+void FoliumApp::run_on_picked(const std::string& path, std::string_view id) {
+  const std::size_t before = doc_views.size();
+  open_path(path);
+  if (password_prompt) {
+    password_prompt->command = std::string(id);
+    return;
+  }
+  if (doc_views.size() > before && active_document()) (void)execute(id);
+}
+
+void FoliumApp::open_dialog() {
+  document_requested = true;
+  pick(std::nullopt, open_request({}, true), true);
+}
+
+}  // namespace folium_ui

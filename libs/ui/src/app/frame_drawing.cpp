@@ -1,0 +1,139 @@
+// Which regions the window has this frame, their order, sizes and frames: the full-screen
+// document, the tab strip, mode bar, right rail, inspector, bottom bar and central area,
+// then the overlays. Each region's content belongs to its own screen; those not built
+// yet are empty here.
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/canvas/render.hpp"
+#include "folium/ui/chrome/chrome.hpp"
+#include "folium/ui/canvas/document_area.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/chrome/palette.hpp"
+#include "folium/ui/panels/panels.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_ui {
+
+namespace {
+
+using loom_ui::gui::Color;
+using loom_ui::gui::Rect;
+using loom_ui::gui::Role;
+using loom_ui::gui::Ui;
+
+constexpr float kTabStrip = 38;
+constexpr float kModeBar = 48;
+constexpr float kRail = 48;
+constexpr float kBottomBar = 30;
+constexpr float kInspectorMin = 260;
+constexpr float kInspectorMax = 520;
+constexpr float kSplitterGrip = 6;
+constexpr Color kFullScreenLight{0x20, 0x20, 0x20, 0xFF};
+
+// One region: recorded in the registry under its name, filled, and with its border.
+Ui region(Ui& root, const char* name, Rect r, std::optional<Color> fill,
+          std::optional<std::pair<Color, Rect>> border = std::nullopt) {
+  root.interact(name, r, Role::Group, name, loom_ui::gui::Sense{false, false, false});
+  auto painter = root.painter();
+  if (fill) painter.rect_filled(r, *fill);
+  if (border) painter.rect_filled(border->second, border->first);
+  return root.child(name, r);
+}
+
+}  // namespace
+
+void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
+  const auto tokens = theme::Tokens::get(c);
+  const Rect area = c.content_rect();
+  const auto document = active_document();
+  canvas::begin_render_frame(*this);
+
+  if (full_screen && document) {
+    auto page_area =
+        region(root, "Document area", area, tokens.dark ? tokens.sunken : kFullScreenLight);
+    canvas::document_area(*this, *document, page_area);
+    // Full screen over a document leaves the palette out with the rest of the chrome.
+    dialogs::show(*this, c);
+    return;
+  }
+
+  Rect rest = area;
+  // 1. Tab strip and 2. mode bar across the whole width.
+  const Rect strip{rest.x0, rest.y0, rest.x1, std::min(rest.y1, rest.y0 + kTabStrip)};
+  auto strip_ui = region(root, "Tab strip", strip, tokens.canvas);
+  chrome::tab_strip(strip_ui, *this);
+  rest.y0 = strip.y1;
+  const Rect bar{rest.x0, rest.y0, rest.x1, std::min(rest.y1, rest.y0 + kModeBar)};
+  auto bar_ui = region(root, "Mode bar", bar, tokens.panel,
+                       std::pair{tokens.border, Rect{bar.x0, bar.y1 - 1, bar.x1, bar.y1}});
+  chrome::mode_bar(bar_ui, *this);
+  rest.y0 = bar.y1;
+
+  // 3. The right rail, for a document tab whose document is open.
+  if (document && session.get(doc_views[*document].doc) != nullptr) {
+    const Rect rail{std::max(rest.x0, rest.x1 - kRail), rest.y0, rest.x1, rest.y1};
+    auto rail_ui = region(root, "Right rail", rail, tokens.panel,
+                          std::pair{tokens.border, Rect{rail.x0, rail.y0, rail.x0 + 1, rail.y1}});
+    chrome::right_rail(rail_ui, *this);
+    rest.x1 = rail.x0;
+  }
+  // 4. The inspector, in Read mode with a page chosen; its width is kept when dragged.
+  if (mode == Mode::Read && docking_right) {
+    inspector_width = std::clamp(inspector_width, kInspectorMin, kInspectorMax);
+    const Rect grip{rest.x1 - inspector_width - kSplitterGrip / 2, rest.y0,
+                    rest.x1 - inspector_width + kSplitterGrip / 2, rest.y1};
+    auto drag = root.interact("inspector-splitter", grip, Role::Splitter, "Inspector width",
+                              loom_ui::gui::Sense{false, true, false});
+    if (drag.dragged)
+      inspector_width =
+          std::clamp(inspector_width - drag.drag_delta.x, kInspectorMin, kInspectorMax);
+    const Rect inspector{std::max(rest.x0, rest.x1 - inspector_width), rest.y0, rest.x1, rest.y1};
+    (void)region(
+        root, "Inspector", inspector, std::nullopt,
+        std::pair{tokens.border, Rect{inspector.x0, inspector.y0, inspector.x0 + 1, inspector.y1}});
+    rest.x1 = inspector.x0;
+  }
+  // 5. The bottom bar across what is left, with the maker's link.
+  const Rect bottom{rest.x0, std::max(rest.y0, rest.y1 - kBottomBar), rest.x1, rest.y1};
+  auto bottom_ui =
+      region(root, "Bottom bar", bottom, tokens.raised,
+             std::pair{tokens.border_strong, Rect{bottom.x0, bottom.y0, bottom.x1, bottom.y0 + 1}});
+  maker_link(bottom_ui, tokens.text_muted);
+  rest.y1 = bottom.y0;
+
+  // 6. The central area: in Read mode the document, the combine workspace or home;
+  // otherwise the dock workspace.
+  auto central = region(root, "Central area", rest, tokens.sunken);
+  if (mode != Mode::Read) {
+    docking::Bodies bodies;
+    bodies.document = [this, &tokens, document](Ui& body) {
+      body.painter().rect_filled(body.rect(), tokens.sunken);
+      if (document) canvas::document_area(*this, *document, body);
+    };
+    bodies.tools = [this, &tokens](Ui& body) { panels::left_panel(*this, body, tokens); };
+    bodies.inspector = [this](Ui& body) { panels::right_panel(*this, body); };
+    docking::show(*this, central, bodies);
+  } else if (document) {
+    canvas::document_area(*this, *document, central);
+  }
+
+  // The palette (drawn by its own screen), then the dialogs, then the fiscal XML viewer.
+  palette::window(*this, c);
+  dialogs::show(*this, c);
+  if (xml_viewer_open && ImGui::GetCurrentContext() != nullptr) {
+    ImGui::SetNextWindowSize({900, 650}, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSizeConstraints({520, 380}, {1e6f, 1e6f});
+    bool open = true;
+    if (ImGui::Begin("Visualizador de XML — Quire", &open)) {
+    }
+    ImGui::End();
+    xml_viewer_open = open;
+  }
+}
+
+}  // namespace folium_ui

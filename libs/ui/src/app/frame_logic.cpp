@@ -1,0 +1,238 @@
+// The per-frame logic: everything that arrived since the last frame is taken into the
+// application state here, in a fixed order, without ever waiting on another thread.
+
+#include <imgui.h>
+
+#include <cmath>
+#include <exception>
+#include <utility>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/frame.hpp"
+#include "folium/ui/canvas/wheel.hpp"
+#include "folium/ui/control/frames.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "folium/ui/look/ui_scale.hpp"
+#include "folium/ui/updates/updates.hpp"
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_ui {
+
+namespace frame {
+
+std::optional<std::string> choose_printer(const std::vector<Printer>& printers,
+                                          std::optional<std::string> chosen, bool chosen_by_user) {
+  if (chosen_by_user) return chosen;
+  for (const auto& p : printers)
+    if (p.is_default) return p.name;
+  if (!printers.empty()) return printers.front().name;
+  return std::nullopt;
+}
+
+}  // namespace frame
+
+namespace {
+
+constexpr double kExportRepaintSeconds = 0.2;
+
+// Runs one item of the frame; a fault inside it is reported and the frame goes on.
+template <class F>
+void contained(FoliumApp& app, F&& item) {
+  std::string cause;
+  try {
+    item();
+    return;
+  } catch (const std::exception& e) {
+    cause = e.what();
+  } catch (...) {
+  }
+  if (cause.empty()) cause = "unknown error";
+  app.notify_fmt("That didn't work: an internal error stopped it ({m}).", {{"m", cause}});
+}
+
+}  // namespace
+
+void FoliumApp::logic(loom_ui::gui::Context& c) {
+  // 1. The context handle; from the second frame on the later-frame flag is set.
+  later_frame = logic_ran_;
+  logic_ran_ = true;
+  if (ctx != &c) {
+    ctx = &c;
+    update_check.waker = updates::context_waker(c);
+    update_check.open_url = [this](const std::string& address) {
+      if (open_url) open_url(address);
+    };
+  }
+
+  // 2. The dialog generation.
+  if (dialog != dialog_seen) {
+    dialog_seen = dialog;
+    ++dialog_generation;
+  }
+
+  // 3. Language (the fonts of the language are built before the frame begins).
+  i18n::set_current(i18n::Lang::from_pref(language));
+
+  // 4. Theme.
+  const theme::ThemeKind kind = theme::resolve(c, theme);
+  if (applied_theme_ != kind) {
+    theme::apply(c, kind == theme::ThemeKind::Dark);
+    dark = kind == theme::ThemeKind::Dark;
+    applied_theme_ = kind;
+  }
+
+  // 5. Interface size.
+  ui_scale::frame_step(*this, c);
+
+  // 6. Scroll speed.
+  scroll_speed.set_line_speed(c);
+
+  // 7. Motion.
+  wheel::motion_step(*this, c);
+
+  // 8, 9. Files dropped on a page grid earlier, and on the window now.
+  complete_grid_drop();
+  take_dropped_files();
+  for (auto* inbox : {file_inbox_a.get(), file_inbox_b.get()}) {
+    std::lock_guard lock(inbox->mutex);
+    inbox->files.clear();
+  }
+  {
+    std::lock_guard lock(text_inbox->mutex);
+    text_inbox->texts.clear();
+  }
+  unsaved_flag->store(false);
+
+  // 10. Paths handed over by later starts.
+  if (instance_inbox) {
+    for (const auto& batch : instance_inbox())
+      for (const auto& path : batch) contained(*this, [&] { commands.open_path(path); });
+  }
+
+  // 11. Effects of the active document's scripts.
+  if (const auto tab = active_document()) {
+    folium_engine::Document* doc = session.get_mut(doc_views[*tab].doc);
+    auto effects =
+        doc != nullptr ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{};
+    contained(*this, [&] { handle_js(std::move(effects)); });
+  }
+
+  // 12. The control channel.
+  if (control) contained(*this, [&] { control::frame_step(*this, c); });
+
+  // 13. The close request.
+  close_request_stage();
+
+  // 14. Autosave of the recovery copies, on the input clock.
+  contained(*this, [&] { autosave_step(c.time()); });
+
+  // 15. The file watcher.
+  contained(*this, [&] { watch_files(); });
+
+  // 16. The update check's result.
+  updates::poll(update_check);
+
+  // 17. The printer list.
+  if (printer_request) {
+    std::optional<std::vector<Printer>> list;
+    const auto polled = printer_request->try_receive(list);
+    if (polled != Mailbox<std::vector<Printer>>::Poll::Empty) {
+      std::vector<Printer> got =
+          polled == Mailbox<std::vector<Printer>>::Poll::Ready ? std::move(*list) : printers;
+      printer_request.reset();
+      chosen_printer = frame::choose_printer(got, chosen_printer, printer_chosen_by_user);
+      printers = std::move(got);
+      printers_loading = false;
+    }
+  }
+
+  // 18. Finished print tasks, in order.
+  if (!print_tasks.empty()) {
+    std::vector<std::pair<std::string, PrintResult>> finished;
+    std::vector<PrintTask> running;
+    for (auto& task : print_tasks) {
+      std::optional<PrintResult> result;
+      switch (task.channel ? task.channel->try_receive(result)
+                           : Mailbox<PrintResult>::Poll::Closed) {
+        case Mailbox<PrintResult>::Poll::Ready:
+          finished.emplace_back(std::move(task.printer), std::move(*result));
+          break;
+        case Mailbox<PrintResult>::Poll::Closed:
+          finished.emplace_back(std::move(task.printer),
+                                std::unexpected(std::string("the print job stopped unexpectedly")));
+          break;
+        case Mailbox<PrintResult>::Poll::Empty:
+          running.push_back(std::move(task));
+          break;
+      }
+    }
+    print_tasks = std::move(running);
+    for (auto& [printer, result] : finished) {
+      if (!result)
+        notify_error(std::move(result.error()));
+      else if (result->empty())
+        notify_fmt("Sent to {printer}", {{"printer", printer}});
+      else
+        notify_fmt("Sent to {printer}: {msg}", {{"printer", printer}, {"msg", *result}});
+    }
+  }
+
+  // 19. The keyboard; commands queued in an earlier frame are taken first.
+  std::vector<QueuedCommand> queued = std::exchange(queued_commands, {});
+  handle_keys(c);
+
+  // 20. Tab activity.
+  const bool modal = dialog || pending_close || password_prompt || permissions_prompt_open ||
+                     link_prompt_open || update_check.show_updates || palette_open ||
+                     !c.window_focused();
+  const auto active = active_document();
+  for (std::size_t i = 0; i < doc_views.size(); ++i) {
+    const bool in_front = !modal && active && *active == i;
+    doc_views[i].inactive = !in_front;
+    if (!in_front) doc_views[i].autoscrolling = false;
+  }
+
+  // 21. Queued edits, then the queued commands.
+  const bool go_on = process_pending_edits();
+  if (go_on && !pending_close) run_queued(std::move(queued));
+
+  // 22. Export progress.
+  if (const std::shared_ptr<ExportSlot> slot = export_progress) {
+    bool ended = false;
+    {
+      std::lock_guard lock(slot->lock);
+      if (slot->value) {
+        if (slot->value->final_message) {
+          notify_error(*slot->value->final_message);
+          ended = true;
+        } else if (slot->value->total >= 2) {
+          notify_fmt("Exporting… {d} of {t}", {{"d", std::to_string(slot->value->done)},
+                                               {"t", std::to_string(slot->value->total)}});
+        }
+      }
+    }
+    if (ended) export_progress.reset();
+    c.request_repaint_after(kExportRepaintSeconds);
+  }
+
+  // 23. Background jobs.
+  contained(*this, [&] { poll_ocr(); });
+  contained(*this, [&] { poll_optimize(); });
+  contained(*this, [&] { poll_action(); });
+  contained(*this, [&] { poll_reveal(); });
+
+  // 24. File-dialog results.
+  contained(*this, [&] { take_file_dialog_results(); });
+}
+
+void FoliumApp::run_queued(std::vector<QueuedCommand> queued) {
+  for (const auto& command : queued) {
+    const auto active = active_document();
+    const bool fits =
+        command.target ? active && doc_views[*active].doc == *command.target : !active;
+    if (fits) (void)execute(command.id);
+  }
+}
+
+}  // namespace folium_ui

@@ -1,0 +1,23 @@
+// The frame's stages whose operations are not built yet, one small function each, so
+// that each can be replaced where its operation arrives: the answers neutral (no unsaved
+// work, typing always committed), the rest doing nothing.
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/look/ui_scale.hpp"
+
+namespace folium_ui {
+
+void FoliumApp::poll_ocr() {}
+void FoliumApp::poll_optimize() {}
+void FoliumApp::poll_action() {}
+void FoliumApp::complete_grid_drop() {}
+void FoliumApp::take_dropped_files() {}
+void FoliumApp::copy_picked_image(std::size_t) {}
+
+
+namespace prepare {
+void select_all(FoliumApp&, folium_engine::DocId) {}
+}  // namespace prepare
+
+
+}  // namespace folium_ui

@@ -1,0 +1,230 @@
+// The keyboard of the frame: the answers to the save-before-close question, stopping
+// auto-scroll, the command table's shortcuts, leaving full screen, select all, the hand
+// tool that Space lends, the document view's keys and copying. It runs before the
+// frame's widgets are drawn, so a press it consumes never reaches a widget.
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "folium/engine/commands.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/frame.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_ui {
+
+namespace keys {
+
+std::optional<int> from_name(std::string_view name) {
+  if (name.size() == 1) {
+    const char c = name[0];
+    if (c >= 'A' && c <= 'Z') return GLFW_KEY_A + (c - 'A');
+    if (c >= 'a' && c <= 'z') return GLFW_KEY_A + (c - 'a');
+    if (c >= '0' && c <= '9') return GLFW_KEY_0 + (c - '0');
+  }
+  static constexpr std::pair<std::string_view, int> kNamed[] = {
+      {",", GLFW_KEY_COMMA},
+      {"Comma", GLFW_KEY_COMMA},
+      {".", GLFW_KEY_PERIOD},
+      {"Period", GLFW_KEY_PERIOD},
+      {"-", GLFW_KEY_MINUS},
+      {"Minus", GLFW_KEY_MINUS},
+      {"=", GLFW_KEY_EQUAL},
+      {"Equals", GLFW_KEY_EQUAL},
+      // Plus shares its key with Equals on the keyboards the program meets.
+      {"+", GLFW_KEY_EQUAL},
+      {"Plus", GLFW_KEY_EQUAL},
+      {"/", GLFW_KEY_SLASH},
+      {"Slash", GLFW_KEY_SLASH},
+      {";", GLFW_KEY_SEMICOLON},
+      {"Semicolon", GLFW_KEY_SEMICOLON},
+      {"[", GLFW_KEY_LEFT_BRACKET},
+      {"OpenBracket", GLFW_KEY_LEFT_BRACKET},
+      {"]", GLFW_KEY_RIGHT_BRACKET},
+      {"CloseBracket", GLFW_KEY_RIGHT_BRACKET},
+      {"\\", GLFW_KEY_BACKSLASH},
+      {"Backslash", GLFW_KEY_BACKSLASH},
+      {"`", GLFW_KEY_GRAVE_ACCENT},
+      {"Backtick", GLFW_KEY_GRAVE_ACCENT},
+      {"'", GLFW_KEY_APOSTROPHE},
+      {"Quote", GLFW_KEY_APOSTROPHE},
+      {"Escape", GLFW_KEY_ESCAPE},
+      {"Enter", GLFW_KEY_ENTER},
+      {"Tab", GLFW_KEY_TAB},
+      {"Space", GLFW_KEY_SPACE},
+      {"Backspace", GLFW_KEY_BACKSPACE},
+      {"Delete", GLFW_KEY_DELETE},
+      {"Insert", GLFW_KEY_INSERT},
+      {"Home", GLFW_KEY_HOME},
+      {"End", GLFW_KEY_END},
+      {"PageUp", GLFW_KEY_PAGE_UP},
+      {"PageDown", GLFW_KEY_PAGE_DOWN},
+      {"ArrowUp", GLFW_KEY_UP},
+      {"ArrowDown", GLFW_KEY_DOWN},
+      {"ArrowLeft", GLFW_KEY_LEFT},
+      {"ArrowRight", GLFW_KEY_RIGHT},
+  };
+  for (const auto& [text, key] : kNamed)
+    if (text == name) return key;
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
+    int n = 0;
+    for (const char c : name.substr(1)) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + (c - '0');
+    }
+    if (n >= 1 && n <= 25) return GLFW_KEY_F1 + (n - 1);
+  }
+  return std::nullopt;
+}
+
+Focus focus_of(loom_ui::gui::Context& ctx) {
+  Focus focus;
+  // What the toolkit's widgets and Dear ImGui's own windows knew in the previous frame.
+  if (ctx.imgui() != nullptr && ImGui::GetCurrentContext() == ctx.imgui()) {
+    focus.wants_keyboard = ImGui::GetIO().WantCaptureKeyboard;
+    focus.text_field = ImGui::GetIO().WantTextInput;
+  }
+  if (const auto id = ctx.focused()) {
+    focus.wants_keyboard = true;
+    if (const auto node = ctx.registry().node(*id);
+        node && node->role == loom_ui::gui::Role::TextField)
+      focus.text_field = true;
+  }
+  return focus;
+}
+
+}  // namespace keys
+
+namespace {
+
+using folium_engine::commands::CommandSpec;
+constexpr auto kControl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
+constexpr auto kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
+constexpr auto kAlt = static_cast<unsigned>(loom_ui::gui::Modifier::Alt);
+
+// The commands with a shortcut, most modifiers first, table order among equals: so that
+// Ctrl+Shift+S is tried, and consumed, before Ctrl+S.
+const std::vector<const CommandSpec*>& shortcut_order() {
+  static const std::vector<const CommandSpec*> order = [] {
+    std::vector<const CommandSpec*> out;
+    for (const auto& spec : folium_engine::commands::COMMANDS)
+      if (spec.shortcut) out.push_back(&spec);
+    std::stable_sort(out.begin(), out.end(), [](const CommandSpec* a, const CommandSpec* b) {
+      return a->shortcut->modifier_count() > b->shortcut->modifier_count();
+    });
+    return out;
+  }();
+  return order;
+}
+
+}  // namespace
+
+void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
+  // A pending close takes one answer and nothing else.
+  if (pending_close) {
+    // Through the dialog host's services, as the prompt's buttons answer.
+    if (const auto choice = dialogs::close_flow_keys(c))
+      dialogs::services(*this).resolve_close(c, *choice);
+    return;
+  }
+  if (dialog || password_prompt || permissions_prompt_open || link_prompt_open ||
+      update_check.show_updates)
+    return;
+
+  const keys::Focus focus = keys::focus_of(c);
+
+  // 1. Escape stops the auto-scroll and nothing else this frame.
+  if (const auto tab = active_document(); tab && doc_views[*tab].autoscrolling) {
+    if (c.consume_key_logical(GLFW_KEY_ESCAPE, 0)) {
+      doc_views[*tab].autoscrolling = false;
+      return;
+    }
+  }
+
+  // 2. The command table's shortcuts.
+  for (const CommandSpec* spec : shortcut_order()) {
+    if (focus.text_field && !spec->while_typing) continue;
+    const auto key = keys::from_name(spec->shortcut->key);
+    if (!key) continue;
+    const unsigned mods = (spec->shortcut->command || spec->shortcut->control ? kControl : 0) |
+                          (spec->shortcut->shift ? kShift : 0);
+    if (!c.consume_key_logical(*key, mods)) continue;
+    const auto tab = active_document();
+    if (tab && doc_views[*tab].typing_field) {
+      // The field's typing is committed first, in the next frame.
+      queued_commands.push_back({std::string(spec->id), doc_views[*tab].doc});
+      c.request_repaint();
+    } else {
+      (void)execute(spec->id);
+    }
+  }
+
+  // 3. Leaving full screen.
+  if (full_screen && !combine_preview_open && c.key_pending_logical(GLFW_KEY_ESCAPE, 0)) {
+    full_screen = false;
+    if (set_full_screen) set_full_screen(false);
+  }
+
+  // 4. The rest is the document tab's.
+  const auto tab = active_document();
+  if (!tab) return;
+  const bool overlay = dialog.has_value() || palette_open;
+
+  // 5. Select all.
+  if (!overlay && !focus.wants_keyboard && c.consume_key_logical(GLFW_KEY_A, kControl)) {
+    if (is_preparing())
+      prepare::select_all(*this, doc_views[*tab].doc);
+    else
+      doc_views[*tab].select_all();
+  }
+
+  // 6. The hand tool: V and H choose, Space held lends the hand tool.
+  if (saved_tool && !space_held) {
+    const PointerTool saved = *std::exchange(saved_tool, std::nullopt);
+    if (pointer_tool == PointerTool::Hand) pointer_tool = saved;
+  }
+  if (!overlay && !focus.wants_keyboard && !doc_views[*tab].typing_field &&
+      c.frame_input().mods == 0) {
+    if (c.key_pending(GLFW_KEY_V, 0)) {
+      pointer_tool = PointerTool::Select;
+      saved_tool.reset();
+    }
+    if (c.key_pending(GLFW_KEY_H, 0)) {
+      pointer_tool = PointerTool::Hand;
+      saved_tool.reset();
+    }
+    if (!saved_tool && space_held && pointer_tool != PointerTool::Hand) {
+      saved_tool = pointer_tool;
+      pointer_tool = PointerTool::Hand;
+    }
+  }
+
+  // 7. The document view's own keys.
+  canvas::shortcuts(*this, c, *tab);
+
+  // 8. Copying the selected text.
+  const auto now_tab = active_document();
+  if (!now_tab) return;
+  canvas::DocView& view = doc_views[*now_tab];
+  const bool copy_event = c.key_pending_logical(GLFW_KEY_C, kControl);
+  if (copy_event && !focus.wants_keyboard && view.text_selection) {
+    if (const auto text = view.selected_text(); text && may_copy(view.doc) && copy_text)
+      copy_text(*text);
+  }
+
+  // 9. Copying the picked image; a text selection, even an empty one, comes first.
+  if (view.picked_image && !focus.wants_keyboard) {
+    if (c.key_pending_logical(GLFW_KEY_ESCAPE, 0))
+      view.picked_image.reset();
+    else if (copy_event && !view.text_selection)
+      copy_picked_image(*now_tab);
+  }
+}
+
+}  // namespace folium_ui

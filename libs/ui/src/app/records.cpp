@@ -1,0 +1,543 @@
+#include "folium/ui/app/records.hpp"
+#include "ascii_text.hpp"
+#include "folium/ui/app/number_text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace folium_ui {
+
+namespace {
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
+// ---- Base64 ----
+namespace base64 {
+
+namespace {
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+int value_of(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+}  // namespace
+
+std::string encode(const std::vector<std::uint8_t>& bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const std::uint32_t n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    out += kAlphabet[(n >> 18) & 63];
+    out += kAlphabet[(n >> 12) & 63];
+    out += kAlphabet[(n >> 6) & 63];
+    out += kAlphabet[n & 63];
+  }
+  const std::size_t rest = bytes.size() - i;
+  if (rest == 1) {
+    const std::uint32_t n = bytes[i] << 16;
+    out += kAlphabet[(n >> 18) & 63];
+    out += kAlphabet[(n >> 12) & 63];
+    out += "==";
+  } else if (rest == 2) {
+    const std::uint32_t n = (bytes[i] << 16) | (bytes[i + 1] << 8);
+    out += kAlphabet[(n >> 18) & 63];
+    out += kAlphabet[(n >> 12) & 63];
+    out += kAlphabet[(n >> 6) & 63];
+    out += '=';
+  }
+  return out;
+}
+
+std::optional<std::vector<std::uint8_t>> decode(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::vector<std::uint8_t> out;
+  out.reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    int v[4];
+    int pad = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = text[i + k];
+      if (c == '=' && last && k >= 2) {
+        v[k] = 0;
+        ++pad;
+        continue;
+      }
+      if (pad > 0) return std::nullopt;  // data after padding
+      v[k] = value_of(c);
+      if (v[k] < 0) return std::nullopt;
+    }
+    const std::uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
+    out.push_back(static_cast<std::uint8_t>(n >> 16));
+    if (pad < 2) out.push_back(static_cast<std::uint8_t>(n >> 8));
+    if (pad < 1) out.push_back(static_cast<std::uint8_t>(n));
+  }
+  return out;
+}
+
+}  // namespace base64
+
+// ---- Inspector tabs ----
+namespace {
+constexpr std::array<std::string_view, 11> kRightPanels{
+    "Comments",   "Bookmarks",     "Pages", "Fields", "Layers", "Attachments",
+    "Signatures", "Accessibility", "Tags",  "Search", "Compare"};
+}
+
+std::optional<RightPanel> RightPanel::parse(std::string_view name) {
+  for (std::size_t i = 0; i < kRightPanels.size(); ++i)
+    if (kRightPanels[i] == name) return RightPanel(static_cast<Value>(i));
+  return std::nullopt;
+}
+std::string_view RightPanel::name() const { return kRightPanels[value_]; }
+
+// ---- Default view ----
+namespace canvas {
+
+std::string ViewDefaults::zoom_name() const {
+  switch (zoom_kind) {
+    case 1:
+      return "fit-page";
+    case 3: {
+      const double percent = std::round(static_cast<double>(zoom) * 100.0);
+      char buf[64];
+      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, percent);
+      if (ec != std::errc{}) return "100%";
+      return std::string(buf, end) + "%";
+    }
+    default:
+      return "fit-width";
+  }
+}
+
+std::optional<ViewDefaults> ViewDefaults::with_zoom(std::string_view text) const {
+  std::string_view t = ascii::trim(text);
+  const std::string lower = ascii_lower(t);
+  ViewDefaults out = *this;
+  if (lower == "fit-width") {
+    out.zoom_kind = 0;
+    return out;
+  }
+  if (lower == "fit-page") {
+    out.zoom_kind = 1;
+    return out;
+  }
+  if (!t.empty() && t.back() == '%') t.remove_suffix(1);
+  t = ascii::trim(t);
+  if (t.empty()) return std::nullopt;
+  double number = 0;
+  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), number);
+  if (ec != std::errc{} || ptr != t.data() + t.size() || !std::isfinite(number))
+    return std::nullopt;
+  if (number < 8 || number > 6400) return std::nullopt;
+  out.zoom_kind = 3;
+  out.zoom = static_cast<float>(number / 100.0);
+  return out;
+}
+
+std::optional<std::pair<bool, bool>> parse_display_token(std::string_view text) {
+  const std::string t = ascii_lower(ascii::trim(text));
+  if (t == "single") return std::pair{false, false};
+  if (t == "continuous") return std::pair{false, true};
+  if (t == "two-page" || t == "two-up-single") return std::pair{true, false};
+  if (t == "two-up") return std::pair{true, true};
+  return std::nullopt;
+}
+
+}  // namespace canvas
+
+// ---- Folders ----
+namespace folders_ui {
+std::optional<std::string> clean(std::string_view folder) {
+  const std::string_view t = ascii::trim(folder);
+  if (t.empty() || t.size() > 4096 || t.find('\0') != std::string_view::npos) return std::nullopt;
+  return std::string(t);
+}
+}  // namespace folders_ui
+
+// ---- Combine columns ----
+namespace combine_ui {
+namespace {
+constexpr std::array<std::string_view, 5> kSortKeys{"name", "pages", "size", "modified",
+                                                    "warnings"};
+}
+std::string_view sort_key_name(SortKey key) { return kSortKeys[static_cast<std::size_t>(key)]; }
+std::optional<SortKey> parse_sort_key(std::string_view name) {
+  for (std::size_t i = 0; i < kSortKeys.size(); ++i)
+    if (kSortKeys[i] == name) return static_cast<SortKey>(i);
+  return std::nullopt;
+}
+}  // namespace combine_ui
+
+// ---- Comments ----
+namespace comments {
+
+CommentPrefs CommentPrefs::make_default() {
+  CommentPrefs prefs;
+  if (const char* user = std::getenv("USER"); user != nullptr) prefs.author = user;
+  for (std::string_view id : kToolIds) {
+    CommentStyle s;
+    s.tool = std::string(id);
+    if (id == "comment.highlight") {
+      s.color = {1.0, 0.85, 0.0};
+      s.opacity = 0.4;
+      s.width = 1.0;
+    } else if (id == "comment.underline" || id == "comment.strikeout" || id == "comment.squiggly" ||
+               id == "comment.replace" || id == "comment.caret") {
+      s.color = {0.85, 0.1, 0.1};
+    } else if (id == "comment.ink") {
+      s.color = {0.1, 0.3, 0.85};
+      s.width = 2.0;
+    } else if (id == "comment.square" || id == "comment.circle" || id == "comment.polygon" ||
+               id == "comment.cloud") {
+      s.color = {0.85, 0.1, 0.1};
+      s.width = 2.0;
+    } else if (id == "comment.line" || id == "comment.arrow" || id == "comment.polyline" ||
+               id == "comment.callout") {
+      s.color = {0.85, 0.1, 0.1};
+      s.width = 1.5;
+    } else if (id == "comment.freetext") {
+      s.color = {0.0, 0.0, 0.0};
+    } else if (id == "comment.eraser") {
+      s.color = {1.0, 1.0, 1.0};
+      s.width = 8.0;
+    }
+    prefs.styles.push_back(std::move(s));
+  }
+  return prefs;
+}
+
+CommentStyle* CommentPrefs::style(std::string_view tool) {
+  for (auto& s : styles)
+    if (s.tool == tool) return &s;
+  return nullptr;
+}
+
+}  // namespace comments
+
+// ---- Saved signatures ----
+namespace fill_sign {
+
+nlohmann::json strokes_to_json(const std::vector<Stroke>& strokes) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& stroke : strokes) {
+    nlohmann::json s = nlohmann::json::array();
+    for (const auto& p : stroke)
+      s.push_back(nlohmann::json::array({static_cast<double>(p[0]), static_cast<double>(p[1])}));
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+std::optional<std::vector<Stroke>> strokes_from_json(const nlohmann::json& value) {
+  if (!value.is_array()) return std::nullopt;
+  std::vector<Stroke> out;
+  for (const auto& s : value) {
+    if (!s.is_array()) return std::nullopt;
+    Stroke stroke;
+    for (const auto& p : s) {
+      if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+        return std::nullopt;
+      const double x = p[0].get<double>(), y = p[1].get<double>();
+      if (!number_text::fits_f32(x) || !number_text::fits_f32(y)) return std::nullopt;
+      stroke.push_back({static_cast<float>(x), static_cast<float>(y)});
+    }
+    out.push_back(std::move(stroke));
+  }
+  return out;
+}
+
+nlohmann::json to_json(const SavedSig& sig) {
+  nlohmann::json out = nlohmann::json::object();
+  if (const auto* d = std::get_if<Drawn>(&sig)) out["Drawn"] = strokes_to_json(d->strokes);
+  if (const auto* t = std::get_if<Typed>(&sig)) out["Typed"] = t->text;
+  if (const auto* i = std::get_if<Image>(&sig))
+    out["Image"] = i->bytes ? base64::encode(*i->bytes) : "";
+  return out;
+}
+
+std::optional<SavedSig> saved_sig_from_json(const nlohmann::json& value) {
+  if (!value.is_object() || value.size() != 1) return std::nullopt;
+  const std::string& name = value.begin().key();
+  const nlohmann::json& inner = value.begin().value();
+  if (name == "Drawn") {
+    auto strokes = strokes_from_json(inner);
+    if (!strokes) return std::nullopt;
+    return SavedSig(Drawn{std::move(*strokes)});
+  }
+  if (name == "Typed") {
+    if (!inner.is_string()) return std::nullopt;
+    return SavedSig(Typed{inner.get<std::string>()});
+  }
+  if (name == "Image") {
+    if (!inner.is_string()) return std::nullopt;
+    auto bytes = base64::decode(inner.get_ref<const std::string&>());
+    if (!bytes) return std::nullopt;
+    return SavedSig(Image{std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes))});
+  }
+  return std::nullopt;
+}
+
+}  // namespace fill_sign
+
+namespace sign_ui {
+
+nlohmann::json to_json(const SignGraphic& graphic) {
+  if (std::holds_alternative<GraphicName>(graphic)) return "Name";
+  if (std::holds_alternative<GraphicFillSign>(graphic)) return "FillSign";
+  const auto& image = std::get<fill_sign::Image>(graphic);
+  return nlohmann::json{{"Image", image.bytes ? base64::encode(*image.bytes) : ""}};
+}
+
+std::optional<SignGraphic> sign_graphic_from_json(const nlohmann::json& value) {
+  std::string_view name;
+  const nlohmann::json* inner = nullptr;
+  if (value.is_string()) {
+    name = value.get_ref<const std::string&>();
+  } else if (value.is_object() && value.size() == 1) {
+    name = value.begin().key();
+    inner = &value.begin().value();
+  } else {
+    return std::nullopt;
+  }
+  if (name == "Name" && (inner == nullptr || inner->is_null())) return SignGraphic(GraphicName{});
+  if (name == "FillSign" && (inner == nullptr || inner->is_null()))
+    return SignGraphic(GraphicFillSign{});
+  if (name == "Image" && inner != nullptr && inner->is_string()) {
+    auto bytes = base64::decode(inner->get_ref<const std::string&>());
+    if (!bytes) return std::nullopt;
+    return SignGraphic(
+        fill_sign::Image{std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes))});
+  }
+  return std::nullopt;
+}
+
+bool DigitalIdEntry::in_system_store() const {
+  return path.starts_with("keychain:") || path.starts_with("windows:");
+}
+
+}  // namespace sign_ui
+
+// ---- Stamps ----
+namespace stamps_ui {
+
+nlohmann::json to_json(const CustomStamp& stamp) {
+  return nlohmann::json{{"category", stamp.category},
+                        {"name", stamp.name},
+                        {"file", stamp.file},
+                        {"page", stamp.page},
+                        {"data", stamp.data ? base64::encode(*stamp.data) : ""}};
+}
+
+namespace {
+// A stamp record as an object or as [category, name, file, page, data].
+std::optional<CustomStamp> read_stamp(const nlohmann::json& e) {
+  const nlohmann::json *category = nullptr, *name = nullptr, *file = nullptr, *page = nullptr,
+                       *data = nullptr;
+  if (e.is_object()) {
+    auto get = [&e](const char* key) -> const nlohmann::json* {
+      auto it = e.find(key);
+      return it == e.end() ? nullptr : &*it;
+    };
+    category = get("category");
+    name = get("name");
+    file = get("file");
+    page = get("page");
+    data = get("data");
+  } else if (e.is_array() && e.size() == 5) {
+    category = &e[0];
+    name = &e[1];
+    file = &e[2];
+    page = &e[3];
+    data = &e[4];
+  } else {
+    return std::nullopt;
+  }
+  if (!category || !name || !file || !data) return std::nullopt;
+  if (!category->is_string() || !name->is_string() || !file->is_string() || !data->is_string())
+    return std::nullopt;
+  CustomStamp stamp;
+  if (page != nullptr) {
+    if (!page->is_number_unsigned()) return std::nullopt;
+    stamp.page = page->get<std::uint64_t>();
+  }
+  // The decoded size is known from the text's length: a stamp too large is refused
+  // before its bytes are decoded.
+  const std::string& text = data->get_ref<const std::string&>();
+  if (text.size() / 4 * 3 > kMaxStampBytes + 2) return std::nullopt;
+  auto bytes = base64::decode(text);
+  if (!bytes || bytes->size() > kMaxStampBytes) return std::nullopt;
+  stamp.category = category->get<std::string>();
+  stamp.name = name->get<std::string>();
+  stamp.file = file->get<std::string>();
+  stamp.data = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+  return stamp;
+}
+}  // namespace
+
+std::vector<CustomStamp> decode(const nlohmann::json& array) {
+  std::vector<CustomStamp> out;
+  if (!array.is_array()) return out;
+  for (const auto& e : array)
+    if (auto stamp = read_stamp(e)) out.push_back(std::move(*stamp));
+  return out;
+}
+
+}  // namespace stamps_ui
+
+// ---- Guided actions ----
+namespace actions_ui {
+
+namespace {
+constexpr std::array<std::string_view, 12> kStepIds{
+    "recognize_text", "reduce_file_size",   "remove_hidden_information",
+    "sanitize",       "flatten_comments",   "flatten_fields",
+    "add_watermark",  "add_footer",         "add_header",
+    "set_title",      "detect_form_fields", "run_javascript"};
+}
+
+std::optional<Step> Step::from_id(std::string_view id, std::string_view argument) {
+  for (std::size_t i = 0; i < kStepIds.size(); ++i) {
+    if (kStepIds[i] != id) continue;
+    Step step{static_cast<StepKind>(i), {}};
+    if (step.takes_argument()) step.argument = std::string(argument);
+    return step;
+  }
+  return std::nullopt;
+}
+
+std::string_view Step::id() const { return kStepIds[static_cast<std::size_t>(kind)]; }
+
+bool Step::takes_argument() const {
+  switch (kind) {
+    case StepKind::AddWatermark:
+    case StepKind::AddFooter:
+    case StepKind::AddHeader:
+    case StepKind::SetTitle:
+    case StepKind::RunJavascript:
+      return true;
+    default:
+      return false;
+  }
+}
+
+nlohmann::json to_json(const Action& action) {
+  nlohmann::json steps = nlohmann::json::array();
+  for (const auto& s : action.steps)
+    steps.push_back(
+        nlohmann::json::array({std::string(s.id()), s.takes_argument() ? s.argument : ""}));
+  return nlohmann::json{
+      {"name", action.name}, {"description", action.description}, {"steps", std::move(steps)}};
+}
+
+std::vector<Action> decode(const nlohmann::json& array) {
+  std::vector<Action> out;
+  if (!array.is_array()) return out;
+  for (const auto& e : array) {
+    if (!e.is_object()) continue;
+    auto name = e.find("name");
+    auto steps = e.find("steps");
+    if (name == e.end() || !name->is_string() || steps == e.end() || !steps->is_array()) continue;
+    Action action;
+    action.name = name->get<std::string>();
+    if (auto d = e.find("description"); d != e.end() && d->is_string())
+      action.description = d->get<std::string>();
+    for (const auto& s : *steps) {
+      if (!s.is_array() || s.empty() || !s[0].is_string()) continue;
+      const std::string arg =
+          s.size() > 1 && s[1].is_string() ? s[1].get<std::string>() : std::string();
+      if (auto step = Step::from_id(s[0].get_ref<const std::string&>(), arg))
+        action.steps.push_back(*step);
+    }
+    out.push_back(std::move(action));
+  }
+  return out;
+}
+
+}  // namespace actions_ui
+
+}  // namespace folium_ui
+
+// ---- Certificates ----
+namespace folium_sign::x509 {
+
+namespace {
+
+// The length of the DER element at the start of `bytes`, when it is a SEQUENCE whose
+// definite length fits in the bytes.
+std::optional<std::size_t> der_sequence_length(const std::uint8_t* p, std::size_t n) {
+  if (n < 2 || p[0] != 0x30) return std::nullopt;
+  std::size_t len = p[1];
+  std::size_t header = 2;
+  if (len & 0x80) {
+    const std::size_t count = len & 0x7f;
+    if (count == 0 || count > 4 || n < 2 + count) return std::nullopt;
+    len = 0;
+    for (std::size_t i = 0; i < count; ++i) len = (len << 8) | p[2 + i];
+    header += count;
+  }
+  if (len > n - header) return std::nullopt;
+  // A certificate holds at least a SEQUENCE for its signed part.
+  if (len < 2 || p[header] != 0x30) return std::nullopt;
+  return header + len;
+}
+
+}  // namespace
+
+std::string to_pem(const Certificate& certificate) {
+  const std::string body = folium_ui::base64::encode(certificate.der);
+  std::string out = "-----BEGIN CERTIFICATE-----\n";
+  for (std::size_t i = 0; i < body.size(); i += 64) {
+    out += body.substr(i, 64);
+    out += '\n';
+  }
+  out += "-----END CERTIFICATE-----\n";
+  return out;
+}
+
+std::expected<std::vector<Certificate>, std::string> load_certificates(
+    const std::vector<std::uint8_t>& bytes) {
+  std::vector<Certificate> out;
+  if (auto len = der_sequence_length(bytes.data(), bytes.size()); len && *len == bytes.size()) {
+    out.push_back(Certificate{bytes});
+    return out;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
+  constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
+  std::size_t at = 0;
+  while ((at = text.find(kBegin, at)) != std::string_view::npos) {
+    const std::size_t body = at + kBegin.size();
+    const std::size_t end = text.find(kEnd, body);
+    if (end == std::string_view::npos) break;
+    std::string b64;
+    for (char c : text.substr(body, end - body))
+      if (c != '\n' && c != '\r' && c != ' ' && c != '\t') b64 += c;
+    if (auto der = folium_ui::base64::decode(b64)) {
+      if (auto len = der_sequence_length(der->data(), der->size()); len && *len == der->size())
+        out.push_back(Certificate{std::move(*der)});
+    }
+    at = end + kEnd.size();
+  }
+  if (out.empty())
+    return std::unexpected(std::string("no certificate found (expected DER or PEM)"));
+  return out;
+}
+
+}  // namespace folium_sign::x509

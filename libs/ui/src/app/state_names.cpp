@@ -1,0 +1,96 @@
+#include "folium/ui/app/state_names.hpp"
+
+#include <array>
+
+namespace folium_ui {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kModes{"AllTools", "Read", "Edit", "Convert", "Sign"};
+
+constexpr std::array<std::string_view, Dialog::kKinds> kDialogNames{"CreateImages",
+                                                                    "Properties",
+                                                                    "About",
+                                                                    "Shortcuts",
+                                                                    "Split",
+                                                                    "NumberPages",
+                                                                    "Protect",
+                                                                    "PageBoxes",
+                                                                    "Marks",
+                                                                    "Export",
+                                                                    "Signature",
+                                                                    "CommentProps",
+                                                                    "ReplacePages",
+                                                                    "FieldProps",
+                                                                    "BulkFieldProps",
+                                                                    "RedactPages",
+                                                                    "RedactSearch",
+                                                                    "RedactProps",
+                                                                    "RedactApply",
+                                                                    "Print",
+                                                                    "Revert",
+                                                                    "LinkProps",
+                                                                    "Extract",
+                                                                    "RotatePages",
+                                                                    "RemoveHidden",
+                                                                    "Sanitize",
+                                                                    "Recovery",
+                                                                    "SummarizeComments",
+                                                                    "Sign",
+                                                                    "Optimize",
+                                                                    "DuplicateField",
+                                                                    "AccessibilityOptions",
+                                                                    "RecognizeText",
+                                                                    "JsConsole",
+                                                                    "DocumentJs",
+                                                                    "Preferences",
+                                                                    "CompareFiles",
+                                                                    "ActionWizard",
+                                                                    "PdfA",
+                                                                    "CreateStamp",
+                                                                    "AltText",
+                                                                    "AuditSpace",
+                                                                    "CertificateViewer"};
+
+constexpr std::array<std::string_view, 5> kPropertiesPages{"Description", "InitialView", "Security",
+                                                           "Fonts", "Advanced"};
+constexpr std::array<std::string_view, 3> kMarksPages{"HeaderFooter", "Watermark", "Background"};
+constexpr std::array<std::string_view, 3> kExportPages{"Image", "Text", "AllImages"};
+
+std::string_view page_text(Dialog::Kind kind, std::uint8_t page) {
+  auto pick = [page](const auto& names) -> std::string_view {
+    return page < names.size() ? names[page] : std::string_view{};
+  };
+  switch (kind) {
+    case Dialog::Properties:
+      return pick(kPropertiesPages);
+    case Dialog::Marks:
+      return pick(kMarksPages);
+    case Dialog::Export:
+      return pick(kExportPages);
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+std::string_view state_text(Mode mode) {
+  const auto i = static_cast<std::size_t>(static_cast<Mode::Value>(mode));
+  return i < kModes.size() ? kModes[i] : kModes[0];
+}
+
+std::string_view state_text(RightPanel panel) { return panel.name(); }
+
+std::string LeftPanel::text() const {
+  if (const auto* tool = std::get_if<Tool>(&value)) return "Tool(\"" + tool->group + "\")";
+  return "AllTools";
+}
+
+std::string Dialog::text() const {
+  const std::string name(kind < kDialogNames.size() ? kDialogNames[kind] : kDialogNames[0]);
+  if (!has_page(kind)) return name;
+  return name + "(" + std::string(page_text(kind, page)) + ")";
+}
+
+}  // namespace folium_ui

@@ -1,0 +1,219 @@
+// The floating pieces over the pages: the pointer hint, the find bar's area and its
+// host's steps, and the text-selection actions popup.
+
+#include "folium/ui/canvas/floating.hpp"
+
+#include <algorithm>
+
+#include "folium/engine/document.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/widgets.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
+#include "loom/ui/gui/shadow.hpp"
+
+namespace folium_ui::canvas {
+
+namespace {
+
+using loom_ui::gui::Role;
+using loom_ui::gui::Ui;
+
+constexpr float kPopupRoom = 520;  // width kept free right of the selection popup
+constexpr float kBelowRoom = 48;
+constexpr float kHintWidth = 320;
+
+folium_annot::NewAnnotation markup(const FoliumApp& app, std::uint64_t page,
+                                   const std::vector<Quad>& quads, std::uint8_t kind,
+                                   std::string_view tool) {
+  folium_annot::NewAnnotation a;
+  a.kind = folium_annot::NewAnnotation::Kind::TextMarkup;
+  a.page = static_cast<std::uint32_t>(page);
+  a.markup_kind = kind;
+  for (const Quad& q : quads)
+    for (const auto& [x, y] : q) {
+      a.geometry.push_back(x);
+      a.geometry.push_back(y);
+    }
+  a.author = app.comment_prefs.author;
+  // A tool without a saved style marks in yellow.
+  a.style = folium_annot::AnnotStyle{{1.0, 0.82, 0.0}, 1.0, 1.0};
+  for (const auto& s : app.comment_prefs.styles)
+    if (s.tool == tool) a.style = folium_annot::AnnotStyle{s.color, s.opacity, s.width};
+  return a;
+}
+
+}  // namespace
+
+std::optional<Vec2> selection_popup_at(Rect r, Rect a) {
+  if (r.y0 > a.y1 || r.x1 < a.x0 || r.y1 < a.y0 || r.x0 > a.x1) return std::nullopt;
+  const float x = std::clamp(r.x0, a.x0 + 8, std::max(a.x1 - kPopupRoom, a.x0 + 8));
+  const float y = a.y1 > r.y1 + kBelowRoom ? r.y1 + 6 : std::max(r.y0 - 44, a.y0 + 6);
+  return Vec2{x, y};
+}
+
+void selection_action(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
+                      SelectionAction action) {
+  if (action == SelectionAction::Copy) {
+    const auto text = view.selected_text();
+    if (!text) return;
+    // Copying is refused where the document's permissions forbid it.
+    // (may_copy tells the user why when it refuses.)
+    if (!app.may_copy(view.doc)) return;
+    if (app.copy_text) app.copy_text(*text);
+    return;
+  }
+  auto quads = view.selection_quads(doc.info.pages);
+  if (!quads || quads->second.empty()) return;
+  const std::uint64_t page = quads->first;
+  view.text_selection.reset();
+  switch (action) {
+    case SelectionAction::AddComment:
+      view.composer =
+          Composer{Composer::Kind::Note, page, composer_anchor(quads->second.back()), {}};
+      break;
+    case SelectionAction::ReplaceText:
+      view.composer =
+          Composer{Composer::Kind::Replace, page, composer_anchor(quads->second.back()), {}};
+      view.replace_quads = std::move(quads->second);
+      break;
+    case SelectionAction::Highlight:
+      view.pending_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
+          markup(app, page, quads->second, 0, "comment.highlight")}};
+      break;
+    case SelectionAction::Underline:
+      view.pending_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
+          markup(app, page, quads->second, 1, "comment.underline")}};
+      break;
+    case SelectionAction::Strikethrough:
+      view.pending_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
+          markup(app, page, quads->second, 2, "comment.strikeout")}};
+      break;
+    case SelectionAction::Copy:
+      break;
+  }
+}
+
+void selection_actions(FoliumApp& app, DocView& view, const folium_engine::Document& doc, Rect area,
+                       const DocPermissions& permissions) {
+  auto& ctx = *app.ctx;
+  const bool select_tool =
+      app.active_page_tool == PageTool::ColumnSelect ||
+      (app.quick_tool.kind == QuickTool::Kind::Select &&
+       (app.active_page_tool == PageTool::None || app.active_page_tool == PageTool::Select));
+  if (!select_tool || !input_free(app) || !view.text_selection) return;
+  // Not while a drag is deciding the selection.
+  const auto& input = ctx.frame_input();
+  if (ctx.drag() && input.buttons[0]) return;
+  const auto [selection, page] = *view.text_selection;
+  const folium_render::text::PageText* layer = view.text_layer(page);
+  if (layer == nullptr) return;
+  const auto xf = std::find_if(view.page_xforms.begin(), view.page_xforms.end(),
+                               [page](const auto& e) { return e.first == page; });
+  if (xf == view.page_xforms.end()) return;
+  const auto rects = selection.rects(*layer);
+  const std::string text = selection.text(*layer);
+  if (rects.empty() || text.empty()) return;
+  const auto& r = rects.back();
+  const PageXform& x = xf->second;
+  const Vec2 a = x.place(PageXform::turn({r.x0 / x.size.x, r.y0 / x.size.y}, x.rotation));
+  const Vec2 b = x.place(PageXform::turn({r.x1 / x.size.x, r.y1 / x.size.y}, x.rotation));
+  const Rect screen{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  const auto at = selection_popup_at(screen, area);
+  if (!at) return;
+  struct Entry {
+    std::string_view label;
+    SelectionAction action;
+    bool enabled;
+  };
+  const bool annotate = permissions.annotate;
+  const Entry entries[] = {{"Add comment", SelectionAction::AddComment, annotate},
+                           {"Highlight", SelectionAction::Highlight, annotate},
+                           {"Underline", SelectionAction::Underline, annotate},
+                           {"Strikethrough", SelectionAction::Strikethrough, annotate},
+                           {"Replace text", SelectionAction::ReplaceText, annotate},
+                           {"Copy", SelectionAction::Copy, true}};
+  const theme::FontId font = theme::medium(12.5f);
+  float width = 8;
+  for (const auto& e : entries)
+    width += widgets::pill_size(theme::text_size(ctx, font, i18n::t(e.label)).x).x + 4;
+  const Rect frame{at->x, at->y, at->x + width + 4, at->y + 28 + 12};
+  const std::string id = "text-selection-actions-" + std::to_string(view.doc.value);
+  Ui popup = ctx.layer_ui(id.c_str(), frame);
+  ctx.raise_layer(popup.id());
+  const auto tokens = theme::Tokens::get(ctx);
+  popup.painter().rect_filled(frame, tokens.raised, 8);
+  popup.painter().rect_stroke(frame, tokens.border, 1, 8);
+  (void)popup.interact("selection-actions-frame", frame, Role::Group, "", {false, false, false});
+  std::optional<SelectionAction> chosen;
+  float xpos = frame.x0 + 6;
+  for (const auto& e : entries) {
+    Ui cell = popup.child(static_cast<std::uint64_t>(e.action) + 1, frame);
+    cell.set_enabled(e.enabled);
+    const std::string label(i18n::t(e.label));
+    if (widgets::pill_button(cell, {xpos, frame.y0 + 6}, label, false).clicked) chosen = e.action;
+    xpos += widgets::pill_size(theme::text_size(ctx, font, label).x).x + 4;
+  }
+  if (chosen) selection_action(app, view, doc, *chosen);
+}
+
+void bar_shadow(const Ui& layer, Rect frame, Rect region, std::uint8_t alpha) {
+  const Rect dropped{frame.x0, frame.y0 + kBarShadowDrop, frame.x1, frame.y1 + kBarShadowDrop};
+  const float b = kBarShadowBlur / 2;
+  const Rect reach{dropped.x0 - b, dropped.y0 - b, dropped.x1 + b, dropped.y1 + b};
+  const loom_ui::gui::Painter painter(
+      layer.painter().draw_list(), reach.intersect(region).intersect(layer.ctx().content_rect()));
+  loom_ui::gui::paint_shadow(layer.ctx(), painter, dropped, {0, 0, 0, alpha}, kBarShadowBlur);
+}
+
+void floating_bars(FoliumApp& app, DocView& view, const folium_engine::Document& doc, Rect region,
+                   const std::optional<PointerHint>& hint) {
+  auto& ctx = *app.ctx;
+  const auto tokens = theme::Tokens::get(ctx);
+  if (hint && !hint->text.empty()) {
+    const theme::FontId font = theme::style(ctx).text_styles.at(theme::TextStyle::Body);
+    const std::vector<std::string> lines = widgets::word_lines(ctx, hint->text, font, kHintWidth);
+    float w = 0;
+    for (const auto& l : lines) w = std::max(w, theme::text_size(ctx, font, l).x);
+    const float lh = theme::text_size(ctx, font, "Ag").y;
+    const Rect frame{hint->at.x + 14, hint->at.y + 16, hint->at.x + 14 + w + 16,
+                     hint->at.y + 16 + lh * static_cast<float>(lines.size()) + 12};
+    Ui tip = ctx.layer_ui("pointer-hint", frame);
+    ctx.raise_layer(tip.id());
+    tip.painter().rect_filled(frame, tokens.raised, 6);
+    tip.painter().rect_stroke(frame, tokens.border, 1, 6);
+    float y = frame.y0 + 6;
+    for (const auto& l : lines) {
+      theme::paint_text(tip, {frame.x0 + 8, y}, font, tokens.text, l);
+      y += lh;
+    }
+  }
+  // The Search tab shows the find while it is in front; another tab gives it back.
+  if (view.find && view.find->in_panel && app.docking_right != RightPanel::Search)
+    view.find->in_panel = false;
+  if (!view.find || view.find->in_panel) return;
+  const std::uint64_t pages = doc.info.pages.size();
+  const std::uint64_t searched = view.text_layers.size() + view.text_failed.size();
+  const float w = find_bar_width(ctx, *view.find, pages, searched);
+  const Rect frame{region.x1 - 18 - w - 20, region.y0 + 12, region.x1 - 18,
+                   region.y0 + 12 + 26 + 12};
+  Ui layer = ctx.layer_ui("find-bar", frame);
+  bar_shadow(layer, frame, region, tokens.dark ? 90 : 30);
+  layer.painter().rect_filled(frame, tokens.raised, 10);
+  layer.painter().rect_stroke(frame, tokens.border, 1, 10);
+  (void)layer.interact("find-bar-frame", frame, Role::Group, "", {false, false, false});
+  Ui row = layer.child("find-row", {frame.x0 + 10, frame.y0 + 6, frame.x1 - 10, frame.y1 - 6});
+  FindNav nav = FindNav::None;
+  bool close = false;
+  find_bar(row, tokens, *view.find, pages, searched, nav, close);
+  if (close) {
+    view.find.reset();
+    return;
+  }
+  if (view.find->query != view.find->last_query) view.rerun_find();
+  if (nav != FindNav::None) view.step_find(nav == FindNav::Next);
+}
+
+}  // namespace folium_ui::canvas

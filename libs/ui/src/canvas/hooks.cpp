@@ -1,0 +1,47 @@
+// The inspector's page panel reaches the active tab's view through these hooks.
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/canvas/floating.hpp"
+#include "folium/ui/documents/opening.hpp"
+
+namespace folium_ui::canvas {
+
+void install_view_hooks(FoliumApp& app) {
+  auto& hooks = app.inspector.view;
+  const auto active_view = [&app]() -> DocView* {
+    const auto tab = app.active_document();
+    if (!tab || *tab >= app.doc_views.size()) return nullptr;
+    return &app.doc_views[*tab];
+  };
+  if (!hooks.click_page)
+    hooks.click_page = [active_view](panels::PagesState& pages, std::uint64_t page, bool shift,
+                                     bool ctrl) {
+      DocView* view = active_view();
+      if (view == nullptr) return;
+      view->selected_pages.assign(pages.selection.begin(), pages.selection.end());
+      view->page_anchor = pages.anchor;
+      view->page = pages.current_page;
+      using loom_ui::gui::Modifier;
+      const unsigned mods = (shift ? static_cast<unsigned>(Modifier::Shift) : 0u) |
+                            (ctrl ? static_cast<unsigned>(Modifier::Control) : 0u);
+      view->click_page(page, mods, true);
+      pages.selection = {view->selected_pages.begin(), view->selected_pages.end()};
+      pages.anchor = view->page_anchor;
+    };
+  if (!hooks.go_to_page)
+    hooks.go_to_page = [active_view](std::uint64_t page) {
+      if (DocView* view = active_view()) view->go_to_page(page);
+    };
+  if (!hooks.go_to_dest)
+    hooks.go_to_dest = [&app, active_view](std::uint64_t page,
+                                           const folium_render::inspect::DestView& dest) {
+      DocView* view = active_view();
+      if (view == nullptr) return;
+      if (const auto* doc = app.session.get(view->doc))
+        view->go_to_dest(page, dest, doc->info.pages);
+      else
+        view->go_to_page(page);
+    };
+}
+
+}  // namespace folium_ui::canvas

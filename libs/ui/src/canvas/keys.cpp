@@ -1,0 +1,157 @@
+// The page view's own keys: the find, view rotation, zoom and fit, find steps, the
+// history, clearing, paging and keyboard scrolling.
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_ui::canvas {
+
+namespace {
+
+using loom_ui::gui::Context;
+using loom_ui::gui::Key;
+using loom_ui::gui::Modifier;
+
+constexpr unsigned kCtrl = static_cast<unsigned>(Modifier::Control);
+constexpr unsigned kShift = static_cast<unsigned>(Modifier::Shift);
+constexpr float kArrowStep = 40;    // points an arrow key scrolls
+constexpr float kPageOverlap = 40;  // points a page key keeps of the last view
+
+bool take(Context& ctx, std::initializer_list<Key> keys, unsigned mods) {
+  bool any = false;
+  for (Key k : keys) any = ctx.consume_key_logical(k, mods) || any;
+  return any;
+}
+
+// A plain key pressed this frame, with any modifiers, not consumed and not taken away.
+bool pressed(const Context& ctx, Key key) {
+  for (const auto& k : ctx.frame_input().keys)
+    if (!k.consumed && k.key == key) return true;
+  return false;
+}
+
+// A text field being typed in keeps the page keys; a focused button does not.
+bool keyboard_taken(Context& ctx) {
+  if (const auto id = ctx.focused())
+    if (const auto node = ctx.registry().node(*id);
+        node && node->role == loom_ui::gui::Role::TextField)
+      return true;
+  return ctx.imgui() != nullptr && ImGui::GetCurrentContext() == ctx.imgui() &&
+         ImGui::GetIO().WantTextInput;
+}
+
+}  // namespace
+
+void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
+  if (tab >= app.doc_views.size()) return;
+  DocView& view = app.doc_views[tab];
+  if (take(ctx, {GLFW_KEY_F}, kCtrl)) view.open_find(false);
+  if (keyboard_taken(ctx)) return;
+
+  const auto rotate = [&](std::uint16_t by) {
+    view.view_rotation = static_cast<std::uint16_t>((view.view_rotation + by) % 360);
+    view.scroll_to = ScrollTo{view.page, 0.0f};
+  };
+  if (take(ctx, {GLFW_KEY_KP_ADD, GLFW_KEY_EQUAL}, kCtrl | kShift)) rotate(90);
+  if (take(ctx, {GLFW_KEY_MINUS, GLFW_KEY_KP_SUBTRACT}, kCtrl | kShift)) rotate(270);
+  if (take(ctx, {GLFW_KEY_KP_ADD, GLFW_KEY_EQUAL}, kCtrl)) {
+    if (view.organize_grid)
+      view.grid_zoom *= 1.25f;
+    else
+      view.zoom_step(true);
+  }
+  if (take(ctx, {GLFW_KEY_MINUS, GLFW_KEY_KP_SUBTRACT}, kCtrl)) {
+    if (view.organize_grid)
+      view.grid_zoom /= 1.25f;
+    else
+      view.zoom_step(false);
+  }
+  if (take(ctx, {GLFW_KEY_0, GLFW_KEY_KP_0}, kCtrl)) {
+    if (view.organize_grid) {
+      view.grid_zoom = 1.0f;
+    } else {
+      view.fit = Fit::Page;
+      view.scroll_to = ScrollTo{view.page, 0.0f};
+    }
+  }
+  if (take(ctx, {GLFW_KEY_1, GLFW_KEY_KP_1}, kCtrl)) {
+    const Rect v = view.viewport;
+    const bool empty = !(v.x0 < v.x1 && v.y0 < v.y1);
+    view.zoom_at(1.0f, empty ? 0.0f : (v.x0 + v.x1) / 2, empty ? 0.0f : (v.y0 + v.y1) / 2);
+  }
+  if (take(ctx, {GLFW_KEY_2, GLFW_KEY_KP_2}, kCtrl)) {
+    view.fit = Fit::Width;
+    view.scroll_to = ScrollTo{view.page, 0.0f};
+  }
+  if (take(ctx, {GLFW_KEY_G}, kCtrl | kShift)) view.step_find(false);
+  if (take(ctx, {GLFW_KEY_G}, kCtrl)) view.step_find(true);
+  if (take(ctx, {GLFW_KEY_LEFT_BRACKET}, kCtrl)) view.view_history(false);
+  if (take(ctx, {GLFW_KEY_RIGHT_BRACKET}, kCtrl)) view.view_history(true);
+
+  if (pressed(ctx, GLFW_KEY_ESCAPE)) {
+    if (app.active_page_tool == PageTool::EnhanceCamera)
+      app.active_page_tool = PageTool::None;  // closes the capture
+    else if (view.text_selection)
+      view.text_selection.reset();
+    else if (view.find)
+      view.find.reset();
+  }
+  if (pressed(ctx, GLFW_KEY_HOME)) view.go_to_page(0);
+  if (pressed(ctx, GLFW_KEY_END)) view.go_to_page(view.page_count == 0 ? 0 : view.page_count - 1);
+
+  const bool ctrl = (ctx.frame_input().mods & kCtrl) != 0;
+  const bool down = pressed(ctx, GLFW_KEY_DOWN);
+  const bool up = pressed(ctx, GLFW_KEY_UP);
+  const bool page_down = pressed(ctx, GLFW_KEY_PAGE_DOWN);
+  const bool page_up = pressed(ctx, GLFW_KEY_PAGE_UP);
+  if (pressed(ctx, GLFW_KEY_RIGHT) || (page_down && (!view.continuous || ctrl)))
+    view.step_page(true);
+  if (pressed(ctx, GLFW_KEY_LEFT)) {
+    view.step_page(false);
+  } else if (page_up) {
+    if (ctrl) {
+      view.step_page(false);
+      return;
+    }
+    if (!view.continuous) view.step_page(false);
+  }
+  if (ctrl) return;
+
+  const float page_step = std::max(view.viewport_height - kPageOverlap, kPageOverlap);
+  if (view.continuous) {
+    if (down) view.pending_scroll += kArrowStep;
+    if (up) view.pending_scroll -= kArrowStep;
+    if (page_down) view.pending_scroll += page_step;
+    if (page_up) view.pending_scroll -= page_step;
+    return;
+  }
+  const bool at_edge_page =
+      !view.scroll_to && view.spread_edge && view.spread_edge->first == view.page;
+  if (down) {
+    if (at_edge_page && view.spread_edge->at_bottom) {
+      view.spread_edge.reset();
+      view.step_page(true);
+    } else {
+      view.pending_scroll += kArrowStep;
+    }
+  }
+  if (up) {
+    if (!view.scroll_to && view.spread_edge && view.spread_edge->first == view.page &&
+        view.spread_edge->at_top) {
+      view.spread_edge.reset();
+      const std::uint64_t before = view.page;
+      view.step_page(false);
+      if (view.page != before) view.scroll_to = ScrollTo{view.page, 1.0f};
+    } else {
+      view.pending_scroll -= kArrowStep;
+    }
+  }
+}
+
+}  // namespace folium_ui::canvas

@@ -1,0 +1,333 @@
+// The notice band above the pages: which band applies, its sentence and buttons, its
+// drawing, and the action one of its buttons recorded.
+
+#include "folium/ui/canvas/notice_bars.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "folium/engine/document.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/widgets.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
+
+namespace folium_ui::canvas {
+
+namespace {
+
+using loom_ui::gui::Rect;
+using loom_ui::gui::Ui;
+using loom_ui::gui::Vec2;
+using Validity = NoticeSignature::Validity;
+
+constexpr float kRow = 28;
+constexpr float kPadX = 14;
+constexpr float kPadY = 7;
+constexpr float kWrapMinimum = 120;  // narrower than this, the sentence is cut instead
+constexpr std::uint32_t kModifyContents = 0x08;
+constexpr std::uint32_t kUnlockMask = 0xF3C;
+
+std::string tr(std::string_view english) { return std::string(i18n::t(english)); }
+
+std::optional<NoticeBand> signature_band(const NoticeFacts& f) {
+  std::vector<const NoticeSignature*> signed_ones;
+  for (const auto& s : f.signatures)
+    if (s.is_signed) signed_ones.push_back(&s);
+  if (signed_ones.empty()) return std::nullopt;
+  NoticeBand band;
+  band.kind = NoticeBand::Kind::Signature;
+  const auto cert = std::find_if(signed_ones.begin(), signed_ones.end(),
+                                 [](const NoticeSignature* s) { return s->certification; });
+  const auto any = [&](Validity v) {
+    return std::any_of(signed_ones.begin(), signed_ones.end(),
+                       [v](const NoticeSignature* s) { return s->validity == v; });
+  };
+  if (cert != signed_ones.end() && (*cert)->validity == Validity::Valid) {
+    std::string by;
+    if (const auto& c = (*cert)->certificate) {
+      std::string who = c->who;
+      if (!c->organisation.empty()) who += ", " + c->organisation;
+      by = c->issuer_common_name.empty()
+               ? i18n::fmt(i18n::t("{who}, certificate issued by an unknown issuer."),
+                           {{"who", who}})
+               : i18n::fmt(i18n::t("{who}, certificate issued by {issuer}."),
+                           {{"who", who}, {"issuer", c->issuer_common_name}});
+    }
+    band.icon = "badge-check";
+    band.tint = theme::Color{20, 115, 230, 255};
+    band.sentence = i18n::fmt(i18n::t("Certified by {by}"), {{"by", by}});
+  } else if (any(Validity::Invalid)) {
+    band.icon = "circle-x";
+    band.tint = theme::Color{215, 55, 63, 255};
+    band.sentence = tr("At least one signature is invalid.");
+  } else if (any(Validity::Unknown)) {
+    band.icon = "triangle-alert";
+    band.tint = theme::Color{230, 134, 25, 255};
+    band.sentence = tr("At least one signature has problems.");
+  } else {
+    band.icon = "circle-check";
+    band.tint = theme::Color{45, 157, 120, 255};
+    band.sentence = tr("Signed and all signatures are valid.");
+  }
+  return band;
+}
+
+std::optional<NoticeBand> general_band(const NoticeFacts& f) {
+  NoticeBand band;
+  band.kind = NoticeBand::Kind::General;
+  bool toggle = false;
+  if (f.scripts_stopped) {
+    band.icon = "triangle-alert";
+    band.sentence =
+        tr("This form's scripts are turned off because one ran too long. Reopen the document to "
+           "run them again.");
+    toggle = true;
+  } else if (f.restricted) {
+    band.icon = "lock";
+    band.sentence =
+        tr("This document is secured. Some changes are restricted by its security settings.");
+  } else if (f.xfa_layout) {
+    const auto lang = i18n::current();
+    const std::string pages =
+        i18n::fmt(i18n::trn(lang, f.xfa_layout->pages, "{n} page", "{n} pages"),
+                  {{"n", std::to_string(f.xfa_layout->pages)}});
+    const std::string fields =
+        i18n::fmt(i18n::trn(lang, f.xfa_layout->fields, "{n} field", "{n} fields"),
+                  {{"n", std::to_string(f.xfa_layout->fields)}});
+    band.icon = "text-cursor-input";
+    band.sentence = i18n::fmt(i18n::t("Dynamic XFA form laid out from its template: {pages}, "
+                                      "{fields}."),
+                              {{"pages", pages}, {"fields", fields}});
+    if (!f.xfa_layout->warnings.empty()) {
+      band.sentence += ' ';
+      for (std::size_t i = 0; i < f.xfa_layout->warnings.size(); ++i) {
+        if (i > 0) band.sentence += "; ";
+        band.sentence += f.xfa_layout->warnings[i];
+      }
+      band.sentence += '.';
+    }
+    toggle = true;
+  } else if (f.xfa == XfaKind::Dynamic) {
+    band.icon = "triangle-alert";
+    band.sentence =
+        tr("This is a dynamic XFA form, which Folium can't display yet. What you see is the "
+           "file's placeholder page.");
+  } else if (f.xfa == XfaKind::Static) {
+    band.icon = "text-cursor-input";
+    band.sentence =
+        tr("XFA form: its fields and its XFA data are kept in step, so other viewers show what "
+           "you fill in.");
+    toggle = true;
+  } else if (f.non_button_field) {
+    band.icon = "text-cursor-input";
+    band.sentence = i18n::fmt(i18n::t("This document contains {n} interactive form fields."),
+                              {{"n", std::to_string(f.field_count)}});
+    toggle = true;
+  } else if (f.repaired) {
+    band.icon = "bandage";
+    band.sentence =
+        tr("This file was damaged and has been repaired. Saving keeps the repaired version.");
+  } else if (f.first_warning) {
+    band.icon = "triangle-alert";
+    band.sentence = *f.first_warning;  // the document's own words, untranslated
+  } else {
+    return std::nullopt;
+  }
+  band.dismiss = true;
+  band.highlight_toggle = toggle;
+  band.js_console = f.scripts_stopped;
+  if (f.restricted) {
+    band.security = true;
+    band.unlock = f.unlockable;
+  } else {
+    band.details = f.repaired && f.field_count == 0;
+  }
+  return band;
+}
+
+float snap32(float v) { return std::round(v * 32) / 32; }
+
+}  // namespace
+
+NoticeFacts notice_facts(const folium_engine::Document& doc, const DocView& view) {
+  NoticeFacts f;
+  f.file_changed = view.file_changed;
+  f.dismissed = view.notice_dismissed;
+  f.highlight = view.highlight_fields;
+  f.scripts_stopped = doc.scripts_off;
+  if (const auto s = doc.security_summary(); s && !s->full_access && !s->unlocked) {
+    f.restricted = (s->permissions & kModifyContents) == 0;
+    // The store's permissions are enforced while the permissions password was not given.
+    f.unlockable =
+        f.restricted && doc.editor.has_value() && (s->permissions & kUnlockMask) != kUnlockMask;
+  }
+  f.repaired = !doc.repair_log().empty();
+  using folium_render::inspect::FieldKind;
+  f.field_count = doc.info.fields.size();
+  f.non_button_field = std::any_of(doc.info.fields.begin(), doc.info.fields.end(),
+                                   [](const auto& fl) { return fl.kind != FieldKind::PushButton; });
+  if (!doc.info.warnings.empty()) f.first_warning = doc.info.warnings.front();
+  return f;
+}
+
+std::optional<NoticeBand> choose_band(const NoticeFacts& f) {
+  if (f.file_changed) {
+    NoticeBand band;
+    band.kind = NoticeBand::Kind::FileChanged;
+    band.icon = "rotate-cw";
+    band.sentence =
+        tr("This file changed on disk. Reload it to see the new version; your unsaved changes "
+           "will be lost.");
+    band.dismiss = true;
+    return band;
+  }
+  if (auto sig = signature_band(f)) return sig;
+  if (f.dismissed) return std::nullopt;
+  return general_band(f);
+}
+
+NoticeOutcome notice_bar(Ui& region, const theme::Tokens& tokens, const NoticeBand& band,
+                         DocView& view) {
+  auto& ctx = region.ctx();
+  const Rect area = region.rect();
+  Ui ui = region.child("notice-band", area);
+  const theme::FontId font = theme::style(ctx).text_styles.at(theme::TextStyle::Body);
+  const float line_h = std::max(16.0f, theme::text_size(ctx, font, "Ag").y);
+  // Buttons from the far end inwards; their widths first, so the body knows its room.
+  struct Btn {
+    std::string text;
+    bool selected;
+    int which;
+  };
+  enum { kHighlight, kJs, kSecurity, kUnlock, kDetails, kReload };
+  std::vector<Btn> pills;
+  if (band.kind == NoticeBand::Kind::FileChanged) {
+    pills.push_back({tr("Reload"), false, kReload});
+  } else if (band.kind == NoticeBand::Kind::Signature) {
+    pills.push_back({tr("Signature panel"), false, kReload + 1});
+  } else {
+    if (band.highlight_toggle)
+      pills.push_back({tr(view.highlight_fields ? "Hide field highlights" : "Highlight fields"),
+                       view.highlight_fields, kHighlight});
+    if (band.js_console) pills.push_back({tr("JavaScript Console"), false, kJs});
+    if (band.security) pills.push_back({tr("Security settings"), false, kSecurity});
+    if (band.unlock) pills.push_back({tr("Unlock\xE2\x80\xA6"), true, kUnlock});
+    if (band.details) pills.push_back({tr("Details"), false, kDetails});
+  }
+  const theme::FontId pill_font = theme::medium(12.5f);
+  float buttons_w = band.dismiss ? 22 + 6 : 0;
+  for (const auto& p : pills)
+    buttons_w += widgets::pill_size(theme::text_size(ctx, pill_font, p.text).x).x + 6;
+  const float inner_w = std::max(0.0f, area.width() - 2 * kPadX);
+  const float body_w = std::max(0.0f, inner_w - buttons_w);
+  const float text_w = std::max(0.0f, body_w - 16 - 8);
+  std::vector<std::string> lines;
+  if (text_w >= kWrapMinimum)
+    lines = widgets::word_lines(ctx, band.sentence, font, text_w);
+  else
+    lines = {widgets::elide(ctx, band.sentence, font, text_w)};
+  const float row_h = std::max(kRow, line_h * static_cast<float>(lines.size()));
+  const Rect frame{area.x0, area.y0, area.x1, area.y0 + row_h + 2 * kPadY};
+  ui.painter().rect_filled(frame, tokens.accent_tint);
+  (void)ui.interact("notice-frame", frame, loom_ui::gui::Role::Group, "",
+                    loom_ui::gui::Sense{false, false, false});
+  // The body: the icon and the sentence, centred on the row.
+  const float top = frame.y0 + kPadY;
+  const float offset = snap32((kRow - line_h) / 2);
+  const float x0 = frame.x0 + kPadX;
+  icons::paint(ui, {x0, top + offset, x0 + 16, top + offset + 16}, band.icon, 16,
+               band.tint.value_or(tokens.accent_text));
+  float y = top + (lines.size() == 1 ? offset : 0);
+  for (const auto& line : lines) {
+    // The sentence is painted as text, never as a format string: "%" shows as written.
+    theme::paint_text(ui, {x0 + 24, y}, font, tokens.text, line);
+    y += line_h;
+  }
+  // The buttons, right to left.
+  NoticeOutcome out;
+  out.height = frame.height();
+  float right = frame.x1 - kPadX;
+  std::optional<int> clicked_dismiss;
+  std::vector<int> clicked;
+  if (band.dismiss) {
+    right -= 22;
+    if (icons::button(ui, {right, top + (kRow - 22) / 2}, "x", 22, false, tr("Dismiss")).clicked)
+      clicked_dismiss = 1;
+    right -= 6;
+  }
+  for (const auto& p : pills) {
+    const float w = widgets::pill_size(theme::text_size(ctx, pill_font, p.text).x).x;
+    right -= w;
+    if (widgets::pill_button(ui, {right, top}, p.text, p.selected).clicked)
+      clicked.push_back(p.which);
+    right -= 6;
+  }
+  if (clicked_dismiss) {
+    if (band.kind == NoticeBand::Kind::FileChanged)
+      view.file_changed = false;
+    else
+      view.notice_dismissed = true;
+  }
+  // One action a frame; the general band's order decides between clicks.
+  const auto has = [&](int w) {
+    return std::find(clicked.begin(), clicked.end(), w) != clicked.end();
+  };
+  using K = NoticeAction::Kind;
+  if (has(kReload)) {
+    out.action = NoticeAction{K::Reload};
+  } else if (has(kReload + 1)) {
+    out.action = NoticeAction{K::SignaturePanel};
+  } else if (has(kDetails)) {
+    out.action = NoticeAction{K::Details};
+  } else if (has(kJs)) {
+    out.action = NoticeAction{K::JsConsole};
+  } else if (has(kUnlock)) {
+    out.action = NoticeAction{K::Unlock};
+  } else if (has(kSecurity)) {
+    out.action = NoticeAction{K::SecuritySettings};
+  } else if (has(kHighlight)) {
+    view.highlight_fields = !view.highlight_fields;
+    out.action = NoticeAction{K::SetHighlight, view.highlight_fields};
+  }
+  return out;
+}
+
+float notices(FoliumApp& app, DocView& view, const folium_engine::Document& doc, Ui& region) {
+  const auto band = choose_band(notice_facts(doc, view));
+  if (!band) return 0;
+  const auto tokens = theme::Tokens::get(region.ctx());
+  const NoticeOutcome out = notice_bar(region, tokens, *band, view);
+  if (!out.action) return out.height;
+  using K = NoticeAction::Kind;
+  switch (out.action->kind) {
+    case K::SetHighlight:
+      app.view_defaults.highlight_fields = out.action->flag;
+      break;
+    case K::Reload:
+      app.file_watch.reload_request = view.doc;
+      break;
+    case K::SecuritySettings:
+      app.dialog = Dialog::properties(Dialog::Security);
+      break;
+    case K::SignaturePanel:
+      app.choose_right_panel(RightPanel::Signatures);
+      break;
+    case K::Details:
+      app.dialog = Dialog::properties(Dialog::Advanced);
+      break;
+    case K::JsConsole:
+      app.dialog = Dialog{Dialog::JsConsole};
+      break;
+    case K::Unlock:
+      app.unlock_prompt = closing::UnlockPrompt{doc.name, {}, std::nullopt, view.doc, std::nullopt};
+      break;
+  }
+  return out.height;
+}
+
+}  // namespace folium_ui::canvas

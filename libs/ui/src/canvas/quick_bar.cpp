@@ -1,0 +1,326 @@
+// The quick bar and its four menus. It keeps no state of its own beyond the menus' open
+// flags: it reads the window's page tool and writes it back, directly for Select and
+// Hand, through the command table for everything else.
+
+#include "folium/ui/canvas/quick_bar.hpp"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/canvas/floating.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/widgets.hpp"
+
+namespace folium_ui::canvas {
+
+namespace {
+
+using loom_ui::gui::Context;
+using loom_ui::gui::Rect;
+using loom_ui::gui::Response;
+using loom_ui::gui::Role;
+using loom_ui::gui::Ui;
+using loom_ui::gui::Vec2;
+using Kind = QuickTool::Kind;
+
+constexpr float kButton = 32;
+constexpr float kSpacing = 2;
+constexpr float kQuickMargin = 6;
+constexpr float kInset = 14;
+constexpr float kRowW = 180;
+constexpr float kQuickRowH = 28;
+constexpr std::uint32_t kModifyAnnotations = 0x20;
+
+struct Menu {
+  bool open = false;
+  std::uint64_t opened_frame = 0;
+  Rect at;
+};
+
+// The menu's open flag, kept by the toolkit under the bar's id and the button's number.
+Menu& menu_of(Context& ctx, int button) {
+  return ctx.memory<Menu>(0x7175696b6d656e75ull + static_cast<std::uint64_t>(button));
+}
+
+void toggle(Context& ctx, Menu& menu, Rect button) {
+  menu.open = !menu.open;
+  menu.opened_frame = ctx.frame_number();
+  menu.at = button;
+}
+
+// The menu mark over a group or Fill & Sign button.
+void mark(Ui& ui, Rect r, theme::Color c) {
+  ui.painter().draw_list()->AddTriangleFilled({r.x1 - 4, r.y1 - 4}, {r.x1 - 9, r.y1 - 4},
+                                              {r.x1 - 4, r.y1 - 9}, loom_ui::gui::to_straight(c));
+}
+
+// One menu row; true when it was chosen.
+bool menu_row(Ui& ui, const theme::Tokens& tokens, Vec2 at, std::string_view icon,
+              std::string_view label, bool current) {
+  auto& ctx = ui.ctx();
+  const Rect cell{at.x, at.y, at.x + kRowW, at.y + kQuickRowH};
+  loom_ui::gui::WidgetFlags flags;
+  flags.selected = current;
+  widgets::Salt salt("quick-row", label, icon);
+  const std::string text(i18n::t(label));
+  const Response resp = ui.interact(salt.c_str(), cell, Role::Button, text, {}, flags);
+  auto [h, p] = theme::Press::track(ctx, resp);
+  theme::Press::wash(h, p, ui, cell, 4, current);
+  const float y = cell.y0 + (resp.pointer_down ? 1.0f : 0.0f);
+  icons::paint(ui, {cell.x0 + 8, y + 6, cell.x0 + 24, y + 22}, icon, 16, tokens.text);
+  const float cut = std::max(0.0f, cell.width() - 34 - (current ? 28.0f : 8.0f));
+  widgets::row_text(ui, cell.x0 + 34, (cell.y0 + cell.y1) / 2 + (resp.pointer_down ? 1.0f : 0.0f),
+                    text, {"proportional", 13}, tokens.text, cut);
+  if (current)
+    icons::paint(ui, {cell.x1 - 24, y + 7, cell.x1 - 10, y + 21}, "check", 14, tokens.accent);
+  if (resp.hovered) ctx.set_cursor(loom_ui::gui::Cursor::PointingHand);
+  return resp.clicked;
+}
+
+// Draws an open menu beside its button; gives the command chosen.
+std::optional<std::string_view> draw_menu(Context& ctx, const theme::Tokens& tokens, Menu& menu,
+                                          int button, const QuickTool& tool) {
+  if (!menu.open) return std::nullopt;
+  std::size_t rows = 0;
+  if (button < 3)
+    rows = group_tools(static_cast<std::uint8_t>(button)).size();
+  else
+    rows = 6;
+  const Rect frame{menu.at.x1 + 6, menu.at.y0, menu.at.x1 + 6 + kRowW + 8,
+                   menu.at.y0 + kQuickRowH * static_cast<float>(rows) + 8};
+  Ui layer = ctx.layer_ui("quick-bar-menu", frame);
+  ctx.raise_layer(layer.id());
+  layer.painter().rect_filled(frame, tokens.raised, 8);
+  layer.painter().rect_stroke(frame, tokens.border, 1, 8);
+  (void)layer.interact("quick-menu-frame", frame, Role::Group, "", {false, false, false});
+  std::optional<std::string_view> chosen;
+  Vec2 at{frame.x0 + 4, frame.y0 + 4};
+  if (button < 3) {
+    for (CommentTool t : group_tools(static_cast<std::uint8_t>(button))) {
+      const ToolInfo& info = tool_info(t);
+      const bool current = tool.kind == Kind::Comment && tool.comment == t;
+      if (menu_row(layer, tokens, at, info.icon, info.label, current)) chosen = info.command;
+      at.y += kQuickRowH;
+    }
+  } else {
+    // The signature and initials entries come with the signing screens.
+    for (FillTool t : {FillTool::Text, FillTool::Cross, FillTool::Check, FillTool::Dot,
+                       FillTool::Line, FillTool::Date}) {
+      const ToolInfo& info = tool_info(t);
+      const bool current = tool.kind == Kind::FillSign && tool.fill == t;
+      if (menu_row(layer, tokens, at, info.icon, info.label, current)) chosen = info.command;
+      at.y += kQuickRowH;
+    }
+  }
+  if (chosen) menu.open = false;
+  if (ctx.frame_number() != menu.opened_frame) {
+    for (auto [b, down] : ctx.frame_input().button_changes)
+      if (down && !frame.contains(ctx.mouse()) && !menu.at.contains(ctx.mouse())) menu.open = false;
+    if (ctx.consume_key(GLFW_KEY_ESCAPE)) menu.open = false;
+  }
+  return chosen;
+}
+
+std::string size_text(double points) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", points);
+  return std::string(buf) + " pt";
+}
+
+// The comment to restyle: the active tab's selected comment, when the document takes the
+// change and the comment is made by the tool in use.
+std::optional<std::pair<std::size_t, std::size_t>> restyle_target(FoliumApp& app,
+                                                                  CommentTool tool) {
+  const auto tab = app.active_document();
+  if (!tab || *tab >= app.doc_views.size()) return std::nullopt;
+  const DocView& view = app.doc_views[*tab];
+  if (!view.selected_comment) return std::nullopt;
+  const auto [page, index] = *view.selected_comment;
+  const folium_engine::Document* doc = app.session.get(view.doc);
+  if (doc == nullptr || !doc->editor) return std::nullopt;
+  if (const auto s = doc->security_summary();
+      s && !s->full_access && (s->permissions & kModifyAnnotations) == 0)
+    return std::nullopt;
+  for (const auto& a : doc->info.annotations) {
+    if (a.page != page || a.index != index) continue;
+    if (a.in_reply_to) return std::nullopt;
+    const auto made_by = tool_for(a.subtype, a.intent);
+    if (!made_by) return std::nullopt;
+    const bool line_or_arrow =
+        *made_by == CommentTool::Line && (tool == CommentTool::Line || tool == CommentTool::Arrow);
+    if (*made_by != tool && !line_or_arrow) return std::nullopt;
+    return std::pair{static_cast<std::size_t>(page), static_cast<std::size_t>(index)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<CommentTool> tool_for(std::string_view subtype,
+                                    std::optional<std::string_view> intent) {
+  using C = CommentTool;
+  if (subtype == "Text") return C::Note;
+  if (subtype == "FreeText") return intent == "FreeTextCallout" ? C::Callout : C::FreeText;
+  if (subtype == "Highlight") return C::Highlight;
+  if (subtype == "Underline") return C::Underline;
+  if (subtype == "StrikeOut") return C::StrikeOut;
+  if (subtype == "Squiggly") return C::Squiggly;
+  if (subtype == "Ink") return C::Ink;
+  if (subtype == "Line") return C::Line;
+  if (subtype == "Square") return C::Square;
+  if (subtype == "Circle") return C::Circle;
+  if (subtype == "Polygon") return intent == "PolygonCloud" ? C::Cloud : C::Polygon;
+  if (subtype == "PolyLine") return C::Polyline;
+  if (subtype == "Caret") return C::Caret;
+  if (subtype == "FileAttachment") return C::Attach;
+  return std::nullopt;
+}
+
+bool start_quick_tool(FoliumApp& app, std::string_view command) {
+  if (const auto t = comment_tool_of(command)) {
+    app.quick_tool = QuickTool::of(*t);
+    app.quick_tools[tool_info(*t).group] = *t;
+    app.comment_tool = std::string(command.substr(command.find('.') + 1));
+    app.pointer_tool = PointerTool::Other;
+    return true;
+  }
+  if (const auto f = fill_tool_of(command)) {
+    app.quick_tool = QuickTool::of(*f);
+    app.comment_tool.reset();
+    app.pointer_tool = PointerTool::Other;
+    return true;
+  }
+  return false;
+}
+
+void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
+  auto& ctx = *app.ctx;
+  // The Select and Hand keys switch the pointer tool; the bar shows what they chose.
+  if (app.quick_tool.kind == Kind::Select && app.pointer_tool == PointerTool::Hand)
+    app.quick_tool = QuickTool::hand();
+  else if (app.quick_tool.kind == Kind::Hand && app.pointer_tool == PointerTool::Select)
+    app.quick_tool = QuickTool::select();
+  const QuickTool tool = app.quick_tool;
+  const bool sizes =
+      tool.kind == Kind::FillSign && (tool.fill == FillTool::Text || tool.fill == FillTool::Date);
+  const bool controls = tool.kind == Kind::Comment;
+  float inner_h = 6 * kButton + 5 * kSpacing;
+  if (sizes) inner_h += 2 * kSpacing + 16 + 24;
+  if (controls) inner_h += kSpacing + 9;
+  // The column is as wide as its widest item: the size label and field may outgrow the
+  // buttons.
+  const theme::FontId size_font{"proportional", 12};
+  float inner_w = kButton;
+  if (sizes)
+    inner_w = std::max({inner_w, theme::text_size(ctx, size_font, i18n::t("Font size:")).x,
+                        theme::text_size(ctx, size_font, size_text(299.75)).x + 6});
+  const Vec2 origin{area.x0 + kInset, area.y0 + kInset};
+  const Rect frame{origin.x, origin.y, origin.x + inner_w + 2 * kQuickMargin,
+                   origin.y + inner_h + 2 * kQuickMargin};
+  Ui bar = ctx.layer_ui("quick-bar", {frame.x0, frame.y0, frame.x1, area.y1});
+  bar_shadow(bar, frame, area, tokens.dark ? 100 : 28);
+  bar.painter().rect_filled(frame, tokens.raised, 12);
+  bar.painter().rect_stroke(frame, tokens.border, 1, 12);
+  (void)bar.interact("quick-bar-frame", frame, Role::Group, "", {false, false, false});
+
+  Vec2 at{origin.x + kQuickMargin, origin.y + kQuickMargin};
+  const auto next = [&](float h) { at.y += h + kSpacing; };
+  if (icons::button(bar, at, "mouse-pointer-2", kButton, app.quick_tool.kind == Kind::Select,
+                    i18n::t("Select (V)"))
+          .clicked) {
+    app.quick_tool = QuickTool::select();
+    app.pointer_tool = PointerTool::Select;
+  }
+  next(kButton);
+  if (icons::button(bar, at, "hand", kButton, app.quick_tool.kind == Kind::Hand,
+                    i18n::t("Hand (H)"))
+          .clicked) {
+    app.quick_tool = QuickTool::hand();
+    app.pointer_tool = PointerTool::Hand;
+  }
+  next(kButton);
+  std::optional<std::string> run;
+  for (int g = 0; g < 3; ++g) {
+    const CommentTool shown = app.quick_tools[static_cast<std::size_t>(g)];
+    const ToolInfo& info = tool_info(shown);
+    const bool selected =
+        tool.kind == Kind::Comment && tool_info(tool.comment).group == static_cast<std::uint8_t>(g);
+    Ui cell = bar.child(static_cast<std::uint64_t>(g + 1), bar.rect());
+    const Response r = icons::button(cell, at, info.icon, kButton, selected, i18n::t(info.label));
+    mark(cell, r.rect, selected ? tokens.accent : tokens.text_faint);
+    Menu& menu = menu_of(ctx, g);
+    if (r.clicked && !selected)
+      run = std::string(info.command);
+    else if (r.clicked || r.secondary_clicked)
+      toggle(ctx, menu, r.rect);
+    if (auto chosen = draw_menu(ctx, tokens, menu, g, tool)) run = std::string(*chosen);
+    next(kButton);
+  }
+  {
+    const bool selected = tool.kind == Kind::FillSign;
+    const std::string_view icon = selected ? tool_info(tool.fill).icon : "pen-line";
+    const Response r = icons::button(bar, at, icon, kButton, selected, i18n::t("Fill & Sign"));
+    mark(bar, r.rect, selected ? tokens.accent : tokens.text_faint);
+    Menu& menu = menu_of(ctx, 3);
+    if (r.clicked && !selected)
+      run = "sign.fill.text";
+    else if (r.clicked || r.secondary_clicked)
+      toggle(ctx, menu, r.rect);
+    if (auto chosen = draw_menu(ctx, tokens, menu, 3, tool)) run = std::string(*chosen);
+    next(kButton);
+  }
+  if (sizes) {
+    const theme::FontId& font = size_font;
+    theme::paint_text(bar, {at.x, at.y}, font, tokens.text_muted, i18n::t("Font size:"));
+    next(16);
+    const Rect field{at.x, at.y, at.x + inner_w, at.y + 24};
+    const std::string value = size_text(app.fill_text_size);
+    const Response r =
+        bar.interact("fill-text-size", field, Role::Slider, std::string(i18n::t("Font size:")),
+                     {true, true, true}, {}, value);
+    double v = app.fill_text_size;
+    if (r.dragged) v += static_cast<double>(r.drag_delta.x) * 0.25;
+    if (r.value_set) {
+      try {
+        v = std::stod(*r.value_set);
+      } catch (...) {
+      }
+    }
+    v += r.steps * 0.25;
+    if (std::isfinite(v)) app.fill_text_size = std::clamp(v, kMinFillText, kMaxFillText);
+    bar.painter().rect_filled(field, tokens.field, 4);
+    bar.painter().rect_stroke(field, tokens.border, 1, 4);
+    widgets::row_text(bar, field.x0 + 3, (field.y0 + field.y1) / 2, size_text(app.fill_text_size),
+                      font, tokens.text, field.width() - 6);
+    if (r.hovered) ctx.set_cursor(loom_ui::gui::Cursor::ResizeHorizontal);
+    next(24);
+  }
+  if (controls) {
+    const Rect sep{at.x, at.y, at.x + kButton, at.y + 9};
+    bar.painter().line({sep.x0 + 6, sep.y0 + 4.5f}, {sep.x1 - 6, sep.y0 + 4.5f}, tokens.border, 1);
+    next(9);
+    if (app.quick_bar_controls) {
+      Ui inner = bar.child("comment-controls", {at.x, at.y, at.x + kButton, area.y1});
+      if (const auto change = app.quick_bar_controls(inner, tool.comment, app.comment_prefs))
+        if (const auto target = restyle_target(app, tool.comment)) {
+          folium_engine::Edit::SetAnnotationStyle edit;
+          edit.page = target->first;
+          edit.index = target->second;
+          edit.stroke = change->stroke;
+          edit.width = change->width;
+          edit.opacity = change->opacity;
+          app.apply_edit(folium_engine::Edit{std::move(edit)});
+        }
+    }
+  }
+  if (run) app.execute(*run);
+}
+
+}  // namespace folium_ui::canvas

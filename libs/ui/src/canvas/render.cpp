@@ -1,0 +1,656 @@
+// Render requests of the page view, the tab's image caches with their budgets, results
+// turned into textures, and the ports between the frame finish and the render pools.
+
+#include "folium/ui/canvas/render.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "folium/platform/log.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/documents/opening.hpp"
+
+namespace folium_ui::canvas {
+
+namespace {
+
+using folium_render::raster::RenderedPage;
+using folium_render::raster::RenderRequest;
+using folium_render::raster::RequestKind;
+
+constexpr std::string_view kLog = "folium_ui::canvas";
+constexpr double kZoomSettle = 0.35;
+constexpr double kScrollSettle = 0.25;
+
+std::uint64_t distance(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; }
+
+bool blank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  });
+}
+
+bool find_active(const DocView& view) { return view.find && !blank(view.find->last_query); }
+
+bool needs_text(const DocView& view, std::uint64_t page) {
+  return !view.text_layers.contains(page) && !view.text_failed.contains(page);
+}
+
+RenderRequest image_request(std::uint64_t page, std::uint64_t key, float scale,
+                            std::optional<folium_render::raster::Tile> tile, bool preview) {
+  RenderRequest r;
+  r.page = static_cast<std::size_t>(page);
+  r.kind = RequestKind::Raster;
+  r.tile = tile;
+  r.scale = scale;
+  r.generation = key;
+  r.interpreter_switch = preview;
+  return r;
+}
+
+std::uint64_t map_bytes(const std::map<std::uint64_t, PageTex>& map) {
+  std::uint64_t total = 0;
+  for (const auto& [page, tex] : map) total = add_sat(total, tex.bytes());
+  return total;
+}
+
+std::uint64_t tile_bytes(const std::map<TileKey, PageTex>& tiles) {
+  std::uint64_t total = 0;
+  for (const auto& [key, tex] : tiles) total = add_sat(total, tex.bytes());
+  return total;
+}
+
+bool in_queue(const DocView& view, const folium_render::raster::work_queue::Key& key) {
+  return std::any_of(view.queue.begin(), view.queue.end(), [&](const RenderRequest& r) {
+    return folium_render::raster::work_queue::Key::of(r) == key;
+  });
+}
+
+}  // namespace
+
+// ---- The render step of the document area ----
+
+bool update_render_scale(DocView& view, float pixels_per_point, double now) {
+  const float s = render_scale(view.zoom, pixels_per_point);
+  view.scale_key = quantise(s);
+  if (std::fabs(s - view.render_scale) > 1.1920929e-7f) {
+    view.render_scale = s;
+    view.zoom_settle_until = now + kZoomSettle;
+    return true;
+  }
+  return false;
+}
+
+void retain_tiles(DocView& view, const std::vector<RasterWant>& wanted, float scale,
+                  std::uint64_t key) {
+  std::set<std::uint64_t> tiled;
+  for (const auto& w : wanted)
+    if (w.tile) tiled.insert(w.page);
+  std::erase_if(view.tiles, [&](const auto& entry) {
+    const TileKey& k = entry.first;
+    if (distance(k.page, view.page) > 2) return true;
+    return !(k.key == key || tiled.contains(k.page));
+  });
+  std::vector<std::pair<float, TileKey>> others;
+  for (const auto& [k, tex] : view.tiles) {
+    if (k.key == key) continue;
+    const float d = std::fabs(std::log((static_cast<float>(k.key) * 0x1p-16f) / scale));
+    others.emplace_back(d, k);
+  }
+  if (others.size() <= 64) return;
+  std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) {
+    return std::strong_order(a.first, b.first) < 0;
+  });
+  for (std::size_t i = 64; i < others.size(); ++i) view.tiles.erase(others[i].second);
+}
+
+bool render_step(DocView& view, RenderStepInput in) {
+  const float s = view.render_scale;
+  const std::uint64_t k = view.scale_key;
+  bool repaint = false;
+  // Scroll settle.
+  const Vec2 p = in.scroll_offset;
+  if (std::hypot(p.x - view.scroll_probe.x, p.y - view.scroll_probe.y) > 2.0f) {
+    view.scroll_settle_until = in.now + kScrollSettle;
+    repaint = true;
+  }
+  view.scroll_probe = p;
+  // Order: visible pages first, then by distance from the current page, whole page first.
+  const std::set<std::size_t> visible(in.visible.begin(), in.visible.end());
+  std::stable_sort(in.wanted.begin(), in.wanted.end(),
+                   [&](const RasterWant& a, const RasterWant& b) {
+                     const auto key = [&](const RasterWant& w) {
+                       return std::tuple(!visible.contains(w.page), distance(w.page, view.page),
+                                         w.tile.has_value());
+                     };
+                     return key(a) < key(b);
+                   });
+  retain_tiles(view, in.wanted, s, k);
+  std::vector<RenderRequest> out;
+  const bool settling = in.now < view.zoom_settle_until || in.now < view.scroll_settle_until;
+  for (const auto& w : in.wanted) {
+    const bool preview = !w.tile && (w.scale != s || w.key != k);
+    if (settling && view.slow_pages.contains(w.page)) {
+      const bool has_whole = view.textures.contains(w.page);
+      if (w.tile) {
+        const bool any_tile = std::any_of(view.tiles.begin(), view.tiles.end(),
+                                          [&](const auto& e) { return e.first.page == w.page; });
+        if (has_whole || any_tile) continue;
+      } else if (w.key == k && has_whole) {
+        continue;
+      }
+    }
+    out.push_back(image_request(w.page, w.key, w.scale, w.tile, preview));
+  }
+  // Page text.
+  std::vector<std::uint64_t> text_pages;
+  if (!in.hand_tool)
+    for (std::size_t page : in.visible)
+      if (needs_text(view, page)) text_pages.push_back(page);
+  if (find_active(view) && in.page_count > 0) {
+    for (std::uint64_t i = 0; i < in.page_count; ++i) {
+      const std::uint64_t page = (view.page + i) % in.page_count;
+      if (needs_text(view, page) &&
+          std::find(text_pages.begin(), text_pages.end(), page) == text_pages.end())
+        text_pages.push_back(page);
+    }
+  }
+  for (std::uint64_t page : text_pages) {
+    RenderRequest r;
+    r.page = static_cast<std::size_t>(page);
+    r.kind = RequestKind::Text;
+    r.scale = 1.0f;
+    r.generation = kTextKey;
+    out.push_back(r);
+  }
+  view.requests = std::move(out);
+  view.visible.clear();
+  for (std::size_t page : in.visible) view.visible.insert(page);
+  return repaint;
+}
+
+// ---- The queue handed to the pool ----
+
+void DocView::need_thumbnail(std::uint64_t p, bool on_screen) {
+  if (p >= page_count) return;
+  if (auto it = thumbs_wanted.find(p); it != thumbs_wanted.end()) {
+    it->second = it->second || on_screen;
+    return;
+  }
+  if (thumbs_wanted.size() >= 256) {
+    if (!on_screen) return;
+    auto hidden = std::find_if(thumbs_wanted.begin(), thumbs_wanted.end(),
+                               [](const auto& e) { return !e.second; });
+    if (hidden == thumbs_wanted.end()) return;
+    thumbs_wanted.erase(hidden);
+  }
+  thumbs_wanted[p] = on_screen;
+}
+
+std::vector<RenderRequest> DocView::prepare_render_queue(
+    const std::vector<folium_render::inspect::PageInfo>& pages, float pixels_per_point) {
+  std::vector<RenderRequest> taken = std::move(requests);
+  requests.clear();
+  std::vector<RenderRequest> out;
+  std::vector<RenderRequest> side;
+  std::set<std::uint64_t> a_pages;
+  std::set<TileKey> a_tiles;
+  std::set<std::uint64_t> a_keys;
+  std::uint64_t b_pages = 0;
+  std::uint64_t b_tiles = 0;
+  const auto size_of = [&](std::uint64_t p) -> std::pair<float, float> {
+    if (p < pages.size()) return {pages[p].size[0], pages[p].size[1]};
+    return {1, 1};
+  };
+  for (const auto& r : taken) {
+    if (r.kind == RequestKind::Text) continue;
+    if (r.page >= page_count) continue;
+    if (r.generation & kGridKey) {
+      side.push_back(r);
+      continue;
+    }
+    if (r.generation & kPrintBit) {
+      if (!render_errors.contains(r.page)) out.push_back(r);
+      continue;
+    }
+    const bool vis = visible.contains(r.page);
+    if (r.tile) {
+      const TileKey tk{r.page, r.generation, r.tile->x, r.tile->y};
+      const std::uint64_t t = add_sat(b_tiles, image_bytes(r.tile->width, r.tile->height));
+      if ((vis || t <= kTileBudget) && !a_tiles.contains(tk)) {
+        a_tiles.insert(tk);
+        a_keys.insert(r.generation);
+        b_tiles = t;
+        auto held = tiles.find(tk);
+        if (held == tiles.end() || stale_tiles.contains(tk)) out.push_back(r);
+      }
+      continue;
+    }
+    const auto [w, h] = size_of(r.page);
+    const auto [pw, ph] = pixel_size(w, h, r.scale);
+    const std::uint64_t total = add_sat(b_pages, image_bytes(pw, ph));
+    if (!vis && (total > kPageBudget || a_pages.size() >= kPageLimit)) continue;
+    if (a_pages.contains(r.page)) continue;
+    a_pages.insert(r.page);
+    b_pages = total;
+    auto held = textures.find(r.page);
+    if (held == textures.end() || held->second.key != r.generation) out.push_back(r);
+  }
+  // Rule P: held page images nearest the current page stay within the budgets.
+  {
+    std::vector<std::uint64_t> rest;
+    for (const auto& [p, tex] : textures)
+      if (!a_pages.contains(p)) rest.push_back(p);
+    std::stable_sort(rest.begin(), rest.end(), [this](std::uint64_t a, std::uint64_t b) {
+      return distance(a, page) < distance(b, page);
+    });
+    for (std::uint64_t p : rest) {
+      const std::uint64_t bytes = textures[p].bytes();
+      if (a_pages.size() <= kPageLimit - 1 && add_sat(b_pages, bytes) <= kPageBudget) {
+        a_pages.insert(p);
+        b_pages = add_sat(b_pages, bytes);
+      }
+    }
+    std::erase_if(textures, [&](const auto& e) { return !a_pages.contains(e.first); });
+  }
+  // Rule Q: tiles at an admitted key that were not admitted themselves go.
+  std::erase_if(tiles, [&](const auto& e) {
+    return !a_tiles.contains(e.first) && a_keys.contains(e.first.key);
+  });
+  std::erase_if(stale_tiles, [&](const TileKey& k) { return !tiles.contains(k); });
+  out.insert(out.end(), side.begin(), side.end());
+  // Visible pages first: while one is missing, thumbnails and text wait.
+  for (const auto& r : out) {
+    if (r.kind == RequestKind::Raster && r.generation < kPrintBit && visible.contains(r.page) &&
+        !render_errors.contains(r.page))
+      return out;
+  }
+  // Thumbnails.
+  {
+    std::vector<std::pair<std::uint64_t, bool>> listed(thumbs_wanted.begin(), thumbs_wanted.end());
+    std::stable_sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
+      return std::pair(!a.second, a.first) < std::pair(!b.second, b.first);
+    });
+    const std::size_t n = listed.size();
+    std::uint64_t budget = kThumbBudget;
+    if (n >= 2) budget = kThumbBudget >> std::bit_width(static_cast<std::uint64_t>(n - 1));
+    const float ppp = std::clamp(pixels_per_point, 0.25f, 4.0f);
+    const float k = std::min(ppp, 0.98f * std::sqrt(static_cast<float>(budget) / 307200.0f));
+    std::set<std::uint64_t> a_thumbs;
+    std::uint64_t b_thumbs = 0;
+    for (const auto& [p, on_screen] : listed) {
+      if (p >= page_count) continue;
+      const auto [w, h] = size_of(p);
+      const float s = std::min(240.0f / std::max(w, 1.0f), 320.0f / std::max(h, 1.0f)) * k;
+      const std::uint64_t key = kThumbBit | std::bit_cast<std::uint32_t>(s);
+      const auto [pw, ph] = pixel_size(w, h, s);
+      const std::uint64_t t = add_sat(b_thumbs, image_bytes(pw, ph));
+      if (t > kThumbBudget) continue;
+      if (render_errors.contains(p)) continue;
+      a_thumbs.insert(p);
+      b_thumbs = t;
+      auto held = thumbs.find(p);
+      if (held == thumbs.end() || held->second.key != key || stale_thumbs.contains(p))
+        out.push_back(image_request(p, key, s, std::nullopt, true));
+    }
+    // Rule R.
+    std::erase_if(thumbs, [&](const auto& e) { return !a_thumbs.contains(e.first); });
+    std::erase_if(stale_thumbs, [&](std::uint64_t p) { return !a_thumbs.contains(p); });
+  }
+  // Rule S: text layers of the visible pages, the selection, the find, and 24 more.
+  if (text_layers.size() >= 25 && !find_active(*this)) {
+    std::set<std::uint64_t> kept(visible.begin(), visible.end());
+    std::vector<std::uint64_t> rest;
+    for (const auto& [p, layer] : text_layers)
+      if (!kept.contains(p)) rest.push_back(p);
+    std::stable_sort(rest.begin(), rest.end(), [this](std::uint64_t a, std::uint64_t b) {
+      return distance(a, page) < distance(b, page);
+    });
+    for (std::size_t i = 0; i < rest.size() && i < 24; ++i) kept.insert(rest[i]);
+    std::erase_if(text_layers, [&](const auto& e) { return !kept.contains(e.first); });
+  }
+  for (const auto& r : taken)
+    if (r.kind == RequestKind::Text) out.push_back(r);
+  return out;
+}
+
+// ---- Results ----
+
+namespace {
+
+std::string texture_name(const DocView& view, std::string_view kind, std::uint64_t page) {
+  return std::string(kind) + "-" + view.doc.debug() + "-" + std::to_string(page);
+}
+
+// Uploads the pixels under `name`; none when the renderer refuses them.
+std::optional<PageTex> upload(loom_ui::gui::Context& ctx, const std::string& name,
+                              const RenderedPage& result, std::uint64_t key,
+                              std::uint32_t max_side) {
+  if (result.width == 0 || result.height == 0 || result.width > max_side ||
+      result.height > max_side) {
+    folium_platform::log::warn(kLog, name + ": " + std::to_string(result.width) + " x " +
+                                         std::to_string(result.height) +
+                                         " is larger than the renderer takes");
+    return std::nullopt;
+  }
+  loom_ui::gui::Image image;
+  image.width = static_cast<int>(result.width);
+  image.height = static_cast<int>(result.height);
+  const auto bytes = result.pixels.bytes();
+  image.rgba.assign(bytes.begin(), bytes.end());
+  ctx.textures().retire(name, image.width, image.height);
+  void* handle = ctx.textures().put(name, image);
+  if (handle == nullptr) {
+    folium_platform::log::warn(kLog, name + ": the renderer refused the texture");
+    return std::nullopt;
+  }
+  return PageTex{name, image.width, image.height, handle, key};
+}
+
+// Makes room in `map` for `bytes` by evicting the images farthest from the current page.
+bool make_room(std::map<std::uint64_t, PageTex>& map, std::uint64_t bytes, std::uint64_t budget,
+               const DocView& view, bool spare_visible) {
+  while (add_sat(map_bytes(map), bytes) > budget) {
+    auto victim = map.end();
+    std::uint64_t far = 0;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+      if (spare_visible && view.visible.contains(it->first)) continue;
+      const std::uint64_t d = distance(it->first, view.page);
+      if (victim == map.end() || d > far) {
+        victim = it;
+        far = d;
+      }
+    }
+    if (victim == map.end()) return false;
+    map.erase(victim);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::uint64_t receive_result(DocView& view, loom_ui::gui::Context& ctx, RenderedPage result,
+                             std::uint32_t max_texture_side) {
+  if (!in_queue(view, result.key)) return 0;
+  ctx.request_repaint();
+  const std::uint64_t page = result.key.page;
+  const std::uint64_t key = result.key.generation;
+  if (result.key.kind == RequestKind::Text) {
+    if (!result.error && result.text) {
+      view.text_layers[page] = result.text;
+      view.refresh_find_page(page);
+    } else if (result.error) {
+      folium_platform::log::warn(kLog,
+                                 "page " + std::to_string(page + 1) + " text: " + *result.error);
+      view.text_failed.insert(page);
+      view.refresh_find_page(page, true);
+    }
+    return 0;
+  }
+  if (result.error) {
+    folium_platform::log::warn(kLog, "page " + std::to_string(page + 1) + ": " + *result.error);
+    view.render_errors[page] = *result.error;
+    return 0;
+  }
+  if (result.elapsed_ms >= 500) view.slow_pages.insert(page);
+  if (result.pixels.size() != static_cast<std::size_t>(result.width) * result.height) return 0;
+  const std::uint64_t b = image_bytes(result.width, result.height);
+  // A texture the renderer cannot take is dropped before anything held gives way to it.
+  if (result.width > max_texture_side || result.height > max_texture_side) {
+    folium_platform::log::warn(
+        kLog, "page " + std::to_string(page + 1) + ": " + std::to_string(result.width) + " x " +
+                  std::to_string(result.height) + " is larger than the renderer takes");
+    return 0;
+  }
+  if (key & kPrintBit && key < kGridKey) {
+    auto tex = upload(ctx, texture_name(view, "print", page), result, key, max_texture_side);
+    if (!tex) return 0;
+    view.print_images[page] = std::move(*tex);
+    return b;
+  }
+  if ((key & kGridKey) && key < kTextKey) {
+    auto tex = upload(ctx, texture_name(view, "grid", page), result, key, max_texture_side);
+    if (!tex) return 0;
+    view.grid_images[page] = std::move(*tex);
+    return b;
+  }
+  if (result.key.tile) {
+    const auto& t = *result.key.tile;
+    const TileKey tk{page, key, t.x, t.y};
+    view.tiles.erase(tk);
+    const std::uint64_t held = tile_bytes(view.tiles);
+    const std::uint64_t room = held > kTileBudget ? 0 : kTileBudget - held;
+    if (!view.visible.contains(page) && room < b) return 0;
+    auto tex = upload(ctx,
+                      "tile-" + view.doc.debug() + "-" + std::to_string(page) + "-" +
+                          std::to_string(t.x) + "-" + std::to_string(t.y),
+                      result, key, max_texture_side);
+    if (!tex) return 0;
+    view.tiles[tk] = std::move(*tex);
+    view.stale_tiles.erase(tk);
+    return b;
+  }
+  const bool thumb = (key & kThumbBit) != 0;
+  auto& map = thumb ? view.thumbs : view.textures;
+  map.erase(page);
+  const bool fits =
+      make_room(map, b, thumb ? kThumbBudget : kPageBudget, view, /*spare_visible=*/!thumb);
+  const bool page_visible = !thumb && view.visible.contains(page);
+  if (!fits && !page_visible) return 0;
+  auto tex = upload(ctx, texture_name(view, thumb ? "thumb" : "page", page), result, key,
+                    max_texture_side);
+  if (!tex) return 0;
+  map[page] = std::move(*tex);
+  if (thumb) {
+    view.stale_thumbs.erase(page);
+  } else {
+    view.waiting_since.erase(page);
+    // Hook: a signature drag picture held over this page gives way here.
+  }
+  // Hook: the form overlay's changed-field marks of this page are cleared here.
+  return b;
+}
+
+void receive(DocView& view, loom_ui::gui::Context& ctx, RenderPort& pool,
+             std::uint32_t max_texture_side, double upload_seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  std::uint64_t stored = 0;
+  for (int i = 0; i < kResultsPerFrame; ++i) {
+    auto result = pool.try_recv();
+    if (!result) break;
+    stored = add_sat(stored, receive_result(view, ctx, std::move(*result), max_texture_side));
+    if (stored > kUploadBytesPerFrame) break;
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    if (spent.count() >= upload_seconds) break;
+    if (pool.is_inline()) break;
+  }
+}
+
+void keep_textures(DocView& view, loom_ui::gui::Context& ctx) {
+  const auto keep = [&ctx](auto& map) {
+    for (auto it = map.begin(); it != map.end();) {
+      auto handle = ctx.textures().get(it->second.name, it->second.width, it->second.height);
+      if (!handle) {
+        it = map.erase(it);
+        continue;
+      }
+      it->second.texture = *handle;
+      ++it;
+    }
+  };
+  keep(view.textures);
+  keep(view.tiles);
+  keep(view.thumbs);
+  keep(view.grid_images);
+  keep(view.print_images);
+}
+
+void release_images(DocView& view) {
+  view.textures.clear();
+  view.tiles.clear();
+  view.thumbs.clear();
+  view.grid_images.clear();
+  view.print_images.clear();
+  view.stale_thumbs.clear();
+  view.stale_tiles.clear();
+  view.waiting_since.clear();
+}
+
+// ---- Changes ----
+
+void DocView::page_changed(std::uint64_t p) {
+  if (auto it = textures.find(p); it != textures.end()) it->second.key = kStaleKey;
+  if (thumbs.contains(p)) stale_thumbs.insert(p);
+  if (auto it = print_images.find(p); it != print_images.end()) it->second.key = kStaleKey;
+  std::uint64_t k = scale_key;
+  if (k == 0)
+    for (const auto& [tk, tex] : tiles)
+      if (tk.page == p) k = std::max(k, tk.key);
+  std::erase_if(tiles, [&](const auto& e) { return e.first.page == p && e.first.key != k; });
+  std::erase_if(stale_tiles, [&](const TileKey& tk) { return tk.page == p && tk.key != k; });
+  for (const auto& [tk, tex] : tiles)
+    if (tk.page == p) stale_tiles.insert(tk);
+  slow_pages.erase(p);
+  text_failed.erase(p);
+  render_errors.erase(p);
+  text_layers.erase(p);
+  if (text_selection && text_selection->second == p) text_selection.reset();
+  refresh_find_page(p, true);
+  // Kept sorted for the drawing of edits, which reads and empties it.
+  const auto at = std::lower_bound(changed_pages.begin(), changed_pages.end(), p);
+  if (at == changed_pages.end() || *at != p) changed_pages.insert(at, p);
+}
+
+void DocView::invalidate_content() {
+  for (auto& [p, tex] : textures) tex.key = kStaleKey;
+  for (auto& [p, tex] : print_images) tex.key = kStaleKey;
+  for (const auto& [p, tex] : thumbs) stale_thumbs.insert(p);
+  grid_images.clear();
+  tiles.clear();
+  stale_tiles.clear();
+  text_layers.clear();
+  text_failed.clear();
+  render_errors.clear();
+  slow_pages.clear();
+  waiting_since.clear();
+  queue.clear();
+  text_selection.reset();
+  if (find) {
+    find->matches.clear();
+    find->current.reset();
+  }
+  // Hook: the form overlay's marks are emptied here once they exist.
+}
+
+RasterMemory DocView::raster_memory() const {
+  RasterMemory m;
+  m.thumbnail_count = thumbs.size();
+  m.thumbnail_bytes = map_bytes(thumbs);
+  m.page_count = textures.size();
+  m.page_bytes = map_bytes(textures);
+  m.tile_count = tiles.size();
+  m.tile_bytes = tile_bytes(tiles);
+  m.thumbnail_demand = thumbs_wanted.size();
+  m.pending_requests = queue.size();
+  return m;
+}
+
+std::vector<std::pair<std::uint64_t, std::string>> DocView::page_errors() const {
+  return {render_errors.begin(), render_errors.end()};
+}
+
+// ---- Ports and views of the frame finish ----
+
+namespace {
+
+class PoolPort final : public RenderPort {
+ public:
+  PoolPort(FoliumApp& app, folium_engine::DocId id) : app_(app), id_(id) {}
+  folium_render::raster::RenderPool* pool() {
+    folium_engine::Document* doc = app_.session.get_mut(id_);
+    return doc == nullptr ? nullptr : &doc->pool;
+  }
+  void set_queue(const std::vector<RenderRequest>& requests) override {
+    if (auto* p = pool()) p->set_queue(requests);
+  }
+  bool try_recv_discard() override { return try_recv().has_value(); }
+  bool is_inline() const override {
+    const folium_engine::Document* doc = app_.session.get(id_);
+    return doc != nullptr && doc->pool.is_inline();
+  }
+  std::optional<RenderedPage> try_recv() override {
+    auto* p = pool();
+    if (p == nullptr) return std::nullopt;
+    return p->try_recv();
+  }
+
+ private:
+  FoliumApp& app_;
+  folium_engine::DocId id_;
+};
+
+class TabRender final : public RenderView {
+ public:
+  TabRender(FoliumApp& app, folium_engine::DocId id) : app_(app), id_(id) {}
+  folium_engine::DocId doc() const override { return id_; }
+  std::vector<RenderRequest>& handed() override { return view().queue; }
+  void release_caches() override { release_images(view()); }
+  std::vector<RenderRequest> prepare_render_queue(float pixels_per_point) override {
+    const folium_engine::Document* doc = app_.session.get(id_);
+    static const std::vector<folium_render::inspect::PageInfo> kNone;
+    return view().prepare_render_queue(doc ? doc->info.pages : kNone, pixels_per_point);
+  }
+  void receive(loom_ui::gui::Context& ctx, RenderPort& pool) override {
+    DocView& v = view();
+    canvas::receive(v, ctx, pool, app_.max_texture_side);
+    keep_textures(v, ctx);
+  }
+  std::uint64_t current_page() const override {
+    for (const auto& v : app_.doc_views)
+      if (v.doc == id_) return v.page;
+    return 0;
+  }
+
+ private:
+  DocView& view() {
+    for (auto& v : app_.doc_views)
+      if (v.doc == id_) return v;
+    return spare_;  // the tab went in this frame
+  }
+  FoliumApp& app_;
+  folium_engine::DocId id_;
+  DocView spare_;
+};
+
+}  // namespace
+
+RenderPort* pool_port(FoliumApp& app, folium_engine::DocId id) {
+  if (app.session.get(id) == nullptr) {
+    app.pool_ports.erase(id.value);
+    return nullptr;
+  }
+  auto& slot = app.pool_ports[id.value];
+  if (!slot) slot = std::make_unique<PoolPort>(app, id);
+  return slot.get();
+}
+
+void begin_render_frame(FoliumApp& app) {
+  bool same = app.views.size() == app.doc_views.size();
+  for (std::size_t i = 0; same && i < app.views.size(); ++i)
+    same = app.views[i]->doc() == app.doc_views[i].doc;
+  if (!same) {
+    app.views.clear();
+    for (const auto& v : app.doc_views)
+      app.views.push_back(std::make_unique<TabRender>(app, v.doc));
+  }
+  for (auto& v : app.doc_views) {
+    v.requests.clear();
+    v.visible.clear();
+    v.thumbs_wanted.clear();
+  }
+}
+
+}  // namespace folium_ui::canvas

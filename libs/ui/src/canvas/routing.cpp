@@ -1,0 +1,198 @@
+#include "folium/ui/canvas/routing.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/frame.hpp"
+#include "folium/ui/canvas/marks.hpp"
+#include "folium/ui/canvas/text.hpp"
+#include "folium/ui/documents/opening.hpp"
+
+namespace folium_ui::canvas {
+
+ToolState& tool_state(loom_ui::gui::Context& ctx, const DocView& view) {
+  constexpr loom_ui::gui::Id kKey = 0x7001'57a7'e000'0001ULL;
+  return ctx.memory<ToolState>(loom_ui::gui::derive_id(kKey, view.doc.value));
+}
+
+std::optional<CommentTool> comment_tool_named(std::string_view name) {
+  return comment_tool_of("comment." + std::string(name));
+}
+
+std::string_view comment_tool_name(CommentTool tool) {
+  return tool_info(tool).command.substr(std::string_view("comment.").size());
+}
+
+std::string quick_tool_name(const QuickTool& tool) {
+  using K = QuickTool::Kind;
+  switch (tool.kind) {
+    case K::Select:
+      return "select";
+    case K::Hand:
+      return "hand";
+    case K::Comment:
+      return std::string(comment_tool_name(tool.comment));
+    case K::Measure:
+      return "measure-" + tool.sub;
+    case K::Crop:
+      return "crop";
+    case K::EnhanceCamera:
+      return "enhance-camera";
+    case K::FillSign:
+      return "fill-" + std::string(tool_info(tool.fill).command.substr(
+                                std::string_view("sign.fill.").size()));
+    case K::Field:
+      return "field-" + tool.sub;
+    case K::Redact:
+      return "redact";
+    case K::AddText:
+      return "add-text";
+    case K::EditText:
+      return "edit-text";
+    case K::Stamp:
+      return "stamp-" + tool.sub;
+    case K::CustomStamp:
+      return "custom-stamp-" + std::to_string(tool.index);
+    case K::Link:
+      return "link";
+    case K::SignArea:
+      return tool.certify ? "certify" : "sign";
+    case K::MarqueeZoom:
+      return "marquee-zoom";
+    case K::Snapshot:
+      return "snapshot";
+    case K::ColumnSelect:
+      return "column-select";
+  }
+  return "select";
+}
+
+QuickTool quick_tool_of(const FoliumApp& app) {
+  using K = QuickTool::Kind;
+  QuickTool out;
+  if (app.pointer_tool == PointerTool::Hand) {
+    out.kind = K::Hand;
+    return out;
+  }
+  switch (app.active_page_tool) {
+    case PageTool::None:
+      break;
+    case PageTool::ColumnSelect:
+      out.kind = K::ColumnSelect;
+      return out;
+    case PageTool::Snapshot:
+      out.kind = K::Snapshot;
+      return out;
+    case PageTool::MarqueeZoom:
+      out.kind = K::MarqueeZoom;
+      return out;
+    case PageTool::Select:
+      return out;
+    case PageTool::Hand:
+      out.kind = K::Hand;
+      return out;
+    case PageTool::Crop:
+      out.kind = K::Crop;
+      return out;
+    case PageTool::Link:
+      out.kind = K::Link;
+      return out;
+    case PageTool::Redact:
+      out.kind = K::Redact;
+      return out;
+    case PageTool::AddText:
+      out.kind = K::AddText;
+      return out;
+    case PageTool::EditText:
+      out.kind = K::EditText;
+      return out;
+    case PageTool::EnhanceCamera:
+      out.kind = K::EnhanceCamera;
+      return out;
+    case PageTool::Sign:
+      out.kind = K::SignArea;
+      return out;
+    case PageTool::Certify:
+      out.kind = K::SignArea;
+      out.certify = true;
+      return out;
+  }
+  if (app.comment_tool)
+    if (auto c = comment_tool_named(*app.comment_tool)) {
+      out.kind = K::Comment;
+      out.comment = *c;
+    }
+  return out;
+}
+
+ToolPermissions tool_permissions(bool loaded, bool restricted, std::uint32_t p) {
+  if (!loaded) return {};
+  if (!restricted) return {true, true, true, true};
+  ToolPermissions out;
+  out.may_annotate = (p & 32u) != 0;
+  out.may_fill = (p & (32u | 256u)) != 0;
+  out.may_modify = (p & 8u) != 0;
+  out.may_change_pages = (p & (8u | 1024u)) != 0;
+  return out;
+}
+
+bool selects_text(const RouteInput& in) {
+  using K = QuickTool::Kind;
+  switch (in.tool.kind) {
+    case K::Select:
+      return !in.preparing;
+    case K::ColumnSelect:
+    case K::Redact:
+      return true;
+    case K::Comment:
+      switch (in.tool.comment) {
+        case CommentTool::Highlight:
+        case CommentTool::Underline:
+        case CommentTool::StrikeOut:
+        case CommentTool::Squiggly:
+        case CommentTool::Replace:
+          return true;
+        default:
+          return false;
+      }
+    default:
+      return false;
+  }
+}
+
+bool area_drag_applies(const RouteInput& in) {
+  return (in.tool.is_comment(CommentTool::Highlight) && in.permissions.may_annotate) ||
+         (in.tool.is(QuickTool::Kind::Redact) && in.permissions.may_modify);
+}
+
+UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
+                    DocView& view) {
+  UseFlags used;
+  // While the middle button pans, the surface is disabled: no step sees a click or drag.
+  if (in.input_blocked || turn.response == nullptr) return used;
+  // With Hand only the surface's panning reacts.
+  if (in.tool.is(QuickTool::Kind::Hand)) return used;
+  const comments::PageCx cx{in.tool,          turn.page,          turn.xform,
+                            in.pages,         in.comment_prefs,   in.permissions.may_annotate,
+                            in.comments_hidden};
+  // 1-3: the placing tools, the camera corners and the crop rectangle come here as their
+  // tools land; 4: the form step (Prepare-a-form, or form filling with Select).
+  // 5: the area drag where the page has no text under the pointer.
+  used.area = area_marks(ui, in, turn, view);
+  // 6: object selection, added content, text blocks and images, links; 7: the comment
+  // layer, which runs only when none of those used the pointer; 8: the signature image
+  // preview.
+  // 9: the text layer takes what no earlier step used.
+  text_layer(ui, in, turn, cx, used, view);
+  return used;
+}
+
+std::pair<double, double> screen_to_user(const PageXform& xf,
+                                         const folium_render::inspect::PageInfo& info, Vec2 point) {
+  const Vec2 v = xf.screen_to_view(point);
+  const auto [x, y] = info.view_to_user(v.x, v.y);
+  return {x, y};
+}
+
+}  // namespace folium_ui::canvas

@@ -1,0 +1,42 @@
+// The chrome's doors with their defaults: a tab closes through the application's close;
+// the window neither moves nor maximises until the shell says how.
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/chrome/hooks.hpp"
+
+namespace folium_ui::chrome {
+
+namespace {
+
+Hooks defaults() {
+  Hooks h;
+  h.close_tab = [](FoliumApp& app, std::size_t index) { app.close_tab(index); };
+  h.start_window_move = [] {};
+  h.toggle_maximized = [] {};
+  h.main_menu = draw_default_main_menu;
+  h.checker_shown = [](const FoliumApp&, folium_engine::DocId) { return false; };
+  h.inspector_on_screen = [](const FoliumApp&) { return true; };
+  h.main_menu_contains = default_main_menu_contains;
+  return h;
+}
+
+}  // namespace
+
+void fade_since(ImDrawList* list, int start) {
+  for (int i = std::max(0, start); i < list->VtxBuffer.Size; ++i) {
+    ImU32& c = list->VtxBuffer[i].col;
+    const ImU32 a = (c >> IM_COL32_A_SHIFT) & 0xFF;
+    c = (c & ~IM_COL32_A_MASK) | (((a * 2) / 5) << IM_COL32_A_SHIFT);
+  }
+}
+
+Hooks& hooks() {
+  static Hooks h = defaults();
+  return h;
+}
+
+}  // namespace folium_ui::chrome

@@ -1,0 +1,218 @@
+// The Menu popup: five titled submenus, each opening its body beside its title. File, Edit,
+// Pages and Help are the command table's menus of those names; View has a body of its own.
+// Every body is rebuilt each frame, so labels and enabled states follow the application
+// while the menu stays open; a choice closes the whole tree.
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "folium/engine/commands.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/chrome/chrome.hpp"
+#include "folium/ui/chrome/command_labels.hpp"
+#include "folium/ui/chrome/hooks.hpp"
+#include "folium/ui/chrome/menus.hpp"
+#include "folium/ui/chrome/view.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/widgets.hpp"
+
+namespace folium_ui::chrome {
+
+using loom_ui::gui::Context;
+using loom_ui::gui::Rect;
+using loom_ui::gui::Ui;
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kTitles{"File", "Edit", "Pages", "View", "Help"};
+// The room of the submenu marker at the right of a title.
+constexpr float kMarkerWidth = 8;
+constexpr float kRow = commands::MenuArea::kRowHeight;
+// The frame's inset around the rows, and the gap between a menu and the submenu beside it.
+constexpr float kInset = 4;
+constexpr float kGap = 2;
+// The gap between an entry's label and its shortcut, and the rows' side padding together.
+constexpr float kLabelGap = 32;
+constexpr float kViewWidth = 330;
+
+struct MenuMemory {
+  // The title whose body is shown.
+  std::optional<std::size_t> open;
+  // The frame the menu was last drawn in; a gap means it was closed in between.
+  std::uint64_t frame = 0;
+  // The View body's height as last drawn (its rows are its own).
+  float view_height = 0;
+  // A choice was made: the owner closes the popup.
+  bool chosen = false;
+  // What the menu covers this frame: its frames and every widget its bodies drew.
+  std::vector<Rect> covered;
+};
+
+MenuMemory& memory(Context& ctx) {
+  return ctx.memory<MenuMemory>(loom_ui::gui::derive_id(0, "main-menu-body"));
+}
+
+void paint_frame(Ui& layer, Rect r) {
+  const auto t = theme::Tokens::get(layer.ctx());
+  layer.painter().rect_filled(r, t.raised, 8);
+  layer.painter().rect_stroke(r, t.border, 1, 8);
+}
+
+theme::FontId row_font(Context& ctx) {
+  return theme::style(ctx).text_styles.at(theme::TextStyle::Button);
+}
+
+// A command-table menu's width: its widest label and shortcut, never under the minimum.
+float group_width(Context& ctx, const FoliumApp& app, std::string_view menu) {
+  const theme::FontId font = row_font(ctx);
+  const auto tab = app.active_document();
+  const std::optional<folium_engine::DocId> doc =
+      tab ? std::optional(app.doc_views[*tab].doc) : std::nullopt;
+  float widest = 0;
+  for (const auto& spec : folium_engine::commands::COMMANDS) {
+    if (!spec.menu || *spec.menu != menu) continue;
+    const std::string label =
+        i18n::menu_label(spec.id, folium_engine::commands::current_label(spec, app.session, doc));
+    float w = theme::text_size(ctx, font, label).x;
+    if (spec.shortcut)
+      w += kLabelGap + theme::text_size(ctx, font, commands::shortcut_label(ctx, *spec.shortcut)).x;
+    widest = std::max(widest, w);
+  }
+  return std::max(kMainMenuMinWidth, widest + kLabelGap);
+}
+
+std::size_t group_rows(std::string_view menu) {
+  std::size_t n = 0;
+  for (const auto& spec : folium_engine::commands::COMMANDS)
+    if (spec.menu && *spec.menu == menu) ++n;
+  return n;
+}
+
+// The View submenu's body; whether a choice in it closes the menu.
+bool view_body(FoliumApp& app, theme::Color heading, Ui& region) {
+  commands::MenuArea area(region);
+  view_menu(app, heading, area);
+  return area.closed();
+}
+
+// The lowest edge of the widgets recorded since `from`, or `fallback` when none were.
+float lowest_since(Context& ctx, std::size_t from, float fallback) {
+  const auto& nodes = ctx.registry().building();
+  float y = fallback;
+  bool any = false;
+  for (std::size_t i = from; i < nodes.size(); ++i) {
+    y = any ? std::max(y, nodes[i].bounds.y1) : nodes[i].bounds.y1;
+    any = true;
+  }
+  return y;
+}
+
+}  // namespace
+
+float main_menu_width(Context& ctx) {
+  const theme::FontId font = row_font(ctx);
+  const float marker = kMarkerWidth;
+  float widest = 0;
+  for (auto title : kTitles)
+    widest = std::max(widest, theme::text_size(ctx, font, i18n::t(title)).x);
+  return std::max(kMainMenuMinWidth, widest + marker + kLabelGap + 2 * kInset);
+}
+
+float main_menu_height() { return kRow * static_cast<float>(kTitles.size()) + 2 * kInset; }
+
+void main_menu(Ui& region, FoliumApp& app, theme::Color heading) {
+  Context& ctx = region.ctx();
+  auto& mem = memory(ctx);
+  const std::size_t first_node = ctx.registry().building().size();
+  const Rect content = ctx.content_rect();
+  const Rect titles = region.rect();
+
+  std::optional<Rect> open_row;
+  for (std::size_t i = 0; i < kTitles.size(); ++i) {
+    const float top = titles.y0 + kRow * static_cast<float>(i);
+    const Rect r{titles.x0, top, titles.x1, top + kRow};
+    Ui row = region.child(static_cast<std::uint64_t>(i + 1), r);
+    if (mem.open == i) {
+      const auto& v = theme::style(ctx).visuals;
+      row.painter().rect_filled(r, v.hovered.weak_bg_fill, v.hovered.rounding);
+    }
+    const auto response = widgets::menu_item(row, r, i18n::t(kTitles[i]), {});
+    commands::paint_submenu_marker(row, r);
+    if (response.hovered || response.clicked) mem.open = i;
+    if (mem.open == i) open_row = r;
+  }
+  if (!open_row || !mem.open) return;
+
+  const std::string_view title = kTitles[*mem.open];
+  const bool view = title == "View";
+  // The View body lays out rows of its own, some with long labels and shortcuts.
+  const float width =
+      view ? std::max(kViewWidth, group_width(ctx, app, title)) : group_width(ctx, app, title);
+  const float rows_height =
+      view ? (mem.view_height > 0 ? mem.view_height : 9 * kRow)
+           : kRow * static_cast<float>(std::max<std::size_t>(group_rows(title), 1));
+  const float height = rows_height + 2 * kInset;
+  float x0 = titles.x1 + kInset + kGap;
+  if (x0 + width > content.x1) x0 = std::max(content.x0, titles.x0 - kInset - kGap - width);
+  const float y0 = std::max(content.y0, std::min(open_row->y0 - kInset, content.y1 - height));
+  const Rect frame{x0, y0, x0 + width, y0 + height};
+
+  Ui layer = ctx.layer_ui("main-menu-submenu", frame);
+  ctx.raise_layer(layer.id());
+  paint_frame(layer, frame);
+  const Rect inner{frame.x0 + kInset, frame.y0 + kInset, frame.x1 - kInset, frame.y1 - kInset};
+  Ui body = layer.child(title.data(), inner);
+  bool chosen = false;
+  if (view) {
+    const std::size_t from = ctx.registry().building().size();
+    // The body lays out its own rows: measured now, it fits from the next frame on.
+    Ui tall = layer.child("view-rows", {inner.x0, inner.y0, inner.x1, content.y1});
+    chosen = view_body(app, heading, tall);
+    mem.view_height = lowest_since(ctx, from, inner.y0 + kRow) - inner.y0;
+  } else {
+    commands::MenuArea area(body);
+    commands::registry_menu(app, area, title);
+    chosen = area.closed();
+  }
+  // The recent files open beside their entry, above this body.
+  ctx.raise_layer(loom_ui::gui::derive_id(0, "menu-open-recent"));
+  mem.covered.push_back(frame);
+  const auto& nodes = ctx.registry().building();
+  for (std::size_t i = first_node; i < nodes.size(); ++i) mem.covered.push_back(nodes[i].bounds);
+  if (chosen) mem.chosen = true;
+}
+
+void draw_default_main_menu(Context& ctx, FoliumApp& app, Rect button, theme::Color heading,
+                            bool& open) {
+  auto& mem = memory(ctx);
+  // Opened anew: no submenu shows until a title is pointed at.
+  if (mem.frame + 1 != ctx.frame_number()) mem.open.reset();
+  mem.frame = ctx.frame_number();
+  mem.chosen = false;
+  mem.covered.clear();
+  const Rect content = ctx.content_rect();
+  const float width = main_menu_width(ctx);
+  const float x0 = std::max(content.x0, std::min(button.x0, content.x1 - width));
+  const Rect frame{x0, button.y1 + 4, x0 + width, button.y1 + 4 + main_menu_height()};
+  Ui layer = ctx.layer_ui("main-menu", frame);
+  ctx.raise_layer(layer.id());
+  paint_frame(layer, frame);
+  mem.covered.push_back(frame);
+  Ui region = layer.child(
+      "titles", {frame.x0 + kInset, frame.y0 + kInset, frame.x1 - kInset, frame.y1 - kInset});
+  main_menu(region, app, heading);
+  if (mem.chosen) {
+    open = false;
+    mem.open.reset();
+  }
+}
+
+bool default_main_menu_contains(Context& ctx, loom_ui::gui::Vec2 p) {
+  const auto& mem = memory(ctx);
+  return std::any_of(mem.covered.begin(), mem.covered.end(),
+                     [p](const Rect& r) { return r.contains(p); });
+}
+
+}  // namespace folium_ui::chrome

@@ -1,0 +1,194 @@
+#include "folium/ui/chrome/menus.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/chrome/command_labels.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "folium/ui/look/widgets.hpp"
+
+namespace folium_ui::commands {
+
+namespace {
+
+using folium_engine::commands::CommandSpec;
+using Kind = folium_engine::commands::Enablement::Kind;
+using loom_ui::gui::Rect;
+using loom_ui::gui::Role;
+
+constexpr float kSubmenuWidth = 320;
+
+std::optional<folium_engine::DocId> active_doc(const FoliumApp& app) {
+  const auto tab = app.active_document();
+  if (!tab) return std::nullopt;
+  return app.doc_views[*tab].doc;
+}
+
+// A row that only shows: disabled entries are recorded as such and take no clicks.
+void disabled_row(loom_ui::gui::Ui& ui, const char* salt, Rect rect, const std::string& label,
+                  const std::string& shortcut) {
+  loom_ui::gui::Ui row = ui.child(salt, rect);
+  row.set_enabled(false);
+  (void)row.interact("menu-item", rect, Role::MenuItem, label);
+  auto& ctx = ui.ctx();
+  const theme::Style& style = theme::style(ctx);
+  const theme::FontId font = style.text_styles.at(theme::TextStyle::Button);
+  const auto faint = theme::Tokens::get(ctx).text_faint;
+  const float pad = style.button_padding.x;
+  const float mid = (rect.y0 + rect.y1) / 2;
+  widgets::row_text(row, rect.x0 + pad, mid, label, font, faint, rect.width() - 2 * pad);
+  if (!shortcut.empty()) {
+    const float w = theme::text_size(ctx, font, shortcut).x;
+    widgets::row_text(row, rect.x1 - pad - w, mid, shortcut, font, faint, w);
+  }
+}
+
+// The recent files' submenu (or popup); returns the path chosen and whether the list is
+// to be cleared.
+void recent_submenu(FoliumApp& app, MenuArea& area, const std::string& label) {
+  auto& ui = area.ui();
+  const Rect row = area.next_row();
+  if (app.recent.empty()) {
+    disabled_row(ui, "open-recent", row, label, {});
+    return;
+  }
+  auto response = widgets::menu_item(ui, row, label, {});
+  // In a menu the entry carries the submenu marker at its right, like the main menu's titles.
+  if (area.inside_menu()) paint_submenu_marker(ui, row);
+  bool& open = ui.ctx().memory<bool>(response.id);
+  // In a menu the submenu follows the pointer; elsewhere the button toggles its popup.
+  if (response.clicked) open = !open;
+  if (area.inside_menu() && response.hovered) open = true;
+  if (!open) return;
+
+  std::optional<std::string> chosen;
+  bool clear = false;
+  // Framed like the menu it opens from, its rows inset by 4 and the frame clear of the
+  // menu's own frame.
+  constexpr float kInset = 4;
+  const float height = MenuArea::kRowHeight * static_cast<float>(app.recent.size()) + 9 +
+                       MenuArea::kRowHeight + 2 * kInset;
+  const float left = row.x1 + 2 * kInset;
+  const Rect box = area.inside_menu()
+                       ? Rect{left, row.y0 - kInset, left + kSubmenuWidth, row.y0 - kInset + height}
+                       : Rect{row.x0, row.y1, row.x0 + kSubmenuWidth, row.y1 + height};
+  auto popup = ui.ctx().layer_ui("menu-open-recent", box);
+  const auto tokens = theme::Tokens::get(ui.ctx());
+  popup.painter().rect_filled(box, tokens.raised, 8);
+  popup.painter().rect_stroke(box, tokens.border, 1, 8);
+  float y = box.y0 + kInset;
+  for (std::size_t i = 0; i < app.recent.size(); ++i) {
+    const RecentFile& file = app.recent[i];
+    const Rect r{box.x0 + kInset, y, box.x1 - kInset, y + MenuArea::kRowHeight};
+    y += MenuArea::kRowHeight;
+    auto item = popup.child(static_cast<std::uint64_t>(i), r);
+    auto click = item.interact("recent-file", r, Role::MenuItem, file.name, {}, {}, file.path);
+    const theme::Style& style = theme::style(ui.ctx());
+    if (click.hovered)
+      item.painter().rect_filled(r, style.visuals.hovered.weak_bg_fill,
+                                 style.visuals.hovered.rounding);
+    const float pad = style.button_padding.x;
+    widgets::row_text(item, r.x0 + pad, (r.y0 + r.y1) / 2, file.name,
+                      style.text_styles.at(theme::TextStyle::Button), tokens.text,
+                      r.width() - 2 * pad);
+    widgets::hover_text(item, click, file.path);
+    if (click.clicked) {
+      chosen = file.path;
+      open = false;
+    }
+  }
+  popup.painter().line({box.x0 + 2 * kInset, y + 4}, {box.x1 - 2 * kInset, y + 4}, tokens.border);
+  y += 9;
+  auto clear_row =
+      widgets::menu_item(popup, {box.x0 + kInset, y, box.x1 - kInset, y + MenuArea::kRowHeight},
+                         std::string(i18n::t("Clear Recent Files")), {});
+  if (clear_row.clicked) {
+    clear = true;
+    open = false;
+  }
+
+  if (chosen) {
+    bool switched = false;
+    for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
+      const auto* doc = app.session.get(app.doc_views[i].doc);
+      if (doc != nullptr && doc->path && *doc->path == *chosen) {
+        app.active_tab = i;
+        switched = true;
+        break;
+      }
+    }
+    if (!switched) app.open_path(*chosen);
+    area.close();
+  }
+  if (clear) {
+    (void)app.execute("file.clear_recent");
+    area.close();
+  }
+}
+
+}  // namespace
+
+void paint_submenu_marker(loom_ui::gui::Ui& ui, Rect row, bool enabled) {
+  const theme::Style& style = theme::style(ui.ctx());
+  const auto tokens = theme::Tokens::get(ui.ctx());
+  const float right = row.x1 - style.button_padding.x;
+  const float mid = (row.y0 + row.y1) / 2;
+  constexpr float kHalf = 4, kDepth = 6;
+  ui.painter().draw_list()->AddTriangleFilled(
+      {right - kDepth, mid - kHalf}, {right, mid}, {right - kDepth, mid + kHalf},
+      loom_ui::gui::to_straight(enabled ? tokens.text_muted : tokens.text_faint));
+}
+
+bool can_run(const FoliumApp& app, const CommandSpec& spec) {
+  const Kind kind = spec.enablement.kind;
+  const auto tab = app.active_document();
+  if (!tab && app.combine_open && app.combine_front) {
+    if (kind == Kind::Undo) return app.combine_undo != 0;
+    if (kind == Kind::Redo) return app.combine_redo != 0;
+    return folium_engine::commands::is_enabled(spec, app.session, std::nullopt);
+  }
+  if (!folium_engine::commands::is_enabled(spec, app.session, active_doc(app))) return false;
+  if (kind == Kind::CoverPage)
+    return tab && app.doc_views[*tab].layout == canvas::PageLayout::TwoUp;
+  return true;
+}
+
+Rect MenuArea::next_row() {
+  const Rect r = ui_.rect();
+  const Rect row{r.x0, r.y0 + used_, r.x1, r.y0 + used_ + kRowHeight};
+  used_ += kRowHeight;
+  return row;
+}
+
+void registry_menu(FoliumApp& app, MenuArea& area, std::string_view menu) {
+  const auto doc = active_doc(app);
+  for (const CommandSpec& spec : folium_engine::commands::COMMANDS) {
+    if (!spec.menu || *spec.menu != menu) continue;
+    const std::string label =
+        i18n::menu_label(spec.id, folium_engine::commands::current_label(spec, app.session, doc));
+    if (spec.id == "file.open_recent") {
+      recent_submenu(app, area, label);
+      continue;
+    }
+    const std::string shortcut =
+        spec.shortcut ? shortcut_label(area.ui().ctx(), *spec.shortcut) : std::string();
+    const Rect row = area.next_row();
+    if (!can_run(app, spec)) {
+      disabled_row(area.ui(), std::string(spec.id).c_str(), row, label, shortcut);
+      continue;
+    }
+    auto response = widgets::menu_item(area.ui(), row, label, shortcut);
+    if (response.clicked) {
+      (void)app.execute(spec.id);
+      area.close();
+    }
+  }
+}
+
+}  // namespace folium_ui::commands

@@ -1,0 +1,150 @@
+// The band under the tab strip: Menu, a divider, the five mode tabs, and at the right edge
+// the quick actions and the field that opens the command palette.
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "folium/engine/commands.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/chrome/chrome.hpp"
+#include "folium/ui/chrome/hooks.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/widgets.hpp"
+
+namespace folium_ui::chrome {
+
+using loom_ui::gui::derive_id;
+using loom_ui::gui::Rect;
+using loom_ui::gui::Response;
+using loom_ui::gui::Ui;
+using loom_ui::gui::Vec2;
+
+namespace {
+
+struct ModeTab {
+  std::string_view label;
+  Mode mode;
+};
+constexpr std::array<ModeTab, 5> kModes{{{"All tools", Mode::All},
+                                         {"Read", Mode::Read},
+                                         {"Edit", Mode::Edit},
+                                         {"Convert", Mode::Convert},
+                                         {"E-Sign", Mode::Sign}}};
+
+struct MenuOpen {
+  bool open = false;
+  std::uint64_t opened_frame = 0;
+};
+
+// The Menu popup below its button: every menu of the command table, its entries run
+// through `execute` after the popup is drawn.
+void menu_popup(loom_ui::gui::Context& ctx, FoliumApp& app, Rect button) {
+  auto& state = ctx.memory<MenuOpen>(derive_id(0, "main-menu"));
+  if (!state.open) return;
+  const auto t = theme::Tokens::get(ctx);
+  hooks().main_menu(ctx, app, button, t.text_muted, state.open);
+  if (ctx.frame_number() != state.opened_frame) {
+    // A press outside the popup and its button closes it, as popup menus do.
+    for (auto [b, down] : ctx.frame_input().button_changes)
+      if (down && !button.contains(ctx.mouse()) && !hooks().main_menu_contains(ctx, ctx.mouse()))
+        state.open = false;
+  }
+}
+
+// The search field's look, a button for the accessibility tree.
+void search_field(Ui& ui, FoliumApp& app, Rect r) {
+  auto& ctx = ui.ctx();
+  const auto t = theme::Tokens::get(ctx);
+  const std::string placeholder(i18n::t("Find tools and commands"));
+  Response resp = ui.interact("palette-field", r, loom_ui::gui::Role::Button, placeholder);
+  auto [h, p] = theme::Press::track(ctx, resp);
+  const auto fill = theme::mix(theme::mix(t.field, t.hover, h), t.pressed, p);
+  ui.painter().rect_filled(r, fill, 16);
+  ui.painter().rect_stroke(r, theme::mix(t.border, t.text_muted, 0.35f * h), 1, 16);
+  icons::paint(ui, Rect{r.x0 + 10, r.y0 + 8, r.x0 + 26, r.y0 + 24}, "search", 15, t.text_muted);
+  const std::string shortcut = command_tip("{key}", "view.palette");
+  const theme::FontId small{"proportional", 11.5f};
+  const float sw = shortcut.empty() ? 0 : theme::text_size(ctx, small, shortcut).x;
+  if (!shortcut.empty()) {
+    const float sh = theme::text_size(ctx, small, shortcut).y;
+    theme::paint_text(ui, {r.x1 - 12 - sw, (r.y0 + r.y1 - sh) / 2}, small, t.text_faint, shortcut);
+  }
+  const float end = std::max(r.x1 - sw - 22, r.x0);
+  const float start = std::min(r.x0 + 34, end);
+  const theme::FontId font{"proportional", 13};
+  const std::string shown = widgets::elide(ctx, placeholder, font, end - start);
+  const float ph = theme::text_size(ctx, font, "Ag").y;
+  ImDrawList* list = ui.painter().draw_list();
+  list->PushClipRect({start, r.y0}, {std::max(start, end), r.y1}, true);
+  theme::paint_text(ui, {start, (r.y0 + r.y1 - ph) / 2}, font, t.text_faint, shown);
+  list->PopClipRect();
+  if (resp.hovered) ctx.set_cursor(loom_ui::gui::Cursor::Text);
+  if (shown != placeholder) widgets::hover_text(ui, resp, placeholder);
+  if (resp.clicked) app.palette_open = true;
+}
+
+}  // namespace
+
+void mode_bar(Ui& ui, FoliumApp& app) {
+  auto& ctx = ui.ctx();
+  const auto t = theme::Tokens::get(ctx);
+  const Rect area = ui.rect();
+  ui.painter().rect_filled(area, t.surface);
+  ui.painter().line({area.x0, area.y1 - 0.5f}, {area.x1, area.y1 - 0.5f}, t.border, 1);
+  const Rect inner{area.x0 + 10, area.y0, area.x1 - 10, area.y1};
+  const float cy = (inner.y0 + inner.y1) / 2;
+
+  float x = inner.x0;
+  Response menu = widgets::ghost_button_sized(ui, {x, cy - 15}, "panel-left", i18n::t("Menu"), 30);
+  auto& state = ctx.memory<MenuOpen>(derive_id(0, "main-menu"));
+  if (menu.clicked) {
+    state.open = !state.open;
+    state.opened_frame = ctx.frame_number();
+  }
+  x = menu.rect.x1 + 2 + 6;
+  ui.painter().line({x + 0.5f, inner.y0 + 12}, {x + 0.5f, inner.y1 - 12}, t.border, 1);
+  x += 1 + 10;
+  for (const auto& row : kModes) {
+    Response r = widgets::mode_tab(ui, {x, cy - 24}, i18n::t(row.label), app.mode == row.mode);
+    if (r.clicked) app.switch_mode(row.mode, true);
+    x = r.rect.x1 + 2;
+  }
+
+  // From the right edge leftwards.
+  struct Quick {
+    std::string_view icon, tip, id;
+  };
+  constexpr std::array<Quick, 3> quick{
+      {{"printer", "Print ({key})", "print.dialog"},
+       {"save", "Save ({key})", "file.save"},
+       {"info", "Document properties ({key})", "file.properties"}}};
+  Ui actions = ui.child("quick-actions", area);
+  actions.set_enabled(app.active_document().has_value());
+  float rx = inner.x1;
+  const int faded_from = actions.painter().draw_list()->VtxBuffer.Size;
+  std::optional<std::string_view> run;
+  bool properties = false;
+  for (const auto& q : quick) {
+    rx -= 32;
+    if (icons::button(actions, {rx, cy - 16}, q.icon, 32, false, command_tip(i18n::t(q.tip), q.id))
+            .clicked) {
+      if (q.id == "file.properties")
+        properties = true;
+      else
+        run = q.id;
+    }
+    rx -= 4;
+  }
+  if (!actions.enabled()) fade_since(actions.painter().draw_list(), faded_from);
+  rx -= 8 + 260;
+  search_field(ui, app, Rect{rx, cy - 16, rx + 260, cy + 16});
+  menu_popup(ctx, app, menu.rect);
+  if (properties) app.dialog = Dialog::properties(Dialog::Description);
+  if (run) app.run_command(*run);
+}
+
+}  // namespace folium_ui::chrome

@@ -1,0 +1,315 @@
+// The tab strip along the window's top, which is also its title bar: the drag area under
+// everything, Home, the tab row (squeezed, then scrolled between two arrows), Open and the
+// tool group at the right edge; and the small menus its tabs and theme button open.
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/chrome/chrome.hpp"
+#include "folium/ui/chrome/hooks.hpp"
+#include "folium/ui/i18n/bidi.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/widgets.hpp"
+
+namespace folium_ui::chrome {
+
+using loom_ui::gui::derive_id;
+using loom_ui::gui::Id;
+using loom_ui::gui::Rect;
+using loom_ui::gui::Response;
+using loom_ui::gui::Ui;
+using loom_ui::gui::Vec2;
+
+namespace {
+
+constexpr float kIcon = 28;
+constexpr float kButtonHeight = 30;
+constexpr float kArrow = 24;
+constexpr float kStripGap = 4;
+
+// A small menu opened by a secondary click, kept open across frames at its place; a press
+// outside it closes it.
+struct OpenMenu {
+  bool open = false;
+  Vec2 at;
+  std::uint64_t opened_frame = 0;
+};
+
+// Draws the entries of an open menu; returns the index of the chosen enabled entry.
+struct MenuEntry {
+  std::string label;
+  bool enabled = true;
+};
+std::optional<std::size_t> draw_menu(loom_ui::gui::Context& ctx, Id key,
+                                     const std::vector<MenuEntry>& entries) {
+  auto& menu = ctx.memory<OpenMenu>(key);
+  if (!menu.open) return std::nullopt;
+  const theme::FontId font{"proportional", 13};
+  float width = 160;
+  for (const auto& e : entries)
+    width = std::max(width, theme::text_size(ctx, font, e.label).x + 24);
+  const float row = 24;
+  const Rect screen = ctx.content_rect();
+  float x = std::min(menu.at.x, screen.x1 - width - 4);
+  float y = std::min(menu.at.y, screen.y1 - row * static_cast<float>(entries.size()) - 8);
+  const Rect frame{x, y, x + width, y + row * static_cast<float>(entries.size()) + 8};
+  Ui layer = ctx.layer_ui("chrome-menu", frame);
+  ctx.raise_layer(layer.id());
+  const auto t = theme::Tokens::get(ctx);
+  layer.painter().rect_filled(frame, t.raised, 8);
+  layer.painter().rect_stroke(frame, t.border, 1, 8);
+  std::optional<std::size_t> chosen;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const float top = frame.y0 + 4 + row * static_cast<float>(i);
+    Ui entry = layer.child(static_cast<std::uint64_t>(i + 1),
+                           {frame.x0 + 4, top, frame.x1 - 4, top + row});
+    entry.set_enabled(entries[i].enabled);
+    if (widgets::menu_item(entry, entry.rect(), entries[i].label, "").clicked) chosen = i;
+  }
+  if (chosen) menu.open = false;
+  if (ctx.frame_number() != menu.opened_frame) {
+    for (auto [button, down] : ctx.frame_input().button_changes)
+      if (down && !frame.contains(ctx.mouse())) menu.open = false;
+  }
+  return chosen;
+}
+
+void open_menu_at(loom_ui::gui::Context& ctx, Id key) {
+  auto& menu = ctx.memory<OpenMenu>(key);
+  menu.open = true;
+  menu.at = ctx.mouse();
+  menu.opened_frame = ctx.frame_number();
+}
+
+bool arrow(Ui& ui, Vec2 at, std::string_view icon, bool enabled, std::string_view tooltip) {
+  Ui area = ui.child(icon.data(), {at.x, at.y, at.x + kArrow, at.y + kArrow});
+  area.set_enabled(enabled);
+  const int start = area.painter().draw_list()->VtxBuffer.Size;
+  const bool clicked = icons::button(area, at, icon, kArrow, false, tooltip).clicked;
+  if (!enabled) fade_since(area.painter().draw_list(), start);
+  return clicked;
+}
+
+// The right end: theme, keyboard shortcuts and the XML toggle, from the right edge leftwards;
+// returns the left edge the group took.
+float tool_group(Ui& ui, FoliumApp& app, float right, float cy) {
+  const auto step = theme_step(app.theme);
+  float x = right - kIcon;
+  const std::string theme_tip =
+      std::string(i18n::t("Display theme")) + ": " + std::string(i18n::t(step.label));
+  Response theme_button =
+      icons::button(ui, {x, cy - kIcon / 2}, step.icon, kIcon, false, theme_tip);
+  std::optional<std::string> run;
+  if (theme_button.clicked) run = std::string(step.command);
+  const Id menu_key = derive_id(ui.id(), "theme-menu");
+  if (theme_button.secondary_clicked) open_menu_at(ui.ctx(), menu_key);
+  if (draw_menu(ui.ctx(), menu_key, {{std::string(i18n::t("Appearance settings…")), true}}))
+    app.dialog = Dialog{Dialog::Preferences};
+
+  x -= kStripGap + kIcon;
+  if (icons::button(ui, {x, cy - kIcon / 2}, "circle-help", kIcon, false,
+                    i18n::t("Keyboard shortcuts"))
+          .clicked)
+    app.dialog = Dialog{Dialog::Shortcuts};
+
+  const std::string_view xml = app.xml_viewer_open ? kXmlClose : kXmlShow;
+  const float w =
+      widgets::ghost_size(theme::text_size(ui.ctx(), theme::medium(13), xml).x, kButtonHeight).x;
+  x -= kStripGap + w;
+  Response toggle =
+      widgets::ghost_button_sized(ui, {x, cy - kButtonHeight / 2}, "code-xml", xml, kButtonHeight);
+  widgets::hover_text(ui, toggle, kXmlTip);
+  if (toggle.clicked) app.xml_viewer_open = !app.xml_viewer_open;
+  if (run) app.execute(*run);
+  return x;
+}
+
+}  // namespace
+
+bool chrome_shown(const FoliumApp& app) { return !(app.full_screen && app.active_document()); }
+
+void tab_strip(Ui& ui, FoliumApp& app) {
+  auto& ctx = ui.ctx();
+  const auto t = theme::Tokens::get(ctx);
+  const Rect area = ui.rect();
+  ui.painter().rect_filled(area, t.panel);
+  ui.painter().line({area.x0, area.y1 - 0.5f}, {area.x1, area.y1 - 0.5f}, t.border, 1);
+
+  // Under everything: presses on the strip's empty parts move or maximise the window.
+  Response drag = ui.interact("titledrag", area.intersect(ui.clip()), loom_ui::gui::Role::Group, "",
+                              loom_ui::gui::Sense{true, true, true});
+  if (drag.drag_started) hooks().start_window_move();
+  if (drag.double_clicked) hooks().toggle_maximized();
+
+  const float cy = (area.y0 + area.y1) / 2;
+  const float left = area.x0 + 8, right = area.x1 - 10;
+  const bool combine_active = !app.active_tab && app.combine_open && app.combine_front;
+  const bool home_active = !app.active_tab && !combine_active;
+  float x = left;
+  if (icons::button(ui, {x, cy - kIcon / 2}, "house", kIcon, home_active, i18n::t("Home"))
+          .clicked) {
+    app.active_tab.reset();
+    app.combine_front = false;
+  }
+  x += kIcon + kStripGap;
+
+  // The room for tabs.
+  const float w_xml = theme::text_size(ctx, theme::medium(13), "XML").x;
+  const std::string_view open_label = i18n::t("Open");
+  const float w_open = theme::text_size(ctx, theme::medium(13), open_label).x;
+  const float space =
+      std::max(0.0f, (right - x) - (2 * kIcon + w_xml + 36 + 30) - (w_open + 38 + 12));
+
+  struct Item {
+    std::size_t index;
+    std::string name;
+    std::optional<std::string> second;
+    bool modified;
+    float width;
+  };
+  std::vector<Item> items;
+  std::vector<float> widths;
+  for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
+    const auto* doc = app.session.get(app.doc_views[i].doc);
+    if (!doc) continue;
+    std::string name = files::valid_utf8(doc->display_name());
+    std::optional<std::string> second;
+    if (files::valid_utf8(doc->name) != name) second = files::valid_utf8(doc->name);
+    const float w = tab_natural_width(ctx, name);
+    items.push_back({i, std::move(name), std::move(second), doc->modified, w});
+    widths.push_back(w);
+  }
+  const std::string combine_name(i18n::t("Combine files"));
+  if (app.combine_open) widths.push_back(tab_natural_width(ctx, combine_name));
+  const TabFit fit = fit_tabs(space, widths);
+
+  // Scroll records.
+  const Id scroll_key = derive_id(ui.id(), "tab-scroll");
+  const Id request_key = derive_id(ui.id(), "tab-scroll-request");
+  const Id snapshot_key = derive_id(ui.id(), "strip-snapshot");
+  const TabScroll remembered = ctx.memory<TabScroll>(scroll_key);
+  std::optional<float> requested;
+  if (fit.scrolling) {
+    if (arrow(ui, {x, cy - kArrow / 2}, "chevron-left", remembered.offset > 0.5f,
+              i18n::t("Scroll tabs left")))
+      requested = scroll_left_target(remembered);
+    x += kArrow + kStripGap;
+  }
+
+  // The tabs' widths as drawn.
+  std::vector<float> drawn;
+  for (std::size_t k = 0; k < widths.size(); ++k) {
+    float w = widths[k];
+    if (fit.squeezed && w > fit.cap) {
+      TabInput in;
+      in.name = k < items.size() ? std::string_view(items[k].name) : std::string_view(combine_name);
+      in.squeezed = true;
+      in.cap = fit.cap;
+      const auto label = tab_label_for(ctx, in);
+      w = std::min(fit.cap,
+                   theme::text_size(ctx, {"proportional", 13}, bidi::visual(label).view()).x + 64);
+    }
+    drawn.push_back(w);
+  }
+  float content = 0;
+  for (std::size_t k = 0; k < drawn.size(); ++k) content += drawn[k] + (k ? kStripGap : 0);
+  const float visible = std::min(content, fit.space);
+  const Rect row_rect{x, area.y0, x + visible, area.y1};
+
+  // Where the row stands this frame.
+  auto& stored_request = ctx.memory<std::optional<float>>(request_key);
+  float offset = remembered.offset;
+  if (stored_request) offset = *std::exchange(stored_request, std::nullopt);
+  const StripSnapshot now{app.active_tab, app.doc_views.size(), combine_active};
+  auto& snap = ctx.memory<std::optional<StripSnapshot>>(snapshot_key);
+  const bool changed = !snap || *snap != now;
+  snap = now;
+  const float max_offset = std::max(0.0f, content - visible);
+  if (row_rect.contains(ctx.mouse()) && max_offset > 0) {
+    const Vec2 wheel = ctx.wheel_points();
+    offset -= wheel.x != 0 ? wheel.x : wheel.y;
+  }
+  if (changed) {
+    float at = 0;
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+      const bool is_active = k < items.size() ? app.active_tab == items[k].index : combine_active;
+      if (is_active) offset = at + drawn[k] / 2 - visible / 2;
+      at += drawn[k] + kStripGap;
+    }
+  }
+  offset = std::clamp(offset, 0.0f, max_offset);
+
+  Ui row = ui.child("tab-row", row_rect);
+  std::optional<std::size_t> close_request;
+  TabAction action;
+  float tx = row_rect.x0 - offset;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const auto& item = items[k];
+    TabInput in{"file-text", item.name,    item.second, item.modified, app.active_tab == item.index,
+                item.index,  fit.squeezed, fit.cap};
+    Response r = tab(row, app.doc_views[item.index].doc.value, tx, in, close_request);
+    if (r.clicked) app.active_tab = item.index;
+    const Id menu_key = derive_id(r.id, "tab-menu");
+    if (r.secondary_clicked) open_menu_at(ctx, menu_key);
+    const auto* doc = app.session.get(app.doc_views[item.index].doc);
+    const std::vector<MenuEntry> entries{
+        {std::string(i18n::t("Close Tab")), true},
+        {std::string(i18n::t("Reopen Closed Tab")), !app.recently_closed.empty()},
+        {std::string(i18n::t("Reveal in File Explorer")), doc && doc->path.has_value()}};
+    if (auto chosen = draw_menu(ctx, menu_key, entries)) {
+      action.doc = app.doc_views[item.index].doc;
+      action.kind = *chosen == 0   ? TabAction::Close
+                    : *chosen == 1 ? TabAction::Reopen
+                                   : TabAction::Reveal;
+    }
+    tx += drawn[k] + kStripGap;
+  }
+  if (close_request && *close_request < app.doc_views.size() && action.kind == TabAction::None)
+    action = {TabAction::Close, app.doc_views[*close_request].doc};
+  if (app.combine_open) {
+    std::optional<std::size_t> combine_close;
+    TabInput in{"files",      combine_name,   std::nullopt,
+                false,        combine_active, std::numeric_limits<std::size_t>::max(),
+                fit.squeezed, fit.cap};
+    Response r = tab(row, 0, tx, in, combine_close);
+    if (r.clicked) {
+      app.combine_open = true;
+      app.combine_front = true;
+      app.active_tab.reset();
+    }
+    if (combine_close) {
+      app.combine_open = false;
+      app.combine_front = false;
+      app.combine_undo = app.combine_redo = 0;
+    }
+  }
+  ctx.memory<TabScroll>(scroll_key) = TabScroll{offset, max_offset};
+  x = row_rect.x1;
+
+  if (fit.scrolling) {
+    x += kStripGap;
+    if (arrow(ui, {x, cy - kArrow / 2}, "chevron-right",
+              remembered.offset < remembered.max_offset - 0.5f, i18n::t("Scroll tabs right")))
+      requested = scroll_right_target(remembered);
+    x += kArrow;
+  }
+  if (requested) {
+    stored_request = *requested;
+    ctx.request_repaint();
+  }
+
+  x += kStripGap;
+  Response open = widgets::ghost_button_sized(ui, {x, cy - kButtonHeight / 2}, "plus", open_label,
+                                              kButtonHeight);
+  widgets::hover_text(ui, open, command_tip(i18n::t("Open a PDF ({key})"), "file.open"));
+  if (open.clicked) app.open_dialog();
+
+  tool_group(ui, app, right, cy);
+  apply_tab_action(app, action);
+}
+
+}  // namespace folium_ui::chrome

@@ -1,0 +1,175 @@
+#include "folium/ui/control/channel.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "folium/cos/siphash.hpp"
+
+namespace folium_ui::control {
+
+namespace {
+
+bool fill_random(void* out, std::size_t n) {
+  auto* p = static_cast<std::uint8_t*>(out);
+  while (n > 0) {
+    const ssize_t got = ::getrandom(p, n, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// Keys drawn once per process, so that the temporary names cannot be guessed.
+struct NameKeys {
+  std::uint64_t k0 = 0, k1 = 0;
+  NameKeys() {
+    std::uint64_t k[2]{};
+    if (!fill_random(k, sizeof k)) {
+      k[0] = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull;
+      k[1] = reinterpret_cast<std::uintptr_t>(this);
+    }
+    k0 = k[0];
+    k1 = k[1];
+  }
+};
+
+const NameKeys& name_keys() {
+  static const NameKeys keys;
+  return keys;
+}
+
+std::string system_error(int err) { return std::strerror(err); }
+
+}  // namespace
+
+std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, const std::uint8_t* m,
+                        std::size_t len) {
+  return folium_cos::detail::siphash13(k0, k1, {m, len});
+}
+
+Control attach() { return Control{}; }
+
+std::expected<Served, std::string> serve(Shared& shared) {
+  std::uint8_t raw[16];
+  if (!fill_random(raw, sizeof raw)) return std::unexpected(system_error(errno));
+  std::string token;
+  for (std::uint8_t b : raw) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", b);
+    token += hex;
+  }
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::unexpected(system_error(errno));
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return std::unexpected(system_error(err));
+  }
+  socklen_t alen = sizeof addr;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &alen) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return std::unexpected(system_error(err));
+  }
+  const std::uint16_t port = ntohs(addr.sin_port);
+  shared.token = token;
+  shared.port = port;
+  // The listener lives as long as the process; nothing waits for it at exit.
+  std::thread([fd] {
+    pthread_setname_np(pthread_self(), "folium-control");
+    for (;;) {
+      const int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        return;
+      }
+      ::close(c);
+    }
+  }).detach();
+  return Served{token, port};
+}
+
+std::string connection_json(long pid, std::uint16_t port, const std::string& token) {
+  nlohmann::json j{{"pid", pid}, {"port", port}, {"token", token}};
+  return j.dump();
+}
+
+std::expected<void, std::string> write_private_file(const std::filesystem::path& path,
+                                                    const std::string& text) {
+  const std::filesystem::path name = path.filename();
+  if (name.empty() || name == ".." || name == ".")
+    return std::unexpected(std::string("not a file name"));
+  const std::filesystem::path folder = path.parent_path();
+  const auto& keys = name_keys();
+  for (std::uint64_t attempt = 0; attempt < 16; ++attempt) {
+    std::uint8_t le[8];
+    for (int b = 0; b < 8; ++b) le[b] = static_cast<std::uint8_t>(attempt >> (8 * b));
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx",
+                  static_cast<unsigned long long>(siphash13(keys.k0, keys.k1, le, sizeof le)));
+    const std::filesystem::path temp = folder / ("." + name.string() + "." + digits + ".tmp");
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      const int err = errno;
+      if (err == EEXIST) continue;
+      struct stat st {};
+      if (err == EACCES && ::lstat(temp.c_str(), &st) == 0) continue;
+      return std::unexpected(system_error(err));
+    }
+    // The mode the file was created with may have been narrowed further by the umask,
+    // never widened; make it exactly owner-only.
+    (void)::fchmod(fd, 0600);
+    std::size_t done = 0;
+    int err = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        err = errno;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+    if (err != 0) {
+      ::unlink(temp.c_str());
+      return std::unexpected(system_error(err));
+    }
+    return {};
+  }
+  return std::unexpected(std::string("no free name for the control file's temporary copy"));
+}
+
+bool folder_open_to_others(const std::filesystem::path& path) {
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return false;
+  // A shared folder with the sticky bit (such as /tmp) still lets others delete and
+  // replace only their own files, but they can see the name; warn all the same.
+  return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+}  // namespace folium_ui::control

@@ -1,0 +1,206 @@
+#include "folium/ui/control/frames.hpp"
+
+#include <imgui.h>
+#include <png.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
+
+namespace folium_ui::control {
+
+namespace {
+
+constexpr double kWaitSeconds = 5;
+
+float window_pixels_per_point(loom_ui::gui::Context& ctx) {
+  if (ctx.imgui() == nullptr) return 1;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx.imgui());
+  const float ppp = ImGui::GetIO().DisplayFramebufferScale.x;
+  ImGui::SetCurrentContext(previous);
+  return ppp;
+}
+
+// One coordinate in pixels, within 0..limit; none for a coordinate that is not a number
+// (an integer conversion of it would be undefined).
+std::optional<long> pixel(float points, float ppp, long limit) {
+  const double v = std::round(static_cast<double>(points) * static_cast<double>(ppp));
+  if (!std::isfinite(v)) return std::nullopt;
+  return static_cast<long>(std::clamp(v, 0.0, static_cast<double>(limit)));
+}
+
+}  // namespace
+
+double now_seconds() {
+  static const auto start = std::chrono::steady_clock::now();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool ReplySlot::send(Reply reply) {
+  std::lock_guard lock(lock_);
+  if (gone_) return false;
+  value_ = std::move(reply);
+  ready_.notify_all();
+  return true;
+}
+
+void ReplySlot::abandon() {
+  std::lock_guard lock(lock_);
+  gone_ = true;
+}
+
+std::optional<Reply> ReplySlot::wait(double seconds) {
+  std::unique_lock lock(lock_);
+  ready_.wait_for(lock, std::chrono::duration<double>(seconds),
+                  [this] { return value_.has_value(); });
+  if (!value_) return std::nullopt;
+  return std::move(value_);
+}
+
+std::string timed_out(std::string_view what) {
+  return std::string(what) +
+         " did not happen within 5 s: the window is not being drawn (it may be hidden, "
+         "minimized or covered); bring it to the front and retry";
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> encode_png(
+    int width, int height, const std::vector<std::uint8_t>& rgba) {
+  if (width <= 0 || height <= 0 ||
+      rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+    return std::unexpected("the image has no pixels to encode");
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr))
+    return std::unexpected(std::string(image.message));
+  std::vector<std::uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr))
+    return std::unexpected(std::string(image.message));
+  out.resize(size);
+  return out;
+}
+
+Reply screenshot_answer(const loom_ui::gui::Image& image, const std::optional<Region>& region,
+                        float ppp) {
+  const long w = image.width, h = image.height;
+  long x0 = 0, y0 = 0, x1 = w, y1 = h;
+  if (region) {
+    const auto a = pixel((*region)[0], ppp, w), b = pixel((*region)[1], ppp, h);
+    const auto c = pixel((*region)[2], ppp, w), d = pixel((*region)[3], ppp, h);
+    if (!a || !b || !c || !d) return std::unexpected("the region is outside the window");
+    x0 = *a, y0 = *b, x1 = *c, y1 = *d;
+  }
+  if (x1 - x0 <= 0 || y1 - y0 <= 0 ||
+      image.rgba.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)
+    return std::unexpected("the region is outside the window");
+  const long rw = x1 - x0, rh = y1 - y0;
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh) * 4);
+  for (long y = 0; y < rh; ++y)
+    for (long x = 0; x < rw; ++x) {
+      const std::uint8_t* p = &image.rgba[static_cast<std::size_t>(((y0 + y) * w + x0 + x) * 4)];
+      std::uint8_t* q = &out[static_cast<std::size_t>((y * rw + x) * 4)];
+      const int a = p[3];
+      for (int i = 0; i < 3; ++i) {
+        if (a == 0 || a == 255) {
+          q[i] = p[i];
+        } else {
+          const double c = static_cast<double>(p[i]) * 255.0 / a + 0.5;
+          q[i] = static_cast<std::uint8_t>(std::clamp(c, 0.0, 255.0));
+        }
+      }
+      q[3] = static_cast<std::uint8_t>(a);
+    }
+  auto png = encode_png(static_cast<int>(rw), static_cast<int>(rh), out);
+  if (!png) return std::unexpected(png.error());
+  nlohmann::json answer;
+  answer["png_base64"] = base64::encode(*png);
+  answer["width"] = rw;
+  answer["height"] = rh;
+  answer["pixels_per_point"] = std::isfinite(ppp) ? nlohmann::json(ppp) : nlohmann::json(nullptr);
+  return answer;
+}
+
+void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
+  if (!app.control) return;
+  // Taken out for the stage: the handler may work on the application.
+  Control control = std::move(*app.control);
+  app.control.reset();
+  Frames& frames = control.frames;
+
+  std::vector<Shot> shots;
+  for (auto& shot : app.screenshot_events) shots.push_back(std::move(shot));
+  app.screenshot_events.clear();
+
+  const auto passes = [&] {
+    std::lock_guard lock(frames.shared->lock);
+    return frames.shared->passes;
+  };
+  const std::uint64_t done = passes();
+  const double now = frames.clock();
+  const float ppp = window_pixels_per_point(ctx);
+
+  std::vector<Pending> still;
+  for (auto& pending : frames.pending) {
+    if (auto* shot = std::get_if<ScreenshotWait>(&pending)) {
+      auto arrived = std::find_if(shots.begin(), shots.end(),
+                                  [&](const Shot& s) { return s.number == shot->number; });
+      if (arrived != shots.end())
+        (void)shot->reply->send(screenshot_answer(arrived->image, shot->region, ppp));
+      else if (now - shot->start > kWaitSeconds)
+        (void)shot->reply->send(std::unexpected(timed_out("the screenshot")));
+      else
+        still.push_back(std::move(pending));
+      continue;
+    }
+    auto& wait = std::get<InputWait>(pending);
+    if (done >= wait.target) {
+      (void)wait.reply->send(std::move(wait.value));
+    } else if (now - wait.start > kWaitSeconds) {
+      {
+        std::lock_guard lock(frames.shared->lock);
+        frames.shared->injected.clear();
+      }
+      (void)wait.reply->send(std::unexpected(timed_out("handling the input")));
+    } else {
+      still.push_back(std::move(pending));
+    }
+  }
+  frames.pending = std::move(still);
+
+  std::deque<ControlRequest> arrived;
+  {
+    std::lock_guard lock(frames.shared->lock);
+    arrived.swap(frames.shared->requests);
+  }
+  for (auto& request : arrived) {
+    if (!frames.handle) {
+      (void)request.reply->send(std::unexpected(std::string("the control channel has no handler")));
+      continue;
+    }
+    Outcome outcome = frames.handle(app, ctx, request.request);
+    if (auto* value = std::get_if<AnswerNow>(&outcome)) {
+      (void)request.reply->send(std::move(value->value));
+    } else if (auto* error = std::get_if<ErrorNow>(&outcome)) {
+      (void)request.reply->send(std::unexpected(std::move(error->text)));
+    } else if (auto* later = std::get_if<AfterFrames>(&outcome)) {
+      frames.pending.emplace_back(InputWait{request.reply, std::move(later->value),
+                                            passes() + later->frames, frames.clock()});
+    } else {
+      const auto& shot = std::get<TakeScreenshot>(outcome);
+      const std::uint64_t number = ++frames.screenshots;
+      app.screenshot_requests.push_back(number);
+      frames.pending.emplace_back(
+          ScreenshotWait{request.reply, number, shot.region, frames.clock()});
+    }
+  }
+  if (!frames.pending.empty()) ctx.request_repaint();
+  app.control = std::move(control);
+}
+
+}  // namespace folium_ui::control

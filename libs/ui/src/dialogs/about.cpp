@@ -1,0 +1,202 @@
+// The About dialog (product, version, maker and credits, with the Contributors and
+// Models pages) and the keyboard-shortcuts dialog.
+
+#include <cstdint>
+#include <string>
+
+#include "dialogs/parts.hpp"
+#include "folium/engine/commands.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/credits.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/widgets.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
+#include "folium/ui/updates/updates.hpp"
+
+#ifndef FOLIUM_COMPANY_LINE
+#define FOLIUM_COMPANY_LINE ""
+#endif
+#ifndef FOLIUM_DESCRIPTION_PT
+#define FOLIUM_DESCRIPTION_PT ""
+#endif
+#ifndef FOLIUM_VIEWER_NOTE_PT
+#define FOLIUM_VIEWER_NOTE_PT ""
+#endif
+
+namespace folium_ui::dialogs {
+
+using i18n::fmt;
+using i18n::key_name;
+using i18n::t;
+using loom_ui::gui::Rect;
+using loom_ui::gui::Ui;
+
+namespace {
+
+// The page About shows, kept in the toolkit's memory for the rest of the run.
+struct AboutPage {
+  std::uint8_t page = 0;  // 0 About, 1 Contributors, 2 Models
+};
+constexpr loom_ui::gui::Id kAboutPageId = 0x6162'6f75'7470'6167ULL;
+
+std::string ctrl_plus(std::string_view key, bool shift = false) {
+  std::string out(key_name("Ctrl"));
+  out += "+";
+  if (shift) {
+    out += key_name("Shift");
+    out += "+";
+  }
+  out += key;
+  return out;
+}
+
+std::string shortcut_label(const folium_engine::commands::Shortcut& s) {
+  std::string out;
+  if (s.command || s.control) out += key_name("Ctrl");
+  if (s.shift) {
+    if (!out.empty()) out += "+";
+    out += key_name("Shift");
+  }
+  if (!out.empty()) out += "+";
+  out += key_name(s.key);
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> shortcut_rows() {
+  std::vector<std::pair<std::string, std::string>> rows;
+  constexpr std::string_view kEllipsis = "\u2026";
+  for (const auto& spec : folium_engine::commands::COMMANDS) {
+    if (!spec.shortcut) continue;
+    std::string label(t(spec.label));
+    while (label.ends_with(kEllipsis)) label.resize(label.size() - kEllipsis.size());
+    rows.emplace_back(shortcut_label(*spec.shortcut), std::move(label));
+  }
+  const std::string minus = "\u2212";
+  const auto pair = [](std::string a, std::string b) { return a + " / " + b; };
+  const auto add = [&rows](std::string keys, std::string_view action) {
+    rows.emplace_back(std::move(keys), std::string(t(action)));
+  };
+  add(pair(ctrl_plus("G"), ctrl_plus("G", true)), "Next / previous match");
+  add(ctrl_plus("C"), "Copy selected text");
+  add(std::string(t("Double-click")), "Select a word");
+  add(std::string(key_name("Esc")), "Clear selection / close find");
+  add(ctrl_plus("1"), "Actual size");
+  add(ctrl_plus("0"), "Zoom to page level");
+  add(ctrl_plus("2"), "Fit to width");
+  rows.emplace_back(
+      pair(ctrl_plus("+"), ctrl_plus(minus)),
+      fmt(t("Zoom in / out (also pinch or {key}-scroll)"), {{"key", key_name("Ctrl")}}));
+  add(pair(ctrl_plus("+", true), ctrl_plus(minus, true)), "Rotate view");
+  add(pair(std::string(key_name("Home")), std::string(key_name("End"))), "First / last page");
+  add("\u2190 / \u2192, " + pair(ctrl_plus("\u2190"), ctrl_plus("\u2192")), "Previous / next page");
+  add(std::string(t("V")), "Select (V)");
+  add(std::string(t("H / Space (hold)")), "Hand (H)");
+  add(std::string(key_name("Delete")), "Delete selected pages (Organize)");
+  add(ctrl_plus("A"), "Select all pages (Organize)");
+  return rows;
+}
+
+float draw_about(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+  auto& ctx = ui.ctx();
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  auto& page = ctx.memory<AboutPage>(kAboutPageId);
+  Column col{ui, ui.rect().y0};
+  {
+    float x = col.x();
+    const char* names[] = {"About", "Contributors", "Models"};
+    float height = 0;
+    for (std::uint8_t i = 0; i < 3; ++i) {
+      Ui cell = ui.child(static_cast<std::uint64_t>(i + 1), ui.rect());
+      auto r = widgets::mode_tab(cell, {x, col.y}, t(names[i]), page.page == i);
+      if (r.clicked) page.page = i;
+      x = r.rect.x1 + 4;
+      height = std::max(height, r.rect.height());
+    }
+    col.y += height + 4;
+  }
+  ui.painter().line({col.x(), col.y}, {col.x() + col.width(), col.y}, tokens.border, 1);
+  col.space(8);
+  switch (page.page) {
+    case 1: {
+      const auto open = [&app](const std::string& address) {
+        if (app.open_url) app.open_url(address);
+      };
+      col.y = credits::contributors_ui(ui, col.y, credits::contributors(), credits::commit_total(),
+                                       open);
+      col.space(6);
+      break;
+    }
+    case 2:
+      col.y = credits::models_ui(ui, col.y, credits::models(), credits::commit_total());
+      col.space(6);
+      break;
+    default: {
+      const float top = col.y;
+      widgets::easelry_mark(ui, {col.x(), top}, 40);
+      Ui side = ui.child("product", Rect{col.x() + 52, top, ui.rect().x1, ui.rect().y1});
+      Column right{side, top};
+      right.text("Quire", theme::semibold(20), tokens.text);
+      right.text(fmt(t("Version {v}"), {{"v", updates::kCurrentVersion}}), body_font(ctx),
+                 tokens.text);
+      col.y = std::max(top + 40, right.y);
+      col.space(6);
+      col.text(FOLIUM_COMPANY_LINE, theme::medium(13), tokens.text);
+      col.text(FOLIUM_DESCRIPTION_PT, body_font(ctx), tokens.text);
+      const std::string credits =
+          std::string("MuPDF \u00b7 Dear ImGui \u00b7 Lucide \u00b7 ") + FOLIUM_VIEWER_NOTE_PT;
+      col.text(credits, small_font(ctx), tokens.text_muted);
+      break;
+    }
+  }
+  return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
+}
+
+float draw_shortcuts(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+  auto& ctx = ui.ctx();
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  Column col{ui, ui.rect().y0};
+  col.text(t("Keyboard shortcuts"), theme::semibold(18), tokens.text);
+  col.space(8);
+  const auto rows = shortcut_rows();
+  const theme::FontId mono{"monospace", 12.5f};
+  float keys_width = 0;
+  for (const auto& [keys, action] : rows)
+    keys_width = std::max(keys_width, widgets::text_width(ctx, keys, mono));
+  keys_width = std::min(keys_width, col.width() * 0.5f);
+  // The rows scroll inside at most 460 points.
+  struct Scroll {
+    float offset = 0;
+    float content = 0;
+  };
+  auto& scroll = ctx.memory<Scroll>(loom_ui::gui::derive_id(ui.id(), "shortcuts-scroll"));
+  const float height = scroll.content > 0 ? std::min(scroll.content, 460.0f) : 460.0f;
+  const Rect area{col.x(), col.y, ui.rect().x1, col.y + height};
+  Ui grid = ui.child("shortcuts", area);
+  if (area.contains(ctx.mouse())) scroll.offset -= ctx.wheel_points().y;
+  scroll.offset = std::clamp(scroll.offset, 0.0f, std::max(0.0f, scroll.content - height));
+  float y = area.y0 - scroll.offset;
+  const float action_x = area.x0 + keys_width + 24;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Ui row = grid.child(static_cast<std::uint64_t>(i + 1), area);
+    Ui keys_ui = row.child("keys", Rect{area.x0, y, action_x - 24, area.y1});
+    Ui action_ui = row.child("action", Rect{action_x, y, area.x1, area.y1});
+    const auto k =
+        widgets::wrapped_text(keys_ui, {area.x0, y}, rows[i].first, mono, tokens.text, true);
+    const auto a = widgets::wrapped_text(action_ui, {action_x, y}, rows[i].second, body_font(ctx),
+                                         tokens.text, false);
+    y = std::max(k.rect.y1, a.rect.y1) + 6;
+  }
+  const float content = y + scroll.offset - area.y0;
+  if (content != scroll.content) {
+    scroll.content = content;
+    ctx.request_repaint();
+  }
+  col.y += height;
+  return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
+}
+
+}  // namespace folium_ui::dialogs

@@ -1,0 +1,177 @@
+// The dialog bodies the host draws itself: Revert, Recovery and the stand-in of the
+// dialogs whose bodies come later; the shared footer and the Properties row.
+
+#include <cstdint>
+#include <string>
+
+#include "dialogs/parts.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
+
+namespace folium_ui::dialogs {
+
+using i18n::fmt;
+using i18n::t;
+using loom_ui::gui::Rect;
+using loom_ui::gui::Ui;
+
+float draw_about(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_shortcuts(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+
+float dialog_footer(Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcome) {
+  Column col{ui, y};
+  col.space(16);
+  const bool changes = app.dialog_host.draft_changes && !app.dialog_host.draft_changes(app).empty();
+  switch (outcome.dialog.kind) {
+    case Dialog::Recovery:
+      if (auto c = col.buttons({{t("Recover"), true}, {t("Discard"), false}})) {
+        outcome.recovery_choice = *c == 0 ? RecoveryChoice::Recover : RecoveryChoice::Discard;
+        outcome.close = true;
+      }
+      break;
+    case Dialog::NumberPages:
+      if (auto c = col.buttons({{t("OK"), true}, {t("Cancel"), false}})) {
+        if (*c == 0) outcome.numbering_ok = true;
+        outcome.close = true;
+      }
+      break;
+    case Dialog::Split:
+      if (auto c = col.buttons(
+              {{t("Split"), true, 8, outcome.split_plan.has_value()}, {t("Cancel"), false}})) {
+        if (*c == 0) outcome.split_confirmed = outcome.split_plan;
+        outcome.close = true;
+      }
+      break;
+    default:
+      if (changes) {
+        if (auto c = col.buttons({{t("OK"), true}, {t("Cancel"), false}})) {
+          if (*c == 0) outcome.properties_ok = true;
+          outcome.close = true;
+        }
+      } else if (col.buttons({{t("Close"), true}})) {
+        outcome.close = true;
+      }
+      break;
+  }
+  return col.y;
+}
+
+float property_row(Ui& ui, float y, float value_x, theme::Color label_color,
+                   theme::Color dash_color, std::string_view label, std::string value) {
+  const theme::FontId font = body_font(ui.ctx());
+  Ui label_ui = ui.child("label", Rect{ui.rect().x0, y, value_x - 8, ui.rect().y1});
+  const auto l =
+      widgets::wrapped_text(label_ui, {ui.rect().x0, y}, t(label), font, label_color, false);
+  Ui value_ui = ui.child("value", Rect{value_x, y, ui.rect().x1, ui.rect().y1});
+  const auto v = value.empty() ? widgets::wrapped_text(value_ui, {value_x, y}, "\u2014", font,
+                                                       dash_color, false)
+                               : widgets::wrapped_text(value_ui, {value_x, y}, value, font,
+                                                       theme::Tokens::get(ui.ctx()).text, false);
+  return std::max(l.rect.y1, v.rect.y1) + 6;
+}
+
+std::string age_text(std::int64_t now, std::int64_t saved) {
+  // Unsigned difference: exact for any pair with saved < now, however far apart.
+  const std::uint64_t age =
+      saved >= now ? 0 : static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(saved);
+  if (age < 60) return std::string(t("just now"));
+  if (age < 3600) return fmt(t("{n} min ago"), {{"n", std::to_string(age / 60)}});
+  return fmt(t("{n} h ago"), {{"n", std::to_string(age / 3600)}});
+}
+
+namespace {
+
+float draw_revert(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+  const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
+  Column col{ui, ui.rect().y0};
+  std::string name;
+  if (const auto tab = app.active_document()) {
+    if (const auto* doc = app.session.get(app.doc_views[*tab].doc)) name = doc->name;
+  }
+  col.text(t("Revert"), theme::semibold(18), tokens.text);
+  col.space(8);
+  col.text(fmt(t("Revert to the previously saved version of \u201c{name}\u201d? Changes since "
+                 "then can't be undone afterwards."),
+               {{"name", name}}),
+           body_font(ui.ctx()), tokens.text);
+  col.space(12);
+  if (auto c = col.buttons({{t("Revert"), true}, {t("Cancel"), false}})) {
+    if (*c == 0) outcome.revert = true;
+    outcome.close = true;
+  }
+  return col.y - ui.rect().y0;
+}
+
+float draw_recovery(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+  auto& ctx = ui.ctx();
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  Column col{ui, ui.rect().y0};
+  col.header("clock-3", tokens.accent, t("Recover unsaved documents?"), theme::semibold(18));
+  col.space(6);
+  col.text(t("Folium didn't shut down normally. These documents had changes that were "
+             "autosaved:"),
+           body_font(ctx), tokens.text);
+  col.space(8);
+  // The grid "recoverable": the names' column as wide as the widest name.
+  const auto& list = app.recovery_metas;
+  const theme::FontId name_font = theme::medium(13);
+  float name_width = 0;
+  for (const auto& meta : list)
+    name_width = std::max(name_width, widgets::text_width(ctx, meta.name, name_font));
+  name_width = std::min(name_width, col.width() * 0.6f);
+  const std::int64_t now = app.dialog_host.now ? app.dialog_host.now() : 0;
+  Ui grid = ui.child("recoverable", Rect{col.x(), col.y, ui.rect().x1, ui.rect().y1});
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const auto& meta = list[i];
+    Ui row = grid.child(static_cast<std::uint64_t>(i + 1), grid.rect());
+    const float age_x = col.x() + name_width + 18;
+    Ui name_ui = row.child("name", Rect{col.x(), col.y, age_x - 18, ui.rect().y1});
+    const auto n =
+        widgets::wrapped_text(name_ui, {col.x(), col.y}, meta.name, name_font, tokens.text, true);
+    // A saved time beyond the signed range lies in the future.
+    const auto saved = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(meta.saved_at, static_cast<std::uint64_t>(INT64_MAX)));
+    std::string age = age_text(now, saved);
+    if (meta.encrypted) age += t(" \u00b7 password-protected");
+    Ui age_ui = row.child("age", Rect{age_x, col.y, ui.rect().x1, ui.rect().y1});
+    const auto a = widgets::wrapped_text(age_ui, {age_x, col.y}, age, body_font(ctx),
+                                         tokens.text_muted, false);
+    col.y = std::max(n.rect.y1, a.rect.y1) + 6;
+  }
+  return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
+}
+
+// The dialogs whose own bodies are not built yet: their name and one "Close", or the
+// shared footer for the dialogs that end with it.
+float draw_stand_in(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
+  const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
+  Column col{ui, ui.rect().y0};
+  col.text(dialog.text(), theme::semibold(18), tokens.text);
+  if (dialog.kind == Dialog::Properties || dialog.kind == Dialog::Split ||
+      dialog.kind == Dialog::NumberPages)
+    return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
+  col.space(16);
+  if (col.buttons({{t("Close"), true}})) outcome.close = true;
+  return col.y - ui.rect().y0;
+}
+
+}  // namespace
+
+float draw_body(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
+  switch (dialog.kind) {
+    case Dialog::Revert:
+      return draw_revert(ui, app, outcome);
+    case Dialog::Recovery:
+      return draw_recovery(ui, app, outcome);
+    case Dialog::About:
+      return draw_about(ui, app, outcome);
+    case Dialog::Shortcuts:
+      return draw_shortcuts(ui, app, outcome);
+    default:
+      return draw_stand_in(ui, app, dialog, outcome);
+  }
+}
+
+}  // namespace folium_ui::dialogs

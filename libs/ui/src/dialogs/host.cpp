@@ -1,0 +1,341 @@
+// The dialog host: the order of the prompts and the open dialog, the stack of their
+// modal layers, the Properties preparation, the closing rule and the services' defaults.
+
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <utility>
+
+#include "dialogs/parts.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/modal.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/icons.hpp"
+
+namespace folium_ui::dialogs {
+
+using loom_ui::gui::Context;
+using loom_ui::gui::Ui;
+
+std::string_view source_text_impl(LinkSource source) {
+  switch (source) {
+    case LinkSource::Button:
+      return "A button";
+    case LinkSource::Script:
+      return "A script";
+    case LinkSource::Link:
+      break;
+  }
+  return "A link";
+}
+
+float content_width(Dialog dialog) {
+  switch (dialog.kind) {
+    case Dialog::Properties:
+      return 640;
+    case Dialog::About:
+      return 780;
+    case Dialog::FieldProps:
+    case Dialog::BulkFieldProps:
+      return 600;
+    case Dialog::Print:
+      return 820;
+    default:
+      return 520;
+  }
+}
+
+namespace {
+
+void not_built(FoliumApp& app, std::string_view operation) {
+  app.notify_fmt("`{id}` is not built yet", {{"id", operation}});
+}
+
+template <class F>
+void stub(F& f, FoliumApp& app, std::string_view name) {
+  if (!f) f = [&app, name](auto&&...) { not_built(app, name); };
+}
+
+}  // namespace
+
+Services& services(FoliumApp& app) {
+  Services& s = app.dialog_host.services;
+  if (!s.has_unsaved_work) {
+    s.has_unsaved_work = [&app](std::size_t tab) { return app.has_unsaved_work(tab); };
+  }
+  if (!s.submit_password)
+    s.submit_password = [&app](auto pw) { app.submit_password(std::move(pw)); };
+  if (!s.submit_unlock) s.submit_unlock = [&app](auto pw) { app.submit_unlock(std::move(pw)); };
+  if (!s.apply_edit) {
+    s.apply_edit = [&app](folium_engine::Edit edit) {
+      const auto tab = app.active_document();
+      if (!tab) return false;
+      auto applied = app.session.apply(app.doc_views[*tab].doc, std::move(edit));
+      if (!applied) {
+        app.notify_error(applied.error());
+        return false;
+      }
+      return true;
+    };
+  }
+  if (!s.print_now) {
+    s.print_now = [&app] {
+      not_built(app, "print_now");
+      return false;
+    };
+  }
+  if (!s.replace_pages) {
+    s.replace_pages = [&app] {
+      not_built(app, "replace_pages");
+      return false;
+    };
+  }
+  if (!s.redact_search) {
+    s.redact_search = [&app] {
+      not_built(app, "redact_search");
+      return std::size_t{0};
+    };
+  }
+  if (!s.apply_shared_field_properties) {
+    s.apply_shared_field_properties = [&app]() -> std::optional<std::string> {
+      not_built(app, "apply_shared_field_properties");
+      return std::nullopt;
+    };
+  }
+  if (!s.resolve_close) {
+    s.resolve_close = [&app](Context& ctx, SaveChoice choice) { app.resolve_close(ctx, choice); };
+  }
+  if (!s.recover) s.recover = [&app](const std::vector<std::string>& keys) { app.recover(keys); };
+  if (!s.discard_recovered) {
+    s.discard_recovered = [&app](const std::vector<std::string>& keys) {
+      app.discard_recovered(keys);
+    };
+  }
+  stub(s.revert_active, app, "revert_active");
+  stub(s.summarize_comments, app, "summarize_comments");
+  stub(s.optimize_with_draft, app, "optimize_with_draft");
+  stub(s.extract_selection, app, "extract_selection");
+  stub(s.rotate_with_draft, app, "rotate_with_draft");
+  stub(s.pick_word_list, app, "pick_files");
+  stub(s.redact_pages, app, "redact_pages");
+  stub(s.apply_field_properties, app, "apply_field_properties");
+  stub(s.apply_comment_properties, app, "apply_comment_properties");
+  stub(s.start_export, app, "export");
+  stub(s.apply_marks, app, "apply_marks");
+  stub(s.apply_page_boxes, app, "apply_page_boxes");
+  stub(s.split_active, app, "split_active");
+  stub(s.apply_alt_text, app, "apply_alt_text");
+  stub(s.create_stamp, app, "create_stamp");
+  stub(s.create_images, app, "create_from_images_with_resolution");
+  stub(s.start_ocr, app, "start_ocr");
+  stub(s.run_compare, app, "run_compare");
+  stub(s.run_accessibility_check, app, "run_accessibility_check");
+  stub(s.open_revision, app, "open_revision");
+  if (!s.refresh_fonts) s.refresh_fonts = [](folium_engine::DocId) {};
+  return s;
+}
+
+std::optional<std::size_t> close_target(FoliumApp& app) {
+  if (!app.pending_close) return std::nullopt;
+  const Services& s = services(app);
+  std::optional<std::size_t> tab;
+  if (app.pending_close->kind == CloseRequest::Kind::Tab) {
+    for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
+      if (app.doc_views[i].doc == app.pending_close->doc) {
+        tab = i;
+        break;
+      }
+    }
+  } else {
+    for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
+      if (s.has_unsaved_work(i)) {
+        tab = i;
+        break;
+      }
+    }
+  }
+  if (tab && app.session.get(app.doc_views[*tab].doc) == nullptr) tab.reset();
+  return tab;
+}
+
+std::vector<std::string_view> pending_layers(const FoliumApp& app) {
+  auto& mutable_app = const_cast<FoliumApp&>(app);
+  std::vector<std::string_view> layers;
+  if (app.password_prompt) layers.push_back("password");
+  if (app.pending_close && close_target(mutable_app)) layers.push_back("save_prompt");
+  if (app.dialog_host.link_request) layers.push_back("link_prompt");
+  if (app.update_check.show_updates) layers.push_back("updates");
+  if (app.dialog) layers.push_back("dialog");
+  if (app.unlock_prompt) layers.push_back("unlock");
+  return layers;
+}
+
+std::optional<SaveChoice> close_flow_keys(Context& ctx) {
+  constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
+  constexpr unsigned kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
+  constexpr unsigned kAlt = static_cast<unsigned>(loom_ui::gui::Modifier::Alt);
+  // Shift and Alt are ignored when a pattern does not ask for them; Ctrl must match.
+  const auto press = [&ctx](int key, unsigned wanted) {
+    for (unsigned extra : {0u, kShift, kAlt, kShift | kAlt}) {
+      if (ctx.consume_key(key, wanted | extra)) return true;
+    }
+    return false;
+  };
+  if (press(GLFW_KEY_ENTER, 0) || press(GLFW_KEY_KP_ENTER, 0)) return SaveChoice::Save;
+  if (press(GLFW_KEY_ESCAPE, 0)) return SaveChoice::Cancel;
+  if (press(GLFW_KEY_D, kCtrl) || press(GLFW_KEY_D, kAlt) || press(GLFW_KEY_N, kAlt))
+    return SaveChoice::DontSave;
+  return std::nullopt;
+}
+
+void dialogs(FoliumApp& app, Context& ctx) {
+  HostState& host = app.dialog_host;
+  Services& s = services(app);
+  widgets::declare_modals(ctx, pending_layers(app));
+
+  // 1. The open password.
+  if (app.password_prompt) {
+    PasswordPrompt& prompt = *app.password_prompt;
+    const std::string message =
+        i18n::fmt(i18n::t("\u201c{name}\u201d is protected. Enter a password to open it."),
+                  {{"name", prompt.name}});
+    switch (password_modal(ctx, "password", i18n::t("Password required"), message, i18n::t("Open"),
+                           prompt.password, prompt.error)) {
+      case PromptAction::Submit: {
+        std::string typed = prompt.password;
+        wipe(prompt.password);
+        s.submit_password(std::move(typed));
+        break;
+      }
+      case PromptAction::Cancel:
+        wipe(prompt.password);
+        s.submit_password(std::nullopt);
+        break;
+      case PromptAction::None:
+        break;
+    }
+  }
+
+  // 2. Saving before a close.
+  if (app.pending_close) {
+    if (const auto tab = close_target(app)) {
+      const auto* doc = app.session.get(app.doc_views[*tab].doc);
+      if (auto choice = save_prompt(ctx, doc->name)) s.resolve_close(ctx, *choice);
+    } else {
+      s.resolve_close(ctx, SaveChoice::DontSave);
+    }
+  }
+
+  // 3. A link the document wants to open.
+  if (host.link_request) {
+    if (auto open = link_prompt(ctx, *host.link_request)) {
+      LinkRequest request = std::move(*host.link_request);
+      host.link_request.reset();
+      if (*open) {
+        host.last_url = request.url;
+        if (app.open_url) app.open_url(request.url);
+      }
+    }
+  }
+
+  // 4. The update dialog draws and answers itself.
+  {
+    Ui root = ctx.root();
+    updates::dialog(app.update_check, root);
+  }
+
+  // 5. The open dialog.
+  const std::optional<Dialog> at_start = app.dialog;
+  if (app.dialog) {
+    prepare_properties(app);
+    DialogOutcome outcome;
+    outcome.dialog = *app.dialog;
+    widgets::Modal m = widgets::modal(ctx, "dialog");
+    widgets::show_modal(m, content_width(*app.dialog),
+                        [&](Ui& body) { return draw_body(body, app, *app.dialog, outcome); });
+    if (m.should_close) outcome.close = true;
+    apply_outcome(app, outcome, at_start);
+  }
+  // 6. Without a dialog the Properties drafts go.
+  if (!app.dialog) {
+    host.info_draft.reset();
+    host.view_draft.reset();
+  }
+}
+
+void show(FoliumApp& app, Context& ctx) {
+  // The prompts' icons come from the icon set, whose decoder is installed on first use.
+  struct IconsInstalled {
+    bool done = false;
+  };
+  auto& icons_installed = ctx.memory<IconsInstalled>(0x6469'616c'6f67'6963ULL);
+  if (!icons_installed.done) {
+    icons::install_decoder(ctx);
+    icons_installed.done = true;
+  }
+  if (!app.dialog_host.now) {
+    app.dialog_host.now = [] {
+      return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count());
+    };
+  }
+  dialogs(app, ctx);
+  // The frame's keyboard stage reads this flag for the permissions prompt.
+  app.permissions_prompt_open = app.unlock_prompt.has_value();
+  if (app.unlock_prompt) {
+    UnlockPrompt& prompt = *app.unlock_prompt;
+    const std::string message = i18n::fmt(
+        i18n::t("\u201c{name}\u201d has security restrictions. Enter its permissions password "
+                "to lift them."),
+        {{"name", prompt.name}});
+    switch (password_modal(ctx, "unlock", i18n::t("Permissions password"), message,
+                           i18n::t("Unlock"), prompt.password, prompt.error)) {
+      case PromptAction::Submit: {
+        std::string typed = prompt.password;
+        wipe(prompt.password);
+        services(app).submit_unlock(std::move(typed));
+        break;
+      }
+      case PromptAction::Cancel:
+        wipe(prompt.password);
+        services(app).submit_unlock(std::nullopt);
+        break;
+      case PromptAction::None:
+        break;
+    }
+  }
+}
+
+void prepare_properties(FoliumApp& app) {
+  if (!app.dialog || app.dialog->kind != Dialog::Properties) return;
+  const auto tab = app.active_document();
+  if (!tab) return;
+  const folium_engine::DocId id = app.doc_views[*tab].doc;
+  HostState& host = app.dialog_host;
+  Services& s = services(app);
+  if (app.dialog->page == Dialog::Fonts) s.refresh_fonts(id);
+  if (host.info_draft && host.info_draft->doc == id) return;
+  const auto* doc = app.session.get(id);
+  if (doc == nullptr) return;
+  InfoDraft info;
+  info.doc = id;
+  ViewDraft view;
+  view.doc = id;
+  if (doc->editor) {
+    info.title = doc->info.title.value_or("");
+    info.author = doc->info.author.value_or("");
+    info.subject = doc->info.subject.value_or("");
+    info.keywords = doc->info.keywords.value_or("");
+    if (app.commands.initial_view) view.view = app.commands.initial_view(*doc);
+  }
+  host.info_draft = std::move(info);
+  host.view_draft = view;
+}
+
+}  // namespace folium_ui::dialogs
+
+namespace folium_ui {
+std::string_view source_text(LinkSource source) { return dialogs::source_text_impl(source); }
+}  // namespace folium_ui

@@ -1,0 +1,186 @@
+// Carrying out one frame's dialog outcome, in its fixed order: the edits and jobs while
+// the dialog is still open, then the closing rule, the command and the revision, then
+// the steps that run once the dialog has closed.
+
+#include <string>
+#include <utility>
+
+#include "dialogs/parts.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/i18n/translate.hpp"
+
+namespace folium_ui::dialogs {
+
+using folium_engine::Edit;
+
+std::optional<Edit> ProtectDraft::edit() const {
+  if (open_password != open_confirm || permissions_password != permissions_confirm)
+    return std::nullopt;
+  folium_engine::Protection p = options;
+  p.open_password = open_password.empty() ? std::nullopt : std::optional(open_password);
+  p.permissions_password = permissions_password;
+  if (!p.open_password && !p.permissions_password) return std::nullopt;
+  if (!p.validate()) return std::nullopt;
+  return Edit{Edit::Protect{std::move(p)}};
+}
+
+void ProtectDraft::reset() {
+  wipe(open_password);
+  wipe(open_confirm);
+  if (permissions_password) wipe(*permissions_password);
+  if (permissions_confirm) wipe(*permissions_confirm);
+  if (options.open_password) wipe(*options.open_password);
+  if (options.permissions_password) wipe(*options.permissions_password);
+  *this = ProtectDraft{};
+}
+
+namespace {
+
+bool was(const std::optional<Dialog>& at_start, Dialog::Kind kind) {
+  return at_start && at_start->kind == kind;
+}
+
+void confirmed(FoliumApp& app, Services& s, Dialog dialog) {
+  HostState& host = app.dialog_host;
+  switch (dialog.kind) {
+    case Dialog::RedactPages:
+      s.redact_pages();
+      break;
+    case Dialog::RedactSearch:
+      host.redact_search_result = s.redact_search();
+      break;
+    case Dialog::RedactApply: {
+      std::size_t count = 0;
+      if (const auto tab = app.active_document()) {
+        if (const auto* doc = app.session.get(app.doc_views[*tab].doc))
+          count = doc->redaction_marks();
+      }
+      if (s.apply_edit(Edit{Edit::ApplyRedactions{}})) {
+        if (count == 1)
+          app.notify_tr("Applied 1 redaction mark. Save to remove the content from the file.");
+        else
+          app.notify_fmt("Applied {n} redaction marks. Save to remove the content from the file.",
+                         {{"n", std::to_string(count)}});
+      }
+      break;
+    }
+    case Dialog::RemoveHidden: {
+      Edit::RemoveHidden edit;
+      std::size_t n = 0;
+      for (const HiddenEntry& entry : host.hidden_scan) {
+        if (!entry.selected) continue;
+        n += entry.count;
+        if (entry.count != 0) edit.kinds.push_back(entry.kind);
+      }
+      if (s.apply_edit(Edit{std::move(edit)})) {
+        if (n == 1)
+          app.notify_tr("Removed 1 hidden item. Save to remove them from the file.");
+        else
+          app.notify_fmt("Removed {n} hidden items. Save to remove them from the file.",
+                         {{"n", std::to_string(n)}});
+      }
+      break;
+    }
+    case Dialog::Sanitize:
+      if (s.apply_edit(Edit{Edit::Sanitize{}}))
+        app.notify_tr("Document sanitized. Save to finish: saving rewrites the whole file.");
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_start) {
+  HostState& host = app.dialog_host;
+  Services& s = services(app);
+
+  // 1. The recovery copies, all of them, in list order.
+  if (o.recovery_choice) {
+    std::vector<std::string> keys;
+    for (const auto& meta : app.recovery_metas) keys.push_back(meta.key);
+    if (*o.recovery_choice == RecoveryChoice::Recover)
+      s.recover(keys);
+    else
+      s.discard_recovered(keys);
+  }
+  // 2. Replacing pages takes the draft out whatever happens.
+  if (o.replace_pages) (void)s.replace_pages();
+  // 3. A print that does not start keeps its dialog open.
+  if (o.print_now && !s.print_now()) o.close = false;
+  if (o.revert) s.revert_active();                                         // 4
+  if (o.summarize_comments) s.summarize_comments();                        // 5
+  if (o.optimize) s.optimize_with_draft();                                 // 6
+  if (o.duplicate_edit) (void)s.apply_edit(std::move(*o.duplicate_edit));  // 7
+  if (o.extract) s.extract_selection();                                    // 8
+  if (o.link_edit) (void)s.apply_edit(std::move(*o.link_edit));            // 9
+  if (o.rotate) s.rotate_with_draft();                                     // 10
+  if (o.pick_word_list) s.pick_word_list();                                // 11
+  if (o.confirmed_dialog) confirmed(app, s, *o.confirmed_dialog);          // 12
+  // 13. Shared field properties: an error keeps the dialog open and is shown in it.
+  if (o.apply_shared_field_properties) {
+    std::optional<std::string> error;
+    if (!host.shared_field_draft)
+      error = "The field properties dialog is no longer open.";
+    else
+      error = s.apply_shared_field_properties();
+    if (error) {
+      o.close = false;
+      if (host.shared_field_draft) host.shared_field_error = std::move(error);
+    } else {
+      o.close = true;
+    }
+  }
+  if (o.apply_field_properties) s.apply_field_properties();          // 14
+  if (o.apply_comment_properties) s.apply_comment_properties();      // 15
+  if (o.export_ && was(at_start, Dialog::Export)) s.start_export();  // 16
+  if (o.apply_marks && was(at_start, Dialog::Marks) && app.active_document())
+    s.apply_marks();                                                      // 17
+  if (o.apply_page_boxes && app.active_document()) s.apply_page_boxes();  // 18
+  // 19. Protection: applied, the draft starts over.
+  if (o.apply_protect) {
+    if (auto edit = host.protect_draft.edit()) {
+      if (s.apply_edit(std::move(*edit))) {
+        host.protect_draft.reset();
+        app.notify_tr("Password protection will be applied when you save");
+      }
+    }
+  }
+  if (o.numbering_ok && o.numbering_edit) (void)s.apply_edit(std::move(*o.numbering_edit));  // 20
+  if (o.split_confirmed) s.split_active(*o.split_confirmed);                                 // 21
+  // 22. Document properties, as one undo step.
+  if (o.properties_ok && host.draft_changes) {
+    std::vector<Edit> edits = host.draft_changes(app);
+    if (!edits.empty())
+      (void)s.apply_edit(Edit{Edit::Batch{"Change document properties", std::move(edits)}});
+  }
+  // 23. Closing, then the command (which may open another dialog), then the revision.
+  const bool protect_command = o.command && o.command->starts_with("protect.");
+  if (app.dialog) {
+    if (o.close || o.open_revision || protect_command) {
+      app.dialog.reset();
+      host.info_draft.reset();
+      host.view_draft.reset();
+      host.shared_field_draft = false;
+      host.shared_field_error.reset();
+    } else {
+      app.dialog = o.dialog;
+    }
+  }
+  if (o.command) (void)app.execute(*o.command);
+  if (o.open_revision) s.open_revision(*o.open_revision);
+  if (o.apply_alt_text) s.apply_alt_text();  // 24
+  if (o.create_stamp) s.create_stamp();      // 25
+  // 26. The image import goes with its dialog.
+  if (o.create_images) s.create_images();
+  if (was(at_start, Dialog::CreateImages) &&
+      (!app.dialog || app.dialog->kind != Dialog::CreateImages))
+    host.image_import = false;
+  if (o.recognize_text) s.start_ocr();                     // 27
+  if (o.compare) s.run_compare();                          // 28
+  if (o.check_accessibility) s.run_accessibility_check();  // 29
+}
+
+}  // namespace folium_ui::dialogs

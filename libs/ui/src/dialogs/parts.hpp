@@ -1,0 +1,62 @@
+#pragma once
+// What the dialog host's source files share among themselves.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/theme.hpp"
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_ui::dialogs {
+
+inline constexpr theme::Color kErrorRed{209, 59, 59, 255};
+
+Services& services(FoliumApp& app);
+std::optional<std::size_t> close_target(FoliumApp& app);
+std::string_view source_text_impl(LinkSource source);
+void prepare_properties(FoliumApp& app);
+void submit_password(FoliumApp& app, std::optional<std::string> password);
+void submit_unlock(FoliumApp& app, std::optional<std::string> password);
+
+// The save-before-close prompt for a document's name: its answer this frame.
+std::optional<SaveChoice> save_prompt(loom_ui::gui::Context& ctx, std::string_view name);
+// The link prompt: true to open, false to cancel, nothing yet.
+std::optional<bool> link_prompt(loom_ui::gui::Context& ctx, const LinkRequest& request);
+// The open dialog's body; returns the height it used.
+float draw_body(loom_ui::gui::Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome);
+
+// A top-to-bottom column of a dialog's content.
+struct Column {
+  loom_ui::gui::Ui& ui;
+  float y;
+  // The title `header` drew last, for its tooltip.
+  loom_ui::gui::Response last_title{};
+  float x() const { return ui.rect().x0; }
+  float width() const { return ui.rect().width(); }
+  void space(float points) { y += points; }
+  // A wrapping label.
+  loom_ui::gui::Response text(std::string_view text, const theme::FontId& font, theme::Color color);
+  // The header row: a 22-point icon tinted `tint` and a wrapping title beside it.
+  void header(std::string_view icon, theme::Color tint, std::string_view title,
+              const theme::FontId& font);
+  // A row of pill buttons laid out from the right edge; returns the index clicked.
+  // A gap before an entry is the space left of the button before it.
+  struct Button {
+    std::string_view label;
+    bool primary = false;
+    float gap = 8;
+    bool enabled = true;
+  };
+  std::optional<std::size_t> buttons(const std::vector<Button>& row);
+};
+
+// The body font of the current style and its small text style.
+theme::FontId body_font(loom_ui::gui::Context& ctx);
+theme::FontId small_font(loom_ui::gui::Context& ctx);
+
+}  // namespace folium_ui::dialogs

@@ -1,0 +1,379 @@
+// The host's prompts: the masked password prompt (open and permissions), saving before
+// a close and the confirmation of a link a document wants to open; with the column
+// layout the dialog bodies share.
+
+#include <GLFW/glfw3.h>
+#include <string.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "dialogs/parts.hpp"
+#include "folium/engine/links.hpp"
+#include "folium/ui/dialogs/modal.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/widgets.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
+
+namespace folium_ui::dialogs {
+
+using i18n::fmt;
+using i18n::t;
+using loom_ui::gui::Context;
+using loom_ui::gui::Id;
+using loom_ui::gui::Rect;
+using loom_ui::gui::Response;
+using loom_ui::gui::Role;
+using loom_ui::gui::Ui;
+using loom_ui::gui::Vec2;
+
+void wipe(std::string& secret) {
+  if (!secret.empty()) explicit_bzero(secret.data(), secret.size());
+  secret.clear();
+}
+
+theme::FontId body_font(Context& ctx) {
+  return theme::style(ctx).text_styles.at(theme::TextStyle::Body);
+}
+theme::FontId small_font(Context& ctx) {
+  return theme::style(ctx).text_styles.at(theme::TextStyle::Small);
+}
+
+// ---- Column ----
+
+Response Column::text(std::string_view text, const theme::FontId& font, theme::Color color) {
+  Response r = widgets::wrapped_text(ui, {x(), y}, text, font, color, false);
+  y = r.rect.y1;
+  return r;
+}
+
+void Column::header(std::string_view icon, theme::Color tint, std::string_view title,
+                    const theme::FontId& font) {
+  constexpr float kIcon = 22;
+  constexpr float kRow = 30;
+  const bool rtl = ui.direction() == loom_ui::gui::Direction::RightToLeft;
+  const float icon_x = rtl ? ui.rect().x1 - kIcon : x();
+  const float top = y;
+  icons::paint(ui, Rect{icon_x, y + (kRow - kIcon) / 2, icon_x + kIcon, y + (kRow + kIcon) / 2},
+               icon, kIcon, tint);
+  Ui title_ui = ui.child("title", rtl ? Rect{ui.rect().x0, y, icon_x - 8, ui.rect().y1}
+                                      : Rect{x() + kIcon + 8, y, ui.rect().x1, ui.rect().y1});
+  const float line = theme::text_size(ui.ctx(), font, "Ag").y;
+  Response r =
+      widgets::wrapped_text(title_ui, {title_ui.rect().x0, y + std::max(0.0f, (kRow - line) / 2)},
+                            title, font, theme::Tokens::get(ui.ctx()).text, false);
+  last_title = r;
+  y = std::max(top + kRow, r.rect.y1);
+}
+
+std::optional<std::size_t> Column::buttons(const std::vector<Button>& row) {
+  Context& ctx = ui.ctx();
+  const theme::FontId font = theme::medium(12.5f);
+  constexpr float kRow = 30;
+  float right = ui.rect().x1;
+  std::optional<std::size_t> clicked;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const Button& b = row[i];
+    if (i > 0) right -= b.gap;
+    const float w = widgets::pill_size(theme::text_size(ctx, font, b.label).x).x;
+    right -= w;
+    Ui cell = ui.child(static_cast<std::uint64_t>(i + 1), Rect{right, y, right + w, y + kRow});
+    cell.set_enabled(b.enabled);
+    if (widgets::pill_button(cell, {right, y + 1}, b.label, b.primary).clicked && b.enabled)
+      clicked = i;
+  }
+  y += kRow;
+  return clicked;
+}
+
+// ---- The password field ----
+
+namespace {
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// The length of the valid UTF-8 sequence at `i`, or 0 when the byte starts none.
+std::size_t sequence_at(std::string_view s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) return 1;
+  std::size_t n = 0;
+  char32_t c = 0;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+    c = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    c = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    c = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto cb = static_cast<unsigned char>(s[i + k]);
+    if ((cb & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (cb & 0x3F);
+  }
+  if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+      (c >= 0xD800 && c <= 0xDFFF))
+    return 0;
+  return n;
+}
+
+// The characters of a text, each its bytes; a byte that starts no valid sequence is one
+// character shown as U+FFFD.
+std::vector<std::string> characters(std::string_view s) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t n = sequence_at(s, i);
+    if (n == 0) {
+      out.emplace_back("\xEF\xBF\xBD");
+      ++i;
+    } else {
+      out.emplace_back(s.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
+void drop_last_character(std::string& s) {
+  if (s.empty()) return;
+  std::size_t at = s.size() - 1;
+  while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) --at;
+  explicit_bzero(s.data() + at, s.size() - at);
+  s.resize(at);
+}
+
+// The masked field: typing and Enter reach it only while its modal is the topmost one.
+// Returns whether Enter submitted it.
+bool password_field(Ui& ui, Rect rect, std::string& buffer, bool top) {
+  Context& ctx = ui.ctx();
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  const Id id = loom_ui::gui::derive_id(ui.id(), "password-field");
+  const bool focused = ctx.focused() && *ctx.focused() == id;
+  bool enter = false;
+  if (top && focused) {
+    enter = ctx.consume_key(GLFW_KEY_ENTER) ||
+            ctx.consume_key(GLFW_KEY_ENTER, static_cast<unsigned>(loom_ui::gui::Modifier::Shift)) ||
+            ctx.consume_key(GLFW_KEY_KP_ENTER);
+    for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0; --n) drop_last_character(buffer);
+    for (char32_t c : ctx.frame_input().text) {
+      if (c >= 0x20 && c != 0x7F && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF))
+        append_utf8(buffer, c);
+    }
+  }
+  // Asked for only while another widget holds the focus, so a second prompt below never
+  // pulls it back.
+  if (top && !focused) ctx.request_focus(id);
+  loom_ui::gui::WidgetFlags flags;
+  flags.secret = true;
+  Response r = ui.interact("password-field", rect, Role::TextField, std::string(t("Password")),
+                           loom_ui::gui::Sense{true, false, true}, flags, {});
+  if (r.value_set && top) {
+    wipe(buffer);
+    buffer = std::move(*r.value_set);
+  }
+  if (r.value_set) wipe(*r.value_set);
+
+  auto painter = ui.painter();
+  painter.rect_filled(rect, tokens.field, 4);
+  if (focused)
+    painter.rect_stroke(rect, tokens.accent, 1.5f, 4);
+  else
+    painter.rect_stroke(rect, tokens.border_strong, 1, 4);
+  const theme::FontId font = body_font(ctx);
+  const float line = theme::text_size(ctx, font, "Ag").y;
+  const float ty = rect.y0 + (rect.height() - line) / 2;
+  std::string shown;
+  for (std::size_t i = 0, n = characters(buffer).size(); i < n; ++i) shown += "\u2022";
+  if (shown.empty()) {
+    theme::paint_text(ui, {rect.x0 + 10, ty}, font, tokens.text_faint, t("Password"));
+  } else {
+    theme::paint_text(ui, {rect.x0 + 10, ty}, font, tokens.text, shown);
+  }
+  if (focused) {
+    const float cx =
+        shown.empty() ? rect.x0 + 8 : rect.x0 + 10 + theme::text_size(ctx, font, shown).x + 1;
+    painter.line({cx, ty}, {cx, ty + line}, tokens.text, 1);
+  }
+  return enter;
+}
+
+}  // namespace
+
+PromptAction password_modal(Context& ctx, std::string_view id, std::string_view title,
+                            std::string_view message, std::string_view confirm, std::string& buffer,
+                            const std::optional<std::string>& error) {
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  widgets::Modal m = widgets::modal(ctx, id);
+  const bool top = widgets::is_top_modal(ctx, m.id);
+  PromptAction action = PromptAction::None;
+  widgets::show_modal(m, 400, [&](Ui& body) {
+    Column col{body, body.rect().y0};
+    col.header("lock", tokens.accent, title, theme::semibold(17));
+    col.space(6);
+    col.text(message, body_font(ctx), tokens.text);
+    col.space(8);
+    const float h = theme::text_size(ctx, body_font(ctx), "Ag").y + 12;
+    if (password_field(body, Rect{col.x(), col.y, col.x() + col.width(), col.y + h}, buffer, top))
+      action = PromptAction::Submit;
+    col.y += h;
+    if (error) {
+      col.space(4);
+      col.text(t(*error), body_font(ctx), kErrorRed);
+    }
+    col.space(12);
+    const auto clicked = col.buttons({{confirm, true}, {t("Cancel"), false}});
+    if (clicked && action == PromptAction::None)
+      action = *clicked == 0 ? PromptAction::Submit : PromptAction::Cancel;
+    return col.y - body.rect().y0;
+  });
+  if (action == PromptAction::None && m.should_close) action = PromptAction::Cancel;
+  return action;
+}
+
+std::string shortened_name(std::string_view name) {
+  const std::vector<std::string> chars = characters(name);
+  std::string out;
+  if (chars.size() <= 80) {
+    for (const auto& c : chars) out += c;
+    return out;
+  }
+  for (std::size_t i = 0; i < 59; ++i) out += chars[i];
+  out += "\u2026";
+  for (std::size_t i = chars.size() - 20; i < chars.size(); ++i) out += chars[i];
+  return out;
+}
+
+std::optional<SaveChoice> save_prompt(Context& ctx, std::string_view name) {
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  widgets::Modal m = widgets::modal(ctx, "save_prompt");
+  std::optional<SaveChoice> choice;
+  const std::string shown = shortened_name(name);
+  std::string full;
+  for (const auto& c : characters(name)) full += c;
+  widgets::show_modal(m, 420, [&](Ui& body) {
+    Column col{body, body.rect().y0};
+    col.header("save", tokens.accent,
+               fmt(t("Save changes to \u201c{name}\u201d before closing?"), {{"name", shown}}),
+               theme::semibold(16));
+    if (shown != full) widgets::hover_text(body, col.last_title, full);
+    col.space(6);
+    col.text(t("Your changes will be lost if you don't save them."), body_font(ctx),
+             tokens.text_muted);
+    col.space(14);
+    const auto clicked =
+        col.buttons({{t("Save"), true}, {t("Cancel"), false}, {t("Don't save"), false, 24}});
+    if (clicked) {
+      constexpr SaveChoice kOrder[] = {SaveChoice::Save, SaveChoice::Cancel, SaveChoice::DontSave};
+      choice = kOrder[*clicked];
+    }
+    return col.y - body.rect().y0;
+  });
+  if (!choice && m.should_close) choice = SaveChoice::Cancel;
+  return choice;
+}
+
+namespace {
+
+bool is_mail(std::string_view url) {
+  constexpr std::string_view kMail = "mailto:";
+  if (url.size() < kMail.size()) return false;
+  for (std::size_t i = 0; i < kMail.size(); ++i) {
+    char c = url[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kMail[i]) return false;
+  }
+  return true;
+}
+
+struct ScrollState {
+  float offset = 0;
+  float content = 0;
+};
+
+}  // namespace
+
+std::optional<bool> link_prompt(Context& ctx, const LinkRequest& request) {
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  widgets::Modal m = widgets::modal(ctx, "link_prompt");
+  const bool mail = is_mail(request.url);
+  std::optional<bool> answer;
+  widgets::show_modal(m, 460, [&](Ui& body) {
+    Column col{body, body.rect().y0};
+    col.header("external-link", tokens.accent,
+               mail ? t("Write this email?") : t("Open this web page?"), theme::semibold(16));
+    col.space(6);
+    const std::string_view who = t(source_text(request.source));
+    col.text(mail ? fmt(t("{who} in this document wants to open your email app with this "
+                          "address:"),
+                        {{"who", who}})
+                  : fmt(t("{who} in this document wants to open this address in your browser:"),
+                        {{"who", who}}),
+             body_font(ctx), tokens.text);
+    col.space(6);
+    if (const auto host = folium_engine::links::display_host(request.url)) {
+      col.text(host->host, theme::semibold(14), tokens.text);
+      if (host->mixed) {
+        col.text(t("This web address mixes letters from different alphabets, a common way to "
+                   "imitate another site's name."),
+                 body_font(ctx), kErrorRed);
+      } else if (host->international) {
+        col.text(t("This web address uses letters from another alphabet, which can look like "
+                   "familiar ones."),
+                 body_font(ctx), tokens.text);
+      }
+    }
+    // The whole address in a scroll area of at most 120 points.
+    {
+      auto& scroll = ctx.memory<ScrollState>(loom_ui::gui::derive_id(m.id, "address-scroll"));
+      const float height = scroll.content > 0 ? std::min(scroll.content, 120.0f) : 120.0f;
+      const Rect area{col.x(), col.y, col.x() + col.width(), col.y + height};
+      Ui inner = body.child("address", area);
+      if (area.contains(ctx.mouse()) && widgets::is_top_modal(ctx, m.id))
+        scroll.offset -= ctx.wheel_points().y;
+      scroll.offset = std::clamp(scroll.offset, 0.0f, std::max(0.0f, scroll.content - height));
+      Response r = widgets::wrapped_text(inner, {area.x0, area.y0 - scroll.offset}, request.url,
+                                         small_font(ctx), tokens.text, false);
+      const float content = r.rect.height();
+      if (content != scroll.content) {
+        scroll.content = content;
+        ctx.request_repaint();
+      }
+      col.y += height;
+    }
+    col.space(8);
+    col.text(t("Only continue if you trust this document. An address can carry information from "
+               "the document, such as what you typed into its form."),
+             body_font(ctx), tokens.text_muted);
+    col.space(14);
+    const auto clicked =
+        col.buttons({{t("Cancel"), true}, {mail ? t("Open email app") : t("Open link"), false}});
+    if (clicked) answer = *clicked == 1;
+    return col.y - body.rect().y0;
+  });
+  if (!answer && m.should_close) answer = false;
+  return answer;
+}
+
+}  // namespace folium_ui::dialogs

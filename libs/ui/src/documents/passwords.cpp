@@ -1,0 +1,82 @@
+// The answers to the two password prompts: the open password, which retries the open
+// and carries along what waited for the document, and the permissions password, which
+// lifts a document's restrictions.
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/i18n/translate.hpp"
+
+namespace folium_ui {
+
+void FoliumApp::submit_password(std::optional<std::string> answer) {
+  if (!password_prompt) return;
+  PasswordPrompt prompt = std::move(*password_prompt);
+  password_prompt.reset();
+  // What was typed into the prompt does not outlive it.
+  dialogs::wipe(prompt.password);
+  if (!answer) {
+    if (prompt.recovery) offer_recovery_again(std::move(*prompt.recovery));
+    return;
+  }
+  const std::size_t tabs_before = doc_views.size();
+  auto opened = try_open(prompt.name, prompt.path, prompt.bytes, std::move(answer), prompt.focus);
+  if (!opened) {
+    notify_fmt(i18n::t("Couldn't open {name}: {e}"),
+               {{"name", prompt.name}, {"e", opened.error()}});
+    return;
+  }
+  if (password_prompt) {
+    // Wrong again: what waited for the document waits on.
+    password_prompt->recovery = std::move(prompt.recovery);
+    password_prompt->command = std::move(prompt.command);
+    password_prompt->destination = std::move(prompt.destination);
+    return;
+  }
+  if (doc_views.size() <= tabs_before) return;
+  if (prompt.destination && commands.apply_remote_destination)
+    commands.apply_remote_destination(*prompt.destination);
+  if (prompt.recovery) {
+    if (commands.finish_recovery)
+      commands.finish_recovery(*prompt.recovery);
+    else
+      finish_recovery(*prompt.recovery);
+  }
+  if (prompt.command) (void)execute(*prompt.command);
+}
+
+void FoliumApp::request_unlock(std::optional<std::string> command) {
+  const auto tab = active_document();
+  if (!tab) return;
+  const auto* doc = session.get(doc_views[*tab].doc);
+  if (doc == nullptr) return;
+  unlock_prompt =
+      closing::UnlockPrompt{doc->display_name(), {}, std::nullopt, doc->id, std::move(command)};
+}
+
+void FoliumApp::submit_unlock(std::optional<std::string> answer) {
+  if (!unlock_prompt) return;
+  closing::UnlockPrompt prompt = std::move(*unlock_prompt);
+  unlock_prompt.reset();
+  dialogs::wipe(prompt.password);
+  if (!answer) return;
+  auto unlocked = session.unlock(prompt.doc, *answer);
+  dialogs::wipe(*answer);
+  if (unlocked) {
+    const auto tab = active_document();
+    if (prompt.command && tab && doc_views[*tab].doc == prompt.doc)
+      (void)execute(*prompt.command);
+    else
+      notify_tr("Restrictions lifted");
+    return;
+  }
+  if (unlocked.error().kind() == folium_engine::EditError::Kind::WrongPassword) {
+    prompt.password.clear();
+    prompt.error = std::string(i18n::t("Incorrect password. Try again."));
+    unlock_prompt = std::move(prompt);
+    return;
+  }
+  notify_fmt(i18n::t("Couldn't unlock {name}: {e}"),
+             {{"name", prompt.name}, {"e", unlocked.error().message()}});
+}
+
+}  // namespace folium_ui

@@ -1,0 +1,217 @@
+// The file-dialog broker: accepting one request at a time, the worker that shows the
+// dialog, and taking the answers in the frame.
+
+#include "folium/ui/documents/pickers.hpp"
+
+#include <pthread.h>
+
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/updates/updates.hpp"
+
+namespace folium_ui {
+
+namespace pickers {
+
+std::expected<void, std::string> Pickers::start_thread(std::function<void()> body) {
+  try {
+    std::thread worker([body = std::move(body)] {
+      pthread_setname_np(pthread_self(), "file-picker");
+      body();
+    });
+    worker.detach();
+    return {};
+  } catch (const std::system_error& e) {
+    return std::unexpected(std::string(e.what()));
+  }
+}
+
+std::expected<void, std::string> Pickers::spawn_worker(const Pickers& pickers, PickTarget target,
+                                                       AskKind kind, DialogRequest request,
+                                                       Continuation then,
+                                                       std::shared_ptr<updates::Waker> waker) {
+  auto busy = pickers.busy;
+  auto list = pickers.picked;
+  auto show = pickers.show;
+  return pickers.start([busy, list, show, target = std::move(target), kind,
+                        request = std::move(request), then = std::move(then),
+                        waker = std::move(waker)]() mutable {
+    // A worker that fails before it answers frees the broker for the next request.
+    struct Unwind {
+      std::atomic<bool>& busy;
+      bool answered = false;
+      ~Unwind() {
+        if (!answered) busy.store(false);
+      }
+    } unwind{*busy};
+    try {
+      DialogAnswer answer =
+          show ? show(kind, request) : DialogAnswer{DialogAnswer::State::Failed, {}};
+      std::vector<std::string> paths;
+      if (answer.state == DialogAnswer::State::Paths) paths = std::move(answer.paths);
+      deliver(*list, std::move(target), std::move(paths), std::move(then),
+              answer.state == DialogAnswer::State::Failed);
+      unwind.answered = true;
+    } catch (...) {
+      return;
+    }
+    if (waker) waker->wake();
+  });
+}
+
+void Pickers::deliver(PickedList& list, PickTarget target, std::vector<std::string> paths,
+                      Continuation then, bool failed) {
+  std::lock_guard lock(list.mutex);
+  list.items.push_back(Picked{std::move(target), std::move(paths), std::move(then), failed});
+}
+
+std::vector<Picked> Pickers::take() const {
+  std::lock_guard lock(picked->mutex);
+  return std::exchange(picked->items, {});
+}
+
+}  // namespace pickers
+
+namespace {
+
+using pickers::AskKind;
+using pickers::PickPurpose;
+
+constexpr std::string_view kBusy = "Another file dialog is still open. Finish with it first.";
+constexpr std::string_view kNoPicker = "Couldn't show the file picker. Please try again.";
+
+std::vector<std::pair<std::string, std::vector<std::string>>> filters_for(PickPurpose purpose) {
+  switch (purpose) {
+    case PickPurpose::Combine:
+    case PickPurpose::InsertPages:
+    case PickPurpose::CreatePdf:
+    case PickPurpose::ConvertToFolder:
+      return {{std::string(i18n::t("PDF, images and text")),
+               {"pdf", "png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k", "jpx",
+                "txt", "text"}},
+              {"PDF", {"pdf"}}};
+    case PickPurpose::WordList:
+      return {{std::string(i18n::t("Text")), {"txt"}}};
+    default:
+      return {{"PDF", {"pdf"}}};
+  }
+}
+
+}  // namespace
+
+pickers::PickTarget FoliumApp::target_of(std::optional<folium_engine::DocId> doc) const {
+  if (!doc) return pickers::NoTarget{};
+  if (const auto* d = session.get(*doc)) return pickers::KnownDocument{*doc, d->generation};
+  return pickers::MissingDocument{*doc};
+}
+
+bool FoliumApp::accept_request(pickers::PickTarget target, AskKind kind,
+                               const FileDialogRequest& request, pickers::Continuation then) {
+  if (pickers.busy->exchange(true)) {
+    notify_tr(kBusy);
+    return false;
+  }
+  auto started = pickers::Pickers::spawn_worker(pickers, std::move(target), kind, request,
+                                                std::move(then), update_check.waker);
+  if (!started) {
+    pickers.busy->store(false);
+    notify_tr(kNoPicker);
+    return false;
+  }
+  return true;
+}
+
+void FoliumApp::pick(std::optional<pickers::PickFor> purpose, const FileDialogRequest& request,
+                     bool many) {
+  std::optional<folium_engine::DocId> doc;
+  const bool looks_at_tab = purpose && (purpose->purpose == PickPurpose::DocumentFont ||
+                                        purpose->purpose == PickPurpose::InsertPages ||
+                                        purpose->purpose == PickPurpose::ReplacePages);
+  if (looks_at_tab) {
+    if (const auto index = active_document()) doc = doc_views[*index].doc;
+  }
+  pickers::Continuation then;
+  if (!purpose) {
+    then = [](FoliumApp& app, std::vector<std::string> paths) {
+      for (const auto& path : paths) app.open_path(path);
+    };
+  } else {
+    then = [for_what = *purpose](FoliumApp& app, std::vector<std::string> paths) {
+      if (app.commands.use_paths) app.commands.use_paths(for_what, std::move(paths));
+    };
+  }
+  (void)accept_request(target_of(doc), many ? AskKind::OpenFiles : AskKind::OpenFile, request,
+                       std::move(then));
+}
+
+void FoliumApp::pick_files(PickPurpose purpose, bool many) {
+  FileDialogRequest request;
+  request.filters = filters_for(purpose);
+  request.multiple = many;
+  pick(pickers::PickFor{purpose, 0}, request, many);
+}
+
+bool FoliumApp::ask(AskKind kind, const FileDialogRequest& request,
+                    std::optional<folium_engine::DocId> target, pickers::Continuation then) {
+  return accept_request(target_of(target), kind, request, std::move(then));
+}
+
+bool FoliumApp::ask_one(AskKind kind, const FileDialogRequest& request,
+                        std::optional<folium_engine::DocId> target,
+                        std::function<void(FoliumApp&, std::string)> then) {
+  return ask(kind, request, target,
+             [then = std::move(then)](FoliumApp& app, std::vector<std::string> paths) {
+               if (!paths.empty() && then) then(app, std::move(paths.front()));
+             });
+}
+
+bool FoliumApp::still_pick_target(const pickers::PickTarget& target) {
+  if (std::holds_alternative<pickers::NoTarget>(target)) return true;
+  const folium_engine::DocId doc = std::visit(
+      [](const auto& t) -> folium_engine::DocId {
+        if constexpr (std::is_same_v<std::decay_t<decltype(t)>, pickers::NoTarget>)
+          return {};
+        else
+          return t.doc;
+      },
+      target);
+  bool holds = false;
+  if (const auto index = active_document(); index && doc_views[*index].doc == doc) {
+    if (const auto* d = session.get(doc)) {
+      const auto* known = std::get_if<pickers::KnownDocument>(&target);
+      holds = known != nullptr && known->changes == d->generation;
+    } else {
+      holds = std::holds_alternative<pickers::MissingDocument>(target);
+    }
+  }
+  if (!holds)
+    notify_tr("The document changed while you were choosing a file, so nothing was changed.");
+  return holds;
+}
+
+void FoliumApp::take_file_dialog_results() {
+  for (auto& answer : pickers.take()) {
+    pickers.busy->store(false);
+    if (answer.failed) {
+      notify_tr(kNoPicker);
+      continue;
+    }
+    if (answer.paths.empty()) continue;
+    if (!still_pick_target(answer.target)) continue;
+    if (!answer.then) continue;
+    try {
+      answer.then(*this, std::move(answer.paths));
+    } catch (const std::exception& e) {
+      const std::string m = *e.what() != '\0' ? e.what() : "unknown error";
+      notify_fmt("That didn't work: an internal error stopped it ({m}).", {{"m", m}});
+    } catch (...) {
+      notify_fmt("That didn't work: an internal error stopped it ({m}).", {{"m", "unknown error"}});
+    }
+  }
+}
+
+}  // namespace folium_ui

@@ -1,0 +1,211 @@
+// Showing a tab's file in the file manager, and the once-per-process scan of the
+// installed font files.
+
+#include "folium/ui/documents/reveal.hpp"
+
+#include <gio/gio.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+#include "folium/platform/thread_name.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/updates/updates.hpp"
+
+extern char** environ;
+
+namespace folium_ui {
+
+namespace fs = std::filesystem;
+
+namespace tab_context {
+
+namespace {
+
+constexpr int kBusTimeoutMs = 5000;
+
+bool show_items_over_bus(const std::string& path) {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (bus == nullptr) {
+    if (error) g_error_free(error);
+    return false;
+  }
+  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  bool shown = false;
+  if (uri != nullptr) {
+    GVariantBuilder items;
+    g_variant_builder_init(&items, G_VARIANT_TYPE("as"));
+    g_variant_builder_add(&items, "s", uri);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &items, ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, &error);
+    if (reply != nullptr) {
+      shown = true;
+      g_variant_unref(reply);
+    }
+    if (error) g_error_free(error);
+    g_free(uri);
+  }
+  g_object_unref(bus);
+  return shown;
+}
+
+bool run_opener(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+void reveal(FoliumApp& app, const std::string& path) { app.reveal(path); }
+
+std::vector<std::string> opener_argv(const std::string& path) {
+  const fs::path folder = fs::path(path).parent_path();
+  return {"xdg-open", folder.empty() ? std::string(".") : folder.string()};
+}
+
+std::expected<void, std::string> reveal_via(const std::string& path) {
+  if (show_items_over_bus(path)) return {};
+  if (run_opener(opener_argv(path))) return {};
+  return std::unexpected(std::string(kRevealFailed));
+}
+
+}  // namespace tab_context
+
+void FoliumApp::reveal(const std::string& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(fs::u8path(path), ec);
+  if (ec) {
+    notify_error(ec.message());
+    return;
+  }
+  const bool exists = fs::exists(absolute, ec);
+  if (ec) {
+    notify_error(ec.message());
+    return;
+  }
+  if (!exists) {
+    notify_tr("The file no longer exists");
+    return;
+  }
+  auto slot = std::make_shared<tab_context::RevealSlot>();
+  auto spawner = reveal_spawner ? reveal_spawner
+                                : [](const std::string& p) { return tab_context::reveal_via(p); };
+  try {
+    std::thread([slot, spawner = std::move(spawner), target = absolute.string()] {
+      auto answer = spawner(target);
+      std::lock_guard lock(slot->mutex);
+      slot->answer = std::move(answer);
+    }).detach();
+  } catch (const std::system_error&) {
+    notify_tr(tab_context::kRevealFailed);  // no thread for the file manager
+    return;
+  }
+  reveal_slot = std::move(slot);
+}
+
+void FoliumApp::poll_reveal() {
+  if (!reveal_slot) return;
+  std::optional<std::expected<void, std::string>> answer;
+  {
+    std::lock_guard lock(reveal_slot->mutex);
+    answer = std::move(reveal_slot->answer);
+  }
+  if (!answer) {
+    if (ctx != nullptr) ctx->request_repaint_after(0.1);
+    return;
+  }
+  reveal_slot.reset();
+  if (!*answer) notify_error(std::string(i18n::t(answer->error())));
+}
+
+// ---- Installed fonts ----
+
+namespace text_fonts {
+
+namespace {
+std::mutex& discover_mutex() {
+  static std::mutex m;
+  return m;
+}
+Discover& discover_slot() {
+  static Discover d;
+  return d;
+}
+}  // namespace
+
+std::vector<fs::path> installed_directories() {
+  std::vector<fs::path> out{"/usr/share/fonts", "/usr/local/share/fonts"};
+  const char* home = std::getenv("HOME");
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data != nullptr && *data != '\0')
+    out.push_back(fs::path(data) / "fonts");
+  else if (home != nullptr && *home != '\0')
+    out.push_back(fs::path(home) / ".local/share/fonts");
+  if (home != nullptr && *home != '\0') out.push_back(fs::path(home) / ".fonts");
+  return out;
+}
+
+void set_discover(Discover discover) {
+  std::lock_guard lock(discover_mutex());
+  discover_slot() = std::move(discover);
+}
+
+}  // namespace text_fonts
+
+namespace files {
+
+namespace {
+std::atomic<std::size_t> scans{0};
+}
+
+std::size_t font_scans_started() { return scans.load(); }
+
+std::shared_ptr<FontSlot> installed_font_files(loom_ui::gui::Context* ctx) {
+  static std::mutex once;
+  static std::shared_ptr<FontSlot> slot;
+  std::lock_guard lock(once);
+  if (slot) return slot;
+  slot = std::make_shared<FontSlot>();
+  std::shared_ptr<updates::Waker> waker = ctx ? updates::context_waker(*ctx) : nullptr;
+  text_fonts::Discover discover;
+  {
+    std::lock_guard d(text_fonts::discover_mutex());
+    discover = text_fonts::discover_slot();
+  }
+  try {
+    std::thread([shared = slot, waker, discover = std::move(discover)] {
+      folium_platform::set_thread_name("document-font-discovery");
+      std::vector<text_fonts::FontFile> found;
+      if (discover) found = discover(text_fonts::installed_directories());
+      {
+        std::lock_guard l(shared->mutex);
+        shared->fonts = std::move(found);
+      }
+      if (waker) waker->wake();
+    }).detach();
+    ++scans;
+  } catch (const std::system_error&) {
+    std::lock_guard l(slot->mutex);
+    slot->fonts.emplace();  // never a panel that waits for ever
+  }
+  return slot;
+}
+
+}  // namespace files
+
+}  // namespace folium_ui

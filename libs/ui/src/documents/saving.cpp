@@ -1,0 +1,163 @@
+// Saving a tab to its file or a new one, and writing prepared files into a folder.
+
+#include <algorithm>
+#include <filesystem>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/i18n/translate.hpp"
+
+namespace folium_ui {
+
+namespace {
+
+bool is_xml_extension(std::string_view path) {
+  const auto ext = editing::extension_of(path);
+  if (!ext || ext->size() != 3) return false;
+  std::string lower = *ext;
+  for (auto& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower == "xml";
+}
+
+std::string file_name_or_path(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  return name.empty() ? path : name;
+}
+
+}  // namespace
+
+namespace saving {
+
+// The name Save As suggests: a ".xml"/".XML" or ".pdf"/".PDF" ending gives way to ".pdf".
+std::string suggested_name(std::string_view name) {
+  std::string base(name);
+  if (is_xml_extension(base)) {
+    if (base.ends_with(".xml") || base.ends_with(".XML")) base.resize(base.size() - 4);
+  } else if (base.ends_with(".pdf") || base.ends_with(".PDF")) {
+    base.resize(base.size() - 4);
+  }
+  return base + ".pdf";
+}
+
+}  // namespace saving
+
+bool FoliumApp::save_view(std::size_t tab, bool save_as) {
+  if (tab >= doc_views.size()) return false;
+  const folium_engine::DocId id = doc_views[tab].doc;
+  if (!commit_typing_in(id)) return false;
+  const auto still = std::find_if(doc_views.begin(), doc_views.end(),
+                                  [id](const canvas::DocView& v) { return v.doc == id; });
+  const auto* doc = session.get(id);
+  if (still == doc_views.end() || doc == nullptr) return false;
+  const std::string name = doc->display_name();
+  const std::optional<std::string> path = doc->path;
+  const bool ask_name = save_as || !path || editing::is_mail_temp_copy(*path) || is_xml_path(*path);
+  if (!ask_name) return save_doc_to(id, *path);
+  FileDialogRequest request;
+  request.filters = {{"PDF", {"pdf"}}};
+  request.file_name = saving::suggested_name(name);
+  (void)ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
+                [id](FoliumApp& app, std::string picked) { (void)app.save_doc_to(id, picked); });
+  return false;
+}
+
+bool FoliumApp::save_doc_to(folium_engine::DocId id, const std::string& path) {
+  if (is_xml_extension(path)) {
+    notify_tr(
+        "Em hipótese alguma o sistema salva sobre um arquivo XML. Por favor, escolha um nome com "
+        "extensão .pdf.");
+    return false;
+  }
+  if (!commit_typing_in(id)) return false;
+  // Without Fill & Sign marks there is nothing to flatten, and no empty undo step is made.
+  const auto* marked = session.get(id);
+  if (flatten_fill_sign && (marked == nullptr || !marked->added.empty())) {
+    const auto* before = session.get(id);
+    const bool held = before != nullptr;
+    const std::uint64_t changes = held ? before->generation : 0;
+    if (held) {
+      auto flattened = session.apply(id, folium_engine::Edit::FlattenFillSign{});
+      if (!flattened) {
+        notify_error(flattened.error());
+        return false;
+      }
+    }
+    if (const auto* after = session.get(id); after && (!held || after->generation != changes)) {
+      for (auto& view : doc_views)
+        if (view.doc == id) {
+          view.document_changed(after->info);
+          break;
+        }
+    }
+  }
+  const auto* doc = session.get(id);
+  if (doc == nullptr) {
+    notify_tr("The document was closed before it could be saved.");
+    return false;
+  }
+  auto bytes = session.save_bytes(id);
+  if (!bytes) {
+    notify_fmt(i18n::t("Couldn't save {name}: {e}"),
+               {{"name", doc->display_name()}, {"e", bytes.error().message()}});
+    return false;
+  }
+  const auto& data = **bytes;
+  if (auto written = editing::write_atomically(path, data); !written) {
+    notify_fmt(i18n::t("Couldn't save {name}: {e}"), {{"name", path}, {"e", written.error().text}});
+    return false;
+  }
+  // Our own write is not a change from outside.
+  file_watch::known_now(known_stamps, id, path);
+  if (auto saved = session.mark_saved(id, *bytes, path); !saved) {
+    notify_fmt(i18n::t("Saved, but reopening failed: {e}"), {{"e", saved.error().message()}});
+    return false;
+  }
+  forget_recovery(id);
+  if (const auto* now = session.get(id)) {
+    for (auto& view : doc_views)
+      if (view.doc == id) {
+        view.document_changed(now->info);
+        break;
+      }
+  }
+  notify_fmt(i18n::t("Saved {name}"), {{"name", file_name_or_path(path)}});
+  return true;
+}
+
+void FoliumApp::write_files(std::vector<closing::OutFile> files, std::string title) {
+  FileDialogRequest request;
+  request.title = std::move(title);
+  (void)ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
+                [files = std::move(files)](FoliumApp& app, std::string folder) {
+                  app.write_files_then(files, folder);
+                });
+}
+
+void FoliumApp::write_files_then(const std::vector<closing::OutFile>& files,
+                                 const std::string& folder) {
+  for (const auto& file : files) {
+    // A name is one file inside the folder: a separator or ".." would write elsewhere.
+    if (file.name.empty() || file.name == "." || file.name == ".." ||
+        file.name.find('/') != std::string::npos) {
+      notify_fmt(i18n::t("Couldn't write {name}: {e}"),
+                 {{"name", file.name}, {"e", std::string(i18n::t("the file name is not valid"))}});
+      return;
+    }
+    const std::string target = (std::filesystem::path(folder) / file.name).string();
+    const std::span<const std::uint8_t> data =
+        file.contents ? file.contents->span() : std::span<const std::uint8_t>{};
+    if (auto written = editing::write_atomically(target, data); !written) {
+      notify_fmt(i18n::t("Couldn't write {name}: {e}"),
+                 {{"name", file.name}, {"e", written.error().text}});
+      return;
+    }
+  }
+  if (files.size() == 1)
+    notify_fmt(i18n::t("Wrote 1 file to {dir}"), {{"dir", folder}});
+  else
+    notify_fmt(i18n::t("Wrote {n} files to {dir}"),
+               {{"n", std::to_string(files.size())}, {"dir", folder}});
+}
+
+}  // namespace folium_ui

@@ -1,0 +1,236 @@
+#include "folium/ui/look/display_prefs.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_ui {
+
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The region of a locale value ("en_US.UTF-8", "zh-Hans-CN"): the first two-letter part
+// after the language, upper-cased.
+std::optional<std::string> locale_region(std::string_view value) {
+  value = value.substr(0, value.find_first_of(".@"));
+  bool language = true;
+  while (!value.empty()) {
+    std::size_t cut = value.find_first_of("_-");
+    std::string_view part = value.substr(0, cut);
+    if (!language && part.size() == 2 && is_ascii_letter(part[0]) && is_ascii_letter(part[1])) {
+      std::string region(part);
+      for (char& c : region) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      return region;
+    }
+    language = false;
+    if (cut == std::string_view::npos) break;
+    value.remove_prefix(cut + 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+namespace units {
+
+Unit Unit::from_environment(const std::function<const char*(const char*)>& getenv) {
+  for (const char* name : {"LC_ALL", "LC_MEASUREMENT", "LANG"}) {
+    const char* value = getenv(name);
+    if (value == nullptr) continue;
+    auto region = locale_region(value);
+    if (!region) continue;
+    // The three countries that still measure in inches.
+    return *region == "US" || *region == "LR" || *region == "MM" ? Inches : Millimetres;
+  }
+  return Inches;
+}
+
+Unit Unit::system() {
+  static std::once_flag once;
+  static Unit unit;
+  std::call_once(
+      once, [] { unit = from_environment([](const char* name) { return std::getenv(name); }); });
+  return unit;
+}
+
+std::optional<Unit> Unit::parse(std::string_view text) {
+  for (Value v : {Inches, Millimetres, Centimetres, Points}) {
+    if (Unit(v).name() == text) return Unit(v);
+  }
+  return std::nullopt;
+}
+
+std::string_view Unit::name() const {
+  switch (value_) {
+    case Inches:
+      return "inches";
+    case Millimetres:
+      return "millimetres";
+    case Centimetres:
+      return "centimetres";
+    case Points:
+      return "points";
+  }
+  return "inches";
+}
+
+}  // namespace units
+
+namespace scroll_speed {
+
+std::optional<ScrollSpeed> ScrollSpeed::parse(std::string_view text) {
+  for (Value v : {Slow, Normal, Fast}) {
+    if (ScrollSpeed(v).name() == text) return ScrollSpeed(v);
+  }
+  return std::nullopt;
+}
+
+std::string_view ScrollSpeed::name() const {
+  switch (value_) {
+    case Slow:
+      return "slow";
+    case Normal:
+      return "normal";
+    case Fast:
+      return "fast";
+  }
+  return "normal";
+}
+
+float ScrollSpeed::points_per_line() const {
+  switch (value_) {
+    case Slow:
+      return 50;
+    case Normal:
+      return 100;
+    case Fast:
+      return 200;
+  }
+  return 100;
+}
+
+void ScrollSpeed::set_line_speed(loom_ui::gui::Context& ctx) const {
+  float wanted = points_per_line();
+  if (ctx.current_style().wheel_line_points == wanted) return;
+  ctx.with_styles([&](loom_ui::gui::UiStyle& light, loom_ui::gui::UiStyle& dark) {
+    light.wheel_line_points = wanted;
+    dark.wheel_line_points = wanted;
+  });
+}
+
+}  // namespace scroll_speed
+
+namespace motion {
+
+std::optional<AnimationEffects> AnimationEffects::parse(std::string_view text) {
+  for (Value v : {System, On, Off}) {
+    if (iequals(AnimationEffects(v).name(), text)) return AnimationEffects(v);
+  }
+  return std::nullopt;
+}
+
+std::string_view AnimationEffects::name() const {
+  switch (value_) {
+    case System:
+      return "system";
+    case On:
+      return "on";
+    case Off:
+      return "off";
+  }
+  return "system";
+}
+
+void Motion::sync_style(loom_ui::gui::Context& ctx, bool animate) {
+  if (animate && !saved) return;
+  loom_ui::gui::UiStyle current = ctx.current_style();
+  if (!saved) {
+    animation_time = current.animation_time;
+    scroll_duration = {current.scroll_duration_min, current.scroll_duration_max};
+    scroll_speed = current.scroll_speed;
+    saved = true;
+  }
+  float want_time = animate ? animation_time : 0.0f;
+  std::array<float, 2> want_duration = animate ? scroll_duration : std::array<float, 2>{0, 0};
+  float want_speed = animate ? scroll_speed : std::numeric_limits<float>::infinity();
+  // != is true for a NaN, which therefore counts as different.
+  bool differs =
+      current.animation_time != want_time || current.scroll_duration_min != want_duration[0] ||
+      current.scroll_duration_max != want_duration[1] || current.scroll_speed != want_speed;
+  if (differs) {
+    ctx.with_styles([&](loom_ui::gui::UiStyle& light, loom_ui::gui::UiStyle& dark) {
+      for (auto* s : {&light, &dark}) {
+        s->animation_time = want_time;
+        s->scroll_duration_min = want_duration[0];
+        s->scroll_duration_max = want_duration[1];
+        s->scroll_speed = want_speed;
+      }
+    });
+  }
+  if (animate) saved = false;
+}
+
+void Motion::frame(loom_ui::gui::Context& ctx, AnimationEffects effects, double now) {
+  if (source && now - checked_at >= 2.0) {
+    checked_at = now;
+    if (auto answer = source()) os_reduced = *answer;
+  }
+  bool animate = effects == AnimationEffects::On    ? true
+                 : effects == AnimationEffects::Off ? false
+                                                    : !os_reduced;
+  sync_style(ctx, animate);
+}
+
+}  // namespace motion
+
+std::optional<Mode> Mode::parse(std::string_view text) {
+  for (Value v : {All, Read, Edit, Convert, Sign}) {
+    if (Mode(v).name() == text) return Mode(v);
+  }
+  return std::nullopt;
+}
+
+std::string_view Mode::name() const {
+  switch (value_) {
+    case All:
+      return "all";
+    case Read:
+      return "read";
+    case Edit:
+      return "edit";
+    case Convert:
+      return "convert";
+    case Sign:
+      return "sign";
+  }
+  return "all";
+}
+
+std::optional<std::array<double, 3>> rgb_triple(const nlohmann::json& value) {
+  if (!value.is_array() || value.size() != 3) return std::nullopt;
+  std::array<double, 3> out{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& v = value[i];
+    if (!v.is_number()) return std::nullopt;
+    double d = v.get<double>();
+    if (!std::isfinite(d)) return std::nullopt;
+    out[i] = d < 0 ? 0 : d > 1 ? 1 : d;
+  }
+  return out;
+}
+
+}  // namespace folium_ui

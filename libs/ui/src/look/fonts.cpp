@@ -1,0 +1,384 @@
+#include "folium/ui/look/fonts.hpp"
+
+#include <imgui.h>
+#include <imgui_freetype.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "folium/fonts/script.hpp"
+#include "folium/ui/i18n/bidi.hpp"
+#include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/look/system_fonts.hpp"
+
+namespace folium_ui::theme {
+
+using loom_ui::gui::Context;
+using loom_ui::gui::Vec2;
+
+namespace {
+
+constexpr const char* kProportional = "proportional";
+constexpr const char* kMonospace = "monospace";
+constexpr loom_ui::gui::Id kFontsSlot = 0x70b3'7e4f'a11c'0003ULL;
+
+// Ranges every font of a family is asked for from the first build on: the letters and
+// punctuation of the interface languages written in Latin, Greek or Cyrillic. The first
+// font of a family that has a glyph supplies it.
+constexpr std::uint16_t kFirstRanges[] = {
+    0x0020, 0x017F,  // Latin, Latin-1, Latin extended-A
+    0x0370, 0x04FF,  // Greek, Cyrillic
+    0x2000, 0x206F,  // punctuation
+    0xFFFD, 0xFFFD,
+};
+
+// The signs the interface's own texts draw from blocks outside those ranges (arrows,
+// minus, triangles, check mark): in the first build too, without their whole blocks.
+constexpr char16_t kInterfaceSigns[] = {u'\u2190', u'\u2192', u'\u2212',
+                                        u'\u25B2', u'\u25BC', u'\u2713'};
+
+// Blocks added whole once the interface language or text met while drawing needs one of
+// their characters: each script then costs one rebuild, not one per character, and a
+// start builds none of them unless its language is written in one.
+struct Block {
+  std::uint16_t ranges[3][2];
+};
+constexpr Block kBlocks[] = {
+    {{{0x0180, 0x024F}}},                                      // Latin extended-B
+    {{{0x0300, 0x036F}}},                                      // combining marks
+    {{{0x0500, 0x052F}}},                                      // Cyrillic supplement
+    {{{0x0590, 0x05FF}}},                                      // Hebrew
+    {{{0x0600, 0x06FF}, {0xFB50, 0xFDFF}, {0xFE70, 0xFEFF}}},  // Arabic, presentation forms
+    {{{0x0900, 0x097F}}},                                      // Devanagari
+    {{{0x0C00, 0x0C7F}}},                                      // Telugu
+    {{{0x1E00, 0x1EFF}}},                                      // Latin extended additional
+    {{{0x1F00, 0x1FFF}}},                                      // Greek extended
+    {{{0x20A0, 0x20CF}}},                                      // currency
+    {{{0x2100, 0x218F}}},                                      // letterlike, number forms
+    {{{0x2190, 0x21FF}}},                                      // arrows
+    {{{0x2200, 0x22FF}}},                                      // mathematical operators
+    {{{0x2460, 0x24FF}}},                                      // enclosed numbers
+    {{{0x2500, 0x259F}}},                                      // boxes
+    {{{0x25A0, 0x25FF}}},                                      // geometric shapes
+    {{{0x3000, 0x30FF}}},                                      // CJK punctuation, kana
+};
+static_assert(std::size(kBlocks) <= 32, "blocks are kept as bits of a 32-bit mask");
+
+bool in_first(char32_t c) {
+  for (std::size_t i = 0; i + 1 < std::size(kFirstRanges); i += 2) {
+    if (c >= kFirstRanges[i] && c <= kFirstRanges[i + 1]) return true;
+  }
+  return std::ranges::find(kInterfaceSigns, c) != std::end(kInterfaceSigns);
+}
+
+// The block of `c`, or -1.
+int block_of(char32_t c) {
+  for (std::size_t b = 0; b < std::size(kBlocks); ++b) {
+    for (const auto& r : kBlocks[b].ranges) {
+      if (r[1] != 0 && c >= r[0] && c <= r[1]) return static_cast<int>(b);
+    }
+  }
+  return -1;
+}
+
+template <class F>
+void for_each_code_point(std::string_view s, F&& f) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    char32_t cp = 0;
+    std::size_t len = c < 0x80             ? 1
+                      : (c & 0xE0) == 0xC0 ? 2
+                      : (c & 0xF0) == 0xE0 ? 3
+                      : (c & 0xF8) == 0xF0 ? 4
+                                           : 1;
+    if (i + len > s.size()) break;
+    cp = len == 1 ? c : (c & (0x7F >> len));
+    for (std::size_t k = 1; k < len; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    f(cp);
+    i += len;
+  }
+}
+
+FontSource from_system(const system_fonts::FontData& d) {
+  return {std::span<const std::uint8_t>(d.bytes->data(), d.bytes->size()), d.bytes, d.index, true};
+}
+
+void append_everywhere(FontDefinitions& defs, const std::string& name,
+                       const system_fonts::FontData& d) {
+  defs.font_data[name] = from_system(d);
+  for (auto& [family, list] : defs.families) list.push_back(name);
+}
+
+}  // namespace
+
+FontDefinitions font_definitions_for() {
+  FontDefinitions defs;
+  auto inter = folium_fonts::script::INTER_REGULAR;
+  defs.font_data["Inter"] = {inter, nullptr, 0, true};
+  defs.font_data["Inter-Medium"] = {inter_medium_face(), nullptr, 0, true};
+  defs.font_data["Inter-SemiBold"] = {inter_semibold_face(), nullptr, 0, true};
+  // The monospaced face is drawn unhinted: its even advance matters more than crisp stems.
+  defs.font_data["JetBrainsMono"] = {jetbrains_mono_face(), nullptr, 0, false};
+  // Dear ImGui's stock lists are empty (its one built-in font is a bitmap face that
+  // does not scale), so each family is the built-in faces alone.
+  defs.families[kProportional] = {"Inter"};
+  defs.families[kMonospace] = {"JetBrainsMono"};
+  defs.families["medium"] = {"Inter-Medium", "Inter"};
+  defs.families["semibold"] = {"Inter-SemiBold", "Inter"};
+  return defs;
+}
+
+int script_kind(std::string_view language) {
+  if (language == "zh-hans") return 1;
+  if (language == "zh-hant") return 2;
+  if (language == "ja") return 3;
+  return 0;
+}
+
+FontDefinitions installed_font_definitions(int kind) {
+  FontDefinitions defs = font_definitions_for();
+  if (const auto& d = system_fonts::devanagari_fallback::CACHE())
+    append_everywhere(defs, "system-devanagari-fallback", *d);
+  // Telugu is not in the Devanagari face; its own face follows it.
+  if (const auto& d = system_fonts::telugu_fallback::CACHE())
+    append_everywhere(defs, "system-telugu-fallback", *d);
+  const std::optional<system_fonts::FontData>* script = &system_fonts::fallback::OTHER();
+  if (kind == 1) script = &system_fonts::fallback::HANS();
+  if (kind == 2) script = &system_fonts::fallback::HANT();
+  if (*script) append_everywhere(defs, "system-fallback", **script);
+  // The Chinese faces have no Arabic (nor the other scripts of the general fallback):
+  // the Chinese interfaces keep the general fallback after their own.
+  if (kind == 1 || kind == 2) {
+    if (const auto& d = system_fonts::fallback::OTHER())
+      append_everywhere(defs, "system-fallback-other", *d);
+  }
+  // The general fallback has no kana or kanji: Japanese also gets the collection's
+  // Japanese face.
+  if (kind == 3) {
+    if (const auto& d = system_fonts::fallback::JAPANESE())
+      append_everywhere(defs, "system-fallback-jp", *d);
+  }
+  return defs;
+}
+
+FontId medium(float size) { return {"medium", size}; }
+FontId semibold(float size) { return {"semibold", size}; }
+
+void InterfaceFonts::set_definitions(FontDefinitions definitions) {
+  definitions_ = std::move(definitions);
+  tried_.clear();
+  changed_ = true;
+}
+
+void InterfaceFonts::set_gamma(float gamma) { gamma_ = gamma; }
+
+void InterfaceFonts::need_text(std::string_view utf8) {
+  for_each_code_point(utf8, [this](char32_t c) {
+    // Line breaks and tabs are laid out, not drawn.
+    if (c < 0x20 || c > 0xFFFF || in_first(c)) return;
+    if (const int b = block_of(c); b >= 0) {
+      add_block(b);
+    } else if (extra_.insert(c).second) {
+      changed_ = true;
+    }
+  });
+}
+
+void InterfaceFonts::add_block(int block) {
+  const std::uint32_t bit = std::uint32_t{1} << block;
+  if ((blocks_ & bit) != 0) return;
+  blocks_ |= bit;
+  changed_ = true;
+}
+
+ImFont* InterfaceFonts::font(const FontId& id) {
+  if (auto it = fonts_.find(id); it != fonts_.end()) return it->second;
+  if (wanted_.insert(id).second) changed_ = true;
+  // Meanwhile: the same family at another size, else any font.
+  for (const auto& [key, f] : fonts_) {
+    if (key.family == id.family) return f;
+  }
+  return fonts_.empty() ? nullptr : fonts_.begin()->second;
+}
+
+void InterfaceFonts::note_missing(ImFont* f, std::string_view utf8) {
+  if (f == nullptr) return;
+  for_each_code_point(utf8, [&](char32_t c) {
+    if (c < 0x80 || c > 0xFFFF || in_first(c)) return;
+    if (f->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr) return;
+    // Its whole block comes in with it; a block already built is not asked for again.
+    if (const int b = block_of(c); b >= 0) {
+      add_block(b);
+      return;
+    }
+    // A character met once that no font has is not asked for again.
+    if (tried_.insert(c).second && extra_.insert(c).second) changed_ = true;
+  });
+}
+
+bool InterfaceFonts::dirty(float ppp) const {
+  return changed_ || ppp != ppp_ || gamma_ != built_gamma_;
+}
+
+bool InterfaceFonts::prepare(ImFontAtlas& atlas, float ppp) {
+  if (!(ppp > 0) || !std::isfinite(ppp)) ppp = 1;
+  if (!dirty(ppp)) return false;
+  for (const auto& [key, f] : fonts_) wanted_.insert(key);
+  // The first build holds the fonts the home screen and a document tab draw with from
+  // their first frame: building the atlas is most of a start's work, and a font first
+  // asked for while drawing costs a whole second build.
+  if (wanted_.empty()) {
+    for (float size : {11.0f, 11.5f, 12.0f, 12.5f, 13.0f, 13.5f})
+      wanted_.insert({kProportional, size});
+    for (float size : {11.0f, 12.0f, 13.0f, 13.5f}) wanted_.insert({"medium", size});
+    for (float size : {13.0f, 13.5f, 15.5f}) wanted_.insert({"semibold", size});
+  }
+
+  ranges_.assign(std::begin(kFirstRanges), std::end(kFirstRanges));
+  for (char16_t c : kInterfaceSigns) {
+    ranges_.push_back(c);
+    ranges_.push_back(c);
+  }
+  for (std::size_t b = 0; b < std::size(kBlocks); ++b) {
+    if ((blocks_ & (std::uint32_t{1} << b)) == 0) continue;
+    for (const auto& r : kBlocks[b].ranges) {
+      if (r[1] == 0) continue;
+      ranges_.push_back(r[0]);
+      ranges_.push_back(r[1]);
+    }
+  }
+  for (char32_t c : extra_) {
+    ranges_.push_back(static_cast<std::uint16_t>(c));
+    ranges_.push_back(static_cast<std::uint16_t>(c));
+  }
+  ranges_.push_back(0);
+
+  atlas.Clear();
+  fonts_.clear();
+  atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  for (const FontId& id : wanted_) {
+    auto family = definitions_.families.find(id.family);
+    if (family == definitions_.families.end()) continue;
+    ImFont* made = nullptr;
+    for (const std::string& name : family->second) {
+      auto data = definitions_.font_data.find(name);
+      if (data == definitions_.font_data.end() || data->second.bytes.empty()) continue;
+      ImFontConfig cfg;
+      cfg.FontData = const_cast<std::uint8_t*>(data->second.bytes.data());
+      cfg.FontDataSize = static_cast<int>(data->second.bytes.size());
+      // Handed over as the atlas's own, the bytes are not copied (the atlas copies data it
+      // does not own, for every font, a large collection too), and taken back below so
+      // that the atlas never frees them. It reads them only while it builds, here, with
+      // the definitions holding them.
+      cfg.FontDataOwnedByAtlas = true;
+      cfg.FontNo = data->second.index;
+      cfg.SizePixels = id.size * ppp;
+      cfg.MergeMode = made != nullptr;
+      cfg.GlyphRanges = reinterpret_cast<const ImWchar*>(ranges_.data());
+      cfg.OversampleH = 1;
+      cfg.OversampleV = 1;
+      cfg.FontBuilderFlags = data->second.hinting ? ImGuiFreeTypeBuilderFlags_LightHinting
+                                                  : ImGuiFreeTypeBuilderFlags_NoHinting;
+      ImFont* f = atlas.AddFont(&cfg);
+      atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+      if (made == nullptr) made = f;
+    }
+    if (made != nullptr) fonts_[id] = made;
+  }
+  if (fonts_.empty()) atlas.AddFontDefault();
+  atlas.Build();
+  // Light text: coverage becomes opacity through the theme's gamma.
+  if (gamma_ != 1 && atlas.TexPixelsAlpha8 != nullptr) {
+    std::uint8_t lut[256];
+    for (int i = 0; i < 256; ++i) {
+      lut[i] = static_cast<std::uint8_t>(
+          std::lround(255.0 * std::pow(i / 255.0, static_cast<double>(gamma_))));
+    }
+    std::size_t n =
+        static_cast<std::size_t>(atlas.TexWidth) * static_cast<std::size_t>(atlas.TexHeight);
+    for (std::size_t i = 0; i < n; ++i) atlas.TexPixelsAlpha8[i] = lut[atlas.TexPixelsAlpha8[i]];
+  }
+  ppp_ = ppp;
+  built_gamma_ = gamma_;
+  changed_ = false;
+  return true;
+}
+
+InterfaceFonts& interface_fonts(Context& ctx) {
+  auto& slot = ctx.memory<std::shared_ptr<InterfaceFonts>>(kFontsSlot);
+  if (!slot) {
+    slot = std::make_shared<InterfaceFonts>();
+    slot->set_definitions(installed_font_definitions(0));
+  }
+  return *slot;
+}
+
+bool install_language_fonts(Context& ctx, std::string_view language) {
+  InterfaceFonts& fonts = interface_fonts(ctx);
+  const int kind = script_kind(language);
+  const bool install = kind != fonts.installed_kind;
+  if (install) {
+    fonts.set_definitions(installed_font_definitions(kind));
+    fonts.installed_kind = kind;
+  }
+  // The atlas holds the characters the interface's own texts use from the build that
+  // first draws them: their script's blocks, and for the large Chinese and Japanese
+  // faces the characters themselves (the rest come when text met while drawing has them).
+  if (language != fonts.installed_language) {
+    fonts.installed_language = std::string(language);
+    if (auto lang = i18n::Lang::from_code(language)) fonts.need_text(lang->info().catalog_text);
+  }
+  return install;
+}
+
+bool prepare_fonts(Context& ctx, float ppp) {
+  InterfaceFonts& fonts = interface_fonts(ctx);
+  fonts.set_gamma(style(ctx).visuals.text_gamma);
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx.imgui());
+  ImGuiIO& io = ImGui::GetIO();
+  ImTextureID tex = io.Fonts->TexID;
+  bool rebuilt = fonts.prepare(*io.Fonts, ppp);
+  if (rebuilt) {
+    io.Fonts->SetTexID(tex);
+    io.FontDefault = fonts.font(style(ctx).text_styles.at(TextStyle::Body));
+    io.FontGlobalScale = 1.0f / fonts.pixels_per_point();
+  }
+  if (previous != nullptr) ImGui::SetCurrentContext(previous);
+  return rebuilt;
+}
+
+Vec2 text_size(Context& ctx, const FontId& id, std::string_view text) {
+  InterfaceFonts& fonts = interface_fonts(ctx);
+  ImFont* f = fonts.font(id);
+  if (f == nullptr || text.empty()) return {0, text.empty() ? 0 : id.size};
+  fonts.note_missing(f, text);
+  float ppp = fonts.pixels_per_point();
+  ImVec2 s = f->CalcTextSizeA(id.size * ppp, FLT_MAX, 0, text.data(), text.data() + text.size());
+  return {s.x / ppp, s.y / ppp};
+}
+
+void paint_text(loom_ui::gui::Ui& ui, Vec2 pos, const FontId& id, Color color,
+                std::string_view text) {
+  if (text.empty()) return;
+  InterfaceFonts& fonts = interface_fonts(ui.ctx());
+  ImFont* f = fonts.font(id);
+  if (f == nullptr) return;
+  fonts.note_missing(f, text);
+  auto painter = ui.painter();
+  ImDrawList* list = painter.draw_list();
+  auto clip = painter.clip();
+  list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
+  // No shaper runs here: right-to-left words, which arrive in logical order, are laid down
+  // glyph by glyph from the right.
+  const bidi::Shown glyphs = bidi::glyph_order(text);
+  const std::string_view g = glyphs.view();
+  list->AddText(f, id.size, {pos.x, pos.y}, loom_ui::gui::to_straight(color), g.data(),
+                g.data() + g.size());
+  list->PopClipRect();
+}
+
+}  // namespace folium_ui::theme

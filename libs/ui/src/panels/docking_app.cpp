@@ -1,0 +1,293 @@
+// The panel workspace together with the application's panel flags: the per-frame
+// showing and hiding, the reveal queue, and the dock command through which every
+// change from the dock surface, the commands and the control channel arrives.
+
+#include <cmath>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/panels/docking.hpp"
+
+namespace folium_ui::docking {
+namespace gui = loom_ui::gui;
+namespace json = loom_ui::docking::json;
+
+namespace {
+
+using Json = nlohmann::json;
+using Unexpected = std::unexpected<std::string>;
+
+bool layout_shows(const Layout& layout, Panel panel) {
+  for (const Panel* p : layout.panels())
+    if (*p == panel) return true;
+  return false;
+}
+
+Result follow_flags(Workspace& w, const FoliumApp& app) {
+  if (auto r = w.set_visible(Panel::Tools, app.docking_left_open); !r) return r;
+  return w.set_visible(Panel::Inspector, app.docking_right.has_value());
+}
+
+// A member of the request, or null when it is absent.
+const Json* member(const Json& object, std::string_view name) {
+  auto it = object.find(name);
+  return it == object.end() ? nullptr : &*it;
+}
+
+// A value handed to the dock readers: deep nesting is refused before it is converted.
+std::expected<json::Value, std::string> dock_value(const Json& value) {
+  std::vector<std::pair<const Json*, std::size_t>> work{{&value, 1}};
+  while (!work.empty()) {
+    auto [v, depth] = work.back();
+    work.pop_back();
+    if (!v->is_structured()) continue;
+    if (depth > json::kMaxNesting) return Unexpected(json::limit_exceeded().message);
+    for (const auto& item : *v) work.emplace_back(&item, depth + 1);
+  }
+  auto out = json::from_nlohmann(value);
+  if (!out) return Unexpected(out.error().message);
+  return std::move(*out);
+}
+
+bool bounded(const Json& v, bool non_negative) {
+  if (!v.is_number()) return false;
+  const double d = v.get<double>();
+  return std::isfinite(d) && std::abs(d) <= 1'000'000.0 && (!non_negative || d >= 0);
+}
+
+// The docking action a request of the "operation" form names, or "open" handled on the
+// copy directly (then none is returned).
+std::expected<std::optional<Action>, std::string> operation_action(const Json& request,
+                                                                   Workspace& copy) {
+  const Json* op = member(request, "operation");
+  if (op == nullptr || !op->is_string()) return Unexpected("operation is required");
+  const std::string name = op->get<std::string>();
+  if (name == "resizeSplit") {
+    const Json* path = member(request, "path");
+    if (path == nullptr) return Unexpected("path is required");
+    auto pv = dock_value(*path);
+    if (!pv) return Unexpected(pv.error());
+    auto steps = json::read_path(*pv);
+    if (!steps) return Unexpected(steps.error().message);
+    const Json* size = member(request, "size");
+    if (size == nullptr) return Unexpected("size is required");
+    auto sv = dock_value(*size);
+    if (!sv) return Unexpected(sv.error());
+    auto s = json::read_split_size(*sv);
+    if (!s) return Unexpected(s.error().message);
+    return Action{model::ResizeSplit{std::move(*steps), *s}};
+  }
+  const Json* panel_value = member(request, "panel");
+  if (panel_value == nullptr || !panel_value->is_string()) return Unexpected("panel is required");
+  auto panel = parse_panel(panel_value->get<std::string>());
+  if (!panel) return Unexpected(panel.error());
+  const Panel p = *panel;
+  if (name == "open") {
+    if (auto r = copy.set_visible(p, true); !r) return Unexpected(r.error());
+    return Action{model::Activate<Panel>{p}};
+  }
+  if (name == "close") return Action{model::Close<Panel>{p}};
+  if (name == "activate") return Action{model::Activate<Panel>{p}};
+  if (name == "float" || name == "moveFloating") {
+    const Json* rect = member(request, "rect");
+    if (rect == nullptr || !rect->is_array() || rect->size() != 4)
+      return Unexpected("rect must be [x,y,width,height]");
+    model::FloatRect r{};
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (!bounded((*rect)[i], false)) return Unexpected("rect values must be finite and bounded");
+      r[i] = static_cast<float>((*rect)[i].get<double>());
+    }
+    if (name == "float") return Action{model::Float<Panel>{p, r}};
+    return Action{model::MoveFloating<Panel>{p, r}};
+  }
+  if (name == "move") {
+    const Json* target = member(request, "target");
+    if (target == nullptr || !target->is_string()) return Unexpected("target is required");
+    auto anchor = parse_panel(target->get<std::string>());
+    if (!anchor) return Unexpected(anchor.error());
+    model::Zone zone = model::Zone::Center;
+    if (const Json* z = member(request, "zone"); z != nullptr && z->is_string()) {
+      static constexpr std::array<std::pair<std::string_view, model::Zone>, 5> kZones{{
+          {"center", model::Zone::Center},
+          {"left", model::Zone::Left},
+          {"right", model::Zone::Right},
+          {"top", model::Zone::Top},
+          {"bottom", model::Zone::Bottom},
+      }};
+      const std::string text = z->get<std::string>();
+      auto it =
+          std::ranges::find(kZones, std::string_view(text), &decltype(kZones)::value_type::first);
+      if (it == kZones.end()) return Unexpected("zone must be center, left, right, top or bottom");
+      zone = it->second;
+    }
+    const Json* before = member(request, "before");
+    model::Placement<Panel> placement = model::Placement<Panel>::split(zone);
+    if (zone != model::Zone::Center) {
+      if (before != nullptr) return Unexpected("before only applies to a center move");
+    } else if (before != nullptr) {
+      if (before->is_null()) {
+        placement = model::Placement<Panel>::tab();
+      } else if (before->is_string()) {
+        auto b = parse_panel(before->get<std::string>());
+        if (!b) return Unexpected(b.error());
+        placement = model::Placement<Panel>::tab(*b);
+      } else {
+        return Unexpected("before must be a panel ID or null");
+      }
+    }
+    return Action{model::Move<Panel>{p, *anchor, placement}};
+  }
+  if (name == "setStackOpen") {
+    const Json* open = member(request, "open");
+    if (open == nullptr || !open->is_boolean()) return Unexpected("open must be a boolean");
+    return Action{model::SetStackOpen<Panel>{p, open->get<bool>()}};
+  }
+  if (name == "resizeStack") {
+    const Json* height = member(request, "height");
+    if (height == nullptr) return Unexpected("height is required");
+    std::optional<float> h;
+    if (!height->is_null()) {
+      if (!bounded(*height, true)) return Unexpected("height must be finite and bounded");
+      h = static_cast<float>(height->get<double>());
+    }
+    return Action{model::ResizeStack<Panel>{p, h}};
+  }
+  return Unexpected(
+      "operation must be open, close, activate, float, move, moveFloating, resizeSplit, "
+      "setStackOpen or resizeStack");
+}
+
+}  // namespace
+
+void drain_reveals(Workspace& workspace, FoliumApp& app) {
+  const auto queued = std::exchange(app.pending_reveals, {});
+  for (std::uint8_t raw : queued) {
+    if (raw >= kPanelNames.size()) continue;
+    const auto panel = static_cast<Panel>(raw);
+    if (workspace.shows(panel)) (void)workspace.apply(model::Activate<Panel>{panel});
+  }
+}
+
+void publish_visibility(FoliumApp& app, const Layout& layout) {
+  app.docking_left_open = layout_shows(layout, Panel::Tools);
+  const bool inspector = layout_shows(layout, Panel::Inspector);
+  if (!inspector && app.docking_right) {
+    if (app.mode == Mode::Read) app.read_right_panel.reset();
+    if (*app.docking_right == RightPanel::Comments) app.comments_panel_closed = true;
+    app.docking_right.reset();
+  } else if (inspector && !app.docking_right) {
+    if (app.mode == Mode::Read) app.read_right_panel.reset();
+    app.comments_panel_closed = false;
+    app.docking_right = RightPanel::Comments;
+    app.pending_reveals.push_back(static_cast<std::uint8_t>(Panel::Inspector));
+  }
+}
+
+std::expected<nlohmann::json, std::string> command(FoliumApp& app, bool reset,
+                                                   const nlohmann::json& request) {
+  Workspace copy;
+  if (reset) {
+    copy = Workspace::defaults();
+    if (auto r = copy.set_visible(Panel::Inspector, app.docking_right.has_value()); !r)
+      return Unexpected(r.error());
+  } else {
+    copy = app.workspace;
+    if (auto r = follow_flags(copy, app); !r) return Unexpected(r.error());
+    if (auto r = copy.validate(); !r) return Unexpected(r.error());
+    if (!request.is_object() || request.empty()) return Unexpected("operation is required");
+    if (const Json* a = member(request, "action")) {
+      auto v = dock_value(*a);
+      if (!v) return Unexpected(v.error());
+      auto action = json::read_action<Panel>(*v);
+      if (!action) return Unexpected(action.error().message);
+      if (auto r = copy.apply(std::move(*action)); !r) return Unexpected(r.error());
+    } else {
+      auto action = operation_action(request, copy);
+      if (!action) return Unexpected(action.error());
+      if (*action)
+        if (auto r = copy.apply(std::move(**action)); !r) return Unexpected(r.error());
+    }
+  }
+  publish_visibility(app, copy.layout);
+  app.workspace = std::move(copy);
+  return Json{{"docking", to_json(app.workspace)}};
+}
+
+std::optional<std::vector<bool>> saved_split_path(const Layout& workspace, const Layout& displayed,
+                                                  const std::vector<bool>& path) {
+  if (!displayed.root || !workspace.root) return std::nullopt;
+  const Node* target = &*displayed.root;
+  for (bool step : path) {
+    const auto* s = target->as_split();
+    if (s == nullptr) return std::nullopt;
+    target = step ? s->second.get() : s->first.get();
+    if (target == nullptr) return std::nullopt;
+  }
+  auto has_other = [](const Node* n) {
+    if (n == nullptr) return false;
+    std::vector<const Panel*> members;
+    model::node_members(*n, members);
+    return std::ranges::any_of(members, [](const Panel* p) { return *p != Panel::Inspector; });
+  };
+  std::vector<std::pair<const Node*, std::vector<bool>>> work{{&*workspace.root, {}}};
+  while (!work.empty()) {
+    auto [n, at] = std::move(work.back());
+    work.pop_back();
+    const auto* s = n->as_split();
+    if (s == nullptr) continue;
+    if (has_other(s->first.get()) && has_other(s->second.get())) {
+      Layout copy;
+      copy.root = *n;
+      (void)copy.apply_with_permissions(model::Close<Panel>{Panel::Inspector}, permissions);
+      if (copy.root && *copy.root == *target) return at;
+    }
+    auto second = at;
+    second.push_back(true);
+    auto first = std::move(at);
+    first.push_back(false);
+    if (s->second) work.emplace_back(s->second.get(), std::move(second));
+    if (s->first) work.emplace_back(s->first.get(), std::move(first));
+  }
+  return std::nullopt;
+}
+
+void show(FoliumApp& app, gui::Ui& ui, const Bodies& bodies) {
+  Workspace ws = std::exchange(app.workspace, Workspace::defaults());
+  Result usable = ws.validate();
+  if (usable) usable = follow_flags(ws, app);
+  if (!usable) {
+    app.notify_error(i18n::fmt(i18n::t("Panel layout could not be restored: {error}"),
+                               {{"error", usable.error()}}));
+    ws = Workspace::defaults();
+    (void)follow_flags(ws, app);
+  }
+  drain_reveals(ws, app);
+  const bool document = app.active_document().has_value();
+  Layout displayed = ws.layout;
+  if (!document && ws.shows(Panel::Inspector))
+    (void)displayed.apply_with_permissions(model::Close<Panel>{Panel::Inspector}, permissions);
+  std::vector<Action> actions = draw(ui, displayed, bodies);
+  (void)follow_flags(ws, app);
+  drain_reveals(ws, app);
+  publish_visibility(app, ws.layout);
+  app.workspace = std::move(ws);
+  run_actions(app, std::move(actions), displayed);
+}
+
+void run_actions(FoliumApp& app, std::vector<Action> actions, const Layout& displayed) {
+  const bool document = app.active_document().has_value();
+  for (Action& action : actions) {
+    if (!document)
+      if (auto* resize = std::get_if<model::ResizeSplit>(&action)) {
+        auto found = saved_split_path(app.workspace.layout, displayed, resize->path);
+        if (!found) continue;
+        resize->path = std::move(*found);
+      }
+    auto r = command(app, false, Json{{"action", json::write_action(action)}});
+    if (!r)
+      app.notify_error(
+          i18n::fmt(i18n::t("Panel move was not applied: {error}"), {{"error", r.error()}}));
+  }
+}
+
+}  // namespace folium_ui::docking

@@ -1,0 +1,370 @@
+// The inspector: its header with the tab's title, count and controls, the tab body in a
+// scroll area, and the outcome of the frame carried out after drawing.
+
+#include <GLFW/glfw3.h>
+#include <algorithm>
+
+#include "folium/engine/commands.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/widgets.hpp"
+#include "folium/ui/panels/panels.hpp"
+
+namespace folium_ui::panels {
+namespace gui = loom_ui::gui;
+using folium_engine::Edit;
+using gui::Role;
+
+namespace {
+
+constexpr std::array<std::string_view, 11> kTitles{
+    "Comments", "Bookmarks",   "Pages",      "Fields",
+    "Layers",   "Attachments", "Signatures", "Accessibility Checker",
+    "Tags",     "Search",      "Compare"};
+
+// Whether the document's outline and pages may be changed.
+bool structure_editable(const folium_engine::Document* doc) {
+  if (doc == nullptr || !doc->editor) return false;
+  const auto summary = doc->security_summary();
+  if (!summary || summary->full_access) return true;
+  constexpr std::uint32_t kModify = 1u << 3, kAssemble = 1u << 10;
+  return (summary->permissions & (kModify | kAssemble)) != 0;
+}
+
+const folium_render::inspect::OutlineItem* item_at(
+    const std::vector<folium_render::inspect::OutlineItem>& outline, const Path& path) {
+  const std::vector<folium_render::inspect::OutlineItem>* level = &outline;
+  const folium_render::inspect::OutlineItem* item = nullptr;
+  for (std::size_t i : path) {
+    if (i >= level->size()) return nullptr;
+    item = &(*level)[i];
+    level = &item->children;
+  }
+  return item;
+}
+
+// "New bookmark ({key})" with the command's shortcut.
+std::string new_bookmark_tip() {
+  std::string key;
+  if (const auto* spec = folium_engine::commands::command("bookmark.add"); spec && spec->shortcut)
+    key = spec->shortcut->label(false);
+  return i18n::fmt(i18n::t("New bookmark ({key})"), {{"key", key}});
+}
+
+}  // namespace
+
+PagesState& InspectorState::pages_of(folium_engine::DocId id) {
+  for (auto& [doc, state] : pages)
+    if (doc == id) return state;
+  return pages.emplace_back(id, PagesState{}).second;
+}
+
+std::string_view tab_title(std::uint8_t tab) {
+  return tab < kTitles.size() ? kTitles[tab] : std::string_view();
+}
+
+std::optional<std::uint64_t> tab_count(std::uint8_t tab,
+                                       const folium_render::inspect::DocInfo& info,
+                                       const folium_engine::SharedSignatures& signatures,
+                                       std::optional<std::uint64_t> differences) {
+  switch (tab) {
+    case RightPanel::Comments:
+      return std::ranges::count_if(info.annotations,
+                                   [](const auto& a) { return !a.in_reply_to.has_value(); });
+    case RightPanel::Pages:
+      return info.pages.size();
+    case RightPanel::Fields:
+      return info.fields.size();
+    case RightPanel::Layers:
+      return info.layers.size();
+    case RightPanel::Attachments:
+      return info.attachments.size();
+    case RightPanel::Signatures:
+      if (!signatures) return 0;
+      return std::ranges::count_if(*signatures, [](const auto& s) { return s.has_signature; });
+    case RightPanel::Compare:
+      return differences;
+    default:
+      return std::nullopt;
+  }
+}
+
+void right_panel(FoliumApp& app, Ui& ui) {
+  const Tokens tokens = Tokens::get(ui.ctx());
+  const auto tab_index = app.active_document();
+  if (!tab_index || !app.docking_right) return;
+  const std::uint8_t tab = static_cast<RightPanel::Value>(*app.docking_right);
+  canvas::DocView& view = app.doc_views[*tab_index];
+  const folium_engine::Document* doc = app.session.get(view.doc);
+  static const folium_render::inspect::DocInfo kNoInfo;
+  const folium_render::inspect::DocInfo& info = doc ? doc->info : kNoInfo;
+  const bool editable = structure_editable(doc);
+  const bool overlay_open = app.dialog.has_value() || app.palette_open;
+
+  Outcome out;
+  out.renaming = app.inspector.renaming;
+  PagesState& pages = app.inspector.pages_of(view.doc);
+  pages.current_page = view.page;
+  pages.page_count = view.page_count;
+  pages.selection = {view.selected_pages.begin(), view.selected_pages.end()};
+
+  const Rect r = ui.rect();
+  ui.painter().rect_filled(r, tokens.surface);
+  ui.painter().rect_stroke({r.x0 + 0.5f, r.y0 + 0.5f, r.x1 - 0.5f, r.y1 - 0.5f}, tokens.border, 1);
+  Column col(ui.child("inspector-frame", {r.x0 + 14, r.y0 + 12, std::max(r.x0 + 14, r.x1 - 12),
+                                          std::max(r.y0 + 12, r.y1 - 8)}));
+
+  // Header: title, count, selection, then the controls from the right edge.
+  constexpr float kRow = 30;
+  const float cy = col.y + kRow / 2;
+  float x = col.x0();
+  const std::string title(i18n::t(tab_title(tab)));
+  const theme::FontId title_font = theme::semibold(15.5f);
+  row_label(col.ui, title, title_font, tokens.text, x, cy, col.width());
+  col.ui.interact("inspector-title",
+                  {x, cy - 10, x + theme::text_size(ui.ctx(), title_font, title).x, cy + 10},
+                  Role::Label, title, gui::Sense{false, false, false});
+  x += theme::text_size(ui.ctx(), title_font, title).x + 8;
+  auto small_label = [&](const char* salt, const std::string& text, const theme::FontId& font,
+                         theme::Color color) {
+    const float w = theme::text_size(ui.ctx(), font, text).x;
+    row_label(col.ui, text, font, color, x, cy, w + 1);
+    col.ui.interact(salt, {x, cy - 8, x + w, cy + 8}, Role::Label, text,
+                    gui::Sense{false, false, false});
+    x += w + 8;
+  };
+  // No comparison is ever held while the comparison screens are not built, so Compare
+  // shows no count.
+  static const folium_engine::SharedSignatures kNoSignatures;
+  if (auto n = tab_count(tab, info, doc ? doc->signatures : kNoSignatures, std::nullopt))
+    small_label("inspector-count", std::to_string(*n), theme::medium(13), tokens.text_muted);
+  if (tab == RightPanel::Pages && view.selected_pages.size() > 1)
+    small_label("inspector-selected",
+                i18n::fmt(i18n::t("{n} pages selected"),
+                          {{"n", std::to_string(view.selected_pages.size())}}),
+                theme::medium(12), tokens.accent_text);
+  float right = col.x0() + col.width();
+  auto header_button = [&](std::string_view icon, std::string_view tip) {
+    right -= 26;
+    auto resp = icons::button(col.ui, {right, cy - 13}, icon, 26, false, tip);
+    right -= 4;
+    return resp;
+  };
+  if (header_button("x", i18n::t("Close")).clicked) out.close = true;
+  const bool has_bookmarks = !info.outline.empty();
+  if (tab == RightPanel::Bookmarks) {
+    bool& menu_open = ui.ctx().memory<bool>(gui::derive_id(ui.id(), "bookmark-options-open"));
+    if (editable || has_bookmarks) {
+      auto options = header_button("ellipsis", i18n::t("Bookmark options"));
+      if (options.clicked) menu_open = !menu_open;
+      if (menu_open) {
+        std::vector<std::pair<std::string, std::function<void()>>> entries;
+        if (editable)
+          entries.emplace_back(i18n::t("New bookmarks from structure"), [&] {
+            out.bookmark = BmAction{BmAction::Kind::FromStructure, {}, {}};
+          });
+        if (has_bookmarks) {
+          entries.emplace_back(i18n::t("Expand all bookmarks"),
+                               [&] { out.expand = std::numeric_limits<std::uint64_t>::max(); });
+          entries.emplace_back(i18n::t("Expand top-level bookmarks"), [&] { out.expand = 1; });
+          entries.emplace_back(i18n::t("Collapse all bookmarks"), [&] { out.expand = 0; });
+        }
+        const Rect at = options.rect;
+        const Rect menu{at.x1 - 200, at.y1 + 2, at.x1, at.y1 + 2 + 8 + 28.0f * entries.size()};
+        Ui popup = ui.ctx().layer_ui("bookmark-options", menu);
+        popup.painter().rect_filled(menu, tokens.raised, 6);
+        popup.painter().rect_stroke(menu, tokens.border, 1, 6);
+        float y = menu.y0 + 4;
+        for (auto& [text, act] : entries) {
+          auto item = widgets::menu_item(popup, {menu.x0 + 4, y, menu.x1 - 4, y + 28}, text, {});
+          if (item.clicked) {
+            act();
+            menu_open = false;
+          }
+          y += 28;
+        }
+      }
+    }
+    if (editable && header_button("bookmark-plus", new_bookmark_tip()).clicked)
+      out.bookmark = BmAction{BmAction::Kind::Add, {}, {}};
+  }
+  col.y += kRow + 6;
+
+  // The filter row, then the paths it reveals.
+  std::string folded;
+  std::set<Path> matches;
+  if (tab == RightPanel::Bookmarks && has_bookmarks) {
+    std::string& filter = ui.ctx().memory<std::string>(
+        gui::derive_id(gui::derive_id(0, "bookmark_search"), view.doc.value));
+    const std::string search(i18n::t("Search"));
+    const theme::FontId font{"proportional", 13};
+    const float lw = theme::text_size(ui.ctx(), font, search).x;
+    row_label(col.ui, search, font, tokens.text, col.x0(), col.y + 13, lw + 1);
+    const Rect field{col.x0() + lw + 8, col.y, col.x0() + col.width() - 26 - 8, col.y + 26};
+    // No click sense: Enter and Space belong to the text, not to a button press.
+    auto resp = col.ui.interact("bookmark-filter", field, Role::TextField, search,
+                                gui::Sense{false, false, true}, {}, filter);
+    for (const auto& [button, down] : ui.ctx().frame_input().button_changes)
+      if (down && button == 0 && resp.hovered) ui.ctx().request_focus(resp.id);
+    if (resp.value_set) filter = *resp.value_set;
+    if (resp.has_focus) {
+      for (char32_t c : ui.ctx().frame_input().text) {
+        if (c < 0x80) filter.push_back(static_cast<char>(c));
+      }
+      if (ui.ctx().consume_key(GLFW_KEY_BACKSPACE) && !filter.empty()) filter.pop_back();
+    }
+    col.ui.painter().rect_filled(field, tokens.field, 4);
+    col.ui.painter().rect_stroke(field, resp.has_focus ? tokens.accent : tokens.border, 1, 4);
+    theme::paint_text(col.ui, {field.x0 + 8, field.y0 + 5}, font, tokens.text, filter);
+    if (icons::button(col.ui, {col.x0() + col.width() - 26, col.y}, "x", 26, false,
+                      i18n::t("Clear"))
+            .clicked)
+      filter.clear();
+    col.y += 26 + 6;
+    folded = fold_query(filter);
+  }
+  matches =
+      reveal_set(tab == RightPanel::Bookmarks ? info.outline
+                                              : std::vector<folium_render::inspect::OutlineItem>{},
+                 folded, out.renaming);
+
+  // The body in a scroll area.
+  const Rect area{col.x0(), col.y, col.x0() + col.width(), std::max(col.y, col.ui.rect().y1)};
+  float& scroll = ui.ctx().memory<float>(gui::derive_id(ui.id(), "inspector-scroll"));
+  if (area.contains(ui.ctx().mouse())) scroll -= ui.ctx().wheel_points().y;
+  Column body(col.ui.child("inspector-body", area));
+  body.y -= std::max(scroll, 0.0f);
+  const float top = body.y;
+  if (tab == RightPanel::Bookmarks) {
+    OutlineCx cx{out.expand, out.nav,   out.bookmark, out.renaming,
+                 matches,    view.page, editable,     !folded.empty()};
+    bookmarks_body(body, tokens, info, cx, info.outline_truncated);
+  } else if (tab == RightPanel::Pages) {
+    pages_body(body, tokens, info, pages, app.inspector.view, editable, overlay_open, out.nav);
+  }
+  scroll += std::exchange(pages.autoscroll, 0.0f);
+  scroll = std::clamp(scroll, 0.0f, std::max(body.y - top - area.height(), 0.0f));
+
+  // The view's own fields follow what the tab changed.
+  view.page = pages.current_page;
+  view.selected_pages.assign(pages.selection.begin(), pages.selection.end());
+  apply_outcome(app, std::move(out));
+}
+
+void apply_outcome(FoliumApp& app, Outcome out) {
+  const auto tab = app.active_document();
+  // 1. Close.
+  if (out.close) {
+    if (app.mode == Mode::Read) app.read_right_panel.reset();
+    if (app.docking_right && *app.docking_right == RightPanel::Comments)
+      app.comments_panel_closed = true;
+    app.docking_right.reset();
+  }
+  // 2. Edit, applied to the active document through the session.
+  if (out.edit && tab)
+    if (auto r = app.session.apply(app.doc_views[*tab].doc, std::move(*out.edit)); !r)
+      app.notify_error(r.error());
+  // 4. Command.
+  if (out.command) app.run_command(*out.command);
+  // 9. The rename state as the tabs left it, before the bookmark action may set a new one.
+  app.inspector.renaming = std::move(out.renaming);
+  // 10. Bookmark action.
+  if (out.bookmark) bookmark_action(app, *out.bookmark);
+  // 13. Navigation.
+  if (out.nav && tab && *tab < app.doc_views.size()) {
+    canvas::DocView& view = app.doc_views[*tab];
+    const PanelsView& hooks = app.inspector.view;
+    auto go = [&](std::uint64_t page) {
+      if (hooks.go_to_page)
+        hooks.go_to_page(page);
+      else
+        view.go_to_page(page);
+    };
+    if (const auto* p = std::get_if<NavAction::Page>(&out.nav->value)) {
+      go(p->page);
+    } else if (const auto* d = std::get_if<NavAction::Dest>(&out.nav->value)) {
+      if (app.session.get(view.doc) != nullptr && hooks.go_to_dest)
+        hooks.go_to_dest(d->page, d->view);
+      else
+        go(d->page);
+    } else if (const auto* rv = std::get_if<NavAction::Reveal>(&out.nav->value)) {
+      go(rv->page);
+      if (hooks.reveal) hooks.reveal(rv->page, rv->rect);
+    }
+  }
+}
+
+void bookmark_action(FoliumApp& app, const BmAction& action) {
+  const auto tab = app.active_document();
+  if (!tab) return;
+  const canvas::DocView& view = app.doc_views[*tab];
+  const folium_engine::Document* doc = app.session.get(view.doc);
+  const auto& outline =
+      doc ? doc->info.outline : std::vector<folium_render::inspect::OutlineItem>{};
+  using K = BmAction::Kind;
+  auto run = [&](Edit edit) {
+    auto r = app.session.apply(view.doc, std::move(edit));
+    if (!r) app.notify_error(r.error());
+    return r.has_value();
+  };
+  const Path& p = action.path;
+  switch (action.kind) {
+    case K::Add: {
+      const std::size_t n = outline.size();
+      if (run(Edit::AddBookmark{{}, "Untitled", n, view.page})) {
+        app.inspector.renaming = Renaming{{n}, "Untitled"};
+        app.choose_right_panel(RightPanel::Bookmarks);
+      }
+      return;
+    }
+    case K::StartRename: {
+      const auto* item = item_at(outline, p);
+      app.inspector.renaming = Renaming{p, item ? item->title : std::string()};
+      return;
+    }
+    case K::Rename:
+      (void)run(Edit::RenameBookmark{p, action.title});
+      return;
+    case K::SetPage:
+      (void)run(Edit::SetBookmarkPage{p, view.page});
+      return;
+    case K::Delete:
+      (void)run(Edit::DeleteBookmark{p});
+      return;
+    case K::FromStructure:
+      if (run(Edit::BookmarksFromStructure{})) app.choose_right_panel(RightPanel::Bookmarks);
+      return;
+    default:
+      break;
+  }
+  if (p.empty()) return;
+  const std::size_t i = p.back();
+  Path parent(p.begin(), p.end() - 1);
+  Edit::MoveBookmark move{p, parent, i};
+  switch (action.kind) {
+    case K::MoveUp:
+      move.index = i == 0 ? 0 : i - 1;
+      break;
+    case K::MoveDown:
+      move.index = i + 1;
+      break;
+    case K::Indent: {
+      move.new_parent.push_back(i == 0 ? 0 : i - 1);
+      const auto* sibling = item_at(outline, move.new_parent);
+      move.index = sibling ? sibling->children.size() : 0;
+      break;
+    }
+    case K::Outdent:
+      if (parent.empty()) return;
+      move.index = parent.back() + 1;
+      move.new_parent.assign(parent.begin(), parent.end() - 1);
+      break;
+    default:
+      return;
+  }
+  (void)run(std::move(move));
+}
+
+}  // namespace folium_ui::panels

@@ -1,0 +1,243 @@
+// The tools panel (the All tools list and its header) and the pieces the side panels
+// share: the empty state, wrapped labels, one-line row labels and byte counts.
+
+#include <algorithm>
+#include <cmath>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/widgets.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
+#include "folium/ui/panels/panels.hpp"
+
+namespace folium_ui::panels {
+namespace gui = loom_ui::gui;
+namespace catalog = folium_engine::catalog;
+using gui::Role;
+
+namespace {
+
+theme::FontId proportional(float size) { return theme::FontId{"proportional", size}; }
+
+theme::Color opaque(std::uint32_t rgb) {
+  return theme::Color{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                      static_cast<std::uint8_t>(rgb), 255};
+}
+
+gui::Sense no_sense() { return gui::Sense{false, false, false}; }
+
+}  // namespace
+
+// ---- Shared pieces ----
+
+std::string_view empty_icon(std::string_view icon) {
+  return icons::white_icons::MAP().canonical_name(icon) ? icon : std::string_view("square");
+}
+
+float label(Column& col, std::string_view text, const theme::FontId& font, theme::Color color,
+            std::optional<float> wrap) {
+  const float width = std::max(wrap.value_or(col.width()), 1.0f);
+  const auto lines = widgets::word_lines(col.ui.ctx(), text, font, width);
+  const float line_h = theme::text_size(col.ui.ctx(), font, "Ag").y;
+  const float top = col.y;
+  for (const auto& l : lines) {
+    theme::paint_text(col.ui, {col.x0(), col.y}, font, color, l);
+    col.y += line_h;
+  }
+  const std::string salt = "label:" + std::string(text);
+  col.ui.interact(salt.c_str(), {col.x0(), top, col.x0() + width, col.y}, Role::Label,
+                  std::string(text), no_sense());
+  return col.y - top;
+}
+
+void empty(Column& col, const Tokens& tokens, std::string_view icon, std::string_view text) {
+  col.space(40);
+  const float cx = col.x0() + col.width() / 2;
+  icons::paint(col.ui, {cx - 18, col.y, cx + 18, col.y + 36}, empty_icon(icon), 36,
+               tokens.text_muted);
+  col.space(36 + 8);
+  const std::string sentence(i18n::t(text));
+  const theme::FontId font = proportional(13);
+  const float line_h = theme::text_size(col.ui.ctx(), font, "Ag").y;
+  const float top = col.y;
+  for (const auto& line : widgets::word_lines(col.ui.ctx(), sentence, font, std::max(col.width(), 1.0f))) {
+    const float w = theme::text_size(col.ui.ctx(), font, line).x;
+    theme::paint_text(col.ui, {cx - w / 2, col.y}, font, tokens.text_muted, line);
+    col.y += line_h;
+  }
+  col.ui.interact("empty-state", {col.x0(), top, col.x0() + col.width(), col.y}, Role::Label,
+                  sentence, no_sense());
+}
+
+std::string byte_count(std::uint64_t n) {
+  return i18n::fmt(i18n::trn(i18n::current(), n, "{n} byte", "{n} bytes"),
+                   {{"n", std::to_string(n)}});
+}
+
+// ---- Tools panel ----
+
+bool row_label(Ui& ui, std::string_view text, const theme::FontId& font, theme::Color color,
+               float x, float centre_y, float max_width) {
+  if (text.empty()) return false;
+  const float width = std::max(max_width, 1.0f);
+  const std::string shown = widgets::elide(ui.ctx(), text, font, width);
+  const float h = theme::text_size(ui.ctx(), font, shown).y;
+  theme::paint_text(ui, {x, centre_y - h / 2}, font, color, shown);
+  return shown != text;
+}
+
+std::pair<bool, bool> panel_header(Column& col, const Tokens& tokens, std::string_view title,
+                                   bool with_back) {
+  std::pair<bool, bool> out{false, false};
+  constexpr float row_h = 30;  // the toolkit's interaction height
+  const float cy = col.y + row_h / 2;
+  float x = col.x0();
+  constexpr float spacing = 8;  // the toolkit's item spacing
+  if (with_back) {
+    out.first =
+        icons::button(col.ui, {x, cy - 13}, "chevron-left", 26, false, i18n::t("Back to all tools"))
+            .clicked;
+    x += 26 + spacing;
+  }
+  const float right = col.x0() + col.width();
+  const float box = std::max(right - x - 26 - spacing, 1.0f);
+  const std::string text(i18n::t(title));
+  const theme::FontId font = theme::semibold(15.5f);
+  row_label(col.ui, text, font, tokens.text, x, cy, box);
+  auto title_response = col.ui.interact("panel-title", {x, cy - 13, x + box, cy + 13}, Role::Label,
+                                        text, gui::Sense{false, false, false});
+  widgets::hover_text(col.ui, title_response, text);
+  out.second =
+      icons::button(col.ui, {right - 26, cy - 13}, "x", 26, false, i18n::t("Close panel")).clicked;
+  col.y += row_h + 2;
+  col.ui.painter().line({col.x0(), col.y}, {right, col.y}, tokens.border, 1);
+  col.y += 1 + 4;
+  return out;
+}
+
+std::size_t shown_groups(bool expanded) { return expanded ? catalog::TOOL_GROUPS.size() : 14; }
+
+std::string group_tooltip(const catalog::ToolGroup& group, bool cut) {
+  std::string status;
+  switch (group.status.kind) {
+    case catalog::ToolStatus::Kind::Available:
+      status = i18n::t("Available");
+      break;
+    case catalog::ToolStatus::Kind::Planned:
+      status = std::string(i18n::t("Planned for milestone")) + " " +
+               std::string(group.status.milestone) + " — " +
+               std::string(i18n::t("open to see what it will include"));
+      break;
+    case catalog::ToolStatus::Kind::Optional:
+      status = i18n::t("Optional: needs an AI provider you configure");
+      break;
+  }
+  if (cut) return std::string(i18n::t(group.title)) + " — " + status;
+  return status;
+}
+
+void all_tools(FoliumApp& app, Column& col, const Tokens& tokens) {
+  const std::size_t count =
+      std::min(shown_groups(app.all_tools_expanded), catalog::TOOL_GROUPS.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const catalog::ToolGroup& g = catalog::TOOL_GROUPS[i];
+    const Rect row{col.x0(), col.y, col.x0() + col.width(), col.y + 34};
+    const std::string title(i18n::t(g.title));
+    const std::string salt = "tool-group:" + std::string(g.id);
+    auto response = col.ui.interact(salt.c_str(), row, Role::Button, title);
+    auto [h, p] = theme::Press::track(col.ui.ctx(), response);
+    theme::Color bg = theme::mix(theme::mix(theme::Color{}, tokens.hover, h), tokens.pressed, p);
+    if (bg.a != 0) col.ui.painter().rect_filled(row, bg, 6);
+    const float cy = (row.y0 + row.y1) / 2 + p;
+    icons::paint(col.ui, {row.x0 + 6, row.y0 + 7 + p, row.x0 + 26, row.y0 + 27 + p}, g.icon, 19,
+                 opaque(g.colour));
+    const bool planned = g.status.kind == catalog::ToolStatus::Kind::Planned;
+    const std::string hint =
+        planned ? std::string(i18n::t("Planned")) + " · " + std::string(g.status.milestone)
+                : std::string();
+    float reserve = 8;
+    const theme::FontId note_font = theme::semibold(9.5f);
+    const theme::FontId hint_font = theme::medium(10.5f);
+    std::string note;
+    if (g.note) {
+      note = i18n::t(*g.note);
+      reserve = theme::text_size(col.ui.ctx(), note_font, note).x + 26;
+    } else if (planned && response.hovered) {
+      reserve = theme::text_size(col.ui.ctx(), hint_font, hint).x + 18;
+    }
+    const bool cut = row_label(col.ui, title, proportional(13.5f), tokens.text, row.x0 + 36, cy,
+                               row.width() - 36 - reserve);
+    if (g.note) {
+      const float w = theme::text_size(col.ui.ctx(), note_font, note).x + 10;
+      const Rect pill{row.x1 - 5 - w, cy - 8, row.x1 - 5, cy + 8};
+      col.ui.painter().rect_filled(pill, tokens.accent, 4);
+      const auto s = theme::text_size(col.ui.ctx(), note_font, note);
+      theme::paint_text(col.ui, {pill.x0 + 5, cy - s.y / 2}, note_font, theme::kWhite, note);
+      col.ui.interact((salt + ":note").c_str(), pill, Role::Label, note, no_sense());
+    } else if (planned && response.hovered) {
+      const auto s = theme::text_size(col.ui.ctx(), hint_font, hint);
+      theme::paint_text(col.ui, {row.x1 - 10 - s.x, cy - s.y / 2}, hint_font, tokens.text_muted,
+                        hint);
+      col.ui.interact((salt + ":hint").c_str(),
+                      {row.x1 - 10 - s.x, cy - s.y / 2, row.x1 - 10, cy + s.y / 2}, Role::Label,
+                      hint, no_sense());
+    }
+    if (response.hovered) col.ui.ctx().set_cursor(gui::Cursor::PointingHand);
+    widgets::hover_text(col.ui, response, group_tooltip(g, cut));
+    if (response.clicked) {
+      app.left_panel.value = LeftPanel::Tool{std::string(g.id)};
+      app.docking_left_open = true;
+      app.pending_reveals.push_back(1);
+      if (auto tab = app.active_document()) app.doc_views[*tab].organize_grid = g.id == "organize";
+    }
+    col.y = row.y1;
+  }
+  col.space(4);
+  const std::string more(i18n::t(app.all_tools_expanded ? "View less" : "View more"));
+  const theme::FontId font = theme::medium(13);
+  const auto s = theme::text_size(col.ui.ctx(), font, more);
+  const Rect r{col.x0(), col.y, col.x0() + s.x, col.y + s.y};
+  auto response = col.ui.interact("view-more", r, Role::Button, more);
+  theme::paint_text(col.ui, {r.x0, r.y0}, font, tokens.accent_text, more);
+  if (response.hovered) col.ui.ctx().set_cursor(gui::Cursor::PointingHand);
+  if (response.clicked) app.all_tools_expanded = !app.all_tools_expanded;
+  col.y = r.y1;
+}
+
+void left_panel(FoliumApp& app, Ui& ui, const Tokens& tokens) {
+  if (const auto* tool = std::get_if<LeftPanel::Tool>(&app.left_panel.value)) {
+    const catalog::ToolGroup* g = catalog::group(tool->group);
+    if (g == nullptr) {
+      app.left_panel.value = LeftPanel::AllTools{};
+      return;
+    }
+    // The group's own detail comes with its tools; until then its header leads back.
+    Column col(ui);
+    auto [back, close] = panel_header(col, tokens, g->title, true);
+    if (back) {
+      app.left_panel.value = LeftPanel::AllTools{};
+      app.mode = Mode::All;
+    }
+    if (close) app.docking_left_open = false;
+    return;
+  }
+  Column col(ui);
+  auto [back, close] = panel_header(col, tokens, "All tools", false);
+  (void)back;
+  if (close) app.docking_left_open = false;
+  // The list scrolls under the header.
+  const Rect area{col.x0(), col.y, col.x0() + col.width(), ui.rect().y1};
+  float& scroll = ui.ctx().memory<float>(gui::derive_id(ui.id(), "all-tools-scroll"));
+  if (area.contains(ui.ctx().mouse())) scroll -= ui.ctx().wheel_points().y;
+  Column list(ui.child("all-tools", area));
+  list.y -= std::max(scroll, 0.0f);
+  const float top = list.y;
+  all_tools(app, list, tokens);
+  const float overflow = std::max(list.y - top - area.height(), 0.0f);
+  scroll = std::clamp(scroll, 0.0f, overflow);
+}
+
+}  // namespace folium_ui::panels

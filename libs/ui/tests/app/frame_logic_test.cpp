@@ -1,0 +1,333 @@
+// The per-frame logic without a window: the interface factor, worker results (update
+// check, printers, print tasks, export progress), the dialog generation, queued commands,
+// tab activity, the close request, the autosave clock and paths from later starts.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "loom/ui/gui/harness.hpp"
+
+namespace {
+
+using folium_ui::FoliumApp;
+using loom_ui::gui::Harness;
+
+struct Frames : ::testing::Test {
+  Harness h;
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  double now = 1;
+  void logic() {
+    h.frame(now, [&](loom_ui::gui::Ui& ui) { app->logic(ui.ctx()); });
+    now += 0.016;
+  }
+  void open(int count) {
+    for (int i = 0; i < count; ++i)
+      ASSERT_TRUE(app->open_bytes_with_focus("d" + std::to_string(i) + ".pdf", std::nullopt,
+                                             folium_testing::blank_pdf_bytes(), true));
+  }
+};
+
+TEST(FrameRules, InterfaceFactor) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Row {
+    std::optional<float> percent;
+    float zoom;
+    float ppp;
+    float want;
+  };
+  const Row rows[] = {
+      {std::nullopt, 3.5f, 1, 1.0f},  {std::nullopt, 0.5f, 1, 0.5f}, {std::nullopt, 3.0f, 1, 3.0f},
+      {std::nullopt, 0.49f, 1, 1.0f}, {std::nullopt, nan, 1, 1.0f},  {1.25f, 1, 2, 0.625f},
+      {1.25f, 1, nan, 1.25f},         {1.25f, 1, 0, 1.25f},          {1.25f, 1, -2, 1.25f},
+      {1.25f, 3.5f, 1, 1.25f},
+  };
+  for (const auto& r : rows)
+    EXPECT_FLOAT_EQ(folium_ui::ui_scale::wanted_factor({r.percent}, r.zoom, r.ppp), r.want)
+        << (r.percent ? *r.percent : -1) << " " << r.zoom << " " << r.ppp;
+}
+
+TEST(FrameRules, ChosenPrinter) {
+  const std::vector<folium_ui::Printer> list{{"A", false}, {"B", true}, {"C", true}};
+  using folium_ui::frame::choose_printer;
+  EXPECT_EQ(choose_printer(list, std::nullopt, false), "B");
+  EXPECT_EQ(choose_printer({{"A", false}}, "Z", false), "A");
+  EXPECT_EQ(choose_printer({}, "Z", false), std::nullopt);
+  EXPECT_EQ(choose_printer(list, "Z", true), "Z");
+}
+
+TEST_F(Frames, TheZoomFactorReachesTheInterfaceSize) {
+  app->interface_zoom = 3.5f;
+  logic();
+  EXPECT_EQ(app->ui_scale_sync, 1.0f);
+  app->interface_zoom = 2.0f;
+  logic();
+  EXPECT_EQ(app->ui_scale_sync, 2.0f);
+}
+
+TEST_F(Frames, AnUpdateCheckWhoseWorkerDiedFinishesWithItsSentence) {
+  auto channel = std::make_shared<folium_ui::updates::Channel>();
+  app->update_check.updates = folium_ui::updates::Checking{channel};
+  logic();
+  EXPECT_TRUE(std::holds_alternative<folium_ui::updates::Checking>(app->update_check.updates));
+  channel->close_sender();
+  logic();
+  const auto* done = std::get_if<folium_ui::updates::Done>(&app->update_check.updates);
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(done->result, std::unexpected(std::string("the update check stopped unexpectedly")));
+}
+
+TEST_F(Frames, FinishedPrintTasksReportAndRunningOnesStay) {
+  using Box = folium_ui::Mailbox<folium_ui::PrintResult>;
+  struct Row {
+    std::optional<folium_ui::PrintResult> result;  // none: the worker is gone
+    std::string notice;
+  };
+  const Row rows[] = {
+      {folium_ui::PrintResult(""), "Sent to Office"},
+      {folium_ui::PrintResult("job 7"), "Sent to Office: job 7"},
+      {folium_ui::PrintResult(std::unexpected(std::string("out of paper"))), "out of paper"},
+      {std::nullopt, "the print job stopped unexpectedly"},
+  };
+  for (const auto& row : rows) {
+    auto a = FoliumApp::create();
+    auto done = std::make_shared<Box>();
+    auto running = std::make_shared<Box>();
+    if (row.result)
+      done->send(*row.result);
+    else
+      done->close_sender();
+    a->print_tasks = {{"Lab", running}, {"Office", done}};
+    h.frame(now += 0.02, [&](loom_ui::gui::Ui& ui) { a->logic(ui.ctx()); });
+    EXPECT_EQ(a->notification, row.notice);
+    ASSERT_EQ(a->print_tasks.size(), 1u);
+    EXPECT_EQ(a->print_tasks[0].printer, "Lab");
+  }
+}
+
+TEST_F(Frames, APrinterListReplacesTheStoredOneAndAGoneWorkerKeepsIt) {
+  app->printers = {{"Old", true}};
+  app->printers_loading = true;
+  app->printer_request = std::make_shared<folium_ui::Mailbox<std::vector<folium_ui::Printer>>>();
+  logic();
+  EXPECT_TRUE(app->printer_request);
+  app->printer_request->send({{"A", false}, {"B", true}});
+  logic();
+  EXPECT_FALSE(app->printer_request);
+  EXPECT_FALSE(app->printers_loading);
+  EXPECT_EQ(app->chosen_printer, "B");
+  EXPECT_EQ(app->printers.size(), 2u);
+
+  app->printer_request = std::make_shared<folium_ui::Mailbox<std::vector<folium_ui::Printer>>>();
+  app->printer_request->close_sender();
+  app->chosen_printer = "Mine";
+  app->printer_chosen_by_user = true;
+  logic();
+  EXPECT_EQ(app->printers.size(), 2u);
+  EXPECT_EQ(app->chosen_printer, "Mine");
+}
+
+TEST_F(Frames, ExportProgressShowsOnlyForSeveralItemsThenTheFinalMessage) {
+  auto slot = std::make_shared<folium_ui::ExportSlot>();
+  app->export_progress = slot;
+  logic();  // an empty slot shows nothing
+  EXPECT_FALSE(app->notification);
+  slot->value = folium_ui::ExportProgress{0, 1, std::nullopt};
+  logic();
+  EXPECT_FALSE(app->notification);
+  slot->value = folium_ui::ExportProgress{1, 3, std::nullopt};
+  logic();
+  EXPECT_EQ(app->notification, "Exporting\u2026 1 of 3");
+  // The progress keeps showing without input.
+  EXPECT_LE(h.ctx().repaint_deadline(), now + 0.2);
+  slot->value->final_message = "Exported 3 pages to /tmp/x";
+  logic();
+  EXPECT_EQ(app->notification, "Exported 3 pages to /tmp/x");
+  EXPECT_FALSE(app->export_progress);
+}
+
+TEST_F(Frames, TheDialogGenerationCountsChanges) {
+  using folium_ui::Dialog;
+  const std::pair<std::optional<Dialog>, std::uint64_t> steps[] = {
+      {std::nullopt, 0},
+      {Dialog::properties(Dialog::Description), 1},
+      {Dialog::properties(Dialog::Description), 1},
+      {Dialog::properties(Dialog::Security), 2},
+      {Dialog{Dialog::About}, 3},
+      {std::nullopt, 4},
+  };
+  for (const auto& [dialog, generation] : steps) {
+    app->dialog = dialog;
+    logic();
+    EXPECT_EQ(app->dialog_generation, generation);
+  }
+}
+
+TEST_F(Frames, AQueuedCommandRunsOnlyForTheTabItWasMeantFor) {
+  open(2);
+  const auto a = app->doc_views[0].doc;
+  const auto b = app->doc_views[1].doc;
+  app->active_tab = 1;  // the user switched from A to B
+  app->queued_commands = {{"view.continuous", a}};
+  logic();
+  EXPECT_TRUE(app->doc_views[0].continuous);
+  EXPECT_TRUE(app->doc_views[1].continuous);
+  EXPECT_TRUE(app->queued_commands.empty());
+  app->queued_commands = {{"view.continuous", b}};
+  logic();
+  EXPECT_FALSE(app->doc_views[1].continuous);
+  // An application command waits for no document tab.
+  app->queued_commands = {{"view.palette", std::nullopt}};
+  logic();
+  EXPECT_FALSE(app->palette_open);
+  app->active_tab.reset();
+  app->queued_commands = {{"view.palette", std::nullopt}};
+  logic();
+  EXPECT_TRUE(app->palette_open);
+}
+
+TEST_F(Frames, OnlyTheTabInFrontStaysActiveAndKeepsItsAutoScroll) {
+  open(2);
+  for (auto& v : app->doc_views) v.autoscrolling = true;
+  logic();
+  EXPECT_TRUE(app->doc_views[0].inactive);
+  EXPECT_FALSE(app->doc_views[0].autoscrolling);
+  EXPECT_FALSE(app->doc_views[1].inactive);
+  EXPECT_TRUE(app->doc_views[1].autoscrolling);
+  app->palette_open = true;  // something modal
+  logic();
+  EXPECT_TRUE(app->doc_views[1].inactive);
+  EXPECT_FALSE(app->doc_views[1].autoscrolling);
+}
+
+TEST_F(Frames, ACloseRequestWithoutUnsavedWorkClosesInThatFrame) {
+  open(2);
+  int closed = 0;
+  app->close_window = [&] { ++closed; };
+  logic();
+  EXPECT_EQ(closed, 0);
+  app->close_requested = true;
+  logic();
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(app->pending_close);
+  EXPECT_FALSE(app->close_requested);
+  logic();
+  EXPECT_EQ(closed, 1);
+}
+
+TEST_F(Frames, AutosaveRunsOnTheInputClockEverySixtySeconds) {
+  // A store in a folder that is never created: no document, so nothing is written.
+  app->recovery = folium_ui::recovery::RecoveryStore("/nonexistent-recovery");
+  const std::pair<double, double> steps[] = {
+      {59.9, 0}, {60.0, 60.0}, {119.0, 60.0}, {125.5, 125.5}};
+  for (const auto& [at, last] : steps) {
+    h.frame(at, [&](loom_ui::gui::Ui& ui) { app->logic(ui.ctx()); });
+    EXPECT_DOUBLE_EQ(app->last_autosave_at, last) << at;
+  }
+}
+
+TEST_F(Frames, PathsFromLaterStartsOpenInOrder) {
+  folium_testing::TempDir dir;
+  const auto bytes = folium_testing::blank_pdf_bytes();
+  const std::string text(bytes.begin(), bytes.end());
+  folium_testing::write_file(dir / "a.pdf", text);
+  folium_testing::write_file(dir / "b.pdf", text);
+  int calls = 0;
+  app->instance_inbox = [&] {
+    ++calls;
+    return calls == 1 ? std::vector<std::vector<std::string>>{{(dir / "a.pdf").string()},
+                                                              {(dir / "b.pdf").string()}}
+                      : std::vector<std::vector<std::string>>{};
+  };
+  logic();
+  logic();
+  EXPECT_EQ(calls, 2);
+  ASSERT_EQ(app->doc_views.size(), 2u);
+  EXPECT_EQ(app->recent.front().name, "b.pdf");
+  EXPECT_EQ(app->window_title(), "b.pdf \u2014 Quire");
+}
+
+TEST_F(Frames, AFaultWhileOpeningAHandedOverPathIsReportedAndTheNextOneOpens) {
+  folium_testing::TempDir dir;
+  const auto bytes = folium_testing::blank_pdf_bytes();
+  folium_testing::write_file(dir / "a.pdf", std::string(bytes.begin(), bytes.end()));
+  app->commands.open_xml_path = [](const std::string&) { throw std::runtime_error("boom"); };
+  app->instance_inbox = [&, calls = 0]() mutable {
+    return ++calls == 1 ? std::vector<std::vector<std::string>>{{(dir / "r.xml").string(),
+                                                                 (dir / "a.pdf").string()}}
+                        : std::vector<std::vector<std::string>>{};
+  };
+  logic();
+  EXPECT_EQ(app->notification, "That didn't work: an internal error stopped it (boom).");
+  EXPECT_EQ(app->doc_views.size(), 1u);
+}
+
+TEST_F(Frames, TheTitleFollowsTheActiveTabAndTheViewsStartEachFrameEmpty) {
+  std::vector<std::string> titles;
+  const auto draw = [&] {
+    folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
+    h.frame(now, [&](loom_ui::gui::Ui& ui) {
+      app->set_window_title = [&](const std::string& t) { titles.push_back(t); };
+      app->logic(ui.ctx());
+      app->ui(ui.ctx());
+    });
+    now += 0.016;
+  };
+  draw();
+  EXPECT_TRUE(titles.empty());  // the first frame draws nothing
+  draw();
+  draw();
+  EXPECT_EQ(titles, (std::vector<std::string>{"Quire"}));
+  open(1);
+  app->doc_views[0].drawn_pages = {0};
+  app->doc_views[0].pages_wanted = {0};
+  draw();
+  EXPECT_EQ(titles.back(), "d0.pdf — Quire");
+  EXPECT_TRUE(app->doc_views[0].drawn_pages.empty());
+  EXPECT_TRUE(app->doc_views[0].pages_wanted.empty());
+  ASSERT_TRUE(app->execute("page.combine"));
+  draw();
+  EXPECT_EQ(titles.back(), "Combine files — Quire");
+  app->combine_front = false;
+  draw();
+  EXPECT_EQ(titles.back(), "Quire");
+  EXPECT_EQ(titles.size(), 4u);
+}
+
+TEST(DisplayNames, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+  const std::pair<std::string_view, std::string_view> rows[] = {
+      {"plain.pdf", "plain.pdf"},
+      {"caf\xc3\xa9.pdf", "caf\xc3\xa9.pdf"},
+      {"a\xff"
+       "b",
+       "a\xef\xbf\xbd"
+       "b"},
+      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},                  // overlong
+      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // surrogate
+      {"x\xe2\x82", "x\xef\xbf\xbd"},                            // cut short
+      {"\xf0\x9f\x93\x84", "\xf0\x9f\x93\x84"},
+      {"\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+  };
+  for (const auto& [in, want] : rows) EXPECT_EQ(folium_ui::files::valid_utf8(in), want) << in;
+  EXPECT_EQ(folium_ui::files::display_name("/tmp/r\xe9sum\xe9.pdf", "x"),
+            "r\xef\xbf\xbdsum\xef\xbf\xbd.pdf");
+}
+
+TEST_F(Frames, AFileNameThatIsNotUtf8OpensUnderACleanName) {
+  folium_testing::TempDir dir;
+  const auto bytes = folium_testing::blank_pdf_bytes();
+  const std::string path = (dir / "r\xe9sum\xe9.pdf").string();
+  folium_testing::write_file(path, std::string(bytes.begin(), bytes.end()));
+  app->open_path(path);
+  ASSERT_EQ(app->doc_views.size(), 1u);
+  EXPECT_EQ(app->window_title(), "r\xef\xbf\xbdsum\xef\xbf\xbd.pdf \u2014 Quire");
+  EXPECT_EQ(app->recent.front().path, path);
+}
+
+}  // namespace

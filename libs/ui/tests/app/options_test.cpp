@@ -1,0 +1,190 @@
+// Options by name and value: each row's effect or its exact error text, with and without
+// an open document.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/create.hpp"
+#include "i18n_test_support.hpp"
+
+namespace folium_ui {
+namespace {
+
+std::unique_ptr<FoliumApp> app_with_tab() {
+  auto app = FoliumApp::create();
+  EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                         folium_testing::blank_pdf_bytes(3), true));
+  app->doc_views.at(0).layout = canvas::PageLayout::Single;
+  return app;
+}
+
+struct Row {
+  bool tab;
+  std::string_view name;
+  std::string_view value;
+  std::string_view error;  // empty: success
+  std::function<bool(const FoliumApp&)> check = [](const FoliumApp&) { return true; };
+};
+
+const canvas::DocView& view(const FoliumApp& a) { return a.doc_views.at(0); }
+
+TEST(Options, EffectsAndErrors) {
+  const std::string languages =
+      "language must be one of auto, en, ja, zh-hans, zh-hant, cs, pt-br, de, es, fr, ru, kk, "
+      "bg, te, hu, uk, it, ar, pl, sl, el, tr, lt";
+  const Row rows[] = {
+      {false, "nonsense", "1", "unknown option nonsense"},
+      {false, "mode", "readx", "",
+       [](const FoliumApp& a) { return a.mode == Mode::All && a.forced_mode == Mode::All; }},
+      {false, "mode", "read", "", [](const FoliumApp& a) { return a.mode == Mode::Read; }},
+      {false, "default-mode", "readx", "default-mode must be all, read, edit, convert or sign"},
+      {false, "dialog", "abuot", "",
+       [](const FoliumApp& a) { return a.dialog == Dialog{Dialog::About}; }},
+      {false, "dialog", "security", "",
+       [](const FoliumApp& a) { return a.dialog == Dialog::properties(Dialog::Security); }},
+      {false, "dialog", "sign", "`dialog` is not built yet"},
+      {true, "zoom", "150%", "",
+       [](const FoliumApp& a) { return view(a).zoom == 1.5f && !view(a).fit; }},
+      {false, "zoom", "150%", "`zoom` needs an open document"},
+      {true, "zoom", "", "cannot parse float from empty string"},
+      {true, "zoom", "big", "invalid float literal"},
+      {true, "zoom", "NaN", "zoom must be a positive percentage"},
+      {true, "rotate", "45", "rotate: 0, 90, 180 or 270"},
+      {true, "rotate", "450", "", [](const FoliumApp& a) { return view(a).view_rotation == 90; }},
+      {true, "rotate", "65610", "rotate: 0, 90, 180 or 270"},
+      {true, "rotate", "ninety", "rotate: 0, 90, 180 or 270"},
+      {true, "grid-zoom", "49", "grid-zoom must be between 50 and 300"},
+      {true, "grid-zoom", "NaN", "grid-zoom must be between 50 and 300"},
+      {true, "grid-zoom", "50%", "", [](const FoliumApp& a) { return view(a).grid_zoom == 0.5f; }},
+      {true, "cover", "on", "switch to two-page view first to show the cover page"},
+      {true, "cover", "yes", "cover must be on or off"},
+      {true, "layer", "Notes=on", "no layer named Notes"},
+      {true, "layer", "Notes", "expected NAME=on|off"},
+      {false, "layer", "Notes=on", "`layer` needs an open document"},
+      {true, "page", "0", "", [](const FoliumApp& a) { return view(a).page == 0; }},
+      {true, "page", "+3", "", [](const FoliumApp& a) { return view(a).page == 2; }},
+      {true, "page", "two", "invalid digit found in string"},
+      {true, "page", "", "cannot parse integer from empty string"},
+      {true, "page", "99999999999999999999", "number too large to fit in target type"},
+      {false, "scroll_speed", "FAST", "",
+       [](const FoliumApp& a) { return a.scroll_speed == scroll_speed::ScrollSpeed::Fast; }},
+      {false, "scroll_speed", "quick", "scroll_speed must be slow, normal, or fast"},
+      {false, "theme", "Dark", "theme must be light, dark, or system"},
+      {false, "theme", "dark", "", [](const FoliumApp& a) { return a.theme == Theme::Dark; }},
+      {false, "language", "klingon", languages},
+      {false, "language", "DE", "", [](const FoliumApp& a) { return a.language == "de"; }},
+      {false, "combine-zoom", "201", "combine-zoom must be between 60 and 200"},
+      {false, "combine-zoom", "x", "invalid float literal"},
+      {false, "combine-zoom", "150%%", "",
+       [](const FoliumApp& a) { return a.combine_zoom == 1.5f; }},
+      {false, "ui-scale", "125%", "", [](const FoliumApp& a) { return a.ui_scale == 1.25f; }},
+      {false, "ui-scale", "10", "ui-scale must be between 50% and 300%"},
+      {false, "animation_effects", "OFF", "",
+       [](const FoliumApp& a) { return a.animation_effects == motion::AnimationEffects::Off; }},
+      {false, "animation_effects", "none", "animation_effects must be system, on, or off"},
+      {false, "default-layout", "two-up", "",
+       [](const FoliumApp& a) { return a.view_defaults.two_up; }},
+      {false, "default-layout", "grid",
+       "default-layout must be single, continuous, two-up or two-page"},
+      {false, "default-zoom", "7",
+       "default-zoom must be fit-width, fit-page or a percentage from 8 to 6400"},
+      {false, "flatten-fill-sign", "on", "flatten-fill-sign must be true or false"},
+      {false, "combine-view", "list", "", [](const FoliumApp& a) { return a.combine_view; }},
+      {false, "tools-side", "top", "tools-side must be left or right"},
+      {false, "tool", "no_such_group", "unknown tool no_such_group"},
+      {false, "panel", "comments", "",
+       [](const FoliumApp& a) { return a.docking_right == RightPanel(RightPanel::Comments); }},
+      {false, "panel", "Comments", "unknown panel Comments"},
+      {false, "palette", "rotate", "",
+       [](const FoliumApp& a) { return a.palette_open && a.palette_query == "rotate"; }},
+      {true, "home", "", "", [](const FoliumApp& a) { return !a.active_tab; }},
+      {false, "quick", "hand", "",
+       [](const FoliumApp& a) { return a.active_page_tool == PageTool::Hand; }},
+      {false, "quick", "highlight", "`quick` is not built yet"},
+      {false, "quick", "custom-stamp-x", "bad stamp custom-stamp-x"},
+      {false, "quick", "custom-stamp-0", "there are 0 custom stamps"},
+      {true, "select", "1-2", "`select` is not built yet"},
+      {true, "comment", " 2 : 1 ", "",
+       [](const FoliumApp& a) {
+         return view(a).shown_comment == std::pair<std::uint64_t, std::uint64_t>{1, 0};
+       }},
+      {true, "comment", "2", "comment: PAGE:INDEX"},
+      {true, "layout", "two-up", "",
+       [](const FoliumApp& a) { return view(a).layout == canvas::PageLayout::TwoUp; }},
+      {true, "find", "needle", "",
+       [](const FoliumApp& a) { return view(a).find && view(a).find->query == "needle"; }},
+      {true, "fields", "yes", "", [](const FoliumApp& a) { return view(a).highlight_fields; }},
+      {true, "continuous", "off", "", [](const FoliumApp& a) { return !view(a).continuous; }},
+  };
+  for (const Row& row : rows) {
+    auto app = row.tab ? app_with_tab() : FoliumApp::create();
+    const std::string before = app->persist();
+    const auto result = app->set_option(row.name, row.value);
+    const std::string where = std::string(row.name) + " " + std::string(row.value);
+    if (row.error.empty()) {
+      EXPECT_TRUE(result) << where << ": " << result.error();
+      EXPECT_TRUE(row.check(*app)) << where;
+    } else {
+      ASSERT_FALSE(result) << where;
+      EXPECT_EQ(result.error(), row.error) << where;
+      EXPECT_EQ(app->persist(), before) << where << " changed the settings";
+    }
+  }
+}
+
+TEST(Options, CoverInTwoPageViewAndTheStartUpDoor) {
+  auto app = app_with_tab();
+  ASSERT_TRUE(app->set_option("layout", "two-page"));
+  ASSERT_TRUE(app->set_option("cover", "on"));
+  EXPECT_TRUE(app->doc_views[0].first_page_alone);
+  // Start-up applies the command line's pairs through the same door.
+  EXPECT_EQ(app->commands.set_option("rotate", "45"), "rotate: 0, 90, 180 or 270");
+  EXPECT_EQ(app->commands.set_option("rotate", "180"), std::nullopt);
+  EXPECT_EQ(app->doc_views[0].view_rotation, 180);
+}
+
+TEST(Options, LayerShowsOrHidesByItsExactName) {
+  const std::string text = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [4 0 R] /D << /ON [4 0 R] >> >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+       "<< /Type /OCG /Name (Notes) >>"});
+  auto app = FoliumApp::create();
+  ASSERT_TRUE(
+      app->open_bytes_with_focus("layers.pdf", std::nullopt, {text.begin(), text.end()}, true));
+  const auto layers = [&] { return app->session.get(app->doc_views[0].doc)->info.layers; };
+  ASSERT_EQ(layers().size(), 1u);
+  ASSERT_TRUE(layers()[0].visible);
+  EXPECT_TRUE(app->set_option("layer", "Notes=off"));
+  EXPECT_FALSE(layers()[0].visible);
+  EXPECT_TRUE(app->set_option("layer", "Notes=maybe"));
+  EXPECT_TRUE(layers()[0].visible);
+  EXPECT_EQ(app->set_option("layer", "notes=off"), std::unexpected("no layer named notes"));
+  EXPECT_EQ(app->set_option("layer", "a=b=off"), std::unexpected("no layer named a=b"));
+}
+
+TEST(Options, StartUpAppliesTheCommandLineLastOnTheOpenedDocuments) {
+  folium_testing::TempDir dir;
+  const auto bytes = folium_testing::blank_pdf_bytes(3);
+  folium_testing::write_file(dir / "a.pdf", std::string(bytes.begin(), bytes.end()));
+  (void)i18n_test::capture().take();
+  CreateInput in;
+  in.created = std::make_shared<std::atomic<bool>>(false);
+  in.paths = {(dir / "a.pdf").string()};
+  in.options = {{"zoom", "150"}, {"rotate", "45"}, {"page", "2"}};
+  auto app = create_app(std::move(in));
+  ASSERT_TRUE(app);
+  ASSERT_EQ((*app)->doc_views.size(), 1u);
+  EXPECT_EQ((*app)->doc_views[0].zoom, 1.5f);
+  EXPECT_EQ((*app)->doc_views[0].page, 1u);
+  std::string logged;
+  for (const auto& r : i18n_test::capture().take()) logged += r.message + "\n";
+  EXPECT_NE(logged.find("--rotate 45: rotate: 0, 90, 180 or 270"), std::string::npos) << logged;
+}
+
+}  // namespace
+}  // namespace folium_ui

@@ -1,0 +1,404 @@
+// The application state's shared operations: the notification slot, the copy check, the
+// panel choices, the frame finish over fake views and pools, and the creator with its
+// control file.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <cctype>
+
+#include "folium/platform/log.hpp"
+#include "i18n_test_support.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/create.hpp"
+#include "folium/ui/control/channel.hpp"
+#include "loom/ui/gui/harness.hpp"
+
+namespace {
+
+using folium_render::raster::RenderRequest;
+using folium_ui::FoliumApp;
+
+// The process-wide capture of log records, shared with the other tests of this binary.
+struct Logged {
+  std::string all() {
+    std::string out;
+    for (const auto& r : i18n_test::capture().all()) out += r.message + "\n";
+    return out;
+  }
+  void clear() { (void)i18n_test::capture().take(); }
+};
+
+Logged& capture() {
+  static Logged logged;
+  (void)i18n_test::capture();
+  return logged;
+}
+
+TEST(Notifications, LifetimeCountsFromTheFirstFrameThatShowsIt) {
+  auto app = FoliumApp::create();
+  app->notify_tr("first");
+  app->notify_error(std::string("second"));
+  EXPECT_EQ(app->notification, "second");
+  EXPECT_TRUE(app->notification_live(10.0));
+  EXPECT_TRUE(app->notification_live(13.5));
+  EXPECT_FALSE(app->notification_live(13.6));
+  EXPECT_FALSE(app->notification);
+
+  app->notify_fmt("Saved {name}", {{"name", "a.pdf"}});
+  EXPECT_TRUE(app->notification_live(20.0));
+  EXPECT_EQ(app->notification, "Saved a.pdf");
+  // 3 s into it another post: a fresh 3.5 s.
+  app->notify_tr("again");
+  EXPECT_TRUE(app->notification_live(23.0));
+  EXPECT_TRUE(app->notification_live(26.4));
+  EXPECT_FALSE(app->notification_live(26.6));
+}
+
+// A restricted file made by qpdf, opened with the user password.
+std::string encrypted(const std::vector<std::string>& permissions) {
+  folium_testing::TempDir dir;
+  const std::string content = "BT /F1 12 Tf 72 720 Td (Hi) Tj ET";
+  folium_testing::write_file(
+      dir / "in.pdf",
+      folium_testing::write_pdf(
+          {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+               "\nendstream",
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R >>"}));
+  std::vector<std::string> argv{"qpdf", (dir / "in.pdf").string(), "--encrypt", "user", "owner",
+                                "256"};
+  argv.insert(argv.end(), permissions.begin(), permissions.end());
+  argv.push_back("--");
+  argv.push_back((dir / "out.pdf").string());
+  auto r = folium_testing::run_tool(argv);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return folium_testing::read_file(dir / "out.pdf");
+}
+
+folium_engine::DocId open(FoliumApp& app, const std::string& bytes, const std::string& password) {
+  auto id = app.session.open(
+      "d.pdf", "/tmp/d.pdf",
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(bytes.begin(), bytes.end())),
+      password);
+  EXPECT_TRUE(id.has_value());
+  return id.value_or(folium_engine::DocId());
+}
+
+TEST(CopyPermission, RestrictedDocuments) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  auto app = FoliumApp::create();
+  const std::string no_copy = encrypted({"--extract=n"});
+  const auto restricted = open(*app, no_copy, "user");
+  EXPECT_FALSE(app->may_copy(restricted));
+  EXPECT_EQ(app->notification,
+            "The document's security settings don't allow copying text and images");
+
+  app->notification.reset();
+  const auto owner = open(*app, no_copy, "owner");  // full access: not enforced
+  EXPECT_TRUE(app->may_copy(owner));
+  const auto allowed = open(*app, encrypted({}), "user");
+  EXPECT_TRUE(app->may_copy(allowed));
+  EXPECT_TRUE(app->may_copy(folium_engine::DocId(999)));
+  EXPECT_FALSE(app->notification);
+}
+
+TEST(Panels, RightPanelRevealsAndPreparing) {
+  using folium_ui::RightPanel;
+  auto app = FoliumApp::create();
+  app->choose_right_panel(RightPanel::Comments);
+  app->choose_right_panel(std::nullopt);
+  EXPECT_TRUE(app->comments_panel_closed);
+  app->choose_right_panel(RightPanel::Bookmarks);
+  app->comments_panel_closed = false;
+  app->choose_right_panel(std::nullopt);
+  EXPECT_FALSE(app->comments_panel_closed);
+  EXPECT_FALSE(app->docking_right);
+  app->mode = folium_ui::Mode::Read;
+  app->read_right_panel = RightPanel::Layers;
+  app->choose_right_panel(RightPanel::Pages);
+  EXPECT_FALSE(app->read_right_panel);
+  app->reveal_tools();
+  EXPECT_EQ(app->pending_reveals, (std::vector<std::uint8_t>{2, 2, 2, 1}));
+
+  struct Row {
+    bool preview, left_open;
+    std::optional<std::string> tool;
+    std::uint8_t page_tool;
+    bool expected;
+  };
+  for (const Row& r : std::vector<Row>{{false, true, "form", 0, true},
+                                       {false, true, "forms", 0, false},
+                                       {false, false, "form", 0, false},
+                                       {false, false, std::nullopt, 7, true},
+                                       {true, true, "form", 7, false}}) {
+    app->form_preview = r.preview;
+    app->docking_left_open = r.left_open;
+    app->tool = r.tool;
+    app->page_tool = r.page_tool;
+    EXPECT_EQ(app->is_preparing(), r.expected) << r.tool.value_or("-") << " " << int(r.page_tool);
+  }
+
+  for (int i = 0; i < 11; ++i) app->note_closed("/f" + std::to_string(i));
+  ASSERT_EQ(app->recently_closed.size(), 10u);
+  EXPECT_EQ(app->recently_closed.front(), "/f1");
+}
+
+// ---- Frame finish over fakes ----
+
+struct FakePool final : folium_ui::RenderPort {
+  bool inline_mode = false;
+  int results = 0;
+  std::vector<std::vector<RenderRequest>> queues;
+  void set_queue(const std::vector<RenderRequest>& r) override { queues.push_back(r); }
+  bool try_recv_discard() override {
+    if (results == 0) return false;
+    --results;
+    return true;
+  }
+  bool is_inline() const override { return inline_mode; }
+};
+
+struct FakeView final : folium_ui::RenderView {
+  folium_engine::DocId id;
+  std::vector<RenderRequest> handed_;
+  std::vector<RenderRequest> wanted;
+  int released = 0, received = 0;
+  folium_engine::DocId doc() const override { return id; }
+  std::vector<RenderRequest>& handed() override { return handed_; }
+  void release_caches() override { ++released; }
+  std::vector<RenderRequest> prepare_render_queue(float) override { return wanted; }
+  void receive(loom_ui::gui::Context&, folium_ui::RenderPort&) override { ++received; }
+};
+
+TEST(FrameFinish, QueuesOnlyChangesAndQuietsBackgroundTabs) {
+  loom_ui::gui::Harness h;
+  auto app = FoliumApp::create();
+  FakePool active_pool, background_pool, inline_pool;
+  inline_pool.inline_mode = true;
+  inline_pool.results = 3;
+  background_pool.results = 4;
+  auto make_view = [&](std::uint64_t id) {
+    auto v = std::make_unique<FakeView>();
+    v->id = folium_engine::DocId(id);
+    return v;
+  };
+  app->views.push_back(make_view(1));
+  app->views.push_back(make_view(2));
+  app->views.push_back(make_view(3));
+  app->views.push_back(make_view(4));  // its document is gone
+  app->commands.pool_of = [&](folium_engine::DocId id) -> folium_ui::RenderPort* {
+    switch (id.value) {
+      case 1:
+        return &active_pool;
+      case 2:
+        return &background_pool;
+      case 3:
+        return &inline_pool;
+      default:
+        return nullptr;
+    }
+  };
+  auto& active = static_cast<FakeView&>(*app->views[0]);
+  auto& background = static_cast<FakeView&>(*app->views[1]);
+  auto& inline_view = static_cast<FakeView&>(*app->views[2]);
+  background.handed_ = {RenderRequest{}};
+  inline_view.handed_ = {RenderRequest{}};
+  app->active_tab = 0;
+  RenderRequest a{}, b{};
+  a.page = 0;
+  b.page = 1;
+  active.wanted = {a, b};
+
+  h.frame(0, [&](loom_ui::gui::Ui& ui) { app->finish_render_frame(ui.ctx(), 1.0f); });
+  ASSERT_EQ(active_pool.queues.size(), 1u);
+  EXPECT_EQ(active_pool.queues[0].size(), 2u);
+  ASSERT_EQ(background_pool.queues.size(), 1u);
+  EXPECT_TRUE(background_pool.queues[0].empty());
+  EXPECT_EQ(background_pool.results, 0);  // drained
+  EXPECT_EQ(inline_pool.results, 3);      // not asked: it would render
+  EXPECT_TRUE(background.handed_.empty());
+  EXPECT_EQ(background.released, 1);
+
+  // Unchanged: no new queue, and the background pool is not told again.
+  h.frame(0.1, [&](loom_ui::gui::Ui& ui) { app->finish_render_frame(ui.ctx(), 1.0f); });
+  EXPECT_EQ(active_pool.queues.size(), 1u);
+  EXPECT_EQ(background_pool.queues.size(), 1u);
+  EXPECT_EQ(background.released, 2);
+  EXPECT_EQ(active.received, 2);
+
+  // One scale changes: the whole list again.
+  active.wanted[1].scale = 1.5f;
+  h.frame(0.2, [&](loom_ui::gui::Ui& ui) { app->finish_render_frame(ui.ctx(), 1.0f); });
+  ASSERT_EQ(active_pool.queues.size(), 2u);
+  EXPECT_EQ(active_pool.queues[1].size(), 2u);
+
+  // Out of range: only the background release runs.
+  app->active_tab = 9;
+  h.frame(0.3, [&](loom_ui::gui::Ui& ui) { app->finish_render_frame(ui.ctx(), 1.0f); });
+  EXPECT_EQ(active.released, 1);
+  EXPECT_EQ(active_pool.queues.size(), 3u);  // the old active tab now gets its empty queue
+  EXPECT_TRUE(active_pool.queues[2].empty());
+}
+
+// ---- Creator ----
+
+folium_ui::CreateInput input_with(std::map<std::string, std::string> stored) {
+  folium_ui::CreateInput in;
+  in.created = std::make_shared<std::atomic<bool>>(false);
+  in.stored = [stored](std::string_view key) -> std::optional<std::string> {
+    auto it = stored.find(std::string(key));
+    if (it == stored.end()) return std::nullopt;
+    return it->second;
+  };
+  return in;
+}
+
+TEST(Creator, StoredSettingsAndDefaults) {
+  capture();
+  folium_ui::CreateInput none;
+  none.created = std::make_shared<std::atomic<bool>>(false);
+  auto fresh = folium_ui::create_app(std::move(none));
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ((*fresh)->theme, folium_ui::Theme::Light);
+  EXPECT_EQ((*fresh)->language, "pt-br");
+  EXPECT_EQ((*fresh)->units, folium_ui::units::Unit::system());
+  EXPECT_TRUE((*fresh)->docking_left_open);
+  EXPECT_TRUE((*fresh)->windows_store_ids);
+
+  auto in = input_with({{"stampwell", R"({"theme":"Dark","reopen_last_session":true})"}});
+  auto created = in.created;
+  auto app = folium_ui::create_app(std::move(in));
+  ASSERT_TRUE(app);
+  EXPECT_TRUE(created->load());
+  EXPECT_EQ((*app)->theme, folium_ui::Theme::Dark);
+  EXPECT_TRUE((*app)->reopen_last_session);
+  EXPECT_EQ(FoliumApp::kStorageKey, "folium");
+
+  auto both = folium_ui::create_app(
+      input_with({{"folium", R"({"theme":"System"})"}, {"stampwell", R"({"theme":"Dark"})"}}));
+  EXPECT_EQ((*both)->theme, folium_ui::Theme::System);
+}
+
+TEST(Creator, NoticesDocumentsAndOptions) {
+  capture().clear();
+  auto in = input_with({});
+  in.renderer = {true, "llvmpipe", "Cpu", "Vulkan", 8192};
+  in.portable_problem = folium_ui::PortableProblem{"/opt/q/data", "Read-only file system"};
+  in.paths = {"/a.pdf", "/b.png"};
+  in.options = {{"bogus", "1"}};
+  in.create_images = true;
+  std::vector<std::string> opened, imported;
+  in.prepare = [&](FoliumApp& app) {
+    app.commands.open_path = [&](const std::string& p) { opened.push_back(p); };
+    app.commands.begin_image_import_paths =
+        [&](const std::vector<std::string>& p) -> std::optional<std::string> {
+      imported = p;
+      return std::nullopt;
+    };
+  };
+  auto app = folium_ui::create_app(std::move(in));
+  ASSERT_TRUE(app);
+  EXPECT_EQ((*app)->notification,
+            "Portable mode is off: /opt/q/data can't be written (Read-only file system). Settings "
+            "are kept in your "
+            "user folder instead.");
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(imported.size(), 2u);
+  EXPECT_NE(capture().all().find("--bogus 1: unknown option bogus"), std::string::npos);
+
+  auto cpu = input_with({});
+  cpu.renderer = {true, "llvmpipe", "Cpu", "Vulkan", 8192};
+  cpu.paths = {"/a.pdf"};
+  cpu.prepare = [&](FoliumApp& a) {
+    a.commands.open_path = [&](const std::string& p) { opened.push_back(p); };
+  };
+  auto soft = folium_ui::create_app(std::move(cpu));
+  EXPECT_EQ((*soft)->notification,
+            "Quire is drawing without a graphics processor, so it may be slow. Updating the "
+            "graphics driver may help.");
+  EXPECT_EQ(opened, (std::vector<std::string>{"/a.pdf"}));
+}
+
+TEST(Creator, ControlFile) {
+  capture().clear();
+  folium_testing::TempDir dir;
+  const auto path = dir / "c.json";
+  auto in = input_with({});
+  in.control_path = path.string();
+  auto app = folium_ui::create_app(std::move(in));
+  ASSERT_TRUE(app) << app.error();
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string text = folium_testing::read_file(path);
+  // {"pid":<digits>,"port":<digits>,"token":"<32 lowercase hex>"} and nothing else.
+  auto digits_at = [&text](std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    return end;
+  };
+  ASSERT_TRUE(text.starts_with(R"({"pid":)")) << text;
+  const std::size_t pid_end = digits_at(7);
+  ASSERT_GT(pid_end, 7u);
+  ASSERT_EQ(text.substr(pid_end, 8), R"(,"port":)") << text;
+  const std::size_t port_end = digits_at(pid_end + 8);
+  const std::string port = text.substr(pid_end + 8, port_end - pid_end - 8);
+  ASSERT_FALSE(port.empty());
+  ASSERT_EQ(text.substr(port_end, 10), R"(,"token":")") << text;
+  const std::string token = text.substr(port_end + 10, 32);
+  EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
+  ASSERT_EQ(token.size(), 32u);
+  EXPECT_EQ(text.substr(port_end + 42), "\"}") << text;
+  const std::string logged = capture().all();
+  EXPECT_NE(logged.find("UI control channel on 127.0.0.1:" + port + " (connection details in " +
+                        path.string() + ")"),
+            std::string::npos)
+      << logged;
+  EXPECT_EQ(logged.find(token), std::string::npos);
+  // Nothing but the control file is left in the folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+  auto root = input_with({});
+  root.control_path = "/";
+  auto refused = folium_ui::create_app(std::move(root));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(
+      refused.error(),
+      "--control /: not a file name. Use a control file in a folder only you can write, such as "
+      "~/.folium-control.json");
+}
+
+TEST(Creator, ControlFileInAFolderWithoutWriteRight) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  folium_testing::TempDir dir;
+  std::filesystem::create_directory(dir / "locked");
+  ::chmod((dir / "locked").c_str(), 0500);
+  auto in = input_with({});
+  in.control_path = (dir / "locked" / "c.json").string();
+  auto refused = folium_ui::create_app(std::move(in));
+  ::chmod((dir / "locked").c_str(), 0700);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find(": Permission denied. Use a control file"), std::string::npos)
+      << refused.error();
+}
+
+TEST(Creator, PrivateFileNeverFollowsALinkAndTakesTheNextName) {
+  // A name already taken (here by a link an attacker placed) is skipped, not followed.
+  folium_testing::TempDir dir;
+  const auto target = dir / "c.json";
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(folium_ui::control::write_private_file(target, "{}"));
+  EXPECT_EQ(folium_testing::read_file(target), "{}");
+  std::vector<std::uint8_t> msg{1, 2, 3};
+  // The reference vector of SipHash-1-3 with key 00..0f over the empty message.
+  std::uint64_t k0 = 0x0706050403020100ull, k1 = 0x0f0e0d0c0b0a0908ull;
+  EXPECT_NE(folium_ui::control::siphash13(k0, k1, msg.data(), 0),
+            folium_ui::control::siphash13(k0, k1, msg.data(), 3));
+}
+
+}  // namespace

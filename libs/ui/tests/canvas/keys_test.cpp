@@ -1,0 +1,111 @@
+// The page view's keys through the frame's logic: rotation against zoom, paging and
+// keyboard scrolling, the history and the Escape order.
+
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "loom/ui/gui/harness.hpp"
+#include "ui_harness.hpp"
+
+namespace {
+
+using folium_ui::canvas::DocView;
+using folium_ui::testing::kCtrl;
+using folium_ui::testing::kShift;
+
+struct PageKeys : ::testing::Test {
+  loom_ui::gui::Harness h;
+  std::unique_ptr<folium_ui::FoliumApp> app = folium_ui::FoliumApp::create();
+  double now = 1;
+  void SetUp() override {
+    ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                           folium_testing::blank_pdf_bytes(6), true));
+  }
+  DocView& view() { return app->doc_views[0]; }
+  void press(int key, unsigned mods = 0) {
+    h.key(key, mods);
+    h.frame(now, [&](loom_ui::gui::Ui& ui) { app->logic(ui.ctx()); });
+    now += 0.016;
+  }
+};
+
+TEST_F(PageKeys, ShiftedZoomKeysRotateWithoutZooming) {
+  const float zoom = view().zoom;
+  const auto fit = view().fit;
+  press(GLFW_KEY_EQUAL, kCtrl | kShift);
+  EXPECT_EQ(view().view_rotation, 90);
+  EXPECT_EQ(view().zoom, zoom);
+  EXPECT_EQ(view().fit, fit);
+  press(GLFW_KEY_MINUS, kCtrl | kShift);
+  press(GLFW_KEY_MINUS, kCtrl | kShift);
+  EXPECT_EQ(view().view_rotation, 270);
+  view().fit.reset();
+  press(GLFW_KEY_EQUAL, kCtrl);
+  EXPECT_GT(view().zoom, zoom);
+  EXPECT_EQ(view().view_rotation, 270);
+  press(GLFW_KEY_2, kCtrl);
+  EXPECT_EQ(view().fit, folium_ui::canvas::Fit::Width);
+}
+
+TEST_F(PageKeys, PageKeysScrollInContinuousDisplayAndTurnWithCtrlOrPageByPage) {
+  view().viewport_height = 500;
+  press(GLFW_KEY_PAGE_DOWN);
+  EXPECT_FLOAT_EQ(view().pending_scroll, 460);
+  EXPECT_EQ(view().page, 0u);
+  press(GLFW_KEY_PAGE_DOWN, kCtrl);
+  EXPECT_EQ(view().page, 1u);
+  EXPECT_FLOAT_EQ(view().pending_scroll, 460);  // Ctrl turns instead of scrolling
+  press(GLFW_KEY_END);
+  EXPECT_EQ(view().page, 5u);
+  press(GLFW_KEY_HOME);
+  EXPECT_EQ(view().page, 0u);
+  press(GLFW_KEY_LEFT_BRACKET, kCtrl);
+  EXPECT_EQ(view().page, 5u);  // back to where End went
+  view().continuous = false;
+  view().pending_scroll = 0;
+  press(GLFW_KEY_PAGE_UP);
+  EXPECT_EQ(view().page, 4u);
+  EXPECT_FLOAT_EQ(view().pending_scroll, 0);
+}
+
+TEST_F(PageKeys, ArrowsAtASpreadEdgeTurnAndShowTheOtherEnd) {
+  view().continuous = false;
+  view().page = 3;
+  view().scroll_to.reset();
+  view().spread_edge = folium_ui::canvas::SpreadEdge{3, true, false};
+  press(GLFW_KEY_UP);
+  EXPECT_EQ(view().page, 2u);
+  ASSERT_TRUE(view().scroll_to);
+  EXPECT_FLOAT_EQ(view().scroll_to->frac, 1.0f);
+  EXPECT_FALSE(view().spread_edge);
+  // Not at the bottom: the arrow scrolls.
+  view().scroll_to.reset();
+  view().spread_edge = folium_ui::canvas::SpreadEdge{2, false, false};
+  press(GLFW_KEY_DOWN);
+  EXPECT_EQ(view().page, 2u);
+  EXPECT_FLOAT_EQ(view().pending_scroll, 40);
+  view().spread_edge = folium_ui::canvas::SpreadEdge{2, false, true};
+  press(GLFW_KEY_DOWN);
+  EXPECT_EQ(view().page, 3u);
+}
+
+TEST_F(PageKeys, EscapeClearsTheSelectionFirstThenClosesTheFind) {
+  press(GLFW_KEY_G, kCtrl);  // closed find: nothing
+  EXPECT_FALSE(view().find);
+  press(GLFW_KEY_F, kCtrl);
+  ASSERT_TRUE(view().find);
+  view().find->query = "kept";
+  h.ctx().surrender_focus();
+  view().text_selection = {folium_ui::canvas::Selection::range(0, 3), 0};
+  press(GLFW_KEY_ESCAPE);
+  EXPECT_FALSE(view().text_selection);
+  EXPECT_TRUE(view().find);
+  press(GLFW_KEY_ESCAPE);
+  EXPECT_FALSE(view().find);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The notice band: which band and sentence apply, its buttons, the truncated sentence of
+// a narrow window, and the one action a frame.
+
+#include <gtest/gtest.h>
+
+#include "folium/ui/canvas/notice_bars.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/i18n/languages.hpp"
+#include "ui_harness.hpp"
+
+namespace {
+
+using namespace folium_ui::canvas;
+using V = NoticeSignature::Validity;
+using loom_ui::gui::Role;
+
+NoticeSignature sig(bool certification, V validity) {
+  NoticeSignature s;
+  s.certification = certification;
+  s.validity = validity;
+  s.certificate = NoticeSignature::Certificate{"Ana Lima", "Cartório", "Root CA"};
+  return s;
+}
+
+TEST(NoticeChoice, SignaturesDecideBeforeEverythingButAChangedFile) {
+  folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
+  struct Case {
+    const char* name;
+    std::vector<NoticeSignature> sigs;
+    std::string sentence;
+  };
+  NoticeSignature empty_field = sig(false, V::Invalid);
+  empty_field.is_signed = false;
+  for (const Case& c : std::vector<Case>{
+           {"valid certification, invalid approval",
+            {sig(false, V::Invalid), sig(true, V::Valid)},
+            "Certified by Ana Lima, Cartório, certificate issued by Root CA."},
+           {"invalid certification", {sig(true, V::Invalid)}, "At least one signature is invalid."},
+           {"unknown",
+            {sig(false, V::Unknown), sig(false, V::Valid)},
+            "At least one signature has problems."},
+           {"all valid",
+            {sig(false, V::Valid), empty_field},
+            "Signed and all signatures are valid."},
+       }) {
+    NoticeFacts f;
+    f.signatures = c.sigs;
+    f.repaired = true;
+    f.dismissed = true;  // a signed document's band ignores the dismissal
+    const auto band = choose_band(f);
+    ASSERT_TRUE(band) << c.name;
+    EXPECT_EQ(band->kind, NoticeBand::Kind::Signature) << c.name;
+    EXPECT_EQ(band->sentence, c.sentence) << c.name;
+    EXPECT_FALSE(band->dismiss) << c.name;
+  }
+  NoticeFacts unknown_issuer;
+  unknown_issuer.signatures = {sig(true, V::Valid)};
+  unknown_issuer.signatures[0].certificate->issuer_common_name.clear();
+  unknown_issuer.signatures[0].certificate->organisation.clear();
+  EXPECT_EQ(choose_band(unknown_issuer)->sentence,
+            "Certified by Ana Lima, certificate issued by an unknown issuer.");
+  NoticeFacts changed;
+  changed.file_changed = true;
+  changed.signatures = {sig(true, V::Valid)};
+  EXPECT_EQ(choose_band(changed)->kind, NoticeBand::Kind::FileChanged);
+  NoticeFacts only_empty;
+  only_empty.signatures = {empty_field};
+  EXPECT_FALSE(choose_band(only_empty));
+}
+
+TEST(NoticeChoice, TheGeneralBandsPriorityAndButtons) {
+  folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
+  NoticeFacts fields;
+  fields.field_count = 3;
+  fields.non_button_field = true;
+  auto band = choose_band(fields);
+  ASSERT_TRUE(band);
+  EXPECT_EQ(band->sentence, "This document contains 3 interactive form fields.");
+  EXPECT_TRUE(band->highlight_toggle && band->dismiss);
+  NoticeFacts buttons;
+  buttons.field_count = 2;
+  EXPECT_FALSE(choose_band(buttons));
+  // Restricted, with everything of the unlock mask allowed: no "Unlock…".
+  NoticeFacts secured;
+  secured.restricted = true;
+  secured.repaired = true;
+  band = choose_band(secured);
+  EXPECT_EQ(band->icon, "lock");
+  EXPECT_TRUE(band->security);
+  EXPECT_FALSE(band->unlock);
+  EXPECT_FALSE(band->details);
+  secured.unlockable = true;
+  EXPECT_TRUE(choose_band(secured)->unlock);
+  // Scripts stopped on a restricted document: its sentence with the security buttons.
+  secured.scripts_stopped = true;
+  band = choose_band(secured);
+  EXPECT_EQ(band->icon, "triangle-alert");
+  EXPECT_TRUE(band->js_console && band->security && band->highlight_toggle);
+  // An XFA layout wins over repair and fields.
+  NoticeFacts xfa;
+  xfa.repaired = true;
+  xfa.non_button_field = true;
+  xfa.xfa_layout = XfaLayout{1, 4, {"font missing", "overflow"}};
+  EXPECT_EQ(choose_band(xfa)->sentence,
+            "Dynamic XFA form laid out from its template: 1 page, 4 fields. font missing; "
+            "overflow.");
+  NoticeFacts dynamic;
+  dynamic.xfa = XfaKind::Dynamic;
+  EXPECT_EQ(choose_band(dynamic)->sentence,
+            "This is a dynamic XFA form, which Folium can't display yet. What you see is the "
+            "file's placeholder page.");
+  NoticeFacts repaired;
+  repaired.repaired = true;
+  EXPECT_TRUE(choose_band(repaired)->details);
+  // The first structure warning is the document's own text; dismissing hides the band.
+  NoticeFacts warned;
+  warned.first_warning = "100% of ##objects";
+  EXPECT_EQ(choose_band(warned)->sentence, "100% of ##objects");
+  warned.dismissed = true;
+  EXPECT_FALSE(choose_band(warned));
+}
+
+struct Band : ::testing::Test {
+  folium_ui::testing::Harness h{{900, 400}};
+  DocView view;
+  std::optional<NoticeAction> action;
+  float width = 900;
+  double now = 1;
+  void SetUp() override { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
+  void frame(const NoticeBand& band) {
+    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& ui) {
+      auto region = ui.child("area", {0, 0, width, 400});
+      action = notice_bar(region, folium_ui::theme::Tokens::get(ui.ctx()), band, view).action;
+    });
+    now += 0.016;
+  }
+  void click(Role role, std::string_view label) {
+    const auto n = h.ctx().registry().find(role, label);
+    ASSERT_TRUE(n) << label;
+    h.ctx().registry().queue({n->id, loom_ui::gui::ActionKind::Click, {}});
+  }
+};
+
+TEST_F(Band, DetailsWinsASameFrameClickAndTheToggleFlipsTheView) {
+  NoticeBand band = *choose_band([] {
+    NoticeFacts f;
+    f.scripts_stopped = true;
+    f.repaired = true;
+    return f;
+  }());
+  frame(band);
+  frame(band);
+  click(Role::Button, "Details");
+  click(Role::Button, "JavaScript Console");
+  click(Role::Button, "Highlight fields");
+  frame(band);
+  ASSERT_TRUE(action);
+  EXPECT_EQ(action->kind, NoticeAction::Kind::Details);
+  EXPECT_FALSE(view.highlight_fields);
+  click(Role::Button, "Highlight fields");
+  frame(band);
+  EXPECT_EQ(action, (NoticeAction{NoticeAction::Kind::SetHighlight, true}));
+  EXPECT_TRUE(view.highlight_fields);
+  frame(band);
+  EXPECT_TRUE(h.ctx().registry().find(Role::Button, "Hide field highlights"));
+  click(Role::Button, "Dismiss");
+  frame(band);
+  EXPECT_TRUE(view.notice_dismissed);
+}
+
+TEST_F(Band, ANarrowBandCutsTheSentenceAndAWideOneWrapsIt) {
+  NoticeFacts f;
+  f.repaired = true;
+  const NoticeBand band = *choose_band(f);
+  const auto drawn_height = [&] {
+    float h_out = 0;
+    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& ui) {
+      auto region = ui.child("area", {0, 0, width, 400});
+      h_out = notice_bar(region, folium_ui::theme::Tokens::get(ui.ctx()), band, view).height;
+    });
+    now += 0.016;
+    return h_out;
+  };
+  width = 2000;
+  drawn_height();
+  EXPECT_FLOAT_EQ(drawn_height(), 42);  // one line: 28 + 2 × 7
+  width = 250;                          // the buttons leave under 120 px
+  EXPECT_FLOAT_EQ(drawn_height(), 42);
+  width = 420;  // wrapped onto several lines
+  EXPECT_GT(drawn_height(), 42);
+}
+
+}  // namespace

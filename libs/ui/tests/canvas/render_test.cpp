@@ -1,0 +1,321 @@
+// Render requests and the image caches of a tab: admission within the budgets, thumbnails,
+// page text, results applied within the per-frame upload limits, and stale pictures.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/canvas/render.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "loom/ui/gui/harness.hpp"
+
+namespace {
+
+using folium_render::inspect::PageInfo;
+using folium_render::raster::RenderedPage;
+using folium_render::raster::RenderRequest;
+using folium_render::raster::RequestKind;
+using folium_render::raster::Tile;
+using namespace folium_ui::canvas;
+
+std::vector<PageInfo> sized_pages(std::size_t n, float w = 612, float h = 792) {
+  std::vector<PageInfo> pages(n);
+  for (auto& p : pages) p.size = {w, h};
+  return pages;
+}
+
+DocView render_view(std::size_t n) {
+  DocView view;
+  view.doc = folium_engine::DocId(1);
+  view.page_count = n;
+  return view;
+}
+
+RenderRequest whole(std::size_t page, float scale) {
+  RenderRequest r;
+  r.page = page;
+  r.scale = scale;
+  r.generation = quantise(scale);
+  return r;
+}
+
+RenderedPage result_for(const RenderRequest& r, std::uint32_t w, std::uint32_t h) {
+  RenderedPage out;
+  out.key = folium_render::raster::work_queue::Key::of(r);
+  out.width = w;
+  out.height = h;
+  out.pixels = *folium_render::pixels::Pixels::zeroed(std::size_t{w} * h);
+  return out;
+}
+
+struct Port final : folium_ui::RenderPort {
+  std::deque<RenderedPage> results;
+  void set_queue(const std::vector<RenderRequest>&) override {}
+  bool try_recv_discard() override { return try_recv().has_value(); }
+  bool is_inline() const override { return false; }
+  std::optional<RenderedPage> try_recv() override {
+    if (results.empty()) return std::nullopt;
+    auto r = std::move(results.front());
+    results.pop_front();
+    return r;
+  }
+};
+
+std::size_t count_kind(const std::vector<RenderRequest>& list, bool text) {
+  return static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [text](const auto& r) {
+    return (r.kind == RequestKind::Text) == text;
+  }));
+}
+
+TEST(RenderQueue, AdmitsTheFirstWantOfAPageAndAtMost24OffScreenPages) {
+  const auto pages = sized_pages(40, 10, 10);
+  DocView view = render_view(40);
+  view.requests = {whole(3, 2.0f), whole(3, 1.0f)};
+  auto out = view.prepare_render_queue(pages, 1);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].scale, 2.0f);
+
+  for (std::size_t p = 0; p < 25; ++p) view.requests.push_back(whole(p, 1.0f));
+  out = view.prepare_render_queue(pages, 1);
+  ASSERT_EQ(out.size(), 24u);  // small pages: the count ends it, not the bytes
+  EXPECT_EQ(out.back().page, 23u);
+  // A visible page is admitted beyond the count.
+  view.visible = {30};
+  for (std::size_t p = 0; p < 24; ++p) view.requests.push_back(whole(p, 1.0f));
+  view.requests.push_back(whole(30, 1.0f));
+  out = view.prepare_render_queue(pages, 1);
+  EXPECT_EQ(out.size(), 25u);
+  // Pages beyond the document are never asked for.
+  view.requests = {whole(40, 1.0f)};
+  EXPECT_TRUE(view.prepare_render_queue(pages, 1).empty());
+}
+
+TEST(RenderQueue, ThumbnailsShareTheirBudgetAndWishesAreCapped) {
+  const auto pages = sized_pages(300);
+  DocView view = render_view(300);
+  for (std::uint64_t p = 0; p < 200; ++p) view.need_thumbnail(p, false);
+  const auto out = view.prepare_render_queue(pages, 1);
+  ASSERT_EQ(out.size(), 200u);
+  const float k = 0.98f * std::sqrt(98304.0f / 307200.0f);
+  const float s = std::min(240.0f / 612, 320.0f / 792) * k;
+  for (const auto& r : out) {
+    EXPECT_EQ(r.scale, s);
+    EXPECT_EQ(r.generation, kThumbBit | std::bit_cast<std::uint32_t>(s));
+    const auto [w, h] = pixel_size(612, 792, r.scale);
+    EXPECT_LE(image_bytes(w, h), 98'304u);
+  }
+  view.thumbs_wanted.clear();
+  for (std::uint64_t p = 0; p < 256; ++p) view.need_thumbnail(p, p == 0);
+  view.need_thumbnail(256, false);
+  EXPECT_FALSE(view.thumbs_wanted.contains(256));
+  view.need_thumbnail(257, true);
+  EXPECT_TRUE(view.thumbs_wanted.contains(257));
+  EXPECT_EQ(view.thumbs_wanted.size(), 256u);
+  view.need_thumbnail(299, true);
+  view.need_thumbnail(500, true);  // beyond the document
+  EXPECT_FALSE(view.thumbs_wanted.contains(500));
+}
+
+TEST(RenderQueue, TextRequestsFollowTheVisiblePagesAndTheFind) {
+  struct Case {
+    const char* name;
+    bool hand;
+    bool find;
+    const char* query;
+    std::size_t text;
+  };
+  for (const Case c :
+       {Case{"select", false, false, "", 2}, Case{"hand", true, false, "", 0},
+        Case{"blank find", true, true, "   ", 0}, Case{"find", true, true, "x", 5}}) {
+    DocView view = render_view(5);
+    view.page = 3;
+    if (c.find) view.find = Find{.last_query = c.query};
+    RenderStepInput in;
+    in.visible = {3, 4};
+    in.page_count = 5;
+    in.hand_tool = c.hand;
+    render_step(view, in);
+    EXPECT_EQ(count_kind(view.requests, true), c.text) << c.name;
+    if (std::string_view(c.name) == "find") {
+      EXPECT_EQ(view.requests.front().page, 3u);  // from the current page, wrapping
+      EXPECT_EQ(view.requests.back().page, 2u);
+    }
+  }
+  // While a visible page still lacks its image, text waits.
+  DocView view = render_view(2);
+  view.visible = {0};
+  view.requests = {whole(0, 1.0f)};
+  RenderRequest text;
+  text.page = 0;
+  text.kind = RequestKind::Text;
+  text.generation = kTextKey;
+  view.requests.push_back(text);
+  EXPECT_EQ(count_kind(view.prepare_render_queue(sized_pages(2), 1), true), 0u);
+}
+
+TEST(RenderStep, TilesNearTheCurrentPageStayAndSlowPagesWaitWhileTheViewMoves) {
+  DocView view = render_view(10);
+  view.page = 5;
+  view.render_scale = 2.0f;
+  view.scale_key = quantise(2.0f);
+  view.tiles[{5, view.scale_key, 0, 0}] = PageTex{"a", 1, 1, nullptr, view.scale_key};
+  view.tiles[{9, view.scale_key, 0, 0}] = PageTex{"far", 1, 1, nullptr, view.scale_key};
+  view.tiles[{6, quantise(1.0f), 0, 0}] = PageTex{"old", 1, 1, nullptr, quantise(1.0f)};
+  view.tiles[{7, quantise(1.0f), 0, 0}] = PageTex{"kept", 1, 1, nullptr, quantise(1.0f)};
+  retain_tiles(view, {{7, view.scale_key, 2.0f, Tile{0, 0, 64, 64}}}, 2.0f, view.scale_key);
+  EXPECT_EQ(view.tiles.size(), 2u);
+  EXPECT_TRUE(view.tiles.contains({5, view.scale_key, 0, 0}));
+  EXPECT_TRUE(view.tiles.contains({7, quantise(1.0f), 0, 0}));
+
+  // A slow page that shows an image is not rendered again until the zoom settles.
+  DocView slow = render_view(3);
+  slow.slow_pages = {0};
+  slow.textures[0] = PageTex{"p", 1, 1, nullptr, 1};
+  EXPECT_TRUE(update_render_scale(slow, 1, 10.0));
+  const auto step = [&](double now) {
+    RenderStepInput in;
+    in.now = now;
+    in.wanted = {{0, slow.scale_key, slow.render_scale, std::nullopt},
+                 {1, slow.scale_key, slow.render_scale, std::nullopt}};
+    in.visible = {0, 1};
+    in.page_count = 3;
+    in.hand_tool = true;
+    render_step(slow, in);
+    return slow.requests.size();
+  };
+  EXPECT_EQ(step(10.1), 1u);
+  EXPECT_EQ(slow.requests[0].page, 1u);
+  EXPECT_EQ(step(10.4), 2u);
+  EXPECT_FALSE(update_render_scale(slow, 1, 10.5));
+}
+
+// The counts and byte marks, not the 4 ms time mark: a loaded machine may take that long
+// over one upload under the sanitizers.
+constexpr double kNoTimeMark = 60.0;
+
+TEST(RenderResults, EightPerFrameAndALargeOneEndsTheFrame) {
+  loom_ui::gui::Harness h;
+  DocView view = render_view(20);
+  Port port;
+  for (std::size_t p = 0; p < 9; ++p) {
+    const auto r = whole(p, 0.1f);
+    view.queue.push_back(r);
+    view.visible.insert(p);
+    port.results.push_back(result_for(r, 8, 8));
+  }
+  h.frame(0, [&](loom_ui::gui::Ui& ui) { receive(view, ui.ctx(), port, 8192, kNoTimeMark); });
+  EXPECT_EQ(view.textures.size(), 8u);
+  EXPECT_EQ(port.results.size(), 1u);
+  EXPECT_EQ(view.textures[0].name, "page-DocId(1)-0");
+
+  DocView big = render_view(3);
+  Port two;
+  for (std::size_t p = 0; p < 2; ++p) {
+    const auto r = whole(p, 3.0f);
+    big.queue.push_back(r);
+    big.visible.insert(p);
+    two.results.push_back(result_for(r, 2100, 2100));  // 17.6 MB each
+  }
+  h.frame(1, [&](loom_ui::gui::Ui& ui) { receive(big, ui.ctx(), two, 8192, kNoTimeMark); });
+  EXPECT_EQ(big.textures.size(), 1u);
+  EXPECT_EQ(two.results.size(), 1u);
+}
+
+TEST(RenderResults, BudgetsRefusalsErrorsAndStaleResults) {
+  loom_ui::gui::Harness h;
+  DocView view = render_view(10);
+  // The cache is full of visible pages: an off-screen image cannot evict them.
+  view.visible = {0, 1};
+  view.textures[0] = PageTex{"a", 8192, 4096, nullptr, 1};
+  view.textures[1] = PageTex{"b", 8192, 100, nullptr, 1};
+  Port port;
+  const auto off = whole(5, 0.1f);
+  const auto on = whole(1, 0.1f);
+  const auto gone = whole(2, 0.1f);
+  const auto huge = whole(0, 9.0f);
+  view.queue = {off, on, huge};
+  port.results.push_back(result_for(off, 8, 8));
+  port.results.push_back(result_for(gone, 8, 8));  // no longer wanted
+  auto failed = result_for(on, 0, 0);
+  failed.pixels = {};
+  failed.error = "bad {} ## page";
+  port.results.push_back(std::move(failed));
+  port.results.push_back(result_for(huge, 9000, 1));  // wider than the renderer takes
+  h.frame(0, [&](loom_ui::gui::Ui& ui) { receive(view, ui.ctx(), port, 8192, kNoTimeMark); });
+  EXPECT_FALSE(view.textures.contains(5));
+  EXPECT_FALSE(view.textures.contains(2));
+  EXPECT_EQ(view.page_errors(),
+            (std::vector<std::pair<std::uint64_t, std::string>>{{1, "bad {} ## page"}}));
+  EXPECT_TRUE(view.textures.contains(0));  // the old picture stays
+  EXPECT_EQ(view.textures[0].key, 1u);
+  // A failed page is not asked for again as a thumbnail.
+  view.need_thumbnail(1, true);
+  EXPECT_TRUE(view.prepare_render_queue(sized_pages(10), 1).empty());
+}
+
+TEST(RenderCaches, PageChangeKeepsCurrentTilesStaleAndTextLayersAreTrimmed) {
+  DocView view = render_view(100);
+  view.scale_key = 65536;
+  view.tiles[{4, 65536, 0, 0}] = PageTex{"t1", 64, 64, nullptr, 65536};
+  view.tiles[{4, 65536, 64, 0}] = PageTex{"t2", 64, 64, nullptr, 65536};
+  view.tiles[{4, 131072, 0, 0}] = PageTex{"t3", 64, 64, nullptr, 131072};
+  view.textures[4] = PageTex{"p", 10, 10, nullptr, 65536};
+  view.render_errors[4] = "x";
+  view.page_changed(4);
+  EXPECT_EQ(view.tiles.size(), 2u);
+  EXPECT_EQ(view.stale_tiles.size(), 2u);
+  EXPECT_EQ(view.textures[4].key, kStaleKey);
+  EXPECT_TRUE(view.render_errors.empty());
+
+  DocView layers = render_view(100);
+  layers.page = 50;
+  for (std::uint64_t p = 0; p < 30; ++p) layers.text_layers[p * 3] = nullptr;  // 0, 3, … 87
+  layers.visible = {0, 3, 6, 9};
+  (void)layers.prepare_render_queue(sized_pages(100), 1);
+  EXPECT_EQ(layers.text_layers.size(), 28u);
+  for (std::uint64_t p : {0, 3, 6, 9}) EXPECT_TRUE(layers.text_layers.contains(p)) << p;
+  // The farthest from page 50 among the rest go: 12 and 87.
+  EXPECT_FALSE(layers.text_layers.contains(12));
+  EXPECT_FALSE(layers.text_layers.contains(87));
+}
+
+TEST(RenderCaches, AfterInvalidationAnEqualListIsHandedOverAgain) {
+  loom_ui::gui::Harness h;
+  auto app = folium_ui::FoliumApp::create();
+  app->doc_views.push_back(render_view(3));
+  app->active_tab = 0;
+  struct Counting final : folium_ui::RenderPort {
+    int sets = 0;
+    void set_queue(const std::vector<RenderRequest>&) override { ++sets; }
+    bool try_recv_discard() override { return false; }
+    bool is_inline() const override { return false; }
+  } port;
+  app->commands.pool_of = [&](folium_engine::DocId) -> folium_ui::RenderPort* { return &port; };
+  const auto frame = [&](double now) {
+    begin_render_frame(*app);
+    app->doc_views[0].requests = {whole(0, 1.0f)};
+    h.frame(now, [&](loom_ui::gui::Ui& ui) { app->finish_render_frame(ui.ctx(), 1.0f); });
+  };
+  frame(0);
+  frame(0.1);
+  EXPECT_EQ(port.sets, 1);
+  app->doc_views[0].invalidate_content();
+  frame(0.2);
+  EXPECT_EQ(port.sets, 2);
+  EXPECT_EQ(app->doc_views[0].raster_memory().pending_requests, 1u);
+  // A scale that is not a number never equals the list handed before.
+  const auto nan_frame = [&](double now) {
+    begin_render_frame(*app);
+    auto r = whole(0, 1.0f);
+    r.scale = std::nanf("");
+    app->doc_views[0].requests = {r};
+    h.frame(now, [&](loom_ui::gui::Ui& ui) { app->finish_render_frame(ui.ctx(), 1.0f); });
+  };
+  nan_frame(0.3);
+  nan_frame(0.4);
+  EXPECT_EQ(port.sets, 4);
+}
+
+}  // namespace

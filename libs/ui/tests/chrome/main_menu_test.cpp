@@ -1,0 +1,257 @@
+// The Menu popup of the mode bar in a whole window without a display: its five titles, the
+// bodies that open beside them, what each state enables and a choice closing the tree.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "folium/engine/edit.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/chrome/chrome.hpp"
+#include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "ui_harness.hpp"
+
+namespace folium_ui::chrome {
+namespace {
+
+using loom_ui::gui::Action;
+using loom_ui::gui::ActionKind;
+using loom_ui::gui::Harness;
+using loom_ui::gui::Role;
+using loom_ui::gui::WidgetNode;
+
+constexpr std::array<std::string_view, 5> kTitles{"File", "Edit", "Pages", "View", "Help"};
+
+std::string one_page() {
+  return folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+}
+
+struct MainMenu : ::testing::Test {
+  Harness h{{1280, 720}};
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  double now = 1;
+  MainMenu() {
+    app->language = "en";
+    icons::install_decoder(h.ctx());
+    h.ctx().with_styles([](loom_ui::gui::UiStyle& a, loom_ui::gui::UiStyle& b) {
+      a.animation_time = b.animation_time = 0;
+    });
+    draw();
+    draw();
+  }
+  ~MainMenu() override { i18n::set_current(i18n::Lang::english()); }
+  void draw() {
+    theme::prepare_fonts(h.ctx(), 1.0f);
+    h.frame(now, [&](loom_ui::gui::Ui& ui) {
+      app->logic(ui.ctx());
+      app->ui(ui.ctx());
+    });
+    now += 0.016;
+  }
+  void open(const std::string& name) {
+    const std::string text = one_page();
+    ASSERT_TRUE(app->open_bytes_with_focus(name, std::nullopt, {text.begin(), text.end()}, true));
+    draw();
+  }
+  std::optional<WidgetNode> find(Role role, std::string_view label) {
+    return h.ctx().registry().find(role, label);
+  }
+  void click(Role role, std::string_view label) {
+    auto n = find(role, label);
+    ASSERT_TRUE(n) << label;
+    h.ctx().registry().queue(Action{n->id, ActionKind::Click});
+    draw();
+    draw();
+  }
+  // The five titles in the order they stand, top to bottom.
+  std::vector<WidgetNode> titles() {
+    std::vector<WidgetNode> out;
+    for (const auto& n : h.ctx().registry().last_frame())
+      if (n.role == Role::MenuItem &&
+          std::find(kTitles.begin(), kTitles.end(), n.label) != kTitles.end())
+        out.push_back(n);
+    std::sort(out.begin(), out.end(),
+              [](const auto& a, const auto& b) { return a.bounds.y0 < b.bounds.y0; });
+    return out;
+  }
+  // Opens the popup and the body of one title; the body's entries, top to bottom.
+  std::vector<WidgetNode> body(std::string_view title) {
+    if (titles().empty()) click(Role::Button, "Menu");
+    click(Role::MenuItem, title);
+    const auto shown = titles();
+    EXPECT_EQ(shown.size(), 5u);
+    if (shown.empty()) return {};
+    std::vector<WidgetNode> out;
+    for (const auto& n : h.ctx().registry().last_frame())
+      if (n.role == Role::MenuItem && n.bounds.x0 >= shown[0].bounds.x1) out.push_back(n);
+    return out;
+  }
+  static std::vector<std::string> enabled(const std::vector<WidgetNode>& items) {
+    std::vector<std::string> out;
+    for (const auto& n : items)
+      if (!n.flags.disabled) out.push_back(n.label);
+    return out;
+  }
+  static const WidgetNode* entry(const std::vector<WidgetNode>& items, std::string_view label) {
+    for (const auto& n : items)
+      if (n.label == label) return &n;
+    return nullptr;
+  }
+};
+
+TEST_F(MainMenu, FiveTitlesInOrderAtLeast230WideAndNothingOpenUntilPointedAt) {
+  click(Role::Button, "Menu");
+  const auto shown = titles();
+  ASSERT_EQ(shown.size(), 5u);
+  for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].label, kTitles[i]);
+  // The rows lie inside the popup's frame: with its inset the popup is at least 230 wide.
+  EXPECT_GE(shown[0].bounds.width() + 8, kMainMenuMinWidth);
+  EXPECT_FALSE(find(Role::MenuItem, "Open…"));
+
+  // The body follows the title pointed at.
+  h.move({(shown[1].bounds.x0 + shown[1].bounds.x1) / 2,
+          (shown[1].bounds.y0 + shown[1].bounds.y1) / 2});
+  draw();
+  draw();
+  EXPECT_TRUE(find(Role::MenuItem, "Preferences…"));
+  EXPECT_FALSE(find(Role::MenuItem, "Open…"));
+}
+
+TEST_F(MainMenu, OnHomeOnlyTheEntriesThatNeedNoDocumentAreEnabled) {
+  app->recent.push_back({"a.pdf", "/tmp/a.pdf", 1, 1});
+  const auto file = body("File");
+  EXPECT_EQ(file.size(), 29u);
+  EXPECT_EQ(enabled(file),
+            (std::vector<std::string>{
+                "Open…", "Open Recent", "Pin folder to Home…", "New blank PDF",
+                "Create PDF from file…", "Create PDF from multiple files…", "Create separate PDFs…",
+                "Create PDF from images…", "Create PDF from clipboard", "Combine files…"}));
+  EXPECT_EQ(enabled(body("Edit")), std::vector<std::string>{"Preferences…"});
+  const auto pages = body("Pages");
+  EXPECT_EQ(pages.size(), 16u);
+  EXPECT_TRUE(enabled(pages).empty());
+  EXPECT_EQ(enabled(body("Help")),
+            (std::vector<std::string>{"Keyboard shortcuts", "About Folium"}));
+
+  // Without recent files the entry is there, disabled, without a submenu.
+  app->recent.clear();
+  const auto again = body("File");
+  ASSERT_TRUE(entry(again, "Open Recent"));
+  EXPECT_TRUE(entry(again, "Open Recent")->flags.disabled);
+}
+
+TEST_F(MainMenu, AChoiceRunsItsCommandAndClosesTheWholeTree) {
+  body("Help");
+  click(Role::MenuItem, "About Folium");
+  ASSERT_TRUE(app->dialog);
+  EXPECT_EQ(app->dialog->kind, Dialog::About);
+  EXPECT_TRUE(titles().empty());
+  EXPECT_FALSE(find(Role::MenuItem, "Keyboard shortcuts"));
+  // Reopened, no body shows until a title is pointed at again.
+  app->dialog.reset();
+  click(Role::Button, "Menu");
+  EXPECT_EQ(titles().size(), 5u);
+  EXPECT_FALSE(find(Role::MenuItem, "Keyboard shortcuts"));
+}
+
+TEST_F(MainMenu, APressOutsideClosesItAndTheRecentSubmenuCountsAsInside) {
+  app->recent.push_back({"a.pdf", "/tmp/missing/a.pdf", 1, 1});
+  body("File");
+  click(Role::MenuItem, "Open Recent");
+  auto file = find(Role::MenuItem, "a.pdf");
+  ASSERT_TRUE(file);
+  // A press on the recent file does not close the tree before its click lands.
+  h.move({(file->bounds.x0 + file->bounds.x1) / 2, (file->bounds.y0 + file->bounds.y1) / 2});
+  h.press();
+  draw();
+  EXPECT_EQ(titles().size(), 5u);
+  h.release();
+  draw();
+  h.move({1200, 650});
+  h.press();
+  h.release();
+  draw();
+  draw();
+  EXPECT_TRUE(titles().empty());
+}
+
+TEST_F(MainMenu, ADocumentEnablesItsEntriesAndViewHasABody) {
+  open("doc.pdf");
+  const auto file = body("File");
+  for (std::string_view id : {"Save", "Save as…", "Close file", "Print…", "Export to text…"}) {
+    ASSERT_TRUE(entry(file, id)) << id;
+    EXPECT_FALSE(entry(file, id)->flags.disabled) << id;
+  }
+  EXPECT_TRUE(entry(file, "Revert")->flags.disabled);
+  EXPECT_TRUE(entry(body("Edit"), "Clear form")->flags.disabled);
+  EXPECT_FALSE(body("View").empty());
+}
+
+TEST_F(MainMenu, WithoutTheCopyRightExportsAndSnapshotAreOffAndSaveStaysOn) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "plain.pdf", one_page());
+  const auto made =
+      folium_testing::run_tool({"qpdf", "--encrypt", "", "owner", "256", "--extract=n", "--",
+                                (dir / "plain.pdf").string(), (dir / "locked.pdf").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  app->open_path((dir / "locked.pdf").string());
+  ASSERT_EQ(app->doc_views.size(), 1u);
+  draw();
+  const auto file = body("File");
+  for (std::string_view off :
+       {"Export to image…", "Export to text…", "Export to Word…", "Export to PowerPoint…",
+        "Export to HTML…", "Export to RTF…", "Export all images…"}) {
+    ASSERT_TRUE(entry(file, off)) << off;
+    EXPECT_TRUE(entry(file, off)->flags.disabled) << off;
+  }
+  for (std::string_view on : {"Save", "Print…", "Reduce file size…", "Remove security"}) {
+    ASSERT_TRUE(entry(file, on)) << on;
+    EXPECT_FALSE(entry(file, on)->flags.disabled) << on;
+  }
+  EXPECT_TRUE(entry(body("Edit"), "Take a snapshot")->flags.disabled);
+}
+
+// The menu drawn alone in a language of our own, whose catalogue names "edit.undo".
+TEST(MainMenuLabels, ACatalogueEntryForTheUndoIdWinsOverTheFilledTemplate) {
+  static const i18n::LangInfo info{
+      "xx-undo", "Test", "@id\tedit.undo\tReverse it\n\tUndo {action}\tBack out {action}\n",
+      i18n::plural_one_other, false};
+  auto app = FoliumApp::create();
+  const std::string text = one_page();
+  ASSERT_TRUE(
+      app->open_bytes_with_focus("doc.pdf", std::nullopt, {text.begin(), text.end()}, true));
+  app->session.features.edits.ops[0] =
+      [](auto&, const auto&, auto&, const auto&) -> std::expected<void, std::string> { return {}; };
+  ASSERT_TRUE(app->session.apply(app->doc_views[0].doc, folium_engine::Edit::RotatePages{{0}, 90}));
+
+  Harness h{{900, 700}};
+  double now = 1;
+  const auto draw = [&] {
+    i18n::set_current(i18n::Lang(info));
+    testing::frame(h, now += 0.1, [&](testing::Ui& root) {
+      auto region = root.child("menu", {10, 30, 240, 30 + main_menu_height()});
+      main_menu(region, *app, theme::Tokens::get(h.ctx()).text_muted);
+    });
+  };
+  draw();
+  auto edit = h.ctx().registry().find(Role::MenuItem, "Edit");
+  ASSERT_TRUE(edit);
+  h.ctx().registry().queue(Action{edit->id, ActionKind::Click});
+  draw();
+  draw();
+  i18n::set_current(i18n::Lang::english());
+  auto undo = h.ctx().registry().find(Role::MenuItem, "Reverse it");
+  ASSERT_TRUE(undo);
+  EXPECT_FALSE(undo->flags.disabled);
+  EXPECT_FALSE(h.ctx().registry().find(Role::MenuItem, "Undo"));
+}
+
+}  // namespace
+}  // namespace folium_ui::chrome

@@ -1,0 +1,173 @@
+// Control-channel requests in the frame: waits for frames, time-outs, screenshot numbers,
+// regions, straight alpha and the PNG answer, read back through libpng.
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cmath>
+#include <limits>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/control/channel.hpp"
+#include "loom/ui/gui/harness.hpp"
+
+namespace folium_ui::control {
+namespace {
+
+using loom_ui::gui::Image;
+
+// The PNG read back: width, height and straight RGBA.
+Image read_png(const std::string& base64_text) {
+  const auto bytes = base64::decode(base64_text);
+  EXPECT_TRUE(bytes);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!bytes || !png_image_begin_read_from_memory(&image, bytes->data(), bytes->size())) return {};
+  image.format = PNG_FORMAT_RGBA;
+  Image out{static_cast<int>(image.width), static_cast<int>(image.height),
+            std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr));
+  return out;
+}
+
+Image solid(int w, int h, std::array<std::uint8_t, 4> px) {
+  Image img{w, h, {}};
+  for (int i = 0; i < w * h; ++i) img.rgba.insert(img.rgba.end(), px.begin(), px.end());
+  return img;
+}
+
+TEST(ControlScreenshot, RegionsAndStraightAlpha) {
+  const Image img = solid(40, 20, {64, 64, 64, 128});
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::string outside = "the region is outside the window";
+  const std::tuple<std::optional<Region>, float, int, int> good[] = {
+      {std::nullopt, 2.0f, 40, 20},
+      {Region{0, 0, 10, 5}, 2.0f, 20, 10},
+      {Region{15, 5, 100, 100}, 2.0f, 10, 10},  // cut to the window
+  };
+  for (const auto& [region, ppp, w, h] : good) {
+    auto answer = screenshot_answer(img, region, ppp);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ((*answer)["width"], w);
+    EXPECT_EQ((*answer)["height"], h);
+    EXPECT_EQ((*answer)["pixels_per_point"], 2.0);
+    const Image back = read_png((*answer)["png_base64"]);
+    ASSERT_EQ(back.width, w);
+    ASSERT_EQ(back.height, h);
+    EXPECT_EQ(std::vector<std::uint8_t>(back.rgba.begin(), back.rgba.begin() + 4),
+              (std::vector<std::uint8_t>{128, 128, 128, 128}));
+  }
+  for (const Region& bad : {Region{0, 0, 0, 0}, Region{50, 0, 60, 10}, Region{nan, 0, 5, 5},
+                            Region{0, 0, inf, -inf}, Region{5, 5, 2, 2}})
+    EXPECT_EQ(screenshot_answer(img, bad, 1.0f), std::unexpected(outside));
+  EXPECT_EQ((*screenshot_answer(img, std::nullopt, nan))["pixels_per_point"], nullptr);
+}
+
+TEST(ControlScreenshot, AlphaTable) {
+  const std::pair<std::array<std::uint8_t, 4>, std::array<std::uint8_t, 4>> rows[] = {
+      {{64, 64, 64, 128}, {128, 128, 128, 128}},
+      {{10, 20, 30, 0}, {10, 20, 30, 0}},
+      {{10, 20, 30, 255}, {10, 20, 30, 255}},
+      {{200, 1, 0, 100}, {255, 3, 0, 100}},
+  };
+  for (const auto& [in, want] : rows) {
+    const Image back =
+        read_png((*screenshot_answer(solid(1, 1, in), std::nullopt, 1))["png_base64"]);
+    ASSERT_EQ(back.rgba.size(), 4u);
+    EXPECT_EQ((std::array{back.rgba[0], back.rgba[1], back.rgba[2], back.rgba[3]}), want);
+  }
+}
+
+struct FrameRig {
+  loom_ui::gui::Harness h;
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  double clock = 100;
+  Outcome next = AnswerNow{};
+  FrameRig() {
+    app->control.emplace();
+    app->control->frames.clock = [this] { return clock; };
+    app->control->frames.handle = [this](FoliumApp&, loom_ui::gui::Context&,
+                                         const nlohmann::json&) { return next; };
+  }
+  FrameShared& shared() { return *app->control->frames.shared; }
+  std::shared_ptr<ReplySlot> ask(Outcome outcome) {
+    next = std::move(outcome);
+    auto slot = std::make_shared<ReplySlot>();
+    std::lock_guard lock(shared().lock);
+    shared().requests.push_back({nlohmann::json::object(), slot});
+    return slot;
+  }
+  void frame() {
+    h.frame(clock, [&](loom_ui::gui::Ui&) { frame_step(*app, h.ctx()); });
+    std::lock_guard lock(shared().lock);
+    ++shared().passes;
+  }
+  static std::optional<Reply> peek(const std::shared_ptr<ReplySlot>& slot) { return slot->wait(0); }
+};
+
+TEST(ControlFrames, AnswersNowAndAfterTwoFrames) {
+  FrameRig rig;
+  auto now = rig.ask(AnswerNow{nlohmann::json{{"ok", 1}}});
+  auto failed = rig.ask(ErrorNow{"no such method"});
+  rig.frame();
+  EXPECT_EQ(FrameRig::peek(failed), Reply(std::unexpected("no such method")));
+  rig.next = AnswerNow{nlohmann::json{{"ok", 1}}};
+  auto waited = rig.ask(AfterFrames{nlohmann::json("done"), 2});
+  rig.frame();  // arrives at pass 1: answered at pass 3
+  rig.frame();
+  ASSERT_EQ(rig.app->control->frames.pending.size(), 1u);
+  rig.frame();
+  EXPECT_EQ(FrameRig::peek(waited), Reply(nlohmann::json("done")));
+  EXPECT_TRUE(rig.app->control->frames.pending.empty());
+}
+
+TEST(ControlFrames, AnInputWaitTimesOutAfterAMinimisedSpellAndDropsQueuedEvents) {
+  FrameRig rig;
+  auto waited = rig.ask(AfterFrames{nlohmann::json("done"), 5});
+  rig.frame();
+  {
+    std::lock_guard lock(rig.shared().lock);
+    rig.shared().injected.push_back({loom_ui::gui::InputEvent{}});
+  }
+  rig.clock += 10;  // no frames while minimised
+  rig.frame();
+  EXPECT_EQ(FrameRig::peek(waited),
+            Reply(std::unexpected(
+                "handling the input did not happen within 5 s: the window is not being drawn (it "
+                "may be hidden, minimized or covered); bring it to the front and retry")));
+  std::lock_guard lock(rig.shared().lock);
+  EXPECT_TRUE(rig.shared().injected.empty());
+}
+
+TEST(ControlFrames, ScreenshotsAreNumberedAndAnsweredWhenDelivered) {
+  FrameRig rig;
+  auto first = rig.ask(TakeScreenshot{});
+  auto second = std::make_shared<ReplySlot>();
+  {
+    std::lock_guard lock(rig.shared().lock);
+    rig.shared().requests.push_back({nlohmann::json::object(), second});
+  }
+  rig.frame();
+  EXPECT_EQ(rig.app->screenshot_requests, (std::vector<std::uint64_t>{1, 2}));
+  rig.app->screenshot_requests.clear();
+  rig.app->screenshot_events.push_back({2, solid(3, 2, {0, 0, 0, 255})});
+  rig.frame();
+  const auto got = FrameRig::peek(second);
+  ASSERT_TRUE(got && *got);
+  EXPECT_EQ((**got)["width"], 3);
+  EXPECT_FALSE(FrameRig::peek(first));
+  ASSERT_EQ(rig.app->control->frames.pending.size(), 1u);
+  rig.clock += 5.5;
+  rig.frame();
+  ASSERT_EQ(rig.app->control->frames.pending.size(), 0u);
+  EXPECT_EQ(FrameRig::peek(first),
+            Reply(std::unexpected(
+                "the screenshot did not happen within 5 s: the window is not being drawn (it may "
+                "be hidden, minimized or covered); bring it to the front and retry")));
+}
+
+}  // namespace
+}  // namespace folium_ui::control

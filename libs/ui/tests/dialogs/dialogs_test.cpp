@@ -1,0 +1,844 @@
+// The dialog host without a window: the stack of modal layers and who gets Escape, the
+// backdrop, the outcomes' order and messages, the password, save and link prompts, the
+// recovery list, Revert, About and the shortcuts list.
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/credits.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "ui_harness.hpp"
+
+namespace {
+
+using folium_ui::CloseRequest;
+using folium_ui::Dialog;
+using folium_ui::FoliumApp;
+using folium_ui::LinkRequest;
+using folium_ui::LinkSource;
+using folium_ui::SaveChoice;
+using folium_ui::UnlockPrompt;
+using loom_ui::gui::Harness;
+using loom_ui::gui::Rect;
+using loom_ui::gui::Role;
+using loom_ui::gui::WidgetNode;
+namespace dialogs = folium_ui::dialogs;
+
+std::string marked_pdf(int pages = 1, int redact_marks = 0) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  std::string annots;
+  for (int i = 0; i < redact_marks; ++i) annots += std::to_string(3 + pages + i) + " 0 R ";
+  for (int i = 0; i < pages; ++i) {
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]" +
+                      (i == 0 && redact_marks > 0 ? " /Annots [" + annots + "]" : std::string()) +
+                      " >>");
+  }
+  for (int i = 0; i < redact_marks; ++i)
+    objects.push_back("<< /Type /Annot /Subtype /Redact /Rect [10 10 50 50] >>");
+  return folium_testing::write_pdf(objects);
+}
+
+using folium_testing::bytes_of;
+
+loom_ui::gui::Id layer_of(std::string_view id) {
+  const std::string name = "modal:" + std::string(id);
+  return loom_ui::gui::derive_id(0, name.c_str());
+}
+
+struct Rig {
+  mutable Harness h{{1200, 860}};
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  std::vector<std::string> log;
+  double now = 1;
+
+  Rig() {
+    folium_ui::icons::install_decoder(h.ctx());
+    auto& s = app->dialog_host.services;
+    s.resolve_close = [this](loom_ui::gui::Context&, SaveChoice c) {
+      log.push_back("resolve_close " + std::to_string(static_cast<int>(c)));
+      app->pending_close.reset();
+    };
+    s.apply_edit = [this](folium_engine::Edit e) {
+      log.push_back("edit " + e.label().text());
+      return true;
+    };
+    s.submit_unlock = [this](std::optional<std::string> pw) {
+      log.push_back(pw ? "unlock " + *pw : std::string("unlock cancelled"));
+      app->unlock_prompt.reset();
+    };
+    s.recover = [this](const std::vector<std::string>& keys) {
+      std::string all = "recover";
+      for (const auto& k : keys) all += " " + k;
+      log.push_back(all);
+    };
+    s.discard_recovered = [this](const std::vector<std::string>& keys) {
+      std::string all = "discard";
+      for (const auto& k : keys) all += " " + k;
+      log.push_back(all);
+    };
+    s.print_now = [this] {
+      log.push_back("print_now");
+      return false;
+    };
+    app->open_url = [this](const std::string& url) { log.push_back("open " + url); };
+  }
+  void draw() {
+    now += 0.05;
+    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui&) {
+      app->handle_keys(h.ctx());
+      dialogs::show(*app, h.ctx());
+    });
+  }
+  void settle() {
+    for (int i = 0; i < 3; ++i) draw();
+  }
+  std::vector<WidgetNode> nodes(Role role) const {
+    std::vector<WidgetNode> out;
+    for (const auto& n : h.ctx().registry().last_frame())
+      if (n.role == role) out.push_back(n);
+    return out;
+  }
+  std::vector<std::string> labels(Role role) const {
+    std::vector<std::string> out;
+    for (const auto& n : nodes(role)) out.push_back(n.label);
+    return out;
+  }
+  bool shows(std::string_view text) const {
+    for (const auto& l : labels(Role::Label))
+      if (l == text) return true;
+    return false;
+  }
+  WidgetNode node(Role role, std::string_view label) const {
+    auto n = h.ctx().registry().find(role, label);
+    EXPECT_TRUE(n.has_value()) << label;
+    return n.value_or(WidgetNode{});
+  }
+  void press(std::string_view button) {
+    h.ctx().registry().queue({node(Role::Button, button).id, loom_ui::gui::ActionKind::Click, {}});
+    draw();
+  }
+  void type(std::string_view text) {
+    for (unsigned char c : text)
+      h.ctx().input().push({.kind = loom_ui::gui::InputEvent::Kind::Text, .codepoint = c});
+  }
+  // The bounds of what one modal layer painted in `colour` in the last frame.
+  Rect painted(std::string_view layer, loom_ui::gui::Color colour) {
+    const std::string name = "modal:" + std::string(layer);
+    ImDrawList* list = h.ctx().layer_ui(name.c_str(), h.ctx().content_rect()).painter().draw_list();
+    folium_ui::testing::Painted p;
+    for (int i = 0; i < list->VtxBuffer.Size; ++i) p.vertices.push_back(list->VtxBuffer[i]);
+    return p.bounds_of(colour);
+  }
+  // Whether a modal layer painted `colour` inside `r` in the last frame.
+  bool painted_in(std::string_view layer, loom_ui::gui::Color colour, Rect r) {
+    const std::string name = "modal:" + std::string(layer);
+    ImDrawList* list = h.ctx().layer_ui(name.c_str(), h.ctx().content_rect()).painter().draw_list();
+    const ImU32 want = loom_ui::gui::to_straight(colour);
+    for (int i = 0; i < list->VtxBuffer.Size; ++i) {
+      const auto& v = list->VtxBuffer[i];
+      if (v.col == want && v.pos.x >= r.x0 && v.pos.x <= r.x1 && v.pos.y >= r.y0 && v.pos.y <= r.y1)
+        return true;
+    }
+    return false;
+  }
+  folium_engine::DocId open_doc(const std::string& name, int redact_marks = 0) {
+    EXPECT_TRUE(app->open_bytes_with_focus(name, std::nullopt,
+                                           bytes_of(marked_pdf(1, redact_marks)), true));
+    return app->doc_views.back().doc;
+  }
+};
+
+constexpr loom_ui::gui::Color kAccent{27, 99, 224, 255};
+constexpr loom_ui::gui::Color kRed{209, 59, 59, 255};
+
+bool inside(Rect inner, Rect outer) {
+  return inner.x0 >= outer.x0 - 0.5f && inner.x1 <= outer.x1 + 0.5f &&
+         inner.y0 >= outer.y0 - 0.5f && inner.y1 <= outer.y1 + 0.5f;
+}
+
+// ---- The host ----
+
+struct AllSix : Rig {
+  AllSix() {
+    open_doc("a.pdf");
+    app->dialog_host.services.has_unsaved_work = [](std::size_t) { return true; };
+    app->password_prompt = folium_ui::PasswordPrompt{.name = "p.pdf"};
+    app->pending_close = CloseRequest::window();
+    app->dialog_host.link_request = LinkRequest{"https://e.com/", LinkSource::Link};
+    app->update_check.show_updates = true;
+    app->dialog = Dialog{Dialog::About};
+    app->unlock_prompt = UnlockPrompt{.name = "a.pdf", .doc = app->doc_views[0].doc};
+    settle();
+  }
+};
+
+TEST(Host, SixLayersStackInTheirOrder) {
+  AllSix rig;
+  const std::vector<std::string_view> want = {"password", "save_prompt", "link_prompt",
+                                              "updates",  "dialog",      "unlock"};
+  EXPECT_EQ(dialogs::pending_layers(*rig.app), want);
+  const auto& order = rig.h.ctx().layer_order();
+  ASSERT_GE(order.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(order[order.size() - want.size() + i], layer_of(want[i])) << want[i];
+}
+
+TEST(Host, EscapeClosesOnlyTheTopmostLayer) {
+  AllSix rig;
+  // A close waits: the keys answer it first, and every layer stays.
+  rig.h.key(GLFW_KEY_ESCAPE);
+  rig.draw();
+  EXPECT_EQ(rig.log, std::vector<std::string>{"resolve_close 2"});
+  EXPECT_TRUE(rig.app->unlock_prompt && rig.app->password_prompt &&
+              rig.app->dialog_host.link_request && rig.app->dialog &&
+              rig.app->update_check.show_updates);
+  // Without it, Escape cancels the permissions prompt only.
+  rig.log.clear();
+  rig.h.key(GLFW_KEY_ESCAPE);
+  rig.draw();
+  EXPECT_EQ(rig.log, std::vector<std::string>{"unlock cancelled"});
+  EXPECT_TRUE(rig.app->password_prompt && rig.app->dialog_host.link_request && rig.app->dialog &&
+              rig.app->update_check.show_updates);
+  // Next the dialog, then the update dialog, then the link prompt.
+  for (int i = 0; i < 2; ++i) rig.draw();
+  rig.h.key(GLFW_KEY_ESCAPE);
+  rig.draw();
+  EXPECT_FALSE(rig.app->dialog);
+  EXPECT_TRUE(rig.app->update_check.show_updates && rig.app->dialog_host.link_request);
+}
+
+TEST(Host, CloseFlowKeys) {
+  constexpr unsigned kShift = GLFW_MOD_SHIFT, kCtrl = GLFW_MOD_CONTROL, kAlt = GLFW_MOD_ALT;
+  struct Case {
+    int key;
+    unsigned mods;
+    std::optional<SaveChoice> answer;
+  } cases[] = {
+      {GLFW_KEY_ENTER, 0, SaveChoice::Save},
+      {GLFW_KEY_ENTER, kShift, SaveChoice::Save},
+      {GLFW_KEY_ESCAPE, 0, SaveChoice::Cancel},
+      {GLFW_KEY_D, kCtrl, SaveChoice::DontSave},
+      {GLFW_KEY_D, kAlt, SaveChoice::DontSave},
+      {GLFW_KEY_N, kAlt, SaveChoice::DontSave},
+      {GLFW_KEY_N, 0, std::nullopt},
+      {GLFW_KEY_ENTER, kCtrl, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.key(c.key, c.mods);
+    std::optional<SaveChoice> got;
+    h.frame(1, [&](loom_ui::gui::Ui&) { got = dialogs::close_flow_keys(h.ctx()); });
+    EXPECT_EQ(got, c.answer) << c.key << " " << c.mods;
+  }
+}
+
+TEST(Host, OnlyAClickWhollyOnTheBackdropClosesTheDialog) {
+  Rig rig;
+  // The press that opened the dialog ends over the backdrop: nothing closes.
+  rig.h.move({5, 5});
+  rig.h.press();
+  rig.draw();
+  rig.app->dialog = Dialog{Dialog::Revert};
+  rig.settle();
+  rig.h.release();
+  rig.draw();
+  ASSERT_TRUE(rig.app->dialog);
+  // A press inside the dialog dragged out to the backdrop closes nothing either.
+  const Rect message = rig.nodes(Role::Label).front().bounds;
+  rig.h.move({message.x0 + 2, message.y0 + 2});
+  rig.h.press();
+  rig.draw();
+  rig.h.move({5, 5});
+  rig.draw();
+  rig.h.release();
+  rig.draw();
+  ASSERT_TRUE(rig.app->dialog);
+  // Press and release on the backdrop close it, without reverting.
+  rig.h.click({5, 5});
+  rig.draw();
+  rig.draw();
+  EXPECT_FALSE(rig.app->dialog);
+  EXPECT_TRUE(rig.log.empty());
+}
+
+TEST(Host, EscapeWithAMenuOpenLeavesTheDialog) {
+  Rig rig;
+  rig.app->dialog = Dialog{Dialog::Revert};
+  rig.settle();
+  auto with_menu = [&] {
+    rig.now += 0.05;
+    folium_ui::testing::frame(rig.h, rig.now, [&](loom_ui::gui::Ui&) {
+      ImGui::OpenPopup("menu");
+      if (ImGui::BeginPopup("menu")) ImGui::EndPopup();
+      dialogs::show(*rig.app, rig.h.ctx());
+    });
+  };
+  with_menu();
+  rig.h.key(GLFW_KEY_ESCAPE);
+  with_menu();
+  EXPECT_TRUE(rig.app->dialog);
+  // Once the menu is gone, Escape is the dialog's again.
+  ImGui::SetCurrentContext(rig.h.ctx().imgui());
+  ImGui::ClosePopupToLevel(0, false);
+  rig.draw();
+  rig.h.key(GLFW_KEY_ESCAPE);
+  rig.draw();
+  EXPECT_FALSE(rig.app->dialog);
+}
+
+TEST(Host, ProtectCommandClosesTheDialogAndWidthsFollowTheKind) {
+  Rig rig;
+  rig.app->dialog = Dialog{Dialog::Revert};
+  dialogs::DialogOutcome o;
+  o.dialog = Dialog{Dialog::Shortcuts};
+  o.command = "protect.unlock";
+  dialogs::apply_outcome(*rig.app, o, rig.app->dialog);
+  EXPECT_FALSE(rig.app->dialog);
+  // Without a reason to close, the body's switch is written back.
+  rig.app->dialog = Dialog{Dialog::Revert};
+  dialogs::DialogOutcome keep;
+  keep.dialog = Dialog::properties(Dialog::Fonts);
+  dialogs::apply_outcome(*rig.app, keep, rig.app->dialog);
+  EXPECT_EQ(rig.app->dialog, Dialog::properties(Dialog::Fonts));
+  // Closing and switching in one frame: it closes.
+  keep.close = true;
+  dialogs::apply_outcome(*rig.app, keep, rig.app->dialog);
+  EXPECT_FALSE(rig.app->dialog);
+
+  struct W {
+    Dialog dialog;
+    float width;
+  } widths[] = {{Dialog::properties(Dialog::Security), 640},
+                {{Dialog::About}, 780},
+                {{Dialog::FieldProps}, 600},
+                {{Dialog::BulkFieldProps}, 600},
+                {{Dialog::Print}, 820},
+                {{Dialog::Revert}, 520},
+                {{Dialog::Marks}, 520}};
+  for (const W& w : widths) EXPECT_EQ(dialogs::content_width(w.dialog), w.width) << w.dialog.text();
+}
+
+TEST(Host, PropertiesDraftsFollowTheActiveDocumentAndGoWithTheDialog) {
+  Rig rig;
+  std::vector<std::uint64_t> refreshed;
+  rig.app->dialog_host.services.refresh_fonts = [&](folium_engine::DocId id) {
+    refreshed.push_back(id.value);
+  };
+  const auto a = rig.open_doc("a.pdf");
+  const auto b = rig.open_doc("b.pdf");
+  rig.app->dialog = Dialog::properties(Dialog::Fonts);
+  rig.settle();
+  ASSERT_TRUE(rig.app->dialog_host.info_draft);
+  EXPECT_EQ(rig.app->dialog_host.info_draft->doc, b);
+  EXPECT_EQ(refreshed, std::vector<std::uint64_t>(3, b.value));
+  rig.app->dialog_host.info_draft->title = "typed";
+  rig.app->active_tab = 0;
+  rig.draw();
+  EXPECT_EQ(rig.app->dialog_host.info_draft->doc, a);
+  EXPECT_EQ(rig.app->dialog_host.info_draft->title, "");
+  ASSERT_TRUE(rig.app->dialog_host.view_draft);
+  EXPECT_EQ(rig.app->dialog_host.view_draft->doc, a);
+  // Without changes one "Close"; with changes "OK" and "Cancel", and OK applies them.
+  EXPECT_TRUE(rig.node(Role::Button, "Close").id != 0);
+  rig.app->dialog_host.draft_changes = [](const FoliumApp&) {
+    return std::vector<folium_engine::Edit>{folium_engine::Edit::SetInfo{"Title", "New"}};
+  };
+  rig.draw();
+  EXPECT_EQ(rig.labels(Role::Button), (std::vector<std::string>{"OK", "Cancel"}));
+  rig.press("OK");
+  EXPECT_EQ(rig.log, std::vector<std::string>{"edit Change document properties"});
+  EXPECT_FALSE(rig.app->dialog);
+  rig.draw();
+  EXPECT_FALSE(rig.app->dialog_host.info_draft);
+  EXPECT_FALSE(rig.app->dialog_host.view_draft);
+}
+
+TEST(Host, SplitWaitsForAPlanAndClosingCreateImagesDropsTheImport) {
+  Rig rig;
+  rig.app->dialog = Dialog{Dialog::Split};
+  rig.settle();
+  EXPECT_TRUE(rig.node(Role::Button, "Split").flags.disabled);
+  EXPECT_FALSE(rig.node(Role::Button, "Cancel").flags.disabled);
+
+  rig.app->dialog = Dialog{Dialog::CreateImages};
+  rig.app->dialog_host.image_import = true;
+  rig.settle();
+  EXPECT_TRUE(rig.app->dialog_host.image_import);
+  rig.h.key(GLFW_KEY_ESCAPE);
+  rig.draw();
+  EXPECT_FALSE(rig.app->dialog);
+  EXPECT_FALSE(rig.app->dialog_host.image_import);
+}
+
+// ---- Outcomes ----
+
+TEST(Outcome, RedactionAndHiddenInformationMessages) {
+  struct Case {
+    int marks;
+    std::string message;
+  } cases[] = {
+      {1, "Applied 1 redaction mark. Save to remove the content from the file."},
+      {3, "Applied 3 redaction marks. Save to remove the content from the file."},
+      {0, "Applied 0 redaction marks. Save to remove the content from the file."},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.open_doc("r.pdf", c.marks);
+    rig.app->dialog = Dialog{Dialog::RedactApply};
+    dialogs::DialogOutcome o;
+    o.dialog = *rig.app->dialog;
+    o.confirmed_dialog = o.dialog;
+    dialogs::apply_outcome(*rig.app, o, rig.app->dialog);
+    EXPECT_EQ(rig.log, std::vector<std::string>{"edit Apply redactions"});
+    EXPECT_EQ(rig.app->notification, c.message);
+  }
+  Rig rig;
+  using folium_redact::sanitize::Hidden;
+  rig.app->dialog_host.hidden_scan = {
+      {Hidden::Links, 0, true}, {Hidden::Comments, 1, true}, {Hidden::FormFields, 5, false}};
+  std::vector<Hidden> kinds;
+  rig.app->dialog_host.services.apply_edit = [&](folium_engine::Edit e) {
+    kinds = e.get_if<folium_engine::Edit::RemoveHidden>()->kinds;
+    return true;
+  };
+  dialogs::DialogOutcome o;
+  o.dialog = Dialog{Dialog::RemoveHidden};
+  o.confirmed_dialog = o.dialog;
+  dialogs::apply_outcome(*rig.app, o, o.dialog);
+  EXPECT_EQ(kinds, std::vector<Hidden>{Hidden::Comments});
+  EXPECT_EQ(rig.app->notification, "Removed 1 hidden item. Save to remove them from the file.");
+}
+
+TEST(Outcome, ProtectResetsItsDraftAndAFailedPrintKeepsItsDialog) {
+  Rig rig;
+  auto& draft = rig.app->dialog_host.protect_draft;
+  draft.open_password = draft.open_confirm = "s3cret";
+  draft.options.copy = false;
+  rig.app->dialog = Dialog{Dialog::Protect};
+  dialogs::DialogOutcome o;
+  o.dialog = *rig.app->dialog;
+  o.apply_protect = true;
+  o.close = true;
+  dialogs::apply_outcome(*rig.app, o, rig.app->dialog);
+  EXPECT_EQ(rig.log, std::vector<std::string>{"edit Protect with password"});
+  EXPECT_EQ(rig.app->notification, "Password protection will be applied when you save");
+  EXPECT_TRUE(draft.open_password.empty() && draft.open_confirm.empty());
+  EXPECT_TRUE(draft.options.copy);
+
+  rig.log.clear();
+  rig.app->dialog = Dialog{Dialog::Print};
+  dialogs::DialogOutcome print;
+  print.dialog = *rig.app->dialog;
+  print.print_now = true;
+  print.close = true;
+  dialogs::apply_outcome(*rig.app, print, rig.app->dialog);
+  EXPECT_EQ(rig.log, std::vector<std::string>{"print_now"});
+  EXPECT_EQ(rig.app->dialog, Dialog{Dialog::Print});
+}
+
+TEST(Outcome, StepsRunInTheirOrder) {
+  Rig rig;
+  auto& s = rig.app->dialog_host.services;
+  s.revert_active = [&] { rig.log.push_back("revert"); };
+  s.apply_alt_text = [&] { rig.log.push_back("alt text"); };
+  s.run_accessibility_check = [&] { rig.log.push_back("accessibility"); };
+  rig.app->recovery_metas = {{.key = "k2"}, {.key = "k1"}};
+  rig.app->dialog = Dialog{Dialog::Recovery};
+  dialogs::DialogOutcome o;
+  o.dialog = *rig.app->dialog;
+  o.check_accessibility = o.apply_alt_text = o.revert = true;
+  o.recovery_choice = dialogs::RecoveryChoice::Discard;
+  o.command = "help.about";
+  dialogs::apply_outcome(*rig.app, o, rig.app->dialog);
+  EXPECT_EQ(rig.log,
+            (std::vector<std::string>{"discard k2 k1", "revert", "alt text", "accessibility"}));
+  // The command ran after the write-back, so its dialog is the one open now.
+  EXPECT_EQ(rig.app->dialog, Dialog{Dialog::About});
+}
+
+// ---- Passwords ----
+
+struct Locked : Rig {
+  folium_testing::TempDir dir;
+  std::string path;
+  Locked() {
+    folium_testing::write_file(dir / "plain.pdf", marked_pdf());
+    path = (dir / "locked.pdf").string();
+    auto r = folium_testing::run_tool(
+        {"qpdf", "--encrypt", "secret", "owner", "256", "--", (dir / "plain.pdf").string(), path});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+};
+
+TEST(Password, AWrongOrEmptyPasswordComesBackWithTheRedLineAndTheRightOneOpens) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Locked rig;
+  rig.app->open_path(rig.path);
+  ASSERT_TRUE(rig.app->password_prompt);
+  rig.settle();
+  EXPECT_TRUE(rig.shows("Password required"));
+  EXPECT_TRUE(rig.shows("\u201clocked.pdf\u201d is protected. Enter a password to open it."));
+  rig.press("Open");
+  rig.draw();
+  ASSERT_TRUE(rig.app->password_prompt);
+  EXPECT_TRUE(rig.app->password_prompt->password.empty());
+  EXPECT_TRUE(rig.shows("Incorrect password. Try again."));
+  const Rect error = rig.node(Role::Label, "Incorrect password. Try again.").bounds;
+  EXPECT_TRUE(inside(rig.painted("password", kRed), error));
+  // Typed and Enter, with the field focused.
+  rig.type("secret");
+  rig.h.key(GLFW_KEY_ENTER);
+  rig.draw();
+  EXPECT_FALSE(rig.app->password_prompt);
+  EXPECT_EQ(rig.app->doc_views.size(), 1u);
+}
+
+TEST(Password, WithBothPromptsTypingAndEnterReachTheUnlockPromptOnly) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Locked rig;
+  rig.open_doc("open.pdf");
+  rig.app->open_path(rig.path);
+  rig.app->unlock_prompt = UnlockPrompt{.name = "open.pdf", .doc = rig.app->doc_views[0].doc};
+  rig.settle();
+  rig.type("abc");
+  rig.draw();
+  // The registry shows the fields, never what was typed.
+  for (const auto& n : rig.nodes(Role::TextField)) {
+    EXPECT_EQ(n.label, "Password");
+    EXPECT_TRUE(n.value.empty());
+    EXPECT_TRUE(n.flags.secret);
+  }
+  EXPECT_EQ(rig.nodes(Role::TextField).size(), 2u);
+  rig.h.key(GLFW_KEY_ENTER);
+  rig.draw();
+  EXPECT_EQ(rig.log, std::vector<std::string>{"unlock abc"});
+  ASSERT_TRUE(rig.app->password_prompt);
+  EXPECT_TRUE(rig.app->password_prompt->password.empty());
+  EXPECT_EQ(rig.app->doc_views.size(), 1u);
+}
+
+TEST(Password, UnlockOutcomes) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Locked rig;
+  // Opened with the user password: restricted until the owner password is given.
+  auto [name, bytes] = folium_ui::files::read_named(rig.path);
+  ASSERT_TRUE(rig.app->try_open("locked.pdf", rig.path, folium_cos::bytes::make_buffer(*bytes),
+                                std::string("secret"), true));
+  const auto doc = rig.app->doc_views.at(0).doc;
+  rig.app->dialog_host.services.submit_unlock = nullptr;  // the real one
+  rig.app->unlock_prompt = UnlockPrompt{.name = "locked.pdf", .doc = doc};
+  rig.settle();
+  rig.type("nope");
+  rig.press("Unlock");
+  ASSERT_TRUE(rig.app->unlock_prompt);
+  EXPECT_EQ(rig.app->unlock_prompt->error, "Incorrect password. Try again.");
+  EXPECT_TRUE(rig.app->unlock_prompt->password.empty());
+  // A command waits for the unlock, but its document's tab is no longer the active one.
+  rig.app->unlock_prompt->command = "help.about";
+  rig.app->active_tab.reset();
+  rig.draw();
+  rig.type("owner");
+  rig.draw();
+  rig.press("Unlock");
+  EXPECT_FALSE(rig.app->unlock_prompt);
+  EXPECT_EQ(rig.app->notification, "Restrictions lifted");
+  EXPECT_FALSE(rig.app->dialog);
+}
+
+// ---- Saving before a close ----
+
+TEST(SavePrompt, LongNamesAreShortenedAtCharacters) {
+  const std::string c = "\u00e7";
+  auto times = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    std::string name, shown;
+  } cases[] = {
+      {times("a", 80), times("a", 80)},
+      {times(c, 80), times(c, 80)},
+      {times(c, 81), times(c, 59) + "\u2026" + times(c, 20)},
+      {times("a", 59) + "\xff" + times("b", 21), times("a", 59) + "\u2026" + times("b", 20)},
+      {"\xff" + times("a", 80), "\xEF\xBF\xBD" + times("a", 58) + "\u2026" + times("a", 20)},
+      {"bad\xc3", "bad\xEF\xBF\xBD"},
+      {"", ""},
+  };
+  for (const Case& k : cases) EXPECT_EQ(dialogs::shortened_name(k.name), k.shown) << k.name;
+}
+
+TEST(SavePrompt, ButtonsTitleTooltipAndAnswers) {
+  Rig rig;
+  const std::string c = "\u00e7";
+  std::string name;
+  for (int i = 0; i < 81; ++i) name += c;
+  const auto doc = rig.open_doc(name);
+  rig.app->pending_close = CloseRequest::tab(doc);
+  rig.settle();
+  EXPECT_TRUE(rig.shows("Save changes to \u201c" + dialogs::shortened_name(name) +
+                        "\u201d before closing?"));
+  EXPECT_TRUE(rig.shows("Your changes will be lost if you don't save them."));
+  const Rect save = rig.node(Role::Button, "Save").bounds;
+  const Rect cancel = rig.node(Role::Button, "Cancel").bounds;
+  const Rect dont = rig.node(Role::Button, "Don't save").bounds;
+  EXPECT_GT(save.x0, cancel.x1);
+  EXPECT_NEAR(cancel.x0 - dont.x1, 24, 0.5);
+  EXPECT_TRUE(rig.painted_in("save_prompt", kAccent, save));
+  EXPECT_FALSE(rig.painted_in("save_prompt", kAccent, cancel));
+  // Hovering the title shows the whole name.
+  const Rect title = rig.nodes(Role::Label).front().bounds;
+  rig.h.move({title.x0 + 30, title.y0 + 4});
+  for (int i = 0; i < 30; ++i) rig.draw();
+  ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+  ASSERT_NE(tooltip, nullptr);
+  EXPECT_TRUE(tooltip->WasActive);
+
+  struct Answer {
+    std::string button;
+    std::string logged;
+  } answers[] = {{"Save", "resolve_close 1"},
+                 {"Cancel", "resolve_close 2"},
+                 {"Don't save", "resolve_close 0"}};
+  for (const Answer& a : answers) {
+    rig.log.clear();
+    rig.app->pending_close = CloseRequest::tab(doc);
+    rig.settle();
+    rig.press(a.button);
+    EXPECT_EQ(rig.log, std::vector<std::string>{a.logged});
+  }
+  // A window close with nothing unsaved goes on at once, without a prompt.
+  rig.log.clear();
+  rig.app->pending_close = CloseRequest::window();
+  rig.draw();
+  EXPECT_EQ(rig.log, std::vector<std::string>{"resolve_close 0"});
+  EXPECT_FALSE(rig.shows("Your changes will be lost if you don't save them."));
+}
+
+// ---- Links ----
+
+TEST(LinkPrompt, WordingHostAndWarnings) {
+  constexpr std::string_view kAlphabet =
+      "This web address uses letters from another alphabet, which can look like familiar ones.";
+  constexpr std::string_view kMixes =
+      "This web address mixes letters from different alphabets, a common way to imitate another "
+      "site's name.";
+  struct Case {
+    std::string url;
+    std::string title, confirm;
+    std::optional<std::string> host;
+    std::string_view warning;
+  } cases[] = {
+      {"MAILTO:a@b.c", "Write this email?", "Open email app", std::nullopt, {}},
+      {"mailto:x@y.z", "Write this email?", "Open email app", std::nullopt, {}},
+      {"https://example.com/a", "Open this web page?", "Open link", "example.com", {}},
+      {"https://\u043f\u0440\u0438\u043c\u0435\u0440.\u0440\u0444", "Open this web page?",
+       "Open link", "xn--e1afmkfd.xn--p1ai", kAlphabet},
+      {"https://\u0430pple.com", "Open this web page?", "Open link", "xn--pple-43d.com", kMixes},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.app->dialog_host.link_request = LinkRequest{c.url, LinkSource::Button};
+    rig.settle();
+    EXPECT_TRUE(rig.shows(c.title)) << c.url;
+    EXPECT_TRUE(rig.shows(c.url)) << c.url;
+    const std::string who = c.title == "Write this email?"
+                                ? "A button in this document wants to open your email app with "
+                                  "this address:"
+                                : "A button in this document wants to open this address in your "
+                                  "browser:";
+    EXPECT_TRUE(rig.shows(who)) << c.url;
+    if (c.host) {
+      EXPECT_TRUE(rig.shows(*c.host)) << c.url;
+    }
+    EXPECT_EQ(rig.shows(kAlphabet), c.warning == kAlphabet) << c.url;
+    EXPECT_EQ(rig.shows(kMixes), c.warning == kMixes) << c.url;
+    if (c.warning == kMixes) {
+      EXPECT_TRUE(inside(rig.painted("link_prompt", kRed), rig.node(Role::Label, kMixes).bounds));
+    }
+    const Rect cancel = rig.node(Role::Button, "Cancel").bounds;
+    EXPECT_GT(cancel.x0, rig.node(Role::Button, c.confirm).bounds.x1);
+    EXPECT_TRUE(rig.painted_in("link_prompt", kAccent, cancel));
+    EXPECT_FALSE(rig.painted_in("link_prompt", kAccent, rig.node(Role::Button, c.confirm).bounds));
+    rig.press(c.confirm);
+    EXPECT_EQ(rig.log, std::vector<std::string>{"open " + c.url});
+    EXPECT_FALSE(rig.app->dialog_host.link_request);
+  }
+  // A long address scrolls inside its area: the dialog keeps its size.
+  {
+    Rig rig;
+    rig.app->dialog_host.link_request = LinkRequest{"https://e.com/", LinkSource::Link};
+    rig.settle();
+    const float short_height = rig.node(Role::Button, "Cancel").bounds.y0;
+    rig.app->dialog_host.link_request =
+        LinkRequest{"https://e.com/?q=" + std::string(1900, 'x'), LinkSource::Link};
+    rig.settle();
+    EXPECT_LT(rig.node(Role::Button, "Cancel").bounds.y0 - short_height, 130);
+  }
+  // Escape cancels: nothing opens and the request is gone.
+  Rig rig;
+  rig.app->dialog_host.link_request = LinkRequest{"https://e.com/", LinkSource::Link};
+  rig.settle();
+  rig.h.key(GLFW_KEY_ESCAPE);
+  rig.draw();
+  EXPECT_FALSE(rig.app->dialog_host.link_request);
+  EXPECT_TRUE(rig.log.empty());
+}
+
+// ---- Revert and recovery ----
+
+TEST(RecoveryDialog, AgeTexts) {
+  struct Case {
+    std::int64_t now, saved;
+    std::string text;
+  } cases[] = {
+      {1000, 941, "just now"},
+      {1000, 940, "1 min ago"},
+      {10000, 10000 - 3599, "59 min ago"},
+      {10000, 10000 - 3600, "1 h ago"},
+      {200000, 200000 - 2 * 86400, "48 h ago"},
+      {1000, 5000, "just now"},
+      {3600 * 5 + 7, 0, "5 h ago"},
+      {INT64_MAX, INT64_MIN, std::to_string(UINT64_MAX / 3600) + " h ago"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dialogs::age_text(c.now, c.saved), c.text) << c.saved;
+}
+
+TEST(RecoveryDialog, ListAndChoices) {
+  for (std::string button : {"Recover", "Discard"}) {
+    Rig rig;
+    rig.app->dialog_host.now = [] { return std::int64_t{100000}; };
+    rig.app->recovery_metas = {{.key = "b", .name = "one.pdf", .saved_at = 100000 - 120},
+                               {.key = "a", .name = "two.pdf", .saved_at = 0, .encrypted = true}};
+    rig.app->dialog = Dialog{Dialog::Recovery};
+    rig.settle();
+    EXPECT_TRUE(rig.shows("Recover unsaved documents?"));
+    EXPECT_TRUE(rig.shows("one.pdf") && rig.shows("2 min ago"));
+    EXPECT_TRUE(rig.shows("two.pdf") && rig.shows("27 h ago \u00b7 password-protected"));
+    EXPECT_GT(rig.node(Role::Button, "Recover").bounds.x0,
+              rig.node(Role::Button, "Discard").bounds.x1);
+    rig.press(button);
+    EXPECT_EQ(rig.log, std::vector<std::string>{(button == "Recover" ? "recover" : "discard") +
+                                                std::string(" b a")});
+    EXPECT_FALSE(rig.app->dialog);
+  }
+}
+
+TEST(RevertDialog, MessageButtonsAndOnlyRevertReverts) {
+  Rig rig;
+  rig.app->dialog_host.services.revert_active = [&] { rig.log.push_back("revert"); };
+  rig.app->dialog = Dialog{Dialog::Revert};
+  rig.settle();
+  EXPECT_TRUE(
+      rig.shows("Revert to the previously saved version of \u201c\u201d? Changes since then "
+                "can't be undone afterwards."));
+  rig.press("Cancel");
+  EXPECT_TRUE(rig.log.empty());
+  EXPECT_FALSE(rig.app->dialog);
+  rig.open_doc("doc.pdf");
+  rig.app->dialog = Dialog{Dialog::Revert};
+  rig.settle();
+  EXPECT_TRUE(
+      rig.shows("Revert to the previously saved version of \u201cdoc.pdf\u201d? Changes "
+                "since then can't be undone afterwards."));
+  rig.press("Revert");
+  EXPECT_EQ(rig.log, std::vector<std::string>{"revert"});
+  EXPECT_FALSE(rig.app->dialog);
+}
+
+// ---- About and shortcuts ----
+
+TEST(Shortcuts, RowsInOrder) {
+  const auto rows = dialogs::shortcut_rows();
+  ASSERT_EQ(rows.size(), 34u);
+  const std::vector<std::pair<std::string, std::string>> commands = {
+      {"Ctrl+O", "Open"},
+      {"Ctrl+S", "Save"},
+      {"Ctrl+Shift+S", "Save as"},
+      {"Ctrl+W", "Close file"},
+      {"Ctrl+Shift+W", "Close all"},
+      {"Ctrl+P", "Print"},
+      {"Ctrl+D", "Document properties"},
+      {"Ctrl+Z", "Undo"},
+      {"Ctrl+Shift+Z", "Redo"},
+      {"Ctrl+F", "Find"},
+      {"Ctrl+Shift+F", "Advanced search"},
+      {"Ctrl+K", "Find tools and commands"},
+      {"Ctrl+3", "Fit visible"},
+      {"Ctrl+L", "Full screen mode"},
+      {"Ctrl+H", "Read mode"},
+      {"Ctrl+Shift+N", "Go to page"},
+      {"Ctrl+,", "Preferences"},
+      {"Ctrl+J", "JavaScript console"},
+      {"Ctrl+B", "New bookmark"},
+  };
+  for (std::size_t i = 0; i < commands.size(); ++i) EXPECT_EQ(rows[i], commands[i]) << i;
+  const std::vector<std::pair<std::string, std::string>> fixed = {
+      {"Ctrl+G / Ctrl+Shift+G", "Next / previous match"},
+      {"Ctrl+C", "Copy selected text"},
+      {"Double-click", "Select a word"},
+      {"Esc", "Clear selection / close find"},
+      {"Ctrl+1", "Actual size"},
+      {"Ctrl+0", "Zoom to page level"},
+      {"Ctrl+2", "Fit to width"},
+      {"Ctrl++ / Ctrl+\u2212", "Zoom in / out (also pinch or Ctrl-scroll)"},
+      {"Ctrl+Shift++ / Ctrl+Shift+\u2212", "Rotate view"},
+      {"Home / End", "First / last page"},
+      {"\u2190 / \u2192, Ctrl+\u2190 / Ctrl+\u2192", "Previous / next page"},
+      {"V", "Select (V)"},
+      {"H / Space (hold)", "Hand (H)"},
+      {"Delete", "Delete selected pages (Organize)"},
+      {"Ctrl+A", "Select all pages (Organize)"},
+  };
+  for (std::size_t i = 0; i < fixed.size(); ++i) EXPECT_EQ(rows[19 + i], fixed[i]) << i;
+
+  namespace i18n = folium_ui::i18n;
+  i18n::set_current(*i18n::Lang::from_code("de"));
+  const auto de = dialogs::shortcut_rows();
+  i18n::set_current(*i18n::Lang::from_code("en"));
+  EXPECT_EQ(de[0].first, "Strg+O");
+  EXPECT_EQ(de[2].first, "Strg+Umschalt+S");
+  EXPECT_EQ(de[19 + 9].first, "Pos1 / Ende");
+  EXPECT_EQ(de[19 + 13].first, "Entf");
+}
+
+TEST(AboutDialog, PageLivesOnAndOneCloseButton) {
+  Rig rig;
+  rig.app->dialog = Dialog{Dialog::About};
+  rig.settle();
+  EXPECT_TRUE(rig.shows("Quire"));
+  EXPECT_TRUE(rig.shows("Version 0.7.1"));
+  EXPECT_EQ(rig.labels(Role::Button),
+            (std::vector<std::string>{"About", "Contributors", "Models", "Close"}));
+  auto tab = rig.node(Role::Button, "Contributors");
+  rig.h.ctx().registry().queue({tab.id, loom_ui::gui::ActionKind::Click, {}});
+  rig.settle();
+  // The summary counts this build's own records.
+  const std::string summary =
+      std::to_string(folium_ui::credits::contributors().size()) + " contributors \u00b7 " +
+      folium_ui::credits::group(folium_ui::credits::commit_total()) + " commits";
+  EXPECT_TRUE(rig.shows(summary)) << ::testing::PrintToString(rig.labels(Role::Label));
+  rig.press("Close");
+  EXPECT_FALSE(rig.app->dialog);
+  rig.app->dialog = Dialog{Dialog::About};
+  rig.settle();
+  EXPECT_TRUE(rig.shows(summary));
+  EXPECT_FALSE(rig.shows("Version 0.7.1"));
+  rig.app->dialog = Dialog{Dialog::Shortcuts};
+  rig.settle();
+  EXPECT_TRUE(rig.shows("Keyboard shortcuts"));
+  EXPECT_TRUE(rig.shows("Zoom in / out (also pinch or Ctrl-scroll)"));
+  EXPECT_EQ(rig.labels(Role::Button), std::vector<std::string>{"Close"});
+}
+
+}  // namespace

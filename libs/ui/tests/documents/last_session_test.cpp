@@ -1,0 +1,183 @@
+// The last session: which tabs are recorded, how the settings text is read back, and
+// which files open again at start and where.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/documents/last_session.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using folium_ui::FoliumApp;
+using nlohmann::json;
+
+struct LastSession : ::testing::Test {
+  folium_testing::TempDir dir;
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  std::string file(const std::string& name, int pages = 1) {
+    folium_testing::write_file(dir / name, folium_testing::blank_pdf(pages));
+    return (dir / name).string();
+  }
+  // A new application that read `app`'s settings.
+  std::unique_ptr<FoliumApp> next_start() {
+    auto next = FoliumApp::create();
+    next->restore(app->persist());
+    return next;
+  }
+  std::vector<std::string> open_paths(const FoliumApp& a) {
+    std::vector<std::string> out;
+    for (const auto& v : a.doc_views) out.push_back(a.session.get(v.doc)->path.value_or(""));
+    return out;
+  }
+};
+
+TEST_F(LastSession, RecordsSixtyFourTabsWithPagesAndReopensThem) {
+  app->reopen_last_session = true;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 70; ++i) {
+    paths.push_back(file("f" + std::to_string(i) + ".pdf", 3));
+    app->open_path(paths.back());
+  }
+  app->doc_views[1].page = 2;
+  app->active_tab = 1;
+  const auto record = app->open_session();
+  ASSERT_EQ(record.files.size(), 64u);
+  EXPECT_EQ(record.files[63].path, paths[63]);
+  EXPECT_EQ(record.active, std::optional<std::string>(paths[1]));
+
+  auto next = next_start();
+  next->reopen_last_files({});
+  EXPECT_TRUE(next->last_session.files.empty());
+  ASSERT_EQ(next->doc_views.size(), 64u);
+  EXPECT_EQ(open_paths(*next), std::vector<std::string>(paths.begin(), paths.begin() + 64));
+  EXPECT_EQ(next->doc_views[1].page, 2u);
+  EXPECT_EQ(next->active_tab, std::optional<std::size_t>(1));
+}
+
+TEST_F(LastSession, AFilelessTabIsNotRecordedAndOffWritesNull) {
+  app->reopen_last_session = true;
+  app->open_path(file("a.pdf"));
+  const std::string body = folium_testing::blank_pdf();
+  ASSERT_TRUE(app->open_created_bytes(
+      "new.pdf",
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(body.begin(), body.end()))));
+  const auto record = app->open_session();
+  ASSERT_EQ(record.files.size(), 1u);
+  EXPECT_FALSE(record.active);
+  EXPECT_TRUE(json::parse(app->persist())["last_session"]["active"].is_null());
+
+  app->reopen_last_session = false;
+  EXPECT_TRUE(json::parse(app->persist())["last_session"].is_null());
+  auto next = next_start();
+  next->reopen_last_files({});
+  EXPECT_TRUE(next->doc_views.empty());
+}
+
+TEST_F(LastSession, ReadsPagesAndPathsLeniently) {
+  const std::string a = file("a.pdf", 3);
+  struct Case {
+    json page;
+    std::uint64_t shown;
+  } cases[] = {{json(1), 1}, {json(99), 2}, {json(-1), 0}, {json(2.5), 0}, {json("x"), 0}};
+  json files = json::array();
+  files.push_back({{"path", ""}, {"page", 1}});
+  files.push_back({{"page", 1}});
+  files.push_back(json(3));
+  for (const auto& c : cases) files.push_back({{"path", a}, {"page", c.page}});
+  json settings = {{"reopen_last_session", true},
+                   {"last_session", {{"files", files}, {"active", 7}}}};
+  app->restore(settings.dump());
+  ASSERT_EQ(app->last_session.files.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    auto one = FoliumApp::create();
+    one->reopen_last_session = true;
+    one->last_session.files = {app->last_session.files[i]};
+    one->reopen_last_files({});
+    ASSERT_EQ(one->doc_views.size(), 1u);
+    EXPECT_EQ(one->doc_views[0].page, cases[i].shown) << cases[i].page;
+  }
+  EXPECT_FALSE(app->last_session.active);
+}
+
+TEST_F(LastSession, SkipsCommandLineFilesCopiesOnOfferAndOpenTabs) {
+  app->reopen_last_session = true;
+  const std::string cli = file("cli.pdf");
+  const std::string copied = file("copied.pdf");
+  const std::string open_now = file("open.pdf");
+  const std::string plain = file("plain.pdf");
+  app->last_session.files = {{cli, 0}, {copied, 0}, {open_now, 0}, {plain, 0}};
+  app->last_session.active = plain;
+  app->recovery_metas.push_back({"1-1-1", "copied.pdf", copied, 1, false});
+  app->open_path(open_now);
+  app->active_tab.reset();
+  app->reopen_last_files({cli});
+  app->open_path(cli);  // the creator then opens the command line's files
+  EXPECT_EQ(open_paths(*app), (std::vector<std::string>{open_now, plain, cli}));
+}
+
+TEST_F(LastSession, ARelativePathIsComparedAsStoredAndOpenedFromTheCurrentFolder) {
+  file("rel.pdf", 2);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  app->reopen_last_session = true;
+  app->last_session.files = {{"rel.pdf", 1}};
+  app->last_session.active = "rel.pdf";
+  app->reopen_last_files({});
+  const auto recorded = app->open_session();
+  fs::current_path(before);
+  ASSERT_EQ(app->doc_views.size(), 1u);
+  EXPECT_EQ(app->doc_views[0].page, 1u);
+  EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
+  EXPECT_EQ(recorded.files[0].path, (dir / "rel.pdf").string());
+}
+
+TEST_F(LastSession, OnlyTheFirstPasswordPromptIsKept) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  app->reopen_last_session = true;
+  const std::string plain = file("plain.pdf");
+  std::vector<std::string> locked;
+  for (const char* name : {"l1.pdf", "l2.pdf"}) {
+    locked.push_back((dir / name).string());
+    ASSERT_EQ(
+        folium_testing::run_tool({"qpdf", "--encrypt", "u", "o", "256", "--", plain, locked.back()})
+            .exit_code,
+        0);
+  }
+  app->last_session.files = {{locked[0], 0}, {locked[1], 0}, {plain, 0}};
+  app->reopen_last_files({});
+  ASSERT_TRUE(app->password_prompt);
+  EXPECT_EQ(app->password_prompt->path, std::optional<std::string>(locked[0]));
+  EXPECT_EQ(open_paths(*app), std::vector<std::string>{plain});
+}
+
+TEST_F(LastSession, QuittingWritesTheRecordTakenWhenTheCloseBegan) {
+  app->reopen_last_session = true;
+  const std::string a = file("a.pdf");
+  app->open_path(a);
+  app->stored_session = app->open_session();  // the close flow, before it closes any tab
+  app->stored_session_current = true;         // quitting
+  app->session.close(app->doc_views[0].doc);
+  app->doc_views.clear();
+  const auto written = json::parse(app->persist())["last_session"];
+  ASSERT_EQ(written["files"].size(), 1u);
+  EXPECT_EQ(written["files"][0]["path"], a);
+  EXPECT_EQ(written["active"], a);
+  app->stored_session_current = false;  // not quitting: the live tabs
+  EXPECT_TRUE(json::parse(app->persist())["last_session"]["files"].empty());
+}
+
+TEST(LastSessionPaths, AbsoluteKeepsEmptyAndResolvesRelative) {
+  EXPECT_EQ(folium_ui::last_session::absolute(""), "");
+  EXPECT_EQ(folium_ui::last_session::absolute("/a/../b.pdf"), "/a/../b.pdf");
+  EXPECT_EQ(folium_ui::last_session::absolute("x/y.pdf"),
+            (fs::current_path() / "x/y.pdf").string());
+}
+
+}  // namespace

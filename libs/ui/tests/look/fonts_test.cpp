@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "folium/platform/log.hpp"
+#include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "loom/ui/gui/harness.hpp"
+#include "folium/ui/look/system_fonts.hpp"
+#include "i18n_test_support.hpp"
+
+namespace folium_ui::system_fonts {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const fs::path kDevanagari = "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf";
+
+std::vector<std::uint8_t> slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
+         (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+
+// A font collection of whole single fonts: each font's table offsets moved to where it
+// lands in the file.
+std::vector<std::uint8_t> collection(const std::vector<std::vector<std::uint8_t>>& fonts) {
+  std::vector<std::uint8_t> out(12 + 4 * fonts.size(), 0);
+  out[0] = 't', out[1] = 't', out[2] = 'c', out[3] = 'f';
+  put32(out, 4, 0x00010000);
+  put32(out, 8, static_cast<std::uint32_t>(fonts.size()));
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    while (out.size() % 4 != 0) out.push_back(0);
+    auto base = static_cast<std::uint32_t>(out.size());
+    put32(out, 12 + 4 * i, base);
+    std::vector<std::uint8_t> f = fonts[i];
+    std::size_t tables = (std::size_t{f[4]} << 8) | f[5];
+    for (std::size_t t = 0; t < tables; ++t) {
+      std::size_t rec = 12 + 16 * t;
+      put32(f, rec + 8, be32(f, rec + 8) + base);
+    }
+    out.insert(out.end(), f.begin(), f.end());
+  }
+  return out;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    path_ = fs::temp_directory_path() / ("folium-ui-fonts-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+  fs::path write(const std::string& name, const std::vector<std::uint8_t>& data) const {
+    fs::path p = path_ / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()),
+               static_cast<std::streamsize>(data.size()));
+    return p;
+  }
+
+ private:
+  fs::path path_;
+};
+
+// The binary's one log capture (the facade keeps the first logger for good).
+i18n_test::CaptureLogger& records() { return i18n_test::capture(); }
+
+TEST(WindowsFonts, FromWindirElseSystemRootElseTheDefault) {
+  static std::map<std::string, std::string> env;
+  auto getenv = [](const char* name) -> const char* {
+    auto it = env.find(name);
+    return it == env.end() ? nullptr : it->second.c_str();
+  };
+  struct Row {
+    std::map<std::string, std::string> vars;
+    fs::path expected;
+  };
+  const Row rows[] = {
+      {{{"WINDIR", "D:\\Win"}, {"SystemRoot", "E:\\Sys"}}, fs::path("D:\\Win") / "Fonts"},
+      {{{"SystemRoot", "E:\\Sys"}}, fs::path("E:\\Sys") / "Fonts"},
+      {{}, fs::path("C:\\Windows") / "Fonts"},
+  };
+  for (const Row& r : rows) {
+    env = r.vars;
+    EXPECT_EQ(windows_fonts(getenv), r.expected);
+  }
+}
+
+TEST(Read, PicksTheFirstFaceWithTheProbeAndLogsIt) {
+  TempDir dir;
+  fs::path ttc = dir.write("pair.ttc", collection({slurp(kDejaVu), slurp(kDevanagari)}));
+  auto& log = records();
+  std::size_t before = log.all().size();
+  auto found = read(ttc, U'\u0915', 32u << 20);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->index, 1);
+  ASSERT_EQ(log.all().size(), before + 1);
+  EXPECT_EQ(log.all().back().level, folium_platform::log::Level::Info);
+  EXPECT_EQ(log.all().back().target, "folium_ui::system_fonts");
+  EXPECT_EQ(log.all().back().message, "interface font fallback: " + ttc.string() + " (face 1)");
+  // A probe the first face has gives face 0.
+  EXPECT_EQ(read(ttc, U'A', 32u << 20)->index, 0);
+  // None has it: nothing, and nothing logged.
+  before = log.all().size();
+  EXPECT_FALSE(read(ttc, U'\u6B22', 32u << 20));
+  EXPECT_EQ(log.all().size(), before);
+}
+
+TEST(Read, SkipsOversizedFilesLinksFoldersAndJunk) {
+  TempDir dir;
+  fs::path font = dir.write("DejaVuSans.ttf", slurp(kDejaVu));
+  EXPECT_TRUE(read(font, U'\u0627', 32u << 20));
+  EXPECT_FALSE(read(font, U'\u0627', fs::file_size(font) - 1));
+  fs::create_symlink(font, dir.path() / "link.ttf");
+  EXPECT_FALSE(read(dir.path() / "link.ttf", U'\u0627', 32u << 20));
+  EXPECT_FALSE(read(dir.path(), U'\u0627', 32u << 20));
+  EXPECT_FALSE(read(dir.path() / "missing.ttf", U'\u0627', 32u << 20));
+  EXPECT_FALSE(read(dir.write("junk.ttf", std::vector<std::uint8_t>(1000, 7)), U'A', 32u << 20));
+}
+
+TEST(Find, SystemFontsZeroStopsTheSearchAnyOtherValueSearches) {
+  TempDir dir;
+  dir.write("fonts/a.ttf", slurp(kDejaVu));
+  const Candidate candidates[] = {{"fonts/missing.ttf", {}}, {"fonts/a.ttf", {}}};
+  Search search{candidates, U'\u0627', 32u << 20};
+  EXPECT_FALSE(find(search, dir.path(), "0"));
+  EXPECT_TRUE(find(search, dir.path(), "1"));
+  EXPECT_TRUE(find(search, dir.path(), ""));
+  EXPECT_TRUE(find(search, dir.path(), nullptr));
+  EXPECT_TRUE(find(search, dir.path(), "00"));
+}
+
+TEST(Cells, ChineseCollectionFacesAreChosenByNameNotTheFirstFace) {
+  const auto& hans = fallback::HANS();
+  const auto& hant = fallback::HANT();
+  const auto& jp = fallback::JAPANESE();
+  ASSERT_TRUE(hans && hant && jp);
+  EXPECT_NE(hans->index, jp->index);
+  EXPECT_NE(hant->index, hans->index);
+  EXPECT_EQ(jp->index, 0);
+}
+
+}  // namespace
+}  // namespace folium_ui::system_fonts
+
+namespace folium_ui::theme {
+namespace {
+
+TEST(Definitions, BuiltInFamiliesAndTheirOrder) {
+  FontDefinitions d = font_definitions_for();
+  EXPECT_EQ(d.families.at("proportional").front(), "Inter");
+  EXPECT_EQ(d.families.at("monospace").front(), "JetBrainsMono");
+  EXPECT_EQ(d.families.at("medium"), (std::vector<std::string>{"Inter-Medium", "Inter"}));
+  EXPECT_EQ(d.families.at("semibold"), (std::vector<std::string>{"Inter-SemiBold", "Inter"}));
+  for (const char* name : {"Inter", "Inter-Medium", "Inter-SemiBold", "JetBrainsMono"}) {
+    EXPECT_FALSE(d.font_data.at(name).bytes.empty()) << name;
+  }
+  EXPECT_FALSE(d.font_data.at("JetBrainsMono").hinting);
+  EXPECT_TRUE(d.font_data.at("Inter").hinting);
+  EXPECT_EQ(script_kind("zh-hans"), 1);
+  EXPECT_EQ(script_kind("zh-hant"), 2);
+  EXPECT_EQ(script_kind("ja"), 3);
+  EXPECT_EQ(script_kind("de"), 0);
+}
+
+TEST(Definitions, LanguageSwitchSwapsTheScriptFallbackWithoutReadingAFileTwice) {
+  FontDefinitions de = installed_font_definitions(0);
+  FontDefinitions zh = installed_font_definitions(1);
+  std::size_t reads = system_fonts::files_read();
+  FontDefinitions de_again = installed_font_definitions(0);
+  FontDefinitions zh_again = installed_font_definitions(1);
+  EXPECT_EQ(system_fonts::files_read(), reads);
+
+  const auto& other = system_fonts::fallback::OTHER();
+  const auto& hans = system_fonts::fallback::HANS();
+  ASSERT_TRUE(other && hans);
+  EXPECT_EQ(de.font_data.at("system-fallback").bytes.data(), other->bytes->data());
+  EXPECT_EQ(zh.font_data.at("system-fallback").bytes.data(), hans->bytes->data());
+  EXPECT_EQ(zh.font_data.at("system-fallback").index, hans->index);
+  EXPECT_EQ(de_again.font_data.at("system-fallback").bytes.data(), other->bytes->data());
+
+  for (const auto& [family, list] : de.families) {
+    SCOPED_TRACE(family);
+    ASSERT_GE(list.size(), 3u);
+    EXPECT_EQ(list[list.size() - 3], "system-devanagari-fallback");
+    EXPECT_EQ(list[list.size() - 2], "system-telugu-fallback");
+    EXPECT_EQ(list.back(), "system-fallback");
+  }
+  EXPECT_EQ(zh.families.at("proportional").back(), "system-fallback-other");
+  FontDefinitions ja = installed_font_definitions(3);
+  EXPECT_EQ(ja.families.at("proportional").back(), "system-fallback-jp");
+}
+
+struct Atlas {
+  ImFontAtlas atlas;
+  InterfaceFonts fonts;
+  ImFont* build(int kind, std::string_view text, FontId id = {"proportional", 13}) {
+    fonts.set_definitions(installed_font_definitions(kind));
+    fonts.need_text(text);
+    fonts.font(id);
+    fonts.prepare(atlas, 1.0f);
+    return fonts.font(id);
+  }
+};
+
+std::vector<char32_t> missing(ImFont* font, std::string_view utf8) {
+  std::vector<char32_t> out;
+  std::u32string s;
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto c = static_cast<unsigned char>(utf8[i]);
+    std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+    char32_t cp = len == 1 ? c : (c & (0x7F >> len));
+    for (std::size_t k = 1; k < len; ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    if (font->FindGlyphNoFallback(static_cast<ImWchar>(cp)) == nullptr) out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+TEST(Atlas, EveryGlyphOfLatinCyrillicGreekArabicAndChinese) {
+  Atlas a;
+  const std::string text = "Ação Привет Γειά العربية 简体";
+  ImFont* f = a.build(1, text);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(missing(f, text), std::vector<char32_t>{});
+}
+
+TEST(Atlas, JapaneseHasKanaAndKanjiAndTeluguHasItsLetters) {
+  const std::string japanese = "日本語のテキスト";
+  Atlas ja;
+  EXPECT_EQ(missing(ja.build(3, japanese), japanese), std::vector<char32_t>{});
+  // Without the Japanese face the other interfaces have no kanji.
+  Atlas de;
+  EXPECT_FALSE(missing(de.build(0, japanese), japanese).empty());
+  const std::string telugu = "తెలుగు క";
+  EXPECT_EQ(missing(de.build(0, telugu), telugu), std::vector<char32_t>{});
+  EXPECT_EQ(missing(de.build(0, "नमस्ते"), "नमस्ते"), std::vector<char32_t>{});
+}
+
+TEST(Atlas, AMissingCharacterMetWhileDrawingRebuildsOnce) {
+  Atlas a;
+  ImFont* f = a.build(1, "");
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(a.fonts.dirty(1.0f));
+  a.fonts.note_missing(f, "欢迎");
+  EXPECT_TRUE(a.fonts.dirty(1.0f));
+  EXPECT_TRUE(a.fonts.prepare(a.atlas, 1.0f));
+  f = a.fonts.font({"proportional", 13});
+  EXPECT_EQ(missing(f, "欢迎"), std::vector<char32_t>{});
+  // A scale change rebuilds at the new pixel size.
+  EXPECT_TRUE(a.fonts.dirty(2.0f));
+  a.fonts.prepare(a.atlas, 2.0f);
+  EXPECT_FLOAT_EQ(a.fonts.font({"proportional", 13})->FontSize, 26.0f);
+}
+
+// A start builds Latin, Greek and Cyrillic; a script's block comes in whole with the
+// first of its characters that text needs, so each script costs one rebuild.
+TEST(Atlas, AScriptBlockComesWholeWithItsFirstCharacterAndOnce) {
+  Atlas a;
+  ImFont* f = a.build(0, "");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(missing(f, "Ação Привет Γειά — “…” ← −"), std::vector<char32_t>{});
+  struct Row {
+    const char* noted;  // one character met while drawing
+    const char* block;  // others of its block, none of them noted
+  };
+  const Row rows[] = {
+      {"ع", "العربية ﺍﻟﻌ"},
+      {"ש", "שלום"},
+      {"क", "नमस्ते"},
+      {"క", "తెలుగు"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.noted);
+    EXPECT_EQ(missing(f, r.noted).size(), 1u);
+    EXPECT_FALSE(missing(f, r.block).empty());
+    a.fonts.note_missing(f, r.noted);
+    EXPECT_TRUE(a.fonts.dirty(1.0f));
+    EXPECT_TRUE(a.fonts.prepare(a.atlas, 1.0f));
+    f = a.fonts.font({"proportional", 13});
+    EXPECT_EQ(missing(f, std::string(r.noted) + r.block), std::vector<char32_t>{});
+    a.fonts.note_missing(f, r.block);
+    EXPECT_FALSE(a.fonts.dirty(1.0f));
+  }
+  // No face of these definitions has kana: the block is asked for once, then no more.
+  a.fonts.note_missing(f, "あ");
+  EXPECT_TRUE(a.fonts.prepare(a.atlas, 1.0f));
+  f = a.fonts.font({"proportional", 13});
+  EXPECT_FALSE(missing(f, "あ").empty());
+  a.fonts.note_missing(f, "あいカ");
+  EXPECT_FALSE(a.fonts.dirty(1.0f));
+}
+
+// The atlas builds from the definitions' bytes: a copy per font would be thirteen copies of
+// the Chinese and Japanese collection. Rebuilt and destroyed, it frees none of them (which
+// the sanitizer build would report).
+TEST(Atlas, FontsAreBuiltFromTheDefinitionsBytesNotFromCopies) {
+  Atlas a;
+  ImFont* f = a.build(3, "日本語");
+  ASSERT_NE(f, nullptr);
+  std::set<const void*> sources;
+  for (const auto& [name, src] : a.fonts.definitions().font_data) sources.insert(src.bytes.data());
+  ASSERT_FALSE(a.atlas.ConfigData.empty());
+  for (const ImFontConfig& cfg : a.atlas.ConfigData) EXPECT_TRUE(sources.contains(cfg.FontData));
+  EXPECT_TRUE(a.fonts.prepare(a.atlas, 2.0f));
+  EXPECT_EQ(missing(a.fonts.font({"proportional", 13}), "日本語"), std::vector<char32_t>{});
+}
+
+}  // namespace
+}  // namespace folium_ui::theme
+
+namespace folium_ui::theme {
+namespace {
+
+// The cells fill once per process, so each setting runs in a fresh one.
+void expect_definitions_with(const char* value, bool fallbacks) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("FOLIUM_SYSTEM_FONTS", value, 1);
+        FontDefinitions d = installed_font_definitions(0);
+        bool has = d.font_data.contains("system-fallback") &&
+                   d.font_data.contains("system-devanagari-fallback");
+        bool none = d.font_data.size() == 4;
+        std::_Exit(fallbacks ? (has ? 0 : 1) : (none ? 0 : 1));
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SystemFontsVariable, ZeroLeavesOnlyTheBuiltInFontsOneAndEmptySearch) {
+  expect_definitions_with("0", false);
+  expect_definitions_with("1", true);
+  expect_definitions_with("", true);
+}
+
+TEST(LanguageFonts, InstalledOnAKindChangeWithTheCatalogueCharacters) {
+  loom_ui::gui::Harness h;
+  auto& ctx = h.ctx();
+  EXPECT_TRUE(install_language_fonts(ctx, "de"));
+  EXPECT_FALSE(install_language_fonts(ctx, "fr"));  // same kind: nothing to do
+  EXPECT_TRUE(install_language_fonts(ctx, "zh-hans"));
+  const auto& hans = system_fonts::fallback::HANS();
+  ASSERT_TRUE(hans);
+  EXPECT_EQ(interface_fonts(ctx).definitions().font_data.at("system-fallback").bytes.data(),
+            hans->bytes->data());
+  prepare_fonts(ctx, 1.0f);
+  // The first Chinese character of the catalogue is in the atlas before anything drew it.
+  auto lang = i18n::Lang::from_code("zh-hans");
+  ASSERT_TRUE(lang);
+  std::string_view text = lang->info().catalog_text;
+  std::string first;
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0xE4 && c <= 0xE9) {
+      first = std::string(text.substr(i, 3));
+      break;
+    }
+  }
+  ASSERT_FALSE(first.empty());
+  ImFont* f = interface_fonts(ctx).font({"proportional", 13});
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(missing(f, first), std::vector<char32_t>{});
+  EXPECT_TRUE(install_language_fonts(ctx, "de"));
+  EXPECT_EQ(interface_fonts(ctx).definitions().font_data.at("system-fallback").bytes.data(),
+            system_fonts::fallback::OTHER()->bytes->data());
+}
+
+}  // namespace
+}  // namespace folium_ui::theme

@@ -1,0 +1,491 @@
+// The side panels: the empty state, the tools panel, the inspector's header and outcome,
+// the Bookmarks tree and the Pages tab, driven through the widget registry.
+
+#include "folium/ui/panels/panels.hpp"
+
+#include <gtest/gtest.h>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/app.hpp"
+#include "ui_harness.hpp"
+
+namespace folium_ui::panels {
+namespace {
+
+namespace gui = loom_ui::gui;
+using folium_render::inspect::DocInfo;
+using folium_render::inspect::OutlineItem;
+using gui::Role;
+using testing::Harness;
+
+std::unique_ptr<FoliumApp> with_document(int pages) {
+  auto app = FoliumApp::create();
+  EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                         folium_testing::blank_pdf_bytes(pages), true));
+  return app;
+}
+
+// Draws `draw` into a column for two frames (fonts exist from the second).
+struct Screen {
+  Harness h{{400, 900}};
+  double now = 0;
+  void frame(const std::function<void(Column&)>& draw) {
+    now += 0.016;
+    testing::frame(h, now, [&](gui::Ui& ui) {
+      Column col(ui);
+      draw(col);
+    });
+  }
+  void settle(const std::function<void(Column&)>& draw) {
+    frame(draw);
+    frame(draw);
+  }
+  auto find(Role role, std::string_view label) { return h.ctx().registry().find(role, label); }
+  std::vector<gui::WidgetNode> all(Role role) {
+    std::vector<gui::WidgetNode> out;
+    for (const auto& n : h.ctx().registry().last_frame())
+      if (n.role == role) out.push_back(n);
+    return out;
+  }
+  void click(const gui::WidgetNode& n) {
+    h.ctx().registry().queue({n.id, gui::ActionKind::Click, {}});
+  }
+};
+
+TEST(PanelsEmpty, UnknownIconsShowTheSquareAndTheSentenceIsALabel) {
+  EXPECT_EQ(empty_icon("no-such-icon"), "square");
+  EXPECT_EQ(empty_icon("bookmark"), "bookmark");
+  Screen s;
+  s.settle([&](Column& col) {
+    empty(col, Tokens::get(col.ui.ctx()), "no-such-icon", "This document has no layers.");
+    // 40 above, 36 of icon, 8 between, then the sentence.
+    EXPECT_GT(col.y, 84);
+  });
+  auto l = s.find(Role::Label, "This document has no layers.");
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->bounds.y0, 84);
+  EXPECT_EQ(byte_count(1), "1 byte");
+  EXPECT_EQ(byte_count(2048), "2048 bytes");
+}
+
+TEST(ToolsPanel, ListViewMoreAndGroupChoice) {
+  auto app = with_document(2);
+  Screen s;
+  auto draw = [&](Column& col) { left_panel(*app, col.ui, Tokens::get(col.ui.ctx())); };
+  s.settle(draw);
+  auto groups = s.all(Role::Button);
+  std::vector<std::string> labels;
+  for (const auto& g : groups) labels.push_back(g.label);
+  // Icon buttons are named by their tooltip.
+  ASSERT_NE(std::ranges::find(labels, "Close panel"), labels.end());
+  ASSERT_GE(labels.size(), 3u);
+  EXPECT_EQ(labels[labels.size() - 2], "Use a certificate");
+  EXPECT_EQ(labels.back(), "View more");
+  s.click(groups.back());
+  s.settle(draw);
+  EXPECT_TRUE(app->all_tools_expanded);
+  labels.clear();
+  for (const auto& g : s.all(Role::Button)) labels.push_back(g.label);
+  EXPECT_EQ(labels[labels.size() - 2], "AI assistant");
+  EXPECT_EQ(labels.back(), "View less");
+  EXPECT_TRUE(s.find(Role::Label, "Optional"));
+  EXPECT_FALSE(s.find(Role::Label, "Planned · M7"));
+
+  // Hovering a planned group shows its milestone.
+  auto edit = s.find(Role::Button, "Edit a PDF");
+  ASSERT_TRUE(edit);
+  s.h.move({(edit->bounds.x0 + edit->bounds.x1) / 2, (edit->bounds.y0 + edit->bounds.y1) / 2});
+  s.settle(draw);
+  EXPECT_TRUE(s.find(Role::Label, "Planned · M7"));
+
+  // "Organize pages" turns the page grid on; another group turns it off.
+  app->docking_left_open = false;
+  s.click(*s.find(Role::Button, "Organize pages"));
+  s.frame(draw);
+  EXPECT_EQ(app->left_panel.value, (LeftPanel{LeftPanel::Tool{"organize"}}.value));
+  EXPECT_TRUE(app->doc_views[0].organize_grid);
+  EXPECT_TRUE(app->docking_left_open);
+  EXPECT_EQ(app->pending_reveals.back(), 1);
+  // The group shows its header with the way back.
+  s.settle(draw);
+  auto back = s.find(Role::Button, "Back to all tools");
+  ASSERT_TRUE(back);
+  s.click(*back);
+  s.frame(draw);
+  EXPECT_EQ(app->left_panel, LeftPanel{});
+  s.settle(draw);
+  s.click(*s.find(Role::Button, "Export a PDF"));
+  s.frame(draw);
+  EXPECT_FALSE(app->doc_views[0].organize_grid);
+
+  // An unknown group draws nothing this frame and the list on the next.
+  app->left_panel.value = LeftPanel::Tool{"nope"};
+  s.frame(draw);
+  EXPECT_EQ(app->left_panel, LeftPanel{});
+}
+
+TEST(ToolsPanel, TooltipsAndCutTitles) {
+  const auto* edit = folium_engine::catalog::group("edit");
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(group_tooltip(*edit, false),
+            "Planned for milestone M7 — open to see what it will include");
+  EXPECT_TRUE(group_tooltip(*edit, true).starts_with("Edit a PDF — Planned for milestone"));
+  EXPECT_EQ(group_tooltip(*folium_engine::catalog::group("ai"), false),
+            "Optional: needs an AI provider you configure");
+  Screen s;
+  s.settle([&](Column& col) {
+    const Tokens t = Tokens::get(col.ui.ctx());
+    const theme::FontId f{"proportional", 13.5f};
+    EXPECT_TRUE(row_label(col.ui, "Prepare for accessibility", f, t.text, 0, 10, 40));
+    EXPECT_FALSE(row_label(col.ui, "Short", f, t.text, 0, 10, 400));
+    EXPECT_FALSE(row_label(col.ui, "", f, t.text, 0, 10, 0));
+  });
+}
+
+TEST(Inspector, StoredTabNamesAreExact) {
+  for (auto [stored, expected] :
+       {std::pair<const char*, std::optional<RightPanel>>{"comments", std::nullopt},
+        {"Comments", RightPanel::Comments},
+        {"Pages", RightPanel::Pages}}) {
+    auto app = FoliumApp::create();
+    app->restore(
+        nlohmann::json{{"docking", nlohmann::json::object()}, {"docking_right", stored}}.dump());
+    EXPECT_EQ(app->docking_right, expected) << stored;
+  }
+}
+
+TEST(Inspector, HeaderCountsAndClose) {
+  DocInfo info;
+  info.annotations.resize(3);
+  info.annotations[1].in_reply_to = "a";
+  info.annotations[2].in_reply_to = "a";
+  EXPECT_EQ(tab_count(RightPanel::Comments, info, nullptr, 0), 1u);
+  EXPECT_FALSE(tab_count(RightPanel::Bookmarks, info, nullptr, 0));
+  // Signed entries only; no list (signing not built) counts 0. Compare counts only while
+  // a comparison of this document exists.
+  using folium_sign::pdf::SignatureInfo;
+  const auto signatures = std::make_shared<const std::vector<SignatureInfo>>(
+      std::vector<SignatureInfo>{{"a", true}, {"b", false}, {"c", true}});
+  EXPECT_EQ(tab_count(RightPanel::Signatures, info, signatures, std::nullopt), 2u);
+  EXPECT_EQ(tab_count(RightPanel::Signatures, info, nullptr, std::nullopt), 0u);
+  EXPECT_EQ(tab_count(RightPanel::Compare, info, nullptr, 4), 4u);
+  EXPECT_FALSE(tab_count(RightPanel::Compare, info, nullptr, std::nullopt));
+
+  // On Home nothing is drawn even with a tab chosen.
+  auto home = FoliumApp::create();
+  home->docking_right = RightPanel::Pages;
+  Screen s;
+  s.settle([&](Column& col) { right_panel(*home, col.ui); });
+  EXPECT_TRUE(s.h.ctx().registry().last_frame().empty());
+
+  auto app = with_document(3);
+  app->docking_right = RightPanel::Pages;
+  auto draw = [&](Column& col) { right_panel(*app, col.ui); };
+  app->doc_views[0].selected_pages = {1};
+  s.settle(draw);
+  EXPECT_TRUE(s.find(Role::Label, "Pages"));
+  EXPECT_TRUE(s.find(Role::Label, "3"));
+  EXPECT_FALSE(s.find(Role::Label, "1 pages selected"));
+  app->doc_views[0].selected_pages = {0, 2};
+  s.settle(draw);
+  EXPECT_TRUE(s.find(Role::Label, "2 pages selected"));
+  auto cell = s.find(Role::Button, "Page 3");
+  ASSERT_TRUE(cell);
+  EXPECT_TRUE(cell->flags.selected);
+
+  app->docking_right = RightPanel::Comments;
+  s.settle(draw);
+  s.click(*s.find(Role::Button, "Close"));
+  s.frame(draw);
+  EXPECT_FALSE(app->docking_right);
+  EXPECT_TRUE(app->comments_panel_closed);
+}
+
+TEST(Inspector, RenameIsWrittenBackBeforeTheBookmarkActionAndEditsReachTheSession) {
+  auto app = with_document(2);
+  app->inspector.renaming = Renaming{{0}, "old"};
+  // The rename ended this frame (no pair left) and a new rename starts from the menu.
+  Outcome out;
+  out.bookmark = BmAction{BmAction::Kind::StartRename, {5}, {}};
+  apply_outcome(*app, std::move(out));
+  ASSERT_TRUE(app->inspector.renaming);
+  EXPECT_EQ(app->inspector.renaming->path, Path{5});
+  EXPECT_EQ(app->inspector.renaming->text, "");
+
+  // A new bookmark goes to the session and is then being renamed.
+  Outcome add;
+  add.bookmark = BmAction{BmAction::Kind::Add, {}, {}};
+  apply_outcome(*app, std::move(add));
+  EXPECT_FALSE(app->notification);
+  ASSERT_TRUE(app->inspector.renaming);
+  EXPECT_EQ(app->inspector.renaming->path, Path{0});
+  EXPECT_EQ(app->inspector.renaming->text, "Untitled");
+  const auto outline_of = [&] { return app->session.get(app->doc_views[0].doc)->info.outline; };
+  ASSERT_EQ(outline_of().size(), 1u);
+  EXPECT_EQ(outline_of()[0].title, "Untitled");
+
+  // An edit slot reaches the session as well.
+  Outcome edit;
+  edit.edit = folium_engine::Edit{folium_engine::Edit::RenameBookmark{{0}, "x"}};
+  apply_outcome(*app, std::move(edit));
+  EXPECT_FALSE(app->notification);
+  EXPECT_EQ(outline_of()[0].title, "x");
+}
+
+std::vector<OutlineItem> outline() {
+  OutlineItem leaf{"Deep Match", 2, {}, false, {}};
+  OutlineItem leaf_child{"Hidden child", 1, {}, false, {}};
+  leaf.children.push_back(leaf_child);
+  OutlineItem mid{"Middle", 1, {}, false, {leaf}};
+  OutlineItem top{"Top", 0, {}, true, {mid}};
+  OutlineItem other{"Other", std::nullopt, {}, false, {}};
+  return {top, other};
+}
+
+TEST(Bookmarks, FilterRevealsMatchesWithTheirAncestors) {
+  EXPECT_EQ(fold_query("   "), "");
+  const auto items = outline();
+  EXPECT_EQ(reveal_set(items, fold_query("  "), Renaming{{1}, "x"}), std::set<Path>{{1}});
+  const std::set<Path> deep = reveal_set(items, fold_query(" deep "), std::nullopt);
+  EXPECT_EQ(deep, (std::set<Path>{{0}, {0, 0}, {0, 0, 0}}));
+
+  DocInfo info;
+  info.outline = items;
+  info.pages.resize(3);
+  for (auto& p : info.pages) p.label = "i";
+  Screen s;
+  std::optional<NavAction> nav;
+  std::optional<BmAction> action;
+  std::optional<Renaming> renaming;
+  auto draw_with = [&](const std::set<Path>& matches, bool filtering) {
+    return [&, matches, filtering](Column& col) {
+      OutlineCx cx{std::nullopt, nav, action, renaming, matches, 0, true, filtering};
+      bookmarks_body(col, Tokens::get(col.ui.ctx()), info, cx, false);
+    };
+  };
+  s.settle(draw_with(deep, true));
+  EXPECT_TRUE(s.find(Role::Button, "Deep Match"));
+  EXPECT_TRUE(s.find(Role::Button, "Middle"));
+  EXPECT_FALSE(s.find(Role::Button, "Hidden child"));
+  EXPECT_FALSE(s.find(Role::Button, "Other"));
+  s.settle(draw_with({}, true));
+  EXPECT_TRUE(s.find(Role::Label, "No matches."));
+
+  // Unfiltered: the top level is open by default, "Middle" closed (its /Count is not set).
+  s.settle(draw_with({}, false));
+  EXPECT_TRUE(s.find(Role::Button, "Middle"));
+  EXPECT_FALSE(s.find(Role::Button, "Deep Match"));
+  // A click on a row with a page asks to go to its destination.
+  s.click(*s.find(Role::Button, "Top"));
+  s.frame(draw_with({}, false));
+  ASSERT_TRUE(nav);
+  EXPECT_EQ(nav->value.index(), 1u);
+}
+
+TEST(Bookmarks, ExpandRequestsOpenAndCloseVisibleRows) {
+  DocInfo info;
+  info.outline = outline();
+  Screen s;
+  std::optional<NavAction> nav;
+  std::optional<BmAction> action;
+  std::optional<Renaming> renaming;
+  const std::set<Path> none;
+  std::optional<std::uint64_t> expand;
+  auto draw = [&](Column& col) {
+    OutlineCx cx{expand, nav, action, renaming, none, 0, true, false};
+    bookmarks_body(col, Tokens::get(col.ui.ctx()), info, cx, false);
+  };
+  expand = std::numeric_limits<std::uint64_t>::max();
+  s.frame(draw);
+  expand.reset();
+  s.settle(draw);
+  EXPECT_TRUE(s.find(Role::Button, "Hidden child"));
+  expand = 1;
+  s.frame(draw);
+  expand.reset();
+  s.settle(draw);
+  EXPECT_TRUE(s.find(Role::Button, "Middle"));
+  EXPECT_FALSE(s.find(Role::Button, "Deep Match"));
+  expand = 0;
+  s.frame(draw);
+  expand.reset();
+  s.settle(draw);
+  EXPECT_FALSE(s.find(Role::Button, "Middle"));
+}
+
+TEST(Bookmarks, RenameEditorTrimsAndEscapeDiscards) {
+  DocInfo info;
+  info.outline = outline();
+  for (bool escape : {false, true}) {
+    Screen s;
+    std::optional<NavAction> nav;
+    std::optional<BmAction> action;
+    std::optional<Renaming> renaming = Renaming{{1}, "Other"};
+    const std::set<Path> none;
+    auto draw = [&](Column& col) {
+      OutlineCx cx{std::nullopt, nav, action, renaming, none, 0, true, false};
+      bookmarks_body(col, Tokens::get(col.ui.ctx()), info, cx, false);
+    };
+    s.settle(draw);
+    auto field = s.find(Role::TextField, "Other");
+    ASSERT_TRUE(field);
+    s.h.ctx().registry().queue({field->id, gui::ActionKind::SetValue, "  Renamed  "});
+    s.frame(draw);
+    s.h.key(escape ? 256 : 257);
+    s.frame(draw);
+    EXPECT_FALSE(renaming);
+    if (escape) {
+      EXPECT_FALSE(action);
+    } else {
+      ASSERT_TRUE(action);
+      EXPECT_EQ(*action, (BmAction{BmAction::Kind::Rename, {1}, "Renamed"}));
+    }
+  }
+}
+
+TEST(Bookmarks, LabelsWrapsAndMenu) {
+  Screen s;
+  s.frame([&](Column& col) {
+    auto& ctx = col.ui.ctx();
+    const std::string label64(64, 'i');
+    EXPECT_EQ(fit_label(ctx, label64, 10000), label64);
+    const std::string cut = fit_label(ctx, label64 + "i", 10000);
+    EXPECT_TRUE(cut.ends_with("\u2026"));
+    EXPECT_LE(cut.size(), 63u + 3u);
+    EXPECT_EQ(fit_label(ctx, "Appendix", 1), "\u2026");
+    // Page labels come from the document and are drawn as written.
+    EXPECT_EQ(fit_label(ctx, "%d ##", 10000), "%d ##");
+  });
+  EXPECT_EQ(title_wrap(300, 1, 40), 300 - 16 - 20 - 40 - 12);
+  EXPECT_EQ(title_wrap(100, 5, 30), 60);
+
+  const auto last = bookmark_menu({0, 2}, 3, 0);
+  auto entry = [](const std::vector<MenuEntry>& m, std::string_view l) {
+    return *std::ranges::find(m, l, &MenuEntry::label);
+  };
+  EXPECT_FALSE(entry(last, "Move down").enabled);
+  EXPECT_TRUE(entry(last, "Move up").enabled);
+  EXPECT_TRUE(entry(last, "Outdent").enabled);
+  const auto top = bookmark_menu({0}, 3, 0);
+  EXPECT_FALSE(entry(top, "Outdent").enabled);
+  EXPECT_FALSE(entry(top, "Indent").enabled);
+  EXPECT_EQ(top[1].label, "Set to current page (1)");
+}
+
+TEST(Pages, SizesDeletionAndDrops) {
+  EXPECT_EQ(thumbnail_width(190), 150);
+  EXPECT_EQ(thumbnail_width(100), 60);
+  const auto cell = cell_size(150, 842, 595);
+  EXPECT_EQ(cell.x, 166);
+  EXPECT_NEAR(cell.y, 122, 0.1);
+
+  PagesState all{2, 3, {0, 1, 2}, {}, {}, {}, {}};
+  delete_pages(all, 3);
+  EXPECT_FALSE(all.queued_edit);
+  EXPECT_EQ(all.selection.size(), 3u);
+
+  PagesState one{2, 3, {0}, 0, {}, {}, {}};
+  delete_pages(one, 3);
+  EXPECT_EQ(one.current_page, 1u);
+  EXPECT_TRUE(one.selection.empty());
+  EXPECT_FALSE(one.anchor);
+  EXPECT_EQ(one.queued_edit, folium_engine::Edit{folium_engine::Edit::DeletePages{{0}}});
+
+  // Pages 3 and 4 dropped above page 1.
+  PagesState drag{3, 6, {3, 4}, {}, std::vector<std::uint64_t>{3, 4}, {}, {}};
+  drop_pages(drag, 1);
+  EXPECT_EQ(drag.selection, (std::set<std::uint64_t>{1, 2}));
+  EXPECT_EQ(drag.current_page, 1u);
+  EXPECT_EQ(drag.queued_edit, (folium_engine::Edit{folium_engine::Edit::MovePages{{3, 4}, 1}}));
+  EXPECT_FALSE(drag.dragged);
+  // A page released on its own place moves nothing.
+  for (std::size_t at : {2u, 3u}) {
+    PagesState still{0, 6, {2}, {}, std::vector<std::uint64_t>{2}, {}, {}};
+    drop_pages(still, at);
+    EXPECT_FALSE(still.queued_edit) << at;
+  }
+
+  const std::vector<Rect> cells{{0, 0, 10, 100}, {0, 104, 10, 204}};
+  EXPECT_EQ(insertion_index(cells, 10), 0u);
+  EXPECT_EQ(insertion_index(cells, 60), 1u);
+  EXPECT_EQ(insertion_index(cells, 300), 2u);
+}
+
+TEST(Pages, CellsAskForThumbnailsAndClicksNavigate) {
+  DocInfo info;
+  info.pages.resize(40);
+  for (std::size_t i = 0; i < info.pages.size(); ++i) info.pages[i].label = std::to_string(i + 1);
+  info.pages[1].label = "ii %s";
+  PagesState pages{0, 40, {}, {}, {}, {}, {}};
+  std::vector<std::pair<std::uint64_t, bool>> wanted;
+  PanelsView view;
+  view.need_thumbnail = [&](std::uint64_t p, bool visible) { wanted.emplace_back(p, visible); };
+  std::optional<NavAction> nav;
+  Screen s;
+  auto draw = [&](Column& col) {
+    pages_body(col, Tokens::get(col.ui.ctx()), info, pages, view, true, false, nav);
+  };
+  s.settle(draw);
+  ASSERT_FALSE(wanted.empty());
+  // Only pages near the 900-point screen are asked for; the first ones visibly.
+  EXPECT_TRUE(wanted.front().second);
+  EXPECT_LT(wanted.size(), 2 * 40u);
+  EXPECT_FALSE(wanted.back().second);
+  auto cell = s.find(Role::Button, "Page ii %s");
+  ASSERT_TRUE(cell);
+  s.click(*cell);
+  s.frame(draw);
+  ASSERT_TRUE(nav);
+  EXPECT_EQ(*nav, (NavAction{NavAction::Page{1}}));
+  EXPECT_EQ(pages.anchor, 1u);
+
+  // Escape over the panel clears the selection and anchors the current page.
+  pages.selection = {3, 4};
+  s.h.move({200, 100});
+  s.h.key(256);
+  s.frame(draw);
+  EXPECT_TRUE(pages.selection.empty());
+  EXPECT_EQ(pages.anchor, pages.current_page);
+
+  // A right click on an unselected page makes it the only target; inside the selection
+  // the selection stays.
+  pages.selection = {0, 1};
+  auto third = s.find(Role::Button, "Page 3");
+  ASSERT_TRUE(third);
+  s.h.click({(third->bounds.x0 + third->bounds.x1) / 2, (third->bounds.y0 + third->bounds.y1) / 2},
+            1);
+  s.frame(draw);
+  s.frame(draw);
+  EXPECT_EQ(pages.selection, std::set<std::uint64_t>{2});
+  auto extract = s.find(Role::MenuItem, "Extract pages");
+  ASSERT_TRUE(extract);
+  s.click(*extract);
+  s.frame(draw);
+  EXPECT_EQ(pages.request, (PageRequest{PageRequest::Kind::Extract, false}));
+
+  // Dragging the first page towards the bottom edge scrolls the list and drops it lower.
+  pages.selection.clear();
+  pages.request.reset();
+  auto first = s.find(Role::Button, "Page 1");
+  ASSERT_TRUE(first);
+  const gui::Vec2 grab{(first->bounds.x0 + first->bounds.x1) / 2, first->bounds.y0 + 20};
+  s.h.move(grab);
+  s.frame(draw);
+  s.h.press();
+  s.frame(draw);
+  s.h.move({grab.x, grab.y + 30});
+  s.frame(draw);
+  s.h.move({grab.x, 890});
+  s.frame(draw);
+  ASSERT_TRUE(pages.dragged);
+  EXPECT_EQ(*pages.dragged, std::vector<std::uint64_t>{0});
+  EXPECT_EQ(pages.autoscroll, 10);
+  s.h.release();
+  s.frame(draw);
+  EXPECT_FALSE(pages.dragged);
+  ASSERT_TRUE(pages.queued_edit);
+  EXPECT_EQ(pages.queued_edit->value.index(), 2u);  // a page move
+}
+
+}  // namespace
+}  // namespace folium_ui::panels
