@@ -16,6 +16,11 @@ struct Opener {
   std::optional<Object> authenticated_with;
   // Whether that value named no dictionary (the file then reads as unencrypted).
   bool encrypt_missing = false;
+  // A catalog that has no object number yet: a direct /Root dictionary, or one made over a
+  // page tree that no catalog leads to. It becomes an object once the numbering is known.
+  std::optional<Dict> unnumbered_root;
+  // The repair note for it, with {} for the number it gets.
+  std::string unnumbered_note;
 
   std::span<const std::uint8_t> data() const { return std::span<const std::uint8_t>(*doc.source_); }
 
@@ -24,11 +29,13 @@ struct Opener {
   // Authenticates with the trailer's /Encrypt when it has one and the document was not
   // already authenticated with that same value.
   std::expected<void, CosError> authenticate_trailer();
-  // Whether the trailer's /Root leads to a catalog.
-  bool catalog_ok() const;
+  // Whether the trailer's /Root leads to a catalog (a direct one is set aside for numbering).
+  bool catalog_ok();
   // Rebuilds the index from object headers (with the cause's note when given).
   std::expected<void, CosError> rebuild(const std::optional<CosError>& cause);
   void finish();
+  // Gives `unnumbered_root` its object number and points the trailer at it.
+  void number_root();
 
   void set_xref(XrefMap map) { doc.xref_ = std::make_shared<const XrefMap>(std::move(map)); }
   void set_revisions(std::vector<Revision> revs) {

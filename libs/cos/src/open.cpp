@@ -42,6 +42,11 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
   XrefMap index;
   std::optional<Dict> newest;
   std::uint64_t offset = startxref;
+  // Whether some section was found only relative to the header. The newest one alone does
+  // not tell: a linearized file's first-page table sits after the padding of its
+  // linearization dictionary, so it is found from either frame, and only the main table
+  // further back shows which frame the file counts in.
+  bool header_frame = false;
   for (;;) {
     if (!seen.insert(offset).second || seen.size() > MAX_SECTIONS) {
       doc.note_repair("cross-reference chain loops at offset " + std::to_string(offset) +
@@ -69,7 +74,7 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
         cause = read.error();
         return {};
       }
-      if (revs.empty()) doc.offset_origin = doc.header_offset;
+      header_frame = true;
     }
     revs.push_back(Revision{offset, read->second});
     const Dict& section_trailer = read->first;
@@ -102,6 +107,7 @@ std::expected<void, CosError> Opener::read_chain(std::uint64_t startxref,
     if (!prev) break;
     offset = *prev;
   }
+  if (header_frame) doc.offset_origin = doc.header_offset;
   std::reverse(revs.begin(), revs.end());
   set_revisions(std::move(revs));
   Dict trailer = newest ? *newest : Dict();
@@ -132,11 +138,30 @@ std::expected<void, CosError> Opener::authenticate_trailer() {
   return r;
 }
 
-bool Opener::catalog_ok() const {
+bool Opener::catalog_ok() {
   auto root = doc.trailer.get("Root");
-  if (!root || !root->as_ref()) return false;
+  if (!root) return false;
+  // A catalog written straight into the trailer reads like any other (qpdf and MuPDF take
+  // it); it gets an object number so that every reader and writer finds it by reference.
+  if (const Dict* direct = root->as_dict(); direct && is_catalog(*root)) {
+    unnumbered_root = *direct;
+    unnumbered_note = "the trailer's /Root is a direct dictionary; it is kept as object {}";
+    return true;
+  }
+  if (!root->as_ref()) return false;
   auto obj = doc.try_get(root->as_ref()->num);
   return obj && is_catalog(**obj);
+}
+
+void Opener::number_root() {
+  if (!unnumbered_root) return;
+  const ObjRef ref = doc.add(std::move(*unnumbered_root));
+  unnumbered_root.reset();
+  doc.trailer.set("Root", ref);
+  std::string note = unnumbered_note;
+  if (auto at = note.find("{}"); at != std::string::npos)
+    note.replace(at, 2, std::to_string(ref.num));
+  doc.note_repair(std::move(note));
 }
 
 void Opener::finish() {
@@ -219,6 +244,7 @@ std::expected<Document, CosError> Document::open_with_stream_limit(
     }
   }
   op.finish();
+  op.number_root();
   return doc;
 }
 

@@ -3,6 +3,9 @@
 // after a "trailer" keyword, in a cross-reference stream, or made around the catalog.
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "document_open.hpp"
 #include "document_search.hpp"
@@ -46,6 +49,24 @@ void keyword_candidates(std::span<const std::uint8_t> input, std::vector<Candida
     if (obj && obj->as_dict()) out.push_back({*at, *obj->as_dict()});
     from = *at + 1;
   }
+}
+
+// The first object of the rebuilt table that is a dictionary of type `type` and that `fits`
+// accepts, referenced with the generation it was found under.
+template <class Fits>
+std::optional<ObjRef> first_of_type(Document& doc, std::string_view type, Fits fits) {
+  for (const auto& [num, entry] : doc.xref()) {
+    if (entry.kind == XrefEntry::Kind::Free) continue;
+    auto obj = doc.try_get(num);
+    if (!obj) continue;
+    const Dict* d = (*obj)->as_dict();
+    if (!d) continue;
+    auto found = d->name("Type");
+    if (!found || *found != type || !fits(*d)) continue;
+    const auto gen = entry.kind == XrefEntry::Kind::InUse ? entry.gen : 0;
+    return ObjRef{num, static_cast<std::uint16_t>(gen)};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -112,25 +133,46 @@ std::expected<void, CosError> Opener::rebuild(const std::optional<CosError>& cau
   std::optional<Dict> trailer;
   for (const auto& c : candidates) {
     auto root = c.dict.get("Root");
-    if (!root || !root->as_ref()) continue;
+    if (!root) continue;
+    if (root->as_dict()) {
+      // A catalog written into the trailer itself: numbered once the numbering is known.
+      if (is_catalog(*root)) trailer = c.dict;
+      continue;
+    }
+    if (!root->as_ref()) continue;
     // The root must pass the same catalog test as an intact file: a trailer whose /Root
     // names some other dictionary is the damage that brought us here.
     auto obj = doc.try_get(root->as_ref()->num);
     if (obj && is_catalog(**obj)) trailer = c.dict;
   }
+  unnumbered_root.reset();
+  if (trailer) {
+    if (const Object* root = trailer->get("Root"); root && root->as_dict()) {
+      unnumbered_root = *root->as_dict();
+      unnumbered_note = "the trailer's /Root is a direct dictionary; it is kept as object {}";
+    }
+  }
   if (!trailer) {
-    for (const auto& [num, entry] : doc.xref()) {
-      if (entry.kind == XrefEntry::Kind::Free) continue;
-      auto obj = doc.try_get(num);
-      if (!obj) continue;
-      const Dict* d = (*obj)->as_dict();
-      if (!d) continue;
-      auto type = d->name("Type");
-      if (!type || *type != "Catalog") continue;
-      std::uint16_t gen = entry.kind == XrefEntry::Kind::InUse ? entry.gen : 0;
+    if (auto found = first_of_type(doc, "Catalog", [](const Dict&) { return true; })) {
       trailer = Dict();
-      trailer->set("Root", ObjRef{num, gen});
-      break;
+      trailer->set("Root", *found);
+    }
+  }
+  if (!trailer) {
+    // No catalog at all, but the pages may be there: the root of a page tree (a /Pages node
+    // without a parent) gets a catalog of its own, so the document shows what it holds.
+    auto tree = first_of_type(
+        doc, "Pages", [](const Dict& d) { return !d.contains("Parent") && d.contains("Kids"); });
+    if (tree) {
+      Dict catalog;
+      catalog.set("Type", Object::name("Catalog"));
+      catalog.set("Pages", *tree);
+      unnumbered_root = std::move(catalog);
+      unnumbered_note =
+          "no document catalog found; object {} is a new one over the page tree "
+          "in object " +
+          std::to_string(tree->num);
+      trailer = Dict();
     }
   }
   if (!trailer) return std::unexpected(CosError::syntax("no document catalog found", 0));

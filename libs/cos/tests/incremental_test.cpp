@@ -24,15 +24,21 @@ std::string table_pdf() {
   return doc_fixtures::classic_pdf(doc_fixtures::skeleton(), "/Root 1 0 R /ID [<AA> <BB>]");
 }
 
-// The same objects saved by qpdf with a cross-reference stream.
-std::string stream_pdf() {
+// The same objects as qpdf writes them with `option`.
+std::string qpdf_written(const char* option) {
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "a.pdf", table_pdf());
   auto r = folium_testing::run_tool(
-      {"qpdf", "--object-streams=generate", (dir / "a.pdf").string(), (dir / "b.pdf").string()});
+      {"qpdf", option, (dir / "a.pdf").string(), (dir / "b.pdf").string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return folium_testing::read_file(dir / "b.pdf");
 }
+
+// The same objects saved by qpdf with a cross-reference stream.
+std::string stream_pdf() { return qpdf_written("--object-streams=generate"); }
+
+// The same objects linearized by qpdf.
+std::string linearized_pdf() { return qpdf_written("--linearize"); }
 
 // The first page's reference (qpdf may renumber what it writes).
 ObjRef first_page(const Document& doc) {
@@ -294,6 +300,9 @@ TEST(Incremental, BytesBeforeTheHeaderKeepTheFilesOffsetFrame) {
   const std::vector<Case> cases = {
       {"table counting from the header", junk + table_pdf(), junk.size()},
       {"stream counting from the header", junk + stream_pdf(), junk.size()},
+      // The first-page table follows the padded linearization dictionary, so it is found at
+      // its offset from either frame; only the main table shows the frame.
+      {"linearized, counting from the header", junk + linearized_pdf(), junk.size()},
       {"table counting from the first byte",
        doc_fixtures::classic_pdf(doc_fixtures::skeleton(), "/Root 1 0 R /ID [<AA> <BB>]",
                                  junk + "%PDF-1.7\n"),

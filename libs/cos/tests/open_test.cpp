@@ -1,11 +1,14 @@
 // Opening from bytes: refusals, the repair notes of damaged files (built byte by byte
-// from sound ones), the section chain, hybrid files, revision ends and next numbers.
+// from sound ones), the section chain, hybrid files, revision ends, next numbers, and
+// catalogs found only in the trailer or by the rebuild.
 
 #include <gtest/gtest.h>
 
 #include <folium/cos/document.hpp>
 
 #include "document_fixtures.hpp"
+#include "folium/cos/writer.hpp"
+#include "writer_judge.hpp"
 
 namespace {
 
@@ -339,6 +342,118 @@ TEST(DocumentOpen, StreamLimitMakesAReadOnlyCopyThatStillReads) {
   auto capped = Document::open_with_stream_limit(buf(f), std::nullopt, 1ull << 40);
   ASSERT_TRUE(capped.has_value());
   EXPECT_EQ(capped->decode_limit, folium_cos::document::FULL_DECODE_LIMIT);
+}
+
+}  // namespace
+
+// Catalogs that are not where an intact file keeps them: written straight into the trailer,
+// found only by the rebuild, or missing over a page tree that is there. Each file opens with
+// a note, its catalog becomes an object, and what the writers make of it is judged by qpdf
+// and mutool.
+namespace {
+
+using writer_judge::as_text;
+using writer_judge::mutool_draws;
+using writer_judge::mutool_pages;
+using writer_judge::plain_options;
+using writer_judge::qpdf_check;
+using writer_judge::qpdf_pages;
+
+const std::string CATALOG_PAGE_TEXT = "BT /F1 24 Tf 72 700 Td (Catalog) Tj ET";
+
+// A page tree (1), its page (2), the page's content (3) and font (4); no catalog.
+std::vector<Obj> catalogless_tree() {
+  return {{1, 0, "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"},
+          {2, 0,
+           "<< /Type /Page /Parent 1 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 "
+           "R >> >> /Contents 3 0 R >>"},
+          {3, 0, stream_body("", CATALOG_PAGE_TEXT)},
+          {4, 0, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}};
+}
+
+// The objects alone, as a damaged file without table or startxref holds them, then `tail`.
+std::string without_table_or_startxref(const std::vector<Obj>& objs, const std::string& tail) {
+  std::string out = "%PDF-1.7\n";
+  put_objects(out, objs);
+  return out + tail;
+}
+
+const std::string DIRECT_ROOT_TRAILER = "/Root << /Type /Catalog /Pages 1 0 R >>";
+
+TEST(CatalogRepair, DirectAndMissingCatalogsOpenOverTheirPageTree) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("mutool");
+  struct Case {
+    const char* name;
+    std::string pdf;
+    std::string note;
+    bool peers_open;  // qpdf and mutool both show the page
+  };
+  const std::vector<Case> cases = {
+      {"direct /Root in an intact file", classic_pdf(catalogless_tree(), DIRECT_ROOT_TRAILER),
+       "the trailer's /Root is a direct dictionary; it is kept as object 5", true},
+      {"direct /Root found by the rebuild",
+       without_table_or_startxref(catalogless_tree(),
+                                  "trailer\n<< /Size 5 " + DIRECT_ROOT_TRAILER + " >>\n%%EOF\n"),
+       "the trailer's /Root is a direct dictionary; it is kept as object 5", true},
+      // Neither qpdf 11 nor MuPDF 1.21 opens this one; the page is there all the same.
+      {"no catalog over a page tree", without_table_or_startxref(catalogless_tree(), ""),
+       "no document catalog found; object 5 is a new one over the page tree in object 1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.peers_open) {
+      EXPECT_EQ(qpdf_pages(c.pdf), 1);
+      EXPECT_EQ(mutool_pages(c.pdf), 1);
+    }
+    auto doc = Document::open(buf(c.pdf));
+    ASSERT_TRUE(doc) << doc.error().message();
+    const auto& notes = doc->repairs();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), c.note), notes.end())
+        << testing::PrintToString(notes);
+    const auto root = doc->root();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->num, 5u);
+    auto catalog = doc->dict(Object(*root));
+    ASSERT_TRUE(catalog);
+    EXPECT_EQ(catalog->reference("Pages"), (folium_cos::object::ObjRef{1, 0}));
+    EXPECT_TRUE(doc->is_edited(5));
+
+    // Both writers keep the catalog as an object: qpdf checks them clean and both peers see
+    // and draw the page, also where they could not read the file itself.
+    auto incremental = folium_cos::writer::write_incremental(*doc, plain_options());
+    auto full = folium_cos::writer::write_full(*doc, plain_options());
+    ASSERT_TRUE(incremental) << incremental.error().message();
+    ASSERT_TRUE(full) << full.error().message();
+    for (const std::string& saved : {as_text(*incremental), as_text(*full)}) {
+      auto check = qpdf_check(saved);
+      EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+      EXPECT_EQ(check.err, "");
+      EXPECT_EQ(qpdf_pages(saved), 1);
+      EXPECT_EQ(mutool_pages(saved), 1);
+      EXPECT_TRUE(mutool_draws(saved));
+      auto again = Document::open(buf(saved));
+      ASSERT_TRUE(again) << again.error().message();
+      EXPECT_TRUE(again->repairs().empty()) << testing::PrintToString(again->repairs());
+    }
+  }
+}
+
+// A dictionary as /Root that is no catalog is the damage a rebuild looks past, and a
+// /Pages node that has a parent is no tree of its own: neither becomes the catalog.
+TEST(CatalogRepair, OnlyCatalogsAndTreeRootsAreTaken) {
+  const std::string not_catalog = classic_pdf(catalogless_tree(), "/Root << /Type /Outlines >>");
+  auto doc = Document::open(buf(not_catalog));
+  ASSERT_TRUE(doc) << doc.error().message();
+  EXPECT_EQ(doc->root()->num, 5u);  // made over the page tree by the rebuild
+  EXPECT_EQ(doc->repairs().back(),
+            "no document catalog found; object 5 is a new one over the page tree in object 1");
+
+  std::vector<Obj> inner = catalogless_tree();
+  inner[0].body = "<< /Type /Pages /Parent 9 0 R /Kids [2 0 R] /Count 1 >>";
+  auto none = Document::open(buf(without_table_or_startxref(inner, "")));
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().message(), "syntax error at byte 0: no document catalog found");
 }
 
 }  // namespace

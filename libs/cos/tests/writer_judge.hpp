@@ -69,4 +69,43 @@ inline std::string mutool_text(const std::string& pdf) {
   return folium_testing::read_file(out);
 }
 
+// The page count qpdf shows, or -1 when it cannot open the file.
+inline int qpdf_pages(const std::string& pdf, const std::string& password = "") {
+  std::vector<std::string> args{"--show-npages"};
+  if (!password.empty()) args.push_back("--password=" + password);
+  auto r = qpdf(args, pdf);
+  if (r.exit_code != 0 && r.exit_code != 3) return -1;
+  try {
+    return std::stoi(r.out);
+  } catch (...) {
+    return -1;
+  }
+}
+
+// The page count mutool shows (after its own repairs), or -1 when it shows none.
+inline int mutool_pages(const std::string& pdf, const std::string& password = "") {
+  folium_testing::TempDir dir;
+  auto in = dir / "in.pdf";
+  folium_testing::write_file(in, pdf);
+  std::vector<std::string> argv{"mutool", "info"};
+  if (!password.empty()) argv.insert(argv.end(), {"-p", password});
+  argv.push_back(in.string());
+  auto r = folium_testing::run_tool(argv);
+  const auto at = r.out.find("Pages: ");
+  if (r.exit_code != 0 || at == std::string::npos) return -1;
+  return std::stoi(r.out.substr(at + 7));
+}
+
+// Whether mutool draws every page of `pdf` without an error.
+inline bool mutool_draws(const std::string& pdf, const std::string& password = "") {
+  folium_testing::TempDir dir;
+  auto in = dir / "in.pdf";
+  folium_testing::write_file(in, pdf);
+  std::vector<std::string> argv{"mutool", "draw", "-q", "-F", "txt", "-o", "/dev/null"};
+  if (!password.empty()) argv.insert(argv.end(), {"-p", password});
+  argv.push_back(in.string());
+  auto r = folium_testing::run_tool(argv);
+  return r.exit_code == 0 && r.err.find("error") == std::string::npos;
+}
+
 }  // namespace writer_judge

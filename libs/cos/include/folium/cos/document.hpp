@@ -332,9 +332,9 @@ class Document {
   std::uint64_t decode_limit = FULL_DECODE_LIMIT;
   std::map<std::uint32_t, Slot> slots;
   std::uint64_t header_offset = 0;
-  // Where the offsets of the file's newest cross-reference section count from: 0, or
-  // header_offset for a file with bytes before its header whose tables count from the header
-  // (found only relative to it). An update appended to the file is written in this frame.
+  // Where the offsets of the file's cross-reference sections count from: 0, or header_offset
+  // for a file with bytes before its header whose tables count from the header (a section
+  // found only relative to it). An update appended to the file is written in this frame.
   std::uint64_t offset_origin = 0;
   SharedHandler security;
   SharedHandler new_security;
