@@ -139,6 +139,25 @@ std::expected<void, CosError> Document::authenticate(const Object& encrypt,
   // Defects the handler found in the dictionary (for example a /Perms that disagrees
   // with /P) are kept with the document's other repairs.
   for (const auto& note : shared->repairs()) note_repair(note);
+  // A key length the handler had to derive is written into the working copy of the
+  // dictionary, so that a save, and any other reader of what is saved, finds the key too.
+  const std::int64_t derived = shared->encrypt_dict().length;
+  if (enc_num && derived != ed.length && shared->has_key() && ed.revision <= 4 &&
+      get(*enc_num)->as_dict()) {
+    Dict fixed = *enc;
+    if (ed.version < 4) {
+      fixed.set("Length", derived);
+    } else if (const Object* cf = fixed.get("CF"); cf && cf->as_dict()) {
+      Dict filters = *cf->as_dict();
+      if (const Object* std_cf = filters.get("StdCF"); std_cf && std_cf->as_dict()) {
+        Dict filter = *std_cf->as_dict();
+        filter.set("Length", derived / 8);
+        filters.set("StdCF", std::move(filter));
+        fixed.set("CF", std::move(filters));
+      }
+    }
+    set(*enc_num, generation(*enc_num), Object(std::move(fixed)));
+  }
   security = std::move(shared);
   encrypt_num = enc_num;
   reset_caches();

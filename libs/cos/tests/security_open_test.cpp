@@ -11,6 +11,8 @@
 
 #include "document_fixtures.hpp"
 #include "document_judge.hpp"
+#include "folium/cos/writer.hpp"
+#include "writer_judge.hpp"
 
 namespace {
 
@@ -86,6 +88,67 @@ TEST(SecurityOpen, QpdfEncryptionAtEveryRevision) {
     }
     auto doc = Document::open_with_password(bytes, std::string("user"));
     doc_judge::expect_matches_qpdf(*doc, dir / v.name, "user", v.name);
+  }
+}
+
+// A revision 3 dictionary whose /Length names no key that revision can make: qpdf reads it
+// with the 128-bit key (and the empty user password), MuPDF refuses it. The key length is
+// derived from the password check, the note says so, and a save writes a /Length that every
+// reader takes.
+TEST(SecurityOpen, KeyLengthThatDoesNotSuitItsRevision) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("mutool");
+  TempDir dir;
+  write_file(dir / "plain.pdf", plain_source());
+  auto made = run_tool({"qpdf", "--allow-weak-crypto", "--object-streams=disable", "--encrypt", "",
+                        "owner", "128", "--use-aes=n", "--", (dir / "plain.pdf").string(),
+                        (dir / "r3.pdf").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const std::string sound = read_file(dir / "r3.pdf");
+  const std::size_t at =
+      sound.find("/Length 128", sound.rfind("<<", sound.find("/Filter /Standard")));
+  ASSERT_NE(at, std::string::npos);
+  for (const std::string stated : {"127", "36 ", "999", "0  "}) {
+    SCOPED_TRACE(stated);
+    std::string pdf = sound;
+    pdf.replace(at + 8, 3, stated);
+    EXPECT_EQ(writer_judge::qpdf_pages(pdf), 1);
+    EXPECT_EQ(writer_judge::mutool_pages(pdf), -1);
+
+    auto doc = Document::open(doc_judge::buffer_of(pdf));
+    ASSERT_TRUE(doc.has_value()) << doc.error().message();
+    std::string number = stated.substr(0, stated.find(' '));
+    EXPECT_EQ(doc->repairs(),
+              std::vector<std::string>{"the encryption dictionary's /Length " + number +
+                                       " does not suit revision 3; the key is "
+                                       "128 bits long"});
+    ASSERT_TRUE(doc->security);
+    EXPECT_EQ(doc->security->file_key().size(), 16u);
+    EXPECT_TRUE(doc->security->restricted());
+    // The working copy of the dictionary carries the key length; everything as read from the
+    // file decrypts as qpdf decrypts it.
+    ASSERT_TRUE(doc->encrypt_num);
+    EXPECT_EQ(doc->get(*doc->encrypt_num)->as_dict()->get("Length")->as_int(), 128);
+    Document as_read = doc->clone();
+    as_read.slots.erase(*doc->encrypt_num);
+    write_file(dir / "odd.pdf", pdf);
+    doc_judge::expect_matches_qpdf(as_read, dir / "odd.pdf", "", stated);
+    // The owner password gives the same key, so unlocking and saving work as usual.
+    auto owner = Document::open_with_password(doc_judge::buffer_of(pdf), std::string("owner"));
+    ASSERT_TRUE(owner.has_value()) << owner.error().message();
+    EXPECT_FALSE(owner->security->restricted());
+    EXPECT_EQ(owner->security->file_key(), doc->security->file_key());
+
+    auto saved = folium_cos::writer::write_incremental(*doc, writer_judge::plain_options());
+    ASSERT_TRUE(saved.has_value()) << saved.error().message();
+    const std::string out = writer_judge::as_text(*saved);
+    auto check = writer_judge::qpdf_check(out);
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    EXPECT_EQ(writer_judge::mutool_pages(out), 1);
+    EXPECT_TRUE(writer_judge::mutool_draws(out));
+    auto again = Document::open(doc_judge::buffer_of(out));
+    ASSERT_TRUE(again.has_value()) << again.error().message();
+    EXPECT_TRUE(again->repairs().empty()) << again->repairs().front();
   }
 }
 

@@ -116,13 +116,39 @@ std::expected<SecurityHandler, CryptError> SecurityHandler::open(
     candidates.emplace_back(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(
                                                            std::min<std::size_t>(raw.size(), 32)));
   }
-  for (const Bytes& candidate : candidates) {
-    Bytes padded_user = user_password_from_owner(dict, candidate);
-    if (auto key = user_key_r4(dict, id, padded_user))
-      return SecurityHandler(std::move(dict), std::move(*key),
-                             strip_padding(std::move(padded_user)), false);
-    if (auto key = user_key_r4(dict, id, candidate))
-      return SecurityHandler(std::move(dict), std::move(*key), std::nullopt, true);
+  // Revisions 3 and 4 make keys of 40 to 128 bits in whole bytes. A /Length outside that
+  // (a writer that counted in bytes, a typo) names no key the file could have been made
+  // with: the key length is then the one whose key passes the password checks, tried in
+  // the order of the usual lengths.
+  const std::int64_t stated = dict.length;
+  std::vector<std::int64_t> lengths{stated};
+  const bool misfit = dict.revision >= 3 && (stated % 8 != 0 || stated < 40 || stated > 128);
+  if (misfit) {
+    const std::size_t clamped = key_length_r4(dict.revision, stated);
+    for (std::int64_t bits : {std::int64_t{128}, std::int64_t{40}})
+      if (key_length_r4(dict.revision, bits) != clamped) lengths.push_back(bits);
+    for (std::int64_t bits = 48; bits <= 120; bits += 8)
+      if (key_length_r4(dict.revision, bits) != clamped) lengths.push_back(bits);
+  }
+  for (const std::int64_t bits : lengths) {
+    EncryptDict trial = dict;
+    if (misfit) trial.length = static_cast<std::int64_t>(key_length_r4(dict.revision, bits) * 8);
+    const auto made = [&](Bytes key, std::optional<Bytes> user, bool restricted) {
+      SecurityHandler handler(std::move(trial), std::move(key), std::move(user), restricted);
+      if (misfit)
+        handler.repairs_.push_back("the encryption dictionary's /Length " + std::to_string(stated) +
+                                   " does not suit revision " + std::to_string(dict.revision) +
+                                   "; the key is " + std::to_string(handler.dict_.length) +
+                                   " bits long");
+      return handler;
+    };
+    for (const Bytes& candidate : candidates) {
+      Bytes padded_user = user_password_from_owner(trial, candidate);
+      if (auto key = user_key_r4(trial, id, padded_user))
+        return made(std::move(*key), strip_padding(std::move(padded_user)), false);
+      if (auto key = user_key_r4(trial, id, candidate))
+        return made(std::move(*key), std::nullopt, true);
+    }
   }
   return std::unexpected(CryptError::wrong_password());
 }
