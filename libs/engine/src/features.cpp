@@ -38,7 +38,11 @@ std::vector<folium_annot::Summary> inspector_summaries(const Store& store) {
 Features Features::defaults() {
   Features f;
   f.open_store = [](Buffer bytes, const std::optional<std::string>& password, std::uint64_t limit) {
-    return Store::open_with_stream_limit(std::move(bytes), password, limit);
+    auto store = Store::open_with_stream_limit(std::move(bytes), password, limit);
+    // Pages written directly inside /Kids get object numbers, so that they list, draw and
+    // edit like every other page; a save writes them as objects.
+    if (store) folium_model::number_direct_kids(*store);
+    return store;
   };
   f.inspect = [](const Buffer& bytes, const std::optional<std::string>& password) {
     return folium_render::inspect::inspect(bytes, password);

@@ -63,7 +63,8 @@ struct Walk {
   // Per page, the values its ancestors set (shared between siblings).
   std::vector<std::shared_ptr<const Dict>> inherited;
   std::shared_ptr<const PageList> pages;
-  std::uint64_t cost = 0;  // estimated bytes the walk holds
+  std::uint64_t cost = 0;    // estimated bytes the walk holds
+  bool direct_kids = false;  // a /Kids array held a dictionary
 
   void sort_reads() {
     std::sort(reads.begin(), reads.end(),
@@ -242,7 +243,7 @@ class TreeObjects {
     };
     const auto done = [&] {
       walk->sort_reads();
-      walk->pages = std::make_shared<const PageList>(std::move(list));
+      walk->pages = std::make_shared<const PageList>(std::move(list), walk->direct_kids);
       return walk;
     };
 
@@ -286,8 +287,13 @@ class TreeObjects {
         const SharedObject kids_held = kids_ref ? read(kids_ref->num) : nullptr;
         const Object& kids = kids_held ? *kids_held : *kids_entry;
         if (const auto* arr = kids.as_array()) {
-          for (auto it = arr->rbegin(); it != arr->rend(); ++it)
-            if (const auto kid = it->as_ref()) stack.emplace_back(*kid, below);
+          for (auto it = arr->rbegin(); it != arr->rend(); ++it) {
+            if (const auto kid = it->as_ref()) {
+              stack.emplace_back(*kid, below);
+            } else if (it->as_dict()) {
+              walk->direct_kids = true;
+            }
+          }
         }
         continue;
       }
@@ -324,7 +330,8 @@ class TreeObjects {
           std::make_shared<const Page>(make_page(list[at]->reference, *node, *walk->inherited[at]));
     }
     walk->list_edited();
-    walk->pages = std::make_shared<const PageList>(std::move(list));
+    walk->direct_kids = base.direct_kids;
+    walk->pages = std::make_shared<const PageList>(std::move(list), walk->direct_kids);
     return walk;
   }
 
@@ -397,6 +404,62 @@ std::shared_ptr<const PageList> page_list(const Document& doc) {
   const auto root = doc.trailer.reference("Root");
   if (!root) return std::make_shared<const PageList>();
   return tree_objects(doc)->pages(doc, *root);
+}
+
+std::size_t number_direct_kids(Document& doc) {
+  if (!page_list(doc)->has_direct_kids()) return 0;
+  const auto root = doc.trailer.reference("Root");
+  if (!root) return 0;
+  const Dict* catalog = dict_of(*doc.get(root->num));
+  const auto tree = catalog ? catalog->reference("Pages") : std::nullopt;
+  if (!tree) return 0;
+
+  std::size_t numbered = 0;
+  std::vector<ObjRef> stack{*tree};
+  std::unordered_set<ObjRef> visited;
+  while (!stack.empty()) {
+    const ObjRef ref = stack.back();
+    stack.pop_back();
+    if (!visited.insert(ref).second || visited.size() > MAX_NODES) continue;
+    const SharedObject node_obj = doc.get(ref.num);
+    const Dict* node = node_obj->as_dict();
+    if (!node || !inner_node(*node)) continue;
+    const Object* kids_entry = node->get("Kids");
+    if (!kids_entry) continue;
+    const auto kids_ref = kids_entry->as_ref();
+    const SharedObject kids_held = kids_ref ? doc.get(kids_ref->num) : nullptr;
+    const auto* kids = (kids_held ? *kids_held : *kids_entry).as_array();
+    if (!kids) continue;
+
+    folium_cos::object::Array listed = *kids;
+    bool changed = false;
+    for (Object& kid : listed) {
+      const Dict* direct = kid.as_dict();
+      if (!direct) continue;
+      Dict own = *direct;
+      own.set("Parent", ref);
+      kid = Object(doc.add(std::move(own)));
+      changed = true;
+      ++numbered;
+    }
+    if (changed) {
+      if (kids_ref) {
+        doc.set(kids_ref->num, doc.generation(kids_ref->num), Object(listed));
+      } else {
+        Dict updated = *node;
+        updated.set("Kids", listed);
+        doc.set(ref.num, doc.generation(ref.num), Object(std::move(updated)));
+      }
+    }
+    // A numbered kid may be a /Pages node with direct kids of its own.
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it)
+      if (const auto kid = it->as_ref()) stack.push_back(*kid);
+  }
+  if (numbered > 0)
+    doc.note_repair("the page tree lists " + std::to_string(numbered) +
+                    (numbered == 1 ? " dictionary" : " dictionaries") + " directly inside /Kids; " +
+                    (numbered == 1 ? "it was" : "each was") + " given an object number");
+  return numbered;
 }
 
 std::vector<Page> pages(const Document& doc) {

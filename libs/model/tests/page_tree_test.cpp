@@ -354,6 +354,70 @@ TEST(PageTree, RememberedWalksAnswerAsAFreshWalkAfterEdits) {
 
 // The walk keeps its own stack: a tree far deeper than any call stack allows is fine,
 // and a wide one lists every page in order.
+int mutool_pages(const folium_testing::TempDir& dir, const std::string& bytes) {
+  const auto path = dir / "drawn.pdf";
+  folium_testing::write_file(path, bytes);
+  const auto r = folium_testing::run_tool({"mutool", "info", path.string()});
+  const auto at = r.out.find("Pages: ");
+  return at == std::string::npos ? -1 : std::atoi(r.out.c_str() + at + 7);
+}
+
+// Pages written directly inside /Kids (no object of their own): qpdf and mutool show them,
+// so they get object numbers, in a /Kids array of the node or an indirect one and in a
+// /Pages node that is direct itself, and a save writes them as objects.
+TEST(PageTree, DirectKidsAreNumbered) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("mutool");
+  folium_testing::TempDir dir;
+  const std::string page = "<< /Type /Page /MediaBox [0 0 300 400] /Contents 3 0 R >>";
+  auto f = from_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      // A direct page, a page object, a direct /Pages node holding a direct page, and a node
+      // whose indirect /Kids array holds one.
+      "<< /Type /Pages /Kids [" + page + " 4 0 R << /Type /Pages /Kids [" + page +
+          "] /Count 1 >> 5 0 R] /Count 4 >>",
+      "<< /Length 23 >>\nstream\n0 0 1 rg 0 0 50 50 re f\nendstream",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+      "<< /Type /Pages /Parent 2 0 R /Kids 6 0 R /Count 1 >>",
+      "[" + page + "]",
+  });
+  EXPECT_EQ(qpdf_pages(dir, f.bytes), 4);
+  EXPECT_EQ(mutool_pages(dir, f.bytes), 4);
+  EXPECT_EQ(numbers(pages(f.doc)), (std::vector<std::uint32_t>{4}));
+  EXPECT_TRUE(folium_model::page_list(f.doc)->has_direct_kids());
+
+  EXPECT_EQ(folium_model::number_direct_kids(f.doc), 4u);
+  EXPECT_EQ(f.doc.repairs(),
+            std::vector<std::string>{"the page tree lists 4 dictionaries directly inside /Kids; "
+                                     "each was given an object number"});
+  const auto listed = pages(f.doc);
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_EQ(listed[1].reference, (ObjRef{4, 0}));
+  for (const auto& p : listed) {
+    EXPECT_TRUE(p.dict.contains("Parent"));
+    if (p.reference.num != 4) EXPECT_EQ(p.dict.get("Contents")->as_ref(), (ObjRef{3, 0}));
+  }
+  EXPECT_EQ(listed[2].dict.get("Parent")->as_ref(), (ObjRef{8, 0}));  // the numbered /Pages node
+  EXPECT_FALSE(folium_model::page_list(f.doc)->has_direct_kids());
+  EXPECT_EQ(folium_model::number_direct_kids(f.doc), 0u);
+
+  auto saved = folium_cos::writer::write_incremental(f.doc, {});
+  ASSERT_TRUE(saved) << saved.error().message();
+  const std::string out(saved->begin(), saved->end());
+  const auto path = dir / "saved.pdf";
+  folium_testing::write_file(path, out);
+  const auto check = folium_testing::run_tool({"qpdf", "--check", path.string()});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  EXPECT_EQ(check.err, "");  // no kid left to convert
+  EXPECT_EQ(qpdf_pages(dir, out), 4);
+  EXPECT_EQ(mutool_pages(dir, out), 4);
+  auto again = Document::open(folium_cos::bytes::make_buffer(*saved));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(numbers(pages(*again)), numbers(listed));
+  EXPECT_EQ(folium_model::number_direct_kids(*again), 0u);
+  EXPECT_TRUE(again->slots.empty());
+}
+
 TEST(PageTree, DeepAndWideTrees) {
   Document doc = Document::new_empty();
   const ObjRef leaf = doc.add(Object(Dict{}));

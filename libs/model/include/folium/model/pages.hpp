@@ -100,7 +100,8 @@ class PageList {
   };
 
   PageList() = default;
-  explicit PageList(std::vector<Shared> pages) : pages_(std::move(pages)) {}
+  explicit PageList(std::vector<Shared> pages, bool direct_kids = false)
+      : pages_(std::move(pages)), direct_kids_(direct_kids) {}
 
   std::size_t size() const { return pages_.size(); }
   bool empty() const { return pages_.empty(); }
@@ -109,9 +110,14 @@ class PageList {
   iterator end() const { return iterator(pages_.end()); }
   // The shared page at `i`, to keep beyond the list.
   const Shared& shared(std::size_t i) const { return pages_[i]; }
+  // True when the walk met a dictionary written directly inside a /Kids array: such a kid
+  // has no object of its own and contributes no page until it is given one
+  // (`number_direct_kids`).
+  bool has_direct_kids() const { return direct_kids_; }
 
  private:
   std::vector<Shared> pages_;
+  bool direct_kids_ = false;
 };
 
 // The pages in page-tree order. Each tree node is visited once, so cycles and shared
@@ -126,6 +132,13 @@ class PageList {
 // inner node, an indirect Kids array or a page that stops being a page walks the tree
 // again. So repeated walks of a large document do not copy every page dictionary again.
 std::shared_ptr<const PageList> page_list(const Document& doc);
+
+// Gives every dictionary written directly inside a /Kids array of the page tree an object
+// number of its own in `doc` (its /Parent set to the node that lists it) and lists it in
+// /Kids by reference, as qpdf does: such pages then list, draw and edit like any page. A
+// repair note tells how many there were; returns that number (0, and nothing changed, for
+// a tree without them). Costs one page walk, which later walks of an unchanged tree take.
+std::size_t number_direct_kids(Document& doc);
 
 // `page_list` as copies of the pages.
 std::vector<Page> pages(const Document& doc);
