@@ -42,6 +42,83 @@ std::string header_version(const std::string& version, bool object_streams) {
   return v;
 }
 
+// A page tree node holds pages below it (/Type /Pages, or /Kids without /Type /Page).
+bool inner_node(const Dict& node) {
+  const auto type = node.name("Type");
+  return type == "Pages" || (node.contains("Kids") && type != "Page");
+}
+
+// What a walk of the page tree below the catalog's /Pages found: a page (the walk stops
+// at the first), and whether some node or kid named nothing readable.
+struct TreeSurvey {
+  bool page = false;
+  bool broken = false;
+};
+
+TreeSurvey survey_tree(document::ObjectReader& reader, const Object* pages) {
+  constexpr std::size_t MAX_NODES = 1000000;
+  TreeSurvey out;
+  if (!pages) {
+    out.broken = true;
+    return out;
+  }
+  std::vector<document::SharedObject> stack;
+  std::unordered_set<ObjRef> seen;
+  const auto push = [&](const Object& kid) {
+    if (const auto r = kid.as_ref()) {
+      if (seen.size() < MAX_NODES && seen.insert(*r).second) stack.push_back(reader.get(r->num));
+    } else {
+      stack.push_back(std::make_shared<const Object>(kid));
+    }
+  };
+  push(*pages);
+  while (!stack.empty()) {
+    const document::SharedObject node_obj = std::move(stack.back());
+    stack.pop_back();
+    const Dict* node = node_obj ? node_obj->as_dict() : nullptr;
+    if (!node && node_obj && node_obj->as_stream()) node = &node_obj->as_stream()->dict;
+    if (!node) {
+      out.broken = true;
+      continue;
+    }
+    if (!inner_node(*node)) {
+      out.page = true;
+      return out;
+    }
+    const Object* kids = node->get("Kids");
+    if (!kids) continue;
+    const document::SharedObject held = kids->as_ref() ? reader.get(kids->as_ref()->num) : nullptr;
+    if (const auto* list = (held ? *held : *kids).as_array()) {
+      for (const Object& kid : *list) push(kid);
+    } else {
+      out.broken = true;
+    }
+  }
+  return out;
+}
+
+// A document whose broken page tree leads to no page (its /Pages missing or naming nothing,
+// its kids unreadable) is written with an empty page tree in its place: the references to
+// nothing would be written as nulls, which readers take for a broken file where the one
+// they came from only had a damaged tree.
+void empty_tree_for_no_pages(document::ObjectReader& reader, document::Document& rdoc) {
+  const Object* root = rdoc.trailer.get("Root");
+  if (!root || !root->as_ref()) return;
+  const ObjRef catalog_ref = *root->as_ref();
+  const document::SharedObject catalog_obj = reader.get(catalog_ref.num);
+  const Dict* catalog = catalog_obj ? catalog_obj->as_dict() : nullptr;
+  if (!catalog) return;
+  const TreeSurvey survey = survey_tree(reader, catalog->get("Pages"));
+  if (survey.page || !survey.broken) return;
+  Dict empty;
+  empty.set("Type", Object::name("Pages"));
+  empty.set("Kids", object::Array{});
+  empty.set("Count", 0);
+  Dict changed = *catalog;
+  changed.set("Pages", rdoc.add(std::move(empty)));
+  rdoc.set(catalog_ref.num, catalog_ref.gen, Object(std::move(changed)));
+}
+
 }  // namespace
 
 Object renumber(const Object& obj, const Renumbering& map) {
@@ -137,6 +214,7 @@ std::expected<std::vector<std::uint8_t>, CosError> write_full(const document::Do
   document::ObjectReader reader = doc.object_reader();
   document::Document& rdoc = reader.document();
   stamp_mod_date(rdoc, options);
+  empty_tree_for_no_pages(reader, rdoc);
   // The new trailer keeps only references to Root and Info: a direct information
   // dictionary becomes an object of its own so that Title, Author and the rest survive.
   if (const Object* info = rdoc.trailer.get("Info"); info && info->as_dict()) {

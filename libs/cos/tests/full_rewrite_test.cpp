@@ -281,6 +281,50 @@ TEST(FullRewrite, QpdfEncryptedFileRewrittenUnderItsOwnHandler) {
   }
 }
 
+// A page tree that leads to no page and names objects that are not there is rewritten as an
+// empty tree: written as it stands, its references to nothing would become nulls, which qpdf
+// reports as errors ("operation for dictionary attempted on object of type null"), also
+// where the file read had drawn only warnings.
+TEST(FullRewrite, BrokenTreeWithoutPagesBecomesAnEmptyTree) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  const std::string info = "<< /Title (Kept) >>";
+  struct Case {
+    const char* name;
+    std::vector<doc_fixtures::Obj> objects;
+  };
+  const std::vector<Case> cases = {
+      {"/Pages names nothing", {{1, 0, "<< /Type /Catalog /Pages 9 0 R >>"}, {2, 0, info}}},
+      {"no /Pages", {{1, 0, "<< /Type /Catalog >>"}, {2, 0, info}}},
+      {"kids that name nothing",
+       {{1, 0, "<< /Type /Catalog /Pages 3 0 R >>"},
+        {2, 0, info},
+        {3, 0, "<< /Type /Pages /Kids [8 0 R null 7] /Count 3 >>"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string original = doc_fixtures::classic_pdf(c.objects, "/Root 1 0 R /Info 2 0 R");
+    Document doc = open_text(original);
+    auto out = write_full(doc, plain_options(true));
+    ASSERT_TRUE(out) << out.error().message();
+    const std::string s = as_text(*out);
+    auto check = qpdf_check(s);
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    EXPECT_EQ(check.err, "");
+    EXPECT_EQ(qpdf_pages(s), 0);
+    Document again = open_text(s);
+    auto catalog = again.dict(Object(*again.root()));
+    ASSERT_TRUE(catalog);
+    auto tree = again.dict(*catalog->get("Pages"));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->name("Type"), "Pages");
+    EXPECT_EQ(*tree->get("Kids"), Object(Array{}));
+    EXPECT_EQ(tree->get("Count")->as_int(), 0);
+    auto kept = again.dict(*again.trailer.get("Info"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->get("Title")->as_string()->bytes, "Kept");
+  }
+}
+
 // What the corpus sweep found wrong with one file (empty when nothing).
 std::string sweep_one(const std::filesystem::path& path, bool& judged) {
   const std::string name = path.filename().string() + ": ";
@@ -302,15 +346,19 @@ std::string sweep_one(const std::filesystem::path& path, bool& judged) {
     if (!*out && out->error().kind != CosError::Kind::Syntax)
       problems += name + which + out->error().message() + "\n";
   }
-  // Damaged input that qpdf only reconstructs is not a fair baseline.
-  if (qpdf_check(original).exit_code != 0) return problems;
-  judged = true;
+  // Damaged input that qpdf only reconstructs, or reads with warnings, is not a fair
+  // baseline for a clean check; but what is written must not be worse than what was read:
+  // no errors from qpdf where the input had at most warnings.
+  const int baseline = qpdf_check(original).exit_code;
+  if (baseline == 2) return problems;
+  judged = baseline == 0;
   for (const auto* out : {&full, &incremental}) {
     const char* which = out == &full ? "full: " : "incremental: ";
     if (!*out) continue;
     const std::string bytes = as_text(**out);
     auto r = qpdf_check(bytes);
-    if (r.exit_code != 0) problems += name + which + r.out + r.err + "\n";
+    if (r.exit_code != 0 && (baseline == 0 || r.exit_code == 2))
+      problems += name + which + r.out + r.err + "\n";
     if (!Document::open(buffer_of(bytes))) problems += name + which + "does not reopen\n";
   }
   return problems;
