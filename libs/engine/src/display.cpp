@@ -101,13 +101,15 @@ std::vector<std::string> undrawn_field_warnings(const Store& store, const Featur
   return out;
 }
 
-Buffer display_bytes(Editor* editor, const Buffer& bytes, const Features& features) {
+Buffer display_bytes(Editor* editor, const Buffer& bytes, const Features& features,
+                     bool rewritten) {
   if (!editor) return bytes;
   // Drawing what is missing is a convenience: any failure shows the file as it is.
   auto made =
       guard([&] { return features.with_missing_appearances(editor->store, editor->appearances); });
   if (!made || !*made) return bytes;
   std::optional<Store>& with = *made;
+  if (rewritten) return rewritten_bytes(*with).value_or(bytes);
   // The copy carries the store's edits as well as the new appearances, so its update over
   // the bytes the store was read from shows the current bytes plus the appearances.
   auto written = guard([&] {
@@ -116,6 +118,13 @@ Buffer display_bytes(Editor* editor, const Buffer& bytes, const Features& featur
   });
   if (!written || !*written) return bytes;
   return std::move(**written);
+}
+
+std::optional<Buffer> rewritten_bytes(const Store& store) {
+  auto written = guard(
+      [&] { return folium_cos::writer::write_full(store, Session::write_options(std::nullopt)); });
+  if (!written || !*written) return std::nullopt;
+  return folium_cos::bytes::make_buffer(std::move(**written));
 }
 
 std::vector<folium_render::inspect::Annotation> comment_list(const Store& store,

@@ -10,6 +10,7 @@
 #include "folium/cos/writer.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/inspect/inspector.hpp"
+#include "reader_password.hpp"
 
 namespace folium_engine {
 namespace {
@@ -93,9 +94,23 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
     }
   }
 
-  // 2. The inspector decides whether the file opens.
-  std::optional<std::string> display_password = password;
-  auto inspected = features.inspect(bytes, password);
+  // 2. The inspector decides whether the file opens. It, and every reader after it, is
+  // handed the password in the form that authenticated.
+  std::optional<std::string> display_password =
+      reader_password(store ? &*store : nullptr, password);
+  auto inspected = features.inspect(bytes, display_password);
+  // A file that the object layer read (repairing it) but the rasteriser refuses is shown
+  // from the object layer's repaired bytes: a full rewrite in memory.
+  bool drawn_from_rewrite = false;
+  if (!inspected && inspected.error().kind != OpenError::Kind::WrongPassword &&
+      inspected.error().kind != OpenError::Kind::PasswordRequired && store) {
+    if (auto rewritten = rewritten_bytes(*store)) {
+      if (auto again = features.inspect(*rewritten, display_password)) {
+        inspected = std::move(again);
+        drawn_from_rewrite = true;
+      }
+    }
+  }
   if (!inspected) {
     if (inspected.error().kind != OpenError::Kind::WrongPassword)
       return std::unexpected(inspected.error());
@@ -113,7 +128,9 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
     auto written = folium_cos::writer::write_incremental_buffer(work, options);
     if (!written) return std::unexpected(written.error().message());
     Buffer fresh = std::move(*written);
-    auto info = features.inspect(fresh, display_password);
+    std::optional<Buffer> readable;
+    if (drawn_from_rewrite) readable = rewritten_bytes(work);
+    auto info = features.inspect(readable ? *readable : fresh, display_password);
     if (!info) return std::unexpected(info.error().message());
     auto reopened = features.open_store(fresh, password, folium_cos::document::FULL_DECODE_LIMIT);
     if (!reopened) return std::unexpected(reopened.error().message());
@@ -248,7 +265,10 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   }
 
   // 10 and 11. Display bytes and the render pool.
-  Buffer shown = display_bytes(editor ? &*editor : nullptr, cur.bytes, features);
+  std::optional<Buffer> readable;
+  if (drawn_from_rewrite && editor) readable = rewritten_bytes(editor->store);
+  Buffer shown = display_bytes(editor ? &*editor : nullptr, readable ? *readable : cur.bytes,
+                               features, readable.has_value());
   const std::size_t workers = render_workers(features.processors ? features.processors() : 0);
   Document doc(folium_render::raster::RenderPool::with_mode(shown, workers, render, false));
 
@@ -285,6 +305,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   doc.path = std::move(path);
   doc.bytes = cur.bytes;
   doc.display_bytes = shown;
+  doc.drawn_from_rewrite = readable.has_value();
   doc.info = std::move(cur.info);
   doc.password = display_password;
   doc.edit_error = std::move(edit_error);

@@ -178,6 +178,18 @@ std::expected<void, EditError> Session::refresh_content(Document& doc, const Edi
   return refresh_content(doc, edit ? rescan_of(*edit) : Rescan::MarksAndAdded);
 }
 
+namespace {
+
+// The bytes the inspector and the rasteriser read for `doc` over its new `bytes`: the bytes
+// themselves, or a full rewrite of the store for a document whose own bytes the rasteriser
+// refused.
+Buffer readable_bytes(const Document& doc, const Buffer& bytes) {
+  if (!doc.drawn_from_rewrite || !doc.editor) return bytes;
+  return rewritten_bytes(doc.editor->store).value_or(bytes);
+}
+
+}  // namespace
+
 void Session::use_layer_choices(Document& doc) const {
   std::vector<folium_render::raster::LayerChoice> choices;
   for (const auto& layer : doc.info.layers)
@@ -202,18 +214,19 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
 
   auto bytes = produce_bytes(editor.store);
   if (!bytes) return fail(bytes.error());
+  const Buffer readable = readable_bytes(doc, *bytes);
   // The summary of a change that only turned or resized pages is the previous one with
   // those pages read again; anything else is read in full.
   std::optional<DocInfo> kept;
   if (doc.summarised && !doc.info_stale)
     if (auto changed = geometry_changes(*doc.summarised, editor.store))
-      kept = features.reinspect_pages(*bytes, doc.password, doc.info, *changed);
+      kept = features.reinspect_pages(readable, doc.password, doc.info, *changed);
   Store summarised = editor.store.clone();
   DocInfo info;
   if (kept) {
     info = std::move(*kept);
   } else {
-    auto inspected = features.inspect(*bytes, doc.password);
+    auto inspected = features.inspect(readable, doc.password);
     if (!inspected) return fail(errors::reopen_failed(inspected.error().message()));
     info = std::move(*inspected);
   }
@@ -238,7 +251,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   doc.added = std::move(markers.added);
   doc.links = std::move(links);
   doc.signatures = std::move(signatures);
-  doc.display_bytes = display_bytes(&editor, *bytes, features);
+  doc.display_bytes = display_bytes(&editor, readable, features, doc.drawn_from_rewrite);
   doc.bytes = *bytes;
   doc.pool = working_pool(doc);
   return {};
@@ -287,7 +300,8 @@ std::expected<void, EditError> Session::refresh_scoped(Document& doc, Scope scop
   doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.fields));
   if (doc.signatures && !doc.signatures->empty())
     doc.signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, features);
-  doc.display_bytes = display_bytes(&editor, *bytes, features);
+  doc.display_bytes =
+      display_bytes(&editor, readable_bytes(doc, *bytes), features, doc.drawn_from_rewrite);
   doc.bytes = *bytes;
   doc.pool = working_pool(doc);
   return {};
@@ -307,7 +321,8 @@ std::expected<void, EditError> Session::refresh_content(Document& doc,
 
   auto bytes = produce_bytes(editor.store);
   if (!bytes) return fail(bytes.error());
-  auto checked = features.check_pages(*bytes, doc.password, doc.info.pages.size());
+  const Buffer readable = readable_bytes(doc, *bytes);
+  auto checked = features.check_pages(readable, doc.password, doc.info.pages.size());
   if (!checked) return fail(errors::reopen_failed(checked.error().message()));
 
   doc.summarised.reset();  // the summary goes stale
@@ -323,7 +338,7 @@ std::expected<void, EditError> Session::refresh_content(Document& doc,
   doc.info.file_size = (*bytes)->size();
   if (doc.signatures && !doc.signatures->empty())
     doc.signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, features);
-  doc.display_bytes = display_bytes(&editor, *bytes, features);
+  doc.display_bytes = display_bytes(&editor, readable, features, doc.drawn_from_rewrite);
   doc.bytes = *bytes;
   doc.pool = working_pool(doc);
   doc.info_stale = true;

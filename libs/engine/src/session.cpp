@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "errors.hpp"
+#include "reader_password.hpp"
 
 namespace folium_engine {
 
@@ -82,7 +83,7 @@ void Session::release_working(Document& doc) const {
 
 void Session::adopt_keys(Document& doc) {
   if (!doc.editor) return;
-  const auto& open = doc.editor->keys.open;
+  const auto open = reader_password(&doc.editor->store, doc.editor->keys.open);
   doc.password = open;
   doc.render.password = open ? std::make_shared<const std::string>(*open) : nullptr;
 }

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "folium/model/pages.hpp"
+#include "folium/render/raster/renderer.hpp"
+#include "folium/render/text/queries.hpp"
 #include "helpers.hpp"
 
 namespace folium_engine::test {
@@ -97,6 +100,185 @@ TEST(Open, OwnerPasswordTheInspectorRefusesUsesTheRecoveredUserPassword) {
   EXPECT_EQ(wrong.error().kind, OpenError::Kind::WrongPassword);
 }
 
+// Page 0 of a document as its render configuration draws it: the error, and the text of a
+// text request.
+struct Drawn {
+  std::optional<std::string> error;
+  std::uint32_t width = 0;
+  std::string text;
+};
+Drawn draw_first_page(const Document& doc) {
+  folium_render::raster::PageRenderer renderer(doc.display_bytes, doc.render);
+  Drawn out;
+  const auto raster = renderer.render(folium_render::raster::RenderRequest{});
+  out.error = raster.error;
+  out.width = raster.width;
+  folium_render::raster::RenderRequest text;
+  text.kind = folium_render::raster::RequestKind::Text;
+  const auto extracted = renderer.render(text);
+  if (extracted.error && !out.error) out.error = extracted.error;
+  if (extracted.text) out.text = folium_render::text::plain_text(*extracted.text);
+  return out;
+}
+
+// The catalog (1), page tree (2), page (3), its text (4) and font (5) of a one-page file.
+std::vector<std::string> hello_objects(const std::string& words) {
+  const std::string content = "BT /F1 24 Tf 72 700 Td (" + words + ") Tj ET";
+  return {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
+      ">> >> /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+}
+
+// Files that the object layer reads, with repairs, and the rasteriser refuses: the pages
+// are drawn from the object layer's repaired bytes (a full rewrite in memory), before and
+// after a refresh, while the document's own bytes stay what was read.
+TEST(Open, FileTheRasteriserRefusesIsDrawnFromTheRepairedBytes) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  FOLIUM_REQUIRE_TOOL("mutool");
+  folium_testing::TempDir dir;
+  // No header, and an object at offset 0 that the table cannot name: only a rebuild reads it.
+  std::string headerless = folium_testing::write_pdf(hello_objects("Headerless page"));
+  headerless.erase(0, headerless.find("1 0 obj"));
+  // Revision 3 with a /Length that no revision 3 key has (qpdf takes 128 bits).
+  folium_testing::write_file(dir / "plain.pdf",
+                             folium_testing::write_pdf(hello_objects("Odd key")));
+  auto made = folium_testing::run_tool({"qpdf", "--allow-weak-crypto", "--object-streams=disable",
+                                        "--encrypt", "", "owner", "128", "--use-aes=n", "--",
+                                        (dir / "plain.pdf").string(), (dir / "r3.pdf").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  std::string odd_key = folium_testing::read_file(dir / "r3.pdf");
+  const auto length_at =
+      odd_key.find("/Length 128", odd_key.rfind("<<", odd_key.find("/Filter /Standard")));
+  ASSERT_NE(length_at, std::string::npos);
+  odd_key.replace(length_at, 11, "/Length 127");
+
+  struct Case {
+    const char* name;
+    std::string pdf;
+    const char* words;
+    bool updated;
+  };
+  for (const Case& c : {Case{"no header", headerless, "Headerless page", false},
+                        Case{"key length unfit for its revision", odd_key, "Odd key", true}}) {
+    SCOPED_TRACE(c.name);
+    Session s = fake_session();
+    const DocId id = open_ok(s, c.pdf);
+    Document* doc = s.get_mut(id);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->drawn_from_rewrite);
+    EXPECT_EQ(text_of(doc->bytes), c.pdf);
+    EXPECT_EQ(doc->info.pages.size(), 1u);
+    EXPECT_FALSE(doc->editor->store.repairs().empty());
+    for (int round = 0; round < 2; ++round) {
+      const Drawn drawn = draw_first_page(*doc);
+      EXPECT_FALSE(drawn.error) << drawn.error.value_or("");
+      EXPECT_EQ(drawn.width, 612u);
+      EXPECT_EQ(drawn.text, c.words);
+      // What is drawn is a sound file that both outside judges read.
+      EXPECT_EQ(qpdf_check(text_of(doc->display_bytes)), "");
+      folium_testing::write_file(dir / "shown.pdf", text_of(doc->display_bytes));
+      auto shown = folium_testing::run_tool({"mutool", "info", (dir / "shown.pdf").string()});
+      EXPECT_NE(shown.out.find("Pages: 1"), std::string::npos) << shown.out << shown.err;
+      if (round == 0) {
+        ASSERT_TRUE(s.refresh(*doc).has_value());
+      }
+    }
+    // Saving keeps the bytes of a file nobody changed; the key length written into the
+    // encryption dictionary is a change, saved as an update. Either way, what is saved or
+    // fully rewritten is read by qpdf and drawn without a rewrite.
+    auto saved = s.save_bytes(id);
+    ASSERT_TRUE(saved.has_value());
+    if (c.updated) {
+      EXPECT_EQ(qpdf_check(text_of(*saved)), "");
+    } else {
+      EXPECT_EQ(text_of(*saved), c.pdf);
+    }
+    auto full = s.save_full_bytes(id);
+    ASSERT_TRUE(full.has_value()) << full.error().message();
+    EXPECT_EQ(qpdf_check(text_of(*full)), "");
+    for (const std::string& written : {text_of(*full), c.updated ? text_of(*saved) : ""}) {
+      if (written.empty()) continue;
+      Session again = fake_session();
+      const Document* reopened = again.get(open_ok(again, written));
+      ASSERT_NE(reopened, nullptr);
+      EXPECT_FALSE(reopened->drawn_from_rewrite);
+      EXPECT_EQ(draw_first_page(*reopened).text, c.words);
+    }
+  }
+}
+
+// A revision 6 password that SASLprep changes ("SªSL\u00ADprep" is "SaSLprep"): the object
+// layer prepares it itself, the rasteriser and qpdf take the bytes they are given, so every
+// reader is handed the prepared form.
+TEST(Open, RevisionSixPasswordIsHandedOnPrepared) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "plain.pdf",
+                             folium_testing::write_pdf(hello_objects("Prepared password")));
+  auto made = folium_testing::run_tool({"qpdf", "--encrypt", "SaSLprep", "owner", "256", "--",
+                                        (dir / "plain.pdf").string(), (dir / "r6.pdf").string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const std::string pdf = folium_testing::read_file(dir / "r6.pdf");
+  const std::string typed = "S\u00AASL\u00ADprep";
+  EXPECT_NE(folium_testing::run_tool(
+                {"qpdf", "--show-npages", "--password=" + typed, (dir / "r6.pdf").string()})
+                .exit_code,
+            0);
+  Session s = fake_session();
+  const DocId id = open_ok(s, pdf, "r6.pdf", typed);
+  Document* doc = s.get_mut(id);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->password, std::optional<std::string>("SaSLprep"));
+  ASSERT_TRUE(doc->render.password);
+  EXPECT_EQ(*doc->render.password, "SaSLprep");
+  EXPECT_EQ(doc->info.pages.size(), 1u);
+  Drawn drawn = draw_first_page(*doc);
+  EXPECT_FALSE(drawn.error) << drawn.error.value_or("");
+  EXPECT_EQ(drawn.text, "Prepared password");
+  ASSERT_TRUE(s.refresh(*doc).has_value());
+  s.adopt_keys(*doc);
+  EXPECT_EQ(*doc->render.password, "SaSLprep");
+  drawn = draw_first_page(*doc);
+  EXPECT_FALSE(drawn.error) << drawn.error.value_or("");
+}
+
+// Pages written directly inside /Kids, and a catalog written into the trailer: every page
+// lists in the session's store as qpdf and mutool count them, and a save writes them as
+// objects that qpdf checks without a warning.
+TEST(Open, DirectPagesAndCatalogListEveryPage) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  auto objects = hello_objects("Direct");
+  const std::string page =
+      "<< /Type /Page /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 "
+      "R >> >> /Contents 4 0 R >>";
+  objects[1] = "<< /Type /Pages /Kids [" + page + " " + page + "] /Count 2 >>";
+  std::string direct_kids = folium_testing::write_pdf(objects);
+  objects = hello_objects("Direct");
+  std::string direct_root = folium_testing::write_pdf(objects);
+  const auto root_at = direct_root.rfind("/Root 1 0 R");
+  direct_root.replace(root_at, 11, "/Root << /Type /Catalog /Pages 2 0 R >>");
+  for (const auto& [pdf, pages] : {std::pair{direct_kids, 2u}, std::pair{direct_root, 1u}}) {
+    Session s = fake_session();
+    const DocId id = open_ok(s, pdf);
+    const Document* doc = s.get(id);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->info.pages.size(), pages);
+    EXPECT_EQ(folium_model::page_list(doc->editor->store)->size(), pages);
+    auto saved = s.save_bytes(id);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(qpdf_check(text_of(*saved)), "");
+    folium_testing::TempDir dir;
+    folium_testing::write_file(dir / "saved.pdf", text_of(*saved));
+    auto checked = folium_testing::run_tool({"qpdf", "--check", (dir / "saved.pdf").string()});
+    EXPECT_EQ(checked.err, "");
+    auto count = folium_testing::run_tool({"qpdf", "--show-npages", (dir / "saved.pdf").string()});
+    EXPECT_EQ(count.out, std::to_string(pages) + "\n");
+  }
+}
+
 TEST(Open, FaultsAreGuarded) {
   Session s = fake_session();
   s.features.inspect = [](const Buffer&, const std::optional<std::string>&)
@@ -141,12 +323,15 @@ TEST(Open, ObjectLayerRefusalOpensReadOnly) {
 }
 
 TEST(Open, FileOnlyTheInspectorReadsOpensReadOnly) {
-  // The catalog written as a stream, and the offsets after it shifted: the object layer
-  // finds no catalog, the rasteriser's reader repairs its way to the pages.
+  // The catalog and the page tree's root written as streams, and the offsets after them
+  // shifted: the object layer finds neither a catalog nor a page tree to hang a new one
+  // on, the rasteriser's reader repairs its way to the pages.
   std::string pdf = simple_pdf();
   const std::string catalog = "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\n";
   pdf.replace(pdf.find(catalog), catalog.size(),
               "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /Length 0 >>stream\n\nendstream");
+  const std::string tree = "/Count 1 >>\n";
+  pdf.replace(pdf.find(tree), tree.size(), "/Count 1 /Length 0 >>stream\n\nendstream");
   Session s = fake_session();
   const DocId id = open_ok(s, pdf);
   const Document* doc = s.get(id);

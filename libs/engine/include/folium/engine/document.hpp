@@ -187,6 +187,9 @@ struct Document {
   bool modified = false;
   bool scripts_off = false;
   bool info_stale = false;
+  // The rasteriser refused this document's own bytes, which the object layer repaired: its
+  // pages are drawn, and its summary read, from a full rewrite of the store in memory.
+  bool drawn_from_rewrite = false;
 };
 
 // What the user interface needs to write one crash-recovery copy.

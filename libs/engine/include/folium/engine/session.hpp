@@ -65,8 +65,15 @@ std::vector<std::string> undrawn_field_warnings(const Store& store, const Featur
 
 // The bytes to render: `bytes` plus, in memory only, an update adding the appearances
 // annotations lack; `bytes` itself without an editor, when nothing is missing or when
-// that update cannot be written.
-Buffer display_bytes(Editor* editor, const Buffer& bytes, const Features& features);
+// that update cannot be written. With `rewritten`, `bytes` are a full rewrite of the
+// editor's store (`rewritten_bytes`) and the appearances go into a full rewrite too.
+Buffer display_bytes(Editor* editor, const Buffer& bytes, const Features& features,
+                     bool rewritten = false);
+
+// A full rewrite of `store` in memory: what the rasteriser is handed for a document whose
+// own bytes it refuses although the object layer read them. Nothing when it cannot be
+// written.
+std::optional<Buffer> rewritten_bytes(const Store& store);
 
 // The comments of a store with their dates made readable.
 std::vector<folium_render::inspect::Annotation> comment_list(const Store& store,
