@@ -19,6 +19,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/testing/tools.hpp"
+#include "first_page_words.hpp"
 #include "render_pdf_writer.hpp"
 
 namespace {
@@ -397,6 +398,57 @@ TEST(ExtractPage, WordsAgreeWithPdftotextOnTheCorpus) {
   // their line, so they read as a line of their own where pdftotext appends them.
   EXPECT_GE(matched * 100, total * 99)
       << matched << " of " << total << " words in " << files << " files";
+}
+
+// Raised and lowered smaller glyphs right beside their word (a footnote mark, a chemical
+// index, a mark after dotted leaders) stay in the word, as pdftotext and mutool keep them;
+// a smaller line below stays apart.
+TEST(ExtractPage, ScriptsBesideTheirWordStayInIt) {
+  // Helvetica at 12 pt: "requerida" is 50.688 pt wide, "H" 8.664, the ellipsis 12; "6" and
+  // "2" are 4.448 at 8 pt.
+  const std::string content =
+      line("50", "700", "requerida") + "BT /F1 8 Tf 100.688 705.5 Td (6) Tj ET\n" +
+      line("105.136", "700", ".") + line("50", "660", "H") +
+      "BT /F1 8 Tf 58.664 657 Td (2) Tj ET\n" + line("63.112", "660", "O") +
+      line("50", "620", "\x85\x85") + "BT /F1 8 Tf 74 626 Td (5) Tj ET\n" +
+      line("50", "580", "Large") + "BT /F1 8 Tf 50 568 Td (small print) Tj ET\n";
+  const std::string pdf = make_pdf({{content}});
+  EXPECT_EQ(plain(pdf), "requerida6.\nH2O\n\u2026\u20265\nLarge\nsmall print");
+  if (folium_testing::have_tool("pdftotext") && folium_testing::have_tool("mutool")) {
+    folium_testing::TempDir dir;
+    const auto path = dir / "scripts.pdf";
+    folium_testing::write_file(path, pdf);
+    const auto theirs =
+        folium_testing::run_tool({"pdftotext", "-q", "-enc", "UTF-8", path.string(), "-"});
+    const auto second =
+        folium_testing::run_tool({"mutool", "draw", "-q", "-F", "txt", "-o", "-", path.string()});
+    for (const std::string word : {"requerida6.", "H2O", "\u2026\u20265"}) {
+      for (const auto* judge : {&theirs, &second}) {
+        const auto ws = folium_testing::words_of(judge->out);
+        EXPECT_NE(std::find(ws.begin(), ws.end(), word), ws.end()) << word << " in " << judge->out;
+      }
+    }
+  }
+}
+
+// The first pages of the corpus, word by word against pdftotext: the figure the
+// test-support tool folium_word_agreement prints, with its list of disagreements. Words
+// that mutool gives too are held to 99 %: the rest are pdftotext's own readings (glyph
+// numbers of fonts without text, text drawn only as a clip, comments without an
+// appearance).
+TEST(ExtractPage, FirstPageWordsAgreeWithPdftotextAndMutool) {
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  FOLIUM_REQUIRE_TOOL("timeout");
+  FOLIUM_REQUIRE_TOOL("mutool");
+  folium_testing::WordAgreement total;
+  for (const auto& path : folium_testing::corpus_files())
+    if (auto page = render_tests::first_page_agreement(path)) total += *page;
+  if (total.judged == 0) GTEST_SKIP() << "no corpus file with text";
+  std::fprintf(stderr, "%zu of %zu words agree (%.1f %%); %zu of %zu mutool gives too (%.1f %%)\n",
+               total.agreed, total.judged, total.percent(), total.confirmed_agreed, total.confirmed,
+               total.confirmed_percent());
+  EXPECT_GE(total.confirmed_agreed * 100, total.confirmed * 99);
+  EXPECT_TRUE(total.split.empty()) << testing::PrintToString(total.split);
 }
 
 }  // namespace

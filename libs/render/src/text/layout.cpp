@@ -71,6 +71,21 @@ bool near_copy(const KeptGlyphs& kept, std::uint64_t a, std::uint64_t b) {
          same_text(kept.texts[a], kept.texts[b]);
 }
 
+// A raised or lowered smaller glyph right beside a glyph of its line, or the way back: a
+// footnote mark after its word ("requerida6."), an exponent, a chemical index. Its centre
+// may lie further from the line's than half its height, but it stands within the line's
+// rows, so it continues the line (pdftotext and mutool keep such words whole) instead of
+// reading as a line of its own that splits the word around it.
+bool script_beside(const Rect& p, const Rect& c) noexcept {
+  const float hp = glyph_height(p);
+  const float hc = glyph_height(c);
+  const float small = std::min(hp, hc);
+  if (!(small < 0.8F * std::max(hp, hc))) return false;
+  if (!(small > c.x0 - p.x1)) return false;
+  const float shared = std::min(p.y1, c.y1) - std::max(p.y0, c.y0);
+  return shared > 0.5F * small;
+}
+
 // Runs: consecutive glyphs that continue one another on a line. A run that starts drawing its
 // own first three glyphs again at the same place (a word drawn twice) is cut there, so that the
 // repeated-run removal can drop the second drawing.
@@ -89,7 +104,8 @@ std::vector<Seg> build_runs(const KeptGlyphs& kept) {
       const Rect& p = kept.rect(run.end - 1);
       const float d = std::min(glyph_height(p), m);
       joins = 3.0F * d > c.x0 - p.x1 &&
-              0.5F * d > std::fabs((c.y0 + c.y1) / 2.0F - (p.y0 + p.y1) / 2.0F) &&
+              (0.5F * d > std::fabs((c.y0 + c.y1) / 2.0F - (p.y0 + p.y1) / 2.0F) ||
+               script_beside(p, c)) &&
               c.x0 > p.x0 - 2.0F * d;
       if (joins) {
         const std::uint64_t s = run.start;
