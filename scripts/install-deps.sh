@@ -26,6 +26,8 @@ PACKAGES=(
   # outside judges used by the tests
   libharfbuzz-bin
   qpdf mupdf-tools poppler-utils openssl
+  # the list of interface texts that the catalogue test checks (xgettext)
+  gettext
   # peak memory of an outside tool in the benchmarks
   time
   # JSON (the single-instance requests; the tests read qpdf's JSON with it too)

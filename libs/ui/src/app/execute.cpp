@@ -21,16 +21,10 @@ using Kind = folium_engine::commands::Enablement::Kind;
 
 // The ids whose operation is not built yet. Each reaches the one stand-in below; an id
 // leaves this list when its operation arrives.
-constexpr std::string_view kNotBuilt[] = {"file.pin_folder",
-                                          "create.blank",
-                                          "create.multiple",
-                                          "create.multiple_separate",
-                                          "create.images",
-                                          "create.clipboard",
-                                          "print.dialog",
-                                          "edit.undo",
-                                          "edit.redo",
-                                          "view.fit_visible"};
+constexpr std::string_view kNotBuilt[] = {
+    "file.pin_folder", "create.blank",     "create.multiple", "create.multiple_separate",
+    "create.images",   "create.clipboard", "print.dialog",    "edit.undo",
+    "edit.redo",       "view.fit_visible"};
 
 // The ids whose actions work on the document's content.
 bool is_content_command(std::string_view id) {
@@ -199,7 +193,8 @@ std::string refusal(const FoliumApp& app, const CommandSpec& spec, bool home) {
   if (home) return std::string(i18n::t("Open a document first"));
   switch (kind) {
     case Kind::Mark: {
-      constexpr std::string_view kMarks[] = {"header or footer", "watermark", "background"};
+      constexpr std::string_view kMarks[] = {i18n::en("header or footer"), i18n::en("watermark"),
+                                             i18n::en("background")};
       const auto m = static_cast<std::size_t>(spec.enablement.stored_value());
       return i18n::fmt("This document has no {kind} to change",
                        {{"kind", std::string(i18n::t(kMarks[m < 3 ? m : 0]))}});
@@ -323,7 +318,8 @@ void FoliumApp::run_command(std::string_view id) {
     else if (tool->status.kind == S::Available)
       when = std::string(i18n::t("is available"));
     else if (tool->status.kind == S::Planned)
-      when = i18n::fmt("ships in milestone {m}", {{"m", std::string(tool->status.milestone)}});
+      when = i18n::fmt(i18n::t("ships in milestone {m}"),
+                       {{"m", std::string(tool->status.milestone)}});
     else
       when = std::string(i18n::t("needs an AI provider (off by default)"));
     notify_fmt("`{command}` {when}", {{"command", std::string(id)}, {"when", when}});

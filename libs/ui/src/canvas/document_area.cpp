@@ -196,8 +196,8 @@ Rect exact_image_rect(Vec2 top_left, int width, int height, float pixels_per_poi
 }
 
 std::string_view placeholder_text(double waited) {
-  return waited > kStillRendering ? "Still rendering — this page is unusually complex…"
-                                  : "Rendering…";
+  return waited > kStillRendering ? i18n::en("Still rendering — this page is unusually complex…")
+                                  : i18n::en("Rendering…");
 }
 
 // The tiles of a too-big on-screen page: leftovers of other scales first, farthest scale
@@ -506,12 +506,12 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   // Wheel paging of page-by-page displays, while the spread fits the view.
   const bool paging = !view.continuous && placement.spread_fits && over && free;
   if (!view.continuous) {
-    const bool held = (input.mods & (bit(Modifier::Control) | bit(Modifier::Super) |
-                                     bit(Modifier::Shift))) != 0;
+    const bool held =
+        (input.mods & (bit(Modifier::Control) | bit(Modifier::Super) | bit(Modifier::Shift))) != 0;
     for (const auto& e : wheel)
-      view.single_page_wheel({PagingEvent::Unit::Lines, held ? 0.0f : e.delta.y,
-                              PagingEvent::Phase::Move},
-                             now, paging);
+      view.single_page_wheel(
+          {PagingEvent::Unit::Lines, held ? 0.0f : e.delta.y, PagingEvent::Phase::Move}, now,
+          paging);
   }
   WheelOutcome plain;
   if (over) plain = plain_wheel(wheel, now, view.wheel_hold_until, paging);
@@ -578,8 +578,9 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   surface.route.pages = &pages;
   surface.route.links = &doc->info.links;
   surface.route.comment_prefs = &app.comment_prefs;
-  surface.route.image_at = [&app, doc](std::size_t page, double x, double y)
-      -> std::optional<std::pair<std::size_t, std::array<double, 4>>> {
+  surface.route.image_at =
+      [&app, doc](std::size_t page, double x,
+                  double y) -> std::optional<std::pair<std::size_t, std::array<double, 4>>> {
     const auto& features = app.session.features;
     const auto index = folium_engine::page_image_at(*doc, features, page, x, y);
     if (!index) return std::nullopt;

@@ -129,12 +129,12 @@ void selection_actions(FoliumApp& app, DocView& view, const folium_engine::Docum
     bool enabled;
   };
   const bool annotate = permissions.annotate;
-  const Entry entries[] = {{"Add comment", SelectionAction::AddComment, annotate},
-                           {"Highlight", SelectionAction::Highlight, annotate},
-                           {"Underline", SelectionAction::Underline, annotate},
-                           {"Strikethrough", SelectionAction::Strikethrough, annotate},
-                           {"Replace text", SelectionAction::ReplaceText, annotate},
-                           {"Copy", SelectionAction::Copy, true}};
+  const Entry entries[] = {{i18n::en("Add comment"), SelectionAction::AddComment, annotate},
+                           {i18n::en("Highlight"), SelectionAction::Highlight, annotate},
+                           {i18n::en("Underline"), SelectionAction::Underline, annotate},
+                           {i18n::en("Strikethrough"), SelectionAction::Strikethrough, annotate},
+                           {i18n::en("Replace text"), SelectionAction::ReplaceText, annotate},
+                           {i18n::en("Copy"), SelectionAction::Copy, true}};
   const theme::FontId font = theme::medium(12.5f);
   float width = 8;
   for (const auto& e : entries)

@@ -212,7 +212,8 @@ NoticeOutcome notice_bar(Ui& region, const theme::Tokens& tokens, const NoticeBa
     pills.push_back({tr("Signature panel"), false, kReload + 1});
   } else {
     if (band.highlight_toggle)
-      pills.push_back({tr(view.highlight_fields ? "Hide field highlights" : "Highlight fields"),
+      pills.push_back({tr(view.highlight_fields ? i18n::en("Hide field highlights")
+                                                : i18n::en("Highlight fields")),
                        view.highlight_fields, kHighlight});
     if (band.js_console) pills.push_back({tr("JavaScript Console"), false, kJs});
     if (band.security) pills.push_back({tr("Security settings"), false, kSecurity});

@@ -4,41 +4,43 @@
 
 #include <algorithm>
 
+#include "folium/ui/i18n/translate.hpp"
+
 namespace folium_ui::canvas {
 
 namespace {
 
 constexpr std::array<ToolInfo, 19> kComment{{
-    {"message-square-plus", "Add a sticky note", "comment.note", 0},
-    {"type", "Add a text box", "comment.freetext", 0},
-    {"highlighter", "Highlight", "comment.highlight", 1},
-    {"underline", "Underline", "comment.underline", 1},
-    {"strikethrough", "Strikethrough", "comment.strikeout", 1},
-    {"spline", "Squiggly underline", "comment.squiggly", 1},
-    {"pencil", "Draw", "comment.ink", 2},
-    {"minus", "Line", "comment.line", 2},
-    {"move-right", "Arrow", "comment.arrow", 2},
-    {"square", "Rectangle", "comment.square", 2},
-    {"circle", "Oval", "comment.circle", 2},
-    {"pentagon", "Polygon", "comment.polygon", 2},
-    {"spline", "Connected lines", "comment.polyline", 2},
-    {"cloud", "Cloud", "comment.cloud", 2},
-    {"message-square-quote", "Add a callout", "comment.callout", 0},
-    {"text-cursor-input", "Insert text", "comment.caret", 1},
-    {"replace", "Replace text", "comment.replace", 1},
-    {"paperclip", "Attach file", "comment.attach", 0},
-    {"eraser", "Eraser", "comment.eraser", 2},
+    {"message-square-plus", i18n::en("Add a sticky note"), "comment.note", 0},
+    {"type", i18n::en("Add a text box"), "comment.freetext", 0},
+    {"highlighter", i18n::en("Highlight"), "comment.highlight", 1},
+    {"underline", i18n::en("Underline"), "comment.underline", 1},
+    {"strikethrough", i18n::en("Strikethrough"), "comment.strikeout", 1},
+    {"spline", i18n::en("Squiggly underline"), "comment.squiggly", 1},
+    {"pencil", i18n::en("Draw"), "comment.ink", 2},
+    {"minus", i18n::en("Line"), "comment.line", 2},
+    {"move-right", i18n::en("Arrow"), "comment.arrow", 2},
+    {"square", i18n::en("Rectangle"), "comment.square", 2},
+    {"circle", i18n::en("Oval"), "comment.circle", 2},
+    {"pentagon", i18n::en("Polygon"), "comment.polygon", 2},
+    {"spline", i18n::en("Connected lines"), "comment.polyline", 2},
+    {"cloud", i18n::en("Cloud"), "comment.cloud", 2},
+    {"message-square-quote", i18n::en("Add a callout"), "comment.callout", 0},
+    {"text-cursor-input", i18n::en("Insert text"), "comment.caret", 1},
+    {"replace", i18n::en("Replace text"), "comment.replace", 1},
+    {"paperclip", i18n::en("Attach file"), "comment.attach", 0},
+    {"eraser", i18n::en("Eraser"), "comment.eraser", 2},
 }};
 
 constexpr std::array<ToolInfo, 8> kFill{{
-    {"type", "Add text", "sign.fill.text", 0},
-    {"check", "Checkmark", "sign.fill.check", 0},
-    {"x", "Cross", "sign.fill.cross", 0},
-    {"circle-dot", "Dot", "sign.fill.dot", 0},
-    {"minus", "Line", "sign.fill.line", 0},
-    {"clock-3", "Date", "sign.fill.date", 0},
-    {"signature", "Signature", "sign.fill.signature", 0},
-    {"signature", "Initials", "sign.fill.initials", 0},
+    {"type", i18n::en("Add text"), "sign.fill.text", 0},
+    {"check", i18n::en("Checkmark"), "sign.fill.check", 0},
+    {"x", i18n::en("Cross"), "sign.fill.cross", 0},
+    {"circle-dot", i18n::en("Dot"), "sign.fill.dot", 0},
+    {"minus", i18n::en("Line"), "sign.fill.line", 0},
+    {"clock-3", i18n::en("Date"), "sign.fill.date", 0},
+    {"signature", i18n::en("Signature"), "sign.fill.signature", 0},
+    {"signature", i18n::en("Initials"), "sign.fill.initials", 0},
 }};
 
 using C = CommentTool;

@@ -114,13 +114,13 @@ std::string tab_tooltip(const TabInput& in) {
 ThemeStep theme_step(theme::ThemePreference preference) {
   switch (preference) {
     case theme::ThemePreference::System:
-      return {"monitor", "Use system setting", "view.theme.light"};
+      return {"monitor", i18n::en("Use system setting"), "view.theme.light"};
     case theme::ThemePreference::Light:
-      return {"sun", "Light gray", "view.theme.dark"};
+      return {"sun", i18n::en("Light gray"), "view.theme.dark"};
     case theme::ThemePreference::Dark:
       break;
   }
-  return {"moon", "Dark gray", "view.theme.system"};
+  return {"moon", i18n::en("Dark gray"), "view.theme.system"};
 }
 
 std::string command_tip(std::string_view templ, std::string_view id) {

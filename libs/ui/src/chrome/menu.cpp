@@ -26,7 +26,8 @@ using loom_ui::gui::Ui;
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kTitles{"File", "Edit", "Pages", "View", "Help"};
+constexpr std::array<std::string_view, 5> kTitles{
+    i18n::en("File"), i18n::en("Edit"), i18n::en("Pages"), i18n::en("View"), i18n::en("Help")};
 // The room of the submenu marker at the right of a title.
 constexpr float kMarkerWidth = 8;
 constexpr float kRow = commands::MenuArea::kRowHeight;

@@ -29,11 +29,11 @@ struct ModeTab {
   std::string_view label;
   Mode mode;
 };
-constexpr std::array<ModeTab, 5> kModes{{{"All tools", Mode::All},
-                                         {"Read", Mode::Read},
-                                         {"Edit", Mode::Edit},
-                                         {"Convert", Mode::Convert},
-                                         {"E-Sign", Mode::Sign}}};
+constexpr std::array<ModeTab, 5> kModes{{{i18n::en("All tools"), Mode::All},
+                                         {i18n::en("Read"), Mode::Read},
+                                         {i18n::en("Edit"), Mode::Edit},
+                                         {i18n::en("Convert"), Mode::Convert},
+                                         {i18n::en("E-Sign"), Mode::Sign}}};
 
 struct MenuOpen {
   bool open = false;
@@ -119,9 +119,9 @@ void mode_bar(Ui& ui, FoliumApp& app) {
     std::string_view icon, tip, id;
   };
   constexpr std::array<Quick, 3> quick{
-      {{"printer", "Print ({key})", "print.dialog"},
-       {"save", "Save ({key})", "file.save"},
-       {"info", "Document properties ({key})", "file.properties"}}};
+      {{"printer", i18n::en("Print ({key})"), "print.dialog"},
+       {"save", i18n::en("Save ({key})"), "file.save"},
+       {"info", i18n::en("Document properties ({key})"), "file.properties"}}};
   Ui actions = ui.child("quick-actions", area);
   actions.set_enabled(app.active_document().has_value());
   float rx = inner.x1;

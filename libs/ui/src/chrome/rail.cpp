@@ -41,15 +41,15 @@ struct Toggle {
   std::string_view icon;
 };
 constexpr std::array<Toggle, 9> kToggles{{
-    {RightPanel::Comments, "Comments", "message-square-text"},
-    {RightPanel::Bookmarks, "Bookmarks", "bookmark"},
-    {RightPanel::Pages, "Page thumbnails", "files"},
-    {RightPanel::Fields, "Form fields", "text-cursor-input"},
-    {RightPanel::Layers, "Layers", "layers"},
-    {RightPanel::Attachments, "Attachments", "paperclip"},
-    {RightPanel::Signatures, "Signatures", "signature"},
-    {RightPanel::Accessibility, "Accessibility Checker", "accessibility"},
-    {RightPanel::Tags, "Tags", "tag"},
+    {RightPanel::Comments, i18n::en("Comments"), "message-square-text"},
+    {RightPanel::Bookmarks, i18n::en("Bookmarks"), "bookmark"},
+    {RightPanel::Pages, i18n::en("Page thumbnails"), "files"},
+    {RightPanel::Fields, i18n::en("Form fields"), "text-cursor-input"},
+    {RightPanel::Layers, i18n::en("Layers"), "layers"},
+    {RightPanel::Attachments, i18n::en("Attachments"), "paperclip"},
+    {RightPanel::Signatures, i18n::en("Signatures"), "signature"},
+    {RightPanel::Accessibility, i18n::en("Accessibility Checker"), "accessibility"},
+    {RightPanel::Tags, i18n::en("Tags"), "tag"},
 }};
 
 }  // namespace

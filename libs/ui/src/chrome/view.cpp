@@ -184,9 +184,9 @@ void display_theme_menu(FoliumApp& app, commands::MenuArea& area) {
     Theme value;
   };
   constexpr std::array<Entry, 3> entries{{
-      {"system", "Use system setting", "view.theme.system", Theme::System},
-      {"light", "Light gray", "view.theme.light", Theme::Light},
-      {"dark", "Dark gray", "view.theme.dark", Theme::Dark},
+      {"system", i18n::en("Use system setting"), "view.theme.system", Theme::System},
+      {"light", i18n::en("Light gray"), "view.theme.light", Theme::Light},
+      {"dark", i18n::en("Dark gray"), "view.theme.dark", Theme::Dark},
   }};
   std::optional<std::string_view> run;
   for (const auto& e : entries)
@@ -207,17 +207,17 @@ void display_theme_menu(FoliumApp& app, commands::MenuArea& area) {
 
 void side_panels_menu(FoliumApp& app, commands::MenuArea& area) {
   constexpr std::array<std::pair<RightPanel::Value, std::string_view>, 11> panels{{
-      {RightPanel::Comments, "Comments"},
-      {RightPanel::Bookmarks, "Bookmarks"},
-      {RightPanel::Pages, "Pages"},
-      {RightPanel::Fields, "Fields"},
-      {RightPanel::Layers, "Layers"},
-      {RightPanel::Attachments, "Attachments"},
-      {RightPanel::Signatures, "Signatures"},
-      {RightPanel::Accessibility, "Accessibility Checker"},
-      {RightPanel::Tags, "Tags"},
-      {RightPanel::Search, "Search"},
-      {RightPanel::Compare, "Compare"},
+      {RightPanel::Comments, i18n::en("Comments")},
+      {RightPanel::Bookmarks, i18n::en("Bookmarks")},
+      {RightPanel::Pages, i18n::en("Pages")},
+      {RightPanel::Fields, i18n::en("Fields")},
+      {RightPanel::Layers, i18n::en("Layers")},
+      {RightPanel::Attachments, i18n::en("Attachments")},
+      {RightPanel::Signatures, i18n::en("Signatures")},
+      {RightPanel::Accessibility, i18n::en("Accessibility Checker")},
+      {RightPanel::Tags, i18n::en("Tags")},
+      {RightPanel::Search, i18n::en("Search")},
+      {RightPanel::Compare, i18n::en("Compare")},
   }};
   std::optional<RightPanel> chosen;
   for (const auto& [panel, label] : panels) {
@@ -298,8 +298,8 @@ std::optional<std::string_view> rail_view_menu(commands::MenuArea& area, canvas:
       chosen = true;
     }
   };
-  command("fit-width-scrolling", "Fit to width scrolling", "view.fit_width_scrolling");
-  command("fit-one-page", "Fit one full page", "view.fit_one_page");
+  command("fit-width-scrolling", i18n::en("Fit to width scrolling"), "view.fit_width_scrolling");
+  command("fit-one-page", i18n::en("Fit one full page"), "view.fit_one_page");
   separator(area);
   if (row(area, "actual", i18n::t("Actual size"), {}).clicked) {
     view.set_zoom(1.0f);
@@ -317,8 +317,8 @@ std::optional<std::string_view> rail_view_menu(commands::MenuArea& area, canvas:
     chosen = true;
   }
   separator(area);
-  command("read-mode", "Read mode", "view.read_mode");
-  command("full-screen", "Full screen mode", "view.full_screen");
+  command("read-mode", i18n::en("Read mode"), "view.read_mode");
+  command("full-screen", i18n::en("Full screen mode"), "view.full_screen");
   if (chosen) area.close();
   return result;
 }

@@ -80,23 +80,25 @@ std::vector<std::pair<std::string, std::string>> shortcut_rows() {
   const auto add = [&rows](std::string keys, std::string_view action) {
     rows.emplace_back(std::move(keys), std::string(t(action)));
   };
-  add(pair(ctrl_plus("G"), ctrl_plus("G", true)), "Next / previous match");
-  add(ctrl_plus("C"), "Copy selected text");
-  add(std::string(t("Double-click")), "Select a word");
-  add(std::string(key_name("Esc")), "Clear selection / close find");
-  add(ctrl_plus("1"), "Actual size");
-  add(ctrl_plus("0"), "Zoom to page level");
-  add(ctrl_plus("2"), "Fit to width");
+  add(pair(ctrl_plus("G"), ctrl_plus("G", true)), i18n::en("Next / previous match"));
+  add(ctrl_plus("C"), i18n::en("Copy selected text"));
+  add(std::string(t("Double-click")), i18n::en("Select a word"));
+  add(std::string(key_name("Esc")), i18n::en("Clear selection / close find"));
+  add(ctrl_plus("1"), i18n::en("Actual size"));
+  add(ctrl_plus("0"), i18n::en("Zoom to page level"));
+  add(ctrl_plus("2"), i18n::en("Fit to width"));
   rows.emplace_back(
       pair(ctrl_plus("+"), ctrl_plus(minus)),
       fmt(t("Zoom in / out (also pinch or {key}-scroll)"), {{"key", key_name("Ctrl")}}));
   add(pair(ctrl_plus("+", true), ctrl_plus(minus, true)), "Rotate view");
-  add(pair(std::string(key_name("Home")), std::string(key_name("End"))), "First / last page");
-  add("\u2190 / \u2192, " + pair(ctrl_plus("\u2190"), ctrl_plus("\u2192")), "Previous / next page");
-  add(std::string(t("V")), "Select (V)");
+  add(pair(std::string(key_name("Home")), std::string(key_name("End"))),
+      i18n::en("First / last page"));
+  add("\u2190 / \u2192, " + pair(ctrl_plus("\u2190"), ctrl_plus("\u2192")),
+      i18n::en("Previous / next page"));
+  add(std::string(t("V")), i18n::en("Select (V)"));
   add(std::string(t("H / Space (hold)")), "Hand (H)");
-  add(std::string(key_name("Delete")), "Delete selected pages (Organize)");
-  add(ctrl_plus("A"), "Select all pages (Organize)");
+  add(std::string(key_name("Delete")), i18n::en("Delete selected pages (Organize)"));
+  add(ctrl_plus("A"), i18n::en("Select all pages (Organize)"));
   return rows;
 }
 
@@ -107,7 +109,7 @@ float draw_about(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   Column col{ui, ui.rect().y0};
   {
     float x = col.x();
-    const char* names[] = {"About", "Contributors", "Models"};
+    const char* names[] = {i18n::en("About"), i18n::en("Contributors"), i18n::en("Models")};
     float height = 0;
     for (std::uint8_t i = 0; i < 3; ++i) {
       Ui cell = ui.child(static_cast<std::uint64_t>(i + 1), ui.rect());

@@ -38,11 +38,16 @@ struct KeyText {
   std::string_view entry, header;
 };
 constexpr KeyText kKeyTexts[kKeys] = {
-    {"Name (A\u2013Z)", "Name"},     {"Merged PRs", "PRs"},
-    {"Commits", "Commits"},          {"Lines added", "+LOC"},
-    {"Lines deleted", "\u2212LOC"},  {"Line delta", "\u0394LOC"},
-    {"Binary assets added", "+Bin"}, {"Binary assets removed", "\u2212Bin"},
-    {"First commit", "First"},       {"Last commit", "Last"},
+    {i18n::en("Name (A\u2013Z)"), i18n::en("Name")},
+    {i18n::en("Merged PRs"), i18n::en("PRs")},
+    {i18n::en("Commits"), i18n::en("Commits")},
+    {i18n::en("Lines added"), "+LOC"},
+    {i18n::en("Lines deleted"), "\u2212LOC"},
+    {i18n::en("Line delta"), "\u0394LOC"},
+    {i18n::en("Binary assets added"), "+Bin"},
+    {i18n::en("Binary assets removed"), "\u2212Bin"},
+    {i18n::en("First commit"), i18n::en("First")},
+    {i18n::en("Last commit"), i18n::en("Last")},
 };
 
 std::string folded(std::string_view name) {
@@ -347,7 +352,8 @@ float contributors_ui(Ui& ui, float y, std::span<const Contributor> records, std
   // The controls.
   Row row{ui, ui.rect().x0, y};
   label(row, t("Show"), font, tokens.text_muted);
-  constexpr std::string_view kShows[] = {"Username", "Display name", "Real name"};
+  constexpr std::string_view kShows[] = {i18n::en("Username"), i18n::en("Display name"),
+                                         i18n::en("Real name")};
   for (std::uint8_t i = 0; i < 3; ++i)
     if (pill(row, 1 + i, t(kShows[i]), view.show == Show{i})) view.show = Show{i};
   label(row, "|", font, tokens.border);
@@ -432,7 +438,9 @@ float models_ui(Ui& ui, float y, std::span<const ModelCredit> records, std::uint
   const theme::FontId strong = theme::semibold(12.5f);
   return scroll_area(ui, "models", y, [&](Ui& area, float top) -> float {
     constexpr std::string_view kHeads[] = {
-        "Company", "Model", "Version", "Commits", "% of all commits", "Lines +/\u2212"};
+        i18n::en("Company"),          i18n::en("Model"),
+        i18n::en("Version"),          i18n::en("Commits"),
+        i18n::en("% of all commits"), i18n::en("Lines +/\u2212")};
     std::vector<std::vector<std::string>> rows;
     for (const auto& m : records)
       rows.push_back({std::string(m.company), std::string(m.model), std::string(m.version),

@@ -21,13 +21,13 @@ using loom_ui::gui::Ui;
 std::string_view source_text_impl(LinkSource source) {
   switch (source) {
     case LinkSource::Button:
-      return "A button";
+      return i18n::en("A button");
     case LinkSource::Script:
-      return "A script";
+      return i18n::en("A script");
     case LinkSource::Link:
       break;
   }
-  return "A link";
+  return i18n::en("A link");
 }
 
 float content_width(Dialog dialog) {

@@ -357,7 +357,7 @@ void FoliumApp::open_created(std::string name, folium_cos::bytes::Buffer bytes,
                              std::string_view message) {
   auto opened = open_created_bytes(std::move(name), std::move(bytes));
   if (!opened) {
-    notify_fmt("Couldn't open the result: {e}", {{"e", opened.error()}});
+    notify_fmt(i18n::t("Couldn't open the result: {e}"), {{"e", opened.error()}});
     return;
   }
   notify_tr(message);

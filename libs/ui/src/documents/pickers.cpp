@@ -81,8 +81,9 @@ namespace {
 using pickers::AskKind;
 using pickers::PickPurpose;
 
-constexpr std::string_view kBusy = "Another file dialog is still open. Finish with it first.";
-constexpr std::string_view kNoPicker = "Couldn't show the file picker. Please try again.";
+constexpr std::string_view kBusy =
+    i18n::en("Another file dialog is still open. Finish with it first.");
+constexpr std::string_view kNoPicker = i18n::en("Couldn't show the file picker. Please try again.");
 
 std::vector<std::pair<std::string, std::vector<std::string>>> filters_for(PickPurpose purpose) {
   switch (purpose) {

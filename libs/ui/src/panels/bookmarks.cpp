@@ -199,9 +199,10 @@ void outline_item(Column& col, const Tokens& tokens, const folium_render::inspec
     bool chevron_clicked = false;
     const Rect chevron{row.x0 + indent, row.y0 + 6, row.x0 + indent + 16, row.y0 + 22};
     if (!item.children.empty() && !cx.filtering) {
-      auto c = col.ui.interact(path_salt("chevron", path).c_str(), chevron, Role::Button,
-                               std::string(i18n::t(open ? "Collapse" : "Expand")),
-                               gui::Sense{true, false, false});
+      auto c =
+          col.ui.interact(path_salt("chevron", path).c_str(), chevron, Role::Button,
+                          std::string(i18n::t(open ? i18n::en("Collapse") : i18n::en("Expand"))),
+                          gui::Sense{true, false, false});
       if (c.clicked) {
         open = !open;
         stored = {true, open};

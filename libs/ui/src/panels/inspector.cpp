@@ -20,9 +20,12 @@ using gui::Role;
 namespace {
 
 constexpr std::array<std::string_view, 11> kTitles{
-    "Comments", "Bookmarks",   "Pages",      "Fields",
-    "Layers",   "Attachments", "Signatures", "Accessibility Checker",
-    "Tags",     "Search",      "Compare"};
+    i18n::en("Comments"),   i18n::en("Bookmarks"),
+    i18n::en("Pages"),      i18n::en("Fields"),
+    i18n::en("Layers"),     i18n::en("Attachments"),
+    i18n::en("Signatures"), i18n::en("Accessibility Checker"),
+    i18n::en("Tags"),       i18n::en("Search"),
+    i18n::en("Compare")};
 
 // Whether the document's outline and pages may be changed.
 bool structure_editable(const folium_engine::Document* doc) {

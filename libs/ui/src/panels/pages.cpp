@@ -205,14 +205,14 @@ void pages_body(Column& col, const Tokens& tokens, const folium_render::inspect:
         bool enabled;
         int effect;
       };
-      const Entry entries[] = {{"Extract pages", true, 0},
-                               {"Replace pages…", editable, 1},
+      const Entry entries[] = {{i18n::en("Extract pages"), true, 0},
+                               {i18n::en("Replace pages…"), editable, 1},
                                {"", false, -1},
-                               {"Cut", editable, 2},
-                               {"Copy", true, 3},
-                               {"Paste after", editable, 4},
+                               {i18n::en("Cut"), editable, 2},
+                               {i18n::en("Copy"), true, 3},
+                               {i18n::en("Paste after"), editable, 4},
                                {"", false, -1},
-                               {"Delete pages", can_delete, 5}};
+                               {i18n::en("Delete pages"), can_delete, 5}};
       float height = 8;
       for (const auto& e : entries) height += e.label.empty() ? 9 : 28;
       const Rect menu{menu_at.x, menu_at.y, menu_at.x + 200, menu_at.y + height};

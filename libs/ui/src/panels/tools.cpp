@@ -63,7 +63,8 @@ void empty(Column& col, const Tokens& tokens, std::string_view icon, std::string
   const theme::FontId font = proportional(13);
   const float line_h = theme::text_size(col.ui.ctx(), font, "Ag").y;
   const float top = col.y;
-  for (const auto& line : widgets::word_lines(col.ui.ctx(), sentence, font, std::max(col.width(), 1.0f))) {
+  for (const auto& line :
+       widgets::word_lines(col.ui.ctx(), sentence, font, std::max(col.width(), 1.0f))) {
     const float w = theme::text_size(col.ui.ctx(), font, line).x;
     theme::paint_text(col.ui, {cx - w / 2, col.y}, font, tokens.text_muted, line);
     col.y += line_h;
@@ -196,7 +197,8 @@ void all_tools(FoliumApp& app, Column& col, const Tokens& tokens) {
     col.y = row.y1;
   }
   col.space(4);
-  const std::string more(i18n::t(app.all_tools_expanded ? "View less" : "View more"));
+  const std::string more(
+      i18n::t(app.all_tools_expanded ? i18n::en("View less") : i18n::en("View more")));
   const theme::FontId font = theme::medium(13);
   const auto s = theme::text_size(col.ui.ctx(), font, more);
   const Rect r{col.x0(), col.y, col.x0() + s.x, col.y + s.y};
@@ -225,7 +227,7 @@ void left_panel(FoliumApp& app, Ui& ui, const Tokens& tokens) {
     return;
   }
   Column col(ui);
-  auto [back, close] = panel_header(col, tokens, "All tools", false);
+  auto [back, close] = panel_header(col, tokens, i18n::en("All tools"), false);
   (void)back;
   if (close) app.docking_left_open = false;
   // The list scrolls under the header.

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "folium/ui/i18n/translate.hpp"
+
 namespace loom_ui::gui {
 class Context;
 }
@@ -22,7 +24,8 @@ class FoliumApp;
 
 namespace tab_context {
 
-inline constexpr const char* kRevealFailed = "Could not reveal the file in the system file manager";
+inline constexpr const char* kRevealFailed =
+    i18n::en("Could not reveal the file in the system file manager");
 
 // A reveal's answer as the helper thread leaves it for the next frame: none while it
 // runs, then success or the error text.

@@ -18,6 +18,10 @@ namespace folium_ui::i18n {
 /// One named value for `fmt`: the placeholder's name (without braces) and its text.
 using Arg = std::pair<std::string_view, std::string_view>;
 
+/// Marks an English text kept in a table and translated where it is shown, so that the
+/// build's text list finds it; it changes nothing.
+constexpr const char* en(const char* english) { return english; }
+
 /// The plain translation of an English text, or the text itself.
 std::string_view t(std::string_view english);
 /// The translation under a context, else the plain translation, else the English text.
