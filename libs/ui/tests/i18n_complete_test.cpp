@@ -77,7 +77,7 @@ std::set<std::string, std::less<>> kept_texts() {
   return out;
 }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 // What one catalogue text lacks, each message naming the language: parse errors (a
 // dropped placeholder, a wrong number of plural forms, ...) and every listed text that
@@ -100,14 +100,14 @@ std::vector<std::string> problems(const LangInfo& info, std::string_view text,
       const auto it = c.plural.find(l.source);
       found = it != c.plural.end();
       if (found && it->second.size() != forms)
-        out.push_back(code + ": " + quoted(l.source) + " needs " + std::to_string(forms) +
+        out.push_back(code + ": " + in_quotes(l.source) + " needs " + std::to_string(forms) +
                       " plural forms");
     } else {
       found = c.contextual(l.context, l.source).has_value();
     }
     if (!found)
-      out.push_back(code + ": no entry for " + quoted(l.source) +
-                    (l.context.empty() ? "" : " in context " + quoted(l.context)) + " (" + l.where +
+      out.push_back(code + ": no entry for " + in_quotes(l.source) +
+                    (l.context.empty() ? std::string() : " in context " + in_quotes(l.context)) + " (" + l.where +
                     ")");
   }
   return out;
