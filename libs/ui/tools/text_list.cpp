@@ -5,7 +5,10 @@
 // labels) with the tables that are not literal calls: the command table's labels and
 // menus and the tool catalogue's groups, sections and tools.
 //
-//   folium_ui_text_list OUTPUT CALLS.pot WHOLE.pot
+//   folium_ui_text_list OUTPUT CALLS.pot KEYS.pot WHOLE.pot
+//
+// KEYS.pot holds the key names (`key_name`), found on their own: xgettext merges equal
+// literals, and a key name such as "Home" is also a plain text elsewhere.
 //
 // Each output line is "context<TAB>source<TAB>where", written with the catalogue's own
 // escapes: an empty context for a plain text, "@plural" with "one|other", or the
@@ -149,8 +152,8 @@ bool reads_as_text(std::string_view s) {
 }  // namespace
 
 int main(int argc, char** argv) try {
-  if (argc != 4) {
-    std::cerr << "usage: folium_ui_text_list OUTPUT CALLS.pot WHOLE.pot\n";
+  if (argc != 5) {
+    std::cerr << "usage: folium_ui_text_list OUTPUT CALLS.pot KEYS.pot WHOLE.pot\n";
     return 2;
   }
   // (context, source) to where it was first found; ordered, so the list is stable.
@@ -166,13 +169,12 @@ int main(int argc, char** argv) try {
     } else if (!e.plural.empty()) {  // two fixed texts chosen by a count
       add("", e.id, e.where);
       add("", e.plural, e.where);
-    } else if (has_tag(e, "key")) {
-      add("key", e.id, e.where);
     } else {
       add(e.has_context ? e.context : std::string(), e.id, e.where);
     }
   }
-  for (const auto& e : read_po(argv[3]))
+  for (const auto& e : read_po(argv[3])) add("key", e.id, e.where);
+  for (const auto& e : read_po(argv[4]))
     if (reads_as_text(e.id)) add("", e.id, e.where);
 
   for (const auto& spec : folium_engine::commands::COMMANDS) {
