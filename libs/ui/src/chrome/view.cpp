@@ -411,9 +411,10 @@ void rail_document_controls(Ui& ui, canvas::DocView& view, const RailInputs& in,
   const auto with_key = [&](std::string_view templ, const Shortcut& s) {
     return i18n::fmt(i18n::t(templ), {{"key", key_text(ctx, s)}});
   };
-  if (icon("zoom-out", kBigIcon, with_key("Zoom out ({key})", kZoomOut)).clicked)
+  if (icon("zoom-out", kBigIcon, with_key(i18n::en("Zoom out ({key})"), kZoomOut)).clicked)
     view.zoom_step(false);
-  if (icon("zoom-in", kBigIcon, with_key("Zoom in ({key})", kZoomIn)).clicked) view.zoom_step(true);
+  if (icon("zoom-in", kBigIcon, with_key(i18n::en("Zoom in ({key})"), kZoomIn)).clicked)
+    view.zoom_step(true);
   const bool two = view.layout == canvas::PageLayout::TwoUp;
   const std::string display_tip =
       i18n::fmt(i18n::t("Page display: {layout}"),
@@ -452,7 +453,8 @@ void rail_document_controls(Ui& ui, canvas::DocView& view, const RailInputs& in,
         if (down && !box.contains(ctx.mouse()) && !display.rect.contains(ctx.mouse()))
           menu.open = false;
   }
-  if (icon("rotate-cw", kBigIcon, with_key("Rotate view clockwise ({key})", kRotateCw)).clicked) {
+  if (icon("rotate-cw", kBigIcon, with_key(i18n::en("Rotate view clockwise ({key})"), kRotateCw))
+          .clicked) {
     view.view_rotation = rotated(view.view_rotation, true);
     view.scroll_target = view.page;
   }

@@ -111,7 +111,7 @@ std::string command_label(std::string_view english) {
     std::string_view word;
   };
   static constexpr std::array<Kind, 2> kinds{
-      {{"Undo ", "Undo {action}", "Undo"}, {"Redo ", "Redo {action}", "Redo"}}};
+      {{"Undo ", en("Undo {action}"), "Undo"}, {"Redo ", en("Redo {action}"), "Redo"}}};
   for (const auto& kind : kinds) {
     if (!english.starts_with(kind.prefix)) continue;
     const auto action = action_label(after(english, kind.prefix));
@@ -135,8 +135,8 @@ std::string action_label(std::string_view english) {
   for (const auto& [prefix, templ] : named)
     if (english.starts_with(prefix)) return fmt(t(templ), {Arg{"name", after(english, prefix)}});
 
-  static constexpr std::array<std::string_view, 6> keys{"Title",   "Author",   "Subject",
-                                                        "Creator", "Keywords", "Producer"};
+  static constexpr std::array<std::string_view, 6> keys{
+      en("Title"), en("Author"), en("Subject"), en("Creator"), en("Keywords"), en("Producer")};
   if (english.starts_with("Change ")) {
     const auto key = after(english, "Change ");
     for (const auto known : keys)
