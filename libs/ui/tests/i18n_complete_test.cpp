@@ -107,8 +107,8 @@ std::vector<std::string> problems(const LangInfo& info, std::string_view text,
     }
     if (!found)
       out.push_back(code + ": no entry for " + in_quotes(l.source) +
-                    (l.context.empty() ? std::string() : " in context " + in_quotes(l.context)) + " (" + l.where +
-                    ")");
+                    (l.context.empty() ? std::string() : " in context " + in_quotes(l.context)) +
+                    " (" + l.where + ")");
   }
   return out;
 }
