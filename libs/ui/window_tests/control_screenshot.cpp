@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
       window.render(ctx.end_frame());
       ctx.textures().end_frame();
       if (frame == 1)
-        if (auto recent =
-                ctx.registry().find(loom_ui::gui::Role::MenuItem, "Open Recent"))
+        if (auto recent = ctx.registry().find(loom_ui::gui::Role::MenuItem,
+                                              std::string(folium_ui::i18n::t("Open Recent"))))
           ctx.registry().queue({recent->id, loom_ui::gui::ActionKind::Click, {}});
       items = 0;
       for (const auto& n : ctx.registry().last_frame())

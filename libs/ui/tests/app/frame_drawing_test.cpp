@@ -56,7 +56,7 @@ TEST_F(Frame, TheFirstFrameIsEmptyAndTheSecondHasTheChrome) {
   EXPECT_EQ(titles.size(), 1u);  // sent only when it changes
   app->combine_open = app->combine_front = true;
   frame();
-  EXPECT_EQ(titles.back(), "Combine files — Quire");
+  EXPECT_EQ(titles.back(), std::string(folium_ui::i18n::t("Combine files")) + " — Quire");
 }
 
 TEST_F(Frame, ADocumentHasTheRailAndReadModeTheInspectorLeftOfIt) {

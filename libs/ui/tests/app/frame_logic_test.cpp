@@ -293,7 +293,7 @@ TEST_F(Frames, TheTitleFollowsTheActiveTabAndTheViewsStartEachFrameEmpty) {
   EXPECT_TRUE(app->doc_views[0].pages_wanted.empty());
   ASSERT_TRUE(app->execute("page.combine"));
   draw();
-  EXPECT_EQ(titles.back(), "Combine files — Quire");
+  EXPECT_EQ(titles.back(), std::string(folium_ui::i18n::t("Combine files")) + " — Quire");
   app->combine_front = false;
   draw();
   EXPECT_EQ(titles.back(), "Quire");

@@ -123,7 +123,7 @@ TEST_F(Keys, CtrlShiftOOpensTheFileDialog) {
   dialogs_fail = true;
   press({{GLFW_KEY_O, kCtrl | kShift}});
   EXPECT_TRUE(app->document_requested);
-  EXPECT_EQ(notice(), "Couldn't show the file picker. Please try again.");
+  EXPECT_EQ(notice(), folium_ui::i18n::t("Couldn't show the file picker. Please try again."));
 }
 
 TEST_F(Keys, InATextFieldCtrlZIsLeftToItWhileCtrlSSaves) {
