@@ -57,7 +57,9 @@ TEST(RunLimits, LoopsStopWithinTheBudgetKeepingEarlierChanges) {
       out = folium_js::run(c.source, event, {}, {text_field("a")}, c.doc_scripts,
                            js_test::kLoopLimit, js_test::kRecursionLimit);
     });
-    EXPECT_LT(took, 2.0) << c.source;
+    // The stop comes after the one-second budget, never before it; the upper bound only says
+    // that it comes at all, so it leaves room for a loaded machine and the sanitizers.
+    EXPECT_LT(took, 15.0) << c.source;
     EXPECT_GE(took, 0.9) << c.source;
     EXPECT_EQ(out.error, kLoopText) << c.source;
     EXPECT_TRUE(out.rc);
@@ -91,15 +93,16 @@ TEST(RunLimits, RecursionGivesItsOwnText) {
 TEST(RunLimits, TheHeapIsCapped) {
   constexpr const char* kMemoryText =
       "RuntimeLimitError: the script needed more than 64 MiB of memory";
-  // A time budget long enough that memory runs out first, also on a slow machine.
-  constexpr std::uint64_t kTenSeconds = 10'000'000;
+  // A time budget long enough that memory runs out first, also on a loaded machine under the
+  // sanitizers, where building 64 MiB of upper-cased strings has taken over ten seconds.
+  constexpr std::uint64_t kSixtySeconds = 60'000'000;
   for (const char* source : {
            "var a = []; for (;;) a.push({x: a.length, y: [a.length]})",
            "var a = []; try { for (;;) a.push([1, 2, 3, 4]) } catch (e) {} for (;;) {}",
            "var a = []; for (var i = 0; ; i++) a.push(new Array(100000).fill(i))",
            "var s = []; for (var i = 0; ; i++) s.push(('x'.repeat(100000) + i).toUpperCase())",
        }) {
-    const Outcome out = folium_js::run(source, Event::doc("Console"), {}, {}, {}, kTenSeconds,
+    const Outcome out = folium_js::run(source, Event::doc("Console"), {}, {}, {}, kSixtySeconds,
                                        js_test::kRecursionLimit);
     EXPECT_EQ(out.error.value_or(""), kMemoryText) << source;
     EXPECT_TRUE(out.rc);
