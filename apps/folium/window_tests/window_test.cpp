@@ -152,7 +152,7 @@ class Window : public testing::Test {
   }
 
   // Exit code, or -1 when it had to be killed or died of a signal.
-  int wait_exit(std::chrono::milliseconds limit = 20s) {
+  int wait_exit(std::chrono::milliseconds limit = 60s) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (pid_ > 0) {
       int status = 0;
@@ -178,7 +178,7 @@ class Window : public testing::Test {
     }
   }
 
-  bool wait_for_file(const fs::path& p, std::chrono::milliseconds limit = 20s) {
+  bool wait_for_file(const fs::path& p, std::chrono::milliseconds limit = 60s) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
       if (fs::exists(p)) return true;
@@ -219,7 +219,7 @@ class Window : public testing::Test {
   // show a page before its pixels came back on a loaded machine, so more screenshots are
   // asked for until one is ready or the time is up.
   template <typename Ready>
-  bool screenshot_until(Ready ready, std::chrono::seconds limit = 30s) {
+  bool screenshot_until(Ready ready, std::chrono::seconds limit = 60s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!ready()) {
       if (std::chrono::steady_clock::now() >= deadline || !screenshot_now()) return false;

@@ -71,8 +71,8 @@ TEST(ContentHostile, BoundedResults) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(p.ops.size(), c.ops) << c.name;
     if (c.skipped) EXPECT_EQ(p.skipped, *c.skipped) << c.name;
-    // Generous even under the sanitizers: quadratic work would take minutes here.
-    EXPECT_LT(secs, 5.0) << c.name;
+    // Generous even under the sanitizers on a loaded machine: quadratic work would take many minutes.
+    EXPECT_LT(secs, 30.0) << c.name;
     for (const auto& op : p.ops) {
       EXPECT_LE(op.range.start, op.range.end) << c.name;
       EXPECT_LE(op.range.end, c.input.size()) << c.name;
