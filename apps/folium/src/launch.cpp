@@ -1,5 +1,6 @@
 #include "launch.hpp"
 
+#include "folium/cos/syntax.hpp"
 #include "text.hpp"
 
 namespace folium {
@@ -13,17 +14,6 @@ std::string error_message(const CommandLineFailure& failure) {
   return "unknown command-line error";
 }
 
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
-
 std::optional<std::string> file_url_path(std::string_view url) {
   constexpr std::string_view kPrefix = "file://";
   if (!url.starts_with(kPrefix)) return std::nullopt;
@@ -35,7 +25,8 @@ std::optional<std::string> file_url_path(std::string_view url) {
   out.reserve(rest.size());
   for (std::size_t i = 0; i < rest.size(); ++i) {
     if (rest[i] == '%' && i + 2 < rest.size()) {
-      int hi = hex_value(rest[i + 1]), lo = hex_value(rest[i + 2]);
+      int hi = folium_cos::syntax::hex_value(rest[i + 1]),
+          lo = folium_cos::syntax::hex_value(rest[i + 2]);
       if (hi >= 0 && lo >= 0) {
         out.push_back(static_cast<char>(hi * 16 + lo));
         i += 2;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "folium/cos/utf8.hpp"
+
 namespace folium::text {
 
 namespace {
@@ -28,12 +30,6 @@ std::size_t decode(std::string_view s, std::size_t i, char32_t& out) {
   }
   out = 0xFFFD;
   return 1;
-}
-
-bool is_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
 }
 
 }  // namespace
@@ -78,7 +74,7 @@ std::string_view trim_end(std::string_view s) {
     char32_t c;
     std::size_t len = decode(s, i, c);
     i += len;
-    if (!is_space(c)) end = i;
+    if (!folium_cos::utf8::is_white_space(c)) end = i;
   }
   return s.substr(0, end);
 }
@@ -88,7 +84,7 @@ std::string_view trim(std::string_view s) {
   while (i < s.size()) {
     char32_t c;
     std::size_t len = decode(s, i, c);
-    if (!is_space(c)) break;
+    if (!folium_cos::utf8::is_white_space(c)) break;
     i += len;
   }
   return trim_end(s.substr(i));

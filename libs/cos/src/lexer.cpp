@@ -30,31 +30,6 @@ std::unexpected<CosError> fail(std::string message, std::size_t at) {
   return std::unexpected(CosError::syntax(std::move(message), at));
 }
 
-// A token shown in a message: quoted, invalid UTF-8 as U+FFFD, quote and backslash
-// escaped, control characters as \u{hex}.
-std::string quoted(std::string_view token) {
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string out = "\"";
-  std::size_t i = 0;
-  bool ok = true;
-  while (i < token.size()) {
-    const char32_t c = utf8::next_utf8(token, i, ok);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-      out += "\\u{";
-      if (c >= 0x10) out.push_back(HEX[(c >> 4) & 0xF]);
-      out.push_back(HEX[c & 0xF]);
-      out.push_back('}');
-    } else {
-      utf8::append_utf8(out, c);
-    }
-  }
-  out.push_back('"');
-  return out;
-}
-
 // The class of every byte value, looked up once per byte in the hot loops instead of
 // comparing against each white-space and delimiter byte.
 enum ByteClass : std::uint8_t { REGULAR = 0, WHITE = 1, DELIMITER = 2 };
@@ -159,7 +134,7 @@ std::expected<Object, CosError> Lexer::keyword() {
   if (t == "true") return Object(true);
   if (t == "false") return Object(false);
   if (t == "null") return Object();
-  if (!t.empty()) return fail("unexpected keyword " + quoted(t), begin);
+  if (!t.empty()) return fail("unexpected keyword " + utf8::quoted(t), begin);
   const std::uint8_t b = input[pos];
   ++pos;
   return fail("unexpected byte 0x" + hex_byte(b), begin);
@@ -509,7 +484,7 @@ std::expected<Object, CosError> Lexer::number() {
   }
 
   if (detail::float_prefix_len(t) == t.size()) return Object(detail::float_value(t));
-  return fail("bad number " + quoted(t), begin);
+  return fail("bad number " + utf8::quoted(t), begin);
 }
 
 }  // namespace folium_cos::parser

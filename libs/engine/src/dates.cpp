@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 
 #include "folium/cos/utf8.hpp"
@@ -30,28 +29,6 @@ std::string utf8_of(char32_t c, std::uint64_t count = 1) {
   return out;
 }
 
-bool is_space(char32_t c) {
-  switch (c) {
-    case 0x09:
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x20:
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
 // `text` without Unicode white space at either end (a view into it).
 std::string_view trim(std::string_view text) {
   std::size_t start = 0;
@@ -59,7 +36,7 @@ std::string_view trim(std::string_view text) {
   while (start < end) {
     std::size_t i = start;
     bool ok = true;
-    if (!is_space(folium_cos::utf8::next_utf8(text, i, ok))) break;
+    if (!folium_cos::utf8::is_white_space(folium_cos::utf8::next_utf8(text, i, ok))) break;
     start = i;
   }
   while (end > start) {
@@ -68,7 +45,8 @@ std::string_view trim(std::string_view text) {
     while (b > start && (static_cast<unsigned char>(text[b]) & 0xC0) == 0x80) --b;
     std::size_t i = b;
     bool ok = true;
-    if (!is_space(folium_cos::utf8::next_utf8(text, i, ok)) || i != end) break;
+    if (!folium_cos::utf8::is_white_space(folium_cos::utf8::next_utf8(text, i, ok)) || i != end)
+      break;
     end = b;
   }
   return text.substr(start, end - start);
@@ -88,42 +66,6 @@ const DateLanguage* find_language(std::string_view code) {
   for (const auto& l : DATE_LANGUAGES)
     if (ascii_iequal(trimmed, l.code)) return &l;
   return nullptr;
-}
-
-// A text as a quoted literal with backslash escapes, as error messages show user input.
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (char32_t c : chars_of(text)) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case 0:
-        out += "\\0";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
-          out += buf;
-        } else {
-          folium_cos::utf8::append_utf8(out, c);
-        }
-    }
-  }
-  return out + "\"";
 }
 
 std::string padded(std::int64_t value, std::size_t width) {
@@ -338,7 +280,8 @@ std::expected<void, std::string> set_date_language(std::optional<std::string>& s
     if (!codes.empty()) codes += ", ";
     codes += l.code;
   }
-  return std::unexpected("unknown date language " + quoted(*code) + " (use one of " + codes + ")");
+  return std::unexpected("unknown date language " + folium_cos::utf8::quoted(*code) +
+                         " (use one of " + codes + ")");
 }
 
 std::int64_t now_secs(const Clock& clock) {

@@ -17,6 +17,9 @@
 #include <memory>
 #include <set>
 
+#include "folium/cos/syntax.hpp"
+#include "folium/cos/utf8.hpp"
+
 namespace folium_engine::links {
 namespace {
 
@@ -33,19 +36,13 @@ std::int32_t next_code_point(std::string_view text, std::size_t& i) {
   return c;
 }
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
 // The text without Unicode white space at either end.
 std::string_view trim(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
     std::size_t next = begin;
     const std::int32_t c = next_code_point(text, next);
-    if (c < 0 || !is_white_space(static_cast<char32_t>(c))) break;
+    if (c < 0 || !folium_cos::utf8::is_white_space(static_cast<char32_t>(c))) break;
     begin = next;
   }
   std::size_t end = text.size();
@@ -57,7 +54,7 @@ std::string_view trim(std::string_view text) {
       --start;
     std::size_t probe = start;
     const std::int32_t c = next_code_point(text.substr(0, end), probe);
-    if (c < 0 || probe != end || !is_white_space(static_cast<char32_t>(c))) break;
+    if (c < 0 || probe != end || !folium_cos::utf8::is_white_space(static_cast<char32_t>(c))) break;
     end = start;
   }
   return text.substr(begin, end - begin);
@@ -100,12 +97,7 @@ bool iequals(std::string_view a, std::string_view b) {
          });
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using folium_cos::syntax::hex_value;
 
 std::string percent_decode_bytes(std::string_view text) {
   std::string out;
@@ -369,7 +361,7 @@ std::string RemoteDocumentPathError::message() const {
 
 bool hides_text(char32_t c) {
   if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
-  if (c != 0x20 && is_white_space(c)) return true;
+  if (c != 0x20 && folium_cos::utf8::is_white_space(c)) return true;
   return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
          (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/crypt/encryption_setup.hpp"
 #include "folium/engine/page_images.hpp"
 #include "folium/engine/sources.hpp"
@@ -420,24 +421,6 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
-void put_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // UTF-8 (with or without its byte-order mark) or UTF-16 with a byte-order mark.
 std::optional<std::string> decode_text(std::string_view bytes) {
   if (bytes.size() >= 2 &&
@@ -460,7 +443,7 @@ std::optional<std::string> decode_text(std::string_view bytes) {
       } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
         return std::nullopt;
       }
-      put_utf8(out, unit);
+      folium_cos::utf8::append_utf8(out, unit);
     }
     return out;
   }
@@ -472,7 +455,7 @@ std::optional<std::string> decode_text(std::string_view bytes) {
 
 std::string latin1_to_utf8(std::string_view bytes) {
   std::string out;
-  for (char c : bytes) put_utf8(out, static_cast<unsigned char>(c));
+  for (char c : bytes) folium_cos::utf8::append_utf8(out, static_cast<unsigned char>(c));
   return out;
 }
 

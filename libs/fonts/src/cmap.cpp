@@ -4,45 +4,15 @@
 #include <numeric>
 #include <queue>
 
+#include "folium/cos/syntax.hpp"
 #include "utf.hpp"
 
 namespace folium_fonts::pdf {
 namespace {
 
-bool is_white(unsigned char b) {
-  return b == 0 || b == '\t' || b == '\n' || b == '\f' || b == '\r' || b == ' ';
-}
-
-bool is_delimiter(unsigned char b) {
-  switch (b) {
-    case 0:
-    case '\t':
-    case '\n':
-    case '\f':
-    case '\r':
-    case ' ':
-    case '%':
-    case '(':
-    case ')':
-    case '/':
-    case '<':
-    case '>':
-    case '[':
-    case ']':
-    case '{':
-    case '}':
-      return true;
-    default:
-      return false;
-  }
-}
-
-int hex_digit(unsigned char b) {
-  if (b >= '0' && b <= '9') return b - '0';
-  if (b >= 'A' && b <= 'F') return b - 'A' + 10;
-  if (b >= 'a' && b <= 'f') return b - 'a' + 10;
-  return -1;
-}
+using folium_cos::syntax::hex_value;
+using folium_cos::syntax::is_regular;
+using folium_cos::syntax::is_white;
 
 Tok word(std::string_view w) {
   Tok t;
@@ -117,7 +87,7 @@ std::optional<Tok> Lexer::next() {
       while (pos_ < end && at(pos_) != '>') {
         const unsigned char c = at(pos_++);
         if (is_white(c)) continue;
-        if (hex_digit(c) < 0) {
+        if (hex_value(c) < 0) {
           valid = false;
         } else if (valid) {
           digits.push_back(static_cast<char>(c));
@@ -129,8 +99,8 @@ std::optional<Tok> Lexer::next() {
       Tok t = simple(TokKind::Hex);
       t.hex.reserve(digits.size() / 2);
       for (std::size_t i = 0; i < digits.size(); i += 2) {
-        t.hex.push_back(static_cast<char>((hex_digit(static_cast<unsigned char>(digits[i])) << 4) |
-                                          hex_digit(static_cast<unsigned char>(digits[i + 1]))));
+        t.hex.push_back(static_cast<char>((hex_value(static_cast<unsigned char>(digits[i])) << 4) |
+                                          hex_value(static_cast<unsigned char>(digits[i + 1]))));
       }
       return t;
     }
@@ -149,7 +119,7 @@ std::optional<Tok> Lexer::next() {
       return simple(TokKind::Close);
     default:
       ++pos_;
-      while (pos_ < end && !is_delimiter(at(pos_))) ++pos_;
+      while (pos_ < end && is_regular(at(pos_))) ++pos_;
       return word(in_.substr(start, pos_ - start));
   }
 }

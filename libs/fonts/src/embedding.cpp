@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/fonts/cmap_select.hpp"
 #include "folium/fonts/sfnt.hpp"
 
@@ -90,22 +91,7 @@ std::expected<std::string, EmbedError> embed(Document& doc, Dict& fonts, FontByt
     pairs.reserve(found.size());
     for (auto [code, glyph] : found) {
       std::string text;
-      const auto c = static_cast<char32_t>(code);
-      if (c < 0x80) {
-        text += static_cast<char>(c);
-      } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-      } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-      }
+      folium_cos::utf8::append_utf8(text, static_cast<char32_t>(code));
       pairs.push_back({std::move(text), glyph});
     }
   }

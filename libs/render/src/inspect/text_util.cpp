@@ -1,5 +1,7 @@
 #include "text_util.hpp"
 
+#include "folium/cos/utf8.hpp"
+
 namespace folium_render::inspect::detail {
 
 namespace {
@@ -58,25 +60,7 @@ char32_t decode_at(std::string_view s, std::size_t at, std::size_t len) {
   }
 }
 
-bool trimmed(char32_t c) {
-  if (c == 0) return true;
-  if (c >= 0x09 && c <= 0x0D) return true;
-  if (c >= 0x2000 && c <= 0x200A) return true;
-  switch (c) {
-    case 0x20:
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return false;
-  }
-}
+bool trimmed(char32_t c) { return c == 0 || folium_cos::utf8::is_white_space(c); }
 
 }  // namespace
 

@@ -1,7 +1,9 @@
 #include "folium/render/reading/reading_colors.hpp"
 
 #include <cmath>
-#include <cstdio>
+
+#include "folium/cos/syntax.hpp"
+#include "folium/cos/utf8.hpp"
 
 namespace folium_render::reading {
 namespace {
@@ -19,60 +21,20 @@ constexpr Preset PRESETS[] = {
     {"green-on-black", {0, 255, 0}, {0, 0, 0}},
 };
 
-// A string in double quotes with quotes, backslashes and control characters escaped.
-std::string quoted(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char buf[12];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
-
-int hex_digit(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::expected<Rgb, std::string> parse_hex(std::string_view role, std::string_view value) {
   Rgb out{};
   bool ok = value.size() == 7 && value[0] == '#';
   for (std::size_t i = 0; ok && i < 3; ++i) {
-    const int hi = hex_digit(value[1 + 2 * i]);
-    const int lo = hex_digit(value[2 + 2 * i]);
+    const int hi = folium_cos::syntax::hex_value(value[1 + 2 * i]);
+    const int lo = folium_cos::syntax::hex_value(value[2 + 2 * i]);
     ok = hi >= 0 && lo >= 0;
     if (ok) out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
   }
   if (!ok) {
-    return std::unexpected("invalid " + std::string(role) + " colour " + quoted(value) +
+    return std::unexpected("invalid " + std::string(role) + " colour " +
+                           folium_cos::utf8::quoted(value) +
                            "; expected #rrggbb (six hex digits, e.g. #00ff00)");
   }
   return out;
@@ -96,7 +58,7 @@ std::expected<std::optional<ReadingColors>, std::string> ReadingColors::parse(
     }
   }
   if (mode != "custom") {
-    return std::unexpected("unknown mode " + quoted(mode) +
+    return std::unexpected("unknown mode " + folium_cos::utf8::quoted(mode) +
                            "; expected one of: off, black-on-white, white-on-black, "
                            "yellow-on-black, green-on-black, custom");
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "folium/cos/utf8.hpp"
 #include "text/layout_parts.hpp"
 #include "text/utf8_chars.hpp"
 
@@ -169,7 +170,7 @@ std::uint8_t classify(std::string_view text) noexcept {
     if (is_cjk(cp)) c |= class_cjk;
     if (is_complex(cp)) c |= class_complex;
     if (is_rtl(cp)) c |= class_rtl;
-    if (!detail::is_white_space(cp)) blank = false;
+    if (!folium_cos::utf8::is_white_space(cp)) blank = false;
   });
   if (blank) c |= class_blank;
   return c;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "folium/cos/utf8.hpp"
 #include "text/float_order.hpp"
 #include "text/utf8_chars.hpp"
 
@@ -20,7 +21,7 @@ using detail::total_less;
 bool is_blank(std::string_view text) {
   bool blank = true;
   detail::for_each_char(text, [&](char32_t cp) {
-    if (!detail::is_white_space(cp)) blank = false;
+    if (!folium_cos::utf8::is_white_space(cp)) blank = false;
   });
   return blank;
 }

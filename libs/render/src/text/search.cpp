@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/render/text/search.hpp"
 #include "text/fold_case_char.hpp"
 #include "text/utf8_chars.hpp"
@@ -31,7 +32,7 @@ std::u32string build_needle(std::string_view query, bool match_case) {
   std::u32string needle;
   bool pending_space = false;
   for (const char32_t c : chars) {
-    if (detail::is_white_space(c)) {
+    if (folium_cos::utf8::is_white_space(c)) {
       pending_space = !needle.empty();
       continue;
     }
@@ -77,7 +78,7 @@ SearchText::SearchText(const PageText& page, bool match_case) : match_case_(matc
     // Most glyphs are one ASCII character: fold it in place.
     if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80) {
       char32_t c = static_cast<unsigned char>(text[0]);
-      if (detail::is_white_space(c)) {
+      if (folium_cos::utf8::is_white_space(c)) {
         if (!ends_with_space()) push(U' ', i);
         continue;
       }
@@ -88,7 +89,7 @@ SearchText::SearchText(const PageText& page, bool match_case) : match_case_(matc
     chars.clear();
     append_chars(chars, text, match_case);
     for (const char32_t c : chars) {
-      if (detail::is_white_space(c)) {
+      if (folium_cos::utf8::is_white_space(c)) {
         if (!ends_with_space()) push(U' ', i);
       } else {
         push(c, i);

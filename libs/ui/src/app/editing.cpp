@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -112,26 +113,6 @@ std::string code_point(char32_t c) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
   return buf;
-}
-
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
 }
 
 // After a new comment: select the newest one on its page (not a reply) and bring it into
@@ -242,7 +223,8 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit) {
   // Characters the fonts cannot draw.
   if (!doc->text_notices.empty()) {
     const auto& first = doc->text_notices.front();
-    const std::string c = utf8(first.character);
+    std::string c;
+    folium_cos::utf8::append_utf8(c, first.character);
     const std::string code = code_point(first.character);
     if (first.field)
       notify_fmt(i18n::t("This field's font can't draw “{c}” ({code}), so Folium shows ? in its "

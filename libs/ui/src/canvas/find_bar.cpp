@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/canvas/find.hpp"
 #include "folium/ui/chrome/command_labels.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
-#include "i18n/utf8.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
 
@@ -77,7 +77,7 @@ Vec2 find_bar(Ui& ui, const theme::Tokens& tokens, Find& find, std::uint64_t pag
   if (field.value_set) find.query = *field.value_set;
   if (field.has_focus) {
     for (char32_t c : ctx.frame_input().text)
-      if (c >= 0x20 && c != 0x7F) i18n::utf8::append(find.query, c);
+      if (c >= 0x20 && c != 0x7F) folium_cos::utf8::append_utf8(find.query, c);
     for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0 && !find.query.empty(); --n) {
       std::size_t cut = find.query.size() - 1;
       while (cut > 0 && (static_cast<unsigned char>(find.query[cut]) & 0xC0) == 0x80) --cut;

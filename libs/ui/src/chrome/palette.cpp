@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/render/text/search.hpp"
@@ -101,7 +102,7 @@ std::string detail_text(loom_ui::gui::Context& ctx, std::string_view text,
   std::size_t n = std::min(chars.size(), kDetailChars);
   const auto prefix = [&](std::size_t count) {
     std::string out;
-    for (std::size_t i = 0; i < count; ++i) i18n::utf8::append(out, chars[i]);
+    for (std::size_t i = 0; i < count; ++i) folium_cos::utf8::append_utf8(out, chars[i]);
     return out + "\xE2\x80\xA6";
   };
   for (; n > 0; --n) {
@@ -254,7 +255,7 @@ void content(loom_ui::gui::Ui& ui, std::string& query, const std::vector<Candida
   ctx.request_focus(search.id);
   if (search.value_set) query = *search.value_set;
   for (char32_t c : ctx.frame_input().text)
-    if (c >= 0x20 && c != 0x7F) i18n::utf8::append(query, c);
+    if (c >= 0x20 && c != 0x7F) folium_cos::utf8::append_utf8(query, c);
   for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0 && !query.empty(); --n) {
     std::size_t cut = query.size() - 1;
     while (cut > 0 && (static_cast<unsigned char>(query[cut]) & 0xC0) == 0x80) --cut;

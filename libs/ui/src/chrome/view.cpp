@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/chrome/chrome.hpp"
@@ -19,7 +20,6 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
-#include "i18n/utf8.hpp"
 
 namespace folium_ui::chrome {
 
@@ -515,7 +515,7 @@ void rail_document_controls(Ui& ui, canvas::DocView& view, const RailInputs& in,
     bool commit = false;
     if (r.has_focus) {
       for (char32_t c : ctx.frame_input().text)
-        if (c >= 0x20 && c != 0x7F) i18n::utf8::append(view.page_box_text, c);
+        if (c >= 0x20 && c != 0x7F) folium_cos::utf8::append_utf8(view.page_box_text, c);
       for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0 && !view.page_box_text.empty();
            --n) {
         std::size_t cut = view.page_box_text.size() - 1;

@@ -9,12 +9,14 @@
 #include <cstdint>
 
 #include "dialogs/parts.hpp"
+#include "folium/cos/utf8.hpp"
 #include "folium/engine/links.hpp"
 #include "folium/ui/dialogs/modal.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "i18n/utf8.hpp"
 
 namespace folium_ui::dialogs {
 
@@ -91,67 +93,17 @@ std::optional<std::size_t> Column::buttons(const std::vector<Button>& row) {
 
 namespace {
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-// The length of the valid UTF-8 sequence at `i`, or 0 when the byte starts none.
-std::size_t sequence_at(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return 1;
-  std::size_t n = 0;
-  char32_t c = 0;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-    c = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    c = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    c = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto cb = static_cast<unsigned char>(s[i + k]);
-    if ((cb & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (cb & 0x3F);
-  }
-  if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-      (c >= 0xD800 && c <= 0xDFFF))
-    return 0;
-  return n;
-}
-
 // The characters of a text, each its bytes; a byte that starts no valid sequence is one
 // character shown as U+FFFD.
 std::vector<std::string> characters(std::string_view s) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < s.size();) {
-    const std::size_t n = sequence_at(s, i);
-    if (n == 0) {
+    const std::size_t at = i;
+    const char32_t c = i18n::utf8::next(s, i);
+    if (c == 0xFFFD && i - at == 1)
       out.emplace_back("\xEF\xBF\xBD");
-      ++i;
-    } else {
-      out.emplace_back(s.substr(i, n));
-      i += n;
-    }
+    else
+      out.emplace_back(s.substr(at, i - at));
   }
   return out;
 }
@@ -179,7 +131,7 @@ bool password_field(Ui& ui, Rect rect, std::string& buffer, bool top) {
     for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0; --n) drop_last_character(buffer);
     for (char32_t c : ctx.frame_input().text) {
       if (c >= 0x20 && c != 0x7F && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF))
-        append_utf8(buffer, c);
+        folium_cos::utf8::append_utf8(buffer, c);
     }
   }
   // Asked for only while another widget holds the focus, so a second prompt below never

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "folium/cos/utf8.hpp"
 #include "i18n/utf8.hpp"
 
 namespace folium_ui::bidi {
@@ -222,7 +223,7 @@ void push_line(std::string& out, const Analysis& analysis, const Paragraph& para
                  shown.begin() + static_cast<std::ptrdiff_t>(j));
     i = j;
   }
-  for (const char32_t c : shown) utf8::append(out, c);
+  for (const char32_t c : shown) folium_cos::utf8::append_utf8(out, c);
 }
 
 void push_visual(std::string& out, std::string_view text, Direction base) {
@@ -397,7 +398,7 @@ std::string convert_line(std::string_view line) {
       const std::size_t s = take_placeholder ? p_start : k_start;
       const std::size_t e = take_placeholder ? p_end : k_end;
       guarded.append(core.substr(pos, s - pos));
-      utf8::append(guarded, PROTECT_FIRST + static_cast<char32_t>(spans.size()));
+      folium_cos::utf8::append_utf8(guarded, PROTECT_FIRST + static_cast<char32_t>(spans.size()));
       spans.push_back(core.substr(s, e - s));
       pos = e;
     }

@@ -1,10 +1,10 @@
 #include "folium/ui/i18n/catalog.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 #include <utility>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "i18n/utf8.hpp"
@@ -62,7 +62,7 @@ std::expected<Entry, std::string> check_line(std::string_view line, std::size_t 
   } else if (*context == "@id") {
     // A command id's label may say anything.
   } else if (context->starts_with('@')) {
-    return std::unexpected("unknown reserved context " + quoted_text(*context));
+    return std::unexpected("unknown reserved context " + folium_cos::utf8::quoted(*context));
   } else {
     if (placeholders(*source) != placeholders(*translation))
       return std::unexpected(std::string("placeholders differ from the English source"));
@@ -135,44 +135,6 @@ std::vector<std::string> placeholders(std::string_view text) {
   return names;
 }
 
-std::string quoted_text(std::string_view text) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t at = i;
-    const char32_t c = utf8::next(text, i);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case 0:
-        out += "\\0";
-        break;
-      default:
-        if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) {
-          char hex[16];
-          std::snprintf(hex, sizeof hex, "\\u{%x}", static_cast<unsigned>(c));
-          out += hex;
-        } else {
-          out.append(text.substr(at, i - at));
-        }
-    }
-  }
-  out.push_back('"');
-  return out;
-}
-
 Parsed parse(std::string_view text, std::size_t forms, bool rtl) {
   Parsed result;
   std::vector<Entry> entries;
@@ -197,7 +159,8 @@ Parsed parse(std::string_view text, std::size_t forms, bool rtl) {
     auto key = std::make_pair(entry->context, entry->source);
     if (seen.contains(key)) {
       result.errors.push_back("line " + std::to_string(number) + ": duplicate key " +
-                              quoted_text(entry->context) + " / " + quoted_text(entry->source));
+                              folium_cos::utf8::quoted(entry->context) + " / " +
+                              folium_cos::utf8::quoted(entry->source));
       continue;
     }
     seen.insert(std::move(key));

@@ -6,14 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "folium/cos/utf8.hpp"
+
 namespace folium_ui::i18n::utf8 {
 
 /// Decodes the character at `i` and moves `i` past it.
-char32_t next(std::string_view text, std::size_t& i);
-/// Appends a character as UTF-8.
-void append(std::string& out, char32_t c);
+inline char32_t next(std::string_view text, std::size_t& i) {
+  return folium_cos::utf8::next_char(text, i);
+}
 /// The Unicode White_Space property.
-bool is_space(char32_t c);
+inline bool is_space(char32_t c) { return folium_cos::utf8::is_white_space(c); }
 /// The text without leading and trailing Unicode white space.
 std::string_view trim(std::string_view text);
 /// True when the text is empty or only white space.

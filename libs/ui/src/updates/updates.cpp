@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/ui/dialogs/modal.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -113,7 +114,7 @@ std::string shown_version(std::string_view tag) {
     bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
     bool bidi_format = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
                        c == 0x200E || c == 0x200F || c == 0x061C;
-    if (!control && !bidi_format) i18n::utf8::append(out, c);
+    if (!control && !bidi_format) folium_cos::utf8::append_utf8(out, c);
   }
   return out;
 }

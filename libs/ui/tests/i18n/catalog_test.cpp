@@ -148,11 +148,4 @@ TEST(CatalogPlaceholders, SortedNamesWithDuplicates) {
   EXPECT_EQ(placeholders("no braces }{"), V{});
 }
 
-TEST(CatalogQuoted, DebugForm) {
-  EXPECT_EQ(quoted_text(""), "\"\"");
-  EXPECT_EQ(quoted_text("a\"b\\c\nd\te\x01"), "\"a\\\"b\\\\c\\nd\\te\\u{1}\"");
-  EXPECT_EQ(quoted_text("Öffnen"), "\"Öffnen\"");
-  EXPECT_EQ(quoted_text("a\u0085b"), "\"a\\u{85}b\"");
-}
-
 }  // namespace

@@ -81,6 +81,55 @@ inline char32_t next_utf8(std::string_view s, std::size_t& i, bool& ok) {
   return c;
 }
 
+// Reads one character at `i` the way text measured by its bytes wants it: a valid sequence
+// gives its code point and advances past it; an invalid one gives U+FFFD and advances one
+// byte, so each byte of a broken sequence becomes one replacement character.
+inline char32_t next_char(std::string_view s, std::size_t& i) noexcept {
+  const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
+  const std::uint8_t b0 = byte(i);
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  std::size_t len = 0;
+  char32_t c = 0;
+  char32_t min = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+    c = b0 & 0x1FU;
+    min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    c = b0 & 0x0FU;
+    min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    c = b0 & 0x07U;
+    min = 0x10000;
+  } else {
+    ++i;
+    return 0xFFFD;
+  }
+  if (s.size() - i < len) {
+    ++i;
+    return 0xFFFD;
+  }
+  for (std::size_t k = 1; k < len; ++k) {
+    const std::uint8_t b = byte(i + k);
+    if ((b & 0xC0U) != 0x80U) {
+      ++i;
+      return 0xFFFD;
+    }
+    c = (c << 6U) | (b & 0x3FU);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += len;
+  return c;
+}
+
 inline bool valid_utf8(std::string_view s) {
   std::size_t i = 0;
   bool ok = true;
@@ -98,6 +147,57 @@ inline std::string lossy_utf8(std::string_view s) {
   std::size_t i = 0;
   bool ok = true;
   while (i < s.size()) append_utf8(out, next_utf8(s, i, ok));
+  return out;
+}
+
+// The Unicode White_Space characters.
+inline constexpr bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+// `text` in double quotes as messages show what a user or a file gave: invalid UTF-8 as
+// U+FFFD, the quote and the backslash escaped, tab, line feed, carriage return and NUL as
+// \t \n \r \0, the other control characters (C0, DEL and C1) as \u{hex}.
+inline std::string quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  std::size_t i = 0;
+  bool ok = true;
+  while (i < text.size()) {
+    const char32_t c = next_utf8(text, i, ok);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case 0:
+        out += "\\0";
+        break;
+      default:
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+          out += "\\u{";
+          if (c >= 0x10) out.push_back(kHex[c >> 4]);
+          out.push_back(kHex[c & 0xF]);
+          out.push_back('}');
+        } else {
+          append_utf8(out, c);
+        }
+    }
+  }
+  out.push_back('"');
   return out;
 }
 

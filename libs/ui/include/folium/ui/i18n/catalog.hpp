@@ -63,10 +63,6 @@ std::expected<std::string, std::string> unescape(std::string_view text);
 /// opens one that runs to the next "}"; a "{" with no later "}" ends the scan.
 std::vector<std::string> placeholders(std::string_view text);
 
-/// A text in the debug form used by the messages: double quotes around it, with
-/// backslash escapes for quotes, backslashes and control characters.
-std::string quoted_text(std::string_view text);
-
 /// Parses a catalogue for a language with `forms` plural forms; `rtl` turns every
 /// translation holding a right-to-left character into display order. Linear in the text.
 Parsed parse(std::string_view text, std::size_t forms, bool rtl);
