@@ -311,14 +311,7 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   editor.redo.clear();
   adopt_keys(doc);
   // 19. Refresh.
-  auto refreshed = guard([&] {
-    return scope == Scope::Content ? refresh_content(doc, &edit) : refresh_scoped(doc, scope);
-  });
-  std::optional<EditError> failure;
-  if (!refreshed)
-    failure = EditError::reopen_failed(refreshed.error());
-  else if (!*refreshed)
-    failure = refreshed->error();
+  const std::optional<EditError> failure = refresh_step(doc, scope, &edit);
   if (failure) {
     UndoItem back = std::move(editor.undo.back());
     editor.undo.pop_back();

@@ -345,6 +345,15 @@ std::expected<void, EditError> Session::refresh_content(Document& doc,
   return {};
 }
 
+std::optional<EditError> Session::refresh_step(Document& doc, Scope scope, const Edit* edit) const {
+  auto refreshed = guard([&] {
+    return scope == Scope::Content ? refresh_content(doc, edit) : refresh_scoped(doc, scope);
+  });
+  if (!refreshed) return EditError::reopen_failed(refreshed.error());
+  if (!*refreshed) return refreshed->error();
+  return std::nullopt;
+}
+
 bool Session::set_reading_colors(DocId id,
                                  std::optional<folium_render::reading::ReadingColors> colors) {
   Document* doc = get_mut(id);

@@ -137,14 +137,7 @@ std::expected<void, EditError> Session::revert(DocId id) {
   editor.undo.clear();
   editor.redo.clear();
   adopt_keys(*doc);
-  doc->modified = false;
-  doc->generation += 1;
-  auto refreshed = refresh(*doc);
-  if (!refreshed) {
-    show_released(*doc);
-    return std::unexpected(refreshed.error());
-  }
-  return {};
+  return refresh_as_saved(*doc);
 }
 
 }  // namespace folium_engine

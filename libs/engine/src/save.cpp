@@ -118,11 +118,15 @@ std::expected<void, EditError> Session::mark_saved(DocId id, Buffer saved,
     doc->name = file_name_of(*new_path);
     doc->path = std::move(new_path);
   }
-  doc->modified = false;
-  doc->generation += 1;
-  auto refreshed = refresh(*doc);
+  return refresh_as_saved(*doc);
+}
+
+std::expected<void, EditError> Session::refresh_as_saved(Document& doc) const {
+  doc.modified = false;
+  doc.generation += 1;
+  auto refreshed = refresh(doc);
   if (!refreshed) {
-    show_released(*doc);
+    show_released(doc);
     return std::unexpected(refreshed.error());
   }
   return {};

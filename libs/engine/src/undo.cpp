@@ -33,15 +33,7 @@ static std::expected<Label, EditError> step_history(Session& session, DocId id,
   to.push_back(std::move(step));
   Session::adopt_keys(doc);
 
-  auto refreshed = guard([&] {
-    return scope == Scope::Content ? session.refresh_content(doc, static_cast<const Edit*>(nullptr))
-                                   : session.refresh_scoped(doc, scope);
-  });
-  std::optional<EditError> failure;
-  if (!refreshed)
-    failure = EditError::reopen_failed(refreshed.error());
-  else if (!*refreshed)
-    failure = refreshed->error();
+  const std::optional<EditError> failure = session.refresh_step(doc, scope, nullptr);
   if (failure) {
     session.show_released(doc);
     return std::unexpected(*failure);

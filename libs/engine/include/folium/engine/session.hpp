@@ -159,6 +159,9 @@ class Session {
   std::expected<void, EditError> refresh_content(Document& doc, std::optional<Rescan> rescan) const;
   // The content refresh after `edit` (none: both scans).
   std::expected<void, EditError> refresh_content(Document& doc, const Edit* edit) const;
+  // The refresh after one step of the working copy (an edit, an undo or a redo) of
+  // `scope`, guarded against faults: its failure, none when it went through.
+  std::optional<EditError> refresh_step(Document& doc, Scope scope, const Edit* edit) const;
   bool set_reading_colors(DocId id, std::optional<folium_render::reading::ReadingColors> colors);
   bool set_hide_comments(DocId id, bool hide);
   bool set_layer_visible(DocId id, std::size_t layer, bool visible);
@@ -174,6 +177,9 @@ class Session {
                                             std::optional<std::string> new_path);
   std::expected<void, EditError> mark_signed(DocId id, Buffer saved,
                                              std::optional<std::string> new_path);
+  // The document's working copy is its file again: unmodified, a new generation, its
+  // summaries read again (on a failure the pages are drawn from a fresh render pool).
+  std::expected<void, EditError> refresh_as_saved(Document& doc) const;
   std::expected<Buffer, EditError> sign(DocId id, const folium_sign::pdf::Signer& signer,
                                         folium_sign::pdf::SignOptions options) const;
   std::string signing_date() const;
