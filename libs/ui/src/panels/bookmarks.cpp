@@ -240,31 +240,12 @@ void outline_item(Column& col, const Tokens& tokens, const folium_render::inspec
     if (!cx.editable) menu_open = false;
     if (menu_open) {
       const auto entries = bookmark_menu(path, siblings, cx.current_page);
-      float height = 8;
-      for (const auto& e : entries) height += e.label.empty() ? 9 : 28;
-      const Rect menu{menu_at.x0, menu_at.y0, menu_at.x1, menu_at.y0 + height};
-      Ui popup = ctx.layer_ui(path_salt("bookmark-menu", path).c_str(), menu);
-      popup.painter().rect_filled(menu, tokens.raised, 6);
-      popup.painter().rect_stroke(menu, tokens.border, 1, 6);
-      float y = menu.y0 + 4;
-      for (const auto& e : entries) {
-        if (e.label.empty()) {
-          popup.painter().line({menu.x0 + 8, y + 4}, {menu.x1 - 8, y + 4}, tokens.border, 1);
-          y += 9;
-          continue;
-        }
-        Ui item_ui = popup;
-        item_ui.set_enabled(e.enabled);
-        auto r = widgets::menu_item(item_ui, {menu.x0 + 4, y, menu.x1 - 4, y + 28}, e.label, {});
-        if (r.clicked && e.enabled) {
-          cx.action = e.action;
-          menu_open = false;
-        }
-        y += 28;
-      }
-      // A click elsewhere closes it.
-      for (const auto& [button, down] : ctx.frame_input().button_changes)
-        if (down && !menu.contains(ctx.mouse()) && !resp.secondary_clicked) menu_open = false;
+      std::vector<RowMenuEntry> shown;
+      for (const auto& e : entries) shown.push_back({e.label, e.enabled});
+      if (const auto chosen =
+              row_menu(ctx, tokens, path_salt("bookmark-menu", path), {menu_at.x0, menu_at.y0},
+                       shown, menu_open, resp.secondary_clicked))
+        cx.action = entries[*chosen].action;
     }
     col.y = row.y1;
   }

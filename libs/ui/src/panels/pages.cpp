@@ -213,27 +213,13 @@ void pages_body(Column& col, const Tokens& tokens, const folium_render::inspect:
                                {i18n::en("Paste after"), editable, 4},
                                {"", false, -1},
                                {i18n::en("Delete pages"), can_delete, 5}};
-      float height = 8;
-      for (const auto& e : entries) height += e.label.empty() ? 9 : 28;
-      const Rect menu{menu_at.x, menu_at.y, menu_at.x + 200, menu_at.y + height};
-      Ui popup = ctx.layer_ui(("page-menu:" + std::to_string(p)).c_str(), menu);
-      popup.painter().rect_filled(menu, tokens.raised, 6);
-      popup.painter().rect_stroke(menu, tokens.border, 1, 6);
-      float y = menu.y0 + 4;
-      for (const auto& e : entries) {
-        if (e.label.empty()) {
-          popup.painter().line({menu.x0 + 8, y + 4}, {menu.x1 - 8, y + 4}, tokens.border, 1);
-          y += 9;
-          continue;
-        }
-        Ui item = popup;
-        item.set_enabled(e.enabled);
-        auto r =
-            widgets::menu_item(item, {menu.x0 + 4, y, menu.x1 - 4, y + 28}, i18n::t(e.label), {});
-        y += 28;
-        if (!r.clicked || !e.enabled) continue;
-        menu_open = false;
-        switch (e.effect) {
+      std::vector<RowMenuEntry> shown;
+      for (const auto& e : entries)
+        shown.push_back({e.label.empty() ? std::string_view() : i18n::t(e.label), e.enabled});
+      const auto chosen = row_menu(ctx, tokens, "page-menu:" + std::to_string(p), menu_at, shown,
+                                   menu_open, resp.secondary_clicked);
+      if (chosen) {
+        switch (entries[*chosen].effect) {
           case 0:
             pages.request = PageRequest{PageRequest::Kind::Extract, false};
             break;
@@ -253,8 +239,6 @@ void pages_body(Column& col, const Tokens& tokens, const folium_render::inspect:
             delete_pages(pages, page_count);
         }
       }
-      for (const auto& [button, down] : ctx.frame_input().button_changes)
-        if (down && !menu.contains(ctx.mouse()) && !resp.secondary_clicked) menu_open = false;
     }
     col.space(4);
   }

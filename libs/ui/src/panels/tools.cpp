@@ -78,6 +78,39 @@ std::string byte_count(std::uint64_t n) {
                    {{"n", std::to_string(n)}});
 }
 
+std::optional<std::size_t> row_menu(loom_ui::gui::Context& ctx, const Tokens& tokens,
+                                    const std::string& layer, loom_ui::gui::Vec2 at,
+                                    std::span<const RowMenuEntry> entries, bool& open,
+                                    bool opening) {
+  float height = 8;
+  for (const auto& e : entries) height += e.label.empty() ? 9 : 28;
+  const Rect menu{at.x, at.y, at.x + 200, at.y + height};
+  Ui popup = ctx.layer_ui(layer.c_str(), menu);
+  popup.painter().rect_filled(menu, tokens.raised, 6);
+  popup.painter().rect_stroke(menu, tokens.border, 1, 6);
+  std::optional<std::size_t> chosen;
+  float y = menu.y0 + 4;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const RowMenuEntry& e = entries[i];
+    if (e.label.empty()) {
+      popup.painter().line({menu.x0 + 8, y + 4}, {menu.x1 - 8, y + 4}, tokens.border, 1);
+      y += 9;
+      continue;
+    }
+    Ui item = popup;
+    item.set_enabled(e.enabled);
+    auto r = widgets::menu_item(item, {menu.x0 + 4, y, menu.x1 - 4, y + 28}, e.label, {});
+    if (r.clicked && e.enabled) {
+      chosen = i;
+      open = false;
+    }
+    y += 28;
+  }
+  for (const auto& [button, down] : ctx.frame_input().button_changes)
+    if (down && !menu.contains(ctx.mouse()) && !opening) open = false;
+  return chosen;
+}
+
 // ---- Tools panel ----
 
 bool row_label(Ui& ui, std::string_view text, const theme::FontId& font, theme::Color color,

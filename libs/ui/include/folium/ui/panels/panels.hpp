@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,6 +60,21 @@ float label(Column& col, std::string_view text, const theme::FontId& font, theme
             std::optional<float> wrap = std::nullopt);
 // "{n} byte" / "{n} bytes", translated.
 std::string byte_count(std::uint64_t n);
+
+// One entry of a row's menu: its shown label (empty for a separator) and whether it can be
+// chosen.
+struct RowMenuEntry {
+  std::string_view label;
+  bool enabled = true;
+};
+// A row's menu of `entries`, 200 points wide with its top left corner at `at`, on the
+// layer named `layer`, while `open`: answers the entry chosen this frame, which closes
+// it. A press elsewhere closes it too, except the secondary click that opened it this
+// frame (`opening`).
+std::optional<std::size_t> row_menu(loom_ui::gui::Context& ctx, const Tokens& tokens,
+                                    const std::string& layer, loom_ui::gui::Vec2 at,
+                                    std::span<const RowMenuEntry> entries, bool& open,
+                                    bool opening);
 
 // ---- Tools panel ----
 
