@@ -1,5 +1,7 @@
 #include "folium/testing/tools.hpp"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -174,6 +176,18 @@ TempDir::~TempDir() {
   std::error_code ec;
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(path_, ec);
+}
+
+std::string qpdf_encrypt(std::string_view plain, const std::string& user, const std::string& owner,
+                         const std::vector<std::string>& restrictions) {
+  TempDir dir;
+  write_file(dir / "in.pdf", plain);
+  std::vector<std::string> argv{"qpdf", "--encrypt", user, owner, "256"};
+  argv.insert(argv.end(), restrictions.begin(), restrictions.end());
+  argv.insert(argv.end(), {"--", (dir / "in.pdf").string(), (dir / "out.pdf").string()});
+  const ToolResult r = run_tool(argv);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return read_file(dir / "out.pdf");
 }
 
 }  // namespace folium_testing

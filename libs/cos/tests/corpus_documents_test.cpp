@@ -199,15 +199,23 @@ std::optional<std::filesystem::path> corpus_file(std::string_view name) {
   return std::nullopt;
 }
 
+// The corpus file `name` opened; none, and a failure, when the corpus lacks it.
+std::optional<std::expected<Document, folium_cos::CosError>> open_corpus_file(
+    std::string_view name) {
+  auto path = corpus_file(name);
+  if (!path) {
+    ADD_FAILURE() << name << " is missing from the corpus";
+    return std::nullopt;
+  }
+  return Document::open(doc_judge::buffer_of(folium_testing::read_file(*path)));
+}
+
 TEST(DocumentCorpus, FilesThatOutsideToolsOpenOpenHere) {
   if (folium_testing::corpus_files().empty()) GTEST_SKIP() << "no corpus";
   for (const char* name : MUST_OPEN) {
-    auto path = corpus_file(name);
-    if (!path) {
-      ADD_FAILURE() << name << " is missing from the corpus";
-      continue;
-    }
-    auto doc = Document::open(doc_judge::buffer_of(folium_testing::read_file(*path)));
+    auto opened = open_corpus_file(name);
+    if (!opened) continue;
+    auto& doc = *opened;
     ASSERT_TRUE(doc.has_value()) << name << ": " << doc.error().message();
     // Opening means a catalog: the root loads as a dictionary.
     auto root = doc->root();
@@ -219,22 +227,16 @@ TEST(DocumentCorpus, FilesThatOutsideToolsOpenOpenHere) {
 TEST(DocumentCorpus, EncryptedFilesAskForTheirPasswordUnlessOnlyAttachmentsAreEncrypted) {
   if (folium_testing::corpus_files().empty()) GTEST_SKIP() << "no corpus";
   for (const char* name : NEEDS_PASSWORD) {
-    auto path = corpus_file(name);
-    if (!path) {
-      ADD_FAILURE() << name << " is missing from the corpus";
-      continue;
-    }
-    auto doc = Document::open(doc_judge::buffer_of(folium_testing::read_file(*path)));
+    auto opened = open_corpus_file(name);
+    if (!opened) continue;
+    auto& doc = *opened;
     ASSERT_FALSE(doc.has_value()) << name;
     EXPECT_EQ(doc.error().kind, folium_cos::CosError::Kind::PasswordRequired) << name;
   }
   for (const char* name : ATTACHMENTS_ENCRYPTED) {
-    auto path = corpus_file(name);
-    if (!path) {
-      ADD_FAILURE() << name << " is missing from the corpus";
-      continue;
-    }
-    auto doc = Document::open(doc_judge::buffer_of(folium_testing::read_file(*path)));
+    auto opened = open_corpus_file(name);
+    if (!opened) continue;
+    auto& doc = *opened;
     ASSERT_TRUE(doc.has_value()) << name << ": " << doc.error().message();
     ASSERT_TRUE(doc->security) << name;
     EXPECT_FALSE(doc->security->has_key()) << name;

@@ -33,10 +33,6 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
   return out;
 }
 
-}  // namespace folium_crypt::detail
-
-namespace folium_crypt::detail {
-
 std::string lossy_utf8(std::string_view bytes) {
   std::string out;
   for (char32_t c : decode_utf8(bytes)) {

@@ -11,10 +11,6 @@ namespace folium_crypt::detail {
 // sequence (or a surrogate) becomes U+FFFD, so no input is refused.
 std::vector<char32_t> decode_utf8(std::string_view text);
 
-}  // namespace folium_crypt::detail
-
-namespace folium_crypt::detail {
-
 // `bytes` as UTF-8 text, each invalid sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 

@@ -800,12 +800,6 @@ TEST(Reactions, SyncFaultFailsTheEdit) {
   EXPECT_TRUE(f.s.get(f.id)->editor->undo.empty());
 }
 
-}  // namespace
-}  // namespace folium_engine::test
-
-namespace folium_engine::test {
-namespace {
-
 TEST(SessionDates, SettingsAndTodayThroughTheSession) {
   Session s;
   s.clock = [] { return std::int64_t{1777939200}; };  // 2026-05-05 00:00 UTC
@@ -819,12 +813,6 @@ TEST(SessionDates, SettingsAndTodayThroughTheSession) {
   s.clock = [] { return std::int64_t{0}; };
   EXPECT_EQ(s.today(), (dates::Day{1970, 1, 1}));
 }
-
-}  // namespace
-}  // namespace folium_engine::test
-
-namespace folium_engine::test {
-namespace {
 
 TEST(Dispatch, NothingDoneIsAnError) {
   Session s = fake_session();
@@ -876,12 +864,6 @@ TEST(Dispatch, NothingDoneIsAnError) {
       run_edit(*store, Edit::ReplaceAddedImage{{0, 2}, "p.png", buffer_of("x")}, ctx, s.features));
 }
 
-}  // namespace
-}  // namespace folium_engine::test
-
-namespace folium_engine::test {
-namespace {
-
 TEST(Apply, EveryWrittenFilePassesQpdf) {
   Session s = editing_session();
   const DocId id = open_ok(s, simple_pdf(2));
@@ -914,12 +896,6 @@ TEST(Apply, UndoingInformationKeepsTheDisplayBytes) {
   ASSERT_TRUE(s.apply(id, rotate()));
   EXPECT_NE(s.get(id)->display_bytes, shown);
 }
-
-}  // namespace
-}  // namespace folium_engine::test
-
-namespace folium_engine::test {
-namespace {
 
 TEST(Protected, FailingRandomSourceFailsTheProtection) {
   Session s = editing_session();
@@ -958,12 +934,6 @@ TEST(Apply, FailedUndoRefreshKeepsTheSwapAndShowsThePreviousBytes) {
   EXPECT_EQ(doc->generation, 1u);
 }
 
-}  // namespace
-}  // namespace folium_engine::test
-
-namespace folium_engine::test {
-namespace {
-
 TEST(Dispatch, HeadingsBecomeBookmarksAndTagsGetTheirGeneration) {
   Session s = fake_session();
   auto tree = std::make_shared<std::vector<Heading>>();
@@ -992,12 +962,6 @@ TEST(Dispatch, HeadingsBecomeBookmarksAndTagsGetTheirGeneration) {
   EXPECT_EQ(run_edit(*store, Edit::SetAltText{4, "x"}, ctx, s.features).error().kind(),
             EditError::Kind::Accessibility);
 }
-
-}  // namespace
-}  // namespace folium_engine::test
-
-namespace folium_engine::test {
-namespace {
 
 TEST(Apply, UndrawnTextOfChangedAnnotationsOnly) {
   Session s = editing_session();

@@ -28,16 +28,7 @@ std::set<std::string_view> enabled_ids(const Session& s, std::optional<DocId> id
 
 // simple_pdf encrypted by qpdf (AES-256) with a user password "user", owner "owner".
 std::string encrypted_pdf(const std::vector<std::string>& permissions) {
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "in.pdf", test::simple_pdf(2));
-  std::vector<std::string> argv{"qpdf", (dir / "in.pdf").string(), "--encrypt", "user", "owner",
-                                "256"};
-  argv.insert(argv.end(), permissions.begin(), permissions.end());
-  argv.push_back("--");
-  argv.push_back((dir / "out.pdf").string());
-  auto r = folium_testing::run_tool(argv);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  return folium_testing::read_file(dir / "out.pdf");
+  return folium_testing::qpdf_encrypt(test::simple_pdf(2), "user", "owner", permissions);
 }
 
 TEST(SessionEnablement, NoOrUnknownActiveDocument) {

@@ -65,20 +65,7 @@ inline std::string qpdf_check(const std::string& bytes, const std::string& passw
   return "exit " + std::to_string(r.exit_code) + ": " + r.out + r.err;
 }
 
-// `plain` encrypted by qpdf with 256-bit AES: open password `user`, permissions password
-// `owner`, and qpdf's `restrictions` flags.
-inline std::string qpdf_encrypt(const std::string& plain, const std::string& user = "user",
-                                const std::string& owner = "owner",
-                                const std::vector<std::string>& restrictions = {}) {
-  folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "in.pdf", plain);
-  std::vector<std::string> argv{"qpdf", "--encrypt", user, owner, "256"};
-  argv.insert(argv.end(), restrictions.begin(), restrictions.end());
-  argv.insert(argv.end(), {"--", (dir / "in.pdf").string(), (dir / "out.pdf").string()});
-  auto r = folium_testing::run_tool(argv);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  return folium_testing::read_file(dir / "out.pdf");
-}
+using folium_testing::qpdf_encrypt;
 
 // A session whose features are the fakes, with a fixed processor count.
 inline Session fake_session() {

@@ -374,6 +374,20 @@ void report_xfa(Session& s, bool needs_layout) {
   };
 }
 
+// A dynamic form that needs no layout, has no data to merge and holds `form`.
+void laid_out_form(Session& s, const folium_xfa::model::Template& form) {
+  report_xfa(s, false);
+  s.features.xfa_values_from_datasets = [](Store&) {
+    return std::expected<std::vector<std::string>, std::string>();
+  };
+  s.features.existing_layout = [](const Store&) {
+    return std::optional<folium_xfa::Report>(folium_xfa::Report{});
+  };
+  s.features.template_of = [form](const Store&) {
+    return std::expected<folium_xfa::model::Template, folium_xfa::XfaError>(form);
+  };
+}
+
 TEST(OpenXfa, ValuesFromTheDataAreWrittenAsOneUpdate) {
   Session s = fake_session();
   report_xfa(s, false);
@@ -467,17 +481,7 @@ TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
 
 TEST(OpenXfa, OpeningScriptChangesAreCommitted) {
   Session s = fake_session();
-  report_xfa(s, false);
-  s.features.xfa_values_from_datasets = [](Store&) {
-    return std::expected<std::vector<std::string>, std::string>();
-  };
-  s.features.existing_layout = [](const Store&) {
-    return std::optional<folium_xfa::Report>(folium_xfa::Report{});
-  };
-  s.features.template_of = [](const Store&) {
-    return std::expected<folium_xfa::model::Template, folium_xfa::XfaError>(
-        folium_xfa::model::Template{{}, true});
-  };
+  laid_out_form(s, folium_xfa::model::Template{{}, true});
   s.features.run_opening_scripts = [](Store& store, const folium_xfa::model::Template&,
                                       std::chrono::milliseconds, std::size_t, js::JsOutput&) {
     fakes::set_info(store, "Keywords", "scripted");
@@ -498,17 +502,7 @@ TEST(OpenXfa, OpeningScriptChangesAreCommitted) {
 
 TEST(OpenXfa, OpeningScriptsThatRunTooLongTurnScriptsOff) {
   Session s = fake_session();
-  report_xfa(s, false);
-  s.features.xfa_values_from_datasets = [](Store&) {
-    return std::expected<std::vector<std::string>, std::string>();
-  };
-  s.features.existing_layout = [](const Store&) {
-    return std::optional<folium_xfa::Report>(folium_xfa::Report{});
-  };
-  s.features.template_of = [](const Store&) {
-    return std::expected<folium_xfa::model::Template, folium_xfa::XfaError>(
-        folium_xfa::model::Template{{"  \n", "app.alert(1)"}, false});
-  };
+  laid_out_form(s, folium_xfa::model::Template{{"  \n", "app.alert(1)"}, false});
   std::size_t heap = 0;
   s.features.run_opening_scripts = [&heap](Store&, const folium_xfa::model::Template&,
                                            std::chrono::milliseconds budget, std::size_t heap_limit,

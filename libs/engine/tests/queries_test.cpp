@@ -115,21 +115,18 @@ TEST(Queries, AccessibilityFixes) {
 
   // An existing title is kept; a name ending in ".PDF.pdf" loses both.
   const DocId named = open_ok(s, titled_pdf("Kept", false), "x.PDF.pdf");
-  EXPECT_EQ(s.get(named)
-                ->accessibility_fix(Rule::Title, std::nullopt)
-                ->get_if<Edit::Batch>()
-                ->edits[0]
-                .get_if<Edit::SetInfo>()
-                ->value,
-            "Kept");
+  // The title the fix's first step sets.
+  const auto fixed_title = [&] {
+    return s.get(named)
+        ->accessibility_fix(Rule::Title, std::nullopt)
+        ->get_if<Edit::Batch>()
+        ->edits[0]
+        .get_if<Edit::SetInfo>()
+        ->value;
+  };
+  EXPECT_EQ(fixed_title(), "Kept");
   s.get_mut(named)->editor.reset();
-  EXPECT_EQ(s.get(named)
-                ->accessibility_fix(Rule::Title, std::nullopt)
-                ->get_if<Edit::Batch>()
-                ->edits[0]
-                .get_if<Edit::SetInfo>()
-                ->value,
-            "x");
+  EXPECT_EQ(fixed_title(), "x");
 }
 
 // The rules without an automatic fix name themselves, by number, in the message.

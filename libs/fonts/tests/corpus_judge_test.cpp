@@ -13,6 +13,7 @@
 #include "folium/cos/parser.hpp"
 #include "folium/fonts/metrics.hpp"
 #include "folium/testing/tools.hpp"
+#include "mutool_stext.hpp"
 
 namespace fp = folium_fonts::pdf;
 using folium_cos::document::Document;
@@ -160,53 +161,6 @@ PageText page_text(const Document& doc, const Dict& page, const Dict& resources,
   return out;
 }
 
-std::vector<std::string> stext_pages(const std::string& xml) {
-  std::vector<std::string> pages;
-  std::size_t pos = 0;
-  while ((pos = xml.find("<page ", pos)) != std::string::npos) {
-    const std::size_t end = std::min(xml.find("</page>", pos), xml.size());
-    std::string text;
-    for (std::size_t c = xml.find(" c=\"", pos); c < end; c = xml.find(" c=\"", c)) {
-      c += 4;
-      const std::size_t q = xml.find('"', c);
-      const std::string v = xml.substr(c, q - c);
-      if (v == "&quot;")
-        text += '"';
-      else if (v == "&amp;")
-        text += '&';
-      else if (v == "&lt;")
-        text += '<';
-      else if (v == "&gt;")
-        text += '>';
-      else if (v == "&apos;")
-        text += '\'';
-      else if (v.starts_with("&#x")) {
-        std::uint32_t cp = static_cast<std::uint32_t>(std::stoul(v.substr(3), nullptr, 16));
-        if (cp < 0x80)
-          text += static_cast<char>(cp);
-        else if (cp < 0x800) {
-          text += static_cast<char>(0xC0 | (cp >> 6));
-          text += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-          text += static_cast<char>(0xE0 | (cp >> 12));
-          text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-          text += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-          text += static_cast<char>(0xF0 | (cp >> 18));
-          text += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-          text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-          text += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-      } else
-        text += v;
-      c = q;
-    }
-    pages.push_back(text);
-    pos = end;
-  }
-  return pages;
-}
-
 }  // namespace
 
 TEST(FontCorpusJudge, PageTextMatchesMutool) {
@@ -241,7 +195,7 @@ TEST(FontCorpusJudge, PageTextMatchesMutool) {
     const auto run =
         folium_testing::run_tool({"mutool", "draw", "-F", "stext", "-o", "-", path.string(), list});
     if (run.exit_code != 0) continue;
-    const auto theirs = stext_pages(run.out);
+    const auto theirs = mutool_stext::page_texts(run.out);
     if (theirs.size() != ours.size()) continue;
     for (std::size_t k = 0; k < ours.size(); ++k) {
       Counts a, b;

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "folium/cos/utf8.hpp"
 #include "folium/fonts/metrics.hpp"
 #include "folium/testing/tools.hpp"
 #include "font_fixtures.hpp"
+#include "mutool_stext.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace fp = folium_fonts::pdf;
@@ -63,45 +63,6 @@ std::string hex(const std::string& bytes) {
     out += d[static_cast<unsigned char>(c) & 15];
   }
   return out;
-}
-
-std::string utf8(std::uint32_t c) {
-  std::string s;
-  folium_cos::utf8::append_utf8(s, static_cast<char32_t>(c));
-  return s;
-}
-
-// The text of each page of mutool's structured-text XML, from the c attributes.
-std::vector<std::string> judged_stext_pages(const std::string& xml) {
-  std::vector<std::string> pages;
-  std::size_t pos = 0;
-  while ((pos = xml.find("<page", pos)) != std::string::npos) {
-    const std::size_t end = std::min(xml.find("</page>", pos), xml.size());
-    std::string text;
-    for (std::size_t c = xml.find(" c=\"", pos); c < end; c = xml.find(" c=\"", c)) {
-      c += 4;
-      const std::size_t q = xml.find('"', c);
-      std::string v = xml.substr(c, q - c);
-      if (v == "&quot;")
-        text += '"';
-      else if (v == "&amp;")
-        text += '&';
-      else if (v == "&lt;")
-        text += '<';
-      else if (v == "&gt;")
-        text += '>';
-      else if (v == "&apos;")
-        text += '\'';
-      else if (v.starts_with("&#x"))
-        text += utf8(static_cast<std::uint32_t>(std::stoul(v.substr(3), nullptr, 16)));
-      else
-        text += v;
-      c = q;
-    }
-    pages.push_back(text);
-    pos = end;
-  }
-  return pages;
 }
 
 std::string bytes_from(int lo, int hi, std::initializer_list<int> skip) {
@@ -291,7 +252,7 @@ TEST(MutoolJudge, DecodedTextMatchesMutool) {
   const auto run = folium_testing::run_tool(
       {"mutool", "draw", "-F", "stext", "-o", "-", (dir / "fonts.pdf").string()});
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const auto theirs = judged_stext_pages(run.out);
+  const auto theirs = mutool_stext::page_texts(run.out);
   ASSERT_EQ(theirs.size(), cases.size());
 
   for (std::size_t i = 0; i < cases.size(); ++i) {

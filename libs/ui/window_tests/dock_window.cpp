@@ -57,6 +57,21 @@ pid_t spawn(std::vector<std::string> args) {
   return pid;
 }
 
+// xdotool's arguments for a drag with the left button: down at (x, y), a first small step
+// to (step_x, step_y), then on to (to_x, to_y), where it lets go; 0.3 s between the steps.
+std::vector<std::string> drag_args(int x, int y, int step_x, int step_y, int to_x, int to_y) {
+  std::vector<std::string> args{"xdotool"};
+  const auto move = [&](int px, int py) {
+    args.insert(args.end(), {"mousemove", std::to_string(px), std::to_string(py), "sleep", "0.3"});
+  };
+  move(x, y);
+  args.insert(args.end(), {"mousedown", "1", "sleep", "0.3"});
+  move(step_x, step_y);
+  move(to_x, to_y);
+  args.insert(args.end(), {"mouseup", "1"});
+  return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,28 +151,7 @@ int main(int argc, char** argv) {
     int sy = wy + 13;
     int tx = wx + kWidth - 330 + 30;
     int ty = wy + 400;
-    pid_t pid = spawn({"xdotool",
-                       "mousemove",
-                       std::to_string(sx),
-                       std::to_string(sy),
-                       "sleep",
-                       "0.3",
-                       "mousedown",
-                       "1",
-                       "sleep",
-                       "0.3",
-                       "mousemove",
-                       std::to_string(sx + 20),
-                       std::to_string(sy + 4),
-                       "sleep",
-                       "0.3",
-                       "mousemove",
-                       std::to_string(tx),
-                       std::to_string(ty),
-                       "sleep",
-                       "0.3",
-                       "mouseup",
-                       "1"});
+    pid_t pid = spawn(drag_args(sx, sy, sx + 20, sy + 4, tx, ty));
     check(pid > 0, "xdotool started");
     auto before = workspace.layout;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -242,29 +236,7 @@ int main(int argc, char** argv) {
     if (floated && grip) {
       auto start = workspace.layout.floating[0].rect;
       auto [gx, gy] = centre_of(grip->bounds);
-      check(run({"xdotool",
-                 "mousemove",
-                 std::to_string(gx),
-                 std::to_string(gy),
-                 "sleep",
-                 "0.3",
-                 "mousedown",
-                 "1",
-                 "sleep",
-                 "0.3",
-                 "mousemove",
-                 std::to_string(gx - 10),
-                 std::to_string(gy - 10),
-                 "sleep",
-                 "0.3",
-                 "mousemove",
-                 std::to_string(gx - 40),
-                 std::to_string(gy - 200),
-                 "sleep",
-                 "0.3",
-                 "mouseup",
-                 "1"}),
-            "drag of the resize grip");
+      check(run(drag_args(gx, gy, gx - 10, gy - 10, gx - 40, gy - 200)), "drag of the resize grip");
       auto end = workspace.layout.floating[0].rect;
       check(end[3] < start[3] - 150, "the floating window got shorter (" +
                                          std::to_string(start[3]) + " to " +

@@ -96,16 +96,32 @@ struct Bench {
     return n;
   }
   static Vec2 centre(const Rect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
-  // Press on `from`, travel to `to` in a few frames, keep holding.
-  void drag_to(Vec2 from, Vec2 to) {
-    h.move(from);
+  // The pointer goes to `at` for a frame, then presses there for another.
+  void press_at(Vec2 at) {
+    h.move(at);
     frame();
     h.press();
     frame();
+  }
+  // Lets go, and draws the frame after.
+  void release() {
+    h.release();
+    frame();
+  }
+  // Press on `from`, travel to `to` in a few frames, keep holding.
+  void drag_to(Vec2 from, Vec2 to) {
+    press_at(from);
     h.move({from.x + 6, from.y + 1});
     frame();
     h.move(to);
     frame();
+  }
+  // Press on `from`, move straight to `to` and let go there.
+  void drag_and_release(Vec2 from, Vec2 to) {
+    press_at(from);
+    h.move(to);
+    frame();
+    release();
   }
 };
 
@@ -117,8 +133,7 @@ TEST(DockSurface, DraggingTheToolsTabOntoTheInspectorsLeftQuarterMovesItThere) {
   // The inspector occupies the right 330 points.
   b.drag_to(Bench::centre(tab->bounds), {1200 - 330 + 20, 400});
   EXPECT_TRUE(b.all.empty());
-  b.h.release();
-  b.frame();
+  b.release();
   ASSERT_EQ(b.all.size(), 1u);
   EXPECT_EQ(b.all[0], Action(m::Move<Panel>{T, I, Placement::split(Zone::Left)}));
   EXPECT_EQ(b.out.focused, T);
@@ -145,8 +160,7 @@ TEST(DockSurface, DragsThatEndWithoutAMove) {
       b.h.ctx().input().push({.kind = gui::InputEvent::Kind::Focus, .down = false});
       b.frame();
     }
-    b.h.release();
-    b.frame();
+    b.release();
     b.frame();
     EXPECT_TRUE(b.all.empty());
   }
@@ -159,8 +173,7 @@ TEST(DockSurface, ATabDraggedOutOfItsGroupFloatsAtThePointerLessTheGrab) {
   Vec2 origin = Bench::centre(tab);
   // The middle of the document view: no target (it accepts no tabs), outside the source.
   b.drag_to(origin, {600, 400});
-  b.h.release();
-  b.frame();
+  b.release();
   ASSERT_EQ(b.all.size(), 1u);
   auto* f = std::get_if<m::Float<Panel>>(&b.all[0]);
   ASSERT_TRUE(f);
@@ -186,8 +199,7 @@ TEST(DockSurface, TheDropPreviewShowsWhileTheTabIsHeld) {
   b.frame();
   EXPECT_FALSE(b.preview.contains(faded));
   EXPECT_TRUE(b.preview.contains(gui::to_straight(b.accent)));
-  b.h.release();
-  b.frame();
+  b.release();
   EXPECT_TRUE(b.all.empty());
 
   // A panel that may not float gets no floating outline.
@@ -443,14 +455,12 @@ TEST(DockSurface, TabClicksActivateAndFocus) {
   b.h.press();
   b.frame();
   EXPECT_EQ(b.out.focused, C);
-  b.h.release();
-  b.frame();
+  b.release();
   b.h.move({274, 400});
   b.h.press();
   b.frame();
   EXPECT_FALSE(b.out.focused);
-  b.h.release();
-  b.frame();
+  b.release();
 }
 
 TEST(DockSurface, NoDragWithoutCanMove) {
@@ -462,8 +472,7 @@ TEST(DockSurface, NoDragWithoutCanMove) {
   };
   b.frame();
   b.drag_to(Bench::centre(b.find(Role::Tab, "Tools")->bounds), {1200 - 330 + 20, 400});
-  b.h.release();
-  b.frame();
+  b.release();
   EXPECT_TRUE(b.all.empty());
 }
 
@@ -492,14 +501,7 @@ TEST(DockSurface, StacksCollapseSqueezeAndKeepTheirWeightSum) {
   auto sep = b.find(Role::Splitter, "Resize panels");
   ASSERT_TRUE(sep);
   EXPECT_NEAR(Bench::centre(sep->bounds).y, 126, 0.01);
-  b.h.move(Bench::centre(sep->bounds));
-  b.frame();
-  b.h.press();
-  b.frame();
-  b.h.move({200, Bench::centre(sep->bounds).y + 50});
-  b.frame();
-  b.h.release();
-  b.frame();
+  b.drag_and_release(Bench::centre(sep->bounds), {200, Bench::centre(sep->bounds).y + 50});
   ASSERT_GE(b.all.size(), 2u);
   auto* a = std::get_if<m::ResizeStack<Panel>>(&b.all[0]);
   auto* c = std::get_if<m::ResizeStack<Panel>>(&b.all[1]);
@@ -517,14 +519,7 @@ TEST(DockSurface, StacksCollapseSqueezeAndKeepTheirWeightSum) {
   auto handle = sk.find(Role::Splitter, "Resize panels");
   ASSERT_TRUE(handle);
   EXPECT_EQ(sk.count(Role::Splitter, "Resize panels"), 1);
-  sk.h.move(Bench::centre(handle->bounds));
-  sk.frame();
-  sk.h.press();
-  sk.frame();
-  sk.h.move({200, Bench::centre(handle->bounds).y + 40});
-  sk.frame();
-  sk.h.release();
-  sk.frame();
+  sk.drag_and_release(Bench::centre(handle->bounds), {200, Bench::centre(handle->bounds).y + 40});
   ASSERT_GE(sk.all.size(), 2u);
   auto* st = std::get_if<m::ResizeStack<Panel>>(&sk.all[0]);
   auto* si = std::get_if<m::ResizeStack<Panel>>(&sk.all[1]);
@@ -556,8 +551,7 @@ TEST(DockSurface, AFloatingWindowsGripMovesItWithinTheWindow) {
   auto grip = b.find(Role::Button, "Move to group");
   ASSERT_TRUE(grip);
   b.drag_to(Bench::centre(grip->bounds), {-500, -500});
-  b.h.release();
-  b.frame();
+  b.release();
   b.frame();
   ASSERT_FALSE(b.all.empty());
   EXPECT_EQ(b.layout.floating[0].rect, (m::FloatRect{0, 0, 300, 200}));
@@ -585,27 +579,15 @@ TEST(DockSurface, AFloatingWindowsGripMovesItWithinTheWindow) {
 TEST(DockSurface, APressOnAFloatingWindowDoesNotFocusTheBodyBeneath) {
   Bench b(floating_tools(100, 100, 300, 200));
   b.frame();
-  b.h.move({300, 110});  // the window's header, right of its tab, over the document view
-  b.frame();
-  b.h.press();
-  b.frame();
+  b.press_at({300, 110});  // the window's header, right of its tab, over the document view
   EXPECT_FALSE(b.out.focused);
-  b.h.release();
-  b.frame();
-  b.h.move({300, 200});  // the window's body
-  b.frame();
-  b.h.press();
-  b.frame();
+  b.release();
+  b.press_at({300, 200});  // the window's body
   EXPECT_EQ(b.out.focused, T);
-  b.h.release();
-  b.frame();
-  b.h.move({600, 600});  // the document view outside the window
-  b.frame();
-  b.h.press();
-  b.frame();
+  b.release();
+  b.press_at({600, 600});  // the document view outside the window
   EXPECT_EQ(b.out.focused, C);
-  b.h.release();
-  b.frame();
+  b.release();
 }
 
 TEST(DockSurface, EscapePutsADraggedWindowBack) {
@@ -616,8 +598,7 @@ TEST(DockSurface, EscapePutsADraggedWindowBack) {
   EXPECT_NE(b.layout.floating[0].rect[0], 100);
   b.h.key(GLFW_KEY_ESCAPE);
   b.frame();
-  b.h.release();
-  b.frame();
+  b.release();
   EXPECT_EQ(b.layout.floating[0].rect, (m::FloatRect{100, 100, 300, 200}));
 }
 
@@ -629,8 +610,7 @@ TEST(DockSurface, TheResizeGripRespectsLimitsAndStepsWithArrows) {
   auto grip = b.find(Role::Splitter, "Resize panel window");
   ASSERT_TRUE(grip);
   b.drag_to(Bench::centre(grip->bounds), {0, 0});
-  b.h.release();
-  b.frame();
+  b.release();
   // min_body 40 wide from the group, header 26 + 40 high (the group's own minimum).
   EXPECT_FLOAT_EQ(b.layout.floating[0].rect[2], 40);
   EXPECT_FLOAT_EQ(b.layout.floating[0].rect[3], 66);
@@ -638,8 +618,7 @@ TEST(DockSurface, TheResizeGripRespectsLimitsAndStepsWithArrows) {
   b.frame();
   grip = b.find(Role::Splitter, "Resize panel window");
   b.drag_to(Bench::centre(grip->bounds), {5000, 5000});
-  b.h.release();
-  b.frame();
+  b.release();
   EXPECT_FLOAT_EQ(b.layout.floating[0].rect[0] + b.layout.floating[0].rect[2], 1200);
 
   Bench keys(floating_tools(100, 100, 300, 200));
@@ -688,12 +667,8 @@ TEST(DockSurface, AFocusRequestRaisesItsFloatingWindowAndFocusesTheTab) {
   b.frame();
   // Over both windows the later one is on top.
   auto top_tab = [&] {
-    b.h.move({300, 300});
-    b.frame();
-    b.h.press();
-    b.frame();
-    b.h.release();
-    b.frame();
+    b.press_at({300, 300});
+    b.release();
     return b.out.focused;
   };
   (void)top_tab();
@@ -707,13 +682,9 @@ TEST(DockSurface, AFocusRequestRaisesItsFloatingWindowAndFocusesTheTab) {
   ASSERT_TRUE(tab);
   EXPECT_EQ(b.h.ctx().focused(), tab->id);
   // The tools window now lies above the inspector's: a press in the overlap lands in it.
-  b.h.move({300, 300});
-  b.frame();
-  b.h.press();
-  b.frame();
+  b.press_at({300, 300});
   EXPECT_EQ(b.out.focused, T);
-  b.h.release();
-  b.frame();
+  b.release();
 }
 
 TEST(DockSurface, DropTargetsOfGroupsAndStacks) {
@@ -830,10 +801,6 @@ TEST(DockSurface, OwnedInteractionsAreCappedAndDeduplicated) {
       h.ctx().memory<std::vector<gui::Id>>(gui::derive_id(kDock, "owned-interactions")).size(),
       32768u);
 }
-
-}  // namespace surface_test
-
-namespace surface_test {
 
 // Many panels of a plain number type, all allowed everything: enough to overflow the
 // 360-pt lists of the "Move to group" submenu and of the overflow button.

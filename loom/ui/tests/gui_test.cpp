@@ -407,12 +407,6 @@ TEST(Ui, ChildrenClipAndDisabledWidgetsIgnoreActions) {
   EXPECT_EQ(clicked, 0);
 }
 
-}  // namespace
-}  // namespace loom_ui::gui
-
-namespace loom_ui::gui {
-namespace {
-
 TEST(Registry, QueuedValueActionsReachTheWidgetNextFrameAndUnknownIdsAreDropped) {
   Harness h;
   int value = 5;

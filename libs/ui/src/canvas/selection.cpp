@@ -118,10 +118,6 @@ void DocView::select_pages(const std::vector<std::uint64_t>& pages) {
   if (!selected_pages.empty()) page = selected_pages.front();
 }
 
-}  // namespace folium_ui::canvas
-
-namespace folium_ui::canvas {
-
 std::pair<double, double> composer_anchor(const Quad& q) {
   return {std::max(q[1].first, q[3].first), std::max(q[0].second, q[1].second)};
 }

@@ -45,6 +45,20 @@ struct Editing : ::testing::Test {
   }
   folium_ui::canvas::DocView& view() { return app->doc_views[*app->active_tab]; }
   auto& ops() { return app->session.features.edits.ops; }
+  // Field values written straight into the field's dictionary; with `undrawn`, the field's
+  // font lacks that letter and the session reports it.
+  void fake_field_values(std::optional<char32_t> undrawn = std::nullopt) {
+    ops()[Edit(Edit::SetFieldValue{}).index()] =
+        [undrawn](Store& store, const Edit& e, folium_engine::EditCtx&,
+                  const auto&) -> std::expected<void, std::string> {
+      const auto& v = std::get<std::string>(e.get_if<Edit::SetFieldValue>()->value.value);
+      (void)store.update_dict(7, 0, [&](folium_cos::object::Dict& d) {
+        d.set("V", folium_cos::object::PdfString::text(v));
+        if (undrawn) folium_fonts::set_undrawn_mark(d, *undrawn);
+      });
+      return {};
+    };
+  }
 };
 
 TEST_F(Editing, RefusedMovesOfObjectsSayWhatToDo) {
@@ -235,15 +249,7 @@ TEST_F(Editing, AFieldValueRepaintsOnlyItsPageWithoutXfa) {
   open(4, true);
   ASSERT_FALSE(app->session.get(view().doc)->info.fields.empty());
   ASSERT_EQ(app->session.get(view().doc)->info.fields[0].page, std::optional<std::size_t>(2));
-  const std::size_t set_value = Edit(Edit::SetFieldValue{}).index();
-  ops()[set_value] = [](Store& store, const Edit& e, folium_engine::EditCtx&,
-                        const auto&) -> std::expected<void, std::string> {
-    const auto& v = std::get<std::string>(e.get_if<Edit::SetFieldValue>()->value.value);
-    (void)store.update_dict(7, 0, [&](folium_cos::object::Dict& d) {
-      d.set("V", folium_cos::object::PdfString::text(v));
-    });
-    return {};
-  };
+  fake_field_values();
   view().all_changed = false;
   ASSERT_TRUE(app->apply_edit(Edit::SetFieldValue{"name", {std::string("new")}}));
   EXPECT_FALSE(view().all_changed);
@@ -254,17 +260,7 @@ TEST_F(Editing, AFieldValueRepaintsOnlyItsPageWithoutXfa) {
 
 TEST_F(Editing, AnXfaFormRepaintsEverythingAndUndrawableCharactersAreNamed) {
   open(4, true);
-  const std::size_t set_value = Edit(Edit::SetFieldValue{}).index();
-  ops()[set_value] = [](Store& store, const Edit& e, folium_engine::EditCtx&,
-                        const auto&) -> std::expected<void, std::string> {
-    const auto& v = std::get<std::string>(e.get_if<Edit::SetFieldValue>()->value.value);
-    (void)store.update_dict(7, 0, [&](folium_cos::object::Dict& d) {
-      d.set("V", folium_cos::object::PdfString::text(v));
-      // The field's font lacks the letter: the session reports it.
-      folium_fonts::set_undrawn_mark(d, U'\u00e9');
-    });
-    return {};
-  };
+  fake_field_values(U'\u00e9');
   app->session.get_mut(view().doc)->xfa_report = folium_xfa::Report{};
   view().all_changed = false;
   ASSERT_TRUE(app->apply_edit(Edit::SetFieldValue{"name", {std::string("café")}}));

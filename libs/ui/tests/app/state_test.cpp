@@ -62,23 +62,12 @@ TEST(Notifications, LifetimeCountsFromTheFirstFrameThatShowsIt) {
 
 // A restricted file made by qpdf, opened with the user password.
 std::string encrypted(const std::vector<std::string>& permissions) {
-  folium_testing::TempDir dir;
   const std::string content = "BT /F1 12 Tf 72 720 Td (Hi) Tj ET";
-  folium_testing::write_file(
-      dir / "in.pdf",
-      folium_testing::write_pdf(
-          {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
-           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-               "\nendstream",
-           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R >>"}));
-  std::vector<std::string> argv{"qpdf", (dir / "in.pdf").string(), "--encrypt", "user", "owner",
-                                "256"};
-  argv.insert(argv.end(), permissions.begin(), permissions.end());
-  argv.push_back("--");
-  argv.push_back((dir / "out.pdf").string());
-  auto r = folium_testing::run_tool(argv);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  return folium_testing::read_file(dir / "out.pdf");
+  const std::string plain = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R >>"});
+  return folium_testing::qpdf_encrypt(plain, "user", "owner", permissions);
 }
 
 folium_engine::DocId open(FoliumApp& app, const std::string& bytes, const std::string& password) {

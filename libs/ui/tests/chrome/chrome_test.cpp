@@ -12,6 +12,7 @@
 #include "folium/ui/chrome/hooks.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "app_window.hpp"
 #include "ui_harness.hpp"
 
 namespace folium_ui::chrome {
@@ -86,34 +87,15 @@ TEST(TabTooltip, NameSecondLineAndUnsavedChanges) {
   EXPECT_EQ(tab_tooltip(in), "Annual report\nreport.pdf — unsaved changes");
 }
 
-struct Window : ::testing::Test {
-  Harness h{{1280, 720}};
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  double now = 1;
+struct Window : testing::AppWindow {
   Window() {
-    app->language = "en";
     icons::install_decoder(h.ctx());
-    h.ctx().with_styles([](loom_ui::gui::UiStyle& a, loom_ui::gui::UiStyle& b) {
-      a.animation_time = b.animation_time = 0;
-    });
     draw();
     draw();
-  }
-  ~Window() override { i18n::set_current(i18n::Lang::english()); }
-  void draw() {
-    theme::prepare_fonts(h.ctx(), 1.0f);
-    h.frame(now, [&](loom_ui::gui::Ui& ui) {
-      app->logic(ui.ctx());
-      app->ui(ui.ctx());
-    });
-    now += 0.016;
   }
   void open(std::string name, std::optional<std::string> path = std::nullopt) {
     ASSERT_TRUE(app->open_bytes_with_focus(std::move(name), std::move(path),
                                            folium_testing::blank_pdf_bytes(), true));
-  }
-  std::optional<WidgetNode> find(Role role, std::string_view label) {
-    return h.ctx().registry().find(role, label);
   }
   std::vector<WidgetNode> all(Role role) {
     std::vector<WidgetNode> out;
@@ -127,13 +109,6 @@ struct Window : ::testing::Test {
     for (const auto& n : all(Role::Tab))
       if (n.bounds.y1 <= kStripHeight + 0.5f) out.push_back(n);
     return out;
-  }
-  void click(Role role, std::string_view label) {
-    auto n = find(role, label);
-    ASSERT_TRUE(n) << label;
-    h.ctx().registry().queue(Action{n->id, ActionKind::Click});
-    draw();
-    draw();
   }
   void right_click(Role role, std::string_view label) {
     auto n = find(role, label);
@@ -335,12 +310,6 @@ TEST_F(Window, QuickActionsWaitForADocumentAndTheSelectedModeSwitchesAgain) {
   click(Role::Button, "Find tools and commands");
   EXPECT_TRUE(app->palette_open);
 }
-
-}  // namespace
-}  // namespace folium_ui::chrome
-
-namespace folium_ui::chrome {
-namespace {
 
 TEST(RailDots, SelectedTogglesAndThumbnailsAndTagsNeverShowADot) {
   RailDots all{true, true, true, true, true, true};

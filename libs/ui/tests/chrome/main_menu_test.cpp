@@ -13,6 +13,7 @@
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "app_window.hpp"
 #include "ui_harness.hpp"
 
 namespace folium_ui::chrome {
@@ -26,47 +27,15 @@ using loom_ui::gui::WidgetNode;
 
 constexpr std::array<std::string_view, 5> kTitles{"File", "Edit", "Pages", "View", "Help"};
 
-std::string one_page() {
-  return folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-}
-
-struct MainMenu : ::testing::Test {
-  Harness h{{1280, 720}};
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  double now = 1;
+struct MainMenu : testing::AppWindow {
   MainMenu() {
-    app->language = "en";
     icons::install_decoder(h.ctx());
-    h.ctx().with_styles([](loom_ui::gui::UiStyle& a, loom_ui::gui::UiStyle& b) {
-      a.animation_time = b.animation_time = 0;
-    });
     draw();
     draw();
-  }
-  ~MainMenu() override { i18n::set_current(i18n::Lang::english()); }
-  void draw() {
-    theme::prepare_fonts(h.ctx(), 1.0f);
-    h.frame(now, [&](loom_ui::gui::Ui& ui) {
-      app->logic(ui.ctx());
-      app->ui(ui.ctx());
-    });
-    now += 0.016;
   }
   void open(const std::string& name) {
-    const std::string text = one_page();
-    ASSERT_TRUE(app->open_bytes_with_focus(name, std::nullopt, {text.begin(), text.end()}, true));
-    draw();
-  }
-  std::optional<WidgetNode> find(Role role, std::string_view label) {
-    return h.ctx().registry().find(role, label);
-  }
-  void click(Role role, std::string_view label) {
-    auto n = find(role, label);
-    ASSERT_TRUE(n) << label;
-    h.ctx().registry().queue(Action{n->id, ActionKind::Click});
-    draw();
+    ASSERT_TRUE(
+        app->open_bytes_with_focus(name, std::nullopt, folium_testing::blank_pdf_bytes(), true));
     draw();
   }
   // The five titles in the order they stand, top to bottom.
@@ -196,7 +165,7 @@ TEST_F(MainMenu, ADocumentEnablesItsEntriesAndViewHasABody) {
 TEST_F(MainMenu, WithoutTheCopyRightExportsAndSnapshotAreOffAndSaveStaysOn) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   folium_testing::TempDir dir;
-  folium_testing::write_file(dir / "plain.pdf", one_page());
+  folium_testing::write_file(dir / "plain.pdf", folium_testing::blank_pdf());
   const auto made =
       folium_testing::run_tool({"qpdf", "--encrypt", "", "owner", "256", "--extract=n", "--",
                                 (dir / "plain.pdf").string(), (dir / "locked.pdf").string()});
@@ -224,7 +193,7 @@ TEST(MainMenuLabels, ACatalogueEntryForTheUndoIdWinsOverTheFilledTemplate) {
       "xx-undo", "Test", "@id\tedit.undo\tReverse it\n\tUndo {action}\tBack out {action}\n",
       i18n::plural_one_other, false};
   auto app = FoliumApp::create();
-  const std::string text = one_page();
+  const std::string text = folium_testing::blank_pdf();
   ASSERT_TRUE(
       app->open_bytes_with_focus("doc.pdf", std::nullopt, {text.begin(), text.end()}, true));
   app->session.features.edits.ops[0] =

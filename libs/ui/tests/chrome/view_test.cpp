@@ -10,6 +10,7 @@
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/panels/search_options.hpp"
+#include "app_window.hpp"
 #include "ui_harness.hpp"
 
 namespace folium_ui::chrome {
@@ -26,21 +27,13 @@ std::vector<std::uint8_t> labelled_pdf(int pages = 5) {
 }
 
 // One menu body drawn into a fixed region each frame.
-struct Menu : ::testing::Test {
-  testing::Harness h{{1280, 900}};
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  double now = 1;
+struct Menu : testing::AppWindow {
   bool closed = false;
   std::function<void(commands::MenuArea&)> body;
-  Menu() {
-    app->language = "en";
-    h.ctx().with_styles([](loom_ui::gui::UiStyle& a, loom_ui::gui::UiStyle& b) {
-      a.animation_time = b.animation_time = 0;
-    });
+  Menu() : AppWindow({1280, 900}) {
     body = [&](commands::MenuArea& area) { view_menu(*app, {107, 107, 115, 255}, area); };
   }
-  ~Menu() override { i18n::set_current(i18n::Lang::english()); }
-  void draw() {
+  void draw() override {
     testing::frame(h, now, [&](loom_ui::gui::Ui& ui) {
       app->ctx = &ui.ctx();
       auto region = ui.child("menu", {20, 20, 300, 880});
@@ -55,21 +48,11 @@ struct Menu : ::testing::Test {
     draw();
     draw();
   }
-  std::optional<WidgetNode> find(Role role, std::string_view label) {
-    return h.ctx().registry().find(role, label);
-  }
   std::vector<WidgetNode> rows() {
     std::vector<WidgetNode> out;
     for (const auto& n : h.ctx().registry().last_frame())
       if (n.role == Role::MenuItem) out.push_back(n);
     return out;
-  }
-  void click(Role role, std::string_view label) {
-    auto n = find(role, label);
-    ASSERT_TRUE(n) << label;
-    h.ctx().registry().queue(Action{n->id, ActionKind::Click});
-    draw();
-    draw();
   }
   canvas::DocView& view() { return app->doc_views[0]; }
 };

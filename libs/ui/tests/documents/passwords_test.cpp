@@ -25,15 +25,7 @@ struct Passwords : ::testing::Test {
   std::string encrypted(const std::string& name, const std::string& user, const std::string& owner,
                         std::vector<std::string> extra = {}) {
     folium_testing::write_file(
-        dir / "plain.pdf", folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                                      "<< /Type /Page /Parent 2 0 R /MediaBox "
-                                                      "[0 0 612 792] >>"}));
-    std::vector<std::string> argv{"qpdf", "--encrypt", user, owner, "256"};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    argv.insert(argv.end(), {"--", (dir / "plain.pdf").string(), (dir / name).string()});
-    const auto made = folium_testing::run_tool(argv);
-    EXPECT_EQ(made.exit_code, 0) << made.err;
+        dir / name, folium_testing::qpdf_encrypt(folium_testing::blank_pdf(), user, owner, extra));
     return (dir / name).string();
   }
 };

@@ -2,6 +2,8 @@
 
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "folium/ui/i18n/catalog.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -29,16 +31,27 @@ TEST(Translate, EnglishReturnsEveryArgument) {
 
 TEST(Translate, PlainContextAndKeyLookups) {
   LanguageScope scope("pt-br");
-  EXPECT_EQ(t("Cancel"), "Cancelar");
-  EXPECT_EQ(t("Tools"), "Ferramentas");
-  EXPECT_EQ(t("No such text"), "No such text");
-  EXPECT_EQ(key_name("Space"), "Espaço");
-  EXPECT_EQ(key_name("Tools"), "Tools");  // a plain entry is no key name
-  EXPECT_EQ(key_name("F13"), "F13");
-  EXPECT_EQ(tr_ctx("key", "Space"), "Espaço");
-  EXPECT_EQ(tr_ctx("key", "Tools"), "Ferramentas");  // falls back to the plain table
-  EXPECT_EQ(tr_ctx("calendar date", "Cancel"), "Cancelar");
-  EXPECT_EQ(tr_ctx("calendar date", "Nothing"), "Nothing");
+  using Pairs = std::vector<std::pair<std::string_view, std::string_view>>;
+  const Pairs plain = {
+      {"Cancel", "Cancelar"}, {"Tools", "Ferramentas"}, {"No such text", "No such text"}};
+  for (const auto& [english, want] : plain) EXPECT_EQ(t(english), want) << english;
+  const Pairs keys = {
+      {"Space", "Espaço"},
+      {"Tools", "Tools"},  // a plain entry is no key name
+      {"F13", "F13"},
+  };
+  for (const auto& [english, want] : keys) EXPECT_EQ(key_name(english), want) << english;
+  struct InContext {
+    std::string_view context, english, want;
+  };
+  const std::vector<InContext> in_context = {
+      {"key", "Space", "Espaço"},
+      {"key", "Tools", "Ferramentas"},  // falls back to the plain table
+      {"calendar date", "Cancel", "Cancelar"},
+      {"calendar date", "Nothing", "Nothing"},
+  };
+  for (const auto& row : in_context)
+    EXPECT_EQ(tr_ctx(row.context, row.english), row.want) << row.context << " / " << row.english;
 }
 
 TEST(Translate, WorkerThreadsStayEnglish) {
@@ -121,11 +134,14 @@ TEST(Translate, ActionLabels) {
 
 TEST(Translate, CommandLabels) {
   LanguageScope scope("pt-br");
-  EXPECT_EQ(command_label("Undo Change Title"), "Desfazer Alterar Título");
-  EXPECT_EQ(command_label("Redo Fill in Total"), "Refazer Preencher Total");
-  EXPECT_EQ(command_label("Undo"), "Desfazer");
-  EXPECT_EQ(command_label("Redo"), "Refazer");
-  EXPECT_EQ(command_label("Cancel"), "Cancelar");
+  const std::vector<std::pair<std::string_view, std::string_view>> rows = {
+      {"Undo Change Title", "Desfazer Alterar Título"},
+      {"Redo Fill in Total", "Refazer Preencher Total"},
+      {"Undo", "Desfazer"},
+      {"Redo", "Refazer"},
+      {"Cancel", "Cancelar"},
+  };
+  for (const auto& [english, want] : rows) EXPECT_EQ(command_label(english), want) << english;
   EXPECT_EQ(menu_label("edit.undo", "Undo Delete 2 fields"), "Desfazer Excluir 2 campos");
   LanguageScope german("de");
   EXPECT_EQ(command_label("Undo Change Author"), "Autor ändern rückgängig machen");

@@ -328,12 +328,6 @@ TEST(Atlas, FontsAreBuiltFromTheDefinitionsBytesNotFromCopies) {
   EXPECT_EQ(missing(a.fonts.font({"proportional", 13}), "日本語"), std::vector<char32_t>{});
 }
 
-}  // namespace
-}  // namespace folium_ui::theme
-
-namespace folium_ui::theme {
-namespace {
-
 // The cells fill once per process, so each setting runs in a fresh one.
 void expect_definitions_with(const char* value, bool fallbacks) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

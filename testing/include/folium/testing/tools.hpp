@@ -30,6 +30,13 @@ bool have_tool(std::string_view name);
 ToolResult run_tool(const std::vector<std::string>& argv, std::string_view input = {},
                     const std::vector<std::string>& env = {});
 
+// `plain` encrypted by qpdf with 256-bit AES: open password `user`, permissions password
+// `owner`, and qpdf's `restrictions` flags ("--extract=n", ...). A failure of qpdf fails
+// the test that asked.
+std::string qpdf_encrypt(std::string_view plain, const std::string& user = "user",
+                         const std::string& owner = "owner",
+                         const std::vector<std::string>& restrictions = {});
+
 std::string read_file(const std::filesystem::path& path);
 // The bytes of a text, for the interfaces that take a byte vector.
 inline std::vector<std::uint8_t> bytes_of(std::string_view text) {
