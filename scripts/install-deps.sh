@@ -38,6 +38,8 @@ PACKAGES=(
   libglib2.0-dev
   # the window tests: a virtual display with Mesa's software OpenGL and Vulkan
   xvfb xauth xdotool x11-utils libgl1-mesa-dri mesa-vulkan-drivers
+  # the control channel's client script and the test that drives the window through it
+  python3
 )
 
 # npm fetches the icon drawings; machines that carry their own Node.js keep it.

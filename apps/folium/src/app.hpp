@@ -51,6 +51,8 @@ struct Frame {
   bool close = false;
   // Full screen on or off, when the application changes it this frame.
   std::optional<bool> full_screen;
+  // The window's new inner size in points, when the application asks for one.
+  std::optional<std::array<float, 2>> inner_size;
   // Text for the clipboard.
   std::optional<std::string> clipboard;
   // Screenshots the previous frame asked for (by number), and those this frame asks for:

@@ -49,6 +49,7 @@ class FoliumAppShell final : public App {
     app_->set_window_title = nullptr;
     app_->close_window = nullptr;
     app_->set_full_screen = nullptr;
+    app_->set_window_size = nullptr;
     app_->copy_text = nullptr;
     folium_ui::chrome::hooks().start_window_move = [] {};
     folium_ui::chrome::hooks().toggle_maximized = [] {};
@@ -83,6 +84,9 @@ class FoliumAppShell final : public App {
   void install_frame_commands(Frame& frame) {
     app_->close_window = [&frame] { frame.close = true; };
     app_->set_full_screen = [&frame](bool on) { frame.full_screen = on; };
+    app_->set_window_size = [&frame](float width, float height) {
+      frame.inner_size = std::array{width, height};
+    };
     app_->copy_text = [&frame](const std::string& text) { frame.clipboard = text; };
     folium_ui::chrome::hooks().start_window_move = [&frame] { frame.start_move = true; };
     folium_ui::chrome::hooks().toggle_maximized = [&frame] { frame.toggle_maximized = true; };

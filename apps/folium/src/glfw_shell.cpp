@@ -566,6 +566,11 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       if (frame.title) glfwSetWindowTitle(window, frame.title->c_str());
       if (frame.clipboard) glfwSetClipboardString(window, frame.clipboard->c_str());
       if (frame.full_screen) set_full_screen(window, ws, *frame.full_screen);
+      // The window's size in screen coordinates is its size in points times the drawing
+      // scale (the frame's size in points was read the same way).
+      if (frame.inner_size)
+        glfwSetWindowSize(window, static_cast<int>(std::lround((*frame.inner_size)[0] * ppp)),
+                          static_cast<int>(std::lround((*frame.inner_size)[1] * ppp)));
       if (frame.start_move && !x11_start_move(window)) {
         ws.moving = true;
         glfwGetCursorPos(window, &ws.grab_x, &ws.grab_y);

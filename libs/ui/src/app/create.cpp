@@ -4,7 +4,9 @@
 
 #include "folium/platform/log.hpp"
 #include "folium/ui/control/channel.hpp"
+#include "folium/ui/control/dispatch.hpp"
 #include "folium/ui/control/dock.hpp"
+#include "loom/ui/gui/context.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
 
@@ -50,8 +52,10 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
       return message;
     };
     control::Control channel = control::attach();
-    channel.frames.handle = control::with_dock_methods({});
-    auto served = control::serve(*channel.shared);
+    channel.frames.handle = control::with_dock_methods(control::dispatch);
+    if (loom_ui::gui::Context* gui = input.gui)
+      channel.frames.shared->wake = [gui] { gui->request_repaint(); };
+    auto served = control::serve(channel);
     if (!served) return std::unexpected(fail(served.error()));
     const std::filesystem::path path(given);
     if (control::folder_open_to_others(path))

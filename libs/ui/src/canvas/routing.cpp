@@ -24,6 +24,24 @@ std::string_view comment_tool_name(CommentTool tool) {
   return tool_info(tool).command.substr(std::string_view("comment.").size());
 }
 
+namespace {
+
+// `text` without every leading `prefix` (repeated while it still starts with it).
+std::string_view strip_repeated_prefix(std::string_view text, std::string_view prefix) {
+  while (!prefix.empty() && text.starts_with(prefix)) text.remove_prefix(prefix.size());
+  return text;
+}
+
+// A standard stamp's name as the tool is called: "FLSignHere" gives "signhere".
+std::string stamp_tool_name(std::string_view stamp) {
+  std::string out(strip_repeated_prefix(stamp, "FL"));
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
 std::string quick_tool_name(const QuickTool& tool) {
   using K = QuickTool::Kind;
   switch (tool.kind) {
@@ -40,10 +58,10 @@ std::string quick_tool_name(const QuickTool& tool) {
     case K::EnhanceCamera:
       return "enhance-camera";
     case K::FillSign:
-      return "fill-" + std::string(tool_info(tool.fill).command.substr(
-                                std::string_view("sign.fill.").size()));
+      return "fill-" +
+             std::string(strip_repeated_prefix(tool_info(tool.fill).command, "sign.fill."));
     case K::Field:
-      return "field-" + tool.sub;
+      return "field-" + std::string(strip_repeated_prefix(tool.sub, "form.add."));
     case K::Redact:
       return "redact";
     case K::AddText:
@@ -51,7 +69,7 @@ std::string quick_tool_name(const QuickTool& tool) {
     case K::EditText:
       return "edit-text";
     case K::Stamp:
-      return "stamp-" + tool.sub;
+      return "stamp-" + stamp_tool_name(tool.sub);
     case K::CustomStamp:
       return "custom-stamp-" + std::to_string(tool.index);
     case K::Link:
@@ -173,8 +191,8 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   if (in.input_blocked || turn.response == nullptr) return used;
   // With Hand only the surface's panning reacts.
   if (in.tool.is(QuickTool::Kind::Hand)) return used;
-  const comments::PageCx cx{in.tool,          turn.page,          turn.xform,
-                            in.pages,         in.comment_prefs,   in.permissions.may_annotate,
+  const comments::PageCx cx{in.tool,           turn.page,        turn.xform,
+                            in.pages,          in.comment_prefs, in.permissions.may_annotate,
                             in.comments_hidden};
   // 1-3: the placing tools, the camera corners and the crop rectangle come here as their
   // tools land; 4: the form step (Prepare-a-form, or form filling with Select).

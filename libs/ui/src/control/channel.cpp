@@ -1,6 +1,7 @@
 #include "folium/ui/control/channel.hpp"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <pthread.h>
@@ -10,6 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <system_error>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -17,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/cos/siphash.hpp"
+#include "folium/ui/control/wire.hpp"
 
 namespace folium_ui::control {
 
@@ -66,9 +72,122 @@ std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, const std::uint8_t* 
 
 Control attach() { return Control{}; }
 
-std::expected<Served, std::string> serve(Shared& shared) {
+namespace {
+
+// The connections open at once, shared by the accept thread and the connection threads.
+struct ConnectionGate {
+  std::mutex lock;
+  int open = 0;
+};
+
+void send_all(int fd, std::string_view text, bool& failed) {
+  while (!text.empty() && !failed) {
+    // No SIGPIPE when the peer has gone: the write fails and the connection ends.
+    const ssize_t n = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failed = true;
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Reads lines through an 8192-byte buffer. Before authentication the whole exchange has a
+// deadline, after it reads wait as long as the peer keeps the connection open.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd) {}
+  enum class Got { Line, TooLong, End };
+
+  // The next line without its LF and one CR before it. A line longer than `limit` gives
+  // TooLong once; with `skip_rest` its remainder is read and dropped.
+  Got next(std::string& line, std::size_t limit, std::optional<double> deadline) {
+    line.clear();
+    bool too_long = false;
+    for (;;) {
+      while (pos_ < filled_) {
+        const char c = buffer_[pos_++];
+        if (c == '\n') {
+          if (too_long) return Got::TooLong;
+          if (!line.empty() && line.back() == '\r') line.pop_back();
+          return Got::Line;
+        }
+        if (too_long) continue;
+        if (line.size() >= limit) {
+          too_long = true;
+          line.clear();
+          line.shrink_to_fit();
+          if (deadline) return Got::TooLong;  // before authentication: no need to read on
+          continue;
+        }
+        line.push_back(c);
+      }
+      if (!fill(deadline)) {
+        if (too_long) return Got::TooLong;
+        // The last line may end at the end of the stream.
+        if (!line.empty()) {
+          if (line.back() == '\r') line.pop_back();
+          return Got::Line;
+        }
+        return Got::End;
+      }
+    }
+  }
+
+ private:
+  bool fill(std::optional<double> deadline) {
+    pos_ = filled_ = 0;
+    for (;;) {
+      if (deadline) {
+        const double left = *deadline - now_seconds();
+        if (left <= 0) return false;
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left * 1000) + 1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
+      }
+      const ssize_t n = ::recv(fd_, buffer_, sizeof buffer_, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      filled_ = static_cast<std::size_t>(n);
+      return true;
+    }
+  }
+
+  int fd_;
+  char buffer_[8192];
+  std::size_t pos_ = 0, filled_ = 0;
+};
+
+void serve_connection(int fd, std::string token, std::shared_ptr<FrameShared> frames,
+                      Limits limits) {
+  Connection connection(
+      std::move(token),
+      [frames](nlohmann::json request) { return send(*frames, std::move(request)); },
+      limits.answer_seconds);
+  LineReader reader(fd);
+  const double auth_deadline = now_seconds() + limits.auth_seconds;
+  std::string line;
+  bool failed = false;
+  while (!failed) {
+    const bool before = !connection.authenticated();
+    const auto got = reader.next(line, before ? kLineLimitBeforeAuth : kLineLimit,
+                                 before ? std::optional<double>(auth_deadline) : std::nullopt);
+    if (got == LineReader::Got::End) break;
+    const Connection::Step step =
+        got == LineReader::Got::TooLong ? connection.too_long() : connection.line(line);
+    if (step.reply) send_all(fd, *step.reply, failed);
+    if (step.close) break;
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+std::expected<Served, std::string> serve(Control& control, Limits limits) {
   std::uint8_t raw[16];
-  if (!fill_random(raw, sizeof raw)) return std::unexpected(system_error(errno));
+  if (!fill_random(raw, sizeof raw)) return std::unexpected(std::string("unexpected situation"));
   std::string token;
   for (std::uint8_t b : raw) {
     char hex[3];
@@ -93,20 +212,54 @@ std::expected<Served, std::string> serve(Shared& shared) {
     return std::unexpected(system_error(err));
   }
   const std::uint16_t port = ntohs(addr.sin_port);
-  shared.token = token;
-  shared.port = port;
+  auto frames = control.frames.shared;
+  auto gate = std::make_shared<ConnectionGate>();
   // The listener lives as long as the process; nothing waits for it at exit.
-  std::thread([fd] {
-    pthread_setname_np(pthread_self(), "folium-control");
-    for (;;) {
-      const int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (c < 0) {
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        return;
+  try {
+    std::thread([fd, token, frames, gate, limits] {
+      pthread_setname_np(pthread_self(), "folium-control");
+      for (;;) {
+        const int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) {
+          if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE ||
+              errno == ENOBUFS || errno == ENOMEM || errno == EPROTO) {
+            // Out of descriptors or memory: wait a little instead of spinning.
+            if (errno != EINTR && errno != ECONNABORTED)
+              std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+          }
+          return;
+        }
+        {
+          std::lock_guard lock(gate->lock);
+          if (gate->open >= limits.connections) {
+            ::close(c);
+            continue;
+          }
+          ++gate->open;
+        }
+        try {
+          std::thread([c, token, frames, gate, limits] {
+            // "folium-control-conn" is longer than the 15 characters a thread name may
+            // hold on Linux, so the connections' threads are "folium-ctl-conn".
+            pthread_setname_np(pthread_self(), "folium-ctl-conn");
+            serve_connection(c, token, frames, limits);
+            std::lock_guard lock(gate->lock);
+            --gate->open;
+          }).detach();
+        } catch (const std::system_error&) {
+          ::close(c);
+          std::lock_guard lock(gate->lock);
+          --gate->open;
+        }
       }
-      ::close(c);
-    }
-  }).detach();
+    }).detach();
+  } catch (const std::system_error& e) {
+    ::close(fd);
+    return std::unexpected(std::string(e.what()));
+  }
+  control.shared->token = token;
+  control.shared->port = port;
   return Served{token, port};
 }
 

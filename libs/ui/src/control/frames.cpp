@@ -3,8 +3,10 @@
 #include <imgui.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/records.hpp"
@@ -52,12 +54,66 @@ void ReplySlot::abandon() {
   gone_ = true;
 }
 
+void ReplySlot::drop() {
+  std::lock_guard lock(lock_);
+  dropped_ = true;
+  ready_.notify_all();
+}
+
 std::optional<Reply> ReplySlot::wait(double seconds) {
   std::unique_lock lock(lock_);
   ready_.wait_for(lock, std::chrono::duration<double>(seconds),
-                  [this] { return value_.has_value(); });
+                  [this] { return value_.has_value() || dropped_; });
   if (!value_) return std::nullopt;
   return std::move(value_);
+}
+
+std::shared_ptr<ReplySlot> send(FrameShared& shared, nlohmann::json request) {
+  auto slot = std::make_shared<ReplySlot>();
+  std::lock_guard lock(shared.lock);
+  if (shared.closed) {
+    (void)slot->send(std::unexpected(std::string("the app has closed")));
+    return slot;
+  }
+  shared.requests.push_back({std::move(request), slot});
+  if (shared.wake) shared.wake();
+  return slot;
+}
+
+Frames& Frames::operator=(Frames&& other) noexcept {
+  if (this != &other) {
+    close();
+    shared = std::move(other.shared);
+    pending = std::move(other.pending);
+    screenshots = other.screenshots;
+    handle = std::move(other.handle);
+    clock = std::move(other.clock);
+  }
+  return *this;
+}
+
+Frames::~Frames() { close(); }
+
+void Frames::close() noexcept {
+  for (auto& wait : pending) std::visit([](auto& w) { w.reply->drop(); }, wait);
+  pending.clear();
+  if (!shared) return;
+  std::deque<ControlRequest> queued;
+  {
+    std::lock_guard lock(shared->lock);
+    shared->closed = true;
+    shared->wake = nullptr;
+    queued.swap(shared->requests);
+    shared->injected.clear();
+  }
+  for (auto& request : queued) request.reply->drop();
+  shared.reset();
+}
+
+void count_pass(Frames& frames) {
+  if (!frames.shared) return;
+  std::lock_guard lock(frames.shared->lock);
+  ++frames.shared->passes;
 }
 
 std::string timed_out(std::string_view what) {
@@ -183,7 +239,15 @@ void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
       (void)request.reply->send(std::unexpected(std::string("the control channel has no handler")));
       continue;
     }
-    Outcome outcome = frames.handle(app, ctx, request.request);
+    // A handler that throws answers with the fault; the channel and the window go on.
+    Outcome outcome = ErrorNow{};
+    try {
+      outcome = frames.handle(app, ctx, request.request);
+    } catch (const std::exception& e) {
+      outcome = ErrorNow{std::string("internal error: ") + e.what()};
+    } catch (...) {
+      outcome = ErrorNow{"internal error"};
+    }
     if (auto* value = std::get_if<AnswerNow>(&outcome)) {
       (void)request.reply->send(std::move(value->value));
     } else if (auto* error = std::get_if<ErrorNow>(&outcome)) {

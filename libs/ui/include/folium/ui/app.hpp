@@ -395,6 +395,8 @@ class FoliumApp {
   bool full_screen = false;
   // Turns the window's full screen on or off (installed by the window shell).
   std::function<void(bool)> set_full_screen;
+  // Sets the window's inner size in points (installed by the window shell).
+  std::function<void(float width, float height)> set_window_size;
   // The combine workspace: open, in front, and the lengths of its histories.
   bool combine_open = false;
   bool combine_front = false;

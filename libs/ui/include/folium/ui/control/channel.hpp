@@ -34,9 +34,19 @@ struct Served {
   std::uint16_t port = 0;
 };
 
-// Binds 127.0.0.1:0, draws a 16-byte token and starts the "folium-control" thread. Until
-// the channel's commands exist, each connection is closed at once.
-std::expected<Served, std::string> serve(Shared& shared);
+// What one server allows: how long a connection waits for the UI thread's answer, how
+// long a peer has to authenticate and how many connections may be open at once (a
+// further one is closed at once). Tests shorten them.
+struct Limits {
+  double answer_seconds = 30;
+  double auth_seconds = 10;
+  int connections = 16;
+};
+
+// Binds 127.0.0.1:0, draws a 16-byte token and starts the "folium-control" thread, which
+// serves each connection on a thread of its own and hands authenticated requests to
+// `control`'s frames. The token and port are also kept in `control.shared`.
+std::expected<Served, std::string> serve(Control& control, Limits limits = {});
 
 // SipHash-1-3 of `message` under the 128-bit key (k0, k1).
 std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, const std::uint8_t* message,

@@ -4,6 +4,17 @@
 // keeps those whose answer depends on later frames (injected input still to be handled,
 // a screenshot the window shell delivers a frame later) until they are answered or time
 // out after 5 s.
+//
+// The roles of the types, as the protocol's documentation names them:
+//   `Frames`       the UI half of the channel (`Control`: receiver, pending list and the
+//                  next screenshot number);
+//   `FrameShared`  the request channel towards the UI thread together with the pass count
+//                  and the input queue (`ControlRequest` values travel in it);
+//   `ReplySlot`    one request's reply channel;
+//   `InputWait`    a reply that waits for input passes (`Pending::AfterInput`);
+//   `ScreenshotWait` a reply that waits for the window image (`Pending::Screenshot`);
+//   `AnswerNow`, `ErrorNow` a finished `Reply`; `AfterFrames` the `AfterInput` outcome;
+//   `TakeScreenshot` the `Screenshot` outcome.
 
 #include <array>
 #include <condition_variable>
@@ -41,8 +52,11 @@ class ReplySlot {
   bool send(Reply reply);
   // The waiting side gives up; later answers are dropped.
   void abandon();
+  // The answering side has gone without answering (the window closed): a waiter stops
+  // waiting at once.
+  void drop();
   // Waits up to `seconds` for the answer and takes it (the channel's threads, never the
-  // UI thread); none when it has not come.
+  // UI thread); none when it has not come or will not come.
   std::optional<Reply> wait(double seconds);
 
  private:
@@ -50,6 +64,7 @@ class ReplySlot {
   std::condition_variable ready_;
   std::optional<Reply> value_;
   bool gone_ = false;
+  bool dropped_ = false;
 };
 
 struct ControlRequest {
@@ -58,13 +73,21 @@ struct ControlRequest {
 };
 
 // Shared with the channel's threads: new requests, the completed-frame count and the
-// input-event batches still to be injected.
+// input-event batches still to be injected. `closed` is set when the UI half goes;
+// `wake` asks the window for a frame and is called only under the lock while the UI half
+// exists (the GUI context does not outlive it).
 struct FrameShared {
   std::mutex lock;
   std::deque<ControlRequest> requests;
   std::uint64_t passes = 0;
   std::deque<std::vector<loom_ui::gui::InputEvent>> injected;
+  bool closed = false;
+  std::function<void()> wake;
 };
+
+// Hands one request to the UI thread and wakes the window; never blocks. When the UI
+// half has gone, the slot already holds the failure "the app has closed".
+std::shared_ptr<ReplySlot> send(FrameShared& shared, nlohmann::json request);
 
 // A region in points: x0, y0, x1, y1.
 using Region = std::array<float, 4>;
@@ -107,7 +130,9 @@ struct Shot {
   loom_ui::gui::Image image;  // physical pixels, premultiplied alpha
 };
 
-// The frame's side of the channel.
+// The frame's side of the channel. When it is destroyed (the application state goes
+// with the window), queued and waiting requests are dropped, so their connections answer
+// at once, and later requests fail with "the app has closed".
 struct Frames {
   std::shared_ptr<FrameShared> shared = std::make_shared<FrameShared>();
   std::vector<Pending> pending;
@@ -115,6 +140,14 @@ struct Frames {
   Handler handle;
   // The clock (replaceable in tests).
   std::function<double()> clock = now_seconds;
+
+  Frames() = default;
+  Frames(Frames&&) noexcept = default;
+  Frames& operator=(Frames&& other) noexcept;
+  ~Frames();
+
+ private:
+  void close() noexcept;
 };
 
 // "{what} did not happen within 5 s: the window is not being drawn (…); bring it to the
@@ -133,5 +166,8 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_png(
 
 // The control step of the frame logic.
 void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx);
+
+// One pass of the window has been drawn (the waits for input count these).
+void count_pass(Frames& frames);
 
 }  // namespace folium_ui::control

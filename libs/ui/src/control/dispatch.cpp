@@ -1,0 +1,125 @@
+#include "folium/ui/control/dispatch.hpp"
+
+#include <imgui.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/control/dock.hpp"
+#include "folium/ui/control/host.hpp"
+#include "folium/ui/control/params.hpp"
+#include "folium/ui/control/wire.hpp"
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_ui::control {
+
+namespace {
+
+using nlohmann::json;
+
+// The window's drawing area in points and its pixels per point.
+json window_member_json(loom_ui::gui::Context& ctx) {
+  float w = 0, h = 0, ppp = 1;
+  if (ctx.imgui() != nullptr) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(ctx.imgui());
+    const ImGuiIO& io = ImGui::GetIO();
+    w = io.DisplaySize.x, h = io.DisplaySize.y, ppp = io.DisplayFramebufferScale.x;
+    ImGui::SetCurrentContext(previous);
+  }
+  return json{{"height", measure(h)}, {"pixels_per_point", measure(ppp)}, {"width", measure(w)}};
+}
+
+Outcome finished_reply(Reply reply) {
+  if (reply) return AnswerNow{std::move(*reply)};
+  return ErrorNow{std::move(reply.error())};
+}
+
+template <typename T>
+std::optional<ErrorNow> reader_failed(const std::expected<T, std::string>& value) {
+  if (value) return std::nullopt;
+  return ErrorNow{value.error()};
+}
+
+}  // namespace
+
+Outcome dispatch(FoliumApp& app, loom_ui::gui::Context& ctx, const json& request) {
+  static const json kNull = nullptr;
+  const auto method_it = request.is_object() ? request.find("method") : request.end();
+  const std::string method = method_it != request.end() && method_it->is_string()
+                                 ? method_it->get<std::string>()
+                                 : std::string();
+  const auto params_it = request.is_object() ? request.find("params") : request.end();
+  const json& params = params_it != request.end() ? *params_it : kNull;
+  Host host(app);
+
+  if (method == "ui.dock" || method == "ui.dock.reset")
+    if (auto reply = dock_method(app, method, params)) return finished_reply(std::move(*reply));
+  if (method == "ui.state") {
+    json state = host.state();
+    state["window"] = window_member_json(ctx);
+    return AnswerNow{std::move(state)};
+  }
+  if (method == "ui.commands") return AnswerNow{host.commands()};
+  if (method == "ui.command") {
+    auto id = string_param(params, method, "id");
+    if (auto e = reader_failed(id)) return *e;
+    if (*id == "ui.dock") {
+      if (auto reply = dock_method(app, method, params)) return finished_reply(std::move(*reply));
+    }
+    return finished_reply(host.command(*id));
+  }
+  if (method == "ui.set") {
+    const auto value = params.is_object() ? params.find("value") : params.end();
+    if (value == params.end()) return ErrorNow{"ui.set: missing parameter value"};
+    const std::string text = value->is_string() ? value->get<std::string>() : compact(*value);
+    auto key = string_param(params, method, "key");
+    if (auto e = reader_failed(key)) return *e;
+    return finished_reply(host.set(*key, text));
+  }
+  if (method == "ui.open") {
+    auto path = string_param(params, method, "path");
+    if (auto e = reader_failed(path)) return *e;
+    return finished_reply(host.open(*path));
+  }
+  if (method == "ui.quit") {
+    if (auto checked = only_params(params, method, {}); !checked) return ErrorNow{checked.error()};
+    const bool quitting = host.quit(ctx);
+    return AnswerNow{json{{"needs_confirmation", !quitting}, {"quitting", quitting}}};
+  }
+  if (method == "ui.resize") {
+    if (auto checked = only_params(params, method, {"width", "height"}); !checked)
+      return ErrorNow{checked.error()};
+    auto width = size_param(params, "width");
+    if (auto e = reader_failed(width)) return *e;
+    auto height = size_param(params, "height");
+    if (auto e = reader_failed(height)) return *e;
+    if (app.set_window_size) app.set_window_size(*width, *height);
+    ctx.request_repaint();
+    return AfterFrames{json{{"requested", json::array({static_cast<double>(*width),
+                                                       static_cast<double>(*height)})}},
+                       2};
+  }
+  if (method == "ui.screenshot") {
+    if (params.is_object())
+      if (auto region = params.find("region"); region != params.end() && !region->is_null()) {
+        auto rect = rect_param(*region);
+        if (auto e = reader_failed(rect)) return *e;
+        return TakeScreenshot{*rect};
+      }
+    return TakeScreenshot{};
+  }
+  // The input methods and the widget queries drive the accessibility tree, which the
+  // window does not record yet.
+  for (std::string_view later :
+       {"ui.inspect", "ui.click", "ui.focus", "ui.type", "ui.key", "ui.move", "ui.drag"})
+    if (method == later) return ErrorNow{method + " is not built yet"};
+  return ErrorNow{"unknown method " + json_quoted(method) +
+                  " (ui.state, ui.inspect, ui.click, ui.focus, ui.resize, ui.quit, ui.move, "
+                  "ui.drag, ui.type, ui.key, ui.command, ui.commands, ui.set, ui.open, "
+                  "ui.screenshot)"};
+}
+
+}  // namespace folium_ui::control

@@ -1,0 +1,87 @@
+#include "folium/ui/control/host.hpp"
+
+#include <sys/stat.h>
+
+#include "folium/engine/commands.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/chrome/menus.hpp"
+#include "folium/ui/control/params.hpp"
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_ui::control {
+
+using folium_engine::commands::COMMANDS;
+using nlohmann::json;
+
+Reply Host::set(std::string_view name, std::string_view value) {
+  if (auto done = app_.set_option(name, value); !done) return std::unexpected(done.error());
+  return json{{"set", std::string(name)}, {"value", std::string(value)}};
+}
+
+Reply Host::open(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos)
+    return std::unexpected("couldn't open " + json_quoted(path) + ": not a file name");
+  // A folder, a pipe or a device would block or never end the read on the UI thread.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return std::unexpected("couldn't open " + path + ": not a regular file");
+  const std::size_t tabs = app_.doc_views.size();
+  app_.open_path(path);
+  const bool prompt = app_.password_prompt.has_value();
+  if (app_.doc_views.size() > tabs || prompt)
+    return json{{"open", path}, {"password_prompt", prompt}};
+  if (app_.notification) return std::unexpected(*app_.notification);
+  return std::unexpected("couldn't open " + path);
+}
+
+bool Host::quit(loom_ui::gui::Context& ctx) {
+  for (std::size_t tab = 0; tab < app_.doc_views.size(); ++tab)
+    if (app_.has_unsaved_work(tab)) {
+      app_.pending_close = closing::PendingClose::window();
+      ctx.request_repaint();
+      return false;
+    }
+  app_.shutdown_recovery();
+  app_.closing_confirmed = true;
+  if (app_.close_window) app_.close_window();
+  return true;
+}
+
+Reply Host::command(std::string_view id) {
+  const folium_engine::commands::CommandSpec* spec = nullptr;
+  for (const auto& entry : COMMANDS)
+    if (entry.id == id) {
+      spec = &entry;
+      break;
+    }
+  if (spec == nullptr)
+    return std::unexpected("unknown command " + json_quoted(id) + " (see ui.commands)");
+  if (!commands::can_run(app_, *spec))
+    return std::unexpected(std::string(id) + " is disabled right now");
+  (void)app_.execute(spec->id);
+  return json{{"ran", std::string(id)}};
+}
+
+json Host::commands() const {
+  json list = json::array();
+  for (const auto& entry : COMMANDS) {
+    json item;
+    item["enabled"] = commands::can_run(app_, entry);
+    item["id"] = std::string(entry.id);
+    item["label"] = std::string(entry.label);
+    item["menu"] = entry.menu ? json(std::string(*entry.menu)) : json(nullptr);
+    std::string shortcut = entry.shortcut ? entry.shortcut->label(false) : std::string();
+    item["shortcut"] = shortcut.empty() ? json(nullptr) : json(std::move(shortcut));
+    list.push_back(std::move(item));
+  }
+  list.push_back(json{{"enabled", true},
+                      {"id", "ui.dock"},
+                      {"label", "Arrange Panel"},
+                      {"params",
+                       "action, or operation/panel; move: target/zone/before; "
+                       "float/moveFloating: rect; resizeSplit: path/size; setStackOpen: open; "
+                       "resizeStack: height"}});
+  return json{{"commands", std::move(list)}};
+}
+
+}  // namespace folium_ui::control

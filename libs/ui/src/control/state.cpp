@@ -1,0 +1,144 @@
+// The window's state as one JSON object for a control client: every member is always
+// there (optional facts are null), members in byte order, single-precision measures
+// widened to double and anything not finite written as null.
+
+#include <cmath>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/control/host.hpp"
+#include "folium/ui/control/wire.hpp"
+
+namespace folium_ui::control {
+
+namespace {
+
+using nlohmann::json;
+
+json rect_json(const loom_ui::gui::Rect& r) {
+  return json::array({measure(r.x0), measure(r.y0), measure(r.x1), measure(r.y1)});
+}
+
+std::string_view view_fit_name(const std::optional<canvas::Fit>& fit) {
+  if (!fit) return "None";
+  switch (*fit) {
+    case canvas::Fit::Width:
+      return "Width";
+    case canvas::Fit::Page:
+      return "Page";
+    case canvas::Fit::Height:
+      return "Height";
+  }
+  return "None";
+}
+
+json active_view_json(const canvas::DocView& view) {
+  json out;
+  out["auto_scrolling"] = view.autoscrolling;
+  out["comment_composer_open"] = view.composer.has_value();
+  out["doc"] = view.doc.value;
+  out["find_open"] = view.find.has_value();
+  out["fit"] = view_fit_name(view.fit);
+  out["grid_zoom"] = measure(view.grid_zoom);
+  out["layout"] = view.layout == canvas::PageLayout::TwoUp ? "TwoUp" : "Single";
+  out["organize"] = view.organize_grid;
+  out["page"] = view.page + 1;
+  json errors = json::array();
+  for (const auto& [page, error] : view.page_errors())
+    errors.push_back(json{{"error", error}, {"page", page + 1}});
+  out["page_errors"] = std::move(errors);
+  json on_screen = json::array();
+  for (const auto& [page, r] : view.page_rects)
+    on_screen.push_back(json{{"page", page + 1}, {"rect", rect_json(r)}});
+  out["pages_on_screen"] = std::move(on_screen);
+  const canvas::RasterMemory memory = view.raster_memory();
+  out["raster_memory"] = json{{"page_bytes", memory.page_bytes},
+                              {"page_count", memory.page_count},
+                              {"pending_requests", memory.pending_requests},
+                              {"thumbnail_bytes", memory.thumbnail_bytes},
+                              {"thumbnail_count", memory.thumbnail_count},
+                              {"thumbnail_demand", memory.thumbnail_demand},
+                              {"tile_bytes", memory.tile_bytes},
+                              {"tile_count", memory.tile_count}};
+  out["selected_comment"] = view.selected_comment
+                                ? json{{"index", view.selected_comment->second + 1},
+                                       {"page", view.selected_comment->first + 1}}
+                                : json(nullptr);
+  json selected = json::array();
+  for (const std::uint64_t page : view.selected_pages) selected.push_back(page + 1);
+  out["selected_pages"] = std::move(selected);
+  out["viewport"] = rect_json(view.viewport);
+  // Rounded in single precision, as the zoom box shows it: 0.333 gives 33.
+  out["zoom_percent"] = measure(std::round(view.zoom * 100.0f));
+  return out;
+}
+
+// The combine workspace has no files until it is built; its flags and settings are real.
+json combine_json(const FoliumApp& app) {
+  json out;
+  out["expanded"] = json::array();
+  out["files"] = json::array();
+  out["preview"] = nullptr;
+  out["selected"] = json::array();
+  out["showing"] = app.combine_open && app.combine_front && !app.active_document();
+  out["thumbnails"] = json::array();
+  out["view"] = app.combine_view ? "list" : "grid";
+  out["zoom"] = measure(app.combine_zoom);
+  return out;
+}
+
+std::string quick_tool_text(const FoliumApp& app) {
+  // The quick bar's choice names the Fill & Sign, field and stamp tools; the pointer and
+  // page tool choices name the rest.
+  if (app.quick_tool.kind != canvas::QuickTool::Kind::Select)
+    return canvas::quick_tool_name(app.quick_tool);
+  return canvas::quick_tool_name(canvas::quick_tool_of(app));
+}
+
+}  // namespace
+
+json Host::state() const {
+  const FoliumApp& app = app_;
+  const auto active = app.active_document();
+  json out;
+  out["active"] = active ? active_view_json(app.doc_views[*active]) : json(nullptr);
+  out["close_prompt"] = app.pending_close.has_value();
+  out["combine"] = combine_json(app);
+  out["default_mode"] = std::string(app.default_mode.name());
+  out["dialog"] = app.dialog ? json(app.dialog->text()) : json(nullptr);
+  out["docking"] = docking::to_json(app.workspace);
+  json documents = json::array();
+  for (std::size_t tab = 0; tab < app.doc_views.size(); ++tab) {
+    const auto* doc = app.session.get(app.doc_views[tab].doc);
+    if (doc == nullptr) continue;
+    documents.push_back(json{{"active", active && *active == tab},
+                             {"dirty", doc->modified},
+                             {"doc", doc->id.value},
+                             {"name", doc->name},
+                             {"pages", doc->info.pages.size()},
+                             {"path", doc->path ? json(*doc->path) : json(nullptr)},
+                             {"tab", tab}});
+  }
+  out["documents"] = std::move(documents);
+  out["home"] = !active.has_value();
+  out["language"] = app.language;
+  out["left_panel"] = app.tools_panel_visible ? json(app.left_panel.text()) : json(nullptr);
+  out["mode"] = std::string(state_text(app.mode));
+  out["notice"] = app.notification ? json(*app.notification) : json(nullptr);
+  out["palette_open"] = app.palette_open;
+  out["password_prompt"] = app.password_prompt.has_value();
+  out["progress"] = app.progress_text ? json{{"fraction", measure(app.progress_text->fraction)},
+                                             {"label", app.progress_text->text}}
+                                      : json(nullptr);
+  out["quick_tool"] = quick_tool_text(app);
+  out["right_panel"] =
+      app.docking_right ? json(std::string(state_text(*app.docking_right))) : json(nullptr);
+  out["theme"] = app.dark ? "Dark" : "Light";
+  out["theme_preference"] = app.theme == Theme::System ? "System"
+                            : app.theme == Theme::Dark ? "Dark"
+                                                       : "Light";
+  out["tools_side"] = app.workspace.tools_on_right() ? "right" : "left";
+  return out;
+}
+
+}  // namespace folium_ui::control
