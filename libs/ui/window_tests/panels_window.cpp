@@ -4,6 +4,8 @@
 // points wide on the right, in the registry and on screen. Writes the frames as PNGs
 // next to the build. Run under a virtual display.
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "folium/ui/app.hpp"
@@ -19,12 +21,19 @@ using window_rig::check;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 860;
+// The exit code CTest reads as a skipped test.
+constexpr int kSkipped = 77;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string out_dir = argc > 1 ? argv[1] : ".";
   const std::string pdf = argc > 2 ? argv[2] : "";
+  // The document comes from the shared corpus, which a fresh clone does not have.
+  if (!std::filesystem::exists(pdf)) {
+    std::printf("skip: %s is not here\n", pdf.c_str());
+    return kSkipped;
+  }
   window_rig::Window rig(kWidth, kHeight, "panels window");
   if (!rig.ok()) return 2;
   {
