@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "folium/cos/utf8.hpp"
+
 namespace folium_js::detail {
 
 // The character at `i` and the number of bytes it takes.
 char32_t char_at(std::string_view s, std::size_t i, std::size_t& len);
-void append_utf8(std::string& out, char32_t c);
+using folium_cos::utf8::append_utf8;
 std::size_t char_count(std::string_view s);
 // The first `n` characters of `s`.
 std::string_view first_chars(std::string_view s, std::size_t n);

@@ -13,6 +13,19 @@
 #include "folium/ui/look/icons.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "loom/ui/gui/input.hpp"
+#include "loom/ui/gui/registry.hpp"
+
+// The toolkit's names every screen test reads the registry and drives the harness with.
+namespace folium_ui {
+using loom_ui::gui::Action;
+using loom_ui::gui::ActionKind;
+using loom_ui::gui::Harness;
+using loom_ui::gui::InputEvent;
+using loom_ui::gui::Rect;
+using loom_ui::gui::Role;
+using loom_ui::gui::Ui;
+using loom_ui::gui::WidgetNode;
+}  // namespace folium_ui
 
 namespace folium_ui::testing {
 

@@ -12,13 +12,9 @@
 #include "folium/render/inspect/inspect.hpp"
 #include "folium/render/inspect/inspector.hpp"
 #include "text_util.hpp"
+#include "structure_names.hpp"
 
 namespace folium_render::inspect {
-
-using structure::Array;
-using structure::Dict;
-using structure::Object;
-using structure::ObjId;
 
 namespace {
 

@@ -6,13 +6,10 @@
 #include "attachment_read.hpp"
 #include "folium/render/inspect/inspector.hpp"
 #include "folium/render/structure/qpdf_structure.hpp"
+#include "structure_names.hpp"
 
 namespace folium_render::inspect {
 
-using structure::Array;
-using structure::Dict;
-using structure::Object;
-using structure::ObjId;
 using structure::ObjKind;
 using structure::StructError;
 

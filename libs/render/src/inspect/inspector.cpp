@@ -8,13 +8,9 @@
 
 #include "folium/cos/object.hpp"
 #include "text_util.hpp"
+#include "structure_names.hpp"
 
 namespace folium_render::inspect {
-
-using structure::Array;
-using structure::Dict;
-using structure::Object;
-using structure::ObjId;
 
 namespace {
 

@@ -4,13 +4,9 @@
 #include <unordered_set>
 
 #include "folium/render/inspect/summary.hpp"
+#include "structure_names.hpp"
 
 namespace folium_render::inspect {
-
-using structure::Array;
-using structure::Dict;
-using structure::Object;
-using structure::ObjId;
 
 namespace {
 

@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "folium/render/inspect/summary.hpp"
+#include "structure_names.hpp"
 
 namespace folium_render::inspect {
-
-using structure::Dict;
-using structure::Object;
-using structure::ObjId;
 
 namespace {
 

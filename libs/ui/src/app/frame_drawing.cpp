@@ -16,15 +16,13 @@
 #include "folium/ui/panels/panels.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui {
 
 namespace {
 
 using loom_ui::gui::Color;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
 
 constexpr float kTabStrip = 38;
 constexpr float kModeBar = 48;

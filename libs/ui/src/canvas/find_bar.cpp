@@ -13,16 +13,11 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::canvas {
 
 namespace {
-
-using loom_ui::gui::Context;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 constexpr float kBarRowH = 26;
 constexpr float kBoxW = 220;

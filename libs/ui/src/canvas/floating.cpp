@@ -13,13 +13,11 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "loom/ui/gui/shadow.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::canvas {
 
 namespace {
-
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
 
 constexpr float kPopupRoom = 520;  // width kept free right of the selection popup
 constexpr float kBelowRoom = 48;

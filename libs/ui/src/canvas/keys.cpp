@@ -9,12 +9,12 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "loom/ui/gui/context.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::canvas {
 
 namespace {
 
-using loom_ui::gui::Context;
 using loom_ui::gui::Key;
 using loom_ui::gui::Modifier;
 

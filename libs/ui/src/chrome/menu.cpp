@@ -17,12 +17,10 @@
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/widgets.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::chrome {
 
-using loom_ui::gui::Context;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Ui;
 
 namespace {
 

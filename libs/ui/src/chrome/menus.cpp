@@ -12,6 +12,7 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::commands {
 
@@ -19,8 +20,6 @@ namespace {
 
 using folium_engine::commands::CommandSpec;
 using Kind = folium_engine::commands::Enablement::Kind;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
 
 constexpr float kSubmenuWidth = 320;
 

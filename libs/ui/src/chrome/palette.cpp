@@ -19,14 +19,11 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "i18n/utf8.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::palette {
 
 namespace {
-
-using loom_ui::gui::Id;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
 
 constexpr float kWidth = 560;
 constexpr float kMargin = 10;

@@ -15,14 +15,11 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::chrome {
 
 using loom_ui::gui::derive_id;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Response;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 namespace {
 

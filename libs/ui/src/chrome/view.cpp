@@ -20,15 +20,11 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::chrome {
 
 using folium_engine::commands::Shortcut;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Response;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 namespace {
 

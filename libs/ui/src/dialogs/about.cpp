@@ -14,6 +14,7 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "folium/ui/updates/updates.hpp"
+#include "look/gui_names.hpp"
 
 #ifndef FOLIUM_COMPANY_LINE
 #define FOLIUM_COMPANY_LINE ""
@@ -30,8 +31,6 @@ namespace folium_ui::dialogs {
 using i18n::fmt;
 using i18n::key_name;
 using i18n::t;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Ui;
 
 namespace {
 

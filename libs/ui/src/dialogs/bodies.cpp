@@ -9,13 +9,12 @@
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::dialogs {
 
 using i18n::fmt;
 using i18n::t;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Ui;
 
 float draw_about(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_shortcuts(Ui& ui, FoliumApp& app, DialogOutcome& outcome);

@@ -14,6 +14,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "look/gui_names.hpp"
 
 #ifndef FOLIUM_PROFILE_PREFIX
 #define FOLIUM_PROFILE_PREFIX "https://github.com/"
@@ -23,12 +24,6 @@ namespace folium_ui::credits {
 
 using i18n::fmt;
 using i18n::t;
-using loom_ui::gui::Context;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Response;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 namespace {
 

@@ -12,11 +12,10 @@
 #include "folium/ui/dialogs/modal.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::dialogs {
 
-using loom_ui::gui::Context;
-using loom_ui::gui::Ui;
 
 std::string_view source_text_impl(LinkSource source) {
   switch (source) {

@@ -12,13 +12,11 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "i18n/utf8.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::widgets {
 
 using loom_ui::gui::Image;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 namespace {
 

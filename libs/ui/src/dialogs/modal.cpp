@@ -8,13 +8,10 @@
 #include <utility>
 
 #include "folium/ui/look/toast.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::widgets {
 
-using loom_ui::gui::Context;
-using loom_ui::gui::Id;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Ui;
 
 namespace {
 

@@ -17,18 +17,12 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "i18n/utf8.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::dialogs {
 
 using i18n::fmt;
 using i18n::t;
-using loom_ui::gui::Context;
-using loom_ui::gui::Id;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Response;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 void wipe(std::string& secret) {
   if (!secret.empty()) explicit_bzero(secret.data(), secret.size());

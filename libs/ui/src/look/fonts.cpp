@@ -11,11 +11,10 @@
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/look/system_fonts.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::theme {
 
-using loom_ui::gui::Context;
-using loom_ui::gui::Vec2;
 
 namespace {
 

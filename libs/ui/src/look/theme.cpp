@@ -8,11 +8,10 @@
 #include <memory>
 
 #include <nlohmann/json.hpp>
+#include "look/gui_names.hpp"
 
 namespace folium_ui::theme {
 
-using loom_ui::gui::Context;
-using loom_ui::gui::Id;
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::widgets {
 
-using loom_ui::gui::Role;
 using theme::Color;
 using theme::mix;
 using theme::Tokens;

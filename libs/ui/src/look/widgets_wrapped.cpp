@@ -9,6 +9,7 @@
 
 #include "folium/ui/look/fonts.hpp"
 #include "i18n/utf8.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui {
 
@@ -122,11 +123,6 @@ std::vector<Line> wrapped_lines(std::string_view input, const Measure& measure, 
 
 namespace widgets {
 
-using loom_ui::gui::Context;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Response;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 namespace {
 

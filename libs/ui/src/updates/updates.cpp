@@ -12,6 +12,7 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "i18n/utf8.hpp"
+#include "look/gui_names.hpp"
 
 #ifndef FOLIUM_RELEASE_PAGE
 #define FOLIUM_RELEASE_PAGE "https://github.com/easelry/folium/releases"
@@ -21,9 +22,6 @@ namespace folium_ui::updates {
 
 using i18n::fmt;
 using i18n::t;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 namespace {
 constexpr std::string_view kStopped = "the update check stopped unexpectedly";

@@ -18,12 +18,6 @@
 namespace folium_ui::chrome {
 namespace {
 
-using loom_ui::gui::Action;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Harness;
-using loom_ui::gui::Role;
-using loom_ui::gui::WidgetNode;
-
 std::string repeat(std::string_view s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;

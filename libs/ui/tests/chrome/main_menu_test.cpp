@@ -19,12 +19,6 @@
 namespace folium_ui::chrome {
 namespace {
 
-using loom_ui::gui::Action;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Harness;
-using loom_ui::gui::Role;
-using loom_ui::gui::WidgetNode;
-
 constexpr std::array<std::string_view, 5> kTitles{"File", "Edit", "Pages", "View", "Help"};
 
 struct MainMenu : testing::AppWindow {

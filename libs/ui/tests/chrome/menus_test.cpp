@@ -20,10 +20,6 @@ namespace {
 
 using folium_engine::commands::COMMANDS;
 using folium_engine::commands::Shortcut;
-using loom_ui::gui::Action;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
-using loom_ui::gui::WidgetNode;
 
 // A menu bar of one open menu: the menu's entries in a column under the bar; a click on
 // an entry closes it for the rest of the test.

@@ -15,9 +15,6 @@
 namespace folium_ui::chrome {
 namespace {
 
-using loom_ui::gui::Harness;
-using loom_ui::gui::Role;
-
 constexpr std::string_view kLong =
     "Find every tool, command, setting and document action available in this window";
 

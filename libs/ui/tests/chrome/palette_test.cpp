@@ -15,11 +15,6 @@ namespace folium_ui {
 namespace {
 
 using folium_engine::commands::COMMANDS;
-using loom_ui::gui::Action;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::InputEvent;
-using loom_ui::gui::Role;
-using loom_ui::gui::WidgetNode;
 
 constexpr int kEscape = 256, kDown = 264, kUp = 265;
 

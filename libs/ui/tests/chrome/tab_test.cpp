@@ -13,10 +13,6 @@
 namespace folium_ui::chrome {
 namespace {
 
-using loom_ui::gui::Harness;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
-
 TEST(TabLabel, ASqueezedLabelLosesCharactersDownToTheEllipsisAlone) {
   Harness h;
   testing::settle(h, 1, [](testing::Ui&) {});

@@ -16,11 +16,6 @@
 namespace folium_ui::chrome {
 namespace {
 
-using loom_ui::gui::Action;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
-using loom_ui::gui::WidgetNode;
-
 // Five pages labelled i to v.
 std::vector<std::uint8_t> labelled_pdf(int pages = 5) {
   return folium_testing::blank_pdf_bytes(pages, "/PageLabels << /Nums [0 << /S /r >>] >>");

@@ -14,8 +14,6 @@
 namespace folium_ui::credits {
 namespace {
 
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Role;
 using testing::settle;
 
 // In the order of their first commit, as the built table is.

@@ -7,9 +7,6 @@
 namespace folium_ui::widgets {
 namespace {
 
-using loom_ui::gui::Harness;
-using loom_ui::gui::Role;
-
 TEST(Logo, IsA256PixelRgbaPngThatDecodesAndScales) {
   const auto& png = logo_png();
   ASSERT_GT(png.size(), 33u);

@@ -15,9 +15,6 @@
 namespace folium_ui::icons {
 namespace {
 
-using loom_ui::gui::Harness;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Ui;
 using theme::Tokens;
 
 std::size_t count(const std::string& text, std::string_view what) {

@@ -11,8 +11,6 @@
 namespace folium_ui::theme {
 namespace {
 
-using loom_ui::gui::Harness;
-
 TEST(Tokens, BeforeApplyTheLightSetAndBothTablesExact) {
   Harness h;
   Tokens t = Tokens::get(h.ctx());

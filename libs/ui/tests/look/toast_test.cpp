@@ -10,8 +10,6 @@
 namespace folium_ui::widgets {
 namespace {
 
-using loom_ui::gui::Harness;
-using loom_ui::gui::Role;
 using theme::rgb;
 
 // What the named top layer holds after `draw` (the harness window is 800 × 600).

@@ -8,8 +8,6 @@
 namespace folium_ui::widgets {
 namespace {
 
-using loom_ui::gui::Harness;
-using loom_ui::gui::Role;
 using theme::Color;
 using theme::Tokens;
 

@@ -7,7 +7,6 @@ namespace folium_ui {
 namespace {
 
 using bidi::Line;
-using loom_ui::gui::Harness;
 
 const std::string kEllipsis = "\xE2\x80\xA6";
 

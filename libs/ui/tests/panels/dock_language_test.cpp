@@ -12,9 +12,6 @@
 namespace folium_ui {
 namespace {
 
-using loom_ui::gui::Harness;
-using loom_ui::gui::Role;
-
 struct DockLanguage : ::testing::Test {
   Harness h{{1280, 720}};
   double now = 1;

@@ -14,9 +14,6 @@
 namespace folium_ui::updates {
 namespace {
 
-using loom_ui::gui::Harness;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
 using Triple = std::array<std::uint64_t, 3>;
 
 TEST(Parse, VersionTexts) {
