@@ -11,6 +11,9 @@ then drive the window from a script:
     with Client("~/.quire-control.json") as quire:
         print(quire.call("ui.state")["documents"])
         quire.call("ui.command", {"id": "view.palette"})
+        quire.call("ui.click", {"label": "Open"})
+        quire.call("ui.type", {"text": "hello"})
+        quire.call("ui.key", {"key": "Enter", "modifiers": ["ctrl"]})
         quire.screenshot("window.png")
 
 or from the shell:

@@ -98,15 +98,20 @@ def png_size(data):
     return struct.unpack(">II", data[16:24])
 
 
-def main():
-    quire, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+def session(quire, documents, body):
+    """Starts `quire --control cf --language en` on `documents` (name: bytes) in a fresh
+    private folder under the display it is given, calls `body(program, control_file)`, ends
+    the program and checks that the token is in no file it wrote but the control file.
+    Returns the exit status of the whole test."""
     work = tempfile.mkdtemp(prefix="quire-control-")
     os.chmod(work, 0o700)
     for folder in ("home", "config", "data", "local", "run", "docs"):
         os.makedirs(os.path.join(work, folder), mode=0o700, exist_ok=True)
-    pdf = os.path.join(work, "docs", "box.pdf")
-    with open(pdf, "wb") as f:
-        f.write(box_pdf())
+    paths = []
+    for name, data in documents.items():
+        paths.append(os.path.join(work, "docs", name))
+        with open(paths[-1], "wb") as f:
+            f.write(data)
     control_file = os.path.join(work, "run", "cf")
     env = {
         "PATH": "/usr/bin:/bin",
@@ -125,10 +130,10 @@ def main():
     log_out = open(os.path.join(work, "stdout.txt"), "wb")
     log_err = open(os.path.join(work, "stderr.txt"), "wb")
     program = subprocess.Popen(
-        [quire, "--control", control_file, "--language", "en", pdf],
+        [quire, "--control", control_file, "--language", "en", *paths],
         env=env, cwd=work, stdout=log_out, stderr=log_err)
     try:
-        run(program, control_file, out_dir)
+        body(program, control_file)
     finally:
         if program.poll() is None:
             program.send_signal(signal.SIGKILL)
@@ -136,22 +141,29 @@ def main():
         log_out.close()
         log_err.close()
     # The token reaches the client through the control file alone.
-    with open(control_file, encoding="utf-8") as f:
-        token = json.load(f)["token"]
-    check(oct(os.stat(control_file).st_mode & 0o777) == "0o600", "the control file is 0600")
-    for root, _, files in os.walk(work):
-        for name in files:
-            path = os.path.join(root, name)
-            if path == control_file or name == "box.pdf" or not os.path.isfile(path):
-                continue
-            with open(path, "rb") as f:
-                check(token.encode() not in f.read(), f"{path} does not hold the token")
+    if os.path.exists(control_file):
+        with open(control_file, encoding="utf-8") as f:
+            token = json.load(f)["token"]
+        check(oct(os.stat(control_file).st_mode & 0o777) == "0o600", "the control file is 0600")
+        for root, _, files in os.walk(work):
+            for name in files:
+                path = os.path.join(root, name)
+                if path == control_file or name in documents or not os.path.isfile(path):
+                    continue
+                with open(path, "rb") as f:
+                    check(token.encode() not in f.read(), f"{path} does not hold the token")
     if failures:
         with open(os.path.join(work, "stderr.txt"), "rb") as f:
             sys.stderr.write(f.read().decode("utf-8", "replace")[-4000:])
         return 1
     shutil.rmtree(work, ignore_errors=True)
     return 0
+
+
+def main():
+    quire, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    return session(quire, {"box.pdf": box_pdf()},
+                   lambda program, control_file: run(program, control_file, out_dir))
 
 
 def wait_until(what, seconds, probe):
@@ -201,7 +213,8 @@ def run(program, control_file, out_dir):
 
         for method, params, message in [
             ("ui.command", {"id": "no.such"}, 'unknown command "no.such" (see ui.commands)'),
-            ("ui.click", {"label": "Open"}, "ui.click is not built yet"),
+            ("ui.click", {"label": "No such button"},
+             'ui.click: no enabled clickable widget labelled "No such button" (try ui.inspect with query)'),
             ("ui.quit", {"now": 1}, 'ui.quit: unknown parameter "now"'),
         ]:
             try:

@@ -101,6 +101,65 @@ TEST(Keys, AConsumedKeyIsUnseenByTheNextWidgetAndCountsConsumeAll) {
   EXPECT_EQ(downs_again, 0);
 }
 
+TEST(Keys, EnterAndSpacePressAFocusedButtonButStayWithAFocusedTextField) {
+  Harness h;
+  bool clicked = false, field_clicked = false, enter_left = false;
+  Id button = 0, field = 0;
+  const auto draw = [&](Ui& ui) {
+    const Response b = ui.button("ok", kOk, "OK");
+    const Response f = ui.interact("name", kCancel, Role::TextField, "Name");
+    button = b.id, field = f.id;
+    clicked = clicked || b.clicked;
+    field_clicked = field_clicked || f.clicked;
+    // The screen reads Enter after drawing its field, to submit what was typed.
+    enter_left = ui.ctx().consume_key(GLFW_KEY_ENTER) || enter_left;
+  };
+  h.frame(0.0, draw);
+  h.ctx().request_focus(button);
+  h.frame(0.1, draw);
+  h.key(GLFW_KEY_SPACE);
+  h.frame(0.2, draw);
+  EXPECT_TRUE(clicked);
+  h.ctx().request_focus(field);
+  h.frame(0.3, draw);
+  h.key(GLFW_KEY_ENTER);
+  h.frame(0.4, draw);
+  EXPECT_FALSE(field_clicked);
+  EXPECT_TRUE(enter_left);
+}
+
+TEST(Plugins, InputReachesThePassAndTheOutputCarriesTheTreeWhenAsked) {
+  struct Recorder final : Plugin {
+    std::string_view debug_name() const override { return "recorder"; }
+    void input_hook(Context& ctx, InputQueue& input) override {
+      input.push({.kind = InputEvent::Kind::MouseMove, .pos = {150, 120}});
+      if (target != 0) ctx.registry().queue(Action{target, ActionKind::Click, {}});
+    }
+    void output_hook(Context&, const PassOutput& output) override {
+      ++passes;
+      trees.push_back(output.widgets != nullptr ? output.widgets->size() : SIZE_MAX);
+    }
+    Id target = 0;
+    int passes = 0;
+    std::vector<std::size_t> trees;
+  };
+  Harness h;
+  auto recorder = std::make_shared<Recorder>();
+  EXPECT_TRUE(h.ctx().add_plugin(recorder));
+  EXPECT_FALSE(h.ctx().add_plugin(std::make_shared<Recorder>()));  // replaced by name
+  EXPECT_FALSE(h.ctx().add_plugin(recorder));                       // the first one again
+  Clicks clicks;
+  h.frame(0.0, dialog(clicks));
+  EXPECT_EQ(h.ctx().mouse(), (Vec2{150, 120}));
+  recorder->target = h.ctx().registry().find(Role::Button, "OK")->id;
+  h.ctx().set_accessibility(true);
+  h.frame(0.1, dialog(clicks));
+  // The queued click reached this very pass.
+  EXPECT_EQ(clicks.ok, 1);
+  EXPECT_EQ(recorder->passes, 2);
+  EXPECT_EQ(recorder->trees, (std::vector<std::size_t>{SIZE_MAX, 2}));
+}
+
 TEST(Keys, ModifiersStayHeldUntilLetGoAndNotLonger) {
   Harness h;
   h.frame(0.0, nullptr);

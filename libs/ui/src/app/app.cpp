@@ -142,8 +142,6 @@ bool FoliumApp::prepare_frame(loom_ui::gui::Context& c, float pixels_per_point) 
 // The frame logic is in frame_logic.cpp.
 
 void FoliumApp::ui(loom_ui::gui::Context& c) {
-  // The control channel's replies that wait for input count the window's passes.
-  if (control) control::count_pass(control->frames);
   i18n::set_current(i18n::Lang::from_pref(language));
   // The first frame installed the fonts, which the toolkit uses from the next one on.
   if (!later_frame) {

@@ -16,6 +16,12 @@ namespace {
 constexpr const char* kTarget = "folium";
 }
 
+control::Control& FoliumApp::attach_control(loom_ui::gui::Context& gui) {
+  control = control::attach(gui);
+  control->frames.handle = control::with_dock_methods(control::dispatch);
+  return *control;
+}
+
 std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput input) {
   namespace log = folium_platform::log;
   // First act: from here on a failure is the application's own, and no second run with
@@ -51,10 +57,8 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
       log::error(kTarget, message);
       return message;
     };
-    control::Control channel = control::attach();
+    control::Control channel = input.gui ? control::attach(*input.gui) : control::attach();
     channel.frames.handle = control::with_dock_methods(control::dispatch);
-    if (loom_ui::gui::Context* gui = input.gui)
-      channel.frames.shared->wake = [gui] { gui->request_repaint(); };
     auto served = control::serve(channel);
     if (!served) return std::unexpected(fail(served.error()));
     const std::filesystem::path path(given);

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/cos/siphash.hpp"
+#include "folium/ui/control/input.hpp"
 #include "folium/ui/control/wire.hpp"
 
 namespace folium_ui::control {
@@ -71,6 +72,12 @@ std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, const std::uint8_t* 
 }
 
 Control attach() { return Control{}; }
+
+Control attach(loom_ui::gui::Context& ctx) {
+  Control control;
+  install_plugin(ctx, control.frames.shared);
+  return control;
+}
 
 namespace {
 

@@ -9,7 +9,9 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/control/dock.hpp"
 #include "folium/ui/control/host.hpp"
+#include "folium/ui/control/input.hpp"
 #include "folium/ui/control/params.hpp"
+#include "folium/ui/control/queries.hpp"
 #include "folium/ui/control/wire.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -45,7 +47,8 @@ std::optional<ErrorNow> reader_failed(const std::expected<T, std::string>& value
 
 }  // namespace
 
-Outcome dispatch(FoliumApp& app, loom_ui::gui::Context& ctx, const json& request) {
+Outcome dispatch(FoliumApp& app, loom_ui::gui::Context& ctx, FrameShared& shared,
+                 const json& request) {
   static const json kNull = nullptr;
   const auto method_it = request.is_object() ? request.find("method") : request.end();
   const std::string method = method_it != request.end() && method_it->is_string()
@@ -111,11 +114,13 @@ Outcome dispatch(FoliumApp& app, loom_ui::gui::Context& ctx, const json& request
       }
     return TakeScreenshot{};
   }
-  // The input methods and the widget queries drive the accessibility tree, which the
-  // window does not record yet.
-  for (std::string_view later :
-       {"ui.inspect", "ui.click", "ui.focus", "ui.type", "ui.key", "ui.move", "ui.drag"})
-    if (method == later) return ErrorNow{method + " is not built yet"};
+  if (method == "ui.inspect") return inspect(shared, params);
+  if (method == "ui.click") return click(shared, params);
+  if (method == "ui.focus") return focus(shared, params);
+  if (method == "ui.type") return type_text(shared, params);
+  if (method == "ui.key") return press_key(shared, params);
+  if (method == "ui.move") return move_pointer(shared, params);
+  if (method == "ui.drag") return drag(shared, params);
   return ErrorNow{"unknown method " + json_quoted(method) +
                   " (ui.state, ui.inspect, ui.click, ui.focus, ui.resize, ui.quit, ui.move, "
                   "ui.drag, ui.type, ui.key, ui.command, ui.commands, ui.set, ui.open, "

@@ -22,7 +22,7 @@ std::optional<Reply> dock_method(FoliumApp& app, std::string_view method,
 
 Handler with_dock_methods(Handler next) {
   return [next = std::move(next)](FoliumApp& app, loom_ui::gui::Context& ctx,
-                                  const nlohmann::json& request) -> Outcome {
+                                  FrameShared& shared, const nlohmann::json& request) -> Outcome {
     if (request.is_object()) {
       const auto method = request.find("method");
       if (method != request.end() && method->is_string()) {
@@ -35,7 +35,7 @@ Handler with_dock_methods(Handler next) {
         }
       }
     }
-    if (next) return next(app, ctx, request);
+    if (next) return next(app, ctx, shared, request);
     return ErrorNow{"the control channel has no handler"};
   };
 }

@@ -10,6 +10,7 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/records.hpp"
+#include "folium/ui/control/input.hpp"
 
 namespace folium_ui::control {
 
@@ -193,11 +194,7 @@ void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
   for (auto& shot : app.screenshot_events) shots.push_back(std::move(shot));
   app.screenshot_events.clear();
 
-  const auto passes = [&] {
-    std::lock_guard lock(frames.shared->lock);
-    return frames.shared->passes;
-  };
-  const std::uint64_t done = passes();
+  const std::uint64_t done = passes(*frames.shared);
   const double now = frames.clock();
   const float ppp = window_pixels_per_point(ctx);
 
@@ -219,7 +216,9 @@ void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
       (void)wait.reply->send(std::move(wait.value));
     } else if (now - wait.start > kWaitSeconds) {
       {
-        std::lock_guard lock(frames.shared->lock);
+        // Input no pass took in time is dropped, so that it does not land later, at
+        // some moment the script no longer expects.
+        SharedGuard guard(*frames.shared);
         frames.shared->injected.clear();
       }
       (void)wait.reply->send(std::unexpected(timed_out("handling the input")));
@@ -242,7 +241,7 @@ void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
     // A handler that throws answers with the fault; the channel and the window go on.
     Outcome outcome = ErrorNow{};
     try {
-      outcome = frames.handle(app, ctx, request.request);
+      outcome = frames.handle(app, ctx, *frames.shared, request.request);
     } catch (const std::exception& e) {
       outcome = ErrorNow{std::string("internal error: ") + e.what()};
     } catch (...) {
@@ -254,7 +253,8 @@ void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
       (void)request.reply->send(std::unexpected(std::move(error->text)));
     } else if (auto* later = std::get_if<AfterFrames>(&outcome)) {
       frames.pending.emplace_back(InputWait{request.reply, std::move(later->value),
-                                            passes() + later->frames, frames.clock()});
+                                            passes(*frames.shared) + later->frames,
+                                            frames.clock()});
     } else {
       const auto& shot = std::get<TakeScreenshot>(outcome);
       const std::uint64_t number = ++frames.screenshots;

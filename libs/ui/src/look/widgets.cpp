@@ -296,6 +296,9 @@ void row_text(Ui& ui, float x, float y, std::string_view text, const theme::Font
 void hover_text(Ui& ui, const Response& response, std::string_view text) {
   if (text.empty()) return;
   auto& ctx = ui.ctx();
+  // The tip is the widget's description whether or not it shows, so that a script finds
+  // an icon button by what its tip says.
+  ctx.registry().describe(response.id, text);
   struct HoverStart {
     double at = -1;
   };

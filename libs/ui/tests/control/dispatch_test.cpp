@@ -1,6 +1,5 @@
 // The control methods as the frame answers them, and the parameter readers they share:
-// the checks and their messages, the window's size and screenshots, options and the
-// methods that come with the accessibility tree.
+// the checks and their messages, the window's size and screenshots and options.
 
 #include <gtest/gtest.h>
 
@@ -24,9 +23,8 @@ struct DispatchRig {
   double clock = 10;
   std::vector<std::pair<float, float>> resized;
   DispatchRig() {
-    app->control.emplace();
+    app->attach_control(h.ctx());
     app->control->frames.clock = [this] { return clock; };
-    app->control->frames.handle = with_dock_methods(dispatch);
     app->set_window_size = [this](float w, float h) { resized.emplace_back(w, h); };
   }
   std::shared_ptr<ReplySlot> send_only(const json& request) {
@@ -34,7 +32,6 @@ struct DispatchRig {
   }
   void frame() {
     h.frame(clock, [&](loom_ui::gui::Ui&) { frame_step(*app, h.ctx()); });
-    count_pass(app->control->frames);
   }
   // The reply of one request answered in the frame it arrives in.
   Reply ask(const json& method, const json& params = nullptr) {
@@ -127,9 +124,6 @@ TEST(ControlDispatch, QuitResizeAndUnknownMethods) {
   EXPECT_EQ(rig.error("UI.STATE"), "unknown method \"UI.STATE\"" + unknown);
   EXPECT_EQ(rig.error(""), "unknown method \"\"" + unknown);
   EXPECT_EQ(rig.error("auth"), "unknown method \"auth\"" + unknown);
-  for (const char* later :
-       {"ui.inspect", "ui.click", "ui.focus", "ui.type", "ui.key", "ui.move", "ui.drag"})
-    EXPECT_EQ(rig.error(later, json::object()), std::string(later) + " is not built yet");
 
   // Without unsaved work, quit closes the window at once, with or without params.
   for (const json& params : {json(nullptr), json::object()}) {

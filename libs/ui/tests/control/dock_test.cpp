@@ -22,7 +22,8 @@ struct Rig {
     app->control.emplace();
     Handler next;
     if (with_next)
-      next = [this](FoliumApp&, loom_ui::gui::Context&, const json& request) -> Outcome {
+      next = [this](FoliumApp&, loom_ui::gui::Context&, FrameShared&,
+                     const json& request) -> Outcome {
         passed_on.push_back(request);
         return AnswerNow{json("next")};
       };

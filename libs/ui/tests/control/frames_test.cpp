@@ -89,7 +89,7 @@ struct FrameRig {
   FrameRig() {
     app->control.emplace();
     app->control->frames.clock = [this] { return clock; };
-    app->control->frames.handle = [this](FoliumApp&, loom_ui::gui::Context&,
+    app->control->frames.handle = [this](FoliumApp&, loom_ui::gui::Context&, FrameShared&,
                                          const nlohmann::json&) { return next; };
   }
   FrameShared& shared() { return *app->control->frames.shared; }

@@ -46,6 +46,9 @@ void Context::begin_frame(double now, Vec2 display, float scale) {
   io.DisplayFramebufferScale = {scale, scale};
   io.DeltaTime = dt > 1e-4 ? static_cast<float>(dt) : 1e-4f;
 
+  // Plug-ins add their input after the window system's and before the pass reads it.
+  const auto hooked = plugins();
+  for (const auto& plugin : hooked) plugin->input_hook(*this, input_);
   frame_ = input_.take(frame_);
   wheel_override_.reset();
   for (bool gained : frame_.focus_changes) window_focused_ = gained;
@@ -111,6 +114,7 @@ void Context::begin_frame(double now, Vec2 display, float scale) {
     focus_next_.reset();
   }
   in_frame_ = true;
+  for (const auto& plugin : hooked) plugin->on_begin_pass(*this);
 }
 
 ImDrawData* Context::end_frame() {
@@ -171,6 +175,8 @@ ImDrawData* Context::end_frame() {
   composed_->DisplaySize = im(display_);
   composed_->FramebufferScale = ImGui::GetIO().DisplayFramebufferScale;
 
+  const auto hooked = plugins();
+  for (const auto& plugin : hooked) plugin->on_end_pass(*this);
   registry_.end_frame();
   textures_.end_frame();
   layer_areas_last_ = std::move(layer_areas_);
@@ -178,7 +184,40 @@ ImDrawData* Context::end_frame() {
   if (focus_next_) request_repaint();
   in_frame_ = false;
   ++frame_number_;
+  if (!hooked.empty()) {
+    PassOutput output;
+    if (accessibility()) output.widgets = &registry_.last_frame();
+    output.focus = focus_;
+    for (const auto& plugin : hooked) plugin->output_hook(*this, output);
+  }
   return composed_.get();
+}
+
+bool Context::add_plugin(std::shared_ptr<Plugin> plugin) {
+  if (!plugin) return false;
+  std::unique_lock lock(plugin_lock_);
+  for (auto& present : plugins_)
+    if (present->debug_name() == plugin->debug_name()) {
+      present = std::move(plugin);
+      return false;
+    }
+  plugins_.push_back(std::move(plugin));
+  return true;
+}
+
+std::vector<std::shared_ptr<Plugin>> Context::plugins() const {
+  std::shared_lock lock(plugin_lock_);
+  return plugins_;
+}
+
+void Context::set_accessibility(bool on) {
+  std::unique_lock lock(plugin_lock_);
+  accessibility_ = on;
+}
+
+bool Context::accessibility() const {
+  std::shared_lock lock(plugin_lock_);
+  return accessibility_;
 }
 
 ImDrawList* Context::layer_list(Id layer) {
@@ -463,7 +502,9 @@ Response Context::interact(Ui& ui, Id id, Rect rect, Role role, std::string labe
   r.pointer_down = enabled && pressed_ && *pressed_ == id && frame_.buttons[0];
   r.has_focus = focus_ && *focus_ == id;
   r.gained_focus = focus_gained_ && *focus_gained_ == id;
-  if (r.has_focus && enabled && sense.click &&
+  // Enter and Space press a focused button; in a text field they are the field's own keys
+  // (Enter submits what was typed, which the screen reads after drawing the field).
+  if (r.has_focus && enabled && sense.click && role != Role::TextField &&
       (consume_key(GLFW_KEY_ENTER) || consume_key(GLFW_KEY_SPACE))) {
     r.clicked = true;
   }
@@ -472,6 +513,7 @@ Response Context::interact(Ui& ui, Id id, Rect rect, Role role, std::string labe
   if (r.changed) registry_.emit({id, EventKind::Changed});
   if (r.gained_focus) registry_.emit({id, EventKind::FocusGained});
   if (flags.secret) value.clear();
+  flags.clickable = sense.click;
   registry_.record({id, ui.id(), role, std::move(label), std::move(value), flags, rect});
   return r;
 }

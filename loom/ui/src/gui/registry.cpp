@@ -50,6 +50,15 @@ void Registry::end_frame() {
 
 void Registry::record(WidgetNode node) { building_.push_back(std::move(node)); }
 
+void Registry::describe(Id id, std::string_view text) {
+  for (auto it = building_.rbegin(); it != building_.rend(); ++it) {
+    if (it->id != id) continue;
+    it->description = std::string(text);
+    if (it->label.empty()) it->label = std::string(text);
+    return;
+  }
+}
+
 std::optional<Action> Registry::take(Id id, ActionKind kind) {
   auto it = std::find_if(current_.begin(), current_.end(),
                          [&](const Action& a) { return a.target == id && a.kind == kind; });

@@ -473,6 +473,9 @@ class FoliumApp {
   // workspace goes first and the fiscal viewer's state last, as the state is laid out.
   std::string control_note;
   std::optional<control::Control> control;
+  // Makes a new control channel for the window of `gui` (its plug-in feeds the window's
+  // passes) and keeps it, dropping one that was there; gives it back for `serve`.
+  control::Control& attach_control(loom_ui::gui::Context& gui);
   // Screenshots asked of the window shell (by number) and those it delivered.
   std::vector<std::uint64_t> screenshot_requests;
   std::vector<control::Shot> screenshot_events;

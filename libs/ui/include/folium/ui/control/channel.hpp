@@ -26,8 +26,11 @@ struct Control {
   Frames frames;
 };
 
-// A handle over the shared state (the input plug-in comes with the channel itself).
+// The channel without a window to drive (its passes are counted by hand).
 Control attach();
+// The channel for the window of `ctx`: its plug-in feeds the queued input into the
+// window's passes, counts them and keeps each pass's widget tree.
+Control attach(loom_ui::gui::Context& ctx);
 
 struct Served {
   std::string token;  // 32 lowercase hexadecimal digits

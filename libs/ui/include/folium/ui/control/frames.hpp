@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "folium/ui/control/tree.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/gui/textures.hpp"
 
@@ -72,17 +74,46 @@ struct ControlRequest {
   std::shared_ptr<ReplySlot> reply;
 };
 
-// Shared with the channel's threads: new requests, the completed-frame count and the
-// input-event batches still to be injected. `closed` is set when the UI half goes;
-// `wake` asks the window for a frame and is called only under the lock while the UI half
-// exists (the GUI context does not outlive it).
+// One thing a script does to the window: an input event as the window system would send
+// it, or an action on a widget of the tree (a click, taking the focus).
+using Injected = std::variant<loom_ui::gui::InputEvent, loom_ui::gui::Action>;
+// What one pass takes from the script's input.
+using Batch = std::vector<Injected>;
+
+// Shared with the channel's threads and the window's plug-in: new requests, the pass
+// count, the input batches still to be fed to passes and the last pass's widget tree.
+// `closed` is set when the UI half goes; `wake` asks the window for a frame and is called
+// only under the lock while the UI half exists (the GUI context does not outlive it).
+// `broken` is set when code holding the lock through `SharedGuard` failed half-way: the
+// tree and the queue may then be half-changed and are no longer trusted.
 struct FrameShared {
   std::mutex lock;
   std::deque<ControlRequest> requests;
   std::uint64_t passes = 0;
-  std::deque<std::vector<loom_ui::gui::InputEvent>> injected;
+  std::deque<Batch> injected;
+  AccessTree tree;
+  bool broken = false;
   bool closed = false;
   std::function<void()> wake;
+};
+
+// Holds `FrameShared`'s lock; when the holder leaves by an exception, the record is
+// marked broken (a mutex of the standard library does not tell the next holder).
+class SharedGuard {
+ public:
+  explicit SharedGuard(FrameShared& shared)
+      : shared_(shared), lock_(shared.lock), unwinding_(std::uncaught_exceptions()) {}
+  ~SharedGuard() {
+    if (std::uncaught_exceptions() > unwinding_) shared_.broken = true;
+  }
+  SharedGuard(const SharedGuard&) = delete;
+  SharedGuard& operator=(const SharedGuard&) = delete;
+  bool broken() const { return shared_.broken; }
+
+ private:
+  FrameShared& shared_;
+  std::lock_guard<std::mutex> lock_;
+  int unwinding_;
 };
 
 // Hands one request to the UI thread and wakes the window; never blocks. When the UI
@@ -107,8 +138,8 @@ struct TakeScreenshot {
   std::optional<Region> region;
 };
 using Outcome = std::variant<AnswerNow, ErrorNow, AfterFrames, TakeScreenshot>;
-using Handler =
-    std::function<Outcome(FoliumApp&, loom_ui::gui::Context&, const nlohmann::json& request)>;
+using Handler = std::function<Outcome(FoliumApp&, loom_ui::gui::Context&, FrameShared&,
+                                      const nlohmann::json& request)>;
 
 struct InputWait {
   std::shared_ptr<ReplySlot> reply;
@@ -167,7 +198,8 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_png(
 // The control step of the frame logic.
 void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx);
 
-// One pass of the window has been drawn (the waits for input count these).
+// One pass of the window has been drawn (the waits for input count these); the window's
+// plug-in counts them, tests without one call this.
 void count_pass(Frames& frames);
 
 }  // namespace folium_ui::control

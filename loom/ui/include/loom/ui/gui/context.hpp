@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "loom/ui/gui/input.hpp"
+#include "loom/ui/gui/plugin.hpp"
 #include "loom/ui/gui/registry.hpp"
 #include "loom/ui/gui/style.hpp"
 #include "loom/ui/gui/textures.hpp"
@@ -251,6 +252,13 @@ class Context {
   std::optional<Drag> drag() const { return drag_; }
   void stop_drag();
 
+  // Takes a plug-in; one of the same name is replaced. True when no plug-in of that name
+  // was there (the caller then runs its `setup`). Safe from any thread.
+  bool add_plugin(std::shared_ptr<Plugin> plugin);
+  // Whether every pass hands its widget tree to the plug-ins' output hooks.
+  void set_accessibility(bool on);
+  bool accessibility() const;
+
  private:
   friend class Ui;
   Response interact(Ui& ui, Id id, Rect rect, Role role, std::string label, Sense sense,
@@ -306,6 +314,12 @@ class Context {
   std::function<bool()> font_rebuild_;
 
   Cursor cursor_ = Cursor::Arrow;
+
+  // The plug-ins, taken and read under their own lock; the hooks run outside it.
+  mutable std::shared_mutex plugin_lock_;
+  std::vector<std::shared_ptr<Plugin>> plugins_;
+  bool accessibility_ = false;
+  std::vector<std::shared_ptr<Plugin>> plugins() const;
 
   // Layers: base first, the last drawn on top.
   std::vector<Id> layer_order_;

@@ -32,7 +32,11 @@ std::string_view role_name(Role role);
 struct WidgetFlags {
   bool selected = false;
   bool toggled = false;
+  // A toggle that is neither on nor off (some of what it stands for is on).
+  bool mixed = false;
   bool disabled = false;
+  // The widget acts on a click (a label or a plain area does not).
+  bool clickable = false;
   bool focusable = false;
   // A secret field (a password): the registry never holds its value.
   bool secret = false;
@@ -47,6 +51,8 @@ struct WidgetNode {
   std::string value;
   WidgetFlags flags;
   Rect bounds;
+  // What the widget's tooltip says.
+  std::string description;
 };
 
 enum class ActionKind { Click, Focus, SetValue, Increment, Decrement };
@@ -73,6 +79,9 @@ class Registry {
   void end_frame();
 
   void record(WidgetNode node);
+  // Gives the widget recorded last with `id` in the building frame the tooltip text; a
+  // widget without a label of its own (an icon button) is labelled by it too.
+  void describe(Id id, std::string_view text);
   void emit(OutputEvent event) { events_building_.push_back(event); }
 
   // Queues an action that the widget with that id consumes next frame.
