@@ -78,6 +78,14 @@ def run(program, control_file, out_dir):
               {"clicked": [(x0 + x1) / 2, (y0 + y1) / 2]}, "a point click answers its point")
         check(active_name(quire) == first, f"clicking at the {first} tab's point makes it active")
 
+        # The main menu opens by its label and lists its items.
+        check(quire.call("ui.click", {"label": "Menu"})["label"] == "Menu", "ui.click Menu")
+        items = [w.get("label") for w in quire.call("ui.inspect", {"role": "MenuItem"})["widgets"]]
+        check(items[:5] == ["File", "Edit", "Pages", "View", "Help"], f"the menu lists {items}")
+        shot("menu")
+        quire.call("ui.click", {"label": "Menu"})
+        check(quire.call("ui.inspect", {"role": "MenuItem"})["count"] == 0, "a second click closes the menu")
+
         # Ctrl+K opens the palette; the typed name and Enter run the command.
         check(quire.call("ui.key", {"key": "K", "modifiers": ["ctrl"]}) == {"key": "K"}, "ui.key K")
         check(quire.call("ui.state")["palette_open"] is True, "Ctrl+K opens the palette")
