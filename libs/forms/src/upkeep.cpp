@@ -1,0 +1,162 @@
+// Keeping widgets looking like their field's value: redrawing every widget, merging the
+// new stream into /AP, the mark of characters the fonts could not draw, and asking
+// viewers to redraw (never on a document that declares PDF/A).
+
+#include <algorithm>
+
+#include "folium/cos/utf8.hpp"
+#include "folium/fonts/win_ansi.hpp"
+#include "folium/forms/appearance.hpp"
+#include "folium/forms/values.hpp"
+
+namespace folium_forms {
+namespace {
+
+const Dict* dict_ptr(const Object& obj) {
+  if (const auto* d = obj.as_dict()) return d;
+  if (const auto* s = obj.as_stream()) return &s->dict;
+  return nullptr;
+}
+
+// The XMP of a catalog is decoded within this many bytes.
+constexpr std::size_t METADATA_LIMIT = 0x40000000;
+
+}  // namespace
+
+Dict merged_appearance(const Document& doc, ObjRef widget, const Dict& entries) {
+  Dict base;
+  const auto w = doc.get(widget.num);
+  if (const Dict* wd = dict_ptr(*w))
+    if (const auto* ap = wd->get("AP")) {
+      const auto ap_obj = doc.resolve(*ap);
+      if (const Dict* apd = dict_ptr(*ap_obj)) base = *apd;
+    }
+  std::optional<std::vector<std::string>> states;
+  if (const auto* nn = entries.get("N")) {
+    const auto n_obj = doc.resolve(*nn);
+    if (const auto* nd = n_obj->as_dict()) {
+      states.emplace();
+      for (const auto& [key, value] : *nd) states->push_back(key);
+    }
+  }
+  for (std::string_view key : {std::string_view("D"), std::string_view("R")}) {
+    if (entries.contains(key)) continue;
+    const auto* old = base.get(key);
+    if (states && old) {
+      const auto old_obj = doc.resolve(*old);
+      if (const auto* od = old_obj->as_dict()) {
+        Dict kept;
+        for (const auto& [k, v] : *od)
+          if (std::find(states->begin(), states->end(), k) != states->end()) kept.set(k, v);
+        if (!kept.empty()) base.set(key, std::move(kept));
+        else base.remove(key);
+        continue;
+      }
+    }
+    base.remove(key);
+  }
+  for (const auto& [k, v] : entries) base.set(k, v);
+  return base;
+}
+
+bool need_appearances(const Document& doc) {
+  const auto form = acroform(doc);
+  if (!form) return false;
+  const auto* na = form->get("NeedAppearances");
+  if (!na) return false;
+  return doc.resolve(*na)->as_bool().value_or(false);
+}
+
+bool declares_pdfa(const Document& doc) {
+  const auto root = doc.root();
+  if (!root) return false;
+  const auto cat = doc.get(root->num);
+  const Dict* d = dict_ptr(*cat);
+  if (!d) return false;
+  const auto* m = d->get("Metadata");
+  if (!m) return false;
+  const auto meta = doc.resolve(*m);
+  const auto* s = meta->as_stream();
+  if (!s) return false;
+  const auto bytes = s->decoded_within(METADATA_LIMIT);
+  if (!bytes) return false;
+  static constexpr std::string_view NEEDLE = "pdfaid:part";
+  return std::search(bytes->begin(), bytes->end(), NEEDLE.begin(), NEEDLE.end()) != bytes->end();
+}
+
+std::expected<void, FormError> ask_viewers_to_redraw(Document& doc) {
+  if (declares_pdfa(doc) || need_appearances(doc)) return {};
+  const auto root = doc.root();
+  if (!root) return {};
+  const auto cat = doc.get(root->num);
+  const Dict* d = dict_ptr(*cat);
+  if (!d) return {};
+  const auto* af = d->get("AcroForm");
+  if (!af) return {};
+  if (const auto* inline_form = af->as_dict()) {
+    Dict copy = *inline_form;
+    copy.set("NeedAppearances", true);
+    auto r = doc.update_dict(root->num, root->gen, [&](Dict& c) { c.set("AcroForm", copy); });
+    if (!r) return std::unexpected(FormError(r.error()));
+    return {};
+  }
+  if (auto ref = af->as_ref()) {
+    auto r = doc.update_dict(ref->num, ref->gen, [](Dict& f) { f.set("NeedAppearances", true); });
+    if (!r) return std::unexpected(FormError(r.error()));
+  }
+  return {};
+}
+
+std::expected<void, FormError> redraw(Document& doc, const Field& field,
+                                      const std::vector<std::string>& values, Scripts& scripts) {
+  std::vector<std::string> texts = values;
+  bool formatted = true;
+  if (values.size() == 1 && (field.kind == FieldKind::Text || field.kind == FieldKind::Combo) &&
+      field.actions.format_script) {
+    const auto all = fields(doc);
+    auto result = scripts.run(scripting::FieldEvent::Format, *field.actions.format_script, field,
+                              values[0], all);
+    texts = {result.value};
+    formatted = false;
+  }
+  bool undrawn = false;
+  for (const auto& widget : field.widgets) {
+    auto [stream, missing] = appearance::field_appearance_drawn(doc, field, widget, texts, formatted);
+    const ObjRef added = doc.add(Object(std::move(stream)));
+    Dict entries;
+    entries.set("N", added);
+    Dict ap = merged_appearance(doc, widget.object, entries);
+    auto r = doc.update_dict(widget.object.num, widget.object.gen, [&](Dict& d) {
+      d.set("AP", ap);
+      d.remove("AS");
+      folium_fonts::set_undrawn_mark(d, missing);
+    });
+    if (!r) return std::unexpected(FormError(r.error()));
+    undrawn = undrawn || missing.has_value();
+  }
+  if (undrawn) return ask_viewers_to_redraw(doc);
+  return {};
+}
+
+std::vector<UndrawnField> undrawn_fields(const Document& doc) {
+  std::vector<UndrawnField> out;
+  for (const auto& field : fields(doc))
+    for (const auto& widget : field.widgets) {
+      const auto obj = doc.try_get(widget.object.num);
+      if (!obj) continue;
+      const Dict* d = dict_ptr(**obj);
+      if (!d) continue;
+      const auto* mark = d->get(folium_fonts::UNDRAWN_KEY);
+      const auto* s = mark ? mark->as_string() : nullptr;
+      if (!s) continue;
+      const std::string text = s->to_text();
+      if (text.empty()) continue;
+      std::size_t i = 0;
+      bool ok = true;
+      out.emplace_back(field.name, folium_cos::utf8::next_utf8(text, i, ok));
+      break;
+    }
+  return out;
+}
+
+}  // namespace folium_forms

@@ -1,0 +1,158 @@
+// The appearance streams: text layout, frames, check marks, the /AP merge, the undrawn
+// mark and the request to viewers; and the widgets' mouse and focus actions.
+
+#include <gtest/gtest.h>
+
+#include "folium/forms/actions.hpp"
+#include "folium/forms/appearance.hpp"
+#include "folium/forms/values.hpp"
+#include "form_fixture.hpp"
+
+namespace {
+
+namespace ap = folium_forms::appearance;
+using folium_cos::object::Dict;
+using folium_cos::object::Object;
+using folium_forms::FieldValue;
+using forms_fixture::one_page;
+using forms_fixture::open_pdf;
+
+std::string content(const folium_cos::object::Stream& s) {
+  auto bytes = s.decoded();
+  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+std::string drawn(const std::string& field, const std::vector<std::string>& values) {
+  const auto doc = open_pdf(one_page("5 0 R", "/Fields [5 0 R]", {field}));
+  const auto list = folium_forms::fields(doc);
+  return content(ap::field_appearance_drawn(doc, list[0], list[0].widgets[0], values, true).first);
+}
+
+TEST(Appearance, NumbersAndDefaultAppearances) {
+  EXPECT_EQ(ap::n(2.0 / 3.0), "0.667");
+  EXPECT_EQ(ap::n(0.0004), "0");
+  EXPECT_EQ(ap::n(-1.25), "-1.25");
+  EXPECT_EQ(ap::n(12), "12");
+  EXPECT_EQ(ap::parse_da("/Helv 500 Tf 0 0 1 rg"), (ap::Da{"Helv", "0 0 1 rg", 300}));
+  EXPECT_EQ(ap::parse_da("/F1 -3 Tf"), (ap::Da{"F1", "0 g", 0}));
+  EXPECT_EQ(ap::parse_da(""), (ap::Da{"Helv", "0 g", 0}));
+  const auto doc = open_pdf(one_page("", "", {}));
+  Dict w;
+  Dict mk;
+  mk.set("R", 450);
+  w.set("MK", mk);
+  EXPECT_EQ(ap::mk_rotation(doc, w), 90);
+}
+
+TEST(Appearance, TextLayouts) {
+  EXPECT_EQ(drawn("<< /T (t) /FT /Tx /DA (/Helv 0 Tf 0 g) /Rect [0 0 100 20] >>", {"Hi"}),
+            "/Tx BMC\nq\n0 0 100 20 re W n\nBT\n/Helv 12 Tf\n0 g\n1 0 0 1 2 6.934 Tm (Hi) Tj\nET\nQ\nEMC\n");
+  const auto comb = drawn("<< /T (t) /FT /Tx /Ff 16777216 /MaxLen 5 /Rect [0 0 100 20] >>", {"123456"});
+  std::size_t shows = 0;
+  for (auto at = comb.find(" Tj\n"); at != std::string::npos; at = comb.find(" Tj\n", at + 1)) ++shows;
+  EXPECT_EQ(shows, 5u);
+  EXPECT_NE(comb.find("1 0 0 1 6.664 "), std::string::npos) << comb;   // (20 - 6.672) / 2
+  EXPECT_NE(comb.find("(5) Tj"), std::string::npos);
+  EXPECT_EQ(comb.find("(6) Tj"), std::string::npos);
+  const auto password = drawn("<< /T (t) /FT /Tx /Ff 8192 /Rect [0 0 100 20] >>", {"abc"});
+  EXPECT_NE(password.find("(***) Tj"), std::string::npos) << password;
+  const auto euro = drawn("<< /T (t) /FT /Tx /Rect [0 0 100 20] >>", {"\u20AC and \u4E2D"});
+  EXPECT_NE(euro.find("(\x80 and ?) Tj"), std::string::npos) << euro;
+}
+
+TEST(Appearance, FramesAndChecks) {
+  const auto doc = open_pdf(one_page("", "", {}));
+  const auto frame_of = [&](const std::string& entries) {
+    const auto d = open_pdf(one_page("", "", {"<< " + entries + " >>"}));
+    const Dict w = *d.get(5)->as_dict();
+    return ap::frame(d, w, 50, 20);
+  };
+  EXPECT_EQ(frame_of("/MK << /BC [0 0 0] >> /BS << /W 2 /S /D >>"),
+            (std::pair<std::string, double>{"0 0 0 RG\n2 w\n[3] 0 d\n1 1 48 18 re S\n[] 0 d\n", 2}));
+  EXPECT_EQ(frame_of("/MK << /BC [1 0 0 0.5 0.2] >>"), (std::pair<std::string, double>{"", 0}));
+  EXPECT_EQ(frame_of("/MK << /BC [0] >> /BS << /S /U >>"),
+            (std::pair<std::string, double>{"0 G\n1 w\n0 0.5 m 50 0.5 l S\n", 1}));
+  EXPECT_EQ(frame_of("/MK << /BG [1] >>"), (std::pair<std::string, double>{"1 g\n0 0 50 20 re f\n", 0}));
+  EXPECT_EQ(frame_of("/MK << /BC [0] >> /BS << /W 0 >>"), (std::pair<std::string, double>{"", 0}));
+
+  Dict w;
+  Dict mk;
+  mk.set("CA", folium_cos::object::PdfString{"n", false});
+  w.set("MK", mk);
+  EXPECT_EQ(folium_forms::author::of_widget(doc, w, folium_forms::FieldKind::CheckBox),
+            folium_forms::author::CheckStyle::Square);
+  EXPECT_EQ(folium_forms::author::of_widget(doc, Dict{}, folium_forms::FieldKind::Radio),
+            folium_forms::author::CheckStyle::Circle);
+}
+
+TEST(Appearance, RedrawMergesAndMarksUndrawnText) {
+  const std::string widget =
+      "<< /T (t) /FT /Tx /Subtype /Widget /Rect [0 0 100 20] /AS /Old "
+      "/AP << /N 6 0 R /D 6 0 R /R 6 0 R /X 6 0 R >> >>";
+  const std::string stream = "<< /Length 0 >>\nstream\n\nendstream";
+  for (bool pdfa : {false, true}) {
+    const std::string xmp = "<x:xmpmeta><pdfaid:part>2</pdfaid:part></x:xmpmeta>";
+    auto doc = open_pdf(one_page(
+        "5 0 R", "/Fields [5 0 R]",
+        {widget, stream, "<< /Type /Metadata /Length " + std::to_string(xmp.size()) + " >>\nstream\n" + xmp + "\nendstream"},
+        pdfa ? "/Metadata 7 0 R" : ""));
+    ASSERT_TRUE(folium_forms::set_value(doc, "t", FieldValue::text("\u4E2D")));
+    const Dict w = *doc.get(5)->as_dict();
+    const Dict merged = *w.get("AP")->as_dict();
+    EXPECT_TRUE(merged.contains("N"));
+    EXPECT_FALSE(merged.contains("D"));
+    EXPECT_FALSE(merged.contains("R"));
+    EXPECT_TRUE(merged.contains("X"));
+    EXPECT_FALSE(w.contains("AS"));
+    EXPECT_EQ(folium_forms::undrawn_fields(doc),
+              (std::vector<std::pair<std::string, char32_t>>{{"t", U'\u4E2D'}}));
+    EXPECT_EQ(folium_forms::need_appearances(doc), !pdfa) << pdfa;
+    EXPECT_EQ(folium_forms::declares_pdfa(doc), pdfa);
+    ASSERT_TRUE(folium_forms::set_value(doc, "t", FieldValue::text("ok")));
+    EXPECT_TRUE(folium_forms::undrawn_fields(doc).empty());
+    EXPECT_EQ(folium_forms::need_appearances(doc), !pdfa);
+  }
+}
+
+TEST(FieldActionsOnWidgets, ReadWriteAndDescribe) {
+  using folium_forms::actions::FieldAction;
+  using folium_forms::actions::Trigger;
+  auto doc = open_pdf(one_page(
+      "5 0 R", "/Fields [5 0 R]",
+      {"<< /T (b) /FT /Btn /Ff 65536 /Subtype /Widget /Rect [0 0 10 10] /A << /S /Named /N /Print >> "
+       "/AA << /U << /S /URI /URI (x) >> /D << /S /Hide /T (a) >> /E << /S /Launch /F (a.exe) >> /K 6 0 R >> >>",
+       "<< /S /JavaScript /JS (1) >>"}));
+  const auto list = folium_forms::actions::field_actions(doc, "b");
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 3u);
+  EXPECT_EQ((*list)[0], (std::pair{Trigger::MouseUp, FieldAction{FieldAction::Named{"Print"}}}));
+  EXPECT_EQ((*list)[1].second.describe(), "Hide a field: a");
+  EXPECT_EQ((*list)[2].second, (FieldAction{FieldAction::Other{"Launch"}}));
+  EXPECT_EQ((*list)[2].second.describe(), "Launch");
+
+  folium_forms::actions::ActionList next{{Trigger::MouseUp, FieldAction{FieldAction::GoTo{0}}},
+                                         {Trigger::MouseDown, FieldAction{FieldAction::ResetForm{}}},
+                                         (*list)[2]};
+  ASSERT_TRUE(folium_forms::actions::set_field_actions(doc, "b", next));
+  const Dict w = *doc.get(5)->as_dict();
+  const Dict aa = *w.get("AA")->as_dict();
+  EXPECT_FALSE(aa.contains("U"));
+  EXPECT_TRUE(aa.contains("K"));
+  EXPECT_TRUE(aa.contains("E"));
+  const Dict go = *doc.get(w.get("A")->as_ref()->num)->as_dict();
+  EXPECT_EQ(*go.get("D"), Object(folium_cos::object::Array{Object(folium_cos::object::ObjRef{3, 0}),
+                                                          Object::name("Fit")}));
+  const Dict reset = *doc.get(aa.get("D")->as_ref()->num)->as_dict();
+  EXPECT_FALSE(reset.contains("Fields"));
+  const auto again = folium_forms::actions::field_actions(doc, "b");
+  EXPECT_EQ((*again)[0].second.describe(), "Go to a page view: page 1");
+  EXPECT_EQ((*again)[1].second.describe(), "Reset a form");
+  EXPECT_EQ(folium_forms::actions::set_field_actions(doc, "b", {{Trigger::MouseUp, FieldAction{FieldAction::GoTo{5}}}})
+                .error()
+                .message(),
+            "the document has no page 6");
+  EXPECT_EQ(folium_forms::actions::field_actions(doc, "zz").error().message(),
+            "there is no field named \"zz\"");
+}
+
+}  // namespace
