@@ -171,9 +171,9 @@ std::vector<TextNotice> undrawn_notices(const Store& working, const Store& old,
       if (dict->name("Subtype") == std::optional<std::string_view>("Widget")) {
         if (!widget_names) {
           widget_names.emplace();
-          for (const auto& field : features.fields_with_adopted(working).fields)
+          for (const auto& field : features.fields_with_adopted(working).list)
             for (const auto& widget : field.widgets)
-              (*widget_names)[{widget.num, widget.gen}] = field.name;
+              (*widget_names)[{widget.object.num, widget.object.gen}] = field.name;
         }
         if (auto it = widget_names->find({ref->num, ref->gen}); it != widget_names->end())
           notice.field = it->second;

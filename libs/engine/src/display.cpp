@@ -89,11 +89,11 @@ std::vector<std::string> undrawn_field_warnings(const Store& store, const Featur
   std::vector<std::string> out;
   for (const auto& field : features.undrawn_fields(store)) {
     std::string sentence = "form field \"";
-    for (char32_t c : decode_utf8(field.name)) append_escaped(sentence, c, false);
+    for (char32_t c : decode_utf8(field.first)) append_escaped(sentence, c, false);
     sentence += "\" holds \"";
-    append_escaped(sentence, field.character, true);
+    append_escaped(sentence, field.second, true);
     char code[32];
-    std::snprintf(code, sizeof code, "\" (U+%04X), ", static_cast<unsigned>(field.character));
+    std::snprintf(code, sizeof code, "\" (U+%04X), ", static_cast<unsigned>(field.second));
     sentence += code;
     sentence += "which its font can't draw: it shows ? in its place";
     out.push_back(std::move(sentence));

@@ -63,9 +63,9 @@ Features Features::defaults() {
   };
   f.summaries = inspector_summaries;
   f.links = [](const Store&) { return std::vector<folium_annot::links::LinkItem>{}; };
-  f.fields_with_adopted = [](const Store&) { return folium_forms::AdoptedFields{}; };
-  f.undrawn_fields = [](const Store&) { return std::vector<folium_forms::UndrawnField>{}; };
-  f.need_appearances = [](const Store&) { return false; };
+  f.fields_with_adopted = [](const Store& store) { return folium_forms::fields_with_adopted(store); };
+  f.undrawn_fields = [](const Store& store) { return folium_forms::undrawn_fields(store); };
+  f.need_appearances = [](const Store& store) { return folium_forms::need_appearances(store); };
   f.mark_script_buttons = [](Store&, const std::vector<folium_forms::Field>&) {};
   f.existing_layout = [](const Store&) { return std::optional<folium_xfa::Report>{}; };
   f.render_into = [](Store&) -> std::expected<folium_xfa::Report, folium_xfa::XfaError> {

@@ -275,7 +275,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   // 12. Fields, page marks, added content and links.
   if (editor) {
     auto adopted = features.fields_with_adopted(editor->store);
-    features.mark_script_buttons(editor->store, adopted.fields);
+    features.mark_script_buttons(editor->store, adopted.list);
     if (adopted.adopted == 1) {
       editor->store.note_repair(
           "the form's /Fields list omits 1 field; it was read from the page annotations");
@@ -284,7 +284,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
                                 " fields; they were read from the page annotations");
     }
     doc.fields =
-        std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.fields));
+        std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.list));
     auto markers = features.scan_markers(editor->store);
     doc.marks = std::move(markers.marks);
     doc.added = std::move(markers.added);

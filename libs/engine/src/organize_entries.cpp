@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "edit_variant.hpp"
 #include "folium/organize/outline.hpp"
 #include "folium/organize/pages.hpp"
 
@@ -15,15 +16,6 @@ namespace folium_engine {
 namespace {
 
 namespace org = folium_organize;
-
-// The number of variant T among the edit's variants.
-template <class T, std::size_t I = 0>
-constexpr std::size_t variant_number() {
-  if constexpr (std::is_same_v<std::variant_alternative_t<I, Edit::Value>, T>)
-    return I;
-  else
-    return variant_number<T, I + 1>();
-}
 
 // Installs `run` as the entry of edit T: it gets the store and the edit's own value and
 // gives the library's result, whose error becomes the entry's message.

@@ -167,11 +167,12 @@ QueryFeatures QueryFeatures::defaults() {
   f.field_look = [](S, const folium_forms::Field&) {
     return std::optional<folium_forms::author::Look>{};
   };
-  f.field_check_style = [](S, const folium_forms::Field&) {
-    return std::optional<folium_forms::author::CheckStyle>{};
+  f.field_check_style = [](S store, const folium_forms::Field& field) {
+    return std::optional(folium_forms::author::check_style(store, field));
   };
-  f.field_actions = [](S, const std::string&) {
-    return std::vector<folium_forms::actions::FieldAction>{};
+  f.field_actions = [](S store, const std::string& name) {
+    auto list = folium_forms::actions::field_actions(store, name);
+    return list ? std::move(*list) : folium_forms::actions::ActionList{};
   };
   f.document_scripts = [](S) { return std::vector<std::pair<std::string, std::string>>{}; };
   f.accessibility_check = [](S, const folium_a11y::Options&) {
@@ -288,12 +289,12 @@ std::optional<folium_forms::author::CheckStyle> Document::field_check_style(cons
                                                                             const Q& with) const {
   if (!editor) return std::nullopt;
   const auto* field = field_named(*this, name);
-  using Kind = folium_forms::Field::Kind;
+  using Kind = folium_forms::FieldKind;
   if (!field || (field->kind != Kind::CheckBox && field->kind != Kind::Radio)) return std::nullopt;
   return with.field_check_style(editor->store, *field);
 }
 
-std::vector<folium_forms::actions::FieldAction> Document::field_actions(const std::string& name,
+folium_forms::actions::ActionList Document::field_actions(const std::string& name,
                                                                         const Q& with) const {
   if (!editor) return {};
   return with.field_actions(editor->store, name);

@@ -144,13 +144,13 @@ std::optional<std::vector<folium_render::inspect::ChangedPage>> geometry_changes
 }
 
 std::string field_value_text(const folium_forms::Field& field) {
-  using Kind = folium_forms::Field::Kind;
+  using Kind = folium_forms::FieldKind;
   if (field.kind == Kind::CheckBox || field.kind == Kind::Radio)
-    return field.values.empty() ? std::string("Off") : field.values.front();
+    return field.value.empty() ? std::string("Off") : field.value.front();
   std::string out;
-  for (std::size_t i = 0; i < field.values.size(); ++i) {
+  for (std::size_t i = 0; i < field.value.size(); ++i) {
     if (i) out += ", ";
-    out += field.values[i];
+    out += field.value[i];
   }
   return out;
 }
@@ -237,7 +237,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   note_warnings(info.warnings, doc.warnings);
 
   auto adopted = features.fields_with_adopted(editor.store);
-  features.mark_script_buttons(editor.store, adopted.fields);
+  features.mark_script_buttons(editor.store, adopted.list);
   auto markers = features.scan_markers(editor.store);
   auto links = features.links(editor.store);
   auto signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, features);
@@ -246,7 +246,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   doc.info = std::move(info);
   doc.summarised = std::move(summarised);
   doc.info_stale = false;
-  doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.fields));
+  doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.list));
   doc.marks = std::move(markers.marks);
   doc.added = std::move(markers.added);
   doc.links = std::move(links);
@@ -288,16 +288,16 @@ std::expected<void, EditError> Session::refresh_scoped(Document& doc, Scope scop
   }
 
   auto adopted = features.fields_with_adopted(editor.store);
-  features.mark_script_buttons(editor.store, adopted.fields);
+  features.mark_script_buttons(editor.store, adopted.list);
   if (scope == Scope::Fields) {
     for (auto& entry : doc.info.fields)
-      for (const auto& field : adopted.fields)
+      for (const auto& field : adopted.list)
         if (field.name == entry.name) entry.value = field_value_text(field);
   } else {
     doc.info.annotations = comment_list(editor.store, features);
   }
   doc.info.file_size = (*bytes)->size();
-  doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.fields));
+  doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.list));
   if (doc.signatures && !doc.signatures->empty())
     doc.signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, features);
   doc.display_bytes =

@@ -4,6 +4,7 @@
 
 #include "folium/engine/run_edit_features.hpp"
 
+#include "forms_entries.hpp"
 #include "organize_entries.hpp"
 
 namespace folium_engine {
@@ -114,6 +115,7 @@ EditFeatures EditFeatures::defaults() {
     return std::unique_ptr<xfa::Runner>{};
   };
   install_organize(f);
+  install_forms(f);
   return f;
 }
 

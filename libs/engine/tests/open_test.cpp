@@ -352,8 +352,8 @@ TEST(Open, OmittedFieldsAreNotedAsRepairs) {
   for (auto [n, sentence] : cases) {
     Session s = fake_session();
     s.features.fields_with_adopted = [n](const Store&) {
-      folium_forms::AdoptedFields a;
-      a.fields.resize(n);
+      folium_forms::Fields a;
+      a.list.resize(n);
       a.adopted = n;
       return a;
     };

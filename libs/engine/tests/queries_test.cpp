@@ -8,6 +8,13 @@
 namespace folium_engine::test {
 namespace {
 
+folium_forms::Field named_field(std::string name, folium_forms::FieldKind kind) {
+  folium_forms::Field f;
+  f.name = std::move(name);
+  f.kind = kind;
+  return f;
+}
+
 // One page (optionally rotated) with an /Info title and an optional DisplayDocTitle.
 std::string titled_pdf(const std::optional<std::string>& title, bool show_title, int rotate = 0,
                        const std::string& media = "0 0 612 792", const std::string& annots = "") {
@@ -199,8 +206,8 @@ TEST(Queries, CountsAndNeutralAnswers) {
     return std::optional(folium_forms::author::CheckStyle::Star);
   };
   doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(
-      std::vector<folium_forms::Field>{{"Name", folium_forms::Field::Kind::Text, {}, {}},
-                                       {"Agree", folium_forms::Field::Kind::CheckBox, {}, {}}});
+      std::vector<folium_forms::Field>{named_field("Name", folium_forms::FieldKind::Text),
+                                       named_field("Agree", folium_forms::FieldKind::CheckBox)});
   EXPECT_FALSE(doc.field_check_style("Name", with).has_value());
   EXPECT_FALSE(doc.field_check_style("Missing", with).has_value());
   EXPECT_EQ(doc.field_check_style("Agree", with),
@@ -229,8 +236,8 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
   const DocId id = open_ok(s, simple_pdf(), "d.pdf");
   Document& doc = *s.get_mut(id);
   doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(
-      std::vector<folium_forms::Field>{{"Name", folium_forms::Field::Kind::Text, {}, {}},
-                                       {"Agree", folium_forms::Field::Kind::Radio, {}, {}}});
+      std::vector<folium_forms::Field>{named_field("Name", folium_forms::FieldKind::Text),
+                                       named_field("Agree", folium_forms::FieldKind::Radio)});
   const Store* store = &doc.editor->store;
   const std::uint64_t length = doc.bytes->size();
   int asked = 0;
@@ -314,8 +321,9 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
   };
   q.field_actions = [&](const Store& st, const std::string& name) {
     return mine(st) && name == "Name"
-               ? std::vector<folium_forms::actions::FieldAction>{{"Keystroke", "script"}}
-               : std::vector<folium_forms::actions::FieldAction>{};
+               ? folium_forms::actions::ActionList{{folium_forms::actions::Trigger::MouseUp,
+                                                    {folium_forms::actions::FieldAction::JavaScript{"script"}}}}
+               : folium_forms::actions::ActionList{};
   };
   q.document_scripts = [&](const Store& st) {
     return mine(st) ? std::vector<std::pair<std::string, std::string>>{{"init", "app.alert(1)"}}

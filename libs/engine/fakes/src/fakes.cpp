@@ -195,29 +195,6 @@ std::vector<folium_sign::pdf::SignatureInfo> list_signatures(const Store& store,
   return out;
 }
 
-folium_forms::AdoptedFields fields_with_adopted(const Store& store) {
-  folium_forms::AdoptedFields out;
-  for (const auto& f : form_fields(store)) {
-    auto d = store.dict(f);
-    if (!d) continue;
-    folium_forms::Field field;
-    field.name = text_of(store, d->get("T"));
-    const auto type = d->name("FT").value_or("");
-    using Kind = folium_forms::Field::Kind;
-    field.kind = type == "Btn"   ? Kind::CheckBox
-                 : type == "Sig" ? Kind::Signature
-                 : type == "Ch"  ? Kind::Choice
-                                 : Kind::Text;
-    if (const auto* v = d->get("V")) {
-      const std::string value = text_of(store, v);
-      if (!value.empty()) field.values.push_back(value);
-    }
-    if (auto r = f.as_ref()) field.widgets.push_back(*r);
-    out.fields.push_back(std::move(field));
-  }
-  return out;
-}
-
 std::expected<Store, folium_create::CreateError> blank(double width, double height,
                                                        std::uint32_t count) {
   Store store = Store::new_empty();
@@ -252,7 +229,6 @@ Features features() {
   Features f = Features::defaults();
   f.with_missing_appearances = with_missing_appearances;
   f.list_signatures = list_signatures;
-  f.fields_with_adopted = fields_with_adopted;
   f.blank = blank;
   f.sign_inner = sign_inner;
   return f;

@@ -26,7 +26,8 @@ constexpr std::string_view kNotBuilt[] = {
     "create.images",   "create.clipboard", "print.dialog",    "edit.undo",
     "edit.redo",       "view.fit_visible"};
 
-// The ids whose actions work on the document's content.
+// The ids whose actions work on the document's content (those with an action of their
+// own here excepted).
 bool is_content_command(std::string_view id) {
   constexpr std::string_view kOwn[] = {"file.", "create.", "print.", "help.",
                                        "app.",  "tools.",  "view."};
@@ -34,7 +35,8 @@ bool is_content_command(std::string_view id) {
     if (id.starts_with(prefix)) return false;
   constexpr std::string_view kOwnIds[] = {
       "ui.dock.reset", "page.combine",         "edit.undo",          "edit.redo",
-      "edit.find",     "edit.advanced_search", "edit.column_select", "edit.snapshot"};
+      "edit.find",     "edit.advanced_search", "edit.column_select", "edit.snapshot",
+      "form.clear"};
   return std::find(std::begin(kOwnIds), std::end(kOwnIds), id) == std::end(kOwnIds);
 }
 
@@ -72,6 +74,8 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
          a.combine_front = true;
          a.active_tab.reset();
        }},
+      {"form.clear",
+       [](FoliumApp& a, canvas::DocView*) { (void)a.apply_edit(folium_engine::Edit::ResetForm{}); }},
       {"file.save",
        [](FoliumApp& a, canvas::DocView*) {
          if (const auto tab = a.active_document()) (void)a.save_view(*tab, false);

@@ -229,3 +229,24 @@ TEST(Modes, ReadHidesTheInspectorAndEditBringsItBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Clear form" puts every field back to its default as one undo step.
+TEST(Execute, ClearFormResetsTheFields) {
+  const std::string pdf = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
+       "<< /T (name) /FT /Tx /V (typed) /DV (start) /Subtype /Widget /Rect [72 700 272 720] >>"});
+  auto app = FoliumApp::create();
+  ASSERT_TRUE(app->open_bytes_with_focus("form.pdf", std::nullopt, folium_testing::bytes_of(pdf), true));
+  ASSERT_TRUE(app->execute("form.clear"));
+  const auto& doc = app->session.documents.front();
+  ASSERT_TRUE(doc.fields);
+  EXPECT_EQ(doc.fields->front().value, std::vector<std::string>{"start"});
+  EXPECT_EQ(doc.editor->undo.size(), 1u);
+  EXPECT_NE(app->notification.value_or(""), "`form.clear` is not built yet");
+}
+
+}  // namespace

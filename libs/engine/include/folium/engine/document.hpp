@@ -130,7 +130,7 @@ struct Document {
                                                        const Q& with = Q::standard()) const;
   std::optional<folium_forms::author::CheckStyle> field_check_style(
       const std::string& name, const Q& with = Q::standard()) const;
-  std::vector<folium_forms::actions::FieldAction> field_actions(
+  folium_forms::actions::ActionList field_actions(
       const std::string& name, const Q& with = Q::standard()) const;
   std::vector<std::pair<std::string, std::string>> document_scripts(
       const Q& with = Q::standard()) const;

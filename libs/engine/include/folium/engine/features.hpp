@@ -67,7 +67,7 @@ struct Features {
   std::function<std::vector<folium_annot::links::LinkItem>(const Store&)> links;
 
   // ---- Forms ----
-  std::function<folium_forms::AdoptedFields(const Store&)> fields_with_adopted;
+  std::function<folium_forms::Fields(const Store&)> fields_with_adopted;
   std::function<std::vector<folium_forms::UndrawnField>(const Store&)> undrawn_fields;
   std::function<bool(const Store&)> need_appearances;
   // Removes the AcroForm action of push buttons whose XFA click script runs instead.

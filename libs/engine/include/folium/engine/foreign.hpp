@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the types of the feature libraries that the session carries in its edits
 // and errors but that are not built yet (page labels and the initial view, annotations,
-// measuring, forms, redaction, form data, editing, creation, signing, text recognition).
+// measuring, form authoring, redaction, form data, editing, creation, signing, text recognition).
 // Each holds only what the session reads or passes on; the errors hold their rendered
 // message. When a feature library lands, its own type replaces the stand-in here under the
 // same name, as page organisation's errors have.
@@ -17,6 +17,8 @@
 
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/obj_ref.hpp"
+#include "folium/forms/forms.hpp"
+#include "folium/forms/scripting.hpp"
 #include "folium/organize/error.hpp"
 #include "folium/organize/outline_error.hpp"
 
@@ -191,16 +193,6 @@ struct NewMeasurement {
 
 namespace folium_forms {
 
-struct FormError : folium_engine::detail::ForeignError {
-  using ForeignError::ForeignError;
-};
-
-// A field value: a text, a check state or the chosen options.
-struct FieldValue {
-  std::variant<std::string, bool, std::vector<std::string>> value;
-  friend bool operator==(const FieldValue&, const FieldValue&) = default;
-};
-
 namespace author {
 // A request to create a field: its kind and the kind's options.
 struct NewField {
@@ -228,15 +220,6 @@ struct FieldProps {
   friend bool operator==(const FieldProps&, const FieldProps&) = default;
 };
 }  // namespace author
-
-namespace scripting {
-// One field change produced by a script run.
-struct FieldChange {
-  std::string name;
-  FieldValue value;
-  friend bool operator==(const FieldChange&, const FieldChange&) = default;
-};
-}  // namespace scripting
 
 }  // namespace folium_forms
 

@@ -19,33 +19,8 @@
 #include "folium/cos/obj_ref.hpp"
 #include "folium/cos/object.hpp"
 #include "folium/engine/foreign.hpp"
+#include "folium/forms/values.hpp"
 #include "folium/render/inspect/doc_info.hpp"
-
-namespace folium_forms {
-
-// One form field as the session reads it.
-struct Field {
-  enum class Kind : std::uint8_t { Text, CheckBox, Radio, PushButton, Choice, Signature };
-  std::string name;  // full name
-  Kind kind = Kind::Text;
-  std::vector<std::string> values;
-  std::vector<folium_cos::object::ObjRef> widgets;
-  friend bool operator==(const Field&, const Field&) = default;
-};
-
-// The fields of a form, with how many were read from widgets its /Fields list leaves out.
-struct AdoptedFields {
-  std::vector<Field> fields;
-  std::size_t adopted = 0;
-};
-
-// A field whose value holds a character its font cannot draw.
-struct UndrawnField {
-  std::string name;
-  char32_t character = 0;
-};
-
-}  // namespace folium_forms
 
 namespace folium_edit {
 

@@ -21,6 +21,8 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/engine/foreign.hpp"
+#include "folium/forms/actions.hpp"
+#include "folium/forms/appearance.hpp"
 
 namespace folium_organize::boxes {
 // The five boxes of one page (x0, y0, x1, y1 each); an absent box is not set on the page.
@@ -109,17 +111,7 @@ struct Look {
   std::optional<std::array<double, 3>> fill;
   friend bool operator==(const Look&, const Look&) = default;
 };
-// The mark of a check box or radio button.
-enum class CheckStyle : std::uint8_t { Check, Circle, Cross, Diamond, Square, Star };
 }  // namespace author
-namespace actions {
-// A field's action for one trigger.
-struct FieldAction {
-  std::string trigger;
-  std::string description;
-  friend bool operator==(const FieldAction&, const FieldAction&) = default;
-};
-}  // namespace actions
 }  // namespace folium_forms
 
 namespace folium_a11y {
@@ -249,7 +241,7 @@ struct QueryFeatures {
   Fn<std::optional<folium_forms::author::Look>(S, const folium_forms::Field&)> field_look;
   Fn<std::optional<folium_forms::author::CheckStyle>(S, const folium_forms::Field&)>
       field_check_style;
-  Fn<std::vector<folium_forms::actions::FieldAction>(S, const std::string& name)> field_actions;
+  Fn<folium_forms::actions::ActionList(S, const std::string& name)> field_actions;
   Fn<std::vector<std::pair<std::string, std::string>>(S)> document_scripts;
   // ---- Accessibility ----
   Fn<std::optional<std::vector<folium_a11y::Finding>>(S, const folium_a11y::Options&)>

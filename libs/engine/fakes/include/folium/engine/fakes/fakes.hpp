@@ -35,8 +35,6 @@ std::optional<Store> with_missing_appearances(const Store& store, folium_annot::
 std::vector<folium_sign::pdf::SignatureInfo> list_signatures(const Store& store, const Buffer&,
                                                              const folium_sign::pdf::TrustStore&,
                                                              folium_sign::pdf::DigestCache&);
-// The terminal fields of /AcroForm /Fields with their kinds and values.
-folium_forms::AdoptedFields fields_with_adopted(const Store& store);
 // A store with `count` blank pages of the given size.
 std::expected<Store, folium_create::CreateError> blank(double width, double height,
                                                        std::uint32_t count);

@@ -1,0 +1,118 @@
+// The forms library: reading 2,000 fields over 200 pages beside libqpdf's form helper
+// reading the same fields (qpdf_ms, and x_qpdf: ours over qpdf's; the target is at most
+// 2), and one value set in a form of 1,000 fields with 200 standard calculations (the
+// write, the recalculation and the redraws; the target is under 50 ms).
+
+#include <benchmark/benchmark.h>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
+#include <qpdf/QPDFFormFieldObjectHelper.hh>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "folium/cos/document.hpp"
+#include "folium/forms/values.hpp"
+#include "folium/testing/pdf_writer.hpp"
+
+namespace {
+
+// `pages` pages with `per_page` text fields each; with `calculated`, every fifth field of
+// the first 1,000 sums the four before it.
+std::string form_file(int pages, int per_page, int calculated) {
+  const int count = pages * per_page;
+  std::vector<std::string> objects;
+  std::string fields;
+  for (int i = 0; i < count; ++i) fields += std::to_string(3 + pages + i) + " 0 R ";
+  objects.push_back("<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + fields +
+                    "] /DA (/Helv 0 Tf 0 g) >> >>");
+  std::string kids;
+  for (int p = 0; p < pages; ++p) kids += std::to_string(3 + p) + " 0 R ";
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  for (int p = 0; p < pages; ++p) {
+    std::string annots;
+    for (int k = 0; k < per_page; ++k) annots += std::to_string(3 + pages + p * per_page + k) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [" + annots + "] >>");
+  }
+  int made = 0;
+  for (int i = 0; i < count; ++i) {
+    const int page = i / per_page;
+    const int row = i % per_page;
+    std::string field = "<< /T (f" + std::to_string(i) + ") /FT /Tx /V (" + std::to_string(i % 7) +
+                        ") /Subtype /Widget /P " + std::to_string(3 + page) + " 0 R /Rect [72 " +
+                        std::to_string(700 - row * 20) + " 272 " + std::to_string(716 - row * 20) + "]";
+    if (i % 5 == 4 && made < calculated) {
+      field += " /AA << /C << /S /JavaScript /JS (AFSimple_Calculate\\(\"SUM\", \"f" +
+               std::to_string(i - 4) + ", f" + std::to_string(i - 3) + ", f" + std::to_string(i - 2) +
+               ", f" + std::to_string(i - 1) + "\"\\);) >> >>";
+      ++made;
+    }
+    objects.push_back(field + " >>");
+  }
+  return folium_testing::write_pdf(objects);
+}
+
+folium_cos::document::Document open_doc(const std::string& pdf) {
+  auto buffer = std::make_shared<const folium_cos::bytes::Storage>(
+      std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
+  return std::move(*folium_cos::document::Document::open(buffer));
+}
+
+std::size_t qpdf_read(const std::string& pdf) {
+  QPDF q;
+  q.processMemoryFile("form.pdf", pdf.data(), pdf.size());
+  QPDFAcroFormDocumentHelper helper(q);
+  std::size_t n = 0;
+  for (auto& field : helper.getFormFields()) {
+    n += field.getFullyQualifiedName().size() + field.getFieldType().size();
+    n += field.getValueAsString().size();
+    n += helper.getWidgetAnnotationsForField(field).size();
+  }
+  return n;
+}
+
+void BM_ReadTwoThousandFields(benchmark::State& state) {
+  const std::string pdf = form_file(200, 10, 0);
+  double ours = 0;
+  for (auto _ : state) {
+    // Each reading starts from the file, as opening a document does.
+    const auto start = std::chrono::steady_clock::now();
+    auto doc = open_doc(pdf);
+    auto fields = folium_forms::fields_with_adopted(doc);
+    benchmark::DoNotOptimize(fields.list.data());
+    ours += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (fields.list.size() != 2000) state.SkipWithError("wrong field count");
+  }
+  ours /= static_cast<double>(state.iterations());
+  double best = 1e300;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(qpdf_read(pdf));
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["ours_ms"] = ours;
+  state.counters["qpdf_ms"] = best;
+  state.counters["x_qpdf"] = ours / best;
+}
+BENCHMARK(BM_ReadTwoThousandFields)->Unit(benchmark::kMillisecond);
+
+void BM_SetOneValueWithTwoHundredCalculations(benchmark::State& state) {
+  const auto base = open_doc(form_file(100, 10, 200));
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = base.clone();
+    state.ResumeTiming();
+    auto r = folium_forms::set_value(doc, "f0", folium_forms::FieldValue::text(std::to_string(10 + round++ % 50)));
+    if (!r) state.SkipWithError(r.error().message().c_str());
+    benchmark::DoNotOptimize(doc);
+  }
+}
+BENCHMARK(BM_SetOneValueWithTwoHundredCalculations)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,11 @@
+#pragma once
+// The seam entries that the forms library fills: filling a field, clearing the form and
+// applying the field changes of a script run.
+
+#include "folium/engine/run_edit_features.hpp"
+
+namespace folium_engine {
+
+void install_forms(EditFeatures& features);
+
+}  // namespace folium_engine
