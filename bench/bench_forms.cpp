@@ -99,8 +99,11 @@ void BM_ReadTwoThousandFields(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTwoThousandFields)->Unit(benchmark::kMillisecond);
 
+// The form as a viewer finds it: its calculated fields agree with their inputs, so the
+// set value changes one total while all 200 calculations run again.
 void BM_SetOneValueWithTwoHundredCalculations(benchmark::State& state) {
-  const auto base = open_doc(form_file(100, 10, 200));
+  auto base = open_doc(form_file(100, 10, 200));
+  if (!folium_forms::recalculate(base)) state.SkipWithError("the form does not recalculate");
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -112,6 +115,22 @@ void BM_SetOneValueWithTwoHundredCalculations(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SetOneValueWithTwoHundredCalculations)->Unit(benchmark::kMillisecond);
+
+// The worst case: the calculated fields all disagree with their inputs, and nearly every
+// one of the 200 changes and is redrawn ("changed" counts them).
+void BM_RecalculateTwoHundredChangedFields(benchmark::State& state) {
+  const auto base = open_doc(form_file(100, 10, 200));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = base.clone();
+    state.ResumeTiming();
+    auto r = folium_forms::recalculate(doc);
+    if (!r || *r == 0) state.SkipWithError("no calculated field changed");
+    state.counters["changed"] = r ? static_cast<double>(*r) : 0;
+    benchmark::DoNotOptimize(doc);
+  }
+}
+BENCHMARK(BM_RecalculateTwoHundredChangedFields)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
