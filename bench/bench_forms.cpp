@@ -69,7 +69,7 @@ std::size_t qpdf_read(const std::string& pdf) {
   for (auto& field : helper.getFormFields()) {
     n += field.getFullyQualifiedName().size() + field.getFieldType().size();
     n += field.getValueAsString().size();
-    n += helper.getWidgetAnnotationsForField(field).size();
+    n += helper.getAnnotationsForField(field).size();
   }
   return n;
 }
