@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <numbers>
 
 #include "folium/cos/utf8.hpp"
@@ -88,9 +88,10 @@ namespace appearance {
 
 std::string n(double value) {
   if (!std::isfinite(value) || std::fabs(value) < 0.0005) return "0";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f", value);
-  std::string s(buf);
+  char buf[400];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 3);
+  if (ec != std::errc()) return "0";
+  std::string s(buf, end);
   while (!s.empty() && s.back() == '0') s.pop_back();
   while (!s.empty() && s.back() == '.') s.pop_back();
   if (s == "-0") return "0";

@@ -156,3 +156,70 @@ TEST(FieldActionsOnWidgets, ReadWriteAndDescribe) {
 }
 
 }  // namespace
+
+namespace {
+
+// A /DR TrueType font that cannot encode the value gives way to Helv, keeping the size and
+// colour of the DA; one that can is used under its own name.
+TEST(Appearance, FieldFontsFallBackToHelvetica) {
+  const auto draw = [](const std::string& value) {
+    const auto doc = open_pdf(folium_testing::write_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DR << /Font << /F1 5 0 R >> >> >> >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
+         "<< /T (t) /FT /Tx /DA (/F1 9 Tf 1 0 0 rg) /Subtype /Widget /Rect [0 0 100 20] >>",
+         "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FirstChar 32 /LastChar 126 "
+         "/Encoding /WinAnsiEncoding >>"}));
+    const auto list = folium_forms::fields(doc);
+    return ap::field_appearance_drawn(doc, list[0], list[0].widgets[0], {value}, true);
+  };
+  const auto [own, own_missing] = draw("abc");
+  EXPECT_NE(content(own).find("/F1 9 Tf\n1 0 0 rg\n"), std::string::npos) << content(own);
+  EXPECT_FALSE(own_missing.has_value());
+  const auto [fallback, missing] = draw("\u4E2D");
+  EXPECT_NE(content(fallback).find("/Helv 9 Tf\n1 0 0 rg\n"), std::string::npos) << content(fallback);
+  EXPECT_EQ(missing, std::optional<char32_t>(U'\u4E2D'));
+  const auto* fonts = fallback.dict.get("Resources")->as_dict()->get("Font")->as_dict();
+  EXPECT_EQ(fonts->get("Helv")->as_dict()->name("BaseFont"), std::optional<std::string_view>("Helvetica"));
+}
+
+// A check box 12 x 20 turned by /MK /R 90 is laid out 20 x 12 and turned back by its matrix;
+// an old /D keeps only the states that still exist.
+TEST(Appearance, CheckBoxStatesAndTheirMerge) {
+  auto doc = open_pdf(one_page(
+      "5 0 R", "/Fields [5 0 R]",
+      {"<< /T (c) /FT /Btn /Subtype /Widget /Rect [0 0 12 20] /MK << /R 90 >> >>"}));
+  const auto field = folium_forms::fields(doc)[0];
+  const Dict states = ap::check_box_states(doc, field.widgets[0], field.kind, "Yes");
+  const Dict* n = states.get("N")->as_dict();
+  ASSERT_NE(n, nullptr);
+  ASSERT_EQ(n->size(), 2u);
+  EXPECT_EQ(n->iter()[0].first, "Yes");
+  EXPECT_EQ(n->iter()[1].first, "Off");
+  const auto on = doc.get(n->get("Yes")->as_ref()->num);
+  const auto& dict = on->as_stream()->dict;
+  EXPECT_EQ(*dict.get("BBox"), Object(folium_cos::object::Array{Object(0.0), Object(0.0), Object(20.0), Object(12.0)}));
+  EXPECT_EQ(*dict.get("Matrix"), Object(folium_cos::object::Array{Object(0.0), Object(1.0), Object(-1.0),
+                                                                  Object(0.0), Object(12.0), Object(0.0)}));
+  // The check bend is sized from 12 and centred in the 20 x 12 box.
+  EXPECT_NE(content(*on->as_stream()).find("1.2 w 1 J 1 j\n6.64 6 m 9.04 3.36 l 13.6 9 l S\n"),
+            std::string::npos)
+      << content(*on->as_stream());
+
+  Dict old_ap;
+  Dict down;
+  down.set("Yes", Object(1));
+  down.set("Off", Object(1));
+  down.set("Maybe", Object(1));
+  old_ap.set("D", down);
+  Dict rollover;
+  rollover.set("Maybe", Object(1));
+  old_ap.set("R", rollover);
+  ASSERT_TRUE(doc.update_dict(5, 0, [&](Dict& d) { d.set("AP", old_ap); }));
+  const Dict merged = folium_forms::merged_appearance(doc, {5, 0}, states);
+  EXPECT_EQ(merged.get("D")->as_dict()->size(), 2u);
+  EXPECT_FALSE(merged.contains("R"));
+  EXPECT_TRUE(merged.contains("N"));
+}
+
+}  // namespace
