@@ -95,3 +95,31 @@ TEST(FormsSession, ClearFormIsOneStepAndAFailedOneChangesNothing) {
 
 }  // namespace
 }  // namespace folium_engine::test
+
+namespace folium_engine::test {
+namespace {
+
+// A value the field's font cannot draw is filled through the session: the document notes
+// the character and the field, and viewers are asked to redraw it (/NeedAppearances).
+TEST(FormsSession, AnUndrawableValueIsNoticed) {
+  Session s;
+  s.features.processors = [] { return 2u; };
+  const DocId id = open_ok(s, omitted_widget_pdf(), "cjk.pdf");
+  ASSERT_TRUE(s.apply(id, Edit::SetFieldValue{"listed", folium_forms::FieldValue::text("a\xE4\xB8\xAD")}));
+  const Document* doc = s.get(id);
+  ASSERT_EQ(doc->text_notices.size(), 1u);
+  EXPECT_EQ(doc->text_notices[0].field, std::optional<std::string>("listed"));
+  EXPECT_EQ(doc->text_notices[0].page, 0u);
+  EXPECT_EQ(doc->text_notices[0].character, U'\u4E2D');
+  EXPECT_TRUE(doc->text_notices[0].redrawn);
+  const std::string saved = text_of(*s.save_bytes(id));
+  EXPECT_NE(saved.find("/NeedAppearances true"), std::string::npos);
+  EXPECT_EQ(qpdf_check(saved), "");
+
+  // A drawable value afterwards removes the notice.
+  ASSERT_TRUE(s.apply(id, Edit::SetFieldValue{"listed", folium_forms::FieldValue::text("ab")}));
+  EXPECT_TRUE(s.get(id)->text_notices.empty());
+}
+
+}  // namespace
+}  // namespace folium_engine::test
