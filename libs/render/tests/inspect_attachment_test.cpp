@@ -180,6 +180,14 @@ TEST(InspectAttachments, DecodingStopsAtItsLimit) {
                                                                       bomb, 4 << 20);
   ASSERT_TRUE(exact.has_value()) << exact.error();
   EXPECT_EQ(exact->size(), std::size_t{4} << 20);
+  // A file stored without a filter is held to the limit as well.
+  auto plain = listed(*s, "plain", 13, named("plain"));
+  auto stored = in::attachment_data(buffer(pdf), std::nullopt, plain, 8);
+  ASSERT_FALSE(stored.has_value());
+  EXPECT_EQ(stored.error(), "decoded stream data exceeds the limit of 8 bytes");
+  auto fits = in::attachment_data(buffer(pdf), std::nullopt, plain, 23);
+  ASSERT_TRUE(fits.has_value()) << fits.error();
+  EXPECT_EQ(std::string(fits->begin(), fits->end()), "stored bytes, no filter");
   // qpdf's decoding error is handed on.
   auto broken =
       in::attachment_data(buffer(pdf), std::nullopt, listed(*s, "broken", 23, named("broken")));

@@ -137,7 +137,12 @@ std::expected<std::vector<std::uint8_t>, std::string> read(
   if (!stream) {
     return std::unexpected(StructError::wrong_type(ObjKind::Stream, target.kind()).message());
   }
-  if (!stream->dict.contains("Filter")) return stream->data;
+  if (!stream->dict.contains("Filter")) {
+    // Stored as it is: the limit holds for the copy handed out as well.
+    if (stream->data.size() > decode_limit)
+      return std::unexpected(StructError::decode_limit(decode_limit).message());
+    return stream->data;
+  }
   if (!followed || !followed->id) {
     return std::unexpected(StructError::reader("the stream's filters cannot be decoded").message());
   }
@@ -164,8 +169,8 @@ std::expected<std::vector<std::uint8_t>, std::string> attachment_data_within(
 
 std::expected<std::vector<std::uint8_t>, std::string> attachment_data(
     const folium_cos::bytes::Buffer& bytes, const std::optional<std::string>& password,
-    const Attachment& attachment) {
-  return detail::attachment_data_within(bytes, password, attachment, ATTACHMENT_DECODE_LIMIT);
+    const Attachment& attachment, std::uint64_t limit) {
+  return detail::attachment_data_within(bytes, password, attachment, limit);
 }
 
 }  // namespace folium_render::inspect

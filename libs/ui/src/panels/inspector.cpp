@@ -246,6 +246,8 @@ void right_panel(FoliumApp& app, Ui& ui) {
     bookmarks_body(body, tokens, info, cx, info.outline_truncated);
   } else if (tab == RightPanel::Pages) {
     pages_body(body, tokens, info, pages, app.inspector.view, editable, overlay_open, out.nav);
+  } else if (tab == RightPanel::Attachments) {
+    attachments_body(body, tokens, info, out.attachment);
   }
   scroll += std::exchange(pages.autoscroll, 0.0f);
   scroll = std::clamp(scroll, 0.0f, std::max(body.y - top - area.height(), 0.0f));
@@ -275,6 +277,16 @@ void apply_outcome(FoliumApp& app, Outcome out) {
   app.inspector.renaming = std::move(out.renaming);
   // 10. Bookmark action.
   if (out.bookmark) bookmark_action(app, *out.bookmark);
+  // 11. Attachment request.
+  if (out.attachment && tab)
+    app.attachment_action(app.doc_views[*tab].doc, out.attachment->index, out.attachment->open);
+  // 12. Layer toggle: the renderer takes the new choices and the pages are drawn again;
+  // nothing is written to the document and no undo step is made.
+  if (out.layer && tab && *tab < app.doc_views.size()) {
+    canvas::DocView& view = app.doc_views[*tab];
+    if (app.session.set_layer_visible(view.doc, out.layer->index, out.layer->visible))
+      view.invalidate_content();
+  }
   // 13. Navigation.
   if (out.nav && tab && *tab < app.doc_views.size()) {
     canvas::DocView& view = app.doc_views[*tab];

@@ -241,6 +241,12 @@ class FoliumApp {
   void take_file_dialog_results();
   pickers::Pickers pickers;
 
+  // ---- Embedded files (panels/attachments.cpp) ----
+  // Opens the document's attachment at `index` of its summary's list in a new tab, or
+  // asks where to save it; a list that changed meanwhile does nothing, failures become
+  // the notification.
+  void attachment_action(folium_engine::DocId doc, std::size_t index, bool open);
+
   // ---- Edits (app/editing.cpp) ----
   bool apply_edit(folium_engine::Edit edit);
   bool commit_typing_in(folium_engine::DocId id);

@@ -8,6 +8,7 @@
 // application installs, so that the panels do not depend on the view's own type.
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <set>
@@ -28,6 +29,12 @@
 
 namespace folium_ui {
 class FoliumApp;
+}
+namespace folium_ui::canvas {
+struct DocView;
+}
+namespace folium_render::text {
+class PageText;
 }
 
 namespace folium_ui::panels {
@@ -190,6 +197,22 @@ struct InspectorState {
   PagesState& pages_of(folium_engine::DocId id);
 };
 
+// A request of the Attachments tab: the attachment's place in the summary's list, and
+// whether to open it in a new tab rather than save it.
+struct AttachmentRequest {
+  std::size_t index = 0;
+  bool open = false;
+  friend bool operator==(const AttachmentRequest&, const AttachmentRequest&) = default;
+};
+
+// A request of the Layers tab: the layer's place in the summary's list and the visibility
+// asked for.
+struct LayerToggle {
+  std::size_t index = 0;
+  bool visible = false;
+  friend bool operator==(const LayerToggle&, const LayerToggle&) = default;
+};
+
 // The outcome slots of one frame.
 struct Outcome {
   bool close = false;
@@ -197,6 +220,8 @@ struct Outcome {
   std::optional<std::string> command;
   std::optional<BmAction> bookmark;
   std::optional<std::uint64_t> expand;
+  std::optional<AttachmentRequest> attachment;
+  std::optional<LayerToggle> layer;
   std::optional<NavAction> nav;
   std::optional<Renaming> renaming;
 };
@@ -274,5 +299,68 @@ void drop_pages(PagesState& pages, std::size_t insertion);
 void pages_body(Column& col, const Tokens& tokens, const folium_render::inspect::DocInfo& info,
                 PagesState& pages, const PanelsView& view, bool editable, bool overlay_open,
                 std::optional<NavAction>& nav);
+
+// ---- Attachments ----
+
+// The size as the details line shows it: the translated byte count below 1 KB, else one
+// decimal and " KB" or " MB".
+std::string attachment_size(std::uint64_t bytes);
+// The details line: size, "on page {label}" for a comment's file and the description,
+// those present joined by " · ".
+std::string attachment_details(const folium_render::inspect::Attachment& attachment,
+                               const folium_render::inspect::DocInfo& info);
+// Whether the attachment offers "Open in a new tab": its name ends in ".pdf", any case.
+bool opens_as_document(std::string_view name);
+// The file name a save dialog suggests for an attachment named `name`, which comes from
+// the document: its last path component without NUL or control characters, at most 255
+// bytes cut on a character boundary; "attachment" when nothing usable is left.
+std::string suggested_file_name(std::string_view name);
+// The Attachments tab's body.
+void attachments_body(Column& col, const Tokens& tokens,
+                      const folium_render::inspect::DocInfo& info,
+                      std::optional<AttachmentRequest>& request);
+
+// The largest embedded file read into memory: 512 MiB declared or decoded.
+inline constexpr std::uint64_t kAttachmentLimit = std::uint64_t{512} << 20;
+// The bytes of one listed attachment within `limit`; a larger one, declared or decoded,
+// gives the translated "the attachment is larger than 512 MiB".
+std::expected<std::vector<std::uint8_t>, std::string> read_attachment(
+    const folium_engine::Document& doc, const folium_render::inspect::Attachment& attachment,
+    std::uint64_t limit = kAttachmentLimit);
+
+// ---- Layers ----
+
+// The row's fill for the hover amount h and the press amount p: `hover` scaled by h,
+// then blended toward `pressed` by p.
+theme::Color layer_row_fill(const Tokens& tokens, float hover, float press);
+// The hover text of a layer's row: what a click does.
+std::string_view layer_tooltip(bool visible);
+// The Layers tab's body.
+void layers_body(Column& col, const Tokens& tokens, const folium_render::inspect::DocInfo& info,
+                 std::optional<LayerToggle>& toggle);
+
+// ---- Search ----
+
+// Results listed at most; the status still counts them all.
+inline constexpr std::size_t kSearchLines = 2000;
+// Characters of context shown on each side of a match.
+inline constexpr std::size_t kSearchContext = 36;
+// The status line for a query with `found` results after `searched` of `pages` pages.
+std::string search_status(std::string_view query, std::size_t found, std::uint64_t searched,
+                          std::uint64_t pages);
+// A result's line: the context before (with its leading "…" and a space), the match, and
+// the context after (a space, then the text and "…"). Cut on characters; every run of
+// white space is one space.
+struct ResultLine {
+  std::string before;
+  std::string match;
+  std::string after;
+  friend bool operator==(const ResultLine&, const ResultLine&) = default;
+};
+ResultLine result_line(const folium_render::text::PageText& text, std::size_t start,
+                       std::size_t end);
+// The Search tab's body over the view's find, which it edits in place.
+void search_body(Column& col, const Tokens& tokens, const folium_render::inspect::DocInfo& info,
+                 canvas::DocView& view);
 
 }  // namespace folium_ui::panels
