@@ -248,6 +248,8 @@ void right_panel(FoliumApp& app, Ui& ui) {
     pages_body(body, tokens, info, pages, app.inspector.view, editable, overlay_open, out.nav);
   } else if (tab == RightPanel::Attachments) {
     attachments_body(body, tokens, info, out.attachment);
+  } else if (tab == RightPanel::Layers) {
+    layers_body(body, tokens, info, out.layer);
   }
   scroll += std::exchange(pages.autoscroll, 0.0f);
   scroll = std::clamp(scroll, 0.0f, std::max(body.y - top - area.height(), 0.0f));

@@ -1,0 +1,143 @@
+// The inspector's Layers tab: one checkbox row per layer, the toggle carried out after the
+// frame (the renderer's choices change, the pages are drawn again, no undo step), and the
+// rows' look.
+
+#include <gtest/gtest.h>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/panels/panels.hpp"
+#include "ui_harness.hpp"
+
+namespace folium_ui::panels {
+namespace layers_tab_test {
+
+namespace gui = loom_ui::gui;
+using folium_render::inspect::DocInfo;
+
+const std::string kLongName(120, 'W');
+
+// Three layers: two named Red and one with a name far wider than the panel.
+std::unique_ptr<FoliumApp> with_layers() {
+  const std::string text = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [4 0 R 5 0 R 6 0 R] "
+       "/D << /ON [4 0 R 5 0 R 6 0 R] >> >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+       "<< /Type /OCG /Name (Red) >>", "<< /Type /OCG /Name (Red) >>",
+       "<< /Type /OCG /Name (" + kLongName + ") >>"});
+  auto app = FoliumApp::create();
+  EXPECT_TRUE(
+      app->open_bytes_with_focus("layers.pdf", std::nullopt, {text.begin(), text.end()}, true));
+  app->docking_right = RightPanel::Layers;
+  return app;
+}
+
+struct Screen {
+  Harness h{{400, 900}};
+  double now = 0;
+  void settle(FoliumApp& app) {
+    for (int i = 0; i < 2; ++i) {
+      now += 0.016;
+      testing::frame(h, now, [&](gui::Ui& ui) { right_panel(app, ui); });
+    }
+  }
+  std::vector<gui::WidgetNode> all(Role role) {
+    std::vector<gui::WidgetNode> out;
+    for (const auto& n : h.ctx().registry().last_frame())
+      if (n.role == role) out.push_back(n);
+    return out;
+  }
+};
+
+// A held page image whose key tells whether it was dropped.
+void hold_image(canvas::DocView& view) { view.textures[0] = canvas::PageTex{"page", 1, 1, nullptr, 7}; }
+bool image_dropped(const canvas::DocView& view) {
+  return view.textures.at(0).key == canvas::kStaleKey;
+}
+
+TEST(LayersTab, AClickHidesTheLayerAndThePagesAreDrawnAgain) {
+  auto app = FoliumApp::create();
+  EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                         folium_testing::blank_pdf_bytes(1), true));
+  app->docking_right = RightPanel::Layers;
+  Screen s;
+  s.settle(*app);
+  EXPECT_TRUE(s.h.ctx().registry().find(Role::Label, "This document has no layers."));
+
+  app = with_layers();
+  const auto* doc = app->session.get(app->doc_views[0].doc);
+  const std::size_t undo_before = doc->editor ? doc->editor->undo.size() : 0;
+  s.settle(*app);
+  auto rows = s.all(Role::CheckBox);
+  ASSERT_EQ(rows.size(), 3u);
+  // Equal names are two rows, each with its own place.
+  EXPECT_EQ(rows[0].label, "Red");
+  EXPECT_EQ(rows[1].label, "Red");
+  EXPECT_NE(rows[0].id, rows[1].id);
+  for (const auto& r : rows) EXPECT_TRUE(r.flags.toggled);
+  EXPECT_EQ(layer_tooltip(true), "Hide layer");
+
+  hold_image(app->doc_views[0]);
+  s.h.ctx().registry().queue({rows[1].id, gui::ActionKind::Click, {}});
+  s.settle(*app);
+  doc = app->session.get(app->doc_views[0].doc);
+  EXPECT_TRUE(doc->info.layers[0].visible);
+  EXPECT_FALSE(doc->info.layers[1].visible);
+  // The renderer takes the new choice; the page images are drawn again.
+  ASSERT_TRUE(doc->render.layers);
+  ASSERT_EQ(doc->render.layers->size(), 3u);
+  EXPECT_FALSE((*doc->render.layers)[1].visible);
+  EXPECT_TRUE((*doc->render.layers)[0].visible);
+  EXPECT_TRUE(image_dropped(app->doc_views[0]));
+  rows = s.all(Role::CheckBox);
+  EXPECT_TRUE(rows[0].flags.toggled);
+  EXPECT_FALSE(rows[1].flags.toggled);
+  EXPECT_EQ(layer_tooltip(false), "Show layer");
+  // Nothing was written: no undo step, the document unchanged.
+  EXPECT_EQ(doc->editor ? doc->editor->undo.size() : 0, undo_before);
+  EXPECT_FALSE(doc->modified);
+
+  // Asking for the visibility a layer already has drops nothing.
+  hold_image(app->doc_views[0]);
+  Outcome same;
+  same.layer = LayerToggle{0, true};
+  apply_outcome(*app, std::move(same));
+  EXPECT_FALSE(image_dropped(app->doc_views[0]));
+  // Nor does a place past the list.
+  Outcome past;
+  past.layer = LayerToggle{9, false};
+  apply_outcome(*app, std::move(past));
+  EXPECT_FALSE(image_dropped(app->doc_views[0]));
+}
+
+TEST(LayersTab, RowsShortenLongNamesAndMuteHiddenOnes) {
+  DocInfo info;
+  info.layers = {{kLongName, {}, true}, {"Hidden", {}, false}};
+  Harness h{{300, 400}};
+  std::optional<LayerToggle> toggle;
+  testing::Painted painted;
+  Tokens tokens;
+  for (int i = 0; i < 2; ++i)
+    testing::frame(h, 0.016 * (i + 1), [&](gui::Ui& ui) {
+      tokens = Tokens::get(ui.ctx());
+      painted = testing::painted_by(ui, [&] {
+        Column col(ui);
+        layers_body(col, tokens, info, toggle);
+      });
+    });
+  // The long name stays inside the row less its 40 points; the hidden one is muted.
+  const Rect name = painted.bounds_of(tokens.text);
+  EXPECT_GE(name.x0, 32);
+  EXPECT_LE(name.x1, 300 - 8 + 0.5f);
+  const Rect muted = painted.bounds_of(tokens.text_muted);
+  EXPECT_GE(muted.y0, 32);  // the second row
+  EXPECT_FALSE(toggle);
+  // The press wash: nothing at rest, the hover colour when hovered, the pressed one held.
+  EXPECT_EQ(layer_row_fill(tokens, 0, 0).a, 0);
+  EXPECT_EQ(layer_row_fill(tokens, 1, 0), tokens.hover);
+  EXPECT_EQ(layer_row_fill(tokens, 1, 1), tokens.pressed);
+}
+
+}  // namespace layers_tab_test
+}  // namespace folium_ui::panels
