@@ -250,6 +250,8 @@ void right_panel(FoliumApp& app, Ui& ui) {
     attachments_body(body, tokens, info, out.attachment);
   } else if (tab == RightPanel::Layers) {
     layers_body(body, tokens, info, out.layer);
+  } else if (tab == RightPanel::Search) {
+    search_body(body, tokens, info, view);
   }
   scroll += std::exchange(pages.autoscroll, 0.0f);
   scroll = std::clamp(scroll, 0.0f, std::max(body.y - top - area.height(), 0.0f));
