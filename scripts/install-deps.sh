@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
   zlib1g-dev libssl-dev libicu-dev libqpdf-dev
+  # XML: the fiscal viewer reads NF-e, NFC-e and CT-e files
+  libpugixml-dev
   # URL parsing for the link checks
   libcurl4-openssl-dev
   # the rasteriser, linked statically, and what it needs

@@ -1,0 +1,58 @@
+#pragma once
+// The XML reader the fiscal viewer uses: pugixml with the node kinds the viewer shows,
+// refusing any document type declaration (so no entity can expand), and the small tree
+// questions every part of the viewer asks (local names, first text, document-order walks).
+
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+namespace folium_fiscal {
+
+// A failed parse: the reader's own description with the line and column of the fault.
+struct XmlError {
+  std::string description;
+  const std::string& message() const { return description; }
+};
+
+// A parsed document, shared read-only.
+using XmlTree = std::shared_ptr<const pugi::xml_document>;
+
+// Parses a whole UTF-8 text: comments, processing instructions and a lone blank text
+// child are kept; entity and character references are resolved. A document type
+// declaration anywhere is refused ("document type declarations are not allowed (line 2,
+// column 1)") before anything could expand. Nesting is not limited by the reader, which
+// keeps no recursion; the walks below keep none either.
+std::expected<XmlTree, XmlError> parse_xml(std::string_view text);
+
+// The text after the last ":" of a node or attribute name.
+std::string_view local_name(const char* name);
+
+// The text of `element`'s first child when that child is a text node (plain or CDATA),
+// with Unicode white space removed at both ends; nothing otherwise.
+std::optional<std::string> first_text(pugi::xml_node element);
+
+// The first direct child element of `element` whose local name is `name`, compared
+// exactly; a null node when there is none.
+pugi::xml_node child_element(pugi::xml_node element, std::string_view name);
+
+// The node after `node` in document order (pre-order) below `root`; null at the end.
+pugi::xml_node next_in_order(pugi::xml_node node, pugi::xml_node root);
+
+// The first element in document order below `root` whose local name is one of the two
+// names (the second may be empty); a null node when there is none.
+pugi::xml_node first_element(pugi::xml_node root, std::string_view name,
+                             std::string_view other = {});
+
+// Unicode white space removed at both ends of UTF-8 text.
+std::string_view trim_white(std::string_view text);
+
+// True for an attribute that declares a namespace ("xmlns" or "xmlns:p").
+bool is_namespace_declaration(const pugi::xml_attribute& attribute);
+
+}  // namespace folium_fiscal

@@ -1,0 +1,122 @@
+#include "folium/fiscal/fill.hpp"
+#include "folium/fiscal/xml_tree.hpp"
+
+#include <cstring>
+
+#include "folium/cos/utf8.hpp"
+
+namespace folium_fiscal {
+
+namespace {
+
+// What the viewer needs of a file: comments and processing instructions as nodes of
+// their own (a comment first child is not a value), a lone blank child kept (a blank
+// value is an answer, not a missing one), and document type declarations as nodes so
+// that they can be refused.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
+                                   pugi::parse_ws_pcdata_single | pugi::parse_doctype;
+
+// Line and column (both from 1, the column counted in characters) of a byte offset.
+std::string position(std::string_view text, std::size_t offset) {
+  if (offset > text.size()) offset = text.size();
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < offset; ++i)
+    if (text[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  std::size_t column = 1;
+  for (std::size_t i = line_start; i < offset;) {
+    (void)folium_cos::utf8::next_char(text, i);
+    ++column;
+  }
+  return folium_fiscal::fill("line {}, column {}", line, column);
+}
+
+}  // namespace
+
+std::expected<XmlTree, XmlError> parse_xml(std::string_view text) {
+  auto doc = std::make_shared<pugi::xml_document>();
+  const pugi::xml_parse_result result =
+      doc->load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+  if (!result) {
+    return std::unexpected(XmlError{folium_fiscal::fill(
+        "{} ({})", result.description(),
+        position(text, result.offset < 0 ? 0 : static_cast<std::size_t>(result.offset)))});
+  }
+  for (pugi::xml_node n = doc->first_child(); n; n = n.next_sibling()) {
+    if (n.type() != pugi::node_doctype) continue;
+    // The node's offset points into its value; the declaration starts at the "<!" before.
+    std::size_t at = n.offset_debug() < 0 ? 0 : static_cast<std::size_t>(n.offset_debug());
+    if (at > text.size()) at = text.size();
+    const std::size_t open = text.rfind("<!", at);
+    if (open != std::string_view::npos) at = open;
+    return std::unexpected(XmlError{folium_fiscal::fill(
+        "document type declarations are not allowed ({})", position(text, at))});
+  }
+  return XmlTree(std::move(doc));
+}
+
+std::string_view local_name(const char* name) {
+  const std::string_view s = name == nullptr ? std::string_view{} : std::string_view(name);
+  const auto colon = s.rfind(':');
+  return colon == std::string_view::npos ? s : s.substr(colon + 1);
+}
+
+std::string_view trim_white(std::string_view text) {
+  auto white_at = [&](std::size_t i, std::size_t& next) {
+    bool ok = true;
+    next = i;
+    const char32_t c = folium_cos::utf8::next_utf8(text, next, ok);
+    return ok && folium_cos::utf8::is_white_space(c);
+  };
+  std::size_t begin = 0;
+  for (std::size_t next = 0; begin < text.size() && white_at(begin, next);) begin = next;
+  std::size_t end = text.size();
+  while (end > begin) {
+    // Step back to the start of the last character.
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    std::size_t next = 0;
+    if (!white_at(start, next) || next != end) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::optional<std::string> first_text(pugi::xml_node element) {
+  const pugi::xml_node child = element.first_child();
+  if (!child || (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata))
+    return std::nullopt;
+  return std::string(trim_white(child.value()));
+}
+
+pugi::xml_node child_element(pugi::xml_node element, std::string_view name) {
+  for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element && local_name(c.name()) == name) return c;
+  return {};
+}
+
+pugi::xml_node next_in_order(pugi::xml_node node, pugi::xml_node root) {
+  if (pugi::xml_node child = node.first_child()) return child;
+  for (pugi::xml_node n = node; n && n != root; n = n.parent())
+    if (pugi::xml_node sibling = n.next_sibling()) return sibling;
+  return {};
+}
+
+pugi::xml_node first_element(pugi::xml_node root, std::string_view name, std::string_view other) {
+  for (pugi::xml_node n = next_in_order(root, root); n; n = next_in_order(n, root)) {
+    if (n.type() != pugi::node_element) continue;
+    const std::string_view local = local_name(n.name());
+    if (local == name || (!other.empty() && local == other)) return n;
+  }
+  return {};
+}
+
+bool is_namespace_declaration(const pugi::xml_attribute& attribute) {
+  const std::string_view name = attribute.name();
+  return name == "xmlns" || name.starts_with("xmlns:");
+}
+
+}  // namespace folium_fiscal
