@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "folium/platform/log.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/chrome/chrome.hpp"
@@ -50,10 +49,7 @@ std::string_view maker_address() { return FOLIUM_MAKER_ADDRESS; }
 
 FoliumApp::FoliumApp() {
   commands.open_path = [this](const std::string& path) { open_path(path); };
-  // The fiscal XML viewer is not built yet: the path is only noted in the log.
-  commands.open_xml_path = [](const std::string& path) {
-    folium_platform::log::info("folium", "XML viewer not built: " + path);
-  };
+  commands.open_xml_path = [this](const std::string& path) { open_xml_path(path); };
   commands.reopen_last_files = [this](const std::vector<std::string>& paths) {
     reopen_last_files(paths);
   };

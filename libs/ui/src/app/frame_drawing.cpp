@@ -127,10 +127,14 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
     ImGui::SetNextWindowSize({900, 650}, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSizeConstraints({520, 380}, {1e6f, 1e6f});
     bool open = true;
-    if (ImGui::Begin("Visualizador de XML — Quire", &open)) {
-    }
+    std::uint8_t action = xml_viewer::kNoAction;
+    const std::string title(xml_viewer::kWindowTitle);
+    if (ImGui::Begin(title.c_str(), &open))
+      action = xml_viewer::show_xml_viewer(xml_state, c, {&xml_tree, copy_text});
     ImGui::End();
     xml_viewer_open = open;
+    if (action == xml_viewer::kOpenAnother) open_xml_dialog();
+    if (action == xml_viewer::kShowPrintLayout) xml_viewer_open = false;
   }
 }
 

@@ -40,9 +40,14 @@ std::string lower(std::string s) {
 }
 
 // Each extension as a glob in both letter cases: file choosers match case-sensitively.
+// The extension "*" stands for every file.
 std::vector<std::string> globs_of(const std::vector<std::string>& extensions) {
   std::vector<std::string> out;
   for (const auto& e : extensions) {
+    if (e == "*") {
+      if (std::find(out.begin(), out.end(), "*") == out.end()) out.push_back("*");
+      continue;
+    }
     for (const std::string& form : {lower(e), upper(e)}) {
       const std::string glob = "*." + form;
       if (std::find(out.begin(), out.end(), glob) == out.end()) out.push_back(glob);

@@ -17,14 +17,6 @@ namespace {
 
 constexpr std::string_view kPrefix = "bytes://icons/";
 
-float pixels_per_point(Ui& ui) {
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(ui.ctx().imgui());
-  float ppp = ImGui::GetIO().DisplayFramebufferScale.x;
-  if (previous != nullptr) ImGui::SetCurrentContext(previous);
-  return ppp > 0 && std::isfinite(ppp) ? ppp : 1.0f;
-}
-
 std::string_view known_or_square(std::string_view name) {
   const auto& set = white_icons::MAP();
   if (auto n = set.canonical_name(name)) return *n;
@@ -121,24 +113,47 @@ Rect icon_square(Rect rect, float size, float ppp) {
   return {snap(cx - size / 2), snap(cy - size / 2), snap(cx + size / 2), snap(cy + size / 2)};
 }
 
-void paint(Ui& ui, Rect rect, std::string_view name, float size, Color tint) {
+namespace {
+
+float context_pixels_per_point(loom_ui::gui::Context& ctx) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx.imgui());
+  float ppp = ImGui::GetIO().DisplayFramebufferScale.x;
+  if (previous != nullptr) ImGui::SetCurrentContext(previous);
+  return ppp > 0 && std::isfinite(ppp) ? ppp : 1.0f;
+}
+
+void paint_into(loom_ui::gui::Context& ctx, ImDrawList* list, Rect clip, Rect rect,
+                std::string_view name, float size, Color tint) {
   if (!(size > 0) || !std::isfinite(size)) return;
   const std::string* uri = white_icons::MAP().uri(known_or_square(name));
   if (uri == nullptr) return;
-  float ppp = pixels_per_point(ui);
+  float ppp = context_pixels_per_point(ctx);
   Rect sq = icon_square(rect, size, ppp);
   int w = static_cast<int>(std::lround(sq.width() * ppp));
   int h = static_cast<int>(std::lround(sq.height() * ppp));
   if (w < 1 || h < 1) return;
-  auto tex = ui.ctx().textures().get(*uri, w, h);
+  auto tex = ctx.textures().get(*uri, w, h);
   if (!tex) return;
-  auto painter = ui.painter();
-  ImDrawList* list = painter.draw_list();
-  Rect clip = painter.clip();
   list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
   list->AddImage(reinterpret_cast<ImTextureID>(*tex), {sq.x0, sq.y0}, {sq.x1, sq.y1}, {0, 0},
                  {1, 1}, loom_ui::gui::to_straight(tint));
   list->PopClipRect();
+}
+
+}  // namespace
+
+void paint(Ui& ui, Rect rect, std::string_view name, float size, Color tint) {
+  auto painter = ui.painter();
+  paint_into(ui.ctx(), painter.draw_list(), painter.clip(), rect, name, size, tint);
+}
+
+void paint_in_window(loom_ui::gui::Context& ctx, Rect rect, std::string_view name, float size,
+                     Color tint) {
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const ImVec2 a = list->GetClipRectMin();
+  const ImVec2 b = list->GetClipRectMax();
+  paint_into(ctx, list, Rect{a.x, a.y, b.x, b.y}, rect, name, size, tint);
 }
 
 loom_ui::buttons::IconButtonStyle button_style(const theme::Tokens& t) {

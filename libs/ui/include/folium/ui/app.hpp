@@ -53,6 +53,7 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/ui/fiscal/xml_viewer.hpp"
 
 namespace loom_ui::gui {
 class Context;
@@ -277,6 +278,16 @@ class FoliumApp {
   std::function<void()> close_window;
   std::function<void()> cancel_close;
 
+  // ---- Fiscal XML files (fiscal/xml_opening.cpp) ----
+  // Reads an .xml file: PDF data under that name opens as a PDF with a notice; XML text
+  // (UTF-8, else ISO-8859-1) goes to `open_xml_content`.
+  void open_xml_path(const std::string& path);
+  // Loads the text into the viewer and opens its DANFE or report as a new tab without a
+  // path; true when the tab opened.
+  bool open_xml_content(const std::string& name, std::string_view text);
+  // The viewer's own file chooser (XML, then every file), through the dialog broker.
+  void open_xml_dialog();
+
   // ---- Passwords (documents/passwords.cpp) ----
   void submit_password(std::optional<std::string> answer);
   void request_unlock(std::optional<std::string> command);
@@ -477,6 +488,9 @@ class FoliumApp {
   // ---- Owned fields (the state every family reads and writes) ----
   // Declared last-to-first: C++ releases members in reverse order of declaration, so the
   // workspace goes first and the fiscal viewer's state last, as the state is laid out.
+  xml_viewer::XmlViewerState xml_state;
+  // The parsed tree of the viewer's content, kept until the next load.
+  xml_viewer::TreeCache xml_tree;
   std::string control_note;
   std::optional<control::Control> control;
   // Makes a new control channel for the window of `gui` (its plug-in feeds the window's

@@ -34,6 +34,9 @@ loom_ui::gui::Rect icon_square(loom_ui::gui::Rect rect, float size, float pixels
 // Paints the named icon ("square" when unknown) tinted into the centre of `rect`.
 void paint(loom_ui::gui::Ui& ui, loom_ui::gui::Rect rect, std::string_view name, float size,
            theme::Color tint);
+// The same into the current Dear ImGui window, for screens drawn in one.
+void paint_in_window(loom_ui::gui::Context& ctx, loom_ui::gui::Rect rect, std::string_view name,
+                     float size, theme::Color tint);
 
 // The looks of the icon button, from the tokens.
 loom_ui::buttons::IconButtonStyle button_style(const theme::Tokens& tokens);

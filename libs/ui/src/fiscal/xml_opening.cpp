@@ -1,0 +1,90 @@
+// Opening fiscal XML files: PDF data misnamed .xml opens as a PDF; XML text is loaded
+// into the viewer and its DANFE (or, for any other XML, the generic report) opens as a
+// new tab without a path, so it never enters the recent list and is saved only by choice.
+
+#include <string>
+
+#include "folium/cos/utf8.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/i18n/translate.hpp"
+
+namespace folium_ui {
+
+namespace {
+
+// The name less a final ".xml" or ".XML" (only these two letter cases).
+std::string xml_stem(std::string_view name) {
+  if (name.size() > 3 && (name.ends_with(".xml") || name.ends_with(".XML"))) name.remove_suffix(4);
+  return std::string(name);
+}
+
+// UTF-8 when the bytes are valid UTF-8, else ISO-8859-1: every byte its own code point.
+std::string xml_text_of(const std::vector<std::uint8_t>& bytes) {
+  const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (folium_cos::utf8::valid_utf8(raw)) return std::string(raw);
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 4);
+  for (const std::uint8_t b : bytes) folium_cos::utf8::append_utf8(text, b);
+  return text;
+}
+
+}  // namespace
+
+void FoliumApp::open_xml_path(const std::string& path) {
+  const std::string name = files::display_name(path, "documento.xml");
+  auto bytes = files::read_regular(path);
+  if (!bytes) {
+    notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", bytes.error()}});
+    return;
+  }
+  static constexpr std::string_view kPdfHeader = "%PDF-";
+  if (bytes->size() > 4 && std::equal(kPdfHeader.begin(), kPdfHeader.end(), bytes->begin())) {
+    document_requested = true;
+    auto opened =
+        open_bytes_with_focus(xml_stem(name) + ".pdf", std::nullopt, std::move(*bytes), true);
+    if (!opened) {
+      notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
+      return;
+    }
+    notify_tr(
+        "O arquivo possui extensão .xml mas contém dados em formato PDF. Ele foi aberto no "
+        "visualizador.");
+    return;
+  }
+  (void)open_xml_content(name, xml_text_of(*bytes));
+}
+
+bool FoliumApp::open_xml_content(const std::string& name, std::string_view text) {
+  xml_state.load(name, text);
+  auto pdf = xml_state.nfe ? danfe_pdf::generate_danfe_pdf(*xml_state.nfe)
+                           : danfe_pdf::generate_generic_xml_report(name, xml_state.content);
+  if (!pdf) {
+    notify_fmt(i18n::t("Erro ao gerar visualização de impressão: {e}"),
+               {{"e", pdf.error().message()}});
+    return false;
+  }
+  const std::string tab =
+      xml_stem(name) + (xml_state.is_fiscal ? " — DANFE.pdf" : " — Relatório.pdf");
+  document_requested = true;
+  auto opened = open_bytes_with_focus(tab, std::nullopt, std::move(*pdf), true);
+  if (!opened) {
+    notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
+    return false;
+  }
+  // The file's data comes up first; the viewer's print-layout button or the tab strip's
+  // toggle shows the PDF beneath it.
+  xml_viewer_open = true;
+  return true;
+}
+
+void FoliumApp::open_xml_dialog() {
+  // Asked through the broker like every other file dialog: the frame never waits on it,
+  // and a second dialog is refused while one is open.
+  FileDialogRequest request;
+  request.filters = {{std::string(i18n::t("Documento XML (*.xml)")), {"xml"}},
+                     {std::string(i18n::t("Todos os arquivos (*.*)")), {"*"}}};
+  (void)ask_one(pickers::AskKind::OpenFile, request, std::nullopt,
+                [](FoliumApp& app, std::string path) { app.open_xml_path(path); });
+}
+
+}  // namespace folium_ui

@@ -1,0 +1,138 @@
+// The fiscal XML viewer screen without a window: what its toolbar, tabs and views offer
+// for each kind of file, read from the widget registry and pressed through it.
+
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include "../../../fiscal/tests/fixtures.hpp"
+#include "folium/ui/fiscal/xml_viewer.hpp"
+#include "ui_harness.hpp"
+
+namespace {
+
+namespace xv = folium_ui::xml_viewer;
+using loom_ui::gui::Harness;
+using loom_ui::gui::Role;
+
+struct Viewer : ::testing::Test {
+  Harness h{{1000, 760}};
+  xv::XmlViewerState state;
+  xv::TreeCache tree;
+  std::vector<std::string> copied;
+  std::uint8_t action = 0;
+  double now = 1;
+
+  void draw() {
+    folium_ui::testing::frame(h, now += 0.05, [&](loom_ui::gui::Ui&) {
+      ImGui::SetNextWindowPos({10, 10});
+      ImGui::SetNextWindowSize({900, 650});
+      ImGui::Begin("Visualizador de XML — Quire");
+      action = xv::show_xml_viewer(state, h.ctx(),
+                                   {&tree, [&](const std::string& s) { copied.push_back(s); }});
+      ImGui::End();
+    });
+  }
+  void settle() {
+    draw();
+    draw();
+  }
+  std::optional<loom_ui::gui::WidgetNode> find(Role role, std::string_view label) {
+    return h.ctx().registry().find(role, label);
+  }
+  // Presses a recorded widget as a control client would; the next frame acts on it.
+  void press(Role role, std::string_view label) {
+    const auto node = find(role, label);
+    ASSERT_TRUE(node) << label;
+    h.ctx().registry().queue({node->id, loom_ui::gui::ActionKind::Click, {}});
+    draw();
+  }
+};
+
+TEST_F(Viewer, NothingLoadedShowsTheEmptyStateOnly) {
+  settle();
+  EXPECT_TRUE(find(Role::Window, xv::kWindowTitle));
+  EXPECT_TRUE(find(Role::Button, xv::kOpenAnotherLabel));
+  EXPECT_TRUE(find(Role::Button, xv::kOpenFileLabel));
+  for (auto label : {xv::kPrintLayoutLabel, xv::kCopyContentLabel})
+    EXPECT_FALSE(find(Role::Button, label)) << label;
+  for (auto label : {xv::kSummaryTab, xv::kTreeTab, xv::kCodeTab})
+    EXPECT_FALSE(find(Role::Tab, label)) << label;
+  EXPECT_FALSE(find(Role::Label, xv::kBadge));
+  press(Role::Button, xv::kOpenFileLabel);
+  EXPECT_EQ(action, xv::kOpenAnother);
+  press(Role::Button, xv::kOpenAnotherLabel);
+  EXPECT_EQ(action, xv::kOpenAnother);
+  // An empty file: its name, but still the empty state and no parse error shown.
+  state.load("vazio.xml", "");
+  settle();
+  EXPECT_TRUE(find(Role::Button, xv::kOpenFileLabel));
+  EXPECT_FALSE(find(Role::Tab, xv::kTreeTab));
+}
+
+TEST_F(Viewer, AFiscalFileHasTheBadgeThreeTabsAndTheSummary) {
+  state.load("nota.xml", fiscal_fixtures::nfe_xml(3));
+  settle();
+  EXPECT_TRUE(find(Role::Label, xv::kBadge));
+  const auto summary = find(Role::Tab, xv::kSummaryTab);
+  ASSERT_TRUE(summary);
+  EXPECT_TRUE(summary->flags.selected);
+  EXPECT_TRUE(find(Role::Tab, xv::kTreeTab));
+  EXPECT_TRUE(find(Role::Tab, xv::kCodeTab));
+  EXPECT_TRUE(find(Role::Button, xv::kCopyKeyLabel));
+
+  press(Role::Button, xv::kCopyKeyLabel);
+  press(Role::Button, xv::kCopyContentLabel);
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_EQ(copied[0], fiscal_fixtures::kKey44);
+  EXPECT_EQ(copied[1], state.content);
+
+  press(Role::Tab, xv::kCodeTab);
+  EXPECT_EQ(state.view, 2u);
+  draw();
+  EXPECT_TRUE(find(Role::Tab, xv::kCodeTab)->flags.selected);
+  EXPECT_FALSE(find(Role::Button, xv::kCopyKeyLabel));
+
+  press(Role::Button, xv::kPrintLayoutLabel);
+  EXPECT_EQ(action, xv::kShowPrintLayout);
+  draw();
+  EXPECT_EQ(action, xv::kNoAction);
+}
+
+TEST_F(Viewer, OtherXmlOffersTheTreeAndTheCode) {
+  state.load("dados.xml", "<dados><a x=\"1\"><b>texto</b></a></dados>");
+  settle();
+  EXPECT_FALSE(find(Role::Label, xv::kBadge));
+  EXPECT_FALSE(find(Role::Tab, xv::kSummaryTab));
+  ASSERT_TRUE(find(Role::Tab, xv::kTreeTab));
+  EXPECT_TRUE(find(Role::Tab, xv::kTreeTab)->flags.selected);
+  EXPECT_TRUE(find(Role::Tab, xv::kCodeTab));
+  // Drawn from the kept tree: the same tree object every frame until the next load.
+  const auto* first = tree.get(state).value().get();
+  draw();
+  EXPECT_EQ(tree.get(state).value().get(), first);
+
+  state.load("ruim.xml", "<a><b></a>");
+  settle();
+  EXPECT_EQ(state.view, 2u);
+  EXPECT_TRUE(find(Role::Tab, xv::kCodeTab)->flags.selected);
+  press(Role::Tab, xv::kTreeTab);
+  EXPECT_EQ(state.view, 1u);
+  draw();
+  EXPECT_FALSE(tree.get(state));
+}
+
+TEST_F(Viewer, TheSummaryToleratesAnEmptyRecordAndAMissingOne) {
+  state.load("nota.xml", "<NFe><infNFe/></NFe>");
+  settle();
+  press(Role::Button, xv::kCopyKeyLabel);
+  ASSERT_EQ(copied.size(), 1u);
+  EXPECT_EQ(copied[0], "");
+  // The summary asked for without a record.
+  state.load("dados.xml", "<a/>");
+  state.view = 0;
+  settle();
+  EXPECT_FALSE(find(Role::Button, xv::kCopyKeyLabel));
+}
+
+}  // namespace
