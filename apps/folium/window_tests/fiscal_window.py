@@ -6,7 +6,8 @@ fiscal_window.py QUIRE OUT_DIR
 Starts `quire --control cf --language en nota.xml` (an NF-e of 15 items) under the display
 it is given and checks that the DANFE tab opened with the viewer window over it; opens a
 second, non-fiscal file with ui.open (its report tab); asks for the print layout with the
-viewer's "Ver Layout de Impressão" button, which closes the viewer onto the PDF tab. The
+viewer's "Ver Layout de Impressão" button, found and pressed through ui.inspect and
+ui.click, which closes the viewer onto the PDF tab. The
 screenshots stay in OUT_DIR as fiscal-viewer.png, fiscal-report.png and fiscal-danfe.png.
 Exits 0 when every check holds.
 """
@@ -21,9 +22,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "scripts"))
-sys.path.insert(0, HERE)
-from quire_control import Client, ControlError  # noqa: E402
-from control_window import png_pixels  # noqa: E402
+from quire_control import Client  # noqa: E402
 
 PRINT_LAYOUT = "\U0001F4C4 Ver Layout de Impressão (DANFE / PDF)"
 failures = []
@@ -73,52 +72,22 @@ def names(state):
     return [d["name"] for d in state["documents"]]
 
 
-def print_button_centre(quire):
-    """The print-layout button's centre in window points, found on a screenshot: its
-    document icon is tinted in the accent colour like the viewer's own icon at the
-    toolbar's left end, and nothing else to the right of the file's badge is."""
-    data, width, height = quire.screenshot()
-    _, _, rows = png_pixels(data)
-    ppp = quire.call("ui.state")["window"]["pixels_per_point"]
+def widgets(reply):
+    """The widget entries of a ui.inspect answer, wherever it nests them."""
+    found = []
 
-    def pixels(x0, x1, y0, y1):
-        for y in range(int(y0 * ppp), min(height, int(y1 * ppp))):
-            for x in range(int(x0 * ppp), min(width, int(x1 * ppp))):
-                yield x, y, rows[y][x * 4 : x * 4 + 3]
+    def walk(value):
+        if isinstance(value, dict):
+            if "role" in value:
+                found.append(value)
+            for v in value.values():
+                walk(v)
+        elif isinstance(value, list):
+            for v in value:
+                walk(v)
 
-    # The viewer window opens at (60, 60); its toolbar row lies in the band below the title.
-    # The icons are drawn anti-aliased: every pixel of the accent's blue cast counts.
-    def blue(px):
-        return px[2] > px[0] + 60 and px[2] > px[1] + 30
-
-    if not any(blue(px) for _, _, px in pixels(60, 110, 85, 125)):
-        return None
-    found = [(x, y) for x, y, px in pixels(480, 960, 85, 125) if blue(px)]
-    if not found:
-        return None
-    xs, ys = [x for x, _ in found], [y for _, y in found]
-    return (min(xs) + max(xs)) / 2 / ppp, (min(ys) + max(ys)) / 2 / ppp
-
-
-def click(quire, label, program):
-    try:
-        quire.call("ui.click", {"label": label})
-        return True
-    except ControlError as e:
-        if "not built" not in e.message:
-            check(False, f"ui.click {label}: {e.message}")
-            return False
-    # Until the control channel presses widgets itself: the pointer, through the X server.
-    at = print_button_centre(quire)
-    if not check(at is not None, "the print-layout button is found on the screenshot"):
-        return False
-    window = subprocess.run(["xdotool", "search", "--pid", str(program.pid)], capture_output=True,
-                            text=True).stdout.split()
-    ppp = quire.call("ui.state")["window"]["pixels_per_point"]
-    for wid in window[-1:]:
-        subprocess.run(["xdotool", "mousemove", "--window", wid, str(round(at[0] * ppp)),
-                        str(round(at[1] * ppp)), "click", "1"], check=False)
-    return True
+    walk(reply)
+    return found
 
 
 def run(program, control_file, work, out_dir):
@@ -144,13 +113,14 @@ def run(program, control_file, work, out_dir):
         # Back to the invoice, then its print layout.
         quire.call("ui.open", {"path": os.path.join(work, "docs", "nota.xml")})
         time.sleep(1.5)
-        before = quire.screenshot()[0]
-        if click(quire, PRINT_LAYOUT, program):
-            time.sleep(1.5)
-            after, _, _ = quire.screenshot(os.path.join(out_dir, "fiscal-danfe.png"))
-            # Without the viewer, the accent icon at the window's top left is gone.
-            check(print_button_centre(quire) is None, "the viewer closed onto the PDF tab")
-            check(after != before, "the window changed")
+        inspect = quire.call("ui.inspect", {"query": "Ver Layout"})
+        check(any(w.get("label") == PRINT_LAYOUT for w in widgets(inspect)),
+              f"the print-layout button is in the widget tree: {inspect}")
+        quire.call("ui.click", {"label": PRINT_LAYOUT})
+        time.sleep(1.5)
+        quire.screenshot(os.path.join(out_dir, "fiscal-danfe.png"))
+        gone = quire.call("ui.inspect", {"query": "Visualizador de XML"})
+        check(not widgets(gone), f"the viewer closed onto the PDF tab: {gone}")
         state = quire.call("ui.state")
         check(state["documents"][-1]["name"] == "nota — DANFE.pdf", "the DANFE tab is last")
         check(state["active"] is not None and state["home"] is False, "a document tab is shown")

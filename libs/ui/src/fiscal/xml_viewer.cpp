@@ -77,8 +77,10 @@ bool record(Frame& f, Role role, std::string_view text, bool clicked, bool selec
   const std::string salt(text);
   loom_ui::gui::WidgetFlags flags;
   flags.selected = selected;
+  // Clickable, so that scripts can press it; a pointer click reaches both Dear ImGui and
+  // the registry in the same frame, and either one is the same press.
   const auto r = f.layer.interact(salt.c_str(), Rect{a.x, a.y, b.x, b.y}, role, salt,
-                                  loom_ui::gui::Sense{false, false, false}, flags);
+                                  loom_ui::gui::Sense{true, false, false}, flags);
   return clicked || r.clicked;
 }
 
