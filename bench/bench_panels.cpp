@@ -1,8 +1,11 @@
 // The side panels' per-frame work: the Pages tab of a 1,000-page document with every
-// cell laid out, and the workspace's bookkeeping around the dock (validate, two
-// visibility calls, the reveal queue and publishing the flags).
+// cell laid out, the Attachments tab of 1,000 files, the Search tab with 2,000 result
+// lines, and the workspace's bookkeeping around the dock (validate, two visibility calls,
+// the reveal queue and publishing the flags).
 #include <benchmark/benchmark.h>
 
+#include "folium/render/text/page_text.hpp"
+#include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/panels/docking.hpp"
@@ -41,6 +44,69 @@ void BM_PagesTabThousandPages(benchmark::State& state) {
   benchmark::DoNotOptimize(wanted);
 }
 BENCHMARK(BM_PagesTabThousandPages)->Unit(benchmark::kMillisecond);
+
+void BM_AttachmentsTabThousandFiles(benchmark::State& state) {
+  loom_ui::gui::Harness h({330, 1000});
+  folium_render::inspect::DocInfo info;
+  info.pages.resize(10);
+  for (std::size_t i = 0; i < 1000; ++i)
+    info.attachments.push_back(
+        {4096 + i, "attachment " + std::to_string(i) + (i % 2 ? ".pdf" : ".txt"), "notes",
+         {folium_render::inspect::AttachmentSource::Annotation{i % 10, 0}}});
+  std::optional<panels::AttachmentRequest> request;
+  double now = 0;
+  auto frame = [&] {
+    now += 0.016;
+    folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
+    h.frame(now, [&](loom_ui::gui::Ui& ui) {
+      panels::Column col(ui);
+      panels::attachments_body(col, panels::Tokens::get(ui.ctx()), info, request);
+      benchmark::DoNotOptimize(col.y);
+    });
+  };
+  frame();
+  frame();
+  for (auto _ : state) frame();
+}
+BENCHMARK(BM_AttachmentsTabThousandFiles)->Unit(benchmark::kMillisecond);
+
+void BM_SearchTabTwoThousandLines(benchmark::State& state) {
+  loom_ui::gui::Harness h({330, 1000});
+  auto app = folium_ui::FoliumApp::create();
+  (void)app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(4),
+                                   true);
+  auto& view = app->doc_views[0];
+  // 4 pages of 625 hits each: 2,500 results, 2,000 of them listed.
+  for (std::uint64_t p = 0; p < 4; ++p) {
+    auto layer = std::make_shared<folium_render::text::PageText>();
+    for (int w = 0; w < 625; ++w)
+      for (char c : std::string("word")) {
+        folium_render::text::TextGlyph g;
+        g.text = std::string(1, c);
+        g.rect = {0, 10.0f * static_cast<float>(w), 6, 10.0f * static_cast<float>(w) + 10};
+        layer->push(g, static_cast<std::uint32_t>(w / 8), c == 'w');
+      }
+    view.text_layers[p] = layer;
+  }
+  view.open_find(true);
+  view.find->query = "word";
+  const auto& info = app->session.get(view.doc)->info;
+  double now = 0;
+  auto frame = [&] {
+    now += 0.016;
+    folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
+    h.frame(now, [&](loom_ui::gui::Ui& ui) {
+      panels::Column col(ui);
+      panels::search_body(col, panels::Tokens::get(ui.ctx()), info, view);
+      benchmark::DoNotOptimize(col.y);
+    });
+  };
+  frame();
+  frame();
+  for (auto _ : state) frame();
+  benchmark::DoNotOptimize(view.find->matches.size());
+}
+BENCHMARK(BM_SearchTabTwoThousandLines)->Unit(benchmark::kMillisecond);
 
 void BM_WorkspaceBookkeeping(benchmark::State& state) {
   auto app = folium_ui::FoliumApp::create();
