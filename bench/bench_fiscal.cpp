@@ -58,9 +58,8 @@ void BM_DanfeOf500Items(benchmark::State& state) {
 BENCHMARK(BM_DanfeOf500Items)->Unit(benchmark::kMillisecond);
 
 void BM_TreeFrameOf5MB(benchmark::State& state) {
-  std::string xml = nfe_with(1);
-  // About 5 MB: an invoice whose items fill the file, as a large batch does.
-  while (xml.size() < 5u << 20) xml = nfe_with(9000);
+  // About 5 MB: an invoice whose 16 000 items fill the file, as a large batch does.
+  const std::string xml = nfe_with(16000);
   xv::XmlViewerState viewer;
   viewer.load("grande.xml", xml);
   viewer.view = xv::kTreeView;
