@@ -1,5 +1,6 @@
-// The dialog bodies the host draws itself: Revert, Recovery and the stand-in of the
-// dialogs whose bodies come later; the shared footer and the Properties row.
+// The dialog bodies the host draws itself: Revert, Recovery, the arms of About, Shortcuts
+// and Preferences, and the stand-in of the dialogs whose bodies come later; the shared
+// footer and the Properties row.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,7 @@ using i18n::t;
 
 float draw_about(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_shortcuts(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_preferences(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 
 float dialog_footer(Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcome) {
   Column col{ui, y};
@@ -168,6 +170,8 @@ float draw_body(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
       return draw_about(ui, app, outcome);
     case Dialog::Shortcuts:
       return draw_shortcuts(ui, app, outcome);
+    case Dialog::Preferences:
+      return draw_preferences(ui, app, outcome);
     default:
       return draw_stand_in(ui, app, dialog, outcome);
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/toast.hpp"
 #include "look/gui_names.hpp"
 
@@ -42,8 +43,10 @@ Id layer_id(std::string_view id_text) {
   return loom_ui::gui::derive_id(0, name.c_str());
 }
 
-// Whether a popup of the toolkit (a combo box list, a menu) is open: Escape is its.
-bool popup_open() {
+// Whether a popup (a combo box list, a colour picker, a menu of the toolkit) is open:
+// Escape is its.
+bool popup_open(Context& ctx) {
+  if (combo_popup_open(ctx)) return true;
   return ImGui::GetCurrentContext() != nullptr &&
          ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
@@ -70,7 +73,8 @@ void declare_modals(Context& ctx, const std::vector<std::string_view>& ids) {
       const auto index = static_cast<std::size_t>(at - stack.layers.begin());
       if (index < next) in_order = false;
       next = index + 1;
-    } else if (next > 0 && layer != loom_ui::gui::kBaseLayer && !is_notice_layer(layer)) {
+    } else if (next > 0 && layer != loom_ui::gui::kBaseLayer && !is_notice_layer(layer) &&
+               layer != popup_layer_id()) {
       in_order = false;
     }
   }
@@ -119,7 +123,7 @@ Modal modal(Context& ctx, std::string_view id_text) {
   }
   if (top && backdrop.clicked && outside && press.outside) m.should_close = true;
   if (backdrop.clicked) press.outside = false;
-  if (top && !popup_open() && ctx.consume_key(GLFW_KEY_ESCAPE)) m.should_close = true;
+  if (top && !popup_open(ctx) && ctx.consume_key(GLFW_KEY_ESCAPE)) m.should_close = true;
   return m;
 }
 
