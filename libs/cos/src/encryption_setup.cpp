@@ -5,7 +5,7 @@
 #include <folium/crypt/security_handler.hpp>
 
 #include "folium/cos/document.hpp"
-#include "folium/cos/siphash.hpp"
+#include "folium/crypt/siphash.hpp"
 
 namespace folium_cos::document {
 
@@ -34,7 +34,7 @@ std::string new_id(const folium_crypt::Seed& seed) {
     msg.push_back(half);
     put_le64(msg, folium_crypt::ID_LABEL.size());
     msg.insert(msg.end(), folium_crypt::ID_LABEL.begin(), folium_crypt::ID_LABEL.end());
-    std::uint64_t h = folium_cos::detail::siphash13(0, 0, msg);
+    std::uint64_t h = folium_crypt::siphash13(0, 0, msg);
     for (int i = 7; i >= 0; --i) id.push_back(static_cast<char>(h >> (8 * i)));
   }
   return id;

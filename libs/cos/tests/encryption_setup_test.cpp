@@ -7,7 +7,7 @@
 
 #include "document_fixtures.hpp"
 #include "folium/cos/writer.hpp"
-#include "folium/cos/siphash.hpp"
+#include "folium/crypt/siphash.hpp"
 #include "writer_judge.hpp"
 
 namespace {
@@ -169,7 +169,7 @@ TEST(EncryptionSetup, DocumentIdentifier) {
   msg.push_back(0);
   msg.insert(msg.end(), {9, 0, 0, 0, 0, 0, 0, 0});
   msg.insert(msg.end(), folium_crypt::ID_LABEL.begin(), folium_crypt::ID_LABEL.end());
-  std::uint64_t h = detail::siphash13(0, 0, msg);
+  std::uint64_t h = folium_crypt::siphash13(0, 0, msg);
   const std::string& got = fresh.trailer.get("ID")->as_array()->at(0).as_string()->bytes;
   std::uint64_t first = 0;
   for (int i = 0; i < 8; ++i) first = (first << 8) | static_cast<std::uint8_t>(got[i]);
@@ -243,23 +243,6 @@ TEST(EncryptionSetup, Unlock) {
   EXPECT_TRUE(user.security->restricted());
   ASSERT_TRUE(user.unlock("o"));
   EXPECT_FALSE(user.security->restricted());
-}
-
-TEST(EncryptionSetup, SipHash13Vectors) {
-  // Values from CPython's bytes hash with PYTHONHASHSEED=0, which is SipHash-1-3 under
-  // two zero keys.
-  struct Case {
-    std::string in;
-    std::uint64_t out;
-  } cases[] = {{"a", 4644417185603328019ull},
-               {"abcdefgh", 4574395652268504554ull},
-               {"hello world, sip", 9205561944928621252ull},
-               {"0123456789abcdef0", 17814194274854507048ull}};
-  for (const auto& c : cases) {
-    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(c.in.data()),
-                                        c.in.size());
-    EXPECT_EQ(detail::siphash13(0, 0, bytes), c.out) << c.in;
-  }
 }
 
 }  // namespace

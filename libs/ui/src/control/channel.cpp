@@ -21,7 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "folium/cos/siphash.hpp"
+#include "folium/crypt/siphash.hpp"
 #include "folium/ui/control/input.hpp"
 #include "folium/ui/control/wire.hpp"
 
@@ -68,7 +68,7 @@ std::string system_error(int err) { return std::strerror(err); }
 
 std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, const std::uint8_t* m,
                         std::size_t len) {
-  return folium_cos::detail::siphash13(k0, k1, {m, len});
+  return folium_crypt::siphash13(k0, k1, {m, len});
 }
 
 Control attach() { return Control{}; }

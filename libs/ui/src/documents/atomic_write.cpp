@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "folium/cos/siphash.hpp"
+#include "folium/crypt/siphash.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 
@@ -167,7 +167,7 @@ std::optional<std::string> extension_of(std::string_view path) {
 namespace detail {
 
 std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, std::span<const std::uint8_t> data) {
-  return folium_cos::detail::siphash13(k0, k1, data);
+  return folium_crypt::siphash13(k0, k1, data);
 }
 
 std::string temp_name(std::string_view file_name, std::uint64_t k0, std::uint64_t k1,
