@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "edit_variant.hpp"
+#include "folium/organize/import.hpp"
 #include "folium/organize/outline.hpp"
 #include "folium/organize/pages.hpp"
 
@@ -49,6 +50,9 @@ void install_organize(EditFeatures& f) {
   entry<Edit::InsertBlankPage>(f, [](Store& s, const Edit::InsertBlankPage& e) {
     return ignoring_value(org::insert_blank_page(s, e.at, e.width, e.height));
   });
+  entry<Edit::DuplicatePages>(f, [](Store& s, const Edit::DuplicatePages& e) {
+    return org::duplicate_pages(s, e.pages);
+  });
   entry<Edit::AddBookmark>(f, [](Store& s, const Edit::AddBookmark& e) {
     return ignoring_value(org::outline::add_bookmark(s, e.parent, e.index, e.title, e.page));
   });
@@ -73,6 +77,25 @@ void install_organize(EditFeatures& f) {
     auto turned = org::page_rotation(store, page);
     if (!turned) return std::unexpected(turned.error().message());
     return *turned;
+  };
+  f.import_pages = [](Store& store, const Store& source, const Pages& pages, std::size_t at,
+                      bool keep_names)
+      -> std::expected<std::vector<std::pair<std::string, std::string>>, std::string> {
+    auto done = org::import::import_pages_with(store, source, pages, at, keep_names);
+    if (!done) return std::unexpected(done.error().message());
+    return std::move(done->second);
+  };
+  f.replace_pages = [](Store& store, const Pages& pages, const Store& source,
+                       const Pages& source_pages) -> std::expected<void, std::string> {
+    auto done = org::replace_pages(store, pages, source, source_pages);
+    if (!done) return std::unexpected(done.error().message());
+    return {};
+  };
+  f.page_as_form = [](Store& target, const Store& source,
+                      std::size_t page) -> std::expected<PlacedXObject, std::string> {
+    auto made = org::import::page_as_form(target, source, page);
+    if (!made) return std::unexpected(made.error().message());
+    return PlacedXObject{made->first, made->second.first, made->second.second, false};
   };
   f.add_bookmark_tree =
       [](Store& store, const std::vector<Heading>& headings) -> std::expected<void, std::string> {

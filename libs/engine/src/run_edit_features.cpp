@@ -28,15 +28,6 @@ EditFeatures EditFeatures::defaults() {
             const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
       return std::unexpected(not_built(edit.label().text()));
     };
-  f.page_as_form = [](Store&, const Store&, std::size_t) {
-    return refuse<PlacedXObject>("Turning a page into a form");
-  };
-  f.import_pages = [](Store&, const Store&, const Pages&, std::size_t, bool) {
-    return refuse<std::vector<std::pair<std::string, std::string>>>("Inserting pages");
-  };
-  f.replace_pages = [](Store&, const Pages&, const Store&, const Pages&) {
-    return refuse<void>("Replacing pages");
-  };
   f.page_images = [](const Store&, std::size_t) {
     return refuse<std::vector<PageImage>>("Listing page images");
   };

@@ -134,5 +134,91 @@ TEST(OrganizeEdits, HeadingsBecomeBookmarks) {
   EXPECT_EQ(r.titles, (std::vector<std::string>{"Untitled", "  One", "    One.a", "  Two"}));
 }
 
+// One page with a text field named `name` (widget 5 on page 4).
+std::string one_field_pdf(const std::string& name) {
+  return folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [3 0 R] >> >>",
+      "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+      "<< /FT /Tx /T (" + name + ") /Kids [5 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] /Contents 6 0 R "
+      "/Resources << /Font << /F1 7 0 R >> >> >>",
+      "<< /Type /Annot /Subtype /Widget /Rect [10 10 100 30] /Parent 3 0 R /P 4 0 R >>",
+      "<< /Length 36 >>\nstream\nBT /F1 12 Tf 72 720 Td (Field) Tj ET\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+  });
+}
+
+// qpdf's reading of a file: each page's content streams, and the fields' full names.
+struct PagesAndFields {
+  std::vector<std::vector<std::string>> contents;
+  std::vector<std::string> fields;
+};
+
+PagesAndFields pages_and_fields(const std::string& bytes) {
+  PagesAndFields out;
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "read.pdf", bytes);
+  const auto shown = folium_testing::run_tool({"qpdf", "--json", "--json-key=pages",
+                                               "--json-key=acroform", (dir / "read.pdf").string()});
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  if (shown.exit_code != 0) return out;
+  const auto json = nlohmann::json::parse(shown.out);
+  for (const auto& page : json["pages"]) {
+    std::vector<std::string> streams;
+    for (const auto& c : page["contents"]) streams.push_back(c);
+    out.contents.push_back(std::move(streams));
+  }
+  for (const auto& f : json["acroform"]["fields"]) out.fields.push_back(f["fullname"]);
+  return out;
+}
+
+TEST(OrganizeEdits, PagesComeFromAnotherFileAndFromTheDocumentItself) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Session s;
+  const DocId id = open_ok(s, one_field_pdf("total"));
+  const std::string other = one_field_pdf("total");
+  std::vector<std::string> written{text_of(s.get(id)->bytes)};
+  // Inserted after the page, the clashing field is renamed and the step says so.
+  ASSERT_TRUE(s.apply(id, Edit::ImportPages{"other.pdf", buffer_of(other), std::nullopt, 1, false}));
+  EXPECT_EQ(s.get(id)->editor->undo.back().label.text(),
+            "Insert pages from other.pdf \u2014 1 field renamed");
+  written.push_back(text_of(s.get(id)->bytes));
+  auto read = pages_and_fields(written.back());
+  EXPECT_EQ(qpdf_check(written.back()), "");
+  EXPECT_EQ(read.contents.size(), 2u);
+  EXPECT_EQ(read.fields, (std::vector<std::string>{"total", "total-1"}));
+  // The inserted page's text and font are the ones the document holds: stored once.
+  ASSERT_EQ(read.contents[1].size(), 1u);
+  EXPECT_EQ(read.contents[1], read.contents[0]);
+
+  // Duplicated: the copy comes after the page and shares its content stream.
+  ASSERT_TRUE(s.apply(id, Edit::DuplicatePages{{0}}));
+  written.push_back(text_of(s.get(id)->bytes));
+  read = pages_and_fields(written.back());
+  EXPECT_EQ(qpdf_check(written.back()), "");
+  ASSERT_EQ(read.contents.size(), 3u);
+  EXPECT_EQ(read.contents[1], read.contents[0]);
+
+  // Replaced: the page keeps its place and takes the other file's content.
+  const std::string plain = simple_pdf(1);
+  ASSERT_TRUE(s.apply(id, Edit::ReplacePages{{2}, "plain.pdf", buffer_of(plain), {0}}));
+  written.push_back(text_of(s.get(id)->bytes));
+  read = pages_and_fields(written.back());
+  EXPECT_EQ(qpdf_check(written.back()), "");
+  ASSERT_EQ(read.contents.size(), 3u);
+  EXPECT_NE(read.contents[2], read.contents[0]);
+  auto refused = s.apply(id, Edit::ReplacePages{{0}, "plain.pdf", buffer_of(plain), {0, 0}});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "2 pages can't replace 1");
+
+  // Each step undoes to the file before it and redoes to the last.
+  for (std::size_t i = written.size(); i-- > 1;) {
+    ASSERT_TRUE(s.undo(id));
+    EXPECT_EQ(text_of(s.get(id)->bytes), written[i - 1]) << "undoing step " << i;
+  }
+  for (std::size_t i = 1; i < written.size(); ++i) ASSERT_TRUE(s.redo(id));
+  EXPECT_EQ(text_of(s.get(id)->bytes), written.back());
+}
+
 }  // namespace
 }  // namespace folium_engine::test

@@ -1,7 +1,10 @@
 #pragma once
 // Small readers of object values that every part of the library shares.
 
+#include <cstdint>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "folium/cos/document.hpp"
 
@@ -38,6 +41,84 @@ bool rewrite(Document& doc, ObjRef ref, F&& change) {
   change(*d);
   doc.set(ref.num, ref.gen, std::move(copy));
   return true;
+}
+
+// What a tree copy does with one dictionary entry.
+enum class EntryRule : std::uint8_t { Walk, Skip, Keep };
+
+// A copy of `value` made depth first with an explicit stack, so no nesting depth grows the
+// call stack: every value that is not an array, dictionary or stream becomes `leaf(v)`;
+// a dictionary (or stream dictionary) `d` is classified once by `classify(d)`, and each of
+// its entries is then walked, left out or kept unchanged by `rule(class, key)`. Stream
+// data is shared, still encoded. A container child gets an empty placeholder and its own
+// frame, which finishes before its parent goes on; arrays reserve their length, so no
+// placeholder moves while its frame is open.
+template <class Leaf, class Classify, class Rule>
+Object map_tree(const Object& value, Leaf&& leaf, Classify&& classify, Rule&& rule) {
+  using folium_cos::object::Array;
+  using Class = decltype(classify(std::declval<const Dict&>()));
+  const auto container = [](const Object& o) {
+    return o.as_array() || o.as_dict() || o.as_stream();
+  };
+  struct Frame {
+    const Object* source;
+    Object* copy;
+    std::size_t next = 0;
+    Class kind{};
+  };
+  const auto open = [&](const Object& source, Object& copy) {
+    Frame f{&source, &copy};
+    if (const auto* a = source.as_array()) {
+      Array fresh;
+      fresh.reserve(a->size());
+      copy = Object(std::move(fresh));
+    } else if (const auto* s = source.as_stream()) {
+      copy = Object(folium_cos::object::Stream{Dict{}, s->data});
+    } else {
+      copy = Object(Dict{});
+    }
+    if (const Dict* d = dict_of(source)) f.kind = classify(*d);
+    return f;
+  };
+  if (!container(value)) return leaf(value);
+  Object root;
+  std::vector<Frame> stack{open(value, root)};
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (const auto* a = f.source->as_array()) {
+      if (f.next == a->size()) {
+        stack.pop_back();
+        continue;
+      }
+      Array& out = *f.copy->as_array_mut();
+      const Object& child = (*a)[f.next++];
+      if (!container(child)) {
+        out.push_back(leaf(child));
+        continue;
+      }
+      out.emplace_back();
+      Frame inner = open(child, out.back());
+      stack.push_back(inner);
+      continue;
+    }
+    const Dict& in = *dict_of(*f.source);
+    if (f.next == in.size()) {
+      stack.pop_back();
+      continue;
+    }
+    Dict& out = *dict_of(*f.copy);
+    const auto& [key, child] = in.iter()[f.next++];
+    const EntryRule what = rule(f.kind, std::string_view(key));
+    if (what == EntryRule::Skip) continue;
+    if (what == EntryRule::Keep || !container(child)) {
+      out.set(key, what == EntryRule::Keep ? child : leaf(child));
+      continue;
+    }
+    out.set(key, Object{});
+    Frame inner = open(child, *out.get_mut(key));
+    stack.push_back(inner);
+  }
+  return root;
 }
 
 }  // namespace folium_organize::detail

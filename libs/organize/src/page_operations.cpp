@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "folium/organize/cleanup.hpp"
+#include "folium/organize/import.hpp"
 #include "folium/organize/pages.hpp"
 #include "objects.hpp"
 
@@ -131,6 +132,68 @@ std::expected<ObjRef, OrganizeError> insert_blank_page(Document& doc, std::size_
   list->insert(list->begin() + at, PageEntry{made, Dict{}});
   if (auto done = rebuild(doc, *list); !done) return std::unexpected(done.error());
   return made;
+}
+
+std::expected<void, OrganizeError> replace_pages(Document& doc, std::span<const std::size_t> targets,
+                                                const Document& source,
+                                                std::span<const std::size_t> source_pages) {
+  auto count = page_count(doc);
+  if (!count) return std::unexpected(count.error());
+  if (auto ok = check(targets, *count); !ok) return ok;
+  if (targets.empty() || targets.size() != source_pages.size())
+    return std::unexpected(OrganizeError::invalid(std::to_string(source_pages.size()) +
+                                                  " pages can't replace " +
+                                                  std::to_string(targets.size())));
+  auto imported = import::import_pages(doc, source, source_pages, *count);
+  if (!imported) return std::unexpected(imported.error());
+  auto list = walk(doc);
+  if (!list) return std::unexpected(list.error());
+  const auto entry_of = [&](ObjRef ref) -> const PageEntry* {
+    for (const PageEntry& e : *list)
+      if (e.reference == ref) return &e;
+    return nullptr;
+  };
+  constexpr const char* kOrder[] = {"Contents", "Resources", "MediaBox", "CropBox",
+                                    "BleedBox", "TrimBox",   "ArtBox",   "Rotate"};
+  for (std::size_t k = 0; k < targets.size() && k < imported->size(); ++k) {
+    const ObjRef from = (*imported)[k];
+    const auto incoming = doc.get(from.num);
+    const Dict* own = dict_of(*incoming);
+    const PageEntry* entry = entry_of(from);
+    if (targets[k] >= list->size()) continue;
+    const ObjRef into = (*list)[targets[k]].reference;
+    Object copy = *doc.get(into.num);
+    Dict* d = dict_of(copy);
+    if (!d) return std::unexpected(OrganizeError::not_dictionary(into));
+    for (const char* key : kOrder) {
+      const Object* value = own ? own->get(key) : nullptr;
+      if (!value && entry) value = entry->inherited.get(key);
+      if (value)
+        d->set(key, *value);
+      else
+        d->remove(key);
+    }
+    doc.set(into.num, into.gen, std::move(copy));
+  }
+  std::vector<std::size_t> added(imported->size());
+  for (std::size_t i = 0; i < added.size(); ++i) added[i] = *count + i;
+  return delete_pages(doc, added);
+}
+
+std::expected<void, OrganizeError> duplicate_pages(Document& doc,
+                                                   std::span<const std::size_t> pages) {
+  auto count = page_count(doc);
+  if (!count) return std::unexpected(count.error());
+  if (pages.empty()) return {};
+  if (auto ok = check(pages, *count); !ok) return ok;
+  std::vector<std::size_t> sorted(pages.begin(), pages.end());
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  // The copies come from the document as it stands, so they are new objects of their own.
+  const Document copy = doc;
+  auto imported = import::import_pages(doc, copy, sorted, sorted.back() + 1);
+  if (!imported) return std::unexpected(imported.error());
+  return {};
 }
 
 }  // namespace folium_organize

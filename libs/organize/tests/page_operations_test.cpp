@@ -160,5 +160,66 @@ TEST(PageOperations, MovedPagesReadInTheirNewOrder) {
   EXPECT_EQ(page_rotation(doc, 2), 0);
 }
 
+TEST(PageOperations, ReplacedPagesKeepTheirObjectsAndTakeTheNewContent) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  // The target's page 3 has a link; the source's page inherits its resources and box.
+  auto objects = flat_objects(2, "/MediaBox [0 0 612 792]", "/Annots [5 0 R]");
+  objects.push_back("<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] >>");
+  Document doc = open_objects(objects);
+  const Document source = open_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 /Resources << /Font << >> >> /MediaBox [0 0 100 200] >>",
+      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Rotate 180 >>",
+      "<< /Length 3 >>\nstream\nq Q\nendstream",
+  });
+  const std::vector<std::size_t> one{0}, two{0, 1}, none;
+  EXPECT_EQ(replace_pages(doc, one, source, two).error().message(), "2 pages can't replace 1");
+  EXPECT_EQ(replace_pages(doc, none, source, none).error().message(), "0 pages can't replace 0");
+  EXPECT_EQ(replace_pages(doc, std::vector<std::size_t>{4}, source, one).error().message(),
+            "page 4 does not exist");
+  EXPECT_TRUE(doc.slots.empty());
+  ASSERT_TRUE(replace_pages(doc, one, source, one));
+  EXPECT_EQ(order(doc), (std::vector<std::uint32_t>{3, 4}));
+  const Dict page = dict_at(doc, 3);
+  EXPECT_EQ(*page.get("Annots"), Object(Array{Object(ObjRef{5, 0})}));
+  EXPECT_EQ(*page.get("MediaBox"), Object(Array{0, 0, 100, 200}));
+  EXPECT_EQ(page.integer("Rotate"), 180);
+  const auto contents = page.reference("Contents");
+  ASSERT_TRUE(contents);
+  EXPECT_EQ(doc.get(contents->num)->as_stream()->data.view(), "q Q");
+  EXPECT_TRUE(page.get("Resources")->as_dict()->contains("Font"));
+  const Judged judged = judge(doc);
+  EXPECT_TRUE(judged.checked) << judged.report;
+  EXPECT_EQ(judged.pages(), (std::vector<std::string>{"3 0 R", "4 0 R"}));
+}
+
+TEST(PageOperations, DuplicatesComeAfterTheLastAndShareWhatTheyCopy) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  // Four pages, each with the same content stream and font.
+  auto objects = flat_objects(4, "/MediaBox [0 0 612 792]",
+                              "/Contents 7 0 R /Resources << /Font << /F 8 0 R >> >>");
+  objects.push_back("<< /Length 3 >>\nstream\nq Q\nendstream");
+  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  Document doc = open_objects(objects);
+  EXPECT_TRUE(duplicate_pages(doc, {}));
+  EXPECT_TRUE(doc.slots.empty());
+  EXPECT_EQ(duplicate_pages(doc, std::vector<std::size_t>{2, 9}).error().message(),
+            "page 9 does not exist");
+  ASSERT_TRUE(duplicate_pages(doc, std::vector<std::size_t>{2, 0, 2}));
+  const auto now = order(doc);
+  ASSERT_EQ(now.size(), 6u);
+  EXPECT_EQ((std::vector<std::uint32_t>{now[0], now[1], now[2], now[5]}),
+            (std::vector<std::uint32_t>{3, 4, 5, 6}));
+  for (std::size_t copy : {3u, 4u}) {
+    const Dict page = dict_at(doc, now[copy]);
+    EXPECT_EQ(page.reference("Contents"), (ObjRef{7, 0})) << copy;
+    EXPECT_EQ(page.get("Resources")->as_dict()->get("Font")->as_dict()->reference("F"),
+              (ObjRef{8, 0}));
+  }
+  const Judged judged = judge(doc);
+  EXPECT_TRUE(judged.checked) << judged.report;
+  EXPECT_EQ(judged.pages().size(), 6u);
+}
+
 }  // namespace
 }  // namespace folium_organize::test

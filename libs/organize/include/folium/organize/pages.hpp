@@ -35,6 +35,17 @@ std::expected<void, OrganizeError> rotate_pages(Document& doc, std::span<const s
 // integer or a whole finite real, else 0.
 std::expected<int, OrganizeError> page_rotation(const Document& doc, std::size_t page);
 
+// Gives each target page, pairwise, the content, resources, boxes and rotation of the
+// source page: the targets keep their objects, annotations and everything that points at
+// them. "{} pages can't replace {}" when the lists are empty or differ in length.
+std::expected<void, OrganizeError> replace_pages(Document& doc, std::span<const std::size_t> targets,
+                                                const Document& source,
+                                                std::span<const std::size_t> source_pages);
+
+// Inserts copies of the pages (ascending, repeats dropped) after the last of them, each
+// with objects of its own; identical resources are then merged with the originals.
+std::expected<void, OrganizeError> duplicate_pages(Document& doc, std::span<const std::size_t> pages);
+
 // Inserts an empty page of `width` by `height` points at `position` (past the end
 // appends) and gives its reference. The caller supplies positive sizes.
 std::expected<ObjRef, OrganizeError> insert_blank_page(Document& doc, std::size_t position,
