@@ -2,6 +2,7 @@
 // message of each refusal, the page list, the fault guard and one action per id.
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <unordered_map>
 
@@ -11,6 +12,7 @@
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/panels/panels.hpp"
 
 namespace folium_ui {
 
@@ -40,17 +42,65 @@ bool is_content_command(std::string_view id) {
   return std::find(std::begin(kOwnIds), std::end(kOwnIds), id) == std::end(kOwnIds);
 }
 
-bool not_built(std::string_view id) {
-  return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), id) != std::end(kNotBuilt) ||
-         is_content_command(id);
+void scroll_to_current(canvas::DocView& view) { view.scroll_target = view.page; }
+
+// The pages a page command acts on: the selection in ascending order, else the current page.
+folium_engine::Pages page_list(const canvas::DocView& view) {
+  folium_engine::Pages pages(view.selected_pages.begin(), view.selected_pages.end());
+  if (pages.empty()) pages.push_back(view.page);
+  std::ranges::sort(pages);
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  return pages;
 }
 
-void scroll_to_current(canvas::DocView& view) { view.scroll_target = view.page; }
+void rotate(FoliumApp& app, const canvas::DocView* view, std::int64_t degrees) {
+  if (view) (void)app.apply_edit(folium_engine::Edit{folium_engine::Edit::RotatePages{page_list(*view), degrees}});
+}
+
+// A blank page after the last listed page, sized like it: its displayed size, at least
+// a point each way.
+void insert_blank(FoliumApp& app, const canvas::DocView* view) {
+  if (!view) return;
+  const folium_engine::Document* doc = app.session.get(view->doc);
+  if (doc == nullptr) return;
+  const std::uint64_t last = page_list(*view).back();
+  if (last >= doc->info.pages.size()) return;
+  const auto& size = doc->info.pages[last].size;
+  const auto side = [](float v) { return std::max(std::abs(static_cast<double>(v)), 1.0); };
+  (void)app.apply_edit(folium_engine::Edit{folium_engine::Edit::InsertBlankPage{
+      static_cast<std::size_t>(last + 1), side(size[0]), side(size[1])}});
+}
 
 using Action = void (*)(FoliumApp&, canvas::DocView*);
 
 const std::unordered_map<std::string_view, Action>& command_actions() {
   static const std::unordered_map<std::string_view, Action> table{
+      {"page.organize",
+       [](FoliumApp&, canvas::DocView* v) {
+         if (v) v->organize_grid = !v->organize_grid;
+       }},
+      {"bookmark.add",
+       [](FoliumApp& a, canvas::DocView*) {
+         panels::bookmark_action(a, panels::BmAction{panels::BmAction::Kind::Add, {}, {}});
+       }},
+      {"bookmark.from_structure",
+       [](FoliumApp& a, canvas::DocView*) {
+         panels::bookmark_action(a,
+                                 panels::BmAction{panels::BmAction::Kind::FromStructure, {}, {}});
+       }},
+      {"page.rotate", [](FoliumApp& a, canvas::DocView* v) { rotate(a, v, 90); }},
+      {"page.rotate_ccw", [](FoliumApp& a, canvas::DocView* v) { rotate(a, v, -90); }},
+      {"page.delete",
+       [](FoliumApp& a, canvas::DocView* v) {
+         if (v) (void)a.apply_edit(folium_engine::Edit{folium_engine::Edit::DeletePages{page_list(*v)}});
+       }},
+      {"page.insert_blank", [](FoliumApp& a, canvas::DocView* v) { insert_blank(a, v); }},
+      {"page.duplicate",
+       [](FoliumApp& a, canvas::DocView* v) {
+         if (v)
+           (void)a.apply_edit(
+               folium_engine::Edit{folium_engine::Edit::DuplicatePages{page_list(*v)}});
+       }},
       {"file.open", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); }},
       {"create.file", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); }},
       {"file.open_recent",
@@ -239,6 +289,13 @@ std::string refusal(const FoliumApp& app, const CommandSpec& spec, bool home) {
     default:
       return std::string(i18n::t("Open a document first"));
   }
+}
+
+// An id is not built while no action carries it out.
+bool not_built(std::string_view id) {
+  if (command_actions().contains(id)) return false;
+  return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), id) != std::end(kNotBuilt) ||
+         is_content_command(id);
 }
 
 }  // namespace

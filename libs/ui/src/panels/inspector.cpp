@@ -56,6 +56,41 @@ std::string new_bookmark_tip() {
   return i18n::fmt(i18n::t("New bookmark ({key})"), {{"key", key}});
 }
 
+// The Pages tab's doors on the active view, for those a caller has not set: thumbnails
+// asked for and drawn from the view's own cache, Shift and Ctrl clicks by the view's rule.
+void install_view_hooks(FoliumApp& app) {
+  PanelsView& hooks = app.inspector.view;
+  const auto active = [&app]() -> canvas::DocView* {
+    const auto tab = app.active_document();
+    return tab ? &app.doc_views[*tab] : nullptr;
+  };
+  if (!hooks.need_thumbnail)
+    hooks.need_thumbnail = [active](std::uint64_t page, bool visible) {
+      if (auto* view = active()) view->need_thumbnail(page, visible);
+    };
+  if (!hooks.thumbnail)
+    hooks.thumbnail = [active](std::uint64_t page) -> void* {
+      const auto* view = active();
+      if (!view) return nullptr;
+      const auto held = view->thumbs.find(page);
+      return held == view->thumbs.end() ? nullptr : held->second.texture;
+    };
+  if (!hooks.click_page)
+    hooks.click_page = [active](PagesState& pages, std::uint64_t page, bool shift, bool ctrl) {
+      auto* view = active();
+      if (!view) return;
+      using gui::Modifier;
+      view->selected_pages.assign(pages.selection.begin(), pages.selection.end());
+      view->page_anchor = pages.anchor;
+      view->click_page(page,
+                       (shift ? static_cast<unsigned>(Modifier::Shift) : 0u) |
+                           (ctrl ? static_cast<unsigned>(Modifier::Control) : 0u),
+                       true);
+      pages.selection = {view->selected_pages.begin(), view->selected_pages.end()};
+      pages.anchor = view->page_anchor;
+    };
+}
+
 }  // namespace
 
 PagesState& InspectorState::pages_of(folium_engine::DocId id) {
@@ -105,6 +140,7 @@ void right_panel(FoliumApp& app, Ui& ui) {
   const folium_render::inspect::DocInfo& info = doc ? doc->info : kNoInfo;
   const bool editable = structure_editable(doc);
   const bool overlay_open = app.dialog.has_value() || app.palette_open;
+  install_view_hooks(app);
 
   Outcome out;
   out.renaming = app.inspector.renaming;
@@ -259,6 +295,11 @@ void right_panel(FoliumApp& app, Ui& ui) {
   // The view's own fields follow what the tab changed.
   view.page = pages.current_page;
   view.selected_pages.assign(pages.selection.begin(), pages.selection.end());
+  // A deletion or move the tab queued is the view's edit, applied with the frame's edits.
+  if (pages.queued_edit) {
+    view.pending_edit = std::move(*std::exchange(pages.queued_edit, {}));
+    ui.ctx().request_repaint();
+  }
   apply_outcome(app, std::move(out));
 }
 
@@ -272,9 +313,7 @@ void apply_outcome(FoliumApp& app, Outcome out) {
     app.docking_right.reset();
   }
   // 2. Edit, applied to the active document through the session.
-  if (out.edit && tab)
-    if (auto r = app.session.apply(app.doc_views[*tab].doc, std::move(*out.edit)); !r)
-      app.notify_error(r.error());
+  if (out.edit && tab) (void)app.apply_edit(std::move(*out.edit));
   // 4. Command.
   if (out.command) app.run_command(*out.command);
   // 9. The rename state as the tabs left it, before the bookmark action may set a new one.

@@ -148,6 +148,117 @@ TEST(Execute, FileAndViewActions) {
   EXPECT_TRUE(app->full_screen);
 }
 
+// Pages of the given sizes (points), each page its own MediaBox.
+std::unique_ptr<FoliumApp> with_sizes(const std::vector<std::pair<int, int>>& sizes) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (const auto& [w, h] : sizes) {
+    kids += std::to_string(objects.size() + 1) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(w) + " " +
+                      std::to_string(h) + "] >>");
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(sizes.size()) + " >>";
+  auto app = FoliumApp::create();
+  EXPECT_TRUE(app->open_bytes_with_focus(
+      "sizes.pdf", std::nullopt, folium_testing::bytes_of(folium_testing::write_pdf(objects)), true));
+  return app;
+}
+
+const folium_engine::Document& document_of(const FoliumApp& app) {
+  return *app.session.get(app.doc_views[0].doc);
+}
+
+std::vector<int> rotations(const FoliumApp& app) {
+  std::vector<int> out;
+  for (const auto& page : document_of(app).info.pages) out.push_back(page.rotation);
+  return out;
+}
+
+TEST(PageCommands, RotateTurnsTheSelectionElseTheCurrentPageInOneStep) {
+  struct Row {
+    std::string_view id;
+    std::vector<std::uint64_t> selected;
+    std::uint64_t current;
+    std::vector<int> turned;
+  };
+  const Row rows[] = {
+      {"page.rotate", {5, 2}, 0, {0, 0, 90, 0, 0, 90}},
+      {"page.rotate", {}, 3, {0, 0, 0, 90, 0, 0}},
+      {"page.rotate_ccw", {1}, 4, {0, 270, 0, 0, 0, 0}},
+  };
+  for (const Row& row : rows) {
+    auto app = with_document(6);
+    app->doc_views[0].selected_pages = row.selected;
+    app->doc_views[0].page = row.current;
+    EXPECT_TRUE(app->execute(row.id)) << row.id;
+    EXPECT_FALSE(app->notification) << *app->notification;
+    EXPECT_EQ(rotations(*app), row.turned) << row.id;
+    EXPECT_EQ(document_of(*app).editor->undo.size(), 1u) << row.id;
+  }
+}
+
+TEST(PageCommands, BlankPageGoesAfterTheLastListedPageWithItsSize) {
+  auto app = with_sizes({{612, 792}, {300, 400}, {612, 792}, {420, 595}, {612, 792}});
+  app->doc_views[0].selected_pages = {0, 3};
+  EXPECT_TRUE(app->execute("page.insert_blank"));
+  const auto& pages = document_of(*app).info.pages;
+  ASSERT_EQ(pages.size(), 6u);
+  EXPECT_EQ(pages[4].size, (std::array<float, 2>{420, 595}));
+  EXPECT_EQ(app->doc_views[0].page_count, 6u);
+  EXPECT_EQ(app->doc_views[0].selected_pages, std::vector<std::uint64_t>{4});
+  // Without a selection the current page is the one copied and followed.
+  app->doc_views[0].selected_pages.clear();
+  app->doc_views[0].page = 1;
+  EXPECT_TRUE(app->execute("page.insert_blank"));
+  ASSERT_EQ(document_of(*app).info.pages.size(), 7u);
+  EXPECT_EQ(document_of(*app).info.pages[2].size, (std::array<float, 2>{300, 400}));
+}
+
+TEST(PageCommands, DeleteOrganizeAndBookmarksRunInsteadOfWaiting) {
+  for (std::string_view id : {"page.organize", "bookmark.add", "bookmark.from_structure",
+                              "page.rotate", "page.rotate_ccw", "page.delete",
+                              "page.insert_blank", "page.duplicate"})
+    EXPECT_FALSE(folium_ui::command_arms::not_built(id)) << id;
+  auto app = with_document(3);
+  app->doc_views[0].page = 1;
+  EXPECT_TRUE(app->execute("page.delete"));
+  EXPECT_EQ(document_of(*app).info.pages.size(), 2u);
+  EXPECT_EQ(app->doc_views[0].page_count, 2u);
+  // Every page selected: the session refuses and says why.
+  app->doc_views[0].selected_pages = {0, 1};
+  EXPECT_TRUE(app->execute("page.delete"));
+  EXPECT_EQ(app->notification, "Delete pages failed: a document must keep at least one page");
+  EXPECT_EQ(document_of(*app).info.pages.size(), 2u);
+
+  // The copies of the selection come after its last page.
+  app->notification.reset();
+  app->doc_views[0].selected_pages = {1, 0};
+  EXPECT_TRUE(app->execute("page.duplicate"));
+  EXPECT_FALSE(app->notification);
+  EXPECT_EQ(document_of(*app).info.pages.size(), 4u);
+  EXPECT_EQ(app->doc_views[0].page_count, 4u);
+
+  EXPECT_TRUE(app->execute("page.organize"));
+  EXPECT_TRUE(app->doc_views[0].organize_grid);
+  EXPECT_TRUE(app->execute("page.organize"));
+  EXPECT_FALSE(app->doc_views[0].organize_grid);
+
+  app->notification.reset();
+  app->doc_views[0].page = 1;
+  EXPECT_TRUE(app->execute("bookmark.add"));
+  EXPECT_FALSE(app->notification);
+  const auto& outline = document_of(*app).info.outline;
+  ASSERT_EQ(outline.size(), 1u);
+  EXPECT_EQ(outline[0].title, "Untitled");
+  EXPECT_EQ(outline[0].page, std::optional<std::size_t>(1));
+  EXPECT_EQ(app->docking_right,
+            std::optional(folium_ui::RightPanel(folium_ui::RightPanel::Bookmarks)));
+  // Headings are not read yet: the refusal names it and nothing changes.
+  EXPECT_TRUE(app->execute("bookmark.from_structure"));
+  EXPECT_EQ(app->notification, "Reading headings is not built yet");
+  EXPECT_EQ(document_of(*app).info.outline.size(), 1u);
+}
+
 TEST(Execute, AFaultInAnActionIsReportedOnceAndTheNextCommandRuns) {
   auto app = FoliumApp::create();
   app->recent.push_back({"r.xml", "/tmp/r.xml", 1, 1});

@@ -201,6 +201,45 @@ TEST(Inspector, HeaderCountsAndClose) {
   EXPECT_TRUE(app->comments_panel_closed);
 }
 
+TEST(Inspector, ThePagesTabsDeletionAndMoveChangeTheDocument) {
+  auto app = with_document(3);
+  app->docking_right = RightPanel::Pages;
+  app->doc_views[0].page = 1;
+  Screen s;
+  auto draw = [&](Column& col) { right_panel(*app, col.ui); };
+  s.settle(draw);
+  const auto pages_of = [&] { return app->session.get(app->doc_views[0].doc)->info.pages.size(); };
+  // The application's doors on the view: thumbnails from its cache, clicks by its rule.
+  PanelsView& hooks = app->inspector.view;
+  ASSERT_TRUE(hooks.need_thumbnail && hooks.thumbnail && hooks.click_page);
+  EXPECT_EQ(hooks.thumbnail(0), nullptr);
+  PagesState shifted;
+  shifted.current_page = 1;
+  hooks.click_page(shifted, 2, true, false);
+  EXPECT_EQ(shifted.selection, (std::set<std::uint64_t>{1, 2}));
+  app->doc_views[0].selected_pages.clear();
+  app->doc_views[0].page_anchor.reset();
+  // Delete over the panel: the current page goes once the frame's edits run.
+  s.h.move({200, 300});
+  s.h.key(261);
+  s.frame(draw);
+  EXPECT_EQ(pages_of(), 3u);
+  EXPECT_TRUE(app->process_pending_edits());
+  EXPECT_FALSE(app->notification);
+  EXPECT_EQ(pages_of(), 2u);
+  EXPECT_EQ(app->doc_views[0].page_count, 2u);
+  s.settle(draw);
+  EXPECT_TRUE(s.find(Role::Label, "2"));
+  EXPECT_FALSE(s.find(Role::Button, "Page 3"));
+  // An edit slot of the outcome goes through the same edit step.
+  Outcome move;
+  move.edit = folium_engine::Edit{folium_engine::Edit::MovePages{{1}, 0}};
+  apply_outcome(*app, std::move(move));
+  EXPECT_FALSE(app->notification);
+  EXPECT_EQ(app->doc_views[0].selected_pages, std::vector<std::uint64_t>{0});
+  EXPECT_EQ(app->session.get(app->doc_views[0].doc)->editor->undo.size(), 2u);
+}
+
 TEST(Inspector, RenameIsWrittenBackBeforeTheBookmarkActionAndEditsReachTheSession) {
   auto app = with_document(2);
   app->inspector.renaming = Renaming{{0}, "old"};

@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""Page commands in the real window, as a new user runs them, judged by qpdf.
+
+pages_window.py QUIRE OUT_DIR
+
+Twice starts `quire --control cf --language en three.pdf` (three pages, each a different
+colour) under the display it is given, goes to page 2 and shows the Pages tab:
+- first it runs "Delete pages" from the command palette (typed, then Enter), adds a
+  bookmark with Ctrl+B and saves with Ctrl+S: qpdf reads two pages and the bookmark;
+- then, on a fresh copy, it runs "Duplicate pages" from the palette and saves: qpdf reads
+  four pages, the copy third, sharing its content stream and font with page 2.
+Screenshots are kept in OUT_DIR as pages-deleted.png and pages-duplicated.png. Exits 0 when
+every check holds.
+"""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+from quire_control import Client  # noqa: E402
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAILED:", what, file=sys.stderr)
+    return condition
+
+
+def three_pages_pdf():
+    """Pages red, green and blue, sharing one font."""
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"]
+    for i in range(3):
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
+                       b"/Resources << /Font << /F1 9 0 R >> >> >>" % (6 + i))
+    colours = [b"1 0 0", b"0 0.6 0", b"0 0 1"]
+    for i, colour in enumerate(colours):
+        content = colour + b" rg 50 50 512 692 re f 1 1 1 rg BT /F1 96 Tf 260 380 Td (%d) Tj ET" % (i + 1)
+        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
+    objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    out = b"%PDF-1.7\n"
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return out
+
+
+def wait_until(what, seconds, probe):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = probe()
+        if value:
+            return value
+        time.sleep(0.2)
+    check(False, what)
+    return None
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=60).stdout.strip()
+
+
+def qpdf_json(path):
+    shown = subprocess.run(["qpdf", "--json=1", "--json-key=pages", "--json-key=outlines",
+                            "--json-key=objects", path], capture_output=True, text=True, timeout=60)
+    check(shown.returncode in (0, 3), f"qpdf --json reads {path}: {shown.stderr}")
+    return json.loads(shown.stdout) if shown.stdout else {}
+
+
+def session(quire, work, out_dir, name, steps):
+    """Starts the program on a fresh three.pdf, runs `steps`, quits; gives the file."""
+    folder = os.path.join(work, name)
+    for sub in ("home", "config", "data", "local", "run", "docs"):
+        os.makedirs(os.path.join(folder, sub), mode=0o700, exist_ok=True)
+    pdf = os.path.join(folder, "docs", "three.pdf")
+    with open(pdf, "wb") as f:
+        f.write(three_pages_pdf())
+    control_file = os.path.join(folder, "run", "cf")
+    env = {
+        "PATH": "/usr/bin:/bin",
+        "HOME": os.path.join(folder, "home"),
+        "XDG_CONFIG_HOME": os.path.join(folder, "config"),
+        "XDG_DATA_HOME": os.path.join(folder, "data"),
+        "XDG_RUNTIME_DIR": os.path.join(folder, "run"),
+        "LOCALAPPDATA": os.path.join(folder, "local"),
+        "DISPLAY": os.environ["DISPLAY"],
+        "FOLIUM_RENDERER": "gl",
+        "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
+        "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
+    }
+    if "XAUTHORITY" in os.environ:
+        env["XAUTHORITY"] = os.environ["XAUTHORITY"]
+    log_err = open(os.path.join(folder, "stderr.txt"), "wb")
+    program = subprocess.Popen([quire, "--control", control_file, "--language", "en", pdf],
+                               env=env, cwd=folder, stdout=subprocess.DEVNULL, stderr=log_err)
+    try:
+        if wait_until("the control file appears", 90, lambda: os.path.exists(control_file)):
+            with Client(control_file) as q:
+                if wait_until("three.pdf is open", 60, lambda: q.call("ui.state")["documents"]):
+                    q.call("ui.set", {"key": "page", "value": "2"})
+                    q.call("ui.set", {"key": "panel", "value": "pages"})
+                    window = xdotool("search", "--sync", "--pid", str(program.pid)).split("\n")[-1]
+                    xdotool("windowfocus", "--sync", window)
+                    steps(q, window, os.path.join(out_dir, f"pages-{name}.png"))
+                q.call("ui.quit")
+            try:
+                program.wait(30)
+            except subprocess.TimeoutExpired:
+                check(False, f"{name}: the window closes after ui.quit")
+    finally:
+        if program.poll() is None:
+            program.send_signal(signal.SIGKILL)
+            program.wait()
+        log_err.close()
+    if failures:
+        with open(os.path.join(folder, "stderr.txt"), "rb") as f:
+            sys.stderr.write(f.read().decode("utf-8", "replace")[-3000:])
+    return pdf
+
+
+def from_palette(q, window, command):
+    """Opens the palette with its key, types the command's name and presses Enter."""
+    xdotool("key", "--window", window, "--delay", "50", "ctrl+k")
+    wait_until("the palette opens", 20, lambda: q.call("ui.state")["palette_open"])
+    xdotool("type", "--window", window, "--delay", "40", command)
+    time.sleep(0.5)
+    xdotool("key", "--window", window, "Return")
+    wait_until(f"Enter runs {command} and closes the palette", 20,
+               lambda: not q.call("ui.state")["palette_open"])
+
+
+def saved_with_ctrl_s(q, window):
+    xdotool("key", "--window", window, "--delay", "50", "ctrl+s")
+    return wait_until("Ctrl+S saves", 30, lambda: not q.call("ui.state")["documents"][0]["dirty"])
+
+
+def settle_and_shoot(q, path):
+    # Thumbnails render on workers: give them time, then keep the picture.
+    time.sleep(3)
+    q.screenshot(path)
+
+
+def deleting(q, window, shot):
+    from_palette(q, window, "Delete pages")
+    check(wait_until("two pages remain", 20,
+                     lambda: q.call("ui.state")["documents"][0]["pages"] == 2),
+          "Delete pages from the palette deletes page 2")
+    xdotool("key", "--window", window, "--delay", "50", "ctrl+b")
+    wait_until("Ctrl+B shows the bookmarks", 20,
+               lambda: q.call("ui.state")["right_panel"] == "Bookmarks")
+    q.call("ui.set", {"key": "panel", "value": "pages"})
+    saved_with_ctrl_s(q, window)
+    settle_and_shoot(q, shot)
+
+
+def duplicating(q, window, shot):
+    from_palette(q, window, "Duplicate pages")
+    check(wait_until("four pages", 20, lambda: q.call("ui.state")["documents"][0]["pages"] == 4),
+          "Duplicate pages from the palette adds a page")
+    saved_with_ctrl_s(q, window)
+    settle_and_shoot(q, shot)
+
+
+def qpdf_checks(path):
+    result = subprocess.run(["qpdf", "--check", path], capture_output=True, text=True, timeout=60)
+    check(result.returncode == 0, f"qpdf --check {path}: {result.stdout}{result.stderr}")
+
+
+def page_objects(data):
+    """Each page's content streams and its font reference, from qpdf's JSON."""
+    objects = data.get("objects", {})
+    out = []
+    for page in data.get("pages", []):
+        resources = objects.get(page["object"], {}).get("/Resources", {})
+        if isinstance(resources, str):
+            resources = objects.get(resources, {})
+        fonts = resources.get("/Font", {})
+        if isinstance(fonts, str):
+            fonts = objects.get(fonts, {})
+        out.append((page["contents"], fonts.get("/F1")))
+    return out
+
+
+def main():
+    # Without the outside tools there is nothing to judge with: skipped.
+    if not (shutil.which("xdotool") and shutil.which("qpdf")):
+        return 77
+    quire, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    work = tempfile.mkdtemp(prefix="quire-pages-")
+    os.chmod(work, 0o700)
+
+    deleted = session(quire, work, out_dir, "deleted", deleting)
+    qpdf_checks(deleted)
+    data = qpdf_json(deleted)
+    pages = page_objects(data)
+    check(len(pages) == 2, f"the saved file has two pages: {pages}")
+    check([p[0] for p in pages] == [["6 0 R"], ["8 0 R"]], f"pages 1 and 3 stay: {pages}")
+    titles = [item["title"] for item in data.get("outlines", [])]
+    check(titles == ["Untitled"], f"the bookmark is saved: {titles}")
+
+    duplicated = session(quire, work, out_dir, "duplicated", duplicating)
+    qpdf_checks(duplicated)
+    pages = page_objects(qpdf_json(duplicated))
+    check(len(pages) == 4, f"the saved file has four pages: {pages}")
+    if len(pages) == 4:
+        check(pages[2] == pages[1], f"the copy, third, shares page 2's content and font: {pages}")
+        check([p[0] for p in pages] == [["6 0 R"], ["7 0 R"], ["7 0 R"], ["8 0 R"]],
+              f"the pages read 1, 2, copy of 2, 3: {pages}")
+        check(pages[2][1] == "9 0 R", f"the copy uses the document's font: {pages}")
+
+    if failures:
+        return 1
+    shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
