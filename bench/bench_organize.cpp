@@ -2,18 +2,59 @@
 // a 5,000-page tree nested 12 levels deep, each file opened and counted, with qpdf's
 // `--show-npages` for the same work beside it (qpdf_ms, and x_qpdf: ours over qpdf's; the
 // target is at most 1); and moving the last 5,000 pages of a 10,000-page document to the
-// front (target: under 100 ms).
+// front (target: under 100 ms); importing all pages of a 2,000-page file with shared fonts
+// into a one-page file and writing it, beside `qpdf one.pdf --pages one.pdf big.pdf --`
+// (x_qpdf, target at most 1.5); and merging the twins among 20,000 objects holding 2,000
+// twin font sets (target: under 300 ms, and at most twice the document's memory in use at
+// the peak: x_doc_memory).
 
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 #include <string>
 #include <vector>
 
 #include "bench_peers.hpp"
 #include "folium/cos/document.hpp"
+#include "folium/cos/writer.hpp"
+#include "folium/organize/dedupe.hpp"
+#include "folium/organize/import.hpp"
 #include "folium/organize/pages.hpp"
 #include "folium/platform/memory.hpp"
 #include "folium/testing/pdf_writer.hpp"
+
+// Bytes in use through operator new, and their peak, for the memory figure.
+namespace folium_bench_memory {
+inline std::atomic<std::int64_t> live{0};
+inline std::atomic<std::int64_t> peak{0};
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+[[gnu::noinline]] inline void* take(std::size_t n) {
+  auto* block = static_cast<unsigned char*>(std::malloc(n + kHeader));
+  if (!block) throw std::bad_alloc();
+  *reinterpret_cast<std::size_t*>(block) = n;
+  const std::int64_t now = live.fetch_add(static_cast<std::int64_t>(n)) + static_cast<std::int64_t>(n);
+  std::int64_t seen = peak.load();
+  while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+  }
+  return block + kHeader;
+}
+[[gnu::noinline]] inline void give(void* p) noexcept {
+  if (!p) return;
+  auto* block = static_cast<unsigned char*>(p) - kHeader;
+  live.fetch_sub(static_cast<std::int64_t>(*reinterpret_cast<std::size_t*>(block)));
+  std::free(block);
+}
+}  // namespace folium_bench_memory
+
+void* operator new(std::size_t n) { return folium_bench_memory::take(n); }
+void* operator new[](std::size_t n) { return folium_bench_memory::take(n); }
+void operator delete(void* p) noexcept { folium_bench_memory::give(p); }
+void operator delete[](void* p) noexcept { folium_bench_memory::give(p); }
+void operator delete(void* p, std::size_t) noexcept { folium_bench_memory::give(p); }
+void operator delete[](void* p, std::size_t) noexcept { folium_bench_memory::give(p); }
 
 namespace {
 
@@ -126,6 +167,140 @@ void BM_MoveLast5000Of10000ToFront(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MoveLast5000Of10000ToFront)->Unit(benchmark::kMillisecond);
+
+
+// `pages` pages, each with a content stream of its own and one font set (font, descriptor,
+// font file) that every page shares.
+std::string shared_font_file(std::size_t pages) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                   "<< /Type /Font /Subtype /TrueType /BaseFont /Shared "
+                                   "/FontDescriptor 4 0 R >>",
+                                   "<< /Type /FontDescriptor /FontName /Shared /FontFile2 5 0 R >>",
+                                   "<< /Length 2048 >>\nstream\n" + std::string(2048, 'f') +
+                                       "\nendstream"};
+  std::string kids;
+  for (std::size_t i = 0; i < pages; ++i) {
+    const std::size_t page = objects.size() + 1;
+    kids += std::to_string(page) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                      std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+    const std::string text = "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(i + 1) + ") Tj ET";
+    objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text +
+                      "\nendstream");
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  return folium_testing::write_pdf(objects);
+}
+
+void BM_Import2000PagesWithSharedFontsAndWrite(benchmark::State& state) {
+  static const std::string big = shared_font_file(2000);
+  static const std::string one = shared_font_file(1);
+  const auto big_buffer =
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(big.begin(), big.end()));
+  const auto one_buffer =
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(one.begin(), one.end()));
+  std::vector<std::size_t> all(2000);
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+  const double start = folium_bench::thread_seconds();
+  for (auto _ : state) {
+    auto target = Document::open(one_buffer);
+    auto source = Document::open(big_buffer);
+    if (!target || !source) {
+      state.SkipWithError("the files do not open");
+      return;
+    }
+    auto done = folium_organize::import::import_pages_with(*target, *source, all, 1, false);
+    if (!done) {
+      state.SkipWithError(done.error().message().c_str());
+      return;
+    }
+    auto written = folium_cos::writer::write_incremental(*target, {});
+    if (!written) {
+      state.SkipWithError("the write failed");
+      return;
+    }
+    benchmark::DoNotOptimize(written->size());
+  }
+  const double ours =
+      folium_bench::thread_seconds_since(start) / static_cast<double>(state.iterations());
+  const folium_bench::PeerFile whole("big.pdf", big);
+  const folium_bench::PeerFile single("one.pdf", one);
+  const std::string out = single.path() + ".out.pdf";
+  const auto qpdf = folium_bench::net_seconds(
+      "qpdf " + single.path() + " --pages " + single.path() + " " + whole.path() + " -- " + out,
+      "qpdf " + single.path() + " --pages " + single.path() + " " + single.path() + " -- " + out);
+  if (qpdf && *qpdf > 0) {
+    state.counters["qpdf_ms"] = *qpdf * 1000.0;
+    state.counters["x_qpdf"] = ours / *qpdf;
+  }
+}
+BENCHMARK(BM_Import2000PagesWithSharedFontsAndWrite)->Unit(benchmark::kMillisecond);
+
+// 2,000 font sets, each stored twice (12,000 objects), 2,000 pages using both copies with
+// a content stream each, and 4,000 other dictionaries: 20,002 objects.
+std::string twin_fonts_file() {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (std::size_t i = 0; i < 2000; ++i) {
+    const std::size_t base = objects.size() + 1;
+    const std::string name = "/Font" + std::to_string(i);
+    for (std::size_t copy = 0; copy < 2; ++copy) {
+      const std::size_t font = base + 3 * copy;
+      objects.push_back("<< /Type /Font /Subtype /TrueType /BaseFont " + name +
+                        " /FontDescriptor " + std::to_string(font + 1) + " 0 R >>");
+      objects.push_back("<< /Type /FontDescriptor /FontName " + name + " /FontFile2 " +
+                        std::to_string(font + 2) + " 0 R >>");
+      const std::string bytes(512, static_cast<char>('a' + i % 26));
+      objects.push_back("<< /Length " + std::to_string(bytes.size() + name.size()) +
+                        " >>\nstream\n" + bytes + name + "\nendstream");
+    }
+    const std::size_t page = objects.size() + 1;
+    kids += std::to_string(page) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                      std::to_string(page + 1) + " 0 R /Resources << /Font << /A " +
+                      std::to_string(base) + " 0 R /B " + std::to_string(base + 3) + " 0 R >> >> >>");
+    const std::string text = "BT /A 12 Tf (x) Tj /B 12 Tf (" + std::to_string(i) + ") Tj ET";
+    objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text +
+                      "\nendstream");
+  }
+  for (std::size_t i = 0; i < 4000; ++i)
+    objects.push_back("<< /Note " + std::to_string(i) + " >>");
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count 2000 >>";
+  return folium_testing::write_pdf(objects);
+}
+
+void BM_Dedupe20000ObjectsWith2000TwinFontSets(benchmark::State& state) {
+  static const std::string file = twin_fonts_file();
+  // The document's memory: the file and every object loaded.
+  const std::int64_t before = folium_bench_memory::live.load();
+  const auto buffer =
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(file.begin(), file.end()));
+  Document opened = std::move(*Document::open(buffer));
+  std::vector<folium_cos::object::ObjRef> refs;
+  for (std::uint32_t n : opened.object_numbers()) {
+    (void)opened.get(n);
+    refs.push_back({n, opened.generation(n)});
+  }
+  const std::int64_t document = folium_bench_memory::live.load() - before;
+  std::int64_t extra = 0;
+  std::size_t freed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Document doc = opened.clone();
+    const std::int64_t start = folium_bench_memory::live.load();
+    folium_bench_memory::peak.store(start);
+    state.ResumeTiming();
+    freed = folium_organize::dedupe::dedupe_resources(doc, refs, false);
+    state.PauseTiming();
+    extra = std::max(extra, folium_bench_memory::peak.load() - start);
+    state.ResumeTiming();
+  }
+  if (freed != 6000) state.SkipWithError("the twins were not all merged");
+  state.counters["objects"] = static_cast<double>(refs.size());
+  state.counters["freed"] = static_cast<double>(freed);
+  state.counters["x_doc_memory"] = static_cast<double>(extra) / static_cast<double>(document);
+}
+BENCHMARK(BM_Dedupe20000ObjectsWith2000TwinFontSets)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
