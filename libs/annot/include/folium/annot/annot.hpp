@@ -1,0 +1,392 @@
+#pragma once
+// The vocabulary every annotation operation shares: the request for a new annotation and
+// its shapes, the identity of one edit, the closed lists of stamps, line endings and icons,
+// the one error type, and the small helpers that find pages and comments and convert
+// between the library's values and PDF objects. Nothing here keeps state.
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "folium/cos/document.hpp"
+#include "folium/cos/error.hpp"
+#include "folium/cos/object.hpp"
+
+namespace folium_annot {
+
+using folium_cos::document::Document;
+using folium_cos::object::Array;
+using folium_cos::object::Dict;
+using folium_cos::object::Object;
+using folium_cos::object::ObjRef;
+using folium_cos::object::Stream;
+
+// Default user space of the page: points, origin bottom left, page rotation not applied.
+using Point = std::array<double, 2>;
+// x0, y0, x1, y1 in the order the caller gives them.
+using Rect = std::array<double, 4>;
+// The four corners x1 y1 x2 y2 x3 y3 x4 y4, in the order of QuadPoints.
+using Quad = std::array<double, 8>;
+// Red, green, blue, meant to lie in 0..1.
+using Color = std::array<double, 3>;
+
+// The ten PDF line endings, written and read under their PDF names. A small class rather
+// than a bare enumeration so that its name table travels with it; it converts to and from
+// its `Value`, so `switch` and comparisons with the constants work as for an enumeration.
+struct LineEnding {
+  enum Value : std::uint8_t {
+    None,
+    Square,
+    Circle,
+    Diamond,
+    OpenArrow,
+    ClosedArrow,
+    Butt,
+    ROpenArrow,
+    RClosedArrow,
+    Slash,
+  };
+  Value value = None;
+
+  constexpr LineEnding() = default;
+  constexpr LineEnding(Value v) : value(v) {}  // NOLINT: converts like an enumerator
+  constexpr operator Value() const { return value; }
+
+  // The ending whose PDF name is exactly `name`, or nothing.
+  static std::optional<LineEnding> parse(std::string_view name);
+  std::string_view name() const;
+};
+
+// The seven sticky-note icons.
+struct NoteIcon {
+  enum Value : std::uint8_t { Comment, Note, Help, Insert, Key, NewParagraph, Paragraph };
+  Value value = Note;
+
+  constexpr NoteIcon() = default;
+  constexpr NoteIcon(Value v) : value(v) {}  // NOLINT
+  constexpr operator Value() const { return value; }
+
+  static std::optional<NoteIcon> from_name(std::string_view name);
+  std::string_view name() const;
+};
+
+// The 22 standard stamps; 17 to 21 are the dynamic ones, with a by-line and a taller box.
+struct StampKind {
+  enum Value : std::uint8_t {
+    Approved,
+    Completed,
+    Confidential,
+    Draft,
+    Final,
+    ForComment,
+    ForPublicRelease,
+    InformationOnly,
+    NotApproved,
+    NotForPublicRelease,
+    PreliminaryResults,
+    Void,
+    Accepted,
+    InitialHere,
+    Rejected,
+    SignHere,
+    Witness,
+    DynApproved,
+    DynConfidential,
+    DynReceived,
+    DynReviewed,
+    DynRevised,
+  };
+  static constexpr std::size_t COUNT = 22;
+  Value value = Approved;
+
+  constexpr StampKind() = default;
+  constexpr StampKind(Value v) : value(v) {}  // NOLINT
+  constexpr operator Value() const { return value; }
+
+  // The kind whose name (not label) is exactly `name`, or nothing.
+  static std::optional<StampKind> from_name(std::string_view name);
+  // The name written as the stamp's /Name ("Approved", "FLSignHere", ...).
+  std::string_view name() const;
+  // The upper-case text the stamp shows ("APPROVED", "SIGN HERE", ...).
+  std::string_view label() const;
+  // Width and height in points of the stamp's box.
+  std::array<double, 2> size() const;
+  // The tag-shaped kinds, drawn with a point on the left and a symbol's room.
+  bool is_tag() const { return value >= Accepted && value <= Witness; }
+};
+
+enum class MarkupKind : std::uint8_t { Highlight, Underline, StrikeOut, Squiggly };
+enum class MarkKind : std::uint8_t { Check, Cross, Dot, Line };
+enum class AttachmentIcon : std::uint8_t { PushPin, Paperclip, Graph, Tag };
+enum class OverlayFont : std::uint8_t { Helvetica, Times, Courier, None };
+
+// The subtype written for a markup kind, and the subject.
+std::string_view subtype_of(MarkupKind kind);
+std::string_view subject_of(MarkupKind kind);
+// The /Name written for a Fill & Sign mark, and the subject.
+std::string_view name_of(MarkKind kind);
+std::string_view subject_of(MarkKind kind);
+std::string_view name_of(AttachmentIcon icon);
+// The font resource name of an overlay font in /DA; empty for None.
+std::string_view resource_of(OverlayFont font);
+
+// The kind of annotation asked for, with its own geometry and options; the variants keep
+// the order in which the rest of the program numbers them.
+struct Shape {
+  struct Note {
+    NoteIcon icon;
+    Point at{};  // top-left corner of the icon
+    friend bool operator==(const Note&, const Note&) = default;
+  };
+  struct TextMarkup {
+    MarkupKind kind = MarkupKind::Highlight;
+    std::vector<Quad> quads;
+    friend bool operator==(const TextMarkup&, const TextMarkup&) = default;
+  };
+  struct Rectangle {
+    Rect rect{};
+    friend bool operator==(const Rectangle&, const Rectangle&) = default;
+  };
+  struct Oval {
+    Rect rect{};
+    friend bool operator==(const Oval&, const Oval&) = default;
+  };
+  struct Line {
+    LineEnding start;
+    LineEnding end;
+    Point from{};
+    Point to{};
+    friend bool operator==(const Line&, const Line&) = default;
+  };
+  struct Ink {
+    std::vector<std::vector<Point>> strokes;
+    friend bool operator==(const Ink&, const Ink&) = default;
+  };
+  struct TextBox {
+    double font_size = 12;
+    Rect rect{};
+    friend bool operator==(const TextBox&, const TextBox&) = default;
+  };
+  struct Typewriter {
+    double font_size = 12;
+    Rect rect{};
+    friend bool operator==(const Typewriter&, const Typewriter&) = default;
+  };
+  struct FillSignMark {
+    MarkKind kind = MarkKind::Check;
+    Rect rect{};
+    friend bool operator==(const FillSignMark&, const FillSignMark&) = default;
+  };
+  struct DrawnSignature {
+    std::vector<std::vector<Point>> strokes;
+    friend bool operator==(const DrawnSignature&, const DrawnSignature&) = default;
+  };
+  struct Stamp {
+    StampKind kind;
+    Rect rect{};
+    std::optional<std::string> by_line;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+  };
+  struct TypedSignature {
+    Rect rect{};
+    std::vector<std::vector<Point>> outline;
+    friend bool operator==(const TypedSignature&, const TypedSignature&) = default;
+  };
+  struct Picture {
+    bool is_image = true;  // false: a page imported as a form XObject
+    Rect rect{};
+    ObjRef picture;
+    std::array<double, 2> size{};
+    std::string name;
+    friend bool operator==(const Picture&, const Picture&) = default;
+  };
+  struct Redaction {
+    double font_size = 12;
+    Color text_color{};
+    std::uint8_t alignment = 0;  // 0 left, 1 centre, 2 and above right
+    OverlayFont font = OverlayFont::Helvetica;
+    bool repeat = false;
+    std::vector<Quad> quads;
+    std::string overlay_text;
+    friend bool operator==(const Redaction&, const Redaction&) = default;
+  };
+  struct Polygon {
+    bool cloud = false;
+    std::vector<Point> points;
+    friend bool operator==(const Polygon&, const Polygon&) = default;
+  };
+  struct PolyLine {
+    LineEnding start;
+    LineEnding end;
+    std::vector<Point> points;
+    friend bool operator==(const PolyLine&, const PolyLine&) = default;
+  };
+  struct Callout {
+    LineEnding ending;  // at the tip
+    Rect rect{};        // the text box
+    Point knee{};
+    Point tip{};
+    double font_size = 12;
+    friend bool operator==(const Callout&, const Callout&) = default;
+  };
+  struct Caret {
+    Rect rect{};
+    friend bool operator==(const Caret&, const Caret&) = default;
+  };
+  struct FileAttachment {
+    AttachmentIcon icon = AttachmentIcon::PushPin;
+    Point at{};
+    std::string name;
+    std::vector<std::uint8_t> data;
+    friend bool operator==(const FileAttachment&, const FileAttachment&) = default;
+  };
+
+  using Value = std::variant<Note, TextMarkup, Rectangle, Oval, Line, Ink, TextBox, Typewriter,
+                             FillSignMark, DrawnSignature, Stamp, TypedSignature, Picture,
+                             Redaction, Polygon, PolyLine, Callout, Caret, FileAttachment>;
+  Value value;
+
+  Shape() = default;
+  template <class T>
+  requires std::constructible_from<Value, T&&>
+  Shape(T&& v) : value(std::forward<T>(v)) {}  // NOLINT: a shape is any of its variants
+
+  // The variant's position, 0 to 18.
+  std::size_t index() const { return value.index(); }
+  template <class T>
+  const T* get() const {
+    return std::get_if<T>(&value);
+  }
+  friend bool operator==(const Shape&, const Shape&) = default;
+};
+
+// The request to add one annotation; the library only reads it.
+struct NewAnnotation {
+  std::optional<Color> fill;
+  Color color{1, 0, 0};
+  double opacity = 1;
+  double width = 1;
+  std::string contents;
+  std::string author;
+  Shape shape;
+  std::uint32_t page = 0;
+  friend bool operator==(const NewAnnotation&, const NewAnnotation&) = default;
+};
+
+// The identity of one edit: a fresh unique name and the edit's UTC date as a PDF date.
+struct Meta {
+  std::string name;
+  std::optional<std::string> date;
+  friend bool operator==(const Meta&, const Meta&) = default;
+};
+
+// The error of every annotation operation. Page and comment numbers are kept zero-based,
+// as the caller passed them; the message counts them from 1, as every other message the
+// user reads does.
+struct AnnotError {
+  enum class Kind : std::uint8_t {
+    NoPageTree,
+    NoSuchPage,     // page
+    NoSuchComment,  // page, index
+    Invalid,        // text
+    NotRestylable,  // text: the subtype
+    Undrawable,     // text
+    Cos,            // cos
+  };
+  Kind kind = Kind::NoPageTree;
+  std::size_t page = 0;
+  std::size_t index = 0;
+  std::string text;
+  folium_cos::CosError cos;
+
+  static AnnotError no_page_tree() { return {}; }
+  static AnnotError no_such_page(std::size_t p) {
+    AnnotError e;
+    e.kind = Kind::NoSuchPage;
+    e.page = p;
+    return e;
+  }
+  static AnnotError no_such_comment(std::size_t p, std::size_t i) {
+    AnnotError e;
+    e.kind = Kind::NoSuchComment;
+    e.page = p;
+    e.index = i;
+    return e;
+  }
+  static AnnotError of_text(Kind k, std::string message) {
+    AnnotError e;
+    e.kind = k;
+    e.text = std::move(message);
+    return e;
+  }
+  static AnnotError invalid(std::string message) { return of_text(Kind::Invalid, std::move(message)); }
+  static AnnotError not_restylable(std::string subtype) {
+    return of_text(Kind::NotRestylable, std::move(subtype));
+  }
+  static AnnotError undrawable(std::string message) {
+    return of_text(Kind::Undrawable, std::move(message));
+  }
+  static AnnotError cos_error(folium_cos::CosError error) {
+    AnnotError e;
+    e.kind = Kind::Cos;
+    e.cos = std::move(error);
+    return e;
+  }
+
+  // The sentence shown to users, e.g. "there is no comment 4 on page 1".
+  std::string message() const;
+  friend bool operator==(const AnnotError&, const AnnotError&) = default;
+};
+
+// ---- Pages and comments ----
+
+// The pages in page order, each listed once; the walk ends at cycles and reads at most
+// 1,000,000 nodes of a hostile tree.
+std::expected<std::vector<ObjRef>, AnnotError> page_refs(const Document& doc);
+// The page and the comment at (page, index); an inline comment is first made an object.
+std::expected<std::pair<ObjRef, ObjRef>, AnnotError> annot_ref(Document& doc, std::size_t page,
+                                                               std::size_t index);
+// The entries of the page's /Annots as stored (references stay references).
+std::vector<Object> annots(const Document& doc, ObjRef page);
+// Stores `list` as the page's annotations.
+std::expected<void, AnnotError> set_annots(Document& doc, ObjRef page, std::vector<Object> list);
+// A copy of the dictionary at `ref` (a stream's dictionary too); empty for anything else.
+Dict annot_dict(const Document& doc, ObjRef ref);
+// The comment's /F as an unsigned number; 0 when unusable.
+std::uint64_t flags(const Document& doc, ObjRef ref);
+// Every subtype but the non-comment ones (Link, Popup, Widget, ...).
+bool is_comment_subtype(std::string_view subtype);
+
+// ---- Building dictionaries ----
+
+Dict base_dict(std::string_view subtype, const Rect& rect, ObjRef page, std::string_view contents,
+               std::string_view author, const Meta& meta);
+// Sets /M to the edit's date when it has one.
+void touch(Dict& dict, const Meta& meta);
+// Three reals clamped to 0..1.
+Array rgb(const Color& c);
+Array num_array(std::span<const double> values);
+Array ending_pair(LineEnding start, LineEnding end);
+// A number for content streams: at most three decimals, no trailing zeros or point, tiny
+// magnitudes and minus zero as 0.
+std::string n(double value);
+
+// ---- Reading dictionaries ----
+
+// The entry as trimmed text (a string decoded, a name as UTF-8); none when empty.
+std::optional<std::string> text_value(const Document& doc, const Dict& dict, std::string_view key);
+// The entry as points: a direct array of at least four finite numbers, an even count.
+std::optional<std::vector<Point>> pair_points(const Dict& dict, std::string_view key);
+// The smallest rectangle holding the points; none for no point.
+std::optional<Rect> bounds(std::span<const Point> points);
+
+}  // namespace folium_annot

@@ -1,0 +1,393 @@
+#include "folium/annot/annot.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <unordered_set>
+
+#include "folium/cos/utf8.hpp"
+#include "folium/fonts/win_ansi.hpp"
+
+namespace folium_annot {
+namespace {
+
+using folium_cos::object::Name;
+using folium_cos::object::PdfString;
+
+constexpr std::array<std::string_view, 10> ENDING_NAMES = {
+    "None", "Square", "Circle", "Diamond", "OpenArrow", "ClosedArrow", "Butt", "ROpenArrow",
+    "RClosedArrow", "Slash"};
+
+constexpr std::array<std::string_view, 7> ICON_NAMES = {
+    "Comment", "Note", "Help", "Insert", "Key", "NewParagraph", "Paragraph"};
+
+constexpr std::array<std::string_view, StampKind::COUNT> STAMP_NAMES = {
+    "Approved",          "FLCompleted",        "Confidential",     "Draft",
+    "Final",             "ForComment",         "ForPublicRelease", "FLInformationOnly",
+    "NotApproved",       "NotForPublicRelease", "FLPreliminaryResults", "FLVoid",
+    "FLAccepted",        "FLInitialHere",      "FLRejected",       "FLSignHere",
+    "FLWitness",         "FLDynApproved",      "FLDynConfidential", "FLDynReceived",
+    "FLDynReviewed",     "FLDynRevised"};
+
+constexpr std::array<std::string_view, StampKind::COUNT> STAMP_LABELS = {
+    "APPROVED",     "COMPLETED",  "CONFIDENTIAL",     "DRAFT",
+    "FINAL",        "FOR COMMENT", "FOR PUBLIC RELEASE", "INFORMATION ONLY",
+    "NOT APPROVED", "NOT FOR PUBLIC RELEASE", "PRELIMINARY RESULTS", "VOID",
+    "ACCEPTED",     "INITIAL HERE", "REJECTED",       "SIGN HERE",
+    "WITNESS",      "APPROVED",   "CONFIDENTIAL",     "RECEIVED",
+    "REVIEWED",     "REVISED"};
+
+// Past this many nodes a page tree is taken to be hostile: the pages found so far stand.
+constexpr std::size_t MAX_TREE_NODES = 1000000;
+
+template <std::size_t N>
+std::optional<std::size_t> find_name(const std::array<std::string_view, N>& names,
+                                     std::string_view name) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (names[i] == name) return i;
+  return std::nullopt;
+}
+
+const Dict* dict_of(const Object& obj) {
+  if (const auto* d = obj.as_dict()) return d;
+  if (const auto* s = obj.as_stream()) return &s->dict;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<LineEnding> LineEnding::parse(std::string_view name) {
+  if (auto i = find_name(ENDING_NAMES, name)) return LineEnding(static_cast<Value>(*i));
+  return std::nullopt;
+}
+
+std::string_view LineEnding::name() const {
+  return value < ENDING_NAMES.size() ? ENDING_NAMES[value] : ENDING_NAMES[0];
+}
+
+std::optional<NoteIcon> NoteIcon::from_name(std::string_view name) {
+  if (auto i = find_name(ICON_NAMES, name)) return NoteIcon(static_cast<Value>(*i));
+  return std::nullopt;
+}
+
+std::string_view NoteIcon::name() const {
+  return value < ICON_NAMES.size() ? ICON_NAMES[value] : ICON_NAMES[Note];
+}
+
+std::optional<StampKind> StampKind::from_name(std::string_view name) {
+  if (auto i = find_name(STAMP_NAMES, name)) return StampKind(static_cast<Value>(*i));
+  return std::nullopt;
+}
+
+std::string_view StampKind::name() const {
+  return value < COUNT ? STAMP_NAMES[value] : STAMP_NAMES[0];
+}
+
+std::string_view StampKind::label() const {
+  return value < COUNT ? STAMP_LABELS[value] : STAMP_LABELS[0];
+}
+
+std::array<double, 2> StampKind::size() const {
+  double width = 1.12 * folium_fonts::helvetica_width(label(), 16) + 24;
+  if (is_tag()) width += 14;
+  width = std::max(width, 80.0);
+  const double height = value >= DynApproved ? 42 : 30;
+  return {width, height};
+}
+
+std::string_view subtype_of(MarkupKind kind) {
+  static constexpr std::array<std::string_view, 4> names = {"Highlight", "Underline", "StrikeOut",
+                                                           "Squiggly"};
+  return names[static_cast<std::size_t>(kind) & 3U];
+}
+
+std::string_view subject_of(MarkupKind kind) {
+  static constexpr std::array<std::string_view, 4> names = {"Highlight", "Underline",
+                                                           "Strikethrough", "Squiggly"};
+  return names[static_cast<std::size_t>(kind) & 3U];
+}
+
+std::string_view name_of(MarkKind kind) {
+  static constexpr std::array<std::string_view, 4> names = {"FLCheck", "FLCross", "FLDot",
+                                                           "FLLine"};
+  return names[static_cast<std::size_t>(kind) & 3U];
+}
+
+std::string_view subject_of(MarkKind kind) {
+  static constexpr std::array<std::string_view, 4> names = {"Checkmark", "Cross", "Dot", "Line"};
+  return names[static_cast<std::size_t>(kind) & 3U];
+}
+
+std::string_view name_of(AttachmentIcon icon) {
+  static constexpr std::array<std::string_view, 4> names = {"PushPin", "Paperclip", "Graph",
+                                                           "Tag"};
+  return names[static_cast<std::size_t>(icon) & 3U];
+}
+
+std::string_view resource_of(OverlayFont font) {
+  static constexpr std::array<std::string_view, 4> names = {"Helv", "TiRo", "Cour", ""};
+  return names[static_cast<std::size_t>(font) & 3U];
+}
+
+std::string AnnotError::message() const {
+  switch (kind) {
+    case Kind::NoPageTree:
+      return "the document has no page tree";
+    case Kind::NoSuchPage:
+      return "page " + std::to_string(page + 1) + " does not exist";
+    case Kind::NoSuchComment:
+      return "there is no comment " + std::to_string(index + 1) + " on page " +
+             std::to_string(page + 1);
+    case Kind::Invalid:
+    case Kind::Undrawable:
+      return text;
+    case Kind::NotRestylable:
+      return text + " comments can't be restyled yet (their appearance can't be regenerated)";
+    case Kind::Cos:
+      return cos.message();
+  }
+  return text;
+}
+
+std::expected<std::vector<ObjRef>, AnnotError> page_refs(const Document& doc) {
+  const Object* root = doc.trailer.get("Root");
+  const auto root_ref = root ? root->as_ref() : std::nullopt;
+  if (!root_ref) return std::unexpected(AnnotError::no_page_tree());
+  const auto catalog = doc.get(root_ref->num);
+  const Dict* cat = dict_of(*catalog);
+  if (!cat) return std::unexpected(AnnotError::no_page_tree());
+  const auto pages_ref = cat->reference("Pages");
+  if (!pages_ref) return std::unexpected(AnnotError::no_page_tree());
+
+  std::vector<ObjRef> out;
+  std::vector<ObjRef> stack{*pages_ref};
+  std::unordered_set<ObjRef> seen;
+  while (!stack.empty()) {
+    const ObjRef ref = stack.back();
+    stack.pop_back();
+    if (!seen.insert(ref).second) continue;
+    if (seen.size() > MAX_TREE_NODES) continue;
+    const auto node = doc.get(ref.num);
+    const Dict* d = dict_of(*node);
+    if (!d) continue;
+    const Object* kids = d->get("Kids");
+    if (!kids || d->name("Type") == std::optional<std::string_view>("Page")) {
+      out.push_back(ref);
+      continue;
+    }
+    const auto resolved = doc.resolve(*kids);
+    const Array* arr = resolved->as_array();
+    if (!arr) continue;
+    for (auto it = arr->rbegin(); it != arr->rend(); ++it)
+      if (auto r = it->as_ref()) stack.push_back(*r);
+  }
+  return out;
+}
+
+std::vector<Object> annots(const Document& doc, ObjRef page) {
+  const auto obj = doc.get(page.num);
+  const Dict* d = dict_of(*obj);
+  if (!d) return {};
+  const Object* a = d->get("Annots");
+  if (!a) return {};
+  const auto resolved = doc.resolve(*a);
+  if (const Array* arr = resolved->as_array()) return *arr;
+  return {};
+}
+
+std::expected<void, AnnotError> set_annots(Document& doc, ObjRef page, std::vector<Object> list) {
+  const auto obj = doc.get(page.num);
+  if (const Dict* d = dict_of(*obj)) {
+    if (const auto r = d->reference("Annots")) {
+      if (doc.get(r->num)->as_array()) {
+        doc.set(r->num, r->gen, Object(std::move(list)));
+        return {};
+      }
+    }
+  }
+  auto stored = doc.update_dict(page.num, page.gen, [&](Dict& d) {
+    if (list.empty()) {
+      d.remove("Annots");
+    } else {
+      d.set("Annots", Object(std::move(list)));
+    }
+  });
+  if (!stored) return std::unexpected(AnnotError::cos_error(folium_cos::CosError::not_dictionary(page)));
+  return {};
+}
+
+std::expected<std::pair<ObjRef, ObjRef>, AnnotError> annot_ref(Document& doc, std::size_t page,
+                                                               std::size_t index) {
+  auto pages = page_refs(doc);
+  if (!pages) return std::unexpected(pages.error());
+  if (page >= pages->size()) return std::unexpected(AnnotError::no_such_page(page));
+  const ObjRef page_ref = (*pages)[page];
+  std::vector<Object> list = annots(doc, page_ref);
+  if (index >= list.size()) return std::unexpected(AnnotError::no_such_comment(page, index));
+  if (const Dict* inline_dict = list[index].as_dict()) {
+    const ObjRef made = doc.add(Object(*inline_dict));
+    list[index] = Object(ObjRef{made.num, 0});
+    if (auto stored = set_annots(doc, page_ref, std::move(list)); !stored)
+      return std::unexpected(stored.error());
+    return std::pair{page_ref, ObjRef{made.num, 0}};
+  }
+  if (const auto r = list[index].as_ref()) {
+    if (dict_of(*doc.get(r->num))) return std::pair{page_ref, *r};
+  }
+  return std::unexpected(AnnotError::no_such_comment(page, index));
+}
+
+Dict annot_dict(const Document& doc, ObjRef ref) {
+  const auto obj = doc.get(ref.num);
+  if (const Dict* d = dict_of(*obj)) return *d;
+  return {};
+}
+
+std::uint64_t flags(const Document& doc, ObjRef ref) {
+  const auto obj = doc.get(ref.num);
+  const Dict* d = dict_of(*obj);
+  if (!d) return 0;
+  const Object* f = d->get("F");
+  if (!f) return 0;
+  const auto value = doc.resolve(*f);
+  if (const auto* i = std::get_if<std::int64_t>(&value->value)) return static_cast<std::uint64_t>(*i);
+  if (const auto* r = std::get_if<double>(&value->value)) {
+    if (!std::isfinite(*r) || std::trunc(*r) != *r) return 0;
+    if (*r >= 9223372036854775807.0) return 9223372036854775807ULL;
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(*r));
+  }
+  return 0;
+}
+
+bool is_comment_subtype(std::string_view subtype) {
+  static constexpr std::array<std::string_view, 10> others = {
+      "Link",    "Popup", "Widget",    "Screen",    "Movie",
+      "TrapNet", "3D",    "RichMedia", "Watermark", "PrinterMark"};
+  return std::find(others.begin(), others.end(), subtype) == others.end();
+}
+
+Dict base_dict(std::string_view subtype, const Rect& rect, ObjRef page, std::string_view contents,
+               std::string_view author, const Meta& meta) {
+  Dict d;
+  d.set("Type", Object::name("Annot"));
+  d.set("Subtype", Object::name(subtype));
+  d.set("Rect", Object(num_array(rect)));
+  d.set("Contents", Object(PdfString::text(contents)));
+  if (!author.empty()) d.set("T", Object(PdfString::text(author)));
+  if (meta.date) {
+    d.set("M", Object(PdfString{*meta.date}));
+    d.set("CreationDate", Object(PdfString{*meta.date}));
+  }
+  if (!meta.name.empty()) d.set("NM", Object(PdfString::text(meta.name)));
+  d.set("P", Object(page));
+  d.set("F", Object(4));
+  return d;
+}
+
+void touch(Dict& dict, const Meta& meta) {
+  if (meta.date) dict.set("M", Object(PdfString{*meta.date}));
+}
+
+Array rgb(const Color& c) {
+  Array out;
+  for (double v : c) out.emplace_back(std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0));
+  return out;
+}
+
+Array num_array(std::span<const double> values) {
+  Array out;
+  out.reserve(values.size());
+  for (double v : values) out.emplace_back(v);
+  return out;
+}
+
+Array ending_pair(LineEnding start, LineEnding end) {
+  return Array{Object::name(start.name()), Object::name(end.name())};
+}
+
+std::string n(double value) {
+  // A content stream has no way to write an infinity or NaN; such a value is drawn as 0
+  // rather than making the stream unreadable.
+  if (!std::isfinite(value) || std::fabs(value) < 0.0005) return "0";
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.3f", value);
+  std::string s = buffer;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  if (s == "-0") return "0";
+  return s;
+}
+
+std::optional<std::string> text_value(const Document& doc, const Dict& dict, std::string_view key) {
+  const Object* entry = dict.get(key);
+  if (!entry) return std::nullopt;
+  const auto value = doc.resolve(*entry);
+  std::string text;
+  if (const auto* s = value->as_string()) {
+    text = s->to_text();
+  } else if (const auto name = value->as_name()) {
+    text = folium_cos::utf8::lossy_utf8(*name);
+  } else {
+    return std::nullopt;
+  }
+  std::size_t b = 0;
+  std::size_t e = text.size();
+  while (b < e && text[b] == '\0') ++b;
+  while (e > b && text[e - 1] == '\0') --e;
+  // White space at the front: decode character by character.
+  while (b < e) {
+    std::size_t i = b;
+    const char32_t c = folium_cos::utf8::next_char(std::string_view(text).substr(0, e), i);
+    if (!folium_cos::utf8::is_white_space(c)) break;
+    b = i;
+  }
+  // At the back: step back over one character at a time.
+  while (e > b) {
+    std::size_t start = e - 1;
+    while (start > b && (static_cast<unsigned char>(text[start]) & 0xC0U) == 0x80U) --start;
+    std::size_t i = start;
+    const char32_t c = folium_cos::utf8::next_char(std::string_view(text).substr(0, e), i);
+    if (i != e || !folium_cos::utf8::is_white_space(c)) break;
+    e = start;
+  }
+  if (b >= e) return std::nullopt;
+  return text.substr(b, e - b);
+}
+
+std::optional<std::vector<Point>> pair_points(const Dict& dict, std::string_view key) {
+  const Object* entry = dict.get(key);
+  const Array* arr = entry ? entry->as_array() : nullptr;
+  if (!arr) return std::nullopt;
+  std::vector<double> values;
+  for (const Object& o : *arr) {
+    if (o.kind() == Object::Kind::Integer || o.kind() == Object::Kind::Real)
+      values.push_back(*o.as_f64());
+  }
+  if (values.size() < 4 || values.size() % 2 != 0) return std::nullopt;
+  for (double v : values)
+    if (!std::isfinite(v)) return std::nullopt;
+  std::vector<Point> out;
+  out.reserve(values.size() / 2);
+  for (std::size_t i = 0; i < values.size(); i += 2) out.push_back({values[i], values[i + 1]});
+  return out;
+}
+
+std::optional<Rect> bounds(std::span<const Point> points) {
+  if (points.empty()) return std::nullopt;
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  Rect r{inf, inf, -inf, -inf};
+  for (const Point& p : points) {
+    if (!std::isnan(p[0])) {
+      r[0] = std::min(r[0], p[0]);
+      r[2] = std::max(r[2], p[0]);
+    }
+    if (!std::isnan(p[1])) {
+      r[1] = std::min(r[1], p[1]);
+      r[3] = std::max(r[3], p[1]);
+    }
+  }
+  return r;
+}
+
+}  // namespace folium_annot
