@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "folium/ui/app.hpp"
@@ -123,23 +126,80 @@ std::string timed_out(std::string_view what) {
          "minimized or covered); bring it to the front and retry";
 }
 
+namespace {
+
+// The encoder's side of one PNG: where the bytes go and the text of a failure. Plain
+// data only, since libpng leaves its calls through longjmp.
+struct PngSink {
+  std::vector<std::uint8_t>* out = nullptr;
+  char message[200] = {};
+};
+
+void png_fail(png_structp png, png_const_charp text) {
+  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+  std::snprintf(sink->message, sizeof sink->message, "%s", text != nullptr ? text : "");
+  png_longjmp(png, 1);
+}
+
+void png_warned(png_structp, png_const_charp) {}
+
+void png_append(png_structp png, png_bytep data, png_size_t size) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  bool stored = true;
+  try {
+    sink->out->insert(sink->out->end(), data, data + size);
+  } catch (...) {
+    stored = false;
+  }
+  if (!stored) png_error(png, "out of memory");
+}
+
+void png_flushed(png_structp) {}
+
+// Writes the rows; false with the sink's message when libpng failed. Nothing here has a
+// destructor, so leaving through longjmp skips none.
+bool write_png(png_structp png, png_infop info, PngSink& sink, png_uint_32 width,
+               png_uint_32 height, const std::uint8_t* rgba) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, &sink, png_append, png_flushed);
+  // A screenshot is answered while a script waits: the fastest compression, and the
+  // filter that costs one subtraction a byte yet still turns flat runs into zeros,
+  // keep a full window well under a tenth of a second at a size close to the default.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  png_write_info(png, info);
+  const std::size_t stride = static_cast<std::size_t>(width) * 4;
+  for (png_uint_32 y = 0; y < height; ++y)
+    png_write_row(png, rgba + y * stride);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
 std::expected<std::vector<std::uint8_t>, std::string> encode_png(
     int width, int height, const std::vector<std::uint8_t>& rgba) {
-  if (width <= 0 || height <= 0 ||
+  if (width <= 0 || height <= 0 || width > 0x7fffffff / 4 ||
       rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
     return std::unexpected("the image has no pixels to encode");
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr))
-    return std::unexpected(std::string(image.message));
-  std::vector<std::uint8_t> out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr))
-    return std::unexpected(std::string(image.message));
-  out.resize(size);
+  std::vector<std::uint8_t> out;
+  // Flat window areas compress to a few per cent; a tenth of the raw size is rarely passed.
+  out.reserve(rgba.size() / 10 + 1024);
+  PngSink sink;
+  sink.out = &out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, png_fail, png_warned);
+  if (png == nullptr) return std::unexpected("the PNG encoder could not start");
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return std::unexpected("the PNG encoder could not start");
+  }
+  const bool written = write_png(png, info, sink, static_cast<png_uint_32>(width),
+                                 static_cast<png_uint_32>(height), rgba.data());
+  png_destroy_write_struct(&png, &info);
+  if (!written) return std::unexpected(std::string(sink.message));
   return out;
 }
 
@@ -158,21 +218,22 @@ Reply screenshot_answer(const loom_ui::gui::Image& image, const std::optional<Re
     return std::unexpected("the region is outside the window");
   const long rw = x1 - x0, rh = y1 - y0;
   std::vector<std::uint8_t> out(static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh) * 4);
-  for (long y = 0; y < rh; ++y)
-    for (long x = 0; x < rw; ++x) {
-      const std::uint8_t* p = &image.rgba[static_cast<std::size_t>(((y0 + y) * w + x0 + x) * 4)];
-      std::uint8_t* q = &out[static_cast<std::size_t>((y * rw + x) * 4)];
-      const int a = p[3];
-      for (int i = 0; i < 3; ++i) {
-        if (a == 0 || a == 255) {
-          q[i] = p[i];
-        } else {
-          const double c = static_cast<double>(p[i]) * 255.0 / a + 0.5;
-          q[i] = static_cast<std::uint8_t>(std::clamp(c, 0.0, 255.0));
-        }
+  for (long y = 0; y < rh; ++y) {
+    const std::uint8_t* p = &image.rgba[static_cast<std::size_t>(((y0 + y) * w + x0) * 4)];
+    std::uint8_t* q = &out[static_cast<std::size_t>(y * rw * 4)];
+    for (long x = 0; x < rw; ++x, p += 4, q += 4) {
+      const unsigned a = p[3];
+      if (a == 0 || a == 255) {
+        std::memcpy(q, p, 4);
+        continue;
       }
+      // c * 255 / a rounded half up, in integers; a colour above its alpha (not a valid
+      // premultiplied pixel) is held at 255.
+      for (int i = 0; i < 3; ++i)
+        q[i] = static_cast<std::uint8_t>(std::min(255u, (p[i] * 510u + a) / (2 * a)));
       q[3] = static_cast<std::uint8_t>(a);
     }
+  }
   auto png = encode_png(static_cast<int>(rw), static_cast<int>(rh), out);
   if (!png) return std::unexpected(png.error());
   nlohmann::json answer;

@@ -99,7 +99,7 @@ void ControlPlugin::output_hook(loom_ui::gui::Context& ctx,
   SharedGuard guard(*shared_);
   if (guard.broken()) return;
   ++shared_->passes;
-  if (output.widgets != nullptr) shared_->tree = build_tree(*output.widgets, output.focus);
+  if (output.widgets != nullptr) rebuild_tree(shared_->tree, *output.widgets, output.focus);
   // The window may be idle otherwise: the next batch needs a pass of its own.
   if (!shared_->injected.empty()) ctx.request_repaint();
 }

@@ -19,6 +19,20 @@ using loom_ui::gui::Role;
 
 std::string lower(std::string_view text) { return folium_render::text::fold_case(text); }
 
+// The same fold over a buffer the caller keeps: most widget texts are ASCII, where it
+// only lowers A to Z, and need neither a new string nor the character tables.
+void fold_in_place(std::string& text) {
+  bool ascii = true;
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (!ascii) text = lower(text);
+}
+
 bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -121,7 +135,8 @@ Outcome inspect(FrameShared& shared, const json& params) {
       text.append(w.label).append(" ");
       if (!w.flags.secret) text.append(w.value);
       text.append(" ").append(w.description);
-      if (lower(text).find(*query) == std::string::npos) return;
+      fold_in_place(text);
+      if (text.find(*query) == std::string::npos) return;
     }
     ++count;
     if (widgets.size() < limit) widgets.push_back(node_entry(node, depth, is_focus));

@@ -81,6 +81,31 @@ TEST(ControlScreenshot, AlphaTable) {
   }
 }
 
+TEST(ControlScreenshot, AWindowSizedPictureComesBackPixelForPixel) {
+  // Flat areas, fine detail and translucent pixels in a picture of a window's size: the
+  // fast encoder settings must not change a pixel.
+  Image img{1920, 1080, std::vector<std::uint8_t>(1920 * 1080 * 4)};
+  std::uint32_t noise = 12345;
+  for (std::size_t i = 0; i < img.rgba.size(); i += 4) {
+    const std::size_t p = i / 4, x = p % 1920, y = p / 1920;
+    noise = noise * 1103515245u + 12345u;
+    const bool page = x > 400 && x < 1500 && y > 60;
+    const std::uint8_t grey = page ? (noise >> 28 == 0 ? 20 : 250) : 40;
+    img.rgba[i] = grey;
+    img.rgba[i + 1] = static_cast<std::uint8_t>(x);
+    img.rgba[i + 2] = static_cast<std::uint8_t>(y);
+    img.rgba[i + 3] = 255;
+  }
+  auto answer = screenshot_answer(img, std::nullopt, 1.0f);
+  ASSERT_TRUE(answer) << answer.error();
+  const Image back = read_png((*answer)["png_base64"]);
+  ASSERT_EQ(back.width, 1920);
+  ASSERT_EQ(back.height, 1080);
+  EXPECT_TRUE(back.rgba == img.rgba);
+  // And it is still compressed: well under the raw size.
+  EXPECT_LT(base64::decode((*answer)["png_base64"].get<std::string>())->size(), img.rgba.size() / 2);
+}
+
 struct FrameRig {
   loom_ui::gui::Harness h;
   std::unique_ptr<FoliumApp> app = FoliumApp::create();

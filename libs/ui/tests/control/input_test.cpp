@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <tuple>
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
@@ -445,6 +446,54 @@ TEST(ControlTree, RepeatedIdsOrphansAndSelfParentsCannotLoop) {
   EXPECT_EQ(tree.find(7)->widget.label, "w2");
   EXPECT_NE(tree.find(9), nullptr);
   EXPECT_EQ(tree.focus, Id{8});
+}
+
+TEST(ControlTree, ARebuiltTreeKeepsNothingOfTheLastPass) {
+  // The window rebuilds its tree over the last pass's: a large pass, then a small one,
+  // must read exactly as the small one built afresh.
+  std::vector<WidgetNode> big(3000);
+  for (std::size_t i = 0; i < big.size(); ++i) {
+    // Ids far apart and ids that differ only in their high half both land in the index.
+    big[i].id = i % 2 == 0 ? (Id{i} << 32) + 5 : 0x9E3779B97F4A7C15ull * (i + 1);
+    big[i].parent = i == 0 ? 1 : big[i - 1].id;
+    big[i].role = Role::TextField;
+    big[i].label = "a long label that the next pass must not keep " + std::to_string(i);
+    big[i].value = "typed " + std::to_string(i);
+    big[i].description = "tip " + std::to_string(i);
+  }
+  AccessTree tree = build_tree(big, big[2999].id);
+  for (const auto& w : big) ASSERT_NE(tree.find(w.id), nullptr) << w.id;
+  EXPECT_EQ(tree.find(big[2999].id)->widget.value, "typed 2999");
+
+  std::vector<WidgetNode> small(3);
+  small[0].id = 40;
+  small[0].parent = 1;
+  small[0].role = Role::Group;
+  small[1].id = 41;
+  small[1].parent = 40;
+  small[1].label = "Name";
+  small[2].id = 42;
+  small[2].parent = 40;
+  small[2].value = "hunter2";
+  small[2].flags.secret = true;
+  rebuild_tree(tree, small, big[2999].id);
+  const AccessTree fresh = build_tree(small, std::nullopt);
+
+  auto listing = [](const AccessTree& t) {
+    std::vector<std::tuple<Id, int, std::string, std::string, std::string>> out;
+    walk(t, [&](const TreeNode& n, int depth) {
+      out.emplace_back(n.widget.id, depth, n.widget.label, n.widget.value, n.widget.description);
+    });
+    return out;
+  };
+  EXPECT_EQ(listing(tree), listing(fresh));
+  EXPECT_EQ(listing(tree).size(), 4u);
+  EXPECT_EQ(tree.nodes.size(), 4u);
+  EXPECT_EQ(tree.find(kRootNode)->widget.role, Role::Window);
+  EXPECT_EQ(tree.find(kRootNode)->widget.label, "");
+  EXPECT_EQ(tree.find(42)->widget.value, "");  // a secret field's value is never kept
+  EXPECT_EQ(tree.find(big[10].id), nullptr);
+  EXPECT_EQ(tree.focus, std::nullopt);  // the focused widget of the last pass is gone
 }
 
 }  // namespace

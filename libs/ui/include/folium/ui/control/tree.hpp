@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "loom/ui/gui/registry.hpp"
@@ -26,10 +26,32 @@ struct TreeNode {
   std::uint32_t next_sibling = kNone;
 };
 
+// Widget ids to their places in the node list. The tree is rebuilt at every pass, so the
+// index is one open-addressed table that keeps its storage from pass to pass instead of
+// a node allocation per widget.
+class NodeIndex {
+ public:
+  // Empties the index, with room for `count` ids.
+  void clear(std::size_t count);
+  // The place kept for `id` and false, or `place` newly kept for it and true.
+  std::pair<std::uint32_t, bool> try_emplace(Id id, std::uint32_t place);
+  std::optional<std::uint32_t> find(Id id) const;
+  bool contains(Id id) const { return find(id).has_value(); }
+  std::size_t size() const { return size_; }
+
+ private:
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  std::size_t slot(Id id) const;
+  void grow();
+  std::vector<Id> ids_;
+  std::vector<std::uint32_t> places_;
+  std::size_t size_ = 0;
+};
+
 struct AccessTree {
   // The root first, then the widgets in the order they were first drawn.
   std::vector<TreeNode> nodes;
-  std::unordered_map<Id, std::uint32_t> index;
+  NodeIndex index;
   std::optional<Id> root;
   std::optional<Id> focus;
 
@@ -41,6 +63,9 @@ struct AccessTree {
 // secret field's value is never kept.
 AccessTree build_tree(const std::vector<loom_ui::gui::WidgetNode>& widgets,
                       std::optional<Id> focus);
+// The same, built over `tree`, reusing its storage (the window does this every pass).
+void rebuild_tree(AccessTree& tree, const std::vector<loom_ui::gui::WidgetNode>& widgets,
+                  std::optional<Id> focus);
 
 // Calls `visit(node, depth)` for every node reachable from the root, depth first in
 // drawing order, the root at depth 0. The walk keeps its own stack and visits an id at
@@ -49,9 +74,9 @@ template <class Visit>
 void walk(const AccessTree& tree, Visit&& visit) {
   if (!tree.root) return;
   const auto start = tree.index.find(*tree.root);
-  if (start == tree.index.end()) return;
+  if (!start) return;
   std::vector<char> seen(tree.nodes.size(), 0);
-  std::vector<std::pair<std::uint32_t, int>> stack{{start->second, 0}};
+  std::vector<std::pair<std::uint32_t, int>> stack{{*start, 0}};
   while (!stack.empty()) {
     const auto [at, depth] = stack.back();
     stack.pop_back();
