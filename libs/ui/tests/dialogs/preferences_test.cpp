@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -258,6 +259,33 @@ TEST(Preferences, DocumentAndViewRowsWriteTheirSettings) {
   EXPECT_EQ(p.settings()["javascript"], false);
 }
 
+TEST(Preferences, TheZoomFieldSelectsCustomFromEitherFit) {
+  // Fit to width (the default) and Zoom to page level both give way to Custom.
+  for (const bool page_first : {false, true}) {
+    Prefs p;
+    if (page_first) p.click(Role::CheckBox, "Zoom to page level");
+    ASSERT_EQ(p.app->view_defaults.zoom_kind, page_first ? 1 : 0);
+    EXPECT_TRUE(p.node(Role::CheckBox, page_first ? "Zoom to page level" : "Fit to width").flags.selected);
+    p.act(Role::TextField, "Default zoom", ActionKind::SetValue, "250");
+    EXPECT_EQ(p.app->view_defaults.zoom_kind, 3) << page_first;
+    EXPECT_FLOAT_EQ(p.app->view_defaults.zoom, 2.5f);
+    EXPECT_TRUE(p.node(Role::CheckBox, "Custom").flags.selected);
+    EXPECT_FALSE(p.node(Role::CheckBox, "Fit to width").flags.selected);
+    EXPECT_EQ(p.settings()["default_zoom"], "250%");
+  }
+}
+
+TEST(Preferences, AutoLastsForTheSessionAndReadsBackAsBrazilianPortuguese) {
+  Prefs p("en");
+  p.choose("Interface language", "Auto");
+  EXPECT_EQ(p.app->language, "auto");
+  const std::string stored = p.app->persist();
+  EXPECT_EQ(nlohmann::json::parse(stored)["language"], "auto");
+  auto next = FoliumApp::create();
+  next->restore(stored);
+  EXPECT_EQ(next->language, "pt-br");
+}
+
 TEST(Preferences, ToolsSideAsksTheWorkspaceEvenForTheCurrentSide) {
   Prefs p;
   ASSERT_FALSE(p.app->workspace.tools_on_right());
@@ -362,9 +390,16 @@ TEST(PreferencesDates, PatternFieldDraftAndMessages) {
   EXPECT_EQ(p.app->session.date_pattern, "dd.mm.yyyy");
   EXPECT_EQ(p.app->js_date_pattern, "dd.mm.yyyyH");
   EXPECT_FALSE(p.shows_containing("Today:"));
-  // More than 64 characters never reach the field.
+  // More than 64 characters never reach the field; the cap counts characters, so
+  // two-byte ones are neither cut in half nor limited to 32.
   p.act(Role::TextField, "Pattern", ActionKind::SetValue, std::string(70, 'd'));
   EXPECT_EQ(p.value(Role::TextField, "Pattern").size(), 64u);
+  std::string accented;
+  for (int i = 0; i < 70; ++i) accented += "\u00e9";
+  p.act(Role::TextField, "Pattern", ActionKind::SetValue, accented);
+  const std::string shown = p.value(Role::TextField, "Pattern");
+  EXPECT_EQ(shown.size(), 128u);
+  EXPECT_TRUE(folium_cos::utf8::valid_utf8(shown));
 }
 
 TEST(PreferencesDates, UnwritableWarningAndDateLanguage) {
@@ -425,6 +460,14 @@ TEST(PreferencesAppearance, SystemDarkMarksTheDarkCardAndChoicesRunTheCommands) 
   // One radio per card, always selected.
   EXPECT_TRUE(p.node(Role::CheckBox, "Light gray").flags.selected);
   EXPECT_TRUE(p.node(Role::CheckBox, "Dark gray").flags.selected);
+  std::size_t card_radios = 0;
+  for (const auto& n : p.last())
+    if (n.role == Role::CheckBox && (n.label == "Light gray" || n.label == "Dark gray")) ++card_radios;
+  EXPECT_EQ(card_radios, 2u);
+  // Activating a card's radio changes nothing.
+  p.click(Role::CheckBox, "Light gray");
+  EXPECT_TRUE(p.app->dark);
+  EXPECT_EQ(p.app->theme, Theme::System);
   p.choose("Appearance mode", "Light");
   EXPECT_EQ(p.app->theme, Theme::Light);
   EXPECT_FALSE(p.app->dark);
@@ -512,6 +555,15 @@ TEST(PreferencesReading, EveryOpenTabRendersAgainOnlyWhenItsColoursChanged) {
   EXPECT_EQ(rendered_again(), 0u);
   p.click(Role::CheckBox, "Change the colour of line art as well as text");
   EXPECT_EQ(rendered_again(), 3u);
+  // A tab closed meanwhile is simply no longer in the list.
+  p.app->close_tab(1);
+  p.draw();
+  ASSERT_EQ(p.app->doc_views.size(), 2u);
+  mark();
+  p.choose("Replace document colours", "Yellow on black");
+  EXPECT_EQ(rendered_again(), 2u);
+  for (const auto& view : p.app->doc_views)
+    EXPECT_EQ(p.app->session.get(view.doc)->render.reading_colors, p.app->reading_colors);
 }
 
 }  // namespace preferences_tests
