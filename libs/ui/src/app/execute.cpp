@@ -26,7 +26,7 @@ using Kind = folium_engine::commands::Enablement::Kind;
 constexpr std::string_view kNotBuilt[] = {
     "file.pin_folder", "create.blank",     "create.multiple", "create.multiple_separate",
     "create.images",   "create.clipboard", "print.dialog",    "edit.undo",
-    "edit.redo",       "view.fit_visible"};
+    "edit.redo"};
 
 // The ids whose actions work on the document's content (those with an action of their
 // own here excepted).
@@ -43,6 +43,19 @@ bool is_content_command(std::string_view id) {
 }
 
 void scroll_to_current(canvas::DocView& view) { view.scroll_target = view.page; }
+
+void apply(FoliumApp& app, folium_engine::Edit edit) { (void)app.apply_edit(std::move(edit)); }
+
+// The tab order of every page of the active document; nothing when the document is gone,
+// so that no undo step is added that changes nothing.
+void set_tab_order(FoliumApp& app, const canvas::DocView* view, std::uint8_t order) {
+  if (!view) return;
+  const folium_engine::Document* doc = app.session.get(view->doc);
+  if (doc == nullptr || doc->info.pages.empty()) return;
+  folium_engine::Pages pages(doc->info.pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = i;
+  apply(app, folium_engine::Edit::SetTabOrder{std::move(pages), order});
+}
 
 // The pages a page command acts on: the selection in ascending order, else the current page.
 folium_engine::Pages page_list(const canvas::DocView& view) {
@@ -124,8 +137,44 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
          a.combine_front = true;
          a.active_tab.reset();
        }},
+      // The typing in a field is dropped first, so that it cannot be committed into the
+      // cleared form afterwards.
       {"form.clear",
-       [](FoliumApp& a, canvas::DocView*) { (void)a.apply_edit(folium_engine::Edit::ResetForm{}); }},
+       [](FoliumApp& a, canvas::DocView* v) {
+         if (!v) return;
+         v->drop_form_focus();
+         apply(a, folium_engine::Edit::ResetForm{});
+       }},
+      {"comment.flatten",
+       [](FoliumApp& a, canvas::DocView*) { apply(a, folium_engine::Edit::Flatten{true, false}); }},
+      {"form.flatten",
+       [](FoliumApp& a, canvas::DocView*) {
+         if (a.commit_form_typing()) apply(a, folium_engine::Edit::Flatten{false, true});
+       }},
+      {"form.tab_order.row", [](FoliumApp& a, canvas::DocView* v) { set_tab_order(a, v, 0); }},
+      {"form.tab_order.column", [](FoliumApp& a, canvas::DocView* v) { set_tab_order(a, v, 1); }},
+      {"form.tab_order.structure",
+       [](FoliumApp& a, canvas::DocView* v) { set_tab_order(a, v, 2); }},
+      {"redact.clear",
+       [](FoliumApp& a, canvas::DocView*) { apply(a, folium_engine::Edit::ClearRedactionMarks{}); }},
+      {"edit.header_footer.remove",
+       [](FoliumApp& a, canvas::DocView*) { apply(a, folium_engine::Edit::RemoveMarks{0}); }},
+      {"edit.watermark.remove",
+       [](FoliumApp& a, canvas::DocView*) { apply(a, folium_engine::Edit::RemoveMarks{1}); }},
+      {"edit.background.remove",
+       [](FoliumApp& a, canvas::DocView*) { apply(a, folium_engine::Edit::RemoveMarks{2}); }},
+      {"form.fields",
+       [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Fields); }},
+      {"sign.panel",
+       [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Signatures); }},
+      {"a11y.tags", [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Tags); }},
+      {"view.fit_visible",
+       [](FoliumApp& a, canvas::DocView*) {
+         const auto tab = a.active_document();
+         if (!tab) return;
+         if (auto fitted = a.fit_visible(*tab); !fitted)
+           a.notify_fmt("Couldn't fit the visible content: {e}", {{"e", fitted.error()}});
+       }},
       {"file.save",
        [](FoliumApp& a, canvas::DocView*) {
          if (const auto tab = a.active_document()) (void)a.save_view(*tab, false);

@@ -248,6 +248,11 @@ class FoliumApp {
   // the notification.
   void attachment_action(folium_engine::DocId doc, std::size_t index, bool open);
 
+  // ---- Fitting the view to the page's ink (canvas/fit_visible.cpp) ----
+  // Zooms tab `tab` (a valid index) so that the ink of its current page fills the view's
+  // width; the error is the renderer's, or "no document".
+  std::expected<void, std::string> fit_visible(std::size_t tab);
+
   // ---- Edits (app/editing.cpp) ----
   bool apply_edit(folium_engine::Edit edit);
   bool commit_typing_in(folium_engine::DocId id);

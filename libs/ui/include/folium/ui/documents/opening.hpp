@@ -71,6 +71,8 @@ struct DocView {
   // surface then drops its pointer interaction.
   bool inactive = false;
   std::optional<std::uint64_t> typing_field;
+  // Leaves the field being typed in without committing what was typed.
+  void drop_form_focus() { typing_field.reset(); }
   // At most one text selection, on the page given with it.
   std::optional<std::pair<Selection, std::uint64_t>> text_selection;
   // The counting of consecutive primary presses on the pages: how many, when the last

@@ -1,0 +1,120 @@
+// Fit visible: the current page drawn at about 800 pixels on its longer side, on the UI
+// thread and outside the render pool, its ink found, and the view zoomed to it.
+
+#include "folium/ui/canvas/fit_visible.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "folium/render/raster/renderer.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/canvas/view.hpp"
+
+namespace folium_ui::canvas {
+
+float fit_render_scale(std::optional<float> longer) {
+  // A letter page's height stands in for a page the list does not know.
+  float side = longer.value_or(792.0f);
+  if (!std::isfinite(side) || side <= 0) side = 792.0f;
+  return std::clamp(kFitRenderSide / side, kFitMinScale, kFitMaxScale);
+}
+
+std::optional<InkBounds> ink_bounds(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                    std::uint32_t height) {
+  if (width == 0 || height == 0) return std::nullopt;
+  if (rgba.size() / 4 / width < height) return std::nullopt;
+  std::uint32_t left = width, top = height, right = 0, bottom = 0;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t* row = rgba.data() + static_cast<std::size_t>(y) * width * 4;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
+      if (!is_ink(p[0], p[1], p[2], p[3])) continue;
+      left = std::min(left, x);
+      right = std::max(right, x + 1);
+      top = std::min(top, y);
+      bottom = y + 1;
+    }
+  }
+  if (right == 0) return std::nullopt;
+  return InkBounds{left, top, right, bottom};
+}
+
+InkSpan ink_span(const InkBounds& ink, std::uint32_t width, std::uint32_t height,
+                 std::uint16_t rotation) {
+  const float w = static_cast<float>(std::max<std::uint32_t>(width, 1));
+  const float h = static_cast<float>(std::max<std::uint32_t>(height, 1));
+  const float l = static_cast<float>(ink.left) / w, r = static_cast<float>(ink.right) / w;
+  const float t = static_cast<float>(ink.top) / h, b = static_cast<float>(ink.bottom) / h;
+  // The rendered page is unturned; the view may show it turned by quarter turns.
+  float ha = l, hb = r, va = t, vb = b;
+  switch (rotation) {
+    case 90:
+      ha = 1 - t, hb = 1 - b, va = l, vb = r;
+      break;
+    case 180:
+      ha = 1 - l, hb = 1 - r, va = 1 - t, vb = 1 - b;
+      break;
+    case 270:
+      ha = t, hb = b, va = 1 - l, vb = 1 - r;
+      break;
+    default:
+      break;
+  }
+  return InkSpan{std::min(ha, hb), std::max(ha, hb), std::min(va, vb)};
+}
+
+void fit_to_ink(DocView& view, std::uint64_t page, const std::optional<InkSpan>& ink) {
+  const auto shown = std::find_if(view.page_rects.begin(), view.page_rects.end(),
+                                  [page](const auto& entry) { return entry.first == page; });
+  if (!ink || shown == view.page_rects.end()) {
+    view.fit = Fit::Width;
+    return;
+  }
+  // The narrowest ink counted is a hundredth of the page, so a hairline does not zoom to
+  // the limit.
+  const float content = shown->second.width() * std::max(ink->h1 - ink->h0, 0.01f);
+  const float available =
+      std::max(view.viewport.x1 - view.viewport.x0 - 2 * kFitSideMargin, 50.0f);
+  float zoom = available / std::max(content, 1.0f) * view.zoom;
+  if (!std::isfinite(zoom)) zoom = view.zoom;
+  view.zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+  view.fit.reset();
+  const auto unit = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); };
+  view.zoom_anchor =
+      ZoomAnchor{page, {unit(ink->h0), unit(ink->v0)}, {kFitSideMargin, kFitTopMargin}};
+}
+
+}  // namespace folium_ui::canvas
+
+namespace folium_ui {
+
+std::expected<void, std::string> FoliumApp::fit_visible(std::size_t tab) {
+  canvas::DocView& view = doc_views[tab];
+  const folium_engine::Document* doc = session.get(view.doc);
+  if (doc == nullptr) return std::unexpected(std::string("no document"));
+
+  folium_render::raster::RenderConfig config;
+  if (doc->password) config.password = std::make_shared<const std::string>(*doc->password);
+  const std::uint64_t page = view.page;
+  std::optional<float> longer;
+  if (page < doc->info.pages.size()) {
+    const auto& size = doc->info.pages[page].size;
+    longer = std::isnan(size[1]) ? size[0] : std::max(size[0], size[1]);
+  }
+  folium_render::raster::PageRenderer renderer(
+      doc->display_bytes ? doc->display_bytes : doc->bytes, std::move(config));
+  folium_render::raster::RenderRequest request;
+  request.page = page;
+  request.scale = canvas::fit_render_scale(longer);
+  const auto drawn = renderer.render(request);
+  if (drawn.error) return std::unexpected(*drawn.error);
+
+  std::optional<canvas::InkSpan> span;
+  if (const auto ink = canvas::ink_bounds(drawn.pixels.bytes(), drawn.width, drawn.height))
+    span = canvas::ink_span(*ink, drawn.width, drawn.height, view.view_rotation);
+  canvas::fit_to_ink(view, page, span);
+  return {};
+}
+
+}  // namespace folium_ui
