@@ -24,9 +24,8 @@ using Kind = folium_engine::commands::Enablement::Kind;
 // The ids whose operation is not built yet. Each reaches the one stand-in below; an id
 // leaves this list when its operation arrives.
 constexpr std::string_view kNotBuilt[] = {
-    "file.pin_folder", "create.blank",     "create.multiple", "create.multiple_separate",
-    "create.images",   "create.clipboard", "print.dialog",    "edit.undo",
-    "edit.redo"};
+    "create.blank",  "create.multiple", "create.multiple_separate", "create.images",
+    "create.clipboard", "print.dialog", "edit.undo",                "edit.redo"};
 
 // The ids whose actions work on the document's content (those with an action of their
 // own here excepted).
@@ -115,6 +114,7 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
                folium_engine::Edit{folium_engine::Edit::DuplicatePages{page_list(*v)}});
        }},
       {"file.open", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); }},
+      {"file.pin_folder", [](FoliumApp& a, canvas::DocView*) { a.pin_folder_dialog(); }},
       {"create.file", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); }},
       {"file.open_recent",
        [](FoliumApp& a, canvas::DocView*) {

@@ -162,15 +162,6 @@ std::optional<std::pair<bool, bool>> parse_display_token(std::string_view text) 
 
 }  // namespace canvas
 
-// ---- Folders ----
-namespace folders_ui {
-std::optional<std::string> clean(std::string_view folder) {
-  const std::string_view t = ascii::trim(folder);
-  if (t.empty() || t.size() > 4096 || t.find('\0') != std::string_view::npos) return std::nullopt;
-  return std::string(t);
-}
-}  // namespace folders_ui
-
 // ---- Combine columns ----
 namespace combine_ui {
 namespace {

@@ -279,7 +279,9 @@ void FoliumApp::restore(std::string_view text) {
       folders.push_back(std::move(*clean));
     }
     pinned_folders.folders = std::move(folders);
-    pinned_folders.cached.clear();
+    pinned_folders.listings.clear();
+    pinned_folders.expanded.clear();
+    pinned_folders.dirty = true;
   }
 
   // j to s: display preferences.

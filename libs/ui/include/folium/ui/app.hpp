@@ -353,6 +353,19 @@ class FoliumApp {
   // Opens a web address in the browser (installed by the window shell).
   std::function<void(const std::string&)> open_url;
 
+  // ---- Pinned folders (home/folders.cpp) ----
+  // Pins a typed or picked folder; the notification says how it went.
+  void pin_folder(std::string_view text);
+  // Unpins a folder, its listing and its expanded mark; silent.
+  void unpin_folder(std::string_view path);
+  // Called while the home screen is drawn, with the UI time: takes a finished scan and
+  // starts the next when one is due (at once after a change, else every 5 s).
+  void refresh_pinned(double now);
+  // Takes a finished scan's result, keeping only the folders still pinned.
+  void poll_pinned();
+  // Asks for a folder with the system's picker and pins it.
+  void pin_folder_dialog();
+
   // ---- Crash recovery (documents/recovery_flow.cpp) ----
   // Keeps the store and offers the copies a former run left behind.
   void enable_recovery(recovery::RecoveryStore store);

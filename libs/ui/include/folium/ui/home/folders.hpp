@@ -1,0 +1,52 @@
+#pragma once
+// Pinned folders on the home screen: scanning one folder for its newest PDFs (on the
+// "folium-folders" worker only), and the texts that name a folder and say where it lies.
+// The pinning operations themselves are the application's (FoliumApp::pin_folder and its
+// neighbours); `clean` and the records live with the application's records.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "folium/ui/app/records.hpp"
+
+namespace folium_ui::folders_ui {
+
+// At most this many folders are pinned, this many entries of a folder are examined and
+// this many of its PDFs kept.
+inline constexpr std::size_t kMaxPinned = 8;
+inline constexpr std::size_t kMaxEntries = 20000;
+inline constexpr std::size_t kMaxFiles = 100;
+
+// The PDFs of one folder, newest first (equal times by name in byte order, files without
+// a time last), at most 100 of them with the count found. Never follows a symbolic link
+// and never reads a file's contents. A folder that cannot be opened is `unavailable`.
+FolderListing list(std::string_view folder);
+
+// The display name: the path's last component, or the whole path when it has none ("/").
+std::string folder_name(std::string_view path);
+
+// Where the folder lies: its parent relative to `home` ("~" directly in it, components
+// joined by " › ", cloud-storage folders named by provider), or the parent's full path
+// when it is not inside `home` or there is no home.
+std::string location_in(std::string_view path, const std::optional<std::string>& home);
+
+// The display name of a cloud-storage folder named provider-account: "Google Drive · ana",
+// "SharePoint · Team", "Dropbox".
+std::string cloud_drive(std::string_view name);
+
+// A file time (100 ns ticks since 1601) from seconds and nanoseconds since 1970.
+std::int64_t file_time(std::int64_t unix_seconds, std::int64_t nanoseconds);
+
+}  // namespace folium_ui::folders_ui
+
+namespace folium_ui::combine_ui {
+
+// How long ago a file time was, from `now` (both file times): "just now" under a minute
+// or in the future, minutes, hours, "yesterday", days up to six, then the UTC date.
+std::string ago(std::int64_t time, std::int64_t now);
+// The same from the system clock.
+std::string ago(std::int64_t time);
+
+}  // namespace folium_ui::combine_ui
