@@ -19,6 +19,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/panels/panels.hpp"
 #include "folium/ui/updates/updates.hpp"
 
 namespace folium_ui {
@@ -134,6 +135,18 @@ bool PinnedFolders::start_scan_thread(std::function<void()> body) {
   } catch (const std::system_error&) {
     return false;
   }
+}
+
+std::string size_text(std::uint64_t bytes) {
+  char text[48];
+  if (bytes > 1048575) {
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1048576.0);
+  } else if (bytes > 1023) {
+    std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024.0);
+  } else {
+    return panels::byte_count(bytes);
+  }
+  return text;
 }
 
 std::int64_t file_time(std::int64_t unix_seconds, std::int64_t nanoseconds) {

@@ -159,6 +159,26 @@ TEST(Credits, ContributorsPageLinksSortsAndSwitchesLayout) {
   EXPECT_TRUE(p.shows("Commits \u25b2"));
 }
 
+TEST(Credits, TheViewOutlivesTheTabButNotTheProgram) {
+  Page p;
+  p.draw();
+  p.press(Role::Button, "Display name");
+  p.press(Role::Button, "Table");
+  p.draw();
+  ASSERT_TRUE(p.shows("First \u25b2"));
+  // The dialog closed for a while (frames without the page) and opened again.
+  for (int i = 0; i < 3; ++i) settle(p.h, p.now += 0.1, [](loom_ui::gui::Ui&) {});
+  p.draw();
+  EXPECT_TRUE(p.shows("First \u25b2"));
+  EXPECT_EQ(p.labels(Role::Link).at(1), "Bobby");
+  // A new start: the grab bag, usernames, ascending by first commit.
+  Page fresh;
+  fresh.draw();
+  EXPECT_FALSE(fresh.shows("First \u25b2"));
+  EXPECT_EQ(fresh.labels(Role::Link),
+            (std::vector<std::string>{"@zed", "@@@Bob", "@\u00c9lise", "@bob"}));
+}
+
 TEST(Credits, EmptyTablesStillDraw) {
   Page p;
   p.table = {};

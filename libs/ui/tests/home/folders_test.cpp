@@ -328,6 +328,16 @@ TEST(PinnedFolders, TheStoredListIsCleanedAndCapped) {
   EXPECT_EQ(written["pinned_folders"][0], "/a");
 }
 
+TEST(PinnedFolders, SizeTexts) {
+  English english;
+  const std::pair<std::uint64_t, std::string> rows[] = {
+      {0, "0 bytes"},          {1, "1 byte"},          {1023, "1023 bytes"},
+      {1024, "1.0 KB"},        {1536, "1.5 KB"},       {1048575, "1024.0 KB"},
+      {1048576, "1.0 MB"},     {std::uint64_t{5} << 30, "5120.0 MB"}, {UINT64_MAX, "17592186044416.0 MB"},
+  };
+  for (const auto& [bytes, want] : rows) EXPECT_EQ(size_text(bytes), want) << bytes;
+}
+
 TEST(RelativeTime, Ago) {
   English english;
   const std::int64_t now = file_time(1741176000, 0);  // 5 March 2025, noon UTC

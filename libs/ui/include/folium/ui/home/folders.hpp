@@ -36,6 +36,10 @@ std::string location_in(std::string_view path, const std::optional<std::string>&
 // "SharePoint · Team", "Dropbox".
 std::string cloud_drive(std::string_view name);
 
+// A listed file's size: "1.0 MB" from 1,048,576 bytes, "1.0 KB" from 1024 (one decimal,
+// a point), fewer bytes as the panels' byte count ("1023 bytes").
+std::string size_text(std::uint64_t bytes);
+
 // A file time (100 ns ticks since 1601) from seconds and nanoseconds since 1970.
 std::int64_t file_time(std::int64_t unix_seconds, std::int64_t nanoseconds);
 
