@@ -156,6 +156,14 @@ TEST(PinnedFolders, EqualTimesByNameAndTheCutToOneHundred) {
   EXPECT_EQ(l.files.back().name, "scan50.pdf");
 }
 
+TEST(PinnedFolders, AScanExaminesTwentyThousandEntriesAtMost) {
+  TempFolder big;
+  for (int i = 0; i < 30000; ++i) std::ofstream(big.path / ("f" + std::to_string(i) + ".pdf"));
+  const FolderListing l = list(big.path.string());
+  EXPECT_EQ(l.total, 20000u);
+  EXPECT_EQ(l.files.size(), 100u);
+}
+
 TEST(PinnedFolders, LocationAndCloudDrives) {
   const std::optional<std::string> home = "/home/u";
   const std::tuple<std::string, std::optional<std::string>, std::string> rows[] = {
