@@ -54,3 +54,17 @@ std::string ago(std::int64_t time, std::int64_t now);
 std::string ago(std::int64_t time);
 
 }  // namespace folium_ui::combine_ui
+
+namespace loom_ui::gui {
+class Ui;
+}
+
+namespace folium_ui::folders_ui {
+
+// The home screen's pinned-folders block from `top` of `ui`: the "Pin a folder…" header,
+// one card per pinned folder with its newest PDFs, "Show {n} more" and "Show less". It
+// starts scans through refresh_pinned and carries out the clicks after the last card.
+// Returns the y below the block.
+float section(loom_ui::gui::Ui& ui, float top, FoliumApp& app);
+
+}  // namespace folium_ui::folders_ui
