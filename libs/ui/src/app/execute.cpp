@@ -25,7 +25,7 @@ using Kind = folium_engine::commands::Enablement::Kind;
 // leaves this list when its operation arrives.
 constexpr std::string_view kNotBuilt[] = {
     "create.blank",  "create.multiple", "create.multiple_separate", "create.images",
-    "create.clipboard", "print.dialog", "edit.undo",                "edit.redo"};
+    "create.clipboard", "print.dialog"};
 
 // The ids whose actions work on the document's content (those with an action of their
 // own here excepted).
@@ -87,6 +87,8 @@ using Action = void (*)(FoliumApp&, canvas::DocView*);
 
 const std::unordered_map<std::string_view, Action>& command_actions() {
   static const std::unordered_map<std::string_view, Action> table{
+      {"edit.undo", [](FoliumApp& a, canvas::DocView*) { a.undo(); }},
+      {"edit.redo", [](FoliumApp& a, canvas::DocView*) { a.redo(); }},
       {"page.organize",
        [](FoliumApp&, canvas::DocView* v) {
          if (v) v->organize_grid = !v->organize_grid;

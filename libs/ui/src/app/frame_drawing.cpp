@@ -55,6 +55,8 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
     auto page_area =
         region(root, "Document area", area, tokens.dark ? tokens.sunken : kFullScreenLight);
     canvas::document_area(*this, *document, page_area);
+    // What the pages asked for while drawn is applied before the dialogs see the document.
+    (void)process_pending_edits();
     // Full screen over a document leaves the palette out with the rest of the chrome.
     dialogs::show(*this, c);
     return;
@@ -120,6 +122,8 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
     canvas::document_area(*this, *document, central);
   }
 
+  // What the panels and pages asked for while drawn is applied in this same frame.
+  (void)process_pending_edits();
   // The palette (drawn by its own screen), then the dialogs, then the fiscal XML viewer.
   palette::window(*this, c);
   dialogs::show(*this, c);

@@ -13,6 +13,8 @@ void FoliumApp::poll_action() {}
 void FoliumApp::complete_grid_drop() {}
 void FoliumApp::take_dropped_files() {}
 void FoliumApp::copy_picked_image(std::size_t) {}
+// The combine workspace keeps no list snapshots yet.
+void FoliumApp::combine_history_step(bool) {}
 
 
 namespace prepare {

@@ -1,19 +1,170 @@
-// The edit a tab's view queued while drawing, applied at the start of the next frame.
+// What code running while the window is drawn leaves in a tab's view (one queued edit,
+// one pending action), applied at the frame's two queue steps; and undo and redo.
+
+#include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/i18n/edit_label.hpp"
+#include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui {
 
+namespace {
+
+using editing::PendingAction;
+
+// The newest comment on the page that is not a reply.
+std::optional<std::uint64_t> newest_comment(
+    const std::vector<folium_render::inspect::Annotation>& annotations, std::uint64_t page) {
+  std::optional<std::uint64_t> newest;
+  for (const auto& a : annotations)
+    if (a.page == page && !a.in_reply_to && (!newest || a.index > *newest)) newest = a.index;
+  return newest;
+}
+
+// The command a page action stands for while its own operation is not built: running it
+// gives the same answer the menu gives.
+std::string_view page_command(PendingAction::Kind kind, bool cut) {
+  using K = PendingAction::Kind;
+  switch (kind) {
+    case K::InsertFromFile:
+    case K::InsertFromFileAt:
+      return "page.insert";
+    case K::ReplacePages:
+      return "page.replace";
+    case K::Extract:
+      return "page.extract";
+    case K::Split:
+      return "page.split";
+    case K::CopyPages:
+      return cut ? "page.cut" : "page.copy";
+    case K::PastePages:
+      return "page.paste";
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+bool FoliumApp::apply_queued_edit(std::size_t tab) {
+  // Edits apply to the active tab, so only its queue is taken.
+  if (tab >= doc_views.size() || active_document() != tab) return true;
+  canvas::DocView& view = doc_views[tab];
+  if (!view.queued_edit) return true;
+  folium_engine::Edit edit = std::move(*std::exchange(view.queued_edit, std::nullopt));
+  const std::optional<std::uint64_t> select_page = std::exchange(view.select_new_comment, {});
+  std::optional<forms_ui::Focus> saved = std::exchange(view.saved_focus, {});
+  const auto* fill = edit.get_if<folium_engine::Edit::SetFieldValue>();
+  const bool own_fill = fill != nullptr && saved && fill->name == saved->name;
+  const folium_engine::DocId id = view.doc;
+
+  const bool applied = apply_edit(std::move(edit));
+  if (tab >= doc_views.size() || doc_views[tab].doc != id) return applied;
+  canvas::DocView& after = doc_views[tab];
+
+  if (!applied) {
+    // The typed value comes back, open for typing, so it is not lost.
+    if (saved) {
+      saved->open = true;
+      after.form_focus = std::move(*saved);
+    }
+    return false;
+  }
+  const folium_engine::Document* doc = session.get(id);
+  if (own_fill && after.form_focus && after.form_focus->name == saved->name &&
+      after.form_focus->open && doc != nullptr) {
+    const auto field = std::ranges::find(doc->info.fields, saved->name,
+                                         &folium_render::inspect::Field::name);
+    after.form_focus->values.clear();
+    if (field != doc->info.fields.end() && field->value)
+      after.form_focus->values.push_back(*field->value);
+    after.form_focus->text =
+        after.form_focus->values.empty() ? std::string() : after.form_focus->values.front();
+  }
+  if (select_page && doc != nullptr) {
+    const auto newest = newest_comment(doc->info.annotations, *select_page);
+    if (newest)
+      after.selected_comment = std::pair<std::uint64_t, std::uint64_t>{*select_page, *newest};
+    else
+      after.selected_comment.reset();
+    after.reveal_selection = true;
+    active_page_tool = PageTool::None;
+  }
+  return true;
+}
+
 bool FoliumApp::process_pending_edits() {
   const auto tab = active_document();
-  if (!tab || *tab >= doc_views.size()) return true;
-  auto& view = doc_views[*tab];
-  if (!view.pending_edit) return true;
-  folium_engine::Edit edit = std::move(*view.pending_edit);
-  view.pending_edit.reset();
-  // A refusal reaches the notification through the edit path.
-  apply_edit(std::move(edit));
-  return true;
+  if (!tab) return true;
+  const bool applied = apply_queued_edit(*tab);
+  if (!applied) queued_commands.clear();
+  if (*tab >= doc_views.size()) return applied;
+  std::optional<PendingAction> action = std::exchange(doc_views[*tab].pending_action, {});
+  if (!action) return applied;
+
+  using K = PendingAction::Kind;
+  switch (action->kind) {
+    case K::Save:
+      (void)save_view(*tab, false);
+      break;
+    case K::LeaveCamera:
+    case K::LeaveCameraThen:
+      // The scan-enhancement tool keeps no camera state yet; leaving it only returns to
+      // the default tool.
+      if (active_page_tool == PageTool::EnhanceCamera) active_page_tool = PageTool::None;
+      if (action->kind == K::LeaveCameraThen && !action->command.empty())
+        (void)execute(action->command);
+      break;
+    case K::EnhanceCamera:
+    case K::RotateCameraPage:
+    case K::CameraLevel:
+      // Only while the view holds a photo page, which the scan-enhancement tool makes.
+      break;
+    default:
+      if (const auto id = page_command(action->kind, action->flag); !id.empty())
+        (void)execute(id);
+      break;
+  }
+  return applied;
+}
+
+void FoliumApp::undo() {
+  if (!active_document() && combine_open && combine_front) {
+    combine_history_step(true);
+    return;
+  }
+  history_step(true);
+}
+
+void FoliumApp::redo() {
+  if (!active_document() && combine_open && combine_front) {
+    combine_history_step(false);
+    return;
+  }
+  history_step(false);
+}
+
+void FoliumApp::history_step(bool undo_step) {
+  const auto tab = active_document();
+  if (!tab) return;
+  const folium_engine::DocId id = doc_views[*tab].doc;
+  auto stepped = undo_step ? session.undo(id) : session.redo(id);
+  if (!stepped) {
+    notify_error(std::move(stepped.error()));
+    return;
+  }
+  canvas::DocView& view = doc_views[*tab];
+  if (const folium_engine::Document* doc = session.get(id)) {
+    view.document_changed(doc->info);
+    view.page_count = doc->info.pages.size();
+  }
+  view.selected_comment.reset();
+  const std::string label = i18n::edit_label(*stepped);
+  if (undo_step)
+    notify_fmt(i18n::t("Undid {label}"), {{"label", label}});
+  else
+    notify_fmt(i18n::t("Redid {label}"), {{"label", label}});
 }
 
 }  // namespace folium_ui

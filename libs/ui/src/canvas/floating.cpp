@@ -78,15 +78,15 @@ void selection_action(FoliumApp& app, DocView& view, const folium_engine::Docume
       view.replace_quads = std::move(quads->second);
       break;
     case SelectionAction::Highlight:
-      view.pending_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
+      view.queued_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
           markup(app, page, quads->second, 0, "comment.highlight")}};
       break;
     case SelectionAction::Underline:
-      view.pending_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
+      view.queued_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
           markup(app, page, quads->second, 1, "comment.underline")}};
       break;
     case SelectionAction::Strikethrough:
-      view.pending_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
+      view.queued_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
           markup(app, page, quads->second, 2, "comment.strikeout")}};
       break;
     case SelectionAction::Copy:

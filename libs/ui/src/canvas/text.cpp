@@ -341,7 +341,7 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
   };
   if (const auto kind = markup_kind(in.tool); kind && in.permissions.may_annotate) {
     if (auto quads = take())
-      view.pending_edit =
+      view.queued_edit =
           folium_engine::Edit{folium_engine::Edit::AddAnnotation{markup_of(cx, *kind, *quads)}};
   } else if (in.tool.is_comment(CommentTool::Replace) && in.permissions.may_annotate) {
     if (auto quads = take()) {

@@ -297,7 +297,7 @@ void right_panel(FoliumApp& app, Ui& ui) {
   view.selected_pages.assign(pages.selection.begin(), pages.selection.end());
   // A deletion or move the tab queued is the view's edit, applied with the frame's edits.
   if (pages.queued_edit) {
-    view.pending_edit = std::move(*std::exchange(pages.queued_edit, {}));
+    view.queued_edit = std::move(*std::exchange(pages.queued_edit, {}));
     ui.ctx().request_repaint();
   }
   apply_outcome(app, std::move(out));

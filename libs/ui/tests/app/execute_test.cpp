@@ -217,7 +217,7 @@ TEST(PageCommands, BlankPageGoesAfterTheLastListedPageWithItsSize) {
 TEST(PageCommands, DeleteOrganizeAndBookmarksRunInsteadOfWaiting) {
   for (std::string_view id : {"page.organize", "bookmark.add", "bookmark.from_structure",
                               "page.rotate", "page.rotate_ccw", "page.delete",
-                              "page.insert_blank", "page.duplicate"})
+                              "page.insert_blank", "page.duplicate", "edit.undo", "edit.redo"})
     EXPECT_FALSE(folium_ui::command_arms::not_built(id)) << id;
   auto app = with_document(3);
   app->doc_views[0].page = 1;

@@ -107,15 +107,15 @@ TEST_F(Actions, CommentsStartAComposerAndMarkupQueuesOneEdit) {
   app->comment_prefs.styles.clear();
   view().text_selection = {Selection::range(0, 3), 0};
   selection_action(*app, view(), doc(), SelectionAction::Underline);
-  ASSERT_TRUE(view().pending_edit);
-  const auto* add = view().pending_edit->get_if<folium_engine::Edit::AddAnnotation>();
+  ASSERT_TRUE(view().queued_edit);
+  const auto* add = view().queued_edit->get_if<folium_engine::Edit::AddAnnotation>();
   ASSERT_TRUE(add);
   EXPECT_EQ(add->annotation.markup_kind, 1);
   EXPECT_EQ(add->annotation.style.color, (std::array<double, 3>{1.0, 0.82, 0.0}));
   EXPECT_EQ(add->annotation.geometry.size(), 8u);
   // The next frame's edit step applies it; annotations answer through the feature seam.
   app->process_pending_edits();
-  EXPECT_FALSE(view().pending_edit);
+  EXPECT_FALSE(view().queued_edit);
   EXPECT_NE(app->notification.value_or("").find("failed"), std::string::npos)
       << app->notification.value_or("");
   // Without the page's text nothing happens.
@@ -123,7 +123,7 @@ TEST_F(Actions, CommentsStartAComposerAndMarkupQueuesOneEdit) {
   view().text_selection = {Selection::range(0, 3), 0};
   selection_action(*app, view(), doc(), SelectionAction::Highlight);
   EXPECT_TRUE(view().text_selection);
-  EXPECT_FALSE(view().pending_edit);
+  EXPECT_FALSE(view().queued_edit);
 }
 
 }  // namespace

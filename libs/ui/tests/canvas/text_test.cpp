@@ -223,8 +223,8 @@ TEST(TextSelection, AMarkupToolsTripleClickSelectsNoLine) {
   s.release();
   s.run(0.05);
   EXPECT_FALSE(s.view.text_selection);
-  ASSERT_TRUE(s.view.pending_edit);
-  const auto* add = s.view.pending_edit->get_if<folium_engine::Edit::AddAnnotation>();
+  ASSERT_TRUE(s.view.queued_edit);
+  const auto* add = s.view.queued_edit->get_if<folium_engine::Edit::AddAnnotation>();
   ASSERT_NE(add, nullptr);
   EXPECT_EQ(add->annotation.kind, folium_annot::NewAnnotation::Kind::TextMarkup);
   EXPECT_EQ(add->annotation.markup_kind, 1);
@@ -232,14 +232,14 @@ TEST(TextSelection, AMarkupToolsTripleClickSelectsNoLine) {
   EXPECT_EQ(add->annotation.author, "Ana");
   EXPECT_EQ(add->annotation.style.color, (std::array<double, 3>{1.0, 0.82, 0.0}));
   // The third click selects no line and makes no second comment.
-  s.view.pending_edit.reset();
+  s.view.queued_edit.reset();
   s.press();
   s.run(0.05);
   EXPECT_FALSE(s.view.text_selection);
   s.release();
   s.run(0.05);
   EXPECT_FALSE(s.view.text_selection);
-  EXPECT_FALSE(s.view.pending_edit);
+  EXPECT_FALSE(s.view.queued_edit);
 }
 
 TEST(TextSelection, ShiftClickExtendsOnItsPageAndClearsOnAnother) {
@@ -297,8 +297,8 @@ TEST(TextSelection, AHighlightDragQueuesOneHighlightWithAQuadPerLine) {
   s.drag(Pages::at(15, 15), Pages::at(25, 45, 0));
   EXPECT_FALSE(s.view.text_selection);
   EXPECT_FALSE(tool_state(s.h.ctx(), s.view).pending_markup);
-  ASSERT_TRUE(s.view.pending_edit);
-  const auto* add = s.view.pending_edit->get_if<folium_engine::Edit::AddAnnotation>();
+  ASSERT_TRUE(s.view.queued_edit);
+  const auto* add = s.view.queued_edit->get_if<folium_engine::Edit::AddAnnotation>();
   ASSERT_NE(add, nullptr);
   EXPECT_EQ(add->annotation.markup_kind, 0);
   EXPECT_EQ(add->annotation.page, 0u);
@@ -309,18 +309,18 @@ TEST(TextSelection, AHighlightDragQueuesOneHighlightWithAQuadPerLine) {
   expect_near(first, std::vector<double>{10, 290, 60, 290, 10, 280, 60, 280});
   // An area drag over blank space marks its rectangle only, not a selection left from
   // before on the same page.
-  s.view.pending_edit.reset();
+  s.view.queued_edit.reset();
   s.pause();
   s.view.text_selection = std::pair{Selection::range(0, 3), std::uint64_t{0}};
   s.drag(Pages::at(150, 150), Pages::at(250, 250));
   EXPECT_TRUE(tool_state(s.h.ctx(), s.view).pending_markup);
-  EXPECT_FALSE(s.view.pending_edit);
+  EXPECT_FALSE(s.view.queued_edit);
   // Without the annotate permission nothing is queued.
-  s.view.pending_edit.reset();
+  s.view.queued_edit.reset();
   s.pause();
   s.in.route.permissions.may_annotate = false;
   s.drag(Pages::at(15, 15), Pages::at(25, 45, 0));
-  EXPECT_FALSE(s.view.pending_edit);
+  EXPECT_FALSE(s.view.queued_edit);
 }
 
 TEST(TextSelection, ReplaceOpensItsComposerAndRedactMarksTheText) {
@@ -439,7 +439,7 @@ TEST(TextSelection, AHighlightDragInTheWindowReachesTheSessionsAnnotationEntry) 
   h.release();
   frame();
   frame();
-  EXPECT_FALSE(view.pending_edit);
+  EXPECT_FALSE(view.queued_edit);
   EXPECT_FALSE(view.text_selection);
   ASSERT_TRUE(added);
   EXPECT_EQ(added->kind, folium_annot::NewAnnotation::Kind::TextMarkup);

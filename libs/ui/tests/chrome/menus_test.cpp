@@ -136,6 +136,27 @@ TEST(Menus, UndoNamesTheEditAndCombineHistoriesDecideInFront) {
   EXPECT_TRUE(edit.item("Redo")->flags.disabled);
 }
 
+TEST(Menus, UndoAndRedoInTheEditMenuStepTheHistory) {
+  auto app = FoliumApp::create();
+  ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                         folium_testing::blank_pdf_bytes(2), true));
+  ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{1}, 90}));
+  const auto rotation = [&] {
+    return app->session.get(app->doc_views[0].doc)->info.pages[1].rotation;
+  };
+  ASSERT_EQ(rotation(), 90);
+  MenuBar undo;
+  undo.draw(*app, "Edit");
+  undo.click(*app, "Edit", undo.items()[0].label);
+  EXPECT_EQ(rotation(), 0);
+  EXPECT_EQ(app->notification, "Undid Rotate page");
+  MenuBar redo;
+  redo.draw(*app, "Edit");
+  redo.click(*app, "Edit", redo.items()[1].label);
+  EXPECT_EQ(rotation(), 90);
+  EXPECT_EQ(app->notification, "Redid Rotate page");
+}
+
 TEST(Menus, CoverPageNeedsTwoPagesSideBySide) {
   auto app = FoliumApp::create();
   ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,

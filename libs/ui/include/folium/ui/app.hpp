@@ -326,8 +326,21 @@ class FoliumApp {
   void handle_keys(loom_ui::gui::Context& ctx);
   // Runs the commands queued in an earlier frame that still fit the active tab.
   void run_queued(std::vector<QueuedCommand> queued);
-  // Commits queued typing; false when the frame must not run queued commands.
+  // The queue step, run before the window is drawn and again after the panels and pages:
+  // the active tab's queued edit, then its pending action. False when the edit failed, and
+  // then the commands queued for this frame are dropped.
   bool process_pending_edits();
+  // Applies the tab's queued edit (only the active tab's is taken); true when there was
+  // none or it applied. A refused form fill gives the typing back to the field.
+  bool apply_queued_edit(std::size_t tab);
+  // "edit.undo" and "edit.redo": the combine workspace's list when it is in front with no
+  // document tab, else the active document's history.
+  void undo();
+  void redo();
+  // One step of the active document's history, told in the notification.
+  void history_step(bool undo_step);
+  // One step of the combine workspace's own list history.
+  void combine_history_step(bool undo_step);
   void poll_ocr();
   void poll_optimize();
   void poll_action();

@@ -22,6 +22,7 @@
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/render/raster/request.hpp"
+#include "folium/ui/app/pending_action.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/drag_preview.hpp"
 #include "folium/ui/canvas/find.hpp"
@@ -29,6 +30,7 @@
 #include "folium/ui/canvas/selection.hpp"
 #include "folium/ui/canvas/view.hpp"
 #include "folium/ui/documents/recovery.hpp"
+#include "folium/ui/forms/focus.hpp"
 
 namespace folium_ui {
 
@@ -141,7 +143,16 @@ struct DocView {
   // comment takes when it posts, and the one edit waiting for the next frame.
   std::optional<Composer> composer;
   std::optional<std::vector<Quad>> replace_quads;
-  std::optional<folium_engine::Edit> pending_edit;
+  // What code running while the window is drawn leaves for the frame's queue step: one
+  // edit (a newer one replaces one still waiting), the page whose newest comment is
+  // selected once it succeeds, the form typing put aside while a fill waits (given back
+  // when the fill is refused), and one action.
+  std::optional<folium_engine::Edit> queued_edit;
+  std::optional<std::uint64_t> select_new_comment;
+  std::optional<forms_ui::Focus> saved_focus;
+  std::optional<editing::PendingAction> pending_action;
+  // The form field being typed into.
+  std::optional<forms_ui::Focus> form_focus;
   WheelPaging wheel;
   // Render requests and caches.
   std::vector<folium_render::raster::RenderRequest> requests;

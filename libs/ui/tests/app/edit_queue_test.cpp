@@ -1,0 +1,226 @@
+// The edit a view queues while drawn and the action it leaves, taken at the frame's queue
+// step; undo and redo from the command, its key and the session's answer.
+
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include "edit_fakes.hpp"
+#include "folium/engine/fakes/fakes.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/i18n/languages.hpp"
+#include "loom/ui/gui/harness.hpp"
+#include "ui_harness.hpp"
+
+namespace {
+
+using folium_engine::Edit;
+using folium_ui::FoliumApp;
+using folium_ui::forms_ui::Focus;
+using Store = folium_cos::document::Document;
+
+// Four pages; a text field "name" valued "old" with its widget on the third.
+std::vector<std::uint8_t> form_document() {
+  const std::string s = folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [7 0 R] >> >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [7 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (old) /Rect [10 10 200 40] "
+      "/P 5 0 R >>",
+  });
+  return {s.begin(), s.end()};
+}
+
+struct EditQueue : ::testing::Test {
+  loom_ui::gui::Harness h;
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  double now = 1;
+
+  void SetUp() override {
+    app->language = "en";
+    folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
+    folium_ui::testing::install_edit_fakes(app->session);
+  }
+  void TearDown() override { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
+  void open() {
+    ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, form_document(), true));
+  }
+  folium_ui::canvas::DocView& view() { return app->doc_views[*app->active_tab]; }
+  const folium_engine::Document& doc() { return *app->session.get(view().doc); }
+  auto& ops() { return app->session.features.edits.ops; }
+  std::vector<std::uint16_t> rotations() {
+    std::vector<std::uint16_t> out;
+    for (const auto& p : doc().info.pages) out.push_back(p.rotation);
+    return out;
+  }
+  // One frame of the frame logic, with these key presses.
+  void frame(std::vector<std::pair<int, unsigned>> presses = {}) {
+    for (const auto& [key, mods] : presses) h.key(key, mods);
+    h.frame(now += 0.05, [&](loom_ui::gui::Ui& ui) { app->logic(ui.ctx()); });
+  }
+  // Field fills that the session writes, or refuses with `refusal`.
+  void fills(std::optional<std::string> refusal = std::nullopt) {
+    ops()[Edit(Edit::SetFieldValue{}).index()] =
+        [refusal](Store& store, const Edit& e, folium_engine::EditCtx&,
+                  const auto&) -> std::expected<void, std::string> {
+      if (refusal) return std::unexpected(*refusal);
+      const auto& v = std::get<std::string>(e.get_if<Edit::SetFieldValue>()->value.value);
+      (void)store.update_dict(7, 0, [&](folium_cos::object::Dict& d) {
+        d.set("V", folium_cos::object::PdfString::text(v));
+      });
+      return {};
+    };
+  }
+};
+
+TEST_F(EditQueue, OnlyTheNewestQueuedEditIsAppliedAndItsStepUndoesAndRedoes) {
+  open();
+  view().queued_edit = Edit{Edit::RotatePages{{0}, 90}};
+  view().queued_edit = Edit{Edit::RotatePages{{2}, 90}};
+  frame();
+  EXPECT_FALSE(view().queued_edit);
+  EXPECT_EQ(rotations(), (std::vector<std::uint16_t>{0, 0, 90, 0}));
+
+  // Ctrl+Z and Ctrl+Shift+Z step the history and say what they stepped.
+  view().selected_comment = std::pair<std::uint64_t, std::uint64_t>{2, 0};
+  frame({{GLFW_KEY_Z, folium_ui::testing::kCtrl}});
+  EXPECT_EQ(rotations(), (std::vector<std::uint16_t>{0, 0, 0, 0}));
+  EXPECT_EQ(app->notification, "Undid Rotate page");
+  EXPECT_FALSE(view().selected_comment);
+  frame({{GLFW_KEY_Z, folium_ui::testing::kCtrl | folium_ui::testing::kShift}});
+  EXPECT_EQ(rotations(), (std::vector<std::uint16_t>{0, 0, 90, 0}));
+  EXPECT_EQ(app->notification, "Redid Rotate page");
+}
+
+TEST_F(EditQueue, UndoOfAddedTextNamesItInTheInterfaceLanguage) {
+  open();
+  ops()[Edit(Edit::AddText{}).index()] = [](Store& store, const Edit&, folium_engine::EditCtx&,
+                                            const auto&) -> std::expected<void, std::string> {
+    folium_engine::fakes::set_info(store, "Subject", "text added");
+    return {};
+  };
+  const std::pair<std::string_view, std::pair<std::string, std::string>> rows[] = {
+      {"en", {"Undid Add text", "Redid Add text"}},
+      {"pt-br", {"Desfez Adicionar texto", "Refez Adicionar texto"}},
+  };
+  for (const auto& [code, said] : rows) {
+    app->language = std::string(code);
+    folium_ui::i18n::set_current(*folium_ui::i18n::Lang::from_code(code));
+    ASSERT_TRUE(app->apply_edit(Edit{Edit::AddText{}})) << code;
+    view().selected_comment = std::pair<std::uint64_t, std::uint64_t>{0, 0};
+    EXPECT_TRUE(app->execute("edit.undo")) << code;
+    EXPECT_EQ(app->notification, said.first);
+    EXPECT_FALSE(view().selected_comment) << code;
+    EXPECT_TRUE(app->execute("edit.redo")) << code;
+    EXPECT_EQ(app->notification, said.second);
+  }
+}
+
+TEST_F(EditQueue, HistoryEndsAreTheSessionsAnswerAndWithoutADocumentNothingHappens) {
+  app->undo();
+  app->redo();
+  EXPECT_FALSE(app->notification);
+  open();
+  const auto generation = doc().generation;
+  app->history_step(true);
+  EXPECT_EQ(app->notification, "nothing to undo");
+  app->history_step(false);
+  EXPECT_EQ(app->notification, "nothing to redo");
+  EXPECT_EQ(doc().generation, generation);
+  // The command itself is refused while the history is empty.
+  app->notification.reset();
+  EXPECT_FALSE(app->execute("edit.undo"));
+  EXPECT_EQ(app->notification, "Nothing to undo");
+}
+
+TEST_F(EditQueue, ARefusedFillGivesTheTypingBackAndDropsTheFramesCommands) {
+  open();
+  fills("the field is read-only");
+  const Focus typed{"name", "typed", {"old"}, false};
+  view().saved_focus = typed;
+  view().form_focus.reset();
+  view().queued_edit = Edit{Edit::SetFieldValue{"name", {std::string("typed")}}};
+  const bool continuous = view().continuous;
+  app->queued_commands = {{"view.continuous", view().doc}};
+  frame();
+  Focus back = typed;
+  back.open = true;
+  EXPECT_EQ(view().form_focus, back);
+  EXPECT_FALSE(view().saved_focus);
+  EXPECT_EQ(view().continuous, continuous);  // the command queued with it did not run
+  EXPECT_EQ(app->notification, "Fill in name failed: the field is read-only");
+}
+
+TEST_F(EditQueue, AnAcceptedFillReloadsTheOpenFieldFromTheDocument) {
+  open();
+  fills();
+  view().saved_focus = Focus{"name", "new", {"old"}, true};
+  view().form_focus = Focus{"name", "new", {"old"}, true};
+  view().queued_edit = Edit{Edit::SetFieldValue{"name", {std::string("new")}}};
+  EXPECT_TRUE(app->apply_queued_edit(*app->active_tab));
+  EXPECT_EQ(view().form_focus, (Focus{"name", "new", {"new"}, true}));
+  // With nothing queued there is nothing to apply.
+  EXPECT_TRUE(app->apply_queued_edit(*app->active_tab));
+}
+
+TEST_F(EditQueue, ANewCommentOnTheAskedPageIsSelectedAndTheToolReturns) {
+  open();
+  ops()[Edit(Edit::AddAnnotation{}).index()] =
+      [](Store& store, const Edit& e, folium_engine::EditCtx&,
+         const auto&) -> std::expected<void, std::string> {
+    const auto& a = e.get_if<Edit::AddAnnotation>()->annotation;
+    folium_engine::fakes::add_annotation(store, a.page, "Text", a.contents);
+    return {};
+  };
+  const auto note = [](std::uint32_t page) {
+    folium_annot::NewAnnotation a;
+    a.kind = folium_annot::NewAnnotation::Kind::Note;
+    a.page = page;
+    a.contents = "note";
+    return Edit{Edit::AddAnnotation{a}};
+  };
+  using Pair = std::pair<std::uint64_t, std::uint64_t>;
+  for (int i = 0; i < 2; ++i) {
+    app->active_page_tool = folium_ui::PageTool::AddText;
+    view().queued_edit = note(1);
+    view().select_new_comment = 1;
+    view().reveal_selection = false;
+    EXPECT_TRUE(app->process_pending_edits());
+    EXPECT_EQ(view().selected_comment, Pair(1, i));
+    EXPECT_TRUE(view().reveal_selection);
+    EXPECT_EQ(app->active_page_tool, folium_ui::PageTool::None);
+    EXPECT_FALSE(view().select_new_comment);
+  }
+  // A page without comments selects none.
+  view().queued_edit = Edit{Edit::RotatePages{{3}, 90}};
+  view().select_new_comment = 3;
+  EXPECT_TRUE(app->process_pending_edits());
+  EXPECT_FALSE(view().selected_comment);
+}
+
+TEST_F(EditQueue, APendingActionRunsOnceAtTheQueueStep) {
+  open();
+  using folium_ui::editing::PendingAction;
+  // Without a photo page the camera's turn changes nothing.
+  view().pending_action = PendingAction{PendingAction::Kind::RotateCameraPage, true};
+  const auto generation = doc().generation;
+  frame();
+  EXPECT_FALSE(view().pending_action);
+  EXPECT_EQ(doc().generation, generation);
+  // Leaving the camera tool, then a command.
+  app->active_page_tool = folium_ui::PageTool::EnhanceCamera;
+  const bool continuous = view().continuous;
+  view().pending_action =
+      PendingAction{PendingAction::Kind::LeaveCameraThen, false, 0, "view.continuous"};
+  frame();
+  EXPECT_EQ(app->active_page_tool, folium_ui::PageTool::None);
+  EXPECT_NE(view().continuous, continuous);
+  frame();
+  EXPECT_NE(view().continuous, continuous);  // run once
+}
+
+}  // namespace
