@@ -96,6 +96,12 @@ bool FoliumApp::save_doc_to(folium_engine::DocId id, const std::string& path) {
     notify_tr("The document was closed before it could be saved.");
     return false;
   }
+  // The file already holds an unchanged document: writing it again would only move its
+  // modification time, which backups and file watchers take for a change.
+  if (!doc->modified && doc->path == path) {
+    notify_fmt(i18n::t("Saved {name}"), {{"name", file_name_or_path(path)}});
+    return true;
+  }
   auto bytes = session.save_bytes(id);
   if (!bytes) {
     notify_fmt(i18n::t("Couldn't save {name}: {e}"),

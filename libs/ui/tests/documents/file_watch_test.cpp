@@ -160,9 +160,11 @@ TEST_F(Watching, OurOwnSaveIsNotReloaded) {
   app->watch_files();
   const auto id = app->doc_views[0].doc;
   ASSERT_TRUE(frames_until([&] { return !app->file_watch.sent.empty(); }));
-  // Saving rewrites the file (a new stamp); the watcher must take it for our own version.
+  // Saving a change rewrites the file (a new stamp); the watcher must take it for our own
+  // version.
   const auto before = Stamp::at(a);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{0}, 90}));
   ASSERT_TRUE(app->save_doc_to(id, a));
   ASSERT_NE(Stamp::at(a), before);
   EXPECT_EQ(app->known_stamps.at(id.value), *Stamp::at(a));

@@ -82,6 +82,24 @@ TEST_F(Saving, SaveWritesAnIncrementalUpdateThatQpdfAccepts) {
   EXPECT_NE(page.out.find("/Rotate 90"), std::string::npos) << page.out;
 }
 
+TEST_F(Saving, AnUnchangedDocumentLeavesItsFileAloneButSaveAsWritesTheCopy) {
+  const std::string original = folium_testing::blank_pdf(2);
+  const std::string path = write("same.pdf", original);
+  const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  fs::last_write_time(path, long_ago);
+  open_path(path);
+  ASSERT_TRUE(app->save_view(0, false));
+  EXPECT_EQ(app->notification, "Saved same.pdf");
+  EXPECT_EQ(fs::last_write_time(path), long_ago);
+  EXPECT_EQ(folium_testing::read_file(path), original);
+  // Another name is a new file, written even though nothing changed.
+  answer = {(dir / "copy.pdf").string()};
+  (void)app->save_view(0, true);
+  app->take_file_dialog_results();
+  EXPECT_TRUE(fs::exists(dir / "copy.pdf"));
+  EXPECT_EQ(fs::last_write_time(path), long_ago);
+}
+
 TEST_F(Saving, FlatteningWithoutMarksSavesWithoutARepaint) {
   const std::string path = write("marks.pdf", folium_testing::blank_pdf(2));
   open_path(path);
