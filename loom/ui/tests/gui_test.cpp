@@ -226,6 +226,48 @@ TEST(Focus, TabMovesAlongTheDrawingOrderAndTheArrowLockKeepsArrowsWithTheWidget)
   EXPECT_EQ(clicks.cancel, 1);
 }
 
+// A click gives the keyboard to a text field only: after a click on a button, the
+// arrows, Space and Enter stay with the screen instead of a focus ring nobody sees.
+TEST(Focus, AClickFocusesOnlyTextFieldsAndAnyOtherClickTakesTheFocusAway) {
+  Harness h;
+  int clicks = 0;
+  Id button = 0, field = 0;
+  bool space_left = false;
+  const auto draw = [&](Ui& ui) {
+    const Response b = ui.button("ok", kOk, "OK");
+    const Response f = ui.interact("name", kCancel, Role::TextField, "Name");
+    button = b.id, field = f.id;
+    clicks += b.clicked;
+    space_left = space_left || ui.ctx().key_pending(GLFW_KEY_SPACE);
+  };
+  h.frame(0.0, draw);
+  const Vec2 on_button{(kOk.x0 + kOk.x1) / 2, (kOk.y0 + kOk.y1) / 2};
+  const Vec2 on_field{(kCancel.x0 + kCancel.x1) / 2, (kCancel.y0 + kCancel.y1) / 2};
+  h.click(on_field);
+  h.frame(0.1, draw);
+  h.frame(0.2, draw);
+  EXPECT_EQ(h.ctx().focused(), field);
+  h.click(on_button);
+  h.frame(0.3, draw);
+  h.frame(0.4, draw);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(h.ctx().focused());
+  // Space after the click is not a second click, and Down walks no ring.
+  space_left = false;
+  h.key(GLFW_KEY_SPACE);
+  h.key(GLFW_KEY_DOWN);
+  h.frame(0.5, draw);
+  h.frame(0.6, draw);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(space_left);
+  EXPECT_FALSE(h.ctx().focused());
+  // Tab still reaches the button from the keyboard.
+  h.key(GLFW_KEY_TAB);
+  h.frame(0.7, draw);
+  h.frame(0.8, draw);
+  EXPECT_EQ(h.ctx().focused(), button);
+}
+
 TEST(Repaint, TheEarliestRequestWinsAndAnIdleWindowDrawsNoFrame) {
   Harness h;
   EXPECT_TRUE(h.frame_if_needed(0.0, nullptr));  // the first frame
@@ -327,6 +369,36 @@ TEST(Drag, StartMoveStopAndStopFromOutside) {
   ASSERT_TRUE(h.ctx().drag());
   h.ctx().stop_drag();
   EXPECT_FALSE(h.ctx().drag());
+}
+
+TEST(Drag, AWholePathThatArrivesBetweenTwoFramesIsStillADrag) {
+  Harness h;
+  Rect area{0, 0, 400, 400};
+  Response last;
+  bool started = false, stopped = false, clicked = false;
+  auto draw = [&](Ui& ui) {
+    last = ui.interact("page", area, Role::Group, "Page", {.drag = true});
+    started = started || last.drag_started;
+    stopped = stopped || last.drag_stopped;
+    clicked = clicked || last.clicked;
+  };
+  h.frame(0.0, draw);
+  h.move({10, 10});
+  h.press();
+  for (float x = 20; x <= 200; x += 20) h.move({x, 50});
+  h.release();
+  for (int i = 1; i <= 4; ++i) h.frame(0.1 * i, draw);
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(clicked);
+  // A click where the pointer already is stays a click over two frames.
+  started = stopped = clicked = false;
+  h.press();
+  h.release();
+  h.frame(0.5, draw);
+  h.frame(0.6, draw);
+  EXPECT_TRUE(clicked);
+  EXPECT_FALSE(started);
 }
 
 TEST(Clicks, DoubleAndSecondary) {

@@ -439,7 +439,14 @@ Response Context::interact(Ui& ui, Id id, Rect rect, Role role, std::string labe
       if (button == 0 && down && over && sense.click) {
         pressed_ = id;
         press_pos_ = m;
-        if (flags.focusable) focus_next_ = id;
+        // A pointer press gives the keyboard only to a text field. Any other press takes
+        // it away (unless a field under the same press took it), so after a click on a
+        // button the arrows, Space and Enter reach the document again instead of a focus
+        // ring that nobody sees; Tab still walks the ring from the keyboard.
+        if (flags.focusable && role == Role::TextField)
+          focus_next_ = id;
+        else if (!focus_next_)
+          focus_next_ = 0;
       } else if (button == 0 && !down && pressed_ && *pressed_ == id) {
         if (drag_ && drag_->id == id) {
           r.drag_stopped = true;

@@ -19,6 +19,7 @@ FrameInput InputQueue::take(const FrameInput& previous) {
   for (int i = 0; i < 5; ++i) frame.buttons[i] = previous.buttons[i];
   frame.mods = previous.mods;
   bool changed[5] = {};
+  bool moved = false;
   std::lock_guard lock(lock_);
   while (!events_.empty()) {
     const InputEvent& e = events_.front();
@@ -30,6 +31,10 @@ FrameInput InputQueue::take(const FrameInput& previous) {
       // A button changes at most once per frame, so a quick click spans two frames
       // and every widget sees both its press and its release.
       if (changed[e.button]) break;
+      // A release after the pointer moved waits too: the frame sees the button still
+      // held where the pointer went, so a drag whose whole path arrived between two
+      // frames is a drag and not a click where it ended.
+      if (!e.down && moved) break;
       changed[e.button] = true;
       frame.buttons[e.button] = e.down;
       frame.mods = e.mods;
@@ -39,6 +44,7 @@ FrameInput InputQueue::take(const FrameInput& previous) {
     } else if (e.kind == InputEvent::Kind::MouseMove) {
       // A move after a button change waits, so the change happens where it happened.
       if (!frame.button_changes.empty() && !(frame.mouse == e.pos)) break;
+      moved = moved || !(frame.mouse == e.pos);
       frame.mouse = e.pos;
       frame.mouse_known = true;
     } else if (e.kind == InputEvent::Kind::MouseLeave) {
