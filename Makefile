@@ -12,7 +12,7 @@ TEST_DIR := build/test
 TSAN_DIR := build/tsan
 BENCH_DIR := build/bench
 
-.PHONY: all deps build run test test-asan test-tsan bench format lint clean
+.PHONY: all deps build run install test test-asan test-tsan bench format lint clean
 
 all: build
 
@@ -27,6 +27,12 @@ build: deps $(RELEASE_DIR)/build.ninja
 
 run: build
 	./$(RELEASE_DIR)/apps/folium/quire $(ARGS)
+
+# The program, its launcher entry and its icon under PREFIX; DESTDIR stages the tree for a
+# package (make install PREFIX=/usr DESTDIR=/tmp/stage).
+PREFIX ?= /usr/local
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
 
 # Tests run under AddressSanitizer and UBSan: the readers face hostile files, and a
 # sanitizer report there is a failed test. Line tables (-g1) are all a sanitizer report

@@ -42,6 +42,10 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils libgl1-mesa-dri mesa-vulkan-drivers
   # the control channel's client script and the test that drives the window through it
   python3
+  # the file picker where no desktop portal answers
+  zenity
+  # the check of the installed launcher entry
+  desktop-file-utils
 )
 
 # npm fetches the icon drawings; machines that carry their own Node.js keep it.
