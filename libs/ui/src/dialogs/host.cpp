@@ -111,7 +111,7 @@ Services& services(FoliumApp& app) {
       app.discard_recovered(keys);
     };
   }
-  stub(s.revert_active, app, "revert_active");
+  if (!s.revert_active) s.revert_active = [&app] { app.revert_active(); };
   stub(s.summarize_comments, app, "summarize_comments");
   stub(s.optimize_with_draft, app, "optimize_with_draft");
   stub(s.extract_selection, app, "extract_selection");

@@ -9,6 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {
@@ -219,6 +220,15 @@ TEST_F(Closing, KeysAnswerTheQuestionWithLogicalModifiers) {
       EXPECT_EQ(tabs(), c.left) << c.key << " " << c.mods;
     }
   }
+}
+
+// The Revert dialog's confirmation reaches the application's own revert.
+TEST_F(Closing, TheRevertDialogsConfirmationReverts) {
+  open_tabs("A");
+  ASSERT_TRUE(app->has_unsaved_work(0));
+  folium_ui::dialogs::services(*app).revert_active();
+  EXPECT_EQ(app->notification, "Reverted to the last saved version");
+  EXPECT_FALSE(app->has_unsaved_work(0));
 }
 
 TEST_F(Closing, RevertAndReloadReplaceTheDocumentOrSayWhyNot) {
