@@ -234,6 +234,7 @@ TEST(SummaryOpen, PrettyDates) {
 
 TEST(SummaryOpen, EveryCorpusFileGivesASummaryOrAnError) {
   const auto files = folium_testing::corpus_files();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
   std::size_t opened = 0;
   for (const auto& path : files) {
     const std::string bytes = folium_testing::read_file(path);
