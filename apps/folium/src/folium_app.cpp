@@ -68,9 +68,16 @@ class FoliumAppShell final : public App {
     using Kind = loom_ui::gui::InputEvent::Kind;
     // Space held lends the hand tool; a release, or the window losing focus (a
     // modifiers event without a key), ends it.
-    if (event.kind == Kind::Key && event.key == kSpace) app_->space_held = true;
-    if (event.kind == Kind::Modifiers && (event.key == kSpace || event.key == 0))
+    // A release with no pointer press while held is a tap, which pages down.
+    if (event.kind == Kind::Key && event.key == kSpace && !event.repeat) {
+      app_->space_held = true;
+      space_pointer_ = false;
+    }
+    if (event.kind == Kind::MouseButton && event.down && app_->space_held) space_pointer_ = true;
+    if (event.kind == Kind::Modifiers && (event.key == kSpace || event.key == 0)) {
+      if (event.key == kSpace && app_->space_held && !space_pointer_) app_->space_tapped = true;
       app_->space_held = false;
+    }
   }
   void raw_frame_input(loom_ui::gui::Context& ctx, std::vector<loom_ui::gui::InputEvent>& wheel,
                        bool files_dropped) override {
@@ -79,6 +86,8 @@ class FoliumAppShell final : public App {
 
  private:
   static constexpr int kSpace = 32;  // the window system's code of the space bar
+  // The pointer was pressed while Space was held (the hand tool was used).
+  bool space_pointer_ = false;
 
   // The window's commands of this frame, collected for the shell to carry out.
   void install_frame_commands(Frame& frame) {

@@ -14,6 +14,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/frame.hpp"
+#include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -126,6 +127,8 @@ const std::vector<const CommandSpec*>& shortcut_order() {
 }  // namespace
 
 void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
+  // A Space tap belongs to this frame's document keys only.
+  const bool tapped = std::exchange(space_tapped, false);
   // A pending close takes one answer and nothing else.
   if (pending_close) {
     // Through the dialog host's services, as the prompt's buttons answer.
@@ -174,7 +177,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   // 4. The rest is the document tab's.
   const auto tab = active_document();
   if (!tab) return;
-  const bool overlay = dialog.has_value() || palette_open;
+  const bool overlay = dialog.has_value() || palette_open || chrome::main_menu_open(c);
 
   // 5. Select all.
   if (!overlay && !focus.wants_keyboard && c.consume_key_logical(GLFW_KEY_A, kControl)) {
@@ -205,8 +208,10 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
     }
   }
 
-  // 7. The document view's own keys.
-  canvas::shortcuts(*this, c, *tab);
+  // 7. The document view's own keys; while the Menu popup is open its keys are its own.
+  space_tapped = tapped && !overlay && !focus.wants_keyboard && !doc_views[*tab].typing_field;
+  if (!chrome::main_menu_open(c)) canvas::shortcuts(*this, c, *tab);
+  space_tapped = false;
 
   // 8. Copying the selected text.
   const auto now_tab = active_document();

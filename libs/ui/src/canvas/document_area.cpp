@@ -502,7 +502,9 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   layout.zoom = view.zoom;
   layout.page = view.page;
   const Placement placement = place_pages(layout);
-  const bool over = input.mouse_known && area.intersect(region.clip()).contains(input.mouse);
+  // A modal dialog, prompt or palette in front keeps the wheel from the pages behind it.
+  const bool over =
+      free && input.mouse_known && area.intersect(region.clip()).contains(input.mouse);
   // Wheel paging of page-by-page displays, while the spread fits the view.
   const bool paging = !view.continuous && placement.spread_fits && over && free;
   if (!view.continuous) {

@@ -58,8 +58,10 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
     view.view_rotation = static_cast<std::uint16_t>((view.view_rotation + by) % 360);
     view.scroll_to = ScrollTo{view.page, 0.0f};
   };
-  if (take(ctx, {GLFW_KEY_KP_ADD, GLFW_KEY_EQUAL}, kCtrl | kShift)) rotate(90);
-  if (take(ctx, {GLFW_KEY_MINUS, GLFW_KEY_KP_SUBTRACT}, kCtrl | kShift)) rotate(270);
+  // Ctrl++ and Ctrl+- are typed with Shift on the main keys of a US layout (+ is Shift+=),
+  // so there Shift changes nothing and they zoom; the keypad's own + and - turn the view.
+  if (take(ctx, {GLFW_KEY_KP_ADD}, kCtrl | kShift)) rotate(90);
+  if (take(ctx, {GLFW_KEY_KP_SUBTRACT}, kCtrl | kShift)) rotate(270);
   if (take(ctx, {GLFW_KEY_KP_ADD, GLFW_KEY_EQUAL}, kCtrl)) {
     if (view.organize_grid)
       view.grid_zoom *= 1.25f;
@@ -108,8 +110,11 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
   const bool ctrl = (ctx.frame_input().mods & kCtrl) != 0;
   const bool down = pressed(ctx, GLFW_KEY_DOWN);
   const bool up = pressed(ctx, GLFW_KEY_UP);
-  const bool page_down = pressed(ctx, GLFW_KEY_PAGE_DOWN);
-  const bool page_up = pressed(ctx, GLFW_KEY_PAGE_UP);
+  // A tap of Space pages down, with Shift up, as in a browser.
+  const bool space = std::exchange(app.space_tapped, false);
+  const bool shifted = (ctx.frame_input().mods & kShift) != 0;
+  const bool page_down = pressed(ctx, GLFW_KEY_PAGE_DOWN) || (space && !shifted);
+  const bool page_up = pressed(ctx, GLFW_KEY_PAGE_UP) || (space && shifted);
   if (pressed(ctx, GLFW_KEY_RIGHT) || (page_down && (!view.continuous || ctrl)))
     view.step_page(true);
   if (pressed(ctx, GLFW_KEY_LEFT)) {

@@ -3,6 +3,8 @@
 // Every body is rebuilt each frame, so labels and enabled states follow the application
 // while the menu stays open; a choice closes the whole tree.
 
+#include <GLFW/glfw3.h>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -39,6 +41,9 @@ constexpr float kViewWidth = 330;
 struct MenuMemory {
   // The title whose body is shown.
   std::optional<std::size_t> open;
+  // The title whose body Escape closed: pointing at it opens it again only once the
+  // pointer has left it (a click opens it at once).
+  std::optional<std::size_t> dismissed;
   // The frame the menu was last drawn in; a gap means it was closed in between.
   std::uint64_t frame = 0;
   // The View body's height as last drawn (its rows are its own).
@@ -139,7 +144,11 @@ void main_menu(Ui& region, FoliumApp& app, theme::Color heading) {
     }
     const auto response = widgets::menu_item(row, r, i18n::t(kTitles[i]), {});
     commands::paint_submenu_marker(row, r);
-    if (response.hovered || response.clicked) mem.open = i;
+    if (mem.dismissed == i && !response.hovered) mem.dismissed.reset();
+    if ((response.hovered && mem.dismissed != i) || response.clicked) {
+      mem.open = i;
+      mem.dismissed.reset();
+    }
     if (mem.open == i) open_row = r;
   }
   if (!open_row || !mem.open) return;
@@ -187,8 +196,21 @@ void draw_default_main_menu(Context& ctx, FoliumApp& app, Rect button, theme::Co
                             bool& open) {
   auto& mem = memory(ctx);
   // Opened anew: no submenu shows until a title is pointed at.
-  if (mem.frame + 1 != ctx.frame_number()) mem.open.reset();
+  if (mem.frame + 1 != ctx.frame_number()) {
+    mem.open.reset();
+    mem.dismissed.reset();
+  }
   mem.frame = ctx.frame_number();
+  // Escape closes the topmost first: the open submenu, then the menu itself.
+  if (ctx.consume_key(GLFW_KEY_ESCAPE)) {
+    if (mem.open) {
+      mem.dismissed = mem.open;
+      mem.open.reset();
+    } else {
+      open = false;
+      return;
+    }
+  }
   mem.chosen = false;
   mem.covered.clear();
   const Rect content = ctx.content_rect();

@@ -86,6 +86,10 @@ void search_field(Ui& ui, FoliumApp& app, Rect r) {
 
 }  // namespace
 
+bool main_menu_open(loom_ui::gui::Context& ctx) {
+  return ctx.memory<MenuOpen>(derive_id(0, "main-menu")).open;
+}
+
 void mode_bar(Ui& ui, FoliumApp& app) {
   auto& ctx = ui.ctx();
   const auto t = theme::Tokens::get(ctx);

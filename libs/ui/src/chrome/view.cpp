@@ -120,7 +120,14 @@ void submenu(commands::MenuArea& area, const char* salt, std::string_view label,
   if (resp.clicked) open = !open;
   if (area.inside_menu() && resp.hovered) open = true;
   if (!open) return;
-  const Rect box{r.x1, r.y0, r.x1 + kSubmenuWidth, r.y0 + height + 8};
+  // Beside the row, flipped to its left when the window ends first, and lifted so that it
+  // ends above the window's bottom.
+  const Rect content = ctx.content_rect();
+  const float box_height = height + 8;
+  float x0 = r.x1;
+  if (x0 + kSubmenuWidth > content.x1) x0 = std::max(content.x0, r.x0 - kSubmenuWidth);
+  const float y0 = std::max(content.y0, std::min(r.y0, content.y1 - box_height));
+  const Rect box{x0, y0, x0 + kSubmenuWidth, y0 + box_height};
   Ui layer = ctx.layer_ui(salt, box);
   ctx.raise_layer(layer.id());
   const auto tokens = theme::Tokens::get(ctx);

@@ -33,22 +33,48 @@ struct PageKeys : ::testing::Test {
   }
 };
 
-TEST_F(PageKeys, ShiftedZoomKeysRotateWithoutZooming) {
-  const float zoom = view().zoom;
-  const auto fit = view().fit;
-  press(GLFW_KEY_EQUAL, kCtrl | kShift);
-  EXPECT_EQ(view().view_rotation, 90);
-  EXPECT_EQ(view().zoom, zoom);
-  EXPECT_EQ(view().fit, fit);
-  press(GLFW_KEY_MINUS, kCtrl | kShift);
-  press(GLFW_KEY_MINUS, kCtrl | kShift);
-  EXPECT_EQ(view().view_rotation, 270);
+// Ctrl++ and Ctrl+- as a US keyboard types them (with Shift on = and -) zoom like Ctrl+=
+// and Ctrl+-; the keypad's + and - with Ctrl+Shift turn the view without zooming.
+TEST_F(PageKeys, ShiftedMainZoomKeysZoomAndTheKeypadOnesRotate) {
   view().fit.reset();
-  press(GLFW_KEY_EQUAL, kCtrl);
+  const float zoom = view().zoom;
+  press(GLFW_KEY_EQUAL, kCtrl | kShift);
+  EXPECT_EQ(view().view_rotation, 0);
   EXPECT_GT(view().zoom, zoom);
+  const float bigger = view().zoom;
+  press(GLFW_KEY_MINUS, kCtrl | kShift);
+  EXPECT_LT(view().zoom, bigger);
+  EXPECT_EQ(view().view_rotation, 0);
+  const float now_zoom = view().zoom;
+  press(GLFW_KEY_KP_ADD, kCtrl | kShift);
+  EXPECT_EQ(view().view_rotation, 90);
+  press(GLFW_KEY_KP_SUBTRACT, kCtrl | kShift);
+  press(GLFW_KEY_KP_SUBTRACT, kCtrl | kShift);
+  EXPECT_EQ(view().view_rotation, 270);
+  EXPECT_EQ(view().zoom, now_zoom);
+  press(GLFW_KEY_EQUAL, kCtrl);
+  EXPECT_GT(view().zoom, now_zoom);
   EXPECT_EQ(view().view_rotation, 270);
   press(GLFW_KEY_2, kCtrl);
   EXPECT_EQ(view().fit, folium_ui::canvas::Fit::Width);
+}
+
+// A tap of Space (pressed and let go without the pointer) pages down, Shift+Space up; a
+// tap while something modal is open turns nothing.
+TEST_F(PageKeys, ASpaceTapPagesDownAndWithShiftUp) {
+  view().viewport_height = 500;
+  app->space_tapped = true;
+  press(GLFW_KEY_SPACE);
+  EXPECT_FLOAT_EQ(view().pending_scroll, 460);
+  EXPECT_FALSE(app->space_tapped);
+  app->space_tapped = true;
+  press(GLFW_KEY_SPACE, kShift);
+  EXPECT_FLOAT_EQ(view().pending_scroll, 0);
+  app->palette_open = true;
+  app->space_tapped = true;
+  press(GLFW_KEY_SPACE);
+  EXPECT_FLOAT_EQ(view().pending_scroll, 0);
+  EXPECT_FALSE(app->space_tapped);
 }
 
 TEST_F(PageKeys, PageKeysScrollInContinuousDisplayAndTurnWithCtrlOrPageByPage) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <GLFW/glfw3.h>
+
 #include <algorithm>
 #include <set>
 
@@ -121,6 +123,62 @@ TEST_F(MainMenu, AChoiceRunsItsCommandAndClosesTheWholeTree) {
   click(Role::Button, "Menu");
   EXPECT_EQ(titles().size(), 5u);
   EXPECT_FALSE(find(Role::MenuItem, "Keyboard shortcuts"));
+}
+
+// Escape closes the topmost first: the open body, then the popup; while the popup is open
+// the arrows and Escape are its own and never reach the document behind it.
+TEST_F(MainMenu, EscapeClosesTheBodyThenThePopupAndTheDocumentKeepsStill) {
+  open("doc.pdf");
+  auto& view = app->doc_views[0];
+  view.text_selection = std::pair{folium_ui::canvas::Selection{folium_ui::canvas::Selection::Range{0, 0}}, std::uint64_t{0}};
+  body("Help");
+  ASSERT_TRUE(find(Role::MenuItem, "Keyboard shortcuts"));
+  h.key(GLFW_KEY_DOWN);
+  h.key(GLFW_KEY_ESCAPE);
+  draw();
+  draw();
+  EXPECT_EQ(titles().size(), 5u);
+  EXPECT_FALSE(find(Role::MenuItem, "Keyboard shortcuts"));
+  EXPECT_FLOAT_EQ(view.pending_scroll, 0);
+  EXPECT_TRUE(view.text_selection);  // Escape was the menu's
+  h.key(GLFW_KEY_ESCAPE);
+  draw();
+  draw();
+  EXPECT_TRUE(titles().empty());
+  EXPECT_TRUE(view.text_selection);
+  // Closed, Escape is the document's again.
+  h.key(GLFW_KEY_ESCAPE);
+  draw();
+  EXPECT_FALSE(view.text_selection);
+}
+
+// In a low window the View menu's Side panels list, which would run past the bottom
+// beside its row at the foot of the View body, is lifted to end inside the window.
+struct SmallMainMenu : testing::AppWindow {
+  SmallMainMenu() : AppWindow({900, 830}) {
+    icons::install_decoder(h.ctx());
+    draw();
+    draw();
+  }
+};
+
+TEST_F(SmallMainMenu, ASubmenuThatWouldLeaveTheWindowStaysInside) {
+  ASSERT_TRUE(
+      app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(), true));
+  draw();
+  click(Role::Button, "Menu");
+  click(Role::MenuItem, "View");
+  click(Role::MenuItem, "Side panels");
+  std::size_t rows = 0;
+  for (const auto& n : h.ctx().registry().last_frame()) {
+    if (n.role != Role::MenuItem && n.role != Role::CheckBox) continue;
+    ++rows;
+    EXPECT_GE(n.bounds.x0, 0) << n.label;
+    EXPECT_LE(n.bounds.x1, 900) << n.label;
+    EXPECT_GE(n.bounds.y0, 0) << n.label;
+    EXPECT_LE(n.bounds.y1, 830) << n.label;
+  }
+  EXPECT_GT(rows, 10u);
 }
 
 TEST_F(MainMenu, APressOutsideClosesItAndTheRecentSubmenuCountsAsInside) {

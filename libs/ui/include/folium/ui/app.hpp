@@ -506,6 +506,9 @@ class FoliumApp {
   std::optional<PointerTool> saved_tool;
   // Whether Space is held down (the window shell follows its presses and releases).
   bool space_held = false;
+  // Space was pressed and let go without a pointer press in between: a tap that turns a
+  // page rather than a hold that lent the hand tool. Taken by the frame's keys.
+  bool space_tapped = false;
   // Printing: the pending printer list, the list, the chosen printer and the tasks.
   std::shared_ptr<Mailbox<std::vector<Printer>>> printer_request;
   std::vector<Printer> printers;

@@ -124,6 +124,8 @@ void right_rail(loom_ui::gui::Ui& ui, FoliumApp& app);
 // The bands, each over `area` (its full width, its own height).
 void tab_strip(loom_ui::gui::Ui& ui, FoliumApp& app);
 void mode_bar(loom_ui::gui::Ui& ui, FoliumApp& app);
+// The Menu popup is open: its keys (Escape, the arrows) are its own, not the document's.
+bool main_menu_open(loom_ui::gui::Context& ctx);
 
 // The Menu popup's content in `region`: the titles File, Edit, Pages, View and Help, each
 // opening its body beside it; `heading` colours the View body's section headings. The
