@@ -241,6 +241,32 @@ TEST_F(Keys, CopyTakesTheTextSelectionFirstAndEscapeForgetsAPickedImage) {
   EXPECT_FALSE(app->doc_views[0].picked_image);
 }
 
+// A click on a button leaves no focus behind that would keep Ctrl+C from the page text.
+TEST_F(Keys, AfterAClickOnAButtonCtrlCCopiesTheSelectedText) {
+  with_document();
+  std::vector<std::string> copied;
+  app->copy_text = [&](const std::string& t) { copied.push_back(t); };
+  auto& view = app->doc_views[0];
+  auto layer = std::make_shared<folium_render::text::PageText>();
+  for (std::size_t i = 0; i < 3; ++i) {
+    folium_render::text::TextGlyph g;
+    g.text = std::string(1, "fox"[i]);
+    g.rect = {static_cast<float>(i) * 6, 10, static_cast<float>(i) * 6 + 6, 20};
+    layer->push(g, 0, false);
+  }
+  view.text_layers[0] = layer;
+  view.text_selection = {folium_ui::canvas::Selection::range(2, 0), 0};
+  int clicks = 0;
+  widgets = [&](Ui& ui) { clicks += ui.button("tool", {10, 10, 60, 40}, "Tool").clicked; };
+  press({});
+  h.click({30, 25});
+  press({});
+  press({});
+  ASSERT_EQ(clicks, 1);
+  press({{GLFW_KEY_C, kCtrl}});
+  EXPECT_EQ(copied, (std::vector<std::string>{"fox"}));
+}
+
 TEST_F(Keys, SelectAllBelongsToTheDocumentTab) {
   press({{GLFW_KEY_A, kCtrl}});
   EXPECT_TRUE(left[0]);  // the home tab leaves it to the widgets
