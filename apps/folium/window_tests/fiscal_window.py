@@ -13,26 +13,14 @@ Exits 0 when every check holds.
 """
 
 import os
-import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "scripts"))
-from quire_control import Client  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
 
 PRINT_LAYOUT = "\U0001F4C4 Ver Layout de Impressão (DANFE / PDF)"
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what, file=sys.stderr)
-    return condition
+check = qw.check
 
 
 def nfe(items):
@@ -57,17 +45,6 @@ def nfe(items):
         "</nfeProc>").encode()
 
 
-def wait_until(what, seconds, probe):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.2)
-    check(False, what)
-    return None
-
-
 def names(state):
     return [d["name"] for d in state["documents"]]
 
@@ -90,89 +67,45 @@ def widgets(reply):
     return found
 
 
-def run(program, control_file, work, out_dir):
-    if not wait_until("the control file appears", 90, lambda: os.path.exists(control_file)):
+def run(quire, window, out_dir):
+    state = qw.wait_documents(quire, "the DANFE tab opens")
+    if not state:
         return
-    with Client(control_file) as quire:
-        state = wait_until("the DANFE tab opens", 60,
-                           lambda: (lambda s: s if s["documents"] else None)(quire.call("ui.state")))
-        if not state:
-            return
-        check(names(state) == ["nota — DANFE.pdf"], f"the tab is named after the file: {names(state)}")
-        time.sleep(1.5)
-        quire.screenshot(os.path.join(out_dir, "fiscal-viewer.png"))
+    check(names(state) == ["nota — DANFE.pdf"], f"the tab is named after the file: {names(state)}")
+    time.sleep(1.5)
+    quire.screenshot(os.path.join(out_dir, "fiscal-viewer.png"))
 
-        reply = quire.call("ui.open", {"path": os.path.join(work, "docs", "dados.xml")})
-        check(reply.get("password_prompt") is False, f"ui.open answers: {reply}")
-        state = quire.call("ui.state")
-        check(names(state) == ["nota — DANFE.pdf", "dados — Relatório.pdf"],
-              f"the report tab follows: {names(state)}")
-        time.sleep(1.5)
-        quire.screenshot(os.path.join(out_dir, "fiscal-report.png"))
+    reply = quire.call("ui.open", {"path": window.path("dados.xml")})
+    check(reply.get("password_prompt") is False, f"ui.open answers: {reply}")
+    state = quire.call("ui.state")
+    check(names(state) == ["nota — DANFE.pdf", "dados — Relatório.pdf"],
+          f"the report tab follows: {names(state)}")
+    time.sleep(1.5)
+    quire.screenshot(os.path.join(out_dir, "fiscal-report.png"))
 
-        # Back to the invoice, then its print layout.
-        quire.call("ui.open", {"path": os.path.join(work, "docs", "nota.xml")})
-        time.sleep(1.5)
-        inspect = quire.call("ui.inspect", {"query": "Ver Layout"})
-        check(any(w.get("label") == PRINT_LAYOUT for w in widgets(inspect)),
-              f"the print-layout button is in the widget tree: {inspect}")
-        quire.call("ui.click", {"label": PRINT_LAYOUT})
-        time.sleep(1.5)
-        quire.screenshot(os.path.join(out_dir, "fiscal-danfe.png"))
-        gone = quire.call("ui.inspect", {"query": "Visualizador de XML"})
-        check(not widgets(gone), f"the viewer closed onto the PDF tab: {gone}")
-        state = quire.call("ui.state")
-        check(state["documents"][-1]["name"] == "nota — DANFE.pdf", "the DANFE tab is last")
-        check(state["active"] is not None and state["home"] is False, "a document tab is shown")
-        check(quire.call("ui.quit")["quitting"] in (True, False), "ui.quit answers")
+    # Back to the invoice, then its print layout.
+    quire.call("ui.open", {"path": window.path("nota.xml")})
+    time.sleep(1.5)
+    inspect = quire.call("ui.inspect", {"query": "Ver Layout"})
+    check(any(w.get("label") == PRINT_LAYOUT for w in widgets(inspect)),
+          f"the print-layout button is in the widget tree: {inspect}")
+    quire.call("ui.click", {"label": PRINT_LAYOUT})
+    time.sleep(1.5)
+    quire.screenshot(os.path.join(out_dir, "fiscal-danfe.png"))
+    gone = quire.call("ui.inspect", {"query": "Visualizador de XML"})
+    check(not widgets(gone), f"the viewer closed onto the PDF tab: {gone}")
+    state = quire.call("ui.state")
+    check(state["documents"][-1]["name"] == "nota — DANFE.pdf", "the DANFE tab is last")
+    check(state["active"] is not None and state["home"] is False, "a document tab is shown")
+    check(quire.call("ui.quit")["quitting"] in (True, False), "ui.quit answers")
 
 
 def main():
-    quire, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    work = tempfile.mkdtemp(prefix="quire-fiscal-")
-    os.chmod(work, 0o700)
-    for folder in ("home", "config", "data", "local", "run", "docs"):
-        os.makedirs(os.path.join(work, folder), mode=0o700, exist_ok=True)
-    with open(os.path.join(work, "docs", "nota.xml"), "wb") as f:
-        f.write(nfe(15))
-    with open(os.path.join(work, "docs", "dados.xml"), "wb") as f:
-        f.write(b'<dados><cliente id="7">Ana</cliente><valor moeda="BRL">10.50</valor></dados>')
-    control_file = os.path.join(work, "run", "cf")
-    env = {
-        "PATH": "/usr/bin:/bin",
-        "HOME": os.path.join(work, "home"),
-        "XDG_CONFIG_HOME": os.path.join(work, "config"),
-        "XDG_DATA_HOME": os.path.join(work, "data"),
-        "XDG_RUNTIME_DIR": os.path.join(work, "run"),
-        "LOCALAPPDATA": os.path.join(work, "local"),
-        "DISPLAY": os.environ["DISPLAY"],
-        "FOLIUM_RENDERER": "gl",
-        "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
-        "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
-    }
-    if "XAUTHORITY" in os.environ:
-        env["XAUTHORITY"] = os.environ["XAUTHORITY"]
-    log_err = open(os.path.join(work, "stderr.txt"), "wb")
-    program = subprocess.Popen(
-        [quire, "--control", control_file, "--language", "en", os.path.join(work, "docs", "nota.xml")],
-        env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=log_err)
-    try:
-        run(program, control_file, work, out_dir)
-        try:
-            program.wait(30)
-        except subprocess.TimeoutExpired:
-            check(False, "the window closes after ui.quit")
-    finally:
-        if program.poll() is None:
-            program.send_signal(signal.SIGKILL)
-            program.wait()
-        log_err.close()
-    if failures:
-        with open(os.path.join(work, "stderr.txt"), "rb") as f:
-            sys.stderr.write(f.read().decode("utf-8", "replace")[-4000:])
-        return 1
-    shutil.rmtree(work, ignore_errors=True)
-    return 0
+    quire, out_dir = qw.arguments()
+    data = b'<dados><cliente id="7">Ana</cliente><valor moeda="BRL">10.50</valor></dados>'
+    window = qw.session(quire, {"nota.xml": nfe(15)}, lambda client, window: run(client, window, out_dir),
+                        beside={"dados.xml": data})
+    return qw.outcome(window.work)
 
 
 if __name__ == "__main__":

@@ -13,24 +13,14 @@ every check holds.
 
 import json
 import os
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
-from quire_control import Client  # noqa: E402
+import quire_window as qw  # noqa: E402
 
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what, file=sys.stderr)
-    return condition
+check = qw.check
 
 
 def form_pdf():
@@ -49,79 +39,25 @@ def form_pdf():
         b"<< /T (agree) /FT /Btn /V /Yes /Subtype /Widget /F 4 /Rect [72 580 92 600] "
         b"/MK << /BC [0 0 0] >> >>",
     ]
-    out = b"%PDF-1.7\n"
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return out
+    return qw.pdf_file(objects)
 
 
-def wait_until(what, seconds, probe):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.2)
-    check(False, what)
-    return None
+def clear_and_save(quire, out_dir):
+    qw.wait_documents(quire, "form.pdf is open")
+    check(quire.call("ui.command", {"id": "form.clear"}) == {"ran": "form.clear"}, "form.clear runs")
+    state = quire.call("ui.state")
+    check(state.get("notification") != "`form.clear` is not built yet", "form.clear is built")
+    time.sleep(2)
+    quire.screenshot(os.path.join(out_dir, "form-cleared.png"))
+    check(quire.call("ui.command", {"id": "file.save"}) == {"ran": "file.save"}, "file.save runs")
+    time.sleep(1)
+    quire.call("ui.quit")
 
 
 def main():
-    quire, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    work = tempfile.mkdtemp(prefix="quire-form-")
-    os.chmod(work, 0o700)
-    for folder in ("home", "config", "data", "local", "run", "docs"):
-        os.makedirs(os.path.join(work, folder), mode=0o700, exist_ok=True)
-    pdf = os.path.join(work, "docs", "form.pdf")
-    with open(pdf, "wb") as f:
-        f.write(form_pdf())
-    control_file = os.path.join(work, "run", "cf")
-    env = {
-        "PATH": "/usr/bin:/bin",
-        "HOME": os.path.join(work, "home"),
-        "XDG_CONFIG_HOME": os.path.join(work, "config"),
-        "XDG_DATA_HOME": os.path.join(work, "data"),
-        "XDG_RUNTIME_DIR": os.path.join(work, "run"),
-        "LOCALAPPDATA": os.path.join(work, "local"),
-        "DISPLAY": os.environ["DISPLAY"],
-        "FOLIUM_RENDERER": "gl",
-        "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
-        "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
-    }
-    if "XAUTHORITY" in os.environ:
-        env["XAUTHORITY"] = os.environ["XAUTHORITY"]
-    log_err = open(os.path.join(work, "stderr.txt"), "wb")
-    program = subprocess.Popen([quire, "--control", control_file, "--language", "en", pdf],
-                               env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=log_err)
-    try:
-        if wait_until("the control file appears", 90, lambda: os.path.exists(control_file)):
-            with Client(control_file) as quire_ui:
-                wait_until("form.pdf is open", 60, lambda: quire_ui.call("ui.state")["documents"])
-                check(quire_ui.call("ui.command", {"id": "form.clear"}) == {"ran": "form.clear"},
-                      "form.clear runs")
-                state = quire_ui.call("ui.state")
-                check(state.get("notification") != "`form.clear` is not built yet",
-                      "form.clear is built")
-                time.sleep(2)
-                quire_ui.screenshot(os.path.join(out_dir, "form-cleared.png"))
-                check(quire_ui.call("ui.command", {"id": "file.save"}) == {"ran": "file.save"},
-                      "file.save runs")
-                time.sleep(1)
-                quire_ui.call("ui.quit")
-            wait_until("the program exits", 60, lambda: program.poll() is not None)
-    finally:
-        if program.poll() is None:
-            program.send_signal(signal.SIGKILL)
-            program.wait()
-        log_err.close()
-
+    quire, out_dir = qw.arguments()
+    window = qw.session(quire, {"form.pdf": form_pdf()}, lambda client, _: clear_and_save(client, out_dir))
+    pdf = window.path("form.pdf")
     checked = subprocess.run(["qpdf", "--check", pdf], capture_output=True, text=True)
     check(checked.returncode == 0, "qpdf --check passes: " + checked.stdout + checked.stderr)
     shown = subprocess.run(["qpdf", "--json", "--json-key=acroform", pdf], capture_output=True, text=True)
@@ -136,12 +72,7 @@ def main():
     text = subprocess.run(["mutool", "draw", "-F", "txt", "-o", "-", pdf], capture_output=True, text=True)
     words = text.stdout.split()
     check(words == ["1", "2", "3"], f"mutool shows 1, 2 and 3: {words}")
-    if failures:
-        with open(os.path.join(work, "stderr.txt"), "rb") as f:
-            sys.stderr.write(f.read().decode("utf-8", "replace")[-4000:])
-        return 1
-    shutil.rmtree(work, ignore_errors=True)
-    return 0
+    return qw.outcome(window.work)
 
 
 if __name__ == "__main__":

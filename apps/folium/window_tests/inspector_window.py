@@ -15,73 +15,41 @@ check holds.
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
-from quire_control import Client  # noqa: E402
-from control_window import png_pixels  # noqa: E402
+import quire_window as qw  # noqa: E402
 
-failures = []
+check, wait_until = qw.check, qw.wait_until
 HELLO = b"hello from the embedded file\n"
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what, file=sys.stderr)
-    return condition
 
 
 def tabs_pdf():
     content = (b"/OC /oc1 BDC 1 0 0 rg 100 450 150 150 re f EMC\n"
                b"/OC /oc2 BDC 0 0 1 rg 350 450 150 150 re f EMC\n"
                b"0 0 0 rg BT /F1 24 Tf 100 300 Td (The lighthouse keeper wrote a letter.) Tj ET\n")
-    objects = [
+    return qw.pdf_file([
         b"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R] /D << /ON [5 0 R 6 0 R]"
         b" /Order [5 0 R 6 0 R] >> >> /Names << /EmbeddedFiles << /Names [(hello.txt) 8 0 R] >> >> >>",
         b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources"
         b" << /Properties << /oc1 5 0 R /oc2 6 0 R >> /Font << /F1 7 0 R >> >> >>",
-        b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content),
+        qw.stream(content),
         b"<< /Type /OCG /Name (Red) >>",
         b"<< /Type /OCG /Name (Blue) >>",
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
         b"<< /Type /Filespec /F (hello.txt) /EF << /F 9 0 R >> /Desc (A greeting) >>",
-        b"<< /Type /EmbeddedFile /Length %d >>\nstream\n%s\nendstream" % (len(HELLO), HELLO),
-    ]
-    out = b"%PDF-1.7\n"
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return out
-
-
-def wait_until(what, seconds, probe):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.2)
-    check(False, what)
-    return None
+        qw.stream(HELLO, b"/Type /EmbeddedFile "),
+    ])
 
 
 def colours(quire, path):
     """The set of RGB colours of the whole window, screenshot kept at `path`."""
     quire.screenshot(path)
     with open(path, "rb") as f:
-        _, _, rows = png_pixels(f.read())
+        _, _, rows = qw.png_pixels(f.read())
     seen = set()
     for row in rows[::4]:
         for i in range(0, len(row), 16):
@@ -92,8 +60,8 @@ def colours(quire, path):
 RED, BLUE = b"\xff\x00\x00", b"\x00\x00\xff"
 
 
-def run(quire, work, out_dir):
-    wait_until("tabs.pdf is open", 60, lambda: quire.call("ui.state")["documents"])
+def run(quire, window, out_dir):
+    qw.wait_documents(quire, "tabs.pdf is open")
     layers = os.path.join(out_dir, "inspector-layers.png")
     wait_until("both squares are drawn", 60, lambda: {RED, BLUE} <= colours(quire, layers))
     rows = quire.call("ui.inspect", {"role": "CheckBox", "query": "Red"})["widgets"]
@@ -115,7 +83,7 @@ def run(quire, work, out_dir):
     quire.call("ui.set", {"key": "panel", "value": "attachments"})
     time.sleep(0.5)
     quire.call("ui.click", {"label": "Save attachment\u2026"})
-    target = os.path.join(work, "docs", "saved.txt")
+    target = window.path("saved.txt")
     if shutil.which("zenity") and shutil.which("xdotool"):
         dialog = wait_until("the save dialog shows", 30, lambda: subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--name", "zenity"],
@@ -134,49 +102,10 @@ def run(quire, work, out_dir):
 
 
 def main():
-    quire, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    work = tempfile.mkdtemp(prefix="quire-inspector-")
-    os.chmod(work, 0o700)
-    for folder in ("home", "config", "data", "local", "run", "docs"):
-        os.makedirs(os.path.join(work, folder), mode=0o700, exist_ok=True)
-    pdf = os.path.join(work, "docs", "tabs.pdf")
-    with open(pdf, "wb") as f:
-        f.write(tabs_pdf())
-    control_file = os.path.join(work, "run", "cf")
-    env = {
-        "PATH": "/usr/bin:/bin",
-        "HOME": os.path.join(work, "home"),
-        "XDG_CONFIG_HOME": os.path.join(work, "config"),
-        "XDG_DATA_HOME": os.path.join(work, "data"),
-        "XDG_RUNTIME_DIR": os.path.join(work, "run"),
-        "LOCALAPPDATA": os.path.join(work, "local"),
-        "DISPLAY": os.environ["DISPLAY"],
-        "FOLIUM_RENDERER": "gl",
-        "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
-        "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
-    }
-    if "XAUTHORITY" in os.environ:
-        env["XAUTHORITY"] = os.environ["XAUTHORITY"]
-    log_err = open(os.path.join(work, "stderr.txt"), "wb")
-    program = subprocess.Popen(
-        [quire, "--control", control_file, "--language", "en", "--panel", "layers", pdf],
-        env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=log_err)
-    try:
-        if wait_until("the control file appears", 90, lambda: os.path.exists(control_file)):
-            with Client(control_file) as quire_ui:
-                run(quire_ui, work, out_dir)
-            wait_until("the program exits", 60, lambda: program.poll() is not None)
-    finally:
-        if program.poll() is None:
-            program.send_signal(signal.SIGKILL)
-            program.wait()
-        log_err.close()
-    if failures:
-        with open(os.path.join(work, "stderr.txt"), "rb") as f:
-            sys.stderr.write(f.read().decode("utf-8", "replace")[-4000:])
-        return 1
-    shutil.rmtree(work, ignore_errors=True)
-    return 0
+    quire, out_dir = qw.arguments()
+    window = qw.session(quire, {"tabs.pdf": tabs_pdf()}, lambda client, window: run(client, window, out_dir),
+                        args=["--panel", "layers"])
+    return qw.outcome(window.work)
 
 
 if __name__ == "__main__":

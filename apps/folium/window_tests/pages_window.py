@@ -16,23 +16,15 @@ every check holds.
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
-from quire_control import Client  # noqa: E402
+import quire_window as qw  # noqa: E402
 
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what, file=sys.stderr)
-    return condition
+check, wait_until = qw.check, qw.wait_until
 
 
 def three_pages_pdf():
@@ -45,30 +37,9 @@ def three_pages_pdf():
     colours = [b"1 0 0", b"0 0.6 0", b"0 0 1"]
     for i, colour in enumerate(colours):
         content = colour + b" rg 50 50 512 692 re f 1 1 1 rg BT /F1 96 Tf 260 380 Td (%d) Tj ET" % (i + 1)
-        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
+        objects.append(qw.stream(content))
     objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
-    out = b"%PDF-1.7\n"
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return out
-
-
-def wait_until(what, seconds, probe):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.2)
-    check(False, what)
-    return None
+    return qw.pdf_file(objects)
 
 
 def xdotool(*args):
@@ -84,53 +55,18 @@ def qpdf_json(path):
 
 def session(quire, work, out_dir, name, steps):
     """Starts the program on a fresh three.pdf, runs `steps`, quits; gives the file."""
-    folder = os.path.join(work, name)
-    for sub in ("home", "config", "data", "local", "run", "docs"):
-        os.makedirs(os.path.join(folder, sub), mode=0o700, exist_ok=True)
-    pdf = os.path.join(folder, "docs", "three.pdf")
-    with open(pdf, "wb") as f:
-        f.write(three_pages_pdf())
-    control_file = os.path.join(folder, "run", "cf")
-    env = {
-        "PATH": "/usr/bin:/bin",
-        "HOME": os.path.join(folder, "home"),
-        "XDG_CONFIG_HOME": os.path.join(folder, "config"),
-        "XDG_DATA_HOME": os.path.join(folder, "data"),
-        "XDG_RUNTIME_DIR": os.path.join(folder, "run"),
-        "LOCALAPPDATA": os.path.join(folder, "local"),
-        "DISPLAY": os.environ["DISPLAY"],
-        "FOLIUM_RENDERER": "gl",
-        "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
-        "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
-    }
-    if "XAUTHORITY" in os.environ:
-        env["XAUTHORITY"] = os.environ["XAUTHORITY"]
-    log_err = open(os.path.join(folder, "stderr.txt"), "wb")
-    program = subprocess.Popen([quire, "--control", control_file, "--language", "en", pdf],
-                               env=env, cwd=folder, stdout=subprocess.DEVNULL, stderr=log_err)
-    try:
-        if wait_until("the control file appears", 90, lambda: os.path.exists(control_file)):
-            with Client(control_file) as q:
-                if wait_until("three.pdf is open", 60, lambda: q.call("ui.state")["documents"]):
-                    q.call("ui.set", {"key": "page", "value": "2"})
-                    q.call("ui.set", {"key": "panel", "value": "pages"})
-                    window = xdotool("search", "--sync", "--pid", str(program.pid)).split("\n")[-1]
-                    xdotool("windowfocus", "--sync", window)
-                    steps(q, window, os.path.join(out_dir, f"pages-{name}.png"))
-                q.call("ui.quit")
-            try:
-                program.wait(30)
-            except subprocess.TimeoutExpired:
-                check(False, f"{name}: the window closes after ui.quit")
-    finally:
-        if program.poll() is None:
-            program.send_signal(signal.SIGKILL)
-            program.wait()
-        log_err.close()
-    if failures:
-        with open(os.path.join(folder, "stderr.txt"), "rb") as f:
-            sys.stderr.write(f.read().decode("utf-8", "replace")[-3000:])
-    return pdf
+
+    def body(q, window):
+        if qw.wait_documents(q, "three.pdf is open"):
+            q.call("ui.set", {"key": "page", "value": "2"})
+            q.call("ui.set", {"key": "panel", "value": "pages"})
+            found = xdotool("search", "--sync", "--pid", str(window.program.pid)).split("\n")[-1]
+            xdotool("windowfocus", "--sync", found)
+            steps(q, found, os.path.join(out_dir, f"pages-{name}.png"))
+        q.call("ui.quit")
+
+    window = qw.session(quire, {"three.pdf": three_pages_pdf()}, body, folder=os.path.join(work, name))
+    return window.path("three.pdf")
 
 
 def from_palette(q, window, command):
@@ -200,7 +136,7 @@ def main():
     # Without the outside tools there is nothing to judge with: skipped.
     if not (shutil.which("xdotool") and shutil.which("qpdf")):
         return 77
-    quire, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    quire, out_dir = qw.arguments()
     work = tempfile.mkdtemp(prefix="quire-pages-")
     os.chmod(work, 0o700)
 
@@ -223,10 +159,7 @@ def main():
               f"the pages read 1, 2, copy of 2, 3: {pages}")
         check(pages[2][1] == "9 0 R", f"the copy uses the document's font: {pages}")
 
-    if failures:
-        return 1
-    shutil.rmtree(work, ignore_errors=True)
-    return 0
+    return qw.outcome(work)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,220 @@
+"""What every real-window test script shares: the program started under the display in a
+private folder, the control channel connected, checks counted, small PDFs and PNGs.
+
+    import quire_window as qw
+
+    def run(quire, window):
+        qw.wait_documents(quire, "box.pdf is open")
+        quire.screenshot(os.path.join(out_dir, "box.png"))
+        quire.call("ui.quit")
+
+    window = qw.session(quire_exe, {"box.pdf": pdf_bytes}, run)
+    return qw.outcome(window.work)
+
+A check that fails is printed and counted; the script's exit status says whether any did.
+"""
+
+import json
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+from quire_control import Client
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAILED:", what, file=sys.stderr)
+    return condition
+
+
+def wait_until(what, seconds, probe):
+    """The first true value of `probe` within `seconds`, or None and a failed check."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = probe()
+        if value:
+            return value
+        time.sleep(0.2)
+    check(False, what)
+    return None
+
+
+def wait_documents(quire, what, count=1):
+    """The window's state once `count` documents are open (None and a failed check else)."""
+    return wait_until(what, 60, lambda: (lambda s: s if len(s["documents"]) >= count else None)(
+        quire.call("ui.state")))
+
+
+def arguments():
+    """The program and the folder for screenshots, as every script is called with them."""
+    return os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+
+
+def pdf_file(objects):
+    """A PDF of the object bodies given, numbered from 1 (the first is the catalogue)."""
+    out = b"%PDF-1.7\n"
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for offset in offsets:
+        out += b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return out
+
+
+def stream(content, entries=b""):
+    """A stream object's body holding `content`."""
+    return b"<< %s/Length %d >>\nstream\n%s\nendstream" % (entries, len(content), content)
+
+
+def png_pixels(data):
+    """Width, height and rows of RGBA bytes of an 8-bit RGBA PNG (small images only)."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, width, height = 8, b"", 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos : pos + 8])
+        body = data[pos + 8 : pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert (depth, colour) == (8, 6), (depth, colour)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * 4
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 4] if i >= 4 else 0
+            b = previous[i]
+            c = previous[i - 4] if i >= 4 else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return width, height, rows
+
+
+def png_size(data):
+    return struct.unpack(">II", data[16:24])
+
+
+class Window:
+    """One run of the program: its private folder, control file and process."""
+
+    def __init__(self, work, files):
+        self.work = work
+        self.files = files
+        self.control_file = os.path.join(work, "run", "cf")
+        self.program = None
+
+    def path(self, name):
+        """Where the document `name` (or a file the test writes beside it) lies."""
+        return os.path.join(self.work, "docs", name)
+
+
+def session(quire, documents, body, args=(), folder=None, beside=None, private_token=False):
+    """Starts `quire --control cf --language en [args] documents…` (documents: name -> bytes,
+    written with the files `beside` that it does not open) in a fresh private folder
+    (`folder`, or a new temporary one) under the display it is given, connects once the control file appears and calls `body(client, window)`; then
+    waits for the window to close, ending it if it does not. With `private_token`, checks
+    that the token is in no file the program wrote but the control file. Gives the Window;
+    its folder stays for the checks that follow (see `outcome`)."""
+    work = folder or tempfile.mkdtemp(prefix="quire-window-")
+    os.makedirs(work, mode=0o700, exist_ok=True)
+    os.chmod(work, 0o700)
+    for sub in ("home", "config", "data", "local", "run", "docs"):
+        os.makedirs(os.path.join(work, sub), mode=0o700, exist_ok=True)
+    window = Window(work, {**documents, **(beside or {})})
+    for name, data in window.files.items():
+        with open(window.path(name), "wb") as f:
+            f.write(data)
+    env = {
+        "PATH": "/usr/bin:/bin",
+        "HOME": os.path.join(work, "home"),
+        "XDG_CONFIG_HOME": os.path.join(work, "config"),
+        "XDG_DATA_HOME": os.path.join(work, "data"),
+        "XDG_RUNTIME_DIR": os.path.join(work, "run"),
+        "LOCALAPPDATA": os.path.join(work, "local"),
+        "DISPLAY": os.environ["DISPLAY"],
+        "FOLIUM_RENDERER": "gl",
+        "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
+        "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
+    }
+    if "XAUTHORITY" in os.environ:
+        env["XAUTHORITY"] = os.environ["XAUTHORITY"]
+    failed_before = len(failures)
+    log_out = open(os.path.join(work, "stdout.txt"), "wb")
+    log_err = open(os.path.join(work, "stderr.txt"), "wb")
+    window.program = subprocess.Popen(
+        [quire, "--control", window.control_file, "--language", "en", *args,
+         *(window.path(name) for name in documents)],
+        env=env, cwd=work, stdout=log_out, stderr=log_err)
+    try:
+        if wait_until("the control file appears", 90, lambda: os.path.exists(window.control_file)):
+            with Client(window.control_file) as client:
+                body(client, window)
+            try:
+                window.program.wait(60)
+            except subprocess.TimeoutExpired:
+                check(False, "the window closes after ui.quit")
+    finally:
+        if window.program.poll() is None:
+            window.program.send_signal(signal.SIGKILL)
+            window.program.wait()
+        log_out.close()
+        log_err.close()
+    if private_token:
+        token_stays_private(window)
+    if len(failures) > failed_before:
+        with open(os.path.join(work, "stderr.txt"), "rb") as f:
+            sys.stderr.write(f.read().decode("utf-8", "replace")[-4000:])
+    return window
+
+
+def token_stays_private(window):
+    """The token reaches the client through the control file alone."""
+    if not os.path.exists(window.control_file):
+        return
+    with open(window.control_file, encoding="utf-8") as f:
+        token = json.load(f)["token"]
+    check(oct(os.stat(window.control_file).st_mode & 0o777) == "0o600", "the control file is 0600")
+    for root, _, files in os.walk(window.work):
+        for name in files:
+            path = os.path.join(root, name)
+            if path == window.control_file or name in window.files or not os.path.isfile(path):
+                continue
+            with open(path, "rb") as f:
+                check(token.encode() not in f.read(), f"{path} does not hold the token")
+
+
+def outcome(work):
+    """The script's exit status: 1 when a check failed (the folder is kept to look at),
+    else 0 and the folder removed."""
+    if failures:
+        return 1
+    shutil.rmtree(work, ignore_errors=True)
+    return 0
