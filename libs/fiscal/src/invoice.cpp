@@ -36,6 +36,56 @@ std::string address(xml_node where) {
                              text_of(where, "xBairro"));
 }
 
+// The issuer and the recipient are written alike under their own element names; only the
+// issuer has a trade name.
+struct Party {
+  std::string_view element, address_element;
+  std::string NfeData::*name;
+  std::string NfeData::*trade_name;
+  std::string NfeData::*tax_id;
+  std::string NfeData::*state_registration;
+  std::string NfeData::*address;
+  std::string NfeData::*city;
+  std::string NfeData::*state;
+};
+
+constexpr Party kParties[] = {
+    {"emit", "enderEmit", &NfeData::issuer_name, &NfeData::issuer_trade_name,
+     &NfeData::issuer_tax_id, &NfeData::issuer_state_registration, &NfeData::issuer_address,
+     &NfeData::issuer_city, &NfeData::issuer_state},
+    {"dest", "enderDest", &NfeData::recipient_name, nullptr, &NfeData::recipient_tax_id,
+     &NfeData::recipient_state_registration, &NfeData::recipient_address, &NfeData::recipient_city,
+     &NfeData::recipient_state},
+};
+
+// A text field of a record and the child element that holds it.
+template <class Record>
+struct TextField {
+  std::string Record::*member;
+  std::string_view element;
+};
+
+template <class Record, std::size_t N>
+void read_fields(xml_node parent, Record& record, const TextField<Record> (&fields)[N]) {
+  for (const TextField<Record>& field : fields)
+    record.*field.member = text_of(parent, field.element);
+}
+
+constexpr TextField<NfeData> kTotals[] = {
+    {&NfeData::products_total, "vProd"}, {&NfeData::invoice_total, "vNF"},
+    {&NfeData::icms_base, "vBC"},        {&NfeData::icms_value, "vICMS"},
+    {&NfeData::freight_value, "vFrete"}, {&NfeData::insurance_value, "vSeg"},
+    {&NfeData::discount_value, "vDesc"}, {&NfeData::ipi_value, "vIPI"},
+    {&NfeData::pis_value, "vPIS"},       {&NfeData::cofins_value, "vCOFINS"},
+};
+
+constexpr TextField<NfeItem> kItemFields[] = {
+    {&NfeItem::code, "cProd"},        {&NfeItem::description, "xProd"},
+    {&NfeItem::ncm, "NCM"},           {&NfeItem::cfop, "CFOP"},
+    {&NfeItem::unit, "uCom"},         {&NfeItem::quantity, "qCom"},
+    {&NfeItem::unit_value, "vUnCom"}, {&NfeItem::total_value, "vProd"},
+};
+
 }  // namespace
 
 std::optional<std::string> find_child_text(pugi::xml_node element, std::string_view name) {
@@ -60,53 +110,25 @@ std::optional<NfeData> read_invoice(const pugi::xml_document& doc) {
     d.operation_nature = text_of(ide, "natOp");
     d.operation_type = find_child_text(ide, "tpNF").value_or("1");
   }
-  if (const xml_node emit = first_element(doc, "emit")) {
-    d.issuer_name = text_of(emit, "xNome");
-    d.issuer_trade_name = text_of(emit, "xFant");
-    d.issuer_tax_id = text_or(emit, "CNPJ", "CPF");
-    d.issuer_state_registration = text_of(emit, "IE");
-    if (const xml_node where = child_element(emit, "enderEmit")) {
-      d.issuer_address = address(where);
-      d.issuer_city = text_of(where, "xMun");
-      d.issuer_state = text_of(where, "UF");
+  for (const Party& party : kParties) {
+    const xml_node element = first_element(doc, party.element);
+    if (!element) continue;
+    d.*party.name = text_of(element, "xNome");
+    if (party.trade_name) d.*party.trade_name = text_of(element, "xFant");
+    d.*party.tax_id = text_or(element, "CNPJ", "CPF");
+    d.*party.state_registration = text_of(element, "IE");
+    if (const xml_node where = child_element(element, party.address_element)) {
+      d.*party.address = address(where);
+      d.*party.city = text_of(where, "xMun");
+      d.*party.state = text_of(where, "UF");
     }
   }
-  if (const xml_node dest = first_element(doc, "dest")) {
-    d.recipient_name = text_of(dest, "xNome");
-    d.recipient_tax_id = text_or(dest, "CNPJ", "CPF");
-    d.recipient_state_registration = text_of(dest, "IE");
-    if (const xml_node where = child_element(dest, "enderDest")) {
-      d.recipient_address = address(where);
-      d.recipient_city = text_of(where, "xMun");
-      d.recipient_state = text_of(where, "UF");
-    }
-  }
-  if (const xml_node totals = first_element(doc, "ICMSTot")) {
-    d.products_total = text_of(totals, "vProd");
-    d.invoice_total = text_of(totals, "vNF");
-    d.icms_base = text_of(totals, "vBC");
-    d.icms_value = text_of(totals, "vICMS");
-    d.freight_value = text_of(totals, "vFrete");
-    d.insurance_value = text_of(totals, "vSeg");
-    d.discount_value = text_of(totals, "vDesc");
-    d.ipi_value = text_of(totals, "vIPI");
-    d.pis_value = text_of(totals, "vPIS");
-    d.cofins_value = text_of(totals, "vCOFINS");
-  }
+  if (const xml_node totals = first_element(doc, "ICMSTot")) read_fields(totals, d, kTotals);
   for (xml_node n = next_in_order(doc, doc); n; n = next_in_order(n, doc)) {
     if (n.type() != pugi::node_element || local_name(n.name()) != "det") continue;
     NfeItem item;
     item.item_number = plain_attribute(n, "nItem").value_or(std::string{});
-    if (const xml_node prod = child_element(n, "prod")) {
-      item.code = text_of(prod, "cProd");
-      item.description = text_of(prod, "xProd");
-      item.ncm = text_of(prod, "NCM");
-      item.cfop = text_of(prod, "CFOP");
-      item.unit = text_of(prod, "uCom");
-      item.quantity = text_of(prod, "qCom");
-      item.unit_value = text_of(prod, "vUnCom");
-      item.total_value = text_of(prod, "vProd");
-    }
+    if (const xml_node prod = child_element(n, "prod")) read_fields(prod, item, kItemFields);
     d.items.push_back(std::move(item));
   }
   if (const xml_node extra = first_element(doc, "infAdic")) {
