@@ -65,21 +65,18 @@ bool console_clear(JSContext* cx, JS::CallArgs& args) {
   return true;
 }
 
+bool define_functions(JSContext* cx, JS::HandleObject obj,
+                      std::span<const HostFunction> functions) {
+  for (const HostFunction& f : functions)
+    if (!JS_DefineFunction(cx, obj, f.name, f.call, f.length, 0)) return false;
+  return true;
+}
+
 namespace {
 
-struct Member {
-  const char* name;
-  JSNative call;
-  unsigned length;
-};
-
-template <std::size_t N>
-JSObject* object_with(JSContext* cx, const Member (&members)[N]) {
+JSObject* object_with(JSContext* cx, std::span<const HostFunction> functions) {
   JS::RootedObject obj(cx, JS_NewPlainObject(cx));
-  if (!obj) return nullptr;
-  for (const Member& m : members) {
-    if (!JS_DefineFunction(cx, obj, m.name, m.call, m.length, 0)) return nullptr;
-  }
+  if (!obj || !define_functions(cx, obj, functions)) return nullptr;
   return obj;
 }
 
@@ -95,7 +92,7 @@ bool define_string(JSContext* cx, JS::HandleObject obj, const char* name, std::s
 }  // namespace
 
 JSObject* app_object(JSContext* cx) {
-  static constexpr Member kMembers[] = {
+  static constexpr HostFunction kMembers[] = {
       {"alert", native<alert>, 1},      {"beep", native<beep>, 0},
       {"response", response, 1},        {"launchURL", native<launch_url>, 2},
       {"setTimeOut", native<timer>, 2}, {"setInterval", native<timer>, 2},
@@ -116,7 +113,7 @@ JSObject* app_object(JSContext* cx) {
 }
 
 JSObject* util_object(JSContext* cx) {
-  static constexpr Member kMembers[] = {
+  static constexpr HostFunction kMembers[] = {
       {"printf", native<printf>, 1},
       {"printd", native<printd>, 2},
       {"printx", native<printx>, 2},
@@ -125,7 +122,7 @@ JSObject* util_object(JSContext* cx) {
 }
 
 JSObject* console_object(JSContext* cx) {
-  static constexpr Member kMembers[] = {
+  static constexpr HostFunction kMembers[] = {
       {"println", native<println>, 1},
       {"show", noop, 0},
       {"hide", noop, 0},

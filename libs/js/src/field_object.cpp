@@ -429,12 +429,7 @@ JSObject* field_object(JSContext* cx, std::string_view name) {
       {"textColor", Prop::TextColor, true},
       {"fillColor", Prop::FillColor, true},
   };
-  struct Method {
-    const char* name;
-    JSNative call;
-    unsigned length;
-  };
-  static constexpr Method kMethods[] = {
+  static constexpr HostFunction kMethods[] = {
       {"getItemAt", native<get_item_at>, 2},
       {"isBoxChecked", native<is_box_checked>, 1},
       {"checkThisBox", native<check_this_box>, 2},
@@ -455,7 +450,7 @@ JSObject* field_object(JSContext* cx, std::string_view name) {
     }
     if (!JS_DefineProperty(cx, obj, a.name, getter, setter, JSPROP_ENUMERATE)) return nullptr;
   }
-  for (const Method& m : kMethods) {
+  for (const HostFunction& m : kMethods) {
     JS::RootedObject fn(cx, capturing(cx, m.call, m.length, m.name, name_str, 0));
     if (!fn || !JS_DefineProperty(cx, obj, m.name, fn, 0)) return nullptr;
   }

@@ -154,12 +154,7 @@ bool define_object(JSContext* cx, JS::HandleObject global, const char* name, JSO
 
 bool install_globals(JSContext* cx, JS::HandleObject global, const Event& event,
                      JS::MutableHandleObject event_out) {
-  struct Global {
-    const char* name;
-    JSNative call;
-    unsigned length;
-  };
-  static constexpr Global kFunctions[] = {
+  static constexpr HostFunction kFunctions[] = {
       {"getField", native<get_field>, 1},
       {"getNthFieldName", native<get_nth_field_name>, 1},
       {"resetForm", native<reset_form>, 1},
@@ -170,9 +165,7 @@ bool install_globals(JSContext* cx, JS::HandleObject global, const Event& event,
       {"syncAnnotScan", noop, 0},
       {"dirty", noop, 0},
   };
-  for (const Global& g : kFunctions) {
-    if (!JS_DefineFunction(cx, global, g.name, g.call, g.length, 0)) return false;
-  }
+  if (!define_functions(cx, global, kFunctions)) return false;
 
   std::string file_name;
   std::vector<std::pair<std::string, std::string>> info;

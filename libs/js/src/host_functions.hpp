@@ -5,6 +5,7 @@
 #include <jsapi.h>
 #include <js/CallArgs.h>
 
+#include <span>
 #include <string_view>
 
 #include "folium/js/records.hpp"
@@ -33,6 +34,16 @@ bool console_clear(JSContext* cx, JS::CallArgs& args);
 bool printf(JSContext* cx, JS::CallArgs& args);
 bool printd(JSContext* cx, JS::CallArgs& args);
 bool printx(JSContext* cx, JS::CallArgs& args);
+
+// A function scripts call by `name`, with the argument count its `length` reports.
+struct HostFunction {
+  const char* name;
+  JSNative call;
+  unsigned length;
+};
+
+// Defines each of `functions` on `obj`; false when the engine refused one.
+bool define_functions(JSContext* cx, JS::HandleObject obj, std::span<const HostFunction> functions);
 
 // Objects.
 JSObject* field_object(JSContext* cx, std::string_view name);

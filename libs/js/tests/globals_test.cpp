@@ -16,36 +16,33 @@ using js_test::text_field;
 const std::vector<folium_js::FieldState> kAbAc = {text_field("a.b"), text_field("a.c")};
 
 TEST(DocumentGlobals, GetFieldByExactNameThenByPrefix) {
-  struct Case {
-    const char* source;
-    const char* result;
-  };
-  const Case cases[] = {
-      {"getField('a').name", "a.b"},    {"getField('a.b').name", "a.b"},
-      {"getField('a.c').name", "a.c"},  {"String(getField('a.d'))", "null"},
-      {"String(getField(''))", "null"}, {"String(getField())", "null"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(result_of(c.source, kAbAc), c.result) << c.source;
+  js_test::expect_results(
+      {
+          {"getField('a').name", "a.b"},
+          {"getField('a.b').name", "a.b"},
+          {"getField('a.c').name", "a.c"},
+          {"String(getField('a.d'))", "null"},
+          {"String(getField(''))", "null"},
+          {"String(getField())", "null"},
+      },
+      kAbAc);
   // A missing argument looks for the empty name, then for names under ".".
   EXPECT_EQ(result_of("getField().name", {text_field(".x")}), ".x");
 }
 
 TEST(DocumentGlobals, GetNthFieldNameAndCounts) {
-  struct Case {
-    const char* source;
-    const char* result;
-  };
-  const Case cases[] = {
-      {"getNthFieldName(-1)", "a.b"},
-      {"getNthFieldName(NaN)", "a.b"},
-      {"getNthFieldName(0)", "a.b"},
-      {"getNthFieldName(1.9)", "a.c"},
-      {"String(getNthFieldName(2))", "null"},
-      {"numFields", "2"},
-      {"getNthFieldName.length + ',' + getField.length + ',' + dirty.length", "1,1,0"},
-      {"typeof dirty", "function"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(result_of(c.source, kAbAc), c.result) << c.source;
+  js_test::expect_results(
+      {
+          {"getNthFieldName(-1)", "a.b"},
+          {"getNthFieldName(NaN)", "a.b"},
+          {"getNthFieldName(0)", "a.b"},
+          {"getNthFieldName(1.9)", "a.c"},
+          {"String(getNthFieldName(2))", "null"},
+          {"numFields", "2"},
+          {"getNthFieldName.length + ',' + getField.length + ',' + dirty.length", "1,1,0"},
+          {"typeof dirty", "function"},
+      },
+      kAbAc);
 }
 
 TEST(DocumentGlobals, PageNumIsClampedAndRecorded) {

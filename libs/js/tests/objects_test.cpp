@@ -124,25 +124,20 @@ TEST(FieldObjects, BoxesAndListBoxes) {
 }
 
 TEST(FieldObjects, ItemsAndWidgets) {
-  struct Case {
-    const char* source;
-    const char* result;
-  };
-  const Case cases[] = {
-      {"getField('list').getItemAt(-1)", "3"},
-      {"getField('list').getItemAt(1, false)", "Beta"},
-      {"try { getField('list').getItemAt(5) } catch (e) { e.message }", "list has no item 5"},
-      {"getField('box').isBoxChecked(9)", "false"},
-      {"getField('box').isBoxChecked(0)", "true"},
-      {"try { getField('box').checkThisBox(9) } catch (e) { e.message }", "box has no widget 9"},
-      {"var e = getField('empty'); try { e.getItemAt(-1) } catch (x) { x.message }",
-       "empty has no item 0"},
-  };
   folium_js::FieldState empty = text_field("empty");
-  for (const Case& c : cases) {
-    EXPECT_EQ(result_of(c.source, {list_box({"a"}), check_box({"Yes"}), empty}), c.result)
-        << c.source;
-  }
+  js_test::expect_results(
+      {
+          {"getField('list').getItemAt(-1)", "3"},
+          {"getField('list').getItemAt(1, false)", "Beta"},
+          {"try { getField('list').getItemAt(5) } catch (e) { e.message }", "list has no item 5"},
+          {"getField('box').isBoxChecked(9)", "false"},
+          {"getField('box').isBoxChecked(0)", "true"},
+          {"try { getField('box').checkThisBox(9) } catch (e) { e.message }",
+           "box has no widget 9"},
+          {"var e = getField('empty'); try { e.getItemAt(-1) } catch (x) { x.message }",
+           "empty has no item 0"},
+      },
+      {list_box({"a"}), check_box({"Yes"}), empty});
   folium_js::FieldState radio = check_box({"Other"});
   radio.kind = 2;
   radio.options = {{"Yes", "Yes"}, {"Other", "Other"}};

@@ -1,6 +1,8 @@
 #pragma once
 // Runs scripts the way the session does (its loop and recursion limits) for the tests.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -31,6 +33,18 @@ inline std::string result_of(const std::string& source,
   const folium_js::Outcome out = run_script(source, fields);
   if (out.error) return "error: " + *out.error;
   return out.result.value_or("<none>");
+}
+
+// A script and the text `result_of` gives for it.
+struct ResultCase {
+  std::string source;
+  std::string result;
+};
+
+// Every script of `cases` run over `fields` gives its result (a miss names the script).
+inline void expect_results(const std::vector<ResultCase>& cases,
+                           const std::vector<folium_js::FieldState>& fields = {}) {
+  for (const ResultCase& c : cases) EXPECT_EQ(result_of(c.source, fields), c.result) << c.source;
 }
 
 }  // namespace js_test

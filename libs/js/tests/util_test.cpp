@@ -6,19 +6,8 @@
 
 namespace {
 
-using js_test::result_of;
-
-struct Case {
-  std::string source;
-  std::string result;
-};
-
-void check(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(result_of(c.source), c.result) << c.source;
-}
-
 TEST(UtilPrintf, NumbersTextsAndSeparators) {
-  check({
+  js_test::expect_results({
       {"util.printf('%,0.2f', 1234567.891)", "1,234,567.89"},
       {"util.printf('%,2.2f', 1234567.891)", "1.234.567,89"},
       {"util.printf('%,3.2f', 1234567.891)", "1234567,89"},
@@ -50,7 +39,7 @@ TEST(UtilPrintf, NumbersTextsAndSeparators) {
 }
 
 TEST(UtilPrintf, WidthAndOutputLimits) {
-  check({
+  js_test::expect_results({
       {"util.printf('%4097s', 'x')",
        "error: TypeError: util.printf width or precision exceeds 4096"},
       {"util.printf('%.4097f', 1)",
@@ -70,7 +59,7 @@ class UtilPrintd : public ::testing::Test {
 
 TEST_F(UtilPrintd, FormatsInTheDatesLocalTime) {
   const std::string date = "var d = new Date(2024, 0, 2, 3, 4, 5); ";
-  check({
+  js_test::expect_results({
       {date + "util.printd(0, d)", "D:20240102030405"},
       {date + "util.printd(1, d)", "2024.01.02 03:04:05"},
       {date + "util.printd(2, d)", "1/2/24 3:04:05 am"},
@@ -91,7 +80,7 @@ TEST_F(UtilPrintd, FormatsInTheDatesLocalTime) {
 }
 
 TEST(UtilPrintx, Masks) {
-  check({
+  js_test::expect_results({
       {"util.printx('(999) 999-9999', '5551234567')", "(555) 123-4567"},
       {"util.printx('>AAA', 'a1b2c3')", "ABC"},
       {"util.printx('99', 'a')", ""},
