@@ -29,29 +29,6 @@ std::string utf8_of(char32_t c, std::uint64_t count = 1) {
   return out;
 }
 
-// `text` without Unicode white space at either end (a view into it).
-std::string_view trim(std::string_view text) {
-  std::size_t start = 0;
-  std::size_t end = text.size();
-  while (start < end) {
-    std::size_t i = start;
-    bool ok = true;
-    if (!folium_cos::utf8::is_white_space(folium_cos::utf8::next_utf8(text, i, ok))) break;
-    start = i;
-  }
-  while (end > start) {
-    // Step back to the first byte of the last character.
-    std::size_t b = end - 1;
-    while (b > start && (static_cast<unsigned char>(text[b]) & 0xC0) == 0x80) --b;
-    std::size_t i = b;
-    bool ok = true;
-    if (!folium_cos::utf8::is_white_space(folium_cos::utf8::next_utf8(text, i, ok)) || i != end)
-      break;
-    end = b;
-  }
-  return text.substr(start, end - start);
-}
-
 bool ascii_iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -62,7 +39,7 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
 }
 
 const DateLanguage* find_language(std::string_view code) {
-  const auto trimmed = trim(code);
+  const auto trimmed = folium_cos::utf8::trim_white_space(code);
   for (const auto& l : DATE_LANGUAGES)
     if (ascii_iequal(trimmed, l.code)) return &l;
   return nullptr;
@@ -149,7 +126,7 @@ std::vector<Run> runs(std::string_view pattern) {
 }
 
 std::expected<std::string_view, std::string> check_date_format(std::string_view pattern) {
-  const std::string_view trimmed = trim(pattern);
+  const std::string_view trimmed = folium_cos::utf8::trim_white_space(pattern);
   if (trimmed.empty()) return std::unexpected("the date format is empty");
   const auto chars = chars_of(trimmed);
   if (chars.size() > MAX_PATTERN_CHARS)
@@ -332,7 +309,7 @@ std::string stamp_by_line(const Clock& clock, std::string_view name) {
   if (const auto secs = local_secs(clock)) {
     if (const auto read = read_pdf_date(folium_cos::writer::pdf_date(*secs))) f = *read;
   }
-  const std::string_view who = trim(name);
+  const std::string_view who = folium_cos::utf8::trim_white_space(name);
   const std::string prefix = who.empty() ? std::string() : "By " + std::string(who) + " ";
   const std::int64_t hour12 = f.hour % 12 == 0 ? 12 : f.hour % 12;
   const auto& months = DATE_LANGUAGES[0].short_months;

@@ -36,30 +36,6 @@ std::int32_t next_code_point(std::string_view text, std::size_t& i) {
   return c;
 }
 
-// The text without Unicode white space at either end.
-std::string_view trim(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t next = begin;
-    const std::int32_t c = next_code_point(text, next);
-    if (c < 0 || !folium_cos::utf8::is_white_space(static_cast<char32_t>(c))) break;
-    begin = next;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    // Step back to the start of the last code point.
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80 &&
-           end - start < 4)
-      --start;
-    std::size_t probe = start;
-    const std::int32_t c = next_code_point(text.substr(0, end), probe);
-    if (c < 0 || probe != end || !folium_cos::utf8::is_white_space(static_cast<char32_t>(c))) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
-}
-
 // The number of code points, or nothing when the text is not valid UTF-8.
 std::optional<std::size_t> count_code_points(std::string_view text) {
   std::size_t count = 0;
@@ -447,7 +423,7 @@ std::optional<LinkHost> display_host(std::string_view address) {
 
 std::expected<std::string, BlockedLink> document_url(std::string_view address) {
   using Kind = BlockedLink::Kind;
-  const std::string_view text = trim(address);
+  const std::string_view text = folium_cos::utf8::trim_white_space(address);
   if (text.empty()) return std::unexpected(BlockedLink{Kind::Empty});
   const auto chars = count_code_points(text);
   if (chars && *chars > kMaxAddressChars)
@@ -511,7 +487,7 @@ std::expected<std::filesystem::path, RemoteDocumentPathError> resolve_remote_doc
     const std::optional<std::filesystem::path>& source, std::string_view spec) {
   using Kind = RemoteDocumentPathError::Kind;
   auto fail = [](Kind kind) { return std::unexpected(RemoteDocumentPathError{kind, {}}); };
-  if (trim(spec).empty()) return fail(Kind::Empty);
+  if (folium_cos::utf8::trim_white_space(spec).empty()) return fail(Kind::Empty);
   if (spec.size() > kMaxFileSpecBytes) return fail(Kind::TooLong);
   if (has_hidden(spec)) return fail(Kind::Hidden);
   auto slash = [](char c) { return c == '/' || c == '\\'; };

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "folium/fiscal/fill.hpp"
+#include "folium/cos/utf8.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/fiscal/danfe_pdf.hpp"
 #include "folium/fiscal/xml_tree.hpp"
@@ -41,7 +42,7 @@ void band(Buffer& out, double y, std::string_view title) {
 }
 
 std::string trimmed_or(std::string_view value, std::string_view fallback) {
-  const std::string_view t = trim_white(value);
+  const std::string_view t = folium_cos::utf8::trim_white_space(value);
   return std::string(t.empty() ? fallback : t);
 }
 

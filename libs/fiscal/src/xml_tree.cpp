@@ -64,32 +64,11 @@ std::string_view local_name(const char* name) {
   return colon == std::string_view::npos ? s : s.substr(colon + 1);
 }
 
-std::string_view trim_white(std::string_view text) {
-  auto white_at = [&](std::size_t i, std::size_t& next) {
-    bool ok = true;
-    next = i;
-    const char32_t c = folium_cos::utf8::next_utf8(text, next, ok);
-    return ok && folium_cos::utf8::is_white_space(c);
-  };
-  std::size_t begin = 0;
-  for (std::size_t next = 0; begin < text.size() && white_at(begin, next);) begin = next;
-  std::size_t end = text.size();
-  while (end > begin) {
-    // Step back to the start of the last character.
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    std::size_t next = 0;
-    if (!white_at(start, next) || next != end) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
-}
-
 std::optional<std::string> first_text(pugi::xml_node element) {
   const pugi::xml_node child = element.first_child();
   if (!child || (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata))
     return std::nullopt;
-  return std::string(trim_white(child.value()));
+  return std::string(folium_cos::utf8::trim_white_space(child.value()));
 }
 
 pugi::xml_node child_element(pugi::xml_node element, std::string_view name) {

@@ -19,14 +19,6 @@ const Dict* dict_ptr(const Object& obj) {
   return nullptr;
 }
 
-std::string lossy(std::string_view bytes) {
-  std::string out;
-  std::size_t i = 0;
-  bool ok = true;
-  while (i < bytes.size()) folium_cos::utf8::append_utf8(out, folium_cos::utf8::next_utf8(bytes, i, ok));
-  return out;
-}
-
 const Field* find(const std::vector<Field>& list, const std::string& name) {
   for (const auto& f : list)
     if (f.name == name) return &f;
@@ -51,7 +43,8 @@ std::optional<FieldAction> read(const Document& doc, const Object& action,
     const auto* str = u ? u->as_string() : nullptr;
     return A{A::Uri{str ? str->to_text() : std::string()}};
   }
-  if (*s == "Named") return A{A::Named{d->name("N") ? lossy(*d->name("N")) : std::string()}};
+  if (*s == "Named")
+    return A{A::Named{d->name("N") ? folium_cos::utf8::lossy_utf8(*d->name("N")) : std::string()}};
   if (*s == "GoTo") {
     const auto dest = entry("D");
     const auto* arr = dest ? dest->as_array() : nullptr;
@@ -82,7 +75,7 @@ std::optional<FieldAction> read(const Document& doc, const Object& action,
     }
     return A{A::SubmitForm{std::move(url)}};
   }
-  return A{A::Other{lossy(*s)}};
+  return A{A::Other{folium_cos::utf8::lossy_utf8(*s)}};
 }
 
 Dict write(const FieldAction& action, const std::vector<ObjRef>& pages) {

@@ -52,14 +52,6 @@ std::optional<std::string> hide_name(const Document& doc, const Object& item) {
   return text_of(*doc.resolve(item));
 }
 
-std::string lossy(std::string_view bytes) {
-  std::string out;
-  std::size_t i = 0;
-  bool ok = true;
-  while (i < bytes.size()) folium_cos::utf8::append_utf8(out, folium_cos::utf8::next_utf8(bytes, i, ok));
-  return out;
-}
-
 std::optional<Object> action_in(const Document& doc, const Dict& d) {
   if (const auto* a = d.get("A")) return *a;
   if (const auto* aa = d.get("AA")) {
@@ -126,7 +118,7 @@ std::optional<af::ButtonAction> button_action(const Document& doc, const Dict& f
   if (*s == "Named") {
     const auto n = d->name("N");
     if (!n) return std::nullopt;
-    return B{B::Named{lossy(*n)}};
+    return B{B::Named{folium_cos::utf8::lossy_utf8(*n)}};
   }
   if (*s == "ResetForm") {
     B::ResetForm reset;

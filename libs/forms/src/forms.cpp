@@ -350,12 +350,8 @@ void rank_tabs(const Document& doc, const std::vector<ObjRef>& pages, const Page
 }
 
 std::string decode_lossy(const std::vector<std::uint8_t>& bytes) {
-  std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::string out;
-  std::size_t i = 0;
-  bool ok = true;
-  while (i < s.size()) folium_cos::utf8::append_utf8(out, folium_cos::utf8::next_utf8(s, i, ok));
-  return out;
+  return folium_cos::utf8::lossy_utf8(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <unicode/uchar.h>
 
-
 namespace folium_forms::detail {
 
 bool is_alnum(char32_t c) {
@@ -13,29 +12,6 @@ bool is_alnum(char32_t c) {
 bool is_alpha(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0;
-}
-
-std::string_view trim(std::string_view text) {
-  std::size_t start = 0;
-  std::size_t end = text.size();
-  while (start < end) {
-    std::size_t i = start;
-    bool ok = true;
-    const char32_t c = folium_cos::utf8::next_utf8(text, i, ok);
-    if (!ok || !is_space(c)) break;
-    start = i;
-  }
-  while (end > start) {
-    // Step back to the start of the last character.
-    std::size_t b = end - 1;
-    while (b > start && (static_cast<std::uint8_t>(text[b]) & 0xC0) == 0x80) --b;
-    std::size_t i = b;
-    bool ok = true;
-    const char32_t c = folium_cos::utf8::next_utf8(text, i, ok);
-    if (!ok || i != end || !is_space(c)) break;
-    end = b;
-  }
-  return text.substr(start, end - start);
 }
 
 std::optional<double> read_decimal(std::string_view text) {

@@ -17,7 +17,9 @@ bool is_alpha(char32_t c);
 inline bool is_space(char32_t c) { return folium_cos::utf8::is_white_space(c); }
 
 // `text` without its leading and trailing Unicode white space.
-std::string_view trim(std::string_view text);
+inline std::string_view trim(std::string_view text) {
+  return folium_cos::utf8::trim_white_space(text);
+}
 
 // A decimal floating-point number filling all of `text`: an optional sign, digits with an
 // optional fraction and exponent. No infinities, NaN or hexadecimal.

@@ -17,7 +17,9 @@ inline char32_t next(std::string_view text, std::size_t& i) {
 /// The Unicode White_Space property.
 inline bool is_space(char32_t c) { return folium_cos::utf8::is_white_space(c); }
 /// The text without leading and trailing Unicode white space.
-std::string_view trim(std::string_view text);
+inline std::string_view trim(std::string_view text) {
+  return folium_cos::utf8::trim_white_space(text);
+}
 /// True when the text is empty or only white space.
 inline bool is_blank(std::string_view text) { return trim(text).empty(); }
 

@@ -157,6 +157,29 @@ inline constexpr bool is_white_space(char32_t c) {
          c == 0x3000;
 }
 
+// `text` without Unicode white space at either end (a view into it); malformed bytes are
+// not white space.
+inline std::string_view trim_white_space(std::string_view text) {
+  std::size_t start = 0;
+  std::size_t end = text.size();
+  while (start < end) {
+    std::size_t i = start;
+    bool ok = true;
+    if (!is_white_space(next_utf8(text, i, ok))) break;
+    start = i;
+  }
+  while (end > start) {
+    // Step back to the first byte of the last character.
+    std::size_t b = end - 1;
+    while (b > start && (static_cast<unsigned char>(text[b]) & 0xC0) == 0x80) --b;
+    std::size_t i = b;
+    bool ok = true;
+    if (!is_white_space(next_utf8(text, i, ok)) || i != end) break;
+    end = b;
+  }
+  return text.substr(start, end - start);
+}
+
 // `text` in double quotes as messages show what a user or a file gave: invalid UTF-8 as
 // U+FFFD, the quote and the backslash escaped, tab, line feed, carriage return and NUL as
 // \t \n \r \0, the other control characters (C0, DEL and C1) as \u{hex}.

@@ -49,9 +49,6 @@ pugi::xml_node next_in_order(pugi::xml_node node, pugi::xml_node root);
 pugi::xml_node first_element(pugi::xml_node root, std::string_view name,
                              std::string_view other = {});
 
-// Unicode white space removed at both ends of UTF-8 text.
-std::string_view trim_white(std::string_view text);
-
 // True for an attribute that declares a namespace ("xmlns" or "xmlns:p").
 bool is_namespace_declaration(const pugi::xml_attribute& attribute);
 
