@@ -149,6 +149,9 @@ def session(quire, documents, body, args=(), folder=None, beside=None, private_t
     for sub in ("home", "config", "data", "local", "run", "docs"):
         os.makedirs(os.path.join(work, sub), mode=0o700, exist_ok=True)
     window = Window(work, {**documents, **(beside or {})})
+    # A folder used again starts without the last run's control file.
+    if os.path.exists(window.control_file):
+        os.remove(window.control_file)
     for name, data in window.files.items():
         with open(window.path(name), "wb") as f:
             f.write(data)

@@ -17,59 +17,27 @@ import base64
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
-from quire_control import Client  # noqa: E402
-from control_window import png_pixels  # noqa: E402
+import quire_window as qw  # noqa: E402
 
-failures = []
+check, wait_until = qw.check, qw.wait_until
 RELOAD = "Reload documents when their files change on disk"
 DARK_SURFACE = (38, 38, 42)
 DARK_CANVAS = (25, 25, 28)
 
 
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what, file=sys.stderr)
-    return condition
-
-
 def box_pdf():
-    content = b"0 0 0 rg 100 100 412 592 re f\n"
-    objects = [
+    return qw.pdf_file([
         b"<< /Type /Catalog /Pages 2 0 R >>",
         b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-        b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content),
-    ]
-    out = b"%PDF-1.7\n"
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return out
-
-
-def wait_until(what, seconds, probe):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.2)
-    check(False, what)
-    return None
+        qw.stream(b"0 0 0 rg 100 100 412 592 re f\n"),
+    ])
 
 
 def xdotool(*args):
@@ -101,58 +69,12 @@ def stored_reload_setting(folder):
     return None, None
 
 
-class Program:
-    """One run of the program on box.pdf in `folder`, with its own home and settings."""
-
-    def __init__(self, quire, folder, pdf):
-        for sub in ("home", "config", "data", "local", "run"):
-            os.makedirs(os.path.join(folder, sub), mode=0o700, exist_ok=True)
-        self.control_file = os.path.join(folder, "run", "cf")
-        if os.path.exists(self.control_file):
-            os.remove(self.control_file)
-        env = {
-            "PATH": "/usr/bin:/bin",
-            "HOME": os.path.join(folder, "home"),
-            "XDG_CONFIG_HOME": os.path.join(folder, "config"),
-            "XDG_DATA_HOME": os.path.join(folder, "data"),
-            "XDG_RUNTIME_DIR": os.path.join(folder, "run"),
-            "LOCALAPPDATA": os.path.join(folder, "local"),
-            "DISPLAY": os.environ["DISPLAY"],
-            "FOLIUM_RENDERER": "gl",
-            "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
-            "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
-        }
-        if "XAUTHORITY" in os.environ:
-            env["XAUTHORITY"] = os.environ["XAUTHORITY"]
-        self.log_path = os.path.join(folder, "stderr.txt")
-        self.log = open(self.log_path, "ab")
-        self.process = subprocess.Popen([quire, "--control", self.control_file, "--language", "en", pdf],
-                                        env=env, cwd=folder, stdout=subprocess.DEVNULL, stderr=self.log)
-
-    def client(self):
-        if not wait_until("the control file appears", 90, lambda: os.path.exists(self.control_file)):
-            return None
-        return Client(self.control_file)
-
-    def window(self):
-        return xdotool("search", "--sync", "--pid", str(self.process.pid)).split("\n")[-1]
-
-    def finish(self, q):
-        if q is not None:
-            q.call("ui.quit")
-            q.close()
-        try:
-            self.process.wait(30)
-        except subprocess.TimeoutExpired:
-            check(False, "the window closes after ui.quit")
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGKILL)
-            self.process.wait()
-        self.log.close()
+def window_of(program):
+    return xdotool("search", "--sync", "--pid", str(program.pid)).split("\n")[-1]
 
 
 def open_with_ctrl_comma(q, program):
-    window = program.window()
+    window = window_of(program)
     xdotool("windowfocus", "--sync", window)
     xdotool("key", "--window", window, "--delay", "50", "ctrl+comma")
     return check(wait_until("Ctrl+, opens the Preferences", 20,
@@ -163,7 +85,7 @@ def open_with_ctrl_comma(q, program):
 def colours_in(q, rect):
     """The set of opaque colours in the window's region `rect` (points)."""
     answer = q.call("ui.screenshot", {"region": rect})
-    width, height, rows = png_pixels(base64.b64decode(answer["png_base64"]))
+    width, height, rows = qw.png_pixels(base64.b64decode(answer["png_base64"]))
     found = set()
     for row in rows:
         for x in range(0, len(row), 4):
@@ -210,34 +132,22 @@ def main():
     if shutil.which("xdotool") is None:
         print("xdotool is not installed: skipped")
         return 77
-    quire, out_dir = sys.argv[1], sys.argv[2]
+    quire, out_dir = qw.arguments()
     work = tempfile.mkdtemp(prefix="quire-prefs-")
-    try:
-        folder = os.path.join(work, "run")
-        os.makedirs(folder, mode=0o700)
-        pdf = os.path.join(folder, "box.pdf")
-        with open(pdf, "wb") as f:
-            f.write(box_pdf())
-        for step in (first_run, second_run):
-            program = Program(quire, folder, pdf)
-            q = program.client()
-            try:
-                if q is not None:
-                    wait_until("box.pdf is open", 60, lambda: q.call("ui.state")["documents"])
-                    step(q, program, out_dir)
-            finally:
-                program.finish(q)
-            if step is first_run:
-                path, value = stored_reload_setting(folder)
-                check(path is not None, "the settings were written on quit")
-                check(value is False, f"reload_changed_files is stored false ({path}: {value})")
-        if failures:
-            with open(os.path.join(folder, "stderr.txt"), "rb") as f:
-                sys.stderr.write(f.read().decode("utf-8", "replace")[-3000:])
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("failures:", len(failures))
-    return 1 if failures else 0
+    # Both runs share one folder: the second start reads the settings the first wrote.
+    folder = os.path.join(work, "run")
+    for step in (first_run, second_run):
+        def body(q, window, step=step):
+            qw.wait_documents(q, "box.pdf is open")
+            step(q, window.program, out_dir)
+            q.call("ui.quit")
+
+        qw.session(quire, {"box.pdf": box_pdf()}, body, folder=folder)
+        if step is first_run:
+            path, value = stored_reload_setting(folder)
+            check(path is not None, "the settings were written on quit")
+            check(value is False, f"reload_changed_files is stored false ({path}: {value})")
+    return qw.outcome(work)
 
 
 if __name__ == "__main__":
