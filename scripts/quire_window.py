@@ -80,6 +80,40 @@ def stream(content, entries=b""):
     return b"<< %s/Length %d >>\nstream\n%s\nendstream" % (entries, len(content), content)
 
 
+def box_pdf(content=b"0 0 0 rg 100 100 412 592 re f"):
+    """One 612 x 792 page with a black rectangle (100, 100)-(512, 692)."""
+    return pdf_file([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+        stream(content),
+    ])
+
+
+def three_pages_pdf():
+    """Pages red, green and blue, each with its number, sharing one font."""
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"]
+    for i in range(3):
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
+                       b"/Resources << /Font << /F1 9 0 R >> >> >>" % (6 + i))
+    for i, colour in enumerate([b"1 0 0", b"0 0.6 0", b"0 0 1"]):
+        content = colour + b" rg 50 50 512 692 re f 1 1 1 rg BT /F1 96 Tf 260 380 Td (%d) Tj ET" % (i + 1)
+        objects.append(stream(content))
+    objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    return pdf_file(objects)
+
+
+def xdotool(*args):
+    """xdotool's output for real X input and window look-ups."""
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=60).stdout.strip()
+
+
+def x_window(program):
+    """The X window of the running program, as xdotool names it."""
+    return xdotool("search", "--sync", "--pid", str(program.pid)).split("\n")[-1]
+
+
 def png_pixels(data):
     """Width, height and rows of RGBA bytes of an 8-bit RGBA PNG (small images only)."""
     assert data[:8] == b"\x89PNG\r\n\x1a\n"

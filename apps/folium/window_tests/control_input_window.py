@@ -14,8 +14,7 @@ check holds.
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import control_window as cw  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
 from quire_control import ControlError  # noqa: E402
 
@@ -131,7 +130,7 @@ def run(quire, program, out_dir):
 
 def main():
     quire, out_dir = qw.arguments()
-    page = cw.box_pdf()
+    page = qw.box_pdf()
     window = qw.session(quire, {"one.pdf": page, "two.pdf": page},
                         lambda client, window: run(client, window.program, out_dir), private_token=True)
     return qw.outcome(window.work)

@@ -22,19 +22,9 @@ from quire_control import ControlError  # noqa: E402
 check, wait_until = qw.check, qw.wait_until
 
 
-def box_pdf():
-    """One 612 x 792 page with a black rectangle (100, 100)-(512, 692)."""
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-        qw.stream(b"0 0 0 rg 100 100 412 592 re f"),
-    ])
-
-
 def main():
     quire, out_dir = qw.arguments()
-    window = qw.session(quire, {"box.pdf": box_pdf()},
+    window = qw.session(quire, {"box.pdf": qw.box_pdf()},
                         lambda client, window: run(client, window.program, out_dir), private_token=True)
     return qw.outcome(window.work)
 

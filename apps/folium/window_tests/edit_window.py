@@ -16,57 +16,14 @@ check holds, 77 when qpdf is missing.
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
-from quire_control import Client  # noqa: E402
+import quire_window as qw  # noqa: E402
 
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what, file=sys.stderr)
-    return condition
-
-
-def three_pages_pdf():
-    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
-               b"<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"]
-    for i in range(3):
-        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
-                       b"/Resources << /Font << /F1 9 0 R >> >> >>" % (6 + i))
-    for i, colour in enumerate([b"1 0 0", b"0 0.6 0", b"0 0 1"]):
-        content = colour + b" rg 50 50 512 692 re f 1 1 1 rg BT /F1 96 Tf 260 380 Td (%d) Tj ET" % (i + 1)
-        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
-    objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
-    out = b"%PDF-1.7\n"
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return out
-
-
-def wait_until(what, seconds, probe):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.2)
-    check(False, what)
-    return None
+check, wait_until = qw.check, qw.wait_until
 
 
 def rotations(path):
@@ -127,53 +84,15 @@ def steps(q, pdf, out_dir):
 def main():
     if not shutil.which("qpdf"):
         return 77
-    quire, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    work = tempfile.mkdtemp(prefix="quire-edit-")
-    os.chmod(work, 0o700)
-    for sub in ("home", "config", "data", "local", "run", "docs"):
-        os.makedirs(os.path.join(work, sub), mode=0o700, exist_ok=True)
-    pdf = os.path.join(work, "docs", "three.pdf")
-    with open(pdf, "wb") as f:
-        f.write(three_pages_pdf())
-    control_file = os.path.join(work, "run", "cf")
-    env = {
-        "PATH": "/usr/bin:/bin",
-        "HOME": os.path.join(work, "home"),
-        "XDG_CONFIG_HOME": os.path.join(work, "config"),
-        "XDG_DATA_HOME": os.path.join(work, "data"),
-        "XDG_RUNTIME_DIR": os.path.join(work, "run"),
-        "LOCALAPPDATA": os.path.join(work, "local"),
-        "DISPLAY": os.environ["DISPLAY"],
-        "FOLIUM_RENDERER": "gl",
-        "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
-        "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
-    }
-    if "XAUTHORITY" in os.environ:
-        env["XAUTHORITY"] = os.environ["XAUTHORITY"]
-    log_err = open(os.path.join(work, "stderr.txt"), "wb")
-    program = subprocess.Popen([quire, "--control", control_file, "--language", "en", pdf],
-                               env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=log_err)
-    try:
-        if wait_until("the control file appears", 90, lambda: os.path.exists(control_file)):
-            with Client(control_file) as q:
-                if wait_until("three.pdf is open", 60, lambda: q.call("ui.state")["documents"]):
-                    steps(q, pdf, out_dir)
-                q.call("ui.quit")
-            try:
-                program.wait(30)
-            except subprocess.TimeoutExpired:
-                check(False, "the window closes after ui.quit")
-    finally:
-        if program.poll() is None:
-            program.send_signal(signal.SIGKILL)
-            program.wait()
-        log_err.close()
-    if failures:
-        with open(os.path.join(work, "stderr.txt"), "rb") as f:
-            sys.stderr.write(f.read().decode("utf-8", "replace")[-3000:])
-        return 1
-    shutil.rmtree(work, ignore_errors=True)
-    return 0
+    quire, out_dir = qw.arguments()
+
+    def body(q, window):
+        if qw.wait_documents(q, "three.pdf is open"):
+            steps(q, window.path("three.pdf"), out_dir)
+        q.call("ui.quit")
+
+    window = qw.session(quire, {"three.pdf": qw.three_pages_pdf()}, body)
+    return qw.outcome(window.work)
 
 
 if __name__ == "__main__":

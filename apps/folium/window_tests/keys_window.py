@@ -17,24 +17,14 @@ xdotool.
 
 import os
 import shutil
-import signal
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
-from quire_control import Client  # noqa: E402
+import quire_window as qw  # noqa: E402
 
-failures = []
+check, wait_until = qw.check, qw.wait_until
 TEXT = b"The quick brown fox jumps over the lazy dog"
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what, file=sys.stderr)
-    return condition
 
 
 def text_pdf():
@@ -45,34 +35,9 @@ def text_pdf():
                        b"/Resources << /Font << /F1 9 0 R >> >> >>" % (6 + i))
     for i in range(3):
         content = b"BT /F1 24 Tf 72 700 Td (%s) Tj ET" % TEXT
-        objects.append(b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
+        objects.append(qw.stream(content))
     objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
-    out = b"%PDF-1.7\n"
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    for offset in offsets:
-        out += b"%010d 00000 n \n" % offset
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return out
-
-
-def wait_until(what, seconds, probe):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.2)
-    check(False, what)
-    return None
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=60).stdout.strip()
+    return qw.pdf_file(objects)
 
 
 def first_page(q):
@@ -91,20 +56,20 @@ def steps(q, window, out_dir):
     check(buttons, "the selection tool's button is listed")
     if buttons:
         x0, y0, x1, y1 = buttons[0]["rect"]
-        xdotool("mousemove", "--window", window, str(int((x0 + x1) / 2)), str(int((y0 + y1) / 2)))
-        xdotool("click", "--window", window, "1")
+        qw.xdotool("mousemove", "--window", window, str(int((x0 + x1) / 2)), str(int((y0 + y1) / 2)))
+        qw.xdotool("click", "--window", window, "1")
         time.sleep(0.5)
     focused = q.call("ui.inspect", {"focused": True})["count"]
     check(focused == 0, f"after a click on a button no widget holds the focus: {focused}")
     before = first_page(q)
-    xdotool("key", "--window", window, "Down")
+    qw.xdotool("key", "--window", window, "Down")
     moved = wait_until("Down scrolls the document after the click", 10,
                        lambda: (p := first_page(q)) and p["rect"][1] < before["rect"][1] - 20 and p)
     shot("down")
 
     # A tap of Space pages down.
     if moved:
-        xdotool("key", "--window", window, "space")
+        qw.xdotool("key", "--window", window, "space")
         wait_until("Space pages down", 10,
                    lambda: (p := first_page(q)) and (p["page"] != moved["page"] or
                                                       p["rect"][1] < moved["rect"][1] - 200))
@@ -114,7 +79,7 @@ def steps(q, window, out_dir):
     q.call("ui.set", {"key": "page", "value": "1"})
     time.sleep(0.5)
     zoom = q.call("ui.state")["active"]["zoom_percent"]
-    xdotool("key", "--window", window, "ctrl+shift+equal")
+    qw.xdotool("key", "--window", window, "ctrl+shift+equal")
     zoomed = wait_until("Ctrl+Shift+= zooms in", 10,
                         lambda: q.call("ui.state")["active"]["zoom_percent"] > zoom)
     page = first_page(q)
@@ -123,7 +88,7 @@ def steps(q, window, out_dir):
         check((x1 - x0) < (y1 - y0), f"the view is not turned: {page['rect']}")
     shot("zoomed")
     if zoomed:
-        xdotool("key", "--window", window, "ctrl+minus")
+        qw.xdotool("key", "--window", window, "ctrl+minus")
         wait_until("Ctrl+- zooms back", 10, lambda: q.call("ui.state")["active"]["zoom_percent"] <= zoom)
 
     # A drag across the line whose whole path arrives at once selects the text.
@@ -134,9 +99,9 @@ def steps(q, window, out_dir):
         x0, y0, x1, y1 = page["rect"]
         sx = lambda px: int(x0 + px / 612 * (x1 - x0))
         sy = lambda py: int(y0 + (792 - py) / 792 * (y1 - y0))
-        xdotool("mousemove", "--window", window, str(sx(70)), str(sy(708)))
+        qw.xdotool("mousemove", "--window", window, str(sx(70)), str(sy(708)))
         time.sleep(0.3)
-        xdotool("mousedown", "--window", window, "1", "mousemove", "--window", window,
+        qw.xdotool("mousedown", "--window", window, "1", "mousemove", "--window", window,
                 str(sx(400)), str(sy(708)), "mouseup", "--window", window, "1")
         copy = wait_until("the dragged text is selected", 10,
                           lambda: [w for w in q.call("ui.inspect", {"query": "Copy"})["widgets"]
@@ -148,55 +113,17 @@ def steps(q, window, out_dir):
 def main():
     if not shutil.which("xdotool"):
         return 77
-    quire, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    work = tempfile.mkdtemp(prefix="quire-keys-")
-    os.chmod(work, 0o700)
-    for sub in ("home", "config", "data", "local", "run", "docs"):
-        os.makedirs(os.path.join(work, sub), mode=0o700, exist_ok=True)
-    pdf = os.path.join(work, "docs", "text.pdf")
-    with open(pdf, "wb") as f:
-        f.write(text_pdf())
-    control_file = os.path.join(work, "run", "cf")
-    env = {
-        "PATH": "/usr/bin:/bin",
-        "HOME": os.path.join(work, "home"),
-        "XDG_CONFIG_HOME": os.path.join(work, "config"),
-        "XDG_DATA_HOME": os.path.join(work, "data"),
-        "XDG_RUNTIME_DIR": os.path.join(work, "run"),
-        "LOCALAPPDATA": os.path.join(work, "local"),
-        "DISPLAY": os.environ["DISPLAY"],
-        "FOLIUM_RENDERER": "gl",
-        "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
-        "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
-    }
-    if "XAUTHORITY" in os.environ:
-        env["XAUTHORITY"] = os.environ["XAUTHORITY"]
-    log_err = open(os.path.join(work, "stderr.txt"), "wb")
-    program = subprocess.Popen([quire, "--control", control_file, "--language", "en", pdf],
-                               env=env, cwd=work, stdout=subprocess.DEVNULL, stderr=log_err)
-    try:
-        if wait_until("the control file appears", 90, lambda: os.path.exists(control_file)):
-            with Client(control_file) as q:
-                if wait_until("text.pdf is open", 60, lambda: q.call("ui.state")["documents"]):
-                    window = xdotool("search", "--sync", "--pid", str(program.pid)).split("\n")[-1]
-                    xdotool("windowfocus", "--sync", window)
-                    steps(q, window, out_dir)
-                q.call("ui.quit")
-            try:
-                program.wait(30)
-            except subprocess.TimeoutExpired:
-                check(False, "the window closes after ui.quit")
-    finally:
-        if program.poll() is None:
-            program.send_signal(signal.SIGKILL)
-            program.wait()
-        log_err.close()
-    if failures:
-        with open(os.path.join(work, "stderr.txt"), "rb") as f:
-            sys.stderr.write(f.read().decode("utf-8", "replace")[-3000:])
-        return 1
-    shutil.rmtree(work, ignore_errors=True)
-    return 0
+    quire, out_dir = qw.arguments()
+
+    def body(q, window):
+        if qw.wait_documents(q, "text.pdf is open"):
+            found = qw.x_window(window.program)
+            qw.xdotool("windowfocus", "--sync", found)
+            steps(q, found, out_dir)
+        q.call("ui.quit")
+
+    window = qw.session(quire, {"text.pdf": text_pdf()}, body)
+    return qw.outcome(window.work)
 
 
 if __name__ == "__main__":

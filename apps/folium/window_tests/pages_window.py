@@ -27,25 +27,6 @@ import quire_window as qw  # noqa: E402
 check, wait_until = qw.check, qw.wait_until
 
 
-def three_pages_pdf():
-    """Pages red, green and blue, sharing one font."""
-    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
-               b"<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"]
-    for i in range(3):
-        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
-                       b"/Resources << /Font << /F1 9 0 R >> >> >>" % (6 + i))
-    colours = [b"1 0 0", b"0 0.6 0", b"0 0 1"]
-    for i, colour in enumerate(colours):
-        content = colour + b" rg 50 50 512 692 re f 1 1 1 rg BT /F1 96 Tf 260 380 Td (%d) Tj ET" % (i + 1)
-        objects.append(qw.stream(content))
-    objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
-    return qw.pdf_file(objects)
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=60).stdout.strip()
-
-
 def qpdf_json(path):
     shown = subprocess.run(["qpdf", "--json=1", "--json-key=pages", "--json-key=outlines",
                             "--json-key=objects", path], capture_output=True, text=True, timeout=60)
@@ -60,28 +41,28 @@ def session(quire, work, out_dir, name, steps):
         if qw.wait_documents(q, "three.pdf is open"):
             q.call("ui.set", {"key": "page", "value": "2"})
             q.call("ui.set", {"key": "panel", "value": "pages"})
-            found = xdotool("search", "--sync", "--pid", str(window.program.pid)).split("\n")[-1]
-            xdotool("windowfocus", "--sync", found)
+            found = qw.x_window(window.program)
+            qw.xdotool("windowfocus", "--sync", found)
             steps(q, found, os.path.join(out_dir, f"pages-{name}.png"))
         q.call("ui.quit")
 
-    window = qw.session(quire, {"three.pdf": three_pages_pdf()}, body, folder=os.path.join(work, name))
+    window = qw.session(quire, {"three.pdf": qw.three_pages_pdf()}, body, folder=os.path.join(work, name))
     return window.path("three.pdf")
 
 
 def from_palette(q, window, command):
     """Opens the palette with its key, types the command's name and presses Enter."""
-    xdotool("key", "--window", window, "--delay", "50", "ctrl+k")
+    qw.xdotool("key", "--window", window, "--delay", "50", "ctrl+k")
     wait_until("the palette opens", 20, lambda: q.call("ui.state")["palette_open"])
-    xdotool("type", "--window", window, "--delay", "40", command)
+    qw.xdotool("type", "--window", window, "--delay", "40", command)
     time.sleep(0.5)
-    xdotool("key", "--window", window, "Return")
+    qw.xdotool("key", "--window", window, "Return")
     wait_until(f"Enter runs {command} and closes the palette", 20,
                lambda: not q.call("ui.state")["palette_open"])
 
 
 def saved_with_ctrl_s(q, window):
-    xdotool("key", "--window", window, "--delay", "50", "ctrl+s")
+    qw.xdotool("key", "--window", window, "--delay", "50", "ctrl+s")
     return wait_until("Ctrl+S saves", 30, lambda: not q.call("ui.state")["documents"][0]["dirty"])
 
 
@@ -96,7 +77,7 @@ def deleting(q, window, shot):
     check(wait_until("two pages remain", 20,
                      lambda: q.call("ui.state")["documents"][0]["pages"] == 2),
           "Delete pages from the palette deletes page 2")
-    xdotool("key", "--window", window, "--delay", "50", "ctrl+b")
+    qw.xdotool("key", "--window", window, "--delay", "50", "ctrl+b")
     wait_until("Ctrl+B shows the bookmarks", 20,
                lambda: q.call("ui.state")["right_panel"] == "Bookmarks")
     q.call("ui.set", {"key": "panel", "value": "pages"})

@@ -17,7 +17,6 @@ import base64
 import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -29,19 +28,6 @@ check, wait_until = qw.check, qw.wait_until
 RELOAD = "Reload documents when their files change on disk"
 DARK_SURFACE = (38, 38, 42)
 DARK_CANVAS = (25, 25, 28)
-
-
-def box_pdf():
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-        qw.stream(b"0 0 0 rg 100 100 412 592 re f\n"),
-    ])
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=60).stdout.strip()
 
 
 def widget(q, role, label):
@@ -69,14 +55,10 @@ def stored_reload_setting(folder):
     return None, None
 
 
-def window_of(program):
-    return xdotool("search", "--sync", "--pid", str(program.pid)).split("\n")[-1]
-
-
 def open_with_ctrl_comma(q, program):
-    window = window_of(program)
-    xdotool("windowfocus", "--sync", window)
-    xdotool("key", "--window", window, "--delay", "50", "ctrl+comma")
+    window = qw.x_window(program)
+    qw.xdotool("windowfocus", "--sync", window)
+    qw.xdotool("key", "--window", window, "--delay", "50", "ctrl+comma")
     return check(wait_until("Ctrl+, opens the Preferences", 20,
                             lambda: q.call("ui.state")["dialog"] == "Preferences"),
                  "Ctrl+, opens the dialog \"Preferences\"")
@@ -142,7 +124,7 @@ def main():
             step(q, window.program, out_dir)
             q.call("ui.quit")
 
-        qw.session(quire, {"box.pdf": box_pdf()}, body, folder=folder)
+        qw.session(quire, {"box.pdf": qw.box_pdf(b"0 0 0 rg 100 100 412 592 re f\n")}, body, folder=folder)
         if step is first_run:
             path, value = stored_reload_setting(folder)
             check(path is not None, "the settings were written on quit")
