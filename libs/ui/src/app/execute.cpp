@@ -6,6 +6,7 @@
 #include <exception>
 #include <unordered_map>
 
+#include "folium/crypt/security_handler.hpp"
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
@@ -81,6 +82,18 @@ void insert_blank(FoliumApp& app, const canvas::DocView* view) {
   const auto side = [](float v) { return std::max(std::abs(static_cast<double>(v)), 1.0); };
   (void)app.apply_edit(folium_engine::Edit{folium_engine::Edit::InsertBlankPage{
       static_cast<std::size_t>(last + 1), side(size[0]), side(size[1])}});
+}
+
+// A document tab is active, its document is editable, and its security handler is in
+// force and withholds one of the eight user permissions.
+bool restricted(const FoliumApp& app, const canvas::DocView* view) {
+  if (!view) return false;
+  const folium_engine::Document* doc = app.session.get(view->doc);
+  if (doc == nullptr || !doc->editor) return false;
+  const auto& security = doc->editor->store.security;
+  if (!security || !security->restricted()) return false;
+  const auto p = static_cast<std::uint32_t>(security->permissions());
+  return (p & folium_engine::commands::kPermissionMask) != folium_engine::commands::kPermissionMask;
 }
 
 using Action = void (*)(FoliumApp&, canvas::DocView*);
@@ -191,6 +204,23 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
        }},
       {"file.close_all", [](FoliumApp& a, canvas::DocView*) { a.close_all(); }},
       {"file.revert", [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::Revert}; }},
+      {"protect.password",
+       [](FoliumApp& a, canvas::DocView* v) {
+         if (restricted(a, v)) return a.request_unlock("protect.password");
+         a.dialog_host.protect_draft.reset();
+         a.dialog = Dialog{Dialog::Protect};
+       }},
+      {"protect.remove",
+       [](FoliumApp& a, canvas::DocView* v) {
+         if (restricted(a, v)) return a.request_unlock("protect.remove");
+         if (a.apply_edit(folium_engine::Edit{folium_engine::Edit::RemoveSecurity{}}))
+           a.notify_tr("Security will be removed when you save");
+       }},
+      {"protect.unlock", [](FoliumApp& a, canvas::DocView*) { a.request_unlock(std::nullopt); }},
+      {"protect.properties",
+       [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog::properties(Dialog::Security); }},
+      {"a11y.reading_options",
+       [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog::properties(Dialog::Advanced); }},
       {"file.properties",
        [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog::properties(Dialog::Description); }},
       {"help.shortcuts",

@@ -20,6 +20,7 @@ using i18n::t;
 float draw_about(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_shortcuts(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_preferences(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_protect(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 
 float dialog_footer(Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcome) {
   Column col{ui, y};
@@ -172,6 +173,8 @@ float draw_body(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
       return draw_shortcuts(ui, app, outcome);
     case Dialog::Preferences:
       return draw_preferences(ui, app, outcome);
+    case Dialog::Protect:
+      return draw_protect(ui, app, outcome);
     default:
       return draw_stand_in(ui, app, dialog, outcome);
   }

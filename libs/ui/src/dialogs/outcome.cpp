@@ -14,27 +14,6 @@ namespace folium_ui::dialogs {
 
 using folium_engine::Edit;
 
-std::optional<Edit> ProtectDraft::edit() const {
-  if (open_password != open_confirm || permissions_password != permissions_confirm)
-    return std::nullopt;
-  folium_engine::Protection p = options;
-  p.open_password = open_password.empty() ? std::nullopt : std::optional(open_password);
-  p.permissions_password = permissions_password;
-  if (!p.open_password && !p.permissions_password) return std::nullopt;
-  if (!p.validate()) return std::nullopt;
-  return Edit{Edit::Protect{std::move(p)}};
-}
-
-void ProtectDraft::reset() {
-  wipe(open_password);
-  wipe(open_confirm);
-  if (permissions_password) wipe(*permissions_password);
-  if (permissions_confirm) wipe(*permissions_confirm);
-  if (options.open_password) wipe(*options.open_password);
-  if (options.permissions_password) wipe(*options.permissions_password);
-  *this = ProtectDraft{};
-}
-
 namespace {
 
 bool was(const std::optional<Dialog>& at_start, Dialog::Kind kind) {

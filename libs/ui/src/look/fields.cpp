@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -223,6 +224,71 @@ Response text_field(Ui& ui, Rect rect, std::string_view label, std::string& text
   row_text(cell, rect.x0 + 8, (rect.y0 + rect.y1) / 2, text, font, t.text, rect.width() - 16);
   if (r.has_focus) {
     const float w = std::min(theme::text_size(ctx, font, text).x, rect.width() - 16);
+    const float line = theme::text_size(ctx, font, "Ag").y;
+    const float cy = (rect.y0 + rect.y1) / 2;
+    cell.painter().line({rect.x0 + 8 + w + 1, cy - line / 2}, {rect.x0 + 8 + w + 1, cy + line / 2},
+                        t.text, 1);
+  }
+  if (r.hovered) ctx.set_cursor(loom_ui::gui::Cursor::Text);
+  return r;
+}
+
+Response secret_field(Ui& ui, Rect rect, std::string_view label, std::string& secret,
+                      std::size_t max_chars) {
+  Context& ctx = ui.ctx();
+  const theme::Tokens t = theme::Tokens::get(ctx);
+  Ui cell = ui.child(Salt("secret", label).c_str(), rect);
+  loom_ui::gui::WidgetFlags flags;
+  flags.focusable = true;
+  flags.secret = true;
+  Response r = cell.interact("field", rect, Role::TextField, std::string(label),
+                             {true, false, true}, flags, {});
+  r.changed = false;
+  if (r.value_set) {
+    std::string next = clip_chars(*r.value_set, max_chars);
+    if (next != secret) {
+      if (!secret.empty()) explicit_bzero(secret.data(), secret.size());
+      secret = std::move(next);
+      r.changed = true;
+    }
+    if (!next.empty()) explicit_bzero(next.data(), next.size());
+    explicit_bzero(r.value_set->data(), r.value_set->size());
+    r.value_set.reset();
+  }
+  if (r.has_focus) {
+    for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0 && !secret.empty(); --n) {
+      std::size_t cut = secret.size() - 1;
+      while (cut > 0 && (static_cast<unsigned char>(secret[cut]) & 0xC0) == 0x80) --cut;
+      explicit_bzero(secret.data() + cut, secret.size() - cut);
+      secret.resize(cut);
+      r.changed = true;
+    }
+    // Room first, so that growing the text never leaves a copy behind in freed memory.
+    const std::size_t room = secret.size() + 4 * ctx.frame_input().text.size();
+    if (room > secret.capacity()) {
+      std::string grown;
+      grown.reserve(std::max(room, std::size_t{64}));
+      grown.append(secret);
+      if (!secret.empty()) explicit_bzero(secret.data(), secret.size());
+      secret.swap(grown);
+    }
+    std::size_t count = char_count(secret);
+    for (char32_t c : ctx.frame_input().text) {
+      if (c < 0x20 || c == 0x7F || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) continue;
+      if (count >= max_chars) break;
+      folium_cos::utf8::append_utf8(secret, c);
+      ++count;
+      r.changed = true;
+    }
+    if (pressed_now(ctx) && !rect.contains(ctx.mouse())) ctx.surrender_focus();
+  }
+  field_frame(cell, rect, r.has_focus);
+  const theme::FontId font = body(ctx);
+  std::string shown;
+  for (std::size_t i = 0, n = char_count(secret); i < n; ++i) shown += "\u2022";
+  row_text(cell, rect.x0 + 8, (rect.y0 + rect.y1) / 2, shown, font, t.text, rect.width() - 16);
+  if (r.has_focus) {
+    const float w = std::min(theme::text_size(ctx, font, shown).x, rect.width() - 16);
     const float line = theme::text_size(ctx, font, "Ag").y;
     const float cy = (rect.y0 + rect.y1) / 2;
     cell.painter().line({rect.x0 + 8 + w + 1, cy - line / 2}, {rect.x0 + 8 + w + 1, cy + line / 2},

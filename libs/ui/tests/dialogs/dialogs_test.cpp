@@ -422,8 +422,8 @@ TEST(Outcome, RedactionAndHiddenInformationMessages) {
 TEST(Outcome, ProtectResetsItsDraftAndAFailedPrintKeepsItsDialog) {
   Rig rig;
   auto& draft = rig.app->dialog_host.protect_draft;
-  draft.open_password = draft.open_confirm = "s3cret";
-  draft.options.copy = false;
+  draft.password = draft.confirm = "s3cret";
+  draft.protection.copy = true;
   rig.app->dialog = Dialog{Dialog::Protect};
   dialogs::DialogOutcome o;
   o.dialog = *rig.app->dialog;
@@ -432,8 +432,8 @@ TEST(Outcome, ProtectResetsItsDraftAndAFailedPrintKeepsItsDialog) {
   dialogs::apply_outcome(*rig.app, o, rig.app->dialog);
   EXPECT_EQ(rig.log, std::vector<std::string>{"edit Protect with password"});
   EXPECT_EQ(rig.app->notification, "Password protection will be applied when you save");
-  EXPECT_TRUE(draft.open_password.empty() && draft.open_confirm.empty());
-  EXPECT_TRUE(draft.options.copy);
+  EXPECT_TRUE(draft.password.empty() && draft.confirm.empty());
+  EXPECT_FALSE(draft.protection.copy);
 
   rig.log.clear();
   rig.app->dialog = Dialog{Dialog::Print};

@@ -19,6 +19,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/app/state_names.hpp"
+#include "folium/ui/dialogs/protect.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery.hpp"
@@ -61,19 +62,6 @@ struct HiddenEntry {
   folium_redact::sanitize::Hidden kind{};
   std::size_t count = 0;
   bool selected = true;
-};
-
-// The working state of the password-protection dialog: what the user typed and chose.
-struct ProtectDraft {
-  std::string open_password;
-  std::string open_confirm;
-  std::optional<std::string> permissions_password;
-  std::optional<std::string> permissions_confirm;
-  folium_engine::Protection options;
-  // The security edit, or none while the draft would not make one.
-  std::optional<folium_engine::Edit> edit() const;
-  // Every password text is wiped before the draft goes back to its defaults.
-  void reset();
 };
 
 // A placeholder for dialog results whose own records come with their dialogs.
@@ -173,7 +161,7 @@ struct HostState {
   std::optional<LinkRequest> link_request;
   std::optional<InfoDraft> info_draft;
   std::optional<ViewDraft> view_draft;
-  ProtectDraft protect_draft;
+  protect::ProtectDraft protect_draft;
   std::vector<HiddenEntry> hidden_scan;
   std::optional<std::size_t> redact_search_result;
   // The address last handed to the window system to open.

@@ -55,6 +55,13 @@ loom_ui::gui::Response text_field(loom_ui::gui::Ui& ui, loom_ui::gui::Rect rect,
                                   std::string_view label, std::string& text,
                                   std::size_t max_chars);
 
+// A one-line masked field over `secret`: like `text_field`, but it paints one bullet per
+// character, the registry never holds its value (a value set through it is taken and
+// then wiped), and every removed character is wiped from memory.
+loom_ui::gui::Response secret_field(loom_ui::gui::Ui& ui, loom_ui::gui::Rect rect,
+                                    std::string_view label, std::string& secret,
+                                    std::size_t max_chars);
+
 // A whole-number field showing `value` followed by `suffix`: a horizontal drag moves it
 // one step per point, typed digits replace it while it has the focus, registry steps
 // add or take one, and every value is held within [lo, hi]. `changed` when it changed.

@@ -1,0 +1,384 @@
+// Protect Using Password without a window: the strength classes, the problems in their
+// order, the edit each choice makes and its permission value, the dialog driven through
+// the registry with its masked fields, and the protection commands; the saved files are
+// judged by qpdf.
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/control/channel.hpp"
+#include "folium/ui/control/frames.hpp"
+#include "folium/ui/control/queries.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/protect.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "ui_harness.hpp"
+
+namespace protect_tests {
+
+using folium_engine::Changes;
+using folium_engine::Compatibility;
+using folium_engine::Printing;
+using folium_ui::Dialog;
+using folium_ui::FoliumApp;
+using folium_ui::protect::ProtectDraft;
+using folium_ui::protect::Strength;
+using loom_ui::gui::ActionKind;
+using loom_ui::gui::Harness;
+using loom_ui::gui::Role;
+using loom_ui::gui::WidgetNode;
+namespace dialogs = folium_ui::dialogs;
+namespace protect = folium_ui::protect;
+
+std::string one_page_pdf() {
+  return folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+}
+
+// ---- Strength ----
+
+TEST(ProtectStrength, ClassesAndLengthsGiveTheLevels) {
+  struct Case {
+    const char* password;
+    Strength expected;
+    int classes;
+  };
+  const Case cases[] = {
+      {"a", Strength::Weak, 1},
+      {"abcDEF12345", Strength::Medium, 3},     // eleven of three classes
+      {"abcDEF123456", Strength::Strong, 3},    // twelve
+      {"aB1!xY2", Strength::Weak, 4},           // seven of four classes
+      {"abcd1234", Strength::Medium, 2},        // eight lower case and digits
+      {"abc1234", Strength::Weak, 2},           // seven
+      {"12345678901234567890", Strength::Weak, 1},
+      {"\u03b1\u03b2\u03b3\u0394\u0395\u0396\u03b4\u03b5", Strength::Medium, 2},  // Greek
+      {"\u00e9t\u00e9 \u00c9T\u00c9 2024", Strength::Strong, 4},  // a blank is "other"
+      {"\u0661\u0662\u0663", Strength::Weak, 0},  // Arabic-Indic digits: numeric, no class
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(protect::strength(c.password), c.expected) << c.password;
+    EXPECT_EQ(protect::strength_classes(c.password), c.classes) << c.password;
+  }
+  EXPECT_EQ(protect::strength_color(Strength::Weak), (loom_ui::gui::Color{211, 47, 47, 255}));
+}
+
+// ---- Problems and the edit ----
+
+TEST(ProtectDraft, ProblemsComeInTheirOrder) {
+  struct Case {
+    const char* password;
+    const char* confirm;
+    Compatibility level;
+    std::optional<std::string_view> problem;
+  };
+  const Case cases[] = {
+      {"", "", Compatibility::AesBits256, "Type a password."},
+      {"", "abc", Compatibility::AesBits256, "Type a password."},  // confirm typed first
+      {"abc", "", Compatibility::AesBits256, "The passwords don't match."},
+      {"abc", "abd", Compatibility::Rc4Bits40, "The passwords don't match."},
+      {"caf\u00e9", "caf\u00e9", Compatibility::Rc4Bits40,
+       "This compatibility level supports only plain ASCII passwords."},
+      {"caf\u00e9", "caf\u00e9", Compatibility::Rc4Bits128,
+       "This compatibility level supports only plain ASCII passwords."},
+      {"caf\u00e9", "caf\u00e9", Compatibility::AesBits128,
+       "This compatibility level supports only plain ASCII passwords."},
+      {"caf\u00e9", "caf\u00e9", Compatibility::AesBits256, std::nullopt},
+      {"~ plain ~", "~ plain ~", Compatibility::Rc4Bits40, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    ProtectDraft d;
+    d.password = c.password;
+    d.confirm = c.confirm;
+    d.protection.compatibility = c.level;
+    EXPECT_EQ(d.problem(), c.problem) << c.password << " / " << c.confirm;
+    // A draft with a problem makes no edit even when asked directly.
+    EXPECT_EQ(d.edit().has_value(), !c.problem.has_value());
+  }
+}
+
+TEST(ProtectDraft, DefaultsAndTheEditsPermissionValues) {
+  const ProtectDraft fresh;
+  EXPECT_TRUE(fresh.for_viewing);
+  EXPECT_FALSE(fresh.advanced_open);
+  EXPECT_FALSE(fresh.protection.copy);
+  EXPECT_TRUE(fresh.protection.accessibility);
+  EXPECT_TRUE(fresh.protection.encrypt_metadata);
+  EXPECT_EQ(fresh.protection.printing, Printing::HighResolution);
+  EXPECT_EQ(fresh.protection.compatibility, Compatibility::AesBits256);
+  EXPECT_EQ(fresh.protection.changes, Changes::NoChanges);
+
+  struct Case {
+    bool for_viewing;
+    Printing printing;
+    Changes changes;
+    bool copy, readers;
+    std::uint32_t p;
+  };
+  const Case cases[] = {
+      {true, Printing::NoPrinting, Changes::NoChanges, false, false, 0xFFFFFFFFu},
+      {false, Printing::HighResolution, Changes::CommentingAndFilling, true, true,
+       2052u | 288u | 528u | 512u},
+      {false, Printing::LowResolution, Changes::CommentingAndFilling, false, true, 804u},
+      {false, Printing::NoPrinting, Changes::PageAssembly, false, false, 1024u},
+  };
+  for (const Case& c : cases) {
+    ProtectDraft d;
+    d.password = d.confirm = "s3cret-pass";
+    d.for_viewing = c.for_viewing;
+    d.protection.printing = c.printing;
+    d.protection.changes = c.changes;
+    d.protection.copy = c.copy;
+    d.protection.accessibility = c.readers;
+    const auto edit = d.edit();
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->label().text(), "Protect with password");
+    const auto& p = edit->get_if<folium_engine::Edit::Protect>()->protection;
+    EXPECT_EQ(p.open_password.has_value(), c.for_viewing);
+    EXPECT_EQ(p.permissions_password.has_value(), !c.for_viewing);
+    EXPECT_EQ(c.for_viewing ? *p.open_password : *p.permissions_password, "s3cret-pass");
+    EXPECT_EQ(p.permission_bits(), c.p);
+  }
+  ProtectDraft d;
+  d.password = d.confirm = "abc";
+  d.for_viewing = false;
+  d.advanced_open = true;
+  d.reset();
+  EXPECT_EQ(d.password, "");
+  EXPECT_EQ(d.confirm, "");
+  EXPECT_TRUE(d.for_viewing);
+  EXPECT_FALSE(d.advanced_open);
+}
+
+// ---- The dialog through the registry ----
+
+struct Rig {
+  mutable Harness h{{1200, 1000}};
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  double now = 1;
+  folium_testing::TempDir dir;
+
+  Rig() {
+    folium_ui::icons::install_decoder(h.ctx());
+    app->ctx = &h.ctx();
+  }
+  void draw() {
+    now += 0.05;
+    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui&) {
+      if (app->control) folium_ui::control::frame_step(*app, h.ctx());
+      app->handle_keys(h.ctx());
+      dialogs::show(*app, h.ctx());
+    });
+  }
+  void settle() {
+    for (int i = 0; i < 3; ++i) draw();
+  }
+  const std::vector<WidgetNode>& last() const { return h.ctx().registry().last_frame(); }
+  WidgetNode node(Role role, std::string_view label) const {
+    auto n = h.ctx().registry().find(role, label);
+    EXPECT_TRUE(n.has_value()) << label;
+    return n.value_or(WidgetNode{});
+  }
+  bool has(Role role, std::string_view label) const {
+    return h.ctx().registry().find(role, label).has_value();
+  }
+  bool shows(std::string_view text) const {
+    for (const auto& n : last())
+      if (n.role == Role::Label && n.label == text) return true;
+    return false;
+  }
+  void act(Role role, std::string_view label, ActionKind kind, std::string value = {}) {
+    h.ctx().registry().queue({node(role, label).id, kind, std::move(value)});
+    draw();
+    draw();
+  }
+  void click(Role role, std::string_view label) { act(role, label, ActionKind::Click); }
+  void type_into(std::string_view field, std::string_view text) {
+    act(Role::TextField, field, ActionKind::Focus);
+    for (unsigned char c : text)
+      h.ctx().input().push({.kind = loom_ui::gui::InputEvent::Kind::Text, .codepoint = c});
+    draw();
+    draw();
+  }
+  void open(const std::string& bytes) {
+    ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                           folium_testing::bytes_of(bytes), true));
+  }
+  // The bytes a save would write now, kept as a file for the outside judges.
+  std::string saved(std::string_view name) {
+    auto bytes = app->session.save_bytes(app->doc_views.at(0).doc);
+    EXPECT_TRUE(bytes) << (bytes ? "" : bytes.error().message());
+    const auto path = dir / name;
+    if (bytes)
+      folium_testing::write_file(
+          path, std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
+    return path.string();
+  }
+};
+
+TEST(ProtectDialog, TypedPasswordsStayOutOfTheRegistryAndApplyProtects) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Rig rig;
+  rig.open(one_page_pdf());
+  rig.app->dialog_host.protect_draft.password = "left over";
+  ASSERT_TRUE(rig.app->execute("protect.password"));
+  ASSERT_EQ(rig.app->dialog, Dialog{Dialog::Protect});
+  EXPECT_EQ(rig.app->dialog_host.protect_draft.password, "");  // opened with the defaults
+  rig.settle();
+  EXPECT_TRUE(rig.shows("Protect Using Password"));
+  EXPECT_TRUE(rig.shows("Anyone opening the document will need this password. It's applied "
+                        "when you save."));
+  // Fresh: no message, Apply disabled.
+  EXPECT_FALSE(rig.shows("Type a password."));
+  EXPECT_TRUE(rig.node(Role::Button, "Apply").flags.disabled);
+
+  rig.type_into("Type Password", "Tr0ub4dor&3x");
+  EXPECT_TRUE(rig.shows("Strength: Strong"));
+  EXPECT_TRUE(rig.shows("The passwords don't match."));
+  rig.type_into("Re-type Password", "Tr0ub4dor&3x");
+  EXPECT_FALSE(rig.shows("The passwords don't match."));
+  for (const char* field : {"Type Password", "Re-type Password"}) {
+    const WidgetNode n = rig.node(Role::TextField, field);
+    EXPECT_TRUE(n.flags.secret);
+    EXPECT_EQ(n.value, "");
+  }
+  for (const auto& n : rig.last()) {
+    EXPECT_EQ(n.value.find("Tr0ub4dor"), std::string::npos) << n.label;
+    EXPECT_EQ(n.label.find("Tr0ub4dor"), std::string::npos) << n.label;
+  }
+  // What ui.inspect answers about the same frame.
+  rig.app->attach_control(rig.h.ctx());
+  rig.draw();
+  rig.draw();
+  auto& shared = *rig.app->control->frames.shared;
+  const auto listed = folium_ui::control::inspect(shared, nlohmann::json::object());
+  ASSERT_TRUE(std::holds_alternative<folium_ui::control::AnswerNow>(listed));
+  const std::string inspected = std::get<folium_ui::control::AnswerNow>(listed).value.dump();
+  EXPECT_NE(inspected.find("Re-type Password"), std::string::npos);
+  EXPECT_EQ(inspected.find("Tr0ub4dor"), std::string::npos);
+
+  EXPECT_FALSE(rig.node(Role::Button, "Apply").flags.disabled);
+  rig.click(Role::Button, "Apply");
+  EXPECT_FALSE(rig.app->dialog);
+  EXPECT_EQ(rig.app->notification, "Password protection will be applied when you save");
+  EXPECT_EQ(rig.app->dialog_host.protect_draft.password, "");
+  EXPECT_EQ(rig.app->dialog_host.protect_draft.confirm, "");
+
+  const std::string path = rig.saved("viewing.pdf");
+  EXPECT_EQ(folium_testing::run_tool({"qpdf", "--requires-password", path}).exit_code, 0);
+  const auto shown =
+      folium_testing::run_tool({"qpdf", "--show-encryption", "--password=Tr0ub4dor&3x", path});
+  EXPECT_NE(shown.out.find("R = 6"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("AESv3"), std::string::npos) << shown.out;
+  EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", "--password=Tr0ub4dor&3x", path}).exit_code,
+            0);
+}
+
+TEST(ProtectDialog, EditingAtRc4ShowsThePermissionsAndWritesTheirBits) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Rig rig;
+  rig.open(one_page_pdf());
+  ASSERT_TRUE(rig.app->execute("protect.password"));
+  rig.settle();
+  rig.click(Role::CheckBox, "Editing");
+  EXPECT_TRUE(rig.shows("The document opens without a password; this password is needed to "
+                        "change the restrictions. It's applied when you save."));
+  rig.click(Role::Button, "Advanced Options \u2304");
+  ASSERT_TRUE(rig.has(Role::Button, "Advanced Options \u2303"));
+  // Everything but the metadata, then an RC4 level: back to everything, the other greyed.
+  rig.click(Role::CheckBox, "All document contents except metadata");
+  EXPECT_FALSE(rig.app->dialog_host.protect_draft.protection.encrypt_metadata);
+  rig.click(Role::Button, "Compatibility");
+  rig.click(Role::MenuItem, "Acrobat 5.0 and later (128-bit RC4)");
+  rig.draw();
+  EXPECT_TRUE(rig.app->dialog_host.protect_draft.protection.encrypt_metadata);
+  EXPECT_TRUE(rig.node(Role::CheckBox, "All document contents except metadata").flags.disabled);
+  // An accented password at RC4: the plain-ASCII problem keeps Apply disabled.
+  rig.type_into("Type Password", "\xc3\xa9t\xc3\xa9");
+  rig.type_into("Re-type Password", "\xc3\xa9t\xc3\xa9");
+  EXPECT_TRUE(rig.shows("This compatibility level supports only plain ASCII passwords."));
+  EXPECT_TRUE(rig.node(Role::Button, "Apply").flags.disabled);
+  rig.app->dialog_host.protect_draft.password.clear();
+  rig.app->dialog_host.protect_draft.confirm.clear();
+  rig.type_into("Type Password", "perm-pass-1");
+  rig.type_into("Re-type Password", "perm-pass-1");
+  rig.click(Role::Button, "Printing allowed");
+  rig.click(Role::MenuItem, "Low Resolution (150 dpi)");
+  rig.click(Role::Button, "Changes allowed");
+  rig.click(Role::MenuItem,
+            "Commenting, filling in form fields, and signing existing signature fields");
+  rig.draw();
+  EXPECT_FALSE(rig.node(Role::CheckBox, "Enable copying of text, images, and other content")
+                   .flags.toggled);
+  rig.click(Role::Button, "Apply");
+  EXPECT_EQ(rig.app->notification, "Password protection will be applied when you save");
+
+  const std::string path = rig.saved("editing.pdf");
+  // Encrypted, but no password is needed to open it.
+  EXPECT_EQ(folium_testing::run_tool({"qpdf", "--requires-password", path}).exit_code, 3);
+  const auto json = folium_testing::run_tool({"qpdf", "--json", "--json-key=encrypt", path});
+  ASSERT_EQ(json.exit_code, 0) << json.err;
+  const auto e = nlohmann::json::parse(json.out)["encrypt"];
+  EXPECT_EQ(e["parameters"]["P"].get<std::int64_t>() & 0xF3C, 804);
+  EXPECT_EQ(e["parameters"]["R"].get<int>(), 3);
+  EXPECT_EQ(e["parameters"]["method"].get<std::string>(), "RC4");
+}
+
+// ---- The commands ----
+
+TEST(ProtectCommands, RemoveUnlockAndTheTabsTheyOpen) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Rig rig;
+  // Protected by qpdf with an empty open password and no printing: restricted.
+  const std::string locked =
+      folium_testing::qpdf_encrypt(one_page_pdf(), "", "owner", {"--print=none"});
+  rig.open(locked);
+  ASSERT_TRUE(rig.app->execute("protect.password"));
+  EXPECT_FALSE(rig.app->dialog);
+  ASSERT_TRUE(rig.app->unlock_prompt);
+  EXPECT_EQ(rig.app->unlock_prompt->command, "protect.password");
+  rig.app->unlock_prompt.reset();
+  ASSERT_TRUE(rig.app->execute("protect.remove"));
+  ASSERT_TRUE(rig.app->unlock_prompt);
+  EXPECT_EQ(rig.app->unlock_prompt->command, "protect.remove");
+  EXPECT_EQ(rig.app->notification, std::nullopt);
+
+  // The permissions password runs the waiting command again: the removal applies.
+  rig.app->submit_unlock(std::string("owner"));
+  EXPECT_FALSE(rig.app->unlock_prompt);
+  EXPECT_EQ(rig.app->notification, "Security will be removed when you save");
+  // Unrestricted now, the dialog opens at once.
+  ASSERT_TRUE(rig.app->execute("protect.password"));
+  EXPECT_EQ(rig.app->dialog, Dialog{Dialog::Protect});
+  rig.app->dialog.reset();
+  const std::string path = rig.saved("removed.pdf");
+  EXPECT_EQ(folium_testing::run_tool({"qpdf", "--requires-password", path}).exit_code, 2);
+  EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", path}).exit_code, 0);
+
+  // Nothing to remove any more: no notice of success.
+  rig.app->notification.reset();
+  (void)rig.app->execute("protect.remove");
+  EXPECT_NE(rig.app->notification, "Security will be removed when you save");
+
+  ASSERT_TRUE(rig.app->execute("protect.properties"));
+  EXPECT_EQ(rig.app->dialog, Dialog::properties(Dialog::Security));
+  ASSERT_TRUE(rig.app->execute("a11y.reading_options"));
+  EXPECT_EQ(rig.app->dialog, Dialog::properties(Dialog::Advanced));
+}
+
+TEST(ProtectCommands, UnlockAsksWithoutACommand) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Rig rig;
+  rig.open(folium_testing::qpdf_encrypt(one_page_pdf(), "", "owner", {"--modify=none"}));
+  ASSERT_TRUE(rig.app->execute("protect.unlock"));
+  ASSERT_TRUE(rig.app->unlock_prompt);
+  EXPECT_EQ(rig.app->unlock_prompt->command, std::nullopt);
+}
+
+}  // namespace protect_tests
