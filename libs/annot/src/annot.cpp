@@ -75,6 +75,18 @@ std::string_view NoteIcon::name() const {
   return value < ICON_NAMES.size() ? ICON_NAMES[value] : ICON_NAMES[Note];
 }
 
+constexpr std::array<std::string_view, 5> REVIEW_NAMES = {"None", "Accepted", "Rejected",
+                                                          "Cancelled", "Completed"};
+
+std::optional<ReviewState> ReviewState::from_name(std::string_view name) {
+  if (auto i = find_name(REVIEW_NAMES, name)) return ReviewState(static_cast<Value>(*i));
+  return std::nullopt;
+}
+
+std::string_view ReviewState::name() const {
+  return value < REVIEW_NAMES.size() ? REVIEW_NAMES[value] : REVIEW_NAMES[0];
+}
+
 std::optional<StampKind> StampKind::from_name(std::string_view name) {
   if (auto i = find_name(STAMP_NAMES, name)) return StampKind(static_cast<Value>(*i));
   return std::nullopt;

@@ -206,35 +206,36 @@ std::vector<Edit> difference_marks(const folium_compare::Comparison& comparison)
     switch (change.kind) {
       case ChangeKind::Inserted:
         note.contents = "Inserted: " + quoted(change.new_side.text);
-        note.style.color = {0.2, 0.75, 0.3};
+        note.color = {0.2, 0.75, 0.3};
         break;
       case ChangeKind::Deleted:
         note.contents = "Deleted: " + quoted(change.old_side.text);
-        note.style.color = {0.9, 0.25, 0.25};
+        note.color = {0.9, 0.25, 0.25};
         break;
       case ChangeKind::Replaced:
         note.contents =
             "Replaced: " + quoted(change.old_side.text) + " with " + quoted(change.new_side.text);
-        note.style.color = {0.2, 0.45, 0.95};
+        note.color = {0.2, 0.45, 0.95};
         break;
     }
     const auto& side = change.new_side;
     if (!side.rects.empty()) {
-      note.kind = NewAnnotation::Kind::TextMarkup;
-      note.markup_kind = 0;  // highlight
+      folium_annot::Shape::TextMarkup markup;
+      markup.kind = folium_annot::MarkupKind::Highlight;
       for (const auto& r : side.rects)
-        note.geometry.insert(note.geometry.end(), {r.x0, r.y1, r.x1, r.y1, r.x0, r.y0, r.x1, r.y0});
+        markup.quads.push_back({r.x0, r.y1, r.x1, r.y1, r.x0, r.y0, r.x1, r.y0});
+      note.shape = std::move(markup);
     } else if (side.anchor) {
       // A text annotation without an icon name shows the "Note" icon.
-      note.kind = NewAnnotation::Kind::Note;
-      note.geometry = {side.anchor->x0, side.anchor->y1};
+      note.shape = folium_annot::Shape::Note{folium_annot::NoteIcon::Note,
+                                             {side.anchor->x0, side.anchor->y1}};
     } else {
       continue;
     }
     note.page = side.page;
     note.author = "Compare";
-    note.style.opacity = 1.0;
-    note.style.width = 1.0;
+    note.opacity = 1.0;
+    note.width = 1.0;
     marks.emplace_back(Edit::AddAnnotation{std::move(note)});
   }
   return marks;

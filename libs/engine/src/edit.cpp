@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <variant>
 
 #include "overloaded.hpp"
 
@@ -9,56 +10,46 @@ namespace folium_engine {
 
 namespace {
 
-using Kind = folium_annot::NewAnnotation::Kind;
+using folium_annot::Shape;
 
-// The undo label of an added annotation, by its kind.
+// The undo label of an added annotation, by its shape.
 Label annotation_label(const folium_annot::NewAnnotation& a) {
   static constexpr std::array<std::string_view, 4> markups{
       "Add highlight", "Add underline", "Add strikethrough", "Add squiggly underline"};
   static constexpr std::array<std::string_view, 4> marks{"Add checkmark", "Add cross", "Add dot",
                                                          "Add line"};
-  switch (a.kind) {
-    case Kind::Note:
-      return Label::of("Add sticky note");
-    case Kind::TextMarkup:
-      return Label::of(markups[a.markup_kind < 4 ? a.markup_kind : 0]);
-    case Kind::Rectangle:
-      return Label::of("Add rectangle");
-    case Kind::Oval:
-      return Label::of("Add oval");
-    case Kind::Line:
-      return Label::of(a.start == folium_annot::LineEnding::None &&
-                               a.end == folium_annot::LineEnding::OpenArrow
-                           ? "Add arrow"
-                           : "Add line");
-    case Kind::Drawing:
-      return Label::of("Add drawing");
-    case Kind::TextBox:
-      return Label::of("Add text box");
-    case Kind::Text:
-      return Label::of("Add text");
-    case Kind::FillSignMark:
-      return Label::of(marks[a.mark_kind < 4 ? a.mark_kind : 0]);
-    case Kind::Signature:
-    case Kind::ImageSignature:
-      return Label::of("Add signature");
-    case Kind::Stamp:
-    case Kind::ImageStamp:
-      return Label::of("Add stamp");
-    case Kind::Redaction:
-      return Label::of("Add redaction mark");
-    case Kind::Polygon:
-      return Label::of(a.cloud ? "Add cloud" : "Add polygon");
-    case Kind::ConnectedLines:
-      return Label::of("Add connected lines");
-    case Kind::Callout:
-      return Label::of("Add callout");
-    case Kind::InsertedText:
-      return Label::of("Add inserted text");
-    case Kind::FileAttachment:
-      return Label::of("Add file attachment");
-  }
-  return Label::of("Add comment");
+  return std::visit(
+      Overloaded{
+          [](const Shape::Note&) { return Label::of("Add sticky note"); },
+          [](const Shape::TextMarkup& m) {
+            return Label::of(markups[static_cast<std::size_t>(m.kind) & 3U]);
+          },
+          [](const Shape::Rectangle&) { return Label::of("Add rectangle"); },
+          [](const Shape::Oval&) { return Label::of("Add oval"); },
+          [](const Shape::Line& l) {
+            return Label::of(l.start == folium_annot::LineEnding::None &&
+                                     l.end == folium_annot::LineEnding::OpenArrow
+                                 ? "Add arrow"
+                                 : "Add line");
+          },
+          [](const Shape::Ink&) { return Label::of("Add drawing"); },
+          [](const Shape::TextBox&) { return Label::of("Add text box"); },
+          [](const Shape::Typewriter&) { return Label::of("Add text"); },
+          [](const Shape::FillSignMark& m) {
+            return Label::of(marks[static_cast<std::size_t>(m.kind) & 3U]);
+          },
+          [](const Shape::DrawnSignature&) { return Label::of("Add signature"); },
+          [](const Shape::TypedSignature&) { return Label::of("Add signature"); },
+          [](const Shape::Stamp&) { return Label::of("Add stamp"); },
+          [](const Shape::Picture&) { return Label::of("Add stamp"); },
+          [](const Shape::Redaction&) { return Label::of("Add redaction mark"); },
+          [](const Shape::Polygon& p) { return Label::of(p.cloud ? "Add cloud" : "Add polygon"); },
+          [](const Shape::PolyLine&) { return Label::of("Add connected lines"); },
+          [](const Shape::Callout&) { return Label::of("Add callout"); },
+          [](const Shape::Caret&) { return Label::of("Add inserted text"); },
+          [](const Shape::FileAttachment&) { return Label::of("Add file attachment"); },
+      },
+      a.shape.value);
 }
 
 Label info_label(const std::string& key) {

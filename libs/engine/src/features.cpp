@@ -58,8 +58,8 @@ Features Features::defaults() {
   };
   f.processors = [] { return std::thread::hardware_concurrency(); };
   f.scan_markers = [](const Store&) { return folium_edit::added::Markers{}; };
-  f.with_missing_appearances = [](const Store&, folium_annot::AppearanceCache&) {
-    return std::optional<Store>{};
+  f.with_missing_appearances = [](const Store& store, folium_annot::AppearanceCache& cache) {
+    return folium_annot::with_missing_appearances_cached(store, cache);
   };
   f.summaries = inspector_summaries;
   f.links = [](const Store&) { return std::vector<folium_annot::links::LinkItem>{}; };

@@ -90,7 +90,7 @@ EditError wrap(std::size_t variant, std::string text) {
     case Wrap::Measure:
       return EditError::Measure{folium_measure::MeasureError{std::move(text)}};
     case Wrap::Annot:
-      return EditError::Annot{folium_annot::AnnotError(std::move(text))};
+      return EditError::Annot{folium_annot::AnnotError::invalid(std::move(text))};
     case Wrap::Form:
       return EditError::Form{folium_forms::FormError(std::move(text))};
     case Wrap::Accessibility:
@@ -113,7 +113,7 @@ EditError editing(std::string text) {
   return EditError::Editing{folium_edit::EditError(std::move(text))};
 }
 EditError annot(std::string text) {
-  return EditError::Annot{folium_annot::AnnotError(std::move(text))};
+  return EditError::Annot{folium_annot::AnnotError::invalid(std::move(text))};
 }
 // The edits that stamp the annotations they touch with a fresh name and the edit's date.
 bool takes_meta(std::size_t v) {
@@ -628,7 +628,7 @@ Scope scope_of(const Edit& edit) {
   if (v == 7) return Scope::Info;
   if (v == 16 || (v >= 18 && v <= 32)) {
     if (const auto* add = edit.get_if<Edit::AddAnnotation>();
-        add && add->annotation.kind == folium_annot::NewAnnotation::Kind::FileAttachment)
+        add && add->annotation.shape.get<folium_annot::Shape::FileAttachment>())
       return Scope::Full;
     return Scope::Comments;
   }

@@ -50,7 +50,7 @@ Session editing_session() {
       [](Store& store, const Edit&, EditCtx&,
          const std::optional<folium_annot::Meta>& meta) -> std::expected<void, std::string> {
     if (!meta) return std::unexpected(std::string("no meta"));
-    fakes::add_annotation(store, 0, "Text", "note " + meta->id);
+    fakes::add_annotation(store, 0, "Text", "note " + meta->name);
     return {};
   };
   return s;
@@ -93,10 +93,10 @@ TEST(EditCtx, MetaGivesDistinctVersion4Identifiers) {
   };
   const auto a = ctx.meta();
   const auto b = ctx.meta();
-  EXPECT_TRUE(is_uuid(a.id)) << a.id;
-  EXPECT_TRUE(is_uuid(b.id)) << b.id;
+  EXPECT_TRUE(is_uuid(a.name)) << a.name;
+  EXPECT_TRUE(is_uuid(b.name)) << b.name;
   EXPECT_FALSE(is_uuid("00000000-0000-5000-8000-000000000000"));
-  EXPECT_NE(a.id, b.id);
+  EXPECT_NE(a.name, b.name);
   EXPECT_EQ(a.date, ctx.date);
   EXPECT_EQ(ctx.counter, 4u);
   // Another document or generation gives another seed.
@@ -171,7 +171,7 @@ TEST(Dispatch, ScopesAndScripts) {
   EXPECT_EQ(scope_of(set_info("x")), Scope::Info);
   EXPECT_EQ(scope_of(comment()), Scope::Comments);
   folium_annot::NewAnnotation attachment;
-  attachment.kind = folium_annot::NewAnnotation::Kind::FileAttachment;
+  attachment.shape = folium_annot::Shape::FileAttachment{};
   EXPECT_EQ(scope_of(Edit::AddAnnotation{attachment}), Scope::Full);
   EXPECT_EQ(scope_of(Edit::SetMeasurementScale{}), Scope::Full);
   EXPECT_EQ(scope_of(Edit::SetFieldValue{}), Scope::Fields);

@@ -202,17 +202,18 @@ TEST(CompareSession, MarksCarryTheKindsTextsColoursAndShapes) {
   auto marks = difference_marks(folium_compare::compare(old_words, replaced));
   ASSERT_EQ(marks.size(), 2u);
   const auto& r = annotation(marks[0]);
-  EXPECT_EQ(r.kind, folium_annot::NewAnnotation::Kind::TextMarkup);
-  EXPECT_EQ(r.markup_kind, 0);
+  const auto* markup = r.shape.get<folium_annot::Shape::TextMarkup>();
+  ASSERT_TRUE(markup);
+  EXPECT_EQ(markup->kind, folium_annot::MarkupKind::Highlight);
   EXPECT_EQ(r.contents, "Replaced: \"b\" with \"x\"");
-  EXPECT_EQ(r.style.color, (std::array<double, 3>{0.2, 0.45, 0.95}));
-  EXPECT_EQ(r.geometry, (std::vector<double>{30, 692, 45, 692, 30, 680, 45, 680}));
+  EXPECT_EQ(r.color, (std::array<double, 3>{0.2, 0.45, 0.95}));
+  EXPECT_EQ(markup->quads, (std::vector<folium_annot::Quad>{{30, 692, 45, 692, 30, 680, 45, 680}}));
   EXPECT_EQ(r.author, "Compare");
-  EXPECT_EQ(r.style.opacity, 1.0);
-  EXPECT_EQ(r.style.width, 1.0);
+  EXPECT_EQ(r.opacity, 1.0);
+  EXPECT_EQ(r.width, 1.0);
   const auto& ins = annotation(marks[1]);
   EXPECT_EQ(ins.contents, "Inserted: \"new\"");
-  EXPECT_EQ(ins.style.color, (std::array<double, 3>{0.2, 0.75, 0.3}));
+  EXPECT_EQ(ins.color, (std::array<double, 3>{0.2, 0.75, 0.3}));
   EXPECT_EQ(ins.page, 1u);
 
   // A word deleted at the very end: a note at the new last word's upper-left corner.
@@ -220,10 +221,11 @@ TEST(CompareSession, MarksCarryTheKindsTextsColoursAndShapes) {
   marks = difference_marks(folium_compare::compare(old_words, shorter));
   ASSERT_EQ(marks.size(), 1u);
   const auto& del = annotation(marks[0]);
-  EXPECT_EQ(del.kind, folium_annot::NewAnnotation::Kind::Note);
+  const auto* note = del.shape.get<folium_annot::Shape::Note>();
+  ASSERT_TRUE(note);
   EXPECT_EQ(del.contents, "Deleted: \"c\"");
-  EXPECT_EQ(del.style.color, (std::array<double, 3>{0.9, 0.25, 0.25}));
-  EXPECT_EQ(del.geometry, (std::vector<double>{30, 712}));
+  EXPECT_EQ(del.color, (std::array<double, 3>{0.9, 0.25, 0.25}));
+  EXPECT_EQ(note->at, (folium_annot::Point{30, 712}));
 
   // A new document without words: the deletion has nowhere to go and is not counted.
   EXPECT_TRUE(difference_marks(folium_compare::compare(old_words, {})).empty());

@@ -30,7 +30,7 @@ std::vector<Row> every_variant() {
   folium_measure::NewMeasurement area;
   area.kind = folium_measure::NewMeasurement::Kind::Area;
   NewAnnotation note;
-  note.kind = NewAnnotation::Kind::Note;
+  note.shape = folium_annot::Shape::Note{};
   return {
       {0, E::RotatePages{{0, 1, 2}, 90}, "Rotate pages"},
       {1, E::DeletePages{{4}}, "Delete page"},
@@ -55,7 +55,7 @@ std::vector<Row> every_variant() {
       {20, E::DeleteAnnotation{0, 1}, "Delete comment"},
       {21, E::SetContents{0, 1, "new"}, "Edit comment"},
       {22, E::Reply{0, 1, "yes", "Ana"}, "Reply"},
-      {23, E::SetReviewState{0, 1, folium_annot::ReviewStatus::Accepted, "Ana"},
+      {23, E::SetReviewState{0, 1, folium_annot::ReviewState::Accepted, "Ana"},
        "Set status Accepted"},
       {24, E::EraseInk{}, "Erase"},
       {25, E::AddTextReplacement{}, "Replace text"},
@@ -178,8 +178,8 @@ TEST(Edit, ConditionalLabels) {
       {E::SetInfo{"title", "x"}, "Change title"},  // exact comparison
       {E::SetInfo{"Titles", "x"}, "Change Titles"},
       {E::SetInfo{"", "x"}, "Change "},
-      {E::SetReviewState{0, 0, folium_annot::ReviewStatus::None, ""}, "Set status None"},
-      {E::SetReviewState{0, 0, folium_annot::ReviewStatus::Completed, ""}, "Set status Completed"},
+      {E::SetReviewState{0, 0, folium_annot::ReviewState::None, ""}, "Set status None"},
+      {E::SetReviewState{0, 0, folium_annot::ReviewState::Completed, ""}, "Set status Completed"},
       {E::AddMeasurement{{folium_measure::NewMeasurement::Kind::Distance}}, "Measure distance"},
       {E::AddMeasurement{{folium_measure::NewMeasurement::Kind::Perimeter}}, "Measure perimeter"},
       {E::EditImage{0, 0, ImageEdit::Move{}}, "Move image"},
@@ -204,10 +204,10 @@ TEST(Edit, ConditionalLabels) {
 }
 
 TEST(Edit, AnnotationLabelsByKind) {
-  using K = NewAnnotation::Kind;
-  auto of = [](K kind) {
+  using S = folium_annot::Shape;
+  auto of = [](S shape) {
     NewAnnotation a;
-    a.kind = kind;
+    a.shape = std::move(shape);
     return a;
   };
   struct Case {
@@ -215,54 +215,46 @@ TEST(Edit, AnnotationLabelsByKind) {
     const char* label;
   };
   std::vector<Case> cases = {
-      {of(K::Note), "Add sticky note"},
-      {of(K::Rectangle), "Add rectangle"},
-      {of(K::Oval), "Add oval"},
-      {of(K::Line), "Add line"},
-      {of(K::Drawing), "Add drawing"},
-      {of(K::TextBox), "Add text box"},
-      {of(K::Text), "Add text"},
-      {of(K::Signature), "Add signature"},
-      {of(K::Stamp), "Add stamp"},
-      {of(K::ImageSignature), "Add signature"},
-      {of(K::ImageStamp), "Add stamp"},
-      {of(K::Redaction), "Add redaction mark"},
-      {of(K::Polygon), "Add polygon"},
-      {of(K::ConnectedLines), "Add connected lines"},
-      {of(K::Callout), "Add callout"},
-      {of(K::InsertedText), "Add inserted text"},
-      {of(K::FileAttachment), "Add file attachment"},
+      {of(S::Note{}), "Add sticky note"},
+      {of(S::Rectangle{}), "Add rectangle"},
+      {of(S::Oval{}), "Add oval"},
+      {of(S::Line{}), "Add line"},
+      {of(S::Ink{}), "Add drawing"},
+      {of(S::TextBox{}), "Add text box"},
+      {of(S::Typewriter{}), "Add text"},
+      {of(S::DrawnSignature{}), "Add signature"},
+      {of(S::Stamp{}), "Add stamp"},
+      {of(S::TypedSignature{}), "Add signature"},
+      {of(S::Picture{}), "Add stamp"},
+      {of(S::Redaction{}), "Add redaction mark"},
+      {of(S::Polygon{}), "Add polygon"},
+      {of(S::PolyLine{}), "Add connected lines"},
+      {of(S::Callout{}), "Add callout"},
+      {of(S::Caret{}), "Add inserted text"},
+      {of(S::FileAttachment{}), "Add file attachment"},
   };
   const char* markups[] = {"Add highlight", "Add underline", "Add strikethrough",
                            "Add squiggly underline"};
   for (std::uint8_t k = 0; k < 4; ++k) {
-    auto a = of(K::TextMarkup);
-    a.markup_kind = k;
+    auto a = of(S::TextMarkup{static_cast<folium_annot::MarkupKind>(k), {}});
     cases.push_back({a, markups[k]});
   }
   const char* marks[] = {"Add checkmark", "Add cross", "Add dot", "Add line"};
   for (std::uint8_t k = 0; k < 4; ++k) {
-    auto a = of(K::FillSignMark);
-    a.mark_kind = k;
+    auto a = of(S::FillSignMark{static_cast<folium_annot::MarkKind>(k), {}});
     cases.push_back({a, marks[k]});
   }
-  auto arrow = of(K::Line);
-  arrow.end = LineEnding::OpenArrow;
-  cases.push_back({arrow, "Add arrow"});
-  auto closed = arrow;
-  closed.end = LineEnding::ClosedArrow;
-  cases.push_back({closed, "Add line"});
-  auto both = arrow;
-  both.start = LineEnding::OpenArrow;
-  cases.push_back({both, "Add line"});  // an arrow only when the start has no ending
-  auto cloud = of(K::Polygon);
-  cloud.cloud = true;
-  cases.push_back({cloud, "Add cloud"});
+  cases.push_back({of(S::Line{LineEnding::None, LineEnding::OpenArrow, {}, {}}), "Add arrow"});
+  cases.push_back({of(S::Line{LineEnding::None, LineEnding::ClosedArrow, {}, {}}), "Add line"});
+  // An arrow only when the start has no ending.
+  cases.push_back(
+      {of(S::Line{LineEnding::OpenArrow, LineEnding::OpenArrow, {}, {}}), "Add line"});
+  cases.push_back({of(S::Polygon{true, {}}), "Add cloud"});
   for (const auto& c : cases)
     EXPECT_EQ(Edit(E::AddAnnotation{c.annotation}).label().text(), c.label)
-        << static_cast<int>(c.annotation.kind);
+        << c.annotation.shape.index();
   EXPECT_EQ(static_cast<int>(LineEnding::OpenArrow), 4);
-  EXPECT_EQ(static_cast<int>(K::FileAttachment), 18);
+  EXPECT_EQ(folium_annot::Shape(S::FileAttachment{}).index(), 18u);
 }
 
 TEST(Edit, CopyDuplicatesValuesAndSharesBytes) {

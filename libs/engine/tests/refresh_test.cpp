@@ -275,10 +275,24 @@ TEST(DisplayBytes, NothingMissingOrNoEditorGivesTheSameBuffer) {
     throw std::runtime_error("broken appearance");
   };
   EXPECT_EQ(display_bytes(&*doc.editor, doc.bytes, faulty.features), doc.bytes);
-  Session plain;  // the default seam adds nothing
+}
+
+TEST(DisplayBytes, TheDefaultSeamDrawsCommentsWithoutAppearanceOnceAndCachesThem) {
+  Session plain;
   Document& other = *plain.get_mut(open_ok(plain, simple_pdf()));
   fakes::add_annotation(other.editor->store, 0, "Square", "x");
-  EXPECT_EQ(display_bytes(&*other.editor, other.bytes, plain.features), other.bytes);
+  other.editor->appearances.clear();
+  const Buffer shown = display_bytes(&*other.editor, other.bytes, plain.features);
+  EXPECT_NE(shown, other.bytes);
+  EXPECT_NE(text_of(shown).find("/AP"), std::string::npos);
+  EXPECT_EQ(other.editor->appearances.builds, 1u);
+  EXPECT_EQ(other.editor->appearances.hits, 0u);
+  // The document itself keeps no appearance; a second display takes the stream from the cache.
+  EXPECT_EQ(text_of(display_bytes(&*other.editor, other.bytes, plain.features)), text_of(shown));
+  EXPECT_EQ(other.editor->appearances.builds, 1u);
+  EXPECT_EQ(other.editor->appearances.hits, 1u);
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  EXPECT_EQ(qpdf_check(text_of(shown)), "");
 }
 
 TEST(CommentList, DatesMadeReadable) {

@@ -122,8 +122,7 @@ void select_new_comment(canvas::DocView& view,
                         const std::vector<folium_render::inspect::Annotation>& annotations,
                         const folium_annot::NewAnnotation& added,
                         const std::optional<std::string>& comment_tool) {
-  using Kind = folium_annot::NewAnnotation::Kind;
-  if (added.kind == Kind::Drawing && comment_tool == "ink") {
+  if (added.shape.get<folium_annot::Shape::Ink>() && comment_tool == "ink") {
     view.selected_comment.reset();
     return;
   }
@@ -136,7 +135,8 @@ void select_new_comment(canvas::DocView& view,
     return;
   }
   view.selected_comment = std::pair<std::uint64_t, std::uint64_t>{added.page, *newest};
-  const bool highlight = added.kind == Kind::TextMarkup && added.markup_kind == 0;
+  const auto* markup = added.shape.get<folium_annot::Shape::TextMarkup>();
+  const bool highlight = markup && markup->kind == folium_annot::MarkupKind::Highlight;
   if (highlight && added.contents.empty() &&
       (!view.comment_entry || view.comment_entry->text.empty()))
     view.comment_entry = canvas::DocView::CommentEntry{added.page, *newest, {}};

@@ -599,14 +599,13 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
     folium_annot::NewAnnotation mark;
     mark.page = static_cast<std::uint32_t>(marks->page);
     if (surface.route.tool.is_comment(CommentTool::Highlight)) {
-      mark.kind = folium_annot::NewAnnotation::Kind::TextMarkup;
-      mark.markup_kind = 0;
-      mark.style.color = {1.0, 0.82, 0.0};
+      mark.shape = folium_annot::Shape::TextMarkup{folium_annot::MarkupKind::Highlight, marks->quads};
+      mark.color = {1.0, 0.82, 0.0};
     } else {
-      mark.kind = folium_annot::NewAnnotation::Kind::Redaction;
+      folium_annot::Shape::Redaction redaction;
+      redaction.quads = marks->quads;
+      mark.shape = std::move(redaction);
     }
-    for (const auto& quad : marks->quads)
-      mark.geometry.insert(mark.geometry.end(), quad.begin(), quad.end());
     marks.reset();
     auto applied =
         app.session.apply(view.doc, folium_engine::Edit(folium_engine::Edit::AddAnnotation{mark}));

@@ -27,19 +27,28 @@ folium_annot::NewAnnotation markup(const FoliumApp& app, std::uint64_t page,
                                    const std::vector<Quad>& quads, std::uint8_t kind,
                                    std::string_view tool) {
   folium_annot::NewAnnotation a;
-  a.kind = folium_annot::NewAnnotation::Kind::TextMarkup;
   a.page = static_cast<std::uint32_t>(page);
-  a.markup_kind = kind;
-  for (const Quad& q : quads)
+  folium_annot::Shape::TextMarkup m;
+  m.kind = static_cast<folium_annot::MarkupKind>(kind & 3U);
+  for (const Quad& q : quads) {
+    folium_annot::Quad corners{};
+    std::size_t at = 0;
     for (const auto& [x, y] : q) {
-      a.geometry.push_back(x);
-      a.geometry.push_back(y);
+      corners[at++] = x;
+      corners[at++] = y;
     }
+    m.quads.push_back(corners);
+  }
+  a.shape = std::move(m);
   a.author = app.comment_prefs.author;
   // A tool without a saved style marks in yellow.
-  a.style = folium_annot::AnnotStyle{{1.0, 0.82, 0.0}, 1.0, 1.0};
+  a.color = {1.0, 0.82, 0.0};
   for (const auto& s : app.comment_prefs.styles)
-    if (s.tool == tool) a.style = folium_annot::AnnotStyle{s.color, s.opacity, s.width};
+    if (s.tool == tool) {
+      a.color = s.color;
+      a.opacity = s.opacity;
+      a.width = s.width;
+    }
   return a;
 }
 

@@ -101,21 +101,30 @@ std::optional<std::uint8_t> markup_kind(const QuickTool& tool) {
 folium_annot::NewAnnotation markup_of(const comments::PageCx& cx, std::uint8_t kind,
                                       const std::vector<Quad>& quads) {
   folium_annot::NewAnnotation a;
-  a.kind = folium_annot::NewAnnotation::Kind::TextMarkup;
   a.page = static_cast<std::uint32_t>(cx.page);
-  a.markup_kind = kind;
-  for (const Quad& q : quads)
+  folium_annot::Shape::TextMarkup m;
+  m.kind = static_cast<folium_annot::MarkupKind>(kind & 3U);
+  for (const Quad& q : quads) {
+    folium_annot::Quad corners{};
+    std::size_t at = 0;
     for (const auto& [x, y] : q) {
-      a.geometry.push_back(x);
-      a.geometry.push_back(y);
+      corners[at++] = x;
+      corners[at++] = y;
     }
+    m.quads.push_back(corners);
+  }
+  a.shape = std::move(m);
   // Without a saved style the mark is yellow.
-  a.style = folium_annot::AnnotStyle{{1.0, 0.82, 0.0}, 1.0, 1.0};
+  a.color = {1.0, 0.82, 0.0};
   if (cx.prefs != nullptr) {
     a.author = cx.prefs->author;
     const std::string_view command = tool_info(cx.tool.comment).command;
     for (const auto& s : cx.prefs->styles)
-      if (s.tool == command) a.style = folium_annot::AnnotStyle{s.color, s.opacity, s.width};
+      if (s.tool == command) {
+        a.color = s.color;
+        a.opacity = s.opacity;
+        a.width = s.width;
+      }
   }
   return a;
 }

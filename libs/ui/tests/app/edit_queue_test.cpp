@@ -178,7 +178,7 @@ TEST_F(EditQueue, ANewCommentOnTheAskedPageIsSelectedAndTheToolReturns) {
   };
   const auto note = [](std::uint32_t page) {
     folium_annot::NewAnnotation a;
-    a.kind = folium_annot::NewAnnotation::Kind::Note;
+    a.shape = folium_annot::Shape::Note{};
     a.page = page;
     a.contents = "note";
     return Edit{Edit::AddAnnotation{a}};

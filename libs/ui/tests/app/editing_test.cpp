@@ -216,16 +216,16 @@ TEST_F(Editing, ANewCommentIsSelectedAndAnEmptyHighlightAsksForItsText) {
     folium_engine::fakes::set_info(store, "Subject", "deleted");
     return {};
   };
-  using Kind = folium_annot::NewAnnotation::Kind;
-  const auto comment = [](Kind kind, std::uint32_t page, std::string contents) {
+  using Shape = folium_annot::Shape;
+  const auto comment = [](Shape shape, std::uint32_t page, std::string contents) {
     folium_annot::NewAnnotation a;
-    a.kind = kind;
+    a.shape = std::move(shape);
     a.page = page;
     a.contents = std::move(contents);
     return Edit::AddAnnotation{a};
   };
-  ASSERT_TRUE(app->apply_edit(comment(Kind::TextMarkup, 1, "")));
-  ASSERT_TRUE(app->apply_edit(comment(Kind::TextMarkup, 1, "")));
+  ASSERT_TRUE(app->apply_edit(comment(Shape::TextMarkup{}, 1, "")));
+  ASSERT_TRUE(app->apply_edit(comment(Shape::TextMarkup{}, 1, "")));
   using Pair = std::pair<std::uint64_t, std::uint64_t>;
   EXPECT_EQ(view().selected_comment, Pair(1, 1));
   EXPECT_TRUE(view().reveal_selection);
@@ -233,12 +233,12 @@ TEST_F(Editing, ANewCommentIsSelectedAndAnEmptyHighlightAsksForItsText) {
   EXPECT_EQ(view().changed_pages, (std::vector<std::uint64_t>{1}));
   // Text already typed in the entry is kept; a note opens no entry.
   view().comment_entry->text = "typed";
-  ASSERT_TRUE(app->apply_edit(comment(Kind::TextMarkup, 1, "")));
+  ASSERT_TRUE(app->apply_edit(comment(Shape::TextMarkup{}, 1, "")));
   EXPECT_EQ(view().comment_entry->text, "typed");
   EXPECT_EQ(view().selected_comment, Pair(1, 2));
   // A second freehand stroke with the drawing tool selects nothing.
   app->comment_tool = "ink";
-  ASSERT_TRUE(app->apply_edit(comment(Kind::Drawing, 0, "")));
+  ASSERT_TRUE(app->apply_edit(comment(Shape::Ink{}, 0, "")));
   EXPECT_FALSE(view().selected_comment);
   view().selected_comment = Pair(1, 0);
   ASSERT_TRUE(app->apply_edit(Edit::DeleteAnnotation{1, 0}));

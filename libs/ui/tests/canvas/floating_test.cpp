@@ -110,9 +110,11 @@ TEST_F(Actions, CommentsStartAComposerAndMarkupQueuesOneEdit) {
   ASSERT_TRUE(view().queued_edit);
   const auto* add = view().queued_edit->get_if<folium_engine::Edit::AddAnnotation>();
   ASSERT_TRUE(add);
-  EXPECT_EQ(add->annotation.markup_kind, 1);
-  EXPECT_EQ(add->annotation.style.color, (std::array<double, 3>{1.0, 0.82, 0.0}));
-  EXPECT_EQ(add->annotation.geometry.size(), 8u);
+  const auto* markup = add->annotation.shape.get<folium_annot::Shape::TextMarkup>();
+  ASSERT_TRUE(markup);
+  EXPECT_EQ(markup->kind, folium_annot::MarkupKind::Underline);
+  EXPECT_EQ(add->annotation.color, (std::array<double, 3>{1.0, 0.82, 0.0}));
+  EXPECT_EQ(markup->quads.size(), 1u);
   // The next frame's edit step applies it; annotations answer through the feature seam.
   app->process_pending_edits();
   EXPECT_FALSE(view().queued_edit);

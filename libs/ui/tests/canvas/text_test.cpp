@@ -226,11 +226,12 @@ TEST(TextSelection, AMarkupToolsTripleClickSelectsNoLine) {
   ASSERT_TRUE(s.view.queued_edit);
   const auto* add = s.view.queued_edit->get_if<folium_engine::Edit::AddAnnotation>();
   ASSERT_NE(add, nullptr);
-  EXPECT_EQ(add->annotation.kind, folium_annot::NewAnnotation::Kind::TextMarkup);
-  EXPECT_EQ(add->annotation.markup_kind, 1);
-  EXPECT_EQ(add->annotation.geometry.size(), 8u);
+  const auto* markup = add->annotation.shape.get<folium_annot::Shape::TextMarkup>();
+  ASSERT_TRUE(markup);
+  EXPECT_EQ(markup->kind, folium_annot::MarkupKind::Underline);
+  EXPECT_EQ(markup->quads.size(), 1u);
   EXPECT_EQ(add->annotation.author, "Ana");
-  EXPECT_EQ(add->annotation.style.color, (std::array<double, 3>{1.0, 0.82, 0.0}));
+  EXPECT_EQ(add->annotation.color, (std::array<double, 3>{1.0, 0.82, 0.0}));
   // The third click selects no line and makes no second comment.
   s.view.queued_edit.reset();
   s.press();
@@ -300,12 +301,13 @@ TEST(TextSelection, AHighlightDragQueuesOneHighlightWithAQuadPerLine) {
   ASSERT_TRUE(s.view.queued_edit);
   const auto* add = s.view.queued_edit->get_if<folium_engine::Edit::AddAnnotation>();
   ASSERT_NE(add, nullptr);
-  EXPECT_EQ(add->annotation.markup_kind, 0);
+  const auto* markup = add->annotation.shape.get<folium_annot::Shape::TextMarkup>();
+  ASSERT_TRUE(markup);
+  EXPECT_EQ(markup->kind, folium_annot::MarkupKind::Highlight);
   EXPECT_EQ(add->annotation.page, 0u);
   // Two lines: two quadrilaterals, the first over "ab cd" (y grows upwards in user space).
-  ASSERT_EQ(add->annotation.geometry.size(), 16u);
-  const std::vector<double> first(add->annotation.geometry.begin(),
-                                  add->annotation.geometry.begin() + 8);
+  ASSERT_EQ(markup->quads.size(), 2u);
+  const std::vector<double> first(markup->quads[0].begin(), markup->quads[0].end());
   expect_near(first, std::vector<double>{10, 290, 60, 290, 10, 280, 60, 280});
   // An area drag over blank space marks its rectangle only, not a selection left from
   // before on the same page.
@@ -442,9 +444,10 @@ TEST(TextSelection, AHighlightDragInTheWindowReachesTheSessionsAnnotationEntry) 
   EXPECT_FALSE(view.queued_edit);
   EXPECT_FALSE(view.text_selection);
   ASSERT_TRUE(added);
-  EXPECT_EQ(added->kind, folium_annot::NewAnnotation::Kind::TextMarkup);
-  EXPECT_EQ(added->markup_kind, 0);
-  EXPECT_EQ(added->geometry.size(), 16u);  // one quadrilateral per line
+  const auto* markup = added->shape.get<folium_annot::Shape::TextMarkup>();
+  ASSERT_TRUE(markup);
+  EXPECT_EQ(markup->kind, folium_annot::MarkupKind::Highlight);
+  EXPECT_EQ(markup->quads.size(), 2u);  // one quadrilateral per line
 }
 
 }  // namespace

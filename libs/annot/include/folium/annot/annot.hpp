@@ -124,6 +124,19 @@ struct StampKind {
   bool is_tag() const { return value >= Accepted && value <= Witness; }
 };
 
+// The review states of a comment, each written under its own name.
+struct ReviewState {
+  enum Value : std::uint8_t { None, Accepted, Rejected, Cancelled, Completed };
+  Value value = None;
+
+  constexpr ReviewState() = default;
+  constexpr ReviewState(Value v) : value(v) {}  // NOLINT
+  constexpr operator Value() const { return value; }
+
+  static std::optional<ReviewState> from_name(std::string_view name);
+  std::string_view name() const;
+};
+
 enum class MarkupKind : std::uint8_t { Highlight, Underline, StrikeOut, Squiggly };
 enum class MarkKind : std::uint8_t { Check, Cross, Dot, Line };
 enum class AttachmentIcon : std::uint8_t { PushPin, Paperclip, Graph, Tag };
@@ -139,116 +152,141 @@ std::string_view name_of(AttachmentIcon icon);
 // The font resource name of an overlay font in /DA; empty for None.
 std::string_view resource_of(OverlayFont font);
 
+// The variants of `Shape`, each with its own geometry and options.
+namespace shapes {
+
+struct Note {
+  NoteIcon icon;
+  Point at{};  // top-left corner of the icon
+  friend bool operator==(const Note&, const Note&) = default;
+};
+struct TextMarkup {
+  MarkupKind kind = MarkupKind::Highlight;
+  std::vector<Quad> quads;
+  friend bool operator==(const TextMarkup&, const TextMarkup&) = default;
+};
+struct Rectangle {
+  Rect rect{};
+  friend bool operator==(const Rectangle&, const Rectangle&) = default;
+};
+struct Oval {
+  Rect rect{};
+  friend bool operator==(const Oval&, const Oval&) = default;
+};
+struct Line {
+  LineEnding start;
+  LineEnding end;
+  Point from{};
+  Point to{};
+  friend bool operator==(const Line&, const Line&) = default;
+};
+struct Ink {
+  std::vector<std::vector<Point>> strokes;
+  friend bool operator==(const Ink&, const Ink&) = default;
+};
+struct TextBox {
+  double font_size = 12;
+  Rect rect{};
+  friend bool operator==(const TextBox&, const TextBox&) = default;
+};
+struct Typewriter {
+  double font_size = 12;
+  Rect rect{};
+  friend bool operator==(const Typewriter&, const Typewriter&) = default;
+};
+struct FillSignMark {
+  MarkKind kind = MarkKind::Check;
+  Rect rect{};
+  friend bool operator==(const FillSignMark&, const FillSignMark&) = default;
+};
+struct DrawnSignature {
+  std::vector<std::vector<Point>> strokes;
+  friend bool operator==(const DrawnSignature&, const DrawnSignature&) = default;
+};
+struct Stamp {
+  StampKind kind;
+  Rect rect{};
+  std::optional<std::string> by_line;
+  friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+struct TypedSignature {
+  Rect rect{};
+  std::vector<std::vector<Point>> outline;
+  friend bool operator==(const TypedSignature&, const TypedSignature&) = default;
+};
+struct Picture {
+  bool is_image = true;  // false: a page imported as a form XObject
+  Rect rect{};
+  ObjRef picture;
+  std::array<double, 2> size{};
+  std::string name;
+  friend bool operator==(const Picture&, const Picture&) = default;
+};
+struct Redaction {
+  double font_size = 12;
+  Color text_color{};
+  std::uint8_t alignment = 0;  // 0 left, 1 centre, 2 and above right
+  OverlayFont font = OverlayFont::Helvetica;
+  bool repeat = false;
+  std::vector<Quad> quads;
+  std::string overlay_text;
+  friend bool operator==(const Redaction&, const Redaction&) = default;
+};
+struct Polygon {
+  bool cloud = false;
+  std::vector<Point> points;
+  friend bool operator==(const Polygon&, const Polygon&) = default;
+};
+struct PolyLine {
+  LineEnding start;
+  LineEnding end;
+  std::vector<Point> points;
+  friend bool operator==(const PolyLine&, const PolyLine&) = default;
+};
+struct Callout {
+  LineEnding ending;  // at the tip
+  Rect rect{};        // the text box
+  Point knee{};
+  Point tip{};
+  double font_size = 12;
+  friend bool operator==(const Callout&, const Callout&) = default;
+};
+struct Caret {
+  Rect rect{};
+  friend bool operator==(const Caret&, const Caret&) = default;
+};
+struct FileAttachment {
+  AttachmentIcon icon = AttachmentIcon::PushPin;
+  Point at{};
+  std::string name;
+  std::vector<std::uint8_t> data;
+  friend bool operator==(const FileAttachment&, const FileAttachment&) = default;
+};
+
+}  // namespace shapes
+
 // The kind of annotation asked for, with its own geometry and options; the variants keep
 // the order in which the rest of the program numbers them.
 struct Shape {
-  struct Note {
-    NoteIcon icon;
-    Point at{};  // top-left corner of the icon
-    friend bool operator==(const Note&, const Note&) = default;
-  };
-  struct TextMarkup {
-    MarkupKind kind = MarkupKind::Highlight;
-    std::vector<Quad> quads;
-    friend bool operator==(const TextMarkup&, const TextMarkup&) = default;
-  };
-  struct Rectangle {
-    Rect rect{};
-    friend bool operator==(const Rectangle&, const Rectangle&) = default;
-  };
-  struct Oval {
-    Rect rect{};
-    friend bool operator==(const Oval&, const Oval&) = default;
-  };
-  struct Line {
-    LineEnding start;
-    LineEnding end;
-    Point from{};
-    Point to{};
-    friend bool operator==(const Line&, const Line&) = default;
-  };
-  struct Ink {
-    std::vector<std::vector<Point>> strokes;
-    friend bool operator==(const Ink&, const Ink&) = default;
-  };
-  struct TextBox {
-    double font_size = 12;
-    Rect rect{};
-    friend bool operator==(const TextBox&, const TextBox&) = default;
-  };
-  struct Typewriter {
-    double font_size = 12;
-    Rect rect{};
-    friend bool operator==(const Typewriter&, const Typewriter&) = default;
-  };
-  struct FillSignMark {
-    MarkKind kind = MarkKind::Check;
-    Rect rect{};
-    friend bool operator==(const FillSignMark&, const FillSignMark&) = default;
-  };
-  struct DrawnSignature {
-    std::vector<std::vector<Point>> strokes;
-    friend bool operator==(const DrawnSignature&, const DrawnSignature&) = default;
-  };
-  struct Stamp {
-    StampKind kind;
-    Rect rect{};
-    std::optional<std::string> by_line;
-    friend bool operator==(const Stamp&, const Stamp&) = default;
-  };
-  struct TypedSignature {
-    Rect rect{};
-    std::vector<std::vector<Point>> outline;
-    friend bool operator==(const TypedSignature&, const TypedSignature&) = default;
-  };
-  struct Picture {
-    bool is_image = true;  // false: a page imported as a form XObject
-    Rect rect{};
-    ObjRef picture;
-    std::array<double, 2> size{};
-    std::string name;
-    friend bool operator==(const Picture&, const Picture&) = default;
-  };
-  struct Redaction {
-    double font_size = 12;
-    Color text_color{};
-    std::uint8_t alignment = 0;  // 0 left, 1 centre, 2 and above right
-    OverlayFont font = OverlayFont::Helvetica;
-    bool repeat = false;
-    std::vector<Quad> quads;
-    std::string overlay_text;
-    friend bool operator==(const Redaction&, const Redaction&) = default;
-  };
-  struct Polygon {
-    bool cloud = false;
-    std::vector<Point> points;
-    friend bool operator==(const Polygon&, const Polygon&) = default;
-  };
-  struct PolyLine {
-    LineEnding start;
-    LineEnding end;
-    std::vector<Point> points;
-    friend bool operator==(const PolyLine&, const PolyLine&) = default;
-  };
-  struct Callout {
-    LineEnding ending;  // at the tip
-    Rect rect{};        // the text box
-    Point knee{};
-    Point tip{};
-    double font_size = 12;
-    friend bool operator==(const Callout&, const Callout&) = default;
-  };
-  struct Caret {
-    Rect rect{};
-    friend bool operator==(const Caret&, const Caret&) = default;
-  };
-  struct FileAttachment {
-    AttachmentIcon icon = AttachmentIcon::PushPin;
-    Point at{};
-    std::string name;
-    std::vector<std::uint8_t> data;
-    friend bool operator==(const FileAttachment&, const FileAttachment&) = default;
-  };
+  using Note = shapes::Note;
+  using TextMarkup = shapes::TextMarkup;
+  using Rectangle = shapes::Rectangle;
+  using Oval = shapes::Oval;
+  using Line = shapes::Line;
+  using Ink = shapes::Ink;
+  using TextBox = shapes::TextBox;
+  using Typewriter = shapes::Typewriter;
+  using FillSignMark = shapes::FillSignMark;
+  using DrawnSignature = shapes::DrawnSignature;
+  using Stamp = shapes::Stamp;
+  using TypedSignature = shapes::TypedSignature;
+  using Picture = shapes::Picture;
+  using Redaction = shapes::Redaction;
+  using Polygon = shapes::Polygon;
+  using PolyLine = shapes::PolyLine;
+  using Callout = shapes::Callout;
+  using Caret = shapes::Caret;
+  using FileAttachment = shapes::FileAttachment;
 
   using Value = std::variant<Note, TextMarkup, Rectangle, Oval, Line, Ink, TextBox, Typewriter,
                              FillSignMark, DrawnSignature, Stamp, TypedSignature, Picture,

@@ -243,7 +243,7 @@ struct Edit {
   struct SetReviewState {
     std::size_t page = 0;
     std::size_t index = 0;
-    folium_annot::ReviewStatus status = folium_annot::ReviewStatus::None;
+    folium_annot::ReviewState status = folium_annot::ReviewState::None;
     std::string author;
     friend bool operator==(const SetReviewState&, const SetReviewState&) = default;
   };

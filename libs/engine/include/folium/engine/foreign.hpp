@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
+#include "folium/annot/annot.hpp"
 #include "folium/cos/obj_ref.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/forms/scripting.hpp"
@@ -63,76 +64,12 @@ struct InitialView {
 
 namespace folium_annot {
 
-struct AnnotError : folium_engine::detail::ForeignError {
-  using ForeignError::ForeignError;
-};
-
-// The PDF line endings: the first five in this order, then the others.
-enum class LineEnding : std::uint8_t {
-  None,
-  Square,
-  Circle,
-  Diamond,
-  OpenArrow,
-  ClosedArrow,
-  Butt,
-  ROpenArrow,
-  RClosedArrow,
-  Slash,
-};
-
-// The sticky-note icons.
-enum class NoteIcon : std::uint8_t { Comment, Note, Help, Insert, Key, NewParagraph, Paragraph };
-
-// The review status recorded on a comment.
-enum class ReviewStatus : std::uint8_t { None, Accepted, Rejected, Cancelled, Completed };
-
 // Stroke colour, opacity and width of an annotation the session adds on the user's behalf.
 struct AnnotStyle {
   std::array<double, 3> color{1.0, 0.0, 0.0};
   double opacity = 1.0;
   double width = 1.0;
   friend bool operator==(const AnnotStyle&, const AnnotStyle&) = default;
-};
-
-// A request to add an annotation. `kind` follows the annotation library's variant
-// order; the session reads the markup kind, mark kind, line endings and cloud flag
-// (they choose the undo label) and passes the rest on.
-struct NewAnnotation {
-  enum class Kind : std::uint8_t {
-    Note,
-    TextMarkup,
-    Rectangle,
-    Oval,
-    Line,
-    Drawing,
-    TextBox,
-    Text,
-    FillSignMark,
-    Signature,
-    Stamp,
-    ImageSignature,
-    ImageStamp,
-    Redaction,
-    Polygon,
-    ConnectedLines,
-    Callout,
-    InsertedText,
-    FileAttachment,
-  };
-  Kind kind = Kind::Note;
-  std::uint32_t page = 0;
-  std::uint8_t markup_kind =
-      0;                       // TextMarkup: 0 highlight, 1 underline, 2 strikethrough, 3 squiggly
-  std::uint8_t mark_kind = 0;  // FillSignMark: 0 checkmark, 1 cross, 2 dot, 3 line
-  LineEnding start = LineEnding::None;  // Line
-  LineEnding end = LineEnding::None;    // Line
-  bool cloud = false;                   // Polygon
-  std::vector<double> geometry;         // rectangle, points or quadrilaterals
-  std::string contents;
-  std::string author;
-  AnnotStyle style;
-  friend bool operator==(const NewAnnotation&, const NewAnnotation&) = default;
 };
 
 namespace links {

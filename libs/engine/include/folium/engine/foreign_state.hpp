@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/annot/upkeep.hpp"
 #include "folium/cos/obj_ref.hpp"
 #include "folium/cos/object.hpp"
 #include "folium/engine/foreign.hpp"
@@ -47,12 +48,6 @@ struct Markers {
 }  // namespace folium_edit::added
 
 namespace folium_annot {
-
-// Appearance streams made for annotations that lack one, by object number.
-struct AppearanceCache {
-  std::map<std::uint32_t, folium_cos::object::Object> streams;
-  void clear() { streams.clear(); }
-};
 
 // A comment summary: the fields of the inspector's comment record, date as written.
 using Summary = folium_render::inspect::Annotation;

@@ -22,16 +22,6 @@
 #include "folium/engine/dates.hpp"
 #include "folium/engine/foreign_state.hpp"
 
-namespace folium_annot {
-
-// The unique name and the date an added or changed annotation gets.
-struct Meta {
-  std::string id;
-  std::optional<std::string> date;
-};
-
-}  // namespace folium_annot
-
 namespace folium_engine::js {
 
 // The JavaScript runner field scripts run through during one edit.

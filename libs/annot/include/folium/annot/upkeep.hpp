@@ -1,0 +1,65 @@
+#pragma once
+// Keeping each comment's stored appearance in step with its dictionary: redrawing after an
+// edit (refusing when the new appearance would show "?" where the old one drew the text),
+// storing a new appearance, and, for display, a copy of the document in which every comment
+// without a normal appearance has one, with the streams kept in a per-document cache.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "folium/annot/annot.hpp"
+
+namespace folium_annot {
+
+// Redraws the comment at `ref` after its dictionary changed; refuses, changing nothing,
+// when its present appearance draws a text that the new one would show with "?".
+std::expected<void, AnnotError> set_appearance(Document& doc, ObjRef ref);
+// Redraws the comment at `ref` whatever its text.
+std::expected<void, AnnotError> draw_appearance(Document& doc, ObjRef ref);
+// The new normal appearance of `annot`; a turned image keeps its stored turn.
+std::optional<Stream> build_appearance(const Document& doc, const Dict& annot);
+// Stores `stream` as the normal appearance of the comment at `ref`.
+std::expected<void, AnnotError> apply_appearance(Document& doc, ObjRef ref, const Dict& annot,
+                                                 Stream stream);
+
+// The appearance streams built for display, by annotation object; one per open document,
+// used only by the thread that owns it.
+class AppearanceCache {
+ public:
+  // Past this many entries the cache starts again rather than grow.
+  static constexpr std::size_t MAX_ENTRIES = 1000000;
+  // The most stream data kept in all (64 MiB).
+  static constexpr std::uint64_t MAX_BYTES = 67108864;
+
+  AppearanceCache();
+  // Drops every entry and the counts, with a new hash seed.
+  void clear();
+
+  std::size_t size() const { return map.size(); }
+  std::uint64_t bytes = 0;   // data length of the streams kept since the last clear
+  std::uint64_t hits = 0;    // streams taken from the cache
+  std::uint64_t builds = 0;  // streams built because the cache had none
+
+  struct Hash {
+    std::uint64_t seed = 0;
+    std::size_t operator()(const ObjRef& r) const noexcept;
+  };
+  std::unordered_map<ObjRef, Stream, Hash> map;
+
+  // Keeps `stream` for `ref` when it fits in the byte budget (clearing first at the entry cap).
+  void keep(ObjRef ref, const Stream& stream);
+};
+
+// A copy of `doc` in which every comment lacking a normal appearance has one, or nothing
+// when none lacks one (or the document has no page tree). `doc` is never changed.
+std::optional<Document> with_missing_appearances_cached(const Document& doc, AppearanceCache& cache);
+
+// The border width restyling starts from: /BS /W only, else 1.
+double border_width_of(const Dict& annot);
+// The endings restyling starts from: two for lines, one for callouts, else nothing.
+std::optional<std::vector<LineEnding>> line_endings_of(const Dict& annot);
+
+}  // namespace folium_annot

@@ -1,0 +1,266 @@
+// Redrawing after edits, storing appearances, and the appearances made for display, judged
+// by qpdf and MuPDF's own tools.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "fixtures.hpp"
+#include "folium/annot/appearance.hpp"
+#include "folium/annot/upkeep.hpp"
+#include "folium/cos/writer.hpp"
+#include "folium/fonts/win_ansi.hpp"
+#include "folium/testing/tools.hpp"
+
+namespace folium_annot::test {
+namespace {
+
+// A page (3) holding the given annotation bodies as objects 4, 5, ...
+Document page_with(const std::vector<std::string>& annotations, const std::string& extra = "") {
+  std::string refs;
+  for (std::size_t i = 0; i < annotations.size(); ++i) refs += std::to_string(4 + i) + " 0 R ";
+  std::vector<std::string> objects{
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots [" + refs + extra + "] >>"};
+  objects.insert(objects.end(), annotations.begin(), annotations.end());
+  return open_objects(objects);
+}
+
+const std::string OMEGA_TEXT =
+    "<< /Type /Annot /Subtype /FreeText /Rect [0 0 200 50] /DA (/Helv 12 Tf) "
+    "/Contents <FEFF03A9> ";
+
+TEST(Upkeep, ARedrawThatWouldShowQuestionMarksIsRefused) {
+  Document doc = page_with({OMEGA_TEXT + "/AP << /N 5 0 R >> >>", "<< /Length 0 >> stream\n\nendstream"});
+  const Dict before = annot_dict(doc, {4, 0});
+  const auto refused = set_appearance(doc, {4, 0});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, AnnotError::Kind::Undrawable);
+  EXPECT_EQ(refused.error().message(),
+            "Folium can't redraw this comment: the standard fonts can't draw \"\u03A9\" (U+03A9) in "
+            "the comment's text, which would then show as ? (the comment was left as it is)");
+  EXPECT_EQ(annot_dict(doc, {4, 0}), before);
+  EXPECT_TRUE(doc.modified_objects().empty());
+
+  ASSERT_TRUE(draw_appearance(doc, {4, 0}));
+  const Dict after = annot_dict(doc, {4, 0});
+  EXPECT_EQ(folium_fonts::undrawn_mark(after), U'\u03A9');
+  EXPECT_NE(after.get("AP")->as_dict()->reference("N"), (ObjRef{5, 0}));
+  // Now that the stored appearance already shows "?", redrawing is allowed again.
+  EXPECT_TRUE(set_appearance(doc, {4, 0}));
+}
+
+TEST(Upkeep, ACommentWithoutAppearanceIsDrawnAndMarked) {
+  Document doc = page_with({OMEGA_TEXT + ">>"});
+  ASSERT_TRUE(set_appearance(doc, {4, 0}));
+  EXPECT_EQ(folium_fonts::undrawn_mark(annot_dict(doc, {4, 0})), U'\u03A9');
+  ASSERT_TRUE(set_appearance(doc, {4, 0}));
+  // Text the fonts can draw loses the mark.
+  ASSERT_TRUE(doc.update_dict(4, 0, [](Dict& d) {
+    d.set("Contents", Object(folium_cos::object::PdfString::text("plain")));
+  }));
+  ASSERT_TRUE(set_appearance(doc, {4, 0}));
+  EXPECT_EQ(folium_fonts::undrawn_mark(annot_dict(doc, {4, 0})), std::nullopt);
+}
+
+TEST(Upkeep, StoringKeepsTheOtherAppearancesButNotDownOrRollover) {
+  Document doc = page_with({"<< /Subtype /Square /Rect [0 0 10 10] /C [1 0 0] /AS /On "
+                            "/AP << /N 5 0 R /D 5 0 R /R 5 0 R /X 5 0 R >> >>",
+                            "<< /Length 0 >> stream\n\nendstream"});
+  ASSERT_TRUE(draw_appearance(doc, {4, 0}));
+  const Dict d = annot_dict(doc, {4, 0});
+  EXPECT_FALSE(d.contains("AS"));
+  const Dict* ap = d.get("AP")->as_dict();
+  ASSERT_TRUE(ap);
+  EXPECT_FALSE(ap->contains("D"));
+  EXPECT_FALSE(ap->contains("R"));
+  EXPECT_EQ(ap->reference("X"), (ObjRef{5, 0}));
+  const auto n = ap->reference("N");
+  ASSERT_TRUE(n);
+  EXPECT_EQ(content_of(*doc.get(n->num)->as_stream()), "1 0 0 RG\n1 w\n0.5 0.5 9 9 re\nS\n");
+}
+
+TEST(Upkeep, ATurnedImageKeepsItsTurn) {
+  Document doc = page_with(
+      {"<< /Subtype /Stamp /Rect [0 0 100 200] /FLPicture 6 0 R /FLPictureImage true "
+       "/AP << /N 5 0 R >> >>",
+       "<< /Type /XObject /Subtype /Form /BBox [0 0 200 100] /Matrix [0 1 -1 0 0 0] /Length 0 >> "
+       "stream\n\nendstream",
+       "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+       "/BitsPerComponent 8 /Length 1 >> stream\n\x80\nendstream"});
+  ASSERT_TRUE(set_appearance(doc, {4, 0}));
+  const auto n = annot_dict(doc, {4, 0}).get("AP")->as_dict()->reference("N");
+  ASSERT_TRUE(n);
+  EXPECT_EQ(*doc.get(n->num)->as_stream()->dict.get("Matrix"),
+            Object(Array{Object(0), Object(1), Object(-1), Object(0), Object(0), Object(0)}));
+}
+
+TEST(Upkeep, WhatCantBeDrawnOrStoredIsAnError) {
+  Document doc = page_with({"<< /Subtype /Sound /Rect [0 0 1 1] >>", "[1 2]"});
+  EXPECT_EQ(draw_appearance(doc, {4, 0}).error().message(),
+            "Sound comments can't be restyled yet (their appearance can't be regenerated)");
+  EXPECT_EQ(draw_appearance(doc, {99, 0}).error(), AnnotError::not_restylable(""));
+  const auto stream = appearance::build(parse("<< /Subtype /Square /Rect [0 0 1 1] >>"));
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(apply_appearance(doc, {5, 0}, Dict{}, *stream).error().message(),
+            "object 5 0 R is not a dictionary");
+}
+
+TEST(Display, OnlyCommentsWithoutNormalAppearanceAreDrawn) {
+  const Document complete = page_with({"<< /Subtype /Square /Rect [0 0 1 1] /AP << /N 5 0 R >> >>",
+                                       "<< /Length 0 >> stream\n\nendstream"});
+  AppearanceCache cache;
+  EXPECT_EQ(with_missing_appearances_cached(complete, cache), std::nullopt);
+
+  const std::string skipped[] = {
+      "<< /Subtype /Link /Rect [0 0 1 1] /C [0] >>", "<< /Subtype /Popup /Rect [0 0 1 1] >>",
+      "<< /Subtype /Widget /Rect [0 0 1 1] /C [0] >>"};
+  for (const std::string& body : skipped) {
+    AppearanceCache c;
+    EXPECT_EQ(with_missing_appearances_cached(page_with({body}), c), std::nullopt) << body;
+  }
+  AppearanceCache inline_cache;
+  EXPECT_EQ(with_missing_appearances_cached(
+                page_with({}, "<< /Subtype /Square /Rect [0 0 1 1] /C [0] >>"), inline_cache),
+            std::nullopt);
+
+  const Document down_only = page_with({"<< /Subtype /Square /Rect [0 0 1 1] /C [0] /AP << /D 5 0 R >> >>",
+                                        "<< /Length 0 >> stream\n\nendstream"});
+  AppearanceCache c2;
+  const auto copy = with_missing_appearances_cached(down_only, c2);
+  ASSERT_TRUE(copy);
+  EXPECT_TRUE(annot_dict(*copy, {4, 0}).get("AP")->as_dict()->contains("N"));
+  EXPECT_FALSE(annot_dict(down_only, {4, 0}).get("AP")->as_dict()->contains("N"));
+  EXPECT_TRUE(down_only.modified_objects().empty());
+}
+
+TEST(Display, ASecondDisplayComesFromTheCache) {
+  const Document doc = page_with({"<< /Subtype /Square /Rect [0 0 10 10] /C [1 0 0] >>"});
+  AppearanceCache cache;
+  ASSERT_TRUE(with_missing_appearances_cached(doc, cache));
+  EXPECT_EQ(cache.builds, 1u);
+  EXPECT_EQ(cache.hits, 0u);
+  const auto again = with_missing_appearances_cached(doc, cache);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(cache.builds, 1u);
+  EXPECT_EQ(cache.hits, 1u);
+  EXPECT_GT(cache.bytes, 0u);
+  cache.clear();
+  EXPECT_EQ(cache.size(), 0u);
+  EXPECT_EQ(cache.bytes + cache.hits + cache.builds, 0u);
+}
+
+TEST(Display, TheCacheKeepsToItsLimits) {
+  const Document doc = page_with({"<< /Subtype /Square /Rect [0 0 10 10] /C [1 0 0] >>"});
+  AppearanceCache full;
+  full.bytes = AppearanceCache::MAX_BYTES - 1;
+  ASSERT_TRUE(with_missing_appearances_cached(doc, full));
+  EXPECT_EQ(full.size(), 0u);  // built and drawn, but not kept
+  EXPECT_EQ(full.builds, 1u);
+  EXPECT_EQ(full.bytes, AppearanceCache::MAX_BYTES - 1);
+
+  AppearanceCache crowded;
+  for (std::uint32_t i = 0; i < AppearanceCache::MAX_ENTRIES; ++i)
+    crowded.map.emplace(ObjRef{1000 + i, 0}, Stream{});
+  ASSERT_TRUE(with_missing_appearances_cached(doc, crowded));
+  EXPECT_EQ(crowded.size(), 1u);  // started again, then kept the new stream
+  EXPECT_EQ(crowded.builds, 1u);
+}
+
+TEST(Display, StylesForRestyling) {
+  EXPECT_EQ(border_width_of(parse("<< /Border [0 0 5] >>")), 1);
+  EXPECT_EQ(border_width_of(parse("<< /BS << /W 3 >> >>")), 3);
+  EXPECT_EQ(border_width_of(parse("<< /BS << /W -3 >> >>")), 0);
+  using E = std::vector<LineEnding>;
+  EXPECT_EQ(line_endings_of(parse("<< /Subtype /Line >>")), (E{LineEnding::None, LineEnding::None}));
+  EXPECT_EQ(line_endings_of(parse("<< /Subtype /Line /LE [/OpenArrow] >>")), std::nullopt);
+  EXPECT_EQ(line_endings_of(parse("<< /Subtype /PolyLine /LE [/Butt /Slash] >>")),
+            (E{LineEnding::Butt, LineEnding::Slash}));
+  EXPECT_EQ(line_endings_of(parse("<< /Subtype /FreeText /CL [0 0 1 1] >>")), (E{LineEnding::None}));
+  EXPECT_EQ(line_endings_of(parse("<< /Subtype /FreeText /CL [0 0 1 1] /LE /Circle >>")),
+            (E{LineEnding::Circle}));
+  EXPECT_EQ(line_endings_of(parse("<< /Subtype /FreeText >>")), std::nullopt);
+  EXPECT_EQ(line_endings_of(parse("<< /Subtype /Square >>")), std::nullopt);
+}
+
+std::string base64_decode(const std::string& in) {
+  static const std::string chars =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::uint32_t acc = 0;
+  int bits = 0;
+  for (char c : in) {
+    const auto at = chars.find(c);
+    if (at == std::string::npos) continue;
+    acc = (acc << 6) | static_cast<std::uint32_t>(at);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<char>((acc >> bits) & 0xFF));
+    }
+  }
+  return out;
+}
+
+TEST(Display, TheDisplayCopyIsReadByQpdfAndMuPdf) {
+  if (!folium_testing::have_tool("qpdf") || !folium_testing::have_tool("mutool"))
+    GTEST_SKIP() << "qpdf or mutool missing";
+  const Document doc = page_with(
+      {"<< /Type /Annot /Subtype /Square /Rect [10 10 110 60] /C [1 0 0] /IC [0 0 1] "
+       "/BS << /W 2 >> /F 4 >>",
+       "<< /Type /Annot /Subtype /Stamp /Rect [120 200 270 240] /Name /Approved /FLStamp true "
+       "/F 4 >>"});
+  AppearanceCache cache;
+  const auto copy = with_missing_appearances_cached(doc, cache);
+  ASSERT_TRUE(copy);
+  auto bytes = folium_cos::writer::write_incremental(*copy, {});
+  ASSERT_TRUE(bytes) << bytes.error().message();
+  folium_testing::TempDir dir;
+  const auto path = dir / "display.pdf";
+  folium_testing::write_file(path, std::string(bytes->begin(), bytes->end()));
+
+  const auto check = folium_testing::run_tool({"qpdf", "--check", path.string()});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+
+  const auto shown = folium_testing::run_tool({"qpdf", "--json=2", "--json-key=qpdf",
+                                               "--json-stream-data=inline",
+                                               "--decode-level=generalized", path.string()});
+  ASSERT_EQ(shown.exit_code, 0) << shown.err;
+  const auto json = nlohmann::json::parse(shown.out);
+  const auto& objects = json["qpdf"][1];
+  const auto normal_of = [&](int num) {
+    const std::string ref =
+        objects["obj:" + std::to_string(num) + " 0 R"]["value"]["/AP"]["/N"].get<std::string>();
+    return base64_decode(objects["obj:" + ref]["stream"]["data"].get<std::string>());
+  };
+  EXPECT_EQ(normal_of(4), "0 0 1 rg\n1 0 0 RG\n2 w\n11 11 98 48 re\nB\n");
+  EXPECT_TRUE(normal_of(5).starts_with("0.896 0.946 0.896 rg\n0.13 0.55 0.13 RG\n2.8 w\n"));
+
+  const auto image = dir / "page.ppm";
+  const auto drawn = folium_testing::run_tool(
+      {"mutool", "draw", "-q", "-r", "72", "-o", image.string(), path.string(), "1"});
+  ASSERT_EQ(drawn.exit_code, 0) << drawn.err;
+  const std::string ppm = folium_testing::read_file(image);
+  // "P6\n300 300\n255\n" then RGB rows from the top.
+  std::size_t at = 0;
+  for (int fields = 0; fields < 4; ++fields) {
+    while (at < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+    while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at]))) ++at;
+  }
+  ++at;
+  ASSERT_EQ(ppm.size(), at + 300 * 300 * 3);
+  const auto pixel = [&](int x, int y) {
+    const std::size_t p = at + (static_cast<std::size_t>(300 - 1 - y) * 300 + x) * 3;
+    return std::array<int, 3>{static_cast<unsigned char>(ppm[p]),
+                              static_cast<unsigned char>(ppm[p + 1]),
+                              static_cast<unsigned char>(ppm[p + 2])};
+  };
+  EXPECT_EQ(pixel(60, 35), (std::array<int, 3>{0, 0, 255}));  // the Square's blue fill
+  const auto pale = pixel(135, 205);                           // the stamp's pale green
+  EXPECT_NEAR(pale[0], 228, 2);
+  EXPECT_NEAR(pale[1], 241, 2);
+  EXPECT_NEAR(pale[2], 228, 2);
+}
+
+}  // namespace
+}  // namespace folium_annot::test
