@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/home/home.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/canvas/document_area.hpp"
@@ -109,17 +110,21 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   // 6. The central area: in Read mode the document, the combine workspace or home;
   // otherwise the dock workspace.
   auto central = region(root, "Central area", rest, tokens.sunken);
+  const bool home_shown = !document && !(combine_open && combine_front);
   if (mode != Mode::Read) {
     docking::Bodies bodies;
-    bodies.document = [this, &tokens, document](Ui& body) {
+    bodies.document = [this, &tokens, document, home_shown](Ui& body) {
       body.painter().rect_filled(body.rect(), tokens.sunken);
       if (document) canvas::document_area(*this, *document, body);
+      if (home_shown) home::show(body, *this);
     };
     bodies.tools = [this, &tokens](Ui& body) { panels::left_panel(*this, body, tokens); };
     bodies.inspector = [this](Ui& body) { panels::right_panel(*this, body); };
     docking::show(*this, central, bodies);
   } else if (document) {
     canvas::document_area(*this, *document, central);
+  } else if (home_shown) {
+    home::show(central, *this);
   }
 
   // What the panels and pages asked for while drawn is applied in this same frame.
