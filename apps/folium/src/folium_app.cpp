@@ -1,6 +1,8 @@
 // The window's application: `folium_ui::FoliumApp` behind the shell's application
 // interface, and the creator that builds it from the start-up's record.
 
+#include <GLFW/glfw3.h>
+
 #include <memory>
 
 #include "app.hpp"
@@ -97,6 +99,10 @@ class FoliumAppShell final : public App {
       frame.inner_size = std::array{width, height};
     };
     app_->copy_text = [&frame](const std::string& text) { frame.clipboard = text; };
+    app_->paste_text = [] {
+      const char* held = glfwGetClipboardString(nullptr);
+      return held != nullptr ? std::string(held) : std::string();
+    };
     folium_ui::chrome::hooks().start_window_move = [&frame] { frame.start_move = true; };
     folium_ui::chrome::hooks().toggle_maximized = [&frame] { frame.toggle_maximized = true; };
   }

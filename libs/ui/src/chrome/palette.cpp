@@ -322,12 +322,52 @@ void content(loom_ui::gui::Ui& ui, std::string& query, const std::vector<Candida
     choice = {rows[selected].first.tool, rows[selected].first.command, true};
 }
 
+namespace {
+
+// The editing keys of any one-line field, before the field takes its typing: Ctrl+A
+// selects the whole text, which the next typed letter or Backspace replaces; Ctrl+C
+// copies it and Ctrl+X cuts it; Ctrl+V and Shift+Insert paste the clipboard's first line.
+void line_edit_keys(loom_ui::gui::Context& ctx, FoliumApp& app, std::string& text) {
+  constexpr auto kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
+  constexpr auto kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
+  bool& all = ctx.memory<bool>(loom_ui::gui::derive_id(0, "palette-all-selected"));
+  if (text.empty()) all = false;
+  if (ctx.consume_key_logical(GLFW_KEY_A, kCtrl)) all = !text.empty();
+  if (ctx.consume_key_logical(GLFW_KEY_C, kCtrl) && !text.empty() && app.copy_text)
+    app.copy_text(text);
+  if (ctx.consume_key_logical(GLFW_KEY_X, kCtrl) && !text.empty()) {
+    if (app.copy_text) app.copy_text(text);
+    text.clear();
+    all = false;
+  }
+  const bool paste =
+      ctx.consume_key_logical(GLFW_KEY_V, kCtrl) || ctx.consume_key(GLFW_KEY_INSERT, kShift);
+  const bool replaces = paste || !ctx.frame_input().text.empty() ||
+                        ctx.key_pending(GLFW_KEY_BACKSPACE) || ctx.key_pending(GLFW_KEY_DELETE);
+  if (all && replaces) {
+    text.clear();
+    all = false;
+    while (ctx.consume_key(GLFW_KEY_BACKSPACE) || ctx.consume_key(GLFW_KEY_DELETE)) {
+    }
+  }
+  if (paste && app.paste_text) {
+    const std::string held = app.paste_text();
+    for (const char c : held) {
+      if (c == '\n' || c == '\r') break;
+      if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) text.push_back(c);
+    }
+  }
+}
+
+}  // namespace
+
 void window(FoliumApp& app, loom_ui::gui::Context& ctx) {
   if (!app.palette_open) return;
   if (ctx.consume_key(GLFW_KEY_ESCAPE)) {
     app.palette_open = false;
     return;
   }
+  line_edit_keys(ctx, app, app.palette_query);
   const std::string query = normalize(app.palette_query);
   const std::vector<Candidate> rows = candidates(app, query);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <GLFW/glfw3.h>
+
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -242,6 +244,51 @@ TEST(PaletteWindow, SelectionMovesWithinTheRowsAndResetsWhenTyping) {
   rig.type('s');
   EXPECT_EQ(rig.app->palette_query, "s");
   EXPECT_EQ(rig.selected(), 0u);
+}
+
+// The palette's field keeps the editing keys of any text field.
+TEST(PaletteWindow, TheFieldSelectsAllCopiesCutsAndPastes) {
+  PaletteRig rig;
+  std::vector<std::string> copied;
+  std::string held = "Dark gray\nsecond line";
+  rig.app->copy_text = [&](const std::string& t) { copied.push_back(t); };
+  rig.app->paste_text = [&] { return held; };
+  constexpr auto ctrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
+  constexpr auto shift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
+  rig.frame();
+  rig.type('a');
+  rig.type('b');
+  // Ctrl+A, then a letter replaces the whole text.
+  rig.h.key(GLFW_KEY_A, ctrl);
+  rig.frame();
+  rig.type('x');
+  EXPECT_EQ(rig.app->palette_query, "x");
+  rig.h.key(GLFW_KEY_C, ctrl);
+  rig.frame();
+  EXPECT_EQ(copied, (std::vector<std::string>{"x"}));
+  rig.h.key(GLFW_KEY_X, ctrl);
+  rig.frame();
+  EXPECT_EQ(rig.app->palette_query, "");
+  EXPECT_EQ(copied.size(), 2u);
+  // Ctrl+V and Shift+Insert paste the first line; after Ctrl+A a paste replaces.
+  rig.h.key(GLFW_KEY_V, ctrl);
+  rig.frame();
+  EXPECT_EQ(rig.app->palette_query, "Dark gray");
+  rig.h.key(GLFW_KEY_INSERT, shift);
+  rig.frame();
+  EXPECT_EQ(rig.app->palette_query, "Dark grayDark gray");
+  rig.h.key(GLFW_KEY_A, ctrl);
+  rig.frame();
+  held = "rotate";
+  rig.h.key(GLFW_KEY_V, ctrl);
+  rig.frame();
+  EXPECT_EQ(rig.app->palette_query, "rotate");
+  // Ctrl+A then Backspace empties it.
+  rig.h.key(GLFW_KEY_A, ctrl);
+  rig.frame();
+  rig.h.key(GLFW_KEY_BACKSPACE);
+  rig.frame();
+  EXPECT_EQ(rig.app->palette_query, "");
 }
 
 TEST(PaletteWindow, EscapeKeepsTheQueryAnOutsideClickEmptiesIt) {

@@ -493,8 +493,9 @@ class FoliumApp {
   std::uint64_t dialog_generation = 0;
   bool permissions_prompt_open = false;
   bool link_prompt_open = false;
-  // The window shell's command to copy text.
+  // The window shell's command to copy text, and the text on the clipboard now.
   std::function<void(const std::string&)> copy_text;
+  std::function<std::string()> paste_text;
   std::vector<QueuedCommand> queued_commands;
   PointerTool pointer_tool = PointerTool::Select;
   // The page tool as the quick bar shows it, the tool of each of its comment groups and
