@@ -230,10 +230,12 @@ bool InterfaceFonts::prepare(ImFontAtlas& atlas, float ppp) {
   // their first frame: building the atlas is most of a start's work, and a font first
   // asked for while drawing costs a whole second build.
   if (wanted_.empty()) {
-    for (float size : {11.0f, 11.5f, 12.0f, 12.5f, 13.0f, 13.5f})
+    for (float size : {11.0f, 11.5f, 12.0f, 12.5f, 13.0f, 13.5f, 14.0f})
       wanted_.insert({kProportional, size});
     for (float size : {11.0f, 12.0f, 13.0f, 13.5f}) wanted_.insert({"medium", size});
-    for (float size : {13.0f, 13.5f, 15.5f}) wanted_.insert({"semibold", size});
+    // The home screen's mark, header, section titles and folder names among them.
+    for (float size : {10.5f, 13.0f, 13.5f, 14.0f, 15.5f, 17.0f, 24.0f})
+      wanted_.insert({"semibold", size});
   }
 
   ranges_.assign(std::begin(kFirstRanges), std::end(kFirstRanges));
