@@ -197,10 +197,27 @@ Response combo(Ui& ui, Vec2 at, float width, std::string_view label, std::string
   return r;
 }
 
+// A text field's frame, its text (painted as text, never read as a format), the caret at
+// its end while focused, and the text cursor while hovered.
+static void paint_field(Ui& cell, Rect rect, std::string_view shown, const Response& r) {
+  Context& ctx = cell.ctx();
+  const theme::Tokens t = theme::Tokens::get(ctx);
+  field_frame(cell, rect, r.has_focus);
+  const theme::FontId font = body(ctx);
+  row_text(cell, rect.x0 + 8, (rect.y0 + rect.y1) / 2, shown, font, t.text, rect.width() - 16);
+  if (r.has_focus) {
+    const float w = std::min(theme::text_size(ctx, font, shown).x, rect.width() - 16);
+    const float line = theme::text_size(ctx, font, "Ag").y;
+    const float cy = (rect.y0 + rect.y1) / 2;
+    cell.painter().line({rect.x0 + 8 + w + 1, cy - line / 2}, {rect.x0 + 8 + w + 1, cy + line / 2},
+                        t.text, 1);
+  }
+  if (r.hovered) ctx.set_cursor(loom_ui::gui::Cursor::Text);
+}
+
 Response text_field(Ui& ui, Rect rect, std::string_view label, std::string& text,
                     std::size_t max_chars) {
   Context& ctx = ui.ctx();
-  const theme::Tokens t = theme::Tokens::get(ctx);
   Ui cell = ui.child(Salt("field", label).c_str(), rect);
   loom_ui::gui::WidgetFlags flags;
   flags.focusable = true;
@@ -218,25 +235,13 @@ Response text_field(Ui& ui, Rect rect, std::string_view label, std::string& text
     if (take_typing(ctx, text, max_chars)) r.changed = true;
     if (pressed_now(ctx) && !rect.contains(ctx.mouse())) ctx.surrender_focus();
   }
-  field_frame(cell, rect, r.has_focus);
-  const theme::FontId font = body(ctx);
-  // Painted as text, never read as a format.
-  row_text(cell, rect.x0 + 8, (rect.y0 + rect.y1) / 2, text, font, t.text, rect.width() - 16);
-  if (r.has_focus) {
-    const float w = std::min(theme::text_size(ctx, font, text).x, rect.width() - 16);
-    const float line = theme::text_size(ctx, font, "Ag").y;
-    const float cy = (rect.y0 + rect.y1) / 2;
-    cell.painter().line({rect.x0 + 8 + w + 1, cy - line / 2}, {rect.x0 + 8 + w + 1, cy + line / 2},
-                        t.text, 1);
-  }
-  if (r.hovered) ctx.set_cursor(loom_ui::gui::Cursor::Text);
+  paint_field(cell, rect, text, r);
   return r;
 }
 
 Response secret_field(Ui& ui, Rect rect, std::string_view label, std::string& secret,
                       std::size_t max_chars) {
   Context& ctx = ui.ctx();
-  const theme::Tokens t = theme::Tokens::get(ctx);
   Ui cell = ui.child(Salt("secret", label).c_str(), rect);
   loom_ui::gui::WidgetFlags flags;
   flags.focusable = true;
@@ -282,19 +287,9 @@ Response secret_field(Ui& ui, Rect rect, std::string_view label, std::string& se
     }
     if (pressed_now(ctx) && !rect.contains(ctx.mouse())) ctx.surrender_focus();
   }
-  field_frame(cell, rect, r.has_focus);
-  const theme::FontId font = body(ctx);
   std::string shown;
   for (std::size_t i = 0, n = char_count(secret); i < n; ++i) shown += "\u2022";
-  row_text(cell, rect.x0 + 8, (rect.y0 + rect.y1) / 2, shown, font, t.text, rect.width() - 16);
-  if (r.has_focus) {
-    const float w = std::min(theme::text_size(ctx, font, shown).x, rect.width() - 16);
-    const float line = theme::text_size(ctx, font, "Ag").y;
-    const float cy = (rect.y0 + rect.y1) / 2;
-    cell.painter().line({rect.x0 + 8 + w + 1, cy - line / 2}, {rect.x0 + 8 + w + 1, cy + line / 2},
-                        t.text, 1);
-  }
-  if (r.hovered) ctx.set_cursor(loom_ui::gui::Cursor::Text);
+  paint_field(cell, rect, shown, r);
   return r;
 }
 
