@@ -21,6 +21,7 @@ float draw_about(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_shortcuts(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_preferences(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_protect(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_properties(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 
 float dialog_footer(Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcome) {
   Column col{ui, y};
@@ -151,8 +152,7 @@ float draw_stand_in(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcom
   const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
   Column col{ui, ui.rect().y0};
   col.text(dialog.text(), theme::semibold(18), tokens.text);
-  if (dialog.kind == Dialog::Properties || dialog.kind == Dialog::Split ||
-      dialog.kind == Dialog::NumberPages)
+  if (dialog.kind == Dialog::Split || dialog.kind == Dialog::NumberPages)
     return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
   col.space(16);
   if (col.buttons({{t("Close"), true}})) outcome.close = true;
@@ -175,6 +175,8 @@ float draw_body(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
       return draw_preferences(ui, app, outcome);
     case Dialog::Protect:
       return draw_protect(ui, app, outcome);
+    case Dialog::Properties:
+      return draw_properties(ui, app, outcome);
     default:
       return draw_stand_in(ui, app, dialog, outcome);
   }

@@ -60,6 +60,7 @@ void stub(F& f, FoliumApp& app, std::string_view name) {
 
 Services& services(FoliumApp& app) {
   Services& s = app.dialog_host.services;
+  if (!app.dialog_host.draft_changes) app.dialog_host.draft_changes = draft_changes;
   if (!s.has_unsaved_work) {
     s.has_unsaved_work = [&app](std::size_t tab) { return app.has_unsaved_work(tab); };
   }

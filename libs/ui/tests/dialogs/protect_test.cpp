@@ -382,3 +382,33 @@ TEST(ProtectCommands, UnlockAsksWithoutACommand) {
 }
 
 }  // namespace protect_tests
+
+namespace properties_tests {
+
+namespace dialogs = folium_ui::dialogs;
+
+TEST(PropertiesRows, SizesRevisionsFontsAndPermissions) {
+  EXPECT_EQ(dialogs::size_text(1048575), "1024.0 KB (1048575 bytes)");
+  EXPECT_EQ(dialogs::size_text(1048576), "1.0 MB (1048576 bytes)");
+  EXPECT_EQ(dialogs::size_text(512), "512 bytes (512 bytes)");
+  const auto buttons = dialogs::revision_buttons(20);
+  ASSERT_EQ(buttons.size(), 12u);
+  EXPECT_EQ(buttons.front(), 19u);
+  EXPECT_EQ(buttons.back(), 8u);
+  EXPECT_TRUE(dialogs::revision_buttons(1).empty());
+  folium_render::inspect::FontInfo font{"Helvetica", "Type1", "WinAnsiEncoding", true, true};
+  EXPECT_EQ(dialogs::font_text(font), "Type1 \u00b7 WinAnsiEncoding \u00b7 Embedded subset");
+  font.subset = font.embedded = false;
+  font.encoding.reset();
+  EXPECT_EQ(dialogs::font_text(font), "Type1 \u00b7 Not embedded (substituted)");
+
+  folium_engine::SecuritySummary owner{"RC4, 40-bit", 0xFFFFF0C0u, true, true, false};
+  for (const auto& [label, value] : dialogs::permission_rows(owner))
+    EXPECT_TRUE(value == "Allowed" || value == "High resolution") << label;
+  folium_engine::SecuritySummary user{"AES, 256-bit", static_cast<std::uint32_t>(-3904), false,
+                                      false, false};
+  for (const auto& [label, value] : dialogs::permission_rows(user))
+    EXPECT_EQ(value, "Not allowed") << label;
+}
+
+}  // namespace properties_tests

@@ -217,6 +217,22 @@ float dialog_footer(loom_ui::gui::Ui& ui, float y, const FoliumApp& app, DialogO
 // One label and value row of the Properties grid; an empty value shows "—".
 float property_row(loom_ui::gui::Ui& ui, float y, float value_x, theme::Color label_color,
                    theme::Color dash_color, std::string_view label, std::string value);
+// ---- Document Properties ----
+// The edits the Properties drafts hold: each information text whose trimmed form
+// differs from the document's, carrying the text as typed. Empty without a draft or
+// without the draft's document.
+std::vector<folium_engine::Edit> draft_changes(const FoliumApp& app);
+// "1024.0 KB (1048575 bytes)": the size in MB or KB with one decimal (or the byte count
+// below 1 KB), then the byte count in parentheses.
+std::string size_text(std::uint64_t bytes);
+// The revisions the Advanced tab offers to open: N-1 down to 1, at most 12 of them.
+std::vector<std::uint32_t> revision_buttons(std::size_t revisions);
+// A font's value on the Fonts tab: its subtype, its encoding and how it is embedded.
+std::string font_text(const folium_render::inspect::FontInfo& font);
+// The Security tab's permission rows for a summary: (English label, value).
+std::vector<std::pair<std::string, std::string>> permission_rows(
+    const folium_engine::SecuritySummary& summary);
+
 // The rows of the keyboard-shortcuts dialog, in order: (shortcut, action).
 std::vector<std::pair<std::string, std::string>> shortcut_rows();
 
