@@ -354,7 +354,12 @@ TEST(Host, PropertiesDraftsFollowTheActiveDocumentAndGoWithTheDialog) {
     return std::vector<folium_engine::Edit>{folium_engine::Edit::SetInfo{"Title", "New"}};
   };
   rig.draw();
-  EXPECT_EQ(rig.labels(Role::Button), (std::vector<std::string>{"OK", "Cancel"}));
+  // The body's five tab buttons come first; the footer ends the list.
+  const auto buttons = rig.labels(Role::Button);
+  ASSERT_GE(buttons.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(buttons.end() - 2, buttons.end()),
+            (std::vector<std::string>{"OK", "Cancel"}));
+  EXPECT_EQ(std::count(buttons.begin(), buttons.end(), "Close"), 0);
   rig.press("OK");
   EXPECT_EQ(rig.log, std::vector<std::string>{"edit Change document properties"});
   EXPECT_FALSE(rig.app->dialog);
