@@ -1,4 +1,5 @@
 #include "folium/annot/annot.hpp"
+#include "objects.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -49,11 +50,7 @@ std::optional<std::size_t> find_name(const std::array<std::string_view, N>& name
   return std::nullopt;
 }
 
-const Dict* dict_of(const Object& obj) {
-  if (const auto* d = obj.as_dict()) return d;
-  if (const auto* s = obj.as_stream()) return &s->dict;
-  return nullptr;
-}
+using detail::dict_of;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "folium/annot/appearance.hpp"
+#include "objects.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/fonts/win_ansi.hpp"
 
@@ -14,15 +15,9 @@ namespace {
 
 using folium_cos::object::PdfString;
 
-const Dict* dict_of(const Object& obj) {
-  if (const auto* d = obj.as_dict()) return d;
-  if (const auto* s = obj.as_stream()) return &s->dict;
-  return nullptr;
-}
+using detail::dict_of;
+using detail::is_number;
 
-bool is_number(const Object& o) {
-  return o.kind() == Object::Kind::Integer || o.kind() == Object::Kind::Real;
-}
 
 Dict helvetica() {
   Dict f;

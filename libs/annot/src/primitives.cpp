@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "folium/annot/appearance.hpp"
+#include "objects.hpp"
 #include "folium/cos/utf8.hpp"
 
 namespace folium_annot::appearance {
@@ -14,15 +15,9 @@ namespace {
 
 using folium_cos::object::Name;
 
-const Dict* dict_of(const Object& obj) {
-  if (const auto* d = obj.as_dict()) return d;
-  if (const auto* s = obj.as_stream()) return &s->dict;
-  return nullptr;
-}
+using detail::dict_of;
+using detail::is_number;
 
-bool is_number(const Object& o) {
-  return o.kind() == Object::Kind::Integer || o.kind() == Object::Kind::Real;
-}
 
 // A number in the plain decimal syntax: sign, digits, point and fraction, exponent.
 std::optional<double> parse_number(std::string_view token) {

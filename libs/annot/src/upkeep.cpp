@@ -1,6 +1,7 @@
 // Appearance upkeep after edits, and the appearances made for display.
 
 #include "folium/annot/upkeep.hpp"
+#include "objects.hpp"
 
 #include <cmath>
 #include <limits>
@@ -13,11 +14,7 @@
 namespace folium_annot {
 namespace {
 
-const Dict* dict_of(const Object& obj) {
-  if (const auto* d = obj.as_dict()) return d;
-  if (const auto* s = obj.as_stream()) return &s->dict;
-  return nullptr;
-}
+using detail::dict_of;
 
 // Whether the first /AP, resolved, is a dictionary with an /N entry.
 bool has_normal_appearance(const Document& doc, const Dict& annot) {

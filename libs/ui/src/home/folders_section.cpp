@@ -33,7 +33,7 @@ constexpr float kRow = 38;
 constexpr float kHeader = 30;
 constexpr theme::Color kFileRed = theme::rgb(0xE03E3E);
 
-theme::FontId proportional(float size) { return theme::FontId{"proportional", size}; }
+using theme::proportional;
 
 // What the user asked for in this frame.
 struct Requests {

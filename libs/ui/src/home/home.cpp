@@ -34,7 +34,7 @@ constexpr float kRecentRow = 46;
 constexpr theme::Color kFileRed = theme::rgb(0xE03E3E);
 constexpr loom_ui::gui::Id kScrollId = 0x686f'6d65'7363'726cULL;  // "homescrl"
 
-theme::FontId proportional(float size) { return theme::FontId{"proportional", size}; }
+using theme::proportional;
 
 float label(Ui& ui, float x, float y, std::string_view text, const theme::FontId& font,
             theme::Color colour) {

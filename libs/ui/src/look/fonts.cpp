@@ -163,6 +163,7 @@ FontDefinitions installed_font_definitions(int kind) {
   return defs;
 }
 
+FontId proportional(float size) { return {kProportional, size}; }
 FontId medium(float size) { return {"medium", size}; }
 FontId semibold(float size) { return {"semibold", size}; }
 

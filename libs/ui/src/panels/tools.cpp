@@ -20,7 +20,7 @@ using gui::Role;
 
 namespace {
 
-theme::FontId proportional(float size) { return theme::FontId{"proportional", size}; }
+using theme::proportional;
 
 theme::Color opaque(std::uint32_t rgb) {
   return theme::Color{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),

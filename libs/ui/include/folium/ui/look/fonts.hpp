@@ -49,6 +49,7 @@ int script_kind(std::string_view language);
 // appended to every family in that order.
 FontDefinitions installed_font_definitions(int kind);
 
+FontId proportional(float size);
 FontId medium(float size);
 FontId semibold(float size);
 
