@@ -59,6 +59,10 @@ namespace loom_ui::gui {
 class Ui;
 }
 
+namespace folium_ui {
+class FoliumApp;
+}
+
 namespace folium_ui::folders_ui {
 
 // The home screen's pinned-folders block from `top` of `ui`: the "Pin a folder…" header,
