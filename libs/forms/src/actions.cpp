@@ -46,13 +46,7 @@ std::optional<FieldAction> read(const Document& doc, const Object& action,
   if (*s == "Named")
     return A{A::Named{d->name("N") ? folium_cos::utf8::lossy_utf8(*d->name("N")) : std::string()}};
   if (*s == "GoTo") {
-    const auto dest = entry("D");
-    const auto* arr = dest ? dest->as_array() : nullptr;
-    if (!arr || arr->empty()) return std::nullopt;
-    const auto page = (*arr)[0].as_ref();
-    if (!page) return std::nullopt;
-    for (std::size_t i = 0; i < pages.size(); ++i)
-      if (pages[i] == *page) return A{A::GoTo{i}};
+    if (const auto page = destination_page(entry("D").get(), pages)) return A{A::GoTo{*page}};
     return std::nullopt;
   }
   if (*s == "Hide") {

@@ -105,14 +105,8 @@ std::optional<af::ButtonAction> button_action(const Document& doc, const Dict& f
     return B{std::move(hide)};
   }
   if (*s == "GoTo") {
-    const auto dest = entry("D");
-    const auto* arr = dest ? dest->as_array() : nullptr;
-    if (!arr || arr->empty()) return std::nullopt;
-    const auto page = (*arr)[0].as_ref();
-    if (!page) return std::nullopt;
-    const auto pages = page_refs(doc);
-    for (std::size_t i = 0; i < pages.size(); ++i)
-      if (pages[i] == *page) return B{B::GoTo{i}};
+    if (const auto page = destination_page(entry("D").get(), page_refs(doc)))
+      return B{B::GoTo{*page}};
     return std::nullopt;
   }
   if (*s == "Named") {

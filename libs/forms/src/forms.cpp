@@ -420,6 +420,16 @@ std::optional<Dict> acroform(const Document& doc) {
   return dict_of(*doc.resolve(*af));
 }
 
+std::optional<std::size_t> destination_page(const Object* dest, const std::vector<ObjRef>& pages) {
+  const auto* arr = dest ? dest->as_array() : nullptr;
+  if (!arr || arr->empty()) return std::nullopt;
+  const auto page = (*arr)[0].as_ref();
+  if (!page) return std::nullopt;
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    if (pages[i] == *page) return i;
+  return std::nullopt;
+}
+
 std::vector<ObjRef> page_refs(const Document& doc) {
   std::vector<ObjRef> out;
   const auto root = doc.root();

@@ -56,13 +56,10 @@ int main(int argc, char** argv) {
     };
     for (int frame = 0; frame < 8; ++frame) {
       if (frame == 3) ask();
-      window_rig::Window::refresh_fonts(app->prepare_frame(ctx, 1.0f));
-      ImGui_ImplOpenGL3_NewFrame();
-      ctx.begin_frame(10 + frame * 0.1, {kWidth, kHeight}, 1.0f);
-      app->logic(ctx);
-      app->ui(ctx);
-      window.render(ctx.end_frame());
-      ctx.textures().end_frame();
+      window_rig::draw_frame(window, ctx, 10 + frame * 0.1, app->prepare_frame(ctx, 1.0f), [&] {
+        app->logic(ctx);
+        app->ui(ctx);
+      });
       // The shell's part: after drawing, before the swap, the back buffer for each request.
       if (!app->screenshot_requests.empty()) {
         const window_rig::Pixels pixels = window.read_back();
@@ -104,17 +101,15 @@ int main(int argc, char** argv) {
     const auto tokens = folium_ui::theme::Tokens::get(ctx);
     std::size_t items = 0;
     for (int frame = 0; frame < 4; ++frame) {
-      window_rig::Window::refresh_fonts(folium_ui::theme::prepare_fonts(ctx, 1.0f));
-      ImGui_ImplOpenGL3_NewFrame();
-      ctx.begin_frame(20 + frame * 0.1, {kWidth, kHeight}, 1.0f);
-      auto root = ctx.root();
-      root.painter().rect_filled(root.rect(), tokens.canvas);
-      auto column = root.child("file-menu", {10, 10, 260, 390});
-      column.painter().rect_filled(column.rect(), tokens.surface, 6);
-      folium_ui::commands::MenuArea area(column);
-      folium_ui::commands::registry_menu(*app, area, "File");
-      window.render(ctx.end_frame());
-      ctx.textures().end_frame();
+      const bool fonts = folium_ui::theme::prepare_fonts(ctx, 1.0f);
+      window_rig::draw_frame(window, ctx, 20 + frame * 0.1, fonts, [&] {
+        auto root = ctx.root();
+        root.painter().rect_filled(root.rect(), tokens.canvas);
+        auto column = root.child("file-menu", {10, 10, 260, 390});
+        column.painter().rect_filled(column.rect(), tokens.surface, 6);
+        folium_ui::commands::MenuArea area(column);
+        folium_ui::commands::registry_menu(*app, area, "File");
+      });
       if (frame == 1)
         if (auto recent = ctx.registry().find(loom_ui::gui::Role::MenuItem,
                                               std::string(folium_ui::i18n::t("Open Recent"))))

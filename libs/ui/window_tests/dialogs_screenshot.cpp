@@ -50,14 +50,12 @@ int main(int argc, char** argv) {
     auto draw = [&](const std::string& name) {
       window_rig::Pixels pixels;
       for (int frame = 0; frame < 4; ++frame) {
-        window_rig::Window::refresh_fonts(folium_ui::theme::prepare_fonts(ctx, 1.0f));
-        ImGui_ImplOpenGL3_NewFrame();
-        ctx.begin_frame(now += 0.5, {kWidth, kHeight}, 1.0f);
-        auto root = ctx.root();
-        root.painter().rect_filled(root.rect(), tokens.canvas);
-        folium_ui::dialogs::show(*app, ctx);
-        window.render(ctx.end_frame());
-        ctx.textures().end_frame();
+        const bool fonts = folium_ui::theme::prepare_fonts(ctx, 1.0f);
+        window_rig::draw_frame(window, ctx, now += 0.5, fonts, [&] {
+          auto root = ctx.root();
+          root.painter().rect_filled(root.rect(), tokens.canvas);
+          folium_ui::dialogs::show(*app, ctx);
+        });
       }
       pixels = window.read_back();
       glfwSwapBuffers(window.glfw());

@@ -93,16 +93,13 @@ int main(int argc, char** argv) {
     double now = 0;
     auto frame = [&](window_rig::Pixels* read) {
       glfwPollEvents();
-      window_rig::Window::refresh_fonts(folium_ui::theme::prepare_fonts(ctx, 1.0f));
-      ImGui_ImplOpenGL3_NewFrame();
       now += 0.016;
-      ctx.begin_frame(now, {kWidth, kHeight}, 1.0f);
-      auto root = ctx.root();
-      root.painter().rect_filled(root.rect(), tokens.canvas);
-      for (auto& action : folium_ui::docking::draw(root, workspace.layout, bodies))
-        if (auto r = workspace.apply(action); !r) notices.push_back(r.error());
-      rig.render(ctx.end_frame());
-      ctx.textures().end_frame();
+      window_rig::draw_frame(rig, ctx, now, folium_ui::theme::prepare_fonts(ctx, 1.0f), [&] {
+        auto root = ctx.root();
+        root.painter().rect_filled(root.rect(), tokens.canvas);
+        for (auto& action : folium_ui::docking::draw(root, workspace.layout, bodies))
+          if (auto r = workspace.apply(action); !r) notices.push_back(r.error());
+      });
       if (read != nullptr) *read = rig.read_back();
       glfwSwapBuffers(window);
     };

@@ -53,13 +53,10 @@ int main(int argc, char** argv) {
     const auto frames = [&](int n) {
       window_rig::Pixels pixels;
       for (int i = 0; i < n; ++i) {
-        window_rig::Window::refresh_fonts(app->prepare_frame(ctx, 1.0f));
-        ImGui_ImplOpenGL3_NewFrame();
-        ctx.begin_frame(now += 0.05, {kWidth, kHeight}, 1.0f);
-        app->logic(ctx);
-        app->ui(ctx);
-        window.render(ctx.end_frame());
-        ctx.textures().end_frame();
+        window_rig::draw_frame(window, ctx, now += 0.05, app->prepare_frame(ctx, 1.0f), [&] {
+          app->logic(ctx);
+          app->ui(ctx);
+        });
         pixels = window.read_back();
         glfwSwapBuffers(window.glfw());
       }

@@ -102,6 +102,8 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   bool ok() const { return imgui_ != nullptr; }
+  int width() const { return width_; }
+  int height() const { return height_; }
   GLFWwindow* glfw() const { return window_; }
   ImGuiContext* imgui() const { return imgui_; }
 
@@ -142,6 +144,23 @@ class Window {
   GLFWwindow* window_ = nullptr;
   ImGuiContext* imgui_ = nullptr;
 };
+
+// Draws one frame of `ctx` into the window's back buffer: the font atlas rebuilt when
+// preparing the frame's fonts changed them (`fonts_changed`: the caller prepares them
+// before the frame begins), the frame begun at `now`, `draw` run, its draw data rendered.
+// The context's frame end also ends the texture registry's frame; ending it a second time
+// would find no texture used and free every picture after each frame. The caller reads
+// back and swaps.
+template <class Draw>
+void draw_frame(const Window& window, loom_ui::gui::Context& ctx, double now, bool fonts_changed,
+                Draw&& draw) {
+  Window::refresh_fonts(fonts_changed);
+  ImGui_ImplOpenGL3_NewFrame();
+  ctx.begin_frame(now, {static_cast<float>(window.width()), static_cast<float>(window.height())},
+                  1.0f);
+  draw();
+  window.render(ctx.end_frame());
+}
 
 inline void write_png(const std::string& name, const Pixels& pixels) {
   stbi_write_png(name.c_str(), pixels.width, pixels.height, 4, pixels.rgba.data(),

@@ -71,15 +71,11 @@ int main(int argc, char** argv) {
     double now = 0;
     auto frame = [&](window_rig::Pixels* read) {
       glfwPollEvents();
-      window_rig::Window::refresh_fonts(app->prepare_frame(ctx, 1.0f));
-      ImGui_ImplOpenGL3_NewFrame();
       now += 0.016;
-      ctx.begin_frame(now, {kWidth, kHeight}, 1.0f);
-      app->logic(ctx);
-      app->ui(ctx);
-      // The context's frame end also ends the texture registry's frame; ending it a second
-      // time would find no texture used and free the page pictures after every frame.
-      rig.render(ctx.end_frame());
+      window_rig::draw_frame(rig, ctx, now, app->prepare_frame(ctx, 1.0f), [&] {
+        app->logic(ctx);
+        app->ui(ctx);
+      });
       if (read != nullptr) *read = rig.read_back();
       glfwSwapBuffers(rig.glfw());
     };

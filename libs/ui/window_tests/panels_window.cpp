@@ -45,14 +45,11 @@ int main(int argc, char** argv) {
     double now = 0;
     auto frame = [&](window_rig::Pixels* read) {
       glfwPollEvents();
-      window_rig::Window::refresh_fonts(app->prepare_frame(ctx, 1.0f));
-      ImGui_ImplOpenGL3_NewFrame();
       now += 0.016;
-      ctx.begin_frame(now, {kWidth, kHeight}, 1.0f);
-      app->logic(ctx);
-      app->ui(ctx);
-      rig.render(ctx.end_frame());
-      ctx.textures().end_frame();
+      window_rig::draw_frame(rig, ctx, now, app->prepare_frame(ctx, 1.0f), [&] {
+        app->logic(ctx);
+        app->ui(ctx);
+      });
       if (read != nullptr) *read = rig.read_back();
       glfwSwapBuffers(rig.glfw());
     };

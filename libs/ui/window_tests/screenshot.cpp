@@ -37,16 +37,14 @@ int main(int argc, char** argv) {
       window_rig::Pixels pixels;
       // Two frames: the first asks for the fonts it measures with, the second has them.
       for (int frame = 0; frame < 2; ++frame) {
-        window_rig::Window::refresh_fonts(folium_ui::theme::prepare_fonts(ctx, 1.0f));
-        ImGui_ImplOpenGL3_NewFrame();
-        ctx.begin_frame(frame * 0.1, {kWidth, kHeight}, 1.0f);
-        auto root = ctx.root();
-        root.painter().rect_filled(root.rect(), tokens.canvas);
-        folium_ui::widgets::pill_button(root, kPill, "Open file", true);
-        folium_ui::widgets::icon_pill(root, {150, 39}, "folder-open", "Browse", false);
-        folium_ui::icons::button(root, {260, 40}, "zoom-in", 28, false, "Zoom in");
-        window.render(ctx.end_frame());
-        ctx.textures().end_frame();
+        const bool fonts = folium_ui::theme::prepare_fonts(ctx, 1.0f);
+        window_rig::draw_frame(window, ctx, frame * 0.1, fonts, [&] {
+          auto root = ctx.root();
+          root.painter().rect_filled(root.rect(), tokens.canvas);
+          folium_ui::widgets::pill_button(root, kPill, "Open file", true);
+          folium_ui::widgets::icon_pill(root, {150, 39}, "folder-open", "Browse", false);
+          folium_ui::icons::button(root, {260, 40}, "zoom-in", 28, false, "Zoom in");
+        });
       }
       pixels = window.read_back();
       glfwSwapBuffers(window.glfw());

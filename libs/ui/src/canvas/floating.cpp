@@ -7,6 +7,7 @@
 
 #include "folium/engine/document.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/text.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -22,35 +23,6 @@ namespace {
 constexpr float kPopupRoom = 520;  // width kept free right of the selection popup
 constexpr float kBelowRoom = 48;
 constexpr float kHintWidth = 320;
-
-folium_annot::NewAnnotation markup(const FoliumApp& app, std::uint64_t page,
-                                   const std::vector<Quad>& quads, std::uint8_t kind,
-                                   std::string_view tool) {
-  folium_annot::NewAnnotation a;
-  a.page = static_cast<std::uint32_t>(page);
-  folium_annot::Shape::TextMarkup m;
-  m.kind = static_cast<folium_annot::MarkupKind>(kind & 3U);
-  for (const Quad& q : quads) {
-    folium_annot::Quad corners{};
-    std::size_t at = 0;
-    for (const auto& [x, y] : q) {
-      corners[at++] = x;
-      corners[at++] = y;
-    }
-    m.quads.push_back(corners);
-  }
-  a.shape = std::move(m);
-  a.author = app.comment_prefs.author;
-  // A tool without a saved style marks in yellow.
-  a.color = {1.0, 0.82, 0.0};
-  for (const auto& s : app.comment_prefs.styles)
-    if (s.tool == tool) {
-      a.color = s.color;
-      a.opacity = s.opacity;
-      a.width = s.width;
-    }
-  return a;
-}
 
 }  // namespace
 
@@ -88,15 +60,15 @@ void selection_action(FoliumApp& app, DocView& view, const folium_engine::Docume
       break;
     case SelectionAction::Highlight:
       view.queued_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
-          markup(app, page, quads->second, 0, "comment.highlight")}};
+          markup_comment(page, quads->second, 0, &app.comment_prefs, "comment.highlight")}};
       break;
     case SelectionAction::Underline:
       view.queued_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
-          markup(app, page, quads->second, 1, "comment.underline")}};
+          markup_comment(page, quads->second, 1, &app.comment_prefs, "comment.underline")}};
       break;
     case SelectionAction::Strikethrough:
       view.queued_edit = folium_engine::Edit{folium_engine::Edit::AddAnnotation{
-          markup(app, page, quads->second, 2, "comment.strikeout")}};
+          markup_comment(page, quads->second, 2, &app.comment_prefs, "comment.strikeout")}};
       break;
     case SelectionAction::Copy:
       break;

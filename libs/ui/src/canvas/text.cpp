@@ -98,10 +98,13 @@ std::optional<std::uint8_t> markup_kind(const QuickTool& tool) {
   }
 }
 
-folium_annot::NewAnnotation markup_of(const comments::PageCx& cx, std::uint8_t kind,
-                                      const std::vector<Quad>& quads) {
+}  // namespace
+
+folium_annot::NewAnnotation markup_comment(std::uint64_t page, const std::vector<Quad>& quads,
+                                           std::uint8_t kind, const comments::CommentPrefs* prefs,
+                                           std::string_view command) {
   folium_annot::NewAnnotation a;
-  a.page = static_cast<std::uint32_t>(cx.page);
+  a.page = static_cast<std::uint32_t>(page);
   folium_annot::Shape::TextMarkup m;
   m.kind = static_cast<folium_annot::MarkupKind>(kind & 3U);
   for (const Quad& q : quads) {
@@ -116,10 +119,9 @@ folium_annot::NewAnnotation markup_of(const comments::PageCx& cx, std::uint8_t k
   a.shape = std::move(m);
   // Without a saved style the mark is yellow.
   a.color = {1.0, 0.82, 0.0};
-  if (cx.prefs != nullptr) {
-    a.author = cx.prefs->author;
-    const std::string_view command = tool_info(cx.tool.comment).command;
-    for (const auto& s : cx.prefs->styles)
+  if (prefs != nullptr) {
+    a.author = prefs->author;
+    for (const auto& s : prefs->styles)
       if (s.tool == command) {
         a.color = s.color;
         a.opacity = s.opacity;
@@ -128,8 +130,6 @@ folium_annot::NewAnnotation markup_of(const comments::PageCx& cx, std::uint8_t k
   }
   return a;
 }
-
-}  // namespace
 
 double double_click_delay() {
   return ImGui::GetCurrentContext() != nullptr ? ImGui::GetIO().MouseDoubleClickTime
@@ -351,7 +351,8 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
   if (const auto kind = markup_kind(in.tool); kind && in.permissions.may_annotate) {
     if (auto quads = take())
       view.queued_edit =
-          folium_engine::Edit{folium_engine::Edit::AddAnnotation{markup_of(cx, *kind, *quads)}};
+          folium_engine::Edit{folium_engine::Edit::AddAnnotation{markup_comment(
+              cx.page, *quads, *kind, cx.prefs, tool_info(cx.tool.comment).command)}};
   } else if (in.tool.is_comment(CommentTool::Replace) && in.permissions.may_annotate) {
     if (auto quads = take()) {
       const auto anchor = quads->empty() ? std::pair{0.0, 0.0} : composer_anchor(quads->back());

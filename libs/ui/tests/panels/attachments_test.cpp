@@ -12,6 +12,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/panels/panels.hpp"
+#include "panel_screen.hpp"
 #include "ui_harness.hpp"
 
 namespace folium_ui::panels {
@@ -93,26 +94,7 @@ struct Dialogs {
   }
 };
 
-struct Screen {
-  Harness h{{400, 900}};
-  double now = 0;
-  void settle(FoliumApp& app) {
-    for (int i = 0; i < 2; ++i) {
-      now += 0.016;
-      testing::frame(h, now, [&](gui::Ui& ui) { right_panel(app, ui); });
-    }
-  }
-  std::vector<gui::WidgetNode> all(Role role, std::string_view label) {
-    std::vector<gui::WidgetNode> out;
-    for (const auto& n : h.ctx().registry().last_frame())
-      if (n.role == role && n.label == label) out.push_back(n);
-    return out;
-  }
-  void click(FoliumApp& app, const gui::WidgetNode& n) {
-    h.ctx().registry().queue({n.id, gui::ActionKind::Click, {}});
-    settle(app);
-  }
-};
+using Screen = PanelScreen;
 
 TEST(AttachmentsTab, SizesDetailsAndWhichFilesOpen) {
   for (auto [bytes, text] : {std::pair<std::uint64_t, const char*>{1, "1 byte"},

@@ -7,6 +7,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/panels/panels.hpp"
+#include "panel_screen.hpp"
 #include "ui_harness.hpp"
 
 namespace folium_ui::panels {
@@ -33,22 +34,7 @@ std::unique_ptr<FoliumApp> with_layers() {
   return app;
 }
 
-struct Screen {
-  Harness h{{400, 900}};
-  double now = 0;
-  void settle(FoliumApp& app) {
-    for (int i = 0; i < 2; ++i) {
-      now += 0.016;
-      testing::frame(h, now, [&](gui::Ui& ui) { right_panel(app, ui); });
-    }
-  }
-  std::vector<gui::WidgetNode> all(Role role) {
-    std::vector<gui::WidgetNode> out;
-    for (const auto& n : h.ctx().registry().last_frame())
-      if (n.role == role) out.push_back(n);
-    return out;
-  }
-};
+using Screen = PanelScreen;
 
 // A held page image whose key tells whether it was dropped.
 void hold_image(canvas::DocView& view) { view.textures[0] = canvas::PageTex{"page", 1, 1, nullptr, 7}; }

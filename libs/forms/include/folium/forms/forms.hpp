@@ -159,6 +159,9 @@ std::vector<Field> fields(const Document& doc);
 std::optional<Dict> acroform(const Document& doc);
 // The page references in page-tree order.
 std::vector<ObjRef> page_refs(const Document& doc);
+// Where a GoTo destination array leads: its first element's index in `pages`; none when it
+// is absent, empty, names no page or one not in the list.
+std::optional<std::size_t> destination_page(const Object* dest, const std::vector<ObjRef>& pages);
 std::vector<std::string> values_of(const Document& doc, const Object* value);
 
 // A name's bytes as text ("#" escapes for what is not UTF-8), and back.

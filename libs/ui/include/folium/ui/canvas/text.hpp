@@ -7,9 +7,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <vector>
 
+#include "folium/annot/annot.hpp"
 #include "folium/render/text/page_text.hpp"
 #include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/canvas/selection.hpp"
 
 namespace folium_ui::canvas {
 
@@ -40,6 +44,12 @@ Rect view_to_screen(const PageXform& xf, const folium_render::text::Rect& r);
 // The units of glyph `i`'s line; none past the page's line table.
 std::optional<std::pair<std::size_t, std::size_t>> line_around(
     const folium_render::text::PageText& text, std::size_t i);
+
+// The markup comment over `quads` of `page` (`kind` 0 highlight, 1 underline, 2 strike-out,
+// 3 squiggly), in the saved style of `command`'s tool when `prefs` holds one, else yellow.
+folium_annot::NewAnnotation markup_comment(std::uint64_t page, const std::vector<Quad>& quads,
+                                           std::uint8_t kind, const comments::CommentPrefs* prefs,
+                                           std::string_view command);
 
 // One page's text layer; `used` is what the earlier stages used this frame.
 void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,

@@ -1,0 +1,38 @@
+#pragma once
+// The right panel of a FoliumApp drawn in a harness the panel's width, for the tests of
+// the inspector's tabs.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/panels/panels.hpp"
+#include "ui_harness.hpp"
+
+namespace folium_ui::panels {
+
+struct PanelScreen {
+  Harness h{{400, 900}};
+  double now = 0;
+  // Two frames, so that the fonts the first asked for exist in the second.
+  void settle(FoliumApp& app) {
+    for (int i = 0; i < 2; ++i) {
+      now += 0.016;
+      folium_ui::testing::frame(h, now, [&](Ui& ui) { right_panel(app, ui); });
+    }
+  }
+  // The last frame's widgets of `role`, with `label` when one is given.
+  std::vector<WidgetNode> all(Role role, std::optional<std::string_view> label = std::nullopt) {
+    std::vector<WidgetNode> out;
+    for (const auto& n : h.ctx().registry().last_frame())
+      if (n.role == role && (!label || n.label == *label)) out.push_back(n);
+    return out;
+  }
+  void click(FoliumApp& app, const WidgetNode& n) {
+    h.ctx().registry().queue({n.id, ActionKind::Click, {}});
+    settle(app);
+  }
+};
+
+}  // namespace folium_ui::panels
