@@ -9,6 +9,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/fonts/win_ansi.hpp"
+#include "folium/model/pages.hpp"
 
 namespace folium_annot {
 namespace {
@@ -177,7 +178,7 @@ std::expected<std::vector<ObjRef>, AnnotError> page_refs(const Document& doc) {
     stack.pop_back();
     if (!seen.insert(ref).second) continue;
     if (seen.size() > MAX_TREE_NODES) continue;
-    const auto node = doc.get(ref.num);
+    const auto node = folium_model::tree_object(doc, ref.num);
     const Dict* d = dict_of(*node);
     if (!d) continue;
     const Object* kids = d->get("Kids");
@@ -185,7 +186,9 @@ std::expected<std::vector<ObjRef>, AnnotError> page_refs(const Document& doc) {
       out.push_back(ref);
       continue;
     }
-    const auto resolved = doc.resolve(*kids);
+    const auto kids_ref = kids->as_ref();
+    const auto resolved =
+        kids_ref ? folium_model::tree_object(doc, kids_ref->num) : doc.resolve(*kids);
     const Array* arr = resolved->as_array();
     if (!arr) continue;
     for (auto it = arr->rbegin(); it != arr->rend(); ++it)
@@ -195,7 +198,7 @@ std::expected<std::vector<ObjRef>, AnnotError> page_refs(const Document& doc) {
 }
 
 std::vector<Object> annots(const Document& doc, ObjRef page) {
-  const auto obj = doc.get(page.num);
+  const auto obj = folium_model::tree_object(doc, page.num);
   const Dict* d = dict_of(*obj);
   if (!d) return {};
   const Object* a = d->get("Annots");

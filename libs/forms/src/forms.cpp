@@ -12,6 +12,7 @@
 
 #include "folium/cos/syntax.hpp"
 #include "folium/cos/utf8.hpp"
+#include "folium/model/pages.hpp"
 #include "text.hpp"
 
 namespace folium_forms {
@@ -44,7 +45,7 @@ struct PageMaps {
 PageMaps page_maps(const Document& doc, const std::vector<ObjRef>& pages) {
   PageMaps maps;
   for (std::size_t p = 0; p < pages.size(); ++p) {
-    const auto page = doc.get(pages[p].num);
+    const auto page = folium_model::tree_object(doc, pages[p].num);
     const Dict* d = dict_ptr(*page);
     if (!d) continue;
     const auto* annots_entry = d->get("Annots");
@@ -445,7 +446,7 @@ std::vector<ObjRef> page_refs(const Document& doc) {
     const ObjRef r = stack.back();
     stack.pop_back();
     if (!seen.insert(r).second || seen.size() > MAX_PAGE_NODES) continue;
-    const auto obj = doc.get(r.num);
+    const auto obj = folium_model::tree_object(doc, r.num);
     const Dict* nd = dict_ptr(*obj);
     if (!nd) continue;
     const auto* kids = nd->get("Kids");
@@ -453,7 +454,8 @@ std::vector<ObjRef> page_refs(const Document& doc) {
       out.push_back(r);
       continue;
     }
-    const auto k = doc.resolve(*kids);
+    const auto kids_ref = kids->as_ref();
+    const auto k = kids_ref ? folium_model::tree_object(doc, kids_ref->num) : doc.resolve(*kids);
     if (const auto* arr = k->as_array())
       for (auto it = arr->rbegin(); it != arr->rend(); ++it)
         if (auto kr = it->as_ref()) stack.push_back(*kr);
@@ -519,7 +521,7 @@ Fields fields_with_adopted(const Document& doc) {
   const std::size_t from_tree = reader.out.size();
 
   for (const auto& page_ref : pages) {
-    const auto page = doc.get(page_ref.num);
+    const auto page = folium_model::tree_object(doc, page_ref.num);
     const Dict* pd = dict_ptr(*page);
     if (!pd) continue;
     const auto* annots_entry = pd->get("Annots");

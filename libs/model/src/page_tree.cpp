@@ -400,6 +400,11 @@ folium_cos::document::SharedObject kept_tree_object(const Document& doc, std::ui
   return found ? found->kept(num) : nullptr;
 }
 
+folium_cos::document::SharedObject tree_object(const Document& doc, std::uint32_t num) {
+  if (auto kept = kept_tree_object(doc, num)) return kept;
+  return doc.get(num);
+}
+
 std::shared_ptr<const PageList> page_list(const Document& doc) {
   const auto root = doc.trailer.reference("Root");
   if (!root) return std::make_shared<const PageList>();

@@ -147,6 +147,10 @@ std::vector<Page> pages(const Document& doc);
 // number is edited in `doc`. Readers of the page tree look here before loading it, so that
 // a tree larger than the document's object cache is read from the file once.
 folium_cos::document::SharedObject kept_tree_object(const Document& doc, std::uint32_t num);
+// Object `num` of `doc` for a reader of its page tree or its pages: the kept object, else
+// the document's own (`Document::get`). Every walk of the pages after the first then
+// parses nothing again, however small the document's object cache is.
+folium_cos::document::SharedObject tree_object(const Document& doc, std::uint32_t num);
 
 // A rectangle from an array of four numbers (references followed, other elements left
 // out), normalised so that x0 <= x1 and y0 <= y1; nothing for anything else.
