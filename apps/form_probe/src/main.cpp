@@ -9,20 +9,34 @@
 //     opens IN, applies one "Fill in {name}" edit per pair with the text as the value, and
 //     writes the saved document to OUT.
 //
+//   quire_form_probe script [--field NAME=VALUE]... [--doc-script FILE]... [--event NAME]
+//                           [--pages N] FILE
+//     runs the JavaScript in FILE with the session's limits, after the document scripts in
+//     the order given, over one text field per --field, for a document event NAME
+//     ("Console" when not given) in a document of N pages (1 when not given), and prints the
+//     outcome as one line of JSON with its members sorted: change, console, error (or
+//     null), fields (display, name, readonly, required, values), messages, rc, requests
+//     ({"kind": "Page", "page": 2}, ...), result (or null), value. A script's own failure
+//     is in "error"; the exit status is 0 whenever the run took place.
+//
 // On failure it writes the message to standard error and exits with 1.
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/forms/forms.hpp"
+#include "folium/js/run.hpp"
 
 namespace {
 
@@ -104,6 +118,129 @@ int set_values(const std::string& in, const std::string& out, const std::vector<
   return 0;
 }
 
+// The limits the session's script runner gives every field and console script.
+constexpr std::uint64_t kLoopLimit = 1'000'000;
+constexpr std::uint64_t kRecursionLimit = 256;
+
+std::optional<std::string> read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return text.str();
+}
+
+nlohmann::json request_json(const folium_js::Request& request) {
+  namespace rq = folium_js::request;
+  return std::visit(
+      [](const auto& r) -> nlohmann::json {
+        using R = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<R, rq::Reset>) return {{"kind", "Reset"}, {"names", r.names}};
+        if constexpr (std::is_same_v<R, rq::Print>) return {{"kind", "Print"}};
+        if constexpr (std::is_same_v<R, rq::Page>) return {{"kind", "Page"}, {"page", r.page}};
+        if constexpr (std::is_same_v<R, rq::LaunchUrl>) return {{"kind", "LaunchUrl"}, {"url", r.url}};
+        if constexpr (std::is_same_v<R, rq::Submit>) return {{"kind", "Submit"}, {"url", r.url}};
+        if constexpr (std::is_same_v<R, rq::Focus>) return {{"kind", "Focus"}, {"name", r.name}};
+        if constexpr (std::is_same_v<R, rq::Beep>) return {{"kind", "Beep"}};
+        if constexpr (std::is_same_v<R, rq::Save>) return {{"kind", "Save"}};
+      },
+      request);
+}
+
+nlohmann::json outcome_json(const folium_js::Outcome& out) {
+  nlohmann::json fields = nlohmann::json::array();
+  for (const auto& f : out.fields) {
+    fields.push_back({{"name", f.name},
+                      {"values", f.values},
+                      {"display", f.display},
+                      {"readonly", f.readonly},
+                      {"required", f.required}});
+  }
+  nlohmann::json requests = nlohmann::json::array();
+  for (const auto& r : out.requests) requests.push_back(request_json(r));
+  auto optional = [](const std::optional<std::string>& t) -> nlohmann::json {
+    return t ? nlohmann::json(*t) : nlohmann::json(nullptr);
+  };
+  return {{"change", out.change},     {"console", out.console},   {"error", optional(out.error)},
+          {"fields", fields},         {"messages", out.messages}, {"rc", out.rc},
+          {"requests", requests},     {"result", optional(out.result)}, {"value", out.value}};
+}
+
+// One line, members in key order, ", " and ": " between items as JSON tools print them.
+void write_json(std::string& out, const nlohmann::json& j) {
+  if (j.is_object()) {
+    out += '{';
+    bool first = true;
+    for (const auto& [key, value] : j.items()) {
+      if (!first) out += ", ";
+      first = false;
+      out += nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      out += ": ";
+      write_json(out, value);
+    }
+    out += '}';
+  } else if (j.is_array()) {
+    out += '[';
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      if (i) out += ", ";
+      write_json(out, j[i]);
+    }
+    out += ']';
+  } else {
+    out += j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+}
+
+int run_script(const std::vector<std::string>& args) {
+  std::vector<folium_js::FieldState> fields;
+  std::vector<std::string> doc_scripts;
+  std::string event_name = "Console";
+  std::uint64_t pages = 1;
+  std::optional<std::string> file;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (a == "--field" && has_value) {
+      const std::string& pair = args[++i];
+      const auto eq = pair.find('=');
+      if (eq == std::string::npos) return fail("expected NAME=VALUE, got " + pair);
+      folium_js::FieldState field;
+      field.name = pair.substr(0, eq);
+      field.values = {pair.substr(eq + 1)};
+      fields.push_back(std::move(field));
+    } else if (a == "--doc-script" && has_value) {
+      auto text = read_text(args[++i]);
+      if (!text) return fail("cannot read " + args[i]);
+      doc_scripts.push_back(std::move(*text));
+    } else if (a == "--event" && has_value) {
+      event_name = args[++i];
+    } else if (a == "--pages" && has_value) {
+      const std::string& n = args[++i];
+      const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), pages);
+      if (ec != std::errc() || end != n.data() + n.size()) return fail("expected a page count, got " + n);
+    } else if (!file && !a.starts_with("--")) {
+      file = a;
+    } else {
+      return fail("usage: quire_form_probe script [--field NAME=VALUE]... [--doc-script FILE]... "
+                  "[--event NAME] [--pages N] FILE");
+    }
+  }
+  if (!file) return fail("usage: quire_form_probe script [--field NAME=VALUE]... "
+                         "[--doc-script FILE]... [--event NAME] [--pages N] FILE");
+  auto source = read_text(*file);
+  if (!source) return fail("cannot read " + *file);
+  folium_js::DocInfo doc;
+  doc.file_name = std::filesystem::path(*file).filename().string();
+  doc.page_count = pages;
+  const auto out = folium_js::run(*source, folium_js::Event::doc(event_name), doc, fields,
+                                  doc_scripts, kLoopLimit, kRecursionLimit);
+  std::string line;
+  write_json(line, outcome_json(out));
+  std::cout << line << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,5 +248,6 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "fields") return list_fields(args[1]);
   if (args.size() >= 3 && args[0] == "set")
     return set_values(args[1], args[2], std::vector<std::string>(args.begin() + 3, args.end()));
-  return fail("usage: quire_form_probe fields FILE | set IN OUT NAME=TEXT ...");
+  if (!args.empty() && args[0] == "script") return run_script(args);
+  return fail("usage: quire_form_probe fields FILE | set IN OUT NAME=TEXT ... | script ... FILE");
 }

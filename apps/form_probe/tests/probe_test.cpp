@@ -153,3 +153,95 @@ TEST(FormProbe, SettingValuesRecalculatesAndRedraws) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ScriptRun {
+  std::vector<std::string> options;
+  std::string script;
+  std::vector<std::string> doc_scripts;
+};
+
+folium_testing::ToolResult probe_script(const ScriptRun& run) {
+  folium_testing::TempDir dir;
+  std::vector<std::string> argv = {FORM_PROBE_EXE, "script"};
+  argv.insert(argv.end(), run.options.begin(), run.options.end());
+  for (std::size_t i = 0; i < run.doc_scripts.size(); ++i) {
+    const auto path = dir / ("doc" + std::to_string(i) + ".js");
+    folium_testing::write_file(path, run.doc_scripts[i]);
+    argv.push_back("--doc-script");
+    argv.push_back(path.string());
+  }
+  const auto file = dir / "event.js";
+  folium_testing::write_file(file, run.script);
+  argv.push_back(file.string());
+  return folium_testing::run_tool(argv);
+}
+
+TEST(FormProbe, ScriptOutcomesAsOneLineOfJson) {
+  struct Case {
+    ScriptRun run;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{{"--field", "a=1", "--field", "b=2", "--pages", "3"},
+        "getField('a').value = 5; pageNum = 2; app.alert('hi'); console.println('c'); print();"
+        " event.value = 'v'; 7"},
+       R"({"change": "", "console": ["c"], "error": null, "fields": [{"display": 0, "name": "a", )"
+       R"("readonly": false, "required": false, "values": ["5"]}], "messages": ["hi"], "rc": true, )"
+       R"("requests": [{"kind": "Page", "page": 2}, {"kind": "Print"}], "result": "7", "value": "v"})"},
+      {{{"--event", "Open", "--field", "q="},
+        "resetForm(['x', 'y']); app.launchURL('https://a.test'); submitForm({cURL: 'u'});"
+        " app.beep(); getField('q').setFocus(); event.rc = 0; event.name",
+        {"var seen = 'doc'"}},
+       R"({"change": "", "console": [], "error": null, "fields": [], "messages": [], "rc": false, )"
+       R"("requests": [{"kind": "Reset", "names": ["x", "y"]}, {"kind": "LaunchUrl", "url": )"
+       R"("https://a.test"}, {"kind": "Submit", "url": "u"}, {"kind": "Beep"}, {"kind": "Focus", )"
+       R"("name": "q"}], "result": "Open", "value": ""})"},
+      {{{}, "app.alert('never')", {"print(); throw new Error('doc failed')"}},
+       R"({"change": "", "console": [], "error": "Error: doc failed", "fields": [], "messages": [], )"
+       R"("rc": true, "requests": [{"kind": "Print"}], "result": null, "value": ""})"},
+      {{{}, "'\u00e7' + String.fromCharCode(0xd800)"},
+       R"({"change": "", "console": [], "error": null, "fields": [], "messages": [], "rc": true, )"
+       R"("requests": [], "result": ")" "\xC3\xA7" R"(\\uD800", "value": ""})"},
+  };
+  for (const Case& c : cases) {
+    const auto probe = probe_script(c.run);
+    ASSERT_EQ(probe.exit_code, 0) << probe.err;
+    EXPECT_EQ(probe.out, c.line + "\n") << c.run.script;
+  }
+}
+
+TEST(FormProbe, ScriptLineIsWhatJsonToolsPrint) {
+  if (!folium_testing::have_tool("python3")) GTEST_SKIP() << "python3 is not installed";
+  const auto probe = probe_script(
+      {{"--field", "n\"q=v\\w"}, "getField('n\"q').required = true; app.alert('\\t'); null"});
+  ASSERT_EQ(probe.exit_code, 0) << probe.err;
+  const auto python = folium_testing::run_tool(
+      {"python3", "-c",
+       "import json, sys; print(json.dumps(json.loads(sys.stdin.read()), sort_keys=True,"
+       " ensure_ascii=False))"},
+      probe.out);
+  ASSERT_EQ(python.exit_code, 0) << python.err;
+  EXPECT_EQ(python.out, probe.out);
+  EXPECT_NE(probe.out.find(R"("required": true, "values": ["v\\w"])"), std::string::npos)
+      << probe.out;
+}
+
+TEST(FormProbe, ScriptUsageAndUnreadableFiles) {
+  const std::vector<std::vector<std::string>> refused = {
+      {FORM_PROBE_EXE, "script"},
+      {FORM_PROBE_EXE, "script", "--field", "novalue", "x.js"},
+      {FORM_PROBE_EXE, "script", "--pages", "two", "x.js"},
+      {FORM_PROBE_EXE, "script", "/nonexistent/event.js"},
+      {FORM_PROBE_EXE, "script", "--doc-script", "/nonexistent/doc.js", "x.js"},
+  };
+  for (const auto& argv : refused) {
+    const auto probe = folium_testing::run_tool(argv);
+    EXPECT_EQ(probe.exit_code, 1) << argv.back();
+    EXPECT_FALSE(probe.err.empty());
+    EXPECT_TRUE(probe.out.empty());
+  }
+}
+
+}  // namespace

@@ -121,11 +121,13 @@ TEST(RunFailures, AStackThatCannotBeReservedFallsBackThenFails) {
   hooks.refuse_thread_starts = 1;
   EXPECT_EQ(js_test::result_of("function f(n) { return n ? f(n - 1) + 1 : 0 } f(200)"), "200");
   hooks.refuse_thread_starts = 2;
-  const Event event = Event::field("Keystroke", "a", "12");
+  Event event = Event::field("Keystroke", "a", "12");
+  event.change = "3";
   Outcome out = run_script("app.alert(1)", {text_field("a")}, event);
   EXPECT_EQ(out.error, "the script engine could not start: Resource temporarily unavailable");
   EXPECT_TRUE(out.rc);
   EXPECT_EQ(out.value, "12");
+  EXPECT_EQ(out.change, "3");
   EXPECT_TRUE(out.messages.empty());
   hooks.refuse_thread_starts = 0;
 }

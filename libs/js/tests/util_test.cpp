@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <js/Date.h>
 
 #include <cstdlib>
 
@@ -53,8 +54,12 @@ TEST(UtilPrintf, WidthAndOutputLimits) {
 
 class UtilPrintd : public ::testing::Test {
  protected:
-  // The engine reads the time zone when it starts; every run of this process shares it.
-  static void SetUpTestSuite() { setenv("TZ", "America/Sao_Paulo", 1); }
+  // Every run of this process shares the engine's idea of local time: it is told that the
+  // zone changed, whatever an earlier run of the process read.
+  static void SetUpTestSuite() {
+    setenv("TZ", "America/Sao_Paulo", 1);
+    JS::ResetTimeZone();
+  }
 };
 
 TEST_F(UtilPrintd, FormatsInTheDatesLocalTime) {
