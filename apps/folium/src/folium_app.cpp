@@ -31,7 +31,9 @@ class FoliumAppShell final : public App {
     return folium_ui::ui_scale::pixels_per_point(ctx, scale);
   }
   void logic(Frame& frame) override {
-    for (const auto& path : frame.dropped_files) app_->commands.open_path(path);
+    // The file manager hands over paths only; the frame decides what each drop does.
+    for (auto& path : frame.dropped_files)
+      app_->dropped_files.push_back({std::move(path), std::nullopt, nullptr});
     // The application decides whether the window closes: not while work is unsaved.
     // A request made by a command in the last frame (Exit) stays until the logic takes it.
     app_->close_requested = app_->close_requested || frame.close_requested;

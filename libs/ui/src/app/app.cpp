@@ -62,6 +62,9 @@ FoliumApp::FoliumApp() {
       [](const std::vector<std::string>&) -> std::optional<std::string> { return std::nullopt; };
   commands.pool_of = [this](folium_engine::DocId id) { return canvas::pool_port(*this, id); };
   commands.cancel_optimize = [] {};
+  commands.apply_remote_destination = [this](const RemoteDestination& destination) {
+    apply_remote_destination(destination);
+  };
   file_exists = [](const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::u8path(path), ec);

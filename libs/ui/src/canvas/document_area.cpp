@@ -15,6 +15,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/autoscroll.hpp"
 #include "folium/ui/canvas/floating.hpp"
+#include "folium/ui/canvas/link_actions.hpp"
 #include "folium/ui/canvas/notice_bars.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/canvas/tiles.hpp"
@@ -309,14 +310,15 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& surface_ui, const SurfaceInput& in,
     loom_ui::gui::paint_shadow(ctx, painter, {r.x0, r.y0 + kShadowDrop, r.x1, r.y1 + kShadowDrop},
                                in.shadow, kShadowBlur);
     painter.rect_filled(r, {255, 255, 255, 255});
-    const PageTurn turn{p, xf, &response};
+    const PageTurn turn{p, xf, &response, on_screen};
     // The outline, 0.5 points outside the page, then the page's tools.
     const auto finish_page = [&] {
       // Dear ImGui strokes half a point inside the rectangle it is given (its pixel-centre
       // offset), and centres the stroke there: grow by that and by half the width.
-      const float out = kOutline / 2 + 0.5f;
-      painter.rect_stroke({r.x0 - out, r.y0 - out, r.x1 + out, r.y1 + out}, outline, kOutline);
-      (void)route_page(ui, in.route, turn, view);
+      const float by = kOutline / 2 + 0.5f;
+      painter.rect_stroke({r.x0 - by, r.y0 - by, r.x1 + by, r.y1 + by}, outline, kOutline);
+      const UseFlags used = route_page(ui, in.route, turn, view);
+      page_tips(ui, in.route, turn, view, used, out.hover_tip, out.follow_link);
     };
     if (auto err = view.render_errors.find(p); err != view.render_errors.end()) {
       painter.rect_filled(r, {251, 244, 244, 255});
@@ -422,7 +424,9 @@ DocPermissions permissions_from(bool editable, std::optional<std::uint32_t> p) {
 }
 
 bool input_free(const FoliumApp& app) {
-  return !app.dialog && !app.password_prompt && !app.palette_open && !app.update_check.show_updates;
+  return !app.dialog && !app.password_prompt && !app.unlock_prompt &&
+         !app.dialog_host.link_request && !app.pending_close && !app.palette_open &&
+         !app.update_check.show_updates;
 }
 
 void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
@@ -579,6 +583,8 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   surface.route.input_blocked = autoscroll.claimed || view.inactive;
   surface.route.pages = &pages;
   surface.route.links = &doc->info.links;
+  surface.route.annotations = &doc->info.annotations;
+  surface.route.dialog_open = !free;
   surface.route.comment_prefs = &app.comment_prefs;
   surface.route.image_at =
       [&app, doc](std::size_t page, double x,
@@ -593,6 +599,9 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   };
   SurfaceOutput shown = page_surface(scroll_ui, surface, view);
   autoscroll.paint(scroll_ui);
+  // The link the user activated; one into another PDF waits for the end of the frame.
+  std::optional<RemoteLink> remote_link;
+  if (shown.follow_link) follow_link_target(app, view, *shown.follow_link, remote_link);
   // Marked areas become a highlight with the Highlight tool, redaction marks otherwise;
   // a refusal (a feature not built, a locked document) is shown as an error.
   if (auto& marks = tool_state(ctx, view).pending_markup) {
@@ -641,10 +650,13 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   if (render_step(view, std::move(step))) ctx.request_repaint_after(0.28);
   selection_actions(app, view, *doc, area, permissions);
   quick_bar(app, tokens, area);
-  // Hook: the page surface fills the pointer hint once it reports one.
-  const std::optional<PointerHint> pointer_hint;
+  std::optional<PointerHint> pointer_hint;
+  if (shown.hover_tip.text) pointer_hint = PointerHint{shown.hover_tip.at, *shown.hover_tip.text};
   floating_bars(app, view, *doc, area, pointer_hint);
   // Hooks: the capture bar, the on-page editors and the page actions follow here.
+  // Last, a link into another PDF: opening it adds a tab, so neither `view` nor `doc` may
+  // be used after it.
+  if (remote_link) follow_remote_link(app, *remote_link);
 }
 
 }  // namespace folium_ui::canvas

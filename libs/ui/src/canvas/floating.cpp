@@ -161,6 +161,8 @@ void floating_bars(FoliumApp& app, DocView& view, const folium_engine::Document&
                      hint->at.y + 16 + lh * static_cast<float>(lines.size()) + 12};
     Ui tip = ctx.layer_ui("pointer-hint", frame);
     ctx.raise_layer(tip.id());
+    // Listed with its text, as a tooltip is for assistive tools.
+    (void)tip.interact("pointer-hint-text", frame, Role::Label, hint->text, {false, false, false});
     tip.painter().rect_filled(frame, tokens.raised, 6);
     tip.painter().rect_stroke(frame, tokens.border, 1, 6);
     float y = frame.y0 + 6;

@@ -36,7 +36,8 @@ TEST_F(Passwords, WrongAnswersKeepWhatWaitsUntilTheRightOneOpensOnce) {
   ASSERT_TRUE(app->password_prompt);
   EXPECT_FALSE(app->password_prompt->error);
   app->password_prompt->recovery = folium_ui::recovery::RecoveryMeta{"r1", "locked.pdf", {}};
-  app->password_prompt->destination = folium_ui::RemoteDestination{"Chapter2", std::nullopt};
+  app->password_prompt->destination =
+      folium_ui::RemoteDestination{folium_render::inspect::RemoteDestination::Named{"Chapter2"}};
   app->password_prompt->command = "file.properties";
   // An empty answer is a password too, and a wrong one.
   for (const std::string wrong : {"nope", "", "Secret"}) {
@@ -52,7 +53,8 @@ TEST_F(Passwords, WrongAnswersKeepWhatWaitsUntilTheRightOneOpensOnce) {
   EXPECT_FALSE(app->password_prompt);
   EXPECT_EQ(app->doc_views.size(), 1u);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].name, "Chapter2");
+  EXPECT_EQ(shown[0], (folium_ui::RemoteDestination{
+                          folium_render::inspect::RemoteDestination::Named{"Chapter2"}}));
   ASSERT_EQ(finished.size(), 1u);
   EXPECT_EQ(finished[0].key, "r1");
   EXPECT_EQ(app->dialog, folium_ui::Dialog::properties(folium_ui::Dialog::Description));

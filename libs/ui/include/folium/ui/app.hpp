@@ -293,6 +293,15 @@ class FoliumApp {
   // The viewer's own file chooser (XML, then every file), through the dialog broker.
   void open_xml_dialog();
 
+  // ---- What a document's links ask for (documents/document_links.cpp) ----
+  // Checks an address a link, a button or a script of a document asks to open. A refused
+  // one is told in the notification; an allowed one waits for the user's confirmation in
+  // the link prompt (the first request wins until the user has answered it).
+  void request_document_url(std::string_view address, LinkSource who);
+  // Shows a linked PDF's destination in the last tab (the one just opened), or tells in
+  // the notification why it cannot.
+  void apply_remote_destination(const RemoteDestination& destination);
+
   // ---- Passwords (documents/passwords.cpp) ----
   void submit_password(std::optional<std::string> answer);
   void request_unlock(std::optional<std::string> command);
@@ -347,6 +356,9 @@ class FoliumApp {
   // Files dropped on a page grid in an earlier frame, and on the window in this one.
   void complete_grid_drop();
   void take_dropped_files();
+  // The files dropped on the window since the last frame (the window shell adds them,
+  // the frame takes them all).
+  std::vector<DroppedFile> dropped_files;
   // Copies the view's picked image when it is still where it was picked.
   void copy_picked_image(std::size_t tab);
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,19 @@ struct QueuedCommand {
   std::string id;
   std::optional<folium_engine::DocId> target;
   friend bool operator==(const QueuedCommand&, const QueuedCommand&) = default;
+};
+
+// A file dropped on the window, as the window shell hands it over: a path from the file
+// system, or (from another program) maybe only a name and its bytes.
+struct DroppedFile {
+  std::optional<std::string> path;
+  std::optional<std::string> name;
+  // The bytes of a file without a path, or the system's error text.
+  std::function<std::expected<std::vector<std::uint8_t>, std::string>()> bytes;
+  // The last component of the path, else the name, else "dropped.pdf".
+  std::string display_name() const;
+  // The bytes: from `bytes` when there is such a function, else read from the path.
+  std::expected<std::vector<std::uint8_t>, std::string> read() const;
 };
 
 // One value handed from a worker thread to the frame; the frame never waits for it.

@@ -11,6 +11,7 @@
 
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/canvas/routing.hpp"
+#include "folium/ui/canvas/tips.hpp"
 #include "folium/ui/canvas/view.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -94,6 +95,9 @@ struct SurfaceOutput {
   std::vector<std::size_t> on_screen;
   std::vector<std::size_t> painted;
   loom_ui::gui::Response response;
+  // The tip beside the pointer and the link the user activated, for this frame.
+  HoverTip hover_tip;
+  std::optional<folium_render::inspect::LinkTarget> follow_link;
 };
 SurfaceOutput page_surface(loom_ui::gui::Ui& ui, const SurfaceInput& in, DocView& view);
 

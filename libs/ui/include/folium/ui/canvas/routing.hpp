@@ -81,6 +81,12 @@ struct RouteInput {
   // preferences the markup made from a selection takes its style and author from.
   const std::vector<folium_render::inspect::Link>* links = nullptr;
   const comments::CommentPrefs* comment_prefs = nullptr;
+  // The document's comments, whose tips show under the pointer; whether a dialog or
+  // prompt of the application is in front (no tips then); whether a comment gesture
+  // (a shape being drawn) is under way (no comment tips then).
+  const std::vector<folium_render::inspect::Annotation>* annotations = nullptr;
+  bool dialog_open = false;
+  bool comment_gesture = false;
   // The picture under a user-space point of a page, as the document lists it: its index
   // and visible rectangle (left, bottom, right, top); none without a document.
   std::function<std::optional<std::pair<std::size_t, std::array<double, 4>>>(
@@ -94,6 +100,8 @@ struct PageTurn {
   PageXform xform;
   // The one click-and-drag response of the whole surface.
   const loom_ui::gui::Response* response = nullptr;
+  // Whether the page shows in the view (a page painted just outside it does not).
+  bool on_screen = true;
 };
 
 }  // namespace folium_ui::canvas

@@ -126,6 +126,25 @@ struct SpreadEdge {
   bool at_bottom = false;
 };
 
+// A region a document comparison found changed: its page, its rectangle in user space
+// (left, bottom, right, top) and its colour (red, green, blue, alpha; premultiplied).
+struct CompareMark {
+  std::size_t page = 0;
+  std::array<float, 4> rect{};
+  std::array<std::uint8_t, 4> colour{240, 140, 26, 255};
+  friend bool operator==(const CompareMark&, const CompareMark&) = default;
+};
+
+// A rectangle another part of the program points out with a fading frame: its page, its
+// user-space rectangle and the input time of the first frame that painted it (0 until
+// then, so the fade starts only once the page is on screen).
+struct DestFlash {
+  std::size_t page = 0;
+  std::array<float, 4> rect{};
+  double start = 0;
+  friend bool operator==(const DestFlash&, const DestFlash&) = default;
+};
+
 struct RasterMemory {
   std::uint64_t thumbnail_count = 0;
   std::uint64_t thumbnail_bytes = 0;

@@ -10,15 +10,13 @@
 
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
+#include "folium/render/inspect/link_target.hpp"
 
 namespace folium_ui {
 
-// A place inside a linked PDF to show once it opens (a named or numbered destination).
-struct RemoteDestination {
-  std::optional<std::string> name;
-  std::optional<std::uint64_t> page;
-  friend bool operator==(const RemoteDestination&, const RemoteDestination&) = default;
-};
+// A place inside a linked PDF to show once it opens: none, a page with its view, or a
+// named destination.
+using RemoteDestination = folium_render::inspect::RemoteDestination;
 
 namespace closing {
 

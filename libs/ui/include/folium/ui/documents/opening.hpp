@@ -139,6 +139,10 @@ struct DocView {
   // The page scroll area's offsets.
   Vec2 scroll;
   std::optional<DestTarget> dest_target;
+  // The regions the last comparison marked on the pages, and a rectangle to point out
+  // with a fading frame once its page is painted.
+  std::vector<CompareMark> compare_marks;
+  std::optional<DestFlash> dest_flash;
   // The comment the selection's actions started, the quadrilaterals a replace-text
   // comment takes when it posts, and the one edit waiting for the next frame.
   std::optional<Composer> composer;

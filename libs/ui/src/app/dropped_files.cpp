@@ -1,0 +1,64 @@
+// Files dropped on the window: each opens as a document, fiscal XML files in the XML
+// viewer. (The signature dialog, the page grid and the combine workspace take drops of
+// their own once they exist.)
+
+#include <filesystem>
+
+#include "folium/cos/utf8.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/i18n/translate.hpp"
+
+namespace folium_ui {
+
+namespace {
+
+constexpr std::string_view kUnnamed = "dropped.pdf";
+
+}  // namespace
+
+std::string DroppedFile::display_name() const {
+  if (path) {
+    const std::string last = std::filesystem::path(*path).filename().string();
+    if (!last.empty()) return files::valid_utf8(last);
+  }
+  if (name && !name->empty()) return files::valid_utf8(*name);
+  return std::string(kUnnamed);
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> DroppedFile::read() const {
+  if (bytes) return bytes();
+  if (path && !path->empty()) return files::read_regular(*path);
+  return std::unexpected(std::string("nothing was handed over"));
+}
+
+void FoliumApp::take_dropped_files() {
+  std::vector<DroppedFile> files = std::exchange(dropped_files, {});
+  // Each file on its own: one that cannot be read or opened says so, and the next is
+  // still handled.
+  for (const DroppedFile& file : files) {
+    const std::string name = file.display_name();
+    if (file.path && !file.path->empty() && std::filesystem::path(*file.path).is_absolute()) {
+      if (is_xml_path(*file.path))
+        open_xml_path(*file.path);
+      else
+        open_path(*file.path);
+      continue;
+    }
+    auto bytes = file.read();
+    if (!bytes) {
+      notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", bytes.error()}});
+      continue;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (is_xml_path(name) && folium_cos::utf8::valid_utf8(text)) {
+      (void)open_xml_content(name, text);
+      continue;
+    }
+    document_requested = true;
+    auto opened = open_bytes_with_focus(name, std::nullopt, std::move(*bytes), true);
+    if (!opened)
+      notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
+  }
+}
+
+}  // namespace folium_ui
