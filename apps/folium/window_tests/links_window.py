@@ -8,10 +8,11 @@ green, blue). Page 1 of links.pdf holds five labelled bars, each under one link:
 page 2, a web address, a Launch action, a javascript: address and a GoToR link to page 2 of
 other.pdf. The pointer over the first shows the tip "Go to page 2"; a click moves to page 2;
 the web address asks first ("Open link", which the script cancels: nothing is opened); the
-Launch action is named as unsupported; the javascript: address is refused; the GoToR link
-opens other.pdf in a new tab at its second page. Screenshots in OUT_DIR: links-tip.png,
-links-prompt.png, links-launch.png, links-refused.png, links-other.png. Exits 0 when every
-check holds.
+Launch action is named as unsupported; the javascript: address is refused; GoToR links to a
+symbolic link to /dev/zero, to notes.txt and to file: and http: addresses are refused with
+their reasons and open nothing; the GoToR link to other.pdf opens it in a new tab at its
+second page. Screenshots in OUT_DIR: links-tip.png, links-prompt.png, links-launch.png,
+links-refused.png, links-refused-file.png, links-other.png. Exits 0 when every check holds.
 """
 
 import os
@@ -28,8 +29,20 @@ BARS = [
     (b"Launch a program", b"0.8 0.4 0.1", b"/A << /S /Launch /F (calc.exe) >>"),
     (b"Script address", b"0.7 0.1 0.1", b"/A << /S /URI /URI (javascript:alert\\(1\\)) >>"),
     (b"Other file, page 2", b"0.5 0.2 0.7", b"/A << /S /GoToR /F (other.pdf) /D [1 /Fit] >>"),
+    # Links to other files that the checks refuse: nothing is read from them.
+    (b"Device behind a link", b"0.3 0.3 0.3", b"/A << /S /GoToR /F (zero.pdf) /D [0 /Fit] >>"),
+    (b"Text file", b"0.3 0.3 0.3", b"/A << /S /GoToR /F (notes.txt) >>"),
+    (b"file: address", b"0.3 0.3 0.3", b"/A << /S /GoToR /F (file:///tmp/other.pdf) >>"),
+    (b"http: address", b"0.3 0.3 0.3", b"/A << /S /GoToR /F (http://example.com/other.pdf) >>"),
 ]
-TOP, HEIGHT, GAP = 740, 40, 20
+TOP, HEIGHT, GAP = 740, 30, 14
+# In an order where no reason follows itself, so each click is seen to give its own.
+REFUSED = [
+    (7, "only local document paths are supported"),
+    (5, "the linked path is not a regular file"),
+    (8, "only local document paths are supported"),
+    (6, "the linked file is not a .pdf file"),
+]
 
 
 def bar_rect(i):
@@ -43,7 +56,7 @@ def links_pdf():
     for i, (label, colour, _) in enumerate(BARS):
         x0, y0, x1, y1 = bar_rect(i)
         content += b"%s rg %d %d %d %d re f " % (colour, x0, y0, x1 - x0, y1 - y0)
-        content += b"1 1 1 rg BT /F1 20 Tf %d %d Td (%s) Tj ET " % (x0 + 14, y0 + 13, label)
+        content += b"1 1 1 rg BT /F1 18 Tf %d %d Td (%s) Tj ET " % (x0 + 14, y0 + 9, label)
     page2 = b"0.95 0.85 0.2 rg 50 50 512 692 re f 0 0 0 rg BT /F1 72 Tf 150 380 Td (Page 2) Tj ET"
     annots = b" ".join(b"%d 0 R" % (8 + i) for i in range(len(BARS)))
     objects = [
@@ -158,6 +171,15 @@ def run(out_dir):
               "a refused address asks nothing")
         quire.screenshot(os.path.join(out_dir, "links-refused.png"))
 
+        # Links to a device behind a symbolic link, a text file and addresses are refused
+        # with the session's reasons; no tab opens.
+        os.symlink("/dev/zero", window.path("zero.pdf"))
+        for bar, reason in REFUSED:
+            click_bar(quire, bar)
+            notice_is(quire, "Couldn't follow linked PDF: " + reason)
+        check(len(quire.call("ui.state")["documents"]) == 1, "no refused link opens a tab")
+        quire.screenshot(os.path.join(out_dir, "links-refused-file.png"))
+
         # The GoToR link opens the other file in a tab of its own, at its second page.
         click_bar(quire, 4)
         state = qw.wait_documents(quire, "the linked file opens", count=2)
@@ -172,7 +194,7 @@ def run(out_dir):
         quire.call("ui.quit")
 
     return qw.session(qw_exe, {"links.pdf": links_pdf()}, body,
-                      beside={"other.pdf": qw.three_pages_pdf()})
+                      beside={"other.pdf": qw.three_pages_pdf(), "notes.txt": b"plain notes\n"})
 
 
 if __name__ == "__main__":

@@ -93,6 +93,9 @@ QuickTool quick_tool_of(const FoliumApp& app) {
     out.kind = K::Hand;
     return out;
   }
+  // The Fill & Sign tools are chosen on the quick bar alone (V or H take the pointer back).
+  if (app.pointer_tool == PointerTool::Other && app.quick_tool.is(K::FillSign))
+    return app.quick_tool;
   switch (app.active_page_tool) {
     case PageTool::None:
       break;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/ui/app.hpp"
 #include "folium/ui/canvas/document_area.hpp"
+#include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/canvas/tips.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -164,6 +166,34 @@ TEST(LinkTips, WhoSeesTipsAndWhoFollows) {
       EXPECT_EQ(*s.followed, (LinkTarget{LinkTarget::Page{1, {}}}));
     }
   }
+}
+
+TEST(LinkTips, AKeyboardOrAssistiveClickOnTheSurfaceFollowsTheLinkUnderThePointer) {
+  Harness h;
+  OnePage s(2);
+  s.links.push_back(link_to(LinkTarget{LinkTarget::Page{1, {}}}));
+  DocView view;
+  h.move(kOnLink);
+  const SurfaceOutput first = s.run(h, view, 0.1);
+  h.ctx().registry().queue({first.response.id, loom_ui::gui::ActionKind::Click, {}});
+  s.run(h, view, 0.2);
+  EXPECT_EQ(s.followed, (LinkTarget{LinkTarget::Page{1, {}}}));
+  // Away from the link the same click follows nothing.
+  s.followed.reset();
+  h.move(kOffLink);
+  s.run(h, view, 0.3);
+  h.ctx().registry().queue({first.response.id, loom_ui::gui::ActionKind::Click, {}});
+  s.run(h, view, 0.4);
+  EXPECT_FALSE(s.followed);
+}
+
+TEST(LinkTips, AFillAndSignToolChosenOnTheQuickBarReachesThePages) {
+  auto app = folium_ui::FoliumApp::create();
+  ASSERT_TRUE(start_quick_tool(*app, tool_info(FillTool::Check).command));
+  EXPECT_EQ(quick_tool_of(*app), QuickTool::of(FillTool::Check));
+  // V takes the pointer back to Select.
+  app->pointer_tool = folium_ui::PointerTool::Select;
+  EXPECT_EQ(quick_tool_of(*app), QuickTool::select());
 }
 
 TEST(LinkTips, AClickBesideALinkOrOnAnotherPageFollowsNothing) {
