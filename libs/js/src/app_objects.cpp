@@ -13,7 +13,7 @@ namespace folium_js {
 
 bool alert(JSContext* cx, JS::CallArgs& args) {
   auto msg = message(cx, args.get(0), "cMsg");
-  if (!msg) return false;
+  if (!msg || !hold(cx, held(*msg))) return false;
   auto host = HostBorrow::write(cx);
   if (!host) return false;
   (*host)->messages.push_back(std::move(*msg));
@@ -22,21 +22,15 @@ bool alert(JSContext* cx, JS::CallArgs& args) {
 }
 
 bool beep(JSContext* cx, JS::CallArgs& args) {
-  auto host = HostBorrow::write(cx);
-  if (!host) return false;
-  (*host)->requests.emplace_back(request::Beep{});
   args.rval().setUndefined();
-  return true;
+  return add_request(cx, request::Beep{});
 }
 
 bool launch_url(JSContext* cx, JS::CallArgs& args) {
   auto url = message(cx, args.get(0), "cURL");
   if (!url) return false;
-  auto host = HostBorrow::write(cx);
-  if (!host) return false;
-  (*host)->requests.emplace_back(request::LaunchUrl{std::move(*url)});
   args.rval().setUndefined();
-  return true;
+  return add_request(cx, request::LaunchUrl{std::move(*url)});
 }
 
 // Timers are accepted and never fire: the code given is never evaluated.
@@ -49,7 +43,7 @@ bool timer(JSContext* cx, JS::CallArgs& args) {
 
 bool println(JSContext* cx, JS::CallArgs& args) {
   auto line = text(cx, args.get(0));
-  if (!line) return false;
+  if (!line || !hold(cx, held(*line))) return false;
   auto host = HostBorrow::write(cx);
   if (!host) return false;
   (*host)->console.push_back(std::move(*line));
@@ -60,6 +54,9 @@ bool println(JSContext* cx, JS::CallArgs& args) {
 bool console_clear(JSContext* cx, JS::CallArgs& args) {
   auto host = HostBorrow::write(cx);
   if (!host) return false;
+  std::size_t freed = 0;
+  for (const std::string& line : (*host)->console) freed += held(line);
+  rehold(cx, freed, 0);
   (*host)->console.clear();
   args.rval().setUndefined();
   return true;

@@ -249,14 +249,19 @@ bool get(JSContext* cx, JS::CallArgs& args) {
 }
 
 // Takes the field for writing after every conversion is done, changes it and marks it.
+// `incoming` is what the change brings in at most; the field then holds what it holds.
 template <typename Change>
-bool write_field(JSContext* cx, const std::string& name, Change&& change) {
+bool write_field(JSContext* cx, const std::string& name, std::size_t incoming, Change&& change) {
   auto index = field_index(cx, name);
-  if (!index) return false;
+  if (!index || !hold(cx, incoming)) return false;
   auto host = HostBorrow::write(cx);
   if (!host) return false;
-  change((*host)->fields[*index]);
+  FieldState& field = (*host)->fields[*index];
+  const std::size_t before = held(field);
+  change(field);
+  const std::size_t after = held(field);
   (*host)->changed.insert(*index);
+  rehold(cx, before + incoming, after);
   return true;
 }
 
@@ -271,7 +276,7 @@ bool set(JSContext* cx, JS::CallArgs& args) {
     case Prop::Value: {
       auto list = strings(cx, v);
       if (!list) return false;
-      return write_field(cx, name, [&](FieldState& f) {
+      return write_field(cx, name, held(*list), [&](FieldState& f) {
         std::vector<std::string> values;
         if (is_box(f)) {
           for (std::string& t : *list) {
@@ -290,28 +295,28 @@ bool set(JSContext* cx, JS::CallArgs& args) {
     }
     case Prop::Readonly: {
       const bool flag = JS::ToBoolean(v);
-      return write_field(cx, name, [&](FieldState& f) { f.readonly = flag; });
+      return write_field(cx, name, 0, [&](FieldState& f) { f.readonly = flag; });
     }
     case Prop::Required: {
       const bool flag = JS::ToBoolean(v);
-      return write_field(cx, name, [&](FieldState& f) { f.required = flag; });
+      return write_field(cx, name, 0, [&](FieldState& f) { f.required = flag; });
     }
     case Prop::Display: {
       double x = 0;
       if (!JS::ToNumber(cx, v, &x)) return false;
       const auto display = static_cast<std::uint32_t>(std::clamp(to_i32(x), 0, 3));
-      return write_field(cx, name, [&](FieldState& f) { f.display = display; });
+      return write_field(cx, name, 0, [&](FieldState& f) { f.display = display; });
     }
     case Prop::Hidden: {
       const std::uint32_t display = JS::ToBoolean(v) ? 1 : 0;
-      return write_field(cx, name, [&](FieldState& f) { f.display = display; });
+      return write_field(cx, name, 0, [&](FieldState& f) { f.display = display; });
     }
     case Prop::TextColor:
     case Prop::FillColor: {
       auto list = strings(cx, v);
       if (!list) return false;
       const bool text_colour = prop == Prop::TextColor;
-      return write_field(cx, name, [&](FieldState& f) {
+      return write_field(cx, name, held(*list), [&](FieldState& f) {
         (text_colour ? f.text_color : f.fill_color) = std::move(*list);
       });
     }
@@ -375,7 +380,7 @@ bool check_this_box(JSContext* cx, JS::CallArgs& args) {
   if (index >= f->options.size()) return fail(cx, name + " has no widget " + std::to_string(index));
   const std::string on = f->options[index].first;
   args.rval().setUndefined();
-  return write_field(cx, name, [&](FieldState& field) {
+  return write_field(cx, name, held(std::vector{on}), [&](FieldState& field) {
     if (check) {
       field.values = {on};
     } else if (!field.values.empty() && field.values[0] == on) {
@@ -387,11 +392,8 @@ bool check_this_box(JSContext* cx, JS::CallArgs& args) {
 bool set_focus(JSContext* cx, JS::CallArgs& args) {
   std::string name;
   if (!captured_name(cx, args, name)) return false;
-  auto host = HostBorrow::write(cx);
-  if (!host) return false;
-  (*host)->requests.emplace_back(request::Focus{std::move(name)});
   args.rval().setUndefined();
-  return true;
+  return add_request(cx, request::Focus{std::move(name)});
 }
 
 JSObject* capturing(JSContext* cx, JSNative call, unsigned length, const char* fn_name,

@@ -68,19 +68,13 @@ bool get_nth_field_name(JSContext* cx, JS::CallArgs& args) {
 bool reset_form(JSContext* cx, JS::CallArgs& args) {
   auto names = strings(cx, args.get(0));
   if (!names) return false;
-  auto host = HostBorrow::write(cx);
-  if (!host) return false;
-  (*host)->requests.emplace_back(request::Reset{std::move(*names)});
   args.rval().setUndefined();
-  return true;
+  return add_request(cx, request::Reset{std::move(*names)});
 }
 
 bool print(JSContext* cx, JS::CallArgs& args) {
-  auto host = HostBorrow::write(cx);
-  if (!host) return false;
-  (*host)->requests.emplace_back(request::Print{});
   args.rval().setUndefined();
-  return true;
+  return add_request(cx, request::Print{});
 }
 
 bool submit_form(JSContext* cx, JS::CallArgs& args) {
@@ -99,11 +93,8 @@ bool submit_form(JSContext* cx, JS::CallArgs& args) {
   }
   if (!plain_object) url = text(cx, args.get(0));
   if (!url) return false;
-  auto host = HostBorrow::write(cx);
-  if (!host) return false;
-  (*host)->requests.emplace_back(request::Submit{std::move(*url)});
   args.rval().setUndefined();
-  return true;
+  return add_request(cx, request::Submit{std::move(*url)});
 }
 
 bool num_fields(JSContext* cx, JS::CallArgs& args) {
@@ -124,6 +115,7 @@ bool page_num_set(JSContext* cx, JS::CallArgs& args) {
   double n = 0;
   if (!JS::ToNumber(cx, args.get(0), &n)) return false;
   std::uint64_t page = to_index(n);
+  if (!hold(cx, held(Request(request::Page{})))) return false;
   auto host = HostBorrow::write(cx);
   if (!host) return false;
   const std::uint64_t count = (*host)->doc.page_count;

@@ -201,6 +201,8 @@ Outcome run_here(std::string_view source, const Event& event, const DocInfo& doc
     detail::RunState state;
     state.host.fields = fields;
     state.host.doc = doc;
+    for (const FieldState& field : fields) state.held_bytes += held(field);
+    state.held_cap = state.held_bytes + kMaxHeapBytes;
     Outcome out;
     out.value = event.value;
     out.change = event.change;

@@ -26,6 +26,11 @@ struct RunState {
   // Set on the worker when a collection or an allocation failure asks for a memory check.
   bool check_memory = false;
   bool out_of_memory = false;
+  // Bytes of the texts the host keeps (messages, console lines, requests, field values),
+  // which the engine's heap cap does not see. What scripts add is held to the same cap on
+  // top of what the run was given.
+  std::size_t held_bytes = 0;
+  std::size_t held_cap = 0;
   // The engine's memory figures (gcBytes, mallocBytes), kept out of the scripts' reach.
   JS::PersistentRootedObject* memory_info = nullptr;
   Stop stop = Stop::None;

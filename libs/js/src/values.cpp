@@ -12,6 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <variant>
+
+#include "folium/js/run.hpp"
 
 namespace folium_js {
 namespace {
@@ -22,12 +25,33 @@ constexpr std::uint32_t kMaxArrayLength = 1'048'576;
 const JSErrorFormatString kTypeErrorFormat = {"FoliumTypeError", "{0}", 1, JSEXN_TYPEERR};
 const JSErrorFormatString* type_error_format(void*, unsigned) { return &kTypeErrorFormat; }
 
+detail::RunState* state_of(JSContext* cx) {
+  auto* state = static_cast<detail::RunState*>(JS_GetContextPrivate(cx));
+  return state && state->tag == detail::RunState::kTag ? state : nullptr;
+}
+
+// Stops the run as its memory cap does: nothing pending, so no script can catch it.
+bool out_of_memory(JSContext* cx, detail::RunState* state) {
+  if (state) state->stop = detail::Stop::Memory;
+  JS_ClearPendingException(cx);
+  return false;
+}
+
+// Whether `bytes` more would still fit beside what the host holds.
+bool fits(detail::RunState* state, std::size_t bytes) {
+  return !state || (state->held_bytes <= state->held_cap &&
+                    bytes <= state->held_cap - state->held_bytes);
+}
+
+
 }  // namespace
 
 bool utf8_of(JSContext* cx, JSString* str, std::string& out) {
   JSLinearString* linear = JS_EnsureLinearString(cx, str);
   if (!linear) return false;
   const std::size_t n = JS::GetLinearStringLength(linear);
+  // Its UTF-8 form would be at least as long: more than the run may hold.
+  if (n > kMaxHeapBytes) return out_of_memory(cx, state_of(cx));
   JS::AutoCheckCannotGC nogc;
   if (JS::LinearStringHasLatin1Chars(linear)) {
     const JS::Latin1Char* chars = JS::GetLatin1LinearStringChars(nogc, linear);
@@ -149,10 +173,20 @@ std::optional<std::vector<std::string>> strings(JSContext* cx, JS::HandleValue v
       }
       out.reserve(length);
       JS::RootedValue element(cx);
+      detail::RunState* state = state_of(cx);
+      std::size_t bytes = held(out);
       for (std::uint32_t i = 0; i < length; ++i) {
+        // Plain elements run no script code, so the engine would not look at the time
+        // budget until the whole list is made.
+        if (!JS_CheckForInterrupt(cx)) return std::nullopt;
         if (!JS_GetElement(cx, obj, i, &element)) return std::nullopt;
         auto t = text(cx, element);
         if (!t) return std::nullopt;
+        bytes += held(*t);
+        if (!fits(state, bytes)) {
+          out_of_memory(cx, state);
+          return std::nullopt;
+        }
         out.push_back(std::move(*t));
       }
       return out;
@@ -193,6 +227,60 @@ bool fault(JSContext* cx) {
   }
   JS_ClearPendingException(cx);
   return false;
+}
+
+
+std::size_t held(std::string_view text) { return sizeof(std::string) + text.size(); }
+
+std::size_t held(const std::vector<std::string>& texts) {
+  std::size_t n = sizeof(std::vector<std::string>);
+  for (const std::string& t : texts) n += held(t);
+  return n;
+}
+
+std::size_t held(const Request& request) {
+  return sizeof(Request) + std::visit(
+                               [](const auto& r) -> std::size_t {
+                                 using R = std::decay_t<decltype(r)>;
+                                 if constexpr (std::is_same_v<R, request::Reset>) {
+                                   return held(r.names);
+                                 } else if constexpr (std::is_same_v<R, request::LaunchUrl> ||
+                                                      std::is_same_v<R, request::Submit>) {
+                                   return r.url.size();
+                                 } else if constexpr (std::is_same_v<R, request::Focus>) {
+                                   return r.name.size();
+                                 } else {
+                                   return 0;
+                                 }
+                               },
+                               request);
+}
+
+bool hold(JSContext* cx, std::size_t bytes) {
+  detail::RunState* state = state_of(cx);
+  if (!fits(state, bytes)) return out_of_memory(cx, state);
+  if (state) state->held_bytes += bytes;
+  return true;
+}
+
+std::size_t held(const FieldState& f) {
+  return held(f.values) + (f.text_color ? held(*f.text_color) : 0) +
+         (f.fill_color ? held(*f.fill_color) : 0);
+}
+
+void rehold(JSContext* cx, std::size_t was, std::size_t now) {
+  if (detail::RunState* state = state_of(cx)) {
+    state->held_bytes -= std::min(was, state->held_bytes);
+    state->held_bytes += now;
+  }
+}
+
+bool add_request(JSContext* cx, Request request) {
+  if (!hold(cx, held(request))) return false;
+  auto host = HostBorrow::write(cx);
+  if (!host) return false;
+  (*host)->requests.push_back(std::move(request));
+  return true;
 }
 
 std::optional<HostBorrow> HostBorrow::read(JSContext* cx) {

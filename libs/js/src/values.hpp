@@ -64,6 +64,22 @@ std::optional<std::size_t> field_index(JSContext* cx, std::string_view name);
 // A copy of the field named `name`.
 std::optional<FieldState> read(JSContext* cx, std::string_view name);
 
+// What the host keeps for the scripts counts against the run's memory cap, like the
+// engine's heap: a loop of console lines or a list of a million long texts would otherwise
+// fill the machine's memory from a heap of a few megabytes. `hold` counts bytes about to be
+// kept and, past the cap, stops the run uncatchably with the memory text and answers false;
+// it comes before the host takes what it counts, so a stopped run keeps none of it.
+std::size_t held(std::string_view text);
+std::size_t held(const std::vector<std::string>& texts);
+std::size_t held(const Request& request);
+// The texts of a field that scripts can change.
+std::size_t held(const FieldState& field);
+bool hold(JSContext* cx, std::size_t bytes);
+// What the host holds went from `was` bytes to `now` (not more than `was`).
+void rehold(JSContext* cx, std::size_t was, std::size_t now);
+// Holds and appends one request to the host's requests.
+bool add_request(JSContext* cx, Request request);
+
 // Marks the run as faulted: the host functions answer false with nothing pending, which
 // the engine cannot catch, and the run ends with the internal-error text.
 bool fault(JSContext* cx);

@@ -109,6 +109,49 @@ TEST(RunLimits, TheHeapIsCapped) {
   }
 }
 
+TEST(RunLimits, WhatTheHostKeepsIsCapped) {
+  constexpr const char* kMemoryText =
+      "RuntimeLimitError: the script needed more than 64 MiB of memory";
+  constexpr std::uint64_t kSixtySeconds = 60'000'000;
+  folium_js::FieldState list = text_field("l");
+  list.kind = 4;
+  struct Case {
+    std::string source;
+    const char* error;  // null: the run ends normally with the result 1
+  };
+  const std::string mib = "var s = 'x'.repeat(1 << 20); ";
+  const Case cases[] = {
+      {mib + "for (;;) console.println(s)", kMemoryText},
+      {mib + "for (;;) app.alert(s)", kMemoryText},
+      {mib + "resetForm(new Array(1048576).fill(s))", kMemoryText},
+      {mib + "submitForm(s); for (;;) app.launchURL(s)", kMemoryText},
+      {"for (;;) print()", kMemoryText},
+      {"console.println('x'.repeat(65 << 20))", kMemoryText},
+      {mib + "getField('l').value = new Array(100).fill(s)", kMemoryText},
+      {"var s = 'x'.repeat(8 << 20), t = []; for (;;) { t.push(s); getField('a').textColor = t }",
+       kMemoryText},
+      // What the host lets go of is no longer counted.
+      {mib + "for (var i = 0; i < 80; i++) getField('a').value = s + i; 1", nullptr},
+      {mib + "for (var i = 0; i < 80; i++) { console.println(s); console.clear() } 1", nullptr},
+  };
+  for (const Case& c : cases) {
+    const Outcome out = folium_js::run(c.source, Event::doc("Console"), {}, {text_field("a"), list},
+                                       {}, kSixtySeconds, js_test::kRecursionLimit);
+    if (c.error) {
+      EXPECT_EQ(out.error.value_or(""), c.error) << c.source;
+      EXPECT_TRUE(out.rc);
+      for (const auto& f : out.fields) EXPECT_NE(f.name, "l") << "a refused list was kept";
+    } else {
+      EXPECT_FALSE(out.error) << c.source << ": " << *out.error;
+      EXPECT_EQ(out.result, "1") << c.source;
+    }
+  }
+  // What the run was given is not the script's doing.
+  const Outcome given = run_script("getField('big').value = 'y'; 1",
+                                   {text_field("big", std::string(70u << 20, 'b'))});
+  EXPECT_EQ(given.result, "1") << given.error.value_or("");
+}
+
 TEST(RunLimits, WasmAndSharedMemoryAreOff) {
   EXPECT_EQ(js_test::result_of("typeof WebAssembly + ' ' + typeof SharedArrayBuffer"),
             "undefined undefined");

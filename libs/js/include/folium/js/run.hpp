@@ -6,8 +6,10 @@
 // Limits. Sources over 256 KiB, or nested too deeply for the parser, are refused before
 // anything runs. The loop limit is a time budget of one microsecond per iteration (the
 // engine has no loop counter), counted from the first evaluation; the recursion limit is a
-// native stack quota of 32 KiB per level; each run's heap is capped at 64 MiB. A script
-// that reaches one is stopped with its own "RuntimeLimitError: ..." text.
+// native stack quota of 32 KiB per level; each run's heap is capped at 64 MiB, and so is
+// what the host keeps for the scripts beyond what the run was given (messages, console
+// lines, requests, field values). A script that reaches one is stopped with its own
+// "RuntimeLimitError: ..." text.
 
 #include <cstdint>
 #include <optional>
