@@ -84,24 +84,42 @@ std::optional<double> field_number(std::string_view t) {
   auto digits = [&] {
     const std::size_t from = i;
     while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-    return i - from;
+    return t.substr(from, i - from);
   };
-  if (i < t.size() && t[i] == '-') ++i;
-  const std::size_t whole = digits();
-  std::size_t fraction = 0;
+  const bool negative = i < t.size() && t[i] == '-';
+  if (negative) ++i;
+  const std::string_view whole = digits();
+  std::string_view fraction;
   if (i < t.size() && t[i] == '.') {
     ++i;
     fraction = digits();
   }
-  if (whole == 0 && fraction == 0) return std::nullopt;
+  if (whole.empty() && fraction.empty()) return std::nullopt;
+  std::int64_t exponent = 0;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
     ++i;
+    const bool minus = i < t.size() && t[i] == '-';
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    if (digits() == 0) return std::nullopt;
+    const std::string_view e = digits();
+    if (e.empty()) return std::nullopt;
+    for (char c : e) exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
+    if (minus) exponent = -exponent;
   }
   if (i != t.size()) return std::nullopt;
   double x = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), x);
+  if (ec == std::errc::result_out_of_range) {
+    // Out of range either way: below the smallest double the value is zero, which is
+    // finite; above the largest it is not. The power of ten of the first significant
+    // digit tells which.
+    const std::size_t lead = whole.find_first_not_of('0');
+    const std::int64_t power =
+        lead != std::string_view::npos
+            ? static_cast<std::int64_t>(whole.size() - lead) - 1 + exponent
+            : -static_cast<std::int64_t>(fraction.find_first_not_of('0')) - 1 + exponent;
+    if (power >= 0) return std::nullopt;
+    return negative ? -0.0 : 0.0;
+  }
   if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(x)) return std::nullopt;
   return x;
 }

@@ -95,6 +95,10 @@ TEST(FieldObjects, ValueReadsAsNumberOnlyWhenItIsOne) {
       {"1e3", "number", "1000"},    {"-007", "number", "-7"}, {"Infinity", "string", "Infinity"},
       {"NaN", "string", "NaN"},     {"0.5", "number", "0.5"}, {"0e3", "string", "0e3"},
       {"1e400", "string", "1e400"}, {"", "string", ""},       {".5", "number", "0.5"},
+      // Below the smallest double a number is zero, which is finite; above the largest not.
+      {"1e-400", "number", "0"},    {"-0.001e-999", "number", "0"},
+      {"1e-310", "number", "1e-310"}, {"0.00001e309", "number", "1e+304"},
+      {"123e307", "string", "123e307"},
   };
   for (const Case& c : cases) {
     const std::string got =
