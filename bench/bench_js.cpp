@@ -1,6 +1,8 @@
 // One document script run from `run` to its outcome: the time the window's thread waits
 // for a field's calculate script. Target: median within 5 ms for `event.value = 1` over a
-// form of 100 text fields. The empty runs show what building the context costs alone.
+// form of 100 text fields. The empty runs show what building the context costs alone. A
+// script that never ends holds its caller for its time budget: 1 s for the session's loop
+// limit of 1,000,000, with a target of at most 1 s more.
 
 #include <benchmark/benchmark.h>
 
@@ -58,6 +60,18 @@ void BM_RunEmpty(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RunEmpty)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// From run to outcome for a script that loops for ever: the budget, plus the watchdog's
+// wake-up and the teardown.
+void BM_RunEndlessLoopStops(benchmark::State& state) {
+  const auto event = folium_js::Event::doc("Console");
+  for (auto _ : state) {
+    auto out = folium_js::run("for (;;) {}", event, {}, {}, {}, 1'000'000, 256);
+    if (!out.error) state.SkipWithError("the loop was not stopped");
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_RunEndlessLoopStops)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

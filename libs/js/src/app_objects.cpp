@@ -14,7 +14,7 @@ namespace folium_js {
 bool alert(JSContext* cx, JS::CallArgs& args) {
   auto msg = message(cx, args.get(0), "cMsg");
   if (!msg || !hold(cx, held(*msg))) return false;
-  auto host = HostBorrow::write(cx);
+  auto host = folium_js::host(cx, Borrow::Write);
   if (!host) return false;
   (*host)->messages.push_back(std::move(*msg));
   args.rval().setInt32(1);
@@ -44,7 +44,7 @@ bool timer(JSContext* cx, JS::CallArgs& args) {
 bool println(JSContext* cx, JS::CallArgs& args) {
   auto line = text(cx, args.get(0));
   if (!line || !hold(cx, held(*line))) return false;
-  auto host = HostBorrow::write(cx);
+  auto host = folium_js::host(cx, Borrow::Write);
   if (!host) return false;
   (*host)->console.push_back(std::move(*line));
   args.rval().setUndefined();
@@ -52,7 +52,7 @@ bool println(JSContext* cx, JS::CallArgs& args) {
 }
 
 bool console_clear(JSContext* cx, JS::CallArgs& args) {
-  auto host = HostBorrow::write(cx);
+  auto host = folium_js::host(cx, Borrow::Write);
   if (!host) return false;
   std::size_t freed = 0;
   for (const std::string& line : (*host)->console) freed += held(line);

@@ -272,7 +272,7 @@ template <typename Change>
 bool write_field(JSContext* cx, const std::string& name, std::size_t incoming, Change&& change) {
   auto index = field_index(cx, name);
   if (!index || !hold(cx, incoming)) return false;
-  auto host = HostBorrow::write(cx);
+  auto host = folium_js::host(cx, Borrow::Write);
   if (!host) return false;
   FieldState& field = (*host)->fields[*index];
   const std::size_t before = held(field);

@@ -18,7 +18,7 @@ bool get_field(JSContext* cx, JS::CallArgs& args) {
   std::string found;
   bool matched = false;
   {
-    auto host = HostBorrow::read(cx);
+    auto host = folium_js::host(cx, Borrow::Read);
     if (!host) return false;
     for (const FieldState& field : (*host)->fields) {
       if (field.name == *name) {
@@ -54,7 +54,7 @@ bool get_nth_field_name(JSContext* cx, JS::CallArgs& args) {
   const std::uint64_t index = to_index(n);
   std::string name;
   {
-    auto host = HostBorrow::read(cx);
+    auto host = folium_js::host(cx, Borrow::Read);
     if (!host) return false;
     if (index >= (*host)->fields.size()) {
       args.rval().setNull();
@@ -98,14 +98,14 @@ bool submit_form(JSContext* cx, JS::CallArgs& args) {
 }
 
 bool num_fields(JSContext* cx, JS::CallArgs& args) {
-  auto host = HostBorrow::read(cx);
+  auto host = folium_js::host(cx, Borrow::Read);
   if (!host) return false;
   args.rval().setNumber(static_cast<double>((*host)->fields.size()));
   return true;
 }
 
 bool page_num_get(JSContext* cx, JS::CallArgs& args) {
-  auto host = HostBorrow::read(cx);
+  auto host = folium_js::host(cx, Borrow::Read);
   if (!host) return false;
   args.rval().setNumber(static_cast<double>((*host)->doc.page));
   return true;
@@ -116,7 +116,7 @@ bool page_num_set(JSContext* cx, JS::CallArgs& args) {
   if (!JS::ToNumber(cx, args.get(0), &n)) return false;
   std::uint64_t page = to_index(n);
   if (!hold(cx, held(Request(request::Page{})))) return false;
-  auto host = HostBorrow::write(cx);
+  auto host = folium_js::host(cx, Borrow::Write);
   if (!host) return false;
   const std::uint64_t count = (*host)->doc.page_count;
   page = count == 0 ? 0 : std::min(page, count - 1);
@@ -163,7 +163,7 @@ bool install_globals(JSContext* cx, JS::HandleObject global, const Event& event,
   std::vector<std::pair<std::string, std::string>> info;
   std::uint64_t page_count = 0;
   {
-    auto host = HostBorrow::read(cx);
+    auto host = folium_js::host(cx, Borrow::Read);
     if (!host) return false;
     file_name = (*host)->doc.file_name;
     info = (*host)->doc.info;

@@ -277,32 +277,26 @@ void rehold(JSContext* cx, std::size_t was, std::size_t now) {
 
 bool add_request(JSContext* cx, Request request) {
   if (!hold(cx, held(request))) return false;
-  auto host = HostBorrow::write(cx);
+  auto host = folium_js::host(cx, Borrow::Write);
   if (!host) return false;
   (*host)->requests.push_back(std::move(request));
   return true;
 }
 
-std::optional<HostBorrow> HostBorrow::read(JSContext* cx) {
+std::optional<HostBorrow> host(JSContext* cx, Borrow borrow) {
   detail::RunState* state = run_state(cx);
   if (!state) return std::nullopt;
-  if (state->borrows < 0) {
+  const bool writing = borrow == Borrow::Write;
+  if (writing ? state->borrows != 0 : state->borrows < 0) {
     fault(cx);
     return std::nullopt;
   }
-  ++state->borrows;
-  return HostBorrow(state, false);
-}
-
-std::optional<HostBorrow> HostBorrow::write(JSContext* cx) {
-  detail::RunState* state = run_state(cx);
-  if (!state) return std::nullopt;
-  if (state->borrows != 0) {
-    fault(cx);
-    return std::nullopt;
+  if (writing) {
+    state->borrows = -1;
+  } else {
+    ++state->borrows;
   }
-  state->borrows = -1;
-  return HostBorrow(state, true);
+  return HostBorrow(state, writing);
 }
 
 HostBorrow::~HostBorrow() {
@@ -315,7 +309,7 @@ HostBorrow::~HostBorrow() {
 }
 
 std::optional<std::size_t> field_index(JSContext* cx, std::string_view name) {
-  auto host = HostBorrow::read(cx);
+  auto host = folium_js::host(cx, Borrow::Read);
   if (!host) return std::nullopt;
   for (std::size_t i = 0; i < (*host)->fields.size(); ++i) {
     if ((*host)->fields[i].name == name) return i;
@@ -329,7 +323,7 @@ std::optional<std::size_t> field_index(JSContext* cx, std::string_view name) {
 std::optional<FieldState> read(JSContext* cx, std::string_view name) {
   auto index = field_index(cx, name);
   if (!index) return std::nullopt;
-  auto host = HostBorrow::read(cx);
+  auto host = folium_js::host(cx, Borrow::Read);
   if (!host) return std::nullopt;
   return (*host)->fields[*index];
 }

@@ -38,11 +38,17 @@ bool utf8_of(JSContext* cx, JSString* str, std::string& out);
 // The run's state, or a pending "the script host is not set up".
 detail::RunState* run_state(JSContext* cx);
 
-// A borrow of the run's host record for one host function call.
+enum class Borrow { Read, Write };
+class HostBorrow;
+
+// The run's host record, borrowed for reading or for writing for one host function call;
+// nothing and a pending "the script host is not set up" when the context holds none. A
+// borrow that conflicts with one still held is a program fault (the run then ends with the
+// internal-error text).
+std::optional<HostBorrow> host(JSContext* cx, Borrow borrow);
+
 class HostBorrow {
  public:
-  static std::optional<HostBorrow> read(JSContext* cx);
-  static std::optional<HostBorrow> write(JSContext* cx);
   HostBorrow(HostBorrow&& other) noexcept : state_(other.state_), writing_(other.writing_) {
     other.state_ = nullptr;
   }
@@ -54,6 +60,7 @@ class HostBorrow {
   Host* operator->() const { return &state_->host; }
 
  private:
+  friend std::optional<HostBorrow> host(JSContext* cx, Borrow borrow);
   HostBorrow(detail::RunState* state, bool writing) : state_(state), writing_(writing) {}
   detail::RunState* state_;
   bool writing_;
