@@ -155,6 +155,21 @@ TEST(ScriptEvaluation, HostErrorsAreCatchableTypeErrors) {
             "true a.b has no widget 3");
 }
 
+TEST(ScriptEvaluation, ScriptsSeeTheLanguageAndTheHostOnly) {
+  // The language's own globals and the host's, and nothing that reaches a file, the
+  // network or a process.
+  EXPECT_EQ(result_of("Object.getOwnPropertyNames(this).sort().join(' ')"),
+            "AggregateError Array ArrayBuffer BigInt BigInt64Array BigUint64Array Boolean DataView "
+            "Date Error EvalError Float32Array Float64Array Function Infinity Int16Array Int32Array "
+            "Int8Array InternalError Intl JSON Map Math NaN Number Object Promise Proxy RangeError "
+            "ReferenceError Reflect RegExp Set String Symbol SyntaxError TypeError URIError "
+            "Uint16Array Uint32Array Uint8Array Uint8ClampedArray WeakMap WeakSet app calculateNow "
+            "color console decodeURI decodeURIComponent dirty display documentFileName encodeURI "
+            "encodeURIComponent escape eval event getField getNthFieldName globalThis info isFinite "
+            "isNaN mailDoc numFields numPages pageNum parseFloat parseInt print resetForm "
+            "submitForm syncAnnotScan undefined unescape util");
+}
+
 TEST(ScriptEvaluation, NothingSurvivesARun) {
   EXPECT_EQ(result_of("var kept = 1; Array.prototype.extra = 2; kept"), "1");
   EXPECT_EQ(result_of("typeof kept + ' ' + typeof [].extra"), "undefined undefined");
