@@ -276,7 +276,7 @@ std::vector<FoundUrl> Session::find_urls(DocId id) const {
         const auto box = user_box(doc->info.pages[p], line);
         const bool covered =
             std::any_of(doc->links.begin(), doc->links.end(), [&](const auto& link) {
-              return link.page == p && box[0] < link.rect[2] && link.rect[0] < box[2] &&
+              return link.page_index == p && box[0] < link.rect[2] && link.rect[0] < box[2] &&
                      box[1] < link.rect[3] && link.rect[1] < box[3];
             });
         if (!covered) found.rects.push_back(box);

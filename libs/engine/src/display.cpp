@@ -129,9 +129,26 @@ std::optional<Buffer> rewritten_bytes(const Store& store) {
 
 std::vector<folium_render::inspect::Annotation> comment_list(const Store& store,
                                                              const Features& features) {
-  std::vector<folium_render::inspect::Annotation> out = features.summaries(store);
-  for (auto& comment : out)
-    if (comment.modified) comment.modified = folium_render::inspect::pretty_date(*comment.modified);
+  std::vector<folium_render::inspect::Annotation> out;
+  for (auto& s : features.summaries(store)) {
+    folium_render::inspect::Annotation a;
+    a.subtype = std::move(s.subtype);
+    a.author = std::move(s.author);
+    a.contents = std::move(s.contents);
+    if (s.modified) a.modified = folium_render::inspect::pretty_date(*s.modified);
+    a.name = std::move(s.name);
+    a.in_reply_to = std::move(s.in_reply_to);
+    a.state = std::move(s.state);
+    a.quad_points = std::move(s.quads);
+    a.intent = std::move(s.intent);
+    a.color = s.color;
+    a.page = s.page;
+    a.rect = {s.rect[0], s.rect[1], s.rect[2], s.rect[3]};
+    a.index = s.index;
+    a.locked = s.locked;
+    a.fill_sign = s.fill_sign;
+    out.push_back(std::move(a));
+  }
   return out;
 }
 

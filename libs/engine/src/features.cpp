@@ -7,30 +7,12 @@
 
 #include "folium/model/pages.hpp"
 #include "folium/render/inspect/inspect.hpp"
-#include "folium/render/inspect/inspector.hpp"
-#include "folium/render/structure/structure.hpp"
 
 namespace folium_engine {
 namespace {
 
 std::string not_built(const char* operation) {
   return std::string(operation) + " is not built yet";
-}
-
-// The comments of a store as the inspector reads them (dates as written).
-std::vector<folium_annot::Summary> inspector_summaries(const Store& store) {
-  // The page walks of the edit that came before kept the tree's objects: a tree larger
-  // than the store's object cache is then not read from the file again. Every list after
-  // an edit reads all pages, so what was converted from the file is shared between the
-  // views: an edit converts again only the objects it changed.
-  auto structure = folium_render::structure::LazyStructure::create(
-      store.clone(), folium_model::kept_tree_object, true);
-  if (!structure) return {};
-  folium_render::inspect::Inspector inspector(**structure);
-  folium_render::inspect::DocInfo info;
-  info.pages.resize(inspector.page_count());
-  inspector.annotations(info);
-  return info.annotations;
 }
 
 }  // namespace
@@ -61,8 +43,8 @@ Features Features::defaults() {
   f.with_missing_appearances = [](const Store& store, folium_annot::AppearanceCache& cache) {
     return folium_annot::with_missing_appearances_cached(store, cache);
   };
-  f.summaries = inspector_summaries;
-  f.links = [](const Store&) { return std::vector<folium_annot::links::LinkItem>{}; };
+  f.summaries = [](const Store& store) { return folium_annot::summaries(store); };
+  f.links = [](const Store& store) { return folium_annot::links::list(store); };
   f.fields_with_adopted = [](const Store& store) { return folium_forms::fields_with_adopted(store); };
   f.undrawn_fields = [](const Store& store) { return folium_forms::undrawn_fields(store); };
   f.need_appearances = [](const Store& store) { return folium_forms::need_appearances(store); };

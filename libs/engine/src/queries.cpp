@@ -157,8 +157,8 @@ QueryFeatures QueryFeatures::defaults() {
   };
   f.measurement_scale_or = [=](S, std::size_t, std::array<double, 2>, const folium_measure::Scale&)
       -> std::expected<folium_measure::Scale, std::string> { return unreadable(); };
-  f.comment_props = [](S, std::size_t, std::size_t) {
-    return std::optional<folium_annot::Props>{};
+  f.comment_props = [](S store, std::size_t page, std::size_t index) {
+    return folium_annot::props(store, page, index);
   };
   f.editable_objects = [=](S, std::size_t)
       -> std::expected<std::vector<folium_edit::objects::EditableObject>, std::string> {
@@ -188,7 +188,7 @@ QueryFeatures QueryFeatures::defaults() {
     return std::unexpected(
         folium_create::CreateError("Creating a document from text is not built yet"));
   };
-  f.find_urls = [](const std::u32string&) { return std::vector<folium_annot::links::UrlMatch>{}; };
+  f.find_urls = [](const std::u32string& text) { return folium_annot::links::find_urls(text); };
   return f;
 }
 

@@ -4,6 +4,7 @@
 
 #include "folium/engine/run_edit_features.hpp"
 
+#include "annot_entries.hpp"
 #include "forms_entries.hpp"
 #include "organize_entries.hpp"
 
@@ -40,13 +41,6 @@ EditFeatures EditFeatures::defaults() {
   f.change_image = [](Store&, std::size_t, std::size_t, const ImageChange&) {
     return refuse<void>("Changing images");
   };
-  f.add_image_stamp = [](Store&, std::size_t, const Rect&, const PlacedXObject&,
-                         const Edit::AddStamp&, const folium_annot::Meta&) {
-    return refuse<std::size_t>("Adding stamps");
-  };
-  f.orient_image_stamp = [](Store&, std::size_t, std::size_t, int) {
-    return refuse<void>("Turning stamps");
-  };
   f.add_picture = [](Store&, std::size_t, const Rect&, const PlacedXObject&) {
     return refuse<void>("Adding pictures");
   };
@@ -59,13 +53,6 @@ EditFeatures EditFeatures::defaults() {
   f.list_added = [](const Store&) { return std::vector<folium_edit::added::Added>{}; };
   f.update_picture = [](Store&, const AddedItem&, const PlacedXObject&) {
     return refuse<void>("Replacing pictures");
-  };
-  f.remove_all_links = [](Store&, const std::optional<Pages>&) {
-    return refuse<std::size_t>("Removing links");
-  };
-  f.add_many_links = [](Store&, const std::vector<Edit::FoundLink>&,
-                        const folium_annot::links::BorderStyle&) {
-    return refuse<std::size_t>("Creating links");
   };
   f.duplicate_field = [](Store&, const std::string&, const Pages&) {
     return refuse<std::size_t>("Duplicating fields");
@@ -85,7 +72,6 @@ EditFeatures EditFeatures::defaults() {
   f.mark_decorative = [](Store&, folium_cos::object::ObjRef) {
     return refuse<void>("Marking decorative content");
   };
-  f.has_visible_fill_sign = [](const Store&) { return false; };
   f.sample_block_colours = [](const Store&, std::size_t, std::size_t) {
     return std::optional<std::pair<Color, Color>>{};
   };
@@ -107,6 +93,7 @@ EditFeatures EditFeatures::defaults() {
   };
   install_organize(f);
   install_forms(f);
+  install_annot(f);
   return f;
 }
 

@@ -302,7 +302,7 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
   };
   q.comment_props = [&](const Store& st, std::size_t page, std::size_t index) {
     return mine(st) && page == 1 && index == 7
-               ? std::optional(folium_annot::Props{"Text", "hi", {}, {}, 1.0})
+               ? std::optional(folium_annot::Props{.subtype = "Text", .author = "hi"})
                : std::nullopt;
   };
   q.editable_objects = [&](const Store& st, std::size_t page)
@@ -364,7 +364,7 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
   EXPECT_EQ(doc.measurement_to_view(2, pts, q).value(), (P{{30, 40}}));
   EXPECT_EQ(doc.measurement_scale_or(3, {5, 6}, half, q).value(),
             (folium_measure::Scale{1.0, "cm"}));
-  EXPECT_EQ(doc.comment_props(1, 7, q).value().contents, "hi");
+  EXPECT_EQ(doc.comment_props(1, 7, q).value().author, "hi");
   EXPECT_EQ(doc.editable_objects(5, q).value().size(), 1u);
   EXPECT_EQ(doc.field_look("Name", q).value().font, "Helv");
   EXPECT_EQ(doc.field_check_style("Agree", q),
@@ -490,11 +490,12 @@ TEST(FindUrls, AddressesOnTheirLinesAndNotUnderLinks) {
 
   // A link over the first address hides it; one that only touches its edge does not.
   Document& doc = *s.get_mut(id);
-  doc.links = {{0, {box[0] + 1, box[1] + 1, box[2] - 1, box[3] - 1}}};
+  doc.links = {{0, 0, {box[0] + 1, box[1] + 1, box[2] - 1, box[3] - 1}}};
   found = s.find_urls(id);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].address, "www.second.org");
-  doc.links = {{0, {box[2], box[1], box[2] + 50, box[3]}}, {1, {box[0], box[1], box[2], box[3]}}};
+  doc.links = {{0, 0, {box[2], box[1], box[2] + 50, box[3]}},
+               {1, 0, {box[0], box[1], box[2], box[3]}}};
   EXPECT_EQ(s.find_urls(id).size(), 2u);
 
   EXPECT_TRUE(s.find_urls(DocId(321)).empty());

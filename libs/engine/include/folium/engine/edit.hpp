@@ -267,6 +267,7 @@ struct Edit {
     std::size_t page = 0;
     std::size_t index = 0;
     bool marked = true;
+    std::string author;  // recorded in the checkmark's text, "unknown" when empty
     friend bool operator==(const SetMarked&, const SetMarked&) = default;
   };
   struct SetLocked {
@@ -510,7 +511,7 @@ struct Edit {
     std::size_t page = 0;
     Rect rect{};
     folium_annot::links::LinkAction action;
-    folium_annot::links::BorderStyle border;
+    folium_annot::links::LinkStyle border;
     friend bool operator==(const AddLink&, const AddLink&) = default;
   };
   struct SetLink {
@@ -518,7 +519,7 @@ struct Edit {
     std::size_t index = 0;
     std::optional<Rect> rect;
     std::optional<folium_annot::links::LinkAction> action;
-    std::optional<folium_annot::links::BorderStyle> border;
+    std::optional<folium_annot::links::LinkStyle> border;
     friend bool operator==(const SetLink&, const SetLink&) = default;
   };
   struct DeleteLink {
@@ -539,7 +540,7 @@ struct Edit {
   };
   struct CreateLinks {
     std::vector<FoundLink> links;
-    folium_annot::links::BorderStyle border;
+    folium_annot::links::LinkStyle border;
     friend bool operator==(const CreateLinks&, const CreateLinks&) = default;
   };
   struct ImportData {

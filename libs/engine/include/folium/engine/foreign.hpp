@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the types of the feature libraries that the session carries in its edits
-// and errors but that are not built yet (page labels and the initial view, annotations,
-// measuring, form authoring, redaction, form data, editing, creation, signing, text recognition).
+// and errors but that are not built yet (page labels and the initial view, measuring,
+// form authoring, redaction, form data, editing, creation, signing, text recognition).
 // Each holds only what the session reads or passes on; the errors hold their rendered
 // message. When a feature library lands, its own type replaces the stand-in here under the
 // same name, as page organisation's errors have.
@@ -17,6 +17,8 @@
 
 #include "folium/cos/bytes.hpp"
 #include "folium/annot/annot.hpp"
+#include "folium/annot/edit.hpp"
+#include "folium/annot/links.hpp"
 #include "folium/cos/obj_ref.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/forms/scripting.hpp"
@@ -62,38 +64,6 @@ struct InitialView {
 
 }  // namespace folium_organize
 
-namespace folium_annot {
-
-// Stroke colour, opacity and width of an annotation the session adds on the user's behalf.
-struct AnnotStyle {
-  std::array<double, 3> color{1.0, 0.0, 0.0};
-  double opacity = 1.0;
-  double width = 1.0;
-  friend bool operator==(const AnnotStyle&, const AnnotStyle&) = default;
-};
-
-namespace links {
-// What a link does: go to a page of this document, open a web address, or an action of
-// another kind that is kept as it is.
-struct LinkAction {
-  enum class Kind : std::uint8_t { Page, Uri, Other };
-  Kind kind = Kind::Page;
-  std::uint64_t page = 0;
-  std::string uri;
-  std::string description;  // Other: what the action is, for display
-  friend bool operator==(const LinkAction&, const LinkAction&) = default;
-};
-
-// How a link's rectangle is drawn.
-struct BorderStyle {
-  bool visible = false;
-  double width = 1.0;
-  std::array<double, 3> color{0.0, 0.0, 1.0};
-  friend bool operator==(const BorderStyle&, const BorderStyle&) = default;
-};
-}  // namespace links
-
-}  // namespace folium_annot
 
 namespace folium_measure {
 

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "folium/annot/edit.hpp"
+#include "folium/annot/links.hpp"
 #include "folium/annot/upkeep.hpp"
 #include "folium/cos/obj_ref.hpp"
 #include "folium/cos/object.hpp"
@@ -47,22 +49,6 @@ struct Markers {
 
 }  // namespace folium_edit::added
 
-namespace folium_annot {
-
-// A comment summary: the fields of the inspector's comment record, date as written.
-using Summary = folium_render::inspect::Annotation;
-
-}  // namespace folium_annot
-
-namespace folium_annot::links {
-
-struct LinkItem {
-  std::size_t page = 0;
-  std::array<double, 4> rect{0, 0, 0, 0};  // left, bottom, right, top in user space
-  friend bool operator==(const LinkItem&, const LinkItem&) = default;
-};
-
-}  // namespace folium_annot::links
 
 namespace folium_sign::x509 {
 

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "folium/cos/bytes.hpp"
+#include "folium/annot/edit.hpp"
+#include "folium/annot/links.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/engine/foreign.hpp"
 #include "folium/forms/actions.hpp"
@@ -69,26 +71,6 @@ struct Geometry {
 }  // namespace snap
 }  // namespace folium_measure
 
-namespace folium_annot {
-// The editable properties of one comment.
-struct Props {
-  std::string subtype;
-  std::string contents;
-  std::optional<std::string> author;
-  std::array<double, 3> color{1.0, 1.0, 0.0};
-  double opacity = 1.0;
-  friend bool operator==(const Props&, const Props&) = default;
-};
-namespace links {
-// One address the recogniser found: the range of characters [start, end) and its text.
-struct UrlMatch {
-  std::size_t start = 0;
-  std::size_t end = 0;
-  std::string address;
-  friend bool operator==(const UrlMatch&, const UrlMatch&) = default;
-};
-}  // namespace links
-}  // namespace folium_annot
 
 namespace folium_edit::objects {
 // One selectable object of a page: 0 an added item, 1 a text block, 2 an image.

@@ -143,7 +143,7 @@ struct EditFeatures {
   std::function<std::expected<std::size_t, std::string>(Store&, const std::optional<Pages>&)>
       remove_all_links;
   std::function<std::expected<std::size_t, std::string>(Store&, const std::vector<Edit::FoundLink>&,
-                                                        const folium_annot::links::BorderStyle&)>
+                                                        const folium_annot::links::LinkStyle&)>
       add_many_links;
   // Gives how many copies it placed.
   std::function<std::expected<std::size_t, std::string>(Store&, const std::string& name,
