@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
@@ -115,11 +117,14 @@ TEST_F(Actions, CommentsStartAComposerAndMarkupQueuesOneEdit) {
   EXPECT_EQ(markup->kind, folium_annot::MarkupKind::Underline);
   EXPECT_EQ(add->annotation.color, (std::array<double, 3>{1.0, 0.82, 0.0}));
   EXPECT_EQ(markup->quads.size(), 1u);
-  // The next frame's edit step applies it; annotations answer through the feature seam.
+  // The next frame's edit step applies it: the page holds the underline.
   app->process_pending_edits();
   EXPECT_FALSE(view().queued_edit);
-  EXPECT_NE(app->notification.value_or("").find("failed"), std::string::npos)
+  EXPECT_EQ(app->notification.value_or("").find("failed"), std::string::npos)
       << app->notification.value_or("");
+  const auto& comments = doc().info.annotations;
+  EXPECT_TRUE(std::any_of(comments.begin(), comments.end(),
+                          [](const auto& c) { return c.subtype == "Underline"; }));
   // Without the page's text nothing happens.
   view().text_layers.clear();
   view().text_selection = {Selection::range(0, 3), 0};
