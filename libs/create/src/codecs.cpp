@@ -1,0 +1,689 @@
+// libpng, libtiff, giflib, libjpeg and stb behind small functions with explicit limits.
+// libpng and libjpeg report errors by long jumps: the code between their setjmp and the
+// library calls holds no C++ object that owns memory, only plain pointers freed on both ways out.
+
+#include "codecs.hpp"
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_BMP
+#define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 100000
+#include <stb/stb_image.h>
+
+#define STB_IMAGE_RESIZE_STATIC
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#include <stb/stb_image_resize.h>
+
+namespace folium_create::codecs {
+
+using folium_cos::object::Object;
+
+namespace {
+
+constexpr std::size_t kPngDecoderLimit = std::size_t{64} << 20;
+constexpr tmsize_t kTiffIntermediate = tmsize_t{128} << 20;
+
+// ---- PNG in ----
+
+struct PngIn {
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+  std::size_t pos = 0;
+  char error[256] = "the PNG file could not be read";
+};
+
+void png_fail(png_structp png, png_const_charp message) {
+  auto* in = static_cast<PngIn*>(png_get_error_ptr(png));
+  if (in) std::snprintf(in->error, sizeof in->error, "%s", message);
+  png_longjmp(png, 1);
+}
+void png_quiet(png_structp, png_const_charp) {}
+
+void png_source(png_structp png, png_bytep out, png_size_t n) {
+  auto* in = static_cast<PngIn*>(png_get_io_ptr(png));
+  if (in->size - in->pos < n) png_error(png, "the PNG data ends too early");
+  std::memcpy(out, in->data + in->pos, n);
+  in->pos += n;
+}
+
+enum class PngStage { Ok, Failed, TooLarge, NoMemory, Palette };
+
+struct PngOut {
+  png_uint_32 width = 0, height = 0;
+  int channels = 0;
+  std::size_t rowbytes = 0;
+  unsigned char* pixels = nullptr;  // malloc
+  bool phys = false;
+  png_uint_32 x_res = 0, y_res = 0;
+  unsigned char* icc = nullptr;  // malloc
+  png_uint_32 icc_size = 0;
+};
+
+PngStage png_run(PngIn* in, PngOut* out) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, in, png_fail, png_quiet);
+  if (!png) return PngStage::NoMemory;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return PngStage::NoMemory;
+  }
+  png_bytep* volatile rows = nullptr;
+  if (setjmp(png_jmpbuf(png))) {
+    std::free(rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return PngStage::Failed;
+  }
+  png_set_read_fn(png, in, png_source);
+  png_set_chunk_malloc_max(png, kPngDecoderLimit);
+  png_read_info(png, info);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+
+  out->width = png_get_image_width(png, info);
+  out->height = png_get_image_height(png, info);
+  int unit = 0;
+  png_uint_32 xr = 0, yr = 0;
+  if (png_get_pHYs(png, info, &xr, &yr, &unit) && unit == PNG_RESOLUTION_METER && xr && yr) {
+    out->phys = true;
+    out->x_res = xr;
+    out->y_res = yr;
+  }
+  png_charp icc_name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 profile_size = 0;
+  if (png_get_iCCP(png, info, &icc_name, &compression, &profile, &profile_size) && profile &&
+      profile_size > 0) {
+    out->icc = static_cast<unsigned char*>(std::malloc(profile_size));
+    if (out->icc) {
+      std::memcpy(out->icc, profile, profile_size);
+      out->icc_size = profile_size;
+    }
+  }
+  const int type = png_get_color_type(png, info);
+  PngStage stage = PngStage::Ok;
+  if (type == PNG_COLOR_TYPE_PALETTE) stage = PngStage::Palette;
+  out->channels = png_get_channels(png, info);
+  out->rowbytes = png_get_rowbytes(png, info);
+  const std::uint64_t total = std::uint64_t{out->rowbytes} * out->height;
+  if (stage == PngStage::Ok && (out->rowbytes != 0 && total / out->rowbytes != out->height))
+    stage = PngStage::TooLarge;
+  if (stage == PngStage::Ok && total > MAX_IMAGE_BYTES) stage = PngStage::TooLarge;
+  if (stage == PngStage::Ok) {
+    out->pixels = static_cast<unsigned char*>(std::malloc(std::max<std::uint64_t>(total, 1)));
+    rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * std::max<png_uint_32>(out->height, 1)));
+    if (!out->pixels || !rows) stage = PngStage::NoMemory;
+  }
+  if (stage == PngStage::Ok) {
+    for (png_uint_32 y = 0; y < out->height; ++y) rows[y] = out->pixels + out->rowbytes * y;
+    png_read_image(png, rows);
+  }
+  std::free(rows);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return stage;
+}
+
+// ---- PNG out ----
+
+struct PngSink {
+  std::vector<std::uint8_t>* bytes = nullptr;
+  bool failed = false;
+  char error[256] = "the PNG file could not be written";
+};
+
+void png_sink_fail(png_structp png, png_const_charp message) {
+  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+  if (sink) std::snprintf(sink->error, sizeof sink->error, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void png_sink_write(png_structp png, png_bytep data, png_size_t n) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  try {
+    sink->bytes->insert(sink->bytes->end(), data, data + n);
+  } catch (...) {
+    sink->failed = true;
+    png_error(png, "not enough memory for this image");
+  }
+}
+void png_sink_flush(png_structp) {}
+
+bool png_write_run(PngSink* sink, const std::uint8_t* pixels, std::uint32_t width,
+                   std::uint32_t height, int channels) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, png_sink_fail, png_quiet);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, sink, png_sink_write, png_sink_flush);
+  png_set_compression_level(png, 6);
+  png_set_filter(png, 0, PNG_FILTER_SUB);
+  png_set_IHDR(png, info, width, height, 8,
+               channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const std::size_t stride = std::size_t{width} * static_cast<std::size_t>(channels);
+  for (std::uint32_t y = 0; y < height; ++y)
+    png_write_row(png, const_cast<png_bytep>(pixels + stride * y));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// ---- JPEG in ----
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+void jpeg_fail(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+void jpeg_quiet(j_common_ptr, int) {}
+
+bool jpeg_run(const unsigned char* data, std::size_t size, bool gray, unsigned char** out,
+              std::uint32_t* width, std::uint32_t* height) {
+  jpeg_decompress_struct cinfo{};
+  JpegError err{};
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = jpeg_fail;
+  err.mgr.emit_message = jpeg_quiet;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    std::free(*out);
+    *out = nullptr;
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+  if (!gray && (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK))
+    cinfo.out_color_space = JCS_CMYK;
+  jpeg_start_decompress(&cinfo);
+  const std::uint64_t stride = std::uint64_t{cinfo.output_width} * cinfo.output_components;
+  const std::uint64_t total = stride * cinfo.output_height;
+  if (total == 0 || std::uint64_t{cinfo.output_width} * cinfo.output_height > 100000000) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  *out = static_cast<unsigned char*>(std::malloc(total));
+  if (!*out) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = *out + stride * cinfo.output_scanline;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  // CMYK output becomes RGB (Adobe files store it inverted).
+  if (cinfo.out_color_space == JCS_CMYK) {
+    const std::uint64_t pixels = std::uint64_t{cinfo.output_width} * cinfo.output_height;
+    for (std::uint64_t p = 0; p < pixels; ++p) {
+      const unsigned char* s = *out + p * 4;
+      const unsigned k = s[3];
+      (*out)[p * 3] = static_cast<unsigned char>(s[0] * k / 255);
+      (*out)[p * 3 + 1] = static_cast<unsigned char>(s[1] * k / 255);
+      (*out)[p * 3 + 2] = static_cast<unsigned char>(s[2] * k / 255);
+    }
+  }
+  *width = cinfo.output_width;
+  *height = cinfo.output_height;
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+// ---- GIF ----
+
+struct GifSource {
+  std::string_view bytes;
+  std::size_t at = 0;
+};
+
+int gif_read(GifFileType* gif, GifByteType* out, int wanted) {
+  auto* source = static_cast<GifSource*>(gif->UserData);
+  if (wanted <= 0) return 0;
+  const std::size_t n = std::min(static_cast<std::size_t>(wanted), source->bytes.size() - source->at);
+  if (n > 0) std::memcpy(out, source->bytes.data() + source->at, n);
+  source->at += n;
+  return static_cast<int>(n);
+}
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+
+std::string gif_message(int code) {
+  const char* text = GifErrorString(code);
+  return text ? std::string(text) : std::string("the GIF image could not be read");
+}
+
+// Sides above 100,000 pixels and more than 2 GiB of RGBA are refused before allocating.
+bool too_large(std::uint64_t width, std::uint64_t height) {
+  return width > MAX_DECODED_SIDE || height > MAX_DECODED_SIDE ||
+         width * height * 4 > MAX_IMAGE_BYTES;
+}
+
+// ---- TIFF ----
+
+struct TiffSource {
+  std::string_view bytes;
+  toff_t at = 0;
+  std::string error;
+};
+
+tmsize_t tiff_read(thandle_t h, void* out, tmsize_t n) {
+  auto* s = static_cast<TiffSource*>(h);
+  if (n <= 0 || s->at >= s->bytes.size()) return 0;
+  const auto count = std::min<std::uint64_t>(static_cast<std::uint64_t>(n), s->bytes.size() - s->at);
+  std::memcpy(out, s->bytes.data() + s->at, count);
+  s->at += count;
+  return static_cast<tmsize_t>(count);
+}
+tmsize_t tiff_write(thandle_t, void*, tmsize_t) { return 0; }
+toff_t tiff_seek(thandle_t h, toff_t off, int whence) {
+  auto* s = static_cast<TiffSource*>(h);
+  toff_t base = whence == SEEK_CUR ? s->at : whence == SEEK_END ? s->bytes.size() : 0;
+  if (off > std::numeric_limits<toff_t>::max() - base) return static_cast<toff_t>(-1);
+  s->at = base + off;
+  return s->at;
+}
+int tiff_close(thandle_t) { return 0; }
+toff_t tiff_size(thandle_t h) { return static_cast<TiffSource*>(h)->bytes.size(); }
+int tiff_map(thandle_t, void**, toff_t*) { return 0; }
+void tiff_unmap(thandle_t, void*, toff_t) {}
+int tiff_error(TIFF*, void* user, const char*, const char* format, va_list args) {
+  auto* s = static_cast<TiffSource*>(user);
+  if (s->error.empty()) {
+    char buf[512];
+    std::vsnprintf(buf, sizeof buf, format, args);
+    s->error = buf;
+  }
+  return 1;
+}
+int tiff_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffCloser {
+  void operator()(TIFF* t) const { TIFFClose(t); }
+};
+
+double tiff_resolution(TIFF* t, ttag_t tag, double factor) {
+  float value = 0;
+  double r = 72;
+  if (TIFFGetField(t, tag, &value) == 1) r = value * factor;
+  if (!std::isfinite(r) || r < 1) r = 72;
+  return r;
+}
+
+std::string colour_type_name(std::uint16_t photometric, std::uint16_t spp, std::uint16_t bits) {
+  std::string kind;
+  switch (photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE: kind = "gray"; break;
+    case PHOTOMETRIC_RGB: kind = "RGB"; break;
+    case PHOTOMETRIC_PALETTE: kind = "palette"; break;
+    case PHOTOMETRIC_SEPARATED: kind = "CMYK"; break;
+    case PHOTOMETRIC_YCBCR: kind = "YCbCr"; break;
+    case PHOTOMETRIC_CIELAB: kind = "Lab"; break;
+    default: kind = "photometric " + std::to_string(photometric); break;
+  }
+  return std::to_string(bits) + "-bit " + kind + (spp > 1 ? " (" + std::to_string(spp) + " samples)" : "");
+}
+
+}  // namespace
+
+Dict smask_dict(std::uint32_t width, std::uint32_t height) {
+  Dict d;
+  d.set("Type", Object::name("XObject"));
+  d.set("Subtype", Object::name("Image"));
+  d.set("Width", width);
+  d.set("Height", height);
+  d.set("ColorSpace", Object::name("DeviceGray"));
+  d.set("BitsPerComponent", 8);
+  return d;
+}
+
+std::expected<Embedded, std::string> decode_png(std::string_view bytes) {
+  PngIn in;
+  in.data = reinterpret_cast<const unsigned char*>(bytes.data());
+  in.size = bytes.size();
+  PngOut out;
+  const PngStage stage = png_run(&in, &out);
+  std::unique_ptr<unsigned char, decltype(&std::free)> pixels(out.pixels, &std::free);
+  std::unique_ptr<unsigned char, decltype(&std::free)> icc(out.icc, &std::free);
+  switch (stage) {
+    case PngStage::Failed: return std::unexpected(std::string(in.error));
+    case PngStage::TooLarge: return std::unexpected(std::string("image too large"));
+    case PngStage::NoMemory: return std::unexpected(std::string("not enough memory for this image"));
+    case PngStage::Palette: return std::unexpected(std::string("unexpected palette output"));
+    case PngStage::Ok: break;
+  }
+  const int channels = out.channels;
+  const int colour = channels >= 3 ? 3 : 1;
+  const bool alpha = channels == 2 || channels == 4;
+  const std::uint64_t count = std::uint64_t{out.width} * out.height;
+  Embedded e;
+  try {
+    e.data.resize(count * colour);
+    std::vector<std::uint8_t> mask;
+    if (alpha) mask.resize(count);
+    bool translucent = false;
+    for (png_uint_32 y = 0; y < out.height; ++y) {
+      const unsigned char* row = out.pixels + out.rowbytes * y;
+      for (png_uint_32 x = 0; x < out.width; ++x) {
+        const unsigned char* px = row + std::size_t{x} * channels;
+        const std::uint64_t p = std::uint64_t{y} * out.width + x;
+        std::memcpy(e.data.data() + p * colour, px, colour);
+        if (alpha) {
+          mask[p] = px[colour];
+          translucent = translucent || px[colour] != 255;
+        }
+      }
+    }
+    if (translucent) e.smask = std::pair{smask_dict(out.width, out.height), std::move(mask)};
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(std::string("not enough memory for this image"));
+  }
+  e.dict.set("ColorSpace", Object::name(colour == 3 ? "DeviceRGB" : "DeviceGray"));
+  e.dict.set("BitsPerComponent", 8);
+  if (icc) e.icc = std::vector<std::uint8_t>(icc.get(), icc.get() + out.icc_size);
+  e.width = out.width;
+  e.height = out.height;
+  if (out.phys) e.resolution = {out.x_res * 0.0254, out.y_res * 0.0254};
+  e.encoded = false;
+  return e;
+}
+
+std::expected<std::vector<Embedded>, std::string> decode_tiff(std::string_view bytes) {
+  TiffSource source{bytes, 0, {}};
+  std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(),
+                                                                            &TIFFOpenOptionsFree);
+  if (!options) return std::unexpected(std::string("not enough memory for this image"));
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kTiffIntermediate);
+  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiff_error, &source);
+  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiff_warning, &source);
+  std::unique_ptr<TIFF, TiffCloser> t(TIFFClientOpenExt("image", "rm", &source, tiff_read, tiff_write,
+                                                        tiff_seek, tiff_close, tiff_size, tiff_map,
+                                                        tiff_unmap, options.get()));
+  const auto failed = [&](const char* fallback) {
+    return std::unexpected(source.error.empty() ? std::string(fallback) : source.error);
+  };
+  if (!t) return failed("the TIFF file could not be read");
+  std::vector<Embedded> out;
+  // The directory chain is followed at most this far; a loop in it ends the walk too.
+  for (int directory = 0; directory < 10000; ++directory) {
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t spp = 1, bits = 1, photometric = PHOTOMETRIC_MINISBLACK, format = SAMPLEFORMAT_UINT,
+                  planar = PLANARCONFIG_CONTIG, unit = RESUNIT_INCH;
+    TIFFGetField(t.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(t.get(), TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(t.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(t.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetField(t.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(t.get(), TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(t.get(), TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(t.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
+    const double factor = unit == RESUNIT_CENTIMETER ? 2.54 : 1;
+    const double x_dpi = tiff_resolution(t.get(), TIFFTAG_XRESOLUTION, factor);
+    const double y_dpi = tiff_resolution(t.get(), TIFFTAG_YRESOLUTION, factor);
+    if (width == 0 || height == 0) return failed("the TIFF image has no size");
+    if (format != SAMPLEFORMAT_UINT || (bits != 1 && bits != 8 && bits != 16))
+      return std::unexpected(bits == 1 || bits == 8 || bits == 16 || format != SAMPLEFORMAT_UINT
+                                 ? std::string("this TIFF sample format isn't supported")
+                                 : colour_type_name(photometric, spp, bits) +
+                                       " TIFF images aren't supported yet");
+    const bool gray = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    enum class Shape { Bilevel, Gray, Rgb, GrayAlpha, Rgba, Cmyk, Other } shape = Shape::Other;
+    if (gray && spp == 1 && bits == 1) shape = Shape::Bilevel;
+    else if (gray && spp == 1 && bits != 1) shape = Shape::Gray;
+    else if (gray && spp == 2 && bits != 1) shape = Shape::GrayAlpha;
+    else if (photometric == PHOTOMETRIC_RGB && spp == 3 && bits != 1) shape = Shape::Rgb;
+    else if (photometric == PHOTOMETRIC_RGB && spp == 4 && bits != 1) shape = Shape::Rgba;
+    else if (photometric == PHOTOMETRIC_SEPARATED && spp == 4 && bits != 1) shape = Shape::Cmyk;
+    if (shape == Shape::Other || planar != PLANARCONFIG_CONTIG || TIFFIsTiled(t.get()))
+      return std::unexpected(colour_type_name(photometric, spp, bits) +
+                             " TIFF images aren't supported yet");
+    const tmsize_t scanline = TIFFScanlineSize(t.get());
+    const std::uint64_t row_bytes = bits == 1 ? (std::uint64_t{width} + 7) / 8
+                                              : std::uint64_t{width} * spp * (bits / 8);
+    if (scanline <= 0 || static_cast<std::uint64_t>(scanline) < row_bytes)
+      return failed("the TIFF file could not be read");
+    if (row_bytes * height > MAX_IMAGE_BYTES || std::uint64_t{width} * height * 4 > MAX_IMAGE_BYTES)
+      return std::unexpected(std::string("image too large"));
+    const std::uint32_t out_spp = shape == Shape::Bilevel ? 0 : spp;
+    std::vector<std::uint8_t> samples, line;
+    try {
+      samples.resize(bits == 1 ? row_bytes * height : std::uint64_t{width} * height * out_spp);
+      line.resize(static_cast<std::size_t>(scanline));
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(std::string("not enough memory for this image"));
+    }
+    for (std::uint32_t y = 0; y < height; ++y) {
+      if (TIFFReadScanline(t.get(), line.data(), y, 0) < 0) return failed("the TIFF file could not be read");
+      if (bits == 1) {
+        std::memcpy(samples.data() + row_bytes * y, line.data(), row_bytes);
+        if (photometric == PHOTOMETRIC_MINISWHITE)
+          for (std::uint64_t k = 0; k < row_bytes; ++k) samples[row_bytes * y + k] ^= 0xFF;
+      } else {
+        const std::uint64_t n = std::uint64_t{width} * spp;
+        std::uint8_t* dst = samples.data() + n * y;
+        if (bits == 8) {
+          std::memcpy(dst, line.data(), n);
+        } else {
+          for (std::uint64_t k = 0; k < n; ++k) {
+            std::uint16_t v;
+            std::memcpy(&v, line.data() + k * 2, 2);
+            dst[k] = static_cast<std::uint8_t>(v >> 8);
+          }
+        }
+        if (photometric == PHOTOMETRIC_MINISWHITE)
+          for (std::uint64_t k = 0; k < n; k += spp) dst[k] = static_cast<std::uint8_t>(255 - dst[k]);
+      }
+    }
+    if (shape == Shape::GrayAlpha || shape == Shape::Rgba) {
+      std::vector<std::uint8_t> rgba;
+      try {
+        rgba.resize(std::uint64_t{width} * height * 4);
+      } catch (const std::bad_alloc&) {
+        return std::unexpected(std::string("not enough memory for this image"));
+      }
+      const std::uint64_t pixels = std::uint64_t{width} * height;
+      for (std::uint64_t p = 0; p < pixels; ++p) {
+        if (shape == Shape::GrayAlpha) {
+          rgba[p * 4] = rgba[p * 4 + 1] = rgba[p * 4 + 2] = samples[p * 2];
+          rgba[p * 4 + 3] = samples[p * 2 + 1];
+        } else {
+          std::memcpy(rgba.data() + p * 4, samples.data() + p * 4, 4);
+        }
+      }
+      out.push_back(rgba_image(std::move(rgba), width, height, x_dpi, y_dpi));
+    } else {
+      Embedded e;
+      e.dict.set("ColorSpace", Object::name(shape == Shape::Rgb    ? "DeviceRGB"
+                                            : shape == Shape::Cmyk ? "DeviceCMYK"
+                                                                   : "DeviceGray"));
+      e.dict.set("BitsPerComponent", shape == Shape::Bilevel ? 1 : 8);
+      e.data = std::move(samples);
+      e.width = width;
+      e.height = height;
+      e.resolution = {x_dpi, y_dpi};
+      out.push_back(std::move(e));
+    }
+    if (!TIFFReadDirectory(t.get())) break;
+  }
+  return out;
+}
+
+std::expected<Rgba, std::string> decode_gif(std::string_view bytes) {
+  GifSource source{bytes};
+  int error = 0;
+  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, gif_read, &error));
+  if (!gif) return std::unexpected(gif_message(error));
+  if (gif->SWidth <= 0 || gif->SHeight <= 0) return std::unexpected(std::string("the image is empty"));
+  const auto width = static_cast<std::uint32_t>(gif->SWidth);
+  const auto height = static_cast<std::uint32_t>(gif->SHeight);
+  if (too_large(width, height)) return std::unexpected(std::string("image too large"));
+  int transparent = NO_TRANSPARENT_COLOR;
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return std::unexpected(gif_message(gif->Error));
+    if (type == TERMINATE_RECORD_TYPE) return std::unexpected(std::string("the GIF image holds no picture"));
+    if (type == IMAGE_DESC_RECORD_TYPE) break;
+    if (type != EXTENSION_RECORD_TYPE) continue;
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return std::unexpected(gif_message(gif->Error));
+    if (code == GRAPHICS_EXT_FUNC_CODE && block) {
+      GraphicsControlBlock control{};
+      if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) transparent = control.TransparentColor;
+    }
+    while (block)
+      if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) return std::unexpected(gif_message(gif->Error));
+  }
+  if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return std::unexpected(gif_message(gif->Error));
+  const GifImageDesc& frame = gif->Image;
+  const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+  if (!map || !map->Colors || map->ColorCount <= 0)
+    return std::unexpected(std::string("the GIF image has no colour table"));
+  const auto frame_width = static_cast<std::size_t>(std::max(frame.Width, 0));
+  const int frame_height = std::max(frame.Height, 0);
+  if (frame_width > MAX_DECODED_SIDE || frame_height > static_cast<int>(MAX_DECODED_SIDE))
+    return std::unexpected(std::string("image too large"));
+  Rgba out;
+  out.width = width;
+  out.height = height;
+  try {
+    out.rgba.assign(std::size_t{width} * height * 4, 0);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(std::string("not enough memory for this image"));
+  }
+  if (frame_width == 0 || frame_height == 0) return out;
+  std::vector<GifPixelType> line(frame_width);
+  const auto place = [&](int row) {
+    const std::int64_t y = std::int64_t{frame.Top} + row;
+    if (y < 0 || y >= std::int64_t{height}) return;
+    std::uint8_t* dst = out.rgba.data() + static_cast<std::size_t>(y) * width * 4;
+    for (std::size_t x = 0; x < frame_width; ++x) {
+      const std::int64_t sx = std::int64_t{frame.Left} + static_cast<std::int64_t>(x);
+      if (sx < 0) continue;
+      if (sx >= std::int64_t{width}) break;
+      const int index = line[x];
+      if (index == transparent || index >= map->ColorCount) continue;
+      const GifColorType& c = map->Colors[index];
+      std::uint8_t* px = dst + static_cast<std::size_t>(sx) * 4;
+      px[0] = c.Red;
+      px[1] = c.Green;
+      px[2] = c.Blue;
+      px[3] = 255;
+    }
+  };
+  const auto read = [&](int row) {
+    if (DGifGetLine(gif.get(), line.data(), static_cast<int>(frame_width)) == GIF_ERROR) return false;
+    place(row);
+    return true;
+  };
+  if (frame.Interlace) {
+    static constexpr int START[4] = {0, 4, 2, 1};
+    static constexpr int STEP[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (int row = START[pass]; row < frame_height; row += STEP[pass])
+        if (!read(row)) return std::unexpected(gif_message(gif->Error));
+  } else {
+    for (int row = 0; row < frame_height; ++row)
+      if (!read(row)) return std::unexpected(gif_message(gif->Error));
+  }
+  return out;
+}
+
+std::expected<Rgba, std::string> decode_bmp(std::string_view bytes) {
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    return std::unexpected(std::string("image too large"));
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int size = static_cast<int>(bytes.size());
+  int w = 0, h = 0, n = 0;
+  if (!stbi_info_from_memory(data, size, &w, &h, &n)) {
+    const char* why = stbi_failure_reason();
+    return std::unexpected(std::string(why ? why : "the BMP file could not be read"));
+  }
+  if (w <= 0 || h <= 0 || too_large(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h)))
+    return std::unexpected(std::string("image too large"));
+  std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
+      stbi_load_from_memory(data, size, &w, &h, &n, 4), &stbi_image_free);
+  if (!pixels) {
+    const char* why = stbi_failure_reason();
+    return std::unexpected(std::string(why ? why : "the BMP file could not be read"));
+  }
+  Rgba out;
+  out.width = static_cast<std::uint32_t>(w);
+  out.height = static_cast<std::uint32_t>(h);
+  try {
+    out.rgba.assign(pixels.get(), pixels.get() + std::size_t{out.width} * out.height * 4);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(std::string("not enough memory for this image"));
+  }
+  return out;
+}
+
+std::optional<Samples> decode_jpeg(std::string_view bytes, bool gray) {
+  unsigned char* pixels = nullptr;
+  std::uint32_t w = 0, h = 0;
+  if (!jpeg_run(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), gray, &pixels, &w, &h))
+    return std::nullopt;
+  std::unique_ptr<unsigned char, decltype(&std::free)> owned(pixels, &std::free);
+  Samples s;
+  s.width = w;
+  s.height = h;
+  s.data.assign(pixels, pixels + std::size_t{w} * h * (gray ? 1 : 3));
+  return s;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> encode_png(const std::uint8_t* pixels,
+                                                                 std::uint32_t width,
+                                                                 std::uint32_t height, int channels) {
+  std::vector<std::uint8_t> bytes;
+  PngSink sink;
+  sink.bytes = &bytes;
+  if (!png_write_run(&sink, pixels, width, height, channels)) return std::unexpected(std::string(sink.error));
+  return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> resize_gray(const std::uint8_t* plane, std::uint32_t width,
+                                                     std::uint32_t height, std::uint32_t to_width,
+                                                     std::uint32_t to_height) {
+  const auto max_int = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
+  if (width > max_int || height > max_int || to_width > max_int || to_height > max_int) return std::nullopt;
+  std::vector<std::uint8_t> out(std::size_t{to_width} * to_height);
+  if (!stbir_resize_uint8_generic(plane, static_cast<int>(width), static_cast<int>(height), 0, out.data(),
+                                  static_cast<int>(to_width), static_cast<int>(to_height), 0, 1,
+                                  STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE,
+                                  STBIR_COLORSPACE_LINEAR, nullptr))
+    return std::nullopt;
+  return out;
+}
+
+}  // namespace folium_create::codecs

@@ -1,0 +1,122 @@
+// Image XObjects and documents of one page per picture.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "folium/create/images.hpp"
+
+namespace folium_create {
+
+using folium_cos::object::Array;
+using folium_cos::object::Object;
+using folium_cos::object::Stream;
+
+namespace {
+
+std::string fixed3(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", v);
+  return buf;
+}
+
+// The profile applies only when its header names the image's own colour family.
+bool profile_fits(const std::vector<std::uint8_t>& icc, int n) {
+  if (icc.size() < 128 || std::memcmp(icc.data() + 36, "acsp", 4) != 0) return false;
+  const char* family = n == 1 ? "GRAY" : n == 3 ? "RGB " : "CMYK";
+  return std::memcmp(icc.data() + 16, family, 4) == 0;
+}
+
+}  // namespace
+
+ObjRef add_image(Document& doc, Embedded image, IccCache& cache) {
+  Dict dict = std::move(image.dict);
+  dict.set("Type", Object::name("XObject"));
+  dict.set("Subtype", Object::name("Image"));
+  dict.set("Width", image.width);
+  dict.set("Height", image.height);
+  int n = 0;
+  std::string device;
+  if (auto space = dict.name("ColorSpace")) {
+    device = std::string(*space);
+    n = device == "DeviceGray" ? 1 : device == "DeviceRGB" ? 3 : device == "DeviceCMYK" ? 4 : 0;
+  }
+  if (image.icc && n != 0 && profile_fits(*image.icc, n)) {
+    std::optional<ObjRef> shared;
+    for (const auto& [bytes, ref] : cache)
+      if (bytes == *image.icc) shared = ref;
+    if (!shared) {
+      Dict icc;
+      icc.set("N", n);
+      icc.set("Alternate", Object::name(device));
+      shared = doc.add(Object(Stream::flate(std::move(icc), *image.icc)));
+      cache.emplace_back(std::move(*image.icc), *shared);
+    }
+    dict.set("ColorSpace", Array{Object::name("ICCBased"), *shared});
+  }
+  if (image.smask) {
+    const ObjRef mask = doc.add(Object(Stream::flate(std::move(image.smask->first), image.smask->second)));
+    dict.set("SMask", mask);
+  }
+  if (image.encoded)
+    return doc.add(Object(Stream::from_raw(std::move(dict), std::move(image.data))));
+  return doc.add(Object(Stream::flate(std::move(dict), image.data)));
+}
+
+Result<Document> from_images_with_resolution(const std::vector<ImageFile>& files,
+                                             std::optional<double> dpi) {
+  if (dpi && !(std::isfinite(*dpi) && *dpi >= 1 && *dpi <= 1200))
+    return std::unexpected(CreateError("image DPI must be finite and between 1 and 1200"));
+  if (files.empty()) return std::unexpected(CreateError("no images"));
+  std::vector<std::vector<Embedded>> prepared;
+  prepared.reserve(files.size());
+  for (const auto& [name, bytes] : files) {
+    auto made = embed(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!made) return std::unexpected(made.error());
+    prepared.push_back(std::move(*made));
+  }
+  Document doc = Document::new_empty();
+  IccCache cache;
+  for (auto& pictures : prepared) {
+    for (auto& picture : pictures) {
+      const double x_dpi = dpi ? *dpi : picture.resolution[0];
+      const double y_dpi = dpi ? *dpi : picture.resolution[1];
+      double width = picture.width * 72.0 / x_dpi;
+      double height = picture.height * 72.0 / y_dpi;
+      const double scale = std::min(1.0, 14400.0 / std::max(width, height));
+      width *= scale;
+      height *= scale;
+      const ObjRef image = add_image(doc, std::move(picture), cache);
+      Dict xobjects;
+      xobjects.set("Im0", image);
+      Dict resources;
+      resources.set("XObject", std::move(xobjects));
+      const std::string content = "q " + fixed3(width) + " 0 0 " + fixed3(height) + " 0 0 cm /Im0 Do Q\n";
+      auto page = add_page(doc, width, height, std::move(resources), content);
+      if (!page) return std::unexpected(page.error());
+    }
+    pictures.clear();
+  }
+  set_title(doc, stem(files.front().first));
+  return doc;
+}
+
+Result<Document> from_images(const std::vector<ImageFile>& files) {
+  return from_images_with_resolution(files, std::nullopt);
+}
+
+Result<PlacedImage> image_xobject(Document& doc, std::string_view name, std::string_view bytes) {
+  auto made = embed(name, bytes);
+  if (!made) return std::unexpected(made.error());
+  if (made->empty()) return std::unexpected(CreateError::file(std::string(name), "the file has no image"));
+  Embedded first = std::move(made->front());
+  made->clear();
+  IccCache cache;
+  const double width = first.width * 72.0 / first.resolution[0];
+  const double height = first.height * 72.0 / first.resolution[1];
+  const ObjRef ref = add_image(doc, std::move(first), cache);
+  return PlacedImage{ref, width, height};
+}
+
+}  // namespace folium_create
