@@ -61,6 +61,19 @@ void BM_RunEmpty(benchmark::State& state) {
 }
 BENCHMARK(BM_RunEmpty)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The same on the calling thread: context, globals and teardown without the thread.
+void BM_RunHereEmpty(benchmark::State& state) {
+  const auto event = folium_js::Event::doc("Console");
+  for (auto _ : state) {
+    auto out = folium_js::run_here("", event, {}, {}, {}, 1'000'000, 256);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_RunHereEmpty)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 // From run to outcome for a script that loops for ever: the budget, plus the watchdog's
 // wake-up and the teardown.
 void BM_RunEndlessLoopStops(benchmark::State& state) {
