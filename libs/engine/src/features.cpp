@@ -15,6 +15,25 @@ std::string not_built(const char* operation) {
   return std::string(operation) + " is not built yet";
 }
 
+// The inspector's view of the store's bytes takes the page-tree objects the store's page
+// walks read, as its own document would load them: only through the same cross-reference
+// entry, under the same kind of decryption, and from an object stream only when the
+// stream decodes within the view's own limit.
+folium_render::structure::LazyStructure::Kept objects_read_by(const Store& store) {
+  return [&store](const Store& view, std::uint32_t num) -> folium_cos::document::SharedObject {
+    if (view.source() != store.source() ||
+        (view.security == nullptr) != (store.security == nullptr))
+      return nullptr;
+    const auto entry = store.xref_entry(num);
+    if (!entry || entry != view.xref_entry(num)) return nullptr;
+    if (entry->kind == folium_cos::document::XrefEntry::Kind::Compressed) {
+      const auto stm = store.objstm(entry->stream);
+      if (!stm || !(*stm)->data || (*stm)->data->size() > view.decode_limit) return nullptr;
+    }
+    return folium_model::kept_tree_object(store, num);
+  };
+}
+
 }  // namespace
 
 Features Features::defaults() {
@@ -26,8 +45,10 @@ Features Features::defaults() {
     if (store) folium_model::number_direct_kids(*store);
     return store;
   };
-  f.inspect = [](const Buffer& bytes, const std::optional<std::string>& password) {
-    return folium_render::inspect::inspect(bytes, password);
+  f.inspect = [](const Buffer& bytes, const std::optional<std::string>& password,
+                 const Store* store) {
+    if (!store || store->source() != bytes) return folium_render::inspect::inspect(bytes, password);
+    return folium_render::inspect::inspect(bytes, password, objects_read_by(*store));
   };
   f.reinspect_pages = [](const Buffer& bytes, const std::optional<std::string>& password,
                          const folium_render::inspect::DocInfo& previous,

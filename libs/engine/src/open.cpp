@@ -98,14 +98,14 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   // handed the password in the form that authenticated.
   std::optional<std::string> display_password =
       reader_password(store ? &*store : nullptr, password);
-  auto inspected = features.inspect(bytes, display_password);
+  auto inspected = features.inspect(bytes, display_password, store ? &*store : nullptr);
   // A file that the object layer read (repairing it) but the rasteriser refuses is shown
   // from the object layer's repaired bytes: a full rewrite in memory.
   bool drawn_from_rewrite = false;
   if (!inspected && inspected.error().kind != OpenError::Kind::WrongPassword &&
       inspected.error().kind != OpenError::Kind::PasswordRequired && store) {
     if (auto rewritten = rewritten_bytes(*store)) {
-      if (auto again = features.inspect(*rewritten, display_password)) {
+      if (auto again = features.inspect(*rewritten, display_password, nullptr)) {
         inspected = std::move(again);
         drawn_from_rewrite = true;
       }
@@ -118,7 +118,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
     if (store && store->security) recovered = store->security->recovered_user_password();
     if (!recovered) return std::unexpected(OpenError::wrong_password());
     display_password = password_text(*recovered);
-    inspected = features.inspect(bytes, display_password);
+    inspected = features.inspect(bytes, display_password, store ? &*store : nullptr);
     if (!inspected) return std::unexpected(inspected.error());
   }
   Current cur{bytes, std::move(*inspected), std::move(store)};
@@ -130,7 +130,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
     Buffer fresh = std::move(*written);
     std::optional<Buffer> readable;
     if (drawn_from_rewrite) readable = rewritten_bytes(work);
-    auto info = features.inspect(readable ? *readable : fresh, display_password);
+    auto info = features.inspect(readable ? *readable : fresh, display_password, nullptr);
     if (!info) return std::unexpected(info.error().message());
     auto reopened = features.open_store(fresh, password, folium_cos::document::FULL_DECODE_LIMIT);
     if (!reopened) return std::unexpected(reopened.error().message());

@@ -226,7 +226,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   if (kept) {
     info = std::move(*kept);
   } else {
-    auto inspected = features.inspect(readable, doc.password);
+    auto inspected = features.inspect(readable, doc.password, nullptr);
     if (!inspected) return fail(errors::reopen_failed(inspected.error().message()));
     info = std::move(*inspected);
   }

@@ -916,8 +916,9 @@ TEST(Apply, FailedUndoRefreshKeepsTheSwapAndShowsThePreviousBytes) {
   const DocId id = open_ok(s, simple_pdf());
   ASSERT_TRUE(s.apply(id, rotate()));
   const std::string shown = doc_bytes(s, id);
-  s.features.inspect = [](const Buffer&, const std::optional<std::string>&)
-      -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
+  s.features.inspect =
+      [](const Buffer&, const std::optional<std::string>&,
+         const Store*) -> std::expected<folium_render::inspect::DocInfo, folium_render::OpenError> {
     return std::unexpected(folium_render::OpenError::other("unreadable"));
   };
   s.features.reinspect_pages = [](const Buffer&, const std::optional<std::string>&,

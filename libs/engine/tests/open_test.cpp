@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "folium/model/pages.hpp"
+#include "folium/render/inspect/inspect.hpp"
 #include "folium/render/raster/renderer.hpp"
 #include "folium/render/text/queries.hpp"
 #include "helpers.hpp"
@@ -80,11 +81,12 @@ TEST(Open, OwnerPasswordTheInspectorRefusesUsesTheRecoveredUserPassword) {
   // The rasteriser accepts owner passwords itself; a reader that only takes the user
   // password shows the recovery path.
   auto real = s.features.inspect;
-  s.features.inspect = [real](const Buffer& b, const std::optional<std::string>& pw) {
+  s.features.inspect = [real](const Buffer& b, const std::optional<std::string>& pw,
+                              const Store* store) {
     if (pw == std::optional<std::string>("owner"))
       return std::expected<folium_render::inspect::DocInfo, OpenError>(
           std::unexpected(OpenError::wrong_password()));
-    return real(b, pw);
+    return real(b, pw, store);
   };
   const DocId id = open_ok(s, pdf, "r3.pdf", std::string("owner"));
   const Document* doc = s.get(id);
@@ -248,6 +250,51 @@ TEST(Open, RevisionSixPasswordIsHandedOnPrepared) {
 // Pages written directly inside /Kids, and a catalog written into the trailer: every page
 // lists in the session's store as qpdf and mutool count them, and a save writes them as
 // objects that qpdf checks without a warning.
+// The session's summary takes the page-tree objects its own page walk read; it must be the
+// summary a fresh inspection of the same bytes gives, with the pages in object streams
+// behind an inner node, a comment and a field, plain and encrypted (AES-256, opened with
+// the user password and with the owner password).
+TEST(Open, SummaryIsTheFreshInspectionsWithPagesInObjectStreams) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [9 0 R] >> >>",
+      "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 3 >>",
+      "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 5 0 R] /Count 2 /Rotate 90 "
+      "/MediaBox [0 0 300 400] >>",
+      "<< /Type /Page /Parent 3 0 R /Contents 7 0 R /Annots [8 0 R 9 0 R] >>",
+      "<< /Type /Page /Parent 3 0 R /Contents 7 0 R /CropBox [10 10 200 300] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 7 0 R >>",
+      "<< /Length 34 >>\nstream\nBT /F1 12 Tf 72 720 Td (Hi) Tj ET\nendstream",
+      "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /Contents (A note) /T (Ana) >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /V (Bea) /Rect [50 50 150 70] >>"};
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "plain.pdf", folium_testing::write_pdf(objects));
+  const auto make = [&](std::vector<std::string> args, const std::string& name) {
+    args.insert(args.begin(), "qpdf");
+    args.push_back((dir / "plain.pdf").string());
+    args.push_back((dir / name).string());
+    auto r = folium_testing::run_tool(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return folium_testing::read_file(dir / name);
+  };
+  const std::string streams = make({"--object-streams=generate"}, "streams.pdf");
+  const std::string locked =
+      make({"--object-streams=generate", "--encrypt", "user", "owner", "256", "--"}, "locked.pdf");
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {streams, std::nullopt}, {locked, std::string("user")}, {locked, std::string("owner")}};
+  for (const auto& [pdf, password] : cases) {
+    Session s = fake_session();
+    const DocId id = open_ok(s, pdf, "streams.pdf", password);
+    const Document* doc = s.get(id);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->info.pages.size(), 3u);
+    ASSERT_EQ(doc->info.annotations.size(), 1u);
+    auto fresh = folium_render::inspect::inspect(doc->bytes, doc->password);
+    ASSERT_TRUE(fresh.has_value());
+    EXPECT_TRUE(doc->info == *fresh) << password.value_or("no password");
+  }
+}
+
 TEST(Open, DirectPagesAndCatalogListEveryPage) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   auto objects = hello_objects("Direct");
@@ -281,8 +328,9 @@ TEST(Open, DirectPagesAndCatalogListEveryPage) {
 
 TEST(Open, FaultsAreGuarded) {
   Session s = fake_session();
-  s.features.inspect = [](const Buffer&, const std::optional<std::string>&)
-      -> std::expected<folium_render::inspect::DocInfo, OpenError> {
+  s.features.inspect =
+      [](const Buffer&, const std::optional<std::string>&,
+         const Store*) -> std::expected<folium_render::inspect::DocInfo, OpenError> {
     throw std::runtime_error("boom");
   };
   auto r = s.open("a.pdf", std::nullopt, buffer_of(simple_pdf()), std::nullopt);
@@ -367,8 +415,9 @@ TEST(Open, OmittedFieldsAreNotedAsRepairs) {
 // An inspector that reports an XFA form of the given kind.
 void report_xfa(Session& s, bool needs_layout) {
   auto real = s.features.inspect;
-  s.features.inspect = [real, needs_layout](const Buffer& b, const std::optional<std::string>& pw) {
-    auto info = real(b, pw);
+  s.features.inspect = [real, needs_layout](const Buffer& b, const std::optional<std::string>& pw,
+                                            const Store* store) {
+    auto info = real(b, pw, store);
     if (info) info->xfa = needs_layout;
     return info;
   };

@@ -88,15 +88,16 @@ TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
   Session s = fake_session();
   auto full = std::make_shared<int>(0);
   auto real = s.features.inspect;
-  s.features.inspect = [real, full](const Buffer& b, const std::optional<std::string>& pw) {
+  s.features.inspect = [real, full](const Buffer& b, const std::optional<std::string>& pw,
+                                    const Store* store) {
     ++*full;
-    return real(b, pw);
+    return real(b, pw, store);
   };
   const DocId id = open_ok(s, simple_pdf(3));
   Document& doc = *s.get_mut(id);
   doc.warnings = {"kept warning"};
   const auto expect_full_reading = [&](const char* step) {
-    auto read = real(doc.bytes, doc.password);
+    auto read = real(doc.bytes, doc.password, nullptr);
     ASSERT_TRUE(read.has_value()) << step;
     note_warnings(read->warnings, doc.warnings);
     EXPECT_EQ(doc.info, *read) << step;

@@ -368,9 +368,11 @@ std::mutex& kept_mutex() {
   static std::mutex mutex;
   return mutex;
 }
+// Never destroyed: at exit the process would otherwise free every kept object one by one
+// (thousands for a large document) only for the system to reclaim the memory anyway.
 std::list<std::shared_ptr<TreeObjects>>& kept_sources() {
-  static std::list<std::shared_ptr<TreeObjects>> kept;
-  return kept;
+  static auto* kept = new std::list<std::shared_ptr<TreeObjects>>();
+  return *kept;
 }
 
 std::shared_ptr<TreeObjects> tree_objects(const Document& doc) {

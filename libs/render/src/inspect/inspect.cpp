@@ -291,12 +291,12 @@ DocInfo fresh_summary(const DocInfo& base) {
 // needed repairs, an object would not convert, or it sees another page count.
 std::optional<DocInfo> over_object_layer(const folium_cos::bytes::Buffer& bytes,
                                          const std::optional<std::string>& password,
-                                         const DocInfo& base) {
+                                         const DocInfo& base, structure::LazyStructure::Kept kept) {
   try {
     auto doc =
         folium_cos::document::Document::open_with_stream_limit(bytes, password, STREAM_LIMIT);
     if (!doc || !doc->repairs().empty()) return std::nullopt;
-    auto view = structure::LazyStructure::create(std::move(*doc));
+    auto view = structure::LazyStructure::create(std::move(*doc), std::move(kept));
     if (!view) return std::nullopt;
     Inspector in(**view);
     if (in.page_count() != base.pages.size()) return std::nullopt;
@@ -341,6 +341,12 @@ std::optional<DocInfo> over_qpdf(const folium_cos::bytes::Buffer& bytes,
 
 std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes,
                                           const std::optional<std::string>& password) {
+  return inspect(bytes, password, nullptr);
+}
+
+std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes,
+                                          const std::optional<std::string>& password,
+                                          structure::LazyStructure::Kept kept) {
   auto reader = open_guarded(bytes, password);
   if (!reader) return std::unexpected(reader.error());
 
@@ -364,7 +370,7 @@ std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes
   base.file_size = bytes->size();
   reader->reset();
 
-  std::optional<DocInfo> filled = over_object_layer(bytes, password, base);
+  std::optional<DocInfo> filled = over_object_layer(bytes, password, base, std::move(kept));
   if (!filled) filled = over_qpdf(bytes, password, base);
   if (filled) {
     filled->version = base.version;

@@ -73,7 +73,9 @@ constexpr std::size_t SHARED_SOURCES = 4;
 
 std::shared_ptr<detail::SharedConversions> conversions_for(const doc::Document& d) {
   static std::mutex mutex;
-  static std::list<std::shared_ptr<detail::SharedConversions>> kept;
+  // Never destroyed, like the page walks' kept objects: freeing every conversion at exit
+  // would only delay the end of the process.
+  static auto& kept = *new std::list<std::shared_ptr<detail::SharedConversions>>();
   const std::lock_guard lock(mutex);
   kept.remove_if([](const auto& c) { return !c->alive(); });
   for (auto it = kept.begin(); it != kept.end(); ++it) {

@@ -40,8 +40,10 @@ struct Features {
   std::function<std::expected<Store, folium_cos::CosError>(
       Buffer, const std::optional<std::string>&, std::uint64_t)>
       open_store;
+  // The summary of the bytes; the store, when given, was opened from those very bytes, and
+  // the objects its page walks read are taken instead of being parsed again.
   std::function<std::expected<folium_render::inspect::DocInfo, folium_render::OpenError>(
-      const Buffer&, const std::optional<std::string>&)>
+      const Buffer&, const std::optional<std::string>&, const Store*)>
       inspect;
   // The summary of bytes that differ from those of a known summary only in the
   // geometry of some pages; nothing when it cannot be made that way.

@@ -12,6 +12,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/inspect/open_error.hpp"
+#include "folium/render/structure/structure.hpp"
 
 namespace folium_render::inspect {
 
@@ -20,6 +21,12 @@ namespace folium_render::inspect {
 // when that layer needs repairs or cannot read something. Faults never leave this call.
 std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes,
                                           const std::optional<std::string>& password);
+// The same, where the caller has already read objects of these bytes: `kept` answers the
+// object-layer view's document and an object number with the object that document would
+// load itself, or null, and the view takes it instead of parsing it again.
+std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes,
+                                          const std::optional<std::string>& password,
+                                          structure::LazyStructure::Kept kept);
 
 // A page whose geometry entries changed: its index and its object.
 struct ChangedPage {
