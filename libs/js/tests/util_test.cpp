@@ -58,6 +58,9 @@ class UtilPrintd : public ::testing::Test {
   // zone changed, whatever an earlier run of the process read.
   static void SetUpTestSuite() {
     setenv("TZ", "America/Sao_Paulo", 1);
+    // The engine starts with the first run; telling it of the zone before then finds no
+    // engine (this suite may run alone in its process).
+    (void)js_test::run_script("0");
     JS::ResetTimeZone();
   }
 };
