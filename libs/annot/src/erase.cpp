@@ -12,6 +12,24 @@ namespace {
 
 // The stroke with a sample at least every half radius, at most MAX_ERASER_SAMPLES per
 // segment.
+std::size_t samples_of(const Point& d, double step) {
+  const double wanted = std::ceil(std::hypot(d[0], d[1]) / step);
+  return std::isfinite(wanted) ? static_cast<std::size_t>(
+                                     std::clamp(wanted, 1.0, static_cast<double>(MAX_ERASER_SAMPLES)))
+                               : MAX_ERASER_SAMPLES;
+}
+
+// How many samples the strokes would make, counted without making them.
+std::size_t sample_count(const std::vector<std::vector<Point>>& strokes, double radius) {
+  std::size_t total = 0;
+  for (const auto& stroke : strokes) {
+    total += stroke.empty() ? 0 : 1;
+    for (std::size_t i = 0; i + 1 < stroke.size(); ++i)
+      total += samples_of({stroke[i + 1][0] - stroke[i][0], stroke[i + 1][1] - stroke[i][1]}, radius / 2);
+  }
+  return total;
+}
+
 std::vector<Point> dense(const std::vector<Point>& stroke, double radius) {
   if (stroke.size() < 2) return stroke;
   std::vector<Point> out;
@@ -19,11 +37,7 @@ std::vector<Point> dense(const std::vector<Point>& stroke, double radius) {
   for (std::size_t i = 0; i + 1 < stroke.size(); ++i) {
     const Point p = stroke[i];
     const Point d{stroke[i + 1][0] - p[0], stroke[i + 1][1] - p[1]};
-    const double wanted = std::ceil(std::hypot(d[0], d[1]) / step);
-    const std::size_t n =
-        std::isfinite(wanted)
-            ? static_cast<std::size_t>(std::clamp(wanted, 1.0, static_cast<double>(MAX_ERASER_SAMPLES)))
-            : MAX_ERASER_SAMPLES;
+    const std::size_t n = samples_of(d, step);
     for (std::size_t k = 0; k < n; ++k) {
       const double f = static_cast<double>(k) / static_cast<double>(n);
       out.push_back({p[0] + d[0] * f, p[1] + d[1] * f});
@@ -65,9 +79,14 @@ std::expected<bool, AnnotError> erase_ink(Document& doc, std::size_t page, std::
   if (!path_ok || !std::isfinite(radius) || !(radius > 0))
     return std::unexpected(AnnotError::invalid("invalid eraser path"));
 
+  // A drawing from a file may hold far more points than anyone draws; its samples are
+  // bounded so that a rub can't exhaust memory.
+  const auto strokes = detail::ink_strokes(doc, *d);
+  if (sample_count(strokes, radius) > MAX_ERASED_POINTS)
+    return std::unexpected(AnnotError::invalid("the drawing has too many points to erase"));
   bool changed = false;
   std::vector<std::vector<Point>> kept;
-  for (const auto& stroke : detail::ink_strokes(doc, *d)) {
+  for (const auto& stroke : strokes) {
     std::vector<Point> piece;
     for (const Point& q : dense(stroke, radius)) {
       if (!hit(q, path, radius)) {

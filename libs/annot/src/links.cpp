@@ -329,9 +329,13 @@ std::expected<std::size_t, AnnotError> remove_all(Document& doc,
                                                   const std::optional<std::vector<std::size_t>>& pages) {
   auto refs = page_refs(doc);
   if (!refs) return std::unexpected(refs.error());
+  std::vector<bool> chosen(refs->size(), !pages);
+  if (pages)
+    for (const std::size_t p : *pages)
+      if (p < chosen.size()) chosen[p] = true;
   std::size_t removed = 0;
   for (std::size_t p = 0; p < refs->size(); ++p) {
-    if (pages && std::find(pages->begin(), pages->end(), p) == pages->end()) continue;
+    if (!chosen[p]) continue;
     const auto entries = annots(doc, (*refs)[p]);
     std::vector<Object> kept;
     for (const Object& e : entries)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "edit_common.hpp"
@@ -130,43 +131,36 @@ std::expected<void, AnnotError> delete_annotation(Document& doc, std::size_t pag
   if (index >= list.size()) return std::unexpected(AnnotError::no_such_comment(page, index));
   if (is_locked_object(doc, list[index])) return std::unexpected(detail::locked_error());
 
-  // The set grows through replies (IRT), pop-ups (Parent) and each member's /Popup; every
-  // object joins once, so a reply chain that loops ends.
+  // The set grows through replies (IRT), pop-ups (Parent) and each member's /Popup. Every
+  // object joins once and is looked at once, so a reply chain that loops ends, and a page
+  // of many comments is read in one pass rather than once per generation of replies.
   std::unordered_set<ObjRef> removed;
-  std::vector<ObjRef> members;
+  std::vector<ObjRef> queue;
   const auto join = [&](ObjRef r) {
-    if (removed.insert(r).second) members.push_back(r);
+    if (removed.insert(r).second) queue.push_back(r);
   };
-  if (const auto r = list[index].as_ref()) join(*r);
-  std::vector<const Dict*> dicts(list.size(), nullptr);
-  std::vector<folium_cos::document::SharedObject> held(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (const auto r = list[i].as_ref()) {
-      held[i] = doc.get(r->num);
-      dicts[i] = detail::dict_of(*held[i]);
-    }
+  // The page's entries that hang on each object, through /IRT or else /Parent.
+  std::unordered_map<ObjRef, std::vector<ObjRef>> hanging;
+  for (const Object& entry : list) {
+    const auto r = entry.as_ref();
+    if (!r) continue;
+    const auto obj = doc.get(r->num);
+    const Dict* d = detail::dict_of(*obj);
+    if (!d) continue;
+    if (const auto irt = d->reference("IRT")) hanging[*irt].push_back(*r);
+    if (const auto parent = d->reference("Parent")) hanging[*parent].push_back(*r);
   }
-  // The comment's own /Popup, also when it is stored inline.
-  const auto popup_of = [&](const Dict& d) {
-    if (const auto p = d.reference("Popup")) join(*p);
-  };
-  if (const Dict* inline_dict = list[index].as_dict()) popup_of(*inline_dict);
-  std::size_t popups_done = 0;
-  bool grew = true;
-  while (grew) {
-    const std::size_t before = removed.size();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const auto r = list[i].as_ref();
-      if (!r || removed.contains(*r) || !dicts[i]) continue;
-      const auto irt = dicts[i]->reference("IRT");
-      const auto parent = dicts[i]->reference("Parent");
-      if ((irt && removed.contains(*irt)) || (parent && removed.contains(*parent))) join(*r);
-    }
-    for (; popups_done < members.size(); ++popups_done) {
-      const auto obj = doc.get(members[popups_done].num);
-      if (const Dict* d = detail::dict_of(*obj)) popup_of(*d);
-    }
-    grew = removed.size() != before;
+  if (const auto r = list[index].as_ref()) join(*r);
+  // An inline comment's own /Popup.
+  if (const Dict* inline_dict = list[index].as_dict())
+    if (const auto p = inline_dict->reference("Popup")) join(*p);
+  for (std::size_t next = 0; next < queue.size(); ++next) {
+    const ObjRef member = queue[next];
+    if (const auto it = hanging.find(member); it != hanging.end())
+      for (const ObjRef r : it->second) join(r);
+    const auto obj = doc.get(member.num);
+    if (const Dict* d = detail::dict_of(*obj))
+      if (const auto p = d->reference("Popup")) join(*p);
   }
   std::vector<Object> kept;
   kept.reserve(list.size());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "fixtures.hpp"
@@ -471,6 +472,24 @@ TEST(Review, AReplyLoopEnds) {
   EXPECT_EQ(left[0].as_ref(), (ObjRef{7, 0}));
 }
 
+TEST(Review, ALongChainListedBackwardsGoesInOneDeletion) {
+  // Object 4 is the comment; 5 answers 4, 6 answers 5, ...; /Annots lists them newest
+  // first, and a square that answers nothing stays.
+  constexpr int replies = 300;
+  std::vector<std::string> bodies{"<< /Type /Annot /Subtype /Square /Rect [0 0 1 1] >>"};
+  for (int i = 1; i <= replies; ++i)
+    bodies.push_back("<< /Type /Annot /Subtype /Text /IRT " + std::to_string(3 + i) + " 0 R >>");
+  bodies.push_back("<< /Type /Annot /Subtype /Square /Rect [0 0 1 1] >>");
+  Document doc = sheet(bodies);
+  std::vector<Object> list = annots(doc, {3, 0});
+  std::reverse(list.begin(), list.end());
+  ASSERT_TRUE(set_annots(doc, {3, 0}, list));
+  ASSERT_TRUE(delete_annotation(doc, 0, list.size() - 1));
+  const auto left = annots(doc, {3, 0});
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].as_ref(), (ObjRef{static_cast<std::uint32_t>(5 + replies), 0}));
+}
+
 TEST(Review, AnInlineCommentIsDeletedWithItsPopup) {
   Document doc = sheet({"<< /Type /Annot /Subtype /Popup >>"}, {},
                        "");
@@ -518,6 +537,17 @@ TEST(Eraser, SamplesEveryHalfRadiusUpToTheCap) {
     ASSERT_GE(strokes->size(), 1u);
     EXPECT_EQ(numbers(&strokes->front()).size(), points * 2) << length;
   }
+}
+
+TEST(Eraser, AHugeDrawingIsRefusedBeforeItsSamplesAreMade) {
+  // 2,001 segments of 5,000 units at a tiny radius: each reaches the 2,000 cap.
+  std::string points;
+  for (int i = 0; i <= 2001; ++i) points += std::to_string((i % 2) * 5000) + " " + std::to_string(i) + " ";
+  Document doc = sheet({"<< /Type /Annot /Subtype /Ink /C [0 0 1] /Rect [0 0 1 1] /InkList [[" +
+                        points + "]] >>"});
+  EXPECT_EQ(erase_ink(doc, 0, 0, {{1, 1}}, 0.001, META).error().message(),
+            "the drawing has too many points to erase");
+  EXPECT_EQ(erase_ink(doc, 0, 0, {{-50, -50}}, 10, META), false);
 }
 
 TEST(Eraser, RubsCutShortenOrDelete) {

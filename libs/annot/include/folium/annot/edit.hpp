@@ -131,6 +131,8 @@ std::expected<bool, AnnotError> erase_ink(Document& doc, std::size_t page, std::
                                           const Meta& meta);
 // The most samples taken along one stroke segment.
 inline constexpr std::size_t MAX_ERASER_SAMPLES = 2000;
+// The most samples of one drawing a rub works through.
+inline constexpr std::size_t MAX_ERASED_POINTS = 4000000;
 
 // ---- Fill & Sign marks ----
 
