@@ -140,5 +140,32 @@ TEST(CommentEdits, RefusalsLeaveTheDocument) {
   EXPECT_EQ(s.get(id)->editor->undo.size(), 2u);
 }
 
+TEST(CommentEdits, AddressesInThePageTextBecomeLinks) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  const std::string content =
+      "BT /F1 12 Tf 72 720 Td (write to ana@example.org or see www.example.com.) Tj ET";
+  const std::string pdf = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+       "/Contents 5 0 R >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+  Session s;
+  const DocId id = open_ok(s, pdf);
+  const auto found = s.find_urls(id);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].address, "mailto:ana@example.org");
+  EXPECT_EQ(found[1].address, "http://www.example.com");
+  Edit::CreateLinks made;
+  for (const auto& f : found) made.links.push_back({f.page, f.rects, f.address});
+  ASSERT_TRUE(s.apply(id, made));
+  EXPECT_EQ(qpdf_check(text_of(s.get(id)->bytes)), "");
+  ASSERT_EQ(s.get(id)->links.size(), 2u);
+  // What is linked now is not offered again.
+  EXPECT_TRUE(s.find_urls(id).empty());
+  ASSERT_TRUE(s.apply(id, Edit::RemoveAllLinks{}));
+  EXPECT_TRUE(s.get(id)->links.empty());
+}
+
 }  // namespace
 }  // namespace folium_engine::test
