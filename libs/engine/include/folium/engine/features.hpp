@@ -1,7 +1,7 @@
 #pragma once
 // The operations of feature libraries that the session calls, one function each, held by
 // the session. A library that lands fills its entries; until then the defaults answer
-// neutrally for queries (no fields, marks, links, signatures, XFA, missing appearances)
+// neutrally for queries (no marks, signatures, XFA)
 // and refuse changes with "{operation} is not built yet" in the error the caller expects.
 // The entries of the object layer and the inspector are here too, so that tests can put
 // faults into opening.

@@ -1,8 +1,8 @@
 #pragma once
 // What the panels, dialogs and tools read from an open document, and the operations of
-// feature libraries that answer them. The libraries are not built yet: their result types
-// are plain stand-ins in the libraries' own namespaces, holding only what a panel shows,
-// and `QueryFeatures` holds one function per question. A library that lands fills its
+// feature libraries that answer them. For libraries not built yet the result types are
+// plain stand-ins in the libraries' own namespaces, holding only what a panel shows, and
+// `QueryFeatures` holds one function per question. A library that lands fills its
 // entry; until then the defaults give the answers for a document without a store (empty
 // lists, nothing, "the document can't be read"), except that the document information
 // and the show-title preference are read here directly.
