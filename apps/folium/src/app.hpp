@@ -62,6 +62,9 @@ struct Frame {
   // The title bar asked to move the window with the pointer, or to flip maximised.
   bool start_move = false;
   bool toggle_maximized = false;
+  // This frame painted the pixels of a document page (not a placeholder): the shell
+  // notes when the first such frame reaches the screen.
+  bool page_shown = false;
 };
 
 // The slots in the shell's order: the per-frame logic and drawing, saving, the exit

@@ -50,6 +50,11 @@ class FoliumAppShell final : public App {
     app_->set_window_title = [&frame](const std::string& title) { frame.title = title; };
     install_frame_commands(frame);
     app_->ui(frame.gui);
+    // A view's visible pages are those it laid out in this frame; one of them with a
+    // page image had that image painted.
+    for (const auto& view : app_->doc_views)
+      for (const std::uint64_t page : view.visible)
+        if (view.textures.contains(page)) frame.page_shown = true;
     app_->set_window_title = nullptr;
     app_->close_window = nullptr;
     app_->set_full_screen = nullptr;

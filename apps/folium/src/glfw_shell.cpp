@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,35 @@ namespace log = folium_platform::log;
 namespace gui = loom_ui::gui;
 
 namespace {
+
+// When the program's own code began to run (its libraries loaded), for the start-up
+// timings below.
+const auto g_program_start = std::chrono::steady_clock::now();
+
+// Trace records of the first frame and of the first document page on the screen: the
+// milliseconds since the program's code began and the monotonic clock's reading, so that
+// a harness that noted the clock when it started the process reads the whole start.
+void note_presented(bool page_shown) {
+  static bool frame_noted = false;
+  static bool page_noted = false;
+  if (frame_noted && (page_noted || !page_shown)) return;
+  const auto now = std::chrono::steady_clock::now();
+  const auto since = [&](auto from) {
+    return std::to_string(std::chrono::duration<double, std::milli>(now - from).count());
+  };
+  const std::string clock =
+      std::to_string(std::chrono::duration<double>(now.time_since_epoch()).count());
+  if (!frame_noted) {
+    frame_noted = true;
+    log::trace(kLogTarget, "first frame presented " + since(g_program_start) +
+                               " ms after start (monotonic " + clock + " s)");
+  }
+  if (page_shown && !page_noted) {
+    page_noted = true;
+    log::trace(kLogTarget, "first page presented " + since(g_program_start) +
+                               " ms after start (monotonic " + clock + " s)");
+  }
+}
 
 std::mutex g_glfw_error_lock;
 std::string g_glfw_error;
@@ -596,6 +626,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
         shoot_next = false;
       }
       renderer->present();
+      note_presented(frame.page_shown);
       if (shot) ctx.request_repaint_after(std::max(0.0, opened + shot_after - now));
       if (gui::shown_shape(ctx) != shown_cursor) {
         shown_cursor = gui::shown_shape(ctx);

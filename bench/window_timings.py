@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""Whole-process timings of the real window, run under a display of its own:
+
+    scripts/with-display bench/window_timings.py first-page QUIRE FILE [RUNS]
+    scripts/with-display bench/window_timings.py memory QUIRE FILE [PAGES...]
+
+first-page starts the program RUNS times (default 7) on FILE with its trace records on
+and reads, from its log, when the first frame and the first frame with the pixels of a
+document page reached the screen, counted from the moment this script started the
+process (the program logs the monotonic clock's reading). It prints each run and the
+medians, and `mutool draw` of page 1 of FILE at the same 96 dpi window scale for the
+page's own render.
+
+memory opens FILE through the control channel, goes through its pages one by one up to
+each count of PAGES (default 200 500), waits at each page until its image is in the view,
+and prints the resident memory of the process (VmRSS) and the view's raster memory after
+the open and at each count.
+"""
+
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+
+PRESENTED = re.compile(r"first (frame|page) presented [0-9.]+ ms after start \(monotonic ([0-9.]+) s\)")
+
+
+def private_env(work):
+    for sub in ("home", "config", "data", "local", "run"):
+        os.makedirs(os.path.join(work, sub), mode=0o700, exist_ok=True)
+    env = {
+        "PATH": "/usr/bin:/bin",
+        "HOME": os.path.join(work, "home"),
+        "XDG_CONFIG_HOME": os.path.join(work, "config"),
+        "XDG_DATA_HOME": os.path.join(work, "data"),
+        "XDG_RUNTIME_DIR": os.path.join(work, "run"),
+        "LOCALAPPDATA": os.path.join(work, "local"),
+        "DISPLAY": os.environ["DISPLAY"],
+        "FOLIUM_RENDERER": "gl",
+        "FOLIUM_LOG": "warn,folium=trace",
+    }
+    if "XAUTHORITY" in os.environ:
+        env["XAUTHORITY"] = os.environ["XAUTHORITY"]
+    return env
+
+
+def find_log(work):
+    for root, _, files in os.walk(work):
+        if "folium.log" in files:
+            return os.path.join(root, "folium.log")
+    return None
+
+
+def one_start(quire, document):
+    """(first frame, first page) in seconds after the process was started."""
+    work = tempfile.mkdtemp(prefix="quire-timing-")
+    try:
+        env = private_env(work)
+        started = time.monotonic()
+        program = subprocess.Popen([quire, "--language", "en", document], env=env, cwd=work,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        seen = {}
+        deadline = started + 60
+        while time.monotonic() < deadline and "page" not in seen:
+            time.sleep(0.05)
+            log = find_log(work)
+            if log is None:
+                continue
+            with open(log, encoding="utf-8", errors="replace") as f:
+                for match in PRESENTED.finditer(f.read()):
+                    seen[match.group(1)] = float(match.group(2)) - started
+        program.send_signal(signal.SIGKILL)
+        program.wait()
+        return seen.get("frame"), seen.get("page")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def page_render(document):
+    """Median wall seconds of `mutool draw` rendering page 1 to a PNG at 96 dpi."""
+    out = []
+    for _ in range(7):
+        started = time.monotonic()
+        subprocess.run(["mutool", "draw", "-q", "-r", "96", "-o", "/dev/null", "-F", "png",
+                        document, "1"], check=True)
+        out.append(time.monotonic() - started)
+    return statistics.median(out)
+
+
+def first_page(quire, document, runs):
+    frames, pages = [], []
+    for i in range(runs):
+        frame, page = one_start(quire, document)
+        if frame is None or page is None:
+            print(f"run {i + 1}: no first page within 60 s")
+            continue
+        frames.append(frame)
+        pages.append(page)
+        print(f"run {i + 1}: first frame {frame * 1000:.0f} ms, first page {page * 1000:.0f} ms")
+    render = page_render(document)
+    if not pages:
+        return 1
+    frame, page = statistics.median(frames), statistics.median(pages)
+    print(f"median first frame {frame * 1000:.0f} ms, first page {page * 1000:.0f} ms; "
+          f"page 1 drawn alone (mutool draw, whole process) {render * 1000:.0f} ms; "
+          f"target first frame + 2 x render = {(frame + 2 * render) * 1000:.0f} ms")
+    return 0
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status", encoding="ascii") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def memory(quire, document, counts):
+    import quire_control
+    work = tempfile.mkdtemp(prefix="quire-memory-")
+    env = private_env(work)
+    control_file = os.path.join(work, "run", "cf")
+    program = subprocess.Popen([quire, "--control", control_file, "--language", "en", document],
+                               env=env, cwd=work, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 60
+        while not os.path.exists(control_file) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        with quire_control.Client(control_file) as q:
+            def state():
+                return q.call("ui.state")
+
+            def shown(page):
+                # The view is at the page and has nothing left to render.
+                view = state().get("active") or {}
+                return view.get("page") == page and \
+                    view.get("raster_memory", {}).get("pending_requests", 1) == 0
+
+            def report(what):
+                view = state().get("active") or {}
+                mem = view.get("raster_memory", {})
+                print(f"{what}: VmRSS {rss_kib(program.pid) / 1024:.0f} MiB; view: "
+                      f"{mem.get('page_count', 0)} page images, "
+                      f"{mem.get('page_bytes', 0) / 1048576:.0f} MiB; "
+                      f"{mem.get('tile_count', 0)} tiles, {mem.get('tile_bytes', 0) / 1048576:.0f} MiB; "
+                      f"{mem.get('thumbnail_count', 0)} thumbnails, "
+                      f"{mem.get('thumbnail_bytes', 0) / 1048576:.0f} MiB", flush=True)
+
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline and not state().get("active"):
+                time.sleep(0.2)
+            time.sleep(1.0)
+            report("opened")
+            page = 1
+            for count in counts:
+                while page < count:
+                    page += 1
+                    q.call("ui.set", {"key": "page", "value": str(page)})
+                    until = time.monotonic() + 5
+                    while time.monotonic() < until and not shown(page):
+                        time.sleep(0.02)
+                time.sleep(1.0)
+                report(f"after {count} pages")
+            q.call("ui.quit")
+        program.wait(30)
+    finally:
+        if program.poll() is None:
+            program.send_signal(signal.SIGKILL)
+            program.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+def main():
+    if len(sys.argv) < 4 or sys.argv[1] not in ("first-page", "memory"):
+        sys.exit(__doc__)
+    quire, document = os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+    if sys.argv[1] == "first-page":
+        return first_page(quire, document, int(sys.argv[4]) if len(sys.argv) > 4 else 7)
+    counts = [int(a) for a in sys.argv[4:]] or [200, 500]
+    return memory(quire, document, counts)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
