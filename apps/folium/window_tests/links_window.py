@@ -12,10 +12,14 @@ Launch action is named as unsupported; the javascript: address is refused; GoToR
 symbolic link to /dev/zero, to notes.txt and to file: and http: addresses are refused with
 their reasons and open nothing; the GoToR link to other.pdf opens it in a new tab at its
 second page. Screenshots in OUT_DIR: links-tip.png, links-prompt.png, links-launch.png,
-links-refused.png, links-refused-file.png, links-other.png. Exits 0 when every check holds.
+links-refused.png, links-refused-file.png, links-other.png. Last, quire_drop_probe (beside
+QUIRE) drops extra.pdf and NOTA.XML on the window over X11's drag and drop: the PDF opens in
+a tab, the XML file in the viewer with its report (links-dropped.png). Exits 0 when every
+check holds.
 """
 
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
@@ -191,10 +195,27 @@ def run(out_dir):
                   "the tab holds the linked file's path")
             qw.wait_until("other.pdf shows its page 2", 20, lambda: active(quire)["page"] == 2)
             quire.screenshot(os.path.join(out_dir, "links-other.png"))
+
+        # Files dropped from a file manager: a PDF opens in a tab, an .XML file in the viewer
+        # with its report as a tab.
+        probe = os.path.join(os.path.dirname(qw_exe), "quire_drop_probe")
+        if check(os.path.exists(probe), f"the drop probe is built: {probe}"):
+            x_window = qw.x_window(window.program)
+            done = subprocess.run([probe, x_window, window.path("extra.pdf"), window.path("NOTA.XML")],
+                                  capture_output=True, text=True, timeout=60)
+            check(done.returncode == 0, f"the window takes the drop: {done.stderr.strip()}")
+            state = qw.wait_documents(quire, "the dropped files open", count=4)
+            if state:
+                names = [d["name"] for d in state["documents"]]
+                check("extra.pdf" in names and "NOTA — Relatório.pdf" in names,
+                      f"the PDF and the XML report open: {names}")
+                quire.screenshot(os.path.join(out_dir, "links-dropped.png"))
         quire.call("ui.quit")
 
     return qw.session(qw_exe, {"links.pdf": links_pdf()}, body,
-                      beside={"other.pdf": qw.three_pages_pdf(), "notes.txt": b"plain notes\n"})
+                      beside={"other.pdf": qw.three_pages_pdf(), "notes.txt": b"plain notes\n",
+                              "extra.pdf": qw.box_pdf(),
+                              "NOTA.XML": b'<?xml version="1.0"?><nota><item>1</item></nota>'})
 
 
 if __name__ == "__main__":

@@ -175,13 +175,13 @@ void FoliumApp::open_path(const std::string& path) {
   const std::size_t tabs_before = doc_views.size();
   auto bytes = files::read_regular(path);
   if (!bytes) {
-    notify_fmt("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+    notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", bytes.error()}});
     return;
   }
   document_requested = true;
   auto opened = open_bytes_with_focus(name, path, std::move(*bytes), true);
   if (!opened) {
-    notify_fmt("Couldn't open {name}: {e}", {{"name", name}, {"e", opened.error()}});
+    notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
     return;
   }
   if (doc_views.size() > tabs_before && stamp) known_stamps[doc_views.back().doc.value] = *stamp;

@@ -118,6 +118,18 @@ TEST_F(Drops, OneFileThatFailsDoesNotStopTheNext) {
   EXPECT_EQ(app->notification, "Couldn't read clip.pdf: gone");
 }
 
+TEST_F(Drops, FailuresAreToldInTheUsersLanguage) {
+  struct English {
+    ~English() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
+  } english;
+  folium_ui::i18n::set_current(folium_ui::i18n::Lang::from_pref("pt-br"));
+  drop({path_drop(dir / "missing.pdf")});
+  EXPECT_EQ(app->notification, "Não foi possível ler missing.pdf: No such file or directory");
+  drop({bytes_drop("junk.pdf", "junk")});
+  EXPECT_TRUE(app->notification.value_or("").starts_with("Não foi possível abrir junk.pdf: "))
+      << app->notification.value_or("");
+}
+
 TEST(DropsInTheFrame, TheFrameTakesTheWindowsDrops) {
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "next.pdf", folium_testing::blank_pdf(3));
