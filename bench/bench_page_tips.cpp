@@ -79,7 +79,8 @@ void BM_PageTipsFrame(benchmark::State& state) {
   in.pages = &page.pages;
   in.links = &page.links;
   in.annotations = &page.annotations;
-  const loom_ui::gui::Response response;
+  loom_ui::gui::Response response;
+  response.hovered = true;
   const PageTurn turn{0, page.xform, &response, true};
   double now = 0, slowest = 0;
   std::size_t i = 0;

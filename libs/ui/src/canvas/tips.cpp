@@ -130,9 +130,11 @@ void page_tips(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
   const std::vector<folium_render::inspect::PageInfo> no_pages;
   const auto& pages = in.pages != nullptr ? *in.pages : no_pages;
 
-  // 1. Tips, and the link a click follows.
+  // 1. Tips, and the link a click follows; not through a bar or popup that covers the
+  // page where the pointer is.
+  const bool over_surface = turn.response == nullptr || turn.response->hovered;
   if (!in.tool.is(QuickTool::Kind::FillSign) && !in.dialog_open && input.mouse_known &&
-      in.links != nullptr) {
+      over_surface && in.links != nullptr) {
     const bool drawing = in.comment_gesture || in.tool.is_comment(CommentTool::Ink) ||
                          in.tool.is_comment(CommentTool::Eraser);
     const PointerHits hits = hits_at(*in.links, drawing ? nullptr : in.annotations, pages,

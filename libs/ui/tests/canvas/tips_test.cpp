@@ -196,6 +196,31 @@ TEST(LinkTips, AFillAndSignToolChosenOnTheQuickBarReachesThePages) {
   EXPECT_EQ(quick_tool_of(*app), QuickTool::select());
 }
 
+TEST(LinkTips, NoTipThroughALayerThatCoversThePage) {
+  Harness h;
+  OnePage s;
+  s.links.push_back(link_to(LinkTarget{LinkTarget::Page{0, {}}}));
+  DocView view;
+  h.move(kOnLink);
+  const auto with_bar = [&](double now) {
+    SurfaceOutput out;
+    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& ui) {
+      out = page_surface(ui, s.in, view);
+      // A floating bar over the link, as the quick bar floats over the pages.
+      auto bar = ui.ctx().layer_ui("bar-over-the-page", {0, 0, 60, 60});
+      ui.ctx().raise_layer(bar.id());
+      (void)bar.interact("bar", {0, 0, 60, 60}, loom_ui::gui::Role::Group, "", {});
+    });
+    return out;
+  };
+  with_bar(0.1);
+  EXPECT_FALSE(with_bar(0.2).hover_tip.text);
+  h.move(kOffLink);
+  with_bar(0.3);
+  h.move(kOnLink);
+  EXPECT_FALSE(with_bar(0.4).hover_tip.text);
+}
+
 TEST(LinkTips, AClickBesideALinkOrOnAnotherPageFollowsNothing) {
   Harness h;
   OnePage s(2);
