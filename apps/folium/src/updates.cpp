@@ -1,6 +1,5 @@
 #include "updates.hpp"
 
-#include <curl/curl.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
@@ -10,6 +9,8 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+
+#include "folium/platform/curl.hpp"
 
 #ifndef FOLIUM_UPDATE_HOST
 #define FOLIUM_UPDATE_HOST "api.github.com"
@@ -212,7 +213,11 @@ CheckResult latest_release_from(const Endpoint& endpoint) {
   if (count == 0)
     return std::unexpected(std::string("no trusted certificates found on this system"));
 
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  // Without the system's HTTP client the check fails as when the client cannot start.
+  const folium_platform::curl::Library* lib = folium_platform::curl::library();
+  if (!lib)
+    return std::unexpected(std::string("couldn't reach GitHub (the HTTP client could not start)"));
+  std::unique_ptr<CURL, decltype(lib->easy_cleanup)> curl(lib->easy_init(), lib->easy_cleanup);
   if (!curl)
     return std::unexpected(std::string("couldn't reach GitHub (the HTTP client could not start)"));
   CURL* h = curl.get();
@@ -221,35 +226,35 @@ CheckResult latest_release_from(const Endpoint& endpoint) {
   const std::string url =
       endpoint.base + "/repos/" + endpoint.owner + "/" + endpoint.repository + "/releases/latest";
   curl_blob blob{roots.data(), roots.size(), CURL_BLOB_COPY};
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
-      curl_slist_append(nullptr, "Accept: application/vnd.github+json"), &curl_slist_free_all);
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
-  curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
-  curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, kTimeLimitMs);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_FAILONERROR, 0L);
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(h, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
-  CURLcode rc = curl_easy_perform(h);
+  std::unique_ptr<curl_slist, decltype(lib->slist_free_all)> headers(
+      lib->slist_append(nullptr, "Accept: application/vnd.github+json"), lib->slist_free_all);
+  lib->easy_setopt(h, CURLOPT_URL, url.c_str());
+  lib->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+  lib->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  lib->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  lib->easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  lib->easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+  lib->easy_setopt(h, CURLOPT_CAINFO, nullptr);
+  lib->easy_setopt(h, CURLOPT_CAPATH, nullptr);
+  lib->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  lib->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  lib->easy_setopt(h, CURLOPT_TIMEOUT_MS, kTimeLimitMs);
+  lib->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  lib->easy_setopt(h, CURLOPT_FAILONERROR, 0L);
+  lib->easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  lib->easy_setopt(h, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
+  lib->easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+  lib->easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
+  lib->easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  lib->easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
+  lib->easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+  lib->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
+  CURLcode rc = lib->easy_perform(h);
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  lib->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   const bool too_long = transfer.too_long || rc == CURLE_FILESIZE_EXCEEDED;
   if (rc != CURLE_OK && !(too_long && status != 0)) {
-    std::string text = error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(rc));
+    std::string text = error[0] != '\0' ? std::string(error) : std::string(lib->easy_strerror(rc));
     return std::unexpected("couldn't reach GitHub (" + text + ")");
   }
   std::optional<std::string_view> reset;

@@ -1,6 +1,5 @@
 #include "folium/engine/links.hpp"
 
-#include <curl/curl.h>
 #include <unicode/uidna.h>
 #include <unicode/uscript.h>
 #include <unicode/utf8.h>
@@ -19,6 +18,7 @@
 
 #include "folium/cos/syntax.hpp"
 #include "folium/cos/utf8.hpp"
+#include "folium/platform/curl.hpp"
 
 namespace folium_engine::links {
 namespace {
@@ -112,19 +112,21 @@ struct CurlParse {
 };
 
 std::optional<CurlParse> curl_parse(std::string_view address) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+  const folium_platform::curl::Library* lib = folium_platform::curl::library();
+  if (!lib) return std::nullopt;
+  std::unique_ptr<CURLU, decltype(lib->url_cleanup)> url(lib->url(), lib->url_cleanup);
   if (!url) return std::nullopt;
   const std::string text(address);
-  if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK)
+  if (lib->url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK)
     return std::nullopt;
   CurlParse out;
   char* part = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_SCHEME, &part, 0) == CURLUE_OK && part) out.scheme = part;
-  curl_free(part);
+  if (lib->url_get(url.get(), CURLUPART_SCHEME, &part, 0) == CURLUE_OK && part) out.scheme = part;
+  lib->free(part);
   part = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_HOST, &part, 0) == CURLUE_OK && part && *part)
+  if (lib->url_get(url.get(), CURLUPART_HOST, &part, 0) == CURLUE_OK && part && *part)
     out.has_host = true;
-  curl_free(part);
+  lib->free(part);
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "folium/platform/curl.hpp"
 #include "folium/platform/file_lock.hpp"
 #include "folium/platform/folders.hpp"
 #include "folium/platform/local_socket.hpp"
@@ -17,6 +18,22 @@
 
 namespace folium_platform {
 namespace {
+
+// The system's libcurl is loaded on first use, once, and its URL parser answers through it.
+TEST(CurlLibrary, LoadedOnceAndParsesAnAddress) {
+  const curl::Library* lib = curl::library();
+  ASSERT_NE(lib, nullptr);
+  EXPECT_EQ(curl::library(), lib);
+  CURLU* url = lib->url();
+  ASSERT_NE(url, nullptr);
+  EXPECT_EQ(lib->url_set(url, CURLUPART_URL, "https://example.org/a b", CURLU_ALLOW_SPACE),
+            CURLUE_OK);
+  char* host = nullptr;
+  ASSERT_EQ(lib->url_get(url, CURLUPART_HOST, &host, 0), CURLUE_OK);
+  EXPECT_STREQ(host, "example.org");
+  lib->free(host);
+  lib->url_cleanup(url);
+}
 
 namespace fs = std::filesystem;
 using folium_testing::read_file;
