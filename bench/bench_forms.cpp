@@ -96,6 +96,7 @@ void BM_ReadTwoThousandFields(benchmark::State& state) {
   state.counters["ours_ms"] = ours;
   state.counters["qpdf_ms"] = best;
   state.counters["x_qpdf"] = ours / best;
+  state.SetLabel("ours and libqpdf both in-process");
 }
 BENCHMARK(BM_ReadTwoThousandFields)->Unit(benchmark::kMillisecond);
 

@@ -232,6 +232,7 @@ void BM_Import2000PagesWithSharedFontsAndWrite(benchmark::State& state) {
   if (qpdf && *qpdf > 0) {
     state.counters["qpdf_ms"] = *qpdf * 1000.0;
     state.counters["x_qpdf"] = ours / *qpdf;
+    folium_bench::label_net_peer(state, "qpdf");
   }
 }
 BENCHMARK(BM_Import2000PagesWithSharedFontsAndWrite)->Unit(benchmark::kMillisecond);

@@ -125,6 +125,14 @@ inline double best_run_seconds(const std::vector<double>& items) {
 // Processor seconds of this thread since `start` (a `thread_seconds` reading).
 inline double thread_seconds_since(double start) { return thread_seconds() - start; }
 
+// Says in the output how a ratio to `peer` was taken: our processor time inside this
+// process beside the peer's processor time as a process of its own, net of its start-up.
+// Whole-process pairs of both sides come from `quire_probe` (README, developer notes).
+template <class State>
+void label_net_peer(State& state, const std::string& peer) {
+  state.SetLabel("ours in-process, " + peer + " net of its process start");
+}
+
 // `qpdf --show-npages` on `file` less on `one_page` (the same kind of file with one page): its
 // processor time for the same work without start-up, printed beside `our_seconds` as qpdf_ms
 // and x_qpdf (ours over qpdf's).
@@ -138,6 +146,7 @@ void qpdf_pages_beside(State& state, const std::string& file, const std::string&
   if (!qpdf || *qpdf <= 0) return;
   state.counters["qpdf_ms"] = *qpdf * 1000.0;
   state.counters["x_qpdf"] = our_seconds / *qpdf;
+  label_net_peer(state, "qpdf");
 }
 
 }  // namespace folium_bench

@@ -57,6 +57,7 @@ void render_at(benchmark::State& state, const std::string& pdf) {
   if (mutool && *mutool > 0) {
     state.counters["mutool_ms"] = *mutool * 1000.0;
     state.counters["x_mutool"] = ours / *mutool;
+    folium_bench::label_net_peer(state, "mutool");
   }
 }
 
