@@ -97,15 +97,59 @@ loom_ui::gui::Color flash_colour(std::uint8_t alpha) {
   return {channel(27), channel(99), channel(224), alpha};
 }
 
+namespace {
+
+// Which user-space rectangles may lie under a screen point: the point taken back into the
+// page's user space (the inverse of the mapping `PageXform::user_rect` makes), with a
+// margin far wider than that mapping's rounding. A rectangle this lets through is then
+// tested on the screen exactly; one it turns away cannot hold the point.
+class NearPoint {
+ public:
+  NearPoint(const std::vector<folium_render::inspect::PageInfo>& pages, std::size_t page,
+            const PageXform& xform, Vec2 point) {
+    const float rw = xform.rect.x1 - xform.rect.x0;
+    const float rh = xform.rect.y1 - xform.rect.y0;
+    if (page >= pages.size() || !(rw > 0) || !(rh > 0)) return;
+    const auto& info = pages[page];
+    const auto& box = info.visible_box;
+    const float w = std::max(box[2] - box[0], 1.0f);
+    const float h = std::max(box[3] - box[1], 1.0f);
+    const auto back = [](std::uint16_t angle) {
+      return static_cast<std::uint16_t>((360 - angle) % 360);
+    };
+    Vec2 f{(point.x - xform.rect.x0) / rw, (point.y - xform.rect.y0) / rh};
+    f = PageXform::turn(PageXform::turn(f, back(xform.rotation)), back(info.rotation));
+    x_ = box[0] + f.x * w;
+    y_ = box[3] - f.y * h;
+    slack_ = 1e-3f * std::max(w, h) + 1e-3f;
+    known_ = std::isfinite(x_) && std::isfinite(y_);
+  }
+  bool may_hold(const folium_render::inspect::Rect& r) const {
+    if (!known_) return true;
+    return x_ >= std::min(r[0], r[2]) - slack_ && x_ <= std::max(r[0], r[2]) + slack_ &&
+           y_ >= std::min(r[1], r[3]) - slack_ && y_ <= std::max(r[1], r[3]) + slack_;
+  }
+
+ private:
+  bool known_ = false;
+  float x_ = 0, y_ = 0, slack_ = 0;
+};
+
+}  // namespace
+
 PointerHits hits_at(const std::vector<folium_render::inspect::Link>& links,
                     const std::vector<folium_render::inspect::Annotation>* annotations,
                     const std::vector<folium_render::inspect::PageInfo>& pages, std::size_t page,
                     const PageXform& xform, Vec2 point) {
   PointerHits out;
+  const NearPoint near(pages, page, xform, point);
+  const auto under = [&](const folium_render::inspect::Rect& r) {
+    return near.may_hold(r) && on(xform.user_rect(pages, page, user(r)), point);
+  };
   // Overlapping links: the last one in the list is the one on top.
   for (std::size_t i = links.size(); i-- > 0;) {
     const auto& link = links[i];
-    if (link.page == page && on(xform.user_rect(pages, page, user(link.rect)), point)) {
+    if (link.page == page && under(link.rect)) {
       out.link = i;
       break;
     }
@@ -115,7 +159,7 @@ PointerHits hits_at(const std::vector<folium_render::inspect::Link>& links,
   for (std::size_t i = 0; i < annotations->size(); ++i) {
     const auto& a = (*annotations)[i];
     if (a.page != page || a.in_reply_to) continue;
-    if (on(xform.user_rect(pages, page, user(a.rect)), point)) {
+    if (under(a.rect)) {
       out.comment = i;
       break;
     }

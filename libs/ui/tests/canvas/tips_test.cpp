@@ -375,4 +375,39 @@ TEST(PointerHits, LinksAndCommentsOfThePageOnly) {
   EXPECT_EQ(hits_at(links, nullptr, pages, 0, xf, {90, 90}), (PointerHits{}));
 }
 
+TEST(PointerHits, TurnedPagesAndViewsFindWhatTheScreenShows) {
+  // Links on a 300 × 200 page with its own box offset, under every page and view turn: the
+  // hit test agrees with the screen rectangles at every point of a grid, edges included.
+  std::vector<Link> links;
+  for (int i = 0; i < 12; ++i) {
+    const float x = 50 + static_cast<float>(i % 4) * 60, y = 120 + static_cast<float>(i / 4) * 50;
+    links.push_back(link_to(LinkTarget{LinkTarget::Action{"A"}}, {x, y, x + 40, y + 30}));
+  }
+  for (const std::uint16_t page_turn : {0, 90, 180, 270}) {
+    for (const std::uint16_t view_turn : {0, 90, 180, 270}) {
+      std::vector<PageInfo> pages(1);
+      pages[0].visible_box = {40, 100, 340, 300};
+      pages[0].rotation = page_turn;
+      const bool sideways = (page_turn + view_turn) % 180 != 0;
+      const PageXform xf{
+          {10, 20, sideways ? 210.0f : 310.0f, sideways ? 320.0f : 220.0f}, {300, 200}, view_turn};
+      for (float sx = 5; sx <= 320; sx += 2.5f) {
+        for (float sy = 15; sy <= 330; sy += 2.5f) {
+          std::optional<std::size_t> expected;
+          for (std::size_t i = links.size(); i-- > 0;) {
+            const auto& r = links[i].rect;
+            const Rect on = xf.user_rect(pages, 0, {r[0], r[1], r[2], r[3]});
+            if (sx >= on.x0 && sx <= on.x1 && sy >= on.y0 && sy <= on.y1) {
+              expected = i;
+              break;
+            }
+          }
+          ASSERT_EQ(hits_at(links, nullptr, pages, 0, xf, {sx, sy}).link, expected)
+              << page_turn << " " << view_turn << " at " << sx << ", " << sy;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace tips_test
