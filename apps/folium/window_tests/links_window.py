@@ -8,7 +8,8 @@ green, blue). Page 1 of links.pdf holds five labelled bars, each under one link:
 page 2, a web address, a Launch action, a javascript: address and a GoToR link to page 2 of
 other.pdf. The pointer over the first shows the tip "Go to page 2"; a click moves to page 2;
 the web address asks first ("Open link", which the script cancels: nothing is opened); the
-Launch action is named as unsupported; the javascript: address is refused; GoToR links to a
+Launch action is named as unsupported; a sticky note's tip gives its author and text
+(links-note-tip.png); the javascript: address is refused; GoToR links to a
 symbolic link to /dev/zero, to notes.txt and to file: and http: addresses are refused with
 their reasons and open nothing; the GoToR link to other.pdf opens it in a new tab at its
 second page. Screenshots in OUT_DIR: links-tip.png, links-prompt.png, links-launch.png,
@@ -40,6 +41,7 @@ BARS = [
     (b"http: address", b"0.3 0.3 0.3", b"/A << /S /GoToR /F (http://example.com/other.pdf) >>"),
 ]
 TOP, HEIGHT, GAP = 740, 30, 14
+NOTE = (290, 150, 322, 182)
 # In an order where no reason follows itself, so each click is seen to give its own.
 REFUSED = [
     (7, "only local document paths are supported"),
@@ -62,7 +64,7 @@ def links_pdf():
         content += b"%s rg %d %d %d %d re f " % (colour, x0, y0, x1 - x0, y1 - y0)
         content += b"1 1 1 rg BT /F1 18 Tf %d %d Td (%s) Tj ET " % (x0 + 14, y0 + 9, label)
     page2 = b"0.95 0.85 0.2 rg 50 50 512 692 re f 0 0 0 rg BT /F1 72 Tf 150 380 Td (Page 2) Tj ET"
-    annots = b" ".join(b"%d 0 R" % (8 + i) for i in range(len(BARS)))
+    annots = b" ".join(b"%d 0 R" % (8 + i) for i in range(len(BARS) + 1))
     objects = [
         b"<< /Type /Catalog /Pages 2 0 R >>",
         b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
@@ -78,6 +80,9 @@ def links_pdf():
         rect = b"%d %d %d %d" % bar_rect(i)
         objects.append(b"<< /Type /Annot /Subtype /Link /Rect [%s] /Border [0 0 0] %s >>"
                        % (rect, entries))
+    # A sticky note below the bars, whose tip gives its author and text.
+    objects.append(b"<< /Type /Annot /Subtype /Text /Rect [%d %d %d %d] /T (Reviewer) "
+                   b"/Contents (Check the totals) /C [1 0.8 0] >>" % NOTE)
     return qw.pdf_file(objects)
 
 
@@ -146,6 +151,20 @@ def run(out_dir):
         quire.call("ui.click", {"x": x, "y": y})
         qw.wait_until("the /Dest link moves to page 2", 20, lambda: active(quire)["page"] == 2)
         back_to_first_page(quire)
+
+        # The note's tip: its author, then its text.
+        rect = first_page_rect(quire)
+        if rect:
+            x0, y0, x1, y1 = rect
+            nx = x0 + (NOTE[0] + NOTE[2]) / 2 * (x1 - x0) / 612
+            ny = y0 + (792 - (NOTE[1] + NOTE[3]) / 2) * (y1 - y0) / 792
+            quire.call("ui.move", {"x": nx, "y": ny})
+            tip = qw.wait_until("the note's tip shows", 20, lambda: quire.call(
+                "ui.inspect", {"role": "Label", "query": "check the totals"})["widgets"])
+            if tip:
+                check(tip[0]["label"] == "Reviewer\nCheck the totals",
+                      f"the tip gives the author, then the text: {tip[0]['label']!r}")
+            quire.screenshot(os.path.join(out_dir, "links-note-tip.png"))
 
         # A web address waits for the confirmation; cancelled, nothing opens.
         click_bar(quire, 1)
