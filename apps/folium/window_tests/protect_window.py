@@ -3,15 +3,20 @@
 
 protect_window.py QUIRE OUT_DIR
 
-Starts `quire --control cf --language en box.pdf` under the display it is given and runs
-the command "protect.password": the dialog "Protect" opens. A click on each password
+Starts `quire --control cf --language en box.pdf` under the display it is given. Ctrl+D
+opens Document Properties; a click on the tab "Fonts" lists Helvetica with its subtype,
+encoding and "Not embedded (substituted)"; on "Initial View" the Magnification list gives
+"Fit Width"; on "Description" a typed title and OK, then Ctrl+S, leave box.pdf with that
+/Title and an open action at FitH, as qpdf reads it. Then it runs the command
+"protect.password": the dialog "Protect" opens. A click on each password
 field and typing puts the password into "Type Password" and "Re-type Password"; the
 strength line shows; neither field's value nor any other widget of a ui.inspect reply
 holds the password. Apply closes the dialog with "Password protection will be applied
 when you save"; Ctrl+S writes box.pdf, which qpdf then finds needing a password
 (`--requires-password` exits 0), encrypted with R = 6 and AESv3, and sound with the
 password (`--check`). After ui.quit no file the program wrote under its folders holds
-the password. Screenshots are kept in OUT_DIR as protect-typed.png and protect-applied.png. Exits 0 when every check holds, 77 when qpdf or xdotool is
+the password. Screenshots are kept in OUT_DIR as properties-fonts.png, properties-initial-view.png,
+properties-description.png, protect-typed.png and protect-applied.png. Exits 0 when every check holds, 77 when qpdf or xdotool is
 missing.
 """
 
@@ -63,6 +68,88 @@ def type_into(q, label, text):
     wait_until(f"\"{label}\" takes the keyboard", 10,
                lambda: (w := widget(q, "TextField", label)) and w.get("focused"))
     q.call("ui.type", {"text": text})
+
+
+def settled(q, role, label):
+    """The widget once it has stood still for a moment: a dialog whose height changes
+    glides to its new place."""
+    last = None
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        w = widget(q, role, label)
+        if w is not None and last is not None and w["rect"] == last["rect"]:
+            return w
+        last = w
+        time.sleep(0.3)
+    return last
+
+
+def click_point(q, window, role, label):
+    """The pointer moved to the middle of a listed widget and pressed there, as a hand does."""
+    w = settled(q, role, label)
+    if not check(w is not None, f"the {role} \"{label}\" is listed"):
+        return False
+    x0, y0, x1, y1 = w["rect"]
+    x = qw.x_window(window.program)
+    qw.xdotool("mousemove", "--window", x, str(int((x0 + x1) / 2)), str(int((y0 + y1) / 2)))
+    time.sleep(0.2)
+    qw.xdotool("click", "1")
+    return True
+
+
+def properties(q, window, out_dir):
+    """Ctrl+D, the Fonts tab, a magnification and a title; OK and Ctrl+S write them."""
+    pdf = window.path("box.pdf")
+    x = qw.x_window(window.program)
+    qw.xdotool("windowfocus", "--sync", x)
+    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+d")
+    if not check(wait_until("Properties opens", 20,
+                            lambda: (q.call("ui.state")["dialog"] or "").startswith("Properties")),
+                 "Ctrl+D opens Document Properties"):
+        return
+    if click_point(q, window, "Button", "Fonts"):
+        check(wait_until("the Fonts tab shows", 10,
+                         lambda: q.call("ui.state")["dialog"] == "Properties(Fonts)"),
+              "a click on the tab \"Fonts\" shows it")
+        check(wait_until("the font row", 10, lambda: widget(q, "Label", "Helvetica")),
+              "the Fonts tab lists Helvetica")
+        check(widget(q, "Label", "Type1 \u00b7 WinAnsiEncoding \u00b7 Not embedded (substituted)"),
+              "Helvetica's row reads Type1, WinAnsiEncoding, not embedded")
+        time.sleep(0.3)
+        q.screenshot(os.path.join(out_dir, "properties-fonts.png"))
+    if click_point(q, window, "Button", "Initial View") and click_point(q, window, "Button", "Magnification"):
+        if check(wait_until("the list opens", 10, lambda: widget(q, "MenuItem", "Fit Width")),
+                 "the Magnification list opens"):
+            time.sleep(0.3)
+            q.screenshot(os.path.join(out_dir, "properties-initial-view.png"))
+            click_point(q, window, "MenuItem", "Fit Width")
+        check(wait_until("Fit Width is chosen", 10,
+                         lambda: (w := widget(q, "Button", "Magnification")) and w.get("value") == "Fit Width"),
+              "Magnification reads \"Fit Width\"")
+    if click_point(q, window, "Button", "Description"):
+        wait_until("the Title field", 10, lambda: widget(q, "TextField", "Title"))
+        type_into(q, "Title", "Window title 54")
+        check(wait_until("OK is offered", 10, lambda: widget(q, "Button", "OK")),
+              "a changed title offers OK")
+        time.sleep(0.3)
+        q.screenshot(os.path.join(out_dir, "properties-description.png"))
+        click_point(q, window, "Button", "OK")
+    check(wait_until("the dialog closes", 10, lambda: q.call("ui.state")["dialog"] is None),
+          "OK closes Document Properties")
+    before = os.stat(pdf).st_mtime_ns
+    qw.xdotool("windowfocus", "--sync", x)
+    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+s")
+    check(wait_until("the file is written", 30, lambda: os.stat(pdf).st_mtime_ns != before
+                     and not q.call("ui.state")["documents"][0]["dirty"]),
+          "Ctrl+S writes the properties into box.pdf")
+    shown = qpdf("--json", "--json-key=qpdf", pdf)
+    objects = json.loads(shown.stdout)["qpdf"][1] if shown.returncode in (0, 3) else {}
+    trailer = objects.get("trailer", {}).get("value", {})
+    info = objects.get("obj:" + trailer.get("/Info", ""), {}).get("value", {})
+    check(info.get("/Title") == "u:Window title 54", f"qpdf reads /Title \"Window title 54\" ({info})")
+    root = objects.get("obj:" + trailer.get("/Root", ""), {}).get("value", {})
+    action = root.get("/OpenAction", [])
+    check(len(action) >= 2 and action[1] == "/FitH", f"qpdf reads the open action at Fit Width ({action})")
 
 
 def protect(q, window, out_dir):
@@ -129,6 +216,7 @@ def main():
 
     def body(q, window):
         if qw.wait_documents(q, "box.pdf is open"):
+            properties(q, window, out_dir)
             protect(q, window, out_dir)
         q.call("ui.quit")
 

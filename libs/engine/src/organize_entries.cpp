@@ -10,8 +10,10 @@
 
 #include "edit_variant.hpp"
 #include "folium/organize/import.hpp"
+#include "folium/organize/info.hpp"
 #include "folium/organize/outline.hpp"
 #include "folium/organize/pages.hpp"
+#include "folium/organize/view.hpp"
 
 namespace folium_engine {
 namespace {
@@ -67,6 +69,11 @@ void install_organize(EditFeatures& f) {
   });
   entry<Edit::SetBookmarkPage>(f, [](Store& s, const Edit::SetBookmarkPage& e) {
     return org::outline::set_bookmark_page(s, e.path, e.page);
+  });
+  entry<Edit::SetInfo>(
+      f, [](Store& s, const Edit::SetInfo& e) { return org::set_info(s, e.key, e.value); });
+  entry<Edit::SetInitialView>(f, [](Store& s, const Edit::SetInitialView& e) {
+    return org::view::set_initial_view(s, e.view);
   });
   f.page_count = [](const Store& store) -> std::expected<std::size_t, std::string> {
     auto count = org::page_count(store);

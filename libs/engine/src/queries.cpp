@@ -134,7 +134,7 @@ bool read_displays_doc_title(const QueryStore& store) {
 
 QueryFeatures QueryFeatures::defaults() {
   QueryFeatures f;
-  f.initial_view = [](S) { return InitialView{}; };
+  f.initial_view = [](S store) { return folium_organize::view::initial_view(store); };
   f.info_value = [](S store, const std::string& key) { return read_info_value(store, key); };
   f.displays_doc_title = [](S store) { return read_displays_doc_title(store); };
   f.page_boxes = [](S) { return std::vector<folium_organize::boxes::PageBoxes>{}; };
@@ -394,7 +394,7 @@ std::expected<Edit, std::string> Document::accessibility_fix(folium_a11y::Rule r
       if (typed.empty())
         return std::unexpected(std::string("give the document language (for example en-US)"));
       InitialView view = initial_view(with);
-      view.language = typed;
+      view.lang = typed;
       return Edit(Edit::SetInitialView{std::move(view)});
     }
     case Rule::Title: {

@@ -120,6 +120,38 @@ TEST(OrganizeEdits, RefusalsLeaveTheDocument) {
   EXPECT_TRUE(s.get(id)->editor->undo.empty());
 }
 
+// The information and initial-view edits the Properties dialog sends: one undo step each,
+// read back by the session's queries and, once written, by qpdf.
+TEST(OrganizeEdits, InformationAndInitialViewAreWritten) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Session s;
+  const DocId id = open_ok(s, simple_pdf(3));
+  folium_organize::view::InitialView view;
+  view.page = 2;
+  view.zoom = folium_organize::view::OpenZoom::of(folium_organize::view::OpenZoom::Kind::FitWidth);
+  view.layout = folium_organize::view::Layout::OneColumn;
+  view.lang = "pt-BR";
+  Edit::Batch batch{"Change document properties", {}};
+  batch.edits.emplace_back(Edit::SetInfo{"Title", " Quarterly report"});
+  batch.edits.emplace_back(Edit::SetInitialView{view});
+  ASSERT_TRUE(s.apply(id, Edit(batch)));
+  const Document& doc = *s.get(id);
+  EXPECT_EQ(doc.info_value("Title"), "Quarterly report");
+  EXPECT_EQ(doc.initial_view(), view);
+  EXPECT_EQ(doc.editor->undo.size(), 1u);
+  const std::string bytes = text_of(doc.bytes);
+  EXPECT_EQ(qpdf_check(bytes), "");
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "props.pdf", bytes);
+  const auto shown =
+      folium_testing::run_tool({"qpdf", "--json", "--json-key=qpdf", (dir / "props.pdf").string()});
+  EXPECT_NE(shown.out.find("\"u:Quarterly report\""), std::string::npos);
+  EXPECT_NE(shown.out.find("/OneColumn"), std::string::npos);
+  ASSERT_TRUE(s.undo(id));
+  EXPECT_EQ(s.get(id)->info_value("Title"), "Original");
+  EXPECT_EQ(s.get(id)->initial_view(), folium_organize::view::InitialView{});
+}
+
 TEST(OrganizeEdits, HeadingsBecomeBookmarks) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Session s;

@@ -107,7 +107,7 @@ TEST(Queries, AccessibilityFixes) {
             "give the document language (for example en-US)");
   auto lang = doc.accessibility_fix(Rule::PrimaryLanguage, std::string(" en-US "));
   ASSERT_TRUE(lang.has_value());
-  EXPECT_EQ(lang->get_if<Edit::SetInitialView>()->view.language,
+  EXPECT_EQ(lang->get_if<Edit::SetInitialView>()->view.lang,
             std::optional<std::string>("en-US"));
 
   EXPECT_EQ(doc.accessibility_fix(Rule::TaggedPdf, std::nullopt).error(),
@@ -231,6 +231,13 @@ TEST(Queries, CountsAndNeutralAnswers) {
 // Every delegating query hands the document's own store and its arguments to the
 // feature table and gives back that answer; without an editor it gives the neutral
 // answer and never asks.
+InitialView french_titled() {
+  InitialView v;
+  v.lang = "fr";
+  v.display_doc_title = true;
+  return v;
+}
+
 TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
   Session s = fake_session();
   const DocId id = open_ok(s, simple_pdf(), "d.pdf");
@@ -251,7 +258,7 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
   const P pts{{1, 2}};
   QueryFeatures q = QueryFeatures::defaults();
   q.initial_view = [&](const Store& st) {
-    return mine(st) ? InitialView{std::string("fr"), true} : InitialView{};
+    return mine(st) ? french_titled() : InitialView{};
   };
   q.info_value = [&](const Store& st, const std::string& key) {
     return mine(st) && key == "Author" ? std::optional<std::string>("Ana") : std::nullopt;
@@ -353,7 +360,7 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
   const folium_measure::Scale half{0.5, "in"};
   const folium_a11y::Options no_contrast{false};
 
-  EXPECT_EQ(doc.initial_view(q), (InitialView{std::string("fr"), true}));
+  EXPECT_EQ(doc.initial_view(q), french_titled());
   EXPECT_EQ(doc.info_value("Author", q), std::optional<std::string>("Ana"));
   EXPECT_EQ(doc.page_boxes(q).size(), 1u);
   EXPECT_EQ(doc.audit_space(q), (std::vector<folium_optimize::audit::SpaceUse>{{"Fonts", length}}));

@@ -65,6 +65,9 @@ FoliumApp::FoliumApp() {
   commands.apply_remote_destination = [this](const RemoteDestination& destination) {
     apply_remote_destination(destination);
   };
+  commands.initial_view = [](const folium_engine::Document& doc) {
+    return opening_view(doc.initial_view());
+  };
   file_exists = [](const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::u8path(path), ec);

@@ -2,6 +2,7 @@
 // and Preferences, and the stand-in of the dialogs whose bodies come later; the shared
 // footer and the Properties row.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -59,6 +60,28 @@ float dialog_footer(Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcom
       break;
   }
   return col.y;
+}
+
+float scroll_area(Ui& ui, const char* salt, float top, float max_height,
+                  const std::function<float(Ui&, float)>& draw) {
+  // The offset and the content's height last frame.
+  struct Scroll {
+    float offset = 0;
+    float content = 0;
+  };
+  auto& ctx = ui.ctx();
+  auto& scroll = ctx.memory<Scroll>(loom_ui::gui::derive_id(ui.id(), salt));
+  const float height = std::min(scroll.content, max_height);
+  const Rect area{ui.rect().x0, top, ui.rect().x1, top + height};
+  Ui inner = ui.child(salt, area);
+  if (area.contains(ctx.mouse())) scroll.offset -= ctx.wheel_points().y;
+  scroll.offset = std::clamp(scroll.offset, 0.0f, std::max(0.0f, scroll.content - height));
+  const float content = draw(inner, top - scroll.offset);
+  if (content != scroll.content) {
+    scroll.content = content;
+    ctx.request_repaint();
+  }
+  return top + height;
 }
 
 float property_row(Ui& ui, float y, float value_x, theme::Color label_color,

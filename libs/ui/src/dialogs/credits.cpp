@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "dialogs/parts.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -24,6 +25,7 @@ namespace folium_ui::credits {
 
 using i18n::fmt;
 using i18n::t;
+using dialogs::scroll_area;
 
 namespace {
 
@@ -260,31 +262,6 @@ Response name_link(Ui& ui, std::uint64_t salt, Vec2 at, const Contributor& c, co
   return r;
 }
 
-// The scroll area's offset and the height of its content last frame.
-struct Scroll {
-  float offset = 0;
-  float content = 0;
-};
-
-// A vertical scroll area at most 380 points high from `top`; `draw` paints the content
-// from its top edge and returns the content's height.
-float scroll_area(Ui& ui, const char* salt, float top,
-                  const std::function<float(Ui&, float)>& draw) {
-  Context& ctx = ui.ctx();
-  auto& scroll = ctx.memory<Scroll>(loom_ui::gui::derive_id(ui.id(), salt));
-  const float height = std::min(scroll.content, kScrollMax);
-  const Rect area{ui.rect().x0, top, ui.rect().x1, top + height};
-  Ui inner = ui.child(salt, area);
-  if (area.contains(ctx.mouse())) scroll.offset -= ctx.wheel_points().y;
-  scroll.offset = std::clamp(scroll.offset, 0.0f, std::max(0.0f, scroll.content - height));
-  const float content = draw(inner, top - scroll.offset);
-  if (content != scroll.content) {
-    scroll.content = content;
-    ctx.request_repaint();
-  }
-  return top + height;
-}
-
 float table(Ui& ui, float top, const std::vector<const Contributor*>& list, View& view,
             const std::function<void(const std::string&)>& open) {
   Context& ctx = ui.ctx();
@@ -396,7 +373,7 @@ float contributors_ui(Ui& ui, float y, std::span<const Contributor> records, std
   ui.painter().line({ui.rect().x0, y}, {ui.rect().x1, y}, tokens.border, 1);
   y += 6;
   const auto list = sorted(view, records);
-  y = scroll_area(ui, "contributors", y, [&](Ui& area, float top) -> float {
+  y = scroll_area(ui, "contributors", y, kScrollMax, [&](Ui& area, float top) -> float {
     if (list.empty()) {
       const Response r = widgets::wrapped_text(area, {area.rect().x0, top},
                                                t("No contributor data was built into this copy."),
@@ -431,7 +408,7 @@ float models_ui(Ui& ui, float y, std::span<const ModelCredit> records, std::uint
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   const theme::FontId font = body(ctx);
   const theme::FontId strong = theme::semibold(12.5f);
-  return scroll_area(ui, "models", y, [&](Ui& area, float top) -> float {
+  return scroll_area(ui, "models", y, kScrollMax, [&](Ui& area, float top) -> float {
     constexpr std::string_view kHeads[] = {
         i18n::en("Company"),          i18n::en("Model"),
         i18n::en("Version"),          i18n::en("Commits"),

@@ -328,7 +328,7 @@ void prepare_properties(FoliumApp& app) {
     info.author = doc->info.author.value_or("");
     info.subject = doc->info.subject.value_or("");
     info.keywords = doc->info.keywords.value_or("");
-    if (app.commands.initial_view) view.view = app.commands.initial_view(*doc);
+    view.view = doc->initial_view();
   }
   host.info_draft = std::move(info);
   host.view_draft = view;

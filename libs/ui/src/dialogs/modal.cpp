@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -164,6 +165,9 @@ void show_modal(Modal& m, float width, const std::function<float(Ui&)>& content)
     used = content(inner);
   }
   Rect frame{x0 - kMarginX, y0 - kMarginY, x0 + width + kMarginX, y0 + used + kMarginY};
+  // A body that grew or shrank (another tab, a message) is centred again in the next frame,
+  // also when no input comes to draw one.
+  if (last_height > 0 && std::abs(used - last_height) > 0.5f) ctx.request_repaint();
   list->ChannelsSetCurrent(0);
   const theme::Visuals& visuals = theme::style(ctx).visuals;
   const theme::Shadow& shadow = visuals.window_shadow;

@@ -1,6 +1,7 @@
 #pragma once
 // What the dialog host's source files share among themselves.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,12 @@ struct Column {
   };
   std::optional<std::size_t> buttons(const std::vector<Button>& row);
 };
+
+// A vertical scroll area from `top` as high as its content, at most `max_height`; `draw`
+// paints the content from its top edge (the scrolled y) and returns the content's height.
+// The wheel scrolls it while the pointer is over it. Returns the y below the area.
+float scroll_area(loom_ui::gui::Ui& ui, const char* salt, float top, float max_height,
+                  const std::function<float(loom_ui::gui::Ui&, float)>& draw);
 
 // The body font of the current style and its small text style.
 theme::FontId body_font(loom_ui::gui::Context& ctx);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs/parts.hpp"
+#include "folium/cos/utf8.hpp"
 #include "folium/crypt/security_handler.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
@@ -21,12 +22,33 @@
 namespace folium_ui::dialogs {
 
 using folium_engine::Edit;
+using folium_organize::view::InitialView;
+using folium_organize::view::Layout;
+using folium_organize::view::Navigation;
+using folium_organize::view::OpenZoom;
 using i18n::fmt;
 using i18n::t;
 
 namespace {
 
 constexpr std::uint32_t kMask = folium_engine::commands::kPermissionMask;
+
+// The entries of the Initial View tab's lists, by value.
+constexpr std::array<const char*, 5> kNavigations{
+    i18n::en("Page Only"), i18n::en("Bookmarks Panel and Page"), i18n::en("Pages Panel and Page"),
+    i18n::en("Attachments Panel and Page"), i18n::en("Layers Panel and Page")};
+// The closed Navigation box: the variant's name, with two of them spelled out.
+constexpr std::array<const char*, 5> kNavigationNames{
+    i18n::en("Page Only"), i18n::en("Bookmarks"), i18n::en("Pages Panel and Page"),
+    i18n::en("Attachments"), i18n::en("Layers")};
+constexpr std::array<const char*, 7> kLayouts{
+    i18n::en("Default"),         i18n::en("Single Page"),
+    i18n::en("Single Page Continuous"), i18n::en("Two-Up (Facing)"),
+    i18n::en("Two-Up Continuous (Facing)"), i18n::en("Two-Up (Cover Page)"),
+    i18n::en("Two-Up Continuous (Cover Page)")};
+constexpr std::array<const char*, 6> kMagnifications{
+    i18n::en("Default"),    i18n::en("Actual Size"), i18n::en("Fit Page"),
+    i18n::en("Fit Width"), i18n::en("Fit Height"),  i18n::en("Fit Visible")};
 
 std::string_view trimmed(std::string_view s) {
   constexpr std::string_view kBlank = " \t\r\n\f\v";
@@ -138,7 +160,37 @@ std::vector<Edit> draft_changes(const FoliumApp& app) {
     if (doc->editor) stored = doc->info_value(key).value_or("");
     if (trimmed(stored) != trimmed(*text)) edits.push_back(Edit{Edit::SetInfo{key, *text}});
   }
+  const auto& view = host.view_draft;
+  if (view && view->doc == doc->id) {
+    // Two languages are the same when both are empty or byte-equal.
+    const auto same_language = [](const std::optional<std::string>& a,
+                                  const std::optional<std::string>& b) {
+      return a.value_or("") == b.value_or("");
+    };
+    const InitialView current = doc->initial_view();
+    InitialView a = current;
+    InitialView b = view->view;
+    const bool languages = same_language(a.lang, b.lang);
+    a.lang.reset();
+    b.lang.reset();
+    if (!languages || a != b) edits.push_back(Edit{Edit::SetInitialView{view->view}});
+  }
   return edits;
+}
+
+std::string magnification_text(const OpenZoom& zoom) {
+  if (zoom.kind == OpenZoom::Kind::Percent) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f%%", zoom.percent);
+    return buf;
+  }
+  return kMagnifications[static_cast<std::size_t>(zoom.kind)];
+}
+
+std::optional<std::string> stored_language(std::string_view typed) {
+  const std::string_view kept = folium_cos::utf8::trim_white_space(typed);
+  if (kept.empty()) return std::nullopt;
+  return std::string(kept);
 }
 
 namespace {
@@ -171,8 +223,12 @@ void description(Grid& g, FoliumApp& app, const folium_engine::Document& doc) {
                                                                 {i18n::en("Author"), &draft->author},
                                                                 {i18n::en("Subject"), &draft->subject},
                                                                 {i18n::en("Keywords"), &draft->keywords}}};
+    const float line = theme::text_size(ctx, body_font(ctx), "Ag").y;
     for (auto& [key, text] : fields) {
-      (void)g.label(key);
+      // The label stands level with the text in its field.
+      Ui r = g.ui.child(widgets::Salt("label", key).c_str(), g.ui.rect());
+      (void)widgets::wrapped_text(r, {g.ui.rect().x0, g.y + (h - line) / 2}, t(key), body_font(ctx),
+                                  g.tokens.text_muted, false);
       Ui cell = g.ui.child(widgets::Salt("info", key).c_str(), g.ui.rect());
       (void)widgets::text_field(cell, Rect{g.value_x, g.y, g.value_x + 420, g.y + h}, t(key), *text,
                                 4096);
@@ -186,6 +242,160 @@ void description(Grid& g, FoliumApp& app, const folium_engine::Document& doc) {
   }
   g.row(i18n::en("Application"), doc.info.creator.value_or(""));
   g.row(i18n::en("PDF producer"), doc.info.producer.value_or(""));
+}
+
+// The height of a control row of the Initial View tab and the Advanced tab.
+constexpr float kControlRow = 30;
+
+// A muted label in the first column, centred on a control row.
+void control_label(Grid& g, std::string_view text) {
+  Ui r = g.ui.child(widgets::Salt("label", text).c_str(), g.ui.rect());
+  auto& ctx = r.ctx();
+  const float line = theme::text_size(ctx, body_font(ctx), "Ag").y;
+  (void)widgets::wrapped_text(r, {g.ui.rect().x0, g.y + (kControlRow - line) / 2}, t(text),
+                              body_font(ctx), g.tokens.text_muted, false);
+}
+
+// A heading alone on its row.
+void heading(Grid& g, std::string_view text) {
+  Ui r = g.ui.child(widgets::Salt("heading", text).c_str(), g.ui.rect());
+  const auto l = widgets::wrapped_text(r, {g.ui.rect().x0, g.y + 4}, t(text), theme::semibold(12.5f),
+                                       g.tokens.text, false);
+  g.y = l.rect.y1 + 8;
+}
+
+// A combo box row: the label, then the list of `entries` (English) closed on `closed`.
+template <class Choose>
+void combo_row(Grid& g, const char* label, const std::vector<const char*>& entries,
+               std::string closed, std::size_t current, Choose&& choose) {
+  control_label(g, label);
+  auto& ctx = g.ui.ctx();
+  std::vector<widgets::ComboItem> items;
+  float width = 220;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    items.push_back({std::string(t(entries[i])), i == current});
+    width = std::max(width, widgets::combo_width(ctx, items.back().label));
+  }
+  Ui cell = g.ui.child(widgets::Salt("combo", label).c_str(), g.ui.rect());
+  (void)widgets::combo(cell, {g.value_x, g.y}, width, t(label), closed, items,
+                       [&](std::size_t i) {
+                         choose(i);
+                         return true;
+                       });
+  g.y += kControlRow + 8;
+}
+
+// A switch in the value column bound to `flag`.
+void switch_row(Grid& g, const char* label, bool& flag) {
+  Ui cell = g.ui.child(widgets::Salt("switch", label).c_str(), g.ui.rect());
+  (void)widgets::toggle(cell, {g.value_x, g.y}, g.ui.enabled(),
+                        widgets::CheckBox{&flag, std::string(t(label))}, std::uint8_t{3});
+  g.y += 26;
+}
+
+// Radio rows beside each other in the value column, from `x`.
+template <class T>
+float radio_at(Grid& g, float x, T& current, const T& value, const char* label) {
+  Ui cell = g.ui.child(widgets::Salt("radio", label).c_str(), g.ui.rect());
+  const auto r = widgets::radio_value(cell, {x, g.y}, current, value, t(label));
+  return r.rect.x1 + 16;
+}
+
+void initial_view(Grid& outer, FoliumApp& app, const folium_engine::Document& doc) {
+  auto& draft = app.dialog_host.view_draft;
+  if (!draft || draft->doc != doc.id) return;
+  InitialView& v = draft->view;
+  Ui scope = outer.ui.child("initial-view", outer.ui.rect());
+  scope.set_enabled(editable(doc));
+  Grid g{scope, outer.y, outer.value_x, outer.tokens};
+
+  heading(g, i18n::en("Layout and Magnification"));
+  combo_row(g, i18n::en("Navigation tab"), {kNavigations.begin(), kNavigations.end()},
+            std::string(t(kNavigationNames[static_cast<std::size_t>(v.navigation)])),
+            static_cast<std::size_t>(v.navigation),
+            [&](std::size_t i) { v.navigation = static_cast<Navigation>(i); });
+  combo_row(g, i18n::en("Page layout"), {kLayouts.begin(), kLayouts.end()},
+            std::string(t(kLayouts[static_cast<std::size_t>(v.layout)])),
+            static_cast<std::size_t>(v.layout),
+            [&](std::size_t i) { v.layout = static_cast<Layout>(i); });
+  // A custom zoom is shown but not offered: choosing an entry replaces it for good.
+  const std::string zoom_text = v.zoom.kind == OpenZoom::Kind::Percent
+                                    ? magnification_text(v.zoom)
+                                    : std::string(t(magnification_text(v.zoom)));
+  combo_row(g, i18n::en("Magnification"), {kMagnifications.begin(), kMagnifications.end()},
+            zoom_text, static_cast<std::size_t>(v.zoom.kind),
+            [&](std::size_t i) { v.zoom = OpenZoom::of(static_cast<OpenZoom::Kind>(i)); });
+
+  {
+    control_label(g, i18n::en("Open to page"));
+    const std::size_t pages = doc.info.pages.size();
+    const int hi = static_cast<int>(std::clamp<std::size_t>(pages, 1, 1'000'000));
+    int shown = static_cast<int>(std::min<std::size_t>(v.page + 1, static_cast<std::size_t>(hi)));
+    Ui cell = g.ui.child("open-page", g.ui.rect());
+    const std::string label(t("Open to page"));
+    if (widgets::number_field(cell, Rect{g.value_x, g.y, g.value_x + 90, g.y + kControlRow}, label,
+                              shown, 1, hi, "")
+            .changed)
+      v.page = static_cast<std::size_t>(shown - 1);
+    auto& ctx = g.ui.ctx();
+    const float line = theme::text_size(ctx, body_font(ctx), "Ag").y;
+    Ui of = g.ui.child("open-page-of", g.ui.rect());
+    (void)widgets::wrapped_text(of, {g.value_x + 100, g.y + (kControlRow - line) / 2},
+                                fmt(t("of {pages}"), {{"pages", std::to_string(pages)}}),
+                                body_font(ctx), g.tokens.text, false);
+    g.y += kControlRow + 8;
+  }
+
+  heading(g, i18n::en("Window Options"));
+  switch_row(g, i18n::en("Resize window to initial page"), v.fit_window);
+  switch_row(g, i18n::en("Center window on screen"), v.center_window);
+  switch_row(g, i18n::en("Open in Full Screen mode"), v.full_screen);
+  {
+    Ui show = g.ui.child("show-label", g.ui.rect());
+    const auto l = widgets::wrapped_text(show, {g.value_x, g.y + 4}, t("Show:"), body_font(show.ctx()),
+                                         g.tokens.text, false);
+    float x = l.rect.x1 + 12;
+    x = radio_at(g, x, v.display_doc_title, false, i18n::en("File Name"));
+    (void)radio_at(g, x, v.display_doc_title, true, i18n::en("Document Title"));
+    g.y += 26;
+  }
+  heading(g, i18n::en("User Interface Options"));
+  switch_row(g, i18n::en("Hide menu bar"), v.hide_menubar);
+  switch_row(g, i18n::en("Hide toolbars"), v.hide_toolbar);
+  switch_row(g, i18n::en("Hide window controls"), v.hide_window_ui);
+  outer.y = g.y;
+}
+
+// The Advanced tab's binding and language, over the view draft.
+void binding_and_language(Grid& outer, FoliumApp& app, const folium_engine::Document& doc) {
+  auto& draft = app.dialog_host.view_draft;
+  if (!draft || draft->doc != doc.id) return;
+  InitialView& v = draft->view;
+  Ui scope = outer.ui.child("binding-language", outer.ui.rect());
+  scope.set_enabled(editable(doc));
+  Grid g{scope, outer.y, outer.value_x, outer.tokens};
+  control_label(g, i18n::en("Binding"));
+  {
+    const float x = radio_at(g, g.value_x, v.right_to_left, false, i18n::en("Left Edge"));
+    (void)radio_at(g, x, v.right_to_left, true, i18n::en("Right Edge"));
+    g.y += kControlRow;
+  }
+  control_label(g, i18n::en("Language"));
+  {
+    // Redrawn from the stored language every frame, so surrounding blanks go at once.
+    std::string text = v.lang.value_or("");
+    Ui cell = g.ui.child("language", g.ui.rect());
+    const Rect field{g.value_x, g.y, g.value_x + 200, g.y + kControlRow};
+    if (widgets::text_field(cell, field, t("Language"), text, 64).changed)
+      v.lang = stored_language(text);
+    if (text.empty()) {
+      Ui hint = g.ui.child("language-hint", g.ui.rect());
+      widgets::row_text(hint, field.x0 + 8, field.y0 + kControlRow / 2, t("e.g. en-US"),
+                        body_font(hint.ctx()), g.tokens.text_faint, field.width() - 16);
+    }
+    g.y += kControlRow + 8;
+  }
+  outer.y = g.y;
 }
 
 // A row of pill buttons from the value column; returns the index clicked.
@@ -282,7 +492,7 @@ std::string page_size(const FoliumApp& app, const folium_engine::Document& doc) 
   return buf;
 }
 
-void advanced(Grid& g, const FoliumApp& app, const folium_engine::Document& doc,
+void advanced(Grid& g, FoliumApp& app, const folium_engine::Document& doc,
               DialogOutcome& outcome) {
   const auto yes_no = [](bool v) { return std::string(t(v ? i18n::en("Yes") : i18n::en("No"))); };
   g.row(i18n::en("PDF version"), doc.info.version);
@@ -324,6 +534,7 @@ void advanced(Grid& g, const FoliumApp& app, const folium_engine::Document& doc,
       g.y += 38;
     }
   }
+  binding_and_language(g, app, doc);
   const auto notes = doc.repair_log();
   g.row(i18n::en("Repairs"), notes.empty() ? std::string(t("None")) : std::to_string(notes.size()));
   for (const auto& note : notes) {
@@ -365,28 +576,31 @@ float draw_properties(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   const folium_engine::Document* doc = tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
   if (doc == nullptr) return col.y - ui.rect().y0;
 
-  Ui grid_ui = ui.child("properties-grid", ui.rect());
-  // The label column: at least 140 points, 18 points before the values.
-  Grid g{grid_ui, col.y, col.x() + 158, tokens};
-  switch (current) {
-    case Dialog::Description:
-      description(g, app, *doc);
-      break;
-    case Dialog::InitialView:
-      // The initial view is read and written by page organisation, which is not built
-      // yet: the tab stays empty until then.
-      break;
-    case Dialog::Security:
-      security(g, *doc, outcome);
-      break;
-    case Dialog::Fonts:
-      fonts(g, *doc);
-      break;
-    case Dialog::Advanced:
-      advanced(g, app, *doc, outcome);
-      break;
-  }
-  return dialog_footer(ui, g.y, app, outcome) - ui.rect().y0;
+  // The active tab scrolls inside at most 460 points.
+  const float bottom = scroll_area(ui, "properties-scroll", col.y, 460, [&](Ui& area, float top) {
+    Ui grid_ui = area.child("properties-grid", area.rect());
+    // The label column: at least 140 points, 18 points before the values.
+    Grid g{grid_ui, top, col.x() + 158, tokens};
+    switch (current) {
+      case Dialog::Description:
+        description(g, app, *doc);
+        break;
+      case Dialog::InitialView:
+        initial_view(g, app, *doc);
+        break;
+      case Dialog::Security:
+        security(g, *doc, outcome);
+        break;
+      case Dialog::Fonts:
+        fonts(g, *doc);
+        break;
+      case Dialog::Advanced:
+        advanced(g, app, *doc, outcome);
+        break;
+    }
+    return g.y - top;
+  });
+  return dialog_footer(ui, bottom, app, outcome) - ui.rect().y0;
 }
 
 }  // namespace folium_ui::dialogs

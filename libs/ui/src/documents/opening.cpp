@@ -71,6 +71,56 @@ std::optional<Stamp> Stamp::at(const std::string& path) {
 
 }  // namespace file_watch
 
+InitialView opening_view(const folium_organize::view::InitialView& asked) {
+  namespace v = folium_organize::view;
+  InitialView out;
+  switch (asked.navigation) {
+    case v::Navigation::PageOnly:
+      break;
+    case v::Navigation::Bookmarks:
+      out.page_mode = InitialView::PageMode::Outlines;
+      break;
+    case v::Navigation::Pages:
+      out.page_mode = InitialView::PageMode::Thumbnails;
+      break;
+    case v::Navigation::Attachments:
+      out.page_mode = InitialView::PageMode::Attachments;
+      break;
+    case v::Navigation::Layers:
+      out.page_mode = InitialView::PageMode::OptionalContent;
+      break;
+  }
+  // The layouts after Default are in the same order.
+  if (asked.layout != v::Layout::Default)
+    out.layout = static_cast<InitialView::Layout>(static_cast<int>(asked.layout) - 1);
+  using K = v::OpenZoom::Kind;
+  switch (asked.zoom.kind) {
+    case K::Default:
+      break;
+    case K::ActualSize:
+      out.zoom = InitialView::ZoomKind::Hundred;
+      break;
+    case K::FitPage:
+      out.zoom = InitialView::ZoomKind::Fit;
+      break;
+    case K::FitWidth:
+      out.zoom = InitialView::ZoomKind::FitH;
+      break;
+    case K::FitHeight:
+      out.zoom = InitialView::ZoomKind::FitV;
+      break;
+    case K::FitVisible:
+      out.zoom = InitialView::ZoomKind::FitB;
+      break;
+    case K::Percent:
+      out.zoom = InitialView::ZoomKind::Percent;
+      out.percent = asked.zoom.percent;
+      break;
+  }
+  out.page = asked.page;
+  return out;
+}
+
 bool is_xml_path(std::string_view path) {
   const std::string name = file_name_of(path);
   if (name.empty() || name == "..") return false;

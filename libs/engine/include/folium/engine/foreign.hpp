@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the types of the feature libraries that the session carries in its edits
-// and errors but that are not built yet (page labels and the initial view, measuring,
-// form authoring, redaction, form data, editing, creation, signing, text recognition).
+// and errors but that are not built yet (page labels, measuring, form authoring,
+// redaction, form data, editing, creation, signing, text recognition).
 // Each holds only what the session reads or passes on; the errors hold their rendered
 // message. When a feature library lands, its own type replaces the stand-in here under the
 // same name, as page organisation's errors have.
@@ -24,6 +24,7 @@
 #include "folium/forms/scripting.hpp"
 #include "folium/organize/error.hpp"
 #include "folium/organize/outline_error.hpp"
+#include "folium/organize/view.hpp"
 
 namespace folium_engine::detail {
 
@@ -53,14 +54,6 @@ enum class LabelStyle : std::uint8_t {
 };
 }  // namespace labels
 
-namespace view {
-// The initial-view settings of a document (carried boxed in an edit).
-struct InitialView {
-  std::optional<std::string> language;
-  bool display_doc_title = false;
-  friend bool operator==(const InitialView&, const InitialView&) = default;
-};
-}  // namespace view
 
 }  // namespace folium_organize
 

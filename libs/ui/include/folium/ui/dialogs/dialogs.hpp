@@ -152,7 +152,7 @@ struct InfoDraft {
 };
 struct ViewDraft {
   folium_engine::DocId doc{};
-  InitialView view;  // nothing set for a document without an object store
+  folium_organize::view::InitialView view;  // the default for a document without an object store
 };
 
 // The host's slots in the application: the prompts that wait, the recovery list, the
@@ -219,12 +219,19 @@ float property_row(loom_ui::gui::Ui& ui, float y, float value_x, theme::Color la
                    theme::Color dash_color, std::string_view label, std::string value);
 // ---- Document Properties ----
 // The edits the Properties drafts hold: each information text whose trimmed form
-// differs from the document's, carrying the text as typed. Empty without a draft or
-// without the draft's document.
+// differs from the document's, carrying the text as typed, then one initial-view edit
+// carrying the whole view draft when any of its fields differs from the document's.
+// Empty without an information draft or without the draft's document.
 std::vector<folium_engine::Edit> draft_changes(const FoliumApp& app);
 // "1024.0 KB (1048575 bytes)": the size in MB or KB with one decimal (or the byte count
 // below 1 KB), then the byte count in parentheses.
 std::string size_text(std::uint64_t bytes);
+// The closed Magnification box: the entry's name, or "150%" for a custom zoom (English
+// names; translated when drawn).
+std::string magnification_text(const folium_organize::view::OpenZoom& zoom);
+// The language field's text as stored: trimmed of white space at both ends, none when
+// nothing is left.
+std::optional<std::string> stored_language(std::string_view typed);
 // The revisions the Advanced tab offers to open: N-1 down to 1, at most 12 of them.
 std::vector<std::uint32_t> revision_buttons(std::size_t revisions);
 // A font's value on the Fonts tab: its subtype, its encoding and how it is embedded.

@@ -19,6 +19,7 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/organize/view.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/render/raster/request.hpp"
@@ -303,6 +304,9 @@ struct InitialView {
   double percent = 100;  // with ZoomKind::Percent
   std::uint64_t page = 0;
 };
+
+// The view a document's catalog asks for, as a new tab applies it.
+InitialView opening_view(const folium_organize::view::InitialView& asked);
 
 // True when the path's extension is xml in any letter case (a name that starts with its
 // only full stop has none).

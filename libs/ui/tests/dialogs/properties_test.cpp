@@ -1,0 +1,259 @@
+// Document Properties without a window: the edits the drafts give, OK applying them as one
+// undo step that qpdf then reads, the Initial View tab's controls over the view draft, the
+// Advanced tab's binding and language, and the initial view a new tab takes from its file.
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "ui_harness.hpp"
+
+namespace properties_draft_tests {
+
+using folium_engine::Edit;
+using folium_organize::view::InitialView;
+using folium_organize::view::Layout;
+using folium_organize::view::OpenZoom;
+using folium_ui::Dialog;
+using folium_ui::FoliumApp;
+using loom_ui::gui::ActionKind;
+using loom_ui::gui::Harness;
+using loom_ui::gui::Role;
+using loom_ui::gui::WidgetNode;
+namespace dialogs = folium_ui::dialogs;
+
+// Three pages whose Info (6) holds the title "Original" and whose catalog has `catalog_extra`.
+std::string titled_pdf(const std::string& catalog_extra = "") {
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R " + catalog_extra + " >>",
+       "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>", "<< /Title (Original) >>"},
+      1, "/Info 6 0 R");
+}
+
+struct Rig {
+  mutable Harness h{{1200, 1000}};
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  double now = 1;
+
+  Rig() {
+    folium_ui::icons::install_decoder(h.ctx());
+    app->ctx = &h.ctx();
+  }
+  void draw() {
+    now += 0.05;
+    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui&) {
+      app->handle_keys(h.ctx());
+      dialogs::show(*app, h.ctx());
+    });
+  }
+  void settle() {
+    for (int i = 0; i < 3; ++i) draw();
+  }
+  std::optional<WidgetNode> find(Role role, std::string_view label) const {
+    return h.ctx().registry().find(role, label);
+  }
+  WidgetNode node(Role role, std::string_view label) const {
+    auto n = find(role, label);
+    EXPECT_TRUE(n.has_value()) << label;
+    return n.value_or(WidgetNode{});
+  }
+  void act(Role role, std::string_view label, ActionKind kind, std::string value = {}) {
+    h.ctx().registry().queue({node(role, label).id, kind, std::move(value)});
+    draw();
+    draw();
+  }
+  void click(Role role, std::string_view label) { act(role, label, ActionKind::Click); }
+  void type(std::string_view text) {
+    for (unsigned char c : text)
+      h.ctx().input().push({.kind = loom_ui::gui::InputEvent::Kind::Text, .codepoint = c});
+    draw();
+  }
+  folium_engine::DocId open(const std::string& pdf) {
+    EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::bytes_of(pdf),
+                                           true));
+    return app->doc_views.back().doc;
+  }
+  void properties(Dialog::PropertiesPage page) {
+    app->dialog = Dialog::properties(page);
+    settle();
+  }
+  const folium_engine::Document& doc() const { return *app->session.get(app->doc_views[0].doc); }
+};
+
+// ---- draft_changes ----
+
+TEST(DraftChanges, EachChangedTextIsOneEditAsTypedAndTheViewOneMore) {
+  struct Case {
+    const char* name;
+    std::string title;
+    std::string author;
+    bool change_view;
+    std::vector<Edit> want;
+  };
+  InitialView two_up;
+  two_up.layout = Layout::TwoColumnLeft;
+  const std::vector<Case> cases = {
+      {"unchanged", "Original", "", false, {}},
+      {"blanks around the same title", "  Original \t", "", false, {}},
+      {"a new title keeps its blanks", " New ", "", false, {Edit::SetInfo{"Title", " New "}}},
+      {"an author where none was",
+       "Original",
+       "Ana",
+       false,
+       {Edit::SetInfo{"Author", "Ana"}}},
+      {"blank author stays none", "Original", "   ", false, {}},
+      {"the view, whole", "Changed", "", true,
+       {Edit::SetInfo{"Title", "Changed"}, Edit::SetInitialView{two_up}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.open(titled_pdf());
+    rig.properties(Dialog::Description);
+    auto& host = rig.app->dialog_host;
+    ASSERT_TRUE(host.info_draft && host.view_draft);
+    EXPECT_EQ(host.info_draft->title, "Original");
+    host.info_draft->title = c.title;
+    host.info_draft->author = c.author;
+    if (c.change_view) host.view_draft->view = two_up;
+    EXPECT_EQ(dialogs::draft_changes(*rig.app), c.want);
+    rig.draw();
+    // The footer offers OK and Cancel only when there is something to apply.
+    EXPECT_EQ(rig.find(Role::Button, "Close").has_value(), c.want.empty());
+    EXPECT_EQ(rig.find(Role::Button, "OK").has_value(), !c.want.empty());
+  }
+}
+
+TEST(DraftChanges, NoneWithoutADraftOrItsDocumentAndEmptyLanguagesAgree) {
+  Rig rig;
+  rig.open(titled_pdf());
+  EXPECT_TRUE(dialogs::draft_changes(*rig.app).empty());
+  rig.properties(Dialog::Advanced);
+  auto& host = rig.app->dialog_host;
+  host.view_draft->view.lang = std::string();
+  EXPECT_TRUE(dialogs::draft_changes(*rig.app).empty()) << "none and empty are the same language";
+  host.info_draft->title = "Other";
+  host.info_draft->doc = folium_engine::DocId{999};
+  EXPECT_TRUE(dialogs::draft_changes(*rig.app).empty());
+}
+
+TEST(DraftChanges, OkAppliesOneBatchThatUndoesWholeAndQpdfReads) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Rig rig;
+  rig.open(titled_pdf());
+  rig.properties(Dialog::Description);
+  rig.act(Role::TextField, "Title", ActionKind::SetValue, "Quarterly report");
+  rig.app->dialog_host.view_draft->view.zoom = OpenZoom::of(OpenZoom::Kind::FitWidth);
+  rig.click(Role::Button, "OK");
+  EXPECT_FALSE(rig.app->dialog);
+  EXPECT_FALSE(rig.app->dialog_host.info_draft);
+  const auto& doc = rig.doc();
+  EXPECT_EQ(doc.info_value("Title"), "Quarterly report");
+  EXPECT_EQ(doc.initial_view().zoom, OpenZoom::of(OpenZoom::Kind::FitWidth));
+  ASSERT_EQ(doc.editor->undo.size(), 1u);
+
+  auto bytes = rig.app->session.save_bytes(rig.app->doc_views[0].doc);
+  ASSERT_TRUE(bytes);
+  folium_testing::TempDir dir;
+  const auto path = dir / "saved.pdf";
+  folium_testing::write_file(
+      path, std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
+  const auto shown = folium_testing::run_tool({"qpdf", "--json", "--json-key=qpdf", path.string()});
+  EXPECT_NE(shown.out.find("\"u:Quarterly report\""), std::string::npos) << shown.err;
+  EXPECT_NE(shown.out.find("\"/FitH\""), std::string::npos);
+
+  ASSERT_TRUE(rig.app->session.undo(rig.app->doc_views[0].doc));
+  EXPECT_EQ(rig.doc().info_value("Title"), "Original");
+  EXPECT_EQ(rig.doc().initial_view(), InitialView{});
+}
+
+// ---- The Initial View tab ----
+
+TEST(InitialViewTab, ControlsShowTheDraftAndChangeIt) {
+  Rig rig;
+  rig.open(titled_pdf("/PageLayout /OneColumn /OpenAction [4 0 R /XYZ null null 1.5]"));
+  rig.properties(Dialog::InitialView);
+  auto& view = rig.app->dialog_host.view_draft->view;
+  EXPECT_EQ(view.page, 1u);
+  EXPECT_EQ(rig.node(Role::Button, "Magnification").value, "150%");
+  EXPECT_EQ(rig.node(Role::Button, "Page layout").value, "Single Page Continuous");
+  EXPECT_EQ(rig.node(Role::Button, "Navigation tab").value, "Page Only");
+  EXPECT_EQ(rig.node(Role::TextField, "Open to page").value, "2");
+  // Choosing an entry replaces the custom zoom.
+  rig.click(Role::Button, "Magnification");
+  rig.click(Role::MenuItem, "Fit Width");
+  EXPECT_EQ(view.zoom, OpenZoom::of(OpenZoom::Kind::FitWidth));
+  EXPECT_EQ(rig.node(Role::Button, "Magnification").value, "Fit Width");
+  rig.click(Role::Button, "Navigation tab");
+  rig.click(Role::MenuItem, "Bookmarks Panel and Page");
+  EXPECT_EQ(rig.node(Role::Button, "Navigation tab").value, "Bookmarks");
+  rig.click(Role::CheckBox, "Hide menu bar");
+  EXPECT_TRUE(view.hide_menubar);
+  rig.click(Role::CheckBox, "Document Title");
+  EXPECT_TRUE(view.display_doc_title);
+  for (const char* label : {"Resize window to initial page", "Center window on screen",
+                            "Open in Full Screen mode", "Hide toolbars", "Hide window controls",
+                            "File Name"})
+    EXPECT_TRUE(rig.find(Role::CheckBox, label)) << label;
+  EXPECT_EQ(dialogs::draft_changes(*rig.app).size(), 1u);
+}
+
+TEST(InitialViewTab, ARestrictedDocumentShowsItDisabled) {
+  Rig rig;
+  rig.open(titled_pdf());
+  // Without an object store nothing is editable.
+  auto* doc = rig.app->session.get_mut(rig.app->doc_views[0].doc);
+  ASSERT_TRUE(doc);
+  doc->editor.reset();
+  rig.properties(Dialog::InitialView);
+  EXPECT_EQ(rig.node(Role::Button, "Magnification").value, "Default");
+  EXPECT_TRUE(rig.node(Role::Button, "Magnification").flags.disabled);
+  EXPECT_TRUE(rig.node(Role::CheckBox, "Hide menu bar").flags.disabled);
+  EXPECT_TRUE(rig.node(Role::TextField, "Open to page").flags.disabled);
+}
+
+TEST(AdvancedTab, BindingAndATrimmedLanguage) {
+  Rig rig;
+  rig.open(titled_pdf("/Lang (de)"));
+  rig.properties(Dialog::Advanced);
+  auto& view = rig.app->dialog_host.view_draft->view;
+  EXPECT_EQ(view.lang, "de");
+  rig.click(Role::CheckBox, "Right Edge");
+  EXPECT_TRUE(view.right_to_left);
+  rig.act(Role::TextField, "Language", ActionKind::SetValue, "");
+  EXPECT_EQ(view.lang, std::nullopt);
+  // A blank at either end goes at once; one between letters stays.
+  rig.act(Role::TextField, "Language", ActionKind::Focus);
+  rig.type(" ");
+  EXPECT_EQ(view.lang, std::nullopt);
+  rig.type("pt B");
+  EXPECT_EQ(view.lang, "pt B");
+  rig.type("R ");
+  EXPECT_EQ(view.lang, "pt BR");
+  rig.draw();
+  EXPECT_EQ(rig.node(Role::TextField, "Language").value, "pt BR");
+}
+
+// ---- Opening ----
+
+TEST(InitialViewOnOpening, TheFileShapesItsNewTab) {
+  Rig rig;
+  rig.open(titled_pdf("/PageLayout /TwoColumnLeft /PageMode /UseOutlines "
+                      "/OpenAction [5 0 R /FitH null]"));
+  const auto& view = rig.app->doc_views.back();
+  EXPECT_EQ(view.layout, folium_ui::canvas::PageLayout::TwoUp);
+  EXPECT_TRUE(view.continuous);
+  EXPECT_EQ(view.fit, folium_ui::canvas::Fit::Width);
+  EXPECT_EQ(view.page, 2u);
+  EXPECT_EQ(rig.app->docking_right,
+            std::optional<folium_ui::RightPanel>(folium_ui::RightPanel::Bookmarks));
+}
+
+}  // namespace properties_draft_tests
