@@ -19,6 +19,18 @@
 //     ({"kind": "Page", "page": 2}, ...), result (or null), value. A script's own failure
 //     is in "error"; the exit status is 0 whenever the run took place.
 //
+//   quire_form_probe export IN OUT
+//     writes the field values of IN to OUT in the format of OUT's extension (XFDF when it
+//     has none or an unknown one), without comments.
+//
+//   quire_form_probe import IN DATA OUT
+//     opens IN, applies the "Import {name}" edit with the data file DATA, and writes the
+//     saved document to OUT.
+//
+//   quire_form_probe merge OUT FILE...
+//     merges the field values of the data files (XFDF, FDF or filled PDF) into the CSV
+//     table OUT, one row per file.
+//
 // On failure it writes the message to standard error and exits with 1.
 
 #include <charconv>
@@ -33,10 +45,12 @@
 #include <string>
 #include <vector>
 
+#include "folium/engine/data_files.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/js/run.hpp"
+#include "folium/xfdf/format.hpp"
 
 namespace {
 
@@ -61,7 +75,8 @@ std::expected<std::unique_ptr<Opened>, std::string> open(const std::string& path
   auto bytes = read_all(path);
   if (!bytes) return std::unexpected("cannot read " + path);
   auto opened = std::make_unique<Opened>();
-  auto id = opened->session.open(path, path, *bytes, std::nullopt);
+  auto id = opened->session.open(std::filesystem::path(path).filename().string(), path, *bytes,
+                                 std::nullopt);
   if (!id) return std::unexpected(id.error().message());
   opened->id = *id;
   return opened;
@@ -85,6 +100,26 @@ int list_fields(const std::string& path) {
   return 0;
 }
 
+// Written beside the target first, so that a failed write leaves the target as it was.
+int write_out(const std::string& out, std::string_view bytes) {
+  const std::string temporary = out + ".part";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file) {
+      std::remove(temporary.c_str());
+      return fail("cannot write " + out);
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, out, error);
+  if (error) {
+    std::remove(temporary.c_str());
+    return fail("cannot write " + out + ": " + error.message());
+  }
+  return 0;
+}
+
 int set_values(const std::string& in, const std::string& out, const std::vector<std::string>& pairs) {
   auto opened = open(in);
   if (!opened) return fail(opened.error());
@@ -98,24 +133,47 @@ int set_values(const std::string& in, const std::string& out, const std::vector<
   }
   auto bytes = session.save_bytes((*opened)->id);
   if (!bytes) return fail(bytes.error().message());
-  // Written beside the target first, so that a failed write leaves the target as it was.
-  const std::string temporary = out + ".part";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>((*bytes)->data()),
-               static_cast<std::streamsize>((*bytes)->size()));
-    if (!file) {
-      std::remove(temporary.c_str());
-      return fail("cannot write " + out);
-    }
+  return write_out(out, std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
+}
+
+int export_values(const std::string& in, const std::string& out) {
+  auto opened = open(in);
+  if (!opened) return fail(opened.error());
+  const auto name = std::filesystem::path(out).filename().string();
+  const auto dot = name.rfind('.');
+  std::optional<folium_xfdf::Format> format;
+  if (dot != std::string::npos && dot != 0) format = folium_xfdf::from_extension(name.substr(dot + 1));
+  auto bytes = (*opened)->session.export_data((*opened)->id, format.value_or(folium_xfdf::Format::Xfdf),
+                                              false, true);
+  if (!bytes) return fail(bytes.error().message());
+  return write_out(out, std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
+}
+
+int import_values(const std::string& in, const std::string& data, const std::string& out) {
+  auto opened = open(in);
+  if (!opened) return fail(opened.error());
+  auto bytes = read_all(data);
+  if (!bytes) return fail("cannot read " + data);
+  folium_engine::Edit edit =
+      folium_engine::Edit::ImportData{std::filesystem::path(data).filename().string(), *bytes};
+  if (auto r = (*opened)->session.apply((*opened)->id, std::move(edit)); !r)
+    return fail(r.error().message());
+  auto saved = (*opened)->session.save_bytes((*opened)->id);
+  if (!saved) return fail(saved.error().message());
+  return write_out(out, std::string_view(reinterpret_cast<const char*>((*saved)->data()), (*saved)->size()));
+}
+
+int merge_values(const std::string& out, const std::vector<std::string>& paths) {
+  std::vector<folium_engine::DataFile> files;
+  for (const auto& path : paths) {
+    auto bytes = read_all(path);
+    if (!bytes) return fail("cannot read " + path);
+    files.push_back({std::filesystem::path(path).filename().string(),
+                     std::string((*bytes)->begin(), (*bytes)->end())});
   }
-  std::error_code error;
-  std::filesystem::rename(temporary, out, error);
-  if (error) {
-    std::remove(temporary.c_str());
-    return fail("cannot write " + out + ": " + error.message());
-  }
-  return 0;
+  auto table = folium_engine::merge_data_files(files);
+  if (!table) return fail(table.error());
+  return write_out(out, *table);
 }
 
 // The limits the session's script runner gives every field and console script.
@@ -249,5 +307,10 @@ int main(int argc, char** argv) {
   if (args.size() >= 3 && args[0] == "set")
     return set_values(args[1], args[2], std::vector<std::string>(args.begin() + 3, args.end()));
   if (!args.empty() && args[0] == "script") return run_script(args);
-  return fail("usage: quire_form_probe fields FILE | set IN OUT NAME=TEXT ... | script ... FILE");
+  if (args.size() == 3 && args[0] == "export") return export_values(args[1], args[2]);
+  if (args.size() == 4 && args[0] == "import") return import_values(args[1], args[2], args[3]);
+  if (args.size() >= 2 && args[0] == "merge")
+    return merge_values(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+  return fail("usage: quire_form_probe fields FILE | set IN OUT NAME=TEXT ... | script ... FILE | "
+              "export IN OUT | import IN DATA OUT | merge OUT FILE...");
 }

@@ -46,6 +46,8 @@ struct Opener {
 
 // A dictionary with /Type /Catalog or a /Pages key.
 bool is_catalog(const Object& obj);
+// The root of an FDF file: a dictionary with /FDF.
+bool is_fdf_root(const Object& obj);
 
 // Removes the keys that belong to a cross-reference section, not to the document.
 void strip_section_keys(Dict& trailer);

@@ -148,9 +148,12 @@ bool Opener::catalog_ok() {
     unnumbered_note = "the trailer's /Root is a direct dictionary; it is kept as object {}";
     return true;
   }
+  // An FDF file's root holds its /FDF dictionary instead of a page tree; a direct one is
+  // left as written, for the form-data reader to refuse.
+  if (root->as_dict()) return is_fdf_root(*root);
   if (!root->as_ref()) return false;
   auto obj = doc.try_get(root->as_ref()->num);
-  return obj && is_catalog(**obj);
+  return obj && (is_catalog(**obj) || is_fdf_root(**obj));
 }
 
 void Opener::number_root() {

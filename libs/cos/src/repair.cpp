@@ -78,6 +78,11 @@ bool is_catalog(const Object& obj) {
   return (type && *type == "Catalog") || d->contains("Pages");
 }
 
+bool is_fdf_root(const Object& obj) {
+  const Dict* d = obj.as_dict();
+  return d && d->contains("FDF");
+}
+
 std::expected<void, CosError> Opener::rebuild(const std::optional<CosError>& cause) {
   if (cause)
     doc.note_repair("cross-reference data unreadable (" + cause->message() +
@@ -136,18 +141,18 @@ std::expected<void, CosError> Opener::rebuild(const std::optional<CosError>& cau
     if (!root) continue;
     if (root->as_dict()) {
       // A catalog written into the trailer itself: numbered once the numbering is known.
-      if (is_catalog(*root)) trailer = c.dict;
+      if (is_catalog(*root) || is_fdf_root(*root)) trailer = c.dict;
       continue;
     }
     if (!root->as_ref()) continue;
     // The root must pass the same catalog test as an intact file: a trailer whose /Root
     // names some other dictionary is the damage that brought us here.
     auto obj = doc.try_get(root->as_ref()->num);
-    if (obj && is_catalog(**obj)) trailer = c.dict;
+    if (obj && (is_catalog(**obj) || is_fdf_root(**obj))) trailer = c.dict;
   }
   unnumbered_root.reset();
   if (trailer) {
-    if (const Object* root = trailer->get("Root"); root && root->as_dict()) {
+    if (const Object* root = trailer->get("Root"); root && root->as_dict() && !is_fdf_root(*root)) {
       unnumbered_root = *root->as_dict();
       unnumbered_note = "the trailer's /Root is a direct dictionary; it is kept as object {}";
     }

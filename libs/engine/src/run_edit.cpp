@@ -102,7 +102,8 @@ EditError wrap(std::size_t variant, std::string text) {
     case Wrap::Redact:
       return EditError::Redact{folium_redact::RedactError(std::move(text))};
     case Wrap::Data:
-      return EditError::Data{folium_xfdf::DataError(std::move(text))};
+      // A data import refused before the form-data library saw the file: only a sentence.
+      return EditError::Message{std::move(text)};
     case Wrap::Message:
       return EditError::Message{std::move(text)};
   }
@@ -509,7 +510,7 @@ std::expected<void, EditError> import_data(Store& store, const Edit::ImportData&
                                            const Features& features) {
   const auto xfdf = [&]() -> std::expected<void, EditError> {
     auto done = features.edits.xfdf_import(store, e.data);
-    if (!done) return std::unexpected(EditError::Data{folium_xfdf::DataError(done.error())});
+    if (!done) return std::unexpected(EditError::Data{done.error()});
     return {};
   };
   if (!e.data || !features.edits.has_xfa_packets(store)) return xfdf();

@@ -7,6 +7,7 @@
 #include "annot_entries.hpp"
 #include "forms_entries.hpp"
 #include "organize_entries.hpp"
+#include "xfdf_entries.hpp"
 
 namespace folium_engine {
 namespace {
@@ -76,7 +77,6 @@ EditFeatures EditFeatures::defaults() {
     return std::optional<std::pair<Color, Color>>{};
   };
   f.has_xfa_packets = [](const Store&) { return false; };
-  f.xfdf_import = [](Store&, const Buffer&) { return refuse<void>("Importing form data"); };
   f.is_xfa_data = [](const std::string&) { return false; };
   f.import_xfa_data = [](Store&, const std::string&, EditCtx&) {
     return refuse<std::size_t>("Importing XFA data");
@@ -94,6 +94,7 @@ EditFeatures EditFeatures::defaults() {
   install_organize(f);
   install_forms(f);
   install_annot(f);
+  install_xfdf(f);
   return f;
 }
 

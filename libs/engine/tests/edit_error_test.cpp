@@ -33,7 +33,7 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
        "there are no redaction marks to apply"},
       {Err::Print{"there are no pages to print"}, "there are no pages to print"},
       {Err::Accessibility{"no such tag"}, "no such tag"},
-      {Err::Data{folium_xfdf::DataError("nothing in the file matches this document")},
+      {Err::Data{folium_xfdf::DataError::nothing_matches()},
        "nothing in the file matches this document"},
       {Err::Editing{folium_edit::EditError("page 2 has no image 5")}, "page 2 has no image 5"},
       {Err::Create{folium_create::CreateError("invalid page size or count")},

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the types of the feature libraries that the session carries in its edits
 // and errors but that are not built yet (page labels, measuring, form authoring,
-// redaction, form data, editing, creation, signing, text recognition).
+// redaction, editing, creation, signing, text recognition).
 // Each holds only what the session reads or passes on; the errors hold their rendered
 // message. When a feature library lands, its own type replaces the stand-in here under the
 // same name, as page organisation's errors have.
@@ -25,6 +25,7 @@
 #include "folium/organize/error.hpp"
 #include "folium/organize/outline_error.hpp"
 #include "folium/organize/view.hpp"
+#include "folium/xfdf/error.hpp"
 
 namespace folium_engine::detail {
 
@@ -145,12 +146,6 @@ enum class Hidden : std::uint8_t {
 }  // namespace sanitize
 
 }  // namespace folium_redact
-
-namespace folium_xfdf {
-struct DataError : folium_engine::detail::ForeignError {
-  using ForeignError::ForeignError;
-};
-}  // namespace folium_xfdf
 
 namespace folium_create {
 struct CreateError : folium_engine::detail::ForeignError {

@@ -27,6 +27,7 @@
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/render/reading/reading_colors.hpp"
 #include "folium/render/structure/object.hpp"
+#include "folium/xfdf/format.hpp"
 
 namespace folium_engine {
 
@@ -184,6 +185,10 @@ class Session {
                                         folium_sign::pdf::SignOptions options) const;
   std::string signing_date() const;
   std::expected<Buffer, EditError> write_new(const Store& store) const;
+  // The form data of a document as a file of `format`: XFDF and FDF carry its comments
+  // and its field values as asked; the document is not changed.
+  std::expected<Buffer, EditError> export_data(DocId id, folium_xfdf::Format format,
+                                               bool with_comments, bool with_fields) const;
 
   // ---- Re-reading, comparing versions, finding addresses ----
   // The feature operations the comparison report and the address search use.

@@ -1,0 +1,85 @@
+// Setting fields from imported name and value pairs, without running document scripts.
+
+#include <unordered_map>
+
+#include "folium/forms/forms.hpp"
+#include "folium/forms/scripting.hpp"
+#include "folium/forms/values.hpp"
+#include "folium/xfdf/xfdf.hpp"
+
+namespace folium_xfdf {
+
+namespace {
+
+using folium_forms::Field;
+using folium_forms::FieldKind;
+using folium_forms::FieldValue;
+
+std::vector<std::string> non_empty(const std::vector<std::string>& values) {
+  std::vector<std::string> out;
+  for (const auto& v : values)
+    if (!v.empty()) out.push_back(v);
+  return out;
+}
+
+std::optional<FieldValue> value_for(const Field& field, const std::vector<std::string>& values) {
+  const std::string first = values.empty() ? std::string() : values.front();
+  switch (field.kind) {
+    case FieldKind::Text: return FieldValue::text(first);
+    case FieldKind::CheckBox: return FieldValue::check(!first.empty() && first != "Off");
+    case FieldKind::Radio:
+      return FieldValue::radio(first.empty() || first == "Off" ? std::nullopt
+                                                               : std::optional<std::string>(first));
+    case FieldKind::PushButton:
+    case FieldKind::Signature: return std::nullopt;
+    case FieldKind::Combo: return FieldValue::choice(non_empty(values));
+    case FieldKind::List: {
+      if ((field.flags & folium_forms::FF_MULTI_SELECT) && values.size() == 1) {
+        const auto& one = values.front();
+        for (const auto& opt : field.options)
+          if (opt.first == one) return FieldValue::choice({one});
+        std::vector<std::string> pieces;
+        std::size_t start = 0;
+        for (;;) {
+          const auto at = one.find(", ", start);
+          auto piece = one.substr(start, at == std::string::npos ? std::string::npos : at - start);
+          if (!piece.empty()) pieces.push_back(std::move(piece));
+          if (at == std::string::npos) break;
+          start = at + 2;
+        }
+        return FieldValue::choice(std::move(pieces));
+      }
+      return FieldValue::choice(non_empty(values));
+    }
+  }
+  return std::nullopt;
+}
+
+void store_flags(Document& doc, folium_cos::object::ObjRef ref, std::uint32_t flags) {
+  (void)doc.update_dict(ref.num, ref.gen, [&](folium_cos::object::Dict& d) {
+    d.set("Ff", static_cast<std::int64_t>(flags));
+  });
+}
+
+}  // namespace
+
+void apply_values(Document& doc, const Pairs& pairs, Report& report) {
+  const auto list = folium_forms::fields_with_adopted(doc).list;
+  std::unordered_map<std::string_view, const Field*> by_name;
+  for (const auto& f : list) by_name.try_emplace(f.name, &f);
+  folium_forms::scripting::NoScripts none;
+  for (const auto& [name, values] : pairs) {
+    const auto found = by_name.find(name);
+    if (found == by_name.end()) continue;
+    const Field& field = *found->second;
+    const auto value = value_for(field, values);
+    if (!value) continue;
+    const bool read_only = field.flags & folium_forms::FF_READ_ONLY;
+    if (read_only) store_flags(doc, field.object, field.flags & ~folium_forms::FF_READ_ONLY);
+    if (folium_forms::set_value_with(doc, name, *value, none)) ++report.fields;
+    else report.rejected.push_back(name);
+    if (read_only) store_flags(doc, field.object, field.flags);
+  }
+}
+
+}  // namespace folium_xfdf
