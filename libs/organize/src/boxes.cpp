@@ -1,0 +1,154 @@
+// Reading and changing the page boxes.
+
+#include "folium/organize/boxes.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "folium/organize/page_tree.hpp"
+#include "objects.hpp"
+
+namespace folium_organize::boxes {
+namespace {
+
+using detail::dict_of;
+using folium_cos::object::Array;
+using folium_cos::object::Dict;
+
+constexpr Rect LETTER{0, 0, 612, 792};
+
+Rect intersect(const Rect& box, const Rect& media) {
+  return {std::max(box[0], media[0]), std::max(box[1], media[1]), std::min(box[2], media[2]),
+          std::min(box[3], media[3])};
+}
+
+Rect normalised(const Rect& r) {
+  return {std::min(r[0], r[2]), std::min(r[1], r[3]), std::max(r[0], r[2]), std::max(r[1], r[3])};
+}
+
+bool finite(std::initializer_list<double> values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+Object array_of(const Rect& r) { return Array{Object(r[0]), Object(r[1]), Object(r[2]), Object(r[3])}; }
+
+PageBoxes boxes_of(const Document& doc, const PageEntry& entry) {
+  const auto page = doc.get(entry.reference.num);
+  const Dict* own = dict_of(*page);
+  const auto read = [&](const char* key, bool inheritable) {
+    // An own value that gives no rectangle still falls back to the inherited one.
+    if (own)
+      if (auto r = rect_of(doc, own->get(key))) return r;
+    return inheritable ? rect_of(doc, entry.inherited.get(key)) : std::nullopt;
+  };
+  PageBoxes b;
+  b.media = read("MediaBox", true).value_or(LETTER);
+  const auto crop = read("CropBox", true);
+  b.crop = crop ? intersect(*crop, b.media) : b.media;
+  const auto other = [&](const char* key) {
+    const auto r = read(key, false);
+    return r ? intersect(*r, b.media) : b.crop;
+  };
+  b.bleed = other("BleedBox");
+  b.trim = other("TrimBox");
+  b.art = other("ArtBox");
+  return b;
+}
+
+struct Planned {
+  ObjRef page;
+  Rect box{};
+  bool inherited = false;
+  Rect media{};
+};
+
+}  // namespace
+
+const char* key_of(BoxKind kind) {
+  switch (kind) {
+    case BoxKind::MediaBox: return "MediaBox";
+    case BoxKind::CropBox: return "CropBox";
+    case BoxKind::BleedBox: return "BleedBox";
+    case BoxKind::TrimBox: return "TrimBox";
+    case BoxKind::ArtBox: return "ArtBox";
+  }
+  return "CropBox";
+}
+
+std::optional<Rect> rect_of(const Document& doc, const Object* value) {
+  if (!value) return std::nullopt;
+  const auto resolved = doc.resolve(*value);
+  const Array* items = resolved->as_array();
+  if (!items) return std::nullopt;
+  std::vector<double> numbers;
+  for (const Object& item : *items) {
+    const auto element = doc.resolve(item);
+    if (element->kind() != Object::Kind::Integer && element->kind() != Object::Kind::Real) continue;
+    numbers.push_back(*element->as_f64());
+    if (numbers.size() > 4) return std::nullopt;
+  }
+  if (numbers.size() != 4 || !finite({numbers[0], numbers[1], numbers[2], numbers[3]}))
+    return std::nullopt;
+  return normalised({numbers[0], numbers[1], numbers[2], numbers[3]});
+}
+
+std::expected<std::vector<PageBoxes>, OrganizeError> page_boxes(const Document& doc) {
+  auto list = walk(doc);
+  if (!list) return std::unexpected(list.error());
+  std::vector<PageBoxes> out;
+  out.reserve(list->size());
+  for (const PageEntry& entry : *list) out.push_back(boxes_of(doc, entry));
+  return out;
+}
+
+std::expected<void, OrganizeError> set_page_box(Document& doc, std::span<const std::size_t> pages,
+                                                BoxKind kind, const BoxChange& change) {
+  auto list = walk(doc);
+  if (!list) return std::unexpected(list.error());
+  for (std::size_t page : pages)
+    if (page >= list->size()) return std::unexpected(OrganizeError::no_such_page(page));
+  const bool remove = std::holds_alternative<Remove>(change);
+  if (kind == BoxKind::MediaBox && remove)
+    return std::unexpected(OrganizeError::bad_box("the media box can't be removed"));
+  if (pages.empty()) return {};
+  const char* key = key_of(kind);
+  std::vector<Planned> planned;
+  planned.reserve(pages.size());
+  for (std::size_t page : pages) {
+    const PageEntry& entry = (*list)[page];
+    const PageBoxes current = boxes_of(doc, entry);
+    const Rect& m = current.media;
+    Planned p{entry.reference, {}, entry.inherited.get(key) != nullptr, m};
+    if (const auto* r = std::get_if<RectChange>(&change)) {
+      const Rect& c = r->corners;
+      if (!finite({c[0], c[1], c[2], c[3]}))
+        return std::unexpected(OrganizeError::bad_box("the rectangle is not a number"));
+      p.box = normalised(c);
+      if (kind != BoxKind::MediaBox) p.box = intersect(p.box, m);
+    } else if (const auto* g = std::get_if<Margins>(&change)) {
+      if (!finite({g->left, g->bottom, g->right, g->top}) || g->left < 0 || g->bottom < 0 ||
+          g->right < 0 || g->top < 0)
+        return std::unexpected(OrganizeError::bad_box("margins must be zero or more"));
+      p.box = {m[0] + g->left, m[1] + g->bottom, m[2] - g->right, m[3] - g->top};
+    }
+    if (!remove && (!(p.box[2] - p.box[0] >= 1) || !(p.box[3] - p.box[1] >= 1)))
+      return std::unexpected(OrganizeError::bad_box("page " + std::to_string(page + 1) +
+                                                    " would be smaller than a point"));
+    planned.push_back(p);
+  }
+  for (const Planned& p : planned) {
+    const bool written = detail::rewrite(doc, p.page, [&](Dict& d) {
+      if (!remove)
+        d.set(key, array_of(p.box));
+      else if (p.inherited)
+        d.set(key, array_of(p.media));
+      else
+        d.remove(key);
+    });
+    if (!written) return std::unexpected(OrganizeError::not_dictionary(p.page));
+  }
+  return {};
+}
+
+}  // namespace folium_organize::boxes
