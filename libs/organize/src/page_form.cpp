@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "folium/organize/boxes.hpp"
 #include "folium/organize/import.hpp"
 #include "folium/organize/page_tree.hpp"
 #include "objects.hpp"
@@ -14,20 +15,6 @@ namespace {
 using detail::dict_of;
 using folium_cos::object::Array;
 using Box = std::array<double, 4>;
-
-// Exactly four elements that resolve to numbers, normalised; other elements are skipped.
-std::optional<Box> rectangle(const Document& doc, const Object* value) {
-  if (!value) return std::nullopt;
-  const auto held = doc.resolve(*value);
-  const auto* a = held->as_array();
-  if (!a) return std::nullopt;
-  std::vector<double> numbers;
-  for (const Object& item : *a)
-    if (const auto n = doc.resolve(item)->as_f64()) numbers.push_back(*n);
-  if (numbers.size() != 4) return std::nullopt;
-  return Box{std::min(numbers[0], numbers[2]), std::min(numbers[1], numbers[3]),
-             std::max(numbers[0], numbers[2]), std::max(numbers[1], numbers[3])};
-}
 
 int rotation_of(const Document& doc, const Dict& inherited) {
   const Object* rotate = inherited.get("Rotate");
@@ -58,8 +45,8 @@ std::expected<std::pair<ObjRef, std::pair<double, double>>, OrganizeError> page_
   const Dict* own = dict_of(*object);
   if (!own) own = &kEmpty;
 
-  const Box box = rectangle(source, entry.inherited.get("CropBox"))
-                      .or_else([&] { return rectangle(source, entry.inherited.get("MediaBox")); })
+  const Box box = boxes::rect_of(source, entry.inherited.get("CropBox"))
+                      .or_else([&] { return boxes::rect_of(source, entry.inherited.get("MediaBox")); })
                       .value_or(Box{0, 0, 612, 792});
   const int rotation = rotation_of(source, entry.inherited);
 
