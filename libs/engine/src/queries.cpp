@@ -137,7 +137,10 @@ QueryFeatures QueryFeatures::defaults() {
   f.initial_view = [](S store) { return folium_organize::view::initial_view(store); };
   f.info_value = [](S store, const std::string& key) { return read_info_value(store, key); };
   f.displays_doc_title = [](S store) { return read_displays_doc_title(store); };
-  f.page_boxes = [](S) { return std::vector<folium_organize::boxes::PageBoxes>{}; };
+  f.page_boxes = [](S store) {
+    return folium_organize::boxes::page_boxes(store).value_or(
+        std::vector<folium_organize::boxes::PageBoxes>{});
+  };
   f.audit_space = [](S, std::uint64_t) { return std::vector<folium_optimize::audit::SpaceUse>{}; };
   f.hidden_info = [](S) { return std::vector<folium_redact::sanitize::Finding>{}; };
   // The measuring and editing queries answer as for a document that can't be read.

@@ -197,6 +197,11 @@ TEST(Queries, CountsAndNeutralAnswers) {
   EXPECT_TRUE(doc.is_signed());
   EXPECT_EQ(doc.revision_ends().size(), 1u);
   EXPECT_TRUE(doc.repair_log().empty());
+  // The page boxes are read from the document: each page has all five.
+  const auto boxes = doc.page_boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.front().crop, boxes.front().media);
+  EXPECT_EQ(boxes.front().art, boxes.front().media);
   // Until the measuring library lands its questions are answered as for an unreadable file.
   EXPECT_EQ(doc.measurements().error(), "the document can't be read");
 
@@ -265,7 +270,7 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
   };
   q.page_boxes = [&](const Store& st) {
     return mine(st)
-               ? std::vector<folium_organize::boxes::PageBoxes>{{{0, 0, 10, 10}, {}, {}, {}, {}}}
+               ? std::vector<folium_organize::boxes::PageBoxes>{{{0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}, {0, 0, 10, 10}}}
                : std::vector<folium_organize::boxes::PageBoxes>{};
   };
   q.audit_space = [&](const Store& st, std::uint64_t n) {

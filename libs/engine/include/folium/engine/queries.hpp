@@ -25,15 +25,7 @@
 #include "folium/engine/foreign.hpp"
 #include "folium/forms/actions.hpp"
 #include "folium/forms/appearance.hpp"
-
-namespace folium_organize::boxes {
-// The five boxes of one page (x0, y0, x1, y1 each); an absent box is not set on the page.
-struct PageBoxes {
-  std::array<double, 4> media{};
-  std::optional<std::array<double, 4>> crop, bleed, trim, art;
-  friend bool operator==(const PageBoxes&, const PageBoxes&) = default;
-};
-}  // namespace folium_organize::boxes
+#include "folium/organize/boxes.hpp"
 
 namespace folium_optimize::audit {
 // The bytes one category of content takes in the file.
