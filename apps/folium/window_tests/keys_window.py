@@ -10,7 +10,14 @@ of each) under the display it is given and sends real X input with xdotool:
 - a tap of Space pages down;
 - Ctrl+Shift+= (Ctrl++ on a US keyboard) zooms in and does not turn the view;
 - a drag across the text whose whole path is sent at once selects it: the selection's bar
-  offers Copy.
+  offers Copy;
+- in the find bar (Ctrl+F) the editing keys work on a caret: Home, Shift+End selecting
+  and typing over the selection, Left, Ctrl+A and Ctrl+X, and Ctrl+V pasting back through
+  the X clipboard;
+- in the page box Ctrl+A and a typed number, or End, BackSpace and a digit, then Return go
+  to that page;
+- in the open Menu, Down and Up walk the titles, Right goes into a body, Down moves along
+  it and Return runs the entry (About), while the page behind stays where it was.
 Screenshots are kept in OUT_DIR as keys-*.png. Exits 0 when every check holds, 77 without
 xdotool.
 """
@@ -108,6 +115,105 @@ def steps(q, window, out_dir):
                                    if w["role"] == "Button"])
         check(copy, "the selection's bar offers Copy after a fast drag")
         shot("selected")
+        qw.xdotool("click", "--window", window, "1")
+
+    find_bar_keys(q, window, shot)
+    page_box_keys(q, window, shot)
+    menu_keys(q, window, shot)
+
+
+def field_value(q, label):
+    for w in q.call("ui.inspect", {"role": "TextField", "limit": 200})["widgets"]:
+        if w.get("label") == label:
+            return w
+    return None
+
+
+def keys(window, *names):
+    qw.xdotool("key", "--window", window, "--delay", "60", *names)
+    time.sleep(0.4)
+
+
+def typed(window, text):
+    qw.xdotool("type", "--window", window, "--delay", "60", text)
+    time.sleep(0.4)
+
+
+def find_bar_keys(q, window, shot):
+    keys(window, "ctrl+f")
+    box = "Find text"
+    if not check(wait_until("the find bar opens", 10, lambda: (w := field_value(q, box)) and w.get("focused")),
+                 "Ctrl+F opens the find bar with the keyboard in its box"):
+        return
+    value = lambda: (field_value(q, box) or {}).get("value", "")
+    typed(window, "brown fox")
+    check(value() == "brown fox", f"typing fills the box: {value()!r}")
+    keys(window, "Home", "shift+End")
+    typed(window, "lazy")
+    check(value() == "lazy", f"Home, Shift+End and typing replace the text: {value()!r}")
+    keys(window, "Home")
+    typed(window, "the ")
+    keys(window, "End", "Left", "Left", "Left", "Left")
+    typed(window, "very ")
+    check(value() == "the very lazy", f"Home and Left put the typing at the caret: {value()!r}")
+    shot("find-edit")
+    keys(window, "ctrl+a", "ctrl+x")
+    check(value() == "", f"Ctrl+A and Ctrl+X cut the whole text: {value()!r}")
+    keys(window, "ctrl+v")
+    check(wait_until("the paste arrives", 5, lambda: value() == "the very lazy"),
+          f"Ctrl+V pastes it back through the clipboard: {value()!r}")
+    keys(window, "Escape")
+
+
+def page_box_keys(q, window, shot):
+    label = "Current page \u2014 type a page number or label (such as iv) and press Enter"
+    w = field_value(q, label)
+    if not check(w, "the page box is listed"):
+        return
+    x0, y0, x1, y1 = w["rect"]
+    qw.xdotool("mousemove", "--window", window, str(int((x0 + x1) / 2)), str(int((y0 + y1) / 2)))
+    qw.xdotool("click", "--window", window, "1")
+    time.sleep(0.4)
+    keys(window, "ctrl+a")
+    typed(window, "3")
+    keys(window, "Return")
+    check(wait_until("page 3 shows", 10, lambda: q.call("ui.state")["active"]["page"] == 3),
+          "Ctrl+A, 3 and Return in the page box go to page 3")
+    qw.xdotool("click", "--window", window, "1")
+    time.sleep(0.4)
+    keys(window, "End", "BackSpace")
+    typed(window, "2")
+    shot("page-box")
+    keys(window, "Return")
+    check(wait_until("page 2 shows", 10, lambda: q.call("ui.state")["active"]["page"] == 2),
+          "End, BackSpace, 2 and Return go to page 2")
+
+
+def menu_keys(q, window, shot):
+    menu = [w for w in q.call("ui.inspect", {"role": "Button", "query": "Menu"})["widgets"]
+            if w.get("label") == "Menu"]
+    if not check(menu, "the Menu button is listed"):
+        return
+    before = first_page(q)
+    x0, y0, x1, y1 = menu[0]["rect"]
+    qw.xdotool("mousemove", "--window", window, str(int((x0 + x1) / 2)), str(int((y0 + y1) / 2)))
+    qw.xdotool("click", "--window", window, "1")
+    time.sleep(0.5)
+    # Off the menu, so that the pointer opens nothing itself.
+    qw.xdotool("mousemove", "--window", window, "5", "700")
+    items = lambda: {w.get("label") for w in q.call("ui.inspect", {"role": "MenuItem"})["widgets"]}
+    keys(window, "Down")
+    check("Open\u2026" in items(), "Down shows the File body")
+    keys(window, "Up")
+    check("Keyboard shortcuts" in items() and "Open\u2026" not in items(), "Up wraps to Help")
+    keys(window, "Right", "Down")
+    shot("menu")
+    keys(window, "Return")
+    check(wait_until("About opens", 10, lambda: q.call("ui.state")["dialog"] == "About"),
+          "Right, Down and Return run the second Help entry, About")
+    after = first_page(q)
+    check(before and after and before["rect"] == after["rect"], "the page behind did not move")
+    keys(window, "Escape")
 
 
 def main():

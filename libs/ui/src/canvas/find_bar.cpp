@@ -7,6 +7,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/commands.hpp"
+#include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/canvas/find.hpp"
 #include "folium/ui/chrome/command_labels.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -49,7 +50,8 @@ bool enter_pressed(const Context& ctx, unsigned mods) {
 }  // namespace
 
 Vec2 find_bar(Ui& ui, const theme::Tokens& tokens, Find& find, std::uint64_t page_count,
-              std::uint64_t searched, FindNav& nav, bool& close) {
+              std::uint64_t searched, FindNav& nav, bool& close,
+              const widgets::Clipboard& clipboard) {
   auto& ctx = ui.ctx();
   const Vec2 at{ui.rect().x0, ui.rect().y0};
   float x = at.x;
@@ -70,14 +72,10 @@ Vec2 find_bar(Ui& ui, const theme::Tokens& tokens, Find& find, std::uint64_t pag
     find.focus = false;
   }
   if (field.value_set) find.query = *field.value_set;
+  widgets::LineCaret& caret = widgets::line_caret(ctx, field.id, find.query);
+  if (!field.has_focus) widgets::release_line(caret);
   if (field.has_focus) {
-    for (char32_t c : ctx.frame_input().text)
-      if (c >= 0x20 && c != 0x7F) folium_cos::utf8::append_utf8(find.query, c);
-    for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0 && !find.query.empty(); --n) {
-      std::size_t cut = find.query.size() - 1;
-      while (cut > 0 && (static_cast<unsigned char>(find.query[cut]) & 0xC0) == 0x80) --cut;
-      find.query.resize(cut);
-    }
+    (void)widgets::edit_line(ctx, find.query, caret, clipboard);
     // Enter steps and the box keeps the focus; Escape closes.
     if (enter_pressed(ctx, 0))
       nav = FindNav::Next;
@@ -90,8 +88,11 @@ Vec2 find_bar(Ui& ui, const theme::Tokens& tokens, Find& find, std::uint64_t pag
   ui.painter().rect_filled(box, tokens.field, 6);
   ui.painter().rect_stroke(box, field.has_focus ? tokens.focus : tokens.border, 1, 6);
   // The query is painted as text, never read as a format: "%" and "##" show as typed.
-  widgets::row_text(ui, box.x0 + 8, (box.y0 + box.y1) / 2, find.query.empty() ? hint : find.query,
-                    font, find.query.empty() ? tokens.text_faint : tokens.text, kBoxW - 16);
+  if (find.query.empty())
+    widgets::row_text(ui, box.x0 + 8, (box.y0 + box.y1) / 2, hint, font, tokens.text_faint,
+                      kBoxW - 16);
+  widgets::paint_line(ui, box.x0 + 8, (box.y0 + box.y1) / 2, find.query, caret, font, tokens.text,
+                      field.has_focus, kBoxW - 16);
   x = box.x1 + 8;
   // 3. The status.
   const std::string status = find_status(find, searched, page_count);

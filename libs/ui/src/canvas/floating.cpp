@@ -1,6 +1,7 @@
 // The floating pieces over the pages: the pointer hint, the find bar's area and its
 // host's steps, and the text-selection actions popup.
 
+#include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/canvas/floating.hpp"
 
 #include <algorithm>
@@ -188,7 +189,8 @@ void floating_bars(FoliumApp& app, DocView& view, const folium_engine::Document&
   Ui row = layer.child("find-row", {frame.x0 + 10, frame.y0 + 6, frame.x1 - 10, frame.y1 - 6});
   FindNav nav = FindNav::None;
   bool close = false;
-  find_bar(row, tokens, *view.find, pages, searched, nav, close);
+  find_bar(row, tokens, *view.find, pages, searched, nav, close,
+           widgets::Clipboard{app.copy_text, app.paste_text});
   if (close) {
     view.find.reset();
     return;

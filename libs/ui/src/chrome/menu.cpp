@@ -52,6 +52,11 @@ struct MenuMemory {
   bool chosen = false;
   // What the menu covers this frame: its frames and every widget its bodies drew.
   std::vector<Rect> covered;
+  // The arrow keys: whether they walk the open body's entries (else the titles), the
+  // entry they stand on, and the entries the body drew last frame that a key can press.
+  bool keys_in_body = false;
+  std::size_t key_row = 0;
+  std::vector<loom_ui::gui::WidgetNode> body_rows;
 };
 
 MenuMemory& memory(Context& ctx) {
@@ -113,6 +118,66 @@ float lowest_since(Context& ctx, std::size_t from, float fallback) {
   return y;
 }
 
+// The entries the body drew from `from` on that a key may press, kept for the next frame's
+// keys; the one the keys stand on gets the focus ring.
+void keyboard_rows(Ui& layer, MenuMemory& mem, std::size_t from) {
+  const auto& nodes = layer.ctx().registry().building();
+  mem.body_rows.clear();
+  for (std::size_t i = from; i < nodes.size(); ++i) {
+    const auto& n = nodes[i];
+    const bool pressable = n.role == Role::MenuItem || n.role == Role::CheckBox ||
+                           (n.role == Role::Button && n.flags.clickable);
+    if (pressable && !n.flags.disabled && !n.label.empty()) mem.body_rows.push_back(n);
+  }
+  if (!mem.keys_in_body || mem.body_rows.empty()) return;
+  mem.key_row = std::min(mem.key_row, mem.body_rows.size() - 1);
+  const Rect r = mem.body_rows[mem.key_row].bounds;
+  const auto t = theme::Tokens::get(layer.ctx());
+  layer.painter().rect_stroke({r.x0 + 0.5f, r.y0 + 0.5f, r.x1 - 0.5f, r.y1 - 0.5f}, t.focus, 1.5f,
+                              4);
+}
+
+// The arrows, Enter and Left and Right while the popup is open: Up and Down walk the
+// titles (showing each one's body) or, once Right or Enter went into a body, its
+// entries; Enter presses the entry; Left goes back to the titles. Right is unused inside
+// a body, whose entries run commands.
+void menu_keys(Context& ctx, MenuMemory& mem) {
+  const bool down = ctx.consume_key(GLFW_KEY_DOWN);
+  const bool up = ctx.consume_key(GLFW_KEY_UP);
+  const bool right = ctx.consume_key(GLFW_KEY_RIGHT);
+  const bool left = ctx.consume_key(GLFW_KEY_LEFT);
+  const bool enter = ctx.consume_key(GLFW_KEY_ENTER) || ctx.consume_key(GLFW_KEY_KP_ENTER);
+  const std::size_t titles = kTitles.size();
+  if (!mem.open) mem.keys_in_body = false;
+  if (!mem.keys_in_body) {
+    if (down || up) {
+      const std::size_t at = mem.open.value_or(down ? titles - 1 : 0);
+      mem.open = down ? (at + 1) % titles : (at + titles - 1) % titles;
+      mem.dismissed.reset();
+      mem.body_rows.clear();
+    } else if ((right || enter) && mem.open) {
+      mem.keys_in_body = true;
+      mem.key_row = 0;
+    } else if (right || enter) {
+      mem.open = 0;
+    }
+    return;
+  }
+  const std::size_t rows = mem.body_rows.size();
+  if (left) {
+    mem.keys_in_body = false;
+    return;
+  }
+  if (rows == 0) return;
+  if (down) mem.key_row = (std::min(mem.key_row, rows - 1) + 1) % rows;
+  if (up) mem.key_row = (std::min(mem.key_row, rows - 1) + rows - 1) % rows;
+  if (enter) {
+    // Pressed as the pointer would press it, in the next frame.
+    const auto& row = mem.body_rows[std::min(mem.key_row, rows - 1)];
+    ctx.registry().queue({row.id, loom_ui::gui::ActionKind::Click, {}});
+  }
+}
+
 }  // namespace
 
 float main_menu_width(Context& ctx) {
@@ -146,6 +211,8 @@ void main_menu(Ui& region, FoliumApp& app, theme::Color heading) {
     commands::paint_submenu_marker(row, r);
     if (mem.dismissed == i && !response.hovered) mem.dismissed.reset();
     if ((response.hovered && mem.dismissed != i) || response.clicked) {
+      // The pointer on another title takes the body from the keys.
+      if (mem.open != i) mem.keys_in_body = false;
       mem.open = i;
       mem.dismissed.reset();
     }
@@ -173,6 +240,7 @@ void main_menu(Ui& region, FoliumApp& app, theme::Color heading) {
   const Rect inner{frame.x0 + kInset, frame.y0 + kInset, frame.x1 - kInset, frame.y1 - kInset};
   Ui body = layer.child(title.data(), inner);
   bool chosen = false;
+  const std::size_t body_from = ctx.registry().building().size();
   if (view) {
     const std::size_t from = ctx.registry().building().size();
     // The body lays out its own rows: measured now, it fits from the next frame on.
@@ -184,6 +252,7 @@ void main_menu(Ui& region, FoliumApp& app, theme::Color heading) {
     commands::registry_menu(app, area, title);
     chosen = area.closed();
   }
+  keyboard_rows(layer, mem, body_from);
   // The recent files open beside their entry, above this body.
   ctx.raise_layer(loom_ui::gui::derive_id(0, "menu-open-recent"));
   mem.covered.push_back(frame);
@@ -199,10 +268,12 @@ void draw_default_main_menu(Context& ctx, FoliumApp& app, Rect button, theme::Co
   if (mem.frame + 1 != ctx.frame_number()) {
     mem.open.reset();
     mem.dismissed.reset();
+    mem.keys_in_body = false;
   }
   mem.frame = ctx.frame_number();
   // Escape closes the topmost first: the open submenu, then the menu itself.
   if (ctx.consume_key(GLFW_KEY_ESCAPE)) {
+    mem.keys_in_body = false;
     if (mem.open) {
       mem.dismissed = mem.open;
       mem.open.reset();
@@ -210,6 +281,8 @@ void draw_default_main_menu(Context& ctx, FoliumApp& app, Rect button, theme::Co
       open = false;
       return;
     }
+  } else {
+    menu_keys(ctx, mem);
   }
   mem.chosen = false;
   mem.covered.clear();

@@ -16,6 +16,7 @@
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "i18n/utf8.hpp"
@@ -232,8 +233,8 @@ float content_height(loom_ui::gui::Context& ctx, std::size_t rows) {
 
 }  // namespace
 
-void content(loom_ui::gui::Ui& ui, std::string& query, const std::vector<Candidate>& rows,
-             std::size_t selected, Choice& choice) {
+void content(loom_ui::gui::Ui& ui, std::string& query, const widgets::Clipboard& clipboard,
+             const std::vector<Candidate>& rows, std::size_t selected, Choice& choice) {
   auto& ctx = ui.ctx();
   const auto tokens = theme::Tokens::get(ctx);
   const Rect area = ui.rect();
@@ -251,25 +252,21 @@ void content(loom_ui::gui::Ui& ui, std::string& query, const std::vector<Candida
                             flags, query);
   ctx.request_focus(search.id);
   if (search.value_set) query = *search.value_set;
-  for (char32_t c : ctx.frame_input().text)
-    if (c >= 0x20 && c != 0x7F) folium_cos::utf8::append_utf8(query, c);
-  for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0 && !query.empty(); --n) {
-    std::size_t cut = query.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(query[cut]) & 0xC0) == 0x80) --cut;
-    query.resize(cut);
-  }
+  widgets::LineCaret& caret = widgets::line_caret(ctx, search.id, query);
+  (void)widgets::edit_line(ctx, query, caret, clipboard);
   const bool enter = ctx.consume_key(GLFW_KEY_ENTER);
   if (search.hovered) ctx.set_cursor(loom_ui::gui::Cursor::Text);
   const theme::FontId query_font{"proportional", kQueryText};
   // The caret stands before the hint and after typed text.
   const float text_x = text_box.x0 + 3;
-  widgets::row_text(ui, text_x, mid, query.empty() ? hint : query, query_font,
-                    query.empty() ? tokens.text_faint : tokens.text, text_box.x1 - text_x);
-  const float caret =
-      query.empty() ? text_box.x0 + 1 : text_x + widgets::text_width(ctx, query, query_font) + 1;
-  if (caret < text_box.x1)
-    ui.painter().line({caret, mid - kQueryText / 2 - 1}, {caret, mid + kQueryText / 2 + 1},
-                      tokens.text, 1);
+  if (query.empty()) {
+    widgets::row_text(ui, text_x, mid, hint, query_font, tokens.text_faint, text_box.x1 - text_x);
+    ui.painter().line({text_box.x0 + 1, mid - kQueryText / 2 - 1},
+                      {text_box.x0 + 1, mid + kQueryText / 2 + 1}, tokens.text, 1);
+  } else {
+    widgets::paint_line(ui, text_x, mid, query, caret, query_font, tokens.text, true,
+                        text_box.x1 - text_x - 2);
+  }
 
   float y = field.y1 + kSeparatorGap;
   ui.painter().line({area.x0, y + 0.5f}, {area.x1, y + 0.5f}, tokens.border, 1);
@@ -322,44 +319,6 @@ void content(loom_ui::gui::Ui& ui, std::string& query, const std::vector<Candida
     choice = {rows[selected].first.tool, rows[selected].first.command, true};
 }
 
-namespace {
-
-// The editing keys of any one-line field, before the field takes its typing: Ctrl+A
-// selects the whole text, which the next typed letter or Backspace replaces; Ctrl+C
-// copies it and Ctrl+X cuts it; Ctrl+V and Shift+Insert paste the clipboard's first line.
-void line_edit_keys(loom_ui::gui::Context& ctx, FoliumApp& app, std::string& text) {
-  constexpr auto kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
-  constexpr auto kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
-  bool& all = ctx.memory<bool>(loom_ui::gui::derive_id(0, "palette-all-selected"));
-  if (text.empty()) all = false;
-  if (ctx.consume_key_logical(GLFW_KEY_A, kCtrl)) all = !text.empty();
-  if (ctx.consume_key_logical(GLFW_KEY_C, kCtrl) && !text.empty() && app.copy_text)
-    app.copy_text(text);
-  if (ctx.consume_key_logical(GLFW_KEY_X, kCtrl) && !text.empty()) {
-    if (app.copy_text) app.copy_text(text);
-    text.clear();
-    all = false;
-  }
-  const bool paste =
-      ctx.consume_key_logical(GLFW_KEY_V, kCtrl) || ctx.consume_key(GLFW_KEY_INSERT, kShift);
-  const bool replaces = paste || !ctx.frame_input().text.empty() ||
-                        ctx.key_pending(GLFW_KEY_BACKSPACE) || ctx.key_pending(GLFW_KEY_DELETE);
-  if (all && replaces) {
-    text.clear();
-    all = false;
-    while (ctx.consume_key(GLFW_KEY_BACKSPACE) || ctx.consume_key(GLFW_KEY_DELETE)) {
-    }
-  }
-  if (paste && app.paste_text) {
-    const std::string held = app.paste_text();
-    for (const char c : held) {
-      if (c == '\n' || c == '\r') break;
-      if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) text.push_back(c);
-    }
-  }
-}
-
-}  // namespace
 
 void window(FoliumApp& app, loom_ui::gui::Context& ctx) {
   if (!app.palette_open) return;
@@ -367,7 +326,6 @@ void window(FoliumApp& app, loom_ui::gui::Context& ctx) {
     app.palette_open = false;
     return;
   }
-  line_edit_keys(ctx, app, app.palette_query);
   const std::string query = normalize(app.palette_query);
   const std::vector<Candidate> rows = candidates(app, query);
 
@@ -416,7 +374,8 @@ void window(FoliumApp& app, loom_ui::gui::Context& ctx) {
   auto inner = layer.child(
       "palette-content", {box.x0 + kMargin, box.y0 + kMargin, box.x1 - kMargin, box.y1 - kMargin});
   Choice choice;
-  content(inner, app.palette_query, rows, index, choice);
+  content(inner, app.palette_query, widgets::Clipboard{app.copy_text, app.paste_text}, rows,
+          index, choice);
   last_rect.rect = box;
 
   if (choice.picked) {

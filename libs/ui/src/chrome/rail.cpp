@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/view.hpp"
@@ -147,7 +148,8 @@ void right_rail(Ui& ui, FoliumApp& app) {
   // runs once the whole rail is drawn.
   auto& view = app.doc_views[*index];
   std::optional<std::string_view> pending;
-  RailInputs inputs{t.border, t.text_muted, t.field, t.accent, doc->info.pages.size(), {}};
+  RailInputs inputs{t.border, t.text_muted, t.field, t.accent, doc->info.pages.size(), {},
+                    widgets::Clipboard{app.copy_text, app.paste_text}};
   inputs.labels.reserve(doc->info.pages.size());
   for (const auto& page : doc->info.pages) inputs.labels.push_back(page.label);
   const float bottom = overflow > 0 ? y + controls_h : area.y1 - kRailPad;

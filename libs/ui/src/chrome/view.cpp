@@ -1,6 +1,8 @@
 // The View menu and its submenus, the page display section, and the rail's view menu,
 // panel toggles and document controls.
 
+#include "folium/ui/look/line_edit.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
 #include "folium/ui/chrome/view.hpp"
 
 #include <GLFW/glfw3.h>
@@ -516,16 +518,10 @@ void rail_document_controls(Ui& ui, canvas::DocView& view, const RailInputs& in,
         i18n::t("Current page — type a page number or label (such as iv) and press Enter"));
     if (r.value_set) view.page_box_text = *r.value_set;
     bool commit = false;
+    widgets::LineCaret& caret = widgets::line_caret(ctx, r.id, view.page_box_text);
+    if (!r.has_focus) widgets::release_line(caret);
     if (r.has_focus) {
-      for (char32_t c : ctx.frame_input().text)
-        if (c >= 0x20 && c != 0x7F) folium_cos::utf8::append_utf8(view.page_box_text, c);
-      for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0 && !view.page_box_text.empty();
-           --n) {
-        std::size_t cut = view.page_box_text.size() - 1;
-        while (cut > 0 && (static_cast<unsigned char>(view.page_box_text[cut]) & 0xC0) == 0x80)
-          --cut;
-        view.page_box_text.resize(cut);
-      }
+      (void)widgets::edit_line(ctx, view.page_box_text, caret, in.clipboard, 64);
       if (ctx.consume_key(GLFW_KEY_ENTER) || ctx.consume_key(GLFW_KEY_KP_ENTER)) {
         commit = true;
         ctx.surrender_focus();
@@ -544,9 +540,11 @@ void rail_document_controls(Ui& ui, canvas::DocView& view, const RailInputs& in,
     }
     ui.painter().rect_filled(box, in.field, 4);
     ui.painter().rect_stroke(box, in.border, 1, 4);
-    const Vec2 s = theme::text_size(ctx, font, view.page_box_text);
-    theme::paint_text(ui, {box.x0 + (34 - s.x) / 2, box.y0 + (h - s.y) / 2}, font,
-                      theme::Tokens::get(ctx).text, view.page_box_text);
+    // Centred while it fits, the text keeps its caret and selection.
+    const float s = std::min(widgets::text_width(ctx, view.page_box_text, font), 30.0f);
+    widgets::paint_line(ui, box.x0 + (34 - s) / 2, box.y0 + h / 2, view.page_box_text,
+                        widgets::line_caret(ctx, r.id, view.page_box_text), font,
+                        theme::Tokens::get(ctx).text, r.has_focus, 30);
   }
 }
 

@@ -152,6 +152,40 @@ TEST_F(MainMenu, EscapeClosesTheBodyThenThePopupAndTheDocumentKeepsStill) {
   EXPECT_FALSE(view.text_selection);
 }
 
+// The arrows walk an open popup: Up and Down show each title's body in turn, Right or
+// Enter goes into the body, Down and Up move along its entries (wrapping), Left goes back
+// to the titles and Enter runs the entry the keys stand on; the page behind never moves.
+TEST_F(MainMenu, ArrowsWalkTheTitlesAndABodyAndEnterRunsTheEntry) {
+  open("doc.pdf");
+  auto& view = app->doc_views[0];
+  click(Role::Button, "Menu");
+  const auto press = [&](int key) {
+    h.key(key);
+    draw();
+    draw();
+  };
+  press(GLFW_KEY_DOWN);
+  EXPECT_TRUE(find(Role::MenuItem, "Open\u2026")) << "Down shows the first title's body";
+  press(GLFW_KEY_UP);
+  EXPECT_TRUE(find(Role::MenuItem, "Keyboard shortcuts")) << "Up wraps to the last title";
+  EXPECT_FALSE(find(Role::MenuItem, "Open\u2026"));
+  press(GLFW_KEY_RIGHT);
+  press(GLFW_KEY_DOWN);
+  press(GLFW_KEY_DOWN);  // past the last entry: back to the first
+  press(GLFW_KEY_LEFT);
+  press(GLFW_KEY_UP);
+  EXPECT_FALSE(find(Role::MenuItem, "Keyboard shortcuts")) << "Up from Help shows View";
+  press(GLFW_KEY_DOWN);  // Help again
+  press(GLFW_KEY_ENTER);
+  press(GLFW_KEY_DOWN);
+  press(GLFW_KEY_ENTER);
+  ASSERT_TRUE(app->dialog);
+  EXPECT_EQ(app->dialog->kind, Dialog::About) << "Enter ran the second Help entry";
+  draw();
+  EXPECT_TRUE(titles().empty());
+  EXPECT_FLOAT_EQ(view.pending_scroll, 0);
+}
+
 // In a low window the View menu's Side panels list, which would run past the bottom
 // beside its row at the foot of the View body, is lifted to end inside the window.
 struct SmallMainMenu : testing::AppWindow {

@@ -263,6 +263,9 @@ TEST(PaletteWindow, TheFieldSelectsAllCopiesCutsAndPastes) {
   rig.frame();
   rig.type('x');
   EXPECT_EQ(rig.app->palette_query, "x");
+  // Ctrl+C and Ctrl+X take the selection.
+  rig.h.key(GLFW_KEY_A, ctrl);
+  rig.frame();
   rig.h.key(GLFW_KEY_C, ctrl);
   rig.frame();
   EXPECT_EQ(copied, (std::vector<std::string>{"x"}));

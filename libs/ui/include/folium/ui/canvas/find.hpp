@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -47,10 +48,11 @@ bool blank_query(std::string_view text);
 std::string find_status(const Find& find, std::uint64_t searched, std::uint64_t page_count);
 
 // Draws the bar's row into `ui` (its top-left corner at the rectangle's); sets `nav` and
-// `close` when asked. Gives the size the row took.
+// `close` when asked. The query box keeps the editing keys over `clipboard`. Gives the
+// size the row took.
 loom_ui::gui::Vec2 find_bar(loom_ui::gui::Ui& ui, const theme::Tokens& tokens, Find& find,
                             std::uint64_t page_count, std::uint64_t searched, FindNav& nav,
-                            bool& close);
+                            bool& close, const widgets::Clipboard& clipboard = {});
 
 // The width of the bar's row for its current status, to place it by its right edge.
 float find_bar_width(loom_ui::gui::Context& ctx, const Find& find, std::uint64_t page_count,

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/ui/look/line_edit.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
@@ -56,8 +57,8 @@ struct Choice {
 
 // The palette's content inside its frame: the search field (which edits `query` and
 // keeps the keyboard focus), the rows, and the pick by Enter or a primary click.
-void content(loom_ui::gui::Ui& ui, std::string& query, const std::vector<Candidate>& rows,
-             std::size_t selected, Choice& choice);
+void content(loom_ui::gui::Ui& ui, std::string& query, const widgets::Clipboard& clipboard,
+             const std::vector<Candidate>& rows, std::size_t selected, Choice& choice);
 
 // The palette window for this frame, while it is open: Escape, the selection, an
 // outside click, the window 96 points below the top and the choice run.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -59,6 +60,8 @@ struct RailInputs {
   theme::Color border, secondary, field, accent;
   std::uint64_t page_count = 0;
   std::vector<std::string> labels;
+  // What the page box copies to and pastes from.
+  widgets::Clipboard clipboard;
 };
 // The controls stacked from the bottom of `ui` upwards; a command chosen in the page
 // display popup goes into `pending`. A control that `ui`'s clip would cut is left out.

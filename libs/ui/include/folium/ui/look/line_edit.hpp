@@ -1,0 +1,58 @@
+#pragma once
+// The editing keys every one-line field shares (the palette's query, the find bar, the
+// page box): a caret that Left, Right, Home and End move, Shift with them selecting,
+// Ctrl+A selecting everything, Ctrl+C, Ctrl+X, Ctrl+V and Shift+Insert over the
+// clipboard, and typing or Backspace and Delete replacing the selection.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "folium/ui/look/theme.hpp"
+#include "loom/ui/gui/context.hpp"
+
+namespace folium_ui::widgets {
+
+// Where a field's caret stands and where its selection began: byte offsets into the
+// text, always at the start of a character. Equal offsets: nothing is selected.
+struct LineCaret {
+  std::size_t caret = 0;
+  std::size_t anchor = 0;
+  // Cleared while the field does not have the keyboard: the next focus starts at the end.
+  bool placed = false;
+
+  bool selecting() const { return caret != anchor; }
+  std::size_t start() const { return caret < anchor ? caret : anchor; }
+  std::size_t end() const { return caret < anchor ? anchor : caret; }
+};
+
+// Where the field's text goes on Ctrl+C and Ctrl+X and comes from on Ctrl+V. Either may
+// be empty: copying then does nothing and pasting pastes nothing.
+struct Clipboard {
+  std::function<void(const std::string&)> copy;
+  std::function<std::string()> paste;
+};
+
+// The caret of the field `id`, kept across frames in the context's memory and held
+// inside `text` (a text changed from outside moves a caret past its end back to it).
+LineCaret& line_caret(loom_ui::gui::Context& ctx, loom_ui::gui::Id id, std::string_view text);
+
+// This frame's editing keys and typing, for a field that has the keyboard: the keys
+// above, Backspace and Delete, and typed characters (control characters dropped), at
+// most `max_chars` characters in all. A paste takes the clipboard's first line. The keys
+// it handles are consumed; Enter, Escape, Tab and the rest are left to the caller.
+// Returns whether the text changed.
+bool edit_line(loom_ui::gui::Context& ctx, std::string& text, LineCaret& caret,
+               const Clipboard& clipboard, std::size_t max_chars = 4096);
+
+// Forgets the caret's place while the field does not have the keyboard.
+inline void release_line(LineCaret& caret) { caret.placed = false; }
+
+// Paints `text` from `x` centred on `cy`, at most `max_width` wide: the selection behind
+// the text in the theme's selection colour and, with `focused`, the caret as a line.
+void paint_line(loom_ui::gui::Ui& ui, float x, float cy, std::string_view text,
+                const LineCaret& caret, const theme::FontId& font, theme::Color color,
+                bool focused, float max_width);
+
+}  // namespace folium_ui::widgets

@@ -1,0 +1,203 @@
+// The shared editing keys of one-line fields.
+
+#include "folium/ui/look/line_edit.hpp"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+
+#include "folium/cos/utf8.hpp"
+#include "folium/ui/look/widgets.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
+
+namespace folium_ui::widgets {
+
+namespace {
+
+using loom_ui::gui::Context;
+using loom_ui::gui::Modifier;
+
+constexpr auto kCtrl = static_cast<unsigned>(Modifier::Control);
+constexpr auto kShift = static_cast<unsigned>(Modifier::Shift);
+
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+std::size_t previous_char(std::string_view text, std::size_t at) {
+  if (at == 0) return 0;
+  --at;
+  while (at > 0 && continuation(text[at])) --at;
+  return at;
+}
+
+std::size_t next_char(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return text.size();
+  ++at;
+  while (at < text.size() && continuation(text[at])) ++at;
+  return at;
+}
+
+std::size_t chars_in(std::string_view text) {
+  std::size_t n = 0;
+  for (const char c : text)
+    if (!continuation(c)) ++n;
+  return n;
+}
+
+// Removes the selection; true when there was one.
+bool cut_selection(std::string& text, LineCaret& caret) {
+  if (!caret.selecting()) return false;
+  const std::size_t from = caret.start();
+  text.erase(from, caret.end() - from);
+  caret.caret = caret.anchor = from;
+  return true;
+}
+
+// Puts `typed` (UTF-8, control characters already left out) at the caret, as much of it
+// as `max_chars` leaves room for.
+bool insert(std::string& text, LineCaret& caret, std::string_view typed, std::size_t max_chars) {
+  std::size_t room = max_chars > chars_in(text) ? max_chars - chars_in(text) : 0;
+  std::size_t take = 0;
+  while (take < typed.size() && room > 0) {
+    take = next_char(typed, take);
+    --room;
+  }
+  if (take == 0) return false;
+  text.insert(caret.caret, typed.substr(0, take));
+  caret.caret += take;
+  caret.anchor = caret.caret;
+  return true;
+}
+
+// A pasted text's first line without its control characters.
+std::string first_line(std::string_view held) {
+  std::string out;
+  for (const char c : held) {
+    if (c == '\n' || c == '\r') break;
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out.push_back(c);
+  }
+  return out;
+}
+
+// Moves the caret to `to`; with Shift the anchor stays and the selection grows or shrinks.
+void move(LineCaret& caret, std::size_t to, bool extend) {
+  caret.caret = to;
+  if (!extend) caret.anchor = to;
+}
+
+}  // namespace
+
+LineCaret& line_caret(Context& ctx, loom_ui::gui::Id id, std::string_view text) {
+  LineCaret& caret = ctx.memory<LineCaret>(id);
+  if (!caret.placed) {
+    caret.caret = caret.anchor = text.size();
+  } else {
+    caret.caret = std::min(caret.caret, text.size());
+    caret.anchor = std::min(caret.anchor, text.size());
+    // A text replaced from outside may put an offset inside a character.
+    while (caret.caret > 0 && caret.caret < text.size() && continuation(text[caret.caret]))
+      --caret.caret;
+    while (caret.anchor > 0 && caret.anchor < text.size() && continuation(text[caret.anchor]))
+      --caret.anchor;
+  }
+  return caret;
+}
+
+bool edit_line(Context& ctx, std::string& text, LineCaret& caret, const Clipboard& clipboard,
+               std::size_t max_chars) {
+  caret.placed = true;
+  bool changed = false;
+  // Moving and selecting.
+  for (const bool extend : {false, true}) {
+    const unsigned mods = extend ? kShift : 0;
+    while (ctx.consume_key(GLFW_KEY_LEFT, mods)) {
+      if (!extend && caret.selecting())
+        move(caret, caret.start(), false);
+      else
+        move(caret, previous_char(text, caret.caret), extend);
+    }
+    while (ctx.consume_key(GLFW_KEY_RIGHT, mods)) {
+      if (!extend && caret.selecting())
+        move(caret, caret.end(), false);
+      else
+        move(caret, next_char(text, caret.caret), extend);
+    }
+    while (ctx.consume_key(GLFW_KEY_HOME, mods))
+      move(caret, 0, extend);
+    while (ctx.consume_key(GLFW_KEY_END, mods))
+      move(caret, text.size(), extend);
+  }
+  if (ctx.consume_key_logical(GLFW_KEY_A, kCtrl)) {
+    caret.anchor = 0;
+    caret.caret = text.size();
+  }
+  // The clipboard.
+  if (ctx.consume_key_logical(GLFW_KEY_C, kCtrl) || ctx.consume_key(GLFW_KEY_INSERT, kCtrl)) {
+    if (caret.selecting() && clipboard.copy)
+      clipboard.copy(text.substr(caret.start(), caret.end() - caret.start()));
+  }
+  if (ctx.consume_key_logical(GLFW_KEY_X, kCtrl) || ctx.consume_key(GLFW_KEY_DELETE, kShift)) {
+    if (caret.selecting()) {
+      if (clipboard.copy) clipboard.copy(text.substr(caret.start(), caret.end() - caret.start()));
+      changed |= cut_selection(text, caret);
+    }
+  }
+  while (ctx.consume_key_logical(GLFW_KEY_V, kCtrl) || ctx.consume_key(GLFW_KEY_INSERT, kShift)) {
+    const std::string line = clipboard.paste ? first_line(clipboard.paste()) : std::string();
+    changed |= cut_selection(text, caret);
+    changed |= insert(text, caret, line, max_chars);
+  }
+  // Removing.
+  for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0; --n) {
+    if (cut_selection(text, caret)) {
+      changed = true;
+      continue;
+    }
+    if (caret.caret == 0) continue;
+    const std::size_t from = previous_char(text, caret.caret);
+    text.erase(from, caret.caret - from);
+    caret.caret = caret.anchor = from;
+    changed = true;
+  }
+  for (int n = ctx.count_and_consume(GLFW_KEY_DELETE); n > 0; --n) {
+    if (cut_selection(text, caret)) {
+      changed = true;
+      continue;
+    }
+    if (caret.caret >= text.size()) continue;
+    text.erase(caret.caret, next_char(text, caret.caret) - caret.caret);
+    changed = true;
+  }
+  // Typing replaces the selection.
+  std::string typed;
+  for (const char32_t c : ctx.frame_input().text) {
+    if (c < 0x20 || c == 0x7F || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) continue;
+    folium_cos::utf8::append_utf8(typed, c);
+  }
+  if (!typed.empty()) {
+    changed |= cut_selection(text, caret);
+    changed |= insert(text, caret, typed, max_chars);
+  }
+  return changed;
+}
+
+void paint_line(loom_ui::gui::Ui& ui, float x, float cy, std::string_view text,
+                const LineCaret& caret, const theme::FontId& font, theme::Color color,
+                bool focused, float max_width) {
+  Context& ctx = ui.ctx();
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  const float line = theme::text_size(ctx, font, "Ag").y;
+  const auto at = [&](std::size_t offset) {
+    return x + std::min(text_width(ctx, text.substr(0, offset), font), max_width);
+  };
+  if (focused && caret.selecting()) {
+    ui.painter().rect_filled({at(caret.start()), cy - line / 2 - 1, at(caret.end()), cy + line / 2 + 1},
+                             tokens.selection, 2);
+  }
+  row_text(ui, x, cy, text, font, color, max_width);
+  if (focused) {
+    const float cx = at(caret.caret) + 1;
+    ui.painter().line({cx, cy - line / 2 - 1}, {cx, cy + line / 2 + 1}, color, 1);
+  }
+}
+
+}  // namespace folium_ui::widgets

@@ -1,0 +1,133 @@
+// The one-line editing keys: each sequence of keys and typing from a starting text, and
+// what the text, the caret and the selection are afterwards and what reached the clipboard.
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "folium/ui/look/line_edit.hpp"
+#include "ui_harness.hpp"
+
+namespace line_edit_tests {
+
+using folium_ui::widgets::Clipboard;
+using folium_ui::widgets::LineCaret;
+using loom_ui::gui::InputEvent;
+
+constexpr auto kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
+constexpr auto kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
+
+// One step: a key with its modifiers, or typed text when `typed` is set.
+struct Step {
+  int key = 0;
+  unsigned mods = 0;
+  const char32_t* typed = nullptr;
+};
+inline Step key(int k, unsigned mods = 0) { return {k, mods, nullptr}; }
+inline Step type(const char32_t* text) { return {0, 0, text}; }
+
+struct Case {
+  const char* name;
+  std::string start;
+  std::vector<Step> steps;
+  std::string text;
+  std::size_t caret;
+  std::size_t anchor;
+  std::vector<std::string> copied = {};
+};
+
+TEST(LineEdit, KeysMoveSelectEditAndReachTheClipboard) {
+  const std::vector<Case> cases = {
+      {"typing goes in at the end", "ab", {type(U"cd")}, "abcd", 4, 4},
+      {"Home then typing goes in at the start", "ab", {key(GLFW_KEY_HOME), type(U"x")}, "xab", 1, 1},
+      {"Left twice and typing", "abc", {key(GLFW_KEY_LEFT), key(GLFW_KEY_LEFT), type(U"-")}, "a-bc", 2, 2},
+      {"Right stops at the end", "ab", {key(GLFW_KEY_RIGHT), key(GLFW_KEY_RIGHT)}, "ab", 2, 2},
+      {"Left stops at the start", "ab", {key(GLFW_KEY_HOME), key(GLFW_KEY_LEFT)}, "ab", 0, 0},
+      {"Shift+Home selects to the start", "abc", {key(GLFW_KEY_HOME, kShift)}, "abc", 0, 3},
+      {"Shift+End from the start selects all", "abc",
+       {key(GLFW_KEY_HOME), key(GLFW_KEY_END, kShift)}, "abc", 3, 0},
+      {"Shift+Left selects one character", "abc", {key(GLFW_KEY_LEFT, kShift)}, "abc", 2, 3},
+      {"Left ends a selection at its start", "abc",
+       {key(GLFW_KEY_HOME, kShift), key(GLFW_KEY_RIGHT, kShift), key(GLFW_KEY_LEFT)}, "abc", 1, 1},
+      {"typing replaces the selection", "hello world",
+       {key(GLFW_KEY_HOME, kShift), type(U"bye")}, "bye", 3, 3},
+      {"Ctrl+A then a letter replaces all", "abc", {key(GLFW_KEY_A, kCtrl), type(U"x")}, "x", 1, 1},
+      {"Ctrl+A then Backspace empties", "abc", {key(GLFW_KEY_A, kCtrl), key(GLFW_KEY_BACKSPACE)}, "", 0, 0},
+      {"Backspace in the middle", "abc", {key(GLFW_KEY_LEFT), key(GLFW_KEY_BACKSPACE)}, "ac", 1, 1},
+      {"Delete after the caret", "abc", {key(GLFW_KEY_HOME), key(GLFW_KEY_DELETE)}, "bc", 0, 0},
+      {"Delete at the end does nothing", "abc", {key(GLFW_KEY_DELETE)}, "abc", 3, 3},
+      {"Backspace removes a whole character", "a\u00e9", {key(GLFW_KEY_BACKSPACE)}, "a", 1, 1},
+      {"Left steps over a whole character", "\u00e9\u00e9",
+       {key(GLFW_KEY_LEFT), type(U"x")}, "\u00e9x\u00e9", 3, 3},
+      {"Ctrl+C copies the selection only", "abcd",
+       {key(GLFW_KEY_LEFT, kShift), key(GLFW_KEY_LEFT, kShift), key(GLFW_KEY_C, kCtrl)},
+       "abcd", 2, 4, {"cd"}},
+      {"Ctrl+C without a selection copies nothing", "abcd", {key(GLFW_KEY_C, kCtrl)}, "abcd", 4, 4},
+      {"Ctrl+X cuts the selection", "abcd",
+       {key(GLFW_KEY_HOME), key(GLFW_KEY_RIGHT, kShift), key(GLFW_KEY_X, kCtrl)}, "bcd", 0, 0, {"a"}},
+      {"Ctrl+V pastes the first line at the caret", "ab",
+       {key(GLFW_KEY_LEFT), key(GLFW_KEY_V, kCtrl)}, "aPQb", 3, 3},
+      {"Shift+Insert pastes over the selection", "ab",
+       {key(GLFW_KEY_A, kCtrl), key(GLFW_KEY_INSERT, kShift)}, "PQ", 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folium_ui::testing::Harness h{{400, 200}};
+    std::string text = c.start;
+    std::vector<std::string> copied;
+    const Clipboard clipboard{[&](const std::string& s) { copied.push_back(s); },
+                              [] { return std::string("P\x01Q\nsecond line"); }};
+    LineCaret* caret = nullptr;
+    double now = 1;
+    const auto frame = [&] {
+      folium_ui::testing::frame(h, now += 0.05, [&](folium_ui::testing::Ui& ui) {
+        caret = &folium_ui::widgets::line_caret(ui.ctx(), 42, text);
+        (void)folium_ui::widgets::edit_line(ui.ctx(), text, *caret, clipboard);
+      });
+    };
+    frame();
+    for (const Step& s : c.steps) {
+      if (s.typed) {
+        for (const char32_t* p = s.typed; *p; ++p)
+          h.ctx().input().push({.kind = InputEvent::Kind::Text, .codepoint = *p});
+      } else {
+        h.key(s.key, s.mods);
+      }
+      frame();
+    }
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(caret->caret, c.caret);
+    EXPECT_EQ(caret->anchor, c.anchor);
+    EXPECT_EQ(copied, c.copied);
+  }
+}
+
+TEST(LineEdit, AFieldHoldsItsLimitAndACaretStaysInsideATextChangedFromOutside) {
+  folium_ui::testing::Harness h{{400, 200}};
+  std::string text = "12";
+  double now = 1;
+  LineCaret* caret = nullptr;
+  const auto frame = [&](bool edit) {
+    folium_ui::testing::frame(h, now += 0.05, [&](folium_ui::testing::Ui& ui) {
+      caret = &folium_ui::widgets::line_caret(ui.ctx(), 7, text);
+      if (edit) (void)folium_ui::widgets::edit_line(ui.ctx(), text, *caret, {}, 3);
+    });
+  };
+  frame(true);
+  for (const char32_t c : std::u32string(U"3456"))
+    h.ctx().input().push({.kind = InputEvent::Kind::Text, .codepoint = c});
+  frame(true);
+  EXPECT_EQ(text, "123");
+  // A paste without a clipboard pastes nothing.
+  h.key(GLFW_KEY_V, kCtrl);
+  frame(true);
+  EXPECT_EQ(text, "123");
+  text = "9";
+  frame(false);
+  EXPECT_EQ(caret->caret, 1u);
+  EXPECT_EQ(caret->anchor, 1u);
+}
+
+}  // namespace line_edit_tests
