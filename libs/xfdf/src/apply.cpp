@@ -64,22 +64,43 @@ void store_flags(Document& doc, folium_cos::object::ObjRef ref, std::uint32_t fl
 }  // namespace
 
 void apply_values(Document& doc, const Pairs& pairs, Report& report) {
-  const auto list = folium_forms::fields_with_adopted(doc).list;
-  std::unordered_map<std::string_view, const Field*> by_name;
-  for (const auto& f : list) by_name.try_emplace(f.name, &f);
+  // The fields are listed once and each value is written through its record; the form's
+  // calculations run once after the last value, which leaves every calculated field as a
+  // recalculation after each value would (setting fields one by one by name lists the
+  // whole form twice per value: minutes for a form of thousands of fields).
+  auto list = folium_forms::fields_with_adopted(doc).list;
+  std::unordered_map<std::string_view, std::size_t> by_name;
+  for (std::size_t i = 0; i < list.size(); ++i) by_name.try_emplace(list[i].name, i);
+  std::vector<bool> written(list.size(), false);
   folium_forms::scripting::NoScripts none;
+  bool any = false;
   for (const auto& [name, values] : pairs) {
     const auto found = by_name.find(name);
     if (found == by_name.end()) continue;
-    const Field& field = *found->second;
+    if (written[found->second]) {
+      // A second value for a field is written over what the first one left.
+      auto fresh = folium_forms::fields_with_adopted(doc).list;
+      for (auto& f : fresh)
+        if (f.name == name) {
+          list[found->second] = std::move(f);
+          break;
+        }
+    }
+    const Field& field = list[found->second];
     const auto value = value_for(field, values);
     if (!value) continue;
     const bool read_only = field.flags & folium_forms::FF_READ_ONLY;
     if (read_only) store_flags(doc, field.object, field.flags & ~folium_forms::FF_READ_ONLY);
-    if (folium_forms::set_value_with(doc, name, *value, none)) ++report.fields;
-    else report.rejected.push_back(name);
+    if (folium_forms::write_value(doc, field, *value, none)) {
+      ++report.fields;
+      any = true;
+    } else {
+      report.rejected.push_back(name);
+    }
+    written[found->second] = true;
     if (read_only) store_flags(doc, field.object, field.flags);
   }
+  if (any) (void)folium_forms::recalculate_with(doc, none);
 }
 
 }  // namespace folium_xfdf
