@@ -11,6 +11,8 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/number_text.hpp"
 #include "folium/ui/i18n/languages.hpp"
+#include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/ui/comments/tools.hpp"
 #include "folium/ui/look/ui_scale.hpp"
 
 namespace folium_ui {
@@ -311,9 +313,13 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
       if (*n >= custom_stamps.size())
         return fail("there are " + std::to_string(custom_stamps.size()) + " custom stamps");
     }
-    // The measuring, form-field, Fill & Sign, stamp and comment tools come with their
-    // screens.
-    return fail(unbuilt_reason("quick"));
+    // The measuring, form-field, Fill & Sign and stamp tools come with their screens.
+    for (std::string_view prefix : {"measure-", "field-", "fill-", "stamp-", "custom-stamp-"})
+      if (value.starts_with(prefix)) return fail(unbuilt_reason("quick"));
+    const auto tool = comments::tool_from_option(value);
+    if (!tool) return fail(tool.error());
+    (void)canvas::start_quick_tool(*this, comments::command(*tool));
+    return {};
   }
   if (name == "layer") {
     const auto eq = value.rfind('=');

@@ -1,6 +1,7 @@
 #include "folium/ui/app/records.hpp"
 #include "ascii_text.hpp"
 #include "folium/ui/app/number_text.hpp"
+#include "folium/ui/comments/tools.hpp"
 
 #include <algorithm>
 #include <array>
@@ -180,41 +181,40 @@ std::optional<SortKey> parse_sort_key(std::string_view name) {
 namespace comments {
 
 CommentPrefs CommentPrefs::make_default() {
+  struct Row {
+    std::string_view tool;
+    Rgb color;
+    double width;
+  };
+  static constexpr std::array<Row, 19> kDefaults{{
+      {"comment.eraser", {0, 0.4, 0.87}, 2},
+      {"comment.replace", {0.89, 0.13, 0.13}, 1},
+      {"comment.attach", {0, 0.47, 0.84}, 1},
+      {"comment.polygon", {0.89, 0.13, 0.13}, 2},
+      {"comment.polyline", {0.89, 0.13, 0.13}, 2},
+      {"comment.cloud", {0.89, 0.13, 0.13}, 2},
+      {"comment.callout", {0, 0, 0}, 1},
+      {"comment.caret", {0, 0.47, 0.84}, 1},
+      {"comment.note", {1, 0.82, 0}, 1},
+      {"comment.freetext", {0, 0, 0}, 0},
+      {"comment.highlight", {1, 0.94, 0}, 1},
+      {"comment.underline", {0, 0.47, 0.84}, 1},
+      {"comment.strikeout", {0.89, 0.13, 0.13}, 1},
+      {"comment.squiggly", {0.18, 0.62, 0.36}, 1},
+      {"comment.ink", {0, 0.4, 0.87}, 2},
+      {"comment.line", {0.89, 0.13, 0.13}, 2},
+      {"comment.arrow", {0.89, 0.13, 0.13}, 2},
+      {"comment.square", {0.89, 0.13, 0.13}, 2},
+      {"comment.circle", {0.89, 0.13, 0.13}, 2},
+  }};
   CommentPrefs prefs;
-  if (const char* user = std::getenv("USER"); user != nullptr) prefs.author = user;
-  for (std::string_view id : kToolIds) {
-    CommentStyle s;
-    s.tool = std::string(id);
-    if (id == "comment.highlight") {
-      s.color = {1.0, 0.85, 0.0};
-      s.opacity = 0.4;
-      s.width = 1.0;
-    } else if (id == "comment.underline" || id == "comment.strikeout" || id == "comment.squiggly" ||
-               id == "comment.replace" || id == "comment.caret") {
-      s.color = {0.85, 0.1, 0.1};
-    } else if (id == "comment.ink") {
-      s.color = {0.1, 0.3, 0.85};
-      s.width = 2.0;
-    } else if (id == "comment.square" || id == "comment.circle" || id == "comment.polygon" ||
-               id == "comment.cloud") {
-      s.color = {0.85, 0.1, 0.1};
-      s.width = 2.0;
-    } else if (id == "comment.line" || id == "comment.arrow" || id == "comment.polyline" ||
-               id == "comment.callout") {
-      s.color = {0.85, 0.1, 0.1};
-      s.width = 1.5;
-    } else if (id == "comment.freetext") {
-      s.color = {0.0, 0.0, 0.0};
-    } else if (id == "comment.eraser") {
-      s.color = {1.0, 1.0, 1.0};
-      s.width = 8.0;
-    }
-    prefs.styles.push_back(std::move(s));
-  }
+  prefs.author = default_author([](const char* name) { return std::getenv(name); });
+  for (const Row& row : kDefaults)
+    prefs.styles.push_back(ToolStyle{std::string(row.tool), row.color, std::nullopt, 1.0, row.width});
   return prefs;
 }
 
-CommentStyle* CommentPrefs::style(std::string_view tool) {
+ToolStyle* CommentPrefs::style(std::string_view tool) {
   for (auto& s : styles)
     if (s.tool == tool) return &s;
   return nullptr;

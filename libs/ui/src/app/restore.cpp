@@ -339,7 +339,7 @@ void FoliumApp::restore(std::string_view text) {
       auto tool = string(member(e, "tool"));
       if (!tool || std::ranges::find(comments::kToolIds, *tool) == comments::kToolIds.end())
         continue;
-      comments::CommentStyle* style = comment_prefs.style(*tool);
+      comments::ToolStyle* style = comment_prefs.style(*tool);
       if (style == nullptr) continue;
       if (const json* c = member(e, "color"))
         if (auto rgb = rgb_triple(*c)) style->color = *rgb;

@@ -3,6 +3,7 @@
 // requests of the frame.
 
 #include "folium/ui/canvas/document_area.hpp"
+#include "folium/ui/comments/composer.hpp"
 
 #include <imgui.h>
 
@@ -586,6 +587,8 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   surface.route.annotations = &doc->info.annotations;
   surface.route.dialog_open = !free;
   surface.route.comment_prefs = &app.comment_prefs;
+  surface.route.comment_gesture = view.comments.gesture.has_value();
+  surface.route.comments_hidden = doc->render.hide_comments;
   surface.route.image_at =
       [&app, doc](std::size_t page, double x,
                   double y) -> std::optional<std::pair<std::size_t, std::array<double, 4>>> {
@@ -648,6 +651,10 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   step.hand_tool = surface.route.tool.is(QuickTool::Kind::Hand);
   step.scroll_offset = view.scroll;
   if (render_step(view, std::move(step))) ctx.request_repaint_after(0.28);
+  // The comment composer over the pages; a press is over once no button is held.
+  comments::show_composer(ctx, view, pages, app.comment_prefs);
+  if (!input.buttons[0] && !input.buttons[1] && !input.buttons[2])
+    view.comments.cancelled = false;
   selection_actions(app, view, *doc, area, permissions);
   quick_bar(app, tokens, area);
   std::optional<PointerHint> pointer_hint;

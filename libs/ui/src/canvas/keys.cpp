@@ -7,6 +7,9 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/document_area.hpp"
+#include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "look/gui_names.hpp"
@@ -44,6 +47,16 @@ bool keyboard_taken(Context& ctx) {
       return true;
   return ctx.imgui() != nullptr && ImGui::GetCurrentContext() == ctx.imgui() &&
          ImGui::GetIO().WantTextInput;
+}
+
+// Whether the tab's document lets comments be added and changed.
+bool may_annotate(const FoliumApp& app, const DocView& view) {
+  const folium_engine::Document* doc = app.session.get(view.doc);
+  if (doc == nullptr) return false;
+  std::optional<std::uint32_t> bits;
+  if (const auto security = doc->security_summary(); security && !security->full_access)
+    bits = security->permissions;
+  return permissions_from(doc->editor.has_value(), bits).annotate;
 }
 
 }  // namespace
@@ -96,6 +109,18 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
   if (take(ctx, {GLFW_KEY_LEFT_BRACKET}, kCtrl)) view.view_history(false);
   if (take(ctx, {GLFW_KEY_RIGHT_BRACKET}, kCtrl)) view.view_history(true);
 
+  // The comment keys: Escape cancels a drag first; Delete or Backspace removes the
+  // selected comment where the document may be annotated.
+  if (view.comments.gesture && ctx.consume_key(GLFW_KEY_ESCAPE)) {
+    view.comments.gesture.reset();
+    view.comments.cancelled = true;
+  }
+  if (view.selected_comment && may_annotate(app, view) &&
+      (take(ctx, {GLFW_KEY_DELETE}, 0) || take(ctx, {GLFW_KEY_BACKSPACE}, 0))) {
+    const auto [page, index] = *std::exchange(view.selected_comment, {});
+    view.queued_edit = folium_engine::Edit{folium_engine::Edit::DeleteAnnotation{
+        static_cast<std::size_t>(page), static_cast<std::size_t>(index)}};
+  }
   if (pressed(ctx, GLFW_KEY_ESCAPE)) {
     if (app.active_page_tool == PageTool::EnhanceCamera)
       app.active_page_tool = PageTool::None;  // closes the capture
@@ -103,6 +128,10 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
       view.text_selection.reset();
     else if (view.find)
       view.find.reset();
+    else if (view.selected_comment)
+      view.selected_comment.reset();
+    else if (quick_tool_of(app).is(QuickTool::Kind::Comment))
+      choose_select(app);
   }
   if (pressed(ctx, GLFW_KEY_HOME)) view.go_to_page(0);
   if (pressed(ctx, GLFW_KEY_END)) view.go_to_page(view.page_count == 0 ? 0 : view.page_count - 1);

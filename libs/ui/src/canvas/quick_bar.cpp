@@ -12,8 +12,10 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/floating.hpp"
+#include "folium/ui/canvas/text.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/comments/tools.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
@@ -156,34 +158,49 @@ std::optional<std::pair<std::size_t, std::size_t>> restyle_target(FoliumApp& app
   return std::nullopt;
 }
 
+// The markup kind a text-markup tool adds (0 highlight to 3 squiggly).
+std::optional<std::uint8_t> markup_kind_of(CommentTool t) {
+  switch (t) {
+    case CommentTool::Highlight:
+      return 0;
+    case CommentTool::Underline:
+      return 1;
+    case CommentTool::StrikeOut:
+      return 2;
+    case CommentTool::Squiggly:
+      return 3;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::optional<CommentTool> tool_for(std::string_view subtype,
                                     std::optional<std::string_view> intent) {
-  using C = CommentTool;
-  if (subtype == "Text") return C::Note;
-  if (subtype == "FreeText") return intent == "FreeTextCallout" ? C::Callout : C::FreeText;
-  if (subtype == "Highlight") return C::Highlight;
-  if (subtype == "Underline") return C::Underline;
-  if (subtype == "StrikeOut") return C::StrikeOut;
-  if (subtype == "Squiggly") return C::Squiggly;
-  if (subtype == "Ink") return C::Ink;
-  if (subtype == "Line") return C::Line;
-  if (subtype == "Square") return C::Square;
-  if (subtype == "Circle") return C::Circle;
-  if (subtype == "Polygon") return intent == "PolygonCloud" ? C::Cloud : C::Polygon;
-  if (subtype == "PolyLine") return C::Polyline;
-  if (subtype == "Caret") return C::Caret;
-  if (subtype == "FileAttachment") return C::Attach;
-  return std::nullopt;
+  return comments::tool_for(subtype, intent);
 }
 
 bool start_quick_tool(FoliumApp& app, std::string_view command) {
   if (const auto t = comment_tool_of(command)) {
-    app.quick_tool = QuickTool::of(*t);
     app.quick_tools[tool_info(*t).group] = *t;
+    app.quick_tool = QuickTool::of(*t);
     app.comment_tool = std::string(command.substr(command.find('.') + 1));
     app.pointer_tool = PointerTool::Other;
+    app.active_page_tool = PageTool::None;
+    // The Comments tab comes up unless another tab is chosen or the user closed it.
+    if (!app.docking_right && !app.comments_panel_closed)
+      app.choose_right_panel(RightPanel::Comments);
+    // A markup tool chosen over selected text marks it at once.
+    if (const auto kind = markup_kind_of(*t); kind && app.active_document()) {
+      DocView& view = app.doc_views[*app.active_document()];
+      if (const auto* doc = app.session.get(view.doc))
+        if (auto quads = view.selection_quads(doc->info.pages)) {
+          view.text_selection.reset();
+          (void)app.apply_edit(folium_engine::Edit{folium_engine::Edit::AddAnnotation{
+              markup_comment(quads->first, quads->second, *kind, &app.comment_prefs, command)}});
+        }
+    }
     return true;
   }
   if (const auto f = fill_tool_of(command)) {
@@ -193,6 +210,13 @@ bool start_quick_tool(FoliumApp& app, std::string_view command) {
     return true;
   }
   return false;
+}
+
+void choose_select(FoliumApp& app) {
+  app.quick_tool = QuickTool::select();
+  app.comment_tool.reset();
+  app.active_page_tool = PageTool::None;
+  app.pointer_tool = PointerTool::Select;
 }
 
 void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {

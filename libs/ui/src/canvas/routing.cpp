@@ -7,6 +7,7 @@
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/marks.hpp"
 #include "folium/ui/canvas/text.hpp"
+#include "folium/ui/comments/layer.hpp"
 #include "folium/ui/documents/opening.hpp"
 
 namespace folium_ui::canvas {
@@ -196,7 +197,7 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   if (in.tool.is(QuickTool::Kind::Hand)) return used;
   const comments::PageCx cx{in.tool,           turn.page,        turn.xform,
                             in.pages,          in.comment_prefs, in.permissions.may_annotate,
-                            in.comments_hidden};
+                            in.comments_hidden, in.annotations};
   // 1-3: the placing tools, the camera corners and the crop rectangle come here as their
   // tools land; 4: the form step (Prepare-a-form, or form filling with Select).
   // 5: the area drag where the page has no text under the pointer.
@@ -204,6 +205,13 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   // 6: object selection, added content, text blocks and images, links; 7: the comment
   // layer, which runs only when none of those used the pointer; 8: the signature image
   // preview.
+  if (!used.before_comments()) used.comments = comments::comment_layer(ui, in, turn, cx, view);
+  {
+    const auto& input = ui.ctx().frame_input();
+    std::optional<Vec2> pointer;
+    if (input.mouse_known && input.mouse.x > -1e29f) pointer = input.mouse;
+    comments::comment_overlays(ui, cx, view, pointer);
+  }
   // 9: the text layer takes what no earlier step used.
   text_layer(ui, in, turn, cx, used, view);
   return used;

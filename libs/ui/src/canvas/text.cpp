@@ -1,4 +1,5 @@
 #include "folium/ui/canvas/text.hpp"
+#include "folium/ui/comments/tools.hpp"
 
 #include <imgui.h>
 
@@ -118,15 +119,15 @@ folium_annot::NewAnnotation markup_comment(std::uint64_t page, const std::vector
   }
   a.shape = std::move(m);
   // Without a saved style the mark is yellow.
-  a.color = {1.0, 0.82, 0.0};
+  a.color = comments::kFallbackColor;
   if (prefs != nullptr) {
     a.author = prefs->author;
-    for (const auto& s : prefs->styles)
-      if (s.tool == command) {
-        a.color = s.color;
-        a.opacity = s.opacity;
-        a.width = s.width;
-      }
+    if (const auto tool = comments::from_command(command)) {
+      const auto style = comments::style_for(*prefs, *tool);
+      a.color = style.color;
+      a.opacity = style.opacity;
+      a.width = style.width;
+    }
   }
   return a;
 }

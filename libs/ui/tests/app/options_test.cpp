@@ -104,7 +104,15 @@ TEST(Options, EffectsAndErrors) {
       {true, "home", "", "", [](const FoliumApp& a) { return !a.active_tab; }},
       {false, "quick", "hand", "",
        [](const FoliumApp& a) { return a.active_page_tool == PageTool::Hand; }},
-      {false, "quick", "highlight", "`quick` is not built yet"},
+      {false, "quick", "square", "",
+       [](const FoliumApp& a) {
+         return a.quick_tool == canvas::QuickTool::of(canvas::CommentTool::Square) &&
+                a.quick_tools[2] == canvas::CommentTool::Square && a.comment_tool == "square";
+       }},
+      {false, "quick", "note", "",
+       [](const FoliumApp& a) { return a.comment_tool == std::optional<std::string>("note"); }},
+      {false, "quick", "stamp", "unknown tool stamp"},
+      {false, "quick", "Note", "unknown tool Note"},
       {false, "quick", "custom-stamp-x", "bad stamp custom-stamp-x"},
       {false, "quick", "custom-stamp-0", "there are 0 custom stamps"},
       {true, "select", "1-2", "`select` is not built yet"},

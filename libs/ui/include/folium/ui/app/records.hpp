@@ -166,20 +166,22 @@ inline constexpr std::array<std::string_view, 19> kToolIds{
     "comment.polyline",  "comment.cloud",    "comment.callout",   "comment.caret",
     "comment.replace",   "comment.attach",   "comment.eraser"};
 using Rgb = std::array<double, 3>;
-struct CommentStyle {
+// One tool's style: `tool` is its command ("comment.ink"), which names it in the settings.
+struct ToolStyle {
   std::string tool;
-  Rgb color{1, 0.85, 0};
+  Rgb color{1, 0.82, 0};
   std::optional<Rgb> fill;
   double opacity = 1.0;
   double width = 1.0;
-  friend bool operator==(const CommentStyle&, const CommentStyle&) = default;
+  friend bool operator==(const ToolStyle&, const ToolStyle&) = default;
 };
 struct CommentPrefs {
   std::string author;
-  std::vector<CommentStyle> styles;
-  // The default author and one default style per comment tool.
+  std::vector<ToolStyle> styles;
+  // The author from the environment and one default style per comment tool, in the
+  // order the settings list them.
   static CommentPrefs make_default();
-  CommentStyle* style(std::string_view tool);
+  ToolStyle* style(std::string_view tool);
   friend bool operator==(const CommentPrefs&, const CommentPrefs&) = default;
 };
 }  // namespace comments

@@ -42,6 +42,8 @@ inline constexpr double kMaxFillText = 300;
 // The command side of the tools: a comment command makes its tool active and the tool of
 // its group; a Fill & Sign command makes its tool active. False for any other id.
 bool start_quick_tool(FoliumApp& app, std::string_view command);
+// Back to the Select tool.
+void choose_select(FoliumApp& app);
 
 // Draws the bar for the tab being drawn, its top-left corner 14 points inside `area`.
 void quick_bar(FoliumApp& app, const theme::Tokens& tokens, loom_ui::gui::Rect area);

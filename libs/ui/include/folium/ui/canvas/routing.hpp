@@ -17,6 +17,7 @@
 #include "folium/ui/canvas/autoscroll.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/canvas/view.hpp"
+#include "folium/ui/comments/geometry.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
@@ -106,20 +107,6 @@ struct PageTurn {
 
 }  // namespace folium_ui::canvas
 
-namespace folium_ui::comments {
-
-// The per-page context the comment steps and the other tools share.
-struct PageCx {
-  canvas::QuickTool tool;
-  std::size_t page = 0;
-  canvas::PageXform xform;
-  const std::vector<folium_render::inspect::PageInfo>* pages = nullptr;
-  const CommentPrefs* prefs = nullptr;
-  bool may_annotate = false;
-  bool comments_hidden = false;
-};
-
-}  // namespace folium_ui::comments
 
 namespace folium_ui::canvas {
 

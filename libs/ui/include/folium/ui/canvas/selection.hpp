@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "folium/render/text/page_text.hpp"
+#include "folium/ui/comments/state.hpp"
 
 namespace folium_ui::canvas {
 
@@ -45,16 +46,8 @@ struct Selection {
   friend bool operator==(const Selection&, const Selection&) = default;
 };
 
-// A comment being written on the page, as the selection's actions start one: a note, or
-// the replacement text of a replace-text comment, anchored in user space.
-struct Composer {
-  enum class Kind : std::uint8_t { Note, Replace };
-  Kind kind = Kind::Note;
-  std::uint64_t page = 0;
-  std::pair<double, double> anchor{};
-  std::string text;
-  friend bool operator==(const Composer&, const Composer&) = default;
-};
+// A comment being written on the page (the comment tools' composer).
+using Composer = comments::Composer;
 
 // The anchor of a comment made on a selection: the top-right corner of its last
 // quadrilateral on a page without /Rotate.

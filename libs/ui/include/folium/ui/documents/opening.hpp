@@ -148,6 +148,8 @@ struct DocView {
   // comment takes when it posts, and the one edit waiting for the next frame.
   std::optional<Composer> composer;
   std::optional<std::vector<Quad>> replace_quads;
+  // The comment tools' gesture and requests on the pages.
+  comments::CommentView comments;
   // What code running while the window is drawn leaves for the frame's queue step: one
   // edit (a newer one replaces one still waiting), the page whose newest comment is
   // selected once it succeeds, the form typing put aside while a fill waits (given back

@@ -1,0 +1,44 @@
+#pragma once
+// What a tab keeps of the comment tools between frames: the composer being typed in and
+// the pointer gesture with the requests it leaves for the document area.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "folium/ui/comments/geometry.hpp"
+
+namespace folium_ui::comments {
+
+// The inline editor of a comment's text, floating beside its place on the page. `anchor`
+// is in user space: the window's place and, for the kinds that create a comment, the
+// comment's. `tip` is a callout's arrow point, `height` an inserted-text caret's, `index`
+// the comment whose text `EditText` changes; `focus` asks for the keyboard once.
+struct Composer {
+  enum class Kind : std::uint8_t { Note, TextBox, Callout, Insert, Replace, EditText };
+  Kind kind = Kind::Note;
+  std::uint64_t page = 0;
+  std::pair<double, double> anchor{};
+  std::string text;
+  std::pair<double, double> tip{};
+  double height = 8;
+  std::uint64_t index = 0;
+  bool focus = true;
+  friend bool operator==(const Composer&, const Composer&) = default;
+};
+
+// The comment tools' part of a tab beside its selection and composer: the gesture in
+// progress, whether Escape cancelled the press still held, where the last secondary
+// click and the last attachment click were (page, user point), and whether the edit
+// waiting was made by a typed-comment tool.
+struct CommentView {
+  std::optional<Gesture> gesture;
+  bool cancelled = false;
+  std::optional<std::pair<std::uint64_t, UserPoint>> menu_anchor;
+  std::optional<std::pair<std::uint64_t, UserPoint>> attach_request;
+  bool just_created = false;
+  bool selection_from_page = false;
+};
+
+}  // namespace folium_ui::comments
