@@ -170,12 +170,14 @@ class Window:
         return os.path.join(self.work, "docs", name)
 
 
-def session(quire, documents, body, args=(), folder=None, beside=None, private_token=False):
+def session(quire, documents, body, args=(), folder=None, beside=None, private_token=False,
+            extra_env=None):
     """Starts `quire --control cf --language en [args] documents…` (documents: name -> bytes,
     written with the files `beside` that it does not open) in a fresh private folder
     (`folder`, or a new temporary one) under the display it is given, connects once the control file appears and calls `body(client, window)`; then
     waits for the window to close, ending it if it does not. With `private_token`, checks
-    that the token is in no file the program wrote but the control file. Gives the Window;
+    that the token is in no file the program wrote but the control file. `extra_env` adds
+    variables to the program's small environment (USER, for one). Gives the Window;
     its folder stays for the checks that follow (see `outcome`)."""
     work = folder or tempfile.mkdtemp(prefix="quire-window-")
     os.makedirs(work, mode=0o700, exist_ok=True)
@@ -203,6 +205,7 @@ def session(quire, documents, body, args=(), folder=None, beside=None, private_t
     }
     if "XAUTHORITY" in os.environ:
         env["XAUTHORITY"] = os.environ["XAUTHORITY"]
+    env.update(extra_env or {})
     failed_before = len(failures)
     log_out = open(os.path.join(work, "stdout.txt"), "wb")
     log_err = open(os.path.join(work, "stderr.txt"), "wb")

@@ -8,6 +8,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -148,6 +149,8 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit) {
   const auto tab = active_document();
   if (!tab) return false;
   const folium_engine::DocId id = doc_views[*tab].doc;
+  // A comment typed in the composer hands the pages back to Select once it is made.
+  const bool typed_comment = std::exchange(doc_views[*tab].comments.just_created, false);
   const folium_engine::Label label = edit.label();
   std::optional<FieldList> fields_before;
   std::uint64_t pages_before = 0;
@@ -215,6 +218,7 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit) {
   }
 
   // Tool.
+  if (typed_comment && !keep_tool_selected) canvas::choose_select(*this);
   if (view.tool_finished) {
     view.tool_finished = false;
     if (!keep_tool_selected) active_page_tool = PageTool::None;

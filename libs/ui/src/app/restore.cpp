@@ -345,7 +345,9 @@ void FoliumApp::restore(std::string_view text) {
         if (auto rgb = rgb_triple(*c)) style->color = *rgb;
       if (auto n = number(member(e, "opacity")); n && !std::isnan(*n))
         style->opacity = std::clamp(*n, 0.1, 1.0);
-      if (auto n = number(member(e, "width")); n && !std::isnan(*n))
+      // The width a tool already has stays (the text box's default of 0 lies below
+      // what a user may set and must come back as written).
+      if (auto n = number(member(e, "width")); n && !std::isnan(*n) && *n != style->width)
         style->width = std::clamp(*n, 0.5, 12.0);
       if (const json* f = member(e, "fill")) {
         if (f->is_null()) {

@@ -333,6 +333,19 @@ void polyline(ImDrawList* list, const std::vector<Vec2>& points, ImU32 colour, f
 
 Rect grown(Rect r, float by) { return {r.x0 - by, r.y0 - by, r.x1 + by, r.y1 + by}; }
 
+// A link of the page under a screen point: the link step, before this layer, takes
+// clicks and drags there.
+bool link_under(const canvas::RouteInput& in, const canvas::PageTurn& turn, Vec2 p) {
+  if (in.links == nullptr || in.pages == nullptr) return false;
+  for (const auto& link : *in.links) {
+    if (link.page != turn.page) continue;
+    const Rect r = turn.xform.user_rect(*in.pages, turn.page,
+                                        {link.rect[0], link.rect[1], link.rect[2], link.rect[3]});
+    if (canvas::on_rect(r, p)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool comment_layer(loom_ui::gui::Ui& ui, const canvas::RouteInput& in,
@@ -358,8 +371,12 @@ bool comment_layer(loom_ui::gui::Ui& ui, const canvas::RouteInput& in,
     tool_input(ui, turn, cx, view, pp);
     return !selection_tool(in.tool.comment);
   }
-  if (in.tool.is(QuickTool::Kind::Select) && !in.preparing)
+  if (in.tool.is(QuickTool::Kind::Select) && !in.preparing) {
+    const bool pressed_on_link = pp.origin && link_under(in, turn, *pp.origin);
+    const bool on_link = pp.at && link_under(in, turn, *pp.at);
+    if ((r.clicked && on_link) || (r.drag_started && pressed_on_link)) return false;
     return select_input(ui, turn, cx, view, pp);
+  }
   if (in.tool.is(QuickTool::Kind::FillSign)) {
     const Gesture* g = view.comments.gesture ? &*view.comments.gesture : nullptr;
     const std::optional<Vec2> place = input.buttons[0] && pp.origin ? pp.origin : pp.at;

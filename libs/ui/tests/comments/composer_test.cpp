@@ -82,9 +82,10 @@ TEST(CommentComposer, EachKindMakesItsEdit) {
   }
   auto insert = composer_of(Composer::Kind::Insert, "new");
   insert.height = 8;
-  const auto caret = comments::composer_edit(insert, prefs, std::nullopt)
-                         ->get_if<folium_engine::Edit::AddAnnotation>()
-                         ->annotation.shape.get<folium_annot::Shape::Caret>();
+  const auto inserted = comments::composer_edit(insert, prefs, std::nullopt);
+  const auto* caret = inserted->get_if<folium_engine::Edit::AddAnnotation>()
+                          ->annotation.shape.get<folium_annot::Shape::Caret>();
+  ASSERT_NE(caret, nullptr);
   EXPECT_EQ(caret->rect, (folium_annot::Rect{96, 492, 104, 500}));
   const auto text_box = comments::composer_edit(composer_of(Composer::Kind::TextBox, ""), prefs,
                                                 std::nullopt);
@@ -157,8 +158,11 @@ TEST(CommentComposer, WindowShowsHintAndButtonsAndTakesTheKeys) {
   // Typing, Enter a line break, Backspace edits the text only.
   rig.view.selected_comment = std::pair<std::uint64_t, std::uint64_t>{0, 3};
   rig.type(U"hi");
+  rig.draw();
   rig.key(GLFW_KEY_ENTER);
+  rig.draw();
   rig.type(U"yo!");
+  rig.draw();
   rig.key(GLFW_KEY_BACKSPACE);
   rig.draw();
   ASSERT_TRUE(rig.view.composer);

@@ -140,7 +140,7 @@ TEST(CommentGeometry, DrawnShapesRefuseTooSmallDrags) {
 TEST(CommentGeometry, TextBoxSize) {
   const auto empty = comments::text_box_rect({100, 500}, "", 12);
   EXPECT_DOUBLE_EQ(empty[2] - empty[0], 40);
-  EXPECT_DOUBLE_EQ(empty[3] - empty[1], 12 * 1.2 + 6);
+  EXPECT_NEAR(empty[3] - empty[1], 12 * 1.2 + 6, 1e-9);
   EXPECT_DOUBLE_EQ(empty[3], 500);
   EXPECT_DOUBLE_EQ(empty[0], 100);
   // A line needing about 500 points is cut to 300 and wraps onto more lines.

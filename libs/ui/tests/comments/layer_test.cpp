@@ -123,16 +123,19 @@ TEST(CommentLayer, InkKeepsPointsOneAndAHalfApartAndFollowsThePageEdge) {
   s.run();
   s.press();
   s.run();
-  for (const Vec2 p : {Vec2{151, 150}, Vec2{152, 150}, Vec2{153.6f, 150}, Vec2{500, 150}}) {
+  // The drag starts 3 pixels out; then 154.5 is 1 from the last point, 155.1 is 1.6 from
+  // it, and 500 is clamped to the page's edge at 400.
+  for (const Vec2 p : {Vec2{151, 150}, Vec2{153.5f, 150}, Vec2{154.5f, 150}, Vec2{155.1f, 150},
+                       Vec2{500, 150}}) {
     s.h.move(p);
     s.run();
   }
   ASSERT_TRUE(s.view.comments.gesture);
   const auto& points = s.view.comments.gesture->get<comments::Gesture::Draw>()->points;
-  // Start (50, 250); 151 is too close; 152 is 2 away; 153.6 is 1.6 from 152; 500 clamps to 400.
   ASSERT_EQ(points.size(), 4u);
-  EXPECT_NEAR(points[1][0], 52, 1e-3);
-  EXPECT_NEAR(points[2][0], 53.6, 1e-3);
+  EXPECT_NEAR(points[0][0], 50, 1e-3);
+  EXPECT_NEAR(points[1][0], 53.5, 1e-3);
+  EXPECT_NEAR(points[2][0], 55.1, 1e-3);
   EXPECT_NEAR(points[3][0], 300, 1e-3);
   s.release();
   s.run();
@@ -234,9 +237,9 @@ TEST(CommentLayer, SelectMovesAndResizesButNotMarkup) {
   EXPECT_NEAR(size->rect[1], 160, 1e-3);
   // A highlight is selected by a click and never moved.
   s.view.queued_edit.reset();
-  s.click({200, 345});
+  s.click({300, 345});
   EXPECT_EQ(s.view.selected_comment->second, 4u);
-  s.drag({200, 345}, {260, 300});
+  s.drag({300, 345}, {360, 300});
   EXPECT_FALSE(s.view.queued_edit);
   // A secondary click on an empty spot records the point and drops the selection.
   s.h.move({350, 150});
@@ -251,8 +254,6 @@ TEST(CommentLayer, SelectMovesAndResizesButNotMarkup) {
 }
 
 TEST(CommentOverlays, FramesHandlesAndPreviewColours) {
-  using loom_ui::gui::Color;
-  constexpr Color kWhite{255, 255, 255, 255};
   CommentPages s;
   s.add("Square", {50, 200, 100, 250}, 3);  // screen (150, 150)-(200, 200)
   s.h.move({170, 170});
@@ -265,12 +266,13 @@ TEST(CommentOverlays, FramesHandlesAndPreviewColours) {
   s.click({170, 170});
   s.run();
   EXPECT_FALSE(s.painted->has(comments::kHoverBlue));
-  EXPECT_TRUE(s.painted->has(comments::kSelectionBlue));
-  EXPECT_TRUE(s.painted->has(kWhite));
+  ASSERT_TRUE(s.painted->has(comments::kSelectionBlue));
+  // The frame lies 2 pixels outside; the handles' circles of 4.5 reach beyond it.
+  EXPECT_LT(s.painted->bounds_of(comments::kSelectionBlue).x0, 145);
   s.in.route.permissions.may_annotate = false;
   s.run();
-  EXPECT_TRUE(s.painted->has(comments::kSelectionBlue));
-  EXPECT_FALSE(s.painted->has(kWhite));
+  ASSERT_TRUE(s.painted->has(comments::kSelectionBlue));
+  EXPECT_NEAR(s.painted->bounds_of(comments::kSelectionBlue).x0, 147.5, 1.01);
   // A tool without a saved style previews in yellow.
   CommentPages p;
   p.prefs.styles.clear();

@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""The comment tools on the page in the real window, as a user makes comments.
+
+comment_tools_window.py QUIRE OUT_DIR
+
+First run: `quire --control cf --language en box.pdf` with USER=quire-tester. The command
+palette opens with "Draw a rectangle"; Enter chooses the tool, the quick bar's drawing
+button shows "Rectangle" selected, and a drag with the real pointer across the page makes
+a red rectangle comment; Ctrl+S writes box.pdf. Second run: the same file with
+`--quick note`: a click on the page opens the composer "Sticky note", typed text and
+Ctrl+Enter post the note, Ctrl+S saves. qpdf --check passes on the file; qpdf --json
+finds a Square with C [0.89 0.13 0.13] and an appearance stream, and a Text whose
+Contents is the typed text with its Popup, both with T the USER name; mutool draw shows
+the red frame where the drag went. Screenshots: comments-rectangle.png, comments-composer.png
+and comments-note.png in OUT_DIR. Exits 0 when every check holds, 77 when xdotool or qpdf
+is missing.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, wait_until  # noqa: E402
+
+USER = "quire-tester"
+NOTE = "Check this total"
+
+
+def first_page(q):
+    pages = q.call("ui.state")["active"]["pages_on_screen"]
+    return pages[0] if pages else None
+
+
+def page_mapper(page):
+    """Screen points of user-space points of the 612 x 792 page."""
+    x0, y0, x1, y1 = page["rect"]
+    return (lambda ux: int(x0 + ux / 612 * (x1 - x0)), lambda uy: int(y0 + (792 - uy) / 792 * (y1 - y0)))
+
+
+def widget(q, role, label):
+    for w in q.call("ui.inspect", {"query": label, "limit": 200})["widgets"]:
+        if w["role"] == role and w.get("label") == label:
+            return w
+    return None
+
+
+def save(q, window, x):
+    pdf = window.path("box.pdf")
+    before = os.stat(pdf).st_mtime_ns
+    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+s")
+    return check(wait_until("the file is written", 30, lambda: os.stat(pdf).st_mtime_ns != before
+                            and not q.call("ui.state")["documents"][0]["dirty"]),
+                 "Ctrl+S writes box.pdf")
+
+
+def draw_rectangle(q, window, out_dir):
+    x = qw.x_window(window.program)
+    qw.xdotool("windowfocus", "--sync", x)
+    page = wait_until("the page is drawn", 30, lambda: first_page(q))
+    if not page:
+        return
+    time.sleep(1.0)
+    q.call("ui.set", {"key": "palette", "value": "Draw a rectangle"})
+    check(wait_until("the palette lists the command", 10,
+                     lambda: [w for w in q.call("ui.inspect", {"query": "Draw a rectangle"})["widgets"]]),
+          "the palette lists \"Draw a rectangle\"")
+    qw.xdotool("key", "--window", x, "Return")
+    check(wait_until("the tool is chosen", 10,
+                     lambda: q.call("ui.state").get("quick_tool") == "square"
+                     or (widget(q, "Button", "Rectangle") or {}).get("selected")),
+          "Enter in the palette chooses the rectangle tool")
+    sx, sy = page_mapper(first_page(q))
+    qw.xdotool("mousemove", "--window", x, str(sx(150)), str(sy(650)))
+    time.sleep(0.3)
+    qw.xdotool("mousedown", "--window", x, "1")
+    for i in range(1, 9):
+        ux, uy = 150 + 300 * i / 8, 650 - 200 * i / 8
+        qw.xdotool("mousemove", "--window", x, str(sx(ux)), str(sy(uy)))
+        time.sleep(0.05)
+    qw.xdotool("mouseup", "--window", x, "1")
+    check(wait_until("the rectangle is added", 20,
+                     lambda: q.call("ui.state")["documents"][0]["dirty"]),
+          "the drag adds a comment (the document is changed)")
+    time.sleep(1.0)
+    page = first_page(q)
+    q.screenshot(os.path.join(out_dir, "comments-rectangle.png"), region=page["rect"])
+    save(q, window, x)
+
+
+def type_note(q, window, out_dir):
+    x = qw.x_window(window.program)
+    qw.xdotool("windowfocus", "--sync", x)
+    page = wait_until("the page is drawn", 30, lambda: first_page(q))
+    if not page:
+        return
+    time.sleep(1.0)
+    sx, sy = page_mapper(page)
+    qw.xdotool("mousemove", "--window", x, str(sx(80)), str(sy(300)))
+    time.sleep(0.3)
+    qw.xdotool("click", "--window", x, "1")
+    if not check(wait_until("the composer opens", 10,
+                            lambda: q.call("ui.state")["active"]["comment_composer_open"]),
+                 "a click with --quick note opens the composer"):
+        return
+    check(wait_until("the text box takes the keyboard", 10,
+                     lambda: (widget(q, "TextField", "Add a comment") or {}).get("focused")),
+          "the composer's text box \"Add a comment\" has the keyboard")
+    post = widget(q, "Button", "Post")
+    check(post is not None and post.get("disabled"), "Post is disabled while the note is empty")
+    qw.xdotool("type", "--window", x, "--delay", "40", NOTE)
+    check(wait_until("the text arrives", 10,
+                     lambda: (widget(q, "TextField", "Add a comment") or {}).get("value") == NOTE),
+          "the typed text is in the composer")
+    time.sleep(0.3)
+    state = q.call("ui.state")
+    q.screenshot(os.path.join(out_dir, "comments-composer.png"))
+    qw.xdotool("key", "--window", x, "ctrl+Return")
+    check(wait_until("the note is posted", 10,
+                     lambda: not q.call("ui.state")["active"]["comment_composer_open"]
+                     and q.call("ui.state")["documents"][0]["dirty"]),
+          "Ctrl+Enter posts the note")
+    time.sleep(1.0)
+    q.screenshot(os.path.join(out_dir, "comments-note.png"), region=first_page(q)["rect"])
+    save(q, window, x)
+
+
+def annotations(pdf):
+    data = json.loads(subprocess.run(["qpdf", "--json", pdf], capture_output=True, text=True,
+                                     timeout=60).stdout)
+    objects = data.get("qpdf", [{}, {}])[1] if "qpdf" in data else data.get("objects", {})
+    found = []
+    for key, value in objects.items():
+        body = value.get("value", value) if isinstance(value, dict) else value
+        if isinstance(body, dict) and body.get("/Type") == "/Annot":
+            found.append(body)
+    return found
+
+
+def main():
+    if shutil.which("xdotool") is None or shutil.which("qpdf") is None:
+        print("xdotool or qpdf is not installed: skipped")
+        return 77
+    quire, out_dir = qw.arguments()
+    folder = tempfile.mkdtemp(prefix="quire-comments-")
+
+    def drawing(q, window):
+        if qw.wait_documents(q, "box.pdf is open"):
+            draw_rectangle(q, window, out_dir)
+        q.call("ui.quit")
+
+    def noting(q, window):
+        if qw.wait_documents(q, "box.pdf is open again"):
+            type_note(q, window, out_dir)
+        q.call("ui.quit")
+
+    window = qw.session(quire, {"box.pdf": qw.box_pdf(b"")}, drawing, folder=folder,
+                        extra_env={"USER": USER})
+    saved = window.path("box.pdf")
+    with open(saved, "rb") as f:
+        first = f.read()
+    window = qw.session(quire, {"box.pdf": first}, noting, args=("--quick", "note"),
+                        folder=folder, extra_env={"USER": USER})
+    check(subprocess.run(["qpdf", "--check", saved], capture_output=True, timeout=60).returncode == 0,
+          "qpdf --check passes on the saved file")
+    found = annotations(saved)
+    squares = [a for a in found if a.get("/Subtype") == "/Square"]
+    texts = [a for a in found if a.get("/Subtype") == "/Text"]
+    popups = [a for a in found if a.get("/Subtype") == "/Popup"]
+    if check(squares, f"qpdf finds a Square ({found})"):
+        sq = squares[0]
+        check([round(c, 2) for c in sq.get("/C", [])] == [0.89, 0.13, 0.13],
+              f"the Square's C is [0.89 0.13 0.13] ({sq.get('/C')})")
+        check("/AP" in sq, "the Square has an appearance stream")
+        check(sq.get("/T") == "u:" + USER or sq.get("/T") == USER, f"the Square's T is {USER} ({sq.get('/T')})")
+    if check(texts, "qpdf finds a Text"):
+        tx = texts[0]
+        check(tx.get("/Contents") in ("u:" + NOTE, NOTE), f"the note's Contents ({tx.get('/Contents')})")
+        check(tx.get("/T") in ("u:" + USER, USER), f"the note's T is {USER} ({tx.get('/T')})")
+        check("/Popup" in tx and popups, "the note has its Popup")
+    if shutil.which("mutool"):
+        ppm = os.path.join(folder, "drawn.ppm")
+        subprocess.run(["mutool", "draw", "-r", "36", "-o", ppm, saved, "1"], capture_output=True,
+                       timeout=60)
+        if check(os.path.exists(ppm), "mutool draws the page"):
+            with open(ppm, "rb") as f:
+                data = f.read()
+            # P6, width, height, 255, then RGB rows.
+            parts = data.split(b"\n", 3)
+            width = int(parts[1].split()[0])
+            pixels = parts[3]
+            # The frame's top edge at user y 650 crosses x 300: 36 dpi is half a pixel per point.
+            red = 0
+            for y in range(int((792 - 656) / 2), int((792 - 644) / 2) + 1):
+                at = (y * width + 150) * 3
+                r, g, b = pixels[at], pixels[at + 1], pixels[at + 2]
+                if r > 150 and g < 140 and b < 140:
+                    red += 1
+            check(red > 0, "mutool draws the red frame where the drag went")
+    print("failures:", len(qw.failures))
+    return qw.outcome(folder)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
