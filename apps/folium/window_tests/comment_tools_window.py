@@ -112,7 +112,7 @@ def type_note(q, window, out_dir):
                      lambda: (widget(q, "TextField", "Add a comment") or {}).get("focused")),
           "the composer's text box \"Add a comment\" has the keyboard")
     post = widget(q, "Button", "Post")
-    check(post is not None and post.get("disabled"), "Post is disabled while the note is empty")
+    check(post is not None and post.get("enabled") is False, "Post is disabled while the note is empty")
     qw.xdotool("type", "--window", x, "--delay", "40", NOTE)
     check(wait_until("the text arrives", 10,
                      lambda: (widget(q, "TextField", "Add a comment") or {}).get("value") == NOTE),
