@@ -51,6 +51,8 @@ TEST(CommentApp, ARectangleDrawnWithItsCommandIsOneUndoStep) {
   ASSERT_FALSE(s.view().page_xforms.empty());
   EXPECT_TRUE(s.app->execute("comment.square"));
   EXPECT_EQ(folium_ui::canvas::quick_tool_of(*s.app), QuickTool::of(CommentTool::Square));
+  // Choosing the tool brings up the Comments tab, which moves the page.
+  s.settle();
   s.drag(s.at(100, 700), s.at(300, 500));
   const auto& annots = s.doc().info.annotations;
   ASSERT_EQ(annots.size(), 1u);
