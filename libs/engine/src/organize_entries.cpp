@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "edit_variant.hpp"
+#include "folium/organize/boxes.hpp"
 #include "folium/organize/import.hpp"
 #include "folium/organize/info.hpp"
 #include "folium/organize/outline.hpp"
@@ -31,6 +32,14 @@ void entry(EditFeatures& features, Run run) {
     if (!done) return std::unexpected(done.error().message());
     return {};
   };
+}
+
+// The session's box change in the library's terms; the two enumerations share their order.
+org::boxes::BoxChange change_of(const Edit::BoxSetting& setting) {
+  if (const auto* r = std::get_if<Rect>(&setting.value)) return org::boxes::RectChange{*r};
+  if (const auto* m = std::get_if<Edit::BoxSetting::Margins>(&setting.value))
+    return org::boxes::Margins{m->left, m->bottom, m->right, m->top};
+  return org::boxes::Remove{};
 }
 
 template <class T, class E>
@@ -69,6 +78,10 @@ void install_organize(EditFeatures& f) {
   });
   entry<Edit::SetBookmarkPage>(f, [](Store& s, const Edit::SetBookmarkPage& e) {
     return org::outline::set_bookmark_page(s, e.path, e.page);
+  });
+  entry<Edit::SetPageBox>(f, [](Store& s, const Edit::SetPageBox& e) {
+    return org::boxes::set_page_box(s, e.pages, static_cast<org::boxes::BoxKind>(e.box),
+                                    change_of(e.setting));
   });
   entry<Edit::SetInfo>(
       f, [](Store& s, const Edit::SetInfo& e) { return org::set_info(s, e.key, e.value); });

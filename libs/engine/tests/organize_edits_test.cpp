@@ -152,6 +152,43 @@ TEST(OrganizeEdits, InformationAndInitialViewAreWritten) {
   EXPECT_EQ(s.get(id)->initial_view(), folium_organize::view::InitialView{});
 }
 
+// A crop is one undo step that the page-boxes query and qpdf read on that page only;
+// a box that can't be set is refused with the library's message and leaves the file.
+TEST(OrganizeEdits, CroppingSetsTheBoxOfThePagesNamed) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Session s;
+  const DocId id = open_ok(s, simple_pdf(3));
+  const std::string before = text_of(s.get(id)->bytes);
+  Edit::SetPageBox crop{{2}, Edit::BoxKind::CropBox, {Rect{50, 60, 300, 400}}};
+  EXPECT_EQ(Edit(crop).label().text(), "Crop page");
+  ASSERT_TRUE(s.apply(id, crop));
+  const auto boxes = s.get(id)->page_boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2].crop, (Rect{50, 60, 300, 400}));
+  EXPECT_EQ(boxes[1].crop, boxes[1].media);
+  const std::string bytes = text_of(s.get(id)->bytes);
+  EXPECT_EQ(qpdf_check(bytes), "");
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "crop.pdf", bytes);
+  const auto shown =
+      folium_testing::run_tool({"qpdf", "--json", "--json-key=qpdf", (dir / "crop.pdf").string()});
+  const auto json = nlohmann::json::parse(shown.out);
+  int cropped = 0;
+  for (const auto& [key, value] : json["qpdf"][1].items())
+    if (value.contains("value") && value["value"].is_object() &&
+        value["value"].contains("/CropBox")) {
+      ++cropped;
+      EXPECT_EQ(value["value"]["/CropBox"], (nlohmann::json{50, 60, 300, 400})) << key;
+    }
+  EXPECT_EQ(cropped, 1);
+  const Edit::SetPageBox tiny{{0}, Edit::BoxKind::CropBox, {Edit::BoxSetting::Margins{306, 0, 306, 0}}};
+  auto refused = s.apply(id, tiny);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "page 1 would be smaller than a point");
+  ASSERT_TRUE(s.undo(id));
+  EXPECT_EQ(text_of(s.get(id)->bytes), before);
+}
+
 TEST(OrganizeEdits, HeadingsBecomeBookmarks) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Session s;
