@@ -89,7 +89,9 @@ void FoliumApp::notify_tr(std::string_view english) {
 }
 
 void FoliumApp::notify_fmt(std::string_view english, std::initializer_list<i18n::Arg> args) {
-  notification = i18n::fmt(english, args);
+  // The template is translated before its values go in; a caller that passed a text it
+  // translated itself finds it unchanged, as no catalogue holds a translation as a key.
+  notification = i18n::fmt(i18n::t(english), args);
   notification_shown_at = 0;
 }
 

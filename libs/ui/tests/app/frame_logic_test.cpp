@@ -23,6 +23,10 @@ struct Frames : ::testing::Test {
   Harness h;
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   double now = 1;
+  // The notices below are read in English; every frame sets the app's language, and the
+  // next suite must not inherit it.
+  Frames() { app->language = "en"; }
+  ~Frames() override { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
   void logic() {
     h.frame(now, [&](loom_ui::gui::Ui& ui) { app->logic(ui.ctx()); });
     now += 0.016;
@@ -97,6 +101,7 @@ TEST_F(Frames, FinishedPrintTasksReportAndRunningOnesStay) {
   };
   for (const auto& row : rows) {
     auto a = FoliumApp::create();
+    a->language = "en";
     auto done = std::make_shared<Box>();
     auto running = std::make_shared<Box>();
     if (row.result)
@@ -144,6 +149,10 @@ TEST_F(Frames, ExportProgressShowsOnlyForSeveralItemsThenTheFinalMessage) {
   slot->value = folium_ui::ExportProgress{1, 3, std::nullopt};
   logic();
   EXPECT_EQ(app->notification, "Exporting\u2026 1 of 3");
+  app->language = "pt-br";  // a notice with values speaks the user's language too
+  logic();
+  EXPECT_EQ(app->notification, "Exportando\u2026 1 de 3");
+  app->language = "en";
   // The progress keeps showing without input.
   EXPECT_LE(h.ctx().repaint_deadline(), now + 0.2);
   slot->value->final_message = "Exported 3 pages to /tmp/x";
