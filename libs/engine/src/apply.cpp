@@ -55,7 +55,7 @@ void react(xfa::Runner& runner, const std::vector<std::string>& names, js::JsOut
       for (const xfa::Event& event : runner.events_of(*node, activity)) {
         const auto result = runner.run(event, value);
         if (const auto* failed = std::get_if<xfa::RunError>(&result)) {
-          output.messages.push_back(failed->text);
+          output.errors.push_back(failed->text);
           return;
         }
       }
@@ -63,24 +63,24 @@ void react(xfa::Runner& runner, const std::vector<std::string>& names, js::JsOut
     for (const xfa::Event& event : runner.events_of(*node, "validate")) {
       const auto result = runner.run(event, value);
       if (const auto* failed = std::get_if<xfa::RunError>(&result)) {
-        output.messages.push_back(failed->text);
+        output.errors.push_back(failed->text);
         return;
       }
       const auto* outcome = std::get_if<xfa::Outcome>(&result);
       if (!outcome) continue;
       const bool invalid = (outcome->verdict && !*outcome->verdict) || outcome->error.has_value();
       if (!invalid || trim(value.value_or("")).empty()) continue;
-      if (output.alerts.size() < MAX_ALERTS)
-        output.alerts.push_back(event.message ? *event.message : name + ": the value is not valid");
+      if (output.messages.size() < MAX_ALERTS)
+        output.messages.push_back(event.message ? *event.message : name + ": the value is not valid");
       else
         runner.count_skipped();
     }
   }
   if (auto error = runner.calculates()) {
-    output.messages.push_back(*error);
+    output.errors.push_back(*error);
     return;
   }
-  if (auto report = runner.finish()) output.messages.push_back(*report);
+  if (auto report = runner.finish()) output.errors.push_back(*report);
 }
 
 // Writes the field values into the XFA datasets of `store`.
@@ -237,7 +237,7 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   // 9. The working store.
   Store working = editor.store.clone();
   // 10. The JavaScript runner.
-  if (!javascript_off && uses_scripts(edit)) ctx.js = js::JsRunner{doc.name, {}};
+  if (!javascript_off && uses_scripts(edit)) ctx.js.emplace(editor.store, doc.name);
   // 11. The edit itself.
   const Label edit_label = edit.label();
   auto ran = guard([&] { return run_edit(working, edit, ctx, features); });
@@ -262,7 +262,7 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
     if (xfa_scope) {
       auto synced = sync_datasets(working, ctx.template_.get(), ctx, features);
       if (!synced) return std::unexpected(synced.error());
-      ctx.output.messages.insert(ctx.output.messages.end(), synced->begin(), synced->end());
+      ctx.output.errors.insert(ctx.output.errors.end(), synced->begin(), synced->end());
     }
     std::vector<std::string> names;
     bool all = false;
@@ -278,7 +278,7 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
         ctx.ran_too_long = ctx.ran_too_long || host.stop;
       });
       if (!reacted)
-        ctx.output.messages.push_back("the form's scripts failed unexpectedly (" + reacted.error() +
+        ctx.output.errors.push_back("the form's scripts failed unexpectedly (" + reacted.error() +
                                       ")");
     }
   }
@@ -328,12 +328,12 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
   doc.text_notices = std::move(notices);
   note_warnings(doc.warnings, xfa_warnings);
   note_warnings(doc.info.warnings, doc.warnings);
-  if (ctx.js) doc.script_output.append(ctx.js->output);
-  doc.script_output.append(ctx.output);
+  if (ctx.js) doc.script_output.append(std::move(ctx.js->output));
+  doc.script_output.append(std::move(ctx.output));
   if (ctx.ran_too_long) {
     doc.template_.reset();
     doc.scripts_off = true;
-    doc.script_output.messages.push_back(
+    doc.script_output.errors.push_back(
         "A script of this form ran too long and was abandoned; the form's scripts are off for this "
         "document (reopen it to run them again)");
   }

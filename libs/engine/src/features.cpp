@@ -84,6 +84,8 @@ Features Features::defaults() {
       [](const Store&) -> std::expected<folium_xfa::model::Template, folium_xfa::XfaError> {
     return std::unexpected(folium_xfa::XfaError{not_built("reading XFA scripts")});
   };
+  f.xfa_click_script = [](const Store&, const folium_xfa::model::Template&,
+                          const std::string&) -> std::optional<std::string> { return std::nullopt; };
   f.run_opening_scripts = [](Store&, const folium_xfa::model::Template&, std::chrono::milliseconds,
                              std::size_t, js::JsOutput&) {
     xfa::ScriptRun run;

@@ -1,6 +1,7 @@
-// The form edits carried out by the forms library. Field scripts run through the
-// scripting interface; until the session's script runner implements it, form edits run
-// without scripts (standard formats, checks and calculations still apply natively).
+// The form edits carried out by the forms library. Field scripts run through the edit's
+// JavaScript runner when it has one (JavaScript on and an edit that can run scripts);
+// otherwise through the interface that runs none, and standard formats, checks and
+// calculations still apply natively.
 
 #include "forms_entries.hpp"
 
@@ -13,9 +14,10 @@ namespace {
 template <class T, class Run>
 void entry(EditFeatures& features, Run run) {
   features.ops[variant_number<T>()] =
-      [run](Store& store, const Edit& edit, EditCtx&,
+      [run](Store& store, const Edit& edit, EditCtx& ctx,
             const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
-    folium_forms::scripting::NoScripts scripts;
+    folium_forms::scripting::NoScripts none;
+    folium_forms::Scripts& scripts = ctx.js ? static_cast<folium_forms::Scripts&>(*ctx.js) : none;
     auto done = run(store, *edit.get_if<T>(), scripts);
     if (!done) return std::unexpected(done.error().message());
     return {};

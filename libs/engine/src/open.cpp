@@ -219,11 +219,11 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
                                                         SCRIPT_HEAP_LIMIT, opening_output);
       ran_too_long = run.timed_out;
       if (run.error) {
-        opening_output.messages.push_back("The form's scripts could not run: " + *run.error);
+        opening_output.errors.push_back("The form's scripts could not run: " + *run.error);
       } else if (run.changes && !work.modified_objects().empty()) {
         auto committed = commit(work);
         if (!committed) {
-          opening_output.messages.push_back("The form's scripts could not be applied: " +
+          opening_output.errors.push_back("The form's scripts could not be applied: " +
                                             committed.error());
         } else {
           cur = std::move(*committed);
@@ -234,7 +234,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
       }
     });
     if (!ran)
-      opening_output.messages.push_back(
+      opening_output.errors.push_back(
           "The form's scripts could not run: its scripts failed unexpectedly (" + ran.error() +
           ")");
   }
@@ -323,7 +323,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   added.script_output.append(opening_output);
   if (ran_too_long) {
     added.scripts_off = true;
-    added.script_output.messages.push_back(
+    added.script_output.errors.push_back(
         "A script of this form ran too long and was abandoned; the form's scripts are off for "
         "this document (reopen it to run them again)");
   }

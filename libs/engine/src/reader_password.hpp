@@ -2,6 +2,7 @@
 // The form of a password that readers other than the object layer are handed.
 
 #include <folium/crypt/password.hpp>
+#include <folium/crypt/security_handler.hpp>
 
 #include <optional>
 #include <string>

@@ -748,7 +748,7 @@ TEST(Reactions, BatchRunsFieldsInOrderThenCalculatesOnce) {
 TEST(Reactions, InvalidValuesGiveAlertsBlanksNone) {
   XfaFixture f({{"Total", "bad"}, {"Blank", " "}});
   ASSERT_TRUE(f.s.apply(f.id, Edit::Batch{"Fill", {f.set("Total"), f.set("Blank")}}));
-  EXPECT_EQ(f.s.get(f.id)->script_output.alerts,
+  EXPECT_EQ(f.s.get(f.id)->script_output.messages,
             std::vector<std::string>{"Total: the value is not valid"});
   EXPECT_EQ(f.s.get(f.id)->generation, 1u);
 }
@@ -762,14 +762,14 @@ TEST(Reactions, AtMostAHundredAlertsPerEdit) {
   }
   XfaFixture f(values);
   ASSERT_TRUE(f.s.apply(f.id, Edit::Batch{"Fill", edits}));
-  EXPECT_EQ(f.s.get(f.id)->script_output.alerts.size(), 100u);
+  EXPECT_EQ(f.s.get(f.id)->script_output.messages.size(), 100u);
 }
 
 TEST(Reactions, ErrorResultStopsTheRest) {
   XfaFixture f({{"a", "1"}, {"stop", "2"}, {"c", "3"}});
   ASSERT_TRUE(f.s.apply(f.id, Edit::Batch{"Fill", {f.set("a"), f.set("stop"), f.set("c")}}));
   EXPECT_EQ(*f.log, (std::vector<std::string>{"change a", "exit a", "validate a", "change stop"}));
-  EXPECT_EQ(f.s.get(f.id)->script_output.messages, std::vector<std::string>{"the script failed"});
+  EXPECT_EQ(f.s.get(f.id)->script_output.errors, std::vector<std::string>{"the script failed"});
   EXPECT_EQ(f.s.get(f.id)->editor->undo.size(), 1u);
 }
 

@@ -558,7 +558,7 @@ TEST(OpenXfa, OpeningScriptsThatRunTooLongTurnScriptsOff) {
                                            js::JsOutput& out) {
     EXPECT_EQ(budget.count(), 3000);
     heap = heap_limit;
-    out.alerts.push_back("hello");
+    out.messages.push_back("hello");
     xfa::ScriptRun run;
     run.error = "interrupted";
     run.timed_out = true;
@@ -568,11 +568,11 @@ TEST(OpenXfa, OpeningScriptsThatRunTooLongTurnScriptsOff) {
   EXPECT_GT(heap, 0u);
   EXPECT_TRUE(doc->scripts_off);
   EXPECT_EQ(doc->template_, nullptr);
-  EXPECT_EQ(doc->script_output.alerts, std::vector<std::string>{"hello"});
-  ASSERT_EQ(doc->script_output.messages.size(), 2u);
-  EXPECT_EQ(doc->script_output.messages[0], "The form's scripts could not run: interrupted");
+  EXPECT_EQ(doc->script_output.messages, std::vector<std::string>{"hello"});
+  ASSERT_EQ(doc->script_output.errors.size(), 2u);
+  EXPECT_EQ(doc->script_output.errors[0], "The form's scripts could not run: interrupted");
   EXPECT_EQ(
-      doc->script_output.messages[1],
+      doc->script_output.errors[1],
       "A script of this form ran too long and was abandoned; the form's scripts are off for this "
       "document (reopen it to run them again)");
 

@@ -5,6 +5,8 @@
 
 #include "folium/forms/values.hpp"
 
+#include <algorithm>
+
 namespace folium_forms::scripting {
 
 std::string_view event_name(FieldEvent event) {
@@ -107,6 +109,65 @@ std::expected<void, FormError> apply_script_changes(Document& doc,
   auto count = recalculate_with(doc, scripts);
   if (!count) return std::unexpected(count.error());
   return {};
+}
+
+std::vector<std::pair<std::string, std::string>> document_scripts_named(const Document& doc) {
+  // A name tree is read by hand-made kids; a loop among them must not run forever.
+  constexpr std::size_t MAX_NODES = 10'000;
+  std::vector<std::pair<std::string, std::string>> out;
+  const auto root = doc.root();
+  if (!root) return out;
+  const auto catalog = doc.get(root->num);
+  const Dict* cat = catalog ? catalog->as_dict() : nullptr;
+  if (!cat) return out;
+  const Object* names_entry = cat->get("Names");
+  if (!names_entry) return out;
+  const auto names = doc.resolve(*names_entry);
+  const Dict* names_dict = names->as_dict();
+  if (!names_dict) return out;
+  const Object* js_entry = names_dict->get("JavaScript");
+  if (!js_entry) return out;
+  std::vector<folium_cos::document::SharedObject> stack{doc.resolve(*js_entry)};
+  std::size_t visited = 0;
+  while (!stack.empty() && visited < MAX_NODES) {
+    const auto node = std::move(stack.back());
+    stack.pop_back();
+    ++visited;
+    const Dict* dict = node->as_dict();
+    if (!dict) continue;
+    if (const Object* kids = dict->get("Kids")) {
+      const auto resolved = doc.resolve(*kids);
+      if (const auto* list = resolved->as_array())
+        for (const Object& kid : *list) {
+          // Nodes past the visit limit are never read, so they are not held either: a
+          // node listing itself many times would otherwise fill memory.
+          if (visited + stack.size() >= MAX_NODES) break;
+          stack.push_back(doc.resolve(kid));
+        }
+    }
+    const Object* pairs_entry = dict->get("Names");
+    if (!pairs_entry) continue;
+    const auto pairs = doc.resolve(*pairs_entry);
+    const auto* list = pairs->as_array();
+    if (!list) continue;
+    for (std::size_t i = 0; i + 1 < list->size(); i += 2) {
+      const auto key = doc.resolve((*list)[i]);
+      const auto* name = key->as_string();
+      if (!name) continue;
+      const auto action = doc.resolve((*list)[i + 1]);
+      auto source = script(doc, *action);
+      if (!source) continue;
+      out.emplace_back(name->to_text(), std::move(*source));
+    }
+  }
+  std::stable_sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<std::string> document_scripts(const Document& doc) {
+  std::vector<std::string> out;
+  for (auto& [name, source] : document_scripts_named(doc)) out.push_back(std::move(source));
+  return out;
 }
 
 }  // namespace folium_forms::scripting

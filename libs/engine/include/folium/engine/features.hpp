@@ -91,6 +91,11 @@ struct Features {
                                std::chrono::milliseconds budget, std::size_t heap_limit,
                                js::JsOutput& output)>
       run_opening_scripts;
+  // The form node path of the field's button when that node has a "click" script: the
+  // button then runs as the XFA click event instead of its AcroForm script.
+  std::function<std::optional<std::string>(const Store&, const folium_xfa::model::Template&,
+                                           const std::string& field)>
+      xfa_click_script;
 
   // ---- Signatures ----
   std::function<std::vector<folium_sign::pdf::SignatureInfo>(const Store&, const Buffer&,

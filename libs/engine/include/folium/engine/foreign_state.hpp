@@ -22,6 +22,7 @@
 #include "folium/cos/obj_ref.hpp"
 #include "folium/cos/object.hpp"
 #include "folium/engine/foreign.hpp"
+#include "folium/engine/js_output.hpp"
 #include "folium/forms/values.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 
@@ -112,24 +113,6 @@ struct Template {
 };
 
 }  // namespace folium_xfa::model
-
-namespace folium_engine::js {
-
-// What a form's scripts said: alerts, console lines, requests, and messages for the user.
-struct JsOutput {
-  std::vector<std::string> alerts;
-  std::vector<std::string> console;
-  std::vector<std::string> requests;
-  std::vector<std::string> messages;
-  void append(const JsOutput& other) {
-    alerts.insert(alerts.end(), other.alerts.begin(), other.alerts.end());
-    console.insert(console.end(), other.console.begin(), other.console.end());
-    requests.insert(requests.end(), other.requests.begin(), other.requests.end());
-    messages.insert(messages.end(), other.messages.begin(), other.messages.end());
-  }
-};
-
-}  // namespace folium_engine::js
 
 namespace folium_engine::xfa {
 

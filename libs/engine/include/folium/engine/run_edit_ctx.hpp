@@ -21,16 +21,7 @@
 #include "folium/cos/obj_ref.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/foreign_state.hpp"
-
-namespace folium_engine::js {
-
-// The JavaScript runner field scripts run through during one edit.
-struct JsRunner {
-  std::string document;  // the document's name, as the scripts see it
-  JsOutput output;
-};
-
-}  // namespace folium_engine::js
+#include "folium/engine/js_runner.hpp"
 
 namespace folium_engine::xfa {
 

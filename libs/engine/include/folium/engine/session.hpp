@@ -140,6 +140,15 @@ class Session {
   std::expected<std::size_t, EditError> page_count_of(const std::string& name,
                                                       const Buffer& bytes) const;
 
+  // ---- Scripts the user starts ----
+  // Runs a console line (no field) or a button's script (its field's full name) and
+  // applies what it changed as one undo step "Run JavaScript"; a failed run still applies
+  // what it changed, and its outcome carries the error.
+  std::expected<folium_js::Outcome, EditError> run_javascript(
+      DocId id, const std::string& source, const std::optional<std::string>& field = std::nullopt);
+  // The document's gathered script output, leaving it empty; empty for an unknown id.
+  js::JsOutput take_js_output(DocId id);
+
   // ---- Date formats and languages ----
   // The local date of the day from the clock hook or the system clock.
   dates::Day today() const;

@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "folium/forms/forms.hpp"
@@ -60,5 +61,12 @@ std::expected<void, FormError> apply_changes(Document& doc, const std::vector<Fi
 std::expected<void, FormError> apply_script_changes(Document& doc,
                                                     const std::vector<FieldChange>& changes,
                                                     Scripts& scripts);
+
+// The document-level scripts of the catalog's JavaScript name tree as (name, source)
+// pairs, sorted by name, then source; at most 10,000 tree nodes are read. Never fails:
+// what cannot be read is skipped.
+std::vector<std::pair<std::string, std::string>> document_scripts_named(const Document& doc);
+// The sources of `document_scripts_named`, in its order.
+std::vector<std::string> document_scripts(const Document& doc);
 
 }  // namespace folium_forms::scripting
