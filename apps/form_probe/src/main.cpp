@@ -31,6 +31,14 @@
 //     merges the field values of the data files (XFDF, FDF or filled PDF) into the CSV
 //     table OUT, one row per file.
 //
+//   quire_form_probe run IN OUT [--button FIELD] [--javascript off] FILE
+//     opens IN, runs the JavaScript in FILE against it as the console does (as the script of
+//     the push button FIELD with --button), with the session's JavaScript switch off for
+//     --javascript off, writes the saved document to OUT and prints one line of JSON: the
+//     outcome's members as "script" prints them, plus "undo" (the newest undo label, or
+//     null) and "gathered" (the document's gathered script output: console, errors,
+//     messages, requests).
+//
 // On failure it writes the message to standard error and exits with 1.
 
 #include <charconv>
@@ -47,6 +55,7 @@
 
 #include "folium/engine/data_files.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/engine/js_output.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/js/run.hpp"
@@ -132,6 +141,13 @@ int set_values(const std::string& in, const std::string& out, const std::vector<
     if (auto r = session.apply((*opened)->id, std::move(edit)); !r) return fail(r.error().message());
   }
   auto bytes = session.save_bytes((*opened)->id);
+  if (!bytes) return fail(bytes.error().message());
+  return write_out(out, std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
+}
+
+// Writes the document's saved bytes to `out`.
+int save_to(const folium_engine::Session& session, folium_engine::DocId id, const std::string& out) {
+  auto bytes = session.save_bytes(id);
   if (!bytes) return fail(bytes.error().message());
   return write_out(out, std::string_view(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size()));
 }
@@ -299,6 +315,56 @@ int run_script(const std::vector<std::string>& args) {
   return 0;
 }
 
+nlohmann::json output_json(const folium_engine::js::JsOutput& out) {
+  nlohmann::json requests = nlohmann::json::array();
+  for (const auto& r : out.requests) requests.push_back(request_json(r));
+  return {{"console", out.console}, {"errors", out.errors}, {"messages", out.messages},
+          {"requests", requests}};
+}
+
+int run_in_document(const std::vector<std::string>& args) {
+  const char* usage = "usage: quire_form_probe run IN OUT [--button FIELD] [--javascript off] FILE";
+  if (args.size() < 4) return fail(usage);
+  std::optional<std::string> button;
+  bool javascript = true;
+  std::optional<std::string> file;
+  for (std::size_t i = 3; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (a == "--button" && has_value) {
+      button = args[++i];
+    } else if (a == "--javascript" && has_value && args[i + 1] == "off") {
+      javascript = false;
+      ++i;
+    } else if (!file && !a.starts_with("--")) {
+      file = a;
+    } else {
+      return fail(usage);
+    }
+  }
+  if (!file) return fail(usage);
+  auto source = read_text(*file);
+  if (!source) return fail("cannot read " + *file);
+  auto opened = open(args[1]);
+  if (!opened) return fail(opened.error());
+  auto& session = (*opened)->session;
+  const auto id = (*opened)->id;
+  session.javascript_off = !javascript;
+  auto outcome = session.run_javascript(id, *source, button);
+  if (!outcome) return fail(outcome.error().message());
+  if (const int written = save_to(session, id, args[2]); written != 0) return written;
+  nlohmann::json line = outcome_json(*outcome);
+  const auto* doc = session.get(id);
+  line["undo"] = doc && doc->editor && !doc->editor->undo.empty()
+                     ? nlohmann::json(doc->editor->undo.back().label.text())
+                     : nlohmann::json(nullptr);
+  line["gathered"] = output_json(session.take_js_output(id));
+  std::string text;
+  write_json(text, line);
+  std::cout << text << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -311,6 +377,7 @@ int main(int argc, char** argv) {
   if (args.size() == 4 && args[0] == "import") return import_values(args[1], args[2], args[3]);
   if (args.size() >= 2 && args[0] == "merge")
     return merge_values(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+  if (!args.empty() && args[0] == "run") return run_in_document(args);
   return fail("usage: quire_form_probe fields FILE | set IN OUT NAME=TEXT ... | script ... FILE | "
-              "export IN OUT | import IN DATA OUT | merge OUT FILE...");
+              "export IN OUT | import IN DATA OUT | merge OUT FILE... | run IN OUT ... FILE");
 }

@@ -245,3 +245,89 @@ TEST(FormProbe, ScriptUsageAndUnreadableFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// a feeds total through total's own calculate script; go is a push button.
+std::string calculated_pdf() {
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] /CO [5 0 R] "
+       "/DA (/Helv 0 Tf 0 g) >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>",
+       "<< /T (a) /FT /Tx /V (1) /Subtype /Widget /F 4 /Rect [72 700 272 720] >>",
+       "<< /T (total) /FT /Tx /Subtype /Widget /F 4 /Rect [72 660 272 680] /AA << /C << /S "
+       "/JavaScript /JS (event.value = Number\\(getField\\(\"a\"\\).value\\) * 2 + 1;) >> >> >>",
+       "<< /T (go) /FT /Btn /Ff 65536 /Subtype /Widget /F 4 /Rect [72 620 172 640] >>"});
+}
+
+struct ProbeRun {
+  std::vector<std::string> options;
+  std::string script;
+};
+
+folium_testing::ToolResult probe_run(const folium_testing::TempDir& dir, const ProbeRun& run) {
+  const auto in = dir / "in.pdf";
+  folium_testing::write_file(in, calculated_pdf());
+  const auto file = dir / "run.js";
+  folium_testing::write_file(file, run.script);
+  std::vector<std::string> argv = {FORM_PROBE_EXE, "run", in.string(), (dir / "out.pdf").string()};
+  argv.insert(argv.end(), run.options.begin(), run.options.end());
+  argv.push_back(file.string());
+  return folium_testing::run_tool(argv);
+}
+
+TEST(FormProbe, RunSavesWhatTheScriptChangedWithTheCalculatedTotal) {
+  if (!folium_testing::have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  folium_testing::TempDir dir;
+  const auto probe = probe_run(dir, {{}, "getField(\"a\").value = 20;"});
+  ASSERT_EQ(probe.exit_code, 0) << probe.err;
+  const auto out = (dir / "out.pdf").string();
+  const auto check = folium_testing::run_tool({"qpdf", "--check", out});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  EXPECT_TRUE(folium_testing::read_file(out).starts_with(calculated_pdf()));
+  const auto values = qpdf_values(out);
+  EXPECT_EQ(values.at("a").first, "20");
+  EXPECT_EQ(values.at("total").first, "41");
+  EXPECT_EQ(probe.out,
+            "{\"change\": \"\", \"console\": [], \"error\": null, \"fields\": [{\"display\": 0, "
+            "\"name\": \"a\", \"readonly\": false, \"required\": false, \"values\": [\"20\"]}], "
+            "\"gathered\": {\"console\": [], \"errors\": [], \"messages\": [], \"requests\": []}, "
+            "\"messages\": [], \"rc\": true, \"requests\": [], \"result\": \"20\", \"undo\": "
+            "\"Run JavaScript\", \"value\": \"\"}\n");
+}
+
+TEST(FormProbe, RunLinesAndRefusals) {
+  const struct {
+    const char* name;
+    ProbeRun run;
+    int exit_code;
+    std::string expect;  // in the line, or the whole of standard error on exit 1
+  } cases[] = {
+      {"a button", {{"--button", "go"}, "app.alert(event.name + ' ' + event.target.name);"}, 0,
+       "\"messages\": [\"Mouse Up go\"]"},
+      {"nothing changed", {{}, "console.println('only');"}, 0, "\"undo\": null"},
+      {"a failing script", {{}, "getField('a').value = 3; throw new Error('late');"}, 0,
+       "\"undo\": \"Run JavaScript\""},
+      {"requests stay", {{}, "app.launchURL('https://example.com/');"}, 0,
+       "\"requests\": [{\"kind\": \"LaunchUrl\", \"url\": \"https://example.com/\"}]"},
+      {"javascript off", {{"--javascript", "off"}, "1;"}, 1,
+       "JavaScript is turned off (Preferences \u25b8 JavaScript)\n"},
+      {"a stray option", {{"--frobnicate"}, "1;"}, 1,
+       "usage: quire_form_probe run IN OUT [--button FIELD] [--javascript off] FILE\n"},
+  };
+  for (const auto& c : cases) {
+    folium_testing::TempDir dir;
+    const auto probe = probe_run(dir, c.run);
+    EXPECT_EQ(probe.exit_code, c.exit_code) << c.name << ": " << probe.err;
+    if (c.exit_code == 0) {
+      EXPECT_NE(probe.out.find(c.expect), std::string::npos) << c.name << ": " << probe.out;
+      EXPECT_TRUE(nlohmann::json::accept(probe.out)) << c.name;
+    } else {
+      EXPECT_EQ(probe.err, c.expect) << c.name;
+      EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf")) << c.name;
+    }
+  }
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/forms/scripting.hpp"
 #include "folium/render/inspect/inspector.hpp"
 
 namespace folium_a11y {
@@ -177,7 +178,7 @@ QueryFeatures QueryFeatures::defaults() {
     auto list = folium_forms::actions::field_actions(store, name);
     return list ? std::move(*list) : folium_forms::actions::ActionList{};
   };
-  f.document_scripts = [](S) { return std::vector<std::pair<std::string, std::string>>{}; };
+  f.document_scripts = [](S store) { return folium_forms::scripting::document_scripts_named(store); };
   f.accessibility_check = [](S, const folium_a11y::Options&) {
     return std::optional<std::vector<folium_a11y::Finding>>{};
   };

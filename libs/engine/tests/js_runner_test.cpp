@@ -186,6 +186,25 @@ TEST(JsRunnerRuns, TwoRunsKeepBothOutputsInOrder) {
   EXPECT_EQ(runner.output.requests.size(), 1u);
 }
 
+TEST(JsRunnerRuns, DocumentScriptsRunBeforeFieldScripts) {
+  Session s = Session();
+  s.features.processors = [] { return 2u; };
+  const std::string pdf = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /Names << /JavaScript << /Names [(helpers) 4 0 R] >> >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+       "<< /S /JavaScript /JS (function twice\\(x\\) { return 2 * x; }) >>"});
+  const DocId id = open_ok(s, pdf);
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(s.get(id)->document_scripts(s.queries),
+            (Pairs{{"helpers", "function twice(x) { return 2 * x; }"}}));
+  js::JsRunner runner(s.get(id)->editor->store, "doc.pdf");
+  const std::vector<Field> fields{text_field("t", "")};
+  EXPECT_EQ(runner.run(FieldEvent::Calculate, "event.value = String(twice(3));", fields[0], "", fields)
+                .value,
+            "6");
+}
+
 TEST(JsRunnerRuns, PastItsBudgetTheRunnerRunsNothingAndSaysSoOnce) {
   const Store store = store_of(one_page());
   const std::vector<Field> fields{text_field("t", "")};
