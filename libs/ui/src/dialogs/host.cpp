@@ -332,6 +332,7 @@ void prepare_properties(FoliumApp& app) {
   }
   host.info_draft = std::move(info);
   host.view_draft = view;
+  host.repair_log_open = false;
 }
 
 }  // namespace folium_ui::dialogs

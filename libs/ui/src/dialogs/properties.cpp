@@ -537,6 +537,14 @@ void advanced(Grid& g, FoliumApp& app, const folium_engine::Document& doc,
   binding_and_language(g, app, doc);
   const auto notes = doc.repair_log();
   g.row(i18n::en("Repairs"), notes.empty() ? std::string(t("None")) : std::to_string(notes.size()));
+  if (notes.empty()) return;
+  // The notes can be many and long: they stay folded under their heading until asked for.
+  bool& open = app.dialog_host.repair_log_open;
+  const auto heading = widgets::ghost_button_sized(
+      g.ui, {g.value_x - 8, g.y}, open ? "chevron-down" : "chevron-right", t("Repair log"), 26);
+  if (heading.clicked) open = !open;
+  g.y += 30;
+  if (!open) return;
   for (const auto& note : notes) {
     Ui r = g.ui.child(widgets::Salt("repair", note).c_str(), g.ui.rect());
     const auto l = widgets::wrapped_text(r, {g.value_x, g.y}, note, small_font(r.ctx()),

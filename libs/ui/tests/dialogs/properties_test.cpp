@@ -241,6 +241,32 @@ TEST(AdvancedTab, BindingAndATrimmedLanguage) {
   EXPECT_EQ(rig.node(Role::TextField, "Language").value, "pt BR");
 }
 
+TEST(AdvancedTab, RepairNotesStayFoldedUnderTheirHeadingUntilOpened) {
+  Rig rig;
+  // A cross-reference offset past the end: the file opens only after a repair.
+  std::string pdf = titled_pdf();
+  const auto at = pdf.rfind("startxref\n");
+  ASSERT_NE(at, std::string::npos);
+  pdf = pdf.substr(0, at) + "startxref\n999999\n%%EOF\n";
+  rig.open(pdf);
+  const auto notes = rig.doc().repair_log();
+  ASSERT_FALSE(notes.empty());
+  rig.properties(Dialog::Advanced);
+  EXPECT_TRUE(rig.find(Role::Label, std::to_string(notes.size())));
+  EXPECT_FALSE(rig.find(Role::Label, notes.front()));
+  rig.click(Role::Button, "Repair log");
+  EXPECT_TRUE(rig.find(Role::Label, notes.front()));
+  rig.click(Role::Button, "Repair log");
+  EXPECT_FALSE(rig.find(Role::Label, notes.front()));
+
+  // A file read without repairs says so and has no section.
+  Rig plain;
+  plain.open(titled_pdf());
+  plain.properties(Dialog::Advanced);
+  EXPECT_TRUE(plain.find(Role::Label, "None"));
+  EXPECT_FALSE(plain.find(Role::Button, "Repair log"));
+}
+
 // ---- Opening ----
 
 TEST(InitialViewOnOpening, TheFileShapesItsNewTab) {

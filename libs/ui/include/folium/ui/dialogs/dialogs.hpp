@@ -161,6 +161,8 @@ struct HostState {
   std::optional<LinkRequest> link_request;
   std::optional<InfoDraft> info_draft;
   std::optional<ViewDraft> view_draft;
+  // Whether the Advanced tab's "Repair log" section is open (closed for each new dialog).
+  bool repair_log_open = false;
   protect::ProtectDraft protect_draft;
   std::vector<HiddenEntry> hidden_scan;
   std::optional<std::size_t> redact_search_result;
