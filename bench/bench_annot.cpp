@@ -1,6 +1,7 @@
 // Appearances for display: a page of 1,000 mixed comments without appearance built from
-// nothing (target: under 50 ms), and a second display of the same unchanged document, all
-// streams taken from the cache (target: under 5 % of the first: x_first).
+// nothing (target: under 50 ms), a second display of the same unchanged document, all
+// streams taken from the cache (target: under 5 % of the first: x_first), and, for
+// reference, a display after an edit elsewhere in the document, every stream a cache hit.
 
 #include <benchmark/benchmark.h>
 
@@ -104,6 +105,24 @@ void BM_SecondDisplayOf1000Comments(benchmark::State& state) {
   state.counters["x_first"] = runs ? (total / static_cast<double>(runs)) / first : 0;
 }
 BENCHMARK(BM_SecondDisplayOf1000Comments)->Unit(benchmark::kMillisecond);
+
+// Two documents that differ in one object outside the comments, shown in turn: the last
+// display's copy never fits, every comment's stream comes from the map.
+void BM_DisplayAfterAnEditElsewhere(benchmark::State& state) {
+  const Document doc = mixed_page(1000);
+  Document edited = doc.clone();
+  edited.add(folium_cos::object::Dict{});
+  folium_annot::AppearanceCache cache;
+  (void)folium_annot::with_missing_appearances_cached(doc, cache);
+  bool flip = false;
+  for (auto _ : state) {
+    auto copy = folium_annot::with_missing_appearances_cached(flip ? doc : edited, cache);
+    flip = !flip;
+    benchmark::DoNotOptimize(copy);
+  }
+  if (cache.builds != 1000) state.SkipWithError("a display after an edit elsewhere built streams");
+}
+BENCHMARK(BM_DisplayAfterAnEditElsewhere)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -115,51 +115,98 @@ std::size_t AppearanceCache::Hash::operator()(const ObjRef& r) const noexcept {
 AppearanceCache::AppearanceCache() : map(0, Hash{fresh_seed()}) {}
 
 void AppearanceCache::clear() {
-  map = std::unordered_map<ObjRef, Stream, Hash>(0, Hash{fresh_seed()});
+  map = std::unordered_map<ObjRef, Entry, Hash>(0, Hash{fresh_seed()});
+  last.reset();
   bytes = 0;
   hits = 0;
   builds = 0;
 }
 
-void AppearanceCache::keep(ObjRef ref, const Stream& stream) {
+bool AppearanceCache::keep(ObjRef ref, folium_cos::document::SharedObject source,
+                           const Stream& stream) {
   if (map.size() >= MAX_ENTRIES) clear();
   const std::uint64_t len = stream.data.size();
-  if (len > MAX_BYTES || bytes > MAX_BYTES - len) return;
+  if (len > MAX_BYTES || bytes > MAX_BYTES - len) return false;
   bytes += len;
-  map.insert_or_assign(ref, stream);
+  map.insert_or_assign(ref, Entry{std::move(source), stream});
+  return true;
 }
 
+namespace {
+
+// Whether `now` is the document `then` was when it was shown: the same file read through
+// the same index, and every edit the same stored object. The objects are shared and never
+// change once stored, and `then` holds on to them, so equal addresses mean equal objects.
+bool same_document(const Document& now, const Document& then) {
+  if (now.source() != then.source() || !(now.source_identity() == then.source_identity()) ||
+      &now.xref() != &then.xref() || now.security != then.security ||
+      now.new_security != then.new_security || now.next_number != then.next_number ||
+      now.encrypt_num != then.encrypt_num || now.new_encrypt_num != then.new_encrypt_num ||
+      now.decode_limit != then.decode_limit || now.header_offset != then.header_offset ||
+      now.offset_origin != then.offset_origin || now.version != then.version ||
+      now.security_changed != then.security_changed ||
+      now.needs_full_rewrite != then.needs_full_rewrite || now.slots.size() != then.slots.size())
+    return false;
+  for (auto a = now.slots.begin(), b = then.slots.begin(); a != now.slots.end(); ++a, ++b) {
+    if (a->first != b->first || a->second.kind != b->second.kind ||
+        a->second.gen != b->second.gen || a->second.object != b->second.object)
+      return false;
+  }
+  return now.trailer == then.trailer;
+}
+
+}  // namespace
+
 std::optional<Document> with_missing_appearances_cached(const Document& doc, AppearanceCache& cache) {
+  if (cache.last && same_document(doc, cache.last->shown)) {
+    cache.hits += cache.last->streams;
+    return cache.last->copy;
+  }
+  cache.last.reset();
   const auto pages = page_refs(doc);
   if (!pages) return std::nullopt;
+  static const Dict no_entries;
   std::optional<Document> copy;
+  std::uint64_t streams = 0;
+  bool all_kept = true;
   for (const ObjRef& page : *pages) {
     for (const Object& entry : annots(doc, page)) {
       const auto ref = entry.as_ref();
       if (!ref) continue;
-      const Dict dict = annot_dict(doc, *ref);
+      // Read in place: the comment's dictionary is copied once, into the display copy.
+      const auto object = doc.get(ref->num);
+      const Dict* found = dict_of(*object);
+      const Dict& dict = found ? *found : no_entries;
       const auto subtype = dict.name("Subtype");
       if (!subtype || *subtype == "Link" || *subtype == "Popup" || *subtype == "Widget") continue;
       if (has_normal_appearance(doc, dict)) continue;
       std::optional<Stream> stream;
       if (!cache.map.empty()) {
-        if (auto it = cache.map.find(*ref); it != cache.map.end()) {
+        // A stream drawn from another dictionary than this one is stale and drawn again.
+        if (auto it = cache.map.find(*ref); it != cache.map.end() &&
+                                             (it->second.source == object ||
+                                              *it->second.source == *object)) {
           ++cache.hits;
-          stream = it->second;
+          stream = it->second.stream;
         }
       }
       if (!stream) {
         stream = build_appearance(doc, dict);
         if (!stream) continue;
-        // Counted after the cap's clear, so that the counts describe the cache as it is.
-        if (cache.map.size() >= AppearanceCache::MAX_ENTRIES) cache.clear();
+        // Counted after the cap's clear, so that the counts describe the cache as it is; the
+        // streams kept before the clear are gone, so this copy is not kept either.
+        if (cache.map.size() >= AppearanceCache::MAX_ENTRIES) {
+          cache.clear();
+          all_kept = false;
+        }
         ++cache.builds;
-        cache.keep(*ref, *stream);
+        if (!cache.keep(*ref, object, *stream)) all_kept = false;
       }
       if (!copy) copy = doc.clone();
-      (void)apply_appearance(*copy, *ref, dict, std::move(*stream));
+      if (apply_appearance(*copy, *ref, dict, std::move(*stream))) ++streams;
     }
   }
+  if (all_kept) cache.last = AppearanceCache::LastDisplay{doc.clone(), copy, streams};
   return copy;
 }
 

@@ -148,6 +148,56 @@ TEST(Display, ASecondDisplayComesFromTheCache) {
   cache.clear();
   EXPECT_EQ(cache.size(), 0u);
   EXPECT_EQ(cache.bytes + cache.hits + cache.builds, 0u);
+  EXPECT_FALSE(cache.last);
+}
+
+// The content of the normal appearance the display copy gives comment 4.
+std::string shown_appearance(const Document& copy) {
+  const Dict annot = annot_dict(copy, {4, 0});
+  const auto n = annot.get("AP")->as_dict()->reference("N");
+  if (!n) return {};
+  return content_of(*copy.get(n->num)->as_stream());
+}
+
+TEST(Display, AnEditAfterACachedDisplayIsDrawnAfresh) {
+  Document doc = page_with({"<< /Subtype /Square /Rect [0 0 100 50] /C [1 0 0] /IC [0 0 1] >>"});
+  AppearanceCache cache;
+  const auto first = with_missing_appearances_cached(doc, cache);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(shown_appearance(*first).rfind("0 0 1 rg\n", 0), 0u) << shown_appearance(*first);
+
+  // No clear in between: the cache must see on its own that the dictionary changed.
+  ASSERT_TRUE(doc.update_dict(4, 0, [](Dict& d) {
+    d.set("IC", Object(Array{Object(0.0), Object(1.0), Object(0.0)}));
+  }));
+  const auto edited = with_missing_appearances_cached(doc, cache);
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(shown_appearance(*edited).rfind("0 1 0 rg\n", 0), 0u) << shown_appearance(*edited);
+  EXPECT_EQ(cache.builds, 2u);
+  EXPECT_EQ(cache.hits, 0u);
+
+  // Setting the same dictionary again stores a new but equal object: still a hit.
+  const Dict same = annot_dict(doc, {4, 0});
+  doc.set(4, 0, Object(same));
+  const auto again = with_missing_appearances_cached(doc, cache);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(shown_appearance(*again), shown_appearance(*edited));
+  EXPECT_EQ(cache.builds, 2u);
+  EXPECT_EQ(cache.hits, 1u);
+
+  // An edit elsewhere misses the last display's copy but takes the stream from the map,
+  // and the copy carries that edit.
+  const ObjRef other = doc.add(Dict{});
+  const auto elsewhere = with_missing_appearances_cached(doc, cache);
+  ASSERT_TRUE(elsewhere);
+  EXPECT_TRUE(elsewhere->get(other.num)->as_dict());
+  EXPECT_EQ(shown_appearance(*elsewhere), shown_appearance(*edited));
+  EXPECT_EQ(cache.builds, 2u);
+  EXPECT_EQ(cache.hits, 2u);
+
+  // A comment removed from the page is no longer drawn, whatever the cache holds.
+  ASSERT_TRUE(doc.update_dict(3, 0, [](Dict& d) { d.set("Annots", Object(Array{})); }));
+  EXPECT_EQ(with_missing_appearances_cached(doc, cache), std::nullopt);
 }
 
 TEST(Display, TheCacheKeepsToItsLimits) {
@@ -158,13 +208,15 @@ TEST(Display, TheCacheKeepsToItsLimits) {
   EXPECT_EQ(full.size(), 0u);  // built and drawn, but not kept
   EXPECT_EQ(full.builds, 1u);
   EXPECT_EQ(full.bytes, AppearanceCache::MAX_BYTES - 1);
+  EXPECT_FALSE(full.last);  // nor is the copy that holds it
 
   AppearanceCache crowded;
   for (std::uint32_t i = 0; i < AppearanceCache::MAX_ENTRIES; ++i)
-    crowded.map.emplace(ObjRef{1000 + i, 0}, Stream{});
+    crowded.map.emplace(ObjRef{1000 + i, 0}, AppearanceCache::Entry{});
   ASSERT_TRUE(with_missing_appearances_cached(doc, crowded));
   EXPECT_EQ(crowded.size(), 1u);  // started again, then kept the new stream
   EXPECT_EQ(crowded.builds, 1u);
+  EXPECT_FALSE(crowded.last);
 }
 
 TEST(Display, StylesForRestyling) {

@@ -26,7 +26,9 @@ std::expected<void, AnnotError> apply_appearance(Document& doc, ObjRef ref, cons
                                                  Stream stream);
 
 // The appearance streams built for display, by annotation object; one per open document,
-// used only by the thread that owns it.
+// used only by the thread that owns it. An entry is served only while the comment's object
+// is the one its stream was drawn from (the same object or an equal one), so an edit that
+// reaches the display without a `clear` still gets a fresh appearance.
 class AppearanceCache {
  public:
   // Past this many entries the cache starts again rather than grow.
@@ -35,7 +37,7 @@ class AppearanceCache {
   static constexpr std::uint64_t MAX_BYTES = 67108864;
 
   AppearanceCache();
-  // Drops every entry and the counts, with a new hash seed.
+  // Drops every entry, the last display and the counts, with a new hash seed.
   void clear();
 
   std::size_t size() const { return map.size(); }
@@ -47,10 +49,25 @@ class AppearanceCache {
     std::uint64_t seed = 0;
     std::size_t operator()(const ObjRef& r) const noexcept;
   };
-  std::unordered_map<ObjRef, Stream, Hash> map;
+  struct Entry {
+    folium_cos::document::SharedObject source;  // the comment object the stream was drawn from
+    Stream stream;
+  };
+  std::unordered_map<ObjRef, Entry, Hash> map;
 
-  // Keeps `stream` for `ref` when it fits in the byte budget (clearing first at the entry cap).
-  void keep(ObjRef ref, const Stream& stream);
+  // The document last shown and the copy made for it, kept while every stream of that copy
+  // is in the map (so the copy holds no stream data past the byte budget): the same document
+  // shown again gets that copy back instead of a new one.
+  struct LastDisplay {
+    Document shown;
+    std::optional<Document> copy;
+    std::uint64_t streams = 0;  // appearances the copy carries
+  };
+  std::optional<LastDisplay> last;
+
+  // Keeps `stream`, drawn from `source`, for `ref` when it fits in the byte budget
+  // (clearing first at the entry cap); whether it was kept.
+  bool keep(ObjRef ref, folium_cos::document::SharedObject source, const Stream& stream);
 };
 
 // A copy of `doc` in which every comment lacking a normal appearance has one, or nothing
