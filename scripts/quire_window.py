@@ -171,13 +171,15 @@ class Window:
 
 
 def session(quire, documents, body, args=(), folder=None, beside=None, private_token=False,
-            extra_env=None):
+            extra_env=None, programs=None):
     """Starts `quire --control cf --language en [args] documents…` (documents: name -> bytes,
     written with the files `beside` that it does not open) in a fresh private folder
     (`folder`, or a new temporary one) under the display it is given, connects once the control file appears and calls `body(client, window)`; then
     waits for the window to close, ending it if it does not. With `private_token`, checks
     that the token is in no file the program wrote but the control file. `extra_env` adds
-    variables to the program's small environment (USER, for one). Gives the Window;
+    variables to the program's small environment (USER, for one). `programs` is a folder
+    searched before /usr/bin and /bin (stand-ins for the programs the window starts). Gives
+    the Window;
     its folder stays for the checks that follow (see `outcome`)."""
     work = folder or tempfile.mkdtemp(prefix="quire-window-")
     os.makedirs(work, mode=0o700, exist_ok=True)
@@ -192,7 +194,7 @@ def session(quire, documents, body, args=(), folder=None, beside=None, private_t
         with open(window.path(name), "wb") as f:
             f.write(data)
     env = {
-        "PATH": "/usr/bin:/bin",
+        "PATH": (programs + ":" if programs else "") + "/usr/bin:/bin",
         "HOME": os.path.join(work, "home"),
         "XDG_CONFIG_HOME": os.path.join(work, "config"),
         "XDG_DATA_HOME": os.path.join(work, "data"),

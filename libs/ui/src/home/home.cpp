@@ -1,5 +1,6 @@
-// The home screen: header, pinned folders, Recent and the privacy note in one vertical
-// scroll area, drawn anew every frame from the application's state.
+// The home screen: header, the XML viewer and recommended tools cards, pinned folders,
+// Recent and the privacy note in one vertical scroll area, drawn anew every frame from the
+// application's state.
 
 #include "folium/ui/home/home.hpp"
 
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "cards.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/logo.hpp"
 #include "folium/ui/home/folders.hpp"
@@ -173,7 +175,8 @@ void show(Ui& ui, FoliumApp& app) {
   const float top = area.y0 + 28 - scroll.offset;
   Ui column = ui.child("home", Rect{x0, top, x1, std::max(top, area.y1) + scroll.content});
   float y = header(column, top, tk) + 14;
-  // The XML viewer and recommended tools cards come here.
+  y = xml_card(column, y, app) + 22;
+  y = tools_card(column, y, app) + 26;
   y = folders_ui::section(column, y, app) + 26;
   y = recent(column, y, app, tk) + 20;
   y = widgets::section_title(column, {x0, y}, i18n::en("Privacy"));

@@ -22,11 +22,6 @@ namespace {
 
 using theme::proportional;
 
-theme::Color opaque(std::uint32_t rgb) {
-  return theme::Color{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                      static_cast<std::uint8_t>(rgb), 255};
-}
-
 gui::Sense no_sense() { return gui::Sense{false, false, false}; }
 
 }  // namespace
@@ -187,7 +182,7 @@ void all_tools(FoliumApp& app, Column& col, const Tokens& tokens) {
     if (bg.a != 0) col.ui.painter().rect_filled(row, bg, 6);
     const float cy = (row.y0 + row.y1) / 2 + p;
     icons::paint(col.ui, {row.x0 + 6, row.y0 + 7 + p, row.x0 + 26, row.y0 + 27 + p}, g.icon, 19,
-                 opaque(g.colour));
+                 theme::group_colour(g.colour));
     const bool planned = g.status.kind == catalog::ToolStatus::Kind::Planned;
     const std::string hint =
         planned ? std::string(i18n::t("Planned")) + " · " + std::string(g.status.milestone)

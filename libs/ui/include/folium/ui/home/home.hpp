@@ -1,7 +1,13 @@
 #pragma once
 // The home screen: what the central area shows on the home tab. The product's header, the
-// pinned folders, the recently opened files and the privacy note, in one scrolling
-// column; clicks are carried out once the block they were made in has been drawn.
+// fiscal XML viewer's card, the recommended tools, the pinned folders, the recently opened
+// files and the privacy note, in one scrolling column; clicks are carried out once the
+// block they were made in has been drawn.
+
+#include <optional>
+
+#include "folium/ui/look/theme.hpp"
+#include "loom/ui/gui/types.hpp"
 
 namespace loom_ui::gui {
 class Ui;
@@ -14,5 +20,17 @@ class FoliumApp;
 namespace folium_ui::home {
 
 void show(loom_ui::gui::Ui& ui, FoliumApp& app);
+
+// The shadow under a lifted tile for hover h and press p: the theme's shadow colour faded
+// by 0.85 × l and blurred over 14 × l points (whole points), l = (1 − p) × h; nothing while
+// l is at most 0.04.
+struct Lift {
+  theme::Color colour;
+  float blur = 0;
+};
+std::optional<Lift> lift(const theme::Tokens& tokens, float hover, float press);
+// Paints that shadow for `tile`, 3 points lower, before the tile itself is painted.
+void card_lift(loom_ui::gui::Ui& ui, const theme::Tokens& tokens, loom_ui::gui::Rect tile,
+               float hover, float press);
 
 }  // namespace folium_ui::home

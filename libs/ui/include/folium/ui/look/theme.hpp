@@ -26,6 +26,13 @@ constexpr Color rgb(std::uint32_t hex) {
           static_cast<std::uint8_t>(hex), 255};
 }
 
+// A tool group's colour as the catalogue stores it, red in the low byte (0x5B9D2D is the
+// green #2D9D5B), opaque: the tools panel and the home screen draw it so.
+constexpr Color group_colour(std::uint32_t stored) {
+  return {static_cast<std::uint8_t>(stored), static_cast<std::uint8_t>(stored >> 8),
+          static_cast<std::uint8_t>(stored >> 16), 255};
+}
+
 // Per channel, alpha included: (1 − t)·a + t·b + 0.5, clamped to 0..255 and truncated.
 Color mix(Color a, Color b, float t);
 // All four channels times `f`, rounded the same way.
