@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "folium/annot/annot.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/render/raster/renderer.hpp"
 #include "helpers.hpp"
@@ -294,6 +295,46 @@ TEST(DisplayBytes, TheDefaultSeamDrawsCommentsWithoutAppearanceOnceAndCachesThem
   EXPECT_EQ(other.editor->appearances.hits, 1u);
   FOLIUM_REQUIRE_TOOL("qpdf");
   EXPECT_EQ(qpdf_check(text_of(shown)), "");
+}
+
+TEST(DisplayBytes, AnEditAfterACachedDisplayIsShownAfresh) {
+  using folium_cos::object::Array;
+  using folium_cos::object::Dict;
+  using folium_cos::object::Object;
+  using folium_cos::object::ObjRef;
+  Session plain;
+  Document& doc = *plain.get_mut(open_ok(plain, simple_pdf()));
+  fakes::add_annotation(doc.editor->store, 0, "Square", "x");
+  Store& store = doc.editor->store;
+  const auto pages = folium_annot::page_refs(store);
+  ASSERT_TRUE(pages);
+  const auto listed = folium_annot::annots(store, pages->front());
+  ASSERT_EQ(listed.size(), 1u);
+  const ObjRef square = *listed[0].as_ref();
+  // The fill the display draws for the comment: its appearance's first operator.
+  const auto fill_shown = [&](const Buffer& shown) -> std::string {
+    auto opened = Store::open(shown);
+    if (!opened) return "unreadable";
+    const Dict annot = folium_annot::annot_dict(*opened, square);
+    const Object* ap = annot.get("AP");
+    const auto n = ap && ap->as_dict() ? ap->as_dict()->reference("N") : std::nullopt;
+    if (!n) return "no appearance";
+    const auto plain_bytes = opened->get(n->num)->as_stream()->decoded();
+    const std::string content = plain_bytes ? std::string(plain_bytes->begin(), plain_bytes->end()) : "";
+    return content.substr(0, content.find('\n'));
+  };
+  const auto fill = [&](double r, double g, double b) {
+    ASSERT_TRUE(store.update_dict(square.num, square.gen, [&](Dict& d) {
+      d.set("IC", Array{Object(r), Object(g), Object(b)});
+    }));
+  };
+  fill(0, 0, 1);
+  EXPECT_EQ(fill_shown(display_bytes(&*doc.editor, doc.bytes, plain.features)), "0 0 1 rg");
+  // The edit reaches the display with the cache as it was: the new fill is drawn.
+  fill(0, 1, 0);
+  EXPECT_EQ(fill_shown(display_bytes(&*doc.editor, doc.bytes, plain.features)), "0 1 0 rg");
+  EXPECT_EQ(doc.editor->appearances.builds, 2u);
+  EXPECT_EQ(doc.editor->appearances.hits, 0u);
 }
 
 TEST(CommentList, DatesMadeReadable) {

@@ -221,9 +221,10 @@ TEST(HomeCards, ACutTitleGainsTheHoverText) {
       if (w <= 132) continue;
       seen = true;
       EXPECT_EQ(n->description.substr(0, title.size() + 1), title + "\n") << lang.code;
-      if (id == "protect")
+      if (id == "protect") {
         EXPECT_EQ(n->description, title + "\n" + std::string(i18n::t("Protect with password")) +
                                       " \u00b7 " + std::string(i18n::t("Remove hidden information")));
+      }
     }
   }
   EXPECT_TRUE(seen) << "no language has a title wider than a tile";
