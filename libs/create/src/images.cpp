@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codecs.hpp"
 #include "folium/create/images.hpp"
 
 namespace folium_create {
@@ -100,6 +101,13 @@ Result<Document> from_images_with_resolution(const std::vector<ImageFile>& files
   }
   set_title(doc, stem(files.front().first));
   return doc;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> png_from_rgba(
+    const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t height) {
+  if (width == 0 || height == 0 || rgba.size() != std::uint64_t{width} * height * 4)
+    return std::unexpected(std::string("the clipboard image is empty or malformed"));
+  return codecs::encode_png(rgba.data(), width, height, 4);
 }
 
 Result<Document> from_images(const std::vector<ImageFile>& files) {

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "folium/create/create.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/render/inspect/inspect.hpp"
 
@@ -101,8 +102,8 @@ Features Features::defaults() {
       -> std::expected<std::vector<std::uint8_t>, folium_sign::SignError> {
     return std::unexpected(folium_sign::SignError{not_built("signing")});
   };
-  f.blank = [](double, double, std::uint32_t) -> std::expected<Store, folium_create::CreateError> {
-    return std::unexpected(folium_create::CreateError{not_built("creating blank documents")});
+  f.blank = [](double width, double height, std::uint32_t count) {
+    return folium_create::blank(width, height, count);
   };
   return f;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "folium/create/create.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/forms/scripting.hpp"
@@ -187,10 +188,12 @@ QueryFeatures QueryFeatures::defaults() {
   f.pdfa_verify = [](S, std::uint8_t) { return std::vector<folium_preflight::Issue>{}; };
   f.pdfa_declared = [](S) { return std::vector<folium_preflight::Standard>{}; };
   f.from_text_escaped =
-      [](const std::string&,
-         const TextPageSetup&) -> std::expected<QueryStore, folium_create::CreateError> {
-    return std::unexpected(
-        folium_create::CreateError("Creating a document from text is not built yet"));
+      [](const std::string& text,
+         const TextPageSetup& page) -> std::expected<QueryStore, folium_create::CreateError> {
+    auto made = folium_create::from_text_escaped(page.title, text, page.width, page.height,
+                                                 page.font_size);
+    if (!made) return std::unexpected(made.error());
+    return std::move(made->first);
   };
   f.find_urls = [](const std::u32string& text) { return folium_annot::links::find_urls(text); };
   return f;

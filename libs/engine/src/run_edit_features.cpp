@@ -4,6 +4,8 @@
 
 #include "folium/engine/run_edit_features.hpp"
 
+#include "folium/create/images.hpp"
+
 #include "annot_entries.hpp"
 #include "forms_entries.hpp"
 #include "organize_entries.hpp"
@@ -36,8 +38,12 @@ EditFeatures EditFeatures::defaults() {
   f.image_file = [](const Store&, folium_cos::object::ObjRef) {
     return refuse<folium_create::extract::ImageExport>("Extracting images");
   };
-  f.image_xobject = [](Store&, const std::string&, const Buffer&) {
-    return refuse<PlacedXObject>("Making image objects");
+  f.image_xobject = [](Store& store, const std::string& name,
+                       const Buffer& bytes) -> std::expected<PlacedXObject, std::string> {
+    const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    auto made = folium_create::image_xobject(store, name, view);
+    if (!made) return std::unexpected(made.error().message());
+    return PlacedXObject{made->ref, made->width, made->height, true};
   };
   f.change_image = [](Store&, std::size_t, std::size_t, const ImageChange&) {
     return refuse<void>("Changing images");

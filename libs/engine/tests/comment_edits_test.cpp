@@ -129,7 +129,7 @@ TEST(CommentEdits, RefusalsLeaveTheDocument) {
       {Edit::AddLink{0, {0, 0, 1.5, 10}, folium_annot::links::LinkAction::Page{0}, {}},
        "the link area is too small or too large"},
       {Edit::AddStamp{0, {10, 10, 60, 60}, {"a.png", buffer_of("\x89PNG\r\n\x1a\n"), 0}, "a", ""},
-       "Making image objects is not built yet"},
+       "a.png: the PNG data ends too early"},
   };
   for (const auto& [edit, text] : refused) {
     auto r = s.apply(id, edit);

@@ -123,11 +123,19 @@ TEST(CompareSession, ReportGoesToTheDocumentMakerAndIsWrittenInFull) {
   EXPECT_EQ(setup.font_size, 11);
   EXPECT_EQ(qpdf_check(text_of(*bytes)), "");
 
-  // Without the document maker the report is refused with its error.
-  s.queries = QueryFeatures::defaults();
+  // The document maker's refusal is the report's error.
+  s.queries.from_text_escaped = [](const std::string&, const TextPageSetup&)
+      -> std::expected<Store, folium_create::CreateError> {
+    return std::unexpected(folium_create::CreateError("invalid page size or count"));
+  };
   auto refused = s.compare_report(a, b);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().kind(), EditError::Kind::Create);
+  // The standard one lays the report out in Helvetica.
+  s.queries = QueryFeatures::defaults();
+  auto standard = s.compare_report(a, b);
+  ASSERT_TRUE(standard.has_value()) << standard.error().message();
+  EXPECT_EQ(qpdf_check(text_of(*standard)), "");
 }
 
 TEST(CompareSession, VisualComparisonLooksAtSharedPagesOnly) {

@@ -132,11 +132,49 @@ TEST(SessionBlank, SizeAndCountLimits) {
   EXPECT_EQ(s.get(*reopened)->info.pages.size(), 2u);
 }
 
-TEST(SessionBlank, DefaultSeamRefuses) {
-  Session s;  // no fakes
-  auto r = s.create_blank(100, 100, 1);
-  ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error().message(), "creating blank documents is not built yet");
+TEST(SessionBlank, TheStandardSeamMakesTheLetterPage) {
+  Session s;  // the real creation library
+  auto r = s.create_blank(612, 792, 1);
+  ASSERT_TRUE(r.has_value()) << r.error().message();
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  EXPECT_EQ(qpdf_check(text_of(*r)), "");
+}
+
+TEST(SessionConvert, TextImagesAndPdfs) {
+  Session s;
+  const auto buffer = [](std::string_view text) {
+    return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end()));
+  };
+  auto text = s.convert_to_pdf("report.final.txt", buffer("Quarterly numbers\n"));
+  ASSERT_TRUE(text.has_value()) << text.error().message();
+  EXPECT_EQ(text->kind, folium_create::SourceKind::Text);
+  auto opened = s.open("report.final.pdf", std::nullopt, text->bytes, std::nullopt);
+  ASSERT_TRUE(opened.has_value());
+  const auto* doc = s.get(*opened);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->info.pages.size(), 1u);
+
+  auto readme = s.convert_to_pdf("README", buffer("plain words"));
+  ASSERT_FALSE(readme.has_value());
+  EXPECT_EQ(readme.error().message(),
+            "couldn't use README: this file type can't be converted; use a PDF, an image or a .txt file");
+
+  const auto pdf = buffer(simple_pdf());
+  auto same = s.convert_to_pdf("a.pdf", pdf);
+  ASSERT_TRUE(same.has_value());
+  EXPECT_EQ(same->kind, folium_create::SourceKind::Pdf);
+  EXPECT_EQ(same->bytes.get(), pdf.get());
+
+  auto damaged = s.convert_to_pdf("broken.pdf", buffer("%PDF-1.7\nnothing here at all"));
+  ASSERT_FALSE(damaged.has_value());
+  EXPECT_EQ(damaged.error().message().find("this file type"), std::string::npos);
+
+  auto dpi = s.create_from_images_with_resolution({}, 1201.0);
+  ASSERT_FALSE(dpi.has_value());
+  EXPECT_EQ(dpi.error().message().find("image DPI must be finite and between 1 and 1200") !=
+                std::string::npos,
+            true)
+      << dpi.error().message();
 }
 
 TEST(SessionGuard, FaultsBecomeMessages) {

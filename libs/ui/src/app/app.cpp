@@ -1,5 +1,8 @@
 #include "folium/ui/app.hpp"
 
+#include "folium/create/create.hpp"
+#include "folium/ui/documents/convert_folder.hpp"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -58,8 +61,32 @@ FoliumApp::FoliumApp() {
     auto done = set_option(name, value);
     return done ? std::nullopt : std::optional(done.error());
   };
-  commands.begin_image_import_paths =
-      [](const std::vector<std::string>&) -> std::optional<std::string> { return std::nullopt; };
+  commands.begin_image_import_paths = [this](const std::vector<std::string>& paths) {
+    return begin_image_import_paths(paths);
+  };
+  // Image and text files open as the PDFs the creation library makes of them.
+  commands.source_kind = [](std::string_view name, const std::vector<std::uint8_t>& bytes) {
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto kind = folium_create::source_kind(name, view);
+    if (!kind) return SourceKind::Unrecognised;
+    switch (*kind) {
+      case folium_create::SourceKind::Pdf: return SourceKind::Pdf;
+      case folium_create::SourceKind::Image: return SourceKind::Image;
+      case folium_create::SourceKind::Text: return SourceKind::Text;
+    }
+    return SourceKind::Unrecognised;
+  };
+  commands.convert_to_pdf = [this](const std::string& name, const folium_cos::bytes::Buffer& bytes)
+      -> std::expected<folium_cos::bytes::Buffer, std::string> {
+    auto converted = session.convert_to_pdf(name, bytes);
+    if (!converted) return std::unexpected(converted.error().message());
+    return std::move(converted->bytes);
+  };
+  // Picked files for converting into a folder; the other purposes are not taken here.
+  commands.use_paths = [this](pickers::PickFor purpose, std::vector<std::string> paths) {
+    if (purpose.purpose == pickers::PickPurpose::ConvertToFolder)
+      create_ui::convert_to_folder(*this, std::move(paths));
+  };
   commands.pool_of = [this](folium_engine::DocId id) { return canvas::pool_port(*this, id); };
   commands.cancel_optimize = [] {};
   commands.apply_remote_destination = [this](const RemoteDestination& destination) {

@@ -25,8 +25,7 @@ using Kind = folium_engine::commands::Enablement::Kind;
 // The ids whose operation is not built yet. Each reaches the one stand-in below; an id
 // leaves this list when its operation arrives.
 constexpr std::string_view kNotBuilt[] = {
-    "create.blank",  "create.multiple", "create.multiple_separate", "create.images",
-    "create.clipboard", "print.dialog"};
+    "create.multiple", "print.dialog"};
 
 // The ids whose actions work on the document's content (those with an action of their
 // own here excepted).
@@ -131,6 +130,13 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
       {"file.open", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); }},
       {"file.pin_folder", [](FoliumApp& a, canvas::DocView*) { a.pin_folder_dialog(); }},
       {"create.file", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); }},
+      {"create.blank", [](FoliumApp& a, canvas::DocView*) { a.create_blank(); }},
+      {"create.clipboard", [](FoliumApp& a, canvas::DocView*) { a.create_from_clipboard(); }},
+      {"create.images", [](FoliumApp& a, canvas::DocView*) { a.create_from_images_dialog(); }},
+      {"create.multiple_separate",
+       [](FoliumApp& a, canvas::DocView*) {
+         a.pick_files(pickers::PickPurpose::ConvertToFolder, true);
+       }},
       {"file.open_recent",
        [](FoliumApp& a, canvas::DocView*) {
          if (a.recent.empty()) return a.notify_tr("No recent files");

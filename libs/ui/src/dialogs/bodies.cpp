@@ -3,13 +3,17 @@
 // footer and the Properties row.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/create_images.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/fields.hpp"
+#include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "look/gui_names.hpp"
 
@@ -169,6 +173,57 @@ float draw_recovery(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
 }
 
+// "Create PDF from images": how the page size of each picture is found, then Create or
+// Cancel. Without a pending import the dialog closes itself.
+float draw_create_images(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+  auto& ctx = ui.ctx();
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  Column col{ui, ui.rect().y0};
+  col.text(t("Create PDF from images"), theme::semibold(18), tokens.text);
+  if (!app.image_import) {
+    outcome.create_images = false;
+    outcome.close = true;
+    return col.y - ui.rect().y0;
+  }
+  create_ui::ImageImport& import = *app.image_import;
+  col.space(6);
+  col.text(fmt(t("Selected image files: {count}"), {{"count", std::to_string(import.files.size())}}),
+           body_font(ctx), tokens.text);
+  col.space(8);
+  using Choice = create_ui::ResolutionChoice;
+  const auto radio = [&](Choice value, std::string_view label) {
+    Ui row = ui.child(static_cast<std::uint64_t>(value) + 1, ui.rect());
+    const auto r = widgets::radio_value(row, {col.x(), col.y}, import.choice, value, t(label));
+    col.y = r.rect.y1 + 4;
+  };
+  radio(Choice::ImageResolution, "Use image resolution");
+  col.text(t("Use each image's embedded DPI; use 72 DPI when it is absent."), small_font(ctx),
+           tokens.text_muted);
+  col.space(4);
+  radio(Choice::OnePointPerPixel, "Use 72 DPI (one point per pixel)");
+  radio(Choice::Custom, "Use custom DPI");
+  {
+    Ui field = ui.child("custom-dpi", ui.rect());
+    field.set_enabled(import.choice == Choice::Custom);
+    int dpi = static_cast<int>(std::lround(std::clamp(import.dpi, 1.0, 1200.0)));
+    const float x = col.x() + 24;
+    if (widgets::number_field(field, Rect{x, col.y, x + 110, col.y + 24}, t("Custom DPI"), dpi, 1,
+                              1200, t(" DPI"))
+            .changed)
+      import.dpi = dpi;
+    import.dpi = std::clamp(import.dpi, 1.0, 1200.0);
+    col.y += 30;
+  }
+  col.text(t("DPI sets the printed page size without resampling the image."), small_font(ctx),
+           tokens.text_muted);
+  col.space(12);
+  if (auto c = col.buttons({{t("Create"), true}, {t("Cancel"), false}})) {
+    if (*c == 0) outcome.create_images = true;
+    outcome.close = true;
+  }
+  return col.y - ui.rect().y0;
+}
+
 // The dialogs whose own bodies are not built yet: their name and one "Close", or the
 // shared footer for the dialogs that end with it.
 float draw_stand_in(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
@@ -200,6 +255,8 @@ float draw_body(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
       return draw_protect(ui, app, outcome);
     case Dialog::Properties:
       return draw_properties(ui, app, outcome);
+    case Dialog::CreateImages:
+      return draw_create_images(ui, app, outcome);
     default:
       return draw_stand_in(ui, app, dialog, outcome);
   }

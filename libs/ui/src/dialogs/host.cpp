@@ -127,7 +127,17 @@ Services& services(FoliumApp& app) {
   stub(s.split_active, app, "split_active");
   stub(s.apply_alt_text, app, "apply_alt_text");
   stub(s.create_stamp, app, "create_stamp");
-  stub(s.create_images, app, "create_from_images_with_resolution");
+  if (!s.create_images) {
+    // Taken out of its slot first, so that a second Create makes nothing.
+    s.create_images = [&app] {
+      if (!app.image_import) return;
+      create_ui::ImageImport import = std::move(*app.image_import);
+      app.image_import.reset();
+      app.dialog_host.image_import = false;
+      const auto dpi = create_ui::resolution(import);
+      app.create_from_images_with_resolution(std::move(import.files), dpi);
+    };
+  }
   stub(s.start_ocr, app, "start_ocr");
   stub(s.run_compare, app, "run_compare");
   stub(s.run_accessibility_check, app, "run_accessibility_check");

@@ -155,8 +155,10 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
   // 26. The image import goes with its dialog.
   if (o.create_images) s.create_images();
   if (was(at_start, Dialog::CreateImages) &&
-      (!app.dialog || app.dialog->kind != Dialog::CreateImages))
+      (!app.dialog || app.dialog->kind != Dialog::CreateImages)) {
     host.image_import = false;
+    app.image_import.reset();
+  }
   if (o.recognize_text) s.start_ocr();                     // 27
   if (o.compare) s.run_compare();                          // 28
   if (o.check_accessibility) s.run_accessibility_check();  // 29

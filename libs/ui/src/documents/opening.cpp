@@ -11,9 +11,15 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <variant>
 
 #include "ascii_text.hpp"
+#include "folium/cos/utf8.hpp"
+#include "folium/create/images.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui {
@@ -402,6 +408,215 @@ std::expected<void, std::string> FoliumApp::open_created_bytes(
   active_tab = doc_views.size() - 1;
   return {};
 }
+
+// ---- Creating documents ----
+
+namespace {
+
+std::expected<folium_cos::bytes::Buffer, std::string> created_text(
+    std::expected<folium_cos::bytes::Buffer, folium_engine::EditError> made) {
+  if (!made) return std::unexpected(made.error().message());
+  return std::move(*made);
+}
+
+// The last component of a path as text (invalid bytes replaced), empty when it has none.
+std::string file_name_of(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return folium_cos::utf8::lossy_utf8(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+namespace create_ui {
+
+std::optional<double> resolution(const ImageImport& import) {
+  switch (import.choice) {
+    case ResolutionChoice::ImageResolution: return std::nullopt;
+    case ResolutionChoice::OnePointPerPixel: return 72.0;
+    case ResolutionChoice::Custom: return import.dpi;
+  }
+  return std::nullopt;
+}
+
+std::string created_name(const std::vector<ImageFile>& files) {
+  if (files.size() != 1) return "Images.pdf";
+  return folium_create::stem(files.front().first) + ".pdf";
+}
+
+}  // namespace create_ui
+
+void FoliumApp::create_blank() {
+  if (auto opened = open_created_bytes("Untitled.pdf", created_text(session.create_blank(612, 792, 1)));
+      !opened)
+    notify_fmt("Couldn't create a PDF: {e}", {{"e", opened.error()}});
+}
+
+void FoliumApp::create_from_clipboard() {
+  std::optional<create_ui::ClipContent> content;
+  if (paste_image) {
+    if (auto image = paste_image()) content = create_ui::ClipContent{std::move(*image)};
+  }
+  if (!content && paste_text) {
+    std::string text = paste_text();
+    if (!folium_cos::utf8::trim_white_space(text).empty())
+      content = create_ui::ClipContent{create_ui::ClipContent::Text{std::move(text)}};
+  }
+  if (!content) return notify_tr("The clipboard has no image or text");
+  if (auto failed = create_from_clip(std::move(*content)))
+    notify_fmt("Couldn't create a PDF: {e}", {{"e", *failed}});
+}
+
+std::optional<std::string> FoliumApp::create_from_clip(create_ui::ClipContent content) {
+  std::expected<folium_cos::bytes::Buffer, std::string> bytes;
+  if (auto* image = std::get_if<create_ui::ClipContent::Image>(&content.value)) {
+    constexpr std::size_t kTop = std::numeric_limits<std::uint32_t>::max();
+    if (image->width > kTop || image->height > kTop)
+      return std::string("number too large to fit in target type");
+    auto png = folium_create::png_from_rgba(image->rgba, static_cast<std::uint32_t>(image->width),
+                                            static_cast<std::uint32_t>(image->height));
+    if (!png) return png.error();
+    image->rgba = {};
+    std::vector<folium_create::ImageFile> files;
+    files.emplace_back("Clipboard.png", std::move(*png));
+    bytes = created_text(session.create_from_images(files));
+  } else {
+    bytes = created_text(
+        session.create_from_text("Clipboard", std::get<create_ui::ClipContent::Text>(content.value).text));
+  }
+  if (auto opened = open_created_bytes("Clipboard.pdf", std::move(bytes)); !opened) return opened.error();
+  return std::nullopt;
+}
+
+void FoliumApp::create_from_images_dialog() {
+  FileDialogRequest request;
+  request.title = std::string(i18n::t("Choose images"));
+  request.filters = {{std::string(i18n::t("Images")),
+                      {"png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k", "jpx"}}};
+  request.multiple = true;
+  (void)ask(pickers::AskKind::OpenFiles, request, std::nullopt,
+            [](FoliumApp& app, std::vector<std::string> paths) {
+              std::vector<create_ui::ImageFile> files;
+              for (const auto& path : paths) {
+                auto bytes = files::read_regular(path);
+                if (!bytes) {
+                  app.notify_fmt("Couldn't read {name}: {e}",
+                                 {{"name", files::display_name(path, path)}, {"e", bytes.error()}});
+                  return;
+                }
+                files.emplace_back(file_name_of(path), std::move(*bytes));
+              }
+              app.begin_image_import(std::move(files));
+            });
+}
+
+void FoliumApp::begin_image_import(std::vector<create_ui::ImageFile> files) {
+  if (files.empty()) return;
+  image_import = create_ui::ImageImport{std::move(files)};
+  dialog_host.image_import = true;
+  dialog = Dialog{Dialog::CreateImages};
+}
+
+std::optional<std::string> FoliumApp::begin_image_import_paths(const std::vector<std::string>& paths) {
+  std::vector<create_ui::ImageFile> files;
+  for (const auto& path : paths) {
+    auto bytes = files::read_regular(path);
+    if (!bytes) return "Couldn't read " + files::display_name(path, path) + ": " + bytes.error();
+    files.emplace_back(file_name_of(path), std::move(*bytes));
+  }
+  begin_image_import(std::move(files));
+  return std::nullopt;
+}
+
+void FoliumApp::create_from_images_with_resolution(std::vector<create_ui::ImageFile> files,
+                                                   std::optional<double> dpi) {
+  if (files.empty()) return;
+  const std::string name = create_ui::created_name(files);
+  auto made = session.create_from_images_with_resolution(files, dpi);
+  files.clear();
+  if (auto opened = open_created_bytes(name, created_text(std::move(made))); !opened)
+    notify_fmt("Couldn't create a PDF: {e}", {{"e", opened.error()}});
+}
+
+namespace create_ui {
+
+std::string unused_output_name(const std::string& folder, const std::string& stem,
+                               const std::vector<std::string>& used) {
+  for (int i = 1; i <= 9999; ++i) {
+    const std::string candidate =
+        i == 1 ? stem + ".pdf" : stem + " (" + std::to_string(i) + ").pdf";
+    std::string lower = candidate;
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (std::find(used.begin(), used.end(), lower) != used.end()) continue;
+    std::error_code ec;
+    const auto at = std::filesystem::u8path(folder) / std::filesystem::u8path(candidate);
+    if (std::filesystem::symlink_status(at, ec).type() != std::filesystem::file_type::not_found)
+      continue;
+    return candidate;
+  }
+  return {};
+}
+
+void convert_to_folder(FoliumApp& app, std::vector<std::string> paths) {
+  if (paths.empty()) return;
+  FileDialogRequest request;
+  request.title = std::string(i18n::t("Choose a folder for the exported files"));
+  (void)app.ask_one(
+      pickers::AskKind::PickFolder, request, std::nullopt,
+      [paths = std::move(paths)](FoliumApp& app, std::string folder) {
+        std::vector<std::string> used;
+        std::vector<std::string> left_out;
+        std::size_t written = 0;
+        const auto leave = [&](const std::string& name, const std::string& reason) {
+          left_out.push_back(name + " (" + reason + ")");
+        };
+        for (const auto& path : paths) {
+          auto [name, bytes] = files::read_named(path);
+          if (!bytes) {
+            leave(name, bytes.error());
+            continue;
+          }
+          auto converted =
+              app.session.convert_to_pdf(name, folium_cos::bytes::make_buffer(std::move(*bytes)));
+          if (!converted) {
+            leave(name, converted.error().message());
+            continue;
+          }
+          if (converted->kind == folium_create::SourceKind::Pdf) {
+            leave(name, std::string(i18n::t("already a PDF")));
+            continue;
+          }
+          std::string stem = files::file_stem_from_user(folium_create::stem(name));
+          if (stem.empty()) stem = "document";
+          const std::string output = unused_output_name(folder, stem, used);
+          if (output.empty()) {
+            leave(name, std::string(i18n::t("no unused output name")));
+            continue;
+          }
+          std::string lower = output;
+          for (char& c : lower)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+          used.push_back(lower);
+          const auto target = (std::filesystem::u8path(folder) / std::filesystem::u8path(output)).string();
+          const auto& pdf = converted->bytes;
+          auto done = editing::write_atomically(target, std::span<const std::uint8_t>(pdf->data(), pdf->size()));
+          if (!done) {
+            leave(name, done.error().text);
+            continue;
+          }
+          ++written;
+        }
+        if (written > 0)
+          app.notify_fmt("Wrote {n} files to {dir}", {{"n", std::to_string(written)}, {"dir", folder}});
+        if (!left_out.empty()) {
+          std::string names;
+          for (const auto& entry : left_out) names += (names.empty() ? "" : ", ") + entry;
+          app.notify_fmt("Left out: {names}", {{"names", names}});
+        }
+      });
+}
+
+}  // namespace create_ui
 
 void FoliumApp::open_created(std::string name, folium_cos::bytes::Buffer bytes,
                              std::string_view message) {

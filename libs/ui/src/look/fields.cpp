@@ -204,7 +204,9 @@ static void paint_field(Ui& cell, Rect rect, std::string_view shown, const Respo
   const theme::Tokens t = theme::Tokens::get(ctx);
   field_frame(cell, rect, r.has_focus);
   const theme::FontId font = body(ctx);
-  row_text(cell, rect.x0 + 8, (rect.y0 + rect.y1) / 2, shown, font, t.text, rect.width() - 16);
+  // A field that takes no input shows its value greyed.
+  row_text(cell, rect.x0 + 8, (rect.y0 + rect.y1) / 2, shown, font,
+           cell.enabled() ? t.text : t.text_faint, rect.width() - 16);
   if (r.has_focus) {
     const float w = std::min(theme::text_size(ctx, font, shown).x, rect.width() - 16);
     const float line = theme::text_size(ctx, font, "Ag").y;

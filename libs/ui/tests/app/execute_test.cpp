@@ -114,8 +114,11 @@ TEST(Execute, FileAndViewActions) {
   app->take_file_dialog_results();
   EXPECT_EQ(app->notification, "Couldn't show the file picker. Please try again.");
   EXPECT_TRUE(app->document_requested);
+  const auto tabs = app->doc_views.size();
   EXPECT_TRUE(app->execute("create.blank"));
-  EXPECT_EQ(app->notification, "`create.blank` is not built yet");
+  EXPECT_EQ(app->doc_views.size(), tabs + 1);
+  EXPECT_TRUE(app->execute("create.multiple"));
+  EXPECT_EQ(app->notification, "`create.multiple` is not built yet");
 
   // "view.theme" flips between light and dark, never to following the system.
   app->theme = folium_ui::Theme::System;

@@ -375,14 +375,20 @@ TEST(Host, SplitWaitsForAPlanAndClosingCreateImagesDropsTheImport) {
   EXPECT_TRUE(rig.node(Role::Button, "Split").flags.disabled);
   EXPECT_FALSE(rig.node(Role::Button, "Cancel").flags.disabled);
 
-  rig.app->dialog = Dialog{Dialog::CreateImages};
-  rig.app->dialog_host.image_import = true;
+  rig.app->begin_image_import({{"a.png", {1, 2, 3}}});
   rig.settle();
   EXPECT_TRUE(rig.app->dialog_host.image_import);
+  EXPECT_TRUE(rig.node(Role::Button, "Create").label == "Create");
   rig.h.key(GLFW_KEY_ESCAPE);
   rig.draw();
   EXPECT_FALSE(rig.app->dialog);
   EXPECT_FALSE(rig.app->dialog_host.image_import);
+  EXPECT_FALSE(rig.app->image_import);
+
+  // Without a pending import the dialog closes itself.
+  rig.app->dialog = Dialog{Dialog::CreateImages};
+  rig.settle();
+  EXPECT_FALSE(rig.app->dialog);
 }
 
 // ---- Outcomes ----

@@ -8,6 +8,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/convert_folder.hpp"
 
 namespace {
 
@@ -125,6 +126,110 @@ TEST_F(Opening, ImagesAndTextAreConvertedIntoUnsavedTabs) {
   }
   EXPECT_EQ(converted, (std::vector<std::string>{"scan.png", "scan"}));
   EXPECT_TRUE(app->recent.empty());
+}
+
+// The application's own hooks: an image or text file opens as the PDF made of it.
+TEST_F(Opening, TheInstalledHooksOpenTextAndPicturesAsPdfs) {
+  app->open_path(write("notes.txt", "first line\nsecond line\n"));
+  ASSERT_EQ(app->doc_views.size(), 1u);
+  const auto* doc = app->session.get(app->doc_views.back().doc);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->name, "notes.pdf");
+  EXPECT_TRUE(doc->modified);
+  // A file that is neither is tried as a PDF and refused as one.
+  app->open_path(write("README", "plain words"));
+  EXPECT_EQ(app->doc_views.size(), 1u);
+  EXPECT_TRUE(app->notification.value_or("").starts_with("Couldn't open README"))
+      << app->notification.value_or("");
+}
+
+TEST_F(Opening, BlankAndClipboardDocuments) {
+  app->create_blank();
+  ASSERT_EQ(app->doc_views.size(), 1u);
+  const auto* blank = app->session.get(app->doc_views.back().doc);
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(blank->name, "Untitled.pdf");
+  EXPECT_TRUE(blank->modified);
+  EXPECT_FALSE(blank->path);
+  ASSERT_EQ(blank->info.pages.size(), 1u);
+
+  std::string clipboard = "  \n\t ";
+  app->paste_text = [&] { return clipboard; };
+  app->create_from_clipboard();
+  EXPECT_EQ(app->notification.value_or(""), "The clipboard has no image or text");
+  EXPECT_EQ(app->doc_views.size(), 1u);
+  clipboard = "\n\nhello\n";
+  app->create_from_clipboard();
+  ASSERT_EQ(app->doc_views.size(), 2u);
+  EXPECT_EQ(app->session.get(app->doc_views.back().doc)->name, "Clipboard.pdf");
+  // An image wins over text.
+  app->paste_image = [] {
+    return std::optional(folium_ui::create_ui::ClipContent::Image{1, 1, {255, 0, 0, 255}});
+  };
+  app->create_from_clipboard();
+  ASSERT_EQ(app->doc_views.size(), 3u);
+
+  using Clip = folium_ui::create_ui::ClipContent;
+  struct Row {
+    Clip::Image image;
+    std::string error;
+  } rows[] = {{{0, 10, {}}, "the clipboard image is empty or malformed"},
+              {{2, 1, {1, 2, 3, 4, 5, 6, 7}}, "the clipboard image is empty or malformed"},
+              {{std::size_t{1} << 33, 1, {}}, "number too large to fit in target type"}};
+  for (auto& row : rows)
+    EXPECT_EQ(app->create_from_clip(Clip{row.image}), std::optional<std::string>(row.error));
+  EXPECT_EQ(app->create_from_clip(Clip{Clip::Text{"\xE4\xB8\xAD"}}).value_or("").find("can't draw"),
+            std::string("the standard fonts ").size());
+}
+
+TEST_F(Opening, ImageImportNamesAndResolution) {
+  using folium_ui::create_ui::ImageFile;
+  const auto names = [](std::vector<std::string> list) {
+    std::vector<ImageFile> files;
+    for (auto& n : list) files.emplace_back(n, std::vector<std::uint8_t>{});
+    return folium_ui::create_ui::created_name(files);
+  };
+  EXPECT_EQ(names({"holiday.photo.jpeg"}), "holiday.photo.pdf");
+  EXPECT_EQ(names({"scan"}), "scan.pdf");
+  EXPECT_EQ(names({".png"}), ".pdf");
+  EXPECT_EQ(names({"a.png", "b.png"}), "Images.pdf");
+
+  app->begin_image_import({});
+  EXPECT_FALSE(app->image_import);
+  EXPECT_FALSE(app->dialog);
+  const std::string png(
+      "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x02\x58\0\0\x01\x2C\x08\x00\0\0\0", 29);
+  const auto first = write("a.png", png);
+  EXPECT_EQ(app->begin_image_import_paths({first, (dir / "missing.png").string()}).value_or("").rfind(
+                "Couldn't read ", 0),
+            0u);
+  EXPECT_FALSE(app->image_import);
+  EXPECT_EQ(app->begin_image_import_paths({}), std::nullopt);
+  EXPECT_FALSE(app->image_import);
+  EXPECT_EQ(app->begin_image_import_paths({first}), std::nullopt);
+  ASSERT_TRUE(app->image_import);
+  EXPECT_EQ(app->image_import->files.size(), 1u);
+  EXPECT_EQ(app->image_import->files[0].first, "a.png");
+  EXPECT_EQ(app->image_import->dpi, 300);
+  ASSERT_TRUE(app->dialog);
+  EXPECT_EQ(app->dialog->kind, folium_ui::Dialog::CreateImages);
+  using Choice = folium_ui::create_ui::ResolutionChoice;
+  auto import = *app->image_import;
+  EXPECT_EQ(folium_ui::create_ui::resolution(import), std::nullopt);
+  import.choice = Choice::OnePointPerPixel;
+  EXPECT_EQ(folium_ui::create_ui::resolution(import), 72.0);
+  import.choice = Choice::Custom;
+  import.dpi = 150;
+  EXPECT_EQ(folium_ui::create_ui::resolution(import), 150.0);
+}
+
+TEST_F(Opening, ConvertToFolderNames) {
+  using folium_ui::create_ui::unused_output_name;
+  write("report.pdf", "x");
+  EXPECT_EQ(unused_output_name(dir.path().string(), "Scan", {}), "Scan.pdf");
+  EXPECT_EQ(unused_output_name(dir.path().string(), "scan", {"scan.pdf"}), "scan (2).pdf");
+  EXPECT_EQ(unused_output_name(dir.path().string(), "report", {}), "report (2).pdf");
+  EXPECT_EQ(unused_output_name(dir.path().string(), "report.final", {}), "report.final.pdf");
 }
 
 TEST_F(Opening, UnreadableFilesAndBytesBecomeTheNotification) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ Embedded rgba_image(std::vector<std::uint8_t> rgba, std::uint32_t width, std::ui
                     double x_dpi, double y_dpi);
 enum class DecodedFormat : std::uint8_t { Gif, Bmp };
 Result<Embedded> decoded(std::string_view name, std::string_view bytes, DecodedFormat format);
+
+// 8-bit RGBA pixels, rows top to bottom, as a PNG file.
+std::expected<std::vector<std::uint8_t>, std::string> png_from_rgba(
+    const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t height);
 
 // Equal profiles share one ICC stream within one document.
 using IccCache = std::vector<std::pair<std::vector<std::uint8_t>, ObjRef>>;

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "folium/create/create.hpp"
 #include "folium/cos/bytes.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/annot/edit.hpp"
@@ -147,11 +148,6 @@ enum class Hidden : std::uint8_t {
 
 }  // namespace folium_redact
 
-namespace folium_create {
-struct CreateError : folium_engine::detail::ForeignError {
-  using ForeignError::ForeignError;
-};
-}  // namespace folium_create
 
 namespace folium_sign {
 struct SignError : folium_engine::detail::ForeignError {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "folium/cos/writer.hpp"
+#include "folium/create/images.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/edit.hpp"
@@ -121,6 +122,24 @@ class Session {
   void show_released(Document& doc) const;
   std::expected<Buffer, EditError> create_blank(double width, double height,
                                                 std::uint32_t count) const;
+
+  // ---- Conversion and creation ----
+  // A file of another kind made into a PDF: the kind found and the PDF's bytes (a PDF's
+  // own buffer, once it proved readable).
+  struct Converted {
+    folium_create::SourceKind kind = folium_create::SourceKind::Pdf;
+    Buffer bytes;
+  };
+  std::expected<Converted, EditError> convert_to_pdf(const std::string& name,
+                                                     const Buffer& bytes) const;
+  // Text laid out on US Letter pages in 11-point type.
+  std::expected<Buffer, EditError> create_from_text(const std::string& title,
+                                                    const std::string& text) const;
+  // One page per picture, at each picture's own resolution or at `dpi`.
+  std::expected<Buffer, EditError> create_from_images(
+      const std::vector<folium_create::ImageFile>& files) const;
+  std::expected<Buffer, EditError> create_from_images_with_resolution(
+      const std::vector<folium_create::ImageFile>& files, std::optional<double> dpi) const;
 
   // ---- Opening ----
   std::expected<DocId, folium_render::OpenError> open(std::string name,

@@ -32,6 +32,7 @@
 #include "folium/engine/edit_error.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/request.hpp"
+#include "folium/ui/dialogs/create_images.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/display_prefs.hpp"
@@ -200,6 +201,22 @@ class FoliumApp {
   // Opens converted or made bytes as a new, focused, unsaved tab without a path.
   std::expected<void, std::string> open_created_bytes(
       std::string name, std::expected<folium_cos::bytes::Buffer, std::string> bytes);
+  // ---- Creating documents (documents/opening.cpp) ----
+  // A blank US Letter page in a new tab "Untitled.pdf".
+  void create_blank();
+  // The clipboard's image, else its text, in a new tab "Clipboard.pdf".
+  void create_from_clipboard();
+  std::optional<std::string> create_from_clip(create_ui::ClipContent content);
+  // Asks for image files; the chosen ones wait in the create-from-images dialog.
+  void create_from_images_dialog();
+  void begin_image_import(std::vector<create_ui::ImageFile> files);
+  std::optional<std::string> begin_image_import_paths(const std::vector<std::string>& paths);
+  void create_from_images_with_resolution(std::vector<create_ui::ImageFile> files,
+                                          std::optional<double> dpi);
+  // The image files waiting for the create-from-images dialog's Create.
+  std::optional<create_ui::ImageImport> image_import;
+  // The clipboard's picture as RGBA, where the window shell can read one.
+  std::function<std::optional<create_ui::ClipContent::Image>()> paste_image;
   // Opens a document made in memory and shows `message` (translated).
   void open_created(std::string name, folium_cos::bytes::Buffer bytes, std::string_view message);
   // The window's title: the active document's name before the program's.

@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Real-window test of the creation paths, as a new user meets them: `quire notes.txt red.png`
+opens the text file and the picture as PDF tabs "notes.pdf" and "red.pdf"; "New blank PDF"
+from its command opens "Untitled.pdf". Each is saved through the Save dialog (zenity, driven
+with xdotool where both are installed) and the saved files are read by qpdf, pdftotext,
+pdfinfo and pdffonts; a screenshot of each tab is taken to look at.
+
+    create_window.py QUIRE_EXE OUT_DIR
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, wait_until  # noqa: E402
+
+NOTES = "Shopping list\nbread and cheese\ncaf\u00e9 au lait\n".encode("utf-8")
+
+
+def red_png(width=120, height=80):
+    raw = b"".join(b"\x00" + b"\xff\x00\x00" * width for _ in range(height))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def tool(*argv):
+    return subprocess.run(list(argv), capture_output=True, text=True)
+
+
+def tab_names(quire):
+    return [d.get("name", "") for d in quire.call("ui.state")["documents"]]
+
+
+def save_active(quire, target):
+    """Ctrl+S on a document without a path asks where to save it; the dialog gets `target`."""
+    if not (shutil.which("zenity") and shutil.which("xdotool")):
+        return False
+    quire.call("ui.key", {"key": "S", "modifiers": ["ctrl"]})
+    dialog = wait_until("the save dialog shows", 30, lambda: subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name", "zenity"],
+        capture_output=True, text=True).stdout.split())
+    if not dialog:
+        return False
+    subprocess.run(["xdotool", "windowfocus", "--sync", dialog[0]])
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a"])
+    subprocess.run(["xdotool", "type", "--delay", "20", target])
+    subprocess.run(["xdotool", "key", "Return"])
+    return wait_until(f"{target} is saved", 30, lambda: os.path.exists(target)) is not None
+
+
+def judged(path, text=None, size="612 x 792 pts", font=False):
+    check(tool("qpdf", "--check", path).returncode == 0, f"qpdf --check passes {path}")
+    info = tool("pdfinfo", path).stdout
+    check(size in info, f"pdfinfo gives {size} for {path}: {info}")
+    if text is not None:
+        out = tool("pdftotext", path, "-").stdout
+        check(text in out, f"pdftotext finds {text!r} in {path}: {out!r}")
+    if font:
+        fonts = tool("pdffonts", path).stdout
+        check("Helvetica" in fonts, f"pdffonts names Helvetica in {path}: {fonts}")
+
+
+def select_tab(quire, name):
+    tabs = [w for w in quire.call("ui.inspect", {"role": "Tab"})["widgets"]
+            if name in w.get("label", "")]
+    if not check(tabs, f"a tab labelled {name}"):
+        return
+    x0, y0, x1, y1 = tabs[0]["rect"]
+    quire.call("ui.click", {"x": (x0 + x1) / 2, "y": (y0 + y1) / 2})
+    time.sleep(0.5)
+
+
+def run(quire, window, out_dir):
+    state = qw.wait_documents(quire, "notes.txt and red.png are open", 2)
+    names = tab_names(quire)
+    check("notes.pdf" in names, f"a tab notes.pdf: {names}")
+    check("red.pdf" in names, f"a tab red.pdf: {names}")
+    if state:
+        for doc in state["documents"]:
+            check(doc.get("dirty") is True, f"{doc.get('name')} starts with unsaved changes")
+    time.sleep(2)
+    quire.screenshot(os.path.join(out_dir, "create-red.png"))
+
+    quire.call("ui.command", {"id": "create.blank"})
+    qw.wait_documents(quire, "the blank document opens", 3)
+    names = tab_names(quire)
+    check("Untitled.pdf" in names, f"a tab Untitled.pdf: {names}")
+    time.sleep(1)
+    quire.screenshot(os.path.join(out_dir, "create-blank.png"))
+    if save_active(quire, window.path("blank-saved.pdf")):
+        judged(window.path("blank-saved.pdf"))
+
+    select_tab(quire, "notes.pdf")
+    time.sleep(1.5)
+    quire.screenshot(os.path.join(out_dir, "create-notes.png"))
+    if save_active(quire, window.path("notes-saved.pdf")):
+        judged(window.path("notes-saved.pdf"), text="bread and cheese", font=True)
+        judged(window.path("notes-saved.pdf"), text="caf\u00e9 au lait")
+
+    select_tab(quire, "red.pdf")
+    time.sleep(1)
+    if save_active(quire, window.path("red-saved.pdf")):
+        judged(window.path("red-saved.pdf"), size="120 x 80 pts")
+        listed = tool("pdfimages", "-list", window.path("red-saved.pdf")).stdout
+        check(" 120    80  rgb " in listed, f"pdfimages lists the 120 x 80 picture: {listed}")
+    quire.call("ui.quit")
+
+
+def run_images(quire, window, out_dir):
+    """`--create-images red.png`: the dialog counts one file; 72 DPI greys the custom field;
+    Create opens red.pdf one point per pixel."""
+    shown = wait_until("the create-from-images dialog shows", 60, lambda: quire.call(
+        "ui.inspect", {"query": "Selected image files: 1"})["widgets"])
+    check(shown is not None, "Selected image files: 1")
+    quire.call("ui.click", {"label": "Use 72 DPI (one point per pixel)"})
+    time.sleep(0.5)
+    quire.screenshot(os.path.join(out_dir, "create-images-dialog.png"))
+    quire.call("ui.click", {"label": "Create"})
+    qw.wait_documents(quire, "the image document opens")
+    check("red.pdf" in tab_names(quire), f"a tab red.pdf: {tab_names(quire)}")
+    time.sleep(1)
+    quire.screenshot(os.path.join(out_dir, "create-images.png"))
+    if save_active(quire, window.path("images-saved.pdf")):
+        judged(window.path("images-saved.pdf"), size="120 x 80 pts")
+    quire.call("ui.quit")
+
+
+def main():
+    quire, out_dir = qw.arguments()
+    window = qw.session(quire, {"notes.txt": NOTES, "red.png": red_png()},
+                        lambda client, window: run(client, window, out_dir))
+    images = qw.session(quire, {"red.png": red_png()},
+                        lambda client, window: run_images(client, window, out_dir),
+                        args=["--create-images"])
+    status = qw.outcome(window.work)
+    return qw.outcome(images.work) or status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
