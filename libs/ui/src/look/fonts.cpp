@@ -233,9 +233,9 @@ bool InterfaceFonts::prepare(ImFontAtlas& atlas, float ppp) {
   if (wanted_.empty()) {
     for (float size : {11.0f, 11.5f, 12.0f, 12.5f, 13.0f, 13.5f, 14.0f})
       wanted_.insert({kProportional, size});
-    for (float size : {11.0f, 12.0f, 13.0f, 13.5f}) wanted_.insert({"medium", size});
-    // The home screen's mark, header, section titles and folder names among them.
-    for (float size : {10.5f, 13.0f, 13.5f, 14.0f, 15.5f, 17.0f, 24.0f})
+    for (float size : {11.0f, 12.0f, 12.5f, 13.0f, 13.5f}) wanted_.insert({"medium", size});
+    // The home screen's mark, header, section titles, card titles and folder names among them.
+    for (float size : {10.5f, 13.0f, 13.5f, 14.0f, 15.0f, 15.5f, 17.0f, 24.0f})
       wanted_.insert({"semibold", size});
   }
 
