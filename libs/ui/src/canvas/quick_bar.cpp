@@ -158,22 +158,6 @@ std::optional<std::pair<std::size_t, std::size_t>> restyle_target(FoliumApp& app
   return std::nullopt;
 }
 
-// The markup kind a text-markup tool adds (0 highlight to 3 squiggly).
-std::optional<std::uint8_t> markup_kind_of(CommentTool t) {
-  switch (t) {
-    case CommentTool::Highlight:
-      return 0;
-    case CommentTool::Underline:
-      return 1;
-    case CommentTool::StrikeOut:
-      return 2;
-    case CommentTool::Squiggly:
-      return 3;
-    default:
-      return std::nullopt;
-  }
-}
-
 }  // namespace
 
 std::optional<CommentTool> tool_for(std::string_view subtype,

@@ -79,4 +79,19 @@ std::span<const CommentTool> group_tools(std::uint8_t group) {
   }
 }
 
+std::optional<std::uint8_t> markup_kind_of(CommentTool t) {
+  switch (t) {
+    case CommentTool::Highlight:
+      return 0;
+    case CommentTool::Underline:
+      return 1;
+    case CommentTool::StrikeOut:
+      return 2;
+    case CommentTool::Squiggly:
+      return 3;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace folium_ui::canvas

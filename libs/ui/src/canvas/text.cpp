@@ -85,18 +85,7 @@ void fill(loom_ui::gui::Painter& painter, Rect r, loom_ui::gui::Color c, float r
 // 3 squiggly); none for the other tools.
 std::optional<std::uint8_t> markup_kind(const QuickTool& tool) {
   if (!tool.is(QuickTool::Kind::Comment)) return std::nullopt;
-  switch (tool.comment) {
-    case CommentTool::Highlight:
-      return 0;
-    case CommentTool::Underline:
-      return 1;
-    case CommentTool::StrikeOut:
-      return 2;
-    case CommentTool::Squiggly:
-      return 3;
-    default:
-      return std::nullopt;
-  }
+  return markup_kind_of(tool.comment);
 }
 
 }  // namespace

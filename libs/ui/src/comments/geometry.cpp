@@ -16,20 +16,6 @@ namespace {
 
 using folium_render::inspect::Annotation;
 
-// A unit-square point turned by a page or view rotation, and back.
-Vec2 rotation_step(Vec2 f, std::uint16_t angle) {
-  switch (angle) {
-    case 90:
-      return {1 - f.y, f.x};
-    case 180:
-      return {1 - f.x, 1 - f.y};
-    case 270:
-      return {f.y, 1 - f.x};
-    default:
-      return f;
-  }
-}
-
 std::array<double, 2> inverse_step(std::array<double, 2> f, std::uint16_t angle) {
   switch (angle) {
     case 90:
@@ -98,10 +84,10 @@ Vec2 PageCx::to_screen(UserPoint p) const {
   const auto& box = pi->visible_box;
   Vec2 n{static_cast<float>((p[0] - box[0]) / std::max(box[2] - box[0], 0.001f)),
          static_cast<float>((box[3] - p[1]) / std::max(box[3] - box[1], 0.001f))};
-  n = rotation_step(n, pi->rotation);
+  n = canvas::PageXform::turn(n, pi->rotation);
   n.x = n.x * pi->size[0] / std::max(xform.size.x, 0.001f);
   n.y = n.y * pi->size[1] / std::max(xform.size.y, 0.001f);
-  n = rotation_step(n, xform.rotation);
+  n = canvas::PageXform::turn(n, xform.rotation);
   const Rect& r = xform.rect;
   return {r.x0 + (r.x1 - r.x0) * n.x, r.y0 + (r.y1 - r.y0) * n.y};
 }

@@ -44,6 +44,8 @@ struct ToolInfo {
 };
 
 const ToolInfo& tool_info(CommentTool tool);
+// The markup kind a text-markup tool adds (0 highlight to 3 squiggly); none for the others.
+std::optional<std::uint8_t> markup_kind_of(CommentTool tool);
 const ToolInfo& tool_info(FillTool tool);
 // The tool a command starts, when it starts one.
 std::optional<CommentTool> comment_tool_of(std::string_view command);
