@@ -269,7 +269,7 @@ std::vector<std::string> lines_of(std::string_view text) {
 }
 
 Chosen choose_font(const Document& doc, const Field& field, const Da& da, const std::string& text) {
-  if (auto form = acroform(doc)) {
+  if (const auto held = acroform_in_place(doc); const Dict* form = held.dict) {
     std::shared_ptr<const Object> dr;
     if (const auto* e = form->get("DR")) dr = doc.resolve(*e);
     const Dict* drd = dr ? dict_ptr(*dr) : nullptr;

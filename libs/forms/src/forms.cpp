@@ -411,14 +411,26 @@ std::string name_bytes(std::string_view text) {
 }
 
 std::optional<Dict> acroform(const Document& doc) {
+  const auto form = acroform_in_place(doc);
+  if (!form.dict) return std::nullopt;
+  return *form.dict;
+}
+
+FormDict acroform_in_place(const Document& doc) {
   const auto root = doc.root();
-  if (!root) return std::nullopt;
-  const auto cat = doc.get(root->num);
+  if (!root) return {};
+  auto cat = doc.get(root->num);
   const Dict* d = dict_ptr(*cat);
-  if (!d) return std::nullopt;
+  if (!d) return {};
   const auto* af = d->get("AcroForm");
-  if (!af) return std::nullopt;
-  return dict_of(*doc.resolve(*af));
+  if (!af) return {};
+  if (!af->as_ref()) {
+    const Dict* inline_form = dict_ptr(*af);
+    return inline_form ? FormDict{std::move(cat), inline_form} : FormDict{};
+  }
+  auto resolved = doc.resolve(*af);
+  const Dict* form = dict_ptr(*resolved);
+  return form ? FormDict{std::move(resolved), form} : FormDict{};
 }
 
 std::optional<std::size_t> destination_page(const Object* dest, const std::vector<ObjRef>& pages) {
@@ -507,7 +519,8 @@ Fields fields_with_adopted(const Document& doc) {
   const PageMaps maps = page_maps(doc, pages);
   Reader reader(doc, maps);
   Inherited root;
-  const auto form = acroform(doc);
+  const auto held = acroform_in_place(doc);
+  const Dict* form = held.dict;
   if (form) {
     if (const auto* da = form->get("DA")) root.da = text_of(*doc.resolve(*da));
     if (const auto* q = form->get("Q")) root.q = integer_of(*doc.resolve(*q));

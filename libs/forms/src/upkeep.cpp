@@ -60,7 +60,8 @@ Dict merged_appearance(const Document& doc, ObjRef widget, const Dict& entries) 
 }
 
 bool need_appearances(const Document& doc) {
-  const auto form = acroform(doc);
+  const auto held = acroform_in_place(doc);
+  const Dict* form = held.dict;
   if (!form) return false;
   const auto* na = form->get("NeedAppearances");
   if (!na) return false;
@@ -93,10 +94,11 @@ std::expected<void, FormError> ask_viewers_to_redraw(Document& doc) {
   if (!d) return {};
   const auto* af = d->get("AcroForm");
   if (!af) return {};
-  if (const auto* inline_form = af->as_dict()) {
-    Dict copy = *inline_form;
-    copy.set("NeedAppearances", true);
-    auto r = doc.update_dict(root->num, root->gen, [&](Dict& c) { c.set("AcroForm", copy); });
+  if (af->as_dict()) {
+    auto r = doc.update_dict(root->num, root->gen, [](Dict& c) {
+      if (auto* form = c.get_mut("AcroForm"); form && form->as_dict_mut())
+        form->as_dict_mut()->set("NeedAppearances", true);
+    });
     if (!r) return std::unexpected(FormError(r.error()));
     return {};
   }

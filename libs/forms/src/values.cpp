@@ -309,7 +309,7 @@ std::expected<std::size_t, FormError> recalculate_with(Document& doc, Scripts& s
   };
   if (std::none_of(list.begin(), list.end(), calculated)) return 0;
   std::vector<std::string> order;
-  if (auto form = acroform(doc))
+  if (const auto held = acroform_in_place(doc); const Dict* form = held.dict)
     if (const auto* co = form->get("CO")) {
       const auto arr = doc.resolve(*co);
       if (const auto* items = arr->as_array())

@@ -1,5 +1,6 @@
 // Setting fields from imported name and value pairs, without running document scripts.
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "folium/forms/forms.hpp"
@@ -100,7 +101,12 @@ void apply_values(Document& doc, const Pairs& pairs, Report& report) {
     written[found->second] = true;
     if (read_only) store_flags(doc, field.object, field.flags);
   }
-  if (any) (void)folium_forms::recalculate_with(doc, none);
+  // Writing values changes no field's actions: a form without calculated fields has
+  // nothing to recalculate, and listing its fields again would be wasted.
+  const bool calculated = std::any_of(list.begin(), list.end(), [](const Field& f) {
+    return !f.actions.calculate.is_none() || f.actions.calculate_script.has_value();
+  });
+  if (any && calculated) (void)folium_forms::recalculate_with(doc, none);
 }
 
 }  // namespace folium_xfdf

@@ -112,6 +112,41 @@ TEST(Import, HostileXmlIsRefusedWithinLimits) {
   EXPECT_TRUE(refused.starts_with("the file can't be read: more than 2000000 XML nodes")) << refused;
 }
 
+TEST(Import, CalculatedFieldsAreWorkedOutOnceAfterTheLastValue) {
+  // total = a + b and grand = total + c, in that /CO order, on a form that also holds
+  // a field no calculation reads.
+  const auto sum = [](const std::string& names) {
+    return "/AA << /C << /JS (AFSimple_Calculate\\(\"SUM\", \"" + names + "\"\\);) >> >>";
+  };
+  const std::string w = " /FT /Tx /Subtype /Widget /P 3 0 R /Rect [10 10 110 30] ";
+  auto doc = xfdf_fixture::open(folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R] "
+      "/CO [7 0 R 8 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R 7 0 R 8 0 R "
+      "9 0 R] >>",
+      "<< /T (a)" + w + ">>",
+      "<< /T (b)" + w + ">>",
+      "<< /T (c)" + w + ">>",
+      "<< /T (total)" + w + sum("a, b") + " >>",
+      "<< /T (grand)" + w + sum("total, c") + " >>",
+      "<< /T (note)" + w + ">>",
+  }));
+  const auto before = doc.modified_objects().size();
+  const auto report = folium_xfdf::import(
+      doc, "<xfdf><fields><field name=\"a\"><value>1</value></field><field name=\"b\"><value>2"
+           "</value></field><field name=\"c\"><value>4</value></field><field name=\"note\">"
+           "<value>hi</value></field></fields></xfdf>");
+  ASSERT_TRUE(report) << report.error().message();
+  EXPECT_EQ(report->fields, 4u);
+  EXPECT_EQ(xfdf_fixture::value_of(doc, "total"), V{"3"});
+  EXPECT_EQ(xfdf_fixture::value_of(doc, "grand"), V{"7"});
+  EXPECT_EQ(xfdf_fixture::value_of(doc, "note"), V{"hi"});
+  // Each of the six widgets is written once and gets one new appearance: the totals are
+  // drawn once with their final values, not after every imported value.
+  EXPECT_EQ(doc.modified_objects().size() - before, 12u);
+}
+
 TEST(Import, XfdfRoundTripsThroughABlankCopyAsQpdfReadsIt) {
   auto filled = xfdf_fixture::open(xfdf_fixture::form(
       {"/V (Ann & Co)", "/V /Yes /AS /Yes", "/V [(a) (c)]", "/V (ro)", "", "/V /y"}));

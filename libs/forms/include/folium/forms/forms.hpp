@@ -157,6 +157,14 @@ Fields fields_with_adopted(const Document& doc);
 std::vector<Field> fields(const Document& doc);
 // A copy of the catalog's AcroForm dictionary.
 std::optional<Dict> acroform(const Document& doc);
+// The same dictionary read where it is stored, with the object that holds it (the catalog
+// when the form is written inside it): a form's dictionary lists every field, so the
+// write path reads it for each value without copying thousands of entries each time.
+struct FormDict {
+  folium_cos::document::SharedObject holder;
+  const Dict* dict = nullptr;
+};
+FormDict acroform_in_place(const Document& doc);
 // The page references in page-tree order.
 std::vector<ObjRef> page_refs(const Document& doc);
 // Where a GoTo destination array leads: its first element's index in `pages`; none when it
