@@ -12,6 +12,7 @@
 #include "folium/organize/boxes.hpp"
 #include "folium/organize/import.hpp"
 #include "folium/organize/info.hpp"
+#include "folium/organize/labels.hpp"
 #include "folium/organize/outline.hpp"
 #include "folium/organize/pages.hpp"
 #include "folium/organize/view.hpp"
@@ -85,6 +86,9 @@ void install_organize(EditFeatures& f) {
   });
   entry<Edit::SetInfo>(
       f, [](Store& s, const Edit::SetInfo& e) { return org::set_info(s, e.key, e.value); });
+  entry<Edit::NumberPages>(f, [](Store& s, const Edit::NumberPages& e) {
+    return org::labels::number_pages(s, e.first, e.last, e.style, e.prefix, e.start);
+  });
   entry<Edit::SetInitialView>(f, [](Store& s, const Edit::SetInitialView& e) {
     return org::view::set_initial_view(s, e.view);
   });

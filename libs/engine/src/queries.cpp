@@ -12,7 +12,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/forms/scripting.hpp"
-#include "folium/render/inspect/inspector.hpp"
+#include "folium/organize/info.hpp"
 
 namespace folium_a11y {
 
@@ -62,12 +62,6 @@ namespace {
 
 constexpr const char* UNREADABLE = "the document can't be read";
 
-std::optional<folium_cos::object::Dict> catalog_dict(const QueryStore& store) {
-  const auto root = store.root();
-  if (!root) return std::nullopt;
-  return store.dict(*store.get(root->num));
-}
-
 // `text` without Unicode white space at either end.
 std::string trim_unicode(const std::string& text) {
   const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
@@ -108,37 +102,11 @@ const folium_forms::Field* field_named(const Document& doc, const std::string& n
 
 }  // namespace
 
-std::optional<std::string> read_info_value(const QueryStore& store, const std::string& key) {
-  const auto* info = store.trailer.get("Info");
-  if (!info) return std::nullopt;
-  const auto dict = store.dict(*info);
-  if (!dict) return std::nullopt;
-  const auto* value = dict->get(key);
-  if (!value) return std::nullopt;
-  const auto resolved = store.resolve(*value);
-  const auto* text = resolved ? resolved->as_string() : nullptr;
-  if (!text) return std::nullopt;
-  return folium_render::inspect::text_string(text->bytes);
-}
-
-bool read_displays_doc_title(const QueryStore& store) {
-  const auto root = catalog_dict(store);
-  if (!root) return false;
-  const auto* prefs = root->get("ViewerPreferences");
-  if (!prefs) return false;
-  const auto dict = store.dict(*prefs);
-  if (!dict) return false;
-  const auto* flag = dict->get("DisplayDocTitle");
-  if (!flag) return false;
-  const auto value = store.resolve(*flag);
-  return value && value->as_bool().value_or(false);
-}
-
 QueryFeatures QueryFeatures::defaults() {
   QueryFeatures f;
   f.initial_view = [](S store) { return folium_organize::view::initial_view(store); };
-  f.info_value = [](S store, const std::string& key) { return read_info_value(store, key); };
-  f.displays_doc_title = [](S store) { return read_displays_doc_title(store); };
+  f.info_value = [](S store, const std::string& key) { return folium_organize::info(store, key); };
+  f.displays_doc_title = [](S store) { return folium_organize::view::displays_doc_title(store); };
   f.page_boxes = [](S store) {
     return folium_organize::boxes::page_boxes(store).value_or(
         std::vector<folium_organize::boxes::PageBoxes>{});

@@ -650,10 +650,10 @@ TEST(Dispatch, LatinDataIsReadAsLatin) {
 TEST(Dispatch, UnbuiltOperationsSayWhat) {
   Session s;
   const DocId id = open_ok(s, simple_pdf());
-  auto r = s.apply(id, Edit::NumberPages{});
+  auto r = s.apply(id, Edit::SetMeasurementScale{});
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().kind(), EditError::Kind::Organize);
-  EXPECT_EQ(r.error().message(), "Number pages is not built yet");
+  EXPECT_EQ(r.error().kind(), EditError::Kind::Measure);
+  EXPECT_EQ(r.error().message(), "Set measurement scale is not built yet");
 }
 
 // ---- Form script reactions ----

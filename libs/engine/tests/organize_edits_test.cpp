@@ -189,6 +189,36 @@ TEST(OrganizeEdits, CroppingSetsTheBoxOfThePagesNamed) {
   EXPECT_EQ(text_of(s.get(id)->bytes), before);
 }
 
+// Numbering pages is one undo step: the document's page labels and qpdf read the new
+// numbering, and the pages after the span keep their plain numbers.
+TEST(OrganizeEdits, NumberingPagesWritesTheirLabels) {
+  FOLIUM_REQUIRE_TOOL("qpdf");
+  Session s;
+  const DocId id = open_ok(s, simple_pdf(4));
+  const Edit::NumberPages numbering{0, 1, folium_organize::labels::LabelStyle::LowerRoman, "", 1};
+  EXPECT_EQ(Edit(numbering).label().text(), "Number pages");
+  ASSERT_TRUE(s.apply(id, numbering));
+  std::vector<std::string> shown;
+  for (const auto& page : s.get(id)->info.pages) shown.push_back(page.label);
+  EXPECT_EQ(shown, (std::vector<std::string>{"i", "ii", "3", "4"}));
+  const std::string bytes = text_of(s.get(id)->bytes);
+  EXPECT_EQ(qpdf_check(bytes), "");
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "labels.pdf", bytes);
+  const auto read = folium_testing::run_tool(
+      {"qpdf", "--json=2", "--json-key=pagelabels", (dir / "labels.pdf").string()});
+  const auto json = nlohmann::json::parse(read.out);
+  EXPECT_EQ(json["pagelabels"],
+            nlohmann::json::parse(R"([{"index": 0, "label": {"/S": "/r", "/St": 1}},
+                                      {"index": 2, "label": {"/S": "/D", "/St": 3}}])"));
+  const Edit::NumberPages past{0, 4, folium_organize::labels::LabelStyle::Decimal, "", 1};
+  auto refused = s.apply(id, past);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "page 4 does not exist");
+  ASSERT_TRUE(s.undo(id));
+  EXPECT_EQ(s.get(id)->info.pages[0].label, "1");
+}
+
 TEST(OrganizeEdits, HeadingsBecomeBookmarks) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Session s;

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the types of the feature libraries that the session carries in its edits
-// and errors but that are not built yet (page labels, measuring, form authoring,
+// and errors but that are not built yet (measuring, form authoring,
 // redaction, editing, creation, signing, text recognition).
 // Each holds only what the session reads or passes on; the errors hold their rendered
 // message. When a feature library lands, its own type replaces the stand-in here under the
@@ -24,6 +24,7 @@
 #include "folium/forms/forms.hpp"
 #include "folium/forms/scripting.hpp"
 #include "folium/organize/error.hpp"
+#include "folium/organize/labels.hpp"
 #include "folium/organize/outline_error.hpp"
 #include "folium/organize/view.hpp"
 #include "folium/xfdf/error.hpp"
@@ -41,24 +42,6 @@ struct ForeignError {
 };
 
 }  // namespace folium_engine::detail
-
-namespace folium_organize {
-
-namespace labels {
-// A page-numbering style (decimal, roman, letters, none).
-enum class LabelStyle : std::uint8_t {
-  Decimal,
-  UpperRoman,
-  LowerRoman,
-  UpperLetters,
-  LowerLetters,
-  None
-};
-}  // namespace labels
-
-
-}  // namespace folium_organize
-
 
 namespace folium_measure {
 

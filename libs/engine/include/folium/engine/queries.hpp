@@ -255,9 +255,4 @@ struct FoundUrl {
   friend bool operator==(const FoundUrl&, const FoundUrl&) = default;
 };
 
-// The text of an entry of the trailer's /Info, decoded; none when absent or not a string.
-std::optional<std::string> read_info_value(const QueryStore& store, const std::string& key);
-// The catalog's /ViewerPreferences /DisplayDocTitle.
-bool read_displays_doc_title(const QueryStore& store);
-
 }  // namespace folium_engine
