@@ -1,10 +1,19 @@
 // Opening documents for the summary: the errors users see, page counts of edited
 // files, the fallback to qpdf and what a failing structure read leaves, readable dates,
-// and every corpus file opening without a fault.
+// every corpus file opening without a fault, and the page list of a plain file read from
+// our object layer, judged by the rasteriser's reader.
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "folium/cos/document.hpp"
+#include "folium/render/inspect/inspect.hpp"
+#include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
+#include "inspect/plain_pages.hpp"
+#include "mupdf/document.hpp"
 #include "summary_fixtures.hpp"
 
 namespace {
@@ -254,3 +263,181 @@ TEST(SummaryOpen, EveryCorpusFileGivesASummaryOrAnError) {
 }
 
 }  // namespace
+
+// For every file the object layer's page list accepts it must be the list the rasteriser's
+// reader gives, and every file it cannot vouch for is left to that reader.
+namespace plain_list {
+
+namespace in = folium_render::inspect;
+
+
+
+folium_cos::bytes::Buffer buffer(const std::string& pdf) {
+  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(pdf.begin(), pdf.end()));
+}
+
+struct ReaderList {
+  std::string version;
+  std::vector<in::PageInfo> pages;
+};
+
+// The version and pages as the rasteriser's reader gives them, each page looked up by
+// its index.
+ReaderList reader_list(const std::string& pdf) {
+  ReaderList out;
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  folium_render::mupdf::prepare_context(ctx);
+  fz_stream* stream = nullptr;
+  pdf_document* doc = nullptr;
+  fz_var(stream);
+  fz_var(doc);
+  fz_try(ctx) {
+    stream = fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size());
+    doc = pdf_open_document_with_stream(ctx, stream);
+    const int v = pdf_version(ctx, doc);
+    out.version = std::to_string(v / 10) + "." + std::to_string(v % 10);
+    const int count = pdf_count_pages(ctx, doc);
+    for (int i = 0; i < count; ++i) {
+      pdf_obj* page = pdf_lookup_page_obj(ctx, doc, i);
+      double media[4], crop[4];
+      folium_render::mupdf::read_page_boxes(ctx, page, media, crop);
+      const int rotate = pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Rotate)));
+      pdf_obj* unit = pdf_dict_get(ctx, page, PDF_NAME(UserUnit));
+      const float u = pdf_is_number(ctx, unit) ? pdf_to_real(ctx, unit) : 1.0F;
+      const auto f = [](const double* b) {
+        return std::array<float, 4>{static_cast<float>(b[0]), static_cast<float>(b[1]),
+                                    static_cast<float>(b[2]), static_cast<float>(b[3])};
+      };
+      out.pages.push_back(in::PageInfo::make(std::to_string(i + 1), f(media), f(crop), rotate, u));
+    }
+  }
+  fz_always(ctx) {
+    fz_drop_stream(ctx, stream);
+    pdf_drop_document(ctx, doc);
+  }
+  fz_catch(ctx) out.pages.clear();
+  fz_drop_context(ctx);
+  return out;
+}
+
+std::optional<in::detail::PlainPages> plain(const std::string& pdf) {
+  const auto bytes = buffer(pdf);
+  auto doc = folium_cos::document::Document::open(bytes);
+  if (!doc) return std::nullopt;
+  return in::detail::plain_pages(*bytes, *doc, nullptr);
+}
+
+void expect_same(const std::vector<in::PageInfo>& got, const std::vector<in::PageInfo>& want,
+                 const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].label, want[i].label) << what << " page " << i;
+    EXPECT_EQ(got[i].visible_box, want[i].visible_box) << what << " page " << i;
+    EXPECT_EQ(got[i].size, want[i].size) << what << " page " << i;
+    EXPECT_EQ(got[i].rotation, want[i].rotation) << what << " page " << i;
+  }
+}
+
+std::string catalog(const std::string& extra = "") {
+  return "<< /Type /Catalog /Pages 2 0 R " + extra + ">>";
+}
+
+TEST(PlainPages, AgreeWithTheReaderOnEveryFileTheyList) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> objects;
+  };
+  const std::vector<Case> cases = {
+      {"boxes, rotation and user unit inherited and on the page",
+       {catalog(),
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 500 700] /Rotate 90 >>",
+        "<< /Type /Page /Parent 2 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /CropBox [10 20 400.5 600.25] /Rotate -90 /UserUnit 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [612 792 0 0] /Rotate 450 >>"}},
+      {"nested nodes without /Type, boxes by reference",
+       {catalog(), "<< /Kids [3 0 R 6 0 R] /Count 3 >>", "<< /Kids [4 0 R 5 0 R] /Count 2 /Parent 2 0 R >>",
+        "<< /Type /Page /Parent 3 0 R /MediaBox 7 0 R >>", "<< /Type /Page /Parent 3 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100 999] /CropBox [-5 -5 50 50] >>",
+        "[0 0 300 400]"}},
+      {"no box anywhere", {catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R >>"}},
+      {"the catalog's version wins",
+       {catalog("/Version /1.4 "), "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"}},
+  };
+  for (const auto& c : cases) {
+    const auto pdf = folium_testing::write_pdf(c.objects);
+    const auto ours = plain(pdf);
+    ASSERT_TRUE(ours.has_value()) << c.what;
+    const auto reader = reader_list(pdf);
+    EXPECT_EQ(ours->version, reader.version) << c.what;
+    expect_same(ours->pages, reader.pages, c.what);
+    // The whole inspection takes this list, and no other.
+    const auto info = in::inspect(buffer(pdf), std::nullopt);
+    ASSERT_TRUE(info.has_value()) << c.what;
+    EXPECT_EQ(info->version, reader.version) << c.what;
+    expect_same(info->pages, reader.pages, c.what);
+  }
+}
+
+TEST(PlainPages, LeaveEveryOtherFileToTheReader) {
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>";
+  struct Case {
+    std::string what;
+    std::vector<std::string> objects;
+  };
+  const std::vector<Case> cases = {
+      {"a /Count that is not the pages below",
+       {catalog(), "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 >>", page, page}},
+      {"an inner node's wrong /Count",
+       {catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Pages /Kids [4 0 R] /Count 2 /Parent 2 0 R >>",
+        "<< /Type /Page /Parent 3 0 R >>"}},
+      {"a page listed twice", {catalog(), "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>", page}},
+      {"a page written inside /Kids",
+       {catalog(), "<< /Type /Pages /Kids [<< /Type /Page /MediaBox [0 0 10 10] >>] /Count 1 >>"}},
+      {"a kid that is no dictionary", {catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "[1 2]"}},
+      {"a real /Rotate", {catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /Rotate 90.0 >>"}},
+      {"a box of names", {catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [/a 0 10 10] >>"}},
+      {"a short box", {catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10] >>"}},
+      {"a /Parent chain that turns back",
+       {catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 4 0 R >>",
+        "<< /Parent 3 0 R >>"}},
+      {"no pages", {catalog(), "<< /Type /Pages /Kids [] /Count 0 >>"}},
+      {"a version that is no d.d name",
+       {catalog("/Version /1.7.1 "), "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page}},
+      {"a /Count by way of a real", {catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 1.0 >>", page}},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(plain(folium_testing::write_pdf(c.objects)).has_value()) << c.what;
+
+  const auto one_page = std::vector<std::string>{catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page};
+  // An encrypted file's password is the reader's to check.
+  EXPECT_FALSE(plain(folium_testing::write_pdf(one_page, 1, "/Encrypt << /Filter /Standard >>")));
+  // A header the reader would read its own way, or that our layer had to look for.
+  std::string spaced = folium_testing::write_pdf(one_page);
+  spaced.replace(0, 8, "%PDF-1.x");
+  EXPECT_FALSE(plain(spaced).has_value());
+  EXPECT_FALSE(plain("\n" + folium_testing::write_pdf(one_page)).has_value());
+}
+
+TEST(PlainPages, FilesTheyRefuseStillOpenOrFailAsTheReaderSays) {
+  // Counted wrong: the reader's own listing decides, as it always did.
+  const auto wrong = folium_testing::write_pdf({catalog(), "<< /Type /Pages /Kids [3 0 R] /Count 2 >>",
+                                                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"});
+  const auto reader = reader_list(wrong);
+  const auto info = in::inspect(buffer(wrong), std::nullopt);
+  if (reader.pages.empty()) {
+    EXPECT_FALSE(info.has_value());
+  } else {
+    ASSERT_TRUE(info.has_value()) << info.error().message();
+    expect_same(info->pages, reader.pages, "wrong count");
+  }
+  const auto empty = in::inspect(
+      buffer(folium_testing::write_pdf({catalog(), "<< /Type /Pages /Kids [] /Count 0 >>"})), std::nullopt);
+  ASSERT_FALSE(empty.has_value());
+  EXPECT_EQ(empty.error().message(), "the file is not a readable PDF: the document has no pages");
+}
+
+}  // namespace plain_list

@@ -20,6 +20,7 @@
 #include "folium/render/structure/qpdf_structure.hpp"
 #include "folium/render/structure/structure.hpp"
 #include "mupdf/document.hpp"
+#include "plain_pages.hpp"
 
 namespace folium_render::inspect {
 namespace {
@@ -287,6 +288,20 @@ DocInfo fresh_summary(const DocInfo& base) {
   return out;
 }
 
+// The structure over a document of our object layer, or nothing when the view cannot
+// serve: an object would not convert, or it sees another page count.
+std::optional<DocInfo> summary_over(folium_cos::document::Document doc, const DocInfo& base,
+                                    structure::LazyStructure::Kept kept) {
+  auto view = structure::LazyStructure::create(std::move(doc), std::move(kept));
+  if (!view) return std::nullopt;
+  Inspector in(**view);
+  if (in.page_count() != base.pages.size()) return std::nullopt;
+  DocInfo info = fresh_summary(base);
+  in.fill(info);
+  if ((*view)->conversion_failed()) return std::nullopt;
+  return info;
+}
+
 // The structure over our object layer, or nothing when that layer cannot serve: it
 // needed repairs, an object would not convert, or it sees another page count.
 std::optional<DocInfo> over_object_layer(const folium_cos::bytes::Buffer& bytes,
@@ -296,14 +311,34 @@ std::optional<DocInfo> over_object_layer(const folium_cos::bytes::Buffer& bytes,
     auto doc =
         folium_cos::document::Document::open_with_stream_limit(bytes, password, STREAM_LIMIT);
     if (!doc || !doc->repairs().empty()) return std::nullopt;
-    auto view = structure::LazyStructure::create(std::move(*doc), std::move(kept));
-    if (!view) return std::nullopt;
-    Inspector in(**view);
-    if (in.page_count() != base.pages.size()) return std::nullopt;
-    DocInfo info = fresh_summary(base);
-    in.fill(info);
-    if ((*view)->conversion_failed()) return std::nullopt;
-    return info;
+    return summary_over(std::move(*doc), base, std::move(kept));
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// The whole summary of a plain file from our object layer alone: its version and pages
+// are those the rasteriser's reader would list (detail::plain_pages), so that reader's
+// open, which parses every page object, waits for the first page drawn. Nothing for any
+// other file, or when the structure cannot be read this way.
+std::optional<DocInfo> without_reader(const folium_cos::bytes::Buffer& bytes,
+                                      const std::optional<std::string>& password,
+                                      structure::LazyStructure::Kept kept) {
+  try {
+    auto doc =
+        folium_cos::document::Document::open_with_stream_limit(bytes, password, STREAM_LIMIT);
+    if (!doc) return std::nullopt;
+    auto plain = detail::plain_pages(*bytes, *doc, kept);
+    if (!plain) return std::nullopt;
+    DocInfo base;
+    base.version = std::move(plain->version);
+    base.pages = std::move(plain->pages);
+    base.file_size = bytes->size();
+    auto filled = summary_over(std::move(*doc), base, std::move(kept));
+    if (!filled) return std::nullopt;
+    filled->version = base.version;
+    filled->file_size = base.file_size;
+    return filled;
   } catch (...) {
     return std::nullopt;
   }
@@ -347,6 +382,8 @@ std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes
 std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes,
                                           const std::optional<std::string>& password,
                                           structure::LazyStructure::Kept kept) {
+  if (bytes)
+    if (auto plain = without_reader(bytes, password, kept)) return std::move(*plain);
   auto reader = open_guarded(bytes, password);
   if (!reader) return std::unexpected(reader.error());
 

@@ -18,7 +18,10 @@ namespace folium_render::inspect {
 
 // The summary of a document: the rasteriser's reader decides readability, the password,
 // the version and the pages; the rest is read through our object layer, or through qpdf
-// when that layer needs repairs or cannot read something. Faults never leave this call.
+// when that layer needs repairs or cannot read something. A plain file (not encrypted,
+// read without repairs, a consistent page tree written plainly) is summarised from our
+// object layer alone, with the version and pages that reader would list, and the reader
+// first opens it to draw a page. Faults never leave this call.
 std::expected<DocInfo, OpenError> inspect(const folium_cos::bytes::Buffer& bytes,
                                           const std::optional<std::string>& password);
 // The same, where the caller has already read objects of these bytes: `kept` answers the

@@ -1,0 +1,290 @@
+// The page list of a plain document from our object layer. Every rule here follows what
+// the rasteriser's reader does with the same entries (its page count is the root's /Count,
+// its boxes and /Rotate are inherited through /Parent, its boxes read the first four
+// numbers, ordered); whatever would need a judgement of that reader (a repair, a
+// reference to a reference, an entry of an unexpected kind) gives nothing, and the
+// reader itself is asked.
+
+#include "plain_pages.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <unordered_set>
+
+namespace folium_render::inspect::detail {
+namespace {
+
+using folium_cos::document::Document;
+using folium_cos::document::SharedObject;
+using folium_cos::object::Dict;
+using folium_cos::object::Object;
+
+// As deep as the reader's own walk of the tree goes before it looks pages up one by one.
+constexpr std::size_t MAX_TREE_DEPTH = 64;
+// Inherited entries are looked for this many /Parent steps up, no further.
+constexpr std::size_t MAX_PARENT_STEPS = 10;
+
+// An object and what keeps it alive.
+struct Held {
+  SharedObject holder;
+  const Object* object = nullptr;
+};
+
+class Reader {
+ public:
+  Reader(const Document& doc, const structure::LazyStructure::Kept& kept) : doc_(doc), kept_(kept) {}
+
+  // Object `num` as the document loads it; nothing when it cannot be loaded. The last
+  // object is remembered: the pages of a flat tree ask for their one parent in turn.
+  SharedObject load(std::uint32_t num) const {
+    if (last_ && last_num_ == num) return last_;
+    SharedObject o = kept_ ? kept_(doc_, num) : nullptr;
+    if (!o) {
+      auto loaded = doc_.try_get(num);
+      if (!loaded) return nullptr;
+      o = std::move(*loaded);
+    }
+    last_num_ = num;
+    last_ = o;
+    return o;
+  }
+
+  // `value` (held by `owner`) with one reference followed; nothing for a reference that
+  // cannot be loaded or that leads to another reference.
+  std::optional<Held> follow(const SharedObject& owner, const Object& value) const {
+    const auto r = value.as_ref();
+    if (!r) return Held{owner, &value};
+    auto o = load(r->num);
+    if (!o || o->as_ref()) return std::nullopt;
+    const Object* p = o.get();
+    return Held{std::move(o), p};
+  }
+
+ private:
+  const Document& doc_;
+  const structure::LazyStructure::Kept& kept_;
+  mutable std::uint32_t last_num_ = 0;
+  mutable SharedObject last_;
+};
+
+// A page-tree node: its object number and dictionary.
+struct Node {
+  std::uint32_t num = 0;
+  SharedObject holder;
+  const Dict* dict = nullptr;
+};
+
+std::optional<Node> node_at(const Reader& reader, const Object& entry) {
+  const auto r = entry.as_ref();
+  if (!r) return std::nullopt;
+  auto o = reader.load(r->num);
+  if (!o) return std::nullopt;
+  const Dict* d = o->as_dict();
+  if (!d) return std::nullopt;
+  return Node{r->num, std::move(o), d};
+}
+
+struct NodeInfo {
+  bool intermediate = false;
+  std::size_t kids = 0;
+  std::int64_t count = 0;
+  std::optional<Held> kid_array;
+};
+
+// The node as the reader classifies it: /Type /Pages, or no /Type with /Kids and no
+// /MediaBox, is an inner node.
+std::optional<NodeInfo> node_info(const Reader& reader, const Node& node) {
+  NodeInfo out;
+  const Object* type = node.dict->get("Type");
+  if (type && !type->as_name()) return std::nullopt;
+  const Object* kids = node.dict->get("Kids");
+  if (type) out.intermediate = *type->as_name() == "Pages";
+  else out.intermediate = kids != nullptr && node.dict->get("MediaBox") == nullptr;
+  if (kids) {
+    auto held = reader.follow(node.holder, *kids);
+    if (!held || !held->object->as_array()) return std::nullopt;
+    out.kids = held->object->as_array()->size();
+    out.kid_array = std::move(held);
+  }
+  if (const Object* count = node.dict->get("Count")) {
+    auto held = reader.follow(node.holder, *count);
+    if (!held || held->object->kind() != Object::Kind::Integer) return std::nullopt;
+    out.count = std::get<std::int64_t>(held->object->value);
+  }
+  return out;
+}
+
+// The page nodes in one walk, when the tree is consistent as the reader's own walk
+// requires; nothing otherwise.
+std::optional<std::vector<Node>> walk(const Reader& reader, const Node& root) {
+  struct Frame {
+    Node node;
+    NodeInfo info;
+    std::size_t next = 0;
+    std::size_t pages_before = 0;
+  };
+  auto root_info = node_info(reader, root);
+  if (!root_info || !root_info->intermediate || root_info->count < 0) return std::nullopt;
+  const auto expected = static_cast<std::uint64_t>(root_info->count);
+  std::vector<Frame> stack;
+  stack.push_back({root, std::move(*root_info), 0, 0});
+  std::unordered_set<std::uint32_t> seen{root.num};
+  std::vector<Node> pages;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.info.kids) {
+      if (top.info.count < 0 ||
+          pages.size() - top.pages_before != static_cast<std::uint64_t>(top.info.count))
+        return std::nullopt;
+      stack.pop_back();
+      continue;
+    }
+    const auto& kids = *top.info.kid_array->object->as_array();
+    auto kid = node_at(reader, kids[top.next++]);
+    if (!kid || !seen.insert(kid->num).second) return std::nullopt;
+    auto info = node_info(reader, *kid);
+    if (!info) return std::nullopt;
+    if (info->intermediate) {
+      if (stack.size() >= MAX_TREE_DEPTH) return std::nullopt;
+      const std::size_t before = pages.size();
+      stack.push_back({std::move(*kid), std::move(*info), 0, before});
+    } else {
+      pages.push_back(std::move(*kid));
+      if (pages.size() > expected) return std::nullopt;
+    }
+  }
+  if (pages.size() != expected) return std::nullopt;
+  return pages;
+}
+
+// The inheritable entries the page list reads: each the value on the page or on the
+// nearest /Parent that has it (null when none has it).
+struct Inherited {
+  Held media, crop, rotate;
+};
+
+// One walk up the /Parent chain for all three entries; false when the chain cannot be
+// followed plainly.
+bool inherited(const Reader& reader, const Node& page, Inherited& out) {
+  const Node* node = &page;
+  Node parent_node;
+  std::unordered_set<std::uint32_t> visited{page.num};
+  for (std::size_t step = 0;; ++step) {
+    for (auto [key, slot] : {std::pair<std::string_view, Held*>{"MediaBox", &out.media},
+                             {"CropBox", &out.crop},
+                             {"Rotate", &out.rotate}})
+      if (!slot->object)
+        if (const Object* v = node->dict->get(key)) *slot = Held{node->holder, v};
+    if (out.media.object && out.crop.object && out.rotate.object) return true;
+    const Object* parent = node->dict->get("Parent");
+    if (!parent) return true;
+    if (step == MAX_PARENT_STEPS) return false;
+    auto next = node_at(reader, *parent);
+    if (!next || !visited.insert(next->num).second) return false;
+    parent_node = std::move(*next);
+    node = &parent_node;
+  }
+}
+
+// A box as the reader reads it: the first four numbers, ordered; `out` is left alone
+// when no node has the box. False when the entry is written in any other way.
+bool box(const Reader& reader, const Held& found, std::array<float, 4>& out) {
+  if (!found.object) return true;
+  auto held = reader.follow(found.holder, *found.object);
+  if (!held) return false;
+  const auto* arr = held->object->as_array();
+  if (!arr || arr->size() < 4) return false;
+  std::array<float, 4> v{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Object& e = (*arr)[i];
+    if (e.kind() != Object::Kind::Integer && e.kind() != Object::Kind::Real) return false;
+    v[i] = static_cast<float>(*e.as_f64());
+  }
+  out = {std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
+  return true;
+}
+
+std::optional<PageInfo> page_info(const Reader& reader, const Node& page, std::size_t index) {
+  Inherited found;
+  if (!inherited(reader, page, found)) return std::nullopt;
+  // Letter when no node has a /MediaBox; the crop box is the media box when absent.
+  std::array<float, 4> media{0, 0, 612, 792};
+  if (!box(reader, found.media, media)) return std::nullopt;
+  std::array<float, 4> crop = media;
+  if (!box(reader, found.crop, crop)) return std::nullopt;
+  std::int64_t rotate = 0;
+  if (found.rotate.object) {
+    auto held = reader.follow(found.rotate.holder, *found.rotate.object);
+    if (!held || held->object->kind() != Object::Kind::Integer) return std::nullopt;
+    rotate = std::get<std::int64_t>(held->object->value);
+    if (rotate < std::numeric_limits<int>::min() || rotate > std::numeric_limits<int>::max())
+      return std::nullopt;
+  }
+  float unit = 1.0F;
+  if (const Object* u = page.dict->get("UserUnit")) {
+    if (u->kind() != Object::Kind::Integer && u->kind() != Object::Kind::Real) return std::nullopt;
+    unit = static_cast<float>(*u->as_f64());
+  }
+  return PageInfo::make(std::to_string(index + 1), media, crop, rotate, unit);
+}
+
+bool digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+// "d.d" as the reader's version number (17 for "1.7"), else nothing.
+std::optional<int> version_of(std::string_view text) {
+  if (text.size() != 3 || !digit(text[0]) || text[1] != '.' || !digit(text[2])) return std::nullopt;
+  return (text[0] - '0') * 10 + (text[2] - '0');
+}
+
+}  // namespace
+
+std::optional<PlainPages> plain_pages(std::span<const std::uint8_t> bytes, const Document& doc,
+                                      const structure::LazyStructure::Kept& kept) {
+  // The header: "%PDF-d.d" at the very start, ending the line or followed by a space.
+  constexpr std::string_view HEAD = "%PDF-";
+  if (bytes.size() < 9 || std::memcmp(bytes.data(), HEAD.data(), HEAD.size()) != 0)
+    return std::nullopt;
+  const std::string_view header(reinterpret_cast<const char*>(bytes.data()) + 5, 3);
+  auto version = version_of(header);
+  const std::uint8_t after = bytes[8];
+  if (!version || !(after == '\r' || after == '\n' || after == ' ' || after == '\t'))
+    return std::nullopt;
+  if (!doc.repairs().empty() || doc.security || doc.trailer.get("Encrypt")) return std::nullopt;
+
+  const Reader reader(doc, kept);
+  const auto root_ref = doc.root();
+  if (!root_ref) return std::nullopt;
+  const auto catalog = reader.load(root_ref->num);
+  if (!catalog || !catalog->as_dict()) return std::nullopt;
+  const Dict& cat = *catalog->as_dict();
+  if (const Object* v = cat.get("Version")) {
+    // The catalog's /Version wins over the header when it is a name.
+    if (v->as_ref()) return std::nullopt;
+    if (const auto name = v->as_name()) {
+      version = version_of(*name);
+      if (!version) return std::nullopt;
+    }
+  }
+  const Object* pages_entry = cat.get("Pages");
+  if (!pages_entry) return std::nullopt;
+  const auto root = node_at(reader, *pages_entry);
+  if (!root) return std::nullopt;
+  const auto nodes = walk(reader, *root);
+  if (!nodes || nodes->empty()) return std::nullopt;
+
+  PlainPages out;
+  const int c = std::clamp(*version, 10, 29);
+  out.version = std::to_string(c / 10) + "." + std::to_string(c % 10);
+  out.pages.reserve(nodes->size());
+  for (std::size_t i = 0; i < nodes->size(); ++i) {
+    auto page = page_info(reader, (*nodes)[i], i);
+    if (!page) return std::nullopt;
+    out.pages.push_back(std::move(*page));
+  }
+  return out;
+}
+
+}  // namespace folium_render::inspect::detail

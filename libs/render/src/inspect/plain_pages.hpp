@@ -1,0 +1,33 @@
+#pragma once
+// The version and page list of a plain document read from our object layer, as the
+// rasteriser's reader would list them, so that an open need not wait for that reader.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "folium/cos/document.hpp"
+#include "folium/render/inspect/page_info.hpp"
+#include "folium/render/structure/structure.hpp"
+
+namespace folium_render::inspect::detail {
+
+struct PlainPages {
+  std::string version;
+  std::vector<PageInfo> pages;
+};
+
+// The version ("1.7") and pages of `doc`, opened from `bytes`, when the file is plain:
+// it begins with a "%PDF-d.d" line, is not encrypted, opened without repairs, and its page
+// tree is consistent (every node's /Count is the pages below it, no node twice, at most 64
+// levels, kids by reference) with every entry the page list reads written plainly (boxes
+// as arrays of numbers, /Rotate as an integer, names, a /Parent chain without cycles).
+// The rasteriser's reader gives exactly this list for such a file. Nothing for any other
+// file: its reader then decides. `kept` gives objects already loaded (as in LazyStructure).
+std::optional<PlainPages> plain_pages(std::span<const std::uint8_t> bytes,
+                                      const folium_cos::document::Document& doc,
+                                      const structure::LazyStructure::Kept& kept);
+
+}  // namespace folium_render::inspect::detail
