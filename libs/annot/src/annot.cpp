@@ -231,12 +231,10 @@ std::expected<void, AnnotError> set_annots(Document& doc, ObjRef page, std::vect
 
 std::expected<std::pair<ObjRef, ObjRef>, AnnotError> annot_ref(Document& doc, std::size_t page,
                                                                std::size_t index) {
-  auto pages = page_refs(doc);
-  if (!pages) return std::unexpected(pages.error());
-  if (page >= pages->size()) return std::unexpected(AnnotError::no_such_page(page));
-  const ObjRef page_ref = (*pages)[page];
-  std::vector<Object> list = annots(doc, page_ref);
-  if (index >= list.size()) return std::unexpected(AnnotError::no_such_comment(page, index));
+  auto found = detail::annots_at(doc, page, index);
+  if (!found) return std::unexpected(found.error());
+  const ObjRef page_ref = found->page;
+  std::vector<Object>& list = found->list;
   if (const Dict* inline_dict = list[index].as_dict()) {
     const ObjRef made = doc.add(Object(*inline_dict));
     list[index] = Object(ObjRef{made.num, 0});

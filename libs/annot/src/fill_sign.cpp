@@ -27,12 +27,9 @@ std::optional<std::int64_t> whole(const Object& o) {
 // that isn't a dictionary.
 std::expected<std::optional<Dict>, AnnotError> entry_at(const Document& doc, std::size_t page,
                                                         std::size_t index) {
-  auto pages = page_refs(doc);
-  if (!pages) return std::unexpected(pages.error());
-  if (page >= pages->size()) return std::unexpected(AnnotError::no_such_page(page));
-  const auto list = annots(doc, (*pages)[page]);
-  if (index >= list.size()) return std::unexpected(AnnotError::no_such_comment(page, index));
-  const auto obj = doc.resolve(list[index]);
+  auto found = detail::annots_at(doc, page, index);
+  if (!found) return std::unexpected(found.error());
+  const auto obj = doc.resolve(found->list[index]);
   if (const Dict* d = detail::dict_of(*obj)) return std::optional<Dict>(*d);
   return std::optional<Dict>{};
 }

@@ -159,15 +159,12 @@ bool is_link(const Object& o) {
 
 std::expected<std::pair<ObjRef, ObjRef>, AnnotError> link_at(const Document& doc, std::size_t page,
                                                              std::size_t index) {
-  auto pages = page_refs(doc);
-  if (!pages) return std::unexpected(pages.error());
-  if (page >= pages->size()) return std::unexpected(AnnotError::no_such_page(page));
-  const auto list = annots(doc, (*pages)[page]);
-  if (index >= list.size()) return std::unexpected(AnnotError::no_such_comment(page, index));
-  const auto r = list[index].as_ref();
+  auto found = detail::annots_at(doc, page, index);
+  if (!found) return std::unexpected(found.error());
+  const auto r = found->list[index].as_ref();
   if (!r) return std::unexpected(AnnotError::invalid("an inline link can't be edited"));
   if (!is_link(*doc.get(r->num))) return std::unexpected(AnnotError::invalid("that annotation isn't a link"));
-  return std::pair{(*pages)[page], *r};
+  return std::pair{found->page, *r};
 }
 
 bool alnum(char32_t c) {
@@ -246,26 +243,20 @@ std::optional<std::size_t> mail_at(std::u32string_view c, std::size_t j) {
 
 std::vector<LinkItem> list(const Document& doc) {
   std::vector<LinkItem> out;
-  auto pages = page_refs(doc);
-  if (!pages) return out;
-  for (std::size_t p = 0; p < pages->size(); ++p) {
-    const auto entries = annots(doc, (*pages)[p]);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      const auto obj = entries[i].as_ref() ? doc.get(entries[i].as_ref()->num) : doc.resolve(entries[i]);
-      const Dict* d = dict_of(*obj);
-      if (!d || d->name("Subtype") != std::optional<std::string_view>("Link")) continue;
-      const auto r = nums(doc, d->get("Rect"));
-      if (r.size() != 4) continue;
-      LinkItem item;
-      item.page_index = p;
-      item.annot_index = i;
-      item.rect = {std::min(r[0], r[2]), std::min(r[1], r[3]), std::max(r[0], r[2]), std::max(r[1], r[3])};
-      item.action = read_action(*pages, doc, *d);
-      item.style = read_style(doc, *d);
-      item.object = entries[i].as_ref();
-      out.push_back(std::move(item));
-    }
-  }
+  detail::for_each_annot(doc, [&](const detail::AnnotVisit& at) {
+    const Dict& d = at.dict;
+    if (d.name("Subtype") != std::optional<std::string_view>("Link")) return;
+    const auto r = nums(doc, d.get("Rect"));
+    if (r.size() != 4) return;
+    LinkItem item;
+    item.page_index = at.page;
+    item.annot_index = at.index;
+    item.rect = {std::min(r[0], r[2]), std::min(r[1], r[3]), std::max(r[0], r[2]), std::max(r[1], r[3])};
+    item.action = read_action(at.pages, doc, d);
+    item.style = read_style(doc, d);
+    item.object = at.entry.as_ref();
+    out.push_back(std::move(item));
+  });
   return out;
 }
 

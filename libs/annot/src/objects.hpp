@@ -12,6 +12,46 @@ inline const Dict* dict_of(const Object& obj) {
   return nullptr;
 }
 
+// A page and its /Annots entries, looked up for the entry at `index`: the page-tree error,
+// "no such page" or "no such comment" when one of them is missing.
+struct PageAnnots {
+  ObjRef page;
+  std::vector<Object> list;
+};
+inline std::expected<PageAnnots, AnnotError> annots_at(const Document& doc, std::size_t page,
+                                                       std::size_t index) {
+  auto pages = page_refs(doc);
+  if (!pages) return std::unexpected(pages.error());
+  if (page >= pages->size()) return std::unexpected(AnnotError::no_such_page(page));
+  PageAnnots found{(*pages)[page], annots(doc, (*pages)[page])};
+  if (index >= found.list.size()) return std::unexpected(AnnotError::no_such_comment(page, index));
+  return found;
+}
+
+// One annotation dictionary met by `for_each_annot`: the document's pages, where it stands
+// and its /Annots entry (a reference or the dictionary itself).
+struct AnnotVisit {
+  const std::vector<ObjRef>& pages;
+  std::size_t page;
+  std::size_t index;
+  const Object& entry;
+  const Dict& dict;
+};
+// Calls `visit` for every annotation dictionary of every page, in page and /Annots order;
+// entries that are not dictionaries are passed over.
+template <class Visit>
+void for_each_annot(const Document& doc, Visit&& visit) {
+  const auto pages = page_refs(doc);
+  if (!pages) return;
+  for (std::size_t p = 0; p < pages->size(); ++p) {
+    const auto list = annots(doc, (*pages)[p]);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const auto obj = doc.resolve(list[i]);
+      if (const Dict* d = dict_of(*obj)) visit(AnnotVisit{*pages, p, i, list[i], *d});
+    }
+  }
+}
+
 inline bool is_number(const Object& o) {
   return o.kind() == Object::Kind::Integer || o.kind() == Object::Kind::Real;
 }

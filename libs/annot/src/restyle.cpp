@@ -174,11 +174,9 @@ std::expected<void, AnnotError> set_info(Document& doc, std::size_t page, std::s
 }
 
 std::optional<Props> props(const Document& doc, std::size_t page, std::size_t index) {
-  auto pages = page_refs(doc);
-  if (!pages || page >= pages->size()) return std::nullopt;
-  const auto list = annots(doc, (*pages)[page]);
-  if (index >= list.size()) return std::nullopt;
-  const auto obj = doc.resolve(list[index]);
+  const auto found = detail::annots_at(doc, page, index);
+  if (!found) return std::nullopt;
+  const auto obj = doc.resolve(found->list[index]);
   const Dict* d = detail::dict_of(*obj);
   if (!d) return std::nullopt;
   const auto sub = d->name("Subtype");

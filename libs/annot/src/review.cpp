@@ -123,12 +123,10 @@ std::expected<void, AnnotError> set_locked(Document& doc, std::size_t page, std:
 }
 
 std::expected<void, AnnotError> delete_annotation(Document& doc, std::size_t page, std::size_t index) {
-  auto pages = page_refs(doc);
-  if (!pages) return std::unexpected(pages.error());
-  if (page >= pages->size()) return std::unexpected(AnnotError::no_such_page(page));
-  const ObjRef page_ref = (*pages)[page];
-  const std::vector<Object> list = annots(doc, page_ref);
-  if (index >= list.size()) return std::unexpected(AnnotError::no_such_comment(page, index));
+  auto found = detail::annots_at(doc, page, index);
+  if (!found) return std::unexpected(found.error());
+  const ObjRef page_ref = found->page;
+  const std::vector<Object>& list = found->list;
   if (is_locked_object(doc, list[index])) return std::unexpected(detail::locked_error());
 
   // The set grows through replies (IRT), pop-ups (Parent) and each member's /Popup. Every

@@ -58,74 +58,67 @@ bool white(char c) {
 
 std::vector<Summary> summaries(const Document& doc) {
   std::vector<Summary> out;
-  auto pages = page_refs(doc);
-  if (!pages) return out;
-  for (std::size_t p = 0; p < pages->size(); ++p) {
-    const auto list = annots(doc, (*pages)[p]);
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const auto obj = doc.resolve(list[i]);
-      const Dict* d = detail::dict_of(*obj);
-      if (!d) continue;
-      const auto subtype = d->name("Subtype");
-      if (!subtype) continue;
-      Summary s;
-      s.subtype = folium_cos::utf8::lossy_utf8(*subtype);
-      if (!is_comment_subtype(s.subtype)) continue;
-      s.page = p;
-      s.index = i;
-      if (const auto r = floats(doc, *d, "Rect"); r.size() == 4) {
-        const auto lo = [](float a, float b) { return std::isnan(b) ? a : std::min(a, b); };
-        const auto hi = [](float a, float b) { return std::isnan(b) ? a : std::max(a, b); };
-        s.rect = {lo(r[0], r[2]), lo(r[1], r[3]), hi(r[0], r[2]), hi(r[1], r[3])};
-      }
-      if (const auto c = floats(doc, *d, "C"); c.size() == 3) s.color = std::array<float, 3>{c[0], c[1], c[2]};
-      if (s.subtype == "FreeText") {
-        if (const auto da = text_value(doc, *d, "DA")) {
-          std::vector<std::string_view> tokens;
-          std::size_t at = 0;
-          while (at < da->size()) {
-            while (at < da->size() && white((*da)[at])) ++at;
-            const std::size_t start = at;
-            while (at < da->size() && !white((*da)[at])) ++at;
-            if (at > start) tokens.push_back(std::string_view(*da).substr(start, at - start));
-          }
-          const auto rg = std::find(tokens.begin(), tokens.end(), "rg");
-          if (rg != tokens.end() && rg - tokens.begin() >= 3)
-            s.color = std::array<float, 3>{parse_float(*(rg - 3)), parse_float(*(rg - 2)),
-                                           parse_float(*(rg - 1))};
-        }
-      }
-      const auto q = floats(doc, *d, "QuadPoints");
-      for (std::size_t k = 0; k + 8 <= q.size(); k += 8) {
-        std::array<float, 8> quad{};
-        std::copy_n(q.begin() + static_cast<std::ptrdiff_t>(k), 8, quad.begin());
-        s.quads.push_back(quad);
-      }
-      if (const Object* irt = d->get("IRT")) {
-        const auto target = doc.resolve(*irt);
-        if (const Dict* t = detail::dict_of(*target)) s.in_reply_to = text_value(doc, *t, "NM");
-      }
-      s.author = text_value(doc, *d, "T");
-      if (auto c = text_value(doc, *d, "Contents")) s.contents = line_feeds(*c);
-      s.modified = text_value(doc, *d, "M");
-      s.name = text_value(doc, *d, "NM");
-      s.state = text_value(doc, *d, "State");
-      if (const Object* f = d->get("F")) {
-        const auto v = doc.resolve(*f);
-        std::int64_t bits = 0;
-        if (v->kind() == Object::Kind::Integer) bits = *v->as_int();
-        else if (const auto* r = std::get_if<double>(&v->value); r && std::isfinite(*r) && std::trunc(*r) == *r)
-          bits = static_cast<std::int64_t>(std::clamp(*r, -9.2e18, 9.2e18));
-        s.locked = (bits & 128) != 0;
-      }
-      if (const Object* it = d->get("IT")) {
-        const auto v = doc.resolve(*it);
-        if (const auto name = v->as_name()) s.intent = folium_cos::utf8::lossy_utf8(*name);
-      }
-      s.fill_sign = is_fill_sign(doc, *d);
-      out.push_back(std::move(s));
+  detail::for_each_annot(doc, [&](const detail::AnnotVisit& seen) {
+    const Dict* d = &seen.dict;
+    const auto subtype = d->name("Subtype");
+    if (!subtype) return;
+    Summary s;
+    s.subtype = folium_cos::utf8::lossy_utf8(*subtype);
+    if (!is_comment_subtype(s.subtype)) return;
+    s.page = seen.page;
+    s.index = seen.index;
+    if (const auto r = floats(doc, *d, "Rect"); r.size() == 4) {
+      const auto lo = [](float a, float b) { return std::isnan(b) ? a : std::min(a, b); };
+      const auto hi = [](float a, float b) { return std::isnan(b) ? a : std::max(a, b); };
+      s.rect = {lo(r[0], r[2]), lo(r[1], r[3]), hi(r[0], r[2]), hi(r[1], r[3])};
     }
-  }
+    if (const auto c = floats(doc, *d, "C"); c.size() == 3) s.color = std::array<float, 3>{c[0], c[1], c[2]};
+    if (s.subtype == "FreeText") {
+      if (const auto da = text_value(doc, *d, "DA")) {
+        std::vector<std::string_view> tokens;
+        std::size_t at = 0;
+        while (at < da->size()) {
+          while (at < da->size() && white((*da)[at])) ++at;
+          const std::size_t start = at;
+          while (at < da->size() && !white((*da)[at])) ++at;
+          if (at > start) tokens.push_back(std::string_view(*da).substr(start, at - start));
+        }
+        const auto rg = std::find(tokens.begin(), tokens.end(), "rg");
+        if (rg != tokens.end() && rg - tokens.begin() >= 3)
+          s.color = std::array<float, 3>{parse_float(*(rg - 3)), parse_float(*(rg - 2)),
+                                         parse_float(*(rg - 1))};
+      }
+    }
+    const auto q = floats(doc, *d, "QuadPoints");
+    for (std::size_t k = 0; k + 8 <= q.size(); k += 8) {
+      std::array<float, 8> quad{};
+      std::copy_n(q.begin() + static_cast<std::ptrdiff_t>(k), 8, quad.begin());
+      s.quads.push_back(quad);
+    }
+    if (const Object* irt = d->get("IRT")) {
+      const auto target = doc.resolve(*irt);
+      if (const Dict* t = detail::dict_of(*target)) s.in_reply_to = text_value(doc, *t, "NM");
+    }
+    s.author = text_value(doc, *d, "T");
+    if (auto c = text_value(doc, *d, "Contents")) s.contents = line_feeds(*c);
+    s.modified = text_value(doc, *d, "M");
+    s.name = text_value(doc, *d, "NM");
+    s.state = text_value(doc, *d, "State");
+    if (const Object* f = d->get("F")) {
+      const auto v = doc.resolve(*f);
+      std::int64_t bits = 0;
+      if (v->kind() == Object::Kind::Integer) bits = *v->as_int();
+      else if (const auto* r = std::get_if<double>(&v->value); r && std::isfinite(*r) && std::trunc(*r) == *r)
+        bits = static_cast<std::int64_t>(std::clamp(*r, -9.2e18, 9.2e18));
+      s.locked = (bits & 128) != 0;
+    }
+    if (const Object* it = d->get("IT")) {
+      const auto v = doc.resolve(*it);
+      if (const auto name = v->as_name()) s.intent = folium_cos::utf8::lossy_utf8(*name);
+    }
+    s.fill_sign = is_fill_sign(doc, *d);
+    out.push_back(std::move(s));
+  });
   std::stable_sort(out.begin(), out.end(), [](const Summary& a, const Summary& b) {
     if (a.page != b.page) return a.page < b.page;
     // IEEE total order, descending.

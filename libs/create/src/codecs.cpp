@@ -539,7 +539,12 @@ std::expected<std::vector<Embedded>, std::string> decode_tiff(std::string_view b
   return out;
 }
 
-std::expected<Rgba, std::string> decode_gif(std::string_view bytes) {
+}  // namespace folium_create::codecs
+
+namespace folium_create {
+
+std::expected<RgbaPixels, std::string> decode_gif(std::string_view bytes, std::uint64_t limit) {
+  using namespace codecs;
   GifSource source{bytes};
   int error = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, gif_read, &error));
@@ -548,6 +553,10 @@ std::expected<Rgba, std::string> decode_gif(std::string_view bytes) {
   const auto width = static_cast<std::uint32_t>(gif->SWidth);
   const auto height = static_cast<std::uint32_t>(gif->SHeight);
   if (too_large(width, height)) return std::unexpected(std::string("image too large"));
+  const std::uint64_t size = std::uint64_t{width} * height * 4;
+  if (size > limit) return std::unexpected(std::string("the image needs more memory than allowed"));
+  // Extensions before the first frame: only the graphic control block matters, for the
+  // transparent colour index. Each record consumes input, so the walk ends with the bytes.
   int transparent = NO_TRANSPARENT_COLOR;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
@@ -574,7 +583,9 @@ std::expected<Rgba, std::string> decode_gif(std::string_view bytes) {
   const int frame_height = std::max(frame.Height, 0);
   if (frame_width > MAX_DECODED_SIDE || frame_height > static_cast<int>(MAX_DECODED_SIDE))
     return std::unexpected(std::string("image too large"));
-  Rgba out;
+  if (size + frame_width > limit)
+    return std::unexpected(std::string("the image needs more memory than allowed"));
+  RgbaPixels out;
   out.width = width;
   out.height = height;
   try {
@@ -584,6 +595,7 @@ std::expected<Rgba, std::string> decode_gif(std::string_view bytes) {
   }
   if (frame_width == 0 || frame_height == 0) return out;
   std::vector<GifPixelType> line(frame_width);
+  // Each decoded row goes to its own place; the part of the frame off the screen is dropped.
   const auto place = [&](int row) {
     const std::int64_t y = std::int64_t{frame.Top} + row;
     if (y < 0 || y >= std::int64_t{height}) return;
@@ -593,6 +605,7 @@ std::expected<Rgba, std::string> decode_gif(std::string_view bytes) {
       if (sx < 0) continue;
       if (sx >= std::int64_t{width}) break;
       const int index = line[x];
+      // The transparent colour and an index past the colour table stay transparent.
       if (index == transparent || index >= map->ColorCount) continue;
       const GifColorType& c = map->Colors[index];
       std::uint8_t* px = dst + static_cast<std::size_t>(sx) * 4;
@@ -608,6 +621,8 @@ std::expected<Rgba, std::string> decode_gif(std::string_view bytes) {
     return true;
   };
   if (frame.Interlace) {
+    // Interlaced rows arrive in four passes: every 8th row from 0, every 8th from 4, every
+    // 4th from 2, then every 2nd from 1.
     static constexpr int START[4] = {0, 4, 2, 1};
     static constexpr int STEP[4] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4; ++pass)
@@ -619,6 +634,10 @@ std::expected<Rgba, std::string> decode_gif(std::string_view bytes) {
   }
   return out;
 }
+
+}  // namespace folium_create
+
+namespace folium_create::codecs {
 
 std::expected<Rgba, std::string> decode_bmp(std::string_view bytes) {
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))

@@ -12,20 +12,15 @@
 
 namespace folium_create::codecs {
 
-struct Rgba {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> rgba;
-};
+using Rgba = RgbaPixels;
 
 // The soft-mask dictionary of an image of this size.
 Dict smask_dict(std::uint32_t width, std::uint32_t height);
 
 std::expected<Embedded, std::string> decode_png(std::string_view bytes);
 std::expected<std::vector<Embedded>, std::string> decode_tiff(std::string_view bytes);
-// The first frame of a GIF, or a BMP, as RGBA; sides above 100,000 pixels and images above
-// 2 GiB are refused before anything is allocated.
-std::expected<Rgba, std::string> decode_gif(std::string_view bytes);
+// A BMP as RGBA; sides above 100,000 pixels and images above 2 GiB are refused before
+// anything is allocated.
 std::expected<Rgba, std::string> decode_bmp(std::string_view bytes);
 
 // A JPEG decoded to 8-bit gray (gray true) or RGB samples.

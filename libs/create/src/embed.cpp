@@ -247,7 +247,7 @@ Embedded rgba_image(std::vector<std::uint8_t> rgba, std::uint32_t width, std::ui
 }
 
 Result<Embedded> decoded(std::string_view name, std::string_view bytes, DecodedFormat format) {
-  auto pixels = format == DecodedFormat::Gif ? codecs::decode_gif(bytes) : codecs::decode_bmp(bytes);
+  auto pixels = format == DecodedFormat::Gif ? decode_gif(bytes) : codecs::decode_bmp(bytes);
   if (!pixels) return std::unexpected(CreateError::file(std::string(name), pixels.error()));
   return rgba_image(std::move(pixels->rgba), pixels->width, pixels->height, 72, 72);
 }

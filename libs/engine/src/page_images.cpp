@@ -15,7 +15,7 @@ namespace {
 
 using folium_cos::object::Dict;
 using folium_cos::object::ObjRef;
-using folium_create::extract::ImageExport;
+using folium_create::extract::ExportedFile;
 
 constexpr std::size_t MAX_FORM_DEPTH = 12;
 constexpr std::size_t ORIENTATION_DECODE_LIMIT = 536870912;
@@ -155,7 +155,7 @@ std::expected<PageImage, std::string> image_to_copy(const Document& doc, const F
 
 }  // namespace
 
-std::expected<ImageExport, std::string> page_image_copy_file(const Document& doc,
+std::expected<ExportedFile, std::string> page_image_copy_file(const Document& doc,
                                                              const Features& features,
                                                              std::size_t page, std::size_t image) {
   auto listed = image_to_copy(doc, features, page, image);
@@ -199,7 +199,7 @@ std::expected<RgbaImage, std::string> page_image_rgba(const Document& doc, const
   return RgbaImage{raster->width, raster->height, codecs::to_rgba(*raster)};
 }
 
-std::expected<ImageExport, std::string> page_image_file(const Document& doc,
+std::expected<ExportedFile, std::string> page_image_file(const Document& doc,
                                                         const Features& features, std::size_t page,
                                                         std::size_t image) {
   auto listed = image_to_copy(doc, features, page, image);

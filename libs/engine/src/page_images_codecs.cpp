@@ -3,7 +3,8 @@
 
 #include "page_images_codecs.hpp"
 
-#include <gif_lib.h>
+#include "folium/create/images.hpp"
+
 #include <jpeglib.h>
 #include <png.h>
 
@@ -57,34 +58,6 @@ void jpeg_fail(j_common_ptr cinfo) {
 }
 
 void jpeg_quiet(j_common_ptr, int) {}
-
-// giflib reads through a callback; this one hands out the bytes in memory and never more.
-struct GifSource {
-  std::span<const std::uint8_t> bytes;
-  std::size_t at = 0;
-};
-
-int gif_read(GifFileType* gif, GifByteType* out, int wanted) {
-  auto* source = static_cast<GifSource*>(gif->UserData);
-  if (wanted <= 0) return 0;
-  const std::size_t n =
-      std::min(static_cast<std::size_t>(wanted), source->bytes.size() - source->at);
-  if (n > 0) std::memcpy(out, source->bytes.data() + source->at, n);
-  source->at += n;
-  return static_cast<int>(n);
-}
-
-struct GifCloser {
-  void operator()(GifFileType* gif) const {
-    int error = 0;
-    DGifCloseFile(gif, &error);
-  }
-};
-
-std::string gif_message(int code) {
-  const char* text = GifErrorString(code);
-  return text ? std::string(text) : std::string("the GIF image could not be read");
-}
 
 }  // namespace
 
@@ -250,99 +223,14 @@ std::optional<Size> gif_size(std::span<const std::uint8_t> bytes) {
 
 std::expected<Raster, std::string> decode_gif(std::span<const std::uint8_t> bytes,
                                               std::size_t limit) {
-  GifSource source{bytes};
-  int error = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, gif_read, &error));
-  if (!gif) return std::unexpected(gif_message(error));
-  if (gif->SWidth <= 0 || gif->SHeight <= 0)
-    return std::unexpected(std::string("the image is empty"));
-  const auto width = static_cast<std::uint32_t>(gif->SWidth);
-  const auto height = static_cast<std::uint32_t>(gif->SHeight);
-  const std::uint64_t size = std::uint64_t{width} * height * 4;
-  if (size > limit) return std::unexpected(std::string("the image needs more memory than allowed"));
-
-  // Extensions before the first frame: only the graphic control block matters, for the
-  // transparent colour index. Each record consumes input, so the walk ends with the bytes.
-  int transparent = NO_TRANSPARENT_COLOR;
-  for (;;) {
-    GifRecordType type = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
-      return std::unexpected(gif_message(gif->Error));
-    if (type == TERMINATE_RECORD_TYPE)
-      return std::unexpected(std::string("the GIF image holds no picture"));
-    if (type == IMAGE_DESC_RECORD_TYPE) break;
-    if (type != EXTENSION_RECORD_TYPE) continue;
-    int code = 0;
-    GifByteType* block = nullptr;
-    if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR)
-      return std::unexpected(gif_message(gif->Error));
-    if (code == GRAPHICS_EXT_FUNC_CODE && block) {
-      GraphicsControlBlock control{};
-      if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
-        transparent = control.TransparentColor;
-    }
-    while (block) {
-      if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR)
-        return std::unexpected(gif_message(gif->Error));
-    }
-  }
-
-  if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return std::unexpected(gif_message(gif->Error));
-  const GifImageDesc& frame = gif->Image;
-  const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-  if (!map || !map->Colors || map->ColorCount <= 0)
-    return std::unexpected(std::string("the GIF image has no colour table"));
-  const auto frame_width = static_cast<std::size_t>(std::max(frame.Width, 0));
-  const auto frame_height = std::max(frame.Height, 0);
-  if (size + frame_width > limit)
-    return std::unexpected(std::string("the image needs more memory than allowed"));
-
+  auto pixels = folium_create::decode_gif(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), limit);
+  if (!pixels) return std::unexpected(std::move(pixels.error()));
   Raster raster;
-  raster.width = width;
-  raster.height = height;
+  raster.width = pixels->width;
+  raster.height = pixels->height;
   raster.components = 4;
-  raster.samples.assign(static_cast<std::size_t>(size), 0);  // outside the frame: transparent
-  if (frame_width == 0 || frame_height == 0) return raster;
-
-  std::vector<GifPixelType> line(frame_width);
-  // Each decoded row goes to its own place; the part of the frame off the screen is dropped.
-  const auto place = [&](int row) {
-    const std::int64_t y = std::int64_t{frame.Top} + row;
-    if (y < 0 || y >= std::int64_t{height}) return;
-    std::uint8_t* out = raster.samples.data() + static_cast<std::size_t>(y) * width * 4;
-    for (std::size_t x = 0; x < frame_width; ++x) {
-      const std::int64_t sx = std::int64_t{frame.Left} + static_cast<std::int64_t>(x);
-      if (sx < 0) continue;
-      if (sx >= std::int64_t{width}) break;
-      const int index = line[x];
-      // The transparent colour and an index past the colour table stay transparent.
-      if (index == transparent || index >= map->ColorCount) continue;
-      const GifColorType& colour = map->Colors[index];
-      std::uint8_t* pixel = out + static_cast<std::size_t>(sx) * 4;
-      pixel[0] = colour.Red;
-      pixel[1] = colour.Green;
-      pixel[2] = colour.Blue;
-      pixel[3] = 255;
-    }
-  };
-  const auto read = [&](int row) -> bool {
-    if (DGifGetLine(gif.get(), line.data(), static_cast<int>(frame_width)) == GIF_ERROR)
-      return false;
-    place(row);
-    return true;
-  };
-  if (frame.Interlace) {
-    // Interlaced rows arrive in four passes: every 8th row from 0, every 8th from 4, every
-    // 4th from 2, then every 2nd from 1.
-    static constexpr int START[4] = {0, 4, 2, 1};
-    static constexpr int STEP[4] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass)
-      for (int row = START[pass]; row < frame_height; row += STEP[pass])
-        if (!read(row)) return std::unexpected(gif_message(gif->Error));
-  } else {
-    for (int row = 0; row < frame_height; ++row)
-      if (!read(row)) return std::unexpected(gif_message(gif->Error));
-  }
+  raster.samples = std::move(pixels->rgba);
   return raster;
 }
 

@@ -4,6 +4,7 @@
 
 #include "folium/engine/run_edit_features.hpp"
 
+#include "folium/create/extract.hpp"
 #include "folium/create/images.hpp"
 
 #include "annot_entries.hpp"
@@ -35,8 +36,8 @@ EditFeatures EditFeatures::defaults() {
   f.page_images = [](const Store&, std::size_t) {
     return refuse<std::vector<PageImage>>("Listing page images");
   };
-  f.image_file = [](const Store&, folium_cos::object::ObjRef) {
-    return refuse<folium_create::extract::ImageExport>("Extracting images");
+  f.image_file = [](const Store& store, folium_cos::object::ObjRef ref) {
+    return folium_create::extract::image_file(store, ref);
   };
   f.image_xobject = [](Store& store, const std::string& name,
                        const Buffer& bytes) -> std::expected<PlacedXObject, std::string> {

@@ -16,7 +16,7 @@ namespace folium_engine::test {
 namespace {
 
 using folium_cos::object::ObjRef;
-using folium_create::extract::ImageExport;
+using folium_create::extract::ExportedFile;
 
 Session pictures_session(std::vector<PageImage> images, std::vector<std::uint8_t> file = {}) {
   Session s = fake_session();
@@ -24,7 +24,7 @@ Session pictures_session(std::vector<PageImage> images, std::vector<std::uint8_t
     return std::expected<std::vector<PageImage>, std::string>(images);
   };
   s.features.edits.image_file = [file](const Store&, ObjRef) {
-    return std::expected<ImageExport, std::string>(ImageExport{file, "png"});
+    return std::expected<ExportedFile, std::string>(ExportedFile{"png", file});
   };
   return s;
 }
@@ -84,7 +84,7 @@ TEST(PageImages, ArtworkIsCopiedButNotSaved) {
   auto asked = std::make_shared<ObjRef>();
   s.features.edits.image_file = [asked](const Store&, ObjRef ref) {
     *asked = ref;
-    return std::expected<ImageExport, std::string>(ImageExport{{1, 2, 3}, "png"});
+    return std::expected<ExportedFile, std::string>(ExportedFile{"png", {1, 2, 3}});
   };
   const DocId id = open_ok(s, artwork_pdf());
   const Document& doc = *s.get(id);
@@ -95,6 +95,24 @@ TEST(PageImages, ArtworkIsCopiedButNotSaved) {
       page_image_file(doc, s.features, 0, 0).error(),
       "grouped Form artwork is not a bitmap; Save Image As is only available for raster images");
   EXPECT_EQ(page_image_file(doc, s.features, 1, 4).error(), "page 2 has no image 5");
+}
+
+TEST(PageImages, DefaultFeaturesWriteTheStoredPictureAsPng) {
+  // A 2 x 1 RGB picture, red then blue, stored raw: the program hands it out as a PNG.
+  const std::string pdf = folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+       std::string("<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB "
+                   "/BitsPerComponent 8 /Length 6 >>\nstream\n") +
+           std::string("\xff\x00\x00\x00\x00\xff", 6) + "\nendstream"});
+  auto store = Store::open(buffer_of(pdf));
+  ASSERT_TRUE(store) << store.error().message();
+  const auto file = EditFeatures::defaults().image_file(*store, ObjRef{4, 0});
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_EQ(file->extension, "png");
+  ASSERT_GE(file->bytes.size(), 8u);
+  EXPECT_EQ(std::string(file->bytes.begin(), file->bytes.begin() + 4), "\x89PNG");
+  EXPECT_FALSE(EditFeatures::defaults().image_file(*store, ObjRef{3, 0}));  // a page, no picture
 }
 
 TEST(PageImages, CopyingRefusedByTheSecuritySettings) {

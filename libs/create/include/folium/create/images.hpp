@@ -58,6 +58,19 @@ Embedded rgba_image(std::vector<std::uint8_t> rgba, std::uint32_t width, std::ui
 enum class DecodedFormat : std::uint8_t { Gif, Bmp };
 Result<Embedded> decoded(std::string_view name, std::string_view bytes, DecodedFormat format);
 
+// 8-bit RGBA pixels, rows top to bottom.
+struct RgbaPixels {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+// The first frame of a GIF on its logical screen: the frame is clipped to the screen, and the
+// transparent colour and the screen outside the frame have alpha 0. A side above
+// MAX_DECODED_SIDE or more than 2 GiB of pixels is "image too large"; pixels above `limit`
+// bytes are refused before anything is allocated.
+std::expected<RgbaPixels, std::string> decode_gif(std::string_view bytes,
+                                                  std::uint64_t limit = MAX_IMAGE_BYTES);
+
 // 8-bit RGBA pixels, rows top to bottom, as a PNG file.
 std::expected<std::vector<std::uint8_t>, std::string> png_from_rgba(
     const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t height);

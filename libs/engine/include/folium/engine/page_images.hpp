@@ -32,11 +32,11 @@ std::vector<PageImage> page_images(const Document& doc, const Features& features
 // The topmost picture under the point (user space) that has a bitmap to offer.
 std::optional<std::size_t> page_image_at(const Document& doc, const Features& features,
                                          std::size_t page, double x, double y);
-std::expected<folium_create::extract::ImageExport, std::string> page_image_copy_file(
+std::expected<folium_create::extract::ExportedFile, std::string> page_image_copy_file(
     const Document& doc, const Features& features, std::size_t page, std::size_t image);
 std::expected<RgbaImage, std::string> page_image_rgba(const Document& doc, const Features& features,
                                                       std::size_t page, std::size_t image);
-std::expected<folium_create::extract::ImageExport, std::string> page_image_file(
+std::expected<folium_create::extract::ExportedFile, std::string> page_image_file(
     const Document& doc, const Features& features, std::size_t page, std::size_t image);
 
 namespace copy_image {

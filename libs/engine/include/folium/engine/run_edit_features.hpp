@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "folium/create/extract.hpp"
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/obj_ref.hpp"
@@ -43,16 +44,6 @@ struct PageImage {
 };
 
 }  // namespace folium_engine
-
-namespace folium_create::extract {
-
-// A picture's own encoded file, as image extraction hands it out.
-struct ImageExport {
-  std::vector<std::uint8_t> bytes;
-  std::string format;  // "jpg", "png", ...
-};
-
-}  // namespace folium_create::extract
 
 namespace folium_engine {
 
@@ -103,7 +94,7 @@ struct EditFeatures {
   std::function<std::expected<std::vector<PageImage>, std::string>(const Store&, std::size_t page)>
       page_images;
   // The encoded file of an image XObject.
-  std::function<std::expected<folium_create::extract::ImageExport, std::string>(
+  std::function<std::expected<folium_create::extract::ExportedFile, std::string>(
       const Store&, folium_cos::object::ObjRef)>
       image_file;
   // An image XObject made from an image file, with its size in points.
