@@ -9,6 +9,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -245,21 +246,49 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit) {
   return true;
 }
 
-// Typing that is not yet an edit (a form field's draft, added text, a line editor) is
-// held by editors not built yet; until then nothing is pending there.
+// Typing in a form field is committed before the document is saved, closed or flattened:
+// the active tab's through its edit queue, another tab's straight into its document.
 bool FoliumApp::commit_typing_in(folium_engine::DocId id) {
   const auto it = std::find_if(doc_views.begin(), doc_views.end(),
                                [id](const canvas::DocView& v) { return v.doc == id; });
   if (it == doc_views.end()) return true;
-  return commit_form_typing();
+  const auto tab = static_cast<std::size_t>(it - doc_views.begin());
+  if (active_document() == tab) return commit_form_typing();
+  const folium_engine::Document* doc = session.get(id);
+  if (!it->forms.focus || doc == nullptr || !doc->fields) return true;
+  auto edit = forms_ui::draft_edit(*it->forms.focus, *doc->fields);
+  if (!edit) return true;
+  const folium_engine::Label label = edit->label();
+  auto applied = session.apply(id, std::move(*edit));
+  if (!applied) {
+    notify_fmt(i18n::t("{label} failed: {e}"),
+               {{"label", i18n::edit_label(label)}, {"e", applied.error().message()}});
+    return false;
+  }
+  doc_views[tab].forms.focus.reset();
+  if (const auto* now = session.get(id)) doc_views[tab].document_changed(now->info);
+  return true;
 }
 
-bool FoliumApp::commit_form_typing() { return true; }
+bool FoliumApp::commit_form_typing() {
+  const auto tab = active_document();
+  if (!tab) return true;
+  canvas::DocView& view = doc_views[*tab];
+  const folium_engine::Document* doc = session.get(view.doc);
+  if (view.forms.focus && doc != nullptr && doc->fields) forms_ui::commit(view, *doc->fields);
+  // A value committed earlier and still waiting goes in too.
+  if (!view.queued_edit || !view.queued_edit->get_if<folium_engine::Edit::SetFieldValue>())
+    return true;
+  return apply_queued_edit(*tab);
+}
 
 bool FoliumApp::has_unsaved_work(std::size_t tab) const {
   if (tab >= doc_views.size()) return false;
   const auto* doc = session.get(doc_views[tab].doc);
-  return doc != nullptr && doc->modified;
+  if (doc == nullptr) return false;
+  if (doc->modified) return true;
+  const auto& focus = doc_views[tab].forms.focus;
+  return focus && doc->fields && forms_ui::draft_edit(*focus, *doc->fields).has_value();
 }
 
 }  // namespace folium_ui

@@ -159,7 +159,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
                           (spec->shortcut->shift ? kShift : 0);
     if (!c.consume_key_logical(*key, mods)) continue;
     const auto tab = active_document();
-    if (tab && doc_views[*tab].typing_field) {
+    if (tab && doc_views[*tab].forms.focus) {
       // The field's typing is committed first, in the next frame.
       queued_commands.push_back({std::string(spec->id), doc_views[*tab].doc});
       c.request_repaint();
@@ -192,7 +192,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
     const PointerTool saved = *std::exchange(saved_tool, std::nullopt);
     if (pointer_tool == PointerTool::Hand) pointer_tool = saved;
   }
-  if (!overlay && !focus.wants_keyboard && !doc_views[*tab].typing_field &&
+  if (!overlay && !focus.wants_keyboard && !doc_views[*tab].forms.focus &&
       c.frame_input().mods == 0) {
     if (c.key_pending(GLFW_KEY_V, 0)) {
       pointer_tool = PointerTool::Select;
@@ -209,7 +209,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   }
 
   // 7. The document view's own keys; while the Menu popup is open its keys are its own.
-  space_tapped = tapped && !overlay && !focus.wants_keyboard && !doc_views[*tab].typing_field;
+  space_tapped = tapped && !overlay && !focus.wants_keyboard && !doc_views[*tab].forms.focus;
   if (!chrome::main_menu_open(c)) canvas::shortcuts(*this, c, *tab);
   space_tapped = false;
 

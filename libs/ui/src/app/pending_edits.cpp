@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -54,7 +55,7 @@ bool FoliumApp::apply_queued_edit(std::size_t tab) {
   if (!view.queued_edit) return true;
   folium_engine::Edit edit = std::move(*std::exchange(view.queued_edit, std::nullopt));
   const std::optional<std::uint64_t> select_page = std::exchange(view.select_new_comment, {});
-  std::optional<forms_ui::Focus> saved = std::exchange(view.saved_focus, {});
+  std::optional<forms_ui::Focus> saved = std::exchange(view.forms.committed, {});
   const auto* fill = edit.get_if<folium_engine::Edit::SetFieldValue>();
   const bool own_fill = fill != nullptr && saved && fill->name == saved->name;
   const folium_engine::DocId id = view.doc;
@@ -64,23 +65,21 @@ bool FoliumApp::apply_queued_edit(std::size_t tab) {
   canvas::DocView& after = doc_views[tab];
 
   if (!applied) {
-    // The typed value comes back, open for typing, so it is not lost.
-    if (saved) {
-      saved->open = true;
-      after.form_focus = std::move(*saved);
+    // The refused value comes back in its editor, so that the typing is not lost.
+    if (own_fill) {
+      saved->grab_focus = true;
+      after.forms.focus = std::move(*saved);
     }
     return false;
   }
   const folium_engine::Document* doc = session.get(id);
-  if (own_fill && after.form_focus && after.form_focus->name == saved->name &&
-      after.form_focus->open && doc != nullptr) {
-    const auto field = std::ranges::find(doc->info.fields, saved->name,
-                                         &folium_render::inspect::Field::name);
-    after.form_focus->values.clear();
-    if (field != doc->info.fields.end() && field->value)
-      after.form_focus->values.push_back(*field->value);
-    after.form_focus->text =
-        after.form_focus->values.empty() ? std::string() : after.form_focus->values.front();
+  // An editor open again on the field shows what formatting and calculation made of it.
+  if (own_fill && after.forms.focus && after.forms.focus->name == saved->name &&
+      after.forms.focus->text == saved->text && doc != nullptr && doc->fields) {
+    if (const auto* field = forms_ui::find_field(*doc->fields, saved->name)) {
+      after.forms.focus->selection = field->value;
+      after.forms.focus->text = field->value.empty() ? std::string() : field->value.front();
+    }
   }
   if (select_page && doc != nullptr) {
     const auto newest = newest_comment(doc->info.annotations, *select_page);

@@ -22,6 +22,7 @@
 #include "folium/ui/canvas/tiles.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/documents/opening.hpp"
+#include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -585,6 +586,10 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   surface.route.pages = &pages;
   surface.route.links = &doc->info.links;
   surface.route.annotations = &doc->info.annotations;
+  static const std::vector<folium_forms::Field> kNoFields;
+  // The list is shared, so it stays whole while an edit below replaces the document's.
+  const folium_engine::SharedFields fields = doc->fields;
+  surface.route.fields = fields ? fields.get() : &kNoFields;
   surface.route.dialog_open = !free;
   surface.route.comment_prefs = &app.comment_prefs;
   surface.route.comment_gesture = view.comments.gesture.has_value();
@@ -605,6 +610,9 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   // The link the user activated; one into another PDF waits for the end of the frame.
   std::optional<RemoteLink> remote_link;
   if (shown.follow_link) follow_link_target(app, view, *shown.follow_link, remote_link);
+  // A signature field clicked, then a pressed button's refusal or action.
+  forms_ui::sign_request(app, view);
+  forms_ui::run_button(app, view);
   // Marked areas become a highlight with the Highlight tool, redaction marks otherwise;
   // a refusal (a feature not built, a locked document) is shown as an error.
   if (auto& marks = tool_state(ctx, view).pending_markup) {
@@ -660,7 +668,9 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   std::optional<PointerHint> pointer_hint;
   if (shown.hover_tip.text) pointer_hint = PointerHint{shown.hover_tip.at, *shown.hover_tip.text};
   floating_bars(app, view, *doc, area, pointer_hint);
-  // Hooks: the capture bar, the on-page editors and the page actions follow here.
+  // The editor of the field being filled.
+  forms_ui::overlay(ctx, app, view, *surface.route.fields, pages, tokens, app.session.today());
+  // Hooks: the capture bar, the other on-page editors and the page actions follow here.
   // Last, a link into another PDF: opening it adds a tab, so neither `view` nor `doc` may
   // be used after it.
   if (remote_link) follow_remote_link(app, *remote_link);

@@ -450,7 +450,11 @@ std::uint64_t receive_result(DocView& view, loom_ui::gui::Context& ctx, Rendered
     view.waiting_since.erase(page);
     // Hook: a signature drag picture held over this page gives way here.
   }
-  // Hook: the form overlay's changed-field marks of this page are cleared here.
+  // The page's own image now shows the fields' new values, unless tiles of it still wait.
+  if (!thumb && std::ranges::none_of(view.stale_tiles, [page](const TileKey& tk) {
+        return tk.page == page;
+      }))
+    std::erase_if(view.changed_values, [page](const auto& v) { return v.second == page; });
   return b;
 }
 

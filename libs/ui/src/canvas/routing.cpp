@@ -9,6 +9,7 @@
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/comments/layer.hpp"
 #include "folium/ui/documents/opening.hpp"
+#include "folium/ui/forms/forms_ui.hpp"
 
 namespace folium_ui::canvas {
 
@@ -200,8 +201,9 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
                             in.comments_hidden, in.annotations};
   // 1-3: the placing tools, the camera corners and the crop rectangle come here as their
   // tools land; 4: the form step (Prepare-a-form, or form filling with Select).
+  if (in.fields != nullptr) used.form = forms_ui::field_step(ui, in, turn, cx, view, *in.fields);
   // 5: the area drag where the page has no text under the pointer.
-  used.area = area_marks(ui, in, turn, view);
+  if (!used.form) used.area = area_marks(ui, in, turn, view);
   // 6: object selection, added content, text blocks and images, links; 7: the comment
   // layer, which runs only when none of those used the pointer; 8: the signature image
   // preview.
@@ -211,6 +213,8 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
     std::optional<Vec2> pointer;
     if (input.mouse_known && input.mouse.x > -1e29f) pointer = input.mouse;
     comments::comment_overlays(ui, cx, view, pointer);
+    if (in.fields != nullptr && in.pages != nullptr && !in.preparing)
+      forms_ui::field_overlays(ui, turn, *in.pages, view, *in.fields);
   }
   // 9: the text layer takes what no earlier step used.
   text_layer(ui, in, turn, cx, used, view);

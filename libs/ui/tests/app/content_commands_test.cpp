@@ -95,9 +95,9 @@ TEST_F(ContentCommands, FlatteningAndRemovingAreOneEditEach) {
 
 TEST_F(ContentCommands, ClearingTheFormDropsTheTypingFirst) {
   auto& view = app->doc_views.front();
-  view.typing_field = 0;
+  view.forms.focus = folium_ui::forms_ui::Focus{.name = "a", .text = "typed"};
   ASSERT_TRUE(app->execute("form.clear"));
-  EXPECT_FALSE(view.typing_field);
+  EXPECT_FALSE(view.forms.focus);
   ASSERT_EQ(applied.size(), 1u);
   EXPECT_EQ(applied.front(), Edit(Edit::ResetForm{}));
   EXPECT_EQ(undo_labels(), std::vector<std::string>{"Clear form"});

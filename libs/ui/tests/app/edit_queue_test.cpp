@@ -140,17 +140,17 @@ TEST_F(EditQueue, HistoryEndsAreTheSessionsAnswerAndWithoutADocumentNothingHappe
 TEST_F(EditQueue, ARefusedFillGivesTheTypingBackAndDropsTheFramesCommands) {
   open();
   fills("the field is read-only");
-  const Focus typed{"name", "typed", {"old"}, false};
-  view().saved_focus = typed;
-  view().form_focus.reset();
+  const Focus typed{.name = "name", .text = "typed", .selection = {"old"}};
+  view().forms.committed = typed;
+  view().forms.focus.reset();
   view().queued_edit = Edit{Edit::SetFieldValue{"name", {std::string("typed")}}};
   const bool continuous = view().continuous;
   app->queued_commands = {{"view.continuous", view().doc}};
   frame();
   Focus back = typed;
-  back.open = true;
-  EXPECT_EQ(view().form_focus, back);
-  EXPECT_FALSE(view().saved_focus);
+  back.grab_focus = true;
+  EXPECT_EQ(view().forms.focus, back);
+  EXPECT_FALSE(view().forms.committed);
   EXPECT_EQ(view().continuous, continuous);  // the command queued with it did not run
   EXPECT_EQ(app->notification, "Fill in name failed: the field is read-only");
 }
@@ -158,11 +158,11 @@ TEST_F(EditQueue, ARefusedFillGivesTheTypingBackAndDropsTheFramesCommands) {
 TEST_F(EditQueue, AnAcceptedFillReloadsTheOpenFieldFromTheDocument) {
   open();
   fills();
-  view().saved_focus = Focus{"name", "new", {"old"}, true};
-  view().form_focus = Focus{"name", "new", {"old"}, true};
+  view().forms.committed = Focus{.name = "name", .text = "new", .selection = {"old"}};
+  view().forms.focus = Focus{.name = "name", .text = "new", .selection = {"old"}};
   view().queued_edit = Edit{Edit::SetFieldValue{"name", {std::string("new")}}};
   EXPECT_TRUE(app->apply_queued_edit(*app->active_tab));
-  EXPECT_EQ(view().form_focus, (Focus{"name", "new", {"new"}, true}));
+  EXPECT_EQ(view().forms.focus, (Focus{.name = "name", .text = "new", .selection = {"new"}}));
   // With nothing queued there is nothing to apply.
   EXPECT_TRUE(app->apply_queued_edit(*app->active_tab));
 }

@@ -145,7 +145,7 @@ TEST_F(Keys, InATextFieldCtrlZIsLeftToItWhileCtrlSSaves) {
 
 TEST_F(Keys, AShortcutWhileAFormFieldTypesWaitsForTheNextFrame) {
   with_document();
-  app->doc_views[0].typing_field = 4;
+  app->doc_views[0].forms.focus = folium_ui::forms_ui::Focus{.name = "name"};
   press({{GLFW_KEY_L, kCtrl}});
   EXPECT_FALSE(app->full_screen);
   ASSERT_EQ(app->queued_commands.size(), 1u);
@@ -198,7 +198,7 @@ TEST_F(Keys, VAndHChooseTheToolOnlyWithoutModifiers) {
   press({{GLFW_KEY_V, 0}});
   EXPECT_EQ(app->pointer_tool, PointerTool::Select);
   EXPECT_TRUE(left[0]);  // tested: widgets still see it
-  app->doc_views[0].typing_field = 1;
+  app->doc_views[0].forms.focus = folium_ui::forms_ui::Focus{.name = "name"};
   press({{GLFW_KEY_H, 0}});
   EXPECT_EQ(app->pointer_tool, PointerTool::Select);
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/forms/forms.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/app/records.hpp"
@@ -86,6 +87,8 @@ struct RouteInput {
   // prompt of the application is in front (no tips then); whether a comment gesture
   // (a shape being drawn) is under way (no comment tips then).
   const std::vector<folium_render::inspect::Annotation>* annotations = nullptr;
+  // The document's form fields, which a click with Select fills.
+  const std::vector<folium_forms::Field>* fields = nullptr;
   bool dialog_open = false;
   bool comment_gesture = false;
   // The picture under a user-space point of a page, as the document lists it: its index

@@ -73,9 +73,11 @@ struct DocView {
   // Set by the frame while another tab is in front or something modal is open; the page
   // surface then drops its pointer interaction.
   bool inactive = false;
-  std::optional<std::uint64_t> typing_field;
+  // Form filling: the field being typed in, the focus last committed and the requests
+  // of pressed buttons and signature fields.
+  forms_ui::FormView forms;
   // Leaves the field being typed in without committing what was typed.
-  void drop_form_focus() { typing_field.reset(); }
+  void drop_form_focus() { forms.focus.reset(); }
   // At most one text selection, on the page given with it.
   std::optional<std::pair<Selection, std::uint64_t>> text_selection;
   // The counting of consecutive primary presses on the pages: how many, when the last
@@ -90,7 +92,8 @@ struct DocView {
   std::vector<std::uint64_t> thumbnails_wanted;
   std::vector<std::uint64_t> pages_wanted;
   // What edits ask to paint again: single pages (sorted), or the whole document; and the
-  // (field, page) pairs whose values changed. The drawing reads and empties them.
+  // (field, page) pairs whose values changed, painted over the page until its new image
+  // arrives.
   std::vector<std::uint64_t> changed_pages;
   bool all_changed = false;
   std::vector<std::pair<std::string, std::uint64_t>> changed_values;
@@ -152,14 +155,10 @@ struct DocView {
   comments::CommentView comments;
   // What code running while the window is drawn leaves for the frame's queue step: one
   // edit (a newer one replaces one still waiting), the page whose newest comment is
-  // selected once it succeeds, the form typing put aside while a fill waits (given back
-  // when the fill is refused), and one action.
+  // selected once it succeeds, and one action.
   std::optional<folium_engine::Edit> queued_edit;
   std::optional<std::uint64_t> select_new_comment;
-  std::optional<forms_ui::Focus> saved_focus;
   std::optional<editing::PendingAction> pending_action;
-  // The form field being typed into.
-  std::optional<forms_ui::Focus> form_focus;
   WheelPaging wheel;
   // Render requests and caches.
   std::vector<folium_render::raster::RenderRequest> requests;

@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""A form filled on the page in the real window, as a user fills it.
+
+form_fill_window.py QUIRE OUT_DIR
+
+Starts `quire --control cf --language en fill.pdf`: a page with the text fields name and
+city, the check box agree, the radio group size (small, large) and the read-only field ro.
+With the real pointer and keyboard (xdotool) it clicks into name, whose editor takes the
+keyboard (screenshot form-editor.png in OUT_DIR), types a name and presses Enter; clicks the
+check box and the radio button large; clicks ro and reads "ro is read-only" in the
+notification; clicks name again and presses Tab, which leaves ro and the buttons out and
+opens city; types a city and saves with Ctrl+S while its editor is still open (screenshot
+form-filled.png). qpdf --check passes on the saved file; qpdf --json reads both typed
+values, /V /Yes with /AS /Yes on agree and /V /large with the large widget's /AS /large;
+mutool draw -F txt shows the typed name. Exits 0 when every check holds, 77 when xdotool or
+qpdf is missing.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, wait_until  # noqa: E402
+
+NAME = "Ana Souza 100%"
+CITY = "Recife"
+
+
+def fill_pdf():
+    ap = b"/AP << /N << /Yes 11 0 R /Off 11 0 R >> >>"
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 10 0 R] "
+        b"/DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 12 0 R >> >> >> >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+        b"/Annots [4 0 R 5 0 R 6 0 R 8 0 R 9 0 R 10 0 R] >>",
+        b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [72 700 372 724] /P 3 0 R /F 4 "
+        b"/MK << /BC [0 0 0] >> >>",
+        b"<< /Type /Annot /Subtype /Widget /FT /Btn /T (agree) /Rect [72 650 92 670] /P 3 0 R /F 4 "
+        b"/AS /Off /MK << /BC [0 0 0] >> " + ap + b" >>",
+        b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (city) /Rect [72 540 372 564] /P 3 0 R /F 4 "
+        b"/MK << /BC [0 0 0] >> >>",
+        b"<< /FT /Btn /Ff 49152 /T (size) /Kids [8 0 R 9 0 R] >>",
+        b"<< /Type /Annot /Subtype /Widget /Parent 7 0 R /Rect [72 610 92 630] /P 3 0 R /F 4 "
+        b"/AS /Off /MK << /BC [0 0 0] >> /AP << /N << /small 11 0 R /Off 11 0 R >> >> >>",
+        b"<< /Type /Annot /Subtype /Widget /Parent 7 0 R /Rect [132 610 152 630] /P 3 0 R /F 4 "
+        b"/AS /Off /MK << /BC [0 0 0] >> /AP << /N << /large 11 0 R /Off 11 0 R >> >> >>",
+        b"<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 1 /T (ro) /V (fixed) /Rect [72 580 372 600] "
+        b"/P 3 0 R /F 4 /MK << /BC [0 0 0] >> >>",
+        b"<< /Length 0 >>\nstream\n\nendstream",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+    ]
+    return qw.pdf_file(objects)
+
+
+def first_page(q):
+    pages = q.call("ui.state")["active"]["pages_on_screen"]
+    return pages[0] if pages else None
+
+
+def page_mapper(page):
+    x0, y0, x1, y1 = page["rect"]
+    return (lambda ux: int(x0 + ux / 612 * (x1 - x0)), lambda uy: int(y0 + (792 - uy) / 792 * (y1 - y0)))
+
+
+def widget(q, role, label):
+    for w in q.call("ui.inspect", {"query": label, "limit": 200})["widgets"]:
+        if w["role"] == role and w.get("label") == label:
+            return w
+    return None
+
+
+def editor_open(q, name):
+    return (widget(q, "TextField", name) or {}).get("focused")
+
+
+def fill(q, window, out_dir):
+    x = qw.x_window(window.program)
+    qw.xdotool("windowfocus", "--sync", x)
+    page = wait_until("the page is drawn", 30, lambda: first_page(q))
+    if not check(page, "the page is on screen"):
+        return
+    time.sleep(1.0)
+    sx, sy = page_mapper(page)
+
+    def click(ux, uy):
+        qw.xdotool("mousemove", "--window", x, str(sx(ux)), str(sy(uy)))
+        time.sleep(0.3)
+        qw.xdotool("click", "--window", x, "1")
+        time.sleep(0.5)
+
+    def dirty():
+        return q.call("ui.state")["documents"][0]["dirty"]
+
+    # The text field: its editor opens over the widget and takes the keyboard.
+    click(200, 712)
+    if not check(wait_until("the editor takes the keyboard", 10, lambda: editor_open(q, "name")),
+                 "a click on name opens its editor with the keyboard"):
+        return
+    qw.xdotool("type", "--window", x, "--delay", "40", NAME)
+    check(wait_until("the text arrives", 10, lambda: (widget(q, "TextField", "name") or {}).get("value") == NAME),
+          "the typed text is in the editor")
+    time.sleep(0.3)
+    q.screenshot(os.path.join(out_dir, "form-editor.png"), region=page["rect"])
+    qw.xdotool("key", "--window", x, "Return")
+    check(wait_until("the value is filled in", 10, lambda: dirty() and not editor_open(q, "name")),
+          "Enter commits the typed name and closes the editor")
+    # The check box and the radio button change on the click.
+    click(82, 660)
+    click(142, 620)
+    # A read-only field says so.
+    click(200, 590)
+    check(wait_until("the notice", 10, lambda: q.call("ui.state").get("notification") == "ro is read-only"),
+          "a click on the read-only field shows \"ro is read-only\"")
+    # Tab from name leaves ro, the check box and the radio buttons out.
+    click(200, 712)
+    if check(wait_until("the editor opens again", 10, lambda: editor_open(q, "name")), "name opens again"):
+        qw.xdotool("key", "--window", x, "Tab")
+        check(wait_until("Tab moves on", 10, lambda: editor_open(q, "city")), "Tab opens city")
+        qw.xdotool("type", "--window", x, "--delay", "40", CITY)
+        check(wait_until("the city arrives", 10, lambda: (widget(q, "TextField", "city") or {}).get("value") == CITY),
+              "the typed city is in its editor")
+    time.sleep(1.5)
+    q.screenshot(os.path.join(out_dir, "form-filled.png"), region=page["rect"])
+    # Saving with the editor still open keeps what was typed.
+    pdf = window.path("fill.pdf")
+    before = os.stat(pdf).st_mtime_ns
+    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+s")
+    check(wait_until("the file is written", 30, lambda: os.stat(pdf).st_mtime_ns != before and not dirty()),
+          "Ctrl+S writes fill.pdf")
+
+
+def objects_of(pdf):
+    data = json.loads(subprocess.run(["qpdf", "--json", pdf], capture_output=True, text=True,
+                                     timeout=60).stdout)
+    objects = data.get("qpdf", [{}, {}])[1] if "qpdf" in data else data.get("objects", {})
+    out = []
+    for value in objects.values():
+        body = value.get("value", value) if isinstance(value, dict) else value
+        if isinstance(body, dict):
+            out.append(body)
+    return out
+
+
+def text(v):
+    return v[2:] if isinstance(v, str) and v.startswith("u:") else v
+
+
+def main():
+    if shutil.which("xdotool") is None or shutil.which("qpdf") is None:
+        print("xdotool or qpdf is not installed: skipped")
+        return 77
+    quire, out_dir = qw.arguments()
+
+    def body(q, window):
+        if qw.wait_documents(q, "fill.pdf is open"):
+            fill(q, window, out_dir)
+        q.call("ui.quit")
+
+    window = qw.session(quire, {"fill.pdf": fill_pdf()}, body)
+    saved = window.path("fill.pdf")
+    check(subprocess.run(["qpdf", "--check", saved], capture_output=True, timeout=60).returncode == 0,
+          "qpdf --check passes on the saved file")
+    found = objects_of(saved)
+    by_name = {text(o.get("/T")): o for o in found if "/T" in o}
+    check(text(by_name.get("name", {}).get("/V")) == NAME, f"name's /V is {NAME} ({by_name.get('name')})")
+    check(text(by_name.get("city", {}).get("/V")) == CITY, f"city's /V is {CITY} ({by_name.get('city')})")
+    agree = by_name.get("agree", {})
+    check(agree.get("/V") == "/Yes" and agree.get("/AS") == "/Yes", f"agree is /V /Yes /AS /Yes ({agree})")
+    size = by_name.get("size", {})
+    check(size.get("/V") == "/large", f"size's /V is /large ({size})")
+    large = [o for o in found if o.get("/Subtype") == "/Widget" and "/large" in str(o.get("/AP", ""))]
+    check(large and large[0].get("/AS") == "/large", f"the large button's /AS is /large ({large})")
+    check(text(by_name.get("ro", {}).get("/V")) == "fixed", "the read-only field kept its value")
+    if shutil.which("mutool"):
+        shown = subprocess.run(["mutool", "draw", "-F", "txt", saved, "1"], capture_output=True,
+                               text=True, timeout=60).stdout
+        check(NAME in shown, f"mutool draws the typed name ({shown!r})")
+    return qw.outcome(window.work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,532 @@
+// Filling a form on the page: the value a commit makes, the editor's font size, Tab order,
+// the date picker's months, what a click on each kind of field does, the push buttons'
+// actions and the marks over the fields; then the whole application without a window,
+// clicking, typing and tabbing through a real form.
+
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include "canvas/app_fixture.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/forms/forms_ui.hpp"
+#include "folium/ui/i18n/edit_label.hpp"
+
+namespace {
+
+namespace F = folium_ui::forms_ui;
+using folium_engine::Edit;
+using folium_forms::Field;
+using folium_forms::FieldKind;
+using folium_forms::FieldValue;
+using loom_ui::gui::Vec2;
+
+Field field(std::string name, FieldKind kind, std::vector<std::string> value = {},
+            std::uint32_t flags = 0) {
+  Field f;
+  f.name = std::move(name);
+  f.kind = kind;
+  f.value = std::move(value);
+  f.flags = flags;
+  folium_forms::Widget w;
+  w.page = 0;
+  w.rect = {72, 700, 272, 720};
+  f.widgets.push_back(w);
+  return f;
+}
+
+Edit fill(std::string name, FieldValue v) { return Edit(Edit::SetFieldValue{std::move(name), std::move(v)}); }
+
+// ---- The value a commit makes ----
+
+TEST(FormFocus, ACommitEditsOnlyWhatChanged) {
+  const F::Fields fields{field("t", FieldKind::Text, {"old"}),
+                         field("empty", FieldKind::Text),
+                         field("m", FieldKind::List, {"x", "y"}, folium_forms::FF_MULTI_SELECT),
+                         field("c", FieldKind::Combo, {"one"})};
+  struct Case {
+    std::string name;
+    std::string text;
+    std::vector<std::string> selection;
+    std::optional<Edit> edit;
+  };
+  const std::vector<Case> cases{
+      {"t", "old", {"old"}, std::nullopt},
+      {"t", "new", {"old"}, fill("t", FieldValue::text("new"))},
+      {"empty", "", {}, std::nullopt},
+      {"empty", "a", {}, fill("empty", FieldValue::text("a"))},
+      // Switched on and off again: the same selection.
+      {"m", "", {"x", "y"}, std::nullopt},
+      // A selected option switched off and on again moves to the end: a change.
+      {"m", "", {"y", "x"}, fill("m", FieldValue::choice({"y", "x"}))},
+      // A combo box's choice is made by its option list, never by a commit.
+      {"c", "two", {"two"}, std::nullopt},
+      {"gone", "x", {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    F::Focus focus;
+    focus.name = c.name;
+    focus.text = c.text;
+    focus.selection = c.selection;
+    EXPECT_EQ(F::draft_edit(focus, fields), c.edit) << c.name << " " << c.text;
+  }
+}
+
+TEST(FormFocus, OpeningTakesTheFieldsValueAndCommitHandsTheEditOn) {
+  const Field t = field("t", FieldKind::Text, {"old", "other"});
+  const F::Focus f = F::open_focus(t, 0);
+  EXPECT_EQ(f.text, "old");
+  EXPECT_EQ(f.selection, (std::vector<std::string>{"old", "other"}));
+  EXPECT_TRUE(f.grab_focus);
+  folium_ui::canvas::DocView view;
+  view.forms.focus = f;
+  view.forms.focus->text = "typed";
+  F::commit(view, {t});
+  EXPECT_FALSE(view.forms.focus);
+  EXPECT_EQ(view.queued_edit, fill("t", FieldValue::text("typed")));
+  ASSERT_TRUE(view.forms.committed);
+  EXPECT_EQ(view.forms.committed->text, "typed");
+  // Nothing changed: the focus is simply dropped.
+  view.queued_edit.reset();
+  view.forms.committed.reset();
+  view.forms.focus = F::open_focus(t, 0);
+  F::commit(view, {t});
+  EXPECT_FALSE(view.forms.focus);
+  EXPECT_FALSE(view.queued_edit);
+  EXPECT_FALSE(view.forms.committed);
+}
+
+TEST(FormFocus, TheEditorFontComesFromTheDefaultAppearance) {
+  struct Case {
+    std::string da;
+    double height;
+    double points;
+  };
+  const std::vector<Case> cases{{"/Helv 0 Tf 0 g", 20, 12}, {"/Helv 0 Tf 0 g", 5, 6},
+                                {"/Helv 0 Tf 0 g", 8, 6},   {"/Helv 14 Tf 0 g", 5, 14},
+                                {"Tf /Helv 9", 15, 9},      {"/Helv 0 g", 40, 12},
+                                {"/Helv x Tf", 10, 6},      {"", 100, 12}};
+  for (const auto& c : cases) EXPECT_EQ(F::editor_points(c.da, c.height), c.points) << c.da;
+  EXPECT_FALSE(F::da_size("Tf 12"));
+  EXPECT_EQ(F::da_size("/Helv 9.5 Tf"), 9.5);
+  EXPECT_EQ(F::editor_pixels(72, 5), 64);
+  EXPECT_EQ(F::editor_pixels(14, 5), 64);
+  EXPECT_EQ(F::editor_pixels(6, 0.5f), 6);
+  EXPECT_EQ(F::editor_pixels(12, 1.5f), 18);
+}
+
+// ---- Tab order ----
+
+TEST(FormTabs, TabVisitsTheFillableWidgetsInRankOrderAndWraps) {
+  F::Fields fields{field("b", FieldKind::Text), field("ro", FieldKind::Text, {}, 1),
+                   field("box", FieldKind::CheckBox), field("radio", FieldKind::Radio),
+                   field("push", FieldKind::PushButton), field("sig", FieldKind::Signature),
+                   field("a", FieldKind::Combo), field("hidden", FieldKind::Text),
+                   field("off", FieldKind::List)};
+  fields[0].widgets.push_back(fields[0].widgets[0]);  // two widgets: two stops
+  fields[0].widgets[0].tab = 2;
+  fields[0].widgets[1].tab = 3;
+  fields[6].widgets[0].tab = 1;
+  fields[7].widgets[0].hidden = true;
+  fields[8].widgets[0].page.reset();
+  EXPECT_EQ(F::tab_stops(fields), (std::vector<F::TabStop>{{6, 0}, {0, 0}, {0, 1}}));
+  F::Focus at;
+  at.name = "b";
+  at.widget = 1;
+  EXPECT_EQ(F::tab_move(fields, at, true), (F::TabStop{6, 0}));   // the last goes to the first
+  at.name = "a";
+  at.widget = 0;
+  EXPECT_EQ(F::tab_move(fields, at, false), (F::TabStop{0, 1}));  // the first goes to the last
+  at.name = "b";
+  at.widget = 0;
+  EXPECT_EQ(F::tab_move(fields, at, true), (F::TabStop{0, 1}));
+  at.name = "box";
+  EXPECT_FALSE(F::tab_move(fields, at, true));
+}
+
+TEST(FormTabs, TabOntoAFieldOfAPageNotDrawnGoesToThatPage) {
+  F::Fields fields{field("a", FieldKind::Text), field("b", FieldKind::Text)};
+  fields[1].widgets[0].page = 3;
+  fields[1].widgets[0].tab = 5;
+  folium_ui::canvas::DocView view;
+  view.page_count = 4;
+  view.page_xforms.emplace_back(0, folium_ui::canvas::PageXform{});
+  view.forms.focus = F::open_focus(fields[0], 0);
+  view.forms.focus->text = "typed";
+  F::tab_to(view, fields, true);
+  ASSERT_TRUE(view.forms.focus);
+  EXPECT_EQ(view.forms.focus->name, "b");
+  EXPECT_TRUE(view.forms.focus->caret_to_end);
+  EXPECT_EQ(view.page, 3u);
+  EXPECT_EQ(view.queued_edit, fill("a", FieldValue::text("typed")));
+}
+
+// ---- The date picker ----
+
+TEST(FormCalendar, MonthsAreLaidOutFromSunday) {
+  EXPECT_EQ(F::month_grid(2024, 2), (F::MonthGrid{4, 29, 5}));
+  EXPECT_EQ(F::month_grid(2015, 2), (F::MonthGrid{0, 28, 4}));
+  EXPECT_EQ(F::month_grid(2023, 2).days, 28u);
+  EXPECT_EQ(F::month_grid(1970, 1).first_weekday, 4u);
+  EXPECT_EQ(F::month_grid(1900, 2).days, 28u);
+  EXPECT_EQ(F::month_grid(2000, 2).days, 29u);
+  EXPECT_EQ(F::step_month(2025, 1, false), (std::pair<std::int32_t, std::uint32_t>{2024, 12}));
+  EXPECT_EQ(F::step_month(2025, 12, true), (std::pair<std::int32_t, std::uint32_t>{2026, 1}));
+  F::Focus f;
+  f.text = "03/05/2024";
+  const folium_engine::dates::Day today{2026, 7, 9};
+  EXPECT_EQ(F::month_to_show(f, "mm/dd/yyyy", today), (std::pair<std::int32_t, std::uint32_t>{2024, 3}));
+  f.text = "not a date";
+  EXPECT_EQ(F::month_to_show(f, "mm/dd/yyyy", today), (std::pair<std::int32_t, std::uint32_t>{2026, 7}));
+  f.shown_month = std::pair<std::int32_t, std::uint32_t>{1999, 1};
+  EXPECT_EQ(F::month_to_show(f, "mm/dd/yyyy", today), (std::pair<std::int32_t, std::uint32_t>{1999, 1}));
+}
+
+// ---- Clicks ----
+
+TEST(FormClicks, TheEarlierFieldWinsAndHiddenWidgetsTakeNothing) {
+  F::Fields fields{field("hidden", FieldKind::Text), field("first", FieldKind::Text),
+                   field("second", FieldKind::Text)};
+  fields[0].widgets[0].hidden = true;
+  std::vector<folium_render::inspect::PageInfo> pages(1);
+  pages[0].size = {612, 792};
+  pages[0].media_box = {0, 0, 612, 792};
+  pages[0].crop_box = {0, 0, 612, 792};
+  const folium_ui::canvas::PageXform xf{{0, 0, 612, 792}, {612, 792}, 0};
+  const Vec2 inside{100, 85};  // user (100, 707)
+  EXPECT_EQ(F::hit_widget(fields, xf, pages, 0, inside), (F::TabStop{1, 0}));
+  EXPECT_FALSE(F::hit_widget(fields, xf, pages, 0, {400, 400}));
+  EXPECT_FALSE(F::hit_widget(fields, xf, pages, 1, inside));
+}
+
+TEST(FormClicks, EachKindActsOnItsClick) {
+  using folium_ui::canvas::DocView;
+  using R = F::ButtonRefusal;
+  Field radio = field("r", FieldKind::Radio);
+  radio.widgets[0].on_state = "a";
+  radio.widgets.push_back(radio.widgets[0]);
+  radio.widgets[1].on_state = "b";
+  const auto click = [](const Field& f, std::size_t widget = 0, bool may_fill = true) {
+    DocView v;
+    v.forms.focus = F::Focus{.name = "other"};
+    F::click_field(v, {f}, f, widget, may_fill);
+    return v;
+  };
+  // Check boxes toggle and drop the focus.
+  DocView v = click(field("box", FieldKind::CheckBox));
+  EXPECT_EQ(v.queued_edit, fill("box", FieldValue::check(true)));
+  EXPECT_FALSE(v.forms.focus);
+  EXPECT_EQ(click(field("box", FieldKind::CheckBox, {"Yes"})).queued_edit,
+            fill("box", FieldValue::check(false)));
+  // A radio button selects its own state; the selected one turns the group off.
+  EXPECT_EQ(click(radio, 1).queued_edit, fill("r", FieldValue::radio("b")));
+  radio.value = {"a"};
+  EXPECT_EQ(click(radio, 1).queued_edit, fill("r", FieldValue::radio("b")));
+  EXPECT_EQ(click(radio, 0).queued_edit, fill("r", FieldValue::radio(std::nullopt)));
+  radio.flags = folium_forms::FF_NO_TOGGLE_TO_OFF;
+  v = click(radio, 0);
+  EXPECT_FALSE(v.queued_edit);
+  EXPECT_FALSE(v.forms.focus);
+  radio.widgets[0].on_state.reset();
+  EXPECT_EQ(click(radio, 0).queued_edit, fill("r", FieldValue::radio(std::nullopt)));
+  radio.value.clear();
+  EXPECT_FALSE(click(radio, 0).queued_edit);
+  // Text fields open their editor.
+  v = click(field("t", FieldKind::Text, {"v"}));
+  ASSERT_TRUE(v.forms.focus);
+  EXPECT_EQ(v.forms.focus->name, "t");
+  EXPECT_EQ(v.forms.focus->text, "v");
+  // Buttons: their action, or why nothing happens.
+  Field push = field("go", FieldKind::PushButton);
+  EXPECT_EQ(click(push).forms.button_refusal, (R{R::Kind::NoAction, "go"}));
+  push.button = folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::Named{"NextPage"}};
+  EXPECT_EQ(click(push).forms.pending_button, (std::pair{std::string("go"), *push.button}));
+  EXPECT_EQ(click(field("sig", FieldKind::Signature)).forms.sign_request, "sig");
+  // Read-only fields and documents that may not be filled refuse every kind.
+  EXPECT_EQ(click(field("ro", FieldKind::CheckBox, {}, 1)).forms.button_refusal,
+            (R{R::Kind::ReadOnly, "ro"}));
+  for (const auto kind : {FieldKind::Text, FieldKind::CheckBox, FieldKind::Radio,
+                          FieldKind::PushButton, FieldKind::Combo, FieldKind::List,
+                          FieldKind::Signature}) {
+    const DocView refused = click(field("f", kind), 0, false);
+    EXPECT_EQ(refused.forms.button_refusal, (R{R::Kind::NotFillable, {}}));
+    EXPECT_FALSE(refused.queued_edit);
+    EXPECT_EQ(F::field_cursor(field("f", kind), false), loom_ui::gui::Shape::NotAllowed);
+  }
+}
+
+TEST(FormClicks, ThePointerTellsWhatAClickWouldDo) {
+  using loom_ui::gui::Shape;
+  Field push = field("p", FieldKind::PushButton);
+  EXPECT_EQ(F::field_cursor(push, true), Shape::NotAllowed);
+  push.button = folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::Alert{"hi"}};
+  EXPECT_EQ(F::field_cursor(push, true), Shape::PointingHand);
+  EXPECT_EQ(F::field_cursor(field("t", FieldKind::Text), true), Shape::Text);
+  EXPECT_EQ(F::field_cursor(field("t", FieldKind::Text, {}, 1), true), Shape::NotAllowed);
+  EXPECT_EQ(F::field_cursor(field("s", FieldKind::Signature, {}, 1), true), Shape::PointingHand);
+  EXPECT_EQ(F::field_cursor(field("c", FieldKind::CheckBox), true), Shape::PointingHand);
+}
+
+TEST(FormButtons, NamesAddressTheirFieldsAndEveryFieldBelow) {
+  const std::vector<std::string> a{"a"};
+  EXPECT_TRUE(F::addressed("a", a));
+  EXPECT_TRUE(F::addressed("a.b", a));
+  EXPECT_TRUE(F::addressed("a.b.c", a));
+  EXPECT_FALSE(F::addressed("ab", a));
+  EXPECT_FALSE(F::addressed("b", a));
+  EXPECT_FALSE(F::addressed("A", a));
+}
+
+TEST(FormMarks, RepaintedValuesShowWhatTheFieldWillDraw) {
+  EXPECT_EQ(F::shown_value(field("c", FieldKind::CheckBox, {"Yes"})), "\u2714");
+  EXPECT_EQ(F::shown_value(field("c", FieldKind::CheckBox, {"Off"})), "");
+  EXPECT_EQ(F::shown_value(field("c", FieldKind::CheckBox)), "");
+  EXPECT_EQ(F::shown_value(field("p", FieldKind::Text, {"s\u00e9cret"}, folium_forms::FF_PASSWORD)),
+            "\u2022\u2022\u2022\u2022\u2022\u2022");
+  EXPECT_EQ(F::shown_value(field("t", FieldKind::Text, {"100% {name}"})), "100% {name}");
+}
+
+// ---- The whole application ----
+
+// Two pages. Page 1: a text field, a check box, a radio group of two, a read-only field,
+// a button that steps a page, one without action, a date field, a multiple-choice list, a
+// combo box and a button that submits; page 2: one more text field.
+std::string form_pdf() {
+  const std::string ap = "/AP << /N << /Yes 20 0 R /Off 20 0 R >> >>";
+  return folium_testing::write_pdf({
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R 7 0 R 10 0 R 11 0 R 12 0 "
+      "R 13 0 R 14 0 R 15 0 R 16 0 R 17 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R 6 0 R 8 0 R 9 0 R 10 "
+      "0 R 11 0 R 12 0 R 14 0 R 15 0 R 16 0 R 17 0 R] >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [13 0 R] >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [72 700 272 720] /P 3 0 R /F 4 >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Btn /T (agree) /Rect [72 660 92 680] /P 3 0 R /F 4 "
+      "/AS /Off " + ap + " >>",
+      "<< /FT /Btn /Ff 32768 /T (size) /Kids [8 0 R 9 0 R] >>",
+      "<< /Type /Annot /Subtype /Widget /Parent 7 0 R /Rect [72 620 92 640] /P 3 0 R /F 4 /AS /Off "
+      "/AP << /N << /small 20 0 R /Off 20 0 R >> >> >>",
+      "<< /Type /Annot /Subtype /Widget /Parent 7 0 R /Rect [112 620 132 640] /P 3 0 R /F 4 /AS /Off "
+      "/AP << /N << /large 20 0 R /Off 20 0 R >> >> >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 1 /T (ro) /V (fixed) /Rect [72 580 272 600] "
+      "/P 3 0 R /F 4 >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (next) /Rect [300 700 400 720] "
+      "/P 3 0 R /F 4 /A << /S /Named /N /NextPage >> >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (dead) /Rect [300 660 400 680] "
+      "/P 3 0 R /F 4 >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (later) /Rect [72 700 272 720] /P 4 0 R /F 4 >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Tx /T (when) /Rect [72 540 272 560] /P 3 0 R /F 4 "
+      "/AA << /F << /S /JavaScript /JS (AFDate_FormatEx\\(\"mm/dd/yyyy\"\\);) >> >> >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Ch /Ff 2097152 /T (pick) /Opt [(x) (y) (z)] /V [(y)] "
+      "/Rect [300 540 400 600] /P 3 0 R /F 4 >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Ch /Ff 131072 /T (combo) /Opt [(one) (two)] /V (one) "
+      "/Rect [300 500 400 520] /P 3 0 R /F 4 >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (send) /Rect [300 460 400 480] "
+      "/P 3 0 R /F 4 /A << /S /SubmitForm /F (https://example.test/%s{name}) >> >>",
+      "<< >>",
+      "<< >>",
+      "<< /Length 0 >>\nstream\n\nendstream",
+  });
+}
+
+struct FormApp : folium_ui::testing::BlankPageApp {
+  FormApp() {
+    const std::string pdf = form_pdf();
+    EXPECT_TRUE(app->open_bytes_with_focus("form.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+    settle();
+  }
+  folium_ui::canvas::DocView& view() { return app->doc_views[*app->active_tab]; }
+  const folium_engine::Document& doc() { return *app->session.get(view().doc); }
+  const Field& get(std::string_view name) {
+    const Field* f = F::find_field(*doc().fields, name);
+    EXPECT_NE(f, nullptr) << name;
+    return *f;
+  }
+  Vec2 at(double x, double y) {
+    const auto& xf = view().page_xforms.at(0).second;
+    return {xf.rect.x0 + static_cast<float>(x / 612) * xf.rect.width(),
+            xf.rect.y0 + static_cast<float>((792 - y) / 792) * xf.rect.height()};
+  }
+  void settle() {
+    for (int i = 0; i < 4; ++i) frame();
+  }
+  void click(Vec2 p) {
+    h.move(p);
+    frame();
+    h.press();
+    frame();
+    h.release();
+    settle();
+  }
+  void type(std::u32string_view text) {
+    for (char32_t c : text)
+      h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Text, {}, 0, false, {}, 0, 0, false, c});
+    frame();
+  }
+  std::size_t undo_steps() { return doc().editor->undo.size(); }
+};
+
+TEST(FormApp, TypedTextIsCommittedByEnterAndTheSameTextMakesNoEdit) {
+  FormApp s;
+  s.click(s.at(150, 710));
+  ASSERT_TRUE(s.view().forms.focus);
+  EXPECT_EQ(s.view().forms.focus->name, "name");
+  s.type(U"Ana 100%");
+  EXPECT_TRUE(s.app->has_unsaved_work(*s.app->active_tab));
+  s.h.key(GLFW_KEY_ENTER);
+  s.settle();
+  EXPECT_FALSE(s.view().forms.focus);
+  EXPECT_EQ(s.get("name").value, (std::vector<std::string>{"Ana 100%"}));
+  const std::size_t steps = s.undo_steps();
+  // Opening it again and pressing Enter changes nothing.
+  s.click(s.at(150, 710));
+  s.h.key(GLFW_KEY_ENTER);
+  s.settle();
+  EXPECT_EQ(s.undo_steps(), steps);
+  // Escape after typing leaves the field as it was.
+  s.click(s.at(150, 710));
+  s.type(U"zzz");
+  s.h.key(GLFW_KEY_ESCAPE);
+  s.settle();
+  EXPECT_FALSE(s.view().forms.focus);
+  EXPECT_EQ(s.get("name").value, (std::vector<std::string>{"Ana 100%"}));
+  EXPECT_EQ(s.undo_steps(), steps);
+}
+
+TEST(FormApp, ACheckBoxClickedTwiceIsAsBeforeWithTwoSteps) {
+  FormApp s;
+  const std::size_t steps = s.undo_steps();
+  s.click(s.at(82, 670));
+  EXPECT_EQ(s.get("agree").value, (std::vector<std::string>{"Yes"}));
+  EXPECT_EQ(s.get("agree").widgets[0].state, "Yes");
+  s.click(s.at(82, 670));
+  EXPECT_TRUE(s.get("agree").value.empty());
+  EXPECT_EQ(s.undo_steps(), steps + 2);
+  EXPECT_EQ(folium_ui::i18n::edit_label(s.doc().editor->undo.back().label), "Fill in agree");
+}
+
+TEST(FormApp, ARadioClickSelectsItsButtonAndClearsTheOther) {
+  FormApp s;
+  s.click(s.at(122, 630));
+  EXPECT_EQ(s.get("size").value, (std::vector<std::string>{"large"}));
+  s.click(s.at(82, 630));
+  EXPECT_EQ(s.get("size").value, (std::vector<std::string>{"small"}));
+  EXPECT_EQ(s.get("size").widgets[0].state, "small");
+  EXPECT_EQ(s.get("size").widgets[1].state, "Off");
+  // The selected one turns the group off.
+  s.click(s.at(82, 630));
+  EXPECT_TRUE(s.get("size").value.empty());
+}
+
+TEST(FormApp, RefusedFieldsAndButtonsSayWhy) {
+  FormApp s;
+  s.click(s.at(150, 590));
+  EXPECT_EQ(s.app->notification, "ro is read-only");
+  EXPECT_FALSE(s.view().forms.focus);
+  s.click(s.at(350, 670));
+  EXPECT_EQ(s.app->notification, "dead has no action");
+  s.click(s.at(350, 470));
+  EXPECT_EQ(s.app->notification,
+            "send submits the form to https://example.test/%s{name}; Folium doesn't send form "
+            "data. Save the document to keep your entries.");
+  s.click(s.at(350, 710));
+  EXPECT_EQ(s.view().page, 1u);
+}
+
+TEST(FormApp, TabMovesOnAndCommitsWhatWasTyped) {
+  FormApp s;
+  s.click(s.at(150, 710));
+  s.type(U"x");
+  s.h.key(GLFW_KEY_TAB);
+  s.settle();
+  EXPECT_EQ(s.get("name").value, (std::vector<std::string>{"x"}));
+  ASSERT_TRUE(s.view().forms.focus);
+  const std::string second = s.view().forms.focus->name;
+  EXPECT_NE(second, "name");
+  s.h.key(GLFW_KEY_TAB, folium_ui::testing::kShift);
+  s.settle();
+  ASSERT_TRUE(s.view().forms.focus);
+  EXPECT_EQ(s.view().forms.focus->name, "name");
+}
+
+TEST(FormApp, TheDatePickerCommitsTheDayInTheFieldsPattern) {
+  FormApp s;
+  s.app->session.clock = [] { return std::int64_t{1709294400}; };  // 1 March 2024, noon
+  s.click(s.at(150, 550));
+  ASSERT_TRUE(s.view().forms.focus);
+  s.settle();
+  const auto day = s.h.ctx().registry().find(loom_ui::gui::Role::Button, "5");
+  ASSERT_TRUE(day);
+  s.click({(day->bounds.x0 + day->bounds.x1) / 2, (day->bounds.y0 + day->bounds.y1) / 2});
+  EXPECT_EQ(s.get("when").value, (std::vector<std::string>{"03/05/2024"}));
+}
+
+TEST(FormApp, AListsOptionsToggleAndDoneCommits) {
+  FormApp s;
+  s.click(s.at(350, 570));
+  ASSERT_TRUE(s.view().forms.focus);
+  EXPECT_EQ(s.view().forms.focus->name, "pick");
+  const auto z = s.h.ctx().registry().find(loom_ui::gui::Role::CheckBox, "z");
+  ASSERT_TRUE(z);
+  const auto centre = [](const auto& n) {
+    return Vec2{(n->bounds.x0 + n->bounds.x1) / 2, (n->bounds.y0 + n->bounds.y1) / 2};
+  };
+  // A click inside the list keeps it open.
+  s.click(centre(z));
+  ASSERT_TRUE(s.view().forms.focus);
+  EXPECT_EQ(s.view().forms.focus->selection, (std::vector<std::string>{"y", "z"}));
+  const auto done = s.h.ctx().registry().find(loom_ui::gui::Role::Button, "Done");
+  ASSERT_TRUE(done);
+  s.click(centre(done));
+  EXPECT_EQ(s.get("pick").value, (std::vector<std::string>{"y", "z"}));
+  // The combo box's chosen option picked again still edits.
+  const std::size_t steps = s.undo_steps();
+  s.click(s.at(350, 510));
+  const auto one = s.h.ctx().registry().find(loom_ui::gui::Role::MenuItem, "one");
+  ASSERT_TRUE(one);
+  s.click(centre(one));
+  EXPECT_FALSE(s.view().forms.focus);
+  EXPECT_EQ(s.undo_steps(), steps + 1);
+  // A click outside the list and the widget leaves it.
+  s.click(s.at(350, 510));
+  ASSERT_TRUE(s.view().forms.focus);
+  s.click(s.at(500, 200));
+  EXPECT_FALSE(s.view().forms.focus);
+}
+
+TEST(FormApp, SavingCommitsTheOpenEditorsText) {
+  FormApp s;
+  s.click(s.at(150, 710));
+  s.type(U"kept");
+  ASSERT_TRUE(s.app->commit_form_typing());
+  EXPECT_EQ(s.get("name").value, (std::vector<std::string>{"kept"}));
+  EXPECT_FALSE(s.view().forms.focus);
+}
+
+TEST(FormApp, AFieldThatIsGoneLosesItsEditor) {
+  FormApp s;
+  s.view().forms.focus = F::Focus{.name = "renamed away"};
+  s.settle();
+  EXPECT_FALSE(s.view().forms.focus);
+}
+
+TEST(FormApp, AResetButtonNamingAParentResetsItsDescendantsOnly) {
+  FormApp s;
+  s.view().forms.pending_button = std::pair{
+      std::string("b"), folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::ResetForm{{"size"}, false}}};
+  s.frame();
+  EXPECT_EQ(s.view().queued_edit, Edit(Edit::ResetForm{std::vector<std::string>{"size"}}));
+  s.view().forms.pending_button = std::pair{
+      std::string("b"), folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::Named{"Find"}}};
+  s.frame();
+  EXPECT_EQ(s.app->notification, "b: the Find action isn't supported yet");
+  s.view().forms.pending_button = std::pair{
+      std::string("b"), folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::Hide{{"name"}, true}}};
+  s.frame();
+  s.settle();
+  EXPECT_EQ(folium_ui::i18n::edit_label(s.doc().editor->undo.back().label), "Hide a field");
+  EXPECT_TRUE(s.get("name").widgets[0].hidden);
+}
+
+}  // namespace
