@@ -114,6 +114,26 @@ def x_window(program):
     return xdotool("search", "--sync", "--pid", str(program.pid)).split("\n")[-1]
 
 
+def first_page(q):
+    """The first page on screen as ui.state reports it, or None."""
+    pages = q.call("ui.state")["active"]["pages_on_screen"]
+    return pages[0] if pages else None
+
+
+def page_mapper(page):
+    """Screen points of user-space points of a 612 x 792 page."""
+    x0, y0, x1, y1 = page["rect"]
+    return (lambda ux: int(x0 + ux / 612 * (x1 - x0)), lambda uy: int(y0 + (792 - uy) / 792 * (y1 - y0)))
+
+
+def widget(q, role, label):
+    """The widget of that role and label in ui.inspect's answer, or None."""
+    for w in q.call("ui.inspect", {"query": label, "limit": 200})["widgets"]:
+        if w["role"] == role and w.get("label") == label:
+            return w
+    return None
+
+
 def png_pixels(data):
     """Width, height and rows of RGBA bytes of an 8-bit RGBA PNG (small images only)."""
     assert data[:8] == b"\x89PNG\r\n\x1a\n"

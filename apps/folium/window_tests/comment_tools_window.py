@@ -26,28 +26,10 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
-from quire_window import check, wait_until  # noqa: E402
+from quire_window import check, first_page, page_mapper, wait_until, widget  # noqa: E402
 
 USER = "quire-tester"
 NOTE = "Check this total"
-
-
-def first_page(q):
-    pages = q.call("ui.state")["active"]["pages_on_screen"]
-    return pages[0] if pages else None
-
-
-def page_mapper(page):
-    """Screen points of user-space points of the 612 x 792 page."""
-    x0, y0, x1, y1 = page["rect"]
-    return (lambda ux: int(x0 + ux / 612 * (x1 - x0)), lambda uy: int(y0 + (792 - uy) / 792 * (y1 - y0)))
-
-
-def widget(q, role, label):
-    for w in q.call("ui.inspect", {"query": label, "limit": 200})["widgets"]:
-        if w["role"] == role and w.get("label") == label:
-            return w
-    return None
 
 
 def save(q, window, x):

@@ -189,10 +189,8 @@ TEST(FormClicks, TheEarlierFieldWinsAndHiddenWidgetsTakeNothing) {
   F::Fields fields{field("hidden", FieldKind::Text), field("first", FieldKind::Text),
                    field("second", FieldKind::Text)};
   fields[0].widgets[0].hidden = true;
-  std::vector<folium_render::inspect::PageInfo> pages(1);
-  pages[0].size = {612, 792};
-  pages[0].media_box = {0, 0, 612, 792};
-  pages[0].crop_box = {0, 0, 612, 792};
+  const std::vector<folium_render::inspect::PageInfo> pages{
+      folium_render::inspect::PageInfo::make("1", {0, 0, 612, 792}, {0, 0, 612, 792}, 0, 1)};
   const folium_ui::canvas::PageXform xf{{0, 0, 612, 792}, {612, 792}, 0};
   const Vec2 inside{100, 85};  // user (100, 707)
   EXPECT_EQ(F::hit_widget(fields, xf, pages, 0, inside), (F::TabStop{1, 0}));
@@ -513,10 +511,15 @@ TEST(FormApp, AFieldThatIsGoneLosesItsEditor) {
 
 TEST(FormApp, AResetButtonNamingAParentResetsItsDescendantsOnly) {
   FormApp s;
+  s.click(s.at(122, 630));
+  s.click(s.at(82, 670));
+  ASSERT_EQ(s.get("size").value, (std::vector<std::string>{"large"}));
   s.view().forms.pending_button = std::pair{
       std::string("b"), folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::ResetForm{{"size"}, false}}};
-  s.frame();
-  EXPECT_EQ(s.view().queued_edit, Edit(Edit::ResetForm{std::vector<std::string>{"size"}}));
+  s.settle();
+  EXPECT_EQ(folium_ui::i18n::edit_label(s.doc().editor->undo.back().label), "Clear form");
+  EXPECT_TRUE(s.get("size").value.empty());
+  EXPECT_EQ(s.get("agree").value, (std::vector<std::string>{"Yes"}));
   s.view().forms.pending_button = std::pair{
       std::string("b"), folium_forms::af::ButtonAction{folium_forms::af::ButtonAction::Named{"Find"}}};
   s.frame();
