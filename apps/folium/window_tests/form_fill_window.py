@@ -32,7 +32,7 @@ CITY = "Recife"
 
 
 def fill_pdf():
-    ap = b"/AP << /N << /Yes 11 0 R /Off 11 0 R >> >>"
+    ap = b"/AP << /N << /Yes 11 0 R /Off 13 0 R >> >>"
     objects = [
         b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 10 0 R] "
         b"/DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 12 0 R >> >> >> >>",
@@ -47,13 +47,14 @@ def fill_pdf():
         b"/MK << /BC [0 0 0] >> >>",
         b"<< /FT /Btn /Ff 49152 /T (size) /Kids [8 0 R 9 0 R] >>",
         b"<< /Type /Annot /Subtype /Widget /Parent 7 0 R /Rect [72 610 92 630] /P 3 0 R /F 4 "
-        b"/AS /Off /MK << /BC [0 0 0] >> /AP << /N << /small 11 0 R /Off 11 0 R >> >> >>",
+        b"/AS /Off /MK << /BC [0 0 0] >> /AP << /N << /small 11 0 R /Off 13 0 R >> >> >>",
         b"<< /Type /Annot /Subtype /Widget /Parent 7 0 R /Rect [132 610 152 630] /P 3 0 R /F 4 "
-        b"/AS /Off /MK << /BC [0 0 0] >> /AP << /N << /large 11 0 R /Off 11 0 R >> >> >>",
+        b"/AS /Off /MK << /BC [0 0 0] >> /AP << /N << /large 11 0 R /Off 13 0 R >> >> >>",
         b"<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 1 /T (ro) /V (fixed) /Rect [72 580 372 600] "
         b"/P 3 0 R /F 4 /MK << /BC [0 0 0] >> >>",
-        b"<< /Length 0 >>\nstream\n\nendstream",
+        qw.stream(b"0 0 0 RG 1 w 0.5 0.5 19 19 re S 0 0 0 rg 5 5 10 10 re f", b"/Type /XObject /Subtype /Form /BBox [0 0 20 20]"),
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        qw.stream(b"0 0 0 RG 1 w 0.5 0.5 19 19 re S", b"/Type /XObject /Subtype /Form /BBox [0 0 20 20]"),
     ]
     return qw.pdf_file(objects)
 
@@ -98,7 +99,7 @@ def fill(q, window, out_dir):
     click(142, 620)
     # A read-only field says so.
     click(200, 590)
-    check(wait_until("the notice", 10, lambda: q.call("ui.state").get("notification") == "ro is read-only"),
+    check(wait_until("the notice", 10, lambda: q.call("ui.state").get("notice") == "ro is read-only"),
           "a click on the read-only field shows \"ro is read-only\"")
     # Tab from name leaves ro, the check box and the radio buttons out.
     click(200, 712)
