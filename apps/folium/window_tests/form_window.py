@@ -46,7 +46,7 @@ def clear_and_save(quire, out_dir):
     qw.wait_documents(quire, "form.pdf is open")
     check(quire.call("ui.command", {"id": "form.clear"}) == {"ran": "form.clear"}, "form.clear runs")
     state = quire.call("ui.state")
-    check(state.get("notification") != "`form.clear` is not built yet", "form.clear is built")
+    check(state.get("notice") != "`form.clear` is not built yet", "form.clear is built")
     time.sleep(2)
     quire.screenshot(os.path.join(out_dir, "form-cleared.png"))
     check(quire.call("ui.command", {"id": "file.save"}) == {"ran": "file.save"}, "file.save runs")
