@@ -242,7 +242,7 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit) {
                  {{"c", c}, {"code", code}});
   }
 
-  handle_js(std::exchange(doc->script_output, {}));
+  handle_js(id, std::exchange(doc->script_output, {}), js_ui::RunBy::Document);
   return true;
 }
 

@@ -238,7 +238,10 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
        [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::JsConsole}; }},
       // The scripts draft starts empty until the script editor keeps one.
       {"tools.document_js",
-       [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::DocumentJs}; }},
+       [](FoliumApp& a, canvas::DocView*) {
+         a.doc_js_draft = {};
+         a.dialog = Dialog{Dialog::DocumentJs};
+       }},
       {"edit.find",
        [](FoliumApp&, canvas::DocView* v) {
          if (v) v->open_find(false);

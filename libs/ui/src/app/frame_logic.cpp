@@ -112,10 +112,11 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
 
   // 11. Effects of the active document's scripts.
   if (const auto tab = active_document()) {
-    folium_engine::Document* doc = session.get_mut(doc_views[*tab].doc);
+    const folium_engine::DocId id = doc_views[*tab].doc;
+    folium_engine::Document* doc = session.get_mut(id);
     auto effects =
         doc != nullptr ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{};
-    contained(*this, [&] { handle_js(std::move(effects)); });
+    contained(*this, [&] { handle_js(id, std::move(effects), js_ui::RunBy::Document); });
   }
 
   // 12. The control channel.

@@ -25,8 +25,6 @@ constexpr std::uint8_t kShowInspector = 2;
 
 }  // namespace
 
-void FoliumApp::handle_js(folium_engine::js::JsOutput) {}
-
 void FoliumApp::select_mode(Mode next) {
   mode = next;
   tools_panel_visible = true;

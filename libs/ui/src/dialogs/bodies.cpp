@@ -257,6 +257,10 @@ float draw_body(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
       return draw_properties(ui, app, outcome);
     case Dialog::CreateImages:
       return draw_create_images(ui, app, outcome);
+    case Dialog::JsConsole:
+      return js_ui::draw_console(ui, app, outcome);
+    case Dialog::DocumentJs:
+      return js_ui::draw_document_js(ui, app, outcome);
     default:
       return draw_stand_in(ui, app, dialog, outcome);
   }

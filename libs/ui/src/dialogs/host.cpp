@@ -32,6 +32,8 @@ std::string_view source_text_impl(LinkSource source) {
 float content_width(Dialog dialog) {
   switch (dialog.kind) {
     case Dialog::Properties:
+    case Dialog::JsConsole:
+    case Dialog::DocumentJs:
       return 640;
     case Dialog::About:
       return 780;

@@ -182,7 +182,8 @@ void FoliumApp::reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes) {
     canvas::DocView::document_replaced(doc_views[*at], doc->info);
     doc_views[*at].selected_pages.clear();
   }
-  handle_js(doc ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{});
+  handle_js(id, doc ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{},
+            js_ui::RunBy::Document);
 }
 
 void FoliumApp::close_request_stage() {

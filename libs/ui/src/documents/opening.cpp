@@ -377,7 +377,7 @@ std::expected<void, std::string> FoliumApp::try_open(std::string name,
   }
   if (focus) {
     auto scripts = std::exchange(doc->script_output, {});
-    handle_js(std::move(scripts));
+    handle_js(id, std::move(scripts), js_ui::RunBy::Document);
   }
   return {};
 }

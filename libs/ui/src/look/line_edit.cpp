@@ -78,6 +78,49 @@ std::string first_line(std::string_view held) {
   return out;
 }
 
+// A pasted text for a field of several lines: its line breaks as "\n" and its tabs kept,
+// its other control characters left out.
+std::string all_lines(std::string_view held) {
+  std::string out;
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    const char c = held[i];
+    if (c == '\r') {
+      out.push_back('\n');
+      if (i + 1 < held.size() && held[i + 1] == '\n') ++i;
+    } else if (c == '\n' || c == '\t' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)) {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::size_t line_start(std::string_view text, std::size_t at) {
+  const std::size_t nl = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+  return nl == std::string_view::npos ? 0 : nl + 1;
+}
+
+std::size_t line_end(std::string_view text, std::size_t at) {
+  const std::size_t nl = text.find('\n', at);
+  return nl == std::string_view::npos ? text.size() : nl;
+}
+
+// The offset `column` characters into the line from `start`, at most its end.
+std::size_t at_column(std::string_view text, std::size_t start, std::size_t column) {
+  const std::size_t end = line_end(text, start);
+  std::size_t at = start;
+  for (std::size_t i = 0; i < column && at < end; ++i) at = next_char(text, at);
+  return at;
+}
+
+// The caret one line up or down, in the same column where the line is long enough.
+std::size_t line_step(std::string_view text, std::size_t at, bool down) {
+  const std::size_t start = line_start(text, at);
+  const std::size_t column = chars_in(text.substr(start, at - start));
+  if (!down) return start == 0 ? 0 : at_column(text, line_start(text, start - 1), column);
+  const std::size_t end = line_end(text, at);
+  return end >= text.size() ? text.size() : at_column(text, end + 1, column);
+}
+
 // Moves the caret to `to`; with Shift the anchor stays and the selection grows or shrinks.
 void move(LineCaret& caret, std::size_t to, bool extend) {
   caret.caret = to;
@@ -102,8 +145,12 @@ LineCaret& line_caret(Context& ctx, loom_ui::gui::Id id, std::string_view text) 
   return caret;
 }
 
-bool edit_line(Context& ctx, std::string& text, LineCaret& caret, const Clipboard& clipboard,
-               std::size_t max_chars) {
+namespace {
+
+// The keys of `edit_line`; with `lines`, Home and End keep to the caret's line, Up and
+// Down move between lines, Enter breaks the line and a paste keeps its line breaks.
+bool edit_text(Context& ctx, std::string& text, LineCaret& caret, const Clipboard& clipboard,
+               std::size_t max_chars, bool lines) {
   caret.placed = true;
   bool changed = false;
   // Moving and selecting.
@@ -122,9 +169,12 @@ bool edit_line(Context& ctx, std::string& text, LineCaret& caret, const Clipboar
         move(caret, next_char(text, caret.caret), extend);
     }
     while (ctx.consume_key(GLFW_KEY_HOME, mods))
-      move(caret, 0, extend);
+      move(caret, lines ? line_start(text, caret.caret) : 0, extend);
     while (ctx.consume_key(GLFW_KEY_END, mods))
-      move(caret, text.size(), extend);
+      move(caret, lines ? line_end(text, caret.caret) : text.size(), extend);
+    if (!lines) continue;
+    while (ctx.consume_key(GLFW_KEY_UP, mods)) move(caret, line_step(text, caret.caret, false), extend);
+    while (ctx.consume_key(GLFW_KEY_DOWN, mods)) move(caret, line_step(text, caret.caret, true), extend);
   }
   if (ctx.consume_key_logical(GLFW_KEY_A, kCtrl)) {
     caret.anchor = 0;
@@ -142,7 +192,8 @@ bool edit_line(Context& ctx, std::string& text, LineCaret& caret, const Clipboar
     }
   }
   while (ctx.consume_key_logical(GLFW_KEY_V, kCtrl) || ctx.consume_key(GLFW_KEY_INSERT, kShift)) {
-    const std::string line = clipboard.paste ? first_line(clipboard.paste()) : std::string();
+    const std::string held = clipboard.paste ? clipboard.paste() : std::string();
+    const std::string line = lines ? all_lines(held) : first_line(held);
     changed |= cut_selection(text, caret);
     changed |= insert(text, caret, line, max_chars);
   }
@@ -167,6 +218,14 @@ bool edit_line(Context& ctx, std::string& text, LineCaret& caret, const Clipboar
     text.erase(caret.caret, next_char(text, caret.caret) - caret.caret);
     changed = true;
   }
+  // Enter breaks the line (Enter with a modifier is left to the caller).
+  if (lines) {
+    for (int n = ctx.count_and_consume(GLFW_KEY_ENTER) + ctx.count_and_consume(GLFW_KEY_KP_ENTER);
+         n > 0; --n) {
+      changed |= cut_selection(text, caret);
+      changed |= insert(text, caret, "\n", max_chars);
+    }
+  }
   // Typing replaces the selection.
   std::string typed;
   for (const char32_t c : ctx.frame_input().text) {
@@ -178,6 +237,18 @@ bool edit_line(Context& ctx, std::string& text, LineCaret& caret, const Clipboar
     changed |= insert(text, caret, typed, max_chars);
   }
   return changed;
+}
+
+}  // namespace
+
+bool edit_line(Context& ctx, std::string& text, LineCaret& caret, const Clipboard& clipboard,
+               std::size_t max_chars) {
+  return edit_text(ctx, text, caret, clipboard, max_chars, false);
+}
+
+bool edit_lines(Context& ctx, std::string& text, LineCaret& caret, const Clipboard& clipboard,
+                std::size_t max_chars) {
+  return edit_text(ctx, text, caret, clipboard, max_chars, true);
 }
 
 void paint_line(loom_ui::gui::Ui& ui, float x, float cy, std::string_view text,

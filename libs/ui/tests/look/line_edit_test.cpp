@@ -38,6 +38,43 @@ struct Case {
   std::vector<std::string> copied = {};
 };
 
+// Runs each case through `edit_line`, or `edit_lines` with `lines`.
+void run_cases(const std::vector<Case>& cases, bool lines) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folium_ui::testing::Harness h{{400, 200}};
+    std::string text = c.start;
+    std::vector<std::string> copied;
+    const Clipboard clipboard{[&](const std::string& s) { copied.push_back(s); },
+                              [] { return std::string("P\x01Q\nsecond line"); }};
+    LineCaret* caret = nullptr;
+    double now = 1;
+    const auto frame = [&] {
+      folium_ui::testing::frame(h, now += 0.05, [&](folium_ui::testing::Ui& ui) {
+        caret = &folium_ui::widgets::line_caret(ui.ctx(), 42, text);
+        if (lines)
+          (void)folium_ui::widgets::edit_lines(ui.ctx(), text, *caret, clipboard, 4096);
+        else
+          (void)folium_ui::widgets::edit_line(ui.ctx(), text, *caret, clipboard);
+      });
+    };
+    frame();
+    for (const Step& s : c.steps) {
+      if (s.typed) {
+        for (const char32_t* p = s.typed; *p; ++p)
+          h.ctx().input().push({.kind = InputEvent::Kind::Text, .codepoint = *p});
+      } else {
+        h.key(s.key, s.mods);
+      }
+      frame();
+    }
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(caret->caret, c.caret);
+    EXPECT_EQ(caret->anchor, c.anchor);
+    EXPECT_EQ(copied, c.copied);
+  }
+}
+
 TEST(LineEdit, KeysMoveSelectEditAndReachTheClipboard) {
   const std::vector<Case> cases = {
       {"typing goes in at the end", "ab", {type(U"cd")}, "abcd", 4, 4},
@@ -72,36 +109,26 @@ TEST(LineEdit, KeysMoveSelectEditAndReachTheClipboard) {
       {"Shift+Insert pastes over the selection", "ab",
        {key(GLFW_KEY_A, kCtrl), key(GLFW_KEY_INSERT, kShift)}, "PQ", 2, 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    folium_ui::testing::Harness h{{400, 200}};
-    std::string text = c.start;
-    std::vector<std::string> copied;
-    const Clipboard clipboard{[&](const std::string& s) { copied.push_back(s); },
-                              [] { return std::string("P\x01Q\nsecond line"); }};
-    LineCaret* caret = nullptr;
-    double now = 1;
-    const auto frame = [&] {
-      folium_ui::testing::frame(h, now += 0.05, [&](folium_ui::testing::Ui& ui) {
-        caret = &folium_ui::widgets::line_caret(ui.ctx(), 42, text);
-        (void)folium_ui::widgets::edit_line(ui.ctx(), text, *caret, clipboard);
-      });
-    };
-    frame();
-    for (const Step& s : c.steps) {
-      if (s.typed) {
-        for (const char32_t* p = s.typed; *p; ++p)
-          h.ctx().input().push({.kind = InputEvent::Kind::Text, .codepoint = *p});
-      } else {
-        h.key(s.key, s.mods);
-      }
-      frame();
-    }
-    EXPECT_EQ(text, c.text);
-    EXPECT_EQ(caret->caret, c.caret);
-    EXPECT_EQ(caret->anchor, c.anchor);
-    EXPECT_EQ(copied, c.copied);
-  }
+  run_cases(cases, false);
+}
+
+TEST(LineEdit, SeveralLinesKeepHomeEndToALineAndEnterBreaksIt) {
+  const std::vector<Case> cases = {
+      {"Enter breaks the line", "ab", {key(GLFW_KEY_LEFT), key(GLFW_KEY_ENTER)}, "a\nb", 2, 2},
+      {"Ctrl+Enter is left to the caller", "ab", {key(GLFW_KEY_ENTER, kCtrl)}, "ab", 2, 2},
+      {"Home goes to the line's start", "ab\ncd", {key(GLFW_KEY_HOME), type(U"x")}, "ab\nxcd", 4, 4},
+      {"End goes to the line's end", "ab\ncd", {key(GLFW_KEY_UP), key(GLFW_KEY_HOME), key(GLFW_KEY_END)},
+       "ab\ncd", 2, 2},
+      {"Up keeps the column", "abcd\nxy", {key(GLFW_KEY_UP)}, "abcd\nxy", 2, 2},
+      {"Up on a shorter line stops at its end", "ab\nwxyz", {key(GLFW_KEY_UP)}, "ab\nwxyz", 2, 2},
+      {"Up on the first line goes to the start", "abc", {key(GLFW_KEY_UP)}, "abc", 0, 0},
+      {"Down from the first line", "abc\nxy", {key(GLFW_KEY_UP), key(GLFW_KEY_DOWN)}, "abc\nxy", 6, 6},
+      {"Down on the last line goes to the end", "abc", {key(GLFW_KEY_HOME), key(GLFW_KEY_DOWN)}, "abc", 3, 3},
+      {"Shift+Up selects to the line above", "ab\ncd", {key(GLFW_KEY_UP, kShift)}, "ab\ncd", 2, 5},
+      {"a paste keeps its lines", "", {key(GLFW_KEY_V, kCtrl)}, "PQ\nsecond line", 14, 14},
+      {"Backspace joins two lines", "a\nb", {key(GLFW_KEY_LEFT), key(GLFW_KEY_BACKSPACE)}, "ab", 1, 1},
+  };
+  run_cases(cases, true);
 }
 
 TEST(LineEdit, AFieldHoldsItsLimitAndACaretStaysInsideATextChangedFromOutside) {

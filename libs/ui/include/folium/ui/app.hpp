@@ -55,6 +55,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/fiscal/xml_viewer.hpp"
+#include "folium/ui/scripts/js_ui.hpp"
 
 namespace loom_ui::gui {
 class Context;
@@ -222,9 +223,20 @@ class FoliumApp {
   // The window's title: the active document's name before the program's.
   std::string window_title() const;
 
-  // ---- Document scripts' effects (app/modes.cpp) ----
-  // The effects of a document's open scripts (not run until scripts are built).
-  void handle_js(folium_engine::js::JsOutput output);
+  // ---- Script runs (scripts/script_runs.cpp) ----
+  // Runs the console's input against the active document; its lines go to the console.
+  void run_console();
+  // Runs a push button's script on the document, the button's field as its target.
+  void run_button_script(folium_engine::DocId doc, const std::string& field,
+                         const std::string& script);
+  // Carries out what a run of the document's scripts showed, printed and asked for;
+  // printing and saving only for runs the user started.
+  void handle_js(folium_engine::DocId doc, folium_engine::js::JsOutput output, js_ui::RunBy by);
+  // Opens the Print dialog for the active document.
+  void open_print();
+  // The console's input and output, and the document script being edited.
+  js_ui::JsConsole js_console;
+  js_ui::DocJsDraft doc_js_draft;
 
   // ---- Commands (app/execute.cpp) ----
   // Runs a command of the table; an internal fault becomes a notification and true.

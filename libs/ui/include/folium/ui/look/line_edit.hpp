@@ -46,6 +46,13 @@ LineCaret& line_caret(loom_ui::gui::Context& ctx, loom_ui::gui::Id id, std::stri
 bool edit_line(loom_ui::gui::Context& ctx, std::string& text, LineCaret& caret,
                const Clipboard& clipboard, std::size_t max_chars = 4096);
 
+// The same keys for a field of several lines ("\n" between them): Home and End go to the
+// caret's line's start and end, Up and Down to the line above and below (the same
+// column where it is long enough), Enter breaks the line and a paste keeps its line
+// breaks and tabs. Enter with a modifier is left to the caller.
+bool edit_lines(loom_ui::gui::Context& ctx, std::string& text, LineCaret& caret,
+                const Clipboard& clipboard, std::size_t max_chars);
+
 // Forgets the caret's place while the field does not have the keyboard.
 inline void release_line(LineCaret& caret) { caret.placed = false; }
 

@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""The JavaScript console and the document scripts editor in the real window.
+
+js_console_window.py QUIRE OUT_DIR
+
+First run, in English: `quire --control cf --language en form.pdf`, a form with fields a
+(1) and b (2) and total = SUM(a, b). Ctrl+K opens the palette, "JavaScript console" and
+Enter open the console; `getField("a").value = 20` typed into its input and Run show the
+line "> getField("a").value = 20" and the result "20". `while (true) {}` run with
+Ctrl+Enter ends with its "Error: …" line within the time budget, and the window answers
+again. Close, then "Document JavaScripts" from the palette opens the scripts editor; Save
+with the file; after ui.quit qpdf reads a = 20 and the recalculated total 22.
+
+Second run, in Brazilian Portuguese (the default language): the console from the palette
+runs `getField("b").value = 5` with Ctrl+Enter and shows its lines; the saved file holds
+b = 5 and total 25.
+
+Screenshots are kept in OUT_DIR: js-console-en.png, js-console-loop-en.png,
+js-document-scripts-en.png, js-console-pt-br.png. Exits 0 when every check holds, 77
+when qpdf is missing.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
+
+check, wait_until = qw.check, qw.wait_until
+HINT_PART = 'getField("total").value'
+
+
+def form_pdf():
+    calc = b'AFSimple_Calculate\\("SUM", new Array \\("a", "b"\\)\\);'
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] "
+        b"/CO [6 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>",
+        b"<< /T (a) /FT /Tx /V (1) /Subtype /Widget /F 4 /Rect [72 700 272 720] "
+        b"/MK << /BC [0 0 0] >> >>",
+        b"<< /T (b) /FT /Tx /V (2) /Subtype /Widget /F 4 /Rect [72 660 272 680] "
+        b"/MK << /BC [0 0 0] >> >>",
+        b"<< /T (total) /FT /Tx /V (3) /Subtype /Widget /F 4 /Rect [72 620 272 640] "
+        b"/MK << /BC [0 0 0] >> /AA << /C << /S /JavaScript /JS (" + calc + b") >> >> >>",
+    ]
+    return qw.pdf_file(objects)
+
+
+def labels(q, query):
+    return [w.get("label") for w in q.call("ui.inspect", {"query": query, "limit": 400})["widgets"]
+            if w["role"] == "Label"]
+
+
+def console_input(q):
+    for w in q.call("ui.inspect", {"role": "TextField", "limit": 200})["widgets"]:
+        if HINT_PART in (w.get("label") or ""):
+            return w
+    return None
+
+
+def from_palette(q, text, dialog):
+    q.call("ui.key", {"key": "K", "modifiers": ["ctrl"]})
+    check(q.call("ui.state")["palette_open"] is True, "Ctrl+K opens the palette")
+    q.call("ui.type", {"text": text})
+    time.sleep(0.3)
+    q.call("ui.key", {"key": "Enter"})
+    return check(wait_until(f"the palette opens {dialog}", 10,
+                            lambda: q.call("ui.state").get("dialog") == dialog),
+                 f"\"{text}\" from the palette opens {dialog}")
+
+
+def type_script(q, script):
+    field = console_input(q)
+    if not check(field is not None, "the console input is listed as a TextField"):
+        return False
+    q.call("ui.focus", {"id": field["id"]})
+    q.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
+    q.call("ui.key", {"key": "Backspace"})
+    q.call("ui.type", {"text": script})
+    return check(wait_until("the script is typed", 10,
+                            lambda: (console_input(q) or {}).get("value") == script),
+                 f"the input holds {script!r}")
+
+
+def saved_fields(pdf):
+    shown = subprocess.run(["qpdf", "--json", "--json-key=acroform", pdf], capture_output=True, text=True)
+    fields = {}
+    if shown.stdout:
+        for f in json.loads(shown.stdout)["acroform"]["fields"]:
+            fields[f["fullname"]] = f["value"]
+    return fields
+
+
+def save_and_quit(q):
+    before = q.call("ui.state")["documents"][0]["dirty"]
+    check(before, "the console run changed the document")
+    q.call("ui.command", {"id": "file.save"})
+    check(wait_until("the document is saved", 30,
+                     lambda: not q.call("ui.state")["documents"][0]["dirty"]), "file.save writes the form")
+    q.call("ui.quit")
+
+
+def english(q, window, out_dir):
+    qw.wait_documents(q, "form.pdf is open")
+    time.sleep(1)
+    if not from_palette(q, "JavaScript console", "JsConsole"):
+        return
+    check("Output appears here." in labels(q, "Output appears here."), "the empty output says so")
+    script = 'getField("a").value = 20'
+    if type_script(q, script):
+        q.call("ui.click", {"label": "Run"})
+        shown = wait_until("the run's lines show", 20, lambda: "> " + script in labels(q, "> ") and "20" in labels(q, "20"))
+        check(shown, "the console shows the run's line and its result 20")
+        time.sleep(0.5)
+        q.screenshot(os.path.join(out_dir, "js-console-en.png"))
+    # An endless loop ends within its budget, and the window answers again.
+    if type_script(q, "while (true) {}"):
+        started = time.monotonic()
+        q.call("ui.key", {"key": "Enter", "modifiers": ["ctrl"]})
+        ended = wait_until("the loop's error line shows", 20,
+                           lambda: [l for l in labels(q, "Error: ") if l.startswith("Error: ")])
+        took = time.monotonic() - started
+        check(ended and took < 10, f"while (true) {{}} ends with an error line within 10 s ({took:.1f} s): {ended}")
+        answered = time.monotonic()
+        q.call("ui.state")
+        check(time.monotonic() - answered < 2, "the window answers again after the loop")
+        time.sleep(0.5)
+        q.screenshot(os.path.join(out_dir, "js-console-loop-en.png"))
+    q.call("ui.click", {"label": "Close"})
+    check(wait_until("the console closes", 10, lambda: q.call("ui.state").get("dialog") is None),
+          "Close closes the console")
+    if from_palette(q, "Document JavaScripts", "DocumentJs"):
+        check(labels(q, "This document has no document-level scripts."),
+              "the editor says the form has no document-level scripts")
+        time.sleep(0.5)
+        q.screenshot(os.path.join(out_dir, "js-document-scripts-en.png"))
+        q.call("ui.click", {"label": "Close"})
+    save_and_quit(q)
+
+
+def portuguese(q, window, out_dir):
+    qw.wait_documents(q, "form.pdf is open")
+    time.sleep(1)
+    if not from_palette(q, "Console JavaScript", "JsConsole"):
+        return
+    script = 'getField("b").value = 5'
+    if type_script(q, script):
+        q.call("ui.key", {"key": "Enter", "modifiers": ["ctrl"]})
+        check(wait_until("the run's lines show", 20, lambda: "> " + script in labels(q, "> ") and "5" in labels(q, "5")),
+              "Ctrl+Enter runs the script and shows its lines")
+        time.sleep(0.5)
+        q.screenshot(os.path.join(out_dir, "js-console-pt-br.png"))
+    q.call("ui.key", {"key": "Escape"})
+    save_and_quit(q)
+
+
+def main():
+    if shutil.which("qpdf") is None:
+        print("qpdf is not installed: skipped")
+        return 77
+    quire, out_dir = qw.arguments()
+    window = qw.session(quire, {"form.pdf": form_pdf()}, lambda q, w: english(q, w, out_dir))
+    pdf = window.path("form.pdf")
+    fields = saved_fields(pdf)
+    check(fields.get("a") == "u:20", f"a is 20 in the saved file: {fields}")
+    check(fields.get("total") == "u:22", f"the total is recalculated to 22: {fields}")
+    with open(pdf, "rb") as f:
+        saved = f.read()
+    second = qw.session(quire, {"form.pdf": saved}, lambda q, w: portuguese(q, w, out_dir),
+                        args=("--language", "pt-br"))
+    fields = saved_fields(second.path("form.pdf"))
+    check(fields.get("b") == "u:5" and fields.get("total") == "u:25",
+          f"b is 5 and the total 25 after the Portuguese run: {fields}")
+    failed = qw.outcome(window.work)
+    return qw.outcome(second.work) or failed
+
+
+if __name__ == "__main__":
+    sys.exit(main())

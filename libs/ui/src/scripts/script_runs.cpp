@@ -1,0 +1,139 @@
+// Script runs from the window: the console and push buttons start runs of their own, and
+// every run's output (theirs and the runs the session makes when a document opens, an
+// edit recalculates or a file reloads) is carried out here. A document's own scripts may
+// move pages, show alerts and ask to open addresses (which the user confirms first), but
+// only a run the user started may print or save: a script that runs on opening or on
+// every keystroke must not be able to raise those dialogs again and again.
+
+#include <algorithm>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "ascii_text.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/i18n/translate.hpp"
+
+namespace folium_ui {
+
+namespace {
+
+std::string console_error_line(std::string_view error) {
+  return i18n::fmt(i18n::t("Error: {e}"), {{"e", std::string(error)}});
+}
+
+std::optional<std::size_t> tab_showing(const std::vector<canvas::DocView>& views,
+                                      folium_engine::DocId id) {
+  for (std::size_t i = 0; i < views.size(); ++i)
+    if (views[i].doc == id) return i;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void js_ui::JsConsole::add(std::string line) {
+  output.push_back(std::move(line));
+  if (output.size() > kMaxLines)
+    output.erase(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(output.size() - kMaxLines));
+}
+
+void FoliumApp::open_print() { run_command("print.dialog"); }
+
+void FoliumApp::run_console() {
+  const auto tab = active_document();
+  if (!tab) return;
+  const std::string shown(ascii::trim(js_console.input));
+  if (shown.empty()) return;
+  js_console.add("> " + shown);
+  const folium_engine::DocId id = doc_views[*tab].doc;
+  auto ran = session.run_javascript(id, js_console.input, std::nullopt);
+  if (!ran) {
+    js_console.add(console_error_line(ran.error().message()));
+    return;
+  }
+  if (const auto* doc = session.get(id); doc != nullptr) {
+    if (const auto at = tab_showing(doc_views, id)) doc_views[*at].document_changed(doc->info);
+  }
+  folium_js::Outcome& outcome = *ran;
+  handle_js(id,
+            folium_engine::js::JsOutput{std::move(outcome.messages), std::move(outcome.console),
+                                        std::move(outcome.requests), {}},
+            js_ui::RunBy::User);
+  if (outcome.error)
+    js_console.add(console_error_line(*outcome.error));
+  else if (outcome.result)
+    js_console.add(*outcome.result);
+}
+
+void FoliumApp::run_button_script(folium_engine::DocId doc, const std::string& field,
+                                  const std::string& script) {
+  if (!commit_form_typing()) return;
+  auto ran = session.run_javascript(doc, script, field);
+  if (!ran) {
+    notify_error(field + ": " + ran.error().message());
+    return;
+  }
+  if (const auto* d = session.get(doc); d != nullptr) {
+    if (const auto at = tab_showing(doc_views, doc)) doc_views[*at].document_changed(d->info);
+  }
+  folium_js::Outcome& outcome = *ran;
+  folium_engine::js::JsOutput output{std::move(outcome.messages), std::move(outcome.console),
+                                     std::move(outcome.requests), {}};
+  if (outcome.error) output.errors.push_back(std::move(*outcome.error));
+  handle_js(doc, std::move(output), js_ui::RunBy::User);
+}
+
+void FoliumApp::handle_js(folium_engine::DocId doc, folium_engine::js::JsOutput output,
+                          js_ui::RunBy by) {
+  const auto tab = tab_showing(doc_views, doc);
+  // 1. Scripts turned off after one ran too long: told once per tab.
+  if (tab) {
+    const folium_engine::Document* d = session.get(doc);
+    if (d != nullptr && d->scripts_off && !doc_views[*tab].scripts_off_noticed) {
+      doc_views[*tab].scripts_off_noticed = true;
+      notify_tr(
+          "This form's scripts are turned off because one ran too long. Reopen the document to "
+          "run them again.");
+    }
+  }
+  // 2 and 3. Console lines, then the errors.
+  for (auto& line : output.console) js_console.add(std::move(line));
+  for (const auto& error : output.errors) js_console.add(console_error_line(error));
+  // 4. The requests in order.
+  const bool by_user = by == js_ui::RunBy::User;
+  for (const auto& request : output.requests) {
+    std::visit(
+        [&](const auto& r) {
+          using R = std::decay_t<decltype(r)>;
+          namespace rq = folium_js::request;
+          if constexpr (std::is_same_v<R, rq::Print>) {
+            if (by_user)
+              open_print();
+            else
+              js_console.add(console_error_line(
+                  i18n::t("a script may only print when a button is clicked; ignored")));
+          } else if constexpr (std::is_same_v<R, rq::Save>) {
+            if (by_user)
+              run_command("file.save_as");
+            else
+              js_console.add(console_error_line(
+                  i18n::t("a script may only save when a button is clicked; ignored")));
+          } else if constexpr (std::is_same_v<R, rq::Page>) {
+            if (tab) doc_views[*tab].go_to_page(r.page);
+          } else if constexpr (std::is_same_v<R, rq::LaunchUrl>) {
+            request_document_url(r.url, LinkSource::Script);
+          } else if constexpr (std::is_same_v<R, rq::Submit>) {
+            // Nothing is sent anywhere: the user is told to save instead.
+            notify_fmt(i18n::t("The form asks to be submitted to {u}; Folium doesn't send form "
+                               "data. Save the document to keep your entries."),
+                       {{"u", r.url}});
+          }
+          // Form resets are applied by the session; focus and beep ask for nothing here.
+        },
+        request);
+  }
+  // 5. The last alert is the notification.
+  if (!output.messages.empty()) notify_error(std::move(output.messages.back()));
+}
+
+}  // namespace folium_ui

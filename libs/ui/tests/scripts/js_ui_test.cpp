@@ -1,0 +1,546 @@
+// The JavaScript console and the document scripts editor without a window, driven through
+// the widget registry, and what script runs carry out: the console's lines in their
+// order, the last alert as the notification, page moves, submits that send nothing,
+// printing and saving only for runs the user started, and the scripts-off notice once.
+
+#include <GLFW/glfw3.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "folium/ui/scripts/js_ui.hpp"
+#include "ui_harness.hpp"
+
+namespace js_ui_tests {
+
+using folium_engine::Edit;
+using folium_engine::js::JsOutput;
+using folium_ui::Dialog;
+using folium_ui::FoliumApp;
+using folium_ui::js_ui::RunBy;
+using loom_ui::gui::ActionKind;
+using loom_ui::gui::Harness;
+using loom_ui::gui::Role;
+using loom_ui::gui::WidgetNode;
+namespace dialogs = folium_ui::dialogs;
+namespace request = folium_js::request;
+
+constexpr auto kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
+constexpr std::string_view kHint = "JavaScript, e.g. getField(\"total\").value";
+constexpr std::string_view kNoScripts = "This document has no document-level scripts.";
+constexpr std::string_view kPrintRefusal = "`print.dialog` is not built yet";
+
+std::string two_pages_pdf() {
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
+}
+
+// Fields a and total = a + 1; the total's calculation also asks to print when `printing`.
+std::string form_pdf(bool printing) {
+  // Balanced parentheses need no escapes in a PDF string.
+  const std::string calc = std::string(printing ? "print(); " : "") +
+                           "event.value = Number(getField(\"a\").value) + 1;";
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R] /CO [5 0 R] "
+       "/DA (/Helv 0 Tf 0 g) >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R] >>",
+       "<< /T (a) /FT /Tx /V (1) /Subtype /Widget /F 4 /Rect [72 700 272 720] /P 3 0 R >>",
+       "<< /T (total) /FT /Tx /V (2) /Subtype /Widget /F 4 /Rect [72 660 272 680] /P 3 0 R "
+       "/AA << /C << /S /JavaScript /JS (" +
+           calc + ") >> >> >>"});
+}
+
+std::string scripted_pdf() {
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /Names << /JavaScript << /Names [(init) 4 0 R (helpers) "
+       "5 0 R] >> >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+       "<< /S /JavaScript /JS (var ready = 1;) >>",
+       "<< /S /JavaScript /JS (function twice\\(x\\) { return 2 * x; }) >>"});
+}
+
+struct Rig {
+  mutable Harness h{{1200, 1000}};
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  double now = 1;
+
+  Rig() {
+    folium_ui::icons::install_decoder(h.ctx());
+    app->ctx = &h.ctx();
+  }
+  void draw() {
+    now += 0.05;
+    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui&) {
+      app->handle_keys(h.ctx());
+      dialogs::show(*app, h.ctx());
+    });
+  }
+  void settle() {
+    for (int i = 0; i < 3; ++i) draw();
+  }
+  const std::vector<WidgetNode>& last() const { return h.ctx().registry().last_frame(); }
+  std::optional<WidgetNode> find(Role role, std::string_view label) const {
+    return h.ctx().registry().find(role, label);
+  }
+  WidgetNode node(Role role, std::string_view label) const {
+    auto n = find(role, label);
+    EXPECT_TRUE(n.has_value()) << label;
+    return n.value_or(WidgetNode{});
+  }
+  bool shows(std::string_view text) const {
+    for (const auto& n : last())
+      if (n.role == Role::Label && n.label == text) return true;
+    return false;
+  }
+  void act(Role role, std::string_view label, ActionKind kind, std::string value = {}) {
+    h.ctx().registry().queue({node(role, label).id, kind, std::move(value)});
+    draw();
+    draw();
+  }
+  void click(std::string_view button) { act(Role::Button, button, ActionKind::Click); }
+  void set(std::string_view field, std::string text) {
+    act(Role::TextField, field, ActionKind::SetValue, std::move(text));
+  }
+  folium_engine::DocId open(const std::string& bytes, const std::string& name = "doc.pdf") {
+    EXPECT_TRUE(app->open_bytes_with_focus(name, std::nullopt, folium_testing::bytes_of(bytes), true));
+    return app->doc_views.back().doc;
+  }
+  void command(std::string_view id) {
+    EXPECT_TRUE(app->execute(id)) << id;
+    settle();
+  }
+  const std::vector<std::string>& output() const { return app->js_console.output; }
+};
+
+// ---- The console dialog ----
+
+TEST(JsConsoleDialog, RunsShowsItsLinesClearsAndKeepsItsStateWhenReopened) {
+  Rig r;
+  r.open(two_pages_pdf());
+  r.command("tools.js_console");
+  ASSERT_EQ(r.app->dialog, Dialog{Dialog::JsConsole});
+  EXPECT_TRUE(r.shows("JavaScript Console"));
+  EXPECT_TRUE(r.shows("Output appears here."));
+  EXPECT_FALSE(r.shows("JavaScript is turned off (Preferences \u25b8 JavaScript)."));
+  ASSERT_TRUE(r.find(Role::TextField, kHint).has_value());
+
+  // White space only adds nothing.
+  r.set(kHint, "  \n\t ");
+  r.click("Run");
+  EXPECT_TRUE(r.output().empty());
+  EXPECT_TRUE(r.shows("Output appears here."));
+
+  r.set(kHint, "  6 * 7\n");
+  r.click("Run");
+  EXPECT_EQ(r.output(), (std::vector<std::string>{"> 6 * 7", "42"}));
+  EXPECT_TRUE(r.shows("> 6 * 7"));
+  EXPECT_TRUE(r.shows("42"));
+  EXPECT_FALSE(r.shows("Output appears here."));
+  // The input stays in the box, untrimmed.
+  EXPECT_EQ(r.node(Role::TextField, kHint).value, "  6 * 7\n");
+
+  // Closing and reopening keeps both.
+  r.click("Close");
+  EXPECT_FALSE(r.app->dialog.has_value());
+  r.command("tools.js_console");
+  EXPECT_TRUE(r.shows("42"));
+  EXPECT_EQ(r.node(Role::TextField, kHint).value, "  6 * 7\n");
+
+  // Two equal lines are two labels.
+  r.click("Run");
+  int answers = 0;
+  for (const auto& n : r.last()) answers += n.role == Role::Label && n.label == "42";
+  EXPECT_EQ(answers, 2);
+
+  r.click("Clear");
+  EXPECT_TRUE(r.output().empty());
+  EXPECT_TRUE(r.shows("Output appears here."));
+  EXPECT_EQ(r.node(Role::TextField, kHint).value, "  6 * 7\n");
+}
+
+TEST(JsConsoleDialog, CtrlEnterRunsOnlyWhileTheInputHasTheFocus) {
+  Rig r;
+  r.open(two_pages_pdf());
+  r.command("tools.js_console");
+  r.set(kHint, "1 + 1");
+  r.h.ctx().surrender_focus();
+  r.draw();
+  r.h.key(GLFW_KEY_ENTER, kCtrl);
+  r.settle();
+  EXPECT_TRUE(r.output().empty());
+
+  r.act(Role::TextField, kHint, ActionKind::Focus);
+  r.h.key(GLFW_KEY_ENTER, kCtrl);
+  r.settle();
+  EXPECT_EQ(r.output(), (std::vector<std::string>{"> 1 + 1", "2"}));
+  // Enter alone breaks the line instead of running.
+  r.h.key(GLFW_KEY_ENTER);
+  r.settle();
+  EXPECT_EQ(r.output().size(), 2u);
+  EXPECT_EQ(r.node(Role::TextField, kHint).value, "1 + 1\n");
+}
+
+TEST(JsConsoleDialog, SaysWhenJavaScriptIsOffAndTheRefusalIsAnErrorLine) {
+  Rig r;
+  r.open(two_pages_pdf());
+  r.app->session.javascript_off = true;
+  r.command("tools.js_console");
+  EXPECT_TRUE(r.shows("JavaScript is turned off (Preferences \u25b8 JavaScript)."));
+  r.set(kHint, "1");
+  r.click("Run");
+  ASSERT_EQ(r.output().size(), 2u);
+  EXPECT_EQ(r.output()[0], "> 1");
+  EXPECT_TRUE(r.output()[1].starts_with("Error: JavaScript is turned off")) << r.output()[1];
+}
+
+// ---- Console runs ----
+
+TEST(RunConsole, LinesComeInOrderAndTheLastAlertIsTheNotification) {
+  struct Case {
+    const char* script;
+    std::vector<std::string> lines;
+    std::optional<std::string> notification;
+  };
+  const Case cases[] = {
+      {"console.println('one'); 5", {"> console.println('one'); 5", "one", "5"}, std::nullopt},
+      {"console.println('a'); console.println('b'); throw new Error('stop');",
+       {"> console.println('a'); console.println('b'); throw new Error('stop');", "a", "b",
+        "Error: Error: stop"},
+       std::nullopt},
+      {"app.alert('1'); app.alert('2'); app.alert('3');", {}, "3"},
+      {"submitForm('https://example.com/in'); app.alert('sent?');", {}, "sent?"},
+      {"submitForm('https://example.com/in');", {},
+       "The form asks to be submitted to https://example.com/in; Folium doesn't send form data. "
+       "Save the document to keep your entries."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Rig r;
+    r.open(two_pages_pdf());
+    r.app->js_console.input = c.script;
+    r.app->run_console();
+    if (!c.lines.empty()) EXPECT_EQ(r.output(), c.lines);
+    EXPECT_EQ(r.output().front(), std::string("> ") + c.script);
+    if (c.notification) EXPECT_EQ(r.app->notification, c.notification);
+  }
+}
+
+TEST(RunConsole, WithoutADocumentNothingRuns) {
+  Rig r;
+  r.app->js_console.input = "1";
+  r.app->run_console();
+  EXPECT_TRUE(r.output().empty());
+}
+
+TEST(RunConsole, AFieldChangeIsOneUndoableEditAndRecalculates) {
+  Rig r;
+  const auto id = r.open(form_pdf(false));
+  r.app->js_console.input = "getField(\"a\").value = 20";
+  r.app->run_console();
+  EXPECT_EQ(r.output(), (std::vector<std::string>{"> getField(\"a\").value = 20", "20"}));
+  const auto* doc = r.app->session.get(id);
+  ASSERT_NE(doc, nullptr);
+  std::map<std::string, std::string> values;
+  for (const auto& f : doc->info.fields) values[f.name] = f.value.value_or("");
+  EXPECT_EQ(values["a"], "20");
+  EXPECT_EQ(values["total"], "21");
+  EXPECT_TRUE(doc->modified);
+}
+
+TEST(RunConsole, AnEndlessLoopEndsWithItsErrorLine) {
+  Rig r;
+  r.open(two_pages_pdf());
+  r.app->js_console.input = "while (true) {}";
+  r.app->run_console();
+  ASSERT_EQ(r.output().size(), 2u);
+  EXPECT_TRUE(r.output()[1].starts_with("Error: ")) << r.output()[1];
+}
+
+TEST(RunConsole, ASubmitOpensNoConnection) {
+  // A listener on the loopback interface: a submit that sent anything would reach it.
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/form";
+  const auto sockets = [] {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      const auto target = std::filesystem::read_symlink(e.path(), ec).string();
+      if (!ec && target.starts_with("socket:")) out.insert(target);
+    }
+    return out;
+  };
+
+  Rig r;
+  r.open(two_pages_pdf());
+  const auto before = sockets();
+  r.app->js_console.input = "submitForm('" + url + "'); submitForm({cURL: '" + url + "'});";
+  r.app->run_console();
+  r.settle();
+  EXPECT_EQ(sockets(), before);
+  EXPECT_LT(::accept(listener, nullptr, nullptr), 0);
+  EXPECT_EQ(errno, EAGAIN);
+  EXPECT_NE(r.app->notification.value_or("").find(url), std::string::npos);
+  ::close(listener);
+}
+
+// ---- What runs carry out ----
+
+TEST(HandleJs, PrintingAndSavingOnlyForRunsTheUserStarted) {
+  struct Case {
+    folium_js::Request request;
+    RunBy by;
+    std::vector<std::string> lines;
+    std::optional<std::string> notification;
+  };
+  const Case cases[] = {
+      {request::Print{}, RunBy::Document,
+       {"Error: a script may only print when a button is clicked; ignored"}, std::nullopt},
+      {request::Save{}, RunBy::Document,
+       {"Error: a script may only save when a button is clicked; ignored"}, std::nullopt},
+      {request::Print{}, RunBy::User, {}, std::string(kPrintRefusal)},
+      {request::Beep{}, RunBy::Document, {}, std::nullopt},
+      {request::Focus{"a"}, RunBy::User, {}, std::nullopt},
+      {request::Reset{{"a"}}, RunBy::User, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    const auto id = r.open(two_pages_pdf());
+    r.app->notification.reset();
+    r.app->handle_js(id, JsOutput{{}, {}, {c.request}, {}}, c.by);
+    EXPECT_EQ(r.output(), c.lines);
+    EXPECT_EQ(r.app->notification, c.notification);
+    EXPECT_FALSE(r.app->dialog.has_value());
+    EXPECT_FALSE(r.app->pickers.busy->load());
+  }
+}
+
+TEST(HandleJs, PagesMoveTheirOwnTabOnlyAndAddressesWaitForTheUser) {
+  Rig r;
+  const auto first = r.open(two_pages_pdf(), "one.pdf");
+  r.open(two_pages_pdf(), "two.pdf");
+  std::vector<std::string> opened;
+  r.app->open_url = [&](const std::string& url) { opened.push_back(url); };
+
+  r.app->handle_js(first, JsOutput{{}, {}, {request::Page{1}}, {}}, RunBy::Document);
+  EXPECT_EQ(r.app->doc_views[0].page, 1u);
+  EXPECT_EQ(r.app->doc_views[1].page, 0u);
+  // A document without a tab moves nothing.
+  r.app->handle_js(folium_engine::DocId{987654}, JsOutput{{}, {}, {request::Page{1}}, {}},
+                   RunBy::User);
+  EXPECT_EQ(r.app->doc_views[1].page, 0u);
+
+  r.app->handle_js(first, JsOutput{{}, {}, {request::LaunchUrl{"https://example.com/"}}, {}},
+                   RunBy::Document);
+  ASSERT_TRUE(r.app->dialog_host.link_request.has_value());
+  EXPECT_EQ(r.app->dialog_host.link_request->url, "https://example.com/");
+  EXPECT_EQ(r.app->dialog_host.link_request->source, folium_ui::LinkSource::Script);
+  r.settle();
+  EXPECT_TRUE(opened.empty());
+  // An address no document may open is refused outright.
+  r.app->dialog_host.link_request.reset();
+  r.app->handle_js(first, JsOutput{{}, {}, {request::LaunchUrl{"file:///etc/passwd"}}, {}},
+                   RunBy::User);
+  EXPECT_FALSE(r.app->dialog_host.link_request.has_value());
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST(HandleJs, ConsoleAndErrorLinesThenTheScriptsOffNoticeOncePerTab) {
+  Rig r;
+  const auto id = r.open(two_pages_pdf());
+  r.app->session.get_mut(id)->scripts_off = true;
+  r.app->handle_js(id, JsOutput{{}, {"printed"}, {}, {"it broke"}}, RunBy::Document);
+  EXPECT_EQ(r.output(), (std::vector<std::string>{"printed", "Error: it broke"}));
+  EXPECT_EQ(r.app->notification,
+            "This form's scripts are turned off because one ran too long. Reopen the document "
+            "to run them again.");
+  r.app->notification.reset();
+  r.app->handle_js(id, JsOutput{}, RunBy::Document);
+  EXPECT_FALSE(r.app->notification.has_value());
+  // An alert comes after the notice and replaces it.
+  r.app->session.get_mut(id)->scripts_off = true;
+  r.app->doc_views[0].scripts_off_noticed = false;
+  r.app->handle_js(id, JsOutput{{"hello"}, {}, {}, {}}, RunBy::Document);
+  EXPECT_EQ(r.app->notification, "hello");
+}
+
+TEST(HandleJs, ACalculationThatPrintsOpensNothingAndSaysWhy) {
+  Rig r;
+  r.open(form_pdf(true));
+  r.app->js_console.output.clear();
+  r.app->notification.reset();
+  ASSERT_TRUE(r.app->apply_edit(Edit::SetFieldValue{"a", folium_forms::FieldValue::text("5")}));
+  EXPECT_NE(std::find(r.output().begin(), r.output().end(),
+                      "Error: a script may only print when a button is clicked; ignored"),
+            r.output().end());
+  EXPECT_NE(r.app->notification, std::optional<std::string>(kPrintRefusal));
+  EXPECT_FALSE(r.app->dialog.has_value());
+}
+
+TEST(RunButtonScript, ItsPrintReachesThePrintDialogAndARefusalNamesTheField) {
+  Rig r;
+  const auto id = r.open(form_pdf(false));
+  r.app->run_button_script(id, "a", "print();");
+  EXPECT_EQ(r.app->notification, std::optional<std::string>(kPrintRefusal));
+  r.app->run_button_script(id, "a", "throw new Error('no');");
+  EXPECT_EQ(r.output().back(), "Error: Error: no");
+  r.app->session.javascript_off = true;
+  r.app->run_button_script(id, "a", "1");
+  EXPECT_TRUE(r.app->notification.value_or("").starts_with("a: JavaScript is turned off"))
+      << r.app->notification.value_or("");
+}
+
+// ---- The document scripts editor ----
+
+struct Recorded {
+  std::vector<Edit::SetDocumentScript> edits;
+};
+
+// Records the document-script edits the editor applies, changing nothing else.
+void record_script_edits(FoliumApp& app, std::shared_ptr<Recorded> into) {
+  const std::size_t at = Edit{Edit::SetDocumentScript{}}.index();
+  app.session.features.edits.ops[at] =
+      [into](folium_cos::document::Document&, const Edit& e, folium_engine::EditCtx&,
+             const auto&) -> std::expected<void, std::string> {
+    into->edits.push_back(*e.get_if<Edit::SetDocumentScript>());
+    return {};
+  };
+}
+
+TEST(DocumentJsDialog, ListsTheScriptsAndCopiesOneIntoTheDraft) {
+  Rig r;
+  r.open(scripted_pdf());
+  r.app->doc_js_draft = {"left over", "x"};
+  r.command("tools.document_js");
+  ASSERT_EQ(r.app->dialog, Dialog{Dialog::DocumentJs});
+  // The command empties the draft first.
+  EXPECT_EQ(r.node(Role::TextField, "Script Name:").value, "");
+  EXPECT_TRUE(r.shows("Document JavaScripts"));
+  EXPECT_FALSE(r.shows(kNoScripts));
+  ASSERT_TRUE(r.find(Role::Button, "init").has_value());
+  ASSERT_TRUE(r.find(Role::Button, "helpers").has_value());
+  r.click("helpers");
+  EXPECT_EQ(r.app->doc_js_draft.name, "helpers");
+  EXPECT_EQ(r.app->doc_js_draft.text, "function twice(x) { return 2 * x; }");
+  EXPECT_TRUE(r.node(Role::Button, "helpers").flags.selected);
+  EXPECT_FALSE(r.node(Role::Button, "init").flags.selected);
+  EXPECT_EQ(r.node(Role::TextField, "JavaScript").value, "function twice(x) { return 2 * x; }");
+}
+
+TEST(DocumentJsDialog, SavesTrimmedNamesWithTheTextAsTypedAndDeletesOnlyListedNames) {
+  Rig r;
+  r.open(scripted_pdf());
+  auto recorded = std::make_shared<Recorded>();
+  record_script_edits(*r.app, recorded);
+  r.command("tools.document_js");
+
+  r.set("Script Name:", "   ");
+  r.click("Save");
+  EXPECT_TRUE(recorded->edits.empty());
+
+  r.set("Script Name:", "  setup \t");
+  r.set("JavaScript", "  var a = 1;\n");
+  r.click("Save");
+  ASSERT_EQ(recorded->edits.size(), 1u);
+  EXPECT_EQ(recorded->edits[0], (Edit::SetDocumentScript{"setup", "  var a = 1;\n"}));
+  const auto* doc = r.app->session.get(r.app->doc_views[0].doc);
+  ASSERT_FALSE(doc->editor->undo.empty());
+  EXPECT_EQ(doc->editor->undo.back().label.text(), "Edit document JavaScript");
+  // The draft is left as it was.
+  EXPECT_EQ(r.app->doc_js_draft.name, "  setup \t");
+
+  // A name that no script has deletes nothing and keeps the draft.
+  r.click("Delete");
+  EXPECT_EQ(recorded->edits.size(), 1u);
+  EXPECT_EQ(r.app->doc_js_draft.text, "  var a = 1;\n");
+
+  r.set("Script Name:", " init ");
+  r.click("Delete");
+  ASSERT_EQ(recorded->edits.size(), 2u);
+  EXPECT_EQ(recorded->edits[1], (Edit::SetDocumentScript{"init", std::nullopt}));
+  EXPECT_EQ(r.node(Role::TextField, "Script Name:").value, "");
+  EXPECT_EQ(r.node(Role::TextField, "JavaScript").value, "");
+
+  r.click("Close");
+  EXPECT_FALSE(r.app->dialog.has_value());
+}
+
+TEST(DocumentJsDialog, WithoutScriptsOrADocumentItSaysSoAndANewScriptCanBeSaved) {
+  {
+    // The editor stays open when its document's tab closes.
+    Rig r;
+    r.app->dialog = Dialog{Dialog::DocumentJs};
+    r.settle();
+    EXPECT_TRUE(r.shows(kNoScripts));
+  }
+  Rig r;
+  r.open(two_pages_pdf());
+  auto recorded = std::make_shared<Recorded>();
+  record_script_edits(*r.app, recorded);
+  r.command("tools.document_js");
+  EXPECT_TRUE(r.shows(kNoScripts));
+  r.set("Script Name:", "first");
+  r.set("JavaScript", "app.alert(1);");
+  r.click("Save");
+  ASSERT_EQ(recorded->edits.size(), 1u);
+  EXPECT_EQ(recorded->edits[0], (Edit::SetDocumentScript{"first", "app.alert(1);"}));
+}
+
+// ---- The button row ----
+
+TEST(JsButtons, ReturnTheEnglishLabelOfTheClickAndWrapWhenNarrow) {
+  folium_ui::i18n::set_current(folium_ui::i18n::Lang::from_pref("de"));
+  Harness h{{400, 300}};
+  std::optional<std::string_view> clicked;
+  float bottom = 0;
+  double now = 1;
+  const auto frame = [&](float width) {
+    folium_ui::testing::frame(h, now += 0.05, [&](loom_ui::gui::Ui& ui) {
+      loom_ui::gui::Ui row = ui.child("row", loom_ui::gui::Rect{0, 0, width, 300});
+      float y = 10;
+      clicked = folium_ui::js_ui::buttons(row, y, "Run", {"Close", "Clear"});
+      bottom = y;
+    });
+  };
+  frame(400);
+  frame(400);
+  const float one_row = bottom;
+  std::vector<WidgetNode> pills;
+  for (const auto& n : h.ctx().registry().last_frame())
+    if (n.role == Role::Button) pills.push_back(n);
+  ASSERT_EQ(pills.size(), 3u);
+  // Shown translated, answered in English.
+  EXPECT_EQ(pills[1].label, folium_ui::i18n::t("Close"));
+  h.ctx().registry().queue({pills[1].id, ActionKind::Click, {}});
+  frame(400);
+  EXPECT_EQ(clicked, std::optional<std::string_view>("Close"));
+  frame(90);
+  frame(90);
+  EXPECT_GT(bottom, one_row + 30);
+  folium_ui::i18n::set_current(folium_ui::i18n::Lang::english());
+}
+
+}  // namespace js_ui_tests
