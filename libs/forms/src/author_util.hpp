@@ -1,0 +1,68 @@
+#pragma once
+// Small object helpers the authoring sources share.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "folium/forms/forms.hpp"
+
+namespace folium_forms::author::detail {
+
+using folium_cos::object::Array;
+using folium_cos::object::PdfString;
+
+inline const Dict* dict_ptr(const Object& obj) {
+  if (const auto* d = obj.as_dict()) return d;
+  if (const auto* s = obj.as_stream()) return &s->dict;
+  return nullptr;
+}
+
+// The dictionary of object `num` (a stream's dictionary), else an empty one.
+inline Dict object_dict(const Document& doc, std::uint32_t num) {
+  const auto obj = doc.get(num);
+  if (const Dict* d = dict_ptr(*obj)) return *d;
+  return {};
+}
+
+// The entry resolved when it is a dictionary (a stream's dictionary), else an empty one.
+inline Dict resolved_dict(const Document& doc, const Object* entry) {
+  if (!entry) return {};
+  const auto obj = doc.resolve(*entry);
+  if (const Dict* d = dict_ptr(*obj)) return *d;
+  return {};
+}
+
+// The entry resolved when it is an array, else none.
+inline std::optional<Array> resolved_array(const Document& doc, const Object* entry) {
+  if (!entry) return std::nullopt;
+  const auto obj = doc.resolve(*entry);
+  if (const auto* a = obj->as_array()) return *a;
+  return std::nullopt;
+}
+
+// A string of the bytes as they are (literal form).
+inline Object bytes_string(std::string_view bytes) {
+  return Object(PdfString{std::string(bytes), false});
+}
+
+// << /S /JavaScript /JS (script) >>, the script as a literal string of its bytes.
+inline Dict js_action(std::string_view script) {
+  Dict d;
+  d.set("S", Object::name("JavaScript"));
+  d.set("JS", bytes_string(script));
+  return d;
+}
+
+inline const Field* find_field(const std::vector<Field>& list, std::string_view name) {
+  for (const auto& f : list)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+inline bool is_ref_to(const Object& item, ObjRef ref) {
+  const auto r = item.as_ref();
+  return r && *r == ref;
+}
+
+}  // namespace folium_forms::author::detail
