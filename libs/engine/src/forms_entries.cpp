@@ -1,4 +1,5 @@
-// The form edits carried out by the forms library. Field scripts run through the edit's
+// The form edits carried out by the forms library: filling and clearing, authoring
+// fields, the tab order and scripts. Field scripts run through the edit's
 // JavaScript runner when it has one (JavaScript on and an edit that can run scripts);
 // otherwise through the interface that runs none, and standard formats, checks and
 // calculations still apply natively.
@@ -6,10 +7,21 @@
 #include "forms_entries.hpp"
 
 #include "edit_variant.hpp"
+#include "folium/forms/author.hpp"
 #include "folium/forms/values.hpp"
 
 namespace folium_engine {
 namespace {
+
+using folium_forms::FormError;
+using Done = std::expected<void, FormError>;
+
+// Drops the value of an operation that gives one.
+template <class T>
+Done done(std::expected<T, FormError> result) {
+  if (!result) return std::unexpected(result.error());
+  return {};
+}
 
 template <class T, class Run>
 void entry(EditFeatures& features, Run run) {
@@ -39,6 +51,50 @@ void install_forms(EditFeatures& f) {
   entry<Edit::RunScript>(f, [](Store& s, const Edit::RunScript& e, folium_forms::Scripts& js) {
     return folium_forms::scripting::apply_script_changes(s, e.changes, js);
   });
+  namespace author = folium_forms::author;
+  entry<Edit::AddField>(f, [](Store& s, const Edit::AddField& e, folium_forms::Scripts&) {
+    return done(author::add_field(s, e.page, e.rect, e.field, e.name));
+  });
+  entry<Edit::SetFieldProps>(f, [](Store& s, const Edit::SetFieldProps& e, folium_forms::Scripts&) {
+    return done(author::set_props(s, e.name, e.props));
+  });
+  entry<Edit::DeleteField>(f, [](Store& s, const Edit::DeleteField& e, folium_forms::Scripts&) {
+    return author::delete_field(s, e.name);
+  });
+  entry<Edit::SetTabOrder>(f, [](Store& s, const Edit::SetTabOrder& e, folium_forms::Scripts&) -> Done {
+    if (e.order > 3) return std::unexpected(author::invalid("unknown tab order"));
+    return folium_forms::set_tab_order(s, e.pages, static_cast<folium_forms::TabOrder>(e.order));
+  });
+  entry<Edit::MoveInTabOrder>(f, [](Store& s, const Edit::MoveInTabOrder& e, folium_forms::Scripts&) {
+    return folium_forms::move_in_tab_order(s, e.name, e.earlier);
+  });
+  entry<Edit::SetFieldScript>(f, [](Store& s, const Edit::SetFieldScript& e, folium_forms::Scripts& js) -> Done {
+    if (auto set = folium_forms::scripting::set_field_script(s, e.name, e.kind, e.script); !set)
+      return set;
+    return done(folium_forms::recalculate_with(s, js));
+  });
+  entry<Edit::SetDocumentScript>(f, [](Store& s, const Edit::SetDocumentScript& e, folium_forms::Scripts&) {
+    return folium_forms::scripting::set_document_script(s, e.name, e.script);
+  });
+  f.duplicate_field = [](Store& s, const std::string& name,
+                         const Pages& pages) -> std::expected<std::size_t, std::string> {
+    auto copies = author::duplicate_field(s, name, pages);
+    if (!copies) return std::unexpected(copies.error().message());
+    return *copies;
+  };
+  f.set_button_icon = [](Store& s, const std::string& name,
+                         const PlacedXObject& picture) -> std::expected<void, std::string> {
+    // The icon measures the image in pixels; a missing size counts as one pixel.
+    const auto image = s.get(picture.ref.num);
+    const auto pixels = [&](std::string_view key) -> std::uint32_t {
+      const auto* stream = image->as_stream();
+      const auto value = stream ? stream->dict.integer(key) : std::nullopt;
+      return value && *value > 0 && *value <= 0xFFFFFFFF ? static_cast<std::uint32_t>(*value) : 1;
+    };
+    auto set = author::set_button_icon(s, name, picture.ref, pixels("Width"), pixels("Height"));
+    if (!set) return std::unexpected(set.error().message());
+    return {};
+  };
 }
 
 }  // namespace folium_engine

@@ -1,6 +1,7 @@
 #pragma once
-// The seam entries that the forms library fills: filling a field, clearing the form and
-// applying the field changes of a script run.
+// The seam entries that the forms library fills: filling a field, clearing the form,
+// applying the field changes of a script run, creating, changing, duplicating and deleting
+// fields, button icons, the tab order and field and document scripts.
 
 #include "folium/engine/run_edit_features.hpp"
 

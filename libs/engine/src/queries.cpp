@@ -137,8 +137,8 @@ QueryFeatures QueryFeatures::defaults() {
       -> std::expected<std::vector<folium_edit::objects::EditableObject>, std::string> {
     return unreadable();
   };
-  f.field_look = [](S, const folium_forms::Field&) {
-    return std::optional<folium_forms::author::Look>{};
+  f.field_look = [](S store, const folium_forms::Field& field) {
+    return std::optional(folium_forms::author::look(store, field));
   };
   f.field_check_style = [](S store, const folium_forms::Field& field) {
     return std::optional(folium_forms::author::check_style(store, field));

@@ -62,12 +62,6 @@ EditFeatures EditFeatures::defaults() {
   f.update_picture = [](Store&, const AddedItem&, const PlacedXObject&) {
     return refuse<void>("Replacing pictures");
   };
-  f.duplicate_field = [](Store&, const std::string&, const Pages&) {
-    return refuse<std::size_t>("Duplicating fields");
-  };
-  f.set_button_icon = [](Store&, const std::string&, const PlacedXObject&) {
-    return refuse<void>("Setting button icons");
-  };
   f.xfa_icon_button = [](const Store&, const std::string&) { return false; };
   f.write_xfa_picture = [](Store&, const std::string&, const Buffer&, const std::string&,
                            EditCtx&) {

@@ -324,7 +324,7 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
   };
   q.field_look = [&](const Store& st, const folium_forms::Field& f) {
     return mine(st) && f.name == "Name"
-               ? std::optional(folium_forms::author::Look{"Helv", 12, {}, {}})
+               ? std::optional(folium_forms::author::Look{2, {}, {}, {}, {}, folium_forms::author::FieldFont::Courier})
                : std::nullopt;
   };
   q.field_check_style = [&](const Store& st, const folium_forms::Field& f) {
@@ -378,7 +378,7 @@ TEST(Queries, DelegatingQueriesReachTheFeatureTableWithTheStore) {
             (folium_measure::Scale{1.0, "cm"}));
   EXPECT_EQ(doc.comment_props(1, 7, q).value().author, "hi");
   EXPECT_EQ(doc.editable_objects(5, q).value().size(), 1u);
-  EXPECT_EQ(doc.field_look("Name", q).value().font, "Helv");
+  EXPECT_EQ(doc.field_look("Name", q).value().font, folium_forms::author::FieldFont::Courier);
   EXPECT_EQ(doc.field_check_style("Agree", q),
             std::optional(folium_forms::author::CheckStyle::Circle));
   EXPECT_EQ(doc.field_actions("Name", q).size(), 1u);

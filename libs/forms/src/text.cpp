@@ -1,6 +1,8 @@
 #include "text.hpp"
 
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 namespace folium_forms::detail {
 
@@ -56,6 +58,15 @@ std::size_t char_count(std::string_view text) {
     ++n;
   }
   return n;
+}
+
+std::string lower(std::string_view text) {
+  icu::UnicodeString s = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  s.toLower(icu::Locale::getRoot());
+  std::string out;
+  s.toUTF8String(out);
+  return out;
 }
 
 }  // namespace folium_forms::detail

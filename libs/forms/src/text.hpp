@@ -29,5 +29,7 @@ std::optional<double> read_decimal(std::string_view text);
 std::u32string chars(std::string_view text);
 std::string utf8(std::u32string_view text);
 std::size_t char_count(std::string_view text);
+// `text` with full Unicode lowercasing (language-neutral).
+std::string lower(std::string_view text);
 
 }  // namespace folium_forms::detail

@@ -385,7 +385,7 @@ struct Edit {
   };
   struct SetFieldScript {
     std::string name;
-    std::string kind;                   // "format", "keystroke", "validate" or "calculate"
+    std::string kind;  // "keystroke", "format", "validate", "calculate" or "mouse_up"
     std::optional<std::string> script;  // absent removes it
     friend bool operator==(const SetFieldScript&, const SetFieldScript&) = default;
   };

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the types of the feature libraries that the session carries in its edits
-// and errors but that are not built yet (measuring, form authoring,
-// redaction, editing, creation, signing, text recognition).
+// and errors but that are not built yet (measuring, redaction, editing, creation, signing,
+// text recognition).
 // Each holds only what the session reads or passes on; the errors hold their rendered
 // message. When a feature library lands, its own type replaces the stand-in here under the
 // same name, as page organisation's errors have.
@@ -21,6 +21,7 @@
 #include "folium/annot/edit.hpp"
 #include "folium/annot/links.hpp"
 #include "folium/cos/obj_ref.hpp"
+#include "folium/forms/author.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/forms/scripting.hpp"
 #include "folium/organize/error.hpp"
@@ -76,37 +77,6 @@ struct NewMeasurement {
 
 }  // namespace folium_measure
 
-namespace folium_forms {
-
-namespace author {
-// A request to create a field: its kind and the kind's options.
-struct NewField {
-  enum class Kind : std::uint8_t {
-    Text,
-    CheckBox,
-    Radio,
-    ComboBox,
-    ListBox,
-    Button,
-    Signature,
-    Date
-  };
-  Kind kind = Kind::Text;
-  std::vector<std::string> options;
-  friend bool operator==(const NewField&, const NewField&) = default;
-};
-
-// A change of a field's properties.
-struct FieldProps {
-  std::optional<std::string> name;
-  std::optional<std::string> tooltip;
-  std::optional<bool> read_only;
-  std::optional<bool> required;
-  friend bool operator==(const FieldProps&, const FieldProps&) = default;
-};
-}  // namespace author
-
-}  // namespace folium_forms
 
 namespace folium_redact {
 

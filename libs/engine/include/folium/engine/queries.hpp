@@ -25,6 +25,7 @@
 #include "folium/engine/foreign.hpp"
 #include "folium/forms/actions.hpp"
 #include "folium/forms/appearance.hpp"
+#include "folium/forms/author.hpp"
 #include "folium/organize/boxes.hpp"
 
 namespace folium_optimize::audit {
@@ -74,19 +75,6 @@ struct EditableObject {
 };
 }  // namespace folium_edit::objects
 
-namespace folium_forms {
-namespace author {
-// How a field's widget looks.
-struct Look {
-  std::string font;
-  double size = 0;
-  std::array<double, 3> text_color{0.0, 0.0, 0.0};
-  std::optional<std::array<double, 3>> border;
-  std::optional<std::array<double, 3>> fill;
-  friend bool operator==(const Look&, const Look&) = default;
-};
-}  // namespace author
-}  // namespace folium_forms
 
 namespace folium_a11y {
 // The accessibility rules, in the checker's numbering.

@@ -29,43 +29,57 @@ using Rect = std::array<double, 4>;
 
 // ---- Creating fields ----
 
+// The data of each kind of new field (kept outside `NewField` so that the kinds are
+// complete, and default-constructible, where the variant needs them).
+namespace new_field {
+struct Text {
+  bool multiline = false;
+  friend bool operator==(const Text&, const Text&) = default;
+};
+struct Date {
+  friend bool operator==(const Date&, const Date&) = default;
+};
+struct CheckBox {
+  friend bool operator==(const CheckBox&, const CheckBox&) = default;
+};
+struct Radio {
+  std::string export_value;          // the widget's on-state name
+  std::optional<std::string> group;  // the radio group to join or create
+  friend bool operator==(const Radio&, const Radio&) = default;
+};
+struct Combo {
+  std::vector<std::string> options;
+  bool editable = false;
+  friend bool operator==(const Combo&, const Combo&) = default;
+};
+struct List {
+  std::vector<std::string> options;
+  bool multi_select = false;
+  friend bool operator==(const List&, const List&) = default;
+};
+struct Button {
+  std::string caption;
+  friend bool operator==(const Button&, const Button&) = default;
+};
+struct Image {
+  friend bool operator==(const Image&, const Image&) = default;
+};
+struct Signature {
+  friend bool operator==(const Signature&, const Signature&) = default;
+};
+}  // namespace new_field
+
 // The kind of field to create, with the data of that kind.
 struct NewField {
-  struct Text {
-    bool multiline = false;
-    friend bool operator==(const Text&, const Text&) = default;
-  };
-  struct Date {
-    friend bool operator==(const Date&, const Date&) = default;
-  };
-  struct CheckBox {
-    friend bool operator==(const CheckBox&, const CheckBox&) = default;
-  };
-  struct Radio {
-    std::string export_value;          // the widget's on-state name
-    std::optional<std::string> group;  // the radio group to join or create
-    friend bool operator==(const Radio&, const Radio&) = default;
-  };
-  struct Combo {
-    std::vector<std::string> options;
-    bool editable = false;
-    friend bool operator==(const Combo&, const Combo&) = default;
-  };
-  struct List {
-    std::vector<std::string> options;
-    bool multi_select = false;
-    friend bool operator==(const List&, const List&) = default;
-  };
-  struct Button {
-    std::string caption;
-    friend bool operator==(const Button&, const Button&) = default;
-  };
-  struct Image {
-    friend bool operator==(const Image&, const Image&) = default;
-  };
-  struct Signature {
-    friend bool operator==(const Signature&, const Signature&) = default;
-  };
+  using Text = new_field::Text;
+  using Date = new_field::Date;
+  using CheckBox = new_field::CheckBox;
+  using Radio = new_field::Radio;
+  using Combo = new_field::Combo;
+  using List = new_field::List;
+  using Button = new_field::Button;
+  using Image = new_field::Image;
+  using Signature = new_field::Signature;
   std::variant<Text, Date, CheckBox, Radio, Combo, List, Button, Image, Signature> kind;
 
   // "Text", "Date", "Check Box", "Group", "Dropdown", "List Box", "Button", "Image",
