@@ -19,19 +19,8 @@ using forms_fixture::open_pdf;
 namespace author = folium_forms::author;
 using author::FieldProps;
 
-std::string written(const Object& o) {
-  std::vector<std::uint8_t> out;
-  folium_cos::writer::serialize(o, out);
-  return std::string(out.begin(), out.end());
-}
-
-std::string entry(const Document& doc, std::uint32_t num, std::string_view key) {
-  const auto obj = doc.get(num);
-  const auto* d = obj->as_dict();
-  if (!d) return "";
-  const auto* v = d->get(key);
-  return v ? written(*v) : "";
-}
+using forms_fixture::entry;
+using forms_fixture::written;
 
 // Text field T (5) with a widget of its own (6), list L (7, merged), check box C (8,
 // merged), locked text field K (9, merged).
@@ -47,13 +36,16 @@ std::string form() {
        "<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Length 0 >> stream\n\nendstream"});
 }
 
+// A record with `change` made to an empty one.
+template <class Change>
+FieldProps with(Change change) {
+  FieldProps p;
+  change(p);
+  return p;
+}
+
 TEST(SetProps, RefusesWhatCannotBeWritten) {
   const double inf = std::numeric_limits<double>::infinity();
-  const auto with = [](auto change) {
-    FieldProps p;
-    change(p);
-    return p;
-  };
   const struct {
     const char* what;
     std::string name;
@@ -108,11 +100,6 @@ TEST(SetProps, RefusesWhatCannotBeWritten) {
 }
 
 TEST(SetProps, WritesEachProperty) {
-  const auto with = [](auto change) {
-    FieldProps p;
-    change(p);
-    return p;
-  };
   const struct {
     const char* what;
     std::string name;

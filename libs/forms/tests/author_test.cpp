@@ -25,20 +25,8 @@ using forms_fixture::one_page;
 using forms_fixture::open_pdf;
 namespace author = folium_forms::author;
 
-std::string written(const Object& o) {
-  std::vector<std::uint8_t> out;
-  folium_cos::writer::serialize(o, out);
-  return std::string(out.begin(), out.end());
-}
-
-// The entry `key` of object `num`, written in PDF syntax ("" when absent).
-std::string entry(const Document& doc, std::uint32_t num, std::string_view key) {
-  const auto obj = doc.get(num);
-  const auto* d = obj->as_dict() ? obj->as_dict() : (obj->as_stream() ? &obj->as_stream()->dict : nullptr);
-  if (!d) return "";
-  const auto* v = d->get(key);
-  return v ? written(*v) : "";
-}
+using forms_fixture::entry;
+using forms_fixture::written;
 
 std::string decoded(const Document& doc, std::uint32_t num) {
   const auto obj = doc.get(num);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "folium/cos/document.hpp"
+#include "folium/cos/writer.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
@@ -41,6 +42,24 @@ inline const folium_forms::Field* named(const std::vector<folium_forms::Field>& 
   for (const auto& f : list)
     if (f.name == name) return &f;
   return nullptr;
+}
+
+// An object in PDF syntax.
+inline std::string written(const folium_cos::object::Object& o) {
+  std::vector<std::uint8_t> out;
+  folium_cos::writer::serialize(o, out);
+  return std::string(out.begin(), out.end());
+}
+
+// The entry `key` of object `num` (a stream's dictionary included) in PDF syntax; "" when
+// absent.
+inline std::string entry(const folium_cos::document::Document& doc, std::uint32_t num,
+                         std::string_view key) {
+  const auto obj = doc.get(num);
+  const auto* d = obj->as_dict() ? obj->as_dict() : (obj->as_stream() ? &obj->as_stream()->dict : nullptr);
+  if (!d) return "";
+  const auto* v = d->get(key);
+  return v ? written(*v) : "";
 }
 
 }  // namespace forms_fixture
