@@ -78,19 +78,27 @@ const char* key_of(BoxKind kind) {
 
 std::optional<Rect> rect_of(const Document& doc, const Object* value) {
   if (!value) return std::nullopt;
-  const auto resolved = doc.resolve(*value);
-  const Array* items = resolved->as_array();
+  // Only references are resolved: resolving a direct value would copy it, and this runs
+  // five times for every page.
+  folium_cos::document::SharedObject held;
+  const auto reached = [&](const Object& o, folium_cos::document::SharedObject& hold) {
+    if (!o.as_ref()) return &o;
+    hold = doc.resolve(o);
+    return hold.get();
+  };
+  const Array* items = reached(*value, held)->as_array();
   if (!items) return std::nullopt;
-  std::vector<double> numbers;
+  Rect numbers{};
+  std::size_t count = 0;
   for (const Object& item : *items) {
-    const auto element = doc.resolve(item);
+    folium_cos::document::SharedObject element_held;
+    const Object* element = reached(item, element_held);
     if (element->kind() != Object::Kind::Integer && element->kind() != Object::Kind::Real) continue;
-    numbers.push_back(*element->as_f64());
-    if (numbers.size() > 4) return std::nullopt;
+    if (count == 4) return std::nullopt;
+    numbers[count++] = *element->as_f64();
   }
-  if (numbers.size() != 4 || !finite({numbers[0], numbers[1], numbers[2], numbers[3]}))
-    return std::nullopt;
-  return normalised({numbers[0], numbers[1], numbers[2], numbers[3]});
+  if (count != 4 || !finite({numbers[0], numbers[1], numbers[2], numbers[3]})) return std::nullopt;
+  return normalised(numbers);
 }
 
 std::expected<std::vector<PageBoxes>, OrganizeError> page_boxes(const Document& doc) {

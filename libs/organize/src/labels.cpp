@@ -251,6 +251,7 @@ std::expected<void, OrganizeError> read_label_node(const Document& doc, const Ob
     if (!value) return std::unexpected(std::move(value.error()));
     if (const Array* a = (*value)->as_array()) {
       if (auto paid = charge(budget, (a->size() + 1) / 2); !paid) return paid;
+      ranges.reserve(ranges.size() + a->size() / 2);
       for (std::size_t i = 0; i + 1 < a->size(); i += 2) {
         const auto key = (*a)[i].as_int();
         if (!key || *key < 0) continue;
@@ -293,18 +294,20 @@ std::expected<std::vector<LabelRange>, OrganizeError> checked_ranges(const Docum
   std::unordered_set<ObjRef> visited;
   if (auto read = read_label_node(doc, *tree, 0, budget, visited, ranges, prefix_budget); !read)
     return std::unexpected(std::move(read.error()));
-  std::stable_sort(ranges.begin(), ranges.end(),
-                   [](const LabelRange& a, const LabelRange& b) { return a.start < b.start; });
+  // Trees are nearly always written in order: sorting is skipped for them.
+  const auto by_start = [](const LabelRange& a, const LabelRange& b) { return a.start < b.start; };
+  if (!std::is_sorted(ranges.begin(), ranges.end(), by_start))
+    std::stable_sort(ranges.begin(), ranges.end(), by_start);
   // Of ranges with one start the one read last wins.
-  std::vector<LabelRange> kept;
-  kept.reserve(ranges.size());
-  for (auto& range : ranges) {
-    if (!kept.empty() && kept.back().start == range.start)
-      kept.back() = std::move(range);
-    else
-      kept.push_back(std::move(range));
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    if (kept > 0 && ranges[kept - 1].start == ranges[i].start)
+      ranges[kept - 1] = std::move(ranges[i]);
+    else if (kept++ != i)
+      ranges[kept - 1] = std::move(ranges[i]);
   }
-  return kept;
+  ranges.resize(kept);
+  return ranges;
 }
 
 std::expected<void, OrganizeError> check_spans(std::span<const LabelRange> sorted,
