@@ -114,6 +114,15 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
          panels::bookmark_action(a,
                                  panels::BmAction{panels::BmAction::Kind::FromStructure, {}, {}});
        }},
+      {"comment.list",
+       [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Comments); }},
+      {"comment.hide_all",
+       [](FoliumApp& a, canvas::DocView* v) {
+         if (!v) return;
+         const folium_engine::Document* doc = a.session.get(v->doc);
+         const bool hide = doc == nullptr || !doc->render.hide_comments;
+         if (a.session.set_hide_comments(v->doc, hide)) v->invalidate_content();
+       }},
       {"page.rotate", [](FoliumApp& a, canvas::DocView* v) { rotate(a, v, 90); }},
       {"page.rotate_ccw", [](FoliumApp& a, canvas::DocView* v) { rotate(a, v, -90); }},
       {"page.delete",

@@ -416,6 +416,9 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
   const auto index = number_text::parse_u64(ascii::trim(value.substr(colon + 1)));
   if (!page || !index) return fail("comment: PAGE:INDEX");
   view->shown_comment = std::pair{*page == 0 ? 0 : *page - 1, *index == 0 ? 0 : *index - 1};
+  // The comment named is the selected one, and the Comments tab brings its card into sight.
+  view->selected_comment = view->shown_comment;
+  view->reveal_selection = true;
   return {};
 }
 

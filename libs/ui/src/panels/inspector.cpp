@@ -6,6 +6,7 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/panel.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -26,6 +27,16 @@ constexpr std::array<std::string_view, 11> kTitles{
     i18n::en("Signatures"), i18n::en("Accessibility Checker"),
     i18n::en("Tags"),       i18n::en("Search"),
     i18n::en("Compare")};
+
+// Whether comments may be added and changed: an editable document without restrictions,
+// or one whose permissions let annotations be modified.
+bool comments_editable(const folium_engine::Document* doc) {
+  if (doc == nullptr || !doc->editor) return false;
+  const auto summary = doc->security_summary();
+  if (!summary || summary->full_access) return true;
+  constexpr std::uint32_t kAnnotate = 1u << 5;
+  return (summary->permissions & kAnnotate) != 0;
+}
 
 // Whether the document's outline and pages may be changed.
 bool structure_editable(const folium_engine::Document* doc) {
@@ -74,6 +85,10 @@ void install_view_hooks(FoliumApp& app) {
       if (!view) return nullptr;
       const auto held = view->thumbs.find(page);
       return held == view->thumbs.end() ? nullptr : held->second.texture;
+    };
+  if (!hooks.reveal)
+    hooks.reveal = [active](std::uint64_t page, std::array<float, 4> rect) {
+      if (auto* view = active()) view->dest_flash = canvas::DestFlash{page, rect, 0};
     };
   if (!hooks.click_page)
     hooks.click_page = [active](PagesState& pages, std::uint64_t page, bool shift, bool ctrl) {
@@ -229,6 +244,20 @@ void right_panel(FoliumApp& app, Ui& ui) {
     if (editable && header_button("bookmark-plus", new_bookmark_tip()).clicked)
       out.bookmark = BmAction{BmAction::Kind::Add, {}, {}};
   }
+  if (tab == RightPanel::Comments) {
+    const bool hidden = doc != nullptr && doc->render.hide_comments;
+    out.command = comments_panel::header_controls(col.ui, right, cy, info.annotations,
+                                                  doc ? doc->generation : 0, view, hidden);
+    auto& search = view.comments.search;
+    if (header_button("search", i18n::t("Search comments")).clicked) {
+      if (search) {
+        search.reset();
+      } else {
+        search = std::string();
+        view.comments.focus_search = true;
+      }
+    }
+  }
   col.y += kRow + 6;
 
   // The filter row, then the paths it reveals.
@@ -276,7 +305,12 @@ void right_panel(FoliumApp& app, Ui& ui) {
   Column body(col.ui.child("inspector-body", area));
   body.y -= std::max(scroll, 0.0f);
   const float top = body.y;
-  if (tab == RightPanel::Bookmarks) {
+  std::optional<comments_panel::ListOutcome> listed;
+  if (tab == RightPanel::Comments) {
+    listed = comments_panel::show(body.ui, body.y, tokens, info, doc ? doc->generation : 0, view,
+                                  app.comment_prefs, comments_editable(doc),
+                                  comments_panel::Scroll{&scroll, area.height()});
+  } else if (tab == RightPanel::Bookmarks) {
     OutlineCx cx{out.expand, out.nav,   out.bookmark, out.renaming,
                  matches,    view.page, editable,     !folded.empty()};
     bookmarks_body(body, tokens, info, cx, info.outline_truncated);
@@ -288,6 +322,17 @@ void right_panel(FoliumApp& app, Ui& ui) {
     layers_body(body, tokens, info, out.layer);
   } else if (tab == RightPanel::Search) {
     search_body(body, tokens, info, view);
+  }
+  if (listed) {
+    if (listed->edit) out.edit = std::move(listed->edit);
+    if (listed->nav) out.nav = NavAction{NavAction::Reveal{listed->nav->page, listed->nav->rect}};
+    if (listed->copy && app.copy_text) app.copy_text(*listed->copy);
+    // The properties dialog and the make-default action are not built yet: their requests
+    // are taken, so that none outlives its frame, and the user is told.
+    if (std::exchange(view.comments.props_request, std::nullopt))
+      app.notify_fmt("`{id}` is not built yet", {{"id", "comment properties"}});
+    if (std::exchange(view.comments.default_request, std::nullopt))
+      app.notify_fmt("`{id}` is not built yet", {{"id", "make comment default"}});
   }
   scroll += std::exchange(pages.autoscroll, 0.0f);
   scroll = std::clamp(scroll, 0.0f, std::max(body.y - top - area.height(), 0.0f));

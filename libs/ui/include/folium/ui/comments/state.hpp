@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "folium/ui/comments/geometry.hpp"
 
@@ -39,6 +40,25 @@ struct CommentView {
   std::optional<std::pair<std::uint64_t, UserPoint>> attach_request;
   bool just_created = false;
   bool selection_from_page = false;
+
+  // The Comments tab's lasting state: the comments whose properties dialog and whose
+  // make-default action the inspector serves after drawing the list, the texts of the
+  // reply box and of the "Add a comment" box, the search box (shown while present) and
+  // its one-shot focus request, the order and the five exclusion lists (a comment whose
+  // key is in a list is not listed).
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> props_request;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> default_request;
+  std::string reply_text;
+  std::string comment_text;
+  std::optional<std::string> search;
+  bool focus_search = false;
+  enum class Sort : std::uint8_t { Page, Author, Date, Type, Color };
+  Sort sort = Sort::Page;
+  std::vector<std::string> hidden_types;
+  std::vector<std::string> hidden_authors;
+  std::vector<std::string> hidden_statuses;
+  std::vector<std::string> hidden_colors;
+  std::vector<std::string> hidden_checks;
 };
 
 }  // namespace folium_ui::comments
