@@ -25,7 +25,7 @@ namespace org = folium_organize;
 // Installs `run` as the entry of edit T: it gets the store and the edit's own value and
 // gives the library's result, whose error becomes the entry's message.
 template <class T, class Run>
-void entry(EditFeatures& features, Run run) {
+void organize_entry(EditFeatures& features, Run run) {
   features.ops[variant_number<T>()] =
       [run](Store& store, const Edit& edit, EditCtx&,
             const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
@@ -52,44 +52,44 @@ std::expected<void, E> ignoring_value(std::expected<T, E> result) {
 }  // namespace
 
 void install_organize(EditFeatures& f) {
-  entry<Edit::RotatePages>(f, [](Store& s, const Edit::RotatePages& e) {
+  organize_entry<Edit::RotatePages>(f, [](Store& s, const Edit::RotatePages& e) {
     return org::rotate_pages(s, e.pages, e.degrees);
   });
-  entry<Edit::DeletePages>(
+  organize_entry<Edit::DeletePages>(
       f, [](Store& s, const Edit::DeletePages& e) { return org::delete_pages(s, e.pages); });
-  entry<Edit::MovePages>(
+  organize_entry<Edit::MovePages>(
       f, [](Store& s, const Edit::MovePages& e) { return org::move_pages(s, e.pages, e.to); });
-  entry<Edit::InsertBlankPage>(f, [](Store& s, const Edit::InsertBlankPage& e) {
+  organize_entry<Edit::InsertBlankPage>(f, [](Store& s, const Edit::InsertBlankPage& e) {
     return ignoring_value(org::insert_blank_page(s, e.at, e.width, e.height));
   });
-  entry<Edit::DuplicatePages>(f, [](Store& s, const Edit::DuplicatePages& e) {
+  organize_entry<Edit::DuplicatePages>(f, [](Store& s, const Edit::DuplicatePages& e) {
     return org::duplicate_pages(s, e.pages);
   });
-  entry<Edit::AddBookmark>(f, [](Store& s, const Edit::AddBookmark& e) {
+  organize_entry<Edit::AddBookmark>(f, [](Store& s, const Edit::AddBookmark& e) {
     return ignoring_value(org::outline::add_bookmark(s, e.parent, e.index, e.title, e.page));
   });
-  entry<Edit::RenameBookmark>(f, [](Store& s, const Edit::RenameBookmark& e) {
+  organize_entry<Edit::RenameBookmark>(f, [](Store& s, const Edit::RenameBookmark& e) {
     return org::outline::rename_bookmark(s, e.path, e.title);
   });
-  entry<Edit::DeleteBookmark>(f, [](Store& s, const Edit::DeleteBookmark& e) {
+  organize_entry<Edit::DeleteBookmark>(f, [](Store& s, const Edit::DeleteBookmark& e) {
     return org::outline::delete_bookmark(s, e.path);
   });
-  entry<Edit::MoveBookmark>(f, [](Store& s, const Edit::MoveBookmark& e) {
+  organize_entry<Edit::MoveBookmark>(f, [](Store& s, const Edit::MoveBookmark& e) {
     return ignoring_value(org::outline::move_bookmark(s, e.path, e.new_parent, e.index));
   });
-  entry<Edit::SetBookmarkPage>(f, [](Store& s, const Edit::SetBookmarkPage& e) {
+  organize_entry<Edit::SetBookmarkPage>(f, [](Store& s, const Edit::SetBookmarkPage& e) {
     return org::outline::set_bookmark_page(s, e.path, e.page);
   });
-  entry<Edit::SetPageBox>(f, [](Store& s, const Edit::SetPageBox& e) {
+  organize_entry<Edit::SetPageBox>(f, [](Store& s, const Edit::SetPageBox& e) {
     return org::boxes::set_page_box(s, e.pages, static_cast<org::boxes::BoxKind>(e.box),
                                     change_of(e.setting));
   });
-  entry<Edit::SetInfo>(
+  organize_entry<Edit::SetInfo>(
       f, [](Store& s, const Edit::SetInfo& e) { return org::set_info(s, e.key, e.value); });
-  entry<Edit::NumberPages>(f, [](Store& s, const Edit::NumberPages& e) {
+  organize_entry<Edit::NumberPages>(f, [](Store& s, const Edit::NumberPages& e) {
     return org::labels::number_pages(s, e.first, e.last, e.style, e.prefix, e.start);
   });
-  entry<Edit::SetInitialView>(f, [](Store& s, const Edit::SetInitialView& e) {
+  organize_entry<Edit::SetInitialView>(f, [](Store& s, const Edit::SetInitialView& e) {
     return org::view::set_initial_view(s, e.view);
   });
   f.page_count = [](const Store& store) -> std::expected<std::size_t, std::string> {

@@ -24,8 +24,7 @@ using Kind = folium_engine::commands::Enablement::Kind;
 
 // The ids whose operation is not built yet. Each reaches the one stand-in below; an id
 // leaves this list when its operation arrives.
-constexpr std::string_view kNotBuilt[] = {
-    "create.multiple", "print.dialog"};
+constexpr std::string_view kNotBuilt[] = {"print.dialog"};
 
 // The ids whose actions work on the document's content (those with an action of their
 // own here excepted).
@@ -142,6 +141,8 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
       {"create.blank", [](FoliumApp& a, canvas::DocView*) { a.create_blank(); }},
       {"create.clipboard", [](FoliumApp& a, canvas::DocView*) { a.create_from_clipboard(); }},
       {"create.images", [](FoliumApp& a, canvas::DocView*) { a.create_from_images_dialog(); }},
+      {"create.multiple",
+       [](FoliumApp& a, canvas::DocView*) { a.pick_files(pickers::PickPurpose::CreatePdf, true); }},
       {"create.multiple_separate",
        [](FoliumApp& a, canvas::DocView*) {
          a.pick_files(pickers::PickPurpose::ConvertToFolder, true);

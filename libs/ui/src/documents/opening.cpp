@@ -17,6 +17,8 @@
 #include "ascii_text.hpp"
 #include "folium/cos/utf8.hpp"
 #include "folium/create/images.hpp"
+#include "folium/engine/sources.hpp"
+#include "folium/organize/combine.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
@@ -614,6 +616,45 @@ void convert_to_folder(FoliumApp& app, std::vector<std::string> paths) {
           app.notify_fmt("Left out: {names}", {{"names", names}});
         }
       });
+}
+
+void create_pdf_from_files(FoliumApp& app, const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  folium_organize::import::Combiner combiner;
+  std::size_t added = 0;
+  std::string left_out;
+  for (const auto& path : paths) {
+    auto [name, bytes] = files::read_named(path);
+    if (!bytes) return app.notify_fmt("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+    auto converted = app.session.convert_to_pdf(name, folium_cos::bytes::make_buffer(std::move(*bytes)));
+    if (!converted) {
+      left_out += (left_out.empty() ? "" : ", ") + name;
+      continue;
+    }
+    ++added;
+    const std::size_t dot = name.rfind('.');
+    const std::string part = dot == std::string::npos ? name : name.substr(0, dot);
+    auto source = folium_engine::open_source_with(part, converted->bytes, std::nullopt, app.session.features);
+    if (!source) return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", source.error().message()}});
+    if (auto ok = combiner.add(part, *source, std::nullopt); !ok)
+      return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", ok.error().message()}});
+  }
+  if (added == 0)
+    return app.notify_tr("None of those files can be made into a PDF; use PDFs, images or .txt files");
+  auto combined = std::move(combiner).finish();
+  if (!combined) return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", combined.error().message()}});
+  auto bytes = app.session.write_new(*combined);
+  if (!bytes) return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", bytes.error().message()}});
+  const std::size_t tabs = app.doc_views.size();
+  if (auto opened = app.open_created_bytes("Combined.pdf", std::move(*bytes)); !opened)
+    return app.notify_fmt("Couldn't open the result: {e}", {{"e", opened.error()}});
+  if (left_out.empty())
+    app.notify_fmt("Created a PDF from {n} files", {{"n", std::to_string(added)}});
+  else
+    app.notify_fmt("Created a PDF from {n} files; left out: {names}",
+                   {{"n", std::to_string(added)}, {"names", left_out}});
+  if (app.doc_views.size() > tabs && app.active_tab && *app.active_tab < app.doc_views.size())
+    app.doc_views[*app.active_tab].organize_grid = true;
 }
 
 }  // namespace create_ui

@@ -117,8 +117,8 @@ TEST(Execute, FileAndViewActions) {
   const auto tabs = app->doc_views.size();
   EXPECT_TRUE(app->execute("create.blank"));
   EXPECT_EQ(app->doc_views.size(), tabs + 1);
-  EXPECT_TRUE(app->execute("create.multiple"));
-  EXPECT_EQ(app->notification, "`create.multiple` is not built yet");
+  EXPECT_TRUE(app->execute("print.dialog"));
+  EXPECT_EQ(app->notification, "`print.dialog` is not built yet");
 
   // "view.theme" flips between light and dark, never to following the system.
   app->theme = folium_ui::Theme::System;

@@ -232,6 +232,37 @@ TEST_F(Opening, ConvertToFolderNames) {
   EXPECT_EQ(unused_output_name(dir.path().string(), "report.final", {}), "report.final.pdf");
 }
 
+TEST_F(Opening, CreatingOnePdfCombinesThePickedFilesInOrder) {
+  using folium_ui::create_ui::create_pdf_from_files;
+  const std::string two = write("two.pdf", folium_testing::blank_pdf(2));
+  const std::string notes = write("notes.txt", "some notes");
+  const std::string odd = write("odd.heic", "\x01\x02 not a picture");
+  create_pdf_from_files(*app, {two, odd, notes});
+  ASSERT_EQ(app->doc_views.size(), 1u);
+  EXPECT_EQ(app->notification, "Created a PDF from 2 files; left out: odd.heic");
+  EXPECT_TRUE(app->doc_views[0].organize_grid);
+  const auto* doc = app->session.get(app->doc_views[0].doc);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->display_name(), "Combined.pdf");
+  EXPECT_EQ(doc->info.pages.size(), 3u);
+  ASSERT_EQ(doc->info.outline.size(), 2u);
+  EXPECT_EQ(doc->info.outline[0].title, "two");
+  EXPECT_EQ(doc->info.outline[1].title, "notes");
+  EXPECT_EQ(doc->info.outline[1].page, std::optional<std::size_t>(2));
+
+  create_pdf_from_files(*app, {two});
+  EXPECT_EQ(app->notification, "Created a PDF from 1 files");
+  create_pdf_from_files(*app, {odd});
+  EXPECT_EQ(app->notification,
+            "None of those files can be made into a PDF; use PDFs, images or .txt files");
+  create_pdf_from_files(*app, {two, (dir / "gone.pdf").string()});
+  EXPECT_EQ(app->notification, "Couldn't read gone.pdf: No such file or directory");
+  EXPECT_EQ(app->doc_views.size(), 2u);
+  app->notification.reset();
+  create_pdf_from_files(*app, {});
+  EXPECT_FALSE(app->notification);
+}
+
 TEST_F(Opening, UnreadableFilesAndBytesBecomeTheNotification) {
   app->open_path(write("notes.bin", "just some notes"));
   ASSERT_TRUE(app->notification);

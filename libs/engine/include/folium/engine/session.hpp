@@ -16,6 +16,7 @@
 
 #include "folium/cos/writer.hpp"
 #include "folium/create/images.hpp"
+#include "folium/engine/combine.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/edit.hpp"
@@ -28,6 +29,7 @@
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/render/reading/reading_colors.hpp"
 #include "folium/render/structure/object.hpp"
+#include "folium/organize/combine.hpp"
 #include "folium/xfdf/format.hpp"
 
 namespace folium_engine {
@@ -140,6 +142,32 @@ class Session {
       const std::vector<folium_create::ImageFile>& files) const;
   std::expected<Buffer, EditError> create_from_images_with_resolution(
       const std::vector<folium_create::ImageFile>& files, std::optional<double> dpi) const;
+
+  // ---- Combining, splitting and extracting (new files; no open document changes) ----
+  // Combines the sources in order; sources with the same key (`keys[k]` for source k)
+  // are one file read once; source k is read with `passwords[k]`.
+  std::expected<Buffer, EditError> combine_grouped(
+      const std::vector<CombineSource>& sources, const std::vector<std::uint64_t>& keys,
+      const std::vector<std::optional<std::string>>& passwords) const;
+  // The same, giving the field renames too; `keep_names` renames nothing.
+  std::expected<std::pair<Renames, Buffer>, EditError> combine_grouped_reporting(
+      const std::vector<CombineSource>& sources, const std::vector<std::uint64_t>& keys,
+      const std::vector<std::optional<std::string>>& passwords, bool keep_names) const;
+  // The renames combining would make, one list per source (empty for an unreadable one).
+  std::vector<Renames> combine_field_conflicts(
+      const std::vector<CombineSource>& sources,
+      const std::vector<std::optional<std::string>>& passwords) const;
+  // A staged file as PDF bytes: the same buffer for a PDF (or a file named .pdf).
+  std::expected<Buffer, EditError> as_pdf(const std::string& name, const Buffer& bytes) const;
+  std::expected<std::vector<SplitPart>, EditError> split(
+      DocId id, const folium_organize::import::SplitRule& rule) const;
+  // Parts no bigger than `max_bytes` as far as single-page files tell (a page larger on
+  // its own makes a part of its own).
+  std::expected<std::vector<SplitPart>, EditError> split_by_size(DocId id,
+                                                                 std::uint64_t max_bytes) const;
+  // The pages top-level bookmarks lead to, sorted, one per page.
+  std::vector<BookmarkSplit> bookmark_splits(DocId id) const;
+  std::expected<Buffer, EditError> extract(DocId id, const Pages& pages) const;
 
   // ---- Opening ----
   std::expected<DocId, folium_render::OpenError> open(std::string name,

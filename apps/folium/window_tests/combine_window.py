@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Real-window test of making one PDF from several files, as a new user does it: from Home,
+"Create PDF from multiple files…" chosen in the command palette asks for the files (the
+file picker answers with first.pdf, three coloured pages, and second.pdf, one page that
+carries an attached notes.txt); the tab "Combined.pdf" opens in the page grid with
+"Created a PDF from 2 files". Saved with Ctrl+S through the Save dialog (zenity, driven
+with xdotool where both are installed), the file is read by qpdf (its check, the four
+pages, a bookmark per file opening that file's first page, the attachment) and by
+pdftotext. The screenshot combine-grid.png is kept in OUT_DIR.
+
+    combine_window.py QUIRE_EXE OUT_DIR
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, wait_until  # noqa: E402
+
+COMMAND = "Create PDF from multiple files"
+
+
+def appendix_pdf():
+    """One page saying "Appendix" with notes.txt attached to the document."""
+    return qw.pdf_file([
+        b"<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(notes.txt) 7 0 R] >> >> >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        b"/Resources << /Font << /F1 5 0 R >> >> >>",
+        qw.stream(b"BT /F1 48 Tf 72 600 Td (Appendix) Tj ET"),
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        qw.stream(b"remember the milk", b"/Type /EmbeddedFile"),
+        b"<< /Type /Filespec /F (notes.txt) /UF (notes.txt) /EF << /F 6 0 R >> >>",
+    ])
+
+
+def tool(*argv):
+    return subprocess.run(list(argv), capture_output=True, text=True)
+
+
+def save_active(quire, target):
+    """Ctrl+S on a document without a path asks where to save it; the dialog gets `target`."""
+    if not (shutil.which("zenity") and shutil.which("xdotool")):
+        return False
+    quire.call("ui.key", {"key": "S", "modifiers": ["ctrl"]})
+    dialog = wait_until("the save dialog shows", 30, lambda: qw.xdotool(
+        "search", "--onlyvisible", "--name", "zenity").split())
+    if not dialog:
+        return False
+    qw.xdotool("windowfocus", "--sync", dialog[0])
+    qw.xdotool("key", "--clearmodifiers", "ctrl+a")
+    qw.xdotool("type", "--delay", "20", target)
+    qw.xdotool("key", "Return")
+    return wait_until(f"{target} is saved", 30, lambda: os.path.exists(target)) is not None
+
+
+def judged(path):
+    check(tool("qpdf", "--check", path).returncode == 0, f"qpdf --check passes {path}")
+    shown = tool("qpdf", "--json", "--json-key=pages", "--json-key=outlines",
+                 "--json-key=attachments", path)
+    if not check(shown.returncode in (0, 3), f"qpdf --json reads {path}: {shown.stderr}"):
+        return
+    view = json.loads(shown.stdout)
+    check(len(view["pages"]) == 4, f"the saved file holds both files' four pages: {len(view['pages'])}")
+    marks = [(o["title"], o.get("destpageposfrom1")) for o in view["outlines"]]
+    check(marks == [("first", 1), ("second", 4)], f"a bookmark per file at its first page: {marks}")
+    check("notes.txt" in view["attachments"], f"the attachment is carried: {list(view['attachments'])}")
+    last = tool("pdftotext", "-f", "4", "-l", "4", path, "-").stdout
+    check("Appendix" in last, f"pdftotext finds the second file's page last: {last!r}")
+
+
+def run(q, window, out_dir, picker_log):
+    wait_until("Home shows", 30, lambda: q.call("ui.state")["home"])
+    x = qw.x_window(window.program)
+    qw.xdotool("windowfocus", "--sync", x)
+    q.call("ui.set", {"key": "palette", "value": COMMAND})
+    check(wait_until("the palette lists the command", 10,
+                     lambda: q.call("ui.inspect", {"query": COMMAND})["widgets"]),
+          f"the palette lists \"{COMMAND}\"")
+    time.sleep(0.5)
+    qw.xdotool("key", "--window", x, "Return")
+    state = qw.wait_documents(q, "the combined document opens")
+    if not check(state is not None, "a tab opens"):
+        return
+    asked = open(picker_log, encoding="utf-8").read() if os.path.exists(picker_log) else ""
+    check("--multiple" in asked, f"the picker is asked for several files: {asked!r}")
+    doc = state["documents"][0]
+    check(doc.get("name") == "Combined.pdf", f"the tab is Combined.pdf: {doc.get('name')}")
+    check(doc.get("pages") == 4, f"it holds four pages: {doc.get('pages')}")
+    check(wait_until("the page grid shows", 10,
+                     lambda: (q.call("ui.state").get("active") or {}).get("organize") is True),
+          "the tab shows the page grid")
+    notice = q.call("ui.state").get("notice")
+    check(notice == "Created a PDF from 2 files", f"the notification: {notice!r}")
+    time.sleep(3)
+    q.screenshot(os.path.join(out_dir, "combine-grid.png"))
+    target = window.path("combined-saved.pdf")
+    if save_active(q, target):
+        judged(target)
+    q.call("ui.quit")
+
+
+def main():
+    quire, out_dir = qw.arguments()
+    work = tempfile.mkdtemp(prefix="quire-combine-")
+    docs = os.path.join(work, "docs")
+    # The picker's stand-in answers the question for several files with first.pdf and
+    # second.pdf (GTK's chooser takes only one typed path), noting how it was asked; the
+    # Save question goes to the real zenity.
+    programs = os.path.join(work, "programs")
+    os.makedirs(programs)
+    picker_log = os.path.join(work, "picker.txt")
+    with open(os.path.join(programs, "zenity"), "w", encoding="utf-8") as f:
+        f.write("#!/bin/sh\n"
+                "case \" $* \" in *\" --multiple \"*)\n"
+                f"  printf '%s\\n' \"$@\" > '{picker_log}'\n"
+                f"  printf '%s\\036%s\\n' '{docs}/first.pdf' '{docs}/second.pdf'\n"
+                "  exit 0;;\n"
+                "esac\n"
+                "exec /usr/bin/zenity \"$@\"\n")
+    os.chmod(os.path.join(programs, "zenity"), 0o755)
+    window = qw.session(quire, {}, lambda client, w: run(client, w, out_dir, picker_log),
+                        folder=work, programs=programs,
+                        beside={"first.pdf": qw.three_pages_pdf(), "second.pdf": appendix_pdf()})
+    return qw.outcome(window.work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,170 @@
+// Combining and splitting, which the window waits for: 50 files of 100 pages combined into
+// one and written, beside `qpdf --empty --pages f1.pdf … f50.pdf -- out.pdf` (x_qpdf: ours
+// over qpdf's; target at most 1.5); a 1,000-page file split into single pages, each
+// written, as the session's split does it, beside `qpdf --split-pages` (target at most 2);
+// and the session's split by size of the same file into four parts, with the peak of the
+// memory in use over the source file's size (peak_over_source; target under 3).
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "bench_peers.hpp"
+#include "memory_in_use.hpp"
+#include "folium/cos/document.hpp"
+#include "folium/cos/writer.hpp"
+#include "folium/engine/fakes/fakes.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/organize/combine.hpp"
+#include "folium/testing/pdf_writer.hpp"
+
+namespace {
+
+using folium_cos::document::Document;
+
+// `pages` pages, each with its own content stream of about 1.5 kB, sharing one font set
+// (font, descriptor, a 2 kB font file); `tag` makes the files of a combine differ.
+std::string pages_file(std::size_t pages, const std::string& tag) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                   "<< /Type /Font /Subtype /TrueType /BaseFont /F" + tag +
+                                       " /FontDescriptor 4 0 R >>",
+                                   "<< /Type /FontDescriptor /FontName /F" + tag + " /FontFile2 5 0 R >>",
+                                   "<< /Length 2048 >>\nstream\n" + std::string(2048, 'f') +
+                                       "\nendstream"};
+  std::string kids;
+  for (std::size_t i = 0; i < pages; ++i) {
+    const std::size_t page = objects.size() + 1;
+    kids += std::to_string(page) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                      std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+    std::string text;
+    for (int line = 0; line < 40; ++line)
+      text += "BT /F1 12 Tf 72 " + std::to_string(720 - 15 * line) + " Td (" + tag + " page " +
+              std::to_string(i + 1) + ") Tj ET\n";
+    objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text +
+                      "\nendstream");
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  return folium_testing::write_pdf(objects);
+}
+
+folium_cos::bytes::Buffer buffer(const std::string& text) {
+  return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+void BM_Combine50FilesOf100Pages(benchmark::State& state) {
+  static const std::vector<std::string> files = [] {
+    std::vector<std::string> out;
+    for (int i = 0; i < 50; ++i) out.push_back(pages_file(100, "file" + std::to_string(i)));
+    return out;
+  }();
+  std::vector<folium_cos::bytes::Buffer> buffers;
+  for (const auto& f : files) buffers.push_back(buffer(f));
+  const double start = folium_bench::thread_seconds();
+  for (auto _ : state) {
+    folium_organize::import::Combiner combiner;
+    for (std::size_t i = 0; i < buffers.size(); ++i) {
+      auto doc = Document::open(buffers[i]);
+      if (!doc || !combiner.add("file" + std::to_string(i), *doc, std::nullopt)) {
+        state.SkipWithError("a file was not added");
+        return;
+      }
+    }
+    auto combined = std::move(combiner).finish();
+    if (!combined) {
+      state.SkipWithError(combined.error().message().c_str());
+      return;
+    }
+    auto written = folium_cos::writer::write_full(*combined, {});
+    if (!written) {
+      state.SkipWithError("the write failed");
+      return;
+    }
+    benchmark::DoNotOptimize(written->size());
+  }
+  const double ours =
+      folium_bench::thread_seconds_since(start) / static_cast<double>(state.iterations());
+  std::vector<std::unique_ptr<folium_bench::PeerFile>> peers;
+  std::string list;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    peers.push_back(std::make_unique<folium_bench::PeerFile>("f" + std::to_string(i) + ".pdf", files[i]));
+    list += " " + peers.back()->path();
+  }
+  const std::string out = peers.front()->path() + ".out.pdf";
+  const auto qpdf = folium_bench::net_seconds(
+      "qpdf --empty --pages" + list + " -- " + out,
+      "qpdf --empty --pages " + peers.front()->path() + " 1 -- " + out);
+  if (qpdf && *qpdf > 0) {
+    state.counters["qpdf_ms"] = *qpdf * 1000.0;
+    state.counters["x_qpdf"] = ours / *qpdf;
+    folium_bench::label_net_peer(state, "qpdf");
+  }
+}
+BENCHMARK(BM_Combine50FilesOf100Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+folium_engine::Session session_with(const std::string& pdf, folium_engine::DocId& id) {
+  folium_engine::Session s;
+  s.features = folium_engine::fakes::features();
+  s.features.processors = [] { return 2u; };
+  id = *s.open("bench.pdf", std::nullopt, buffer(pdf), std::nullopt);
+  return s;
+}
+
+void BM_Split1000PagesIntoSinglePages(benchmark::State& state) {
+  static const std::string file = pages_file(1000, "split");
+  folium_engine::DocId id;
+  folium_engine::Session s = session_with(file, id);
+  const double start = folium_bench::thread_seconds();
+  for (auto _ : state) {
+    auto parts = s.split(id, folium_organize::import::SplitRule::every_n(1));
+    if (!parts || parts->size() != 1000) {
+      state.SkipWithError("the split failed");
+      return;
+    }
+    benchmark::DoNotOptimize(parts->size());
+  }
+  const double ours =
+      folium_bench::thread_seconds_since(start) / static_cast<double>(state.iterations());
+  const folium_bench::PeerFile whole("big.pdf", file);
+  const folium_bench::PeerFile single("one.pdf", pages_file(1, "split"));
+  const auto qpdf = folium_bench::net_seconds(
+      "qpdf --split-pages " + whole.path() + " " + whole.path() + "-%d.pdf",
+      "qpdf --split-pages " + single.path() + " " + single.path() + "-%d.pdf");
+  if (qpdf && *qpdf > 0) {
+    state.counters["qpdf_ms"] = *qpdf * 1000.0;
+    state.counters["x_qpdf"] = ours / *qpdf;
+    folium_bench::label_net_peer(state, "qpdf");
+  }
+}
+BENCHMARK(BM_Split1000PagesIntoSinglePages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SplitBySize1000PagesPeakMemory(benchmark::State& state) {
+  static const std::string file = pages_file(1000, "split");
+  folium_engine::DocId id;
+  folium_engine::Session s = session_with(file, id);
+  double worst = 0;
+  for (auto _ : state) {
+    const std::int64_t before = folium_bench_memory::live.load();
+    folium_bench_memory::peak.store(before);
+    auto parts = s.split_by_size(id, file.size() / 4);
+    if (!parts || parts->empty()) {
+      state.SkipWithError("the split failed");
+      return;
+    }
+    const double grown = static_cast<double>(folium_bench_memory::peak.load() - before);
+    worst = std::max(worst, grown / static_cast<double>(file.size()));
+    state.counters["parts"] = static_cast<double>(parts->size());
+  }
+  state.counters["peak_over_source"] = worst;
+  state.counters["source_MiB"] = static_cast<double>(file.size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_SplitBySize1000PagesPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,53 @@
+#pragma once
+// What the session's combine, split and extract operations take and give, and the page
+// filter of the rotate dialog and the page grid.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "folium/engine/features.hpp"
+#include "folium/render/inspect/doc_info.hpp"
+
+namespace folium_engine {
+
+// One file to combine; the list order is the page order of the result.
+struct CombineSource {
+  std::string name;  // the part's name, used in every message about it
+  Buffer bytes;      // always PDF (see `Session::as_pdf`)
+  // Page numbers and ranges as the print range takes them; none or blank: every page.
+  std::optional<std::string> pages;
+};
+
+// Field renames of a combine: (name before, name after).
+using Renames = std::vector<std::pair<std::string, std::string>>;
+
+// One file of a split: its first and last page counted from 1, and its bytes.
+struct SplitPart {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  Buffer bytes;
+};
+
+// Where a top-level bookmark starts a part.
+struct BookmarkSplit {
+  std::size_t page = 0;
+  std::string title;
+  friend bool operator==(const BookmarkSplit&, const BookmarkSplit&) = default;
+};
+
+// 1: even page numbers (odd 0-based indices); 2: odd page numbers.
+enum class PageParity : std::uint8_t { All = 0, Even = 1, Odd = 2 };
+// 1: wider than high; 2: not wider than high (square pages count as portrait).
+enum class PageOrientation : std::uint8_t { Any = 0, Landscape = 1, Portrait = 2 };
+
+// The listed indices (order and repeats kept) that are pages of the summary and pass both.
+std::vector<std::size_t> filter_pages(const folium_render::inspect::DocInfo& info,
+                                      const std::vector<std::size_t>& pages, PageParity parity,
+                                      PageOrientation orientation);
+
+}  // namespace folium_engine
