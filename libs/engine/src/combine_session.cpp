@@ -11,6 +11,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/engine/sources.hpp"
 #include "folium/organize/field_names.hpp"
+#include "folium/organize/import.hpp"
 #include "folium/organize/outline_list.hpp"
 #include "folium/organize/page_tree.hpp"
 #include "folium/print/range.hpp"
@@ -166,13 +167,14 @@ std::expected<std::vector<SplitPart>, EditError> Session::split(DocId id,
                                                                 const SplitRule& rule) const {
   auto store = pages_source(*this, id, "splitting the document");
   if (!store) return std::unexpected(store.error());
-  auto count = folium_organize::page_count(**store);
-  if (!count) return std::unexpected(organize_error(count.error()));
+  // The pages are listed once for all the parts.
+  auto listed = folium_organize::walk(**store);
+  if (!listed) return std::unexpected(organize_error(listed.error()));
   std::vector<SplitPart> parts;
-  for (const auto& range : folium_organize::import::split_ranges(*count, rule)) {
+  for (const auto& range : folium_organize::import::split_ranges(listed->size(), rule)) {
     std::vector<std::size_t> pages(range.end - range.start);
     for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = range.start + i;
-    auto extracted = folium_organize::import::extract_pages(**store, pages);
+    auto extracted = folium_organize::import::extract_listed_pages(**store, *listed, pages);
     if (!extracted) return std::unexpected(organize_error(extracted.error()));
     auto bytes = write_new(*extracted);
     if (!bytes) return std::unexpected(bytes.error());
@@ -185,16 +187,16 @@ std::expected<std::vector<SplitPart>, EditError> Session::split_by_size(
     DocId id, std::uint64_t max_bytes) const {
   auto store = pages_source(*this, id, "splitting the document");
   if (!store) return std::unexpected(store.error());
-  auto count = folium_organize::page_count(**store);
-  if (!count) return std::unexpected(organize_error(count.error()));
+  auto listed = folium_organize::walk(**store);
+  if (!listed) return std::unexpected(organize_error(listed.error()));
   std::vector<std::size_t> cuts;
   std::uint64_t sum = 0;
-  for (std::size_t k = 0; k < *count; ++k) {
+  for (std::size_t k = 0; k < listed->size(); ++k) {
     // Each page file is measured and let go at once, so only one is held at a time.
     std::uint64_t size = 0;
     {
       const std::size_t page[] = {k};
-      auto extracted = folium_organize::import::extract_pages(**store, page);
+      auto extracted = folium_organize::import::extract_listed_pages(**store, *listed, page);
       if (!extracted) return std::unexpected(organize_error(extracted.error()));
       auto bytes = write_new(*extracted);
       if (!bytes) return std::unexpected(bytes.error());

@@ -99,6 +99,14 @@ std::expected<Imported, OrganizeError> import_pages_mapped(Document& target,
                                                            bool keep_names) {
   auto from = walk(source);
   if (!from) return std::unexpected(from.error());
+  return import_listed_pages(target, source, *from, pages, position, keep_names);
+}
+
+std::expected<Imported, OrganizeError> import_listed_pages(Document& target, const Document& source,
+                                                           const PageList& source_pages,
+                                                           std::span<const std::size_t> pages,
+                                                           std::size_t position, bool keep_names) {
+  const PageList* from = &source_pages;
   for (std::size_t index : pages)
     if (index >= from->size()) return std::unexpected(OrganizeError::no_such_page(index));
   auto into = walk(target);

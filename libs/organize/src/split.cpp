@@ -120,8 +120,16 @@ std::vector<PageRange> split_ranges(std::size_t page_count, const SplitRule& rul
 
 std::expected<Document, OrganizeError> extract_pages(const Document& source,
                                                      std::span<const std::size_t> pages) {
+  auto listed = walk(source);
+  if (!listed) return std::unexpected(listed.error());
+  return extract_listed_pages(source, *listed, pages);
+}
+
+std::expected<Document, OrganizeError> extract_listed_pages(const Document& source,
+                                                            const PageList& source_pages,
+                                                            std::span<const std::size_t> pages) {
   Document out = Document::new_empty();
-  auto imported = import_pages_mapped(out, source, pages, 0, true);
+  auto imported = import_listed_pages(out, source, source_pages, pages, 0, true);
   if (!imported) return std::unexpected(imported.error());
   for (const char* key : {"Title", "Author", "Subject", "Keywords"}) {
     const auto text = info(source, key);

@@ -12,6 +12,7 @@
 
 #include "folium/organize/copier.hpp"
 #include "folium/organize/error.hpp"
+#include "folium/organize/page_tree.hpp"
 
 namespace folium_organize::import {
 
@@ -35,6 +36,19 @@ std::expected<Imported, OrganizeError> import_pages_mapped(Document& target,
                                                            std::span<const std::size_t> pages,
                                                            std::size_t position,
                                                            bool keep_names);
+
+// `import_pages_mapped` with the source's pages already listed (`walk`), for callers that
+// import from one source many times.
+std::expected<Imported, OrganizeError> import_listed_pages(Document& target, const Document& source,
+                                                           const PageList& source_pages,
+                                                           std::span<const std::size_t> pages,
+                                                           std::size_t position, bool keep_names);
+
+// `extract_pages` with the source's pages already listed (`walk`), for a split that
+// extracts from one source many times.
+std::expected<Document, OrganizeError> extract_listed_pages(const Document& source,
+                                                            const PageList& source_pages,
+                                                            std::span<const std::size_t> pages);
 
 // `import_pages_mapped`, then the resources it made merged with identical ones of the
 // target. Gives the new pages and the renames.
