@@ -31,8 +31,9 @@ struct Composer {
 
 // The comment tools' part of a tab beside its selection and composer: the gesture in
 // progress, whether Escape cancelled the press still held, where the last secondary
-// click and the last attachment click were (page, user point), and whether the edit
-// waiting was made by a typed-comment tool.
+// click and the last attachment click were (page, user point), whether the edit
+// waiting was made by a typed-comment tool, and the comment (page, index) whose
+// properties are asked for or whose look is to become its tool's default.
 struct CommentView {
   std::optional<Gesture> gesture;
   bool cancelled = false;
