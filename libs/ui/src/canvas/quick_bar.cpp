@@ -15,6 +15,7 @@
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/comments/quick_controls.hpp"
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -216,7 +217,10 @@ void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
   const bool controls = tool.kind == Kind::Comment;
   float inner_h = 6 * kButton + 5 * kSpacing;
   if (sizes) inner_h += 2 * kSpacing + 16 + 24;
-  if (controls) inner_h += kSpacing + 9;
+  if (controls) {
+    const auto n = static_cast<float>(comments::control_count(tool.comment));
+    inner_h += kSpacing + 9 + kSpacing + n * comments::kControlSide + (n - 1) * comments::kControlGap;
+  }
   // The column is as wide as its widest item: the size label and field may outgrow the
   // buttons.
   const theme::FontId size_font{"proportional", 12};
@@ -309,19 +313,16 @@ void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
     const Rect sep{at.x, at.y, at.x + kButton, at.y + 9};
     bar.painter().line({sep.x0 + 6, sep.y0 + 4.5f}, {sep.x1 - 6, sep.y0 + 4.5f}, tokens.border, 1);
     next(9);
-    if (app.quick_bar_controls) {
-      Ui inner = bar.child("comment-controls", {at.x, at.y, at.x + kButton, area.y1});
-      if (const auto change = app.quick_bar_controls(inner, tool.comment, app.comment_prefs))
-        if (const auto target = restyle_target(app, tool.comment)) {
-          folium_engine::Edit::SetAnnotationStyle edit;
-          edit.page = target->first;
-          edit.index = target->second;
-          edit.stroke = change->stroke;
-          edit.width = change->width;
-          edit.opacity = change->opacity;
-          app.apply_edit(folium_engine::Edit{std::move(edit)});
-        }
-    }
+    Ui inner = bar.child("comment-controls", {at.x, at.y, at.x + kButton, area.y1});
+    if (const auto colour = comments::quick_bar_controls(inner, at, tool.comment,
+                                                         app.comment_prefs, app.keep_tool_selected))
+      if (const auto target = restyle_target(app, tool.comment)) {
+        folium_engine::Edit::SetAnnotationStyle edit;
+        edit.page = target->first;
+        edit.index = target->second;
+        edit.stroke = *colour;
+        app.apply_edit(folium_engine::Edit{std::move(edit)});
+      }
   }
   if (run) app.execute(*run);
 }

@@ -174,12 +174,6 @@ TEST_F(QuickBar, AStylePickedForTheToolRestylesOnlyAMatchingSelectedComment) {
   reply.index = 1;
   reply.in_reply_to = "1 0 R";
   doc->info.annotations = {line, reply};
-  int picks = 0;
-  app->quick_bar_controls = [&](loom_ui::gui::Ui&, CommentTool,
-                                folium_ui::comments::CommentPrefs&) -> std::optional<StyleChange> {
-    if (picks-- <= 0) return std::nullopt;
-    return StyleChange{folium_engine::Color{0, 0, 1}, std::nullopt, std::nullopt};
-  };
   struct Case {
     CommentTool tool;
     std::uint64_t index;
@@ -190,8 +184,9 @@ TEST_F(QuickBar, AStylePickedForTheToolRestylesOnlyAMatchingSelectedComment) {
     app->notification.reset();
     app->quick_tool = QuickTool::of(c.tool);
     app->doc_views[0].selected_comment = {0, c.index};
-    picks = 1;
     frame();
+    click("Colour");
+    click("Blue");
     // The edit reaches the session, whose annotation layer answers through the seam.
     EXPECT_EQ(app->notification.value_or("").starts_with("Change comment properties"), c.edits)
         << static_cast<int>(c.tool) << " " << app->notification.value_or("");

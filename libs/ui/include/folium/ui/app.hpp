@@ -539,11 +539,9 @@ class FoliumApp {
   std::function<std::string()> paste_text;
   std::vector<QueuedCommand> queued_commands;
   PointerTool pointer_tool = PointerTool::Select;
-  // The page tool as the quick bar shows it, the tool of each of its comment groups and
-  // the comment tool's controls drawn inside it.
+  // The page tool as the quick bar shows it and the tool of each of its comment groups.
   canvas::QuickTool quick_tool;
   canvas::QuickTools quick_tools = canvas::kDefaultQuickTools;
-  canvas::QuickBarControls quick_bar_controls;
   // The tool Space handed the pointer over from, while Space is held.
   std::optional<PointerTool> saved_tool;
   // Whether Space is held down (the window shell follows its presses and releases).

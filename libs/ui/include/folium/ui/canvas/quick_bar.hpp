@@ -1,8 +1,8 @@
 #pragma once
 // The quick bar: the floating tool column at the top left of a tab's pages. It picks the
 // window's page tool (Select, Hand, the three comment groups, Fill & Sign) and their
-// menus, shows the Fill & Sign text size, and passes a style picked in the comment tool's
-// controls on to the selected comment.
+// menus, shows the Fill & Sign text size and the comment tool's controls, and passes a
+// colour picked there on to the selected comment.
 
 #include <functional>
 #include <optional>
@@ -18,19 +18,6 @@ class FoliumApp;
 }
 
 namespace folium_ui::canvas {
-
-// A style the user picked in a comment tool's controls this frame.
-struct StyleChange {
-  std::optional<folium_engine::Color> stroke;
-  std::optional<double> width;
-  std::optional<double> opacity;
-  friend bool operator==(const StyleChange&, const StyleChange&) = default;
-};
-
-// The comment tool's own controls inside the bar (they store the tool's style themselves);
-// none installed draws nothing.
-using QuickBarControls = std::function<std::optional<StyleChange>(
-    loom_ui::gui::Ui& ui, CommentTool tool, comments::CommentPrefs& prefs)>;
 
 // The comment tool that makes an annotation of this subtype (and intent).
 std::optional<CommentTool> tool_for(std::string_view subtype, std::optional<std::string_view> intent);
