@@ -104,6 +104,19 @@ def three_pages_pdf():
     return pdf_file(objects)
 
 
+def qpdf_annotations(pdf):
+    """The annotation dictionaries of a PDF as qpdf --json lists them."""
+    data = json.loads(subprocess.run(["qpdf", "--json", pdf], capture_output=True, text=True,
+                                     timeout=60).stdout)
+    objects = data.get("qpdf", [{}, {}])[1] if "qpdf" in data else data.get("objects", {})
+    found = []
+    for value in objects.values():
+        body = value.get("value", value) if isinstance(value, dict) else value
+        if isinstance(body, dict) and body.get("/Type") == "/Annot":
+            found.append(body)
+    return found
+
+
 def xdotool(*args):
     """xdotool's output for real X input and window look-ups."""
     return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=60).stdout.strip()

@@ -16,7 +16,6 @@ and comments-note.png in OUT_DIR. Exits 0 when every check holds, 77 when xdotoo
 is missing.
 """
 
-import json
 import os
 import shutil
 import subprocess
@@ -112,18 +111,6 @@ def type_note(q, window, out_dir):
     save(q, window, x)
 
 
-def annotations(pdf):
-    data = json.loads(subprocess.run(["qpdf", "--json", pdf], capture_output=True, text=True,
-                                     timeout=60).stdout)
-    objects = data.get("qpdf", [{}, {}])[1] if "qpdf" in data else data.get("objects", {})
-    found = []
-    for key, value in objects.items():
-        body = value.get("value", value) if isinstance(value, dict) else value
-        if isinstance(body, dict) and body.get("/Type") == "/Annot":
-            found.append(body)
-    return found
-
-
 def main():
     if shutil.which("xdotool") is None or shutil.which("qpdf") is None:
         print("xdotool or qpdf is not installed: skipped")
@@ -150,7 +137,7 @@ def main():
                         folder=folder, extra_env={"USER": USER})
     check(subprocess.run(["qpdf", "--check", saved], capture_output=True, timeout=60).returncode == 0,
           "qpdf --check passes on the saved file")
-    found = annotations(saved)
+    found = qw.qpdf_annotations(saved)
     squares = [a for a in found if a.get("/Subtype") == "/Square"]
     texts = [a for a in found if a.get("/Subtype") == "/Text"]
     popups = [a for a in found if a.get("/Subtype") == "/Popup"]

@@ -14,7 +14,9 @@
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/frame.hpp"
+#include "folium/ui/canvas/context_menu.hpp"
 #include "folium/ui/chrome/chrome.hpp"
+#include "folium/ui/comments/quick_controls.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -208,9 +210,12 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
     }
   }
 
-  // 7. The document view's own keys; while the Menu popup is open its keys are its own.
+  // 7. The document view's own keys; while the Menu popup, the page's context menu or a
+  // popup of the comment tool's controls is open, its keys are its own.
   space_tapped = tapped && !overlay && !focus.wants_keyboard && !doc_views[*tab].forms.focus;
-  if (!chrome::main_menu_open(c)) canvas::shortcuts(*this, c, *tab);
+  if (!chrome::main_menu_open(c) && !canvas::page_menu_open(c, doc_views[*tab]) &&
+      !comments::quick_popup_open(c))
+    canvas::shortcuts(*this, c, *tab);
   space_tapped = false;
 
   // 8. Copying the selected text.

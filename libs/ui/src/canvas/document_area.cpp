@@ -15,6 +15,7 @@
 #include "folium/engine/page_images.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/autoscroll.hpp"
+#include "folium/ui/canvas/context_menu.hpp"
 #include "folium/ui/canvas/floating.hpp"
 #include "folium/ui/canvas/link_actions.hpp"
 #include "folium/ui/canvas/notice_bars.hpp"
@@ -607,6 +608,12 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   };
   SurfaceOutput shown = page_surface(scroll_ui, surface, view);
   autoscroll.paint(scroll_ui);
+  // A secondary click on a page opens its context menu at the pointer.
+  bool menu_opened = false;
+  if (shown.response.secondary_clicked)
+    for (const auto& placed : view.page_rects)
+      if (placed.second.contains(ctx.mouse())) menu_opened = true;
+  page_context_menu(app, view, *doc, menu_opened, tool_perms.may_annotate);
   // The link the user activated; one into another PDF waits for the end of the frame.
   std::optional<RemoteLink> remote_link;
   if (shown.follow_link) follow_link_target(app, view, *shown.follow_link, remote_link);

@@ -29,6 +29,33 @@ struct CommentApp : folium_ui::testing::BlankPageApp {
   void settle() {
     for (int i = 0; i < 3; ++i) frame();
   }
+  std::optional<loom_ui::gui::WidgetNode> find(loom_ui::gui::Role role, std::string_view label) {
+    return h.ctx().registry().find(role, label);
+  }
+  void press_widget(loom_ui::gui::Role role, std::string_view label) {
+    const auto n = find(role, label);
+    ASSERT_TRUE(n) << label;
+    h.ctx().registry().queue({n->id, loom_ui::gui::ActionKind::Click, {}});
+    frame();
+    frame();
+  }
+  void right_click(Vec2 p) {
+    h.move(p);
+    frame();
+    h.press(1);
+    frame();
+    h.release(1);
+    frame();
+    frame();
+  }
+  // A rectangle drawn with the rectangle tool from (100, 700) to (300, 500).
+  bool draw_square() {
+    settle();
+    app->execute("comment.square");
+    settle();
+    drag(at(100, 700), at(300, 500));
+    return doc().info.annotations.size() == 1;
+  }
   void drag(Vec2 from, Vec2 to) {
     h.move(from);
     frame();
@@ -117,6 +144,81 @@ TEST(CommentApp, AStickyNoteIsTypedAndPostedWithCtrlEnter) {
   EXPECT_EQ(annots[0].author, "Ana");
   // A typed comment hands the pages back to Select.
   EXPECT_EQ(folium_ui::canvas::quick_tool_of(*s.app), QuickTool::select());
+}
+
+TEST(CommentApp, AColourPickedInTheQuickBarRecoloursTheSelectedCommentOfItsTool) {
+  CommentApp s;
+  ASSERT_TRUE(s.draw_square());
+  ASSERT_TRUE(s.view().selected_comment);
+  const std::size_t steps = s.doc().editor->undo.size();
+  // Another tool's colour changes only that tool's style.
+  s.app->execute("comment.circle");
+  s.frame();
+  s.press_widget(loom_ui::gui::Role::Button, "Colour");
+  s.press_widget(loom_ui::gui::Role::Button, "Purple");
+  EXPECT_EQ(s.doc().editor->undo.size(), steps);
+  EXPECT_EQ(s.app->comment_prefs.style("comment.circle")->color, (folium_ui::comments::Rgb{0.54, 0.25, 0.82}));
+  EXPECT_EQ(s.app->comment_prefs.style("comment.square")->color, (folium_ui::comments::Rgb{0.89, 0.13, 0.13}));
+  // Opacity and thickness change the tool only.
+  s.app->execute("comment.square");
+  s.view().selected_comment = std::pair<std::uint64_t, std::uint64_t>{0, 0};
+  s.frame();
+  s.press_widget(loom_ui::gui::Role::Button, "Opacity");
+  const auto slider = s.find(loom_ui::gui::Role::Slider, "Opacity");
+  ASSERT_TRUE(slider);
+  s.h.ctx().registry().queue({slider->id, loom_ui::gui::ActionKind::SetValue, "40"});
+  s.frame();
+  EXPECT_DOUBLE_EQ(s.app->comment_prefs.style("comment.square")->opacity, 0.4);
+  EXPECT_EQ(s.doc().editor->undo.size(), steps);
+  // The square tool's colour goes to the selected square too, as one step.
+  s.h.key(GLFW_KEY_ESCAPE);
+  s.frame();
+  s.press_widget(loom_ui::gui::Role::Button, "Colour");
+  s.press_widget(loom_ui::gui::Role::Button, "Green");
+  ASSERT_EQ(s.doc().editor->undo.size(), steps + 1);
+  EXPECT_EQ(s.doc().editor->undo.back().label.text(), "Change comment properties");
+  const auto& c = s.doc().info.annotations.at(0).color;
+  ASSERT_TRUE(c);
+  EXPECT_NEAR((*c)[0], 0.18, 1e-4);
+  EXPECT_NEAR((*c)[1], 0.62, 1e-4);
+  EXPECT_NEAR((*c)[2], 0.36, 1e-4);
+  EXPECT_TRUE(s.view().selected_comment);
+}
+
+TEST(CommentApp, ARightClickOpensThePageMenuWhoseEntriesAct) {
+  CommentApp s;
+  ASSERT_TRUE(s.draw_square());
+  folium_ui::canvas::choose_select(*s.app);
+  s.view().selected_comment.reset();
+  s.frame();
+  s.right_click(s.at(200, 700));
+  EXPECT_TRUE(s.view().selected_comment);
+  ASSERT_TRUE(s.find(loom_ui::gui::Role::MenuItem, "Edit text…"));
+  EXPECT_TRUE(s.find(loom_ui::gui::Role::MenuItem, "Make Current Properties Default"));
+  // Escape closes the menu and nothing else.
+  s.h.key(GLFW_KEY_ESCAPE);
+  s.frame();
+  s.frame();
+  EXPECT_FALSE(s.find(loom_ui::gui::Role::MenuItem, "Edit text…"));
+  EXPECT_TRUE(s.view().selected_comment);
+  // Set status ▸ Accepted adds the state reply.
+  s.right_click(s.at(200, 700));
+  s.press_widget(loom_ui::gui::Role::MenuItem, "Set status");
+  s.press_widget(loom_ui::gui::Role::MenuItem, "Accepted");
+  EXPECT_FALSE(s.find(loom_ui::gui::Role::MenuItem, "Edit text…"));
+  EXPECT_EQ(s.doc().editor->undo.back().label.text(), "Set status Accepted");
+  // Delete removes the comment.
+  s.right_click(s.at(200, 700));
+  s.press_widget(loom_ui::gui::Role::MenuItem, "Delete");
+  EXPECT_FALSE(s.view().selected_comment);
+  for (const auto& a : s.doc().info.annotations) EXPECT_TRUE(a.in_reply_to.has_value());
+  // On an empty spot the menu offers the comments panel.
+  s.app->comments_panel_closed = true;
+  s.right_click(s.at(400, 200));
+  ASSERT_TRUE(s.find(loom_ui::gui::Role::MenuItem, "Add a sticky note here"));
+  s.press_widget(loom_ui::gui::Role::MenuItem, "Comments panel");
+  EXPECT_FALSE(s.app->comments_panel_closed);
+  EXPECT_EQ(s.app->docking_right, folium_ui::RightPanel::Comments);
 }
 
 }  // namespace
