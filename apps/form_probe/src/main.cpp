@@ -39,12 +39,24 @@
 //     null) and "gathered" (the document's gathered script output: console, errors,
 //     messages, requests).
 //
+//   quire_form_probe add IN OUT KIND PAGE X0 Y0 X1 Y1 [NAME]
+//     opens IN, applies one "Add field" edit of KIND (text, checkbox, radio, combo, list,
+//     button, image, date or signature) on PAGE (from 0) at the rectangle, named NAME or
+//     by the forms layer, and writes the saved document to OUT.
+//
+//   quire_form_probe delete IN OUT NAME
+//     the same with one "Delete field" edit of the field NAME.
+//
+//   quire_form_probe tab IN OUT rows|columns|structure|none
+//     the same with one "Set tab order" edit of every page.
+//
 // On failure it writes the message to standard error and exits with 1.
 
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -57,6 +69,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/engine/js_output.hpp"
 #include "folium/engine/session.hpp"
+#include "folium/forms/author.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/js/run.hpp"
 #include "folium/xfdf/format.hpp"
@@ -190,6 +203,82 @@ int merge_values(const std::string& out, const std::vector<std::string>& paths) 
   auto table = folium_engine::merge_data_files(files);
   if (!table) return fail(table.error());
   return write_out(out, *table);
+}
+
+// Opens IN, applies `edit` (made from the open document) through the session and writes
+// the saved document to OUT.
+int apply_one(const std::string& in, const std::string& out,
+              const std::function<std::expected<folium_engine::Edit, std::string>(
+                  const folium_engine::Document&)>& make) {
+  auto opened = open(in);
+  if (!opened) return fail(opened.error());
+  auto& session = (*opened)->session;
+  const auto* doc = session.get((*opened)->id);
+  if (!doc) return fail("the document can't be read");
+  auto edit = make(*doc);
+  if (!edit) return fail(edit.error());
+  if (auto r = session.apply((*opened)->id, std::move(*edit)); !r) return fail(r.error().message());
+  return save_to(session, (*opened)->id, out);
+}
+
+std::optional<double> number(const std::string& text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The new field a kind's word stands for, with the data the Prepare-a-form tool gives it.
+std::optional<folium_forms::author::NewField> new_field(const std::string& kind) {
+  using N = folium_forms::author::NewField;
+  if (kind == "text") return N{N::Text{}};
+  if (kind == "checkbox") return N{N::CheckBox{}};
+  if (kind == "radio") return N{N::Radio{"Choice1", std::nullopt}};
+  if (kind == "combo") return N{N::Combo{{}, false}};
+  if (kind == "list") return N{N::List{{}, false}};
+  if (kind == "button") return N{N::Button{}};
+  if (kind == "image") return N{N::Image{}};
+  if (kind == "date") return N{N::Date{}};
+  if (kind == "signature") return N{N::Signature{}};
+  return std::nullopt;
+}
+
+int add_field(const std::vector<std::string>& args) {
+  const std::string usage = "usage: quire_form_probe add IN OUT KIND PAGE X0 Y0 X1 Y1 [NAME]";
+  if (args.size() != 9 && args.size() != 10) return fail(usage);
+  const auto field = new_field(args[3]);
+  if (!field) return fail("unknown field kind " + args[3] +
+                          " (text, checkbox, radio, combo, list, button, image, date, signature)");
+  std::size_t page = 0;
+  const auto [end, ec] = std::from_chars(args[4].data(), args[4].data() + args[4].size(), page);
+  if (ec != std::errc() || end != args[4].data() + args[4].size()) return fail(usage);
+  folium_engine::Rect rect{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto v = number(args[5 + i]);
+    if (!v) return fail(usage);
+    rect[i] = *v;
+  }
+  std::optional<std::string> name;
+  if (args.size() == 10) name = args[9];
+  return apply_one(args[1], args[2], [&](const folium_engine::Document&) {
+    return std::expected<folium_engine::Edit, std::string>(
+        folium_engine::Edit::AddField{page, rect, *field, name});
+  });
+}
+
+int tab_order(const std::vector<std::string>& args) {
+  static const std::pair<const char*, std::uint8_t> orders[] = {
+      {"rows", 0}, {"columns", 1}, {"structure", 2}, {"none", 3}};
+  std::optional<std::uint8_t> order;
+  for (const auto& [word, value] : orders)
+    if (args[3] == word) order = value;
+  if (!order) return fail("usage: quire_form_probe tab IN OUT rows|columns|structure|none");
+  return apply_one(args[1], args[2], [&](const folium_engine::Document& doc) {
+    folium_engine::Pages pages(doc.info.pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = i;
+    return std::expected<folium_engine::Edit, std::string>(
+        folium_engine::Edit::SetTabOrder{std::move(pages), *order});
+  });
 }
 
 // The limits the session's script runner gives every field and console script.
@@ -378,6 +467,14 @@ int main(int argc, char** argv) {
   if (args.size() >= 2 && args[0] == "merge")
     return merge_values(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
   if (!args.empty() && args[0] == "run") return run_in_document(args);
+  if (!args.empty() && args[0] == "add") return add_field(args);
+  if (args.size() == 4 && args[0] == "delete")
+    return apply_one(args[1], args[2], [&](const folium_engine::Document&) {
+      return std::expected<folium_engine::Edit, std::string>(folium_engine::Edit::DeleteField{args[3]});
+    });
+  if (args.size() == 4 && args[0] == "tab") return tab_order(args);
   return fail("usage: quire_form_probe fields FILE | set IN OUT NAME=TEXT ... | script ... FILE | "
-              "export IN OUT | import IN DATA OUT | merge OUT FILE... | run IN OUT ... FILE");
+              "export IN OUT | import IN DATA OUT | merge OUT FILE... | run IN OUT ... FILE | "
+              "add IN OUT KIND PAGE X0 Y0 X1 Y1 [NAME] | delete IN OUT NAME | "
+              "tab IN OUT rows|columns|structure|none");
 }
