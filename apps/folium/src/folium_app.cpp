@@ -3,6 +3,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <chrono>
 #include <memory>
 
 #include "app.hpp"
@@ -15,6 +16,7 @@
 #include "motion_source.hpp"
 #include "open_address.hpp"
 #include "updates.hpp"
+#include "x11_clipboard.hpp"
 
 namespace folium {
 
@@ -109,6 +111,13 @@ class FoliumAppShell final : public App {
     app_->paste_text = [] {
       const char* held = glfwGetClipboardString(nullptr);
       return held != nullptr ? std::string(held) : std::string();
+    };
+    // A picture copied in another program; waiting on its owner is bounded, as GLFW's own
+    // read of the clipboard's text is.
+    app_->paste_image = []() -> std::optional<folium_ui::create_ui::ClipContent::Image> {
+      auto png = x11_clipboard_png(std::chrono::milliseconds(1500));
+      if (!png) return std::nullopt;
+      return decode_clipboard_png(*png);
     };
     folium_ui::chrome::hooks().start_window_move = [&frame] { frame.start_move = true; };
     folium_ui::chrome::hooks().toggle_maximized = [&frame] { frame.toggle_maximized = true; };

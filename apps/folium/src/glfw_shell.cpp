@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "app.hpp"
+#include "x11_clipboard.hpp"
 #include "app_logger.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/platform/thread_name.hpp"
@@ -594,7 +595,10 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       app->logic(frame);
       app->ui(frame);
       if (frame.title) glfwSetWindowTitle(window, frame.title->c_str());
-      if (frame.clipboard) glfwSetClipboardString(window, frame.clipboard->c_str());
+      if (frame.clipboard) {
+        glfwSetClipboardString(window, frame.clipboard->c_str());
+        remember_own_clipboard_owner();
+      }
       if (frame.full_screen) set_full_screen(window, ws, *frame.full_screen);
       // The window's size in screen coordinates is its size in points times the drawing
       // scale (the frame's size in points was read the same way).

@@ -3,7 +3,9 @@
 opens the text file and the picture as PDF tabs "notes.pdf" and "red.pdf"; "New blank PDF"
 from its command opens "Untitled.pdf". Each is saved through the Save dialog (zenity, driven
 with xdotool where both are installed) and the saved files are read by qpdf, pdftotext,
-pdfinfo and pdffonts; a screenshot of each tab is taken to look at.
+pdfinfo and pdffonts; a screenshot of each tab is taken to look at. Last, with a picture
+held on the clipboard by another program (quire_clip_probe, beside the program), "Create PDF
+from clipboard" opens "Clipboard.pdf", one page the picture's size.
 
     create_window.py QUIRE_EXE OUT_DIR
 """
@@ -137,6 +139,29 @@ def run_images(quire, window, out_dir):
     quire.call("ui.quit")
 
 
+def run_clipboard(quire, window, out_dir, probe):
+    picture = window.path("clip.png")
+    os.makedirs(os.path.dirname(picture), exist_ok=True)
+    with open(picture, "wb") as f:
+        f.write(red_png(60, 40))
+    holder = subprocess.Popen([probe, picture, "120"], stdout=subprocess.PIPE, text=True)
+    try:
+        check(holder.stdout.readline().strip() == "held", "the probe holds the clipboard")
+        quire.call("ui.command", {"id": "create.clipboard"})
+        qw.wait_documents(quire, "the clipboard's document opens")
+        check("Clipboard.pdf" in tab_names(quire), f"a tab Clipboard.pdf: {tab_names(quire)}")
+        time.sleep(1.5)
+        quire.screenshot(os.path.join(out_dir, "create-clipboard.png"))
+        if save_active(quire, window.path("clipboard-saved.pdf")):
+            judged(window.path("clipboard-saved.pdf"), size="60 x 40 pts")
+            listed = tool("pdfimages", "-list", window.path("clipboard-saved.pdf")).stdout
+            check(" 60    40  rgb " in listed, f"pdfimages lists the 60 x 40 picture: {listed}")
+    finally:
+        holder.terminate()
+        holder.wait()
+    quire.call("ui.quit")
+
+
 def main():
     quire, out_dir = qw.arguments()
     window = qw.session(quire, {"notes.txt": NOTES, "red.png": red_png()},
@@ -144,8 +169,12 @@ def main():
     images = qw.session(quire, {"red.png": red_png()},
                         lambda client, window: run_images(client, window, out_dir),
                         args=["--create-images"])
+    probe = os.path.join(os.path.dirname(quire), "quire_clip_probe")
+    clip = qw.session(quire, {}, lambda client, window: run_clipboard(client, window, out_dir,
+                                                                       probe))
     status = qw.outcome(window.work)
-    return qw.outcome(images.work) or status
+    status = qw.outcome(images.work) or status
+    return qw.outcome(clip.work) or status
 
 
 if __name__ == "__main__":

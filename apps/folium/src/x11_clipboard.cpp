@@ -1,0 +1,143 @@
+// The clipboard's picture over X11: the selection CLIPBOARD converted to "image/png" onto a
+// hidden window's property, read at once or, for a large picture, piece by piece (INCR).
+
+#include "x11_clipboard.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <png.h>
+#include <poll.h>
+
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <memory>
+
+extern "C" {
+Display* glfwGetX11Display(void);
+}
+
+namespace folium {
+namespace {
+
+std::atomic<unsigned long> g_own_owner{None};
+
+struct DisplayCloser {
+  void operator()(Display* d) const { XCloseDisplay(d); }
+};
+
+using Clock = std::chrono::steady_clock;
+
+// The next event of `type` for `window`, or false once the deadline has passed.
+bool wait_for(Display* d, Window window, int type, Clock::time_point deadline, XEvent& out) {
+  for (;;) {
+    while (XPending(d) > 0) {
+      XNextEvent(d, &out);
+      if (out.type == type && out.xany.window == window) return true;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fd{ConnectionNumber(d), POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left.count())) < 0) return false;
+  }
+}
+
+// The whole property, deleted as it is read; its type through `type`.
+std::optional<std::vector<std::uint8_t>> take_property(Display* d, Window window, Atom property,
+                                                       Atom& type) {
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, window, property, 0, LONG_MAX / 4, True, AnyPropertyType, &type,
+                         &format, &count, &after, &data) != Success)
+    return std::nullopt;
+  std::unique_ptr<unsigned char, int (*)(void*)> held(data, XFree);
+  if (type == None) return std::nullopt;
+  // Pieces of 8-bit data are bytes; an INCR announcement carries a 32-bit size, which is
+  // only a hint and not needed here.
+  if (format != 8) return std::vector<std::uint8_t>{};
+  return std::vector<std::uint8_t>(data, data + count);
+}
+
+}  // namespace
+
+void remember_own_clipboard_owner() {
+  Display* d = glfwGetX11Display();
+  if (!d) return;
+  const Window owner = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
+  if (owner != None) g_own_owner = owner;
+}
+
+std::optional<std::vector<std::uint8_t>> x11_clipboard_png(std::chrono::milliseconds wait) {
+  std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+  if (!display) return std::nullopt;
+  Display* d = display.get();
+  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  const Atom png = XInternAtom(d, "image/png", False);
+  const Atom incr = XInternAtom(d, "INCR", False);
+  const Atom property = XInternAtom(d, "QUIRE_CLIPBOARD", False);
+  const Window owner = XGetSelectionOwner(d, clipboard);
+  if (owner == None || owner == g_own_owner.load()) return std::nullopt;
+
+  const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(d, window, PropertyChangeMask);
+  XConvertSelection(d, clipboard, png, property, window, CurrentTime);
+  XFlush(d);
+  const auto deadline = Clock::now() + wait;
+  std::optional<std::vector<std::uint8_t>> out;
+  XEvent event{};
+  if (wait_for(d, window, SelectionNotify, deadline, event) &&
+      event.xselection.property != None) {
+    Atom type = None;
+    auto first = take_property(d, window, property, type);
+    if (first && type == incr) {
+      // The owner sends the picture in pieces, each as a new value of the property, and
+      // ends with an empty one.
+      std::vector<std::uint8_t> whole;
+      bool complete = false;
+      while (!complete && wait_for(d, window, PropertyNotify, deadline, event)) {
+        if (event.xproperty.atom != property || event.xproperty.state != PropertyNewValue)
+          continue;
+        auto piece = take_property(d, window, property, type);
+        if (!piece) break;
+        if (piece->empty()) {
+          complete = true;
+          break;
+        }
+        if (whole.size() + piece->size() > kClipboardPngLimit) break;
+        whole.insert(whole.end(), piece->begin(), piece->end());
+      }
+      if (complete && !whole.empty()) out = std::move(whole);
+    } else if (first && type == png && !first->empty() && first->size() <= kClipboardPngLimit) {
+      out = std::move(first);
+    }
+  }
+  XDestroyWindow(d, window);
+  return out;
+}
+
+std::optional<folium_ui::create_ui::ClipContent::Image> decode_clipboard_png(
+    std::span<const std::uint8_t> bytes) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  const std::uint64_t size = std::uint64_t{image.width} * image.height * 4;
+  if (image.width == 0 || image.height == 0 || size > kClipboardPixelLimit) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  folium_ui::create_ui::ClipContent::Image out;
+  out.width = image.width;
+  out.height = image.height;
+  out.rgba.resize(static_cast<std::size_t>(size));
+  if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  return out;
+}
+
+}  // namespace folium
