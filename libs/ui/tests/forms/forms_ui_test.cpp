@@ -1,13 +1,15 @@
 // Filling a form on the page: the value a commit makes, the editor's font size, Tab order,
 // the date picker's months, what a click on each kind of field does, the push buttons'
-// actions and the marks over the fields; then the whole application without a window,
-// clicking, typing and tabbing through a real form.
+// actions and the marks over the fields, on a painted page surface too; then the whole
+// application without a window, clicking, typing and tabbing through a real form.
 
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
 
 #include "canvas/app_fixture.hpp"
+#include "canvas/surface_fixture.hpp"
+#include "folium/ui/canvas/document_area.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
@@ -20,6 +22,7 @@ using folium_engine::Edit;
 using folium_forms::Field;
 using folium_forms::FieldKind;
 using folium_forms::FieldValue;
+using folium_ui::InputEvent;
 using loom_ui::gui::Vec2;
 
 Field field(std::string name, FieldKind kind, std::vector<std::string> value = {},
@@ -530,6 +533,121 @@ TEST(FormApp, AResetButtonNamingAParentResetsItsDescendantsOnly) {
   s.settle();
   EXPECT_EQ(folium_ui::i18n::edit_label(s.doc().editor->undo.back().label), "Hide a field");
   EXPECT_TRUE(s.get("name").widgets[0].hidden);
+}
+
+// ---- Fields on the page surface ----
+
+// A 300 x 300 page drawn one point a pixel at (100, 100): user (x, y) is screen
+// (100 + x, 400 - y). The text field's widget spans user (50, 200)-(150, 250).
+struct FieldPage {
+  loom_ui::gui::Harness h{{1000, 800}};
+  std::vector<folium_render::inspect::PageInfo> pages{
+      folium_render::inspect::PageInfo::make("1", {0, 0, 300, 300}, {0, 0, 300, 300}, 0, 1)};
+  folium_ui::canvas::Placement placement;
+  folium_ui::canvas::SurfaceInput in;
+  folium_ui::canvas::DocView view;
+  std::vector<folium_forms::Field> fields;
+  std::vector<folium_render::inspect::Annotation> annotations;
+  folium_ui::comments::CommentPrefs prefs;
+  std::optional<folium_ui::testing::Painted> painted;
+  double now = 1;
+
+  FieldPage() {
+    placement.rects = {{100, 100, 400, 400}};
+    placement.shown = {0};
+    in = folium_ui::testing::surface_input(placement, pages);
+    in.origin = {0, 0};
+    in.content_size = {1000, 800};
+    in.route.fields = &fields;
+    in.route.annotations = &annotations;
+    in.route.comment_prefs = &prefs;
+    folium_forms::Field f;
+    f.name = "name";
+    f.kind = folium_forms::FieldKind::Text;
+    folium_forms::Widget w;
+    w.page = 0;
+    w.rect = {50, 200, 150, 250};
+    f.widgets.push_back(w);
+    fields.push_back(f);
+  }
+  void run() {
+    now += 0.016;
+    in.now = now;
+    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& ui) {
+      painted = folium_ui::testing::painted_by(ui, [&] { folium_ui::canvas::page_surface(ui, in, view); });
+    });
+  }
+  void click(Vec2 p) {
+    h.move(p);
+    run();
+    h.ctx().input().push({InputEvent::Kind::MouseButton, {}, 0, true});
+    run();
+    h.ctx().input().push({InputEvent::Kind::MouseButton, {}, 0, false});
+    run();
+    now += 1;
+  }
+  void comment(std::string subtype) {
+    folium_render::inspect::Annotation a;
+    a.subtype = std::move(subtype);
+    a.rect = {40, 190, 160, 260};
+    annotations.push_back(a);
+  }
+};
+
+TEST(FieldPage, TextMarkupLetsTheClickThroughAndOtherCommentsKeepIt) {
+  for (const auto& [subtype, opens] :
+       std::vector<std::pair<std::string, bool>>{{"Highlight", true}, {"Square", false}}) {
+    FieldPage s;
+    s.comment(subtype);
+    s.run();
+    s.click({200, 175});
+    EXPECT_EQ(s.view.forms.focus.has_value(), opens) << subtype;
+  }
+}
+
+TEST(FieldPage, APressNearTheSelectedSquaresCornerLeavesTheField) {
+  FieldPage s;
+  s.comment("Square");
+  s.annotations[0].rect = {140, 100, 200, 240};  // its top-left corner lies on the field
+  s.view.selected_comment = std::pair<std::uint64_t, std::uint64_t>{0, 0};
+  s.run();
+  s.click({236, 156});  // 6 pixels from the corner at (240, 160), outside the comment
+  EXPECT_FALSE(s.view.forms.focus);
+  s.click({160, 175});  // well inside the field, away from the comment
+  EXPECT_TRUE(s.view.forms.focus);
+}
+
+TEST(FieldPage, HighlightingOutlinesRequiredFieldsInRed) {
+  FieldPage s;
+  s.view.highlight_fields = true;
+  s.fields[0].flags = folium_forms::FF_REQUIRED;
+  s.run();
+  s.run();
+  const loom_ui::gui::Color red{227, 34, 34, 255};
+  ASSERT_TRUE(s.painted->has(red));
+  const auto r = s.painted->bounds_of(red);
+  EXPECT_NEAR(r.x0, 150, 0.5);
+  EXPECT_NEAR(r.x1, 250, 0.5);
+  EXPECT_NEAR(r.y0, 150, 0.5);
+  EXPECT_NEAR(r.y1, 200, 0.5);
+  // Optional fields get the thin blue outline instead.
+  s.fields[0].flags = 0;
+  s.run();
+  EXPECT_FALSE(s.painted->has(red));
+  EXPECT_TRUE(s.painted->has({110, 142, 245, 255}));
+}
+
+TEST(FieldPage, AChangedValueIsPaintedUntilThePageIsDrawnAgain) {
+  FieldPage s;
+  s.fields[0].value = {"new"};
+  s.view.changed_values.emplace_back("name", 0);
+  s.run();
+  const loom_ui::gui::Color paper{255, 255, 244, 255};
+  ASSERT_TRUE(s.painted->has(paper));
+  EXPECT_NEAR(s.painted->bounds_of(paper).x0, 150, 0.5);
+  s.view.changed_values.clear();
+  s.run();
+  EXPECT_FALSE(s.painted->has(paper));
 }
 
 }  // namespace
