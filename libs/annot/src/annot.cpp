@@ -40,9 +40,6 @@ constexpr std::array<std::string_view, StampKind::COUNT> STAMP_LABELS = {
     "WITNESS",      "APPROVED",   "CONFIDENTIAL",     "RECEIVED",
     "REVIEWED",     "REVISED"};
 
-// Past this many nodes a page tree is taken to be hostile: the pages found so far stand.
-constexpr std::size_t MAX_TREE_NODES = 1000000;
-
 template <std::size_t N>
 std::optional<std::size_t> find_name(const std::array<std::string_view, N>& names,
                                      std::string_view name) {
@@ -170,31 +167,7 @@ std::expected<std::vector<ObjRef>, AnnotError> page_refs(const Document& doc) {
   const auto pages_ref = cat->reference("Pages");
   if (!pages_ref) return std::unexpected(AnnotError::no_page_tree());
 
-  std::vector<ObjRef> out;
-  std::vector<ObjRef> stack{*pages_ref};
-  std::unordered_set<ObjRef> seen;
-  while (!stack.empty()) {
-    const ObjRef ref = stack.back();
-    stack.pop_back();
-    if (!seen.insert(ref).second) continue;
-    if (seen.size() > MAX_TREE_NODES) continue;
-    const auto node = folium_model::tree_object(doc, ref.num);
-    const Dict* d = dict_of(*node);
-    if (!d) continue;
-    const Object* kids = d->get("Kids");
-    if (!kids || d->name("Type") == std::optional<std::string_view>("Page")) {
-      out.push_back(ref);
-      continue;
-    }
-    const auto kids_ref = kids->as_ref();
-    const auto resolved =
-        kids_ref ? folium_model::tree_object(doc, kids_ref->num) : doc.resolve(*kids);
-    const Array* arr = resolved->as_array();
-    if (!arr) continue;
-    for (auto it = arr->rbegin(); it != arr->rend(); ++it)
-      if (auto r = it->as_ref()) stack.push_back(*r);
-  }
-  return out;
+  return folium_model::page_refs(doc);
 }
 
 std::vector<Object> annots(const Document& doc, ObjRef page) {

@@ -443,37 +443,7 @@ std::optional<std::size_t> destination_page(const Object* dest, const std::vecto
   return std::nullopt;
 }
 
-std::vector<ObjRef> page_refs(const Document& doc) {
-  std::vector<ObjRef> out;
-  const auto root = doc.root();
-  if (!root) return out;
-  const auto cat = doc.get(root->num);
-  const Dict* d = dict_ptr(*cat);
-  if (!d) return out;
-  const auto top = d->reference("Pages");
-  if (!top) return out;
-  std::vector<ObjRef> stack{*top};
-  std::unordered_set<ObjRef> seen;
-  while (!stack.empty()) {
-    const ObjRef r = stack.back();
-    stack.pop_back();
-    if (!seen.insert(r).second || seen.size() > MAX_PAGE_NODES) continue;
-    const auto obj = folium_model::tree_object(doc, r.num);
-    const Dict* nd = dict_ptr(*obj);
-    if (!nd) continue;
-    const auto* kids = nd->get("Kids");
-    if (!kids || nd->name("Type") == std::optional<std::string_view>("Page")) {
-      out.push_back(r);
-      continue;
-    }
-    const auto kids_ref = kids->as_ref();
-    const auto k = kids_ref ? folium_model::tree_object(doc, kids_ref->num) : doc.resolve(*kids);
-    if (const auto* arr = k->as_array())
-      for (auto it = arr->rbegin(); it != arr->rend(); ++it)
-        if (auto kr = it->as_ref()) stack.push_back(*kr);
-  }
-  return out;
-}
+std::vector<ObjRef> page_refs(const Document& doc) { return folium_model::page_refs(doc); }
 
 std::vector<std::string> values_of(const Document& doc, const Object* value) {
   if (!value) return {};

@@ -142,6 +142,18 @@ class TreeObjects {
         header_offset_(doc.header_offset),
         decode_limit_(doc.decode_limit) {}
 
+  // The page references of an unedited document of this source whose trailer names
+  // `root`, once walked.
+  std::shared_ptr<const std::vector<ObjRef>> refs(std::optional<ObjRef> root) {
+    const std::lock_guard lock(mutex_);
+    return refs_root_ == root ? refs_ : nullptr;
+  }
+  void keep_refs(std::optional<ObjRef> root, std::shared_ptr<const std::vector<ObjRef>> refs) {
+    const std::lock_guard lock(mutex_);
+    refs_root_ = root;
+    refs_ = std::move(refs);
+  }
+
   bool serves(const Document& doc) const {
     return source_ == doc.source_identity() && xref_ == &doc.xref() &&
            security_ == doc.security.get() && header_offset_ == doc.header_offset &&
@@ -358,6 +370,8 @@ class TreeObjects {
   std::unordered_map<std::uint32_t, SharedObject> objects_;
   std::uint64_t bytes_ = 0;
   std::vector<std::shared_ptr<const Walk>> walks_;  // newest first
+  std::optional<ObjRef> refs_root_;
+  std::shared_ptr<const std::vector<ObjRef>> refs_;
 };
 
 // The kept tree objects and walks of the few sources walked last, newest first. A source
@@ -411,6 +425,52 @@ std::shared_ptr<const PageList> page_list(const Document& doc) {
   const auto root = doc.trailer.reference("Root");
   if (!root) return std::make_shared<const PageList>();
   return tree_objects(doc)->pages(doc, *root);
+}
+
+namespace {
+
+std::vector<ObjRef> walk_refs(const Document& doc) {
+  std::vector<ObjRef> out;
+  const auto root = doc.root();
+  if (!root) return out;
+  const auto cat = doc.get(root->num);
+  const Dict* d = dict_of(*cat);
+  if (!d) return out;
+  const auto top = d->reference("Pages");
+  if (!top) return out;
+  std::vector<ObjRef> stack{*top};
+  std::unordered_set<ObjRef> seen;
+  while (!stack.empty()) {
+    const ObjRef r = stack.back();
+    stack.pop_back();
+    if (!seen.insert(r).second || seen.size() > MAX_NODES) continue;
+    const auto obj = tree_object(doc, r.num);
+    const Dict* nd = dict_of(*obj);
+    if (!nd) continue;
+    const auto* kids = nd->get("Kids");
+    if (!kids || nd->name("Type") == std::optional<std::string_view>("Page")) {
+      out.push_back(r);
+      continue;
+    }
+    const auto kids_ref = kids->as_ref();
+    const auto k = kids_ref ? tree_object(doc, kids_ref->num) : doc.resolve(*kids);
+    if (const auto* arr = k->as_array())
+      for (auto it = arr->rbegin(); it != arr->rend(); ++it)
+        if (auto kr = it->as_ref()) stack.push_back(*kr);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<ObjRef> page_refs(const Document& doc) {
+  // Unedited stores of the same bytes read the same tree; an edited one is walked anew.
+  if (!doc.modified_objects().empty()) return walk_refs(doc);
+  const auto tree = tree_objects(doc);
+  if (auto kept = tree->refs(doc.root())) return *kept;
+  auto refs = std::make_shared<const std::vector<ObjRef>>(walk_refs(doc));
+  tree->keep_refs(doc.root(), refs);
+  return *refs;
 }
 
 std::size_t number_direct_kids(Document& doc) {

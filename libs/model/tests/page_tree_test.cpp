@@ -216,6 +216,29 @@ TEST(PageTree, RepeatedWalksOfCopiesSeeTheirOwnEdits) {
   }
 }
 
+TEST(PageTree, PageReferencesAreSharedOnlyByUneditedStores) {
+  const auto f = from_objects(INHERITING_TREE);
+  // Type /Page wins over /Kids, and a node without /Kids is a page, as for the readers.
+  const std::vector<ObjRef> want = {{4, 0}, {5, 0}, {6, 0}, {8, 0}};
+  EXPECT_EQ(folium_model::page_refs(f.doc), want);
+  // Another store of the same bytes takes the same walk, and answers the same.
+  auto again = Document::open(
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(f.bytes.begin(), f.bytes.end())));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(folium_model::page_refs(*again), want);
+  // An edited copy is walked anew; the store it came from still answers as before.
+  Document copy = f.doc.clone();
+  ASSERT_TRUE(copy.update_dict(2, 0, [](Dict& d) {
+    d.set("Kids", Array{Object(ObjRef{8, 0}), Object(ObjRef{3, 0})});
+  }));
+  EXPECT_EQ(folium_model::page_refs(copy), (std::vector<ObjRef>{{8, 0}, {4, 0}, {5, 0}}));
+  EXPECT_EQ(folium_model::page_refs(f.doc), want);
+  // A store whose trailer names another root does not take the remembered walk.
+  Document rooted = f.doc.clone();
+  rooted.trailer.set("Root", ObjRef{9, 0});
+  EXPECT_TRUE(folium_model::page_refs(rooted).empty());
+}
+
 // The pages of `doc` as its bytes written out and read anew give them: a walk of another
 // source, which shares nothing with the walks remembered for `doc`.
 std::vector<folium_model::Page> fresh_pages(const Document& doc) {

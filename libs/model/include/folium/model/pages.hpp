@@ -143,6 +143,14 @@ std::size_t number_direct_kids(Document& doc);
 // `page_list` as copies of the pages.
 std::vector<Page> pages(const Document& doc);
 
+// The page references in page-tree order as the form, comment and link readers list them:
+// every node with no /Kids or of /Type /Page is a page, every other node's /Kids (by
+// reference) are visited in order, each node once, at most 1,000,000 nodes. Empty without
+// a catalog or a /Pages reference. A document without edits shares one walk with every
+// other unedited store of the same bytes, so that the readers an open runs walk the tree
+// once between them.
+std::vector<ObjRef> page_refs(const Document& doc);
+
 // Object `num` of `doc` as page walks of its bytes kept it, or null when none did or the
 // number is edited in `doc`. Readers of the page tree look here before loading it, so that
 // a tree larger than the document's object cache is read from the file once.
