@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""The tab order of a form set in the real window over the control channel.
+
+tab_order_window.py QUIRE OUT_DIR
+
+Starts `quire --control cf --language en tabs.pdf` under the display it is given: a
+two-page form with a text field on each page. It runs "Tab order: by columns" and then
+Save by their commands, takes a screenshot (kept in OUT_DIR as tab-order.png), quits, and
+judges the saved file with qpdf: both pages have /Tabs /C and the file passes qpdf --check.
+Exits 0 when every check holds.
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
+
+check = qw.check
+
+
+def form_pdf():
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
+        b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [6 0 R] >>",
+        b"<< /T (first) /FT /Tx /V (one) /Subtype /Widget /F 4 /Rect [72 700 272 720] /P 3 0 R "
+        b"/MK << /BC [0 0 0] >> >>",
+        b"<< /T (second) /FT /Tx /V (two) /Subtype /Widget /F 4 /Rect [72 700 272 720] /P 4 0 R "
+        b"/MK << /BC [0 0 0] >> >>",
+    ]
+    return qw.pdf_file(objects)
+
+
+def order_and_save(quire, out_dir):
+    qw.wait_documents(quire, "tabs.pdf is open")
+    ran = quire.call("ui.command", {"id": "form.tab_order.column"})
+    check(ran == {"ran": "form.tab_order.column"}, f"form.tab_order.column runs: {ran}")
+    time.sleep(1)
+    state = quire.call("ui.state")
+    notice = state.get("notification") or ""
+    check("not built yet" not in notice and "failed" not in notice, f"the tab order is set: {notice!r}")
+    quire.screenshot(os.path.join(out_dir, "tab-order.png"))
+    check(quire.call("ui.command", {"id": "file.save"}) == {"ran": "file.save"}, "file.save runs")
+    time.sleep(1)
+    quire.call("ui.quit")
+
+
+def main():
+    quire, out_dir = qw.arguments()
+    window = qw.session(quire, {"tabs.pdf": form_pdf()}, lambda client, _: order_and_save(client, out_dir))
+    pdf = window.path("tabs.pdf")
+    checked = subprocess.run(["qpdf", "--check", pdf], capture_output=True, text=True)
+    check(checked.returncode == 0, "qpdf --check passes: " + checked.stdout + checked.stderr)
+    tabs = []
+    for page in ("3", "4"):
+        shown = subprocess.run(["qpdf", "--show-object=" + page, pdf], capture_output=True, text=True)
+        tabs.append("/Tabs /C" in shown.stdout)
+    check(tabs == [True, True], f"both pages have /Tabs /C: {tabs}")
+    return qw.outcome(window.work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
