@@ -10,6 +10,7 @@
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -94,6 +95,18 @@ bool restricted(const FoliumApp& app, const canvas::DocView* view) {
   return (p & folium_engine::commands::kPermissionMask) != folium_engine::commands::kPermissionMask;
 }
 
+// The number-pages draft takes the selected pages' span (1-based), else the current page;
+// its other settings stay as they were.
+void open_numbering(FoliumApp& app, const canvas::DocView* view) {
+  if (view) {
+    auto& draft = app.dialog_host.number_draft;
+    const auto pages = page_list(*view);
+    draft.from = pages.front() + 1;
+    draft.to = pages.back() + 1;
+  }
+  app.dialog = Dialog{Dialog::NumberPages};
+}
+
 using Action = void (*)(FoliumApp&, canvas::DocView*);
 
 const std::unordered_map<std::string_view, Action>& command_actions() {
@@ -129,6 +142,13 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
          if (v) (void)a.apply_edit(folium_engine::Edit{folium_engine::Edit::DeletePages{page_list(*v)}});
        }},
       {"page.insert_blank", [](FoliumApp& a, canvas::DocView* v) { insert_blank(a, v); }},
+      {"page.crop",
+       [](FoliumApp& a, canvas::DocView*) {
+         canvas::choose_select(a);
+         a.active_page_tool = PageTool::Crop;
+         a.notify_tr("Drag a rectangle on a page to crop it; double-click a page for Set Page Boxes");
+       }},
+      {"page.number", [](FoliumApp& a, canvas::DocView* v) { open_numbering(a, v); }},
       {"page.duplicate",
        [](FoliumApp& a, canvas::DocView* v) {
          if (v)

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "folium/engine/page_images.hpp"
 #include "folium/ui/app.hpp"
@@ -614,6 +615,9 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
     for (const auto& placed : view.page_rects)
       if (placed.second.contains(ctx.mouse())) menu_opened = true;
   page_context_menu(app, view, *doc, menu_opened, tool_perms.may_annotate);
+  // A page double-clicked with the crop tool opens the page-boxes dialog on that page.
+  if (std::exchange(tool_state(ctx, view).page_boxes_wanted, false))
+    app.dialog = Dialog{Dialog::PageBoxes};
   // The link the user activated; one into another PDF waits for the end of the frame.
   std::optional<RemoteLink> remote_link;
   if (shown.follow_link) follow_link_target(app, view, *shown.follow_link, remote_link);

@@ -5,6 +5,7 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/frame.hpp"
+#include "folium/ui/canvas/crop.hpp"
 #include "folium/ui/canvas/marks.hpp"
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/comments/layer.hpp"
@@ -199,11 +200,13 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   const comments::PageCx cx{in.tool,           turn.page,        turn.xform,
                             in.pages,          in.comment_prefs, in.permissions.may_annotate,
                             in.comments_hidden, in.annotations};
-  // 1-3: the placing tools, the camera corners and the crop rectangle come here as their
-  // tools land; 4: the form step (Prepare-a-form, or form filling with Select).
-  if (in.fields != nullptr) used.form = forms_ui::field_step(ui, in, turn, cx, view, *in.fields);
+  // 1-3: the placing tools and the camera corners come here as their tools land, then the
+  // crop rectangle; 4: the form step (Prepare-a-form, or form filling with Select).
+  used.area = crop::crop_page(ui, in, turn, view);
+  if (!used.area && in.fields != nullptr)
+    used.form = forms_ui::field_step(ui, in, turn, cx, view, *in.fields);
   // 5: the area drag where the page has no text under the pointer.
-  if (!used.form) used.area = area_marks(ui, in, turn, view);
+  if (!used.form && !used.area) used.area = area_marks(ui, in, turn, view);
   // 6: object selection, added content, text blocks and images, links; 7: the comment
   // layer, which runs only when none of those used the pointer; 8: the signature image
   // preview.

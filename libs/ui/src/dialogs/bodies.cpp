@@ -27,6 +27,7 @@ float draw_shortcuts(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_preferences(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_protect(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_properties(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_number_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 
 float dialog_footer(Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcome) {
   Column col{ui, y};
@@ -230,7 +231,7 @@ float draw_stand_in(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcom
   const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
   Column col{ui, ui.rect().y0};
   col.text(dialog.text(), theme::semibold(18), tokens.text);
-  if (dialog.kind == Dialog::Split || dialog.kind == Dialog::NumberPages)
+  if (dialog.kind == Dialog::Split)
     return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
   col.space(16);
   if (col.buttons({{t("Close"), true}})) outcome.close = true;
@@ -255,6 +256,8 @@ float draw_body(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
       return draw_protect(ui, app, outcome);
     case Dialog::Properties:
       return draw_properties(ui, app, outcome);
+    case Dialog::NumberPages:
+      return draw_number_pages(ui, app, outcome);
     case Dialog::CreateImages:
       return draw_create_images(ui, app, outcome);
     case Dialog::JsConsole:

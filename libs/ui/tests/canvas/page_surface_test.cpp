@@ -9,6 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/autoscroll.hpp"
+#include "folium/ui/canvas/crop.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/marks.hpp"
 #include "folium/ui/canvas/routing.hpp"
@@ -515,6 +516,164 @@ TEST(ZoomDelta, ThePinchTheRecordedFactorAndTheToolkitsCtrlWheelInThatOrder) {
   // Animations on: nothing is recorded, the toolkit's own Ctrl+wheel step counts.
   app->animation_effects = folium_ui::motion::AnimationEffects::On;
   EXPECT_FLOAT_EQ(frame({line}, 3), 1.1f);
+}
+
+// ---- The crop tool ----
+
+std::optional<folium_engine::Rect> cropped(const DocView& view) {
+  if (!view.queued_edit) return std::nullopt;
+  const auto* box = view.queued_edit->get_if<folium_engine::Edit::SetPageBox>();
+  if (box == nullptr || box->box != folium_engine::Edit::BoxKind::CropBox) return std::nullopt;
+  const auto* rect = std::get_if<folium_engine::Rect>(&box->setting.value);
+  return rect ? std::optional(*rect) : std::nullopt;
+}
+
+// The crop rectangle waiting in the view, within single-precision rounding of `want`.
+void expect_crop(const DocView& view, const folium_engine::Rect& want) {
+  const auto got = cropped(view);
+  ASSERT_TRUE(got);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR((*got)[i], want[i], 1e-3) << i;
+}
+
+TEST(Crop, TheSmallestSelectionAndThePageEdge) {
+  Harness h;
+  Surface s({{100, 100, 400, 400}});
+  s.pages[0].size = {300, 300};
+  s.pages[0].visible_box = {0, 0, 300, 300};
+  s.in.route.tool.kind = QuickTool::Kind::Crop;
+  DocView view;
+  // 3 by 200 crops nothing; 4 by 4 does.
+  drag(h, s, view, {150, 150}, {153, 350});
+  EXPECT_FALSE(view.queued_edit);
+  drag(h, s, view, {150, 150}, {154, 154});
+  expect_crop(view, {50, 246, 54, 250});
+  EXPECT_EQ(view.queued_edit->label().text(), "Crop page");
+  // Beyond the page the selection stops at its edge.
+  drag(h, s, view, {300, 300}, {450, 500});
+  expect_crop(view, {200, 0, 300, 100});
+  EXPECT_FALSE(tool_state(h.ctx(), view).crop_drag);
+  // Over the page the pointer is the crosshair.
+  h.move({200, 200});
+  s.run(h, view);
+  EXPECT_EQ(loom_ui::gui::shown_shape(h.ctx()), loom_ui::gui::Shape::Crosshair);
+}
+
+TEST(Crop, TheShadeLeavesTheSelectionClearAndOutlinesIt) {
+  Harness h;
+  Surface s({{100, 100, 400, 400}});
+  s.in.route.tool.kind = QuickTool::Kind::Crop;
+  DocView view;
+  h.move({150, 160});
+  s.run(h, view);
+  h.press();
+  s.run(h, view);
+  h.move({200, 200});
+  s.run(h, view);
+  folium_ui::testing::Painted shown;
+  h.move({250, 300});
+  folium_ui::testing::frame(h, 0, [&](loom_ui::gui::Ui& ui) {
+    shown = folium_ui::testing::painted_by(ui, [&] { page_surface(ui, s.in, view); });
+  });
+  const Rect shade = shown.bounds_of({0, 0, 0, 70});
+  EXPECT_NEAR(shade.x0, 100, 1);
+  EXPECT_NEAR(shade.y0, 100, 1);
+  EXPECT_NEAR(shade.x1, 400, 1);
+  EXPECT_NEAR(shade.y1, 400, 1);
+  const Rect outline = shown.bounds_of({20, 115, 230, 255});
+  EXPECT_NEAR(outline.x0, 150, 1.1);
+  EXPECT_NEAR(outline.y0, 160, 1.1);
+  EXPECT_NEAR(outline.x1, 250, 1.1);
+  EXPECT_NEAR(outline.y1, 300, 1.1);
+  // No shade vertex lies inside the selection.
+  for (const auto& v : shown.vertices)
+    if (v.col == loom_ui::gui::to_straight({0, 0, 0, 70}))
+      EXPECT_FALSE(v.pos.x > 151 && v.pos.x < 249 && v.pos.y > 161 && v.pos.y < 299)
+          << v.pos.x << ", " << v.pos.y;
+  h.release();
+  s.run(h, view);
+  expect_crop(view, {12.5, 25, 37.5, 60});
+}
+
+TEST(Crop, TurnedPageAndTurnedViewCropTheMatchingQuarter) {
+  Harness h;
+  // A 200 × 100 page turned by /Rotate 90 shows 100 × 200; the view turns it back to a
+  // 200 × 100 picture on the screen.
+  Surface s({{100, 100, 300, 200}});
+  s.pages[0].visible_box = {0, 0, 200, 100};
+  s.pages[0].size = {100, 200};
+  s.pages[0].rotation = 90;
+  s.in.route.tool.kind = QuickTool::Kind::Crop;
+  DocView view;
+  view.view_rotation = 90;
+  // The displayed top-left quarter is the bottom-right quarter of user space.
+  drag(h, s, view, {100, 100}, {200, 150});
+  expect_crop(view, {100, 0, 200, 50});
+}
+
+TEST(Crop, ADoubleClickMakesThePageCurrentAndAsksForPageBoxes) {
+  Harness h;
+  Surface s({{0, 0, 100, 100}, {0, 120, 100, 220}});
+  s.in.route.tool.kind = QuickTool::Kind::Crop;
+  DocView view;
+  view.page = 0;
+  h.move({50, 170});
+  s.run(h, view, 1);
+  for (int i = 0; i < 2; ++i) {
+    h.press();
+    s.run(h, view, 1);
+    h.release();
+    s.run(h, view, 1);
+  }
+  EXPECT_EQ(view.page, 1u);
+  EXPECT_TRUE(tool_state(h.ctx(), view).page_boxes_wanted);
+  EXPECT_FALSE(view.queued_edit);
+}
+
+TEST(Crop, ADocumentThatMayNotChangePagesShowsNotAllowedAndCropsNothing) {
+  Harness h;
+  Surface s({{100, 100, 400, 400}});
+  s.in.route.tool.kind = QuickTool::Kind::Crop;
+  s.in.route.permissions.may_change_pages = false;
+  DocView view;
+  h.move({200, 200});
+  s.run(h, view);
+  EXPECT_EQ(loom_ui::gui::shown_shape(h.ctx()), loom_ui::gui::Shape::NotAllowed);
+  drag(h, s, view, {150, 150}, {300, 300});
+  EXPECT_FALSE(view.queued_edit);
+  EXPECT_FALSE(tool_state(h.ctx(), view).crop_drag);
+}
+
+TEST(Crop, ToUserOnAnEmptyPageStaysFinite) {
+  std::vector<PageInfo> pages(1);
+  pages[0].size = {0, 0};
+  pages[0].visible_box = {5, 7, 5, 7};
+  const PageXform xf{{10, 10, 10, 10}, {0, 0}, 0};
+  const auto [x, y] = crop::to_user(xf, pages, 0, {40, 40});
+  EXPECT_TRUE(std::isfinite(x) && std::isfinite(y));
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(y, 7);
+}
+
+TEST(Crop, TheCommandChoosesTheToolAndAPageDoubleClickOpensPageBoxes) {
+  folium_ui::testing::BlankPageApp w;
+  Harness& h = w.h;
+  auto& app = w.app;
+  auto& view = app->doc_views[0];
+  for (int i = 0; i < 5 && view.page_rects.empty(); ++i) w.frame();
+  ASSERT_FALSE(view.page_rects.empty());
+  ASSERT_TRUE(app->execute("page.crop"));
+  EXPECT_EQ(app->active_page_tool, folium_ui::PageTool::Crop);
+  ASSERT_TRUE(app->notification);
+  const Rect page = view.page_rects[0].second;
+  h.move({page.x0 + 40, page.y0 + 40});
+  w.frame();
+  for (int i = 0; i < 2; ++i) {
+    h.press();
+    w.frame();
+    h.release();
+    w.frame();
+  }
+  EXPECT_EQ(app->dialog, folium_ui::Dialog{folium_ui::Dialog::PageBoxes});
 }
 
 }  // namespace

@@ -60,12 +60,16 @@ struct PendingMarkup {
 
 // What the page tools keep for one document's view between frames, beside its view
 // record: middle-button panning, the link the page context menu acts on (page, link),
-// the area drag (page, start point on the screen) and the marks it left.
+// the area drag (page, start point on the screen) and the marks it left, and the crop drag.
 struct ToolState {
   AutoScroll autoscroll;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> context_link;
   std::optional<std::pair<std::uint64_t, Vec2>> area_drag;
   std::optional<PendingMarkup> pending_markup;
+  // The crop drag (page, press point on the screen), and a page double-clicked with the
+  // crop tool, which asks the document area for the page-boxes dialog.
+  std::optional<std::pair<std::uint64_t, Vec2>> crop_drag;
+  bool page_boxes_wanted = false;
 };
 // The tools' state of `view`'s document, kept by the context.
 ToolState& tool_state(loom_ui::gui::Context& ctx, const DocView& view);

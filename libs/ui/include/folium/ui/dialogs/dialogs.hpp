@@ -155,6 +155,23 @@ struct ViewDraft {
   folium_organize::view::InitialView view;  // the default for a document without an object store
 };
 
+// The Number pages dialog's draft, kept between openings: the pages (1-based, inclusive),
+// the prefix, the number the first page gets and the style.
+struct NumberDraft {
+  std::string prefix;
+  std::uint64_t from = 1;
+  std::uint64_t to = 1;
+  std::uint32_t start = 1;
+  folium_organize::labels::LabelStyle style = folium_organize::labels::LabelStyle::Decimal;
+  friend bool operator==(const NumberDraft&, const NumberDraft&) = default;
+};
+
+// The Number pages preview: the label of the start number, and for more than one page
+// the next label and, after an ellipsis, the label of the span's last page.
+std::string numbering_preview(const NumberDraft& draft);
+// The "Number pages" edit of the draft's span (0-based in the edit).
+folium_engine::Edit numbering_edit(const NumberDraft& draft);
+
 // The host's slots in the application: the prompts that wait, the recovery list, the
 // drafts the host itself prepares or applies, and the services.
 struct HostState {
@@ -164,6 +181,7 @@ struct HostState {
   // Whether the Advanced tab's "Repair log" section is open (closed for each new dialog).
   bool repair_log_open = false;
   protect::ProtectDraft protect_draft;
+  NumberDraft number_draft;
   std::vector<HiddenEntry> hidden_scan;
   std::optional<std::size_t> redact_search_result;
   // The address last handed to the window system to open.

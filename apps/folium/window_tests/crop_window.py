@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+"""Cropping, page numbering and the opening view in the real window, as a new user meets them.
+
+crop_window.py QUIRE OUT_DIR
+
+Starts `quire --control cf --language en five.pdf` under the display it is given. five.pdf
+has five pages, an OpenAction [page 3 /Fit] and /PageMode /UseThumbs: it opens at page 3,
+fitted whole, with the Pages tab shown. The command "page.crop" chooses the crop tool and
+says how it works; a drag with the mouse over page 3 shades the page outside the selection
+(screenshot crop-drag.png) and, released, crops page 3. "page.number" opens "Number pages"
+for the current page; "i, ii, iii" and the prefix "A-" preview "Labels: A-i. Later pages
+keep their labels." (screenshot number-pages.png); OK and Ctrl+S write five.pdf, which qpdf
+checks, with a CropBox on page 3 only and the page labels 1, 2, A-i, 4, 5. Screenshots go
+to OUT_DIR as open-at-page-3.png, crop-drag.png, cropped.png and number-pages.png. Exits 0
+when every check holds, 77 when qpdf or xdotool is missing.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, wait_until  # noqa: E402
+
+
+def five_pdf():
+    pages = []
+    for n in range(1, 6):
+        content = (b"BT /F1 48 Tf 72 650 Td (Page %d) Tj ET\n"
+                   b"0.2 0.4 0.8 rg 72 100 468 400 re f\n" % n)
+        pages.append(content)
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R /OpenAction [5 0 R /Fit] /PageMode /UseThumbs >>",
+        b"<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R] /Count 5 >>",
+    ]
+    for i in range(5):
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R"
+                       b" /Resources << /Font << /F1 13 0 R >> >> >>" % (8 + i))
+    for content in pages:
+        objects.append(qw.stream(content))
+    objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    return qw.pdf_file(objects)
+
+
+def qpdf(*args):
+    return subprocess.run(["qpdf", *args], capture_output=True, text=True, timeout=60)
+
+
+def widget(q, role, label):
+    listed = q.call("ui.inspect", {"query": label, "limit": 200})
+    for w in listed["widgets"]:
+        if w["role"] == role and w.get("label") == label:
+            return w
+    return None
+
+
+def click_point(q, window, role, label):
+    """The pointer moved to the middle of a listed widget and pressed there, as a hand does."""
+    w = wait_until(f"the {role} \"{label}\" is listed", 10, lambda: widget(q, role, label))
+    if not w:
+        return False
+    time.sleep(0.4)
+    w = widget(q, role, label) or w
+    x0, y0, x1, y1 = w["rect"]
+    x = qw.x_window(window.program)
+    qw.xdotool("mousemove", "--window", x, str(int((x0 + x1) / 2)), str(int((y0 + y1) / 2)))
+    time.sleep(0.2)
+    qw.xdotool("click", "1")
+    return True
+
+
+def page_rect(state, page):
+    for shown in state["active"]["pages_on_screen"]:
+        if shown["page"] == page:
+            return shown["rect"]
+    return None
+
+
+def opening_view(q, out_dir):
+    state = wait_until("the view settles at page 3", 20,
+                       lambda: (s := q.call("ui.state"))["active"] and s["active"]["page"] == 3 and s)
+    if not state:
+        return
+    check(state["active"]["fit"] == "Page", f"the open action's /Fit fits the page ({state['active']['fit']})")
+    check(state["right_panel"] == "Pages", f"/UseThumbs shows the Pages tab ({state['right_panel']})")
+    time.sleep(0.5)
+    q.screenshot(os.path.join(out_dir, "open-at-page-3.png"))
+
+
+def crop(q, window, out_dir):
+    q.call("ui.command", {"id": "page.crop"})
+    state = q.call("ui.state")
+    check(state["quick_tool"] == "crop", f"\"page.crop\" chooses the crop tool ({state['quick_tool']})")
+    check(state["notice"] == "Drag a rectangle on a page to crop it; double-click a page for Set Page Boxes",
+          f"the crop tool says how it works ({state['notice']})")
+    rect = page_rect(state, 3)
+    if not check(rect is not None, "page 3 is on screen"):
+        return
+    x0, y0, x1, y1 = rect
+    w, h = x1 - x0, y1 - y0
+    start = (int(x0 + w * 0.2), int(y0 + h * 0.25))
+    end = (int(x0 + w * 0.7), int(y0 + h * 0.6))
+    x = qw.x_window(window.program)
+    qw.xdotool("mousemove", "--window", x, str(start[0]), str(start[1]))
+    time.sleep(0.2)
+    qw.xdotool("mousedown", "1")
+    for i in range(1, 11):
+        px = start[0] + (end[0] - start[0]) * i // 10
+        py = start[1] + (end[1] - start[1]) * i // 10
+        qw.xdotool("mousemove", "--window", x, str(px), str(py))
+        time.sleep(0.05)
+    time.sleep(0.5)
+    shot = os.path.join(out_dir, "crop-drag.png")
+    q.screenshot(shot)
+    # Inside the selection the page stays white; above it the shade darkens the page.
+    with open(shot, "rb") as f:
+        _, _, rows = qw.png_pixels(f.read())
+
+    def at(px, py):
+        return rows[py][px * 4:px * 4 + 3]
+
+    inside = at((start[0] + end[0]) // 2, start[1] + 4)
+    shaded = at((start[0] + end[0]) // 2, int(y0 + h * 0.1))
+    check(min(inside) > 235, f"the selection is not shaded ({list(inside)})")
+    check(max(shaded) < 200, f"the page above the selection is shaded ({list(shaded)})")
+    qw.xdotool("mouseup", "1")
+    check(wait_until("the crop is applied", 20, lambda: q.call("ui.state")["documents"][0]["dirty"]),
+          "releasing the drag crops page 3")
+    time.sleep(0.8)
+    q.screenshot(os.path.join(out_dir, "cropped.png"))
+
+
+def number_pages(q, window, out_dir):
+    q.call("ui.command", {"id": "page.number"})
+    if not check(wait_until("the dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "NumberPages"),
+                 "\"page.number\" opens \"Number pages\""):
+        return
+    if click_point(q, window, "Button", "Style"):
+        click_point(q, window, "MenuItem", "i, ii, iii")
+    check(wait_until("the style is chosen", 10,
+                     lambda: (w := widget(q, "Button", "Style")) and w.get("value") == "i, ii, iii"),
+          "Style reads \"i, ii, iii\"")
+    q.call("ui.focus", {"label": "Prefix"})
+    wait_until("\"Prefix\" takes the keyboard", 10,
+               lambda: (w := widget(q, "TextField", "Prefix")) and w.get("focused"))
+    q.call("ui.type", {"text": "A-"})
+    check(wait_until("the preview", 10,
+                     lambda: widget(q, "Label", "Labels: A-i. Later pages keep their labels.")),
+          "the preview reads \"Labels: A-i. Later pages keep their labels.\"")
+    time.sleep(0.3)
+    q.screenshot(os.path.join(out_dir, "number-pages.png"))
+    click_point(q, window, "Button", "OK")
+    check(wait_until("the dialog closes", 10, lambda: q.call("ui.state")["dialog"] is None),
+          "OK closes \"Number pages\"")
+
+
+def saved(q, window):
+    pdf = window.path("five.pdf")
+    before = os.stat(pdf).st_mtime_ns
+    x = qw.x_window(window.program)
+    qw.xdotool("windowfocus", "--sync", x)
+    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+s")
+    check(wait_until("the file is written", 30, lambda: os.stat(pdf).st_mtime_ns != before
+                     and not q.call("ui.state")["documents"][0]["dirty"]),
+          "Ctrl+S writes five.pdf")
+    checked = qpdf("--check", pdf)
+    check(checked.returncode == 0, f"qpdf --check passes ({checked.stdout}{checked.stderr})")
+    shown = qpdf("--json=2", "--json-key=pages", "--json-key=pagelabels", "--json-key=qpdf", pdf)
+    if not check(shown.returncode in (0, 3), f"qpdf --json reads five.pdf ({shown.stderr})"):
+        return
+    data = json.loads(shown.stdout)
+    objects = data["qpdf"][1]
+    crops = []
+    for n, page in enumerate(data["pages"], 1):
+        value = objects.get("obj:" + page["object"], {}).get("value", {})
+        if "/CropBox" in value:
+            crops.append((n, value["/CropBox"]))
+    check(len(crops) == 1 and crops[0][0] == 3, f"only page 3 has a CropBox ({crops})")
+    if crops:
+        box = crops[0][1]
+        check(box[0] > 60 and box[2] < 480 and box[1] > 200 and box[3] < 650 and box[0] < box[2],
+              f"the crop box is the dragged part of the page ({box})")
+    labels = [(e["index"], e["label"].get("/S"), e["label"].get("/P"), e["label"].get("/St"))
+              for e in data["pagelabels"]]
+    check(labels == [(0, "/D", None, 1), (2, "/r", "u:A-", 1), (3, "/D", None, 4)],
+          f"qpdf reads the labels 1, 2, A-i, 4, 5 ({labels})")
+
+
+def main():
+    if shutil.which("xdotool") is None or shutil.which("qpdf") is None:
+        print("xdotool or qpdf is not installed: skipped")
+        return 77
+    quire, out_dir = qw.arguments()
+
+    def body(q, window):
+        if qw.wait_documents(q, "five.pdf is open"):
+            opening_view(q, out_dir)
+            crop(q, window, out_dir)
+            number_pages(q, window, out_dir)
+            saved(q, window)
+        q.call("ui.quit")
+
+    window = qw.session(quire, {"five.pdf": five_pdf()}, body)
+    print("failures:", len(qw.failures))
+    return qw.outcome(window.work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

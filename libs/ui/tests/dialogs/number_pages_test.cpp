@@ -1,0 +1,144 @@
+// The Number pages dialog without a window: its preview, the range the command takes from
+// the selection, the clamps of its fields, and OK numbering the pages as one undo step.
+
+#include <gtest/gtest.h>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "ui_harness.hpp"
+
+namespace number_pages_tests {
+
+using folium_organize::labels::LabelStyle;
+using folium_ui::Dialog;
+using folium_ui::FoliumApp;
+using folium_ui::dialogs::NumberDraft;
+using loom_ui::gui::ActionKind;
+using loom_ui::gui::Harness;
+using loom_ui::gui::Role;
+using loom_ui::gui::WidgetNode;
+namespace dialogs = folium_ui::dialogs;
+
+std::string pages_pdf(int count) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (int i = 0; i < count; ++i) {
+    kids += std::to_string(3 + i) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
+  return folium_testing::write_pdf(objects);
+}
+
+struct Rig {
+  mutable Harness h{{1200, 1000}};
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  double now = 1;
+
+  explicit Rig(int pages) {
+    folium_ui::icons::install_decoder(h.ctx());
+    app->ctx = &h.ctx();
+    EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                           folium_testing::bytes_of(pages_pdf(pages)), true));
+  }
+  void draw() {
+    now += 0.05;
+    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui&) { dialogs::show(*app, h.ctx()); });
+  }
+  WidgetNode node(Role role, std::string_view label) const {
+    auto n = h.ctx().registry().find(role, label);
+    EXPECT_TRUE(n.has_value()) << label;
+    return n.value_or(WidgetNode{});
+  }
+  void act(Role role, std::string_view label, ActionKind kind, std::string value = {}) {
+    h.ctx().registry().queue({node(role, label).id, kind, std::move(value)});
+    draw();
+    draw();
+  }
+  NumberDraft& draft() { return app->dialog_host.number_draft; }
+  const folium_engine::Document& doc() const { return *app->session.get(app->doc_views[0].doc); }
+};
+
+TEST(NumberingPreview, Rows) {
+  struct Case {
+    NumberDraft draft;
+    std::string preview;
+  };
+  const Case cases[] = {
+      {{"", 4, 4, 7, LabelStyle::Decimal}, "7"},
+      {{"\u00a7.", 3, 10, 1, LabelStyle::LowerRoman}, "\u00a7.i, \u00a7.ii \u2026 \u00a7.viii"},
+      {{"", 1, 3, 1, LabelStyle::None}, ",  \u2026 "},
+      {{"A-", 1, 2, 26, LabelStyle::UpperLetters}, "A-Z, A-AA \u2026 A-AA"},
+      {{"", 1, 5, 99999, LabelStyle::Decimal}, "99999, 100000 \u2026 100003"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dialogs::numbering_preview(c.draft), c.preview);
+  const NumberDraft d{"p", 3, 10, 5, LabelStyle::UpperRoman};
+  EXPECT_EQ(dialogs::numbering_edit(d), folium_engine::Edit(folium_engine::Edit::NumberPages{
+                                            2, 9, LabelStyle::UpperRoman, "p", 5}));
+}
+
+TEST(NumberPagesCommand, TakesTheSelectedSpanElseTheCurrentPage) {
+  Rig rig(12);
+  rig.draft().prefix = "kept";
+  auto& view = rig.app->doc_views[0];
+  view.selected_pages = {4, 1, 7};
+  ASSERT_TRUE(rig.app->execute("page.number"));
+  EXPECT_EQ(rig.app->dialog, Dialog{Dialog::NumberPages});
+  EXPECT_EQ(rig.draft().from, 2u);
+  EXPECT_EQ(rig.draft().to, 8u);
+  EXPECT_EQ(rig.draft().prefix, "kept");
+  view.selected_pages.clear();
+  view.page = 0;
+  ASSERT_TRUE(rig.app->execute("page.number"));
+  EXPECT_EQ(rig.draft().from, 1u);
+  EXPECT_EQ(rig.draft().to, 1u);
+}
+
+TEST(NumberPagesDialog, FieldsClampAndTheStyleComboChooses) {
+  Rig rig(12);
+  rig.app->dialog = Dialog{Dialog::NumberPages};
+  rig.draft().to = 50;
+  rig.draw();
+  EXPECT_EQ(rig.draft().to, 12u) << "past the page count";
+  rig.act(Role::TextField, "Pages", ActionKind::SetValue, "9");
+  rig.act(Role::TextField, "to", ActionKind::SetValue, "5");
+  EXPECT_EQ(rig.draft().from, 9u);
+  EXPECT_EQ(rig.draft().to, 9u) << "raised to the first page";
+  rig.act(Role::TextField, "Start", ActionKind::SetValue, "0");
+  EXPECT_EQ(rig.draft().start, 1u);
+  rig.act(Role::TextField, "Start", ActionKind::SetValue, "100000");
+  EXPECT_EQ(rig.draft().start, 99999u);
+  rig.act(Role::Button, "Style", ActionKind::Click);
+  rig.act(Role::MenuItem, "None (prefix only)", ActionKind::Click);
+  EXPECT_EQ(rig.draft().style, LabelStyle::None);
+  rig.act(Role::TextField, "Prefix", ActionKind::SetValue, "Ap-");
+  EXPECT_EQ(rig.draft().prefix, "Ap-");
+  EXPECT_TRUE(
+      rig.h.ctx().registry().find(Role::Label, "Labels: Ap-. Later pages keep their labels."));
+}
+
+TEST(NumberPagesDialog, OkNumbersTheSpanAsOneUndoStep) {
+  Rig rig(6);
+  rig.app->doc_views[0].selected_pages = {2, 3, 4};
+  ASSERT_TRUE(rig.app->execute("page.number"));
+  rig.draw();
+  rig.act(Role::Button, "Style", ActionKind::Click);
+  rig.act(Role::MenuItem, "i, ii, iii", ActionKind::Click);
+  rig.act(Role::TextField, "Prefix", ActionKind::SetValue, "A-");
+  rig.act(Role::Button, "OK", ActionKind::Click);
+  EXPECT_FALSE(rig.app->dialog);
+  std::vector<std::string> labels;
+  for (const auto& page : rig.doc().info.pages) labels.push_back(page.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"1", "2", "A-i", "A-ii", "A-iii", "6"}));
+  EXPECT_EQ(rig.doc().editor->undo.size(), 1u);
+  // Cancel leaves the document as it is.
+  ASSERT_TRUE(rig.app->execute("page.number"));
+  rig.draw();
+  rig.act(Role::Button, "Cancel", ActionKind::Click);
+  EXPECT_EQ(rig.doc().editor->undo.size(), 1u);
+}
+
+}  // namespace number_pages_tests
