@@ -24,7 +24,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
-from quire_window import check, wait_until  # noqa: E402
+from quire_window import check, wait_until, widget  # noqa: E402
 
 
 def five_pdf():
@@ -48,14 +48,6 @@ def five_pdf():
 
 def qpdf(*args):
     return subprocess.run(["qpdf", *args], capture_output=True, text=True, timeout=60)
-
-
-def widget(q, role, label):
-    listed = q.call("ui.inspect", {"query": label, "limit": 200})
-    for w in listed["widgets"]:
-        if w["role"] == role and w.get("label") == label:
-            return w
-    return None
 
 
 def click_point(q, window, role, label):
