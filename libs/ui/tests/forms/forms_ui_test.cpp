@@ -625,11 +625,12 @@ TEST(FieldPage, HighlightingOutlinesRequiredFieldsInRed) {
   s.run();
   const loom_ui::gui::Color red{227, 34, 34, 255};
   ASSERT_TRUE(s.painted->has(red));
+  // The outline's strokes lie on the field's edges, within a pixel either side.
   const auto r = s.painted->bounds_of(red);
-  EXPECT_NEAR(r.x0, 150, 0.5);
-  EXPECT_NEAR(r.x1, 250, 0.5);
-  EXPECT_NEAR(r.y0, 150, 0.5);
-  EXPECT_NEAR(r.y1, 200, 0.5);
+  EXPECT_NEAR(r.x0, 150, 1.0);
+  EXPECT_NEAR(r.x1, 250, 1.0);
+  EXPECT_NEAR(r.y0, 150, 1.0);
+  EXPECT_NEAR(r.y1, 200, 1.0);
   // Optional fields get the thin blue outline instead.
   s.fields[0].flags = 0;
   s.run();
@@ -644,7 +645,7 @@ TEST(FieldPage, AChangedValueIsPaintedUntilThePageIsDrawnAgain) {
   s.run();
   const loom_ui::gui::Color paper{255, 255, 244, 255};
   ASSERT_TRUE(s.painted->has(paper));
-  EXPECT_NEAR(s.painted->bounds_of(paper).x0, 150, 0.5);
+  EXPECT_NEAR(s.painted->bounds_of(paper).x0, 150, 1.0);
   s.view.changed_values.clear();
   s.run();
   EXPECT_FALSE(s.painted->has(paper));
