@@ -649,7 +649,10 @@ TEST(CommentCommands, ListShowsTheTabAndHideAllFlipsTheDocumentsFlag) {
   EXPECT_FALSE(s.doc().render.hide_comments);
   ASSERT_TRUE(s.app->execute("comment.hide_all"));
   EXPECT_TRUE(s.doc().render.hide_comments);
-  EXPECT_TRUE(s.view().textures.empty());
+  // Every page image drawn so far is stale, so the pages are drawn again without comments
+  // (however many had arrived before the command).
+  for (const auto& [page, texture] : s.view().textures)
+    EXPECT_EQ(texture.key, folium_ui::canvas::kStaleKey) << page;
   ASSERT_TRUE(s.app->execute("comment.hide_all"));
   EXPECT_FALSE(s.doc().render.hide_comments);
 }

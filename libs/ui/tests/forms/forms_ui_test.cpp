@@ -535,6 +535,14 @@ TEST(FormApp, AResetButtonNamingAParentResetsItsDescendantsOnly) {
   EXPECT_TRUE(s.get("name").widgets[0].hidden);
 }
 
+TEST(FormApp, AScriptButtonRunsItsScriptAndShowsItsAlert) {
+  FormApp s;
+  s.view().forms.pending_button =
+      std::pair{std::string("b"), folium_forms::af::button_script("app.alert(\"done\");")};
+  s.settle();
+  EXPECT_EQ(s.app->notification, "done");
+}
+
 // ---- Fields on the page surface ----
 
 // A 300 x 300 page drawn one point a pixel at (100, 100): user (x, y) is screen
