@@ -14,7 +14,7 @@
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
-#include "ui_harness.hpp"
+#include "dialogs/dialog_screen.hpp"
 
 namespace {
 
@@ -55,14 +55,10 @@ loom_ui::gui::Id layer_of(std::string_view id) {
   return loom_ui::gui::derive_id(0, name.c_str());
 }
 
-struct Rig {
-  mutable Harness h{{1200, 860}};
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+struct Rig : folium_ui::testing::DialogScreen {
   std::vector<std::string> log;
-  double now = 1;
 
-  Rig() {
-    folium_ui::icons::install_decoder(h.ctx());
+  Rig() : DialogScreen({1200, 860}) {
     auto& s = app->dialog_host.services;
     s.resolve_close = [this](loom_ui::gui::Context&, SaveChoice c) {
       log.push_back("resolve_close " + std::to_string(static_cast<int>(c)));
@@ -92,16 +88,6 @@ struct Rig {
     };
     app->open_url = [this](const std::string& url) { log.push_back("open " + url); };
   }
-  void draw() {
-    now += 0.05;
-    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui&) {
-      app->handle_keys(h.ctx());
-      dialogs::show(*app, h.ctx());
-    });
-  }
-  void settle() {
-    for (int i = 0; i < 3; ++i) draw();
-  }
   std::vector<WidgetNode> nodes(Role role) const {
     std::vector<WidgetNode> out;
     for (const auto& n : h.ctx().registry().last_frame())
@@ -113,23 +99,9 @@ struct Rig {
     for (const auto& n : nodes(role)) out.push_back(n.label);
     return out;
   }
-  bool shows(std::string_view text) const {
-    for (const auto& l : labels(Role::Label))
-      if (l == text) return true;
-    return false;
-  }
-  WidgetNode node(Role role, std::string_view label) const {
-    auto n = h.ctx().registry().find(role, label);
-    EXPECT_TRUE(n.has_value()) << label;
-    return n.value_or(WidgetNode{});
-  }
   void press(std::string_view button) {
     h.ctx().registry().queue({node(Role::Button, button).id, loom_ui::gui::ActionKind::Click, {}});
     draw();
-  }
-  void type(std::string_view text) {
-    for (unsigned char c : text)
-      h.ctx().input().push({.kind = loom_ui::gui::InputEvent::Kind::Text, .codepoint = c});
   }
   // The bounds of what one modal layer painted in `colour` in the last frame.
   Rect painted(std::string_view layer, loom_ui::gui::Color colour) {
@@ -152,9 +124,7 @@ struct Rig {
     return false;
   }
   folium_engine::DocId open_doc(const std::string& name, int redact_marks = 0) {
-    EXPECT_TRUE(app->open_bytes_with_focus(name, std::nullopt,
-                                           bytes_of(marked_pdf(1, redact_marks)), true));
-    return app->doc_views.back().doc;
+    return open(marked_pdf(1, redact_marks), name);
   }
 };
 

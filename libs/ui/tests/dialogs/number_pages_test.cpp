@@ -8,18 +8,15 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/icons.hpp"
-#include "ui_harness.hpp"
+#include "dialogs/dialog_screen.hpp"
 
 namespace number_pages_tests {
 
 using folium_organize::labels::LabelStyle;
 using folium_ui::Dialog;
-using folium_ui::FoliumApp;
 using folium_ui::dialogs::NumberDraft;
 using loom_ui::gui::ActionKind;
-using loom_ui::gui::Harness;
 using loom_ui::gui::Role;
-using loom_ui::gui::WidgetNode;
 namespace dialogs = folium_ui::dialogs;
 
 std::string pages_pdf(int count) {
@@ -33,33 +30,9 @@ std::string pages_pdf(int count) {
   return folium_testing::write_pdf(objects);
 }
 
-struct Rig {
-  mutable Harness h{{1200, 1000}};
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  double now = 1;
-
-  explicit Rig(int pages) {
-    folium_ui::icons::install_decoder(h.ctx());
-    app->ctx = &h.ctx();
-    EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
-                                           folium_testing::bytes_of(pages_pdf(pages)), true));
-  }
-  void draw() {
-    now += 0.05;
-    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui&) { dialogs::show(*app, h.ctx()); });
-  }
-  WidgetNode node(Role role, std::string_view label) const {
-    auto n = h.ctx().registry().find(role, label);
-    EXPECT_TRUE(n.has_value()) << label;
-    return n.value_or(WidgetNode{});
-  }
-  void act(Role role, std::string_view label, ActionKind kind, std::string value = {}) {
-    h.ctx().registry().queue({node(role, label).id, kind, std::move(value)});
-    draw();
-    draw();
-  }
+struct Rig : folium_ui::testing::DialogScreen {
+  explicit Rig(int pages) { open(pages_pdf(pages)); }
   NumberDraft& draft() { return app->dialog_host.number_draft; }
-  const folium_engine::Document& doc() const { return *app->session.get(app->doc_views[0].doc); }
 };
 
 TEST(NumberingPreview, Rows) {

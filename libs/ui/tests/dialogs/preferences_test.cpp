@@ -19,7 +19,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/appearance.hpp"
 #include "folium/ui/look/icons.hpp"
-#include "ui_harness.hpp"
+#include "dialogs/dialog_screen.hpp"
 
 namespace preferences_tests {
 
@@ -31,7 +31,6 @@ using loom_ui::gui::Harness;
 using loom_ui::gui::Role;
 using loom_ui::gui::WidgetNode;
 using folium_render::reading::ReadingColors;
-namespace dialogs = folium_ui::dialogs;
 namespace i18n = folium_ui::i18n;
 namespace js_ui = folium_ui::js_ui;
 
@@ -44,59 +43,21 @@ std::string one_page_pdf() {
                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
 }
 
-struct Prefs {
-  mutable Harness h{{1200, 1400}};
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  double now = 1;
-
-  explicit Prefs(std::string language = "en") {
-    folium_ui::icons::install_decoder(h.ctx());
-    app->ctx = &h.ctx();
+struct Prefs : folium_ui::testing::DialogScreen {
+  explicit Prefs(std::string language = "en") : DialogScreen({1200, 1400}) {
     app->language = std::move(language);
     app->session.clock = [] { return kMarch5; };
     app->dialog = Dialog{Dialog::Preferences};
+    // The frame logic applies the language setting every frame.
+    each_frame = [this] { i18n::set_current(i18n::Lang::from_pref(app->language)); };
     settle();
   }
   ~Prefs() { i18n::set_current(i18n::Lang::english()); }
-  void draw() {
-    now += 0.05;
-    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui&) {
-      // The frame logic applies the language setting every frame.
-      i18n::set_current(i18n::Lang::from_pref(app->language));
-      app->handle_keys(h.ctx());
-      dialogs::show(*app, h.ctx());
-    });
-  }
-  void settle() {
-    for (int i = 0; i < 3; ++i) draw();
-  }
-  const std::vector<WidgetNode>& last() const { return h.ctx().registry().last_frame(); }
-  std::optional<WidgetNode> find(Role role, std::string_view label) const {
-    return h.ctx().registry().find(role, label);
-  }
-  WidgetNode node(Role role, std::string_view label) const {
-    auto n = find(role, label);
-    EXPECT_TRUE(n.has_value()) << label;
-    return n.value_or(WidgetNode{});
-  }
-  bool shows(std::string_view text) const {
-    for (const auto& n : last())
-      if (n.role == Role::Label && n.label == text) return true;
-    return false;
-  }
   bool shows_containing(std::string_view part) const {
     for (const auto& n : last())
       if (n.role == Role::Label && n.label.find(part) != std::string::npos) return true;
     return false;
   }
-  void act(Role role, std::string_view label, ActionKind kind, std::string value = {}) {
-    h.ctx().registry().queue({node(role, label).id, kind, std::move(value)});
-    // The registry holds what a widget showed when it was drawn: one more frame shows
-    // the change.
-    draw();
-    draw();
-  }
-  void click(Role role, std::string_view label) { act(role, label, ActionKind::Click); }
   // The items of the combo box that was opened last.
   std::vector<WidgetNode> items() const {
     std::vector<WidgetNode> out;
@@ -116,13 +77,6 @@ struct Prefs {
     click(Role::MenuItem, item);
     draw();
   }
-  void type_into(std::string_view field, std::string_view text) {
-    act(Role::TextField, field, ActionKind::Focus);
-    for (unsigned char c : text)
-      h.ctx().input().push({.kind = loom_ui::gui::InputEvent::Kind::Text, .codepoint = c});
-    draw();
-    draw();
-  }
   void clear_field(std::string_view field) {
     act(Role::TextField, field, ActionKind::Focus);
     const std::size_t n = node(Role::TextField, field).value.size();
@@ -136,9 +90,7 @@ struct Prefs {
   }
   std::string value(Role role, std::string_view label) const { return node(role, label).value; }
   folium_engine::DocId open_doc(const std::string& name) {
-    EXPECT_TRUE(app->open_bytes_with_focus(name, std::nullopt,
-                                           folium_testing::bytes_of(one_page_pdf()), true));
-    return app->doc_views.back().doc;
+    return DialogScreen::open(one_page_pdf(), name);
   }
   nlohmann::json settings() const { return nlohmann::json::parse(app->persist()); }
 };

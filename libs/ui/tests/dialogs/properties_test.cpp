@@ -10,7 +10,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/icons.hpp"
-#include "ui_harness.hpp"
+#include "dialogs/dialog_screen.hpp"
 
 namespace properties_draft_tests {
 
@@ -19,11 +19,8 @@ using folium_organize::view::InitialView;
 using folium_organize::view::Layout;
 using folium_organize::view::OpenZoom;
 using folium_ui::Dialog;
-using folium_ui::FoliumApp;
 using loom_ui::gui::ActionKind;
-using loom_ui::gui::Harness;
 using loom_ui::gui::Role;
-using loom_ui::gui::WidgetNode;
 namespace dialogs = folium_ui::dialogs;
 
 // Three pages whose Info (6) holds the title "Original" and whose catalog has `catalog_extra`.
@@ -37,54 +34,15 @@ std::string titled_pdf(const std::string& catalog_extra = "") {
       1, "/Info 6 0 R");
 }
 
-struct Rig {
-  mutable Harness h{{1200, 1000}};
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  double now = 1;
-
-  Rig() {
-    folium_ui::icons::install_decoder(h.ctx());
-    app->ctx = &h.ctx();
-  }
-  void draw() {
-    now += 0.05;
-    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui&) {
-      app->handle_keys(h.ctx());
-      dialogs::show(*app, h.ctx());
-    });
-  }
-  void settle() {
-    for (int i = 0; i < 3; ++i) draw();
-  }
-  std::optional<WidgetNode> find(Role role, std::string_view label) const {
-    return h.ctx().registry().find(role, label);
-  }
-  WidgetNode node(Role role, std::string_view label) const {
-    auto n = find(role, label);
-    EXPECT_TRUE(n.has_value()) << label;
-    return n.value_or(WidgetNode{});
-  }
-  void act(Role role, std::string_view label, ActionKind kind, std::string value = {}) {
-    h.ctx().registry().queue({node(role, label).id, kind, std::move(value)});
-    draw();
-    draw();
-  }
-  void click(Role role, std::string_view label) { act(role, label, ActionKind::Click); }
+struct Rig : folium_ui::testing::DialogScreen {
   void type(std::string_view text) {
-    for (unsigned char c : text)
-      h.ctx().input().push({.kind = loom_ui::gui::InputEvent::Kind::Text, .codepoint = c});
+    DialogScreen::type(text);
     draw();
-  }
-  folium_engine::DocId open(const std::string& pdf) {
-    EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::bytes_of(pdf),
-                                           true));
-    return app->doc_views.back().doc;
   }
   void properties(Dialog::PropertiesPage page) {
     app->dialog = Dialog::properties(page);
     settle();
   }
-  const folium_engine::Document& doc() const { return *app->session.get(app->doc_views[0].doc); }
 };
 
 // ---- draft_changes ----

@@ -18,7 +18,7 @@
 #include "folium/ui/dialogs/protect.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
-#include "ui_harness.hpp"
+#include "dialogs/dialog_screen.hpp"
 
 namespace protect_tests {
 
@@ -26,14 +26,10 @@ using folium_engine::Changes;
 using folium_engine::Compatibility;
 using folium_engine::Printing;
 using folium_ui::Dialog;
-using folium_ui::FoliumApp;
 using folium_ui::protect::ProtectDraft;
 using folium_ui::protect::Strength;
-using loom_ui::gui::ActionKind;
-using loom_ui::gui::Harness;
 using loom_ui::gui::Role;
 using loom_ui::gui::WidgetNode;
-namespace dialogs = folium_ui::dialogs;
 namespace protect = folium_ui::protect;
 
 std::string one_page_pdf() {
@@ -158,57 +154,13 @@ TEST(ProtectDraft, DefaultsAndTheEditsPermissionValues) {
 
 // ---- The dialog through the registry ----
 
-struct Rig {
-  mutable Harness h{{1200, 1000}};
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  double now = 1;
+struct Rig : folium_ui::testing::DialogScreen {
   folium_testing::TempDir dir;
 
   Rig() {
-    folium_ui::icons::install_decoder(h.ctx());
-    app->ctx = &h.ctx();
-  }
-  void draw() {
-    now += 0.05;
-    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui&) {
+    each_frame = [this] {
       if (app->control) folium_ui::control::frame_step(*app, h.ctx());
-      app->handle_keys(h.ctx());
-      dialogs::show(*app, h.ctx());
-    });
-  }
-  void settle() {
-    for (int i = 0; i < 3; ++i) draw();
-  }
-  const std::vector<WidgetNode>& last() const { return h.ctx().registry().last_frame(); }
-  WidgetNode node(Role role, std::string_view label) const {
-    auto n = h.ctx().registry().find(role, label);
-    EXPECT_TRUE(n.has_value()) << label;
-    return n.value_or(WidgetNode{});
-  }
-  bool has(Role role, std::string_view label) const {
-    return h.ctx().registry().find(role, label).has_value();
-  }
-  bool shows(std::string_view text) const {
-    for (const auto& n : last())
-      if (n.role == Role::Label && n.label == text) return true;
-    return false;
-  }
-  void act(Role role, std::string_view label, ActionKind kind, std::string value = {}) {
-    h.ctx().registry().queue({node(role, label).id, kind, std::move(value)});
-    draw();
-    draw();
-  }
-  void click(Role role, std::string_view label) { act(role, label, ActionKind::Click); }
-  void type_into(std::string_view field, std::string_view text) {
-    act(Role::TextField, field, ActionKind::Focus);
-    for (unsigned char c : text)
-      h.ctx().input().push({.kind = loom_ui::gui::InputEvent::Kind::Text, .codepoint = c});
-    draw();
-    draw();
-  }
-  void open(const std::string& bytes) {
-    ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
-                                           folium_testing::bytes_of(bytes), true));
+    };
   }
   // The bytes a save would write now, kept as a file for the outside judges.
   std::string saved(std::string_view name) {

@@ -21,7 +21,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/scripts/js_ui.hpp"
-#include "ui_harness.hpp"
+#include "dialogs/dialog_screen.hpp"
 
 namespace js_ui_tests {
 
@@ -34,7 +34,6 @@ using loom_ui::gui::ActionKind;
 using loom_ui::gui::Harness;
 using loom_ui::gui::Role;
 using loom_ui::gui::WidgetNode;
-namespace dialogs = folium_ui::dialogs;
 namespace request = folium_js::request;
 
 constexpr auto kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
@@ -75,55 +74,11 @@ std::string scripted_pdf() {
        "<< /S /JavaScript /JS (function twice\\(x\\) { return 2 * x; }) >>"});
 }
 
-struct Rig {
-  mutable Harness h{{1200, 1000}};
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  double now = 1;
-
-  Rig() {
-    folium_ui::icons::install_decoder(h.ctx());
-    app->ctx = &h.ctx();
-  }
-  void draw() {
-    now += 0.05;
-    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui&) {
-      app->handle_keys(h.ctx());
-      dialogs::show(*app, h.ctx());
-    });
-  }
-  void settle() {
-    for (int i = 0; i < 3; ++i) draw();
-  }
-  const std::vector<WidgetNode>& last() const { return h.ctx().registry().last_frame(); }
-  std::optional<WidgetNode> find(Role role, std::string_view label) const {
-    return h.ctx().registry().find(role, label);
-  }
-  WidgetNode node(Role role, std::string_view label) const {
-    auto n = find(role, label);
-    EXPECT_TRUE(n.has_value()) << label;
-    return n.value_or(WidgetNode{});
-  }
-  bool shows(std::string_view text) const {
-    for (const auto& n : last())
-      if (n.role == Role::Label && n.label == text) return true;
-    return false;
-  }
-  void act(Role role, std::string_view label, ActionKind kind, std::string value = {}) {
-    h.ctx().registry().queue({node(role, label).id, kind, std::move(value)});
-    draw();
-    draw();
-  }
-  void click(std::string_view button) { act(Role::Button, button, ActionKind::Click); }
+struct Rig : folium_ui::testing::DialogScreen {
+  using DialogScreen::click;
+  void click(std::string_view button) { click(Role::Button, button); }
   void set(std::string_view field, std::string text) {
     act(Role::TextField, field, ActionKind::SetValue, std::move(text));
-  }
-  folium_engine::DocId open(const std::string& bytes, const std::string& name = "doc.pdf") {
-    EXPECT_TRUE(app->open_bytes_with_focus(name, std::nullopt, folium_testing::bytes_of(bytes), true));
-    return app->doc_views.back().doc;
-  }
-  void command(std::string_view id) {
-    EXPECT_TRUE(app->execute(id)) << id;
-    settle();
   }
   const std::vector<std::string>& output() const { return app->js_console.output; }
 };

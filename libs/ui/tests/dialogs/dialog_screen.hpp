@@ -1,0 +1,92 @@
+#pragma once
+// A FoliumApp whose dialogs are drawn in a harness without a window and driven through the
+// widget registry, for the tests of the dialogs and of the screens the dialog host shows.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "ui_harness.hpp"
+
+namespace folium_ui::testing {
+
+struct DialogScreen {
+  mutable Harness h;
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  double now = 1;
+  // What a test's frame does before the keys and the dialogs, as the frame logic would.
+  std::function<void()> each_frame;
+
+  explicit DialogScreen(loom_ui::gui::Vec2 size = {1200, 1000}) : h(size) {
+    icons::install_decoder(h.ctx());
+    app->ctx = &h.ctx();
+  }
+  void draw() {
+    now += 0.05;
+    frame(h, now, [&](Ui&) {
+      if (each_frame) each_frame();
+      app->handle_keys(h.ctx());
+      dialogs::show(*app, h.ctx());
+    });
+  }
+  void settle() {
+    for (int i = 0; i < 3; ++i) draw();
+  }
+  const std::vector<WidgetNode>& last() const { return h.ctx().registry().last_frame(); }
+  std::optional<WidgetNode> find(Role role, std::string_view label) const {
+    return h.ctx().registry().find(role, label);
+  }
+  bool has(Role role, std::string_view label) const { return find(role, label).has_value(); }
+  WidgetNode node(Role role, std::string_view label) const {
+    auto n = find(role, label);
+    EXPECT_TRUE(n.has_value()) << label;
+    return n.value_or(WidgetNode{});
+  }
+  bool shows(std::string_view text) const {
+    for (const auto& n : last())
+      if (n.role == Role::Label && n.label == text) return true;
+    return false;
+  }
+  void act(Role role, std::string_view label, ActionKind kind, std::string value = {}) {
+    h.ctx().registry().queue({node(role, label).id, kind, std::move(value)});
+    // The registry holds what a widget showed when it was drawn: one more frame shows the
+    // change.
+    draw();
+    draw();
+  }
+  void click(Role role, std::string_view label) { act(role, label, ActionKind::Click); }
+  void type(std::string_view text) {
+    for (unsigned char c : text)
+      h.ctx().input().push({.kind = InputEvent::Kind::Text, .codepoint = c});
+  }
+  void type_into(std::string_view field, std::string_view text) {
+    act(Role::TextField, field, ActionKind::Focus);
+    type(text);
+    draw();
+    draw();
+  }
+  // Opens `bytes` in a new tab that takes the focus.
+  folium_engine::DocId open(const std::string& bytes, const std::string& name = "doc.pdf") {
+    const bool opened = app->open_bytes_with_focus(name, std::nullopt,
+                                                   folium_testing::bytes_of(bytes), true)
+                            .has_value();
+    EXPECT_TRUE(opened) << name;
+    return opened ? app->doc_views.back().doc : folium_engine::DocId{};
+  }
+  void command(std::string_view id) {
+    EXPECT_TRUE(app->execute(id)) << id;
+    settle();
+  }
+  const folium_engine::Document& doc() const { return *app->session.get(app->doc_views[0].doc); }
+};
+
+}  // namespace folium_ui::testing
