@@ -104,17 +104,47 @@ def three_pages_pdf():
     return pdf_file(objects)
 
 
-def qpdf_annotations(pdf):
-    """The annotation dictionaries of a PDF as qpdf --json lists them."""
+def qpdf_dictionaries(pdf):
+    """The dictionaries among the objects of a PDF as qpdf --json lists them."""
     data = json.loads(subprocess.run(["qpdf", "--json", pdf], capture_output=True, text=True,
                                      timeout=60).stdout)
     objects = data.get("qpdf", [{}, {}])[1] if "qpdf" in data else data.get("objects", {})
     found = []
     for value in objects.values():
         body = value.get("value", value) if isinstance(value, dict) else value
-        if isinstance(body, dict) and body.get("/Type") == "/Annot":
+        if isinstance(body, dict):
             found.append(body)
     return found
+
+
+def qpdf_annotations(pdf):
+    """The annotation dictionaries of a PDF as qpdf --json lists them."""
+    return [body for body in qpdf_dictionaries(pdf) if body.get("/Type") == "/Annot"]
+
+
+def qpdf(*args):
+    """qpdf's run on `args`, its output as text."""
+    return subprocess.run(["qpdf", *args], capture_output=True, text=True, timeout=60)
+
+
+def qpdf_objects(path):
+    """The dictionaries among the objects of `path` by their keys, as `qpdf --json=2` reads
+    them, after `qpdf --check` (each a failed check when it fails)."""
+    checked = qpdf("--check", path)
+    check(checked.returncode == 0, f"qpdf --check passes: {checked.stdout}{checked.stderr}")
+    shown = qpdf("--json=2", "--json-key=qpdf", path)
+    check(shown.returncode == 0, f"qpdf --json reads {path}: {shown.stderr}")
+    objects = json.loads(shown.stdout)["qpdf"][1] if shown.stdout else {}
+    return {k: o["value"] for k, o in objects.items() if isinstance(o.get("value"), dict)}
+
+
+def missing(*tools):
+    """Whether one of the outside tools a script needs is not installed; it says so, and the
+    script then skips (exit status 77)."""
+    if all(shutil.which(tool) for tool in tools):
+        return False
+    print(f"{' or '.join(tools)} is not installed: skipped")
+    return True
 
 
 def xdotool(*args):
@@ -125,6 +155,25 @@ def xdotool(*args):
 def x_window(program):
     """The X window of the running program, as xdotool names it."""
     return xdotool("search", "--sync", "--pid", str(program.pid)).split("\n")[-1]
+
+
+def click_at(window, w):
+    """The pointer moved to the middle of the listed widget `w` and pressed there, as a hand does."""
+    x0, y0, x1, y1 = w["rect"]
+    x = x_window(window.program)
+    xdotool("mousemove", "--window", x, str(int((x0 + x1) / 2)), str(int((y0 + y1) / 2)))
+    time.sleep(0.2)
+    xdotool("click", "1")
+
+
+def ctrl_s(q, x, pdf, what=None):
+    """Ctrl+S typed into the X window `x`: true once `pdf` is written anew and no document is
+    left changed, a failed check `what` (by default "Ctrl+S writes" the file's name) else."""
+    before = os.stat(pdf).st_mtime_ns
+    xdotool("key", "--window", x, "--delay", "50", "ctrl+s")
+    return check(wait_until("the file is written", 30, lambda: os.stat(pdf).st_mtime_ns != before
+                            and not q.call("ui.state")["documents"][0]["dirty"]),
+                 what or f"Ctrl+S writes {os.path.basename(pdf)}")
 
 
 def first_page(q):
@@ -268,6 +317,17 @@ def session(quire, documents, body, args=(), folder=None, beside=None, private_t
         with open(os.path.join(work, "stderr.txt"), "rb") as f:
             sys.stderr.write(f.read().decode("utf-8", "replace")[-4000:])
     return window
+
+
+def when_open(name, *steps):
+    """A session's body: once the document `name` is open each of `steps` runs with the client
+    and the window, in turn; then the program is asked to quit."""
+    def body(quire, window):
+        if wait_documents(quire, f"{name} is open"):
+            for step in steps:
+                step(quire, window)
+        quire.call("ui.quit")
+    return body
 
 
 def token_stays_private(window):

@@ -17,7 +17,6 @@ style-empty-menu.png. Exits 0 when every check holds, 77 when xdotool or qpdf is
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -25,21 +24,11 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
-from quire_window import check, wait_until  # noqa: E402
+from quire_window import check, first_page, page_mapper, wait_until  # noqa: E402
 
 COMMENT_ENTRIES = ["Edit text…", "Reply", "Set status", "Colour", "Mark with checkmark", "Copy text",
                    "Delete", "Properties…", "Make Current Properties Default"]
 STATUSES = ["None", "Accepted", "Cancelled", "Completed", "Rejected"]
-
-
-def first_page(q):
-    pages = q.call("ui.state")["active"]["pages_on_screen"]
-    return pages[0] if pages else None
-
-
-def page_mapper(page):
-    x0, y0, x1, y1 = page["rect"]
-    return (lambda ux: int(x0 + ux / 612 * (x1 - x0)), lambda uy: int(y0 + (792 - uy) / 792 * (y1 - y0)))
 
 
 def widgets(q, role=None):
@@ -123,11 +112,7 @@ def run(q, window, out_dir):
     check(wait_until("the rectangle is added", 20, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "the drag adds a rectangle")
     time.sleep(1.0)
-    pdf = window.path("box.pdf")
-    before = os.stat(pdf).st_mtime_ns
-    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+s")
-    check(wait_until("the file is written", 30, lambda: os.stat(pdf).st_mtime_ns != before
-                     and not q.call("ui.state")["documents"][0]["dirty"]), "Ctrl+S writes box.pdf")
+    qw.ctrl_s(q, x, window.path("box.pdf"))
     # A right click on the rectangle's top edge.
     time.sleep(0.5)
     sx, sy = page_mapper(first_page(q))
@@ -155,17 +140,12 @@ def run(q, window, out_dir):
 
 
 def main():
-    if shutil.which("xdotool") is None or shutil.which("qpdf") is None:
-        print("xdotool or qpdf is not installed: skipped")
+    if qw.missing("xdotool", "qpdf"):
         return 77
     quire, out_dir = qw.arguments()
     folder = tempfile.mkdtemp(prefix="quire-comment-style-")
 
-    def body(q, window):
-        if qw.wait_documents(q, "box.pdf is open"):
-            run(q, window, out_dir)
-        q.call("ui.quit")
-
+    body = qw.when_open("box.pdf", lambda q, window: run(q, window, out_dir))
     window = qw.session(quire, {"box.pdf": qw.box_pdf(b"")}, body, args=("--quick", "square"),
                         folder=folder)
     saved = window.path("box.pdf")

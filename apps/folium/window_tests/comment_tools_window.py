@@ -32,12 +32,7 @@ NOTE = "Check this total"
 
 
 def save(q, window, x):
-    pdf = window.path("box.pdf")
-    before = os.stat(pdf).st_mtime_ns
-    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+s")
-    return check(wait_until("the file is written", 30, lambda: os.stat(pdf).st_mtime_ns != before
-                            and not q.call("ui.state")["documents"][0]["dirty"]),
-                 "Ctrl+S writes box.pdf")
+    return qw.ctrl_s(q, x, window.path("box.pdf"))
 
 
 def draw_rectangle(q, window, out_dir):
@@ -112,16 +107,12 @@ def type_note(q, window, out_dir):
 
 
 def main():
-    if shutil.which("xdotool") is None or shutil.which("qpdf") is None:
-        print("xdotool or qpdf is not installed: skipped")
+    if qw.missing("xdotool", "qpdf"):
         return 77
     quire, out_dir = qw.arguments()
     folder = tempfile.mkdtemp(prefix="quire-comments-")
 
-    def drawing(q, window):
-        if qw.wait_documents(q, "box.pdf is open"):
-            draw_rectangle(q, window, out_dir)
-        q.call("ui.quit")
+    drawing = qw.when_open("box.pdf", lambda q, window: draw_rectangle(q, window, out_dir))
 
     def noting(q, window):
         if qw.wait_documents(q, "box.pdf is open again"):

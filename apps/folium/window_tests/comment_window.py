@@ -14,10 +14,7 @@ Screenshots are kept in OUT_DIR as comment-highlight.png and comment-undone.png.
 when every check holds, 77 when qpdf is missing.
 """
 
-import json
 import os
-import shutil
-import subprocess
 import sys
 import time
 
@@ -53,14 +50,7 @@ def notice(q):
 
 def highlights(path):
     """The /Highlight annotations of the saved file as qpdf reads them."""
-    checked = subprocess.run(["qpdf", "--check", path], capture_output=True, text=True, timeout=60)
-    check(checked.returncode == 0, f"qpdf --check passes: {checked.stdout}{checked.stderr}")
-    shown = subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", path],
-                           capture_output=True, text=True, timeout=60)
-    check(shown.returncode == 0, f"qpdf --json reads {path}: {shown.stderr}")
-    objects = json.loads(shown.stdout)["qpdf"][1] if shown.stdout else {}
-    return [o["value"] for o in objects.values()
-            if isinstance(o.get("value"), dict) and o["value"].get("/Subtype") == "/Highlight"]
+    return [o for o in qw.qpdf_objects(path).values() if o.get("/Subtype") == "/Highlight"]
 
 
 def steps(q, window, out_dir):
@@ -119,15 +109,11 @@ def steps(q, window, out_dir):
 
 
 def main():
-    if not shutil.which("qpdf"):
+    if qw.missing("qpdf"):
         return 77
     quire, out_dir = qw.arguments()
 
-    def body(q, window):
-        if qw.wait_documents(q, "words.pdf is open"):
-            steps(q, window, out_dir)
-        q.call("ui.quit")
-
+    body = qw.when_open("words.pdf", lambda q, window: steps(q, window, out_dir))
     window = qw.session(quire, {"words.pdf": words_pdf()}, body)
     return qw.outcome(window.work)
 

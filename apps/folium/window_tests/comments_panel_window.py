@@ -17,10 +17,7 @@ Then:
 Exits 0 when every check holds, 77 when qpdf is missing.
 """
 
-import json
 import os
-import shutil
-import subprocess
 import sys
 import time
 
@@ -59,16 +56,6 @@ def count(rows, colour, tolerance=12):
 def share(rows, colour, tolerance=40):
     total = sum(len(row) // 4 for row in rows)
     return count(rows, colour, tolerance) / total if total else 0.0
-
-
-def saved_objects(path):
-    checked = subprocess.run(["qpdf", "--check", path], capture_output=True, text=True, timeout=60)
-    check(checked.returncode == 0, f"qpdf --check passes: {checked.stdout}{checked.stderr}")
-    shown = subprocess.run(["qpdf", "--json=2", "--json-key=qpdf", path],
-                           capture_output=True, text=True, timeout=60)
-    check(shown.returncode == 0, f"qpdf --json reads {path}: {shown.stderr}")
-    objects = json.loads(shown.stdout)["qpdf"][1] if shown.stdout else {}
-    return {k: o["value"] for k, o in objects.items() if isinstance(o.get("value"), dict)}
 
 
 def steps(q, window, out_dir):
@@ -135,7 +122,7 @@ def steps(q, window, out_dir):
         q.screenshot(os.path.join(out_dir, "comments-reply.png"))
         q.call("ui.key", {"key": "S", "modifiers": ["ctrl"]})
         wait_until("Ctrl+S saves", 30, lambda: not q.call("ui.state")["documents"][0]["dirty"])
-        objects = saved_objects(window.path("review.pdf"))
+        objects = qw.qpdf_objects(window.path("review.pdf"))
         replies = [o for o in objects.values()
                    if o.get("/Contents") == "u:Fixed it" and "/IRT" in o]
         check(len(replies) == 1, f"the saved file holds the trimmed reply: {replies}")
@@ -167,15 +154,11 @@ def steps(q, window, out_dir):
 
 
 def main():
-    if not shutil.which("qpdf"):
+    if qw.missing("qpdf"):
         return 77
     quire, out_dir = qw.arguments()
 
-    def body(q, window):
-        if qw.wait_documents(q, "review.pdf is open"):
-            steps(q, window, out_dir)
-        q.call("ui.quit")
-
+    body = qw.when_open("review.pdf", lambda q, window: steps(q, window, out_dir))
     window = qw.session(quire, {"review.pdf": review_pdf()}, body, args=("--panel", "comments"))
     return qw.outcome(window.work)
 

@@ -17,8 +17,6 @@ when every check holds, 77 when qpdf or xdotool is missing.
 
 import json
 import os
-import shutil
-import subprocess
 import sys
 import time
 
@@ -46,22 +44,13 @@ def five_pdf():
     return qw.pdf_file(objects)
 
 
-def qpdf(*args):
-    return subprocess.run(["qpdf", *args], capture_output=True, text=True, timeout=60)
-
-
 def click_point(q, window, role, label):
     """The pointer moved to the middle of a listed widget and pressed there, as a hand does."""
     w = wait_until(f"the {role} \"{label}\" is listed", 10, lambda: widget(q, role, label))
     if not w:
         return False
     time.sleep(0.4)
-    w = widget(q, role, label) or w
-    x0, y0, x1, y1 = w["rect"]
-    x = qw.x_window(window.program)
-    qw.xdotool("mousemove", "--window", x, str(int((x0 + x1) / 2)), str(int((y0 + y1) / 2)))
-    time.sleep(0.2)
-    qw.xdotool("click", "1")
+    qw.click_at(window, widget(q, role, label) or w)
     return True
 
 
@@ -152,16 +141,12 @@ def number_pages(q, window, out_dir):
 
 def saved(q, window):
     pdf = window.path("five.pdf")
-    before = os.stat(pdf).st_mtime_ns
     x = qw.x_window(window.program)
     qw.xdotool("windowfocus", "--sync", x)
-    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+s")
-    check(wait_until("the file is written", 30, lambda: os.stat(pdf).st_mtime_ns != before
-                     and not q.call("ui.state")["documents"][0]["dirty"]),
-          "Ctrl+S writes five.pdf")
-    checked = qpdf("--check", pdf)
+    qw.ctrl_s(q, x, pdf)
+    checked = qw.qpdf("--check", pdf)
     check(checked.returncode == 0, f"qpdf --check passes ({checked.stdout}{checked.stderr})")
-    shown = qpdf("--json=2", "--json-key=pages", "--json-key=pagelabels", "--json-key=qpdf", pdf)
+    shown = qw.qpdf("--json=2", "--json-key=pages", "--json-key=pagelabels", "--json-key=qpdf", pdf)
     if not check(shown.returncode in (0, 3), f"qpdf --json reads five.pdf ({shown.stderr})"):
         return
     data = json.loads(shown.stdout)
@@ -183,18 +168,13 @@ def saved(q, window):
 
 
 def main():
-    if shutil.which("xdotool") is None or shutil.which("qpdf") is None:
-        print("xdotool or qpdf is not installed: skipped")
+    if qw.missing("xdotool", "qpdf"):
         return 77
     quire, out_dir = qw.arguments()
 
-    def body(q, window):
-        if qw.wait_documents(q, "five.pdf is open"):
-            opening_view(q, out_dir)
-            crop(q, window, out_dir)
-            number_pages(q, window, out_dir)
-            saved(q, window)
-        q.call("ui.quit")
+    body = qw.when_open("five.pdf", lambda q, window: opening_view(q, out_dir),
+                        lambda q, window: crop(q, window, out_dir),
+                        lambda q, window: number_pages(q, window, out_dir), saved)
 
     window = qw.session(quire, {"five.pdf": five_pdf()}, body)
     print("failures:", len(qw.failures))

@@ -15,7 +15,6 @@ check holds, 77 when qpdf is missing.
 
 import json
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -82,14 +81,11 @@ def steps(q, pdf, out_dir):
 
 
 def main():
-    if not shutil.which("qpdf"):
+    if qw.missing("qpdf"):
         return 77
     quire, out_dir = qw.arguments()
 
-    def body(q, window):
-        if qw.wait_documents(q, "three.pdf is open"):
-            steps(q, window.path("three.pdf"), out_dir)
-        q.call("ui.quit")
+    body = qw.when_open("three.pdf", lambda q, window: steps(q, window.path("three.pdf"), out_dir))
 
     window = qw.session(quire, {"three.pdf": qw.three_pages_pdf()}, body)
     return qw.outcome(window.work)

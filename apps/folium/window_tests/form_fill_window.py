@@ -16,7 +16,6 @@ mutool draw -F txt shows the typed name. Exits 0 when every check holds, 77 when
 qpdf is missing.
 """
 
-import json
 import os
 import shutil
 import subprocess
@@ -112,23 +111,7 @@ def fill(q, window, out_dir):
     time.sleep(1.5)
     q.screenshot(os.path.join(out_dir, "form-filled.png"), region=page["rect"])
     # Saving with the editor still open keeps what was typed.
-    pdf = window.path("fill.pdf")
-    before = os.stat(pdf).st_mtime_ns
-    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+s")
-    check(wait_until("the file is written", 30, lambda: os.stat(pdf).st_mtime_ns != before and not dirty()),
-          "Ctrl+S writes fill.pdf")
-
-
-def objects_of(pdf):
-    data = json.loads(subprocess.run(["qpdf", "--json", pdf], capture_output=True, text=True,
-                                     timeout=60).stdout)
-    objects = data.get("qpdf", [{}, {}])[1] if "qpdf" in data else data.get("objects", {})
-    out = []
-    for value in objects.values():
-        body = value.get("value", value) if isinstance(value, dict) else value
-        if isinstance(body, dict):
-            out.append(body)
-    return out
+    qw.ctrl_s(q, x, window.path("fill.pdf"))
 
 
 def text(v):
@@ -136,21 +119,16 @@ def text(v):
 
 
 def main():
-    if shutil.which("xdotool") is None or shutil.which("qpdf") is None:
-        print("xdotool or qpdf is not installed: skipped")
+    if qw.missing("xdotool", "qpdf"):
         return 77
     quire, out_dir = qw.arguments()
 
-    def body(q, window):
-        if qw.wait_documents(q, "fill.pdf is open"):
-            fill(q, window, out_dir)
-        q.call("ui.quit")
-
+    body = qw.when_open("fill.pdf", lambda q, window: fill(q, window, out_dir))
     window = qw.session(quire, {"fill.pdf": fill_pdf()}, body)
     saved = window.path("fill.pdf")
     check(subprocess.run(["qpdf", "--check", saved], capture_output=True, timeout=60).returncode == 0,
           "qpdf --check passes on the saved file")
-    found = objects_of(saved)
+    found = qw.qpdf_dictionaries(saved)
     by_name = {text(o.get("/T")): o for o in found if "/T" in o}
     check(text(by_name.get("name", {}).get("/V")) == NAME, f"name's /V is {NAME} ({by_name.get('name')})")
     check(text(by_name.get("city", {}).get("/V")) == CITY, f"city's /V is {CITY} ({by_name.get('city')})")

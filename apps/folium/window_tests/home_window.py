@@ -22,7 +22,6 @@ import base64
 import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -30,7 +29,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
 
-check, wait_until = qw.check, qw.wait_until
+check, wait_until, widget = qw.check, qw.wait_until, qw.widget
 FILE_RED = (224, 62, 62)
 ORGANIZE_GREEN = (45, 157, 91)
 NAMES = ("invoice.pdf", "contract.pdf", "receipt.pdf")
@@ -44,14 +43,6 @@ NFE = ('<?xml version="1.0" encoding="UTF-8"?>\n<nfeProc xmlns="http://www.porta
        "<xProd>Produto</xProd><qCom>1.0000</qCom><vUnCom>1.50</vUnCom><vProd>1.50</vProd></prod></det>"
        "<total><ICMSTot><vProd>1.50</vProd><vNF>1.50</vNF></ICMSTot></total></infNFe></NFe>"
        "</nfeProc>").encode()
-
-
-def widget(q, role, label):
-    """The widget of `role` whose label is exactly `label`, or None."""
-    for w in q.call("ui.inspect", {"query": label, "limit": 200})["widgets"]:
-        if w["role"] == role and w.get("label") == label:
-            return w
-    return None
 
 
 def tile(q, label):

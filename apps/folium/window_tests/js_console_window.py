@@ -22,7 +22,6 @@ when qpdf is missing.
 
 import json
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -160,8 +159,7 @@ def portuguese(q, window, out_dir):
 
 
 def main():
-    if shutil.which("qpdf") is None:
-        print("qpdf is not installed: skipped")
+    if qw.missing("qpdf"):
         return 77
     quire, out_dir = qw.arguments()
     window = qw.session(quire, {"form.pdf": form_pdf()}, lambda q, w: english(q, w, out_dir))

@@ -23,14 +23,13 @@ xdotool.
 """
 
 import os
-import shutil
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
 
-check, wait_until = qw.check, qw.wait_until
+check, first_page, wait_until = qw.check, qw.first_page, qw.wait_until
 TEXT = b"The quick brown fox jumps over the lazy dog"
 
 
@@ -45,11 +44,6 @@ def text_pdf():
         objects.append(qw.stream(content))
     objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
     return qw.pdf_file(objects)
-
-
-def first_page(q):
-    pages = q.call("ui.state")["active"]["pages_on_screen"]
-    return pages[0] if pages else None
 
 
 def steps(q, window, out_dir):
@@ -217,7 +211,7 @@ def menu_keys(q, window, shot):
 
 
 def main():
-    if not shutil.which("xdotool"):
+    if qw.missing("xdotool"):
         return 77
     quire, out_dir = qw.arguments()
 

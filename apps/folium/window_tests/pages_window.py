@@ -15,7 +15,6 @@ every check holds.
 
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -115,7 +114,7 @@ def page_objects(data):
 
 def main():
     # Without the outside tools there is nothing to judge with: skipped.
-    if not (shutil.which("xdotool") and shutil.which("qpdf")):
+    if qw.missing("xdotool", "qpdf"):
         return 77
     quire, out_dir = qw.arguments()
     work = tempfile.mkdtemp(prefix="quire-pages-")

@@ -16,7 +16,6 @@ preferences-restarted.png. Exits 0 when every check holds, 77 when xdotool is mi
 import base64
 import json
 import os
-import shutil
 import sys
 import tempfile
 import time
@@ -24,19 +23,10 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
 
-check, wait_until = qw.check, qw.wait_until
+check, wait_until, widget = qw.check, qw.wait_until, qw.widget
 RELOAD = "Reload documents when their files change on disk"
 DARK_SURFACE = (38, 38, 42)
 DARK_CANVAS = (25, 25, 28)
-
-
-def widget(q, role, label):
-    """The widget of `role` whose label is exactly `label`, or None."""
-    listed = q.call("ui.inspect", {"query": label, "limit": 200})
-    for w in listed["widgets"]:
-        if w["role"] == role and w.get("label") == label:
-            return w
-    return None
 
 
 def stored_reload_setting(folder):
@@ -111,8 +101,7 @@ def second_run(q, program, out_dir):
 
 
 def main():
-    if shutil.which("xdotool") is None:
-        print("xdotool is not installed: skipped")
+    if qw.missing("xdotool"):
         return 77
     quire, out_dir = qw.arguments()
     work = tempfile.mkdtemp(prefix="quire-prefs-")

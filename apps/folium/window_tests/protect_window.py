@@ -22,14 +22,12 @@ missing.
 
 import json
 import os
-import shutil
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
-from quire_window import check, wait_until  # noqa: E402
+from quire_window import check, wait_until, widget  # noqa: E402
 
 PASSWORD = "Quire-Pw-7731x"
 
@@ -44,18 +42,6 @@ def box_pdf():
         qw.stream(content),
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
     ])
-
-
-def qpdf(*args):
-    return subprocess.run(["qpdf", *args], capture_output=True, text=True, timeout=60)
-
-
-def widget(q, role, label):
-    listed = q.call("ui.inspect", {"query": label, "limit": 200})
-    for w in listed["widgets"]:
-        if w["role"] == role and w.get("label") == label:
-            return w
-    return None
 
 
 def everything(q):
@@ -89,11 +75,7 @@ def click_point(q, window, role, label):
     w = settled(q, role, label)
     if not check(w is not None, f"the {role} \"{label}\" is listed"):
         return False
-    x0, y0, x1, y1 = w["rect"]
-    x = qw.x_window(window.program)
-    qw.xdotool("mousemove", "--window", x, str(int((x0 + x1) / 2)), str(int((y0 + y1) / 2)))
-    time.sleep(0.2)
-    qw.xdotool("click", "1")
+    qw.click_at(window, w)
     return True
 
 
@@ -136,13 +118,9 @@ def properties(q, window, out_dir):
         click_point(q, window, "Button", "OK")
     check(wait_until("the dialog closes", 10, lambda: q.call("ui.state")["dialog"] is None),
           "OK closes Document Properties")
-    before = os.stat(pdf).st_mtime_ns
     qw.xdotool("windowfocus", "--sync", x)
-    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+s")
-    check(wait_until("the file is written", 30, lambda: os.stat(pdf).st_mtime_ns != before
-                     and not q.call("ui.state")["documents"][0]["dirty"]),
-          "Ctrl+S writes the properties into box.pdf")
-    shown = qpdf("--json", "--json-key=qpdf", pdf)
+    qw.ctrl_s(q, x, pdf, "Ctrl+S writes the properties into box.pdf")
+    shown = qw.qpdf("--json", "--json-key=qpdf", pdf)
     objects = json.loads(shown.stdout)["qpdf"][1] if shown.returncode in (0, 3) else {}
     trailer = objects.get("trailer", {}).get("value", {})
     info = objects.get("obj:" + trailer.get("/Info", ""), {}).get("value", {})
@@ -178,17 +156,13 @@ def protect(q, window, out_dir):
           "Apply tells that the protection is applied on saving")
     q.screenshot(os.path.join(out_dir, "protect-applied.png"))
 
-    before = os.stat(pdf).st_mtime_ns
     x = qw.x_window(window.program)
     qw.xdotool("windowfocus", "--sync", x)
-    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+s")
-    check(wait_until("the file is written", 30, lambda: os.stat(pdf).st_mtime_ns != before
-                     and not q.call("ui.state")["documents"][0]["dirty"]),
-          "Ctrl+S writes box.pdf")
-    check(qpdf("--requires-password", pdf).returncode == 0, "qpdf finds box.pdf needs a password")
-    shown = qpdf("--show-encryption", "--password=" + PASSWORD, pdf).stdout
+    qw.ctrl_s(q, x, pdf)
+    check(qw.qpdf("--requires-password", pdf).returncode == 0, "qpdf finds box.pdf needs a password")
+    shown = qw.qpdf("--show-encryption", "--password=" + PASSWORD, pdf).stdout
     check("R = 6" in shown and "AESv3" in shown, f"box.pdf is encrypted with R = 6 and AESv3 ({shown!r})")
-    check(qpdf("--check", "--password=" + PASSWORD, pdf).returncode == 0,
+    check(qw.qpdf("--check", "--password=" + PASSWORD, pdf).returncode == 0,
           "qpdf --check passes with the password")
 
 
@@ -209,17 +183,12 @@ def password_in_files(folder):
 
 
 def main():
-    if shutil.which("xdotool") is None or shutil.which("qpdf") is None:
-        print("xdotool or qpdf is not installed: skipped")
+    if qw.missing("xdotool", "qpdf"):
         return 77
     quire, out_dir = qw.arguments()
 
-    def body(q, window):
-        if qw.wait_documents(q, "box.pdf is open"):
-            properties(q, window, out_dir)
-            protect(q, window, out_dir)
-        q.call("ui.quit")
-
+    body = qw.when_open("box.pdf", lambda q, window: properties(q, window, out_dir),
+                        lambda q, window: protect(q, window, out_dir))
     window = qw.session(quire, {"box.pdf": box_pdf()}, body)
     leaked = password_in_files(window.work)
     check(not leaked, f"no file the program wrote holds the password ({leaked})")
