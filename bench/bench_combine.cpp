@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_pages.hpp"
 #include "bench_peers.hpp"
 #include "memory_in_use.hpp"
 #include "folium/cos/document.hpp"
@@ -30,27 +31,13 @@ using folium_cos::document::Document;
 // `pages` pages, each with its own content stream of about 1.5 kB, sharing one font set
 // (font, descriptor, a 2 kB font file); `tag` makes the files of a combine differ.
 std::string pages_file(std::size_t pages, const std::string& tag) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "",
-                                   "<< /Type /Font /Subtype /TrueType /BaseFont /F" + tag +
-                                       " /FontDescriptor 4 0 R >>",
-                                   "<< /Type /FontDescriptor /FontName /F" + tag + " /FontFile2 5 0 R >>",
-                                   "<< /Length 2048 >>\nstream\n" + std::string(2048, 'f') +
-                                       "\nendstream"};
-  std::string kids;
-  for (std::size_t i = 0; i < pages; ++i) {
-    const std::size_t page = objects.size() + 1;
-    kids += std::to_string(page) + " 0 R ";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-                      std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+  return folium_bench::shared_font_pages(pages, "F" + tag, [&](std::size_t i) {
     std::string text;
     for (int line = 0; line < 40; ++line)
       text += "BT /F1 12 Tf 72 " + std::to_string(720 - 15 * line) + " Td (" + tag + " page " +
               std::to_string(i + 1) + ") Tj ET\n";
-    objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text +
-                      "\nendstream");
-  }
-  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
-  return folium_testing::write_pdf(objects);
+    return text;
+  });
 }
 
 folium_cos::bytes::Buffer buffer(const std::string& text) {
@@ -99,11 +86,7 @@ void BM_Combine50FilesOf100Pages(benchmark::State& state) {
   const auto qpdf = folium_bench::net_seconds(
       "qpdf --empty --pages" + list + " -- " + out,
       "qpdf --empty --pages " + peers.front()->path() + " 1 -- " + out);
-  if (qpdf && *qpdf > 0) {
-    state.counters["qpdf_ms"] = *qpdf * 1000.0;
-    state.counters["x_qpdf"] = ours / *qpdf;
-    folium_bench::label_net_peer(state, "qpdf");
-  }
+  folium_bench::peer_beside(state, "qpdf", qpdf, ours);
 }
 BENCHMARK(BM_Combine50FilesOf100Pages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -135,11 +118,7 @@ void BM_Split1000PagesIntoSinglePages(benchmark::State& state) {
   const auto qpdf = folium_bench::net_seconds(
       "qpdf --split-pages " + whole.path() + " " + whole.path() + "-%d.pdf",
       "qpdf --split-pages " + single.path() + " " + single.path() + "-%d.pdf");
-  if (qpdf && *qpdf > 0) {
-    state.counters["qpdf_ms"] = *qpdf * 1000.0;
-    state.counters["x_qpdf"] = ours / *qpdf;
-    folium_bench::label_net_peer(state, "qpdf");
-  }
+  folium_bench::peer_beside(state, "qpdf", qpdf, ours);
 }
 BENCHMARK(BM_Split1000PagesIntoSinglePages)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "bench_peers.hpp"
 #include "folium/ui/comments/layer.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -12,16 +13,11 @@
 
 namespace {
 
+using folium_bench::thread_seconds;
 using folium_render::inspect::Annotation;
 using folium_ui::canvas::Vec2;
 namespace comments = folium_ui::comments;
 namespace canvas = folium_ui::canvas;
-
-double thread_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // A letter page shown at 816 × 1056 with `count` small comments in rows, every fifth a
 // highlight of two lines.

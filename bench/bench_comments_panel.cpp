@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "bench_peers.hpp"
 #include "folium/ui/comments/panel.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -12,15 +13,10 @@
 
 namespace {
 
+using folium_bench::thread_seconds;
 using folium_render::inspect::Annotation;
 namespace cp = folium_ui::comments_panel;
 namespace canvas = folium_ui::canvas;
-
-double thread_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // 10,000 comments over 100 pages by five authors, every tenth with two replies (one a
 // review state), in three colours.

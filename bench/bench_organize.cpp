@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_pages.hpp"
 #include "bench_peers.hpp"
 #include "memory_in_use.hpp"
 #include "folium/cos/document.hpp"
@@ -143,24 +144,9 @@ BENCHMARK(BM_MoveLast5000Of10000ToFront)->Unit(benchmark::kMillisecond);
 // `pages` pages, each with a content stream of its own and one font set (font, descriptor,
 // font file) that every page shares.
 std::string shared_font_file(std::size_t pages) {
-  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "",
-                                   "<< /Type /Font /Subtype /TrueType /BaseFont /Shared "
-                                   "/FontDescriptor 4 0 R >>",
-                                   "<< /Type /FontDescriptor /FontName /Shared /FontFile2 5 0 R >>",
-                                   "<< /Length 2048 >>\nstream\n" + std::string(2048, 'f') +
-                                       "\nendstream"};
-  std::string kids;
-  for (std::size_t i = 0; i < pages; ++i) {
-    const std::size_t page = objects.size() + 1;
-    kids += std::to_string(page) + " 0 R ";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-                      std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
-    const std::string text = "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(i + 1) + ") Tj ET";
-    objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text +
-                      "\nendstream");
-  }
-  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
-  return folium_testing::write_pdf(objects);
+  return folium_bench::shared_font_pages(pages, "Shared", [](std::size_t i) {
+    return "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(i + 1) + ") Tj ET";
+  });
 }
 
 void BM_Import2000PagesWithSharedFontsAndWrite(benchmark::State& state) {
@@ -200,11 +186,7 @@ void BM_Import2000PagesWithSharedFontsAndWrite(benchmark::State& state) {
   const auto qpdf = folium_bench::net_seconds(
       "qpdf " + single.path() + " --pages " + single.path() + " " + whole.path() + " -- " + out,
       "qpdf " + single.path() + " --pages " + single.path() + " " + single.path() + " -- " + out);
-  if (qpdf && *qpdf > 0) {
-    state.counters["qpdf_ms"] = *qpdf * 1000.0;
-    state.counters["x_qpdf"] = ours / *qpdf;
-    folium_bench::label_net_peer(state, "qpdf");
-  }
+  folium_bench::peer_beside(state, "qpdf", qpdf, ours);
 }
 BENCHMARK(BM_Import2000PagesWithSharedFontsAndWrite)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <memory>
 
+#include "bench_peers.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/documents/opening.hpp"
@@ -16,13 +17,8 @@
 
 namespace {
 
+using folium_bench::thread_seconds;
 using namespace folium_ui::canvas;
-
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 std::shared_ptr<folium_render::text::PageText> text_layer() {
   auto text = std::make_shared<folium_render::text::PageText>();
@@ -85,13 +81,13 @@ void BM_WheelThroughThePageSurface(benchmark::State& state) {
         while (p + 1 < pages.size() && placement.rects[p].y1 < scroll + 450) ++p;
         view.text_selection->second = p;
       }
-      const double t0 = cpu_seconds();
+      const double t0 = thread_seconds();
       folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
       h.frame(now += 0.016, [&](loom_ui::gui::Ui& ui) {
         in.now = now;
         benchmark::DoNotOptimize(page_surface(ui, in, view));
       });
-      slowest = std::max(slowest, cpu_seconds() - t0);
+      slowest = std::max(slowest, thread_seconds() - t0);
       ++frames;
     }
   }

@@ -7,6 +7,7 @@
 
 #include <ctime>
 
+#include "bench_peers.hpp"
 #include "folium/ui/canvas/tips.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -14,16 +15,11 @@
 
 namespace {
 
+using folium_bench::thread_seconds;
 using namespace folium_ui::canvas;
 using folium_render::inspect::Annotation;
 using folium_render::inspect::Link;
 using folium_render::inspect::LinkTarget;
-
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // A letter page shown at 816 × 1056: 2,000 small links and 2,000 small comments in a grid
 // in its upper part, each 10 × 6 points, none near the page's foot.
@@ -93,13 +89,13 @@ void BM_PageTipsFrame(benchmark::State& state) {
   }
   for (auto _ : state) {
     h.move(kPointer[i++ % std::size(kPointer)]);
-    const double t0 = cpu_seconds();
+    const double t0 = thread_seconds();
     h.frame(now += 0.016, [&](loom_ui::gui::Ui& ui) {
       tip = {};
       page_tips(ui, in, turn, view, UseFlags{}, tip, follow);
       benchmark::DoNotOptimize(tip);
     });
-    slowest = std::max(slowest, cpu_seconds() - t0);
+    slowest = std::max(slowest, thread_seconds() - t0);
   }
   state.counters["slowest_frame_ms"] = slowest * 1e3;
 }

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <thread>
 
+#include "bench_peers.hpp"
 #include "bench_pages.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/render.hpp"
@@ -24,6 +25,7 @@
 
 namespace {
 
+using folium_bench::thread_seconds;
 namespace fs = std::filesystem;
 
 const fs::path& thousand_pages() {
@@ -47,12 +49,6 @@ struct Window {
     });
   }
 };
-
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 void BM_FirstPageOnScreen(benchmark::State& state) {
   const fs::path& file = thousand_pages();
@@ -107,9 +103,9 @@ void BM_WheelToTheLastPage(benchmark::State& state) {
     while (view.page + 1 < view.page_count) {
       // Twenty wheel lines a frame, as a fast flick of the wheel.
       w.h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Wheel, {}, 0, false, {0, -20}});
-      const double t0 = cpu_seconds();
+      const double t0 = thread_seconds();
       w.frame();
-      slowest = std::max(slowest, cpu_seconds() - t0);
+      slowest = std::max(slowest, thread_seconds() - t0);
       ++frames;
     }
   }

@@ -1,9 +1,11 @@
 #pragma once
 // The pages the render benchmarks measure: letter pages full of text in two columns, and
 // letter pages of four large images. Every text page has its own content stream (its lines
-// name the page); the image pages share one image.
+// name the page); the image pages share one image. And the pages the organizing benchmarks
+// combine, split and import: a content stream each and one font set they all share.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,30 @@ inline std::string image_pages(std::size_t pages) {
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im 3 0 R "
         ">> >> "
         "/Contents 4 0 R >>");
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  return folium_testing::write_pdf(objects);
+}
+
+// A document of `pages` pages sharing one font set (objects 3 to 5: the TrueType font
+// `font`, its descriptor and a 2 kB font file), each with its own content stream
+// `content(page)`, pages counted from 0.
+inline std::string shared_font_pages(std::size_t pages, const std::string& font,
+                                     const std::function<std::string(std::size_t)>& content) {
+  std::vector<std::string> objects{
+      "<< /Type /Catalog /Pages 2 0 R >>", "",
+      "<< /Type /Font /Subtype /TrueType /BaseFont /" + font + " /FontDescriptor 4 0 R >>",
+      "<< /Type /FontDescriptor /FontName /" + font + " /FontFile2 5 0 R >>",
+      "<< /Length 2048 >>\nstream\n" + std::string(2048, 'f') + "\nendstream"};
+  std::string kids;
+  for (std::size_t i = 0; i < pages; ++i) {
+    const std::size_t page = objects.size() + 1;
+    kids += std::to_string(page) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                      std::to_string(page + 1) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>");
+    const std::string text = content(i);
+    objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text +
+                      "\nendstream");
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
   return folium_testing::write_pdf(objects);

@@ -17,8 +17,27 @@ namespace {
 namespace panels = folium_ui::panels;
 namespace docking = folium_ui::docking;
 
-void BM_PagesTabThousandPages(benchmark::State& state) {
+// A tab's body drawn with `body(column, tokens)` in a column the panel's width: two frames to
+// settle the fonts, then one frame an iteration.
+template <class Body>
+void tab_frames(benchmark::State& state, const Body& body) {
   loom_ui::gui::Harness h({330, 1000});
+  double now = 0;
+  auto frame = [&] {
+    now += 0.016;
+    folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
+    h.frame(now, [&](loom_ui::gui::Ui& ui) {
+      panels::Column col(ui);
+      body(col, panels::Tokens::get(ui.ctx()));
+      benchmark::DoNotOptimize(col.y);
+    });
+  };
+  frame();
+  frame();
+  for (auto _ : state) frame();
+}
+
+void BM_PagesTabThousandPages(benchmark::State& state) {
   folium_render::inspect::DocInfo info;
   info.pages.resize(1000);
   for (std::size_t i = 0; i < info.pages.size(); ++i) info.pages[i].label = std::to_string(i + 1);
@@ -28,25 +47,14 @@ void BM_PagesTabThousandPages(benchmark::State& state) {
   std::size_t wanted = 0;
   view.need_thumbnail = [&](std::uint64_t, bool) { ++wanted; };
   std::optional<panels::NavAction> nav;
-  double now = 0;
-  auto frame = [&] {
-    now += 0.016;
-    folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
-    h.frame(now, [&](loom_ui::gui::Ui& ui) {
-      panels::Column col(ui);
-      panels::pages_body(col, panels::Tokens::get(ui.ctx()), info, pages, view, true, false, nav);
-      benchmark::DoNotOptimize(col.y);
-    });
-  };
-  frame();
-  frame();
-  for (auto _ : state) frame();
+  tab_frames(state, [&](panels::Column& col, const panels::Tokens& tokens) {
+    panels::pages_body(col, tokens, info, pages, view, true, false, nav);
+  });
   benchmark::DoNotOptimize(wanted);
 }
 BENCHMARK(BM_PagesTabThousandPages)->Unit(benchmark::kMillisecond);
 
 void BM_AttachmentsTabThousandFiles(benchmark::State& state) {
-  loom_ui::gui::Harness h({330, 1000});
   folium_render::inspect::DocInfo info;
   info.pages.resize(10);
   for (std::size_t i = 0; i < 1000; ++i)
@@ -54,24 +62,13 @@ void BM_AttachmentsTabThousandFiles(benchmark::State& state) {
         {4096 + i, "attachment " + std::to_string(i) + (i % 2 ? ".pdf" : ".txt"), "notes",
          {folium_render::inspect::AttachmentSource::Annotation{i % 10, 0}}});
   std::optional<panels::AttachmentRequest> request;
-  double now = 0;
-  auto frame = [&] {
-    now += 0.016;
-    folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
-    h.frame(now, [&](loom_ui::gui::Ui& ui) {
-      panels::Column col(ui);
-      panels::attachments_body(col, panels::Tokens::get(ui.ctx()), info, request);
-      benchmark::DoNotOptimize(col.y);
-    });
-  };
-  frame();
-  frame();
-  for (auto _ : state) frame();
+  tab_frames(state, [&](panels::Column& col, const panels::Tokens& tokens) {
+    panels::attachments_body(col, tokens, info, request);
+  });
 }
 BENCHMARK(BM_AttachmentsTabThousandFiles)->Unit(benchmark::kMillisecond);
 
 void BM_SearchTabTwoThousandLines(benchmark::State& state) {
-  loom_ui::gui::Harness h({330, 1000});
   auto app = folium_ui::FoliumApp::create();
   (void)app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(4),
                                    true);
@@ -91,19 +88,9 @@ void BM_SearchTabTwoThousandLines(benchmark::State& state) {
   view.open_find(true);
   view.find->query = "word";
   const auto& info = app->session.get(view.doc)->info;
-  double now = 0;
-  auto frame = [&] {
-    now += 0.016;
-    folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
-    h.frame(now, [&](loom_ui::gui::Ui& ui) {
-      panels::Column col(ui);
-      panels::search_body(col, panels::Tokens::get(ui.ctx()), info, view);
-      benchmark::DoNotOptimize(col.y);
-    });
-  };
-  frame();
-  frame();
-  for (auto _ : state) frame();
+  tab_frames(state, [&](panels::Column& col, const panels::Tokens& tokens) {
+    panels::search_body(col, tokens, info, view);
+  });
   benchmark::DoNotOptimize(view.find->matches.size());
 }
 BENCHMARK(BM_SearchTabTwoThousandLines)->Unit(benchmark::kMillisecond);

@@ -133,6 +133,17 @@ void label_net_peer(State& state, const std::string& peer) {
   state.SetLabel("ours in-process, " + peer + " net of its process start");
 }
 
+// The peer's net seconds printed beside `our_seconds` as <peer>_ms and x_<peer> (ours over
+// the peer's); nothing when the peer could not be timed.
+template <class State>
+void peer_beside(State& state, const std::string& peer, std::optional<double> peer_seconds,
+                 double our_seconds) {
+  if (!peer_seconds || *peer_seconds <= 0) return;
+  state.counters[peer + "_ms"] = *peer_seconds * 1000.0;
+  state.counters["x_" + peer] = our_seconds / *peer_seconds;
+  label_net_peer(state, peer);
+}
+
 // `qpdf --show-npages` on `file` less on `one_page` (the same kind of file with one page): its
 // processor time for the same work without start-up, printed beside `our_seconds` as qpdf_ms
 // and x_qpdf (ours over qpdf's).
@@ -141,12 +152,9 @@ void qpdf_pages_beside(State& state, const std::string& file, const std::string&
                        double our_seconds) {
   const PeerFile whole("whole.pdf", file);
   const PeerFile one("one.pdf", one_page);
-  const auto qpdf =
-      net_seconds("qpdf --show-npages " + whole.path(), "qpdf --show-npages " + one.path());
-  if (!qpdf || *qpdf <= 0) return;
-  state.counters["qpdf_ms"] = *qpdf * 1000.0;
-  state.counters["x_qpdf"] = our_seconds / *qpdf;
-  label_net_peer(state, "qpdf");
+  peer_beside(state, "qpdf",
+              net_seconds("qpdf --show-npages " + whole.path(), "qpdf --show-npages " + one.path()),
+              our_seconds);
 }
 
 }  // namespace folium_bench

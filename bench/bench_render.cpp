@@ -54,11 +54,7 @@ void render_at(benchmark::State& state, const std::string& pdf) {
   const auto mutool =
       folium_bench::mutool_draw_seconds(file.path(), static_cast<int>(state.range(0)),
                                         folium_bench::repeated_page(1, copies), copies);
-  if (mutool && *mutool > 0) {
-    state.counters["mutool_ms"] = *mutool * 1000.0;
-    state.counters["x_mutool"] = ours / *mutool;
-    folium_bench::label_net_peer(state, "mutool");
-  }
+  folium_bench::peer_beside(state, "mutool", mutool, ours);
 }
 
 void BM_RenderTextPage(benchmark::State& state) {
