@@ -17,7 +17,6 @@ style-empty-menu.png. Exits 0 when every check holds, 77 when xdotool or qpdf is
 """
 
 import os
-import subprocess
 import sys
 import tempfile
 import time
@@ -149,7 +148,7 @@ def main():
     window = qw.session(quire, {"box.pdf": qw.box_pdf(b"")}, body, args=("--quick", "square"),
                         folder=folder)
     saved = window.path("box.pdf")
-    check(subprocess.run(["qpdf", "--check", saved], capture_output=True, timeout=60).returncode == 0,
+    check(qw.qpdf("--check", saved).returncode == 0,
           "qpdf --check passes on the saved file")
     squares = [a for a in qw.qpdf_annotations(saved) if a.get("/Subtype") == "/Square"]
     if check(squares, "qpdf finds the Square"):

@@ -126,7 +126,7 @@ def main():
         first = f.read()
     window = qw.session(quire, {"box.pdf": first}, noting, args=("--quick", "note"),
                         folder=folder, extra_env={"USER": USER})
-    check(subprocess.run(["qpdf", "--check", saved], capture_output=True, timeout=60).returncode == 0,
+    check(qw.qpdf("--check", saved).returncode == 0,
           "qpdf --check passes on the saved file")
     found = qw.qpdf_annotations(saved)
     squares = [a for a in found if a.get("/Subtype") == "/Square"]

@@ -15,7 +15,6 @@ check holds, 77 when qpdf is missing.
 
 import json
 import os
-import subprocess
 import sys
 import time
 
@@ -27,8 +26,7 @@ check, wait_until = qw.check, qw.wait_until
 
 def rotations(path):
     """Each page's /Rotate as qpdf reads it (0 when absent)."""
-    shown = subprocess.run(["qpdf", "--json=1", "--json-key=pages", "--json-key=objects", path],
-                           capture_output=True, text=True, timeout=60)
+    shown = qw.qpdf("--json=1", "--json-key=pages", "--json-key=objects", path)
     check(shown.returncode in (0, 3), f"qpdf --json reads {path}: {shown.stderr}")
     data = json.loads(shown.stdout) if shown.stdout else {}
     objects = data.get("objects", {})

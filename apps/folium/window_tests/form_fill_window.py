@@ -126,7 +126,7 @@ def main():
     body = qw.when_open("fill.pdf", lambda q, window: fill(q, window, out_dir))
     window = qw.session(quire, {"fill.pdf": fill_pdf()}, body)
     saved = window.path("fill.pdf")
-    check(subprocess.run(["qpdf", "--check", saved], capture_output=True, timeout=60).returncode == 0,
+    check(qw.qpdf("--check", saved).returncode == 0,
           "qpdf --check passes on the saved file")
     found = qw.qpdf_dictionaries(saved)
     by_name = {text(o.get("/T")): o for o in found if "/T" in o}

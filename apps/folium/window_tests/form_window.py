@@ -58,9 +58,9 @@ def main():
     quire, out_dir = qw.arguments()
     window = qw.session(quire, {"form.pdf": form_pdf()}, lambda client, _: clear_and_save(client, out_dir))
     pdf = window.path("form.pdf")
-    checked = subprocess.run(["qpdf", "--check", pdf], capture_output=True, text=True)
+    checked = qw.qpdf("--check", pdf)
     check(checked.returncode == 0, "qpdf --check passes: " + checked.stdout + checked.stderr)
-    shown = subprocess.run(["qpdf", "--json", "--json-key=acroform", pdf], capture_output=True, text=True)
+    shown = qw.qpdf("--json", "--json-key=acroform", pdf)
     fields = {}
     if shown.stdout:
         for f in json.loads(shown.stdout)["acroform"]["fields"]:

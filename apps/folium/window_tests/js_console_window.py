@@ -22,7 +22,6 @@ when qpdf is missing.
 
 import json
 import os
-import subprocess
 import sys
 import time
 
@@ -87,7 +86,7 @@ def type_script(q, script):
 
 
 def saved_fields(pdf):
-    shown = subprocess.run(["qpdf", "--json", "--json-key=acroform", pdf], capture_output=True, text=True)
+    shown = qw.qpdf("--json", "--json-key=acroform", pdf)
     fields = {}
     if shown.stdout:
         for f in json.loads(shown.stdout)["acroform"]["fields"]:

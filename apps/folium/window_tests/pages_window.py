@@ -15,7 +15,6 @@ every check holds.
 
 import json
 import os
-import subprocess
 import sys
 import tempfile
 import time
@@ -27,8 +26,7 @@ check, wait_until = qw.check, qw.wait_until
 
 
 def qpdf_json(path):
-    shown = subprocess.run(["qpdf", "--json=1", "--json-key=pages", "--json-key=outlines",
-                            "--json-key=objects", path], capture_output=True, text=True, timeout=60)
+    shown = qw.qpdf("--json=1", "--json-key=pages", "--json-key=outlines", "--json-key=objects", path)
     check(shown.returncode in (0, 3), f"qpdf --json reads {path}: {shown.stderr}")
     return json.loads(shown.stdout) if shown.stdout else {}
 
@@ -93,7 +91,7 @@ def duplicating(q, window, shot):
 
 
 def qpdf_checks(path):
-    result = subprocess.run(["qpdf", "--check", path], capture_output=True, text=True, timeout=60)
+    result = qw.qpdf("--check", path)
     check(result.returncode == 0, f"qpdf --check {path}: {result.stdout}{result.stderr}")
 
 

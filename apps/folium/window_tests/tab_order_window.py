@@ -11,7 +11,6 @@ Exits 0 when every check holds.
 """
 
 import os
-import subprocess
 import sys
 import time
 
@@ -53,11 +52,11 @@ def main():
     quire, out_dir = qw.arguments()
     window = qw.session(quire, {"tabs.pdf": form_pdf()}, lambda client, _: order_and_save(client, out_dir))
     pdf = window.path("tabs.pdf")
-    checked = subprocess.run(["qpdf", "--check", pdf], capture_output=True, text=True)
+    checked = qw.qpdf("--check", pdf)
     check(checked.returncode == 0, "qpdf --check passes: " + checked.stdout + checked.stderr)
     tabs = []
     for page in ("3", "4"):
-        shown = subprocess.run(["qpdf", "--show-object=" + page, pdf], capture_output=True, text=True)
+        shown = qw.qpdf("--show-object=" + page, pdf)
         tabs.append("/Tabs /C" in shown.stdout)
     check(tabs == [True, True], f"both pages have /Tabs /C: {tabs}")
     return qw.outcome(window.work)
