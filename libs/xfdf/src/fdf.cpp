@@ -1,9 +1,11 @@
 // FDF files: the writer of the whole file, and the reader of its FDF dictionary and fields.
 
 #include <cstdio>
+#include <unordered_map>
 
 #include "folium/cos/writer.hpp"
 #include "folium/forms/forms.hpp"
+#include "folium/model/pages.hpp"
 #include "folium/xfdf/xfdf.hpp"
 
 namespace folium_xfdf {
@@ -13,6 +15,7 @@ namespace {
 using folium_cos::object::Array;
 using folium_cos::object::Dict;
 using folium_cos::object::Object;
+using folium_cos::object::ObjRef;
 using folium_cos::object::PdfString;
 using folium_forms::FieldKind;
 
@@ -80,6 +83,56 @@ void walk(const Document& fdf, const Array& list, const std::string& prefix, Pai
   }
 }
 
+// The comments of every page in order, each prepared as an FDF object: page links,
+// appearances, popups and attached data left out, its own references resolved one level,
+// a reply's link to another exported comment renumbered, and its page index as /Page.
+std::vector<Dict> fdf_comments(const Document& doc) {
+  struct Kept {
+    std::size_t page;
+    Dict dict;
+  };
+  std::vector<Kept> kept;
+  std::unordered_map<ObjRef, std::uint32_t> numbers;
+  const auto pages = folium_model::page_list(doc);
+  for (std::size_t index = 0; index < pages->size(); ++index) {
+    const auto page = doc.dict(Object((*pages)[index].reference));
+    const Object* list = page ? page->get("Annots") : nullptr;
+    if (!list) continue;
+    const auto resolved = doc.resolve(*list);
+    const auto* a = resolved->as_array();
+    if (!a) continue;
+    for (const auto& entry : *a) {
+      auto d = doc.dict(entry);
+      if (!d) continue;
+      const auto subtype = d->name("Subtype");
+      if (!subtype || !is_comment_kind(*subtype)) continue;
+      if (const auto ref = entry.as_ref()) numbers[*ref] = static_cast<std::uint32_t>(kept.size() + 2);
+      kept.push_back({index, std::move(*d)});
+    }
+  }
+  std::vector<Dict> out;
+  out.reserve(kept.size());
+  for (auto& [page, d] : kept) {
+    const auto irt = d.reference("IRT");
+    for (const char* key : {"P", "AP", "Popup", "IRT", "Parent", "FS", "Sound"}) d.remove(key);
+    Dict prepared;
+    for (const auto& [key, value] : d) {
+      if (!value.as_ref()) {
+        prepared.set(key, value);
+        continue;
+      }
+      const auto target = doc.resolve(value);
+      if (!target->as_stream()) prepared.set(key, *target);
+    }
+    if (irt)
+      if (const auto found = numbers.find(*irt); found != numbers.end())
+        prepared.set("IRT", Object(ObjRef{found->second, 0}));
+    prepared.set("Page", Object(static_cast<std::int64_t>(page)));
+    out.push_back(std::move(prepared));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string pdf_string(std::string_view text) { return serialized(Object(PdfString::text(text))); }
@@ -98,22 +151,35 @@ std::string export_fdf(const Document& doc, bool annotations, bool fields, std::
     }
     catalog += "] ";
   }
-  // Comments travel with the comment export; the section is written empty.
-  if (annotations) catalog += "/Annots [] ";
+  std::vector<Dict> comments;
+  if (annotations) {
+    comments = fdf_comments(doc);
+    catalog += "/Annots [";
+    for (std::size_t i = 0; i < comments.size(); ++i) catalog += std::to_string(i + 2) + " 0 R ";
+    catalog += "] ";
+  }
   catalog += "/F ";
   catalog += pdf_string(name);
   catalog += " >> >>";
 
   std::string out = "%FDF-1.2\n%\xE2\xE3\xCF\xD3\n";
-  const auto first = out.size();
+  std::vector<std::size_t> offsets{out.size()};
   out += "1 0 obj\n";
   out += catalog;
   out += "\nendobj\n";
+  for (std::size_t i = 0; i < comments.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 2) + " 0 obj\n";
+    out += serialized(Object(std::move(comments[i])));
+    out += "\nendobj\n";
+  }
   const auto xref = out.size();
   char line[32];
-  out += "xref\n0 2\n0000000000 65535 f \n";
-  std::snprintf(line, sizeof line, "%010zu 00000 n \n", first);
-  out += line;
+  out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (const auto offset : offsets) {
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    out += line;
+  }
   out += "trailer\n<< /Root 1 0 R >>\nstartxref\n";
   out += std::to_string(xref);
   out += "\n%%EOF\n";

@@ -5,6 +5,7 @@
 
 #include "folium/cos/bytes.hpp"
 #include "folium/xfdf/xfdf.hpp"
+#include "comments.hpp"
 #include "fields.hpp"
 #include "text.hpp"
 
@@ -60,9 +61,13 @@ std::expected<Report, DataError> import(Document& doc, std::string_view bytes) {
   if (bytes.size() >= 4 && bytes.starts_with("%FDF")) {
     auto fdf = open_fdf(bytes);
     if (!fdf) return std::unexpected(fdf.error());
+    auto body = fdf_body(*fdf);
+    if (!body) return std::unexpected(body.error());
     auto pairs = fdf_pairs(*fdf);
     if (!pairs) return std::unexpected(pairs.error());
     Report report;
+    if (auto placed = detail::import_fdf_comments(doc, *fdf, *body, report); !placed)
+      return std::unexpected(placed.error());
     apply_values(doc, *pairs, report);
     return nonempty(std::move(report));
   }
@@ -82,8 +87,9 @@ std::expected<Report, DataError> import(Document& doc, std::string_view bytes) {
     if (!report) return report;
     return nonempty(std::move(*report));
   }
-  // The annotation elements are placed by the comment import; here only the fields count.
   Report report;
+  if (auto placed = detail::import_xfdf_comments(doc, root, report); !placed)
+    return std::unexpected(placed.error());
   if (const auto fields = root.child("fields")) {
     Pairs pairs;
     if (auto walked = walk_xfdf(fields, "", pairs, 0); !walked) return std::unexpected(walked.error());

@@ -27,8 +27,9 @@ std::string export_xfdf(const Document& doc, bool comments, bool fields, std::st
   out += XFDF_NS;
   out += "\" xml:space=\"preserve\">\n";
   if (comments) {
-    // The annotation elements are written by the comment export; the section stays.
-    out += "<annots>\n</annots>\n";
+    out += "<annots>\n";
+    xfdf_annots(doc, out);
+    out += "</annots>\n";
   }
   if (fields) {
     xfdf_fields::Node root;
