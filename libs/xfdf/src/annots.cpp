@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "folium/forms/forms.hpp"
-#include "folium/model/pages.hpp"
 #include "folium/xfdf/xfdf.hpp"
+#include "comments.hpp"
 #include "text.hpp"
 
 namespace folium_xfdf {
@@ -121,12 +121,6 @@ void attribute(std::string& out, std::string_view name, std::string_view value) 
   out += '"';
 }
 
-std::int64_t flags_of(const Document& doc, const Dict& d) {
-  const Object* f = d.get("F");
-  if (!f) return 0;
-  return doc.resolve(*f)->as_int().value_or(0);
-}
-
 // The whole value as a decimal number (no white space); out-of-range values do not read.
 std::optional<double> decimal(std::string_view s) {
   if (!detail::is_decimal(s)) return std::nullopt;
@@ -220,17 +214,11 @@ std::optional<std::string> text_of(const Document& doc, const Dict& dict) {
 }
 
 void xfdf_annots(const Document& doc, std::string& out) {
-  const auto pages = folium_model::page_list(doc);
+  const auto pages = detail::page_refs(doc);
   // Reply names: the /NM of every comment listed by reference.
   std::unordered_map<ObjRef, std::string> names;
-  for (const auto& page : *pages) {
-    const auto annots = dict_of(doc, Object(page.reference));
-    const Object* list = annots ? annots->get("Annots") : nullptr;
-    if (!list) continue;
-    const auto resolved = doc.resolve(*list);
-    const auto* a = resolved->as_array();
-    if (!a) continue;
-    for (const auto& entry : *a) {
+  for (const auto& page : pages) {
+    for (const auto& entry : detail::annots_of(doc, page)) {
       const auto ref = entry.as_ref();
       if (!ref) continue;
       const auto d = dict_of(doc, entry);
@@ -238,14 +226,8 @@ void xfdf_annots(const Document& doc, std::string& out) {
       if (auto text = text_of(doc, *d)) names[*ref] = std::move(*text);
     }
   }
-  for (std::size_t index = 0; index < pages->size(); ++index) {
-    const auto page_dict = dict_of(doc, Object((*pages)[index].reference));
-    const Object* list = page_dict ? page_dict->get("Annots") : nullptr;
-    if (!list) continue;
-    const auto resolved = doc.resolve(*list);
-    const auto* a = resolved->as_array();
-    if (!a) continue;
-    for (const auto& entry : *a) {
+  for (std::size_t index = 0; index < pages.size(); ++index) {
+    for (const auto& entry : detail::annots_of(doc, pages[index])) {
       const auto d = dict_of(doc, entry);
       if (!d) continue;
       const auto subtype = d->name("Subtype");
@@ -261,7 +243,7 @@ void xfdf_annots(const Document& doc, std::string& out) {
       for (const auto& [attr, key] : TEXT_KEYS)
         if (const auto text = value_text(doc, d->get(key))) attribute(attrs, attr, esc(*text));
       {
-        const auto f = flags_of(doc, *d);
+        const auto f = detail::flags_of(doc, *d);
         std::string words;
         for (const auto& [bit, word] : FLAG_WORDS)
           if (f & bit) {

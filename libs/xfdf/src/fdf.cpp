@@ -5,8 +5,8 @@
 
 #include "folium/cos/writer.hpp"
 #include "folium/forms/forms.hpp"
-#include "folium/model/pages.hpp"
 #include "folium/xfdf/xfdf.hpp"
+#include "comments.hpp"
 
 namespace folium_xfdf {
 
@@ -93,15 +93,9 @@ std::vector<Dict> fdf_comments(const Document& doc) {
   };
   std::vector<Kept> kept;
   std::unordered_map<ObjRef, std::uint32_t> numbers;
-  const auto pages = folium_model::page_list(doc);
-  for (std::size_t index = 0; index < pages->size(); ++index) {
-    const auto page = doc.dict(Object((*pages)[index].reference));
-    const Object* list = page ? page->get("Annots") : nullptr;
-    if (!list) continue;
-    const auto resolved = doc.resolve(*list);
-    const auto* a = resolved->as_array();
-    if (!a) continue;
-    for (const auto& entry : *a) {
+  const auto pages = detail::page_refs(doc);
+  for (std::size_t index = 0; index < pages.size(); ++index) {
+    for (const auto& entry : detail::annots_of(doc, pages[index])) {
       auto d = doc.dict(entry);
       if (!d) continue;
       const auto subtype = d->name("Subtype");

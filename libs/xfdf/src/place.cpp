@@ -14,14 +14,11 @@ namespace folium_xfdf {
 
 using folium_cos::CosError;
 using folium_cos::object::Array;
+using detail::annots_of;
+using detail::flags_of;
+using detail::page_refs;
 
 namespace {
-
-std::int64_t flags_of(const Document& doc, const Dict& d) {
-  const Object* f = d.get("F");
-  if (!f) return 0;
-  return doc.resolve(*f)->as_int().value_or(0);
-}
 
 // The dictionary of a loaded object (a stream's dictionary for a stream), not copied.
 const Dict* dict_in(const Object& obj) {
@@ -36,22 +33,6 @@ std::optional<std::string> nm_string(const Document& doc, const Dict& d) {
   const auto v = doc.resolve(*nm);
   if (const auto* s = v->as_string()) return s->to_text();
   return std::nullopt;
-}
-
-// A page's /Annots resolved to an array, else an empty list.
-Array annots_of(const Document& doc, ObjRef page) {
-  const auto d = doc.dict(Object(page));
-  const Object* list = d ? d->get("Annots") : nullptr;
-  if (!list) return {};
-  const auto resolved = doc.resolve(*list);
-  if (const auto* a = resolved->as_array()) return *a;
-  return {};
-}
-
-std::vector<ObjRef> page_refs(const Document& doc) {
-  std::vector<ObjRef> refs;
-  for (const auto& page : *folium_model::page_list(doc)) refs.push_back(page.reference);
-  return refs;
 }
 
 // Keys through which a comment could act or hide: actions run on a click or a page event
@@ -214,6 +195,27 @@ std::expected<ObjRef, CosError> place(Document& doc, ObjRef page, Dict annot) {
 }
 
 namespace detail {
+
+std::int64_t flags_of(const Document& doc, const Dict& d) {
+  const Object* f = d.get("F");
+  if (!f) return 0;
+  return doc.resolve(*f)->as_int().value_or(0);
+}
+
+Array annots_of(const Document& doc, ObjRef page) {
+  const auto d = doc.dict(Object(page));
+  const Object* list = d ? d->get("Annots") : nullptr;
+  if (!list) return {};
+  const auto resolved = doc.resolve(*list);
+  if (const auto* a = resolved->as_array()) return *a;
+  return {};
+}
+
+std::vector<ObjRef> page_refs(const Document& doc) {
+  std::vector<ObjRef> refs;
+  for (const auto& page : *folium_model::page_list(doc)) refs.push_back(page.reference);
+  return refs;
+}
 
 std::expected<void, DataError> import_xfdf_comments(Document& doc, const xml::Element& root,
                                                     Report& report) {
