@@ -13,6 +13,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/render/text/search.hpp"
 #include "folium/ui/comments/panel.hpp"
+#include "folium/ui/comments/swatches.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::comments_panel {
@@ -324,23 +325,9 @@ std::optional<Chip> status_chip(const std::optional<std::string>& status) {
 }
 
 std::optional<std::string_view> palette_name(const Colour3& colour) {
-  struct Named {
-    std::string_view name;
-    Colour3 rgb;
-  };
-  static constexpr Named kPalette[] = {
-      {i18n::en("Yellow"), {1.0f, 0.94f, 0.0f}},     {i18n::en("Orange"), {1.0f, 0.54f, 0.0f}},
-      {i18n::en("Red"), {0.89f, 0.13f, 0.13f}},      {i18n::en("Pink"), {1.0f, 0.37f, 0.64f}},
-      {i18n::en("Purple"), {0.54f, 0.25f, 0.82f}},   {i18n::en("Blue"), {0.0f, 0.47f, 0.84f}},
-      {i18n::en("Light blue"), {0.36f, 0.75f, 0.98f}}, {i18n::en("Green"), {0.18f, 0.62f, 0.36f}},
-      {i18n::en("Gray"), {0.5f, 0.5f, 0.5f}},        {i18n::en("Black"), {0.0f, 0.0f, 0.0f}}};
-  for (const auto& p : kPalette) {
-    bool close = true;
-    for (int i = 0; i < 3; ++i)
-      close = close && std::abs(static_cast<double>(colour[i]) - p.rgb[i]) < 0.02;
-    if (close) return p.name;
-  }
-  return std::nullopt;
+  const comments::NamedColour* named = comments::palette_colour({colour[0], colour[1], colour[2]});
+  if (named == nullptr) return std::nullopt;
+  return named->name;
 }
 
 // ---- Search and the listing ----

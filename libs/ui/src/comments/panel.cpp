@@ -9,6 +9,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/comments/panel.hpp"
+#include "folium/ui/comments/review.hpp"
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/bidi.hpp"
@@ -479,10 +480,7 @@ void avatar(Ui& ui, Vec2 at, theme::Color text, bool dark, std::optional<std::st
 
 // ---- The card menu ----
 
-std::array<folium_annot::ReviewState, 5> status_order() {
-  using R = folium_annot::ReviewState;
-  return {R::None, R::Accepted, R::Cancelled, R::Completed, R::Rejected};
-}
+std::array<folium_annot::ReviewState, 5> status_order() { return comments::kStatusMenuOrder; }
 
 std::vector<MenuEntry> card_menu_entries(const Annotation& a, bool checked) {
   return {

@@ -18,7 +18,6 @@ namespace {
 using loom_ui::gui::Context;
 using loom_ui::gui::Rect;
 using loom_ui::gui::Response;
-using loom_ui::gui::Role;
 using loom_ui::gui::Ui;
 
 constexpr float kEditorPad = 6;
@@ -93,18 +92,7 @@ Response code_editor(Ui& ui, Rect rect, const char* salt, std::string_view hint,
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   const theme::FontId font = editor_face(ctx);
   Ui cell = ui.child(salt, rect);
-  loom_ui::gui::WidgetFlags flags;
-  flags.focusable = true;
-  Response r = cell.interact("editor", rect, Role::TextField, std::string(hint),
-                             {true, false, true}, flags, text);
-  r.changed = false;
-  if (r.value_set) {
-    std::string next = clip_chars(*r.value_set, max_chars);
-    if (next != text) {
-      text = std::move(next);
-      r.changed = true;
-    }
-  }
+  Response r = text_box(cell, rect, "editor", hint, text, max_chars);
   LineCaret& caret = line_caret(ctx, r.id, text);
   EditorScroll& scroll = ctx.memory<EditorScroll>(r.id);
   const float row = editor_row(ctx);

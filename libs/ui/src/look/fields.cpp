@@ -217,14 +217,12 @@ static void paint_field(Ui& cell, Rect rect, std::string_view shown, const Respo
   if (r.hovered) ctx.set_cursor(loom_ui::gui::Cursor::Text);
 }
 
-Response text_field(Ui& ui, Rect rect, std::string_view label, std::string& text,
-                    std::size_t max_chars) {
-  Context& ctx = ui.ctx();
-  Ui cell = ui.child(Salt("field", label).c_str(), rect);
+Response text_box(Ui& cell, Rect rect, const char* id, std::string_view label, std::string& text,
+                  std::size_t max_chars) {
   loom_ui::gui::WidgetFlags flags;
   flags.focusable = true;
-  Response r = cell.interact("field", rect, Role::TextField, std::string(label),
-                             {true, false, true}, flags, text);
+  Response r =
+      cell.interact(id, rect, Role::TextField, std::string(label), {true, false, true}, flags, text);
   r.changed = false;
   if (r.value_set) {
     std::string next = clip_chars(*r.value_set, max_chars);
@@ -233,6 +231,14 @@ Response text_field(Ui& ui, Rect rect, std::string_view label, std::string& text
       r.changed = true;
     }
   }
+  return r;
+}
+
+Response text_field(Ui& ui, Rect rect, std::string_view label, std::string& text,
+                    std::size_t max_chars) {
+  Context& ctx = ui.ctx();
+  Ui cell = ui.child(Salt("field", label).c_str(), rect);
+  Response r = text_box(cell, rect, "field", label, text, max_chars);
   if (r.has_focus) {
     if (take_typing(ctx, text, max_chars)) r.changed = true;
     if (pressed_now(ctx) && !rect.contains(ctx.mouse())) ctx.surrender_focus();

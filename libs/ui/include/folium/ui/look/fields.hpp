@@ -47,6 +47,13 @@ float combo_width(loom_ui::gui::Context& ctx, std::string_view text);
 std::string clip_chars(std::string_view text, std::size_t max_chars);
 std::size_t char_count(std::string_view text);
 
+// The focusable text box `id` over `rect` of `cell` as the registry sees it, named `label` and
+// showing `text`; a value set through the registry replaces `text`, cut to `max_chars`
+// characters. `changed` when that changed the text.
+loom_ui::gui::Response text_box(loom_ui::gui::Ui& cell, loom_ui::gui::Rect rect, const char* id,
+                                std::string_view label, std::string& text,
+                                std::size_t max_chars);
+
 // A one-line text field over `text`, taking typing and Backspace while it has the
 // keyboard focus and a value set through the registry; `max_chars` bounds it in
 // characters. A press elsewhere gives the focus up. The text is painted as it is,
