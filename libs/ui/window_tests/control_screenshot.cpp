@@ -56,10 +56,7 @@ int main(int argc, char** argv) {
     };
     for (int frame = 0; frame < 8; ++frame) {
       if (frame == 3) ask();
-      window_rig::draw_frame(window, ctx, 10 + frame * 0.1, app->prepare_frame(ctx, 1.0f), [&] {
-        app->logic(ctx);
-        app->ui(ctx);
-      });
+      window_rig::draw_app_frame(window, ctx, 10 + frame * 0.1, *app);
       // The shell's part: after drawing, before the swap, the back buffer for each request.
       if (!app->screenshot_requests.empty()) {
         const window_rig::Pixels pixels = window.read_back();

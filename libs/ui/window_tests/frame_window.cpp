@@ -53,10 +53,7 @@ int main(int argc, char** argv) {
     const auto frames = [&](int n) {
       window_rig::Pixels pixels;
       for (int i = 0; i < n; ++i) {
-        window_rig::draw_frame(window, ctx, now += 0.05, app->prepare_frame(ctx, 1.0f), [&] {
-          app->logic(ctx);
-          app->ui(ctx);
-        });
+        window_rig::draw_app_frame(window, ctx, now += 0.05, *app);
         pixels = window.read_back();
         glfwSwapBuffers(window.glfw());
       }

@@ -162,6 +162,27 @@ void draw_frame(const Window& window, loom_ui::gui::Context& ctx, double now, bo
   window.render(ctx.end_frame());
 }
 
+// One frame of the whole application `app` at `now`: its logic, then its interface.
+template <class App>
+void draw_app_frame(const Window& window, loom_ui::gui::Context& ctx, double now, App& app) {
+  draw_frame(window, ctx, now, app.prepare_frame(ctx, 1.0f), [&] {
+    app.logic(ctx);
+    app.ui(ctx);
+  });
+}
+
+// One frame as the program's loop runs it: the events polled, the application drawn 16 ms
+// after the last frame, read back into `read` when one is given, and shown.
+template <class App>
+void loop_frame(const Window& window, loom_ui::gui::Context& ctx, App& app, double& now,
+                Pixels* read) {
+  glfwPollEvents();
+  now += 0.016;
+  draw_app_frame(window, ctx, now, app);
+  if (read != nullptr) *read = window.read_back();
+  glfwSwapBuffers(window.glfw());
+}
+
 inline void write_png(const std::string& name, const Pixels& pixels) {
   stbi_write_png(name.c_str(), pixels.width, pixels.height, 4, pixels.rgba.data(),
                  pixels.width * 4);

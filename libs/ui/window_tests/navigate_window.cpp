@@ -70,14 +70,7 @@ int main(int argc, char** argv) {
     if (!app->active_document()) return 1;
     double now = 0;
     auto frame = [&](window_rig::Pixels* read) {
-      glfwPollEvents();
-      now += 0.016;
-      window_rig::draw_frame(rig, ctx, now, app->prepare_frame(ctx, 1.0f), [&] {
-        app->logic(ctx);
-        app->ui(ctx);
-      });
-      if (read != nullptr) *read = rig.read_back();
-      glfwSwapBuffers(rig.glfw());
+      window_rig::loop_frame(rig, ctx, *app, now, read);
     };
     auto& view = app->doc_views[*app->active_document()];
     // A loaded machine renders slowly: wait on the wall clock, not on a frame count.

@@ -44,14 +44,7 @@ int main(int argc, char** argv) {
     check(app->active_document().has_value(), "the document opened in a tab");
     double now = 0;
     auto frame = [&](window_rig::Pixels* read) {
-      glfwPollEvents();
-      now += 0.016;
-      window_rig::draw_frame(rig, ctx, now, app->prepare_frame(ctx, 1.0f), [&] {
-        app->logic(ctx);
-        app->ui(ctx);
-      });
-      if (read != nullptr) *read = rig.read_back();
-      glfwSwapBuffers(rig.glfw());
+      window_rig::loop_frame(rig, ctx, *app, now, read);
     };
     // The inspector closed, then chosen as the rail's toggle chooses it.
     app->choose_right_panel(std::nullopt);
