@@ -28,26 +28,15 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+import quire_window  # noqa: E402
 
 PRESENTED = re.compile(r"first (frame|page) presented [0-9.]+ ms after start \(monotonic ([0-9.]+) s\)")
 
 
 def private_env(work):
-    for sub in ("home", "config", "data", "local", "run"):
-        os.makedirs(os.path.join(work, sub), mode=0o700, exist_ok=True)
-    env = {
-        "PATH": "/usr/bin:/bin",
-        "HOME": os.path.join(work, "home"),
-        "XDG_CONFIG_HOME": os.path.join(work, "config"),
-        "XDG_DATA_HOME": os.path.join(work, "data"),
-        "XDG_RUNTIME_DIR": os.path.join(work, "run"),
-        "LOCALAPPDATA": os.path.join(work, "local"),
-        "DISPLAY": os.environ["DISPLAY"],
-        "FOLIUM_RENDERER": "gl",
-        "FOLIUM_LOG": "warn,folium=trace",
-    }
-    if "XAUTHORITY" in os.environ:
-        env["XAUTHORITY"] = os.environ["XAUTHORITY"]
+    env = quire_window.private_env(work)
+    # The first frame's and page's timing lines are trace lines of the program's log.
+    env["FOLIUM_LOG"] = "warn,folium=trace"
     return env
 
 

@@ -176,6 +176,22 @@ def ctrl_s(q, x, pdf, what=None):
                  what or f"Ctrl+S writes {os.path.basename(pdf)}")
 
 
+def focused(window):
+    """The program's X window, given the keyboard focus."""
+    x = x_window(window.program)
+    xdotool("windowfocus", "--sync", x)
+    return x
+
+
+def drawn_page(q):
+    """The first page on screen, a moment after it shows so that its image is drawn (None and
+    a failed check when no page shows within 30 s)."""
+    page = wait_until("the page is drawn", 30, lambda: first_page(q))
+    if page:
+        time.sleep(1.0)
+    return page
+
+
 def first_page(q):
     """The first page on screen as ui.state reports it, or None."""
     pages = q.call("ui.state")["active"]["pages_on_screen"]
@@ -252,6 +268,27 @@ class Window:
         return os.path.join(self.work, "docs", name)
 
 
+def private_env(work, programs=None):
+    """The small environment of the program run in the private folder `work`: its home,
+    settings, data, local and runtime folders there (made, private), the display, the OpenGL
+    renderer; `programs` is a folder searched before /usr/bin and /bin."""
+    for sub in ("home", "config", "data", "local", "run"):
+        os.makedirs(os.path.join(work, sub), mode=0o700, exist_ok=True)
+    env = {
+        "PATH": (programs + ":" if programs else "") + "/usr/bin:/bin",
+        "HOME": os.path.join(work, "home"),
+        "XDG_CONFIG_HOME": os.path.join(work, "config"),
+        "XDG_DATA_HOME": os.path.join(work, "data"),
+        "XDG_RUNTIME_DIR": os.path.join(work, "run"),
+        "LOCALAPPDATA": os.path.join(work, "local"),
+        "DISPLAY": os.environ["DISPLAY"],
+        "FOLIUM_RENDERER": "gl",
+    }
+    if "XAUTHORITY" in os.environ:
+        env["XAUTHORITY"] = os.environ["XAUTHORITY"]
+    return env
+
+
 def session(quire, documents, body, args=(), folder=None, beside=None, private_token=False,
             extra_env=None, programs=None):
     """Starts `quire --control cf --language en [args] documents…` (documents: name -> bytes,
@@ -266,8 +303,11 @@ def session(quire, documents, body, args=(), folder=None, beside=None, private_t
     work = folder or tempfile.mkdtemp(prefix="quire-window-")
     os.makedirs(work, mode=0o700, exist_ok=True)
     os.chmod(work, 0o700)
-    for sub in ("home", "config", "data", "local", "run", "docs"):
-        os.makedirs(os.path.join(work, sub), mode=0o700, exist_ok=True)
+    os.makedirs(os.path.join(work, "docs"), mode=0o700, exist_ok=True)
+    env = private_env(work, programs)
+    env.update({"ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
+                "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1"})
+    env.update(extra_env or {})
     window = Window(work, {**documents, **(beside or {})})
     # A folder used again starts without the last run's control file.
     if os.path.exists(window.control_file):
@@ -275,21 +315,6 @@ def session(quire, documents, body, args=(), folder=None, beside=None, private_t
     for name, data in window.files.items():
         with open(window.path(name), "wb") as f:
             f.write(data)
-    env = {
-        "PATH": (programs + ":" if programs else "") + "/usr/bin:/bin",
-        "HOME": os.path.join(work, "home"),
-        "XDG_CONFIG_HOME": os.path.join(work, "config"),
-        "XDG_DATA_HOME": os.path.join(work, "data"),
-        "XDG_RUNTIME_DIR": os.path.join(work, "run"),
-        "LOCALAPPDATA": os.path.join(work, "local"),
-        "DISPLAY": os.environ["DISPLAY"],
-        "FOLIUM_RENDERER": "gl",
-        "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
-        "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
-    }
-    if "XAUTHORITY" in os.environ:
-        env["XAUTHORITY"] = os.environ["XAUTHORITY"]
-    env.update(extra_env or {})
     failed_before = len(failures)
     log_out = open(os.path.join(work, "stdout.txt"), "wb")
     log_err = open(os.path.join(work, "stderr.txt"), "wb")

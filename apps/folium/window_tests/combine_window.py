@@ -78,8 +78,7 @@ def judged(path):
 
 def run(q, window, out_dir, picker_log):
     wait_until("Home shows", 30, lambda: q.call("ui.state")["home"])
-    x = qw.x_window(window.program)
-    qw.xdotool("windowfocus", "--sync", x)
+    x = qw.focused(window)
     q.call("ui.set", {"key": "palette", "value": COMMAND})
     check(wait_until("the palette lists the command", 10,
                      lambda: q.call("ui.inspect", {"query": COMMAND})["widgets"]),

@@ -68,12 +68,10 @@ def menu_items(q):
 
 
 def run(q, window, out_dir):
-    x = qw.x_window(window.program)
-    qw.xdotool("windowfocus", "--sync", x)
-    page = wait_until("the page is drawn", 30, lambda: first_page(q))
+    x = qw.focused(window)
+    page = qw.drawn_page(q)
     if not page:
         return
-    time.sleep(1.0)
     labels = [w.get("label") for w in widgets(q, "Button")]
     shown = [l for l in ["Keep tool selected", "Colour", "Fill colour: none", "Opacity", "Line thickness"]
              if l in labels]

@@ -36,12 +36,10 @@ def save(q, window, x):
 
 
 def draw_rectangle(q, window, out_dir):
-    x = qw.x_window(window.program)
-    qw.xdotool("windowfocus", "--sync", x)
-    page = wait_until("the page is drawn", 30, lambda: first_page(q))
+    x = qw.focused(window)
+    page = qw.drawn_page(q)
     if not page:
         return
-    time.sleep(1.0)
     q.call("ui.set", {"key": "palette", "value": "Draw a rectangle"})
     check(wait_until("the palette lists the command", 10,
                      lambda: [w for w in q.call("ui.inspect", {"query": "Draw a rectangle"})["widgets"]]),
@@ -70,12 +68,10 @@ def draw_rectangle(q, window, out_dir):
 
 
 def type_note(q, window, out_dir):
-    x = qw.x_window(window.program)
-    qw.xdotool("windowfocus", "--sync", x)
-    page = wait_until("the page is drawn", 30, lambda: first_page(q))
+    x = qw.focused(window)
+    page = qw.drawn_page(q)
     if not page:
         return
-    time.sleep(1.0)
     sx, sy = page_mapper(page)
     qw.xdotool("mousemove", "--window", x, str(sx(80)), str(sy(300)))
     time.sleep(0.3)

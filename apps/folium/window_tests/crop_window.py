@@ -141,8 +141,7 @@ def number_pages(q, window, out_dir):
 
 def saved(q, window):
     pdf = window.path("five.pdf")
-    x = qw.x_window(window.program)
-    qw.xdotool("windowfocus", "--sync", x)
+    x = qw.focused(window)
     qw.ctrl_s(q, x, pdf)
     checked = qw.qpdf("--check", pdf)
     check(checked.returncode == 0, f"qpdf --check passes ({checked.stdout}{checked.stderr})")

@@ -24,7 +24,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
-from quire_window import check, first_page, page_mapper, wait_until, widget  # noqa: E402
+from quire_window import check, page_mapper, wait_until, widget  # noqa: E402
 
 NAME = "Ana Souza 100%"
 CITY = "Recife"
@@ -63,12 +63,10 @@ def editor_open(q, name):
 
 
 def fill(q, window, out_dir):
-    x = qw.x_window(window.program)
-    qw.xdotool("windowfocus", "--sync", x)
-    page = wait_until("the page is drawn", 30, lambda: first_page(q))
+    x = qw.focused(window)
+    page = qw.drawn_page(q)
     if not check(page, "the page is on screen"):
         return
-    time.sleep(1.0)
     sx, sy = page_mapper(page)
 
     def click(ux, uy):

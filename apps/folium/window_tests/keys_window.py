@@ -215,13 +215,7 @@ def main():
         return 77
     quire, out_dir = qw.arguments()
 
-    def body(q, window):
-        if qw.wait_documents(q, "text.pdf is open"):
-            found = qw.x_window(window.program)
-            qw.xdotool("windowfocus", "--sync", found)
-            steps(q, found, out_dir)
-        q.call("ui.quit")
-
+    body = qw.when_open("text.pdf", lambda q, window: steps(q, qw.focused(window), out_dir))
     window = qw.session(quire, {"text.pdf": text_pdf()}, body)
     return qw.outcome(window.work)
 

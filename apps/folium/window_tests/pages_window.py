@@ -38,8 +38,7 @@ def session(quire, work, out_dir, name, steps):
         if qw.wait_documents(q, "three.pdf is open"):
             q.call("ui.set", {"key": "page", "value": "2"})
             q.call("ui.set", {"key": "panel", "value": "pages"})
-            found = qw.x_window(window.program)
-            qw.xdotool("windowfocus", "--sync", found)
+            found = qw.focused(window)
             steps(q, found, os.path.join(out_dir, f"pages-{name}.png"))
         q.call("ui.quit")
 

@@ -82,8 +82,7 @@ def click_point(q, window, role, label):
 def properties(q, window, out_dir):
     """Ctrl+D, the Fonts tab, a magnification and a title; OK and Ctrl+S write them."""
     pdf = window.path("box.pdf")
-    x = qw.x_window(window.program)
-    qw.xdotool("windowfocus", "--sync", x)
+    x = qw.focused(window)
     qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+d")
     if not check(wait_until("Properties opens", 20,
                             lambda: (q.call("ui.state")["dialog"] or "").startswith("Properties")),
@@ -156,8 +155,7 @@ def protect(q, window, out_dir):
           "Apply tells that the protection is applied on saving")
     q.screenshot(os.path.join(out_dir, "protect-applied.png"))
 
-    x = qw.x_window(window.program)
-    qw.xdotool("windowfocus", "--sync", x)
+    x = qw.focused(window)
     qw.ctrl_s(q, x, pdf)
     check(qw.qpdf("--requires-password", pdf).returncode == 0, "qpdf finds box.pdf needs a password")
     shown = qw.qpdf("--show-encryption", "--password=" + PASSWORD, pdf).stdout
