@@ -615,6 +615,11 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
     for (const auto& placed : view.page_rects)
       if (placed.second.contains(ctx.mouse())) menu_opened = true;
   page_context_menu(app, view, *doc, menu_opened, tool_perms.may_annotate);
+  // What the page's menu asked of a comment: its properties, or its look as the default.
+  if (const auto p = std::exchange(view.comments.props_request, std::nullopt))
+    app.open_comment_props(p->first, p->second);
+  if (const auto p = std::exchange(view.comments.default_request, std::nullopt))
+    app.make_comment_default(p->first, p->second);
   // A page double-clicked with the crop tool opens the page-boxes dialog on that page.
   if (std::exchange(tool_state(ctx, view).page_boxes_wanted, false))
     app.dialog = Dialog{Dialog::PageBoxes};

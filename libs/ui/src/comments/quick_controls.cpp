@@ -97,9 +97,8 @@ std::string number_text(double v, int decimals, std::string_view suffix) {
   return std::string(buf) + std::string(suffix);
 }
 
-// A slider over `value` in lo..hi: a drag or a press on the track sets it in whole steps,
-// registry steps add or take one step, a typed number (its suffix may follow) replaces it
-// clamped to the range. True when it reported a change.
+}  // namespace
+
 bool slider(Ui& ui, Rect rect, std::string_view label, double& value, double lo, double hi,
             double step, int decimals, std::string_view suffix) {
   auto& ctx = ui.ctx();
@@ -147,6 +146,8 @@ bool slider(Ui& ui, Rect rect, std::string_view label, double& value, double lo,
   if (r.hovered) ctx.set_cursor(loom_ui::gui::Cursor::PointingHand);
   return changed;
 }
+
+namespace {
 
 // The colour dot and the fill swatch: a 32 × 32 focusable cell labelled `tip`.
 Response control_cell(Ui& ui, const char* salt, Vec2 at, const std::string& tip) {

@@ -122,7 +122,8 @@ Services& services(FoliumApp& app) {
   stub(s.pick_word_list, app, "pick_files");
   stub(s.redact_pages, app, "redact_pages");
   stub(s.apply_field_properties, app, "apply_field_properties");
-  stub(s.apply_comment_properties, app, "apply_comment_properties");
+  if (!s.apply_comment_properties)
+    s.apply_comment_properties = [&app] { app.apply_comment_properties(); };
   stub(s.start_export, app, "export");
   stub(s.apply_marks, app, "apply_marks");
   stub(s.apply_page_boxes, app, "apply_page_boxes");

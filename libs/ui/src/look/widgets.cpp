@@ -19,10 +19,11 @@ namespace {
 
 constexpr std::uint64_t kHoverStartSalt = 0x746f6f6c746970ULL;  // "tooltip"
 
-Response interact_button(Ui& ui, const Salt& salt, Rect r, std::string_view label, bool selected) {
+Response interact_button(Ui& ui, const Salt& salt, Rect r, std::string_view label, bool selected,
+                         Role role = Role::Button) {
   loom_ui::gui::WidgetFlags flags;
   flags.selected = selected;
-  return ui.interact(salt.c_str(), r, Role::Button, std::string(label), {}, flags);
+  return ui.interact(salt.c_str(), r, role, std::string(label), {}, flags);
 }
 
 // Text centred vertically in `r`, left edge at x (or centred horizontally when x is NaN).
@@ -141,13 +142,13 @@ Response ghost_button_sized(Ui& ui, Vec2 at, std::string_view icon, std::string_
   return resp;
 }
 
-Response mode_tab(Ui& ui, Vec2 at, std::string_view text, bool selected) {
+Response mode_tab(Ui& ui, Vec2 at, std::string_view text, bool selected, Role role) {
   const Tokens t = Tokens::get(ui.ctx());
   const theme::FontId font = selected ? theme::semibold(13.5f) : theme::medium(13.5f);
   float tw = theme::text_size(ui.ctx(), font, text).x;
   Vec2 size = mode_tab_size(tw);
   Rect r{at.x, at.y, at.x + size.x, at.y + size.y};
-  Response resp = interact_button(ui, Salt("mode-tab", text), r, text, selected);
+  Response resp = interact_button(ui, Salt("mode-tab", text), r, text, selected, role);
   auto [h, p] = theme::Press::track(ui.ctx(), resp);
   Rect inner{r.x0 + 2, r.y0 + 9, r.x1 - 2, r.y1 - 9};
   Color fill = mode_tab_fill(t, selected, h, p);

@@ -327,12 +327,11 @@ void right_panel(FoliumApp& app, Ui& ui) {
     if (listed->edit) out.edit = std::move(listed->edit);
     if (listed->nav) out.nav = NavAction{NavAction::Reveal{listed->nav->page, listed->nav->rect}};
     if (listed->copy && app.copy_text) app.copy_text(*listed->copy);
-    // The properties dialog and the make-default action are not built yet: their requests
-    // are taken, so that none outlives its frame, and the user is told.
-    if (std::exchange(view.comments.props_request, std::nullopt))
-      app.notify_fmt("`{id}` is not built yet", {{"id", "comment properties"}});
-    if (std::exchange(view.comments.default_request, std::nullopt))
-      app.notify_fmt("`{id}` is not built yet", {{"id", "make comment default"}});
+    // The card menu's properties and make-default requests, taken so none outlives its frame.
+    if (const auto p = std::exchange(view.comments.props_request, std::nullopt))
+      app.open_comment_props(p->first, p->second);
+    if (const auto p = std::exchange(view.comments.default_request, std::nullopt))
+      app.make_comment_default(p->first, p->second);
   }
   scroll += std::exchange(pages.autoscroll, 0.0f);
   scroll = std::clamp(scroll, 0.0f, std::max(body.y - top - area.height(), 0.0f));

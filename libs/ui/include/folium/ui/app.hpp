@@ -52,6 +52,7 @@
 #include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/app/records.hpp"
+#include "folium/ui/comments/props.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/fiscal/xml_viewer.hpp"
@@ -270,6 +271,18 @@ class FoliumApp {
   // The frame's last stage: the answers of file dialogs, in order.
   void take_file_dialog_results();
   pickers::Pickers pickers;
+
+  // ---- Comment properties (comments/props.cpp) ----
+  // Opens the properties dialog of the active document's comment at (page, index); does
+  // nothing when the comment can't be read.
+  void open_comment_props(std::size_t page, std::size_t index);
+  // OK in that dialog: the draft's changes as one undo step, provided the comment is still
+  // the one the dialog opened on.
+  void apply_comment_properties();
+  // Makes the comment's look the default of the tool that makes such comments.
+  void make_comment_default(std::size_t page, std::size_t index);
+  // The open properties dialog's draft (kept after Cancel until the next opening).
+  std::optional<comment_props::PropsDraft> props_draft;
 
   // ---- Embedded files (panels/attachments.cpp) ----
   // Opens the document's attachment at `index` of its summary's list in a new tab, or

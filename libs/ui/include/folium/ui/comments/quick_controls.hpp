@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
@@ -36,5 +37,12 @@ bool quick_popup_open(loom_ui::gui::Context& ctx);
 // value that is not a number.
 double clamp_opacity(double v);
 double clamp_width(double v);
+
+// A slider over `value` in lo..hi on `rect`, its value written after the track with
+// `decimals` and `suffix`: a drag or a press on the track sets it in whole steps, registry
+// steps add or take one step, a typed number (its suffix may follow) replaces it clamped
+// to the range. True when it reported a change.
+bool slider(loom_ui::gui::Ui& ui, loom_ui::gui::Rect rect, std::string_view label, double& value,
+            double lo, double hi, double step, int decimals, std::string_view suffix);
 
 }  // namespace folium_ui::comments

@@ -19,6 +19,7 @@ using loom_ui::gui::Rect;
 using loom_ui::gui::Response;
 using loom_ui::gui::Ui;
 using loom_ui::gui::Vec2;
+using loom_ui::gui::Role;
 
 // A widget's id salt made from its kind and texts without allocating: the kind, the
 // first bytes of the texts and a hash of them all.
@@ -49,7 +50,8 @@ Response pill_button(Ui& ui, Vec2 at, std::string_view text, bool primary);
 Response icon_pill(Ui& ui, Vec2 at, std::string_view icon, std::string_view text, bool primary);
 Response ghost_button_sized(Ui& ui, Vec2 at, std::string_view icon, std::string_view text,
                             float height);
-Response mode_tab(Ui& ui, Vec2 at, std::string_view text, bool selected);
+// `role` records it as a Tab where it switches the pages of a dialog.
+Response mode_tab(Ui& ui, Vec2 at, std::string_view text, bool selected, Role role = Role::Button);
 // A menu row over `rect`: the text, a flexible gap and the shortcut in the weak colour.
 Response menu_item(Ui& ui, Rect rect, std::string_view text, std::string_view shortcut);
 
