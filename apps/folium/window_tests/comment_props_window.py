@@ -19,7 +19,6 @@ props-general.png, props-card.png and props-history.png. Exits 0 when every chec
 """
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -42,46 +41,29 @@ def props_pdf():
     ])
 
 
-def widgets(q, role=None):
-    params = {"limit": 500}
-    if role:
-        params["role"] = role
-    return q.call("ui.inspect", params)["widgets"]
-
-
-def widget(q, role, label):
-    for w in widgets(q, role):
-        if w.get("label") == label:
-            return w
-    return None
-
-
-def centre(w):
-    x0, y0, x1, y1 = w["rect"]
-    return int((x0 + x1) / 2), int((y0 + y1) / 2)
-
-
-def click_at(x_win, x, y, button="1"):
+def press(x_win, x, y, button="1"):
+    """A click of the real pointer at a window point."""
     qw.xdotool("mousemove", "--window", x_win, str(x), str(y))
     time.sleep(0.2)
     qw.xdotool("click", "--window", x_win, button)
     time.sleep(0.4)
 
 
-def click_widget(q, x_win, role, label):
-    w = wait_until(f"{label} is shown", 10, lambda: widget(q, role, label))
-    if not check(w is not None, f"the dialog shows {role} {label!r}"):
+def click_widget(q, window, role, label):
+    w = wait_until(f"{label} is shown", 10, lambda: qw.widget(q, role, label))
+    if not check(w is not None, f"the window shows {role} {label!r}"):
         return None
-    click_at(x_win, *centre(w))
+    qw.click_at(window, w)
+    time.sleep(0.4)
     return w
 
 
 def dialog_open(q):
-    return widget(q, "Tab", "Appearance") is not None
+    return qw.widget(q, "Tab", "Appearance") is not None
 
 
 def labels(q):
-    return [w.get("label") for w in widgets(q)]
+    return [w.get("label") for w in q.call("ui.inspect", {"limit": 500})["widgets"]]
 
 
 def run(q, window, out_dir):
@@ -93,13 +75,13 @@ def run(q, window, out_dir):
     time.sleep(1.0)
     sx, sy = qw.page_mapper(page)
     # The page's menu on Ana's rectangle (its top edge).
-    click_at(x, sx(300), sy(650), "3")
-    item = wait_until("the menu opens", 10, lambda: widget(q, "MenuItem", "Properties…"))
+    press(x, sx(300), sy(650), "3")
+    item = wait_until("the menu opens", 10, lambda: qw.widget(q, "MenuItem", "Properties…"))
     if not check(item is not None, "a right click on the rectangle offers Properties…"):
         return
     time.sleep(0.3)
     q.screenshot(os.path.join(out_dir, "props-menu.png"))
-    click_at(x, *centre(item))
+    qw.click_at(window, item)
     if not check(wait_until("the dialog opens", 10, lambda: dialog_open(q)), "Properties… opens the dialog"):
         return
     time.sleep(0.5)
@@ -108,73 +90,70 @@ def run(q, window, out_dir):
     for role, label in [("Tab", "General"), ("Tab", "Review History"), ("Button", "Blue"),
                         ("Button", "No fill"), ("Slider", "Opacity"), ("Slider", "Thickness"),
                         ("CheckBox", "Locked"), ("Button", "OK"), ("Button", "Cancel")]:
-        check(widget(q, role, label) is not None, f"the dialog shows {role} {label!r}")
+        check(qw.widget(q, role, label) is not None, f"the dialog shows {role} {label!r}")
     q.screenshot(os.path.join(out_dir, "props-appearance.png"))
-    click_widget(q, x, "Button", "Blue")
-    opacity = widget(q, "Slider", "Opacity")
+    click_widget(q, window, "Button", "Blue")
+    opacity = qw.widget(q, "Slider", "Opacity")
     if opacity:
         # The track runs from 6 points in to 58 points before the end (the value's text).
         x0, y0, x1, y1 = opacity["rect"]
-        click_at(x, int((x0 + 6 + x1 - 58) / 2), int((y0 + y1) / 2))
-        now = widget(q, "Slider", "Opacity")
+        press(x, int((x0 + 6 + x1 - 58) / 2), int((y0 + y1) / 2))
+        now = qw.widget(q, "Slider", "Opacity")
         check(now is not None and now.get("value") == "50%", f"the opacity reads 50% ({now and now.get('value')})")
-    click_widget(q, x, "CheckBox", "Locked")
+    click_widget(q, window, "CheckBox", "Locked")
     time.sleep(0.3)
     q.screenshot(os.path.join(out_dir, "props-blue.png"))
-    click_widget(q, x, "Tab", "General")
-    author = click_widget(q, x, "TextField", "Author")
+    click_widget(q, window, "Tab", "General")
+    author = click_widget(q, window, "TextField", "Author")
     if author:
         for _ in range(5):
             qw.xdotool("key", "--window", x, "BackSpace")
         qw.xdotool("type", "--window", x, "--delay", "60", "Bo")
         time.sleep(0.3)
-        now = widget(q, "TextField", "Author")
+        now = qw.widget(q, "TextField", "Author")
         check(now is not None and now.get("value") == "Bo", f"the author reads Bo ({now and now.get('value')})")
-    if click_widget(q, x, "TextField", "Subject"):
+    if click_widget(q, window, "TextField", "Subject"):
         qw.xdotool("type", "--window", x, "--delay", "60", "Totals")
         time.sleep(0.3)
     q.screenshot(os.path.join(out_dir, "props-general.png"))
-    click_widget(q, x, "Button", "OK")
+    click_widget(q, window, "Button", "OK")
     check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "OK closes the dialog")
     check(wait_until("the change is made", 10, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "OK changes the document")
-    pdf = window.path("props.pdf")
-    before = os.stat(pdf).st_mtime_ns
-    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+s")
-    check(wait_until("the file is written", 30, lambda: os.stat(pdf).st_mtime_ns != before
-                     and not q.call("ui.state")["documents"][0]["dirty"]), "Ctrl+S writes props.pdf")
+    qw.ctrl_s(q, x, window.path("props.pdf"))
     # Carol's card in the Comments tab: select it, then its More menu.
     card = wait_until("Carol's card is listed", 10,
-                      lambda: next((w for w in widgets(q, "Button") if w["label"].startswith("Carol:")), None))
+                      lambda: next((w for w in q.call("ui.inspect", {"role": "Button", "limit": 500})["widgets"]
+                                    if w["label"].startswith("Carol:")), None))
     if not check(card is not None, "the Comments tab lists Carol's card"):
         return
-    click_at(x, *centre(card))
-    more = wait_until("the card offers More", 10, lambda: widget(q, "Button", "More"))
+    qw.click_at(window, card)
+    time.sleep(0.4)
+    more = wait_until("the card offers More", 10, lambda: qw.widget(q, "Button", "More"))
     if not check(more is not None, "the selected card shows More"):
         return
-    click_at(x, *centre(more))
-    item = wait_until("the card menu opens", 10, lambda: widget(q, "MenuItem", "Properties…"))
+    qw.click_at(window, more)
+    item = wait_until("the card menu opens", 10, lambda: qw.widget(q, "MenuItem", "Properties…"))
     if not check(item is not None, "the card menu offers Properties…"):
         return
     time.sleep(0.3)
     q.screenshot(os.path.join(out_dir, "props-card.png"))
-    click_at(x, *centre(item))
+    qw.click_at(window, item)
     if not check(wait_until("the dialog opens", 10, lambda: dialog_open(q)), "the card's Properties… opens the dialog"):
         return
-    click_widget(q, x, "Tab", "Review History")
+    click_widget(q, window, "Tab", "Review History")
     check(wait_until("the history shows", 10, lambda: "No status has been set." in labels(q)),
           "Carol's rectangle has no review history")
     time.sleep(0.3)
     q.screenshot(os.path.join(out_dir, "props-history.png"))
-    click_widget(q, x, "Button", "Cancel")
+    click_widget(q, window, "Button", "Cancel")
     check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "Cancel closes the dialog")
     time.sleep(0.5)
     check(not q.call("ui.state")["documents"][0]["dirty"], "Cancel leaves the document unchanged")
 
 
 def main():
-    if shutil.which("xdotool") is None or shutil.which("qpdf") is None:
-        print("xdotool or qpdf is not installed: skipped")
+    if qw.missing("xdotool", "qpdf"):
         return 77
     quire, out_dir = qw.arguments()
     folder = tempfile.mkdtemp(prefix="quire-comment-props-")

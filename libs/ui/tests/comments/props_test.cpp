@@ -399,6 +399,26 @@ TEST(CommentPropsDialog, OkIsOneUndoStepThatOneUndoTakesBack) {
   EXPECT_EQ(rig.undo_steps(), steps);
 }
 
+TEST(CommentPropsDialog, TheDropDownsChooseTheIconAndTheEndings) {
+  Rig rig;
+  rig.open(1);
+  rig.click(Role::Button, "Icon");
+  rig.click(Role::MenuItem, "Key");
+  EXPECT_EQ(rig.find(Role::Button, "Icon")->value, "Key");
+  rig.click(Role::Button, "OK");
+  EXPECT_EQ(rig.doc().comment_props(0, 1)->icon, NoteIcon(NoteIcon::Key));
+  // The line: the first ending becomes a circle; the width of 20 goes in as 12 beside it.
+  rig.open(0);
+  rig.click(Role::Button, "Line ending");
+  rig.click(Role::MenuItem, "Circle");
+  EXPECT_EQ(rig.all(Role::Button, "Line ending").at(0).value, "Circle");
+  rig.click(Role::Button, "OK");
+  const auto line = rig.doc().comment_props(0, 0);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->line_endings, (std::vector<LineEnding>{LineEnding::Circle, LineEnding::OpenArrow}));
+  EXPECT_EQ(line->border_width, 12.0);
+}
+
 TEST(CommentPropsDialog, CancelChangesNothingAndKeepsTheDraft) {
   Rig rig;
   rig.open(5);
