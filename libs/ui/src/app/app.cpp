@@ -1,4 +1,5 @@
 #include "folium/ui/app.hpp"
+#include "folium/ui/look/line_edit.hpp"
 
 #include "folium/create/create.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
@@ -185,6 +186,7 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
     return;
   }
   for (auto& view : doc_views) view.begin_frame();
+  widgets::field_clipboard(c) = widgets::Clipboard{copy_text, paste_text};
   const std::string title = window_title();
   if (title != last_window_title) {
     last_window_title = title;

@@ -12,6 +12,7 @@
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/line_edit.hpp"
 #include "folium/ui/look/toast.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
@@ -70,24 +71,6 @@ void drop_last_char(std::string& s) {
   std::size_t cut = s.size() - 1;
   while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
   s.resize(cut);
-}
-
-// Typing and Backspace of this frame applied to `text`, within `max_chars`.
-bool take_typing(Context& ctx, std::string& text, std::size_t max_chars) {
-  bool changed = false;
-  for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0 && !text.empty(); --n) {
-    drop_last_char(text);
-    changed = true;
-  }
-  std::size_t count = char_count(text);
-  for (char32_t c : ctx.frame_input().text) {
-    if (c < 0x20 || c == 0x7F || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) continue;
-    if (count >= max_chars) break;
-    folium_cos::utf8::append_utf8(text, c);
-    ++count;
-    changed = true;
-  }
-  return changed;
 }
 
 }  // namespace
@@ -239,11 +222,17 @@ Response text_field(Ui& ui, Rect rect, std::string_view label, std::string& text
   Context& ctx = ui.ctx();
   Ui cell = ui.child(Salt("field", label).c_str(), rect);
   Response r = text_box(cell, rect, "field", label, text, max_chars);
+  LineCaret& caret = line_caret(ctx, r.id, text);
+  if (!r.has_focus) release_line(caret);
   if (r.has_focus) {
-    if (take_typing(ctx, text, max_chars)) r.changed = true;
+    if (edit_line(ctx, text, caret, field_clipboard(ctx), max_chars)) r.changed = true;
     if (pressed_now(ctx) && !rect.contains(ctx.mouse())) ctx.surrender_focus();
   }
-  paint_field(cell, rect, text, r);
+  const theme::Tokens t = theme::Tokens::get(ctx);
+  field_frame(cell, rect, r.has_focus);
+  paint_line(cell, rect.x0 + 8, (rect.y0 + rect.y1) / 2, text, line_caret(ctx, r.id, text), body(ctx),
+             cell.enabled() ? t.text : t.text_faint, r.has_focus, rect.width() - 16);
+  if (r.hovered) ctx.set_cursor(loom_ui::gui::Cursor::Text);
   return r;
 }
 

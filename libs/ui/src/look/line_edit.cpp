@@ -129,6 +129,10 @@ void move(LineCaret& caret, std::size_t to, bool extend) {
 
 }  // namespace
 
+Clipboard& field_clipboard(Context& ctx) {
+  return ctx.memory<Clipboard>(loom_ui::gui::derive_id(0, "field-clipboard"));
+}
+
 LineCaret& line_caret(Context& ctx, loom_ui::gui::Id id, std::string_view text) {
   LineCaret& caret = ctx.memory<LineCaret>(id);
   if (!caret.placed) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/line_edit.hpp"
 #include "ui_harness.hpp"
 
@@ -155,6 +156,42 @@ TEST(LineEdit, AFieldHoldsItsLimitAndACaretStaysInsideATextChangedFromOutside) {
   frame(false);
   EXPECT_EQ(caret->caret, 1u);
   EXPECT_EQ(caret->anchor, 1u);
+}
+
+// A dialog's text field is edited with the same keys, over the clipboard the application
+// gives the context: Ctrl+A then typing replaces its text.
+TEST(LineEdit, ADialogsTextFieldTakesTheSameKeysAndTheApplicationsClipboard) {
+  folium_ui::testing::Harness h{{400, 200}};
+  std::string text = "init";
+  std::vector<std::string> copied;
+  double now = 1;
+  const auto frame = [&] {
+    folium_ui::testing::frame(h, now += 0.05, [&](folium_ui::testing::Ui& ui) {
+      folium_ui::widgets::field_clipboard(ui.ctx()) =
+          Clipboard{[&](const std::string& s) { copied.push_back(s); }, {}};
+      (void)folium_ui::widgets::text_field(ui, {10, 10, 210, 40}, "Script Name:", text, 1000);
+    });
+  };
+  frame();
+  h.move({60, 25});
+  frame();
+  h.press();
+  frame();
+  h.release();
+  frame();
+  h.key(GLFW_KEY_A, kCtrl);
+  frame();
+  h.key(GLFW_KEY_C, kCtrl);
+  frame();
+  for (const char32_t c : std::u32string(U"gone"))
+    h.ctx().input().push({.kind = InputEvent::Kind::Text, .codepoint = c});
+  frame();
+  h.key(GLFW_KEY_LEFT);
+  frame();
+  h.key(GLFW_KEY_BACKSPACE);
+  frame();
+  EXPECT_EQ(text, "goe");
+  EXPECT_EQ(copied, (std::vector<std::string>{"init"}));
 }
 
 }  // namespace line_edit_tests

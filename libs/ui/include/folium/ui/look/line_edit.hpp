@@ -34,6 +34,10 @@ struct Clipboard {
   std::function<std::string()> paste;
 };
 
+// The clipboard of the fields that are not handed one (the dialogs' text fields), kept in
+// the context's memory; the application sets it at the start of each frame.
+Clipboard& field_clipboard(loom_ui::gui::Context& ctx);
+
 // The caret of the field `id`, kept across frames in the context's memory and held
 // inside `text` (a text changed from outside moves a caret past its end back to it).
 LineCaret& line_caret(loom_ui::gui::Context& ctx, loom_ui::gui::Id id, std::string_view text);
