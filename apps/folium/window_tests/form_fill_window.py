@@ -8,7 +8,8 @@ city, the check box agree, the radio group size (small, large) and the read-only
 With the real pointer and keyboard (xdotool) it clicks into name, whose editor takes the
 keyboard (screenshot form-editor.png in OUT_DIR), types a name and presses Enter; clicks the
 check box and the radio button large; clicks ro and reads "ro is read-only" in the
-notification; clicks name again and presses Tab, which leaves ro and the buttons out and
+notification; clicks the push button press, whose script sets the read-only field stamp to
+"pressed"; clicks name again and presses Tab, which leaves ro and the buttons out and
 opens city; types a city and saves with Ctrl+S while its editor is still open (screenshot
 form-filled.png). qpdf --check passes on the saved file; qpdf --json reads both typed
 values, /V /Yes with /AS /Yes on agree and /V /large with the large widget's /AS /large;
@@ -33,11 +34,11 @@ CITY = "Recife"
 def fill_pdf():
     ap = b"/AP << /N << /Yes 11 0 R /Off 13 0 R >> >>"
     objects = [
-        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 10 0 R] "
+        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 10 0 R 14 0 R 15 0 R] "
         b"/DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 12 0 R >> >> >> >>",
         b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-        b"/Annots [4 0 R 5 0 R 6 0 R 8 0 R 9 0 R 10 0 R] >>",
+        b"/Annots [4 0 R 5 0 R 6 0 R 8 0 R 9 0 R 10 0 R 14 0 R 15 0 R] >>",
         b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [72 700 372 724] /P 3 0 R /F 4 "
         b"/MK << /BC [0 0 0] >> >>",
         b"<< /Type /Annot /Subtype /Widget /FT /Btn /T (agree) /Rect [72 650 92 670] /P 3 0 R /F 4 "
@@ -54,6 +55,11 @@ def fill_pdf():
         qw.stream(b"0 0 0 RG 1 w 0.5 0.5 19 19 re S 0 0 0 rg 5 5 10 10 re f", b"/Type /XObject /Subtype /Form /BBox [0 0 20 20]"),
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
         qw.stream(b"0 0 0 RG 1 w 0.5 0.5 19 19 re S", b"/Type /XObject /Subtype /Form /BBox [0 0 20 20]"),
+        b"<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (press) /Rect [400 700 500 724] "
+        b"/P 3 0 R /F 4 /MK << /BC [0 0 0] /CA (Stamp) >> "
+        b"/A << /S /JavaScript /JS (getField\\(\"stamp\"\\).value = \"pressed\";) >> >>",
+        b"<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 1 /T (stamp) /Rect [400 650 560 674] "
+        b"/P 3 0 R /F 4 /MK << /BC [0 0 0] >> >>",
     ]
     return qw.pdf_file(objects)
 
@@ -98,6 +104,8 @@ def fill(q, window, out_dir):
     click(200, 590)
     check(wait_until("the notice", 10, lambda: q.call("ui.state").get("notice") == "ro is read-only"),
           "a click on the read-only field shows \"ro is read-only\"")
+    # A push button's script fills the read-only field stamp (the saved file is read below).
+    click(450, 712)
     # Tab from name leaves ro, the check box and the radio buttons out.
     click(200, 712)
     if check(wait_until("the editor opens again", 10, lambda: editor_open(q, "name")), "name opens again"):
@@ -137,6 +145,8 @@ def main():
     large = [o for o in found if o.get("/Subtype") == "/Widget" and "/large" in str(o.get("/AP", ""))]
     check(large and large[0].get("/AS") == "/large", f"the large button's /AS is /large ({large})")
     check(text(by_name.get("ro", {}).get("/V")) == "fixed", "the read-only field kept its value")
+    check(text(by_name.get("stamp", {}).get("/V")) == "pressed",
+          f"the button's script wrote stamp ({by_name.get('stamp')})")
     if shutil.which("mutool"):
         shown = subprocess.run(["mutool", "draw", "-F", "txt", saved, "1"], capture_output=True,
                                text=True, timeout=60).stdout

@@ -8,15 +8,18 @@ First run, in English: `quire --control cf --language en form.pdf`, a form with 
 Enter open the console; `getField("a").value = 20` typed into its input and Run show the
 line "> getField("a").value = 20" and the result "20". `while (true) {}` run with
 Ctrl+Enter ends with its "Error: …" line within the time budget, and the window answers
-again. Close, then "Document JavaScripts" from the palette opens the scripts editor; Save
-with the file; after ui.quit qpdf reads a = 20 and the recalculated total 22.
+again. Close, then "Document JavaScripts" from the palette opens the scripts editor; the scripts
+init and gone are typed and saved, each then listed, and Delete takes gone off the list
+again; Save with the file; after ui.quit qpdf reads a = 20, the recalculated total 22 and
+one document script, init.
 
 Second run, in Brazilian Portuguese (the default language): the console from the palette
 runs `getField("b").value = 5` with Ctrl+Enter and shows its lines; the saved file holds
 b = 5 and total 25.
 
 Screenshots are kept in OUT_DIR: js-console-en.png, js-console-loop-en.png,
-js-document-scripts-en.png, js-console-pt-br.png. Exits 0 when every check holds, 77
+js-document-scripts-en.png,
+js-document-scripts-saved-en.png, js-console-pt-br.png. Exits 0 when every check holds, 77
 when qpdf is missing.
 """
 
@@ -28,7 +31,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
 
-check, wait_until = qw.check, qw.wait_until
+check, wait_until, widget = qw.check, qw.wait_until, qw.widget
 HINT_PART = 'getField("total").value'
 
 
@@ -54,6 +57,11 @@ def labels(q, query):
             if w["role"] == "Label"]
 
 
+def listed(q, name):
+    return any(w.get("label") == name
+               for w in q.call("ui.inspect", {"query": name, "limit": 400})["widgets"])
+
+
 def console_input(q):
     for w in q.call("ui.inspect", {"role": "TextField", "limit": 200})["widgets"]:
         if HINT_PART in (w.get("label") or ""):
@@ -70,6 +78,33 @@ def from_palette(q, text, dialog):
     return check(wait_until(f"the palette opens {dialog}", 10,
                             lambda: q.call("ui.state").get("dialog") == dialog),
                  f"\"{text}\" from the palette opens {dialog}")
+
+
+def fill_field(q, label, text):
+    field = widget(q, "TextField", label)
+    if not check(field is not None, f"the field {label} is listed"):
+        return False
+    q.call("ui.focus", {"id": field["id"]})
+    q.call("ui.key", {"key": "A", "modifiers": ["ctrl"]})
+    q.call("ui.key", {"key": "Backspace"})
+    q.call("ui.type", {"text": text})
+    return check(wait_until(f"{label} holds the text", 10,
+                            lambda: (widget(q, "TextField", label) or {}).get("value") == text),
+                 f"{label} holds {text!r}")
+
+
+def document_script_names(pdf):
+    """The names in the document's JavaScript name tree, as qpdf reads them."""
+    data = json.loads(subprocess.run(["qpdf", "--json", pdf], capture_output=True, text=True).stdout)
+    objects = data["qpdf"][1]
+    def value(v):
+        if isinstance(v, str) and v.endswith(" R") and ("obj:" + v) in objects:
+            return objects["obj:" + v].get("value")
+        return v
+    root = value(objects["trailer"]["value"]["/Root"])
+    tree = value(value((root or {}).get("/Names", {})).get("/JavaScript", {})) or {}
+    names = value(tree.get("/Names", [])) or []
+    return [n[2:] for n in names[0::2] if isinstance(n, str) and n.startswith("u:")]
 
 
 def type_script(q, script):
@@ -137,6 +172,18 @@ def english(q, window, out_dir):
               "the editor says the form has no document-level scripts")
         time.sleep(0.5)
         q.screenshot(os.path.join(out_dir, "js-document-scripts-en.png"))
+        # Two scripts saved, the second one deleted again: the list follows each step.
+        for name, source in (("init", 'var greeting = "hi";'), ("gone", "1;")):
+            if fill_field(q, "Script Name:", name) and fill_field(q, "JavaScript", source):
+                q.call("ui.click", {"label": "Save"})
+                check(wait_until(f"{name} is listed", 10, lambda: listed(q, name)),
+                      f"Save lists the script {name}")
+        time.sleep(0.5)
+        q.screenshot(os.path.join(out_dir, "js-document-scripts-saved-en.png"))
+        q.call("ui.click", {"label": "Delete"})
+        check(wait_until("gone leaves the list", 10, lambda: not listed(q, "gone")),
+              "Delete takes the script gone off the list")
+        check(listed(q, "init"), "init stays listed")
         q.call("ui.click", {"label": "Close"})
     save_and_quit(q)
 
@@ -166,6 +213,8 @@ def main():
     fields = saved_fields(pdf)
     check(fields.get("a") == "u:20", f"a is 20 in the saved file: {fields}")
     check(fields.get("total") == "u:22", f"the total is recalculated to 22: {fields}")
+    scripts = document_script_names(pdf)
+    check(scripts == ["init"], f"the saved file names one document script, init: {scripts}")
     with open(pdf, "rb") as f:
         saved = f.read()
     second = qw.session(quire, {"form.pdf": saved}, lambda q, w: portuguese(q, w, out_dir),

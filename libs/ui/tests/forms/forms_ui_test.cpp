@@ -543,6 +543,20 @@ TEST(FormApp, AScriptButtonRunsItsScriptAndShowsItsAlert) {
   EXPECT_EQ(s.app->notification, "done");
 }
 
+TEST(FormApp, AScriptButtonsFieldChangesReachTheDocumentAsOneUndoStep) {
+  FormApp s;
+  const std::size_t steps = s.undo_steps();
+  s.view().forms.pending_button = std::pair{
+      std::string("b"), folium_forms::af::button_script("getField(\"name\").value = \"Ada\";")};
+  s.settle();
+  EXPECT_EQ(s.get("name").value, (std::vector<std::string>{"Ada"}));
+  ASSERT_EQ(s.undo_steps(), steps + 1);
+  EXPECT_EQ(folium_ui::i18n::edit_label(s.doc().editor->undo.back().label), "Run JavaScript");
+  s.app->run_command("edit.undo");
+  s.settle();
+  EXPECT_TRUE(s.get("name").value.empty());
+}
+
 // ---- Fields on the page surface ----
 
 // A 300 x 300 page drawn one point a pixel at (100, 100): user (x, y) is screen
