@@ -95,13 +95,12 @@ def fill_field(q, label, text):
 
 def document_script_names(pdf):
     """The names in the document's JavaScript name tree, as qpdf reads them."""
-    data = json.loads(subprocess.run(["qpdf", "--json", pdf], capture_output=True, text=True).stdout)
-    objects = data["qpdf"][1]
+    objects = json.loads(qw.qpdf("--json=2", "--json-key=qpdf", pdf).stdout or '{"qpdf": [{}, {}]}')["qpdf"][1]
     def value(v):
         if isinstance(v, str) and v.endswith(" R") and ("obj:" + v) in objects:
             return objects["obj:" + v].get("value")
         return v
-    root = value(objects["trailer"]["value"]["/Root"])
+    root = value(objects.get("trailer", {}).get("value", {}).get("/Root"))
     tree = value(value((root or {}).get("/Names", {})).get("/JavaScript", {})) or {}
     names = value(tree.get("/Names", [])) or []
     return [n[2:] for n in names[0::2] if isinstance(n, str) and n.startswith("u:")]
