@@ -267,6 +267,12 @@ SharedObject Document::get(std::uint32_t num) const {
   return std::make_shared<const Object>();
 }
 
+void Document::remember_loaded(std::uint32_t num, SharedObject obj) const {
+  if (!obj || slots.contains(num)) return;
+  auto ins = object_cache_->insert(num, obj);
+  if (ins) evict_editor_cache_if_over_budget(num, *obj, *ins);
+}
+
 SharedObject Document::resolve(const Object& obj) const {
   if (auto r = obj.as_ref()) return get(r->num);
   return std::make_shared<const Object>(obj);

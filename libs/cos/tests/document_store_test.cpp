@@ -230,6 +230,23 @@ TEST(DocumentStore, CacheBudgets) {
   EXPECT_EQ(e.cached_objects(), before + 1);
 }
 
+TEST(DocumentStore, AnObjectHandedBackIsFoundWithoutParsingButNeverHidesAnEdit) {
+  std::vector<Obj> objs;
+  for (std::uint32_t n = 4; n < 4 + 1030; ++n)
+    objs.push_back({n, 0, "(small " + std::to_string(n) + ")"});
+  auto d = open_ok(classic_pdf(with_skeleton(objs), "/Root 1 0 R"));
+  auto held = d.get(4);
+  for (std::uint32_t n = 5; d.get(4).get() == held.get(); ++n) d.get(n);  // 4 let go
+  d.remember_loaded(4, held);
+  EXPECT_EQ(d.get(4).get(), held.get());
+
+  d.set(5, 0, PdfString{"edited five", false});
+  d.remember_loaded(5, held);
+  EXPECT_EQ(d.get(5)->as_string()->bytes, "edited five");
+  d.remember_loaded(6, nullptr);
+  EXPECT_EQ(d.get(6)->as_string()->bytes, "small 6");
+}
+
 TEST(DocumentStore, ClonesShareCachesButNotEdits) {
   auto d = open_ok(classic_pdf(with_skeleton({{4, 0, "(four)"}}), "/Root 1 0 R"));
   Document copy = d.clone();

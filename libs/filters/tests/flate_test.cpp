@@ -72,6 +72,42 @@ TEST(Flate, EncodeThenDecodeRoundTrips) {
   }
 }
 
+TEST(Flate, ShortInputsRoundTripThroughZlibAndShrinkWhenTheyRepeat) {
+  // Short inputs take their own encoder: every length up to past its limit, runs that
+  // copy from one byte back, matches of the longest length and random bytes.
+  std::mt19937 rng(11);
+  ByteVec random(1100);
+  for (auto& b : random) b = static_cast<std::uint8_t>(rng());
+  struct Case {
+    const char* label;
+    ByteVec in;
+    std::size_t at_most;  // compressed size bound, 0 for none
+  };
+  // The appearance: zlib at its best level makes 94 bytes of it.
+  std::vector<Case> cases = {
+      {"one byte", bytes("x"), 0},
+      {"a run", ByteVec(1024, 'a'), 24},
+      {"a run past the limit", ByteVec(1025, 'a'), 24},
+      {"a longest match then more", ByteVec(600, 0xFF), 24},
+      {"random", random, 0},
+      {"an appearance",
+       bytes("/Tx BMC\nq\n0 0 250 12 re W n\nBT\n/Helv 6.957 Tf\n0 g\n1 0 0 1 2 4.223 Tm "
+             "(value 0) Tj\nET\nQ\nEMC\n"),
+       96},
+  };
+  for (std::size_t n = 0; n <= 1030; n += 7) cases.push_back({"varied", varied(n, 5), 0});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " of " + std::to_string(c.in.size()));
+    const ByteVec z = encode_flate(c.in);
+    ByteVec check(c.in.size() + 1);
+    uLongf check_len = check.size();
+    ASSERT_EQ(uncompress(check.data(), &check_len, z.data(), z.size()), Z_OK);
+    check.resize(check_len);
+    EXPECT_EQ(check, c.in);
+    if (c.at_most) EXPECT_LE(z.size(), c.at_most);
+  }
+}
+
 TEST(Flate, AcceptsEveryHeaderFormZlibWrites) {
   const ByteVec in = varied(100000, 3);
   struct Form {

@@ -99,18 +99,27 @@ std::string n(double value) {
 }
 
 Da parse_da(std::string_view da) {
-  std::vector<std::string> tokens;
-  std::string cur;
-  for (char c : da) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\0') {
-      if (!cur.empty()) tokens.push_back(std::move(cur));
-      cur.clear();
-    } else {
-      cur.push_back(c);
-    }
+  // Every field drawn parses its DA: the tokens are views into it.
+  std::vector<std::string_view> tokens;
+  std::size_t start = 0;
+  const auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\0';
+  };
+  for (std::size_t i = 0; i <= da.size(); ++i) {
+    if (i < da.size() && !space(da[i])) continue;
+    if (i > start) tokens.push_back(da.substr(start, i - start));
+    start = i + 1;
   }
-  if (!cur.empty()) tokens.push_back(std::move(cur));
   Da out;
+  const auto join = [&](std::size_t from, std::size_t to, std::string_view op) {
+    std::string text;
+    for (std::size_t k = from; k < to; ++k) {
+      text += tokens[k];
+      text += ' ';
+    }
+    text += op;
+    return text;
+  };
   const auto number = [&](std::size_t i) { return detail::read_decimal(tokens[i]); };
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const auto& t = tokens[i];
@@ -121,12 +130,12 @@ Da parse_da(std::string_view da) {
       const auto size = number(i - 1);
       out.size = size && *size >= 0 ? std::min(*size, 300.0) : 0;
     } else if (t == "g" && i >= 1 && number(i - 1)) {
-      out.colour = tokens[i - 1] + " g";
+      out.colour = join(i - 1, i, "g");
     } else if (t == "rg" && i >= 3 && number(i - 3) && number(i - 2) && number(i - 1)) {
-      out.colour = tokens[i - 3] + " " + tokens[i - 2] + " " + tokens[i - 1] + " rg";
+      out.colour = join(i - 3, i, "rg");
     } else if (t == "k" && i >= 4 && number(i - 4) && number(i - 3) && number(i - 2) &&
                number(i - 1)) {
-      out.colour = tokens[i - 4] + " " + tokens[i - 3] + " " + tokens[i - 2] + " " + tokens[i - 1] + " k";
+      out.colour = join(i - 4, i, "k");
     }
   }
   return out;

@@ -123,6 +123,7 @@ class Reader {
 
   std::unordered_set<ObjRef> visited;
   std::vector<Field> out;
+  std::vector<folium_cos::document::SharedObject> objects;  // beside `out`
 
   void walk(ObjRef node, const Inherited& parent, std::size_t depth) {
     if (depth > MAX_TREE_DEPTH) return;
@@ -168,11 +169,13 @@ class Reader {
       for (const auto& kid : named) walk(kid, here, depth + 1);
       return;
     }
-    terminal(node, *d, here, d->contains("Rect") ? std::vector<ObjRef>{node} : kids);
+    if (terminal(node, *d, here, d->contains("Rect") ? std::vector<ObjRef>{node} : kids))
+      objects.push_back(obj);
   }
 
  private:
-  void terminal(ObjRef node, const Dict& d, const Inherited& here, std::vector<ObjRef> widgets) {
+  // Whether a field was listed.
+  bool terminal(ObjRef node, const Dict& d, const Inherited& here, std::vector<ObjRef> widgets) {
     const std::uint32_t ff = here.ff.value_or(0);
     const auto kind = here.ft ? kind_of(*here.ft, ff) : std::nullopt;
 
@@ -184,7 +187,7 @@ class Reader {
       if (const Dict* wd = dict_ptr(*w))
         if (const auto* a = wd->get("AA")) aa = dict_of(*doc_.resolve(*a));
     }
-    if (!kind) return;
+    if (!kind) return false;
 
     Field field;
     field.name = here.name;
@@ -233,6 +236,7 @@ class Reader {
     if (*here.ft == "Btn" && here.ff && (*here.ff & FF_PUSH_BUTTON))
       field.button = button_action(doc_, d, widgets);
     out.push_back(std::move(field));
+    return true;
   }
 
   af::Actions actions_of(const Dict& aa) {
@@ -316,7 +320,7 @@ void rank_tabs(const Document& doc, const std::vector<ObjRef>& pages, const Page
     auto& c = by_page[p];
     if (c.empty()) continue;
     char order = 'S';
-    const auto page = doc.get(pages[p].num);
+    const auto page = folium_model::tree_object(doc, pages[p].num);
     if (const Dict* d = dict_ptr(*page))
       if (auto tabs = d->name("Tabs"); tabs && tabs->size() == 1) order = (*tabs)[0];
     std::vector<Candidate> seq;
@@ -541,6 +545,7 @@ Fields fields_with_adopted(const Document& doc) {
   }
   result.adopted = reader.out.size() - from_tree;
   result.list = std::move(reader.out);
+  result.objects = std::move(reader.objects);
   rank_tabs(doc, pages, maps, result.list);
   return result;
 }

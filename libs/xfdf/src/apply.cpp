@@ -69,7 +69,8 @@ void apply_values(Document& doc, const Pairs& pairs, Report& report) {
   // calculations run once after the last value, which leaves every calculated field as a
   // recalculation after each value would (setting fields one by one by name lists the
   // whole form twice per value: minutes for a form of thousands of fields).
-  auto list = folium_forms::fields_with_adopted(doc).list;
+  auto form = folium_forms::fields_with_adopted(doc);
+  auto& list = form.list;
   std::unordered_map<std::string_view, std::size_t> by_name;
   for (std::size_t i = 0; i < list.size(); ++i) by_name.try_emplace(list[i].name, i);
   std::vector<bool> written(list.size(), false);
@@ -90,6 +91,10 @@ void apply_values(Document& doc, const Pairs& pairs, Report& report) {
     const Field& field = list[found->second];
     const auto value = value_for(field, values);
     if (!value) continue;
+    // Reading a large form pushed the field's object out of the document's cache; the
+    // copy the reading made stands in for it, so that writing does not parse it again.
+    if (found->second < form.objects.size())
+      doc.remember_loaded(field.object.num, form.objects[found->second]);
     const bool read_only = field.flags & folium_forms::FF_READ_ONLY;
     if (read_only) store_flags(doc, field.object, field.flags & ~folium_forms::FF_READ_ONLY);
     if (folium_forms::write_value(doc, field, *value, none)) {

@@ -244,6 +244,11 @@ class Document {
   SharedObject get(std::uint32_t num) const;
   // A reference's object (generation not compared), else a shared copy of `obj`.
   SharedObject resolve(const Object& obj) const;
+  // Hands the cache back object `num` as an earlier `get` of this document gave it and a
+  // reader still holds, so that the next `get` finds it instead of parsing it again after
+  // the cache let it go. Nothing happens for an edited number: its slot is what `get`
+  // gives. The cache budgets apply as for a load.
+  void remember_loaded(std::uint32_t num, SharedObject obj) const;
   // The dictionary of `obj` resolved (a stream's dictionary for a stream).
   std::optional<Dict> dict(const Object& obj) const;
   // The trailer's /Root when it is a reference.

@@ -122,7 +122,8 @@ std::expected<ByteVec, FilterError> decode(ChainView chain, ByteView data, std::
 std::expected<Decoded, FilterError> decode_tolerant(ChainView chain, ByteView data,
                                                     std::size_t limit);
 
-// The bytes compressed as a zlib stream at level 6. Never fails.
+// The bytes compressed as a zlib stream (up to a kilobyte with the fixed codes, longer
+// inputs by zlib at level 6). Never fails.
 ByteVec encode_flate(ByteView data);
 
 // The single decoders, each bounded by `limit` and reporting the output so far on
@@ -132,7 +133,7 @@ namespace flate {
 std::expected<ByteVec, Failure> inflate_raw(ByteView data, std::size_t limit);
 // A FlateDecode stage body: zlib-wrapped or raw Deflate, Adler-32 not checked.
 std::expected<ByteVec, Failure> decode(ByteView data, std::size_t limit);
-// Zlib compression at level 6.
+// Zlib compression, as `encode_flate`.
 ByteVec encode(ByteView data);
 }  // namespace flate
 

@@ -105,6 +105,10 @@ struct Field {
 struct Fields {
   std::vector<Field> list;
   std::size_t adopted = 0;  // read only through page annotations
+  // Each field's own object as the reading found it, beside `list`: a writer of many
+  // fields hands them back to the document's cache (`Document::remember_loaded`) instead
+  // of having every one parsed again after a large form pushed it out.
+  std::vector<folium_cos::document::SharedObject> objects;
 };
 
 // What a field node hands down to its kids while the tree is read.
