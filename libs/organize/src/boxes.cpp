@@ -33,14 +33,18 @@ bool finite(std::initializer_list<double> values) {
 
 Object array_of(const Rect& r) { return Array{Object(r[0]), Object(r[1]), Object(r[2]), Object(r[3])}; }
 
-PageBoxes boxes_of(const Document& doc, const PageEntry& entry) {
-  const auto page = doc.get(entry.reference.num);
-  const Dict* own = dict_of(*page);
-  const auto read = [&](const char* key, bool inheritable) {
+// The boxes of a page from its own dictionary (null when it is none) and the inheritable
+// values it receives: the walk's, which hold the page's own values first, or those its
+// ancestors hand down (`from_ancestors`), which a value of the page's own still hides.
+PageBoxes boxes_from(const Document& doc, const Dict* own, const Dict* inherited,
+                     bool from_ancestors) {
+  const auto read = [&](const char* key, bool inheritable) -> std::optional<Rect> {
     // An own value that gives no rectangle still falls back to the inherited one.
     if (own)
       if (auto r = rect_of(doc, own->get(key))) return r;
-    return inheritable ? rect_of(doc, entry.inherited.get(key)) : std::nullopt;
+    if (!inheritable || !inherited) return std::nullopt;
+    if (from_ancestors && own && own->contains(key)) return std::nullopt;
+    return rect_of(doc, inherited->get(key));
   };
   PageBoxes b;
   b.media = read("MediaBox", true).value_or(LETTER);
@@ -54,6 +58,11 @@ PageBoxes boxes_of(const Document& doc, const PageEntry& entry) {
   b.trim = other("TrimBox");
   b.art = other("ArtBox");
   return b;
+}
+
+PageBoxes boxes_of(const Document& doc, const PageEntry& entry) {
+  const auto page = doc.get(entry.reference.num);
+  return boxes_from(doc, dict_of(*page), &entry.inherited, false);
 }
 
 struct Planned {
@@ -102,11 +111,13 @@ std::optional<Rect> rect_of(const Document& doc, const Object* value) {
 }
 
 std::expected<std::vector<PageBoxes>, OrganizeError> page_boxes(const Document& doc) {
-  auto list = walk(doc);
-  if (!list) return std::unexpected(list.error());
+  // The boxes come from the page objects as the walk loads them: a document of more pages
+  // than the object cache holds would otherwise have every page parsed twice.
   std::vector<PageBoxes> out;
-  out.reserve(list->size());
-  for (const PageEntry& entry : *list) out.push_back(boxes_of(doc, entry));
+  auto done = detail::each_page(doc, [&](ObjRef, const Dict* inherited, const Dict& page) {
+    out.push_back(boxes_from(doc, &page, inherited, true));
+  });
+  if (!done) return std::unexpected(done.error());
   return out;
 }
 

@@ -2,11 +2,14 @@
 // Small readers of object values that every part of the library shares.
 
 #include <cstdint>
+#include <expected>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "folium/cos/document.hpp"
+#include "folium/organize/error.hpp"
 
 namespace folium_organize::detail {
 
@@ -26,6 +29,13 @@ inline Dict* dict_of(Object& obj) {
   if (auto* s = obj.as_stream_mut()) return &s->dict;
   return nullptr;
 }
+
+// Every page in `walk` order, with the inheritable values its ancestors hand down (null
+// when none do; the page's own values are not among them) and the page's dictionary as
+// the walk loaded it, so that a reader of every page parses no page twice.
+std::expected<void, OrganizeError> each_page(
+    const Document& doc,
+    const std::function<void(ObjRef, const Dict* inherited, const Dict& page)>& on_page);
 
 // The page an explicit destination leads to: the first element of the destination array,
 // reached through a reference and through the D of an action or destination dictionary.

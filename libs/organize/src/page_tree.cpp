@@ -4,6 +4,7 @@
 #include "folium/organize/page_tree.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <unordered_set>
@@ -35,8 +36,9 @@ Shared attributes_of(const Dict& node, const Shared& received) {
 }
 
 // Depth first with an explicit stack, so no tree is too deep; each node is used at its
-// first visit only, so cycles end. `on_page` gets each page's reference and, when
-// `gather` is set, its inherited attributes (else null).
+// first visit only, so cycles end. `on_page` gets each page's reference, the attributes
+// its ancestors pass down when `gather` is set (else null; the page's own values are not
+// in them) and the page's dictionary as loaded here.
 template <class OnPage>
 std::expected<void, OrganizeError> traverse(const Document& doc, bool gather, OnPage&& on_page) {
   auto root = pages_root(doc);
@@ -56,11 +58,11 @@ std::expected<void, OrganizeError> traverse(const Document& doc, bool gather, On
     const auto object = doc.get(item.ref.num);
     const Dict* node = dict_of(*object);
     if (!node) continue;
-    Shared attributes = gather ? attributes_of(*node, item.attributes) : nullptr;
     if (!is_intermediate(*node)) {
-      on_page(item.ref, attributes);
+      on_page(item.ref, item.attributes, *node);
       continue;
     }
+    Shared attributes = gather ? attributes_of(*node, item.attributes) : nullptr;
     const Object* kids = node->get("Kids");
     if (!kids) continue;
     const auto held = doc.resolve(*kids);
@@ -77,6 +79,14 @@ std::expected<void, OrganizeError> traverse(const Document& doc, bool gather, On
 }  // namespace
 
 namespace detail {
+
+std::expected<void, OrganizeError> each_page(
+    const Document& doc,
+    const std::function<void(ObjRef, const Dict* inherited, const Dict& page)>& on_page) {
+  return traverse(doc, true, [&](ObjRef ref, const Shared& received, const Dict& page) {
+    on_page(ref, received.get(), page);
+  });
+}
 
 std::optional<ObjRef> target_page(const Document& doc, const Object& destination) {
   auto value = doc.resolve(destination);
@@ -106,7 +116,8 @@ std::expected<ObjRef, OrganizeError> pages_root(const Document& doc) {
 
 std::expected<PageList, OrganizeError> walk(const Document& doc) {
   PageList pages;
-  auto done = traverse(doc, true, [&](ObjRef ref, const Shared& attributes) {
+  auto done = traverse(doc, true, [&](ObjRef ref, const Shared& received, const Dict& page) {
+    const Shared attributes = attributes_of(page, received);
     pages.push_back({ref, attributes ? *attributes : Dict{}});
   });
   if (!done) return std::unexpected(done.error());
@@ -115,7 +126,7 @@ std::expected<PageList, OrganizeError> walk(const Document& doc) {
 
 std::expected<std::size_t, OrganizeError> page_count(const Document& doc) {
   std::size_t count = 0;
-  auto done = traverse(doc, false, [&](ObjRef, const Shared&) { ++count; });
+  auto done = traverse(doc, false, [&](ObjRef, const Shared&, const Dict&) { ++count; });
   if (!done) return std::unexpected(done.error());
   return count;
 }
