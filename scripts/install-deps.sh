@@ -17,6 +17,8 @@ PACKAGES=(
   # the rasteriser, linked statically, and what it needs
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev
   libharfbuzz-dev libfreetype-dev
+  # the installed faces that draw fonts a page does not embed
+  libfontconfig-dev
   # GIF pictures, and the PNG and TIFF codecs of the creation library
   libgif-dev libpng-dev libtiff-dev
   # the JavaScript engine that runs document scripts

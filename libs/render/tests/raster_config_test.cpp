@@ -1,8 +1,24 @@
-// Render settings: the Japanese font fallback and the settings made from a config.
+// Render settings: the Japanese font fallback, the installed faces for fonts a page does not
+// embed (their glyphs judged against poppler's drawing of the same page) and the settings made
+// from a config.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "folium/render/raster/config.hpp"
+#include "folium/render/raster/job.hpp"
+#include "folium/render/raster/renderer.hpp"
+#include "folium/render/text/extract.hpp"
+#include "folium/render/text/queries.hpp"
+#include "folium/testing/tools.hpp"
+#include "render_pdf_writer.hpp"
 
 namespace {
 
@@ -61,5 +77,217 @@ TEST(RasterConfig, SettingsCarryTheConfig) {
   EXPECT_EQ(warnings->take().size(), 1U);
   EXPECT_TRUE(w.hide_comments);
 }
+
+// The helpers of the installed-face tests keep to a namespace of their own.
+namespace installed {
+
+
+// True when the machine has a face for Japanese text (fonts-noto-cjk is one of the
+// program's dependencies; a machine without it has nothing to find).
+bool have_japanese_face() {
+  return !folium_testing::run_tool({"fc-list", ":lang=ja", "file"}).out.empty();
+}
+
+TEST(SystemFonts, AnswerForCollectionsAndInstalledNames) {
+  FOLIUM_REQUIRE_TOOL("fc-list");
+  if (!have_japanese_face()) GTEST_SKIP() << "no Japanese face is installed";
+  const FontResolver resolver = system_font_resolver();
+  struct Case {
+    std::string collection;
+    std::string name;
+    bool serif;
+    bool answered;
+  };
+  const std::vector<Case> cases = {
+      {"Adobe-Japan1", "MS-Mincho", true, true},
+      {"Adobe-Japan1", "MS-Gothic", false, true},
+      {"Adobe-Identity", "MS-Mincho", false, false},
+      {"", "DejaVuSans", false, true},
+      {"", "DejaVuSans-Bold", false, true},
+      {"", "DejaVuSans,Bold", false, true},
+      // The standard 14 and fonts the machine lacks stay with the built-in substitutes.
+      {"", "Helvetica", false, false},
+      {"", "NoSuchFontAnywhere-Bold", false, false},
+      {"", "", false, false},
+  };
+  for (const Case& c : cases) {
+    FontQuery q;
+    q.collection = c.collection;
+    q.postscript_name = c.name;
+    q.serif = c.serif;
+    const auto answer = resolver(q);
+    EXPECT_EQ(answer.has_value(), c.answered) << c.collection << " " << c.name;
+    if (answer) {
+      ASSERT_TRUE(answer->data);
+      // A whole font file: a TrueType or OpenType font or a collection of them.
+      const std::string head(answer->data->begin(), answer->data->begin() + 4);
+      EXPECT_TRUE(head == "ttcf" || head == "OTTO" || head == std::string("\0\1\0\0", 4))
+          << c.name;
+    }
+  }
+  // Asked again, the same bytes come back: a file is read once for the run.
+  FontQuery q;
+  q.collection = "Adobe-Japan1";
+  EXPECT_EQ(resolver(q)->data, resolver(q)->data);
+  // Only fallback queries are answered.
+  q.fallback = false;
+  EXPECT_FALSE(resolver(q));
+}
+
+// 日本語テスト in Shift-JIS through the predefined CMap 90ms-RKSJ-H, 36 points from x = 50 on
+// the baseline y = 100 of a 400 × 200 page, with no font file: the descendant is a CID font
+// of the Adobe-Japan1 collection of the given subtype.
+std::string japanese_page(const std::string& subtype, const std::string& base_font) {
+  render_tests::PdfWriter w;
+  const int descriptor =
+      w.add("<< /Type /FontDescriptor /FontName /" + base_font +
+            " /Flags 6 /FontBBox [0 -141 1000 859] /ItalicAngle 0 /Ascent 859 /Descent -141 "
+            "/CapHeight 700 /StemV 80 >>");
+  const int cid = w.add("<< /Type /Font /Subtype /" + subtype + " /BaseFont /" + base_font +
+                        " /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 "
+                        ">> /FontDescriptor " +
+                        std::to_string(descriptor) + " 0 R /DW 1000 >>");
+  const int font = w.add("<< /Type /Font /Subtype /Type0 /BaseFont /" + base_font +
+                         " /Encoding /90ms-RKSJ-H /DescendantFonts [" + std::to_string(cid) +
+                         " 0 R] >>");
+  const int contents = w.add_stream("", "BT /F1 36 Tf 50 100 Td <93FA967B8CEA836583588367> Tj ET");
+  const int tree = w.reserve();
+  const int page = w.add("<< /Type /Page /Parent " + std::to_string(tree) +
+                         " 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 " +
+                         std::to_string(font) + " 0 R >> >> /Contents " +
+                         std::to_string(contents) + " 0 R >>");
+  w.set(tree, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+  return w.finish(w.add("<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>"));
+}
+
+// A grey raster, one byte a pixel, 0 black.
+struct Grey {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::string data;
+  [[nodiscard]] bool inked(std::uint32_t x, std::uint32_t y) const {
+    return static_cast<unsigned char>(data[std::size_t{y} * width + x]) < 160;
+  }
+};
+
+// pdftoppm's grey PGM of page 1 at 72 dpi.
+std::optional<Grey> poppler_grey(const std::filesystem::path& pdf) {
+  const auto out = folium_testing::run_tool(
+      {"pdftoppm", "-q", "-r", "72", "-gray", "-f", "1", "-l", "1", pdf.string()});
+  if (out.exit_code != 0 || out.out.rfind("P5", 0) != 0) return std::nullopt;
+  // "P5\n<width> <height>\n255\n" and the samples.
+  std::size_t at = 2;
+  const auto number = [&]() {
+    while (at < out.out.size() && std::isspace(static_cast<unsigned char>(out.out[at]))) ++at;
+    std::size_t end = at;
+    while (end < out.out.size() && std::isdigit(static_cast<unsigned char>(out.out[end]))) ++end;
+    const auto v = static_cast<std::uint32_t>(std::strtoul(out.out.substr(at, end - at).c_str(), nullptr, 10));
+    at = end;
+    return v;
+  };
+  Grey g;
+  g.width = number();
+  g.height = number();
+  (void)number();
+  ++at;
+  g.data = out.out.substr(at);
+  if (g.data.size() != std::size_t{g.width} * g.height) return std::nullopt;
+  return g;
+}
+
+Grey ours_grey(const RenderedPage& page) {
+  Grey g;
+  g.width = page.width;
+  g.height = page.height;
+  const auto bytes = page.pixels.bytes();
+  for (std::size_t i = 0; i < std::size_t{g.width} * g.height; ++i) {
+    // Premultiplied over white, then the mean of the channels.
+    int sum = 0;
+    for (std::size_t k = 0; k < 3; ++k) sum += bytes[i * 4 + k] + 255 - bytes[i * 4 + 3];
+    g.data.push_back(static_cast<char>(sum / 3));
+  }
+  return g;
+}
+
+struct Box {
+  std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::size_t inked = 0;
+};
+
+// The inked pixels of one character's cell and their bounding box.
+Box ink_in(const Grey& g, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+  Box b{x1, y1, x0, y0, 0};
+  for (std::uint32_t y = y0; y < y1 && y < g.height; ++y)
+    for (std::uint32_t x = x0; x < x1 && x < g.width; ++x)
+      if (g.inked(x, y)) {
+        ++b.inked;
+        b.x0 = std::min(b.x0, x);
+        b.y0 = std::min(b.y0, y);
+        b.x1 = std::max(b.x1, x + 1);
+        b.y1 = std::max(b.y1, y + 1);
+      }
+  return b;
+}
+
+// The share of the smaller box that the two boxes have in common.
+double overlap(const Box& a, const Box& b) {
+  const double w = std::max(0.0, double(std::min(a.x1, b.x1)) - std::max(a.x0, b.x0));
+  const double h = std::max(0.0, double(std::min(a.y1, b.y1)) - std::max(a.y0, b.y0));
+  const double area_a = double(a.x1 - a.x0) * (a.y1 - a.y0);
+  const double area_b = double(b.x1 - b.x0) * (b.y1 - b.y0);
+  return w * h / std::max(1.0, std::min(area_a, area_b));
+}
+
+// Every character's glyph is drawn where poppler draws it, as large and as dense: a face
+// without the characters would leave cells empty or draw Latin letters a fraction the size.
+TEST(SystemFonts, JapaneseWithoutAFontFileDrawsAsPopplerDoes) {
+  FOLIUM_REQUIRE_TOOL("pdftoppm");
+  FOLIUM_REQUIRE_TOOL("fc-list");
+  if (!have_japanese_face()) GTEST_SKIP() << "no Japanese face is installed";
+  struct Case {
+    std::string subtype, base_font;
+  };
+  for (const Case& c : std::vector<Case>{{"CIDFontType0", "MS-Mincho"},
+                                         {"CIDFontType2", "MS-Gothic"},
+                                         {"CIDFontType0", "KozMinPr6N-Regular"}}) {
+    SCOPED_TRACE(c.subtype + " " + c.base_font);
+    const std::string pdf = japanese_page(c.subtype, c.base_font);
+    folium_testing::TempDir dir;
+    folium_testing::write_file(dir / "japanese.pdf", pdf);
+    const auto theirs = poppler_grey(dir / "japanese.pdf");
+    ASSERT_TRUE(theirs);
+    PageRenderer renderer(render_tests::shared_bytes(pdf), {});
+    RenderRequest q;
+    q.scale = 1.0F;
+    const RenderedPage page = renderer.render(q);
+    ASSERT_FALSE(page.error);
+    const Grey ours = ours_grey(page);
+    ASSERT_EQ(ours.width, theirs->width);
+    ASSERT_EQ(ours.height, theirs->height);
+    // Six cells of 36 points from x = 50; the em box spans y = 200 - 100 - 31 to 200 - 100 + 5.
+    for (std::uint32_t i = 0; i < 6; ++i) {
+      SCOPED_TRACE("character " + std::to_string(i + 1));
+      const std::uint32_t x0 = 50 + 36 * i;
+      const Box a = ink_in(ours, x0, 60, x0 + 36, 110);
+      const Box b = ink_in(*theirs, x0, 60, x0 + 36, 110);
+      ASSERT_GT(b.inked, 40U);
+      EXPECT_GT(a.inked * 2, b.inked) << a.inked << " against " << b.inked;
+      EXPECT_LT(a.inked, b.inked * 2) << a.inked << " against " << b.inked;
+      EXPECT_GT(overlap(a, b), 0.7);
+    }
+    // Nothing is drawn outside the six cells.
+    EXPECT_EQ(ink_in(ours, 0, 0, ours.width, 55).inked, 0U);
+    EXPECT_EQ(ink_in(ours, 0, 115, ours.width, ours.height).inked, 0U);
+    // The text reads back as the characters shown.
+    auto document = parse(render_tests::shared_bytes(pdf), nullptr);
+    ASSERT_TRUE(document);
+    const auto text = folium_render::text::extract_page(*document, 0, RenderConfig{}.settings());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(folium_render::text::plain_text(*text),
+              "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88");
+  }
+}
+
+}  // namespace installed
 
 }  // namespace

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "folium/render/raster/job.hpp"
+#include "folium/render/text/extract.hpp"
 #include "folium/render/text/page_text.hpp"
+#include "folium/render/text/queries.hpp"
 #include "folium/render/text/search.hpp"
+#include "folium/testing/tools.hpp"
+#include "render_pdf_writer.hpp"
 
 namespace {
 
@@ -209,6 +216,168 @@ TEST(Search, Limit) {
   EXPECT_EQ(t::find_opts_limited(page, "ab", false, false, 1), (Hits{{0, 2}}));
   EXPECT_EQ(t::find_opts_limited(page, "ab", false, false, 2), (Hits{{0, 2}, {2, 4}}));
   EXPECT_EQ(t::find_opts(page, "ab", false, false).size(), 3U);
+}
+
+// Arabic as shaping fonts draw it: many files map each shaped glyph to its presentation
+// form (initial, medial, final, isolated, the lam-alef ligature) rather than to the letter a
+// user types, and justified lines stretch words with tatweels.
+TEST(Search, ArabicFormsMatchTheLetters) {
+  const std::string marhaban = "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7";  // مرحبا
+  // ﻣ ﺮ ﺣ ﺒ ﺎ: meem initial, reh final, hah initial, beh medial, alef final.
+  const std::string forms = "\xef\xbb\xa3\xef\xba\xae\xef\xba\xa3\xef\xba\x92\xef\xba\x8e";
+  // ﺍ ﻟ ﺴ ﻼ ﻡ: السلام with the lam-alef ligature as one glyph.
+  const std::string salam_forms =
+      "\xef\xba\x8d\xef\xbb\x9f\xef\xba\xb4\xef\xbb\xbc\xef\xbb\xa1";
+  const std::string salam = "\xd8\xa7\xd9\x84\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85";
+  const std::string lam_alef = "\xd9\x84\xd8\xa7";
+  // مـرحبا with a tatweel after the meem.
+  const std::string stretched = "\xd9\x85\xd9\x80\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7";
+  struct Case {
+    std::string page, query;
+    bool match_case;
+    Hits hits;
+  };
+  const std::vector<Case> cases = {
+      {forms, marhaban, false, {{0, 5}}},
+      {forms, marhaban, true, {{0, 5}}},
+      {"x " + forms + " y", marhaban, false, {{1, 6}}},
+      {marhaban, forms, false, {{0, 5}}},
+      {salam_forms, salam, false, {{0, 5}}},
+      {salam_forms, lam_alef, false, {{3, 4}}},
+      {stretched, marhaban, false, {{0, 6}}},
+      {stretched, marhaban, true, {{0, 6}}},
+      {marhaban, salam, false, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(t::find_opts(page_of(c.page), c.query, c.match_case, false), c.hits)
+        << c.page << " / " << c.query << (c.match_case ? " cased" : "");
+  }
+  EXPECT_EQ(t::find_opts(page_of("x " + forms + " y"), marhaban, false, true), (Hits{{1, 6}}));
+  // A query of tatweels alone is blank.
+  EXPECT_TRUE(t::find_opts(page_of(stretched), "\xd9\x80", false, false).empty());
+}
+
+// A glyph as the shaper gives it: its id in the font, the index of the character it came from
+// and its advance.
+struct ShapedGlyph {
+  std::string name;
+  unsigned id = 0;
+  std::size_t cluster = 0;
+  int advance = 0;
+};
+
+// hb-shape's glyphs for `text` in `font`, in drawing order (left to right).
+std::vector<ShapedGlyph> shaped(const std::filesystem::path& font, const std::string& text) {
+  const auto read = [&](bool names) {
+    std::vector<std::string> argv = {"hb-shape", "--no-glyph-names", font.string(), text};
+    if (names) argv.erase(argv.begin() + 1);
+    std::string out = folium_testing::run_tool(argv).out;
+    std::vector<std::string> items;
+    std::stringstream in(out.substr(out.find('[') + 1, out.rfind(']') - out.find('[') - 1));
+    for (std::string item; std::getline(in, item, '|');) items.push_back(item);
+    return items;
+  };
+  std::vector<ShapedGlyph> glyphs;
+  const auto named = read(true);
+  const auto numbered = read(false);
+  if (named.size() != numbered.size()) return glyphs;
+  // Each item reads glyph=cluster+advance.
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    const std::string& item = numbered[i];
+    ShapedGlyph g;
+    g.name = named[i].substr(0, named[i].find('='));
+    g.id = static_cast<unsigned>(std::stoul(item.substr(0, item.find('='))));
+    g.cluster = std::stoul(item.substr(item.find('=') + 1));
+    g.advance = std::stoi(item.substr(item.find('+') + 1));
+    glyphs.push_back(g);
+  }
+  return glyphs;
+}
+
+std::string hex4(unsigned v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04X", v & 0xFFFF);
+  return buf;
+}
+
+// A page showing مرحبا in an embedded CIDFontType2 font, its glyphs in drawing order as a
+// shaping producer writes them, the ToUnicode map giving each glyph's letter or its
+// presentation form.
+std::string arabic_page(const std::string& font_bytes, const std::vector<ShapedGlyph>& glyphs,
+                        bool forms) {
+  const std::u32string letters = U"\u0645\u0631\u062D\u0628\u0627";
+  std::string shown;
+  std::string map;
+  std::string widths;
+  for (const ShapedGlyph& g : glyphs) {
+    shown += hex4(g.id);
+    widths += std::to_string(g.id) + " [" + std::to_string(g.advance) + "] ";
+    // The shaper names these glyphs after their presentation forms, uniFEE3 and the like.
+    const unsigned code = forms && g.name.rfind("uni", 0) == 0
+                              ? static_cast<unsigned>(std::stoul(g.name.substr(3), nullptr, 16))
+                              : static_cast<unsigned>(letters.at(g.cluster));
+    map += "<" + hex4(g.id) + "> <" + hex4(code) + ">\n";
+  }
+  const std::string cmap =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << "
+      "/Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def /CMapName /Adobe-Identity-UCS def "
+      "/CMapType 2 def 1 begincodespacerange <0000> <FFFF> endcodespacerange " +
+      std::to_string(glyphs.size()) + " beginbfchar\n" + map +
+      "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+  render_tests::PdfWriter w;
+  const int file = w.add_stream("/Length1 " + std::to_string(font_bytes.size()), font_bytes);
+  const int to_unicode = w.add_stream("", cmap);
+  const int descriptor = w.add(
+      "<< /Type /FontDescriptor /FontName /NotoSansArabic /Flags 4 /FontBBox [-500 -500 1500 "
+      "1200] /ItalicAngle 0 /Ascent 1000 /Descent -300 /CapHeight 700 /StemV 80 /FontFile2 " +
+      std::to_string(file) + " 0 R >>");
+  const int cid = w.add(
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /NotoSansArabic /CIDSystemInfo << "
+      "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+      std::to_string(descriptor) + " 0 R /CIDToGIDMap /Identity /W [" + widths + "] >>");
+  const int font = w.add("<< /Type /Font /Subtype /Type0 /BaseFont /NotoSansArabic /Encoding "
+                         "/Identity-H /DescendantFonts [" +
+                         std::to_string(cid) + " 0 R] /ToUnicode " + std::to_string(to_unicode) +
+                         " 0 R >>");
+  const int contents = w.add_stream("", "BT /F1 40 Tf 100 100 Td <" + shown + "> Tj ET");
+  const int tree = w.reserve();
+  const int page = w.add("<< /Type /Page /Parent " + std::to_string(tree) +
+                         " 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 " +
+                         std::to_string(font) + " 0 R >> >> /Contents " +
+                         std::to_string(contents) + " 0 R >>");
+  w.set(tree, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+  return w.finish(w.add("<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>"));
+}
+
+TEST(SearchPdf, FindsAnArabicWordInItsEmbeddedFont) {
+  FOLIUM_REQUIRE_TOOL("hb-shape");
+  FOLIUM_REQUIRE_TOOL("pdftotext");
+  const std::filesystem::path font = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
+  if (!std::filesystem::exists(font)) GTEST_SKIP() << font << " is not installed";
+  const std::string marhaban = "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7";
+  const auto glyphs = shaped(font, marhaban);
+  ASSERT_EQ(glyphs.size(), 5U);
+  for (const bool forms : {false, true}) {
+    SCOPED_TRACE(forms ? "mapped to presentation forms" : "mapped to letters");
+    const std::string pdf = arabic_page(folium_testing::read_file(font), glyphs, forms);
+    folium_testing::TempDir dir;
+    folium_testing::write_file(dir / "arabic.pdf", pdf);
+    // The page shows the word: poppler reads its five glyphs back.
+    const auto judged =
+        folium_testing::run_tool({"pdftotext", "-q", "-enc", "UTF-8", (dir / "arabic.pdf").string(), "-"});
+    ASSERT_EQ(judged.exit_code, 0);
+    std::size_t judged_chars = 0;
+    for (const unsigned char c : judged.out) judged_chars += (c >= 0xC0) ? 1 : 0;
+    EXPECT_GE(judged_chars, 5U) << judged.out;
+
+    auto document = folium_render::raster::parse(render_tests::shared_bytes(pdf), nullptr);
+    ASSERT_TRUE(document);
+    const auto text = t::extract_page(*document, 0, folium_render::raster::RenderConfig{}.settings());
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->size(), 5U) << t::plain_text(*text);
+    EXPECT_EQ(t::find_opts(*text, marhaban, false, false), (Hits{{0, 5}})) << t::plain_text(*text);
+    EXPECT_EQ(t::find_opts(*text, marhaban, false, true), (Hits{{0, 5}}));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 #include <string_view>
 
 #include <folium/crypt/security_handler.hpp>
@@ -80,7 +83,29 @@ const char* collection_name(int ordering) {
   }
 }
 
-// Asks the job's font resolver; copies an answer into a buffer the caller turns into a font.
+// Font bytes handed to the rasteriser without a copy (a CJK collection is tens of MiB, and
+// every document and worker would copy it again). The rasteriser cannot release such bytes,
+// so each answer is kept alive here for the rest of the run; the resolvers answer from
+// tables of their own, so only a handful of distinct answers ever come.
+fz_buffer* shared_font_buffer(fz_context* ctx,
+                              const std::shared_ptr<const std::vector<std::uint8_t>>& data) {
+  static std::mutex mutex;
+  static auto* kept = new std::vector<std::shared_ptr<const std::vector<std::uint8_t>>>();
+  constexpr std::size_t kKept = 64;
+  bool shared = false;
+  {
+    const std::lock_guard lock(mutex);
+    shared = std::find(kept->begin(), kept->end(), data) != kept->end();
+    if (!shared && kept->size() < kKept) {
+      kept->push_back(data);
+      shared = true;
+    }
+  }
+  if (shared) return fz_new_buffer_from_shared_data(ctx, data->data(), data->size());
+  return fz_new_buffer_from_copied_data(ctx, data->data(), data->size());
+}
+
+// Asks the job's font resolver; the answer as a buffer the caller turns into a font.
 fz_buffer* resolve_font(fz_context* ctx, const char* name, const char* collection, int serif,
                         int* index) {
   const raster::InterpreterSettings* settings = current_settings;
@@ -101,18 +126,34 @@ fz_buffer* resolve_font(fz_context* ctx, const char* name, const char* collectio
   }
   if (!answer || !answer->data || answer->data->empty()) return nullptr;
   *index = answer->face_index;
-  return fz_new_buffer_from_copied_data(ctx, answer->data->data(), answer->data->size());
+  fz_buffer* buffer = nullptr;
+  fz_try(ctx) buffer = shared_font_buffer(ctx, answer->data);
+  fz_catch(ctx) buffer = nullptr;
+  return buffer;
 }
 
-fz_font* load_cjk_font(fz_context* ctx, const char* name, int ordering, int serif) {
-  int index = 0;
-  fz_buffer* buffer = resolve_font(ctx, name, collection_name(ordering), serif, &index);
+fz_font* font_from(fz_context* ctx, const char* name, fz_buffer* buffer, int index) {
   if (buffer == nullptr) return nullptr;
   fz_font* font = nullptr;
   fz_try(ctx) font = fz_new_font_from_buffer(ctx, name, buffer, index, 0);
   fz_always(ctx) fz_drop_buffer(ctx, buffer);
   fz_catch(ctx) font = nullptr;
   return font;
+}
+
+fz_font* load_cjk_font(fz_context* ctx, const char* name, int ordering, int serif) {
+  int index = 0;
+  fz_buffer* buffer = resolve_font(ctx, name, collection_name(ordering), serif, &index);
+  return font_from(ctx, name, buffer, index);
+}
+
+// A simple font that is neither embedded nor one of the standard 14. Where the resolver
+// has no face of its name the rasteriser's own substitute draws it, with the file's widths.
+fz_font* load_named_font(fz_context* ctx, const char* name, int /*bold*/, int /*italic*/,
+                         int /*needs_exact_metrics*/) {
+  int index = 0;
+  fz_buffer* buffer = resolve_font(ctx, name, "", 0, &index);
+  return font_from(ctx, name, buffer, index);
 }
 
 bool read_box(fz_context* ctx, pdf_obj* page, pdf_obj* key, double out[4]) {
@@ -180,7 +221,7 @@ bool read_without_password(fz_context* ctx, pdf_document* doc) {
 void prepare_context(fz_context* ctx) {
   fz_set_warning_callback(ctx, quiet, nullptr);
   fz_set_error_callback(ctx, quiet, nullptr);
-  fz_install_load_system_font_funcs(ctx, nullptr, load_cjk_font, nullptr);
+  fz_install_load_system_font_funcs(ctx, load_named_font, load_cjk_font, nullptr);
 }
 
 void set_thread_settings(const raster::InterpreterSettings* settings) noexcept {

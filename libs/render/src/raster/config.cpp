@@ -45,7 +45,10 @@ FontResolver japanese_fallback(FontResolver inner) {
 
 InterpreterSettings RenderConfig::settings() const {
   InterpreterSettings out;
-  out.font_resolver = japanese_fallback(FontResolver{});
+  // Made once, and never destroyed: every job of every document asks the same machine, and
+  // a worker still drawing while the program ends may yet ask.
+  static const auto* resolver = new FontResolver(japanese_fallback(system_font_resolver()));
+  out.font_resolver = *resolver;
   out.layers = layers;
   out.hide_comments = hide_comments;
   return out;

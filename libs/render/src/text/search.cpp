@@ -2,8 +2,11 @@
 // each character's glyph, and the needle is compared wherever its first character appears.
 
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -16,9 +19,50 @@ namespace folium_render::text {
 
 namespace {
 
+bool is_arabic_presentation_form(char32_t c) noexcept {
+  return (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+constexpr char32_t kTatweel = 0x0640;
+
+// Appends the letters an Arabic presentation form stands for (its compatibility
+// composition: U+FEE3 MEEM INITIAL FORM is U+0645 MEEM, the lam-alef ligature is lam and
+// alef), or the form itself when it has none. Fonts that shape Arabic draw these glyphs,
+// and many files map them to the forms instead of the letters a user types.
+void append_letters(std::u32string& out, char32_t cp) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfkc = unorm2_getNFKCInstance(&status);
+  std::array<UChar, 2> src{};
+  int32_t src_len = 0;
+  UBool error = false;
+  U16_APPEND(src.data(), src_len, 2, static_cast<UChar32>(cp), error);
+  // The longest mapping of a form (U+FDFA) is 18 UTF-16 units.
+  std::array<UChar, 32> dst{};
+  const int32_t len =
+      U_SUCCESS(status) && !error
+          ? unorm2_normalize(nfkc, src.data(), src_len, dst.data(),
+                             static_cast<int32_t>(dst.size()), &status)
+          : 0;
+  if (U_FAILURE(status) || len <= 0 || len > static_cast<int32_t>(dst.size())) {
+    out.push_back(cp);
+    return;
+  }
+  for (int32_t i = 0; i < len;) {
+    UChar32 c = 0;
+    U16_NEXT(dst.data(), i, len, c);
+    // A form standing for a spaced mark starts with a space: the mark alone is kept.
+    if (i > 1 || c != U' ') out.push_back(static_cast<char32_t>(c));
+  }
+}
+
 void append_chars(std::u32string& out, std::string_view text, bool match_case) {
   detail::for_each_char(text, [&](char32_t cp) {
-    if (match_case) {
+    // The tatweel only stretches a joined word (justified Arabic text is full of it); a
+    // word is the same word with or without it.
+    if (cp == kTatweel) return;
+    if (is_arabic_presentation_form(cp)) {
+      append_letters(out, cp);
+    } else if (match_case) {
       out.push_back(cp);
     } else {
       detail::append_folded(out, cp);

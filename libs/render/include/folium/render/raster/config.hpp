@@ -90,8 +90,8 @@ struct RenderConfig {
   /// A whole-page request above the renderer limits fails instead of being clamped.
   bool strict_scale = false;
 
-  /// The interpreter settings: the Japanese font fallback in front of the default font
-  /// resolution, these layer choices and the hide-comments switch.
+  /// The interpreter settings: the Japanese font fallback in front of the machine's installed
+  /// faces (`system_font_resolver`), these layer choices and the hide-comments switch.
   [[nodiscard]] InterpreterSettings settings() const;
 };
 
@@ -103,6 +103,16 @@ struct RenderConfig {
 /// True when a fallback font named `name` (lower-cased, without subset prefix) is to be
 /// drawn with a Mincho face: "min" in the name, or no Gothic or Maru word and `serif` set.
 [[nodiscard]] bool mincho_like(std::string_view name, bool serif);
+
+/// The faces installed on the machine, found through fontconfig once per run (none when the
+/// environment variable FOLIUM_SYSTEM_FONTS is "0"). A fallback query with a character
+/// collection gets the face that the machine chooses for the collection's language (Japanese,
+/// simplified or traditional Chinese, Korean), serif or sans-serif as asked, provided it has
+/// that language's characters; any other fallback query gets the installed face whose
+/// PostScript name, or whose family when the name has no style, is the font's own name.
+/// Every other query gets nothing and stays with the rasteriser's built-in faces. Answers
+/// share bytes that are read once (at most 96 MiB a file) and kept for the rest of the run.
+[[nodiscard]] FontResolver system_font_resolver();
 
 /// The Japanese fallback in front of `inner`: Adobe-Japan1 fallback queries for Mincho-like
 /// fonts get the first built-in Japanese face; everything else goes to `inner`.
