@@ -150,14 +150,8 @@ std::string japanese_page(const std::string& subtype, const std::string& base_fo
   const int font = w.add("<< /Type /Font /Subtype /Type0 /BaseFont /" + base_font +
                          " /Encoding /90ms-RKSJ-H /DescendantFonts [" + std::to_string(cid) +
                          " 0 R] >>");
-  const int contents = w.add_stream("", "BT /F1 36 Tf 50 100 Td <93FA967B8CEA836583588367> Tj ET");
-  const int tree = w.reserve();
-  const int page = w.add("<< /Type /Page /Parent " + std::to_string(tree) +
-                         " 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 " +
-                         std::to_string(font) + " 0 R >> >> /Contents " +
-                         std::to_string(contents) + " 0 R >>");
-  w.set(tree, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
-  return w.finish(w.add("<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>"));
+  return render_tests::one_page_with_font(
+      w, font, "BT /F1 36 Tf 50 100 Td <93FA967B8CEA836583588367> Tj ET", "[0 0 400 200]");
 }
 
 // A grey raster, one byte a pixel, 0 black.

@@ -45,6 +45,19 @@ class PdfWriter {
   std::vector<std::string> objects_;
 };
 
+/// The file of one page in `media_box` that shows `content` with the font object `font` as
+/// /F1, the font's objects already added to `w`.
+inline std::string one_page_with_font(PdfWriter& w, int font, const std::string& content,
+                                      const std::string& media_box) {
+  const int contents = w.add_stream("", content);
+  const int tree = w.reserve();
+  const int page = w.add("<< /Type /Page /Parent " + std::to_string(tree) + " 0 R /MediaBox " +
+                         media_box + " /Resources << /Font << /F1 " + std::to_string(font) +
+                         " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
+  w.set(tree, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+  return w.finish(w.add("<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>"));
+}
+
 /// A document of `pages`, each with Helvetica as /F1; `annots` per page are raw annotation
 /// dictionaries added to that page.
 inline std::string make_pdf(const std::vector<PageSpec>& pages,

@@ -339,14 +339,8 @@ std::string arabic_page(const std::string& font_bytes, const std::vector<ShapedG
                          "/Identity-H /DescendantFonts [" +
                          std::to_string(cid) + " 0 R] /ToUnicode " + std::to_string(to_unicode) +
                          " 0 R >>");
-  const int contents = w.add_stream("", "BT /F1 40 Tf 100 100 Td <" + shown + "> Tj ET");
-  const int tree = w.reserve();
-  const int page = w.add("<< /Type /Page /Parent " + std::to_string(tree) +
-                         " 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 " +
-                         std::to_string(font) + " 0 R >> >> /Contents " +
-                         std::to_string(contents) + " 0 R >>");
-  w.set(tree, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
-  return w.finish(w.add("<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>"));
+  return render_tests::one_page_with_font(w, font, "BT /F1 40 Tf 100 100 Td <" + shown + "> Tj ET",
+                                          "[0 0 400 200]");
 }
 
 TEST(SearchPdf, FindsAnArabicWordInItsEmbeddedFont) {
