@@ -48,17 +48,12 @@ int main(int argc, char** argv) {
 
     double now = 10;
     auto draw = [&](const std::string& name) {
-      window_rig::Pixels pixels;
-      for (int frame = 0; frame < 4; ++frame) {
-        const bool fonts = folium_ui::theme::prepare_fonts(ctx, 1.0f);
-        window_rig::draw_frame(window, ctx, now += 0.5, fonts, [&] {
-          auto root = ctx.root();
-          root.painter().rect_filled(root.rect(), tokens.canvas);
-          folium_ui::dialogs::show(*app, ctx);
-        });
-      }
-      pixels = window.read_back();
-      glfwSwapBuffers(window.glfw());
+      const window_rig::Pixels pixels = window_rig::picture(window, ctx, 4, now + 0.5, 0.5, [&] {
+        auto root = ctx.root();
+        root.painter().rect_filled(root.rect(), tokens.canvas);
+        folium_ui::dialogs::show(*app, ctx);
+      });
+      now += 4 * 0.5;
       window_rig::write_png(out_dir + "/dialogs-" + name + ".png", pixels);
       return pixels;
     };

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/ui/look/fonts.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace window_rig {
@@ -160,6 +161,20 @@ void draw_frame(const Window& window, loom_ui::gui::Context& ctx, double now, bo
                   1.0f);
   draw();
   window.render(ctx.end_frame());
+}
+
+// The picture `frames` frames of `draw` make, the first at `start` and each `step` after the
+// last, with the interface fonts prepared before each (the first frame asks for the fonts it
+// measures with, a later one has them); read back, then shown.
+template <class Draw>
+Pixels picture(const Window& window, loom_ui::gui::Context& ctx, int frames, double start,
+               double step, Draw&& draw) {
+  for (int frame = 0; frame < frames; ++frame)
+    draw_frame(window, ctx, start + frame * step, folium_ui::theme::prepare_fonts(ctx, 1.0f),
+               draw);
+  Pixels pixels = window.read_back();
+  glfwSwapBuffers(window.glfw());
+  return pixels;
 }
 
 // One frame of the whole application `app` at `now`: its logic, then its interface.

@@ -34,20 +34,13 @@ int main(int argc, char** argv) {
     for (bool dark : {false, true}) {
       folium_ui::theme::apply(ctx, dark);
       const auto tokens = folium_ui::theme::Tokens::get(ctx);
-      window_rig::Pixels pixels;
-      // Two frames: the first asks for the fonts it measures with, the second has them.
-      for (int frame = 0; frame < 2; ++frame) {
-        const bool fonts = folium_ui::theme::prepare_fonts(ctx, 1.0f);
-        window_rig::draw_frame(window, ctx, frame * 0.1, fonts, [&] {
-          auto root = ctx.root();
-          root.painter().rect_filled(root.rect(), tokens.canvas);
-          folium_ui::widgets::pill_button(root, kPill, "Open file", true);
-          folium_ui::widgets::icon_pill(root, {150, 39}, "folder-open", "Browse", false);
-          folium_ui::icons::button(root, {260, 40}, "zoom-in", 28, false, "Zoom in");
-        });
-      }
-      pixels = window.read_back();
-      glfwSwapBuffers(window.glfw());
+      const window_rig::Pixels pixels = window_rig::picture(window, ctx, 2, 0, 0.1, [&] {
+        auto root = ctx.root();
+        root.painter().rect_filled(root.rect(), tokens.canvas);
+        folium_ui::widgets::pill_button(root, kPill, "Open file", true);
+        folium_ui::widgets::icon_pill(root, {150, 39}, "folder-open", "Browse", false);
+        folium_ui::icons::button(root, {260, 40}, "zoom-in", 28, false, "Zoom in");
+      });
       window_rig::write_png(out_dir + (dark ? "/screenshot-dark.png" : "/screenshot-light.png"),
                             pixels);
 

@@ -46,28 +46,22 @@ int main(int argc, char** argv) {
       folium_ui::widgets::NoticeFields notices;
       notices.notification = "Saved \"report.pdf\"";
       notices.progress = folium_ui::widgets::Progress{"Optimising pages", 0.42f, true};
-      window_rig::Pixels pixels;
-      for (int frame = 0; frame < 3; ++frame) {
-        const bool fonts = folium_ui::theme::prepare_fonts(ctx, 1.0f);
-        window_rig::draw_frame(window, ctx, 10 + frame * 0.5, fonts, [&] {
-          auto root = ctx.root();
-          root.painter().rect_filled(root.rect(), tokens.canvas);
-          folium_ui::widgets::easelry_mark(root, {20, 20}, 96);
-          folium_ui::widgets::section_title(root, {140, 20}, "Document tools");
-          loom_ui::gui::Ui column = root.child("column", {140, 50, 300, 200});
-          folium_ui::widgets::wrapped_text(
-              column, {140, 50},
-              "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u05d6\u05d4\u05d5 "
-              "\u05de\u05e9\u05e4\u05d8 \u05d0\u05e8\u05d5\u05da "
-              "\u05d1\u05e2\u05d1\u05e8\u05d9\u05ea",
-              {"proportional", 14}, tokens.text, false);
-          folium_ui::updates::dialog(app, root);
-          folium_ui::widgets::progress_notice(ctx, *notices.progress, tokens);
-          folium_ui::widgets::toast(notices, ctx);
-        });
-      }
-      pixels = window.read_back();
-      glfwSwapBuffers(window.glfw());
+      const window_rig::Pixels pixels = window_rig::picture(window, ctx, 3, 10, 0.5, [&] {
+        auto root = ctx.root();
+        root.painter().rect_filled(root.rect(), tokens.canvas);
+        folium_ui::widgets::easelry_mark(root, {20, 20}, 96);
+        folium_ui::widgets::section_title(root, {140, 20}, "Document tools");
+        loom_ui::gui::Ui column = root.child("column", {140, 50, 300, 200});
+        folium_ui::widgets::wrapped_text(
+            column, {140, 50},
+            "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u05d6\u05d4\u05d5 "
+            "\u05de\u05e9\u05e4\u05d8 \u05d0\u05e8\u05d5\u05da "
+            "\u05d1\u05e2\u05d1\u05e8\u05d9\u05ea",
+            {"proportional", 14}, tokens.text, false);
+        folium_ui::updates::dialog(app, root);
+        folium_ui::widgets::progress_notice(ctx, *notices.progress, tokens);
+        folium_ui::widgets::toast(notices, ctx);
+      });
       window_rig::write_png(out_dir + (dark ? "/updates-dark.png" : "/updates-light.png"), pixels);
 
       std::string theme = dark ? "dark" : "light";
