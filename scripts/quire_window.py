@@ -176,6 +176,47 @@ def ctrl_s(q, x, pdf, what=None):
                  what or f"Ctrl+S writes {os.path.basename(pdf)}")
 
 
+def press_at(x_win, x, y, button="1"):
+    """A click of the real pointer at the point (x, y) of the X window `x_win`, and a moment
+    for the window to take it."""
+    xdotool("mousemove", "--window", x_win, str(x), str(y))
+    time.sleep(0.2)
+    xdotool("click", "--window", x_win, button)
+    time.sleep(0.4)
+
+
+def settled(q, role, label):
+    """The widget once it has stood still for a moment (a dialog whose height changes glides
+    to its new place), or its last reading after 10 s."""
+    last = None
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        w = widget(q, role, label)
+        if w is not None and last is not None and w["rect"] == last["rect"]:
+            return w
+        last = w
+        time.sleep(0.3)
+    return last
+
+
+def click_widget(q, window, role, label):
+    """The pointer moved to the middle of a listed widget once it stands still and pressed
+    there, as a hand does; false, and a failed check, when it is not listed."""
+    w = settled(q, role, label)
+    if not check(w is not None, f"the {role} \"{label}\" is listed"):
+        return False
+    click_at(window, w)
+    return True
+
+
+def type_into(q, label, text):
+    """`text` typed into the text field `label` once it has the keyboard."""
+    q.call("ui.focus", {"label": label})
+    wait_until(f"\"{label}\" takes the keyboard", 10,
+               lambda: (w := widget(q, "TextField", label)) and w.get("focused"))
+    q.call("ui.type", {"text": text})
+
+
 def focused(window):
     """The program's X window, given the keyboard focus."""
     x = x_window(window.program)

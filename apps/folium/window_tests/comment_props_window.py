@@ -41,14 +41,6 @@ def props_pdf():
     ])
 
 
-def press(x_win, x, y, button="1"):
-    """A click of the real pointer at a window point."""
-    qw.xdotool("mousemove", "--window", x_win, str(x), str(y))
-    time.sleep(0.2)
-    qw.xdotool("click", "--window", x_win, button)
-    time.sleep(0.4)
-
-
 def click_widget(q, window, role, label):
     w = wait_until(f"{label} is shown", 10, lambda: qw.widget(q, role, label))
     if not check(w is not None, f"the window shows {role} {label!r}"):
@@ -67,15 +59,13 @@ def labels(q):
 
 
 def run(q, window, out_dir):
-    x = qw.x_window(window.program)
-    qw.xdotool("windowfocus", "--sync", x)
-    page = wait_until("the page is drawn", 30, lambda: qw.first_page(q))
+    x = qw.focused(window)
+    page = qw.drawn_page(q)
     if not page:
         return
-    time.sleep(1.0)
     sx, sy = qw.page_mapper(page)
     # The page's menu on Ana's rectangle (its top edge).
-    press(x, sx(300), sy(650), "3")
+    qw.press_at(x, sx(300), sy(650), "3")
     item = wait_until("the menu opens", 10, lambda: qw.widget(q, "MenuItem", "Properties…"))
     if not check(item is not None, "a right click on the rectangle offers Properties…"):
         return
@@ -97,7 +87,7 @@ def run(q, window, out_dir):
     if opacity:
         # The track runs from 6 points in to 58 points before the end (the value's text).
         x0, y0, x1, y1 = opacity["rect"]
-        press(x, int((x0 + 6 + x1 - 58) / 2), int((y0 + y1) / 2))
+        qw.press_at(x, int((x0 + 6 + x1 - 58) / 2), int((y0 + y1) / 2))
         now = qw.widget(q, "Slider", "Opacity")
         check(now is not None and now.get("value") == "50%", f"the opacity reads 50% ({now and now.get('value')})")
     click_widget(q, window, "CheckBox", "Locked")

@@ -56,13 +56,6 @@ def pixel(q, x, y):
     return tuple(rows[0][0:3])
 
 
-def click_at(x_win, x, y, button="1"):
-    qw.xdotool("mousemove", "--window", x_win, str(x), str(y))
-    time.sleep(0.2)
-    qw.xdotool("click", "--window", x_win, button)
-    time.sleep(0.4)
-
-
 def menu_items(q):
     return [w.get("label") for w in widgets(q, "MenuItem")]
 
@@ -83,14 +76,14 @@ def run(q, window, out_dir):
     cx, cy = centre(dot)
     red = pixel(q, cx, cy)
     check(red == (227, 33, 33), f"the colour dot is red 227, 33, 33 ({red})")
-    click_at(x, cx, cy)
+    qw.press_at(x, cx, cy)
     green = wait_until("the swatches open", 10, lambda: widget(q, "Button", "Green"))
     if not check(green is not None, "a click on the dot opens the swatches"):
         return
     time.sleep(0.3)
     q.screenshot(os.path.join(out_dir, "style-swatches.png"))
     gx, gy = centre(green)
-    click_at(x, gx, gy)
+    qw.press_at(x, gx, gy)
     check(wait_until("the swatches close", 10, lambda: widget(q, "Button", "Green") is None),
           "choosing Green closes the swatches")
     time.sleep(0.3)
@@ -113,7 +106,7 @@ def run(q, window, out_dir):
     # A right click on the rectangle's top edge.
     time.sleep(0.5)
     sx, sy = page_mapper(first_page(q))
-    click_at(x, sx(325), sy(600), "3")
+    qw.press_at(x, sx(325), sy(600), "3")
     items = wait_until("the menu opens", 10, lambda: menu_items(q) or None) or []
     check(items == COMMENT_ENTRIES, f"a right click on the rectangle opens the comment entries ({items})")
     time.sleep(0.3)
@@ -127,7 +120,7 @@ def run(q, window, out_dir):
         q.screenshot(os.path.join(out_dir, "style-status.png"))
     qw.xdotool("key", "--window", x, "Escape")
     check(wait_until("the menu closes", 10, lambda: not menu_items(q)), "Escape closes the menu")
-    click_at(x, sx(100), sy(150), "3")
+    qw.press_at(x, sx(100), sy(150), "3")
     items = wait_until("the menu opens", 10, lambda: menu_items(q) or None) or []
     check(items == ["Add a sticky note here", "Comments panel"],
           f"a right click on an empty spot offers a note and the panel ({items})")

@@ -44,16 +44,6 @@ def five_pdf():
     return qw.pdf_file(objects)
 
 
-def click_point(q, window, role, label):
-    """The pointer moved to the middle of a listed widget and pressed there, as a hand does."""
-    w = wait_until(f"the {role} \"{label}\" is listed", 10, lambda: widget(q, role, label))
-    if not w:
-        return False
-    time.sleep(0.4)
-    qw.click_at(window, widget(q, role, label) or w)
-    return True
-
-
 def page_rect(state, page):
     for shown in state["active"]["pages_on_screen"]:
         if shown["page"] == page:
@@ -120,21 +110,18 @@ def number_pages(q, window, out_dir):
     if not check(wait_until("the dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "NumberPages"),
                  "\"page.number\" opens \"Number pages\""):
         return
-    if click_point(q, window, "Button", "Style"):
-        click_point(q, window, "MenuItem", "i, ii, iii")
+    if qw.click_widget(q, window, "Button", "Style"):
+        qw.click_widget(q, window, "MenuItem", "i, ii, iii")
     check(wait_until("the style is chosen", 10,
                      lambda: (w := widget(q, "Button", "Style")) and w.get("value") == "i, ii, iii"),
           "Style reads \"i, ii, iii\"")
-    q.call("ui.focus", {"label": "Prefix"})
-    wait_until("\"Prefix\" takes the keyboard", 10,
-               lambda: (w := widget(q, "TextField", "Prefix")) and w.get("focused"))
-    q.call("ui.type", {"text": "A-"})
+    qw.type_into(q, "Prefix", "A-")
     check(wait_until("the preview", 10,
                      lambda: widget(q, "Label", "Labels: A-i. Later pages keep their labels.")),
           "the preview reads \"Labels: A-i. Later pages keep their labels.\"")
     time.sleep(0.3)
     q.screenshot(os.path.join(out_dir, "number-pages.png"))
-    click_point(q, window, "Button", "OK")
+    qw.click_widget(q, window, "Button", "OK")
     check(wait_until("the dialog closes", 10, lambda: q.call("ui.state")["dialog"] is None),
           "OK closes \"Number pages\"")
 

@@ -49,36 +49,6 @@ def everything(q):
     return json.dumps(q.call("ui.inspect", {"limit": 5000}), ensure_ascii=False)
 
 
-def type_into(q, label, text):
-    q.call("ui.focus", {"label": label})
-    wait_until(f"\"{label}\" takes the keyboard", 10,
-               lambda: (w := widget(q, "TextField", label)) and w.get("focused"))
-    q.call("ui.type", {"text": text})
-
-
-def settled(q, role, label):
-    """The widget once it has stood still for a moment: a dialog whose height changes
-    glides to its new place."""
-    last = None
-    deadline = time.time() + 10
-    while time.time() < deadline:
-        w = widget(q, role, label)
-        if w is not None and last is not None and w["rect"] == last["rect"]:
-            return w
-        last = w
-        time.sleep(0.3)
-    return last
-
-
-def click_point(q, window, role, label):
-    """The pointer moved to the middle of a listed widget and pressed there, as a hand does."""
-    w = settled(q, role, label)
-    if not check(w is not None, f"the {role} \"{label}\" is listed"):
-        return False
-    qw.click_at(window, w)
-    return True
-
-
 def properties(q, window, out_dir):
     """Ctrl+D, the Fonts tab, a magnification and a title; OK and Ctrl+S write them."""
     pdf = window.path("box.pdf")
@@ -88,7 +58,7 @@ def properties(q, window, out_dir):
                             lambda: (q.call("ui.state")["dialog"] or "").startswith("Properties")),
                  "Ctrl+D opens Document Properties"):
         return
-    if click_point(q, window, "Button", "Fonts"):
+    if qw.click_widget(q, window, "Button", "Fonts"):
         check(wait_until("the Fonts tab shows", 10,
                          lambda: q.call("ui.state")["dialog"] == "Properties(Fonts)"),
               "a click on the tab \"Fonts\" shows it")
@@ -98,23 +68,24 @@ def properties(q, window, out_dir):
               "Helvetica's row reads Type1, WinAnsiEncoding, not embedded")
         time.sleep(0.3)
         q.screenshot(os.path.join(out_dir, "properties-fonts.png"))
-    if click_point(q, window, "Button", "Initial View") and click_point(q, window, "Button", "Magnification"):
+    if (qw.click_widget(q, window, "Button", "Initial View")
+            and qw.click_widget(q, window, "Button", "Magnification")):
         if check(wait_until("the list opens", 10, lambda: widget(q, "MenuItem", "Fit Width")),
                  "the Magnification list opens"):
             time.sleep(0.3)
             q.screenshot(os.path.join(out_dir, "properties-initial-view.png"))
-            click_point(q, window, "MenuItem", "Fit Width")
+            qw.click_widget(q, window, "MenuItem", "Fit Width")
         check(wait_until("Fit Width is chosen", 10,
                          lambda: (w := widget(q, "Button", "Magnification")) and w.get("value") == "Fit Width"),
               "Magnification reads \"Fit Width\"")
-    if click_point(q, window, "Button", "Description"):
+    if qw.click_widget(q, window, "Button", "Description"):
         wait_until("the Title field", 10, lambda: widget(q, "TextField", "Title"))
-        type_into(q, "Title", "Window title 54")
+        qw.type_into(q, "Title", "Window title 54")
         check(wait_until("OK is offered", 10, lambda: widget(q, "Button", "OK")),
               "a changed title offers OK")
         time.sleep(0.3)
         q.screenshot(os.path.join(out_dir, "properties-description.png"))
-        click_point(q, window, "Button", "OK")
+        qw.click_widget(q, window, "Button", "OK")
     check(wait_until("the dialog closes", 10, lambda: q.call("ui.state")["dialog"] is None),
           "OK closes Document Properties")
     qw.xdotool("windowfocus", "--sync", x)
@@ -135,8 +106,8 @@ def protect(q, window, out_dir):
     if not check(wait_until("the dialog opens", 20, lambda: q.call("ui.state")["dialog"] == "Protect"),
                  "\"protect.password\" opens the dialog \"Protect\""):
         return
-    type_into(q, "Type Password", PASSWORD)
-    type_into(q, "Re-type Password", PASSWORD)
+    qw.type_into(q, "Type Password", PASSWORD)
+    qw.type_into(q, "Re-type Password", PASSWORD)
     check(wait_until("the strength line shows", 10, lambda: widget(q, "Label", "Strength: Strong")),
           "the strength line reads \"Strength: Strong\"")
     for label in ("Type Password", "Re-type Password"):
