@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <tiffio.h>
 
 #include <cmath>
 #include <cstring>
@@ -210,6 +211,79 @@ TEST(Embed, PngRows) {
   auto bad = folium_create::embed("b.png", broken);
   ASSERT_FALSE(bad);
   EXPECT_TRUE(bad.error().message().starts_with("b.png: "));
+}
+
+// One directory of a TIFF file written by libtiff: its samples, one strip.
+struct TiffPage {
+  std::uint32_t width, height;
+  std::uint16_t spp, bits, photometric, format = SAMPLEFORMAT_UINT;
+  std::vector<std::uint8_t> samples;
+  float dpi = 300;
+};
+
+std::string libtiff_file(const std::vector<TiffPage>& pages) {
+  TempDir dir;
+  const std::string path = (dir / "made.tif").string();
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  EXPECT_NE(t, nullptr);
+  if (t == nullptr) return {};
+  for (const TiffPage& p : pages) {
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, p.width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, p.height);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, p.spp);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, p.bits);
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, p.format);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, p.photometric);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, p.height);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, p.dpi);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, p.dpi);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    if (p.photometric == PHOTOMETRIC_PALETTE) {
+      std::vector<std::uint16_t> map(std::size_t{1} << p.bits, 0);
+      TIFFSetField(t, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+    }
+    std::vector<std::uint8_t> strip = p.samples;
+    EXPECT_GE(TIFFWriteEncodedStrip(t, 0, strip.data(), static_cast<tmsize_t>(strip.size())), 0);
+    TIFFWriteDirectory(t);
+  }
+  TIFFClose(t);
+  return folium_testing::read_file(path);
+}
+
+TEST(Embed, TiffRows) {
+  // Every directory is an image: gray, 16-bit RGB (the high bytes kept), and a white-is-zero
+  // bilevel image (its bits turned round), with the resolution of each.
+  auto three = folium_create::embed(
+      "scan.tif",
+      libtiff_file({{2, 1, 1, 8, PHOTOMETRIC_MINISBLACK, SAMPLEFORMAT_UINT, {7, 200}},
+                    {1, 1, 3, 16, PHOTOMETRIC_RGB, SAMPLEFORMAT_UINT, {0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A}, 150},
+                    {8, 1, 1, 1, PHOTOMETRIC_MINISWHITE, SAMPLEFORMAT_UINT, {0x0F}, 0}}));
+  ASSERT_TRUE(three) << three.error().message();
+  ASSERT_EQ(three->size(), 3u);
+  EXPECT_EQ(*(*three)[0].dict.name("ColorSpace"), "DeviceGray");
+  EXPECT_EQ((*three)[0].data, (std::vector<std::uint8_t>{7, 200}));
+  EXPECT_EQ((*three)[0].resolution[0], 300);
+  EXPECT_EQ(*(*three)[1].dict.name("ColorSpace"), "DeviceRGB");
+  EXPECT_EQ((*three)[1].data, (std::vector<std::uint8_t>{0x12, 0x56, 0x9A}));
+  EXPECT_EQ((*three)[1].resolution[1], 150);
+  EXPECT_EQ((*three)[2].data, (std::vector<std::uint8_t>{0xF0}));
+  // A resolution of zero stands for none: 72.
+  EXPECT_EQ((*three)[2].resolution[0], 72);
+  // What the decoder does not take is named.
+  struct Row {
+    TiffPage page;
+    std::string message;
+  } rows[] = {
+      {{2, 1, 1, 8, PHOTOMETRIC_PALETTE, SAMPLEFORMAT_UINT, {0, 1}}, "8-bit palette TIFF images aren't supported yet"},
+      {{1, 1, 1, 32, PHOTOMETRIC_MINISBLACK, SAMPLEFORMAT_IEEEFP, {0, 0, 0x80, 0x3F}},
+       "this TIFF sample format isn't supported"},
+      {{1, 1, 3, 4, PHOTOMETRIC_RGB, SAMPLEFORMAT_UINT, {0x12, 0x30}}, "4-bit RGB (3 samples) TIFF images aren't supported yet"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message);
+    EXPECT_EQ(message_of(libtiff_file({row.page})), row.message);
+  }
 }
 
 TEST(Embed, RgbaGrayWithAlpha) {

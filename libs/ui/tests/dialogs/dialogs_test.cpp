@@ -361,6 +361,31 @@ TEST(Host, SplitWaitsForAPlanAndClosingCreateImagesDropsTheImport) {
   EXPECT_FALSE(rig.app->dialog);
 }
 
+TEST(Host, TheImagesDialogCountsItsFilesKeepsTheResolutionInRangeAndGreysTheCustomField) {
+  Rig rig;
+  rig.app->begin_image_import({{"a.png", {1, 2, 3}}});
+  rig.settle();
+  EXPECT_TRUE(rig.shows("Selected image files: 1"));
+  // The custom field takes input only while its choice is taken.
+  EXPECT_TRUE(rig.node(Role::TextField, "Custom DPI").flags.disabled);
+  rig.click(Role::CheckBox, "Use custom DPI");
+  EXPECT_FALSE(rig.node(Role::TextField, "Custom DPI").flags.disabled);
+  for (const auto& [typed, kept] :
+       std::vector<std::pair<std::string, double>>{{"5000", 1200}, {"0", 1}, {"-3", 1}, {"150", 150}}) {
+    SCOPED_TRACE(typed);
+    rig.act(Role::TextField, "Custom DPI", loom_ui::gui::ActionKind::SetValue, typed);
+    ASSERT_TRUE(rig.app->dialog_host.image_import);
+    EXPECT_EQ(rig.app->image_import->dpi, kept);
+  }
+  rig.click(Role::CheckBox, "Use 72 DPI (one point per pixel)");
+  EXPECT_TRUE(rig.node(Role::TextField, "Custom DPI").flags.disabled);
+  EXPECT_EQ(folium_ui::create_ui::resolution(*rig.app->image_import), 72.0);
+  // The value typed before waits for the switch back.
+  rig.click(Role::CheckBox, "Use custom DPI");
+  EXPECT_EQ(rig.node(Role::TextField, "Custom DPI").value, "150");
+  EXPECT_EQ(folium_ui::create_ui::resolution(*rig.app->image_import), 150.0);
+}
+
 // ---- Outcomes ----
 
 TEST(Outcome, RedactionAndHiddenInformationMessages) {

@@ -9,6 +9,7 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
+#include "folium/ui/documents/pickers.hpp"
 
 namespace {
 
@@ -230,6 +231,52 @@ TEST_F(Opening, ConvertToFolderNames) {
   EXPECT_EQ(unused_output_name(dir.path().string(), "scan", {"scan.pdf"}), "scan (2).pdf");
   EXPECT_EQ(unused_output_name(dir.path().string(), "report", {}), "report (2).pdf");
   EXPECT_EQ(unused_output_name(dir.path().string(), "report.final", {}), "report.final.pdf");
+}
+
+// The whole road: the folder is asked for, each picked file is converted and written under
+// a name unused in the folder and in this run, and what was left out is named.
+TEST_F(Opening, ConvertingIntoAFolderWritesEachFileUnderAnUnusedName) {
+  namespace pk = folium_ui::pickers;
+  const fs::path out = dir / "out";
+  fs::create_directory(out);
+  folium_testing::write_file(out / "report.pdf", "kept");
+  std::vector<std::string> titles;
+  app->pickers.show = [&](pk::AskKind kind, const folium_ui::FileDialogRequest& request) {
+    EXPECT_EQ(kind, pk::AskKind::PickFolder);
+    titles.push_back(request.title);
+    return pk::DialogAnswer{pk::DialogAnswer::State::Paths, {out.string()}};
+  };
+  app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+    body();
+    return {};
+  };
+  folium_ui::create_ui::convert_to_folder(
+      *app, {write("Scan.TXT", "first"), write("scan.txt", "second"), write("report.txt", "third"),
+             write("report.final.txt", "fourth"), write("two.pdf", folium_testing::blank_pdf(2)),
+             (dir / "gone.txt").string()});
+  app->take_file_dialog_results();
+  EXPECT_EQ(titles, (std::vector<std::string>{"Choose a folder for the exported files"}));
+  // The last message replaces the count of written files in the one notification slot.
+  ASSERT_TRUE(app->notification);
+  EXPECT_TRUE(app->notification->starts_with("Left out: two.pdf (already a PDF), gone.txt ("))
+      << *app->notification;
+  EXPECT_EQ(folium_testing::read_file(out / "report.pdf"), "kept");
+  for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+           {"Scan.pdf", "first"}, {"scan (2).pdf", "second"}, {"report (2).pdf", "third"},
+           {"report.final.pdf", "fourth"}}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs::exists(out / name));
+    if (!folium_testing::have_tool("pdftotext")) continue;
+    const auto shown = folium_testing::run_tool({"pdftotext", (out / name).string(), "-"});
+    EXPECT_NE(shown.out.find(text), std::string::npos) << shown.out << shown.err;
+  }
+  EXPECT_FALSE(fs::exists(out / "two.pdf"));
+  EXPECT_FALSE(fs::exists(out / "gone.pdf"));
+  // Only written files: the count is the notification.
+  app->notification.reset();
+  folium_ui::create_ui::convert_to_folder(*app, {write("notes.txt", "n")});
+  app->take_file_dialog_results();
+  EXPECT_EQ(app->notification, "Wrote 1 files to " + out.string());
 }
 
 TEST_F(Opening, CreatingOnePdfCombinesThePickedFilesInOrder) {
