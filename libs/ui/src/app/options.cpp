@@ -408,7 +408,12 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
     view->grid_zoom = *n / 100.0f;
     return {};
   }
-  if (name == "select") return fail(unbuilt_reason("select"));
+  if (name == "select") {
+    const auto pages = page_selection_ui::parse(value, view->page_count);
+    if (!pages) return fail(pages.error().message());
+    view->select_pages(*pages);
+    return {};
+  }
   // name == "comment"
   const auto colon = value.find(':');
   if (colon == std::string_view::npos) return fail("comment: PAGE:INDEX");

@@ -3,6 +3,7 @@
 // requests of the frame.
 
 #include "folium/ui/canvas/document_area.hpp"
+#include "folium/ui/canvas/organize.hpp"
 #include "folium/ui/comments/composer.hpp"
 
 #include <imgui.h>
@@ -459,7 +460,6 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   }
   // Hook: dropping print previews while the Print dialog is closed comes here.
   area.y0 = std::min(area.y1, area.y0 + notices(app, view, *doc, region));
-  // Hook: organise mode (which ends the frame) comes here.
   const bool free = input_free(app);
   std::optional<std::uint32_t> p_bits;
   if (const auto security = doc->security_summary(); security && !security->full_access)
@@ -467,7 +467,11 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   const DocPermissions permissions = permissions_from(doc->editor.has_value(), p_bits);
   const ToolPermissions tool_perms{permissions.annotate, permissions.fill, permissions.modify,
                                    permissions.modify_or_assemble};
-  if (view.organize_grid) return;
+  // Organise mode shows the page grid in place of the pages.
+  if (view.organize_grid) {
+    organize_area(app, view, doc->info, permissions.organise, free, region, area);
+    return;
+  }
   // Step 7: the available rectangle.
   view.viewport_width = area.width();
   view.viewport_height = area.height();

@@ -77,19 +77,19 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
   if (take(ctx, {GLFW_KEY_KP_SUBTRACT}, kCtrl | kShift)) rotate(270);
   if (take(ctx, {GLFW_KEY_KP_ADD, GLFW_KEY_EQUAL}, kCtrl)) {
     if (view.organize_grid)
-      view.grid_zoom *= 1.25f;
+      view.organize_scale_request = view.grid_zoom * 1.25f;
     else
       view.zoom_step(true);
   }
   if (take(ctx, {GLFW_KEY_MINUS, GLFW_KEY_KP_SUBTRACT}, kCtrl)) {
     if (view.organize_grid)
-      view.grid_zoom /= 1.25f;
+      view.organize_scale_request = view.grid_zoom / 1.25f;
     else
       view.zoom_step(false);
   }
   if (take(ctx, {GLFW_KEY_0, GLFW_KEY_KP_0}, kCtrl)) {
     if (view.organize_grid) {
-      view.grid_zoom = 1.0f;
+      view.organize_scale_request = 1.0f;
     } else {
       view.fit = Fit::Page;
       view.scroll_to = ScrollTo{view.page, 0.0f};

@@ -358,6 +358,7 @@ void DocView::document_replaced(DocView& view, const folium_render::inspect::Doc
   fresh.view_rotation = view.view_rotation;
   fresh.page = view.page;
   fresh.organize_grid = view.organize_grid;
+  fresh.grid_zoom = view.grid_zoom;
   fresh.scrolled_once = view.scrolled_once;
   fresh.highlight_fields = view.highlight_fields;
   fresh.notice_dismissed = view.notice_dismissed;

@@ -115,7 +115,12 @@ TEST(Options, EffectsAndErrors) {
       {false, "quick", "Note", "unknown tool Note"},
       {false, "quick", "custom-stamp-x", "bad stamp custom-stamp-x"},
       {false, "quick", "custom-stamp-0", "there are 0 custom stamps"},
-      {true, "select", "1-2", "`select` is not built yet"},
+      {true, "select", "3, 1-2", "",
+       [](const FoliumApp& a) {
+         return view(a).selected_pages == std::vector<std::uint64_t>{0, 1, 2};
+       }},
+      {true, "select", "2-x", "\"x\" is not a page number or label"},
+      {true, "select", "4", "page 4 is out of range (1\u20133)"},
       {true, "comment", " 2 : 1 ", "",
        [](const FoliumApp& a) {
          return view(a).shown_comment == std::pair<std::uint64_t, std::uint64_t>{1, 0};

@@ -30,6 +30,7 @@
 #include "folium/ui/canvas/navigate.hpp"
 #include "folium/ui/canvas/selection.hpp"
 #include "folium/ui/canvas/view.hpp"
+#include "folium/ui/dialogs/page_selection.hpp"
 #include "folium/ui/documents/recovery.hpp"
 #include "folium/ui/forms/focus.hpp"
 
@@ -112,8 +113,20 @@ struct DocView {
     friend bool operator==(const CommentEntry&, const CommentEntry&) = default;
   };
   std::optional<CommentEntry> comment_entry;
-  // The organise grid's zoom and the comment asked to be shown (page and index, from 0).
+  // Organise mode's card scale (0.5 … 3.0) and the comment asked to be shown (page and
+  // index, from 0). `organize_grid` and `grid_zoom` are the organise flag and the card
+  // scale; the control channel reports them as "organize" and "grid_zoom".
   float grid_zoom = 1.0f;
+  // ---- Organise mode (canvas/organize_grid.cpp) ----
+  // The grid's scroll offset, a card scale asked for this frame, the card kept at its
+  // distance from the grid's top after the scale changed (page, offset), the pages
+  // being dragged (ascending), the gap under files dragged in, and the page-range row.
+  float grid_scroll = 0;
+  std::optional<float> organize_scale_request;
+  std::optional<std::pair<std::uint64_t, float>> organize_anchor;
+  std::optional<std::vector<std::uint64_t>> dragged_pages;
+  std::optional<std::uint64_t> file_drop_gap;
+  page_selection_ui::PageSelectionInput page_range_input;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> shown_comment;
 
   // ---- The page view (canvas/view.cpp, canvas/render.cpp, canvas/document_area.cpp) ----

@@ -1,0 +1,458 @@
+// The page grid: cell geometry and visible rows, drop gaps and moves, fitted labels, the
+// toolbar's texts and scale, the page-range reader, and the grid drawn in the app.
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "app_fixture.hpp"
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/canvas/organize.hpp"
+#include "folium/ui/dialogs/page_selection.hpp"
+
+namespace folium_ui::canvas {
+namespace {
+
+using folium_engine::Edit;
+namespace ps = page_selection_ui;
+
+TEST(OrganizeGrid, CellsColumnsRowsAndTheVisibleRange) {
+  EXPECT_EQ(card_cell(1.0f), (Vec2{190, 282}));
+  EXPECT_EQ(card_cell(0.5f), (Vec2{117, 185}));
+  // Narrower than one cell plus 40: one column, centred (cut equally on both sides).
+  const GridLayout narrow = grid_layout(0, 0, 150, 1.0f, 5, 0, 600);
+  EXPECT_EQ(narrow.columns, 1u);
+  EXPECT_FLOAT_EQ(narrow.left, (150 - 190) / 2.0f);
+  // 10 pages in 3 columns: 4 rows, the extent covers them and the top margin.
+  const GridLayout g = grid_layout(0, 100, 3 * 190 + 40, 1.0f, 10, 0, 400);
+  EXPECT_EQ(g.columns, 3u);
+  EXPECT_EQ(g.rows, 4u);
+  EXPECT_FLOAT_EQ(g.extent, 20 + 4 * 282);
+  EXPECT_EQ(g.cell_rect(9), (Rect{20, 120 + 3 * 282, 210, 120 + 4 * 282}));
+  // Visible rows plus one below (none above the first).
+  EXPECT_EQ(g.first_row, 0u);
+  EXPECT_EQ(g.end_row, 3u);
+  const GridLayout scrolled = grid_layout(0, 0, 610, 1.0f, 100, 1000, 1600);
+  EXPECT_EQ(scrolled.first_row, 2u);  // floor(980 / 282) - 1
+  EXPECT_EQ(scrolled.end_row, 7u);    // ceil(1580 / 282) + 1
+  EXPECT_EQ(grid_layout(0, 0, 610, 1.0f, 0, 0, 600).end_row, 0u);
+}
+
+TEST(OrganizeGrid, DropGaps) {
+  EXPECT_FALSE(drop_gap({}, {0, 0}));
+  const std::vector<GridCard> one{{4, {0, 0, 100, 100}}};
+  EXPECT_EQ(drop_gap(one, {49, 50}), 4u);
+  EXPECT_EQ(drop_gap(one, {50, 50}), 5u);  // the middle exactly gives the gap after
+  EXPECT_EQ(drop_gap(one, {500, -50}), 5u);
+  // Two cards at the same distance: the earlier one decides.
+  const std::vector<GridCard> two{{0, {0, 0, 100, 100}}, {1, {200, 0, 300, 100}}};
+  EXPECT_EQ(drop_gap(two, {150, 50}), 1u);
+  EXPECT_EQ(drop_gap(two, {160, 50}), 1u);
+  EXPECT_EQ(drop_gap(two, {260, 50}), 2u);
+  // An empty-sided rectangle is infinitely far.
+  const std::vector<GridCard> broken{{0, {10, 10, 0, 0}}, {7, {500, 500, 600, 600}}};
+  EXPECT_EQ(drop_gap(broken, {0, 0}), 7u);
+}
+
+TEST(OrganizeGrid, TheMoveADropMakes) {
+  struct Row {
+    std::vector<std::uint64_t> dragged;
+    std::uint64_t gap;
+    std::optional<std::size_t> to;
+  };
+  const Row rows[] = {
+      {{2, 3}, 6, 4}, {{2, 3}, 2, std::nullopt}, {{2, 3}, 3, std::nullopt},
+      {{2, 3}, 4, std::nullopt}, {{1, 3}, 2, 1}, {{0}, 10, 9}, {{5}, 0, 0}, {{}, 3, std::nullopt}};
+  for (const Row& r : rows) {
+    const auto move = drop_move(r.dragged, r.gap);
+    ASSERT_EQ(move.has_value(), r.to.has_value()) << r.gap;
+    if (move) {
+      EXPECT_EQ(move->to, *r.to);
+      EXPECT_EQ(move->pages, (std::vector<std::size_t>(r.dragged.begin(), r.dragged.end())));
+    }
+  }
+}
+
+TEST(OrganizeGrid, LabelsFitWithAnEllipsis) {
+  // One point per byte, so "…" (three bytes) is three points wide.
+  const auto width = [](std::string_view s) { return static_cast<float>(s.size()); };
+  EXPECT_EQ(fit_label("iv", 10, width), "iv");
+  EXPECT_EQ(fit_label("abcdefghij", 6, width), "abc\xE2\x80\xA6");
+  EXPECT_EQ(fit_label("abcdefghij", 3, width), "\xE2\x80\xA6");
+  EXPECT_EQ(fit_label("abcdefghij", 2, width), "");
+  EXPECT_EQ(fit_label("abc", 0, width), "");
+  EXPECT_EQ(fit_label("abc", std::numeric_limits<float>::infinity(), width), "");
+  // Longer than 160 characters: cut even when it would fit.
+  const std::string long_label(200, 'x');
+  EXPECT_EQ(fit_label(long_label, 1000, width), std::string(160, 'x') + "\xE2\x80\xA6");
+  // Multi-byte characters are never split.
+  EXPECT_EQ(fit_label("\xC3\xA9\xC3\xA9\xC3\xA9", 4, width), "\xE2\x80\xA6");
+  EXPECT_EQ(fit_label("\xC3\xA9\xC3\xA9\xC3\xA9", 5, width), "\xC3\xA9\xE2\x80\xA6");
+  EXPECT_EQ(fit_label("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 7, width), "\xC3\xA9\xC3\xA9\xE2\x80\xA6");
+}
+
+TEST(OrganizeGrid, ToolbarTextsAndActionPages) {
+  EXPECT_EQ(pages_badge(1), "1 page");
+  EXPECT_EQ(pages_badge(3), "3 pages");
+  EXPECT_EQ(count_label({}, 4, 12), "Page 5 of 12");
+  EXPECT_EQ(count_label({2}, 4, 12), "1 page selected");
+  EXPECT_EQ(count_label({2, 3}, 4, 12), "2 pages selected");
+  // A stale selection is clipped; nothing left falls back to the current page.
+  EXPECT_EQ(action_pages({7, 2, 11, 12}, 0, 10), (std::vector<std::uint64_t>{2, 7}));
+  EXPECT_EQ(action_pages({10, 11}, 3, 10), (std::vector<std::uint64_t>{3}));
+  EXPECT_EQ(action_pages({}, 20, 10), (std::vector<std::uint64_t>{9}));
+  EXPECT_TRUE(action_pages({}, 0, 0).empty());
+}
+
+TEST(OrganizeGrid, CardScaleClampsAndPercentages) {
+  EXPECT_FLOAT_EQ(clamp_grid_scale(1, 1.25f), 1.25f);
+  EXPECT_FLOAT_EQ(clamp_grid_scale(1, 2.98f * 1.25f), 3.0f);
+  EXPECT_FLOAT_EQ(clamp_grid_scale(1, 0.6f / 1.25f), 0.5f);
+  EXPECT_FLOAT_EQ(clamp_grid_scale(1.5f, std::nanf("")), 1.5f);
+  EXPECT_FLOAT_EQ(clamp_grid_scale(1.5f, std::numeric_limits<float>::infinity()), 1.5f);
+  EXPECT_EQ(scale_percent(1.0f), "100%");
+  EXPECT_EQ(scale_percent(1.25f), "125%");
+  EXPECT_EQ(scale_percent(1.5625f), "156%");
+  EXPECT_EQ(scale_percent(0.625f), "62%");  // half to even
+}
+
+TEST(OrganizeGrid, BlankPageTakesTheLastActionPagesBoxUnrotated) {
+  std::vector<folium_render::inspect::PageInfo> pages(3);
+  pages[1].visible_box = {0, 0, 300, 500};
+  pages[1].size = {500, 300};
+  pages[1].rotation = 90;
+  const auto blank = blank_after({0, 1}, pages);
+  EXPECT_EQ(blank.at, 2u);
+  EXPECT_DOUBLE_EQ(blank.width, 300);
+  EXPECT_DOUBLE_EQ(blank.height, 500);
+  pages[2].visible_box = {5, 5, 5, 5};
+  const auto tiny = blank_after({2}, pages);
+  EXPECT_DOUBLE_EQ(tiny.width, 1);
+  EXPECT_DOUBLE_EQ(tiny.height, 1);
+}
+
+TEST(OrganizeGrid, StandardThumbnailWidth) {
+  // A letter page at one pixel per point with few thumbnails: 240 points wide box.
+  EXPECT_EQ(standard_thumb_width(612, 792, 1, 1), 240u);  // ceil(240/612 · 612 − 0.01)
+  EXPECT_EQ(standard_thumb_width(0, 0, 1, 0), 240u);
+  // Many thumbnails shrink the budget and with it the factor.
+  EXPECT_EQ(standard_thumb_width(612, 792, 1, 256), 134u);
+}
+
+TEST(PageRange, ReadsAndWritesRanges) {
+  struct Row {
+    std::string_view text;
+    std::uint64_t count;
+    std::string result;  // formatted, or the error message
+  };
+  const Row rows[] = {
+      {"3, 1-2", 10, "1-3"},
+      {"5, 1-3, 2", 10, "1-3, 5"},
+      {"3-1", 10, "1-3"},
+      {"10-8", 10, "8-10"},
+      {"1;3", 10, "1, 3"},
+      {"+4", 10, "4"},
+      {"1 - 3", 10, "1-3"},
+      {"007", 10, "7"},
+      {"   ", 10, ""},
+      {"", 10, ""},
+      {"2-x", 10, "\"x\" is not a page number or label"},
+      {"1, 2,", 10, "\"\" is not a page number or label"},
+      {"1,,2", 10, "\"\" is not a page number or label"},
+      {"1-2-3", 10, "\"2-3\" is not a page number or label"},
+      {"5-", 10, "\"\" is not a page number or label"},
+      {"odd", 10, "\"odd\" is not a page number or label"},
+      {"+", 10, "\"+\" is not a page number or label"},
+      {"99999999999999999999", 10, "\"99999999999999999999\" is not a page number or label"},
+      {"0", 10, "page 0 is out of range (1\u201310)"},
+      {"11", 10, "page 11 is out of range (1\u201310)"},
+      {"1", 0, "page 1 is out of range (1\u20130)"},
+  };
+  for (const Row& r : rows) {
+    const auto read = ps::parse(r.text, r.count);
+    const std::string got = read ? ps::formatted(*read) : read.error().message();
+    EXPECT_EQ(got, r.result) << r.text;
+  }
+  EXPECT_EQ(ps::formatted({0, 1, 2, 5}), "1-3, 6");
+  EXPECT_EQ(ps::formatted({3, 4}), "4-5");
+  EXPECT_EQ(ps::formatted({}), "");
+}
+
+TEST(PageRange, RefusesTooLongTextsAndTooManyEntries) {
+  const std::string huge(ps::kMaxTextBytes + 1, '1');
+  const auto read = ps::parse(huge, 10);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(),
+            folium_print::PrintError{folium_print::PrintError::NotAPage{std::string(80, '1')}});
+  // 1,000,000 entries pass; one more is refused naming the item.
+  EXPECT_TRUE(ps::parse("1-1000000", 1'000'000));
+  const auto over = ps::parse("1-1000000, 5", 1'000'000);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().message(), "\"5\" is not a page number or label");
+}
+
+// ---- In the application ----
+
+struct GridApp {
+  struct English {
+    ~English() { i18n::set_current(i18n::Lang::english()); }
+  } english;
+  Harness h{{1400, 1000}};
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  double now = 0;
+
+  // Page i is 300 + i points wide, so that the order is read from the widths.
+  explicit GridApp(int pages) {
+    app->language = "en";
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+    std::string kids;
+    for (int i = 0; i < pages; ++i) kids += std::to_string(3 + i) + " 0 R ";
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    for (int i = 0; i < pages; ++i)
+      objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(300 + i) +
+                        " 400] >>");
+    const std::string pdf = folium_testing::write_pdf(objects);
+    EXPECT_TRUE(app->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+    view().organize_grid = true;
+    frame();
+    frame();
+  }
+  DocView& view() { return app->doc_views.at(0); }
+  const folium_engine::Document& doc() { return *app->session.get(view().doc); }
+  // The pages in their order now, by their original numbers from 1.
+  std::vector<int> order() {
+    std::vector<int> out;
+    for (const auto& p : doc().info.pages) out.push_back(static_cast<int>(p.visible_box[2]) - 299);
+    return out;
+  }
+  void frame() {
+    testing::frame(h, now += 0.016, [&](Ui& ui) {
+      app->logic(ui.ctx());
+      app->ui(ui.ctx());
+    });
+  }
+  std::optional<WidgetNode> find(Role role, std::string_view label) {
+    return h.ctx().registry().find(role, label);
+  }
+  // Presses a widget through the registry; the click lands in the next frame.
+  void press(Role role, std::string_view label) {
+    const auto node = find(role, label);
+    ASSERT_TRUE(node) << label;
+    h.ctx().registry().queue({node->id, ActionKind::Click, {}});
+    frame();
+  }
+};
+
+TEST(OrganizeGridApp, ShowsCardsWithCheckBoxesButtonsAndTheToolbar) {
+  GridApp g(10);
+  for (int p = 1; p <= 10; ++p) {
+    EXPECT_TRUE(g.find(Role::Button, "Page " + std::to_string(p))) << p;
+    EXPECT_TRUE(g.find(Role::CheckBox, "Select page " + std::to_string(p))) << p;
+  }
+  // Nothing selected: the current page's card shows its buttons.
+  EXPECT_TRUE(g.find(Role::Button, "Rotate page 1 clockwise"));
+  EXPECT_TRUE(g.find(Role::Label, "Page 1 of 10"));
+  for (const char* label : {"Delete pages (Delete)", "Move earlier", "Move later", "Select pages",
+                            "Smaller pages", "Larger pages", "Reset page size", "Close",
+                            "Save pages", "Apply", "Insert a file before page 3",
+                            "Insert a file at the end"})
+    EXPECT_TRUE(g.find(Role::Button, label)) << label;
+  EXPECT_TRUE(g.find(Role::TextField, "Selected pages"));
+  // "Save pages" waits for the first change; "Move earlier" for a page after the first.
+  EXPECT_TRUE(g.find(Role::Button, "Save pages")->flags.disabled);
+  EXPECT_TRUE(g.find(Role::Button, "Move earlier")->flags.disabled);
+}
+
+TEST(OrganizeGridApp, CheckBoxesAndClicksSelectAndTheCountFollows) {
+  GridApp g(10);
+  g.press(Role::CheckBox, "Select page 3");
+  g.press(Role::CheckBox, "Select page 7");
+  EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{2, 6}));
+  g.frame();
+  EXPECT_TRUE(g.find(Role::Label, "2 pages selected"));
+  EXPECT_EQ(g.view().page_range_input.text, "3, 7");
+  // A card's rotate button acts on its own page only.
+  g.press(Role::Button, "Rotate page 3 clockwise");
+  EXPECT_EQ(g.doc().info.pages[2].rotation, 90);
+  EXPECT_EQ(g.doc().info.pages[6].rotation, 0);
+  // "Move later" and "Move earlier" with pages 3 and 7.
+  g.press(Role::Button, "Move later");
+  EXPECT_EQ(g.order(), (std::vector<int>{1, 2, 4, 3, 7, 5, 6, 8, 9, 10}));
+  g.app->undo();
+  g.frame();
+  g.view().select_pages({2, 6});
+  g.frame();
+  g.press(Role::Button, "Move earlier");
+  EXPECT_EQ(g.order(), (std::vector<int>{1, 3, 7, 2, 4, 5, 6, 8, 9, 10}));
+}
+
+TEST(OrganizeGridApp, AStaleSelectionActsOnThePagesThatExist) {
+  GridApp g(4);
+  g.view().selected_pages = {1, 9, 12};
+  g.h.key(GLFW_KEY_DELETE);
+  g.frame();
+  EXPECT_EQ(g.order(), (std::vector<int>{1, 3, 4}));
+}
+
+TEST(OrganizeGridApp, DeleteWithEverythingSelectedDoesNothing) {
+  GridApp g(3);
+  g.view().select_pages({0, 1, 2});
+  g.frame();
+  EXPECT_TRUE(g.find(Role::Button, "Delete pages (Delete)")->flags.disabled);
+  g.h.key(GLFW_KEY_DELETE);
+  g.frame();
+  EXPECT_EQ(g.doc().info.pages.size(), 3u);
+  g.view().select_pages({1});
+  g.h.key(GLFW_KEY_BACKSPACE);
+  g.frame();
+  EXPECT_EQ(g.order(), (std::vector<int>{1, 3}));
+}
+
+TEST(OrganizeGridApp, AOnePageDocumentCannotLoseItsPage) {
+  GridApp g(1);
+  EXPECT_TRUE(g.find(Role::Button, "Delete page 1")->flags.disabled);
+  EXPECT_TRUE(g.find(Role::Button, "Delete pages (Delete)")->flags.disabled);
+}
+
+TEST(OrganizeGridApp, ScaleButtonsClampAndDoubleClickGoesBack) {
+  GridApp g(4);
+  g.press(Role::Button, "Larger pages");
+  g.frame();
+  EXPECT_FLOAT_EQ(g.view().grid_zoom, 1.25f);
+  g.view().grid_zoom = 2.98f;
+  g.frame();
+  g.press(Role::Button, "Larger pages");
+  EXPECT_FLOAT_EQ(g.view().grid_zoom, 3.0f);
+  g.frame();
+  EXPECT_TRUE(g.find(Role::Button, "Larger pages")->flags.disabled);
+  g.press(Role::Button, "Reset page size");
+  EXPECT_FLOAT_EQ(g.view().grid_zoom, 1.0f);
+  g.press(Role::Button, "Close");
+  EXPECT_FALSE(g.view().organize_grid);
+}
+
+TEST(OrganizeGridApp, TypedRangesSelectAndErrorsStayUnderTheField) {
+  GridApp g(10);
+  const auto field = g.find(Role::TextField, "Selected pages");
+  ASSERT_TRUE(field);
+  g.h.ctx().registry().queue({field->id, ActionKind::SetValue, "2-x"});
+  g.frame();
+  g.press(Role::Button, "Apply");
+  g.frame();
+  EXPECT_TRUE(g.view().selected_pages.empty());
+  EXPECT_TRUE(g.find(Role::Label, "\"x\" is not a page number or label"));
+  EXPECT_EQ(g.view().page_range_input.text, "2-x");
+  g.h.ctx().registry().queue({field->id, ActionKind::SetValue, "5, 1-3, 2"});
+  g.frame();
+  g.press(Role::Button, "Apply");
+  EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{0, 1, 2, 4}));
+  EXPECT_EQ(g.view().page_range_input.text, "1-3, 5");
+  EXPECT_FALSE(g.view().page_range_input.message);
+}
+
+TEST(OrganizeGridApp, SelectPagesMenuFilters) {
+  GridApp g(5);
+  g.press(Role::Button, "Select pages");
+  g.frame();
+  g.press(Role::MenuItem, "Odd pages");
+  EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{0, 2, 4}));
+  g.press(Role::Button, "Select pages");
+  g.frame();
+  g.press(Role::MenuItem, "Landscape pages");
+  EXPECT_TRUE(g.view().selected_pages.empty());
+}
+
+}  // namespace
+}  // namespace folium_ui::canvas
+
+namespace folium_ui::canvas {
+namespace {
+
+// The grid-image requests handed to the tab's render pool.
+std::size_t grid_requests(GridApp& g, std::optional<std::uint64_t> page = std::nullopt) {
+  std::size_t n = 0;
+  for (const auto& r : g.app->views.at(0)->handed())
+    if ((r.generation & kGridKey) && r.generation < kTextKey && (!page || r.page == *page)) ++n;
+  return n;
+}
+
+TEST(OrganizeGridApp, PicturesUseThumbnailsUntilTheCardsNeedMore) {
+  GridApp g(6);
+  // The smallest cards are served by the standard thumbnails.
+  g.view().grid_zoom = 0.5f;
+  g.frame();
+  g.frame();
+  EXPECT_EQ(grid_requests(g), 0u);
+  EXPECT_TRUE(g.view().grid_images.empty());
+  EXPECT_FALSE(g.view().thumbs_wanted.empty());
+  // The largest ask for grid images of the visible cards, never of a page that failed.
+  g.view().grid_zoom = 3.0f;
+  g.view().render_errors[1] = "broken";
+  g.frame();
+  EXPECT_GT(grid_requests(g, 0), 0u);
+  EXPECT_EQ(grid_requests(g, 1), 0u);
+  for (const auto& r : g.app->views.at(0)->handed())
+    if (r.generation == kGridKey) {
+      EXPECT_TRUE(r.interpreter_switch);
+      EXPECT_FALSE(r.tile);
+    }
+}
+
+TEST(OrganizeGridApp, DraggingACardMovesItsPage) {
+  GridApp g(6);
+  const auto first = g.find(Role::Button, "Page 1");
+  const auto fourth = g.find(Role::Button, "Page 4");
+  ASSERT_TRUE(first && fourth);
+  const auto mid = [](const Rect& r) { return loom_ui::gui::Vec2{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; };
+  g.h.move(mid(first->bounds));
+  g.frame();
+  g.h.press();
+  g.frame();
+  for (int i = 1; i <= 10; ++i) {
+    const auto a = mid(first->bounds);
+    const auto b = loom_ui::gui::Vec2{fourth->bounds.x1 - 20, mid(fourth->bounds).y};
+    g.h.move({a.x + (b.x - a.x) * i / 10, a.y + (b.y - a.y) * i / 10});
+    g.frame();
+  }
+  ASSERT_TRUE(g.view().dragged_pages);
+  EXPECT_EQ(*g.view().dragged_pages, (std::vector<std::uint64_t>{0}));
+  EXPECT_TRUE(g.find(Role::Button, "Page 1"));
+  g.h.release();
+  g.frame();
+  EXPECT_FALSE(g.view().dragged_pages);
+  EXPECT_EQ(g.order(), (std::vector<int>{2, 3, 4, 1, 5, 6}));
+  EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{3}));
+}
+
+TEST(OrganizeGridApp, TheCardMenuFollowsTheSelection) {
+  GridApp g(6);
+  g.view().select_pages({0, 1, 2});
+  g.frame();
+  const auto fifth = g.find(Role::Button, "Page 5");
+  ASSERT_TRUE(fifth);
+  g.h.move({fifth->bounds.x0 + 60, fifth->bounds.y0 + 60});
+  g.frame();
+  g.h.click({fifth->bounds.x0 + 60, fifth->bounds.y0 + 60}, 1);
+  g.frame();
+  g.frame();
+  EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{4}));
+  EXPECT_EQ(g.view().page, 4u);
+  g.press(Role::MenuItem, "Copy");
+  ASSERT_TRUE(g.find(Role::Button, "Page 5"));
+  // Inside the selection the selection stays.
+  g.view().select_pages({1, 2});
+  g.frame();
+  const auto second = g.find(Role::Button, "Page 2");
+  g.h.click({second->bounds.x0 + 60, second->bounds.y0 + 60}, 1);
+  g.frame();
+  g.frame();
+  EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_TRUE(g.find(Role::MenuItem, "Cut"));
+  EXPECT_TRUE(g.find(Role::MenuItem, "Extract pages"));
+}
+
+}  // namespace
+}  // namespace folium_ui::canvas
