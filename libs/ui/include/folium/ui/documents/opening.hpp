@@ -117,7 +117,7 @@ struct DocView {
   // index, from 0). `organize_grid` and `grid_zoom` are the organise flag and the card
   // scale; the control channel reports them as "organize" and "grid_zoom".
   float grid_zoom = 1.0f;
-  // ---- Organise mode (canvas/organize_grid.cpp) ----
+  // ---- Organise mode (pages/organize_grid.cpp) ----
   // The grid's scroll offset, a card scale asked for this frame, the card kept at its
   // distance from the grid's top after the scale changed (page, offset), the pages
   // being dragged (ascending), the gap under files dragged in, and the page-range row.

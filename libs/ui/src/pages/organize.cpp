@@ -1,7 +1,7 @@
 // The page grid's arithmetic: cells, the rows a scroll position lays out, the gap under
 // a point, the move a drop makes, fitted labels and the organise toolbar's texts.
 
-#include "folium/ui/canvas/organize.hpp"
+#include "folium/ui/pages/organize.hpp"
 
 #include <algorithm>
 #include <bit>

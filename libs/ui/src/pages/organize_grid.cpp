@@ -12,7 +12,7 @@
 #include "folium/engine/combine.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/autoscroll.hpp"
-#include "folium/ui/canvas/organize.hpp"
+#include "folium/ui/pages/organize.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -1,5 +1,5 @@
 #pragma once
-// The page grid of organise mode: its cell geometry, the rows laid out for a scroll
+// The page grid of organise mode (folium_ui::canvas, drawn in the document area): its cell geometry, the rows laid out for a scroll
 // position, the gap a point falls into, the move a drop makes, label fitting, the
 // toolbar's texts and the frame steps that draw the grid and its toolbar.
 

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <limits>
 
-#include "app_fixture.hpp"
+#include "ui_harness.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
-#include "folium/ui/canvas/organize.hpp"
+#include "folium/ui/pages/organize.hpp"
 #include "folium/ui/dialogs/page_selection.hpp"
 
 namespace folium_ui::canvas {
@@ -452,6 +452,124 @@ TEST(OrganizeGridApp, TheCardMenuFollowsTheSelection) {
   EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{1, 2}));
   EXPECT_TRUE(g.find(Role::MenuItem, "Cut"));
   EXPECT_TRUE(g.find(Role::MenuItem, "Extract pages"));
+}
+
+}  // namespace
+}  // namespace folium_ui::canvas
+
+namespace folium_ui::canvas {
+namespace {
+
+TEST(OrganizeGridApp, TheEndButtonNeedsTheLastCardLaidOut) {
+  GridApp g(60);
+  EXPECT_TRUE(g.find(Role::Button, "Insert a file before page 1"));
+  EXPECT_FALSE(g.find(Role::Button, "Insert a file at the end"));
+  EXPECT_FALSE(g.find(Role::Button, "Page 60"));
+  g.view().grid_scroll = 1e9f;
+  g.frame();
+  g.frame();
+  EXPECT_TRUE(g.find(Role::Button, "Page 60"));
+  EXPECT_TRUE(g.find(Role::Button, "Insert a file at the end"));
+  EXPECT_FALSE(g.find(Role::Button, "Page 1"));
+}
+
+TEST(OrganizeGridApp, ScalingKeepsTheCardUnderThePointerInPlace) {
+  GridApp g(60);
+  g.view().grid_scroll = 900;
+  g.frame();
+  // The card under the middle of the grid.
+  const Rect area = g.view().viewport;
+  const loom_ui::gui::Vec2 middle{(area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2};
+  std::string label;
+  std::optional<WidgetNode> card;
+  for (int p = 1; p <= 60 && !card; ++p) {
+    label = "Page " + std::to_string(p);
+    if (auto c = g.find(Role::Button, label); c && c->bounds.contains(middle)) card = c;
+  }
+  ASSERT_TRUE(card);
+  const float offset = card->bounds.y0 - area.y0;
+  g.h.move(middle);
+  g.frame();
+  g.view().organize_scale_request = 1.5f;
+  g.frame();
+  g.frame();
+  EXPECT_FLOAT_EQ(g.view().grid_zoom, 1.5f);
+  const auto after = g.find(Role::Button, label);
+  ASSERT_TRUE(after);
+  EXPECT_NEAR(after->bounds.y0 - g.view().viewport.y0, offset, 0.5f);
+  // A request beyond the limits stores the limit; one that is not a number changes nothing.
+  g.view().organize_scale_request = 0.1f;
+  g.frame();
+  EXPECT_FLOAT_EQ(g.view().grid_zoom, 0.5f);
+  g.view().organize_scale_request = std::nanf("");
+  g.frame();
+  EXPECT_FLOAT_EQ(g.view().grid_zoom, 0.5f);
+}
+
+TEST(OrganizeGridApp, EscapeInTheFieldGoesBackToTheSelection) {
+  GridApp g(10);
+  g.view().select_pages({1, 2});
+  g.frame();
+  EXPECT_EQ(g.view().page_range_input.text, "2-3");
+  const auto field = g.find(Role::TextField, "Selected pages");
+  ASSERT_TRUE(field);
+  g.h.ctx().registry().queue({field->id, ActionKind::Focus, {}});
+  g.frame();
+  g.h.ctx().registry().queue({field->id, ActionKind::SetValue, "7"});
+  g.frame();
+  EXPECT_EQ(g.view().page_range_input.text, "7");
+  g.h.key(GLFW_KEY_ESCAPE);
+  g.frame();
+  EXPECT_EQ(g.view().page_range_input.text, "2-3");
+  // The field's Escape is not the grid's: the selection stays.
+  EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{1, 2}));
+  // With the focus elsewhere Escape empties the selection, which rewrites the field.
+  g.frame();
+  g.h.key(GLFW_KEY_ESCAPE);
+  g.frame();
+  g.frame();
+  EXPECT_TRUE(g.view().selected_pages.empty());
+  EXPECT_EQ(g.view().page_range_input.text, "");
+}
+
+TEST(OrganizeGridApp, ScrollingCardsOutOfViewFreesTheirGridImages) {
+  GridApp g(60);
+  g.view().grid_zoom = 3.0f;
+  g.frame();
+  // A grid image held for a card far below the visible rows goes in the same frame.
+  g.view().grid_images[55] = PageTex{"grid-x", 10, 10, nullptr, kGridKey};
+  g.view().grid_images[0] = PageTex{"grid-y", 10, 10, nullptr, kGridKey};
+  g.frame();
+  EXPECT_FALSE(g.view().grid_images.contains(55));
+}
+
+TEST(OrganizeGridApp, ADocumentThatForbidsPageChangesKeepsTheLookAndTheRangeField) {
+  GridApp g(3);
+  // The grid drawn as for a document whose security forbids assembling it.
+  const auto draw = [&](Ui& ui) {
+    const auto* doc = g.app->session.get(g.view().doc);
+    organize_area(*g.app, g.view(), doc->info, false, true, ui, ui.rect());
+  };
+  testing::settle(g.h, g.now += 0.016, draw);
+  for (const char* off : {"Rotate clockwise", "Delete pages (Delete)", "Select pages",
+                          "Insert a blank page after the selection", "Rotate page 1 clockwise"})
+    EXPECT_TRUE(g.find(Role::Button, off)->flags.disabled) << off;
+  for (const char* on : {"Larger pages", "Smaller pages", "Reset page size", "Close"})
+    EXPECT_FALSE(g.find(Role::Button, on)->flags.disabled) << on;
+  EXPECT_FALSE(g.find(Role::TextField, "Selected pages")->flags.disabled);
+  EXPECT_FALSE(g.find(Role::Button, "Insert a file before page 1"));
+  // The Delete key is not the grid's either.
+  g.h.key(GLFW_KEY_DELETE);
+  testing::frame(g.h, g.now += 0.016, draw);
+  EXPECT_FALSE(g.view().queued_edit);
+  // While a dialog is in front the range field takes no input.
+  const auto busy = [&](Ui& ui) {
+    const auto* doc = g.app->session.get(g.view().doc);
+    organize_area(*g.app, g.view(), doc->info, true, false, ui, ui.rect());
+  };
+  testing::settle(g.h, g.now += 0.016, busy);
+  EXPECT_TRUE(g.find(Role::TextField, "Selected pages")->flags.disabled);
+  EXPECT_FALSE(g.find(Role::Button, "Rotate clockwise")->flags.disabled);
 }
 
 }  // namespace
