@@ -532,15 +532,55 @@ TEST(OrganizeGridApp, EscapeInTheFieldGoesBackToTheSelection) {
   EXPECT_EQ(g.view().page_range_input.text, "");
 }
 
-TEST(OrganizeGridApp, ScrollingCardsOutOfViewFreesTheirGridImages) {
+// A grid image of `width` pixels held for the page, with a texture the renderer knows.
+void hold_grid_image(GridApp& g, std::uint64_t page, int width) {
+  const std::string name = "grid-test-" + std::to_string(page);
+  loom_ui::gui::Image image{width, width, std::vector<std::uint8_t>(std::size_t(width) * width * 4, 255)};
+  void* handle = g.h.ctx().textures().put(name, image);
+  g.view().grid_images[page] = PageTex{name, width, width, handle, kGridKey};
+}
+
+TEST(OrganizeGridApp, GridImagesLiveWhileTheirCardsNeedThem) {
   GridApp g(60);
   g.view().grid_zoom = 3.0f;
   g.frame();
-  // A grid image held for a card far below the visible rows goes in the same frame.
-  g.view().grid_images[55] = PageTex{"grid-x", 10, 10, nullptr, kGridKey};
-  g.view().grid_images[0] = PageTex{"grid-y", 10, 10, nullptr, kGridKey};
+  // At scale 3 page 1 (300 × 400 points) needs 422 pixels: a fitting image is kept and not
+  // asked for again; one far below the visible rows goes in the same frame.
+  hold_grid_image(g, 0, 422);
+  hold_grid_image(g, 55, 422);
   g.frame();
+  EXPECT_TRUE(g.view().grid_images.contains(0));
   EXPECT_FALSE(g.view().grid_images.contains(55));
+  EXPECT_EQ(grid_requests(g, 0), 0u);
+  // One 1.7 times too wide is asked for anew and stays on screen meanwhile.
+  hold_grid_image(g, 0, 717);
+  g.frame();
+  EXPECT_TRUE(g.view().grid_images.contains(0));
+  EXPECT_EQ(grid_requests(g, 0), 1u);
+  // Cards shrunk to the smallest scale need no more than the thumbnails: the image goes.
+  g.view().grid_zoom = 0.5f;
+  g.frame();
+  EXPECT_FALSE(g.view().grid_images.contains(0));
+}
+
+TEST(OrganizeGridApp, AutoScrollTakesTheClicksButKeepsTheLook) {
+  GridApp g(6);
+  const auto card = g.find(Role::Button, "Page 2");
+  ASSERT_TRUE(card);
+  const loom_ui::gui::Vec2 at{card->bounds.x0 + 60, card->bounds.y0 + 60};
+  g.h.move(at);
+  g.frame();
+  g.h.press(2);
+  g.frame();
+  g.h.move({at.x, at.y + 40});
+  g.frame();
+  EXPECT_TRUE(g.find(Role::Button, "Page 2")->flags.disabled);
+  EXPECT_FALSE(g.find(Role::Button, "Insert a file before page 2"));
+  g.h.release(2);
+  g.frame();
+  g.frame();
+  EXPECT_FALSE(g.find(Role::Button, "Page 2")->flags.disabled);
+  EXPECT_TRUE(g.find(Role::Button, "Insert a file before page 2"));
 }
 
 TEST(OrganizeGridApp, ADocumentThatForbidsPageChangesKeepsTheLookAndTheRangeField) {
@@ -558,6 +598,18 @@ TEST(OrganizeGridApp, ADocumentThatForbidsPageChangesKeepsTheLookAndTheRangeFiel
     EXPECT_FALSE(g.find(Role::Button, on)->flags.disabled) << on;
   EXPECT_FALSE(g.find(Role::TextField, "Selected pages")->flags.disabled);
   EXPECT_FALSE(g.find(Role::Button, "Insert a file before page 1"));
+  // The card menu offers only what leaves the document alone.
+  const auto card = g.find(Role::Button, "Page 2");
+  g.h.click({card->bounds.x0 + 60, card->bounds.y0 + 60}, 1);
+  testing::frame(g.h, g.now += 0.016, draw);
+  testing::frame(g.h, g.now += 0.016, draw);
+  for (const char* on : {"Extract pages", "Copy"})
+    EXPECT_FALSE(g.find(Role::MenuItem, on)->flags.disabled) << on;
+  for (const char* off : {"Replace pages…", "Cut", "Paste after"})
+    EXPECT_TRUE(g.find(Role::MenuItem, off)->flags.disabled) << off;
+  g.h.key(GLFW_KEY_ESCAPE);
+  g.h.click({5, 5});
+  testing::frame(g.h, g.now += 0.016, draw);
   // The Delete key is not the grid's either.
   g.h.key(GLFW_KEY_DELETE);
   testing::frame(g.h, g.now += 0.016, draw);
