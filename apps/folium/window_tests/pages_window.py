@@ -4,7 +4,9 @@
 pages_window.py QUIRE OUT_DIR
 
 Twice starts `quire --control cf --language en three.pdf` (three pages, each a different
-colour) under the display it is given, goes to page 2 and shows the Pages tab:
+colour) under the display it is given, goes to page 2 and shows the Pages tab, whose
+cells show their thumbnails (each cell's centre is no longer white within 5 s) with the
+current-page mark on page 2 and then on page 3 once the view goes there:
 - first it runs "Delete pages" from the command palette (typed, then Enter), adds a
   bookmark with Ctrl+B and saves with Ctrl+S: qpdf reads two pages and the bookmark;
 - then, on a fresh copy, it runs "Duplicate pages" from the palette and saves: qpdf reads
@@ -15,6 +17,7 @@ every check holds.
 
 import json
 import os
+import re
 import sys
 import tempfile
 import time
@@ -38,12 +41,63 @@ def session(quire, work, out_dir, name, steps):
         if qw.wait_documents(q, "three.pdf is open"):
             q.call("ui.set", {"key": "page", "value": "2"})
             q.call("ui.set", {"key": "panel", "value": "pages"})
+            if name == "deleted":
+                thumbnails_drawn(q, out_dir)
+                q.call("ui.set", {"key": "page", "value": "2"})
             found = qw.focused(window)
             steps(q, found, os.path.join(out_dir, f"pages-{name}.png"))
         q.call("ui.quit")
 
     window = qw.session(quire, {"three.pdf": qw.three_pages_pdf()}, body, folder=os.path.join(work, name))
     return window.path("three.pdf")
+
+
+def cells(q):
+    return sorted((w for w in q.call("ui.inspect", {"role": "Button", "query": "Page ", "limit": 200})["widgets"]
+                   if re.fullmatch(r"Page \d+", w.get("label") or "")), key=lambda w: w["rect"][1])
+
+
+def centre_colour(rows, rect):
+    x, y = int((rect[0] + rect[2]) / 2), int((rect[1] + rect[3]) / 2)
+    return tuple(rows[y][x * 4: x * 4 + 3])
+
+
+def thumbnails_drawn(q, out_dir):
+    """The Pages tab's cells show their pages: no cell's centre is white within 5 s."""
+    if not check(wait_until("the Pages tab lists three cells", 10, lambda: len(cells(q)) == 3),
+                 "the Pages tab shows a cell per page"):
+        return
+
+    def coloured():
+        data, _, _ = q.screenshot()
+        width, height, rows = qw.png_pixels(data)
+        colours = [centre_colour(rows, c["rect"]) for c in cells(q)]
+        return colours if all(min(c) < 230 for c in colours) else None
+
+    colours = wait_until("every thumbnail is drawn within 5 s", 5, coloured)
+    check(colours, f"each cell's centre shows its page's colour: {colours}")
+    q.screenshot(os.path.join(out_dir, "pages-thumbnails.png"))
+
+    # The current page's picture is ringed in the accent colour, the others in the border's:
+    # the ring's colour just outside the picture's left edge, 8 points into the cell.
+    def edges():
+        data, _, _ = q.screenshot()
+        _, _, rows = qw.png_pixels(data)
+        out = []
+        for c in cells(q):
+            x, y = int(c["rect"][0] + 7), int((c["rect"][1] + c["rect"][3]) / 2)
+            out.append(tuple(rows[y][x * 4: x * 4 + 3]))
+        return out
+
+    before = edges()
+    check(len(before) == 3 and before[1] != before[0] and before[0] == before[2],
+          f"page 2's cell carries the current-page mark: {before}")
+    q.call("ui.set", {"key": "page", "value": "3"})
+    check(wait_until("the view shows page 3", 10, lambda: q.call("ui.state")["active"]["page"] == 3),
+          "the view goes to page 3")
+    after = wait_until("the mark moves to page 3", 5,
+                       lambda: (e := edges()) and len(e) == 3 and e[2] == before[1] and e[1] == before[0] and e)
+    check(after, f"the current-page mark follows the view to page 3: {before} -> {after}")
 
 
 def from_palette(q, window, command):

@@ -46,8 +46,10 @@ struct MenuMemory {
   std::optional<std::size_t> dismissed;
   // The frame the menu was last drawn in; a gap means it was closed in between.
   std::uint64_t frame = 0;
-  // The View body's height as last drawn (its rows are its own).
+  // The View body's height as last drawn (its rows are its own), and the height it would
+  // take at full size: a window lower than that gets the compact body.
   float view_height = 0;
+  float view_full_height = 0;
   // A choice was made: the owner closes the popup.
   bool chosen = false;
   // What the menu covers this frame: its frames and every widget its bodies drew.
@@ -57,6 +59,14 @@ struct MenuMemory {
   bool keys_in_body = false;
   std::size_t key_row = 0;
   std::vector<loom_ui::gui::WidgetNode> body_rows;
+  // The body's nested submenus as last drawn with the entries of each open one, and
+  // whether the keys walk one of them (Right on its entry went in), which, and the entry
+  // they stand on there.
+  std::vector<commands::SubmenuEntry> nested;
+  std::vector<std::vector<loom_ui::gui::WidgetNode>> nested_rows;
+  bool keys_in_nested = false;
+  loom_ui::gui::Id nested_entry = 0;
+  std::size_t nested_row = 0;
 };
 
 MenuMemory& memory(Context& ctx) {
@@ -99,48 +109,103 @@ std::size_t group_rows(std::string_view menu) {
   return n;
 }
 
-// The View submenu's body; whether a choice in it closes the menu.
-bool view_body(FoliumApp& app, theme::Color heading, Ui& region) {
-  commands::MenuArea area(region);
+struct ViewBody {
+  bool closed = false;
+  float height = 0;
+  float full_height = 0;
+};
+
+// The View submenu's body, compact when the window is too short for it: whether a choice
+// in it closes the menu, its height, and the height it would take at full size.
+ViewBody view_body(FoliumApp& app, theme::Color heading, Ui& region, bool compact) {
+  commands::MenuArea area(region, true, compact);
   view_menu(app, heading, area);
-  return area.closed();
+  return {area.closed(), area.height(), area.full_height()};
 }
 
-// The lowest edge of the widgets recorded since `from`, or `fallback` when none were.
-float lowest_since(Context& ctx, std::size_t from, float fallback) {
-  const auto& nodes = ctx.registry().building();
-  float y = fallback;
-  bool any = false;
-  for (std::size_t i = from; i < nodes.size(); ++i) {
-    y = any ? std::max(y, nodes[i].bounds.y1) : nodes[i].bounds.y1;
-    any = true;
-  }
-  return y;
+bool pressable(const loom_ui::gui::WidgetNode& n) {
+  const bool kind = n.role == Role::MenuItem || n.role == Role::CheckBox ||
+                    (n.role == Role::Button && n.flags.clickable);
+  return kind && !n.flags.disabled && !n.label.empty();
 }
 
-// The entries the body drew from `from` on that a key may press, kept for the next frame's
-// keys; the one the keys stand on gets the focus ring.
-void keyboard_rows(Ui& layer, MenuMemory& mem, std::size_t from) {
-  const auto& nodes = layer.ctx().registry().building();
-  mem.body_rows.clear();
-  for (std::size_t i = from; i < nodes.size(); ++i) {
-    const auto& n = nodes[i];
-    const bool pressable = n.role == Role::MenuItem || n.role == Role::CheckBox ||
-                           (n.role == Role::Button && n.flags.clickable);
-    if (pressable && !n.flags.disabled && !n.label.empty()) mem.body_rows.push_back(n);
-  }
-  if (!mem.keys_in_body || mem.body_rows.empty()) return;
-  mem.key_row = std::min(mem.key_row, mem.body_rows.size() - 1);
-  const Rect r = mem.body_rows[mem.key_row].bounds;
+void focus_ring(Ui& layer, Rect r) {
   const auto t = theme::Tokens::get(layer.ctx());
   layer.painter().rect_stroke({r.x0 + 0.5f, r.y0 + 0.5f, r.x1 - 0.5f, r.y1 - 0.5f}, t.focus, 1.5f,
                               4);
 }
 
+// The index of the nested submenu whose entry is `entry`, as last drawn.
+std::optional<std::size_t> nested_index(const MenuMemory& mem, loom_ui::gui::Id entry) {
+  for (std::size_t k = 0; k < mem.nested.size(); ++k)
+    if (mem.nested[k].entry == entry) return k;
+  return std::nullopt;
+}
+
+// The entries the body drew from `from` on that a key may press, kept for the next frame's
+// keys: the body's own, and apart from them those of each open nested submenu. The one
+// the keys stand on gets the focus ring.
+void keyboard_rows(Ui& layer, MenuMemory& mem, std::size_t from) {
+  const auto& nodes = layer.ctx().registry().building();
+  mem.nested = commands::submenu_entries(layer.ctx());
+  mem.body_rows.clear();
+  mem.nested_rows.assign(mem.nested.size(), {});
+  for (std::size_t i = from; i < nodes.size(); ++i) {
+    if (!pressable(nodes[i])) continue;
+    std::optional<std::size_t> in;
+    for (std::size_t k = 0; k < mem.nested.size() && !in; ++k)
+      if (mem.nested[k].open && i >= mem.nested[k].rows_from && i < mem.nested[k].rows_to) in = k;
+    (in ? mem.nested_rows[*in] : mem.body_rows).push_back(nodes[i]);
+  }
+  if (mem.keys_in_nested) {
+    const auto k = nested_index(mem, mem.nested_entry);
+    if (k && !mem.nested_rows[*k].empty()) {
+      mem.nested_row = std::min(mem.nested_row, mem.nested_rows[*k].size() - 1);
+      // The nested submenu has a layer of its own above this one: the ring goes on top.
+      const Rect r = mem.nested_rows[*k][mem.nested_row].bounds;
+      Ui ring = layer.ctx().layer_ui("main-menu-key-ring", r);
+      layer.ctx().raise_layer(ring.id());
+      focus_ring(ring, r);
+    }
+    return;
+  }
+  if (!mem.keys_in_body || mem.body_rows.empty()) return;
+  mem.key_row = std::min(mem.key_row, mem.body_rows.size() - 1);
+  focus_ring(layer, mem.body_rows[mem.key_row].bounds);
+}
+
+void click(Context& ctx, loom_ui::gui::Id id) {
+  // Pressed as the pointer would press it, in the next frame.
+  ctx.registry().queue({id, loom_ui::gui::ActionKind::Click, {}});
+}
+
+// The keys leave the nested submenu they walk, closing it.
+void leave_nested(Context& ctx, MenuMemory& mem) {
+  const auto k = nested_index(mem, mem.nested_entry);
+  if (k && mem.nested[*k].open) click(ctx, mem.nested_entry);
+  mem.keys_in_nested = false;
+}
+
+// Escape closes the topmost first: a nested submenu, then the open body, then the menu.
+// Whether it closed a nested submenu.
+bool escape_nested(Context& ctx, MenuMemory& mem) {
+  if (mem.keys_in_nested) {
+    leave_nested(ctx, mem);
+    return true;
+  }
+  for (const auto& n : mem.nested)
+    if (n.open) {
+      click(ctx, n.entry);
+      return true;
+    }
+  return false;
+}
+
 // The arrows, Enter and Left and Right while the popup is open: Up and Down walk the
 // titles (showing each one's body) or, once Right or Enter went into a body, its
-// entries; Enter presses the entry; Left goes back to the titles. Right is unused inside
-// a body, whose entries run commands.
+// entries; Enter presses the entry; Left goes back to the titles. On an entry that opens
+// a nested submenu, Right or Enter opens it and goes into it, where Up, Down and Enter
+// work its entries and Left comes back out, closing it.
 void menu_keys(Context& ctx, MenuMemory& mem) {
   const bool down = ctx.consume_key(GLFW_KEY_DOWN);
   const bool up = ctx.consume_key(GLFW_KEY_UP);
@@ -149,6 +214,7 @@ void menu_keys(Context& ctx, MenuMemory& mem) {
   const bool enter = ctx.consume_key(GLFW_KEY_ENTER) || ctx.consume_key(GLFW_KEY_KP_ENTER);
   const std::size_t titles = kTitles.size();
   if (!mem.open) mem.keys_in_body = false;
+  if (!mem.keys_in_body) mem.keys_in_nested = false;
   if (!mem.keys_in_body) {
     if (down || up) {
       const std::size_t at = mem.open.value_or(down ? titles - 1 : 0);
@@ -163,6 +229,20 @@ void menu_keys(Context& ctx, MenuMemory& mem) {
     }
     return;
   }
+  if (mem.keys_in_nested) {
+    if (left) {
+      leave_nested(ctx, mem);
+      return;
+    }
+    const auto k = nested_index(mem, mem.nested_entry);
+    if (!k || mem.nested_rows[*k].empty()) return;
+    const std::size_t rows = mem.nested_rows[*k].size();
+    mem.nested_row = std::min(mem.nested_row, rows - 1);
+    if (down) mem.nested_row = (mem.nested_row + 1) % rows;
+    if (up) mem.nested_row = (mem.nested_row + rows - 1) % rows;
+    if (enter) click(ctx, mem.nested_rows[*k][mem.nested_row].id);
+    return;
+  }
   const std::size_t rows = mem.body_rows.size();
   if (left) {
     mem.keys_in_body = false;
@@ -171,11 +251,15 @@ void menu_keys(Context& ctx, MenuMemory& mem) {
   if (rows == 0) return;
   if (down) mem.key_row = (std::min(mem.key_row, rows - 1) + 1) % rows;
   if (up) mem.key_row = (std::min(mem.key_row, rows - 1) + rows - 1) % rows;
-  if (enter) {
-    // Pressed as the pointer would press it, in the next frame.
-    const auto& row = mem.body_rows[std::min(mem.key_row, rows - 1)];
-    ctx.registry().queue({row.id, loom_ui::gui::ActionKind::Click, {}});
+  const auto& row = mem.body_rows[std::min(mem.key_row, rows - 1)];
+  if (const auto k = nested_index(mem, row.id); k && (right || enter)) {
+    if (!mem.nested[*k].open) click(ctx, row.id);
+    mem.keys_in_nested = true;
+    mem.nested_entry = row.id;
+    mem.nested_row = 0;
+    return;
   }
+  if (enter) click(ctx, row.id);
 }
 
 }  // namespace
@@ -218,7 +302,11 @@ void main_menu(Ui& region, FoliumApp& app, theme::Color heading) {
     }
     if (mem.open == i) open_row = r;
   }
-  if (!open_row || !mem.open) return;
+  if (!open_row || !mem.open) {
+    mem.nested.clear();
+    mem.keys_in_nested = false;
+    return;
+  }
 
   const std::string_view title = kTitles[*mem.open];
   const bool view = title == "View";
@@ -240,21 +328,24 @@ void main_menu(Ui& region, FoliumApp& app, theme::Color heading) {
   const Rect inner{frame.x0 + kInset, frame.y0 + kInset, frame.x1 - kInset, frame.y1 - kInset};
   Ui body = layer.child(title.data(), inner);
   bool chosen = false;
+  commands::submenu_entries(ctx).clear();
   const std::size_t body_from = ctx.registry().building().size();
   if (view) {
-    const std::size_t from = ctx.registry().building().size();
     // The body lays out its own rows: measured now, it fits from the next frame on.
     Ui tall = layer.child("view-rows", {inner.x0, inner.y0, inner.x1, content.y1});
-    chosen = view_body(app, heading, tall);
-    mem.view_height = lowest_since(ctx, from, inner.y0 + kRow) - inner.y0;
+    const bool compact = mem.view_full_height + 2 * kInset > content.height();
+    const ViewBody drawn = view_body(app, heading, tall, compact);
+    chosen = drawn.closed;
+    mem.view_height = std::max(drawn.height, kRow);
+    mem.view_full_height = drawn.full_height;
   } else {
     commands::MenuArea area(body);
     commands::registry_menu(app, area, title);
     chosen = area.closed();
   }
-  keyboard_rows(layer, mem, body_from);
   // The recent files open beside their entry, above this body.
   ctx.raise_layer(loom_ui::gui::derive_id(0, "menu-open-recent"));
+  keyboard_rows(layer, mem, body_from);
   mem.covered.push_back(frame);
   const auto& nodes = ctx.registry().building();
   for (std::size_t i = first_node; i < nodes.size(); ++i) mem.covered.push_back(nodes[i].bounds);
@@ -269,12 +360,16 @@ void draw_default_main_menu(Context& ctx, FoliumApp& app, Rect button, theme::Co
     mem.open.reset();
     mem.dismissed.reset();
     mem.keys_in_body = false;
+    mem.keys_in_nested = false;
+    mem.nested.clear();
   }
   mem.frame = ctx.frame_number();
-  // Escape closes the topmost first: the open submenu, then the menu itself.
+  // Escape closes the topmost first: a nested submenu, the open submenu, then the menu.
   if (ctx.consume_key(GLFW_KEY_ESCAPE)) {
-    mem.keys_in_body = false;
-    if (mem.open) {
+    if (escape_nested(ctx, mem)) {
+      // The body stays open, its keys where they were.
+    } else if (mem.open) {
+      mem.keys_in_body = false;
       mem.dismissed = mem.open;
       mem.open.reset();
     } else {

@@ -64,7 +64,11 @@ void recent_submenu(FoliumApp& app, MenuArea& area, const std::string& label) {
   // In a menu the submenu follows the pointer; elsewhere the button toggles its popup.
   if (response.clicked) open = !open;
   if (area.inside_menu() && response.hovered) open = true;
+  auto& nested = submenu_entries(ui.ctx());
+  const std::size_t nested_at = nested.size();
+  nested.push_back({response.id, open, 0, 0});
   if (!open) return;
+  nested[nested_at].rows_from = ui.ctx().registry().building().size();
 
   std::optional<std::string> chosen;
   bool clear = false;
@@ -111,6 +115,7 @@ void recent_submenu(FoliumApp& app, MenuArea& area, const std::string& label) {
     clear = true;
     open = false;
   }
+  nested[nested_at].rows_to = ui.ctx().registry().building().size();
 
   if (chosen) {
     bool switched = false;
@@ -158,12 +163,23 @@ bool can_run(const FoliumApp& app, const CommandSpec& spec) {
   return true;
 }
 
-Rect MenuArea::next_row() {
+std::vector<SubmenuEntry>& submenu_entries(loom_ui::gui::Context& ctx) {
+  return ctx.memory<std::vector<SubmenuEntry>>(loom_ui::gui::derive_id(0, "menu-submenu-entries"));
+}
+
+Rect MenuArea::take(float height) {
   const Rect r = ui_.rect();
-  const Rect row{r.x0, r.y0 + used_, r.x1, r.y0 + used_ + kRowHeight};
-  used_ += kRowHeight;
+  const Rect row{r.x0, r.y0 + used_, r.x1, r.y0 + used_ + height};
+  used_ += height;
+  full_ += kRowHeight;
   return row;
 }
+
+Rect MenuArea::next_row() { return take(compact_ ? kCompactRowHeight : kRowHeight); }
+
+Rect MenuArea::next_heading() { return take(compact_ ? kCompactHeadingHeight : kRowHeight); }
+
+Rect MenuArea::next_gap() { return take(compact_ ? kCompactGapHeight : kRowHeight); }
 
 void registry_menu(FoliumApp& app, MenuArea& area, std::string_view menu) {
   const auto doc = active_doc(app);

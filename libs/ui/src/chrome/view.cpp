@@ -74,7 +74,7 @@ Response row(commands::MenuArea& area, const char* salt, std::string_view label,
 
 void heading(commands::MenuArea& area, std::string_view label, theme::Color muted) {
   Ui& ui = area.ui();
-  const Rect r = area.next_row();
+  const Rect r = area.next_heading();
   Ui item = ui.child(std::string(label).c_str(), r);
   (void)item.interact("heading", r, Role::Label, std::string(label),
                       loom_ui::gui::Sense{false, false, false});
@@ -85,7 +85,7 @@ void heading(commands::MenuArea& area, std::string_view label, theme::Color mute
 }
 
 void separator(commands::MenuArea& area) {
-  const Rect r = area.next_row();
+  const Rect r = area.next_gap();
   const float mid = std::round((r.y0 + r.y1) / 2) + 0.5f;
   area.ui().painter().line({r.x0 + 4, mid}, {r.x1 - 4, mid},
                            theme::Tokens::get(area.ui().ctx()).border);
@@ -97,7 +97,9 @@ Response toggle_row(commands::MenuArea& area, const char* salt, bool enabled,
   const Rect r = area.next_row();
   Ui item = ui.child(salt, r);
   const float pad = theme::style(ui.ctx()).button_padding.x;
-  return widgets::toggle(item, {r.x0 + pad, r.y0}, enabled, std::move(widget), std::uint8_t{3});
+  // Centred on a compact row, which is lower than the toggle.
+  const float y = area.compact() ? r.y0 - (commands::MenuArea::kRowHeight - r.height()) / 2 : r.y0;
+  return widgets::toggle(item, {r.x0 + pad, y}, enabled, std::move(widget), std::uint8_t{3});
 }
 
 // A submenu entry: the label with an arrow; the body opens beside the row while the
@@ -121,6 +123,9 @@ void submenu(commands::MenuArea& area, const char* salt, std::string_view label,
   bool& open = ctx.memory<bool>(resp.id);
   if (resp.clicked) open = !open;
   if (area.inside_menu() && resp.hovered) open = true;
+  auto& nested = commands::submenu_entries(ctx);
+  const std::size_t nested_at = nested.size();
+  nested.push_back({resp.id, open, 0, 0});
   if (!open) return;
   // Beside the row, flipped to its left when the window ends first, and lifted so that it
   // ends above the window's bottom.
@@ -137,7 +142,9 @@ void submenu(commands::MenuArea& area, const char* salt, std::string_view label,
   layer.painter().rect_stroke(box, tokens.border, 1, 8);
   Ui inner = layer.child("body", {box.x0 + 4, box.y0 + 4, box.x1 - 4, box.y1 - 4});
   commands::MenuArea sub(inner);
+  nested[nested_at].rows_from = ctx.registry().building().size();
   body(sub);
+  nested[nested_at].rows_to = ctx.registry().building().size();
   if (sub.closed()) {
     open = false;
     area.close();

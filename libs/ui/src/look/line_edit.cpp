@@ -261,17 +261,41 @@ void paint_line(loom_ui::gui::Ui& ui, float x, float cy, std::string_view text,
   Context& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   const float line = theme::text_size(ctx, font, "Ag").y;
-  const auto at = [&](std::size_t offset) {
-    return x + std::min(text_width(ctx, text.substr(0, offset), font), max_width);
-  };
-  if (focused && caret.selecting()) {
-    ui.painter().rect_filled({at(caret.start()), cy - line / 2 - 1, at(caret.end()), cy + line / 2 + 1},
-                             tokens.selection, 2);
+  const float whole = text_width(ctx, text, font);
+  // The caret's room at the right edge, so that it is not cut in half.
+  constexpr float kCaretRoom = 2;
+  if (!focused || whole + kCaretRoom <= max_width || max_width <= kCaretRoom) {
+    caret.scroll = 0;
+  } else {
+    const float caret_x = text_width(ctx, text.substr(0, caret.caret), font);
+    const float room = max_width - kCaretRoom;
+    if (caret_x - caret.scroll > room) caret.scroll = caret_x - room;
+    if (caret_x < caret.scroll) caret.scroll = caret_x;
+    caret.scroll = std::clamp(caret.scroll, 0.0f, whole + kCaretRoom - max_width);
   }
-  row_text(ui, x, cy, text, font, color, max_width);
+  const bool scrolled = focused && whole + kCaretRoom > max_width;
+  const float left = x - caret.scroll;
+  const auto at = [&](std::size_t offset) {
+    const float w = text_width(ctx, text.substr(0, offset), font);
+    return scrolled ? left + w : x + std::min(w, max_width);
+  };
+  // A scrolled text is cut at the field's edges instead of elided.
+  const loom_ui::gui::Rect field{x - 1, cy - line, x + max_width + kCaretRoom, cy + line};
+  loom_ui::gui::Ui cut = ui.child("line-text", field);
+  if (focused && caret.selecting()) {
+    cut.painter().rect_filled(
+        {at(caret.start()), cy - line / 2 - 1, at(caret.end()), cy + line / 2 + 1},
+        tokens.selection, 2);
+  }
+  if (scrolled) {
+    const loom_ui::gui::Vec2 s = theme::text_size(ctx, font, text);
+    theme::paint_text(cut, {left, cy - s.y / 2}, font, color, text);
+  } else {
+    row_text(ui, x, cy, text, font, color, max_width);
+  }
   if (focused) {
     const float cx = at(caret.caret) + 1;
-    ui.painter().line({cx, cy - line / 2 - 1}, {cx, cy + line / 2 + 1}, color, 1);
+    cut.painter().line({cx, cy - line / 2 - 1}, {cx, cy + line / 2 + 1}, color, 1);
   }
 }
 

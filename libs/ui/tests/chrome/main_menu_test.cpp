@@ -215,6 +215,69 @@ TEST_F(SmallMainMenu, ASubmenuThatWouldLeaveTheWindowStaysInside) {
   EXPECT_GT(rows, 10u);
 }
 
+// In a 900 x 600 window the View body is compact enough to end inside it, and the keys go
+// into its nested submenus: Right on Side panels opens it, Down and Enter choose a panel,
+// Escape closes the submenu, then the body, then the menu.
+struct LowMainMenu : testing::AppWindow {
+  LowMainMenu() : AppWindow({900, 600}) {
+    icons::install_decoder(h.ctx());
+    draw();
+    draw();
+  }
+  void press(int key) {
+    h.key(key);
+    draw();
+    draw();
+  }
+  // The menu rows and toggles shown, each checked to lie inside the window.
+  std::set<std::string> shown_inside() {
+    std::set<std::string> out;
+    for (const auto& n : h.ctx().registry().last_frame()) {
+      if (n.role != Role::MenuItem && n.role != Role::CheckBox) continue;
+      out.insert(n.label);
+      EXPECT_GE(n.bounds.x0, 0) << n.label;
+      EXPECT_LE(n.bounds.x1, 900) << n.label;
+      EXPECT_GE(n.bounds.y0, 0) << n.label;
+      EXPECT_LE(n.bounds.y1, 600) << n.label;
+    }
+    return out;
+  }
+};
+
+TEST_F(LowMainMenu, TheViewBodyEndsInsideAndTheKeysWalkIntoSidePanels) {
+  ASSERT_TRUE(
+      app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(), true));
+  draw();
+  click(Role::Button, "Menu");
+  h.move({895, 300});
+  for (int i = 0; i < 4; ++i) press(GLFW_KEY_DOWN);
+  auto shown = shown_inside();
+  for (const char* row : {"Actual size", "Rotate view counterclockwise", "Continuous scrolling",
+                          "Reset panel layout", "Display theme", "Side panels"})
+    EXPECT_TRUE(shown.count(row)) << row;
+  // Into the body, up to its last entry, and into the submenu there.
+  press(GLFW_KEY_RIGHT);
+  press(GLFW_KEY_UP);
+  press(GLFW_KEY_RIGHT);
+  shown = shown_inside();
+  for (const char* row : {"Comments", "Bookmarks", "Compare", "Side panels"})
+    EXPECT_TRUE(shown.count(row)) << row;
+  press(GLFW_KEY_DOWN);
+  press(GLFW_KEY_ENTER);
+  ASSERT_TRUE(app->docking_right);
+  EXPECT_EQ(*app->docking_right, RightPanel::Bookmarks);
+  press(GLFW_KEY_ESCAPE);
+  shown = shown_inside();
+  EXPECT_FALSE(shown.count("Compare")) << "Escape closes the submenu first";
+  EXPECT_TRUE(shown.count("Side panels"));
+  press(GLFW_KEY_ESCAPE);
+  shown = shown_inside();
+  EXPECT_FALSE(shown.count("Side panels")) << "then the body";
+  EXPECT_TRUE(shown.count("View"));
+  press(GLFW_KEY_ESCAPE);
+  EXPECT_FALSE(shown_inside().count("View")) << "then the menu";
+}
+
 TEST_F(MainMenu, APressOutsideClosesItAndTheRecentSubmenuCountsAsInside) {
   app->recent.push_back({"a.pdf", "/tmp/missing/a.pdf", 1, 1});
   body("File");

@@ -21,6 +21,9 @@ struct LineCaret {
   std::size_t anchor = 0;
   // Cleared while the field does not have the keyboard: the next focus starts at the end.
   bool placed = false;
+  // How far a text wider than its field is scrolled to the left, in points, so that the
+  // caret stays in sight; painting keeps it (it is how the field shows, not its content).
+  mutable float scroll = 0;
 
   bool selecting() const { return caret != anchor; }
   std::size_t start() const { return caret < anchor ? caret : anchor; }
@@ -61,7 +64,9 @@ bool edit_lines(loom_ui::gui::Context& ctx, std::string& text, LineCaret& caret,
 inline void release_line(LineCaret& caret) { caret.placed = false; }
 
 // Paints `text` from `x` centred on `cy`, at most `max_width` wide: the selection behind
-// the text in the theme's selection colour and, with `focused`, the caret as a line.
+// the text in the theme's selection colour and, with `focused`, the caret as a line. A
+// focused text wider than that scrolls so that the caret stays in sight, cut at the
+// field's edges; without the focus a long text shows its start, elided.
 void paint_line(loom_ui::gui::Ui& ui, float x, float cy, std::string_view text,
                 const LineCaret& caret, const theme::FontId& font, theme::Color color,
                 bool focused, float max_width);
