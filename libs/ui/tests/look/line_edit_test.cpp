@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "folium/ui/look/fields.hpp"
+#include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/line_edit.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
 #include "ui_harness.hpp"
 
 namespace line_edit_tests {
@@ -192,6 +194,45 @@ TEST(LineEdit, ADialogsTextFieldTakesTheSameKeysAndTheApplicationsClipboard) {
   frame();
   EXPECT_EQ(text, "goe");
   EXPECT_EQ(copied, (std::vector<std::string>{"init"}));
+}
+
+// A text wider than its field scrolls while the field has the keyboard: the caret stays
+// inside the field at the end and at the start, and a text that fits never scrolls.
+TEST(LineEdit, ALongTextScrollsToKeepTheCaretInSight) {
+  folium_ui::testing::Harness h{{400, 200}};
+  const std::string long_text(60, 'w');
+  const auto font = folium_ui::theme::medium(12);
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t caret;
+    bool focused;
+    bool scrolled;
+  };
+  for (const Case& c : std::vector<Case>{{"at the end", long_text, long_text.size(), true, true},
+                                         {"at the start", long_text, 0, true, false},
+                                         {"in the middle", long_text, 30, true, true},
+                                         {"without the keyboard", long_text, 60, false, false},
+                                         {"short", "www", 3, true, false}}) {
+    SCOPED_TRACE(c.name);
+    LineCaret caret;
+    // Arrived at from the end, as typing leaves it.
+    caret.scroll = 1e6f;
+    caret.caret = caret.anchor = c.caret;
+    float caret_x = 0;
+    folium_ui::testing::frame(h, 1, [&](folium_ui::testing::Ui& ui) {
+      folium_ui::widgets::paint_line(ui, 10, 50, c.text, caret, font, folium_ui::theme::kWhite, c.focused,
+                                     100);
+      caret_x = 10 - caret.scroll +
+                folium_ui::widgets::text_width(ui.ctx(), std::string_view(c.text).substr(0, c.caret),
+                                               font);
+    });
+    EXPECT_EQ(caret.scroll > 0, c.scrolled) << caret.scroll;
+    if (c.focused) {
+      EXPECT_GE(caret_x, 10);
+      EXPECT_LE(caret_x, 110);
+    }
+  }
 }
 
 }  // namespace line_edit_tests
