@@ -647,15 +647,16 @@ ListOutcome show(Ui& ui, float& y, const theme::Tokens& t, const DocInfo& info,
     const bool selected = view.selected_comment == id;
     const bool editing_this =
         view.comment_entry && view.comment_entry->page == c.page && view.comment_entry->index == c.index;
-    auto& state = ctx.memory<MenuState>(card_id(ui, "card-menu", c.page, c.index));
     const auto known = cache.heights.find(key);
     const float last_h = known == cache.heights.end() ? 64.0f : known->second;
     const Rect guess{x0, y, x1, y + last_h};
-    const bool wanted = (selected && view.reveal_selection) || editing_this || state.open;
+    const bool wanted =
+        (selected && view.reveal_selection) || editing_this || cache.menus_open.contains(key);
     if (!wanted && (guess.y0 > clip.y1 || guess.y1 < clip.y0)) {
       y = guess.y1 + 2 + 5;
       continue;
     }
+    auto& state = ctx.memory<MenuState>(card_id(ui, "card-menu", c.page, c.index));
     const theme::Color colour = c.color ? opaque(*c.color) : t.accent;
     if (selected) {
       const auto scaled = [](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * 0.7)); };
@@ -715,6 +716,10 @@ ListOutcome show(Ui& ui, float& y, const theme::Tokens& t, const DocInfo& info,
       card_menu(ui, t, c, row.thread.checked, author, view, state, pending, out.copy);
       if (pending) out.edit = std::move(pending);
     }
+    if (state.open)
+      cache.menus_open.insert(key);
+    else
+      cache.menus_open.erase(key);
   }
   return out;
 }

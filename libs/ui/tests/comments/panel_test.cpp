@@ -3,8 +3,9 @@
 // and the tab drawn headless with its boxes, cards, card menu and header menus.
 
 #include <gtest/gtest.h>
-
 #include <GLFW/glfw3.h>
+
+#include <algorithm>
 
 #include "canvas/app_fixture.hpp"
 #include "folium/ui/comments/panel.hpp"
@@ -398,6 +399,7 @@ struct Tab {
   std::uint64_t generation = 1;
   cp::ListOutcome last;
   std::optional<std::string> command;
+  float top = 50;  // where the list starts, as its scrolling would move it
 
   Tab() {
     prefs.author = "Ana";
@@ -412,7 +414,7 @@ struct Tab {
       float right = 370;
       command = cp::header_controls(ui, right, 20, info.annotations, generation, view, hidden);
       folium_ui::Ui body = ui.child("body", {10, 50, 370, 900});
-      float y = 50;
+      float y = top;
       last = cp::show(body, y, folium_ui::theme::Tokens::get(ui.ctx()), info, generation, view,
                       prefs, can_annotate);
     });
@@ -575,6 +577,32 @@ TEST(CommentTab, ReplySaveCancelAndTheMoreButton) {
   tab.frame();
   EXPECT_FALSE(tab.view.comment_entry);
   EXPECT_FALSE(tab.last.edit);
+}
+
+TEST(CommentTab, AnOpenCardMenuStaysWhileItsCardIsOutOfSight) {
+  Tab tab;
+  for (std::size_t i = 0; i < 60; ++i) {
+    Annotation a = authored(i, "Ana");
+    a.contents = "note " + std::to_string(i);
+    tab.info.annotations.push_back(a);
+  }
+  tab.view.selected_comment = cp::CommentId{0, 0};
+  tab.settle();
+  tab.act(tab.all(Role::Button, "More").at(0), folium_ui::ActionKind::Click);
+  tab.frame();
+  ASSERT_FALSE(tab.all(Role::MenuItem, "Set status").empty());
+  // The list moves far up: the first card is out of sight, its menu is not.
+  tab.top = -3000;
+  tab.settle();
+  EXPECT_FALSE(tab.all(Role::MenuItem, "Set status").empty());
+  EXPECT_TRUE(tab.all(Role::Button, "Ana: note 1").empty());
+  const auto cards = tab.all(Role::Button);
+  EXPECT_TRUE(std::any_of(cards.begin(), cards.end(),
+                          [](const WidgetNode& n) { return n.label.starts_with("Ana: note 4"); }));
+  // Closed, it stays away.
+  tab.h.key(GLFW_KEY_ESCAPE);
+  tab.settle();
+  EXPECT_TRUE(tab.all(Role::MenuItem, "Set status").empty());
 }
 
 TEST(CommentTab, FilterMenuRowsAndShowAll) {

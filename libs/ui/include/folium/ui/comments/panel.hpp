@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -143,6 +144,9 @@ class ListCache {
   // The height each card had when last drawn, by (page, index): cards out of sight are
   // stepped over by it.
   std::unordered_map<std::uint64_t, float> heights;
+  // The cards, by (page, index), whose menu is open: they are drawn wherever they are, and
+  // the others out of sight are stepped over without looking up their menu's state.
+  std::unordered_set<std::uint64_t> menus_open;
 
   struct State;
 
