@@ -217,6 +217,30 @@ def type_into(q, label, text):
     q.call("ui.type", {"text": text})
 
 
+def saved_json(q, window, name, *keys):
+    """Ctrl+S typed into the window, then qpdf's check of the file `name` and its qpdf --json
+    with the pages, the objects and `keys`: the JSON read, or None after a failed check."""
+    pdf = window.path(name)
+    ctrl_s(q, focused(window), pdf)
+    checked = qpdf("--check", pdf)
+    check(checked.returncode == 0, f"qpdf --check passes ({checked.stdout}{checked.stderr})")
+    shown = qpdf("--json=2", "--json-key=pages", "--json-key=qpdf", *(f"--json-key={k}" for k in keys), pdf)
+    if not check(shown.returncode in (0, 3), f"qpdf --json reads {name} ({shown.stderr})"):
+        return None
+    return json.loads(shown.stdout)
+
+
+def page_entries(data, key):
+    """(page number from 1, value) of every page of qpdf's JSON `data` whose dictionary has `key`."""
+    objects = data["qpdf"][1]
+    found = []
+    for n, page in enumerate(data["pages"], 1):
+        value = objects.get("obj:" + page["object"], {}).get("value", {})
+        if key in value:
+            found.append((n, value[key]))
+    return found
+
+
 def focused(window):
     """The program's X window, given the keyboard focus."""
     x = x_window(window.program)

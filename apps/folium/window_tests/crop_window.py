@@ -15,7 +15,6 @@ to OUT_DIR as open-at-page-3.png, crop-drag.png, cropped.png and number-pages.pn
 when every check holds, 77 when qpdf or xdotool is missing.
 """
 
-import json
 import os
 import sys
 import time
@@ -127,21 +126,10 @@ def number_pages(q, window, out_dir):
 
 
 def saved(q, window):
-    pdf = window.path("five.pdf")
-    x = qw.focused(window)
-    qw.ctrl_s(q, x, pdf)
-    checked = qw.qpdf("--check", pdf)
-    check(checked.returncode == 0, f"qpdf --check passes ({checked.stdout}{checked.stderr})")
-    shown = qw.qpdf("--json=2", "--json-key=pages", "--json-key=pagelabels", "--json-key=qpdf", pdf)
-    if not check(shown.returncode in (0, 3), f"qpdf --json reads five.pdf ({shown.stderr})"):
+    data = qw.saved_json(q, window, "five.pdf", "pagelabels")
+    if data is None:
         return
-    data = json.loads(shown.stdout)
-    objects = data["qpdf"][1]
-    crops = []
-    for n, page in enumerate(data["pages"], 1):
-        value = objects.get("obj:" + page["object"], {}).get("value", {})
-        if "/CropBox" in value:
-            crops.append((n, value["/CropBox"]))
+    crops = qw.page_entries(data, "/CropBox")
     check(len(crops) == 1 and crops[0][0] == 3, f"only page 3 has a CropBox ({crops})")
     if crops:
         box = crops[0][1]

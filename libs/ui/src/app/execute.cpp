@@ -149,6 +149,7 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
          a.notify_tr("Drag a rectangle on a page to crop it; double-click a page for Set Page Boxes");
        }},
       {"page.number", [](FoliumApp& a, canvas::DocView* v) { open_numbering(a, v); }},
+      {"page.boxes", [](FoliumApp& a, canvas::DocView*) { dialogs::open_page_boxes(a); }},
       {"page.duplicate",
        [](FoliumApp& a, canvas::DocView* v) {
          if (v)

@@ -625,8 +625,7 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   if (const auto p = std::exchange(view.comments.default_request, std::nullopt))
     app.make_comment_default(p->first, p->second);
   // A page double-clicked with the crop tool opens the page-boxes dialog on that page.
-  if (std::exchange(tool_state(ctx, view).page_boxes_wanted, false))
-    app.dialog = Dialog{Dialog::PageBoxes};
+  if (std::exchange(tool_state(ctx, view).page_boxes_wanted, false)) dialogs::open_page_boxes(app);
   // The link the user activated; one into another PDF waits for the end of the frame.
   std::optional<RemoteLink> remote_link;
   if (shown.follow_link) follow_link_target(app, view, *shown.follow_link, remote_link);

@@ -47,6 +47,12 @@ float dialog_footer(Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcom
         outcome.close = true;
       }
       break;
+    case Dialog::PageBoxes:
+      if (auto c = col.buttons({{t("OK"), true}, {t("Cancel"), false}})) {
+        if (*c == 0) outcome.apply_page_boxes = true;
+        outcome.close = true;
+      }
+      break;
     case Dialog::Split:
       if (auto c = col.buttons(
               {{t("Split"), true, 8, outcome.split_plan.has_value()}, {t("Cancel"), false}})) {
@@ -259,6 +265,8 @@ float draw_body(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
       return draw_properties(ui, app, outcome);
     case Dialog::NumberPages:
       return draw_number_pages(ui, app, outcome);
+    case Dialog::PageBoxes:
+      return draw_page_boxes(ui, app, outcome);
     case Dialog::CreateImages:
       return draw_create_images(ui, app, outcome);
     case Dialog::CommentProps:

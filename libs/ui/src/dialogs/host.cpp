@@ -126,7 +126,7 @@ Services& services(FoliumApp& app) {
     s.apply_comment_properties = [&app] { app.apply_comment_properties(); };
   stub(s.start_export, app, "export");
   stub(s.apply_marks, app, "apply_marks");
-  stub(s.apply_page_boxes, app, "apply_page_boxes");
+  if (!s.apply_page_boxes) s.apply_page_boxes = [&app] { apply_page_boxes(app); };
   stub(s.split_active, app, "split_active");
   stub(s.apply_alt_text, app, "apply_alt_text");
   stub(s.create_stamp, app, "create_stamp");

@@ -62,6 +62,9 @@ struct Column {
 float scroll_area(loom_ui::gui::Ui& ui, const char* salt, float top, float max_height,
                   const std::function<float(loom_ui::gui::Ui&, float)>& draw);
 
+// The Set Page Boxes dialog's body, and OK's edit of its draft on the active document.
+float draw_page_boxes(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+void apply_page_boxes(FoliumApp& app);
 // The body font of the current style and its small text style.
 theme::FontId body_font(loom_ui::gui::Context& ctx);
 theme::FontId small_font(loom_ui::gui::Context& ctx);

@@ -19,6 +19,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/ui/app/state_names.hpp"
+#include "folium/ui/dialogs/page_boxes.hpp"
 #include "folium/ui/dialogs/protect.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
@@ -182,6 +183,7 @@ struct HostState {
   bool repair_log_open = false;
   protect::ProtectDraft protect_draft;
   NumberDraft number_draft;
+  pageboxes::BoxesDraft boxes_draft;
   std::vector<HiddenEntry> hidden_scan;
   std::optional<std::size_t> redact_search_result;
   // The address last handed to the window system to open.
@@ -230,9 +232,12 @@ std::string shortened_name(std::string_view name);
 // The text of a recovery copy's age at `now`.
 std::string age_text(std::int64_t now, std::int64_t saved);
 
+// Opens Set Page Boxes with its margins to be read again from the current page.
+void open_page_boxes(FoliumApp& app);
+
 // ---- Shared pieces of the bodies ----
-// The footer of Properties, About, Shortcuts, Split, NumberPages and Recovery; returns
-// the y below it.
+// The footer of Properties, About, Shortcuts, Split, NumberPages, PageBoxes and Recovery;
+// returns the y below it.
 float dialog_footer(loom_ui::gui::Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcome);
 // One label and value row of the Properties grid; an empty value shows "—".
 float property_row(loom_ui::gui::Ui& ui, float y, float value_x, theme::Color label_color,

@@ -1,0 +1,66 @@
+#pragma once
+// The Set Page Boxes dialog's draft and what it hands over: the box chosen, the margins
+// read from the reference page and typed in the chosen unit, the pages, and the edit OK
+// applies.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "folium/engine/edit.hpp"
+#include "folium/organize/boxes.hpp"
+#include "folium/ui/look/display_prefs.hpp"
+
+namespace folium_ui::pageboxes {
+
+// Which pages: all of them, or a span of 1-based pages, each narrowed to its even or odd
+// pages.
+struct PageRange {
+  enum class Subset : std::uint8_t { All, Even, Odd };
+  bool all = true;
+  std::uint64_t from = 1;
+  std::uint64_t to = 1;
+  Subset subset = Subset::All;
+  // The 0-based pages it selects of `count` (the span clamped to them); empty when none.
+  std::vector<std::size_t> pages(std::size_t count) const;
+  friend bool operator==(const PageRange&, const PageRange&) = default;
+};
+
+// The box kinds in the draft's numbering: 0 MediaBox, 1 CropBox, 2 BleedBox, 3 TrimBox,
+// 4 ArtBox.
+inline constexpr std::uint8_t kNothingRead = 255;
+
+struct BoxesDraft {
+  PageRange range;
+  std::size_t cached_page = 0;               // the page the margins were read from
+  std::uint8_t cached_box = kNothingRead;    // the box they were read for
+  std::array<double, 4> margins{};           // left, bottom, right, top, in points
+  std::array<std::string, 4> shown{};        // the margins as their fields show them
+  units::Unit unit = units::Unit::Inches;
+  std::uint8_t kind = 1;
+  // The pages the draft applies to, of `count`.
+  std::vector<std::size_t> pages(std::size_t count) const { return range.pages(count); }
+  friend bool operator==(const BoxesDraft&, const BoxesDraft&) = default;
+};
+
+// The margins of box `kind` inside the media box of `boxes`: all 0 for the media box,
+// else each side's inset, raised to 0 when negative and rounded to hundredths of a point.
+std::array<double, 4> margins_of(const folium_organize::boxes::PageBoxes& boxes, std::uint8_t kind);
+
+// Points in one `unit`.
+double points_per(units::Unit unit);
+// A margin in points as its field shows it in `unit`: at most two decimals, no zeros
+// after the point.
+std::string shown_margin(double points, units::Unit unit);
+// A typed margin in `unit` as points; nothing for a text that is no number. A comma
+// counts as the decimal point.
+std::optional<double> typed_margin(std::string_view text, units::Unit unit);
+
+// The set-page-box edit OK applies to the draft's pages of `count`: the four margins when
+// any is not zero or the box is the media box, else the box's removal; nothing when the
+// draft selects no page.
+std::optional<folium_engine::Edit> edit_of(const BoxesDraft& draft, std::size_t count);
+
+}  // namespace folium_ui::pageboxes

@@ -1,0 +1,162 @@
+// The Set Page Boxes dialog without a window: the margins read from the current page,
+// the units, the pages a range gives, the edit OK makes of the draft, and OK cropping
+// the chosen pages as one undo step.
+
+#include <gtest/gtest.h>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/page_boxes.hpp"
+#include "dialogs/dialog_screen.hpp"
+
+namespace page_boxes_tests {
+
+using folium_engine::Edit;
+using folium_ui::Dialog;
+using folium_ui::pageboxes::BoxesDraft;
+using folium_ui::pageboxes::PageRange;
+using loom_ui::gui::ActionKind;
+using loom_ui::gui::Role;
+namespace pb = folium_ui::pageboxes;
+namespace units = folium_ui::units;
+
+// `count` Letter pages; the second has a crop box inset by 36.004 points on the left and
+// lying outside the media box at the top.
+std::string boxes_pdf(int count) {
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (int i = 0; i < count; ++i) {
+    kids += std::to_string(3 + i) + " 0 R ";
+    objects.push_back(i == 1 ? "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                               "/CropBox [36.004 72 540 800] >>"
+                             : "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
+  return folium_testing::write_pdf(objects);
+}
+
+struct Rig : folium_ui::testing::DialogScreen {
+  explicit Rig(int pages) { open(boxes_pdf(pages)); }
+  BoxesDraft& draft() { return app->dialog_host.boxes_draft; }
+};
+
+TEST(PageBoxMargins, Rows) {
+  folium_organize::boxes::PageBoxes boxes;
+  boxes.media = {0, 0, 612, 792};
+  boxes.crop = {36.004, 72, 540, 800};
+  boxes.trim = {10.005, 10, 602, 782};
+  EXPECT_EQ(pb::margins_of(boxes, 0), (std::array<double, 4>{0, 0, 0, 0})) << "the media box";
+  EXPECT_EQ(pb::margins_of(boxes, 1), (std::array<double, 4>{36, 72, 72, 0}))
+      << "hundredths, and 0 for a side outside the media box";
+  EXPECT_EQ(pb::margins_of(boxes, 3)[0], 10.01) << "half away from zero";
+  EXPECT_EQ(pb::shown_margin(36, units::Unit::Inches), "0.5");
+  EXPECT_EQ(pb::shown_margin(72, units::Unit::Millimetres), "25.4");
+  EXPECT_EQ(pb::shown_margin(0, units::Unit::Points), "0");
+  EXPECT_EQ(pb::typed_margin("0,5", units::Unit::Inches), 36.0);
+  EXPECT_EQ(pb::typed_margin(" 2.54 ", units::Unit::Centimetres), 72.0);
+  EXPECT_FALSE(pb::typed_margin("1 cm", units::Unit::Points));
+  EXPECT_FALSE(pb::typed_margin("", units::Unit::Points));
+}
+
+TEST(PageBoxRange, PagesOfEveryChoice) {
+  struct Case {
+    PageRange range;
+    std::vector<std::size_t> pages;
+  };
+  using S = PageRange::Subset;
+  const Case cases[] = {
+      {{true, 1, 1, S::All}, {0, 1, 2, 3, 4}},
+      {{true, 1, 1, S::Even}, {1, 3}},
+      {{true, 1, 1, S::Odd}, {0, 2, 4}},
+      {{false, 2, 4, S::All}, {1, 2, 3}},
+      {{false, 2, 40, S::Odd}, {2, 4}},
+      {{false, 4, 2, S::All}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.range.pages(5), c.pages);
+  EXPECT_TRUE((PageRange{}).pages(0).empty());
+}
+
+TEST(PageBoxEdit, MarginsOrTheBoxRemoved) {
+  BoxesDraft draft;
+  draft.kind = 1;
+  const auto removal = pb::edit_of(draft, 3);
+  ASSERT_TRUE(removal);
+  const auto* set = removal->get_if<Edit::SetPageBox>();
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->pages, (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_TRUE(std::holds_alternative<Edit::BoxSetting::Remove>(set->setting.value))
+      << "all zero: the crop box goes";
+  draft.kind = 0;
+  const auto media = pb::edit_of(draft, 3);
+  EXPECT_TRUE(std::holds_alternative<Edit::BoxSetting::Margins>(
+      media->get_if<Edit::SetPageBox>()->setting.value))
+      << "the media box is never removed";
+  draft.kind = 3;
+  draft.margins = {0, 0, 0, 9};
+  const auto trim = pb::edit_of(draft, 3);
+  EXPECT_EQ(trim->get_if<Edit::SetPageBox>()->box, Edit::BoxKind::TrimBox);
+  EXPECT_EQ(std::get<Edit::BoxSetting::Margins>(trim->get_if<Edit::SetPageBox>()->setting.value),
+            (Edit::BoxSetting::Margins{0, 0, 0, 9}));
+  draft.range = {false, 4, 9, PageRange::Subset::All};
+  EXPECT_FALSE(pb::edit_of(draft, 3)) << "no page chosen";
+}
+
+TEST(PageBoxesDialog, OpensOnTheCurrentPageInThePreferredUnit) {
+  Rig rig(3);
+  rig.app->units = units::Unit::Inches;
+  rig.app->doc_views[0].page = 1;
+  ASSERT_TRUE(rig.app->execute("page.boxes"));
+  EXPECT_EQ(rig.app->dialog, Dialog{Dialog::PageBoxes});
+  rig.draw();
+  EXPECT_EQ(rig.draft().margins, (std::array<double, 4>{36, 72, 72, 0}));
+  EXPECT_EQ(rig.draft().shown[0], "0.5");
+  EXPECT_TRUE(rig.has(Role::Label, "Set Page Boxes"));
+  EXPECT_TRUE(rig.has(Role::Label, "Page 2"));
+  for (const char* field : {"Top", "Bottom", "Left", "Right"}) EXPECT_TRUE(rig.has(Role::TextField, field));
+  // MediaBox shows four zero margins; back on the crop box they are read again.
+  rig.act(Role::Button, "Box", ActionKind::Click);
+  rig.act(Role::MenuItem, "MediaBox", ActionKind::Click);
+  rig.draw();
+  EXPECT_EQ(rig.draft().margins, (std::array<double, 4>{0, 0, 0, 0}));
+  rig.act(Role::Button, "Box", ActionKind::Click);
+  rig.act(Role::MenuItem, "CropBox", ActionKind::Click);
+  rig.draw();
+  EXPECT_EQ(rig.draft().margins[1], 72);
+  // Another unit shows the same margins in it; reopening takes the preference again.
+  rig.act(Role::Button, "Units", ActionKind::Click);
+  rig.act(Role::MenuItem, "pt", ActionKind::Click);
+  EXPECT_EQ(rig.draft().shown[1], "72");
+  rig.act(Role::Button, "Cancel", ActionKind::Click);
+  rig.app->units = units::Unit::Millimetres;
+  ASSERT_TRUE(rig.app->execute("page.boxes"));
+  rig.draw();
+  EXPECT_EQ(rig.draft().unit, units::Unit::Millimetres);
+  EXPECT_EQ(rig.draft().shown[1], "25.4");
+  rig.act(Role::Button, "Set to zero", ActionKind::Click);
+  EXPECT_EQ(rig.draft().margins, (std::array<double, 4>{0, 0, 0, 0}));
+}
+
+TEST(PageBoxesDialog, OkCropsTheChosenPagesAsOneUndoStep) {
+  Rig rig(4);
+  rig.app->doc_views[0].page = 0;
+  ASSERT_TRUE(rig.app->execute("page.boxes"));
+  rig.draw();
+  rig.act(Role::Button, "Pages", ActionKind::Click);
+  rig.act(Role::MenuItem, "Pages from", ActionKind::Click);
+  rig.act(Role::TextField, "Pages from", ActionKind::SetValue, "2");
+  rig.act(Role::TextField, "to", ActionKind::SetValue, "3");
+  rig.act(Role::TextField, "Left", ActionKind::SetValue, "1");
+  rig.act(Role::TextField, "Top", ActionKind::SetValue, "0.5");
+  rig.act(Role::Button, "OK", ActionKind::Click);
+  EXPECT_FALSE(rig.app->dialog);
+  ASSERT_EQ(rig.doc().editor->undo.size(), 1u);
+  const auto boxes = rig.doc().page_boxes();
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[0].crop, (folium_organize::boxes::Rect{0, 0, 612, 792}));
+  EXPECT_EQ(boxes[2].crop, (folium_organize::boxes::Rect{72, 0, 612, 756}));
+  EXPECT_EQ(boxes[3].crop, (folium_organize::boxes::Rect{0, 0, 612, 792}));
+  EXPECT_EQ(rig.draft().cached_box, pb::kNothingRead) << "read back from the changed pages";
+}
+
+}  // namespace page_boxes_tests
