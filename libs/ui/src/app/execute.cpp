@@ -197,6 +197,11 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
          v->drop_form_focus();
          apply(a, folium_engine::Edit::ResetForm{});
        }},
+      {"form.export_data", [](FoliumApp& a, canvas::DocView*) { a.export_data_dialog(false, true); }},
+      {"comment.export", [](FoliumApp& a, canvas::DocView*) { a.export_data_dialog(true, false); }},
+      {"form.import_data", [](FoliumApp& a, canvas::DocView*) { a.import_data_dialog(); }},
+      {"comment.import", [](FoliumApp& a, canvas::DocView*) { a.import_data_dialog(); }},
+      {"form.merge_data", [](FoliumApp& a, canvas::DocView*) { a.merge_data_dialog(); }},
       {"comment.flatten",
        [](FoliumApp& a, canvas::DocView*) { apply(a, folium_engine::Edit::Flatten{true, false}); }},
       {"form.flatten",

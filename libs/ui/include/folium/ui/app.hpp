@@ -433,6 +433,15 @@ class FoliumApp {
   // Asks for a folder with the system's picker and pins it.
   void pin_folder_dialog();
 
+  // ---- Form data and comments in data files (documents/form_data.cpp) ----
+  // Asks where to save the active document's comments or form data, and writes them.
+  void export_data_dialog(bool comments, bool fields);
+  // Asks for one data file and imports its comments and values into the active document.
+  void import_data_dialog();
+  // Asks for data files, merges their values into one table and asks where to save it.
+  void merge_data_dialog();
+  void merge_data_files(std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files);
+
   // ---- Crash recovery (documents/recovery_flow.cpp) ----
   // Keeps the store and offers the copies a former run left behind.
   void enable_recovery(recovery::RecoveryStore store);

@@ -1,0 +1,149 @@
+// The form-data dialogs: exporting a document's form data or comments to a data file,
+// importing a data file into it, and merging many data files into one spreadsheet. The
+// native dialogs are the broker's; reading, merging and writing happen in the callbacks,
+// on the UI thread.
+
+#include "folium/ui/documents/form_data.hpp"
+
+#include "folium/engine/data_files.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/i18n/translate.hpp"
+
+namespace folium_ui {
+
+namespace form_data {
+
+std::string default_name(std::string_view document_name, bool xfa_form_data) {
+  std::string_view stem = document_name;
+  while (stem.ends_with(".pdf")) stem.remove_suffix(4);
+  while (stem.ends_with(".PDF")) stem.remove_suffix(4);
+  return std::string(stem) + (xfa_form_data ? ".xml" : ".xfdf");
+}
+
+folium_xfdf::Format format_of(std::string_view path) {
+  std::string_view name = path;
+  if (const auto slash = name.find_last_of('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return folium_xfdf::Format::Xfdf;
+  return folium_xfdf::from_extension(name.substr(dot + 1)).value_or(folium_xfdf::Format::Xfdf);
+}
+
+}  // namespace form_data
+
+namespace {
+
+using Filters = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+Filters export_filters(bool comments, bool xfa) {
+  const std::string text(i18n::t("Text"));
+  if (comments) return {{"XFDF", {"xfdf"}}, {"FDF", {"fdf"}}};
+  if (xfa)
+    return {{"XML", {"xml"}},   {"XDP", {"xdp"}}, {"XFDF", {"xfdf"}},
+            {"FDF", {"fdf"}},   {"CSV", {"csv"}}, {text, {"txt"}}};
+  return {{"XFDF", {"xfdf"}}, {"FDF", {"fdf"}}, {"XML", {"xml"}}, {"CSV", {"csv"}}, {text, {"txt"}}};
+}
+
+// Writes `bytes` to the chosen path and says how it went.
+bool write_chosen(FoliumApp& app, const std::string& path, std::span<const std::uint8_t> bytes) {
+  auto written = editing::write_atomically(path, bytes);
+  if (!written) {
+    app.notify_fmt(i18n::t("Couldn't write {name}: {e}"), {{"name", path}, {"e", written.error().text}});
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void FoliumApp::export_data_dialog(bool comments, bool fields) {
+  if (!commit_form_typing()) return;
+  const auto tab = active_document();
+  if (!tab) return;
+  const folium_engine::DocId id = doc_views[*tab].doc;
+  const folium_engine::Document* doc = session.get(id);
+  if (doc == nullptr) return;
+  const bool xfa = doc->info.xfa.has_value();
+  FileDialogRequest request;
+  request.title = std::string(i18n::t(comments ? "Export comments" : "Export form data"));
+  request.filters = export_filters(comments, xfa && !comments);
+  request.file_name = form_data::default_name(doc->name, xfa && !comments);
+  (void)ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
+                [id, comments, fields](FoliumApp& app, std::string path) {
+                  if (!app.commit_typing_in(id)) return;
+                  auto bytes = app.session.export_data(id, form_data::format_of(path), comments, fields);
+                  if (!bytes) {
+                    app.notify_error(bytes.error().message());
+                    return;
+                  }
+                  if (write_chosen(app, path, (*bytes)->span()))
+                    app.notify_fmt(i18n::t("Exported to {path}"), {{"path", path}});
+                });
+}
+
+void FoliumApp::import_data_dialog() {
+  FileDialogRequest request;
+  request.title = std::string(i18n::t("Import data"));
+  request.filters = {{std::string(i18n::t("Comment and form data")), {"xfdf", "fdf", "xml", "xdp", "csv", "txt"}}};
+  std::optional<folium_engine::DocId> target;
+  if (const auto tab = active_document()) target = doc_views[*tab].doc;
+  (void)ask_one(pickers::AskKind::OpenFile, request, target, [](FoliumApp& app, std::string path) {
+    auto bytes = files::read_regular(path);
+    if (!bytes) {
+      app.notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", path}, {"e", bytes.error()}});
+      return;
+    }
+    auto data = folium_cos::bytes::make_buffer(std::move(*bytes));
+    (void)app.apply_edit(folium_engine::Edit{
+        folium_engine::Edit::ImportData{files::display_name(path, ""), std::move(data)}});
+  });
+}
+
+void FoliumApp::merge_data_dialog() {
+  FileDialogRequest request;
+  request.title = std::string(i18n::t("Select data files to merge"));
+  request.filters = {{std::string(i18n::t("Form data and PDF forms")), {"fdf", "xfdf", "pdf"}}};
+  request.multiple = true;
+  (void)ask(pickers::AskKind::OpenFiles, request, std::nullopt,
+            [](FoliumApp& app, std::vector<std::string> paths) {
+              std::vector<std::pair<std::string, std::vector<std::uint8_t>>> read;
+              for (const auto& path : paths) {
+                auto name = files::display_name(path, "");
+                auto bytes = files::read_regular(path);
+                if (!bytes) {
+                  app.notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", bytes.error()}});
+                  return;
+                }
+                read.emplace_back(std::move(name), std::move(*bytes));
+              }
+              if (!read.empty()) app.merge_data_files(std::move(read));
+            });
+}
+
+void FoliumApp::merge_data_files(std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files) {
+  std::vector<folium_engine::DataFile> data;
+  data.reserve(files.size());
+  for (auto& [name, bytes] : files) data.push_back({std::move(name), std::string(bytes.begin(), bytes.end())});
+  auto table = folium_engine::merge_data_files(data);
+  if (!table) {
+    notify_error(std::move(table.error()));
+    return;
+  }
+  FileDialogRequest request;
+  request.title = std::string(i18n::t("Save the spreadsheet"));
+  request.filters = {{"CSV", {"csv"}}};
+  request.file_name = "report.csv";
+  (void)ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
+                [csv = std::move(*table), count = data.size()](FoliumApp& app, std::string path) {
+                  const std::span bytes(reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size());
+                  if (!write_chosen(app, path, bytes)) return;
+                  if (count == 1)
+                    app.notify_fmt(i18n::t("Merged 1 file into {path}"), {{"path", path}});
+                  else
+                    app.notify_fmt(i18n::t("Merged {n} files into {path}"),
+                                   {{"n", std::to_string(count)}, {"path", path}});
+                });
+}
+
+}  // namespace folium_ui
