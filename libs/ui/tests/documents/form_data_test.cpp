@@ -7,10 +7,10 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/form_data.hpp"
+#include "scripted_pickers.hpp"
 
 namespace {
 
-using folium_ui::FileDialogRequest;
 using folium_ui::FoliumApp;
 using folium_xfdf::Format;
 namespace pk = folium_ui::pickers;
@@ -30,28 +30,17 @@ std::vector<std::uint8_t> noted_form() {
 struct FormData : ::testing::Test {
   std::unique_ptr<FoliumApp> app = FoliumApp::create();
   folium_testing::TempDir dir;
-  std::vector<std::pair<pk::AskKind, FileDialogRequest>> asked;
-  std::vector<std::vector<std::string>> answers;
+  scripted_pickers::Asked asked;
+  std::vector<pk::DialogAnswer> answers;
 
-  void SetUp() override {
-    app->pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {
-      asked.emplace_back(kind, request);
-      if (answers.empty()) return pk::DialogAnswer{};
-      auto next = answers.front();
-      answers.erase(answers.begin());
-      return pk::DialogAnswer{pk::DialogAnswer::State::Paths, std::move(next)};
-    };
-    app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
-      body();
-      return {};
-    };
-  }
+  void SetUp() override { scripted_pickers::install(app->pickers, asked, answers); }
+  void answer(std::vector<std::string> paths) { answers.push_back(scripted_pickers::paths(std::move(paths))); }
   void open(const std::string& name, std::vector<std::uint8_t> bytes = noted_form()) {
     ASSERT_TRUE(app->open_bytes_with_focus(name, std::nullopt, std::move(bytes), true));
   }
   // Runs the command with the dialog answering `paths`, then the frame's delivery.
   void run(std::string_view id, std::vector<std::string> paths) {
-    answers.push_back(std::move(paths));
+    answer(std::move(paths));
     app->execute(id);
     app->take_file_dialog_results();
   }
@@ -131,7 +120,7 @@ TEST_F(FormData, ImportBringsValuesAndNotesAsOneEdit) {
 TEST_F(FormData, AnImportPickedWhileTheDocumentChangedDoesNothing) {
   open("target.pdf", folium_testing::blank_pdf_bytes());
   folium_testing::write_file(path("in.xfdf"), "<xfdf><annots><text page=\"0\" rect=\"1,1,2,2\"/></annots></xfdf>");
-  answers.push_back({path("in.xfdf")});
+  answer({path("in.xfdf")});
   app->execute("comment.import");
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit{folium_engine::Edit::InsertBlankPage{1, 612, 792}}));
   app->take_file_dialog_results();
@@ -148,7 +137,8 @@ TEST_F(FormData, MergeReadsEveryFileThenAsksWhereToSave) {
   EXPECT_EQ(asked[0].second.filters[0].first, "Form data and PDF forms");
   EXPECT_TRUE(notice().starts_with("Couldn't read gone.xfdf: ")) << notice();
 
-  answers = {{path("a.xfdf"), path("b.xfdf")}, {path("report.csv")}};
+  answer({path("a.xfdf"), path("b.xfdf")});
+  answer({path("report.csv")});
   app->execute("form.merge_data");
   app->take_file_dialog_results();
   ASSERT_EQ(asked.size(), 3u);
@@ -158,7 +148,8 @@ TEST_F(FormData, MergeReadsEveryFileThenAsksWhereToSave) {
   EXPECT_EQ(notice(), "Merged 2 files into " + path("report.csv"));
   EXPECT_EQ(folium_testing::read_file(path("report.csv")), "N\n1\n2\n");
 
-  answers = {{path("a.xfdf")}, {path("one.csv")}};
+  answer({path("a.xfdf")});
+  answer({path("one.csv")});
   app->execute("form.merge_data");
   app->take_file_dialog_results();
   app->take_file_dialog_results();

@@ -9,6 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "scripted_pickers.hpp"
 
 namespace {
 
@@ -24,17 +25,7 @@ struct Broker : ::testing::Test {
   std::vector<std::pair<pk::PickFor, std::vector<std::string>>> used;
 
   void SetUp() override {
-    app->pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {
-      asked.emplace_back(kind, request);
-      if (answers.empty()) return pk::DialogAnswer{};
-      auto next = answers.front();
-      answers.erase(answers.begin());
-      return next;
-    };
-    app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
-      body();
-      return {};
-    };
+    scripted_pickers::install(app->pickers, asked, answers);
     app->commands.use_paths = [this](pk::PickFor purpose, std::vector<std::string> paths) {
       used.emplace_back(purpose, std::move(paths));
     };
@@ -43,9 +34,7 @@ struct Broker : ::testing::Test {
     ASSERT_TRUE(
         app->open_bytes_with_focus(name, std::nullopt, folium_testing::blank_pdf_bytes(), true));
   }
-  static pk::DialogAnswer paths(std::vector<std::string> p) {
-    return {pk::DialogAnswer::State::Paths, std::move(p)};
-  }
+  static pk::DialogAnswer paths(std::vector<std::string> p) { return scripted_pickers::paths(std::move(p)); }
 };
 
 TEST_F(Broker, ACancelledDialogRunsNothingAndFreesTheBroker) {
