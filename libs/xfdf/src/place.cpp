@@ -285,12 +285,25 @@ std::expected<void, DataError> import_fdf_comments(Document& doc, const Document
   std::unordered_map<ObjRef, ObjRef> placed_for;
   std::unordered_map<ObjRef, Link> replies;
   std::size_t placed = 0;
+  std::size_t copied_objects = 0;
   for (const auto& entry : *entries) {
     if (placed >= MAX_IMPORT_COMMENTS) break;
     auto copy = fdf.dict(entry);
     if (!copy) continue;
+    // Entries that cannot become comments are passed over before anything is copied, so
+    // that a long list of links or of bad pages costs no copying.
+    const auto kind = copy->get("Subtype") ? fdf.resolve(*copy->get("Subtype")) : nullptr;
+    const auto kind_name = kind ? kind->as_name() : std::nullopt;
+    if (!kind_name || !is_comment_kind(*kind_name)) continue;
+    if (const auto at = fdf_page(fdf, copy->get("Page")); !at || *at < 0 ||
+                                                           static_cast<std::uint64_t>(*at) >= pages.size())
+      continue;
+    if (copied_objects >= MAX_IMPORT_COPIES) break;
     std::optional<Object> irt = copy->remove("IRT");
-    auto copied = deep(fdf, Object(std::move(*copy)), 0);
+    std::size_t budget = std::min(MAX_DEEP_OBJECTS, MAX_IMPORT_COPIES - copied_objects);
+    const std::size_t given = budget;
+    auto copied = deep_within(fdf, Object(std::move(*copy)), 0, budget);
+    copied_objects += given - budget;
     auto* d = copied.as_dict_mut();
     if (!d) continue;
     const auto index = fdf_page(fdf, d->get("Page"));

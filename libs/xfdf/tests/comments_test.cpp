@@ -558,6 +558,23 @@ TEST(HostileComments, SelfReferencesAndWideFanOutCopyWithinTheBudget) {
   (void)judged(doc);
 }
 
+TEST(HostileComments, EntriesThatCannotBeCommentsCostNoCopying) {
+  // Fifty thousand listings of a link and of a note on a page the document lacks, each
+  // holding a fan-out that copying would walk ten thousand objects deep.
+  std::string refs;
+  for (int i = 0; i < 25000; ++i) refs += "2 0 R 3 0 R ";
+  const auto text = folium_testing::write_pdf({
+      "<< /FDF << /Annots [" + refs + "] >> >>",
+      "<< /Subtype /Link /Rect [0 0 1 1] /Page 0 /X 4 0 R >>",
+      "<< /Subtype /Text /Rect [0 0 1 1] /Page 7 /X 4 0 R >>",
+      "[4 0 R 4 0 R 4 0 R 4 0 R 4 0 R 4 0 R 4 0 R 4 0 R 4 0 R 4 0 R]",
+  });
+  auto doc = blank(1);
+  const auto r = import_text(doc, "%FDF-1.2" + text.substr(8));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), folium_xfdf::DataError::Kind::NothingMatches);
+}
+
 TEST(HostileComments, DeepNestingAndBadPagesAreRefused) {
   auto doc = blank(1);
   std::string deep = "<xfdf><annots><text page=\"0\" rect=\"0,0,1,1\">";

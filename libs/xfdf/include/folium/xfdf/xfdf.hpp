@@ -117,6 +117,8 @@ inline constexpr std::size_t MAX_IMPORT_COMMENTS = 10000;
 // The most objects `deep` copies for one value; what lies beyond becomes null.
 inline constexpr std::size_t MAX_DEEP_OBJECTS = 10000;
 inline constexpr std::size_t MAX_DEEP_DEPTH = 16;
+// The most objects one FDF import copies for all its comments together.
+inline constexpr std::size_t MAX_IMPORT_COPIES = 1000000;
 
 // Adds one comment to a page, replacing an unlocked namesake of the same /NM in place.
 std::expected<ObjRef, folium_cos::CosError> place(Document& doc, ObjRef page, Dict annot);
