@@ -17,6 +17,7 @@
 #include "folium/cos/writer.hpp"
 #include "folium/create/images.hpp"
 #include "folium/engine/combine.hpp"
+#include "folium/engine/comment_summary.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/engine/edit.hpp"
@@ -261,6 +262,8 @@ class Session {
   std::expected<folium_compare::Comparison, EditError> compare(DocId old_id, DocId new_id) const;
   // The bytes of a new PDF holding the comparison's report.
   std::expected<Buffer, EditError> compare_report(DocId old_id, DocId new_id) const;
+  // The bytes of a new PDF listing the document's comments with their replies.
+  std::expected<Buffer, EditError> summarize_comments(DocId id, CommentOrder order) const;
   // The regions of the new document's pages that look different, at `dpi` (18 to 150).
   std::expected<std::vector<VisualDifference>, EditError> compare_visual(DocId old_id, DocId new_id,
                                                                          float dpi) const;
