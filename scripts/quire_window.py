@@ -241,6 +241,29 @@ def page_entries(data, key):
     return found
 
 
+def labels(q):
+    """The labels of the widgets ui.inspect lists (at most 500)."""
+    return [w.get("label") for w in q.call("ui.inspect", {"limit": 500})["widgets"]]
+
+
+def save_new(q, target):
+    """Ctrl+S on the active document, which has no file yet: the Save dialog (zenity, driven
+    with xdotool) is given `target`; true once that file exists, false when either program is
+    missing or no dialog shows."""
+    if not (shutil.which("zenity") and shutil.which("xdotool")):
+        return False
+    q.call("ui.key", {"key": "S", "modifiers": ["ctrl"]})
+    dialog = wait_until("the save dialog shows", 30, lambda: xdotool(
+        "search", "--onlyvisible", "--name", "zenity").split())
+    if not dialog:
+        return False
+    xdotool("windowfocus", "--sync", dialog[0])
+    xdotool("key", "--clearmodifiers", "ctrl+a")
+    xdotool("type", "--delay", "20", target)
+    xdotool("key", "Return")
+    return wait_until(f"{target} is saved", 30, lambda: os.path.exists(target)) is not None
+
+
 def focused(window):
     """The program's X window, given the keyboard focus."""
     x = x_window(window.program)

@@ -128,6 +128,8 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
        }},
       {"comment.list",
        [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Comments); }},
+      {"comment.summarize",
+       [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::SummarizeComments}; }},
       {"comment.hide_all",
        [](FoliumApp& a, canvas::DocView* v) {
          if (!v) return;

@@ -115,7 +115,7 @@ Services& services(FoliumApp& app) {
     };
   }
   if (!s.revert_active) s.revert_active = [&app] { app.revert_active(); };
-  stub(s.summarize_comments, app, "summarize_comments");
+  if (!s.summarize_comments) s.summarize_comments = [&app] { app.summarize_comments(); };
   stub(s.optimize_with_draft, app, "optimize_with_draft");
   stub(s.extract_selection, app, "extract_selection");
   stub(s.rotate_with_draft, app, "rotate_with_draft");

@@ -284,6 +284,13 @@ class FoliumApp {
   // The open properties dialog's draft (kept after Cancel until the next opening).
   std::optional<comment_props::PropsDraft> props_draft;
 
+  // ---- Comment summary (comments/summary.cpp) ----
+  // The Summarize Options dialog's confirmation: the active document's comments as a new,
+  // unsaved tab; a failure becomes the notification.
+  void summarize_comments();
+  // The summary's sort key (0 page, 1 author, 2 date, 3 type), kept for the run only.
+  std::uint8_t summary_order = 0;
+
   // ---- Embedded files (panels/attachments.cpp) ----
   // Opens the document's attachment at `index` of its summary's list in a new tab, or
   // asks where to save it; a list that changed meanwhile does nothing, failures become
