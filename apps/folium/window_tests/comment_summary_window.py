@@ -109,8 +109,8 @@ def run(q, window, out_dir):
         time.sleep(0.3)
         q.screenshot(os.path.join(out_dir, "summary-sort.png"))
         qw.click_widget(q, window, "MenuItem", "Author")
-    sort = qw.widget(q, "Button", "Sort comments by:")
-    check(sort is not None and sort.get("value") == "Author", f"the sort reads Author ({sort})")
+    check(wait_until("the sort reads Author", 10, lambda: (qw.widget(
+        q, "Button", "Sort comments by:") or {}).get("value") == "Author"), "Author is chosen")
     qw.click_widget(q, window, "Button", "Create PDF Comment Summary")
     state = qw.wait_documents(q, "the summary opens", 2)
     if not check(state is not None, "a second tab opens"):
