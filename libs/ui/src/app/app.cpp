@@ -287,7 +287,10 @@ void FoliumApp::choose_right_panel(std::optional<RightPanel> panel) {
 
 bool FoliumApp::is_preparing() const {
   if (form_preview) return false;
-  return (docking_left_open && tool && *tool == "form") || page_tool == 7;
+  const auto* group = std::get_if<LeftPanel::Tool>(&left_panel.value);
+  const bool form_tools = (tool && *tool == "form") || (group != nullptr && group->group == "form");
+  return (docking_left_open && form_tools) || page_tool == 7 ||
+         (pointer_tool == PointerTool::Other && quick_tool.is(canvas::QuickTool::Kind::Field));
 }
 
 std::expected<std::string, std::string> FoliumApp::date_text(

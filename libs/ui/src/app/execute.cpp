@@ -109,6 +109,21 @@ void open_numbering(FoliumApp& app, const canvas::DocView* view) {
 
 using Action = void (*)(FoliumApp&, canvas::DocView*);
 
+// The action arming the field tool of one "form.add." command.
+template <const char* Id>
+void arm_field_tool(FoliumApp& app, canvas::DocView*) {
+  (void)app.start_field_tool(Id);
+}
+constexpr char kAddText[] = "form.add.text";
+constexpr char kAddCheckbox[] = "form.add.checkbox";
+constexpr char kAddRadio[] = "form.add.radio";
+constexpr char kAddCombo[] = "form.add.combo";
+constexpr char kAddList[] = "form.add.list";
+constexpr char kAddButton[] = "form.add.button";
+constexpr char kAddImage[] = "form.add.image";
+constexpr char kAddDate[] = "form.add.date";
+constexpr char kAddSignature[] = "form.add.signature";
+
 const std::unordered_map<std::string_view, Action>& command_actions() {
   static const std::unordered_map<std::string_view, Action> table{
       {"edit.undo", [](FoliumApp& a, canvas::DocView*) { a.undo(); }},
@@ -224,6 +239,16 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
        [](FoliumApp& a, canvas::DocView*) { apply(a, folium_engine::Edit::RemoveMarks{2}); }},
       {"form.fields",
        [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Fields); }},
+      {"form.prepare", [](FoliumApp& a, canvas::DocView*) { a.start_preparing(); }},
+      {kAddText, arm_field_tool<kAddText>},
+      {kAddCheckbox, arm_field_tool<kAddCheckbox>},
+      {kAddRadio, arm_field_tool<kAddRadio>},
+      {kAddCombo, arm_field_tool<kAddCombo>},
+      {kAddList, arm_field_tool<kAddList>},
+      {kAddButton, arm_field_tool<kAddButton>},
+      {kAddImage, arm_field_tool<kAddImage>},
+      {kAddDate, arm_field_tool<kAddDate>},
+      {kAddSignature, arm_field_tool<kAddSignature>},
       {"sign.panel",
        [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Signatures); }},
       {"a11y.tags", [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Tags); }},

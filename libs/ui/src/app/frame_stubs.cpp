@@ -16,9 +16,4 @@ void FoliumApp::copy_picked_image(std::size_t) {}
 void FoliumApp::combine_history_step(bool) {}
 
 
-namespace prepare {
-void select_all(FoliumApp&, folium_engine::DocId) {}
-}  // namespace prepare
-
-
 }  // namespace folium_ui

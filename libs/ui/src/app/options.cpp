@@ -313,8 +313,13 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
       if (*n >= custom_stamps.size())
         return fail("there are " + std::to_string(custom_stamps.size()) + " custom stamps");
     }
-    // The measuring, form-field, Fill & Sign and stamp tools come with their screens.
-    for (std::string_view prefix : {"measure-", "field-", "fill-", "stamp-", "custom-stamp-"})
+    if (value.starts_with("field-")) {
+      if (!start_field_tool("form.add." + std::string(value.substr(6))))
+        return fail("unknown tool " + std::string(value));
+      return {};
+    }
+    // The measuring, Fill & Sign and stamp tools come with their screens.
+    for (std::string_view prefix : {"measure-", "fill-", "stamp-", "custom-stamp-"})
       if (value.starts_with(prefix)) return fail(unbuilt_reason("quick"));
     const auto tool = comments::tool_from_option(value);
     if (!tool) return fail(tool.error());

@@ -40,7 +40,7 @@ PageMenu& page_menu_of(Context& ctx, const DocView& view) {
 bool page_menu_open(Context& ctx, const DocView& view) { return page_menu_of(ctx, view).open; }
 
 void page_context_menu(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
-                       bool opened, bool may_annotate) {
+                       bool opened, bool may_annotate, bool may_modify) {
   auto& ctx = *app.ctx;
   PageMenu& menu = page_menu_of(ctx, view);
   if (opened) {
@@ -69,6 +69,32 @@ void page_context_menu(FoliumApp& app, DocView& view, const folium_engine::Docum
                        {false, false, false});
   Ui rows = layer.child(view.doc.value,
                         {frame.x0 + kMenuInset, frame.y0 + kMenuInset, frame.x1 - kMenuInset, frame.y1 - kMenuInset});
+  // Preparing a form, the menu acts on the selected fields.
+  if (app.is_preparing() && view.prepare.primary) {
+    static const prepare::Fields kNoFields;
+    const prepare::MenuResult result =
+        prepare::context_menu(rows, view, doc.fields ? *doc.fields : kNoFields, may_modify);
+    menu.height = std::max(result.height, comments::kMenuRow);
+    bool close = result.close || ctx.consume_key(GLFW_KEY_ESCAPE);
+    if (ctx.frame_number() != menu.opened)
+      for (auto [button, down] : ctx.frame_input().button_changes) {
+        if (!down) continue;
+        bool inside = frame.contains(ctx.mouse());
+        for (const Rect& r : result.covered) inside = inside || r.contains(ctx.mouse());
+        if (!inside) close = true;
+      }
+    if (close) menu.open = false;
+    if (result.properties && view.prepare.primary)
+      app.open_field_props(view.prepare.primary->name, view.prepare.primary->widget);
+    if (result.duplicate) {
+      auto& draft = app.dialog_host.duplicate_draft;
+      draft = {};
+      draft.name = *result.duplicate;
+      draft.to = std::max<std::uint64_t>(doc.info.pages.size(), 1);
+      app.dialog = Dialog{Dialog::DuplicateField};
+    }
+    return;
+  }
   comments::MenuInput in;
   in.annotations = &doc.info.annotations;
   in.author = app.comment_prefs.author;

@@ -21,6 +21,7 @@
 #include "folium/ui/canvas/floating.hpp"
 #include "folium/ui/canvas/link_actions.hpp"
 #include "folium/ui/canvas/notice_bars.hpp"
+#include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/canvas/tiles.hpp"
 #include "folium/ui/chrome/view.hpp"
@@ -588,6 +589,7 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   surface.page_box_focused = ctx.focused() && *ctx.focused() == chrome::page_box_id();
   surface.route.tool = quick_tool_of(app);
   surface.route.permissions = tool_perms;
+  surface.route.preparing = app.is_preparing();
   surface.route.input_blocked = autoscroll.claimed || view.inactive;
   surface.route.pages = &pages;
   surface.route.links = &doc->info.links;
@@ -596,6 +598,11 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   // The list is shared, so it stays whole while an edit below replaces the document's.
   const folium_engine::SharedFields fields = doc->fields;
   surface.route.fields = fields ? fields.get() : &kNoFields;
+  // The selection follows the fields the last edit left; leaving the mode drops the primary.
+  if (surface.route.preparing)
+    prepare::reconcile(view.prepare, *surface.route.fields);
+  else
+    view.prepare.primary.reset();
   surface.route.dialog_open = !free;
   surface.route.comment_prefs = &app.comment_prefs;
   surface.route.comment_gesture = view.comments.gesture.has_value();
@@ -618,12 +625,20 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   if (shown.response.secondary_clicked)
     for (const auto& placed : view.page_rects)
       if (placed.second.contains(ctx.mouse())) menu_opened = true;
-  page_context_menu(app, view, *doc, menu_opened, tool_perms.may_annotate);
+  page_context_menu(app, view, *doc, menu_opened, tool_perms.may_annotate, tool_perms.may_modify);
   // What the page's menu asked of a comment: its properties, or its look as the default.
   if (const auto p = std::exchange(view.comments.props_request, std::nullopt))
     app.open_comment_props(p->first, p->second);
   if (const auto p = std::exchange(view.comments.default_request, std::nullopt))
     app.make_comment_default(p->first, p->second);
+  // A double click on a widget asks for its field's properties; a placed field hands the
+  // pointer back to Select unless the tool is kept.
+  {
+    const prepare::PageFlags flags = std::exchange(tool_state(ctx, view).prepare_flags, {});
+    if (flags.open_props && view.prepare.primary)
+      app.open_field_props(view.prepare.primary->name, view.prepare.primary->widget);
+    if (flags.placed && !app.keep_tool_selected) choose_select(app);
+  }
   // A page double-clicked with the crop tool opens the page-boxes dialog on that page.
   if (std::exchange(tool_state(ctx, view).page_boxes_wanted, false)) dialogs::open_page_boxes(app);
   // The link the user activated; one into another PDF waits for the end of the frame.

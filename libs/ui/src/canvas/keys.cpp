@@ -109,6 +109,8 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
   if (take(ctx, {GLFW_KEY_LEFT_BRACKET}, kCtrl)) view.view_history(false);
   if (take(ctx, {GLFW_KEY_RIGHT_BRACKET}, kCtrl)) view.view_history(true);
 
+  // Preparing a form, Escape and Delete act on the selected fields first.
+  if (app.is_preparing()) prepare::keys(ctx, view);
   // The comment keys: Escape cancels a drag first; Delete or Backspace removes the
   // selected comment where the document may be annotated.
   if (view.comments.gesture && ctx.consume_key(GLFW_KEY_ESCAPE)) {

@@ -11,6 +11,7 @@
 #include "folium/ui/comments/layer.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
+#include "folium/ui/forms/prepare.hpp"
 
 namespace folium_ui::canvas {
 
@@ -97,7 +98,8 @@ QuickTool quick_tool_of(const FoliumApp& app) {
     return out;
   }
   // The Fill & Sign tools are chosen on the quick bar alone (V or H take the pointer back).
-  if (app.pointer_tool == PointerTool::Other && app.quick_tool.is(K::FillSign))
+  if (app.pointer_tool == PointerTool::Other &&
+      (app.quick_tool.is(K::FillSign) || app.quick_tool.is(K::Field)))
     return app.quick_tool;
   switch (app.active_page_tool) {
     case PageTool::None:
@@ -200,10 +202,19 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   const comments::PageCx cx{in.tool,           turn.page,        turn.xform,
                             in.pages,          in.comment_prefs, in.permissions.may_annotate,
                             in.comments_hidden, in.annotations};
+  // Preparing a form takes the pointer first; its boxes are painted over the page.
+  std::optional<prepare::PageArgs> preparing;
+  if (in.preparing && in.fields != nullptr && in.pages != nullptr) {
+    preparing = prepare::PageArgs{turn.response, turn.page, turn.xform, in.pages, in.fields,
+                                  std::nullopt, in.permissions.may_modify};
+    if (in.tool.is(QuickTool::Kind::Field)) preparing->tool = prepare::FieldTool::from_command(in.tool.sub);
+    auto& flags = tool_state(ui.ctx(), view).prepare_flags;
+    used.form = prepare::page_input(ui, *preparing, view, flags);
+  }
   // 1-3: the placing tools and the camera corners come here as their tools land, then the
   // crop rectangle; 4: the form step (Prepare-a-form, or form filling with Select).
-  used.area = crop::crop_page(ui, in, turn, view);
-  if (!used.area && in.fields != nullptr)
+  if (!used.form) used.area = crop::crop_page(ui, in, turn, view);
+  if (!used.area && !used.form && in.fields != nullptr)
     used.form = forms_ui::field_step(ui, in, turn, cx, view, *in.fields);
   // 5: the area drag where the page has no text under the pointer.
   if (!used.form && !used.area) used.area = area_marks(ui, in, turn, view);
@@ -218,6 +229,7 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
     comments::comment_overlays(ui, cx, view, pointer);
     if (in.fields != nullptr && in.pages != nullptr && !in.preparing)
       forms_ui::field_overlays(ui, turn, *in.pages, view, *in.fields);
+    if (preparing) prepare::paint_overlay(ui, *preparing, view.prepare);
   }
   // 9: the text layer takes what no earlier step used.
   text_layer(ui, in, turn, cx, used, view);

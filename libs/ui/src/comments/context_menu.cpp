@@ -19,22 +19,13 @@
 
 namespace folium_ui::comments {
 
+namespace menu_parts {
+
 namespace {
-
-using folium_render::inspect::Annotation;
-
-enum class Sub : int { None, Status, Colour };
-
-struct SubState {
-  Sub open = Sub::None;
-  Vec2 size{0, 0};
-  std::uint64_t drawn = 0;
-};
-
 constexpr float kSeparator = 9;
 constexpr float kSubPad = 4;
+}  // namespace
 
-// One row: a menu item, dimmed and deaf while not `enabled`.
 loom_ui::gui::Response row(Ui& ui, float& y, std::uint64_t salt, std::string_view text,
                            bool enabled) {
   const Rect r{ui.rect().x0, y, ui.rect().x1, y + kMenuRow};
@@ -51,14 +42,8 @@ void separator(Ui& ui, float& y) {
   y += kSeparator;
 }
 
-void put(std::optional<CanvasAction>& slot, folium_engine::Edit edit) {
-  slot = CanvasAction{CanvasAction::Apply{std::move(edit)}};
-}
-
-// A submenu beside `row_rect` on a layer of its own; `body` draws from a top-left point
-// and gives its size, which frames the submenu from the next frame on.
-template <class Body>
-Rect submenu(Context& ctx, SubState& sub, Rect row_rect, Body&& body) {
+Rect submenu(Context& ctx, SubState& sub, Rect row_rect,
+             const std::function<Vec2(Ui&, Vec2)>& body) {
   const Rect all = ctx.content_rect();
   const Vec2 size = sub.size.x > 0 ? sub.size : Vec2{170, 140};
   float x = row_rect.x1 + 2;
@@ -74,6 +59,23 @@ Rect submenu(Context& ctx, SubState& sub, Rect row_rect, Body&& body) {
   const Vec2 used = body(layer, Vec2{frame.x0 + kSubPad, frame.y0 + kSubPad});
   sub.size = {used.x + 2 * kSubPad, used.y + 2 * kSubPad};
   return frame;
+}
+
+}  // namespace menu_parts
+
+namespace {
+
+using folium_render::inspect::Annotation;
+
+enum Sub : int { kNoSub, kStatusSub, kColourSub };
+
+using menu_parts::row;
+using menu_parts::separator;
+using menu_parts::SubState;
+using menu_parts::submenu;
+
+void put(std::optional<CanvasAction>& slot, folium_engine::Edit edit) {
+  slot = CanvasAction{CanvasAction::Apply{std::move(edit)}};
 }
 
 }  // namespace
@@ -160,9 +162,9 @@ MenuResult context_menu(Ui& ui, canvas::DocView& view, const MenuInput& in,
     const auto colour = row(ui, y, 4, i18n::t("Colour"), can);
     colour_row = Rect{ui.rect().x0, top2, ui.rect().x1, y};
     commands::paint_submenu_marker(ui, *colour_row, can);
-    if (can && (status.hovered || status.clicked)) sub.open = Sub::Status;
-    if (can && (colour.hovered || colour.clicked)) sub.open = Sub::Colour;
-    if (!can) sub.open = Sub::None;
+    if (can && (status.hovered || status.clicked)) sub.open = kStatusSub;
+    if (can && (colour.hovered || colour.clicked)) sub.open = kColourSub;
+    if (!can) sub.open = kNoSub;
   }
   const bool marked = checkmarked(list, comment);
   const auto check = row(ui, y, 5, marked ? i18n::t("Remove checkmark") : i18n::t("Mark with checkmark"), can);
@@ -195,10 +197,10 @@ MenuResult context_menu(Ui& ui, canvas::DocView& view, const MenuInput& in,
     out.close = true;
   }
   for (const auto* r : {&check, &copy, &del, &props, &make_default})
-    if (r->hovered) sub.open = Sub::None;
+    if (r->hovered) sub.open = kNoSub;
   out.height = y - ui.rect().y0;
   // The open submenu.
-  if (sub.open == Sub::Status) {
+  if (sub.open == kStatusSub) {
     out.covered.push_back(submenu(ctx, sub, *status_row, [&](Ui& layer, Vec2 at) {
       Ui rows = layer.child("status", {at.x, at.y, at.x + 150, at.y + kMenuRow * 5});
       float sy = at.y;
@@ -212,7 +214,7 @@ MenuResult context_menu(Ui& ui, canvas::DocView& view, const MenuInput& in,
       }
       return Vec2{150, sy - at.y};
     }));
-  } else if (sub.open == Sub::Colour) {
+  } else if (sub.open == kColourSub) {
     out.covered.push_back(submenu(ctx, sub, *colour_row, [&](Ui& layer, Vec2 at) {
       Ui grid = layer.child("colour", layer.rect());
       std::optional<Rgb> current;

@@ -30,6 +30,7 @@ float draw_preferences(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_protect(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_properties(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_number_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_duplicate_field(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 
 float dialog_footer(Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcome) {
   Column col{ui, y};
@@ -51,6 +52,18 @@ float dialog_footer(Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcom
     case Dialog::PageBoxes:
       if (auto c = col.buttons({{t("OK"), true}, {t("Cancel"), false}})) {
         if (*c == 0) outcome.apply_page_boxes = true;
+        outcome.close = true;
+      }
+      break;
+    case Dialog::DuplicateField:
+      if (auto c = col.buttons({{t("OK"), true}, {t("Cancel"), false}})) {
+        if (*c == 0 && app.dialog_host.duplicate_draft.name) {
+          const auto tab = app.active_document();
+          const auto* doc = tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
+          const auto& draft = app.dialog_host.duplicate_draft;
+          outcome.duplicate_edit = folium_engine::Edit{folium_engine::Edit::DuplicateField{
+              *draft.name, duplicate_pages(draft, doc ? doc->info.pages.size() : 1)}};
+        }
         outcome.close = true;
       }
       break;
@@ -268,6 +281,8 @@ float draw_body(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
       return draw_number_pages(ui, app, outcome);
     case Dialog::PageBoxes:
       return draw_page_boxes(ui, app, outcome);
+    case Dialog::DuplicateField:
+      return draw_duplicate_field(ui, app, outcome);
     case Dialog::CreateImages:
       return draw_create_images(ui, app, outcome);
     case Dialog::CommentProps:

@@ -306,6 +306,7 @@ void right_panel(FoliumApp& app, Ui& ui) {
   body.y -= std::max(scroll, 0.0f);
   const float top = body.y;
   std::optional<comments_panel::ListOutcome> listed;
+  std::optional<prepare::WidgetKey> field_props;
   if (tab == RightPanel::Comments) {
     listed = comments_panel::show(body.ui, body.y, tokens, info, doc ? doc->generation : 0, view,
                                   app.comment_prefs, comments_editable(doc),
@@ -320,6 +321,11 @@ void right_panel(FoliumApp& app, Ui& ui) {
     attachments_body(body, tokens, info, out.attachment);
   } else if (tab == RightPanel::Layers) {
     layers_body(body, tokens, info, out.layer);
+  } else if (tab == RightPanel::Fields) {
+    static const prepare::Fields kNoFields;
+    const auto& form = doc && doc->fields ? *doc->fields : kNoFields;
+    field_props = fields(body, tokens, info, form, doc ? doc->generation : 0, app.is_preparing(),
+                         view.prepare, out.nav, out.edit);
   } else if (tab == RightPanel::Search) {
     search_body(body, tokens, info, view);
   }
@@ -345,6 +351,7 @@ void right_panel(FoliumApp& app, Ui& ui) {
     ui.ctx().request_repaint();
   }
   apply_outcome(app, std::move(out));
+  if (field_props) app.open_field_props(field_props->name, field_props->widget);
 }
 
 void apply_outcome(FoliumApp& app, Outcome out) {

@@ -415,6 +415,14 @@ class FoliumApp {
   void reveal_tools();
   void choose_right_panel(std::optional<RightPanel> panel);
   bool is_preparing() const;
+  // ---- Preparing a form (forms/prepare_app.cpp) ----
+  // Arms the field tool of a "form.add." command: the form tools show, typing in a field
+  // ends and the notice says how to place it. False for another id.
+  bool start_field_tool(std::string_view command);
+  // Shows the form tools and the Fields panel.
+  void start_preparing();
+  // The properties of widget `widget` of the field `name`.
+  void open_field_props(const std::string& name, std::size_t widget);
   std::expected<std::string, std::string> date_text(std::optional<std::string_view> pattern) const;
   bool may_copy(folium_engine::DocId id);
   void set_theme_preference(Theme preference);
@@ -683,7 +691,7 @@ void shortcuts(FoliumApp& app, loom_ui::gui::Context& ctx, std::size_t tab);
 }  // namespace canvas
 
 // Selects every field of the current page while a form is being prepared
-// (app/frame_stubs.cpp).
+// (forms/prepare_app.cpp).
 namespace prepare {
 void select_all(FoliumApp& app, folium_engine::DocId doc);
 }  // namespace prepare

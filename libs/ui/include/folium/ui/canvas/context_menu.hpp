@@ -16,9 +16,10 @@ namespace folium_ui::canvas {
 struct DocView;
 
 // `opened` says the surface took a secondary click on a page this frame; `may_annotate`
-// whether the document takes changes of its comments.
+// whether the document takes changes of its comments, `may_modify` of its content (the
+// menu over selected form fields).
 void page_context_menu(FoliumApp& app, DocView& view, const folium_engine::Document& doc,
-                       bool opened, bool may_annotate);
+                       bool opened, bool may_annotate, bool may_modify);
 // Whether the tab's page menu is open (its keys are then its own).
 bool page_menu_open(loom_ui::gui::Context& ctx, const DocView& view);
 

@@ -19,6 +19,7 @@
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/canvas/view.hpp"
 #include "folium/ui/comments/geometry.hpp"
+#include "folium/ui/forms/prepare.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui {
@@ -70,6 +71,8 @@ struct ToolState {
   // crop tool, which asks the document area for the page-boxes dialog.
   std::optional<std::pair<std::uint64_t, Vec2>> crop_drag;
   bool page_boxes_wanted = false;
+  // What preparing a form asked of the document area this frame.
+  prepare::PageFlags prepare_flags;
 };
 // The tools' state of `view`'s document, kept by the context.
 ToolState& tool_state(loom_ui::gui::Context& ctx, const DocView& view);

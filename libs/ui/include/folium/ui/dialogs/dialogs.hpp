@@ -167,6 +167,17 @@ struct NumberDraft {
   friend bool operator==(const NumberDraft&, const NumberDraft&) = default;
 };
 
+// The Duplicate Field dialog's draft: the field, and onto which pages (1-based, inclusive).
+struct DuplicateDraft {
+  std::optional<std::string> name;
+  bool all_pages = true;
+  std::uint64_t from = 1;
+  std::uint64_t to = 1;
+  friend bool operator==(const DuplicateDraft&, const DuplicateDraft&) = default;
+};
+// The page indices (from 0) the draft puts the field on, of `pages` pages.
+std::vector<std::size_t> duplicate_pages(const DuplicateDraft& draft, std::uint64_t pages);
+
 // The Number pages preview: the label of the start number, and for more than one page
 // the next label and, after an ellipsis, the label of the span's last page.
 std::string numbering_preview(const NumberDraft& draft);
@@ -184,6 +195,7 @@ struct HostState {
   protect::ProtectDraft protect_draft;
   NumberDraft number_draft;
   pageboxes::BoxesDraft boxes_draft;
+  DuplicateDraft duplicate_draft;
   std::vector<HiddenEntry> hidden_scan;
   std::optional<std::size_t> redact_search_result;
   // The address last handed to the window system to open.

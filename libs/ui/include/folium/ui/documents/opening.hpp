@@ -33,6 +33,7 @@
 #include "folium/ui/dialogs/page_selection.hpp"
 #include "folium/ui/documents/recovery.hpp"
 #include "folium/ui/forms/focus.hpp"
+#include "folium/ui/forms/prepare.hpp"
 
 namespace folium_ui {
 
@@ -77,6 +78,8 @@ struct DocView {
   // Form filling: the field being typed in, the focus last committed and the requests
   // of pressed buttons and signature fields.
   forms_ui::FormView forms;
+  // Preparing a form: the selected widgets and the gesture on the pages.
+  prepare::PrepareView prepare;
   // Leaves the field being typed in without committing what was typed.
   void drop_form_focus() { forms.focus.reset(); }
   // At most one text selection, on the page given with it.
