@@ -67,8 +67,10 @@ float draw_duplicate_field(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
         widgets::radio_value(cell, {col.x(), col.y + 6}, all, false, t("From"));
     draft.all_pages = all;
     float x = std::max(from_choice.rect.x1, col.x() + 60) + 12;
-    int from = static_cast<int>(std::clamp<std::uint64_t>(draft.from, 1, static_cast<std::uint64_t>(n)));
-    int to = static_cast<int>(std::clamp<std::uint64_t>(draft.to, 1, static_cast<std::uint64_t>(n)));
+    int from =
+        static_cast<int>(std::clamp<std::uint64_t>(draft.from, 1, static_cast<std::uint64_t>(n)));
+    int to =
+        static_cast<int>(std::clamp<std::uint64_t>(draft.to, 1, static_cast<std::uint64_t>(n)));
     Ui a = ui.child("duplicate-from", ui.rect());
     a.set_enabled(!draft.all_pages);
     if (widgets::number_field(a, Rect{x, col.y, x + 80, col.y + kRow}, t("From"), from, 1, n, "")

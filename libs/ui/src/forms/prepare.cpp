@@ -58,7 +58,9 @@ const folium_forms::Field* field_named(const Fields& fields, std::string_view na
   return nullptr;
 }
 
-bool valid(const Fields& fields, const WidgetKey& key) { return find_widget(fields, key) != nullptr; }
+bool valid(const Fields& fields, const WidgetKey& key) {
+  return find_widget(fields, key) != nullptr;
+}
 
 folium_engine::Edit rect_edit(const std::string& name, std::size_t widget, const UserRect& rect) {
   folium_forms::author::FieldProps props;
@@ -227,7 +229,9 @@ void reconcile(PrepareView& view, const Fields& fields) {
 
 // ---- Arranging ----
 
-std::string_view arrange_label(ArrangeOp op) { return kArrange[static_cast<std::size_t>(op)].label; }
+std::string_view arrange_label(ArrangeOp op) {
+  return kArrange[static_cast<std::size_t>(op)].label;
+}
 std::string_view arrange_menu(ArrangeOp op) { return kArrange[static_cast<std::size_t>(op)].menu; }
 std::string_view arrange_undo_label(ArrangeOp op) {
   return kArrange[static_cast<std::size_t>(op)].undo;

@@ -16,8 +16,8 @@ namespace {
 
 using comments::menu_parts::row;
 using comments::menu_parts::separator;
-using comments::menu_parts::SubState;
 using comments::menu_parts::submenu;
+using comments::menu_parts::SubState;
 using O = ArrangeOp;
 
 struct Group {
@@ -29,7 +29,8 @@ struct Group {
 
 // The submenus in their order, each with its items in menu order.
 constexpr std::array<Group, 3> kGroups{{
-    {1, i18n::en("Align"),
+    {1,
+     i18n::en("Align"),
      {O::AlignLeft, O::AlignRight, O::AlignTop, O::AlignBottom, O::CenterVertically,
       O::CenterHorizontally},
      6},

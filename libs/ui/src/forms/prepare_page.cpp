@@ -44,14 +44,50 @@ bool touches(const ScreenRect& a, const ScreenRect& b) {
 
 std::uint32_t straight(Color c) { return loom_ui::gui::to_straight(c); }
 
+// The widgets of one page with their screen rectangles, in field and widget order.
+struct Placed {
+  std::size_t field = 0;
+  std::size_t widget = 0;
+  ScreenRect box;
+};
+struct PlacedCache {
+  std::uint64_t frame = 0;
+  const Fields* fields = nullptr;
+  std::size_t count = 0;
+  ScreenRect page_rect;
+  bool filled = false;
+  std::vector<Placed> list;
+};
+
+// Worked out once a frame for each page and shared by its hit tests and its painting, so
+// that a large form walks its fields once.
+const std::vector<Placed>& placed(loom_ui::gui::Context& ctx, const PageArgs& a) {
+  auto& cache = ctx.memory<PlacedCache>(loom_ui::gui::derive_id(0x7001'57a7'f1e1'd500ULL, a.page));
+  const auto& r = a.xform.rect;
+  const bool same_rect = cache.page_rect.x0 == r.x0 && cache.page_rect.y0 == r.y0 &&
+                         cache.page_rect.x1 == r.x1 && cache.page_rect.y1 == r.y1;
+  if (cache.filled && cache.frame == ctx.frame_number() && cache.fields == a.fields &&
+      cache.count == a.fields->size() && same_rect)
+    return cache.list;
+  cache.list.clear();
+  for (std::size_t f = 0; f < a.fields->size(); ++f) {
+    const auto& widgets = (*a.fields)[f].widgets;
+    for (std::size_t w = 0; w < widgets.size(); ++w)
+      if (widgets[w].page == a.page)
+        cache.list.push_back({f, w, screen_rect(a.xform, *a.pages, a.page, widgets[w].rect)});
+  }
+  cache.frame = ctx.frame_number();
+  cache.fields = a.fields;
+  cache.count = a.fields->size();
+  cache.page_rect = r;
+  cache.filled = true;
+  return cache.list;
+}
+
 // The first widget on the page under `point`: fields in list order, widgets in theirs.
-std::optional<WidgetKey> widget_at(const PageArgs& a, Vec2 point) {
-  for (const auto& f : *a.fields)
-    for (std::size_t w = 0; w < f.widgets.size(); ++w) {
-      if (f.widgets[w].page != a.page) continue;
-      if (canvas::on_rect(screen_rect(a.xform, *a.pages, a.page, f.widgets[w].rect), point))
-        return WidgetKey{f.name, w};
-    }
+std::optional<WidgetKey> widget_at(loom_ui::gui::Context& ctx, const PageArgs& a, Vec2 point) {
+  for (const auto& p : placed(ctx, a))
+    if (canvas::on_rect(p.box, point)) return WidgetKey{(*a.fields)[p.field].name, p.widget};
   return std::nullopt;
 }
 
@@ -86,8 +122,8 @@ UserRect default_rect(const PageArgs& a, Vec2 at) {
 }
 
 // The end of the gesture that began on this page.
-void finish(const PageArgs& a, canvas::DocView& view, PrepareDrag drag, Vec2 end,
-            PageFlags& flags) {
+void finish(loom_ui::gui::Context& ctx, const PageArgs& a, canvas::DocView& view, PrepareDrag drag,
+            Vec2 end, PageFlags& flags) {
   PrepareView& pv = view.prepare;
   using K = PrepareDrag::Kind;
   switch (drag.kind) {
@@ -98,11 +134,12 @@ void finish(const PageArgs& a, canvas::DocView& view, PrepareDrag drag, Vec2 end
       if (w == nullptr) return;
       const Vec2 delta{end.x - pv.press.x, end.y - pv.press.y};
       if (std::hypot(delta.x, delta.y) < 1.0f) return;
-      const ScreenRect moved = dragged(screen_rect(a.xform, *a.pages, a.page, w->rect), drag, delta);
+      const ScreenRect moved =
+          dragged(screen_rect(a.xform, *a.pages, a.page, w->rect), drag, delta);
       folium_forms::author::FieldProps props;
       props.rect = std::pair{pv.primary->widget, user_rect(a.xform, *a.pages, a.page, moved)};
-      view.queued_edit =
-          folium_engine::Edit{folium_engine::Edit::SetFieldProps{pv.primary->name, std::move(props)}};
+      view.queued_edit = folium_engine::Edit{
+          folium_engine::Edit::SetFieldProps{pv.primary->name, std::move(props)}};
       return;
     }
     case K::Place: {
@@ -117,16 +154,14 @@ void finish(const PageArgs& a, canvas::DocView& view, PrepareDrag drag, Vec2 end
     case K::Marquee: {
       pv.saved.reset();
       const ScreenRect sel = between(drag.anchor, clamped(end, a.xform.rect));
-      for (const auto& f : *a.fields)
-        for (std::size_t i = 0; i < f.widgets.size(); ++i) {
-          if (f.widgets[i].page != a.page) continue;
-          if (!touches(screen_rect(a.xform, *a.pages, a.page, f.widgets[i].rect), sel)) continue;
-          WidgetKey key{f.name, i};
-          if (!pv.primary)
-            pv.primary = std::move(key);
-          else if (!pv.is_selected(key))
-            pv.others.push_back(std::move(key));
-        }
+      for (const auto& p : placed(ctx, a)) {
+        if (!touches(p.box, sel)) continue;
+        WidgetKey key{(*a.fields)[p.field].name, p.widget};
+        if (!pv.primary)
+          pv.primary = std::move(key);
+        else if (!pv.is_selected(key))
+          pv.others.push_back(std::move(key));
+      }
       return;
     }
   }
@@ -165,13 +200,13 @@ bool page_input(loom_ui::gui::Ui& ui, const PageArgs& a, canvas::DocView& view, 
   if (pv.drag && pv.drag_page == a.page) {
     if (!r.drag_stopped && input.buttons[0]) return true;
     const PrepareDrag drag = *std::exchange(pv.drag, std::nullopt);
-    finish(a, view, drag, pointer_ok ? pointer : pv.press, flags);
+    finish(ctx, a, view, drag, pointer_ok ? pointer : pv.press, flags);
     return true;
   }
   // 4. The rest needs the pointer on the page of a document that may change.
   if (!pointer_ok || !canvas::on_rect(a.xform.rect, pointer) || !a.may_modify) return false;
-  const Vec2 origin = ctx.drag() && canvas::known_point(ctx.drag()->origin) ? ctx.drag()->origin
-                                                                           : pointer;
+  const Vec2 origin =
+      ctx.drag() && canvas::known_point(ctx.drag()->origin) ? ctx.drag()->origin : pointer;
   const bool origin_here = canvas::on_rect(a.xform.rect, origin);
 
   // 9. A field tool places a field with a click, or draws it with a drag.
@@ -190,7 +225,7 @@ bool page_input(loom_ui::gui::Ui& ui, const PageArgs& a, canvas::DocView& view, 
   }
 
   // 5. A secondary click makes the widget under it the primary for the context menu.
-  const auto hit = widget_at(a, pointer);
+  const auto hit = widget_at(ctx, a, pointer);
   if (r.secondary_clicked && hit && !(pv.primary && *pv.primary == *hit)) {
     if (const auto it = std::ranges::find(pv.others, *hit); it != pv.others.end()) {
       pv.others.erase(it);
@@ -205,7 +240,8 @@ bool page_input(loom_ui::gui::Ui& ui, const PageArgs& a, canvas::DocView& view, 
   const auto primary_box = primary_rect(a, pv);
   const auto corner = primary_box ? corner_at(*primary_box, pointer) : std::nullopt;
   if (corner)
-    loom_ui::gui::set_shape(ctx, corner->first == corner->second ? Shape::ResizeNwse : Shape::ResizeNesw);
+    loom_ui::gui::set_shape(
+        ctx, corner->first == corner->second ? Shape::ResizeNwse : Shape::ResizeNesw);
   else if (hit)
     loom_ui::gui::set_shape(ctx, Shape::Move);
   // 7. A drag resizes by a handle, moves a widget, or draws a marquee.
@@ -214,7 +250,7 @@ bool page_input(loom_ui::gui::Ui& ui, const PageArgs& a, canvas::DocView& view, 
     pv.press = origin;
     if (const auto c = primary_box ? corner_at(*primary_box, origin) : std::nullopt) {
       pv.drag = PrepareDrag{PrepareDrag::Kind::Resize, origin, c->first, c->second};
-    } else if (const auto under = widget_at(a, origin)) {
+    } else if (const auto under = widget_at(ctx, a, origin)) {
       std::erase(pv.others, *under);
       pv.primary = *under;
       pv.drag = PrepareDrag{PrepareDrag::Kind::Move, origin};
@@ -259,34 +295,33 @@ void paint_overlay(loom_ui::gui::Ui& ui, const PageArgs& a, const PrepareView& p
   const float points_wide = std::max(sideways ? a.xform.size.y : a.xform.size.x, 1.0f);
   const float scale = a.xform.rect.width() / points_wide;
   const theme::FontId font{"proportional", std::clamp(9.0f * scale, 7.0f, 13.0f)};
-  for (const auto& f : *a.fields)
-    for (std::size_t i = 0; i < f.widgets.size(); ++i) {
-      if (f.widgets[i].page != a.page) continue;
-      const WidgetKey key{f.name, i};
-      const bool primary = pv.primary && *pv.primary == key;
-      const bool other = !primary && std::ranges::find(pv.others, key) != pv.others.end();
-      ScreenRect box = screen_rect(a.xform, *a.pages, a.page, f.widgets[i].rect);
-      if (primary && previewed && pointer_ok)
-        box = dragged(box, *pv.drag, {input.mouse.x - pv.press.x, input.mouse.y - pv.press.y});
-      painter.rect_filled(box, kFill);
-      painter.rect_stroke(box, primary || other ? kBlue : kGrey, other ? 2.0f : 1.0f);
-      // The name chip, centred; the name is drawn as it is, never interpreted.
-      const std::string label = last_part(f.name);
-      const Vec2 size = theme::text_size(ctx, font, label);
-      const float cx = (box.x0 + box.x1) / 2;
-      const float cy = (box.y0 + box.y1) / 2;
-      const ScreenRect chip{cx - size.x / 2 - 3, cy - size.y / 2 - 1, cx + size.x / 2 + 3,
-                            cy + size.y / 2 + 1};
-      painter.rect_filled(chip, primary ? kBlue : kBlack, 1);
-      theme::paint_text(ui, {chip.x0 + 3, chip.y0 + 1}, font, kWhite, label);
-      if (!primary) continue;
-      painter.rect_stroke({box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}, kBlue, 2);
-      for (const Vec2 c : {Vec2{box.x0, box.y0}, Vec2{box.x1, box.y0}, Vec2{box.x0, box.y1},
-                           Vec2{box.x1, box.y1}}) {
-        list->AddCircleFilled({c.x, c.y}, 3.5f, straight(kWhite), 16);
-        list->AddCircle({c.x, c.y}, 3.5f, straight(kBlue), 16, 1.5f);
-      }
+  for (const auto& p : placed(ctx, a)) {
+    const auto& f = (*a.fields)[p.field];
+    const WidgetKey key{f.name, p.widget};
+    const bool primary = pv.primary && *pv.primary == key;
+    const bool other = !primary && std::ranges::find(pv.others, key) != pv.others.end();
+    ScreenRect box = p.box;
+    if (primary && previewed && pointer_ok)
+      box = dragged(box, *pv.drag, {input.mouse.x - pv.press.x, input.mouse.y - pv.press.y});
+    painter.rect_filled(box, kFill);
+    painter.rect_stroke(box, primary || other ? kBlue : kGrey, other ? 2.0f : 1.0f);
+    // The name chip, centred; the name is drawn as it is, never interpreted.
+    const std::string label = last_part(f.name);
+    const Vec2 size = theme::text_size(ctx, font, label);
+    const float cx = (box.x0 + box.x1) / 2;
+    const float cy = (box.y0 + box.y1) / 2;
+    const ScreenRect chip{cx - size.x / 2 - 3, cy - size.y / 2 - 1, cx + size.x / 2 + 3,
+                          cy + size.y / 2 + 1};
+    painter.rect_filled(chip, primary ? kBlue : kBlack, 1);
+    theme::paint_text(ui, {chip.x0 + 3, chip.y0 + 1}, font, kWhite, label);
+    if (!primary) continue;
+    painter.rect_stroke({box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}, kBlue, 2);
+    for (const Vec2 c :
+         {Vec2{box.x0, box.y0}, Vec2{box.x1, box.y0}, Vec2{box.x0, box.y1}, Vec2{box.x1, box.y1}}) {
+      list->AddCircleFilled({c.x, c.y}, 3.5f, straight(kWhite), 16);
+      list->AddCircle({c.x, c.y}, 3.5f, straight(kBlue), 16, 1.5f);
     }
+  }
   if (gesture_here && pointer_ok &&
       (pv.drag->kind == PrepareDrag::Kind::Place || pv.drag->kind == PrepareDrag::Kind::Marquee)) {
     const ScreenRect band = between(pv.drag->anchor, clamped(input.mouse, a.xform.rect));

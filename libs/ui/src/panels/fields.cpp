@@ -21,11 +21,11 @@ using gui::Role;
 
 namespace {
 
-constexpr float kRowHeight = 30;
+constexpr float kFieldRowHeight = 30;
 constexpr std::size_t kNoTab = std::numeric_limits<std::size_t>::max();
 constexpr theme::Color kKindColour{142, 78, 230, 255};
-constexpr auto kShift = static_cast<unsigned>(gui::Modifier::Shift);
-constexpr auto kControl = static_cast<unsigned>(gui::Modifier::Control);
+constexpr auto kFieldShift = static_cast<unsigned>(gui::Modifier::Shift);
+constexpr auto kFieldControl = static_cast<unsigned>(gui::Modifier::Control);
 
 struct KindRow {
   std::string_view icon;
@@ -45,7 +45,7 @@ const KindRow& kind_row(FieldKind kind) {
 }
 
 // The first form field of each full name.
-std::unordered_map<std::string_view, const folium_forms::Field*> by_name(
+std::unordered_map<std::string_view, const folium_forms::Field*> fields_by_name(
     const prepare::Fields& fields) {
   std::unordered_map<std::string_view, const folium_forms::Field*> out;
   out.reserve(fields.size());
@@ -64,7 +64,7 @@ struct RowCache {
 };
 
 // The code points of UTF-8 text: where each starts.
-std::vector<std::size_t> starts(std::string_view s) {
+std::vector<std::size_t> char_starts(std::string_view s) {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < s.size(); ++i)
     if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) out.push_back(i);
@@ -74,7 +74,7 @@ std::vector<std::size_t> starts(std::string_view s) {
 }  // namespace
 
 std::string field_row_value(std::string_view value) {
-  const auto at = starts(value);
+  const auto at = char_starts(value);
   if (at.size() <= 18) return std::string(value);
   return std::string(value.substr(0, at[17])) + "\xe2\x80\xa6";
 }
@@ -92,7 +92,7 @@ std::string field_row_tooltip(const folium_render::inspect::Field& field) {
 
 std::vector<std::size_t> field_row_order(const folium_render::inspect::DocInfo& info,
                                          const prepare::Fields& fields) {
-  const auto named = by_name(fields);
+  const auto named = fields_by_name(fields);
   std::vector<std::size_t> tab(info.fields.size(), kNoTab);
   for (std::size_t i = 0; i < info.fields.size(); ++i)
     if (const auto it = named.find(info.fields[i].name); it != named.end())
@@ -122,7 +122,7 @@ std::optional<prepare::WidgetKey> fields(Column& col, const Tokens& tokens,
   }
   auto& ctx = col.ui.ctx();
   const auto& input = ctx.frame_input();
-  const bool additive = (input.mods & (kShift | kControl)) != 0;
+  const bool additive = (input.mods & (kFieldShift | kFieldControl)) != 0;
 
   // The row order is worked out again only when the document changed.
   RowCache& cache = ctx.memory<RowCache>(gui::derive_id(col.ui.id(), "field-rows"));
@@ -135,7 +135,7 @@ std::optional<prepare::WidgetKey> fields(Column& col, const Tokens& tokens,
     cache.form = form_fields.size();
     cache.filled = true;
   }
-  const auto named = by_name(form_fields);
+  const auto named = fields_by_name(form_fields);
 
   const theme::FontId small = theme::style(ctx).text_styles.contains(theme::TextStyle::Small)
                                   ? theme::style(ctx).text_styles.at(theme::TextStyle::Small)
@@ -144,8 +144,7 @@ std::optional<prepare::WidgetKey> fields(Column& col, const Tokens& tokens,
     for (const char* hint : {i18n::en("Tab order: move a field with its arrows."),
                              i18n::en("Shift- or Ctrl/Command-click to select several fields.")}) {
       const std::string_view text = i18n::t(hint);
-      widgets::row_text(col.ui, col.x0(), col.y + 9, text, small, tokens.text_muted,
-                        col.width());
+      widgets::row_text(col.ui, col.x0(), col.y + 9, text, small, tokens.text_muted, col.width());
       col.y += 18;
     }
     // The selection bar: how many fields are selected and their properties.
@@ -155,13 +154,13 @@ std::optional<prepare::WidgetKey> fields(Column& col, const Tokens& tokens,
     const float cy = col.y + row_h / 2;
     widgets::row_text(col.ui, col.x0(), cy, count, small, tokens.text, col.width() / 2);
     (void)col.ui.interact("fields-selected", {col.x0(), cy - 8, col.x0() + col.width() / 2, cy + 8},
-                    Role::Label, count, gui::Sense{false, false, false});
+                          Role::Label, count, gui::Sense{false, false, false});
     const std::string props(i18n::t("Properties\xe2\x80\xa6"));
     const float pw = widgets::pill_size(widgets::text_width(ctx, props, theme::medium(13))).x;
     Ui bar = col.ui.child("fields-bar", {col.x0(), col.y, col.x0() + col.width(), col.y + row_h});
     bar.set_enabled(n >= 1);
-    const auto pressed =
-        widgets::pill_button(bar, {col.x0() + col.width() - pw, col.y + (row_h - 28) / 2}, props, false);
+    const auto pressed = widgets::pill_button(
+        bar, {col.x0() + col.width() - pw, col.y + (row_h - 28) / 2}, props, false);
     if (pressed.clicked && n >= 1 && view.primary) request = *view.primary;
     col.y += row_h + 4;
   }
@@ -190,7 +189,7 @@ std::optional<prepare::WidgetKey> fields(Column& col, const Tokens& tokens,
     for (const std::size_t index : cache.order) {
       const auto& f = info.fields[index];
       if (f.page != group) continue;
-      const gui::Rect rect{col.x0(), col.y, col.x0() + col.width(), col.y + kRowHeight};
+      const gui::Rect rect{col.x0(), col.y, col.x0() + col.width(), col.y + kFieldRowHeight};
       col.y = rect.y1;
       if (rect.y1 < clip.y0 || rect.y0 > clip.y1) continue;  // out of sight
       // The row's key: the first widget of the field on this group's page.
@@ -235,10 +234,10 @@ std::optional<prepare::WidgetKey> fields(Column& col, const Tokens& tokens,
           float x0;
           bool earlier;
         };
-        for (const Arrow& a : {Arrow{"field-up", "chevron-up", i18n::en("Earlier in tab order"),
-                                     rect.x1 - 55, true},
-                               Arrow{"field-down", "chevron-down",
-                                     i18n::en("Later in tab order"), rect.x1 - 31, false}}) {
+        for (const Arrow& a :
+             {Arrow{"field-up", "chevron-up", i18n::en("Earlier in tab order"), rect.x1 - 55, true},
+              Arrow{"field-down", "chevron-down", i18n::en("Later in tab order"), rect.x1 - 31,
+                    false}}) {
           const std::string tip(i18n::t(a.tip));
           const float top = (rect.y0 + rect.y1) / 2 - 11;
           const gui::Rect square{a.x0, top, a.x0 + 22, top + 22};
@@ -250,7 +249,8 @@ std::optional<prepare::WidgetKey> fields(Column& col, const Tokens& tokens,
                        a.icon, 15, tokens.icon);
           if (ar.hovered) ctx.set_cursor(gui::Cursor::PointingHand);
           widgets::hover_text(row, ar, tip);
-          if (ar.clicked) edit = folium_engine::Edit{folium_engine::Edit::MoveInTabOrder{f.name, a.earlier}};
+          if (ar.clicked)
+            edit = folium_engine::Edit{folium_engine::Edit::MoveInTabOrder{f.name, a.earlier}};
         }
       }
       if (preparing && key) {

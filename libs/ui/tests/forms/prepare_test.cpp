@@ -26,7 +26,7 @@ using P::WidgetKey;
 using NewField = folium_forms::author::NewField;
 
 Field form_field(std::string name, FieldKind kind, std::vector<P::UserRect> rects,
-            std::size_t page = 0) {
+                 std::size_t page = 0) {
   Field f;
   f.name = std::move(name);
   f.kind = kind;
@@ -90,11 +90,9 @@ TEST(PrepareSelection, SelectToggleNamesAndCancel) {
     std::vector<WidgetKey> want_others;
   };
   const std::vector<Case> cases{
-      {a, {b, c}, b, false, b, {}},
-      {std::nullopt, {}, b, true, b, {}},
+      {a, {b, c}, b, false, b, {}},       {std::nullopt, {}, b, true, b, {}},
       {a, {b, c}, a, true, b, {c}},  // Shift on the primary: the first other takes over
-      {a, {}, a, true, std::nullopt, {}},
-      {a, {b, c}, b, true, a, {c}},
+      {a, {}, a, true, std::nullopt, {}}, {a, {b, c}, b, true, a, {c}},
       {a, {b}, c, true, a, {b, c}},
   };
   for (const auto& k : cases) {
@@ -177,13 +175,14 @@ TEST(PrepareArrange, AlignMatchAndDistribute) {
     P::UserRect want;
     std::string_view label;
   };
-  for (const Case& c : std::vector<Case>{{O::AlignLeft, {50, 200, 90, 230}, "Align fields"},
-                                         {O::AlignRight, {110, 200, 150, 230}, "Align fields"},
-                                         {O::AlignBottom, {80, 100, 120, 130}, "Align fields"},
-                                         {O::CenterHorizontally, {80, 200, 120, 230}, ""},
-                                         {O::CenterVertically, {80, 95, 120, 125}, "Align fields"},
-                                         {O::MatchWidth, {80, 200, 180, 230}, "Match field sizes"},
-                                         {O::MatchBoth, {80, 210, 180, 230}, "Match field sizes"}}) {
+  for (const Case& c :
+       std::vector<Case>{{O::AlignLeft, {50, 200, 90, 230}, "Align fields"},
+                         {O::AlignRight, {110, 200, 150, 230}, "Align fields"},
+                         {O::AlignBottom, {80, 100, 120, 130}, "Align fields"},
+                         {O::CenterHorizontally, {80, 200, 120, 230}, ""},
+                         {O::CenterVertically, {80, 95, 120, 125}, "Align fields"},
+                         {O::MatchWidth, {80, 200, 180, 230}, "Match field sizes"},
+                         {O::MatchBoth, {80, 210, 180, 230}, "Match field sizes"}}) {
     const auto edit = P::arrange(fields, {"p", 0}, {{"q", 0}, {"gone", 0}}, c.op);
     if (c.label.empty()) {
       EXPECT_FALSE(edit) << P::arrange_label(c.op);  // already centred: nothing moves
@@ -284,9 +283,8 @@ struct PrepPage {
     in.route.tool.sub = std::string(command);
   }
   void run(loom_ui::gui::Harness& h, folium_ui::canvas::DocView& view) {
-    folium_ui::testing::frame(h, 0, [&](loom_ui::gui::Ui& ui) {
-      (void)folium_ui::canvas::page_surface(ui, in, view);
-    });
+    folium_ui::testing::frame(
+        h, 0, [&](loom_ui::gui::Ui& ui) { (void)folium_ui::canvas::page_surface(ui, in, view); });
   }
   void drag(loom_ui::gui::Harness& h, folium_ui::canvas::DocView& view, Vec2 from, Vec2 to) {
     h.move(from);
@@ -410,13 +408,15 @@ TEST(PreparePage, MoveResizeAndMarquee) {
   const unsigned shift = folium_ui::testing::kShift;
   h.move({50, 50});
   p.run(h, view);
-  h.ctx().input().push({.kind = InputEvent::Kind::MouseButton, .button = 0, .down = true, .mods = shift});
+  h.ctx().input().push(
+      {.kind = InputEvent::Kind::MouseButton, .button = 0, .down = true, .mods = shift});
   p.run(h, view);
   for (int i = 1; i <= 4; ++i) {
     h.move({50 + 12.5f * i, 50 + 10.5f * i});
     p.run(h, view);
   }
-  h.ctx().input().push({.kind = InputEvent::Kind::MouseButton, .button = 0, .down = false, .mods = shift});
+  h.ctx().input().push(
+      {.kind = InputEvent::Kind::MouseButton, .button = 0, .down = false, .mods = shift});
   p.run(h, view);
   h.ctx().input().push({.kind = InputEvent::Kind::Modifiers, .mods = 0});
   EXPECT_EQ(view.prepare.primary, (WidgetKey{"form.b", 0}));

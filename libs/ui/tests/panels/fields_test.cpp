@@ -27,7 +27,8 @@ folium_render::inspect::Field listed(std::string name, std::optional<std::size_t
   return f;
 }
 
-folium_forms::Field form(std::string name, std::vector<std::pair<std::optional<std::size_t>, std::size_t>> widgets) {
+folium_forms::Field form(std::string name,
+                         std::vector<std::pair<std::optional<std::size_t>, std::size_t>> widgets) {
   folium_forms::Field f;
   f.name = std::move(name);
   for (const auto& [page, tab] : widgets) {
@@ -63,8 +64,9 @@ TEST(FieldsTab, ValuesTooltipsAndTheOrderOfTheRows) {
   // Unplaced first; within a page by the smallest tab position of any widget (even one on
   // another page); unknown fields last; equal keys in the summary's order.
   DocInfo info;
-  info.fields = {listed("late", 0), listed("free", std::nullopt), listed("early", 0),
-                 listed("ghost", 0), listed("tie1", 1), listed("tie2", 1)};
+  info.fields = {listed("late", 0),  listed("free", std::nullopt),
+                 listed("early", 0), listed("ghost", 0),
+                 listed("tie1", 1),  listed("tie2", 1)};
   const prepare::Fields fields{form("late", {{0, 5}}), form("early", {{0, 9}, {1, 1}}),
                                form("free", {{std::nullopt, 0}}), form("tie1", {{1, 3}}),
                                form("tie2", {{1, 3}})};
@@ -98,7 +100,8 @@ struct Panel {
     edit.reset();
     testing::frame(h, 0.016 * (h.frames() + 1), [&](gui::Ui& ui) {
       Column col(ui);
-      request = panels::fields(col, Tokens::get(ui.ctx()), info, this->fields, 1, preparing, view, nav, edit);
+      request = panels::fields(col, Tokens::get(ui.ctx()), info, this->fields, 1, preparing, view,
+                               nav, edit);
     });
   }
   std::optional<gui::WidgetNode> find(Role role, std::string_view label) {
@@ -122,7 +125,8 @@ TEST(FieldsTab, EmptyGroupsAndSelection) {
   p.info.pages.resize(2);
   p.info.pages[0].label = "1";
   p.info.pages[1].label = "ii";
-  p.info.fields = {listed("name", 0), listed("loose", std::nullopt), listed("choice", 1, FieldKind::Radio)};
+  p.info.fields = {listed("name", 0), listed("loose", std::nullopt),
+                   listed("choice", 1, FieldKind::Radio)};
   p.fields = {form("name", {{0, 0}}), form("loose", {{std::nullopt, 0}}),
               form("choice", {{1, 0}, {1, 1}})};
   p.frame();
@@ -192,8 +196,10 @@ TEST(FieldsTab, ADoubleClickAsksForPropertiesAndShiftTogglesInstead) {
   asked = false;
   for (int i = 0; i < 2; ++i) {
     for (const bool down : {true, false}) {
-      p.h.ctx().input().push(
-          {.kind = InputEvent::Kind::MouseButton, .button = 0, .down = down, .mods = testing::kShift});
+      p.h.ctx().input().push({.kind = InputEvent::Kind::MouseButton,
+                              .button = 0,
+                              .down = down,
+                              .mods = testing::kShift});
       p.frame();
       asked = asked || p.request;
     }
