@@ -11,6 +11,7 @@
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::dialogs {
 

@@ -3,6 +3,7 @@
 // and the mode's keys.
 
 #include <GLFW/glfw3.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
