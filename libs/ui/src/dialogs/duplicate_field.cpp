@@ -19,7 +19,7 @@ using i18n::fmt;
 using i18n::t;
 
 namespace {
-constexpr float kRow = 30;
+constexpr float kDuplicateRow = 30;
 }  // namespace
 
 std::vector<std::size_t> duplicate_pages(const DuplicateDraft& draft, std::uint64_t pages) {
@@ -60,7 +60,7 @@ float draw_duplicate_field(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     (void)widgets::radio_value(cell, {col.x(), col.y + 6}, all, true, t("All pages"));
     draft.all_pages = all;
   }
-  col.space(kRow + 4);
+  col.space(kDuplicateRow + 4);
   {
     Ui cell = ui.child("duplicate-range", ui.rect());
     bool all = draft.all_pages;
@@ -74,28 +74,28 @@ float draw_duplicate_field(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
         static_cast<int>(std::clamp<std::uint64_t>(draft.to, 1, static_cast<std::uint64_t>(n)));
     Ui a = ui.child("duplicate-from", ui.rect());
     a.set_enabled(!draft.all_pages);
-    if (widgets::number_field(a, Rect{x, col.y, x + 80, col.y + kRow}, t("From"), from, 1, n, "")
+    if (widgets::number_field(a, Rect{x, col.y, x + 80, col.y + kDuplicateRow}, t("From"), from, 1, n, "")
             .changed)
       draft.from = static_cast<std::uint64_t>(from);
     x += 80 + 12;
     Ui to_label = ui.child("duplicate-to-label", ui.rect());
-    x = widgets::wrapped_text(to_label, {x, col.y + (kRow - line) / 2}, t("to"), font,
+    x = widgets::wrapped_text(to_label, {x, col.y + (kDuplicateRow - line) / 2}, t("to"), font,
                               tokens.text_muted, false)
             .rect.x1 +
         12;
     Ui b = ui.child("duplicate-to", ui.rect());
     b.set_enabled(!draft.all_pages);
-    if (widgets::number_field(b, Rect{x, col.y, x + 80, col.y + kRow}, t("to"), to, 1, n, "")
+    if (widgets::number_field(b, Rect{x, col.y, x + 80, col.y + kDuplicateRow}, t("to"), to, 1, n, "")
             .changed)
       draft.to = static_cast<std::uint64_t>(to);
     Ui of = ui.child("duplicate-of", ui.rect());
-    (void)widgets::wrapped_text(of, {x + 80 + 12, col.y + (kRow - line) / 2},
+    (void)widgets::wrapped_text(of, {x + 80 + 12, col.y + (kDuplicateRow - line) / 2},
                                 fmt(t("of {name}"), {{"name", std::to_string(pages)}}), font,
                                 tokens.text_muted, false);
   }
   // The range never runs backwards: the last page follows the first.
   if (draft.from > draft.to) draft.to = draft.from;
-  col.space(kRow + 12);
+  col.space(kDuplicateRow + 12);
   return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
 }
 
