@@ -11,10 +11,11 @@ pointer: "Blue", the Opacity track at its middle, the General tab, the Author fi
 (cleared and typed "Bo"), the Subject field ("Totals"), "Locked", then OK; Ctrl+S saves.
 On Carol's card in the Comments tab, "More" and "Properties…" open the same dialog for her
 rectangle, whose Review History says "No status has been set."; Cancel closes it and
-changes nothing. qpdf --check passes; qpdf --json reads Ana's Square with C [0 0.47 0.84],
+changes nothing. Dan's line shows two "Line ending" drop-downs (None, Open arrow) and the
+list of endings. One Ctrl+Z gives Ana's card her name back; Ctrl+Shift+Z and Ctrl+S make and save it again. qpdf --check passes; qpdf --json reads Ana's Square with C [0 0.47 0.84],
 F with bit 128 set, CA about 0.5, T "Bo" and Subj "Totals", and Carol's unchanged.
 Screenshots in OUT_DIR: props-menu.png, props-appearance.png, props-blue.png,
-props-general.png, props-card.png and props-history.png. Exits 0 when every check holds,
+props-general.png, props-card.png, props-history.png, props-line.png and props-endings.png. Exits 0 when every check holds,
 77 when xdotool or qpdf is missing.
 """
 
@@ -33,11 +34,13 @@ def props_pdf():
     return qw.pdf_file([
         b"<< /Type /Catalog /Pages 2 0 R >>",
         b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R] >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>",
         b"<< /Type /Annot /Subtype /Square /Rect [150 450 450 650] /C [1 0 0] /BS << /W 3 >> "
         b"/T (Ana) /Contents (Check the totals) /NM (ana-1) >>",
         b"<< /Type /Annot /Subtype /Square /Rect [150 150 450 300] /C [0 0.6 0] /BS << /W 3 >> "
         b"/T (Carol) /Contents (Looks fine) /NM (carol-1) >>",
+        b"<< /Type /Annot /Subtype /Line /Rect [90 700 510 740] /L [100 720 500 720] /BS << /W 2 >> "
+        b"/LE [/None /OpenArrow] /C [0 0 1] /T (Dan) /Contents (An arrow) /NM (dan-1) >>",
     ])
 
 
@@ -140,6 +143,41 @@ def run(q, window, out_dir):
     check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "Cancel closes the dialog")
     time.sleep(0.5)
     check(not q.call("ui.state")["documents"][0]["dirty"], "Cancel leaves the document unchanged")
+    # Dan's line: two Line ending drop-downs, the second closed on "Open arrow".
+    press(x, sx(300), sy(720), "3")
+    item = wait_until("the menu opens", 10, lambda: qw.widget(q, "MenuItem", "Properties…"))
+    if check(item is not None, "a right click on the line offers Properties…"):
+        qw.click_at(window, item)
+        if check(wait_until("the dialog opens", 10, lambda: dialog_open(q)), "the line's dialog opens"):
+            time.sleep(0.5)
+            endings = [w for w in q.call("ui.inspect", {"role": "Button", "limit": 500})["widgets"]
+                       if w.get("label") == "Line ending"]
+            check([w.get("value") for w in endings] == ["None", "Open arrow"],
+                  f"a line has two Line ending drop-downs ({[w.get('value') for w in endings]})")
+            check("Line Properties" in labels(q), "the title reads Line Properties")
+            q.screenshot(os.path.join(out_dir, "props-line.png"))
+            if endings:
+                qw.click_at(window, endings[0])
+                if check(wait_until("the endings list", 10, lambda: qw.widget(q, "MenuItem", "Reverse closed arrow")),
+                         "the drop-down lists the line endings"):
+                    time.sleep(0.3)
+                    q.screenshot(os.path.join(out_dir, "props-endings.png"))
+                    qw.xdotool("key", "--window", x, "Escape")
+                    time.sleep(0.4)
+            click_widget(q, window, "Button", "Cancel")
+            check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "Cancel closes the line's dialog")
+    # One undo takes the whole change back: Ana's card has her name again, unlocked.
+    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+z")
+
+    def card_of(author):
+        return next((w for w in q.call("ui.inspect", {"role": "Button", "limit": 500})["widgets"]
+                     if w["label"].startswith(author + ":")), None)
+    check(wait_until("the undo lands", 10, lambda: card_of("Ana") is not None and card_of("Bo") is None),
+          "one Ctrl+Z gives Ana's rectangle back its author")
+    # Redone and saved again, the file holds the change once more.
+    qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+shift+z")
+    check(wait_until("the redo lands", 10, lambda: card_of("Bo") is not None), "Ctrl+Shift+Z makes the change again")
+    qw.ctrl_s(q, x, window.path("props.pdf"))
 
 
 def main():
