@@ -12,7 +12,9 @@ pointer: "Blue", the Opacity track at its middle, the General tab, the Author fi
 On Carol's card in the Comments tab, "More" and "Properties…" open the same dialog for her
 rectangle, whose Review History says "No status has been set."; Cancel closes it and
 changes nothing. Dan's line shows two "Line ending" drop-downs (None, Open arrow) and the
-list of endings. One Ctrl+Z gives Ana's card her name back; Ctrl+Shift+Z and Ctrl+S make and save it again. qpdf --check passes; qpdf --json reads Ana's Square with C [0 0.47 0.84],
+list of endings. "Make Current Properties Default" from the line's card and from the page's
+menu on Carol's rectangle says "New line comments …" and "New rectangle comments will look
+like this one". One Ctrl+Z gives Ana's card her name back; Ctrl+Shift+Z and Ctrl+S make and save it again. qpdf --check passes; qpdf --json reads Ana's Square with C [0 0.47 0.84],
 F with bit 128 set, CA about 0.5, T "Bo" and Subj "Totals", and Carol's unchanged.
 Screenshots in OUT_DIR: props-menu.png, props-appearance.png, props-blue.png,
 props-general.png, props-card.png, props-history.png, props-line.png and props-endings.png. Exits 0 when every check holds,
@@ -166,6 +168,25 @@ def run(q, window, out_dir):
                     time.sleep(0.4)
             click_widget(q, window, "Button", "Cancel")
             check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "Cancel closes the line's dialog")
+    # Make Current Properties Default from the selected line's card, then from the page's
+    # menu on Carol's rectangle: each tells which tool's style it set.
+    def notice():
+        return q.call("ui.state").get("notice")
+    more = wait_until("the line's card offers More", 10, lambda: qw.widget(q, "Button", "More"))
+    if check(more is not None, "the line's card shows More"):
+        qw.click_at(window, more)
+        item = wait_until("the card menu opens", 10,
+                          lambda: qw.widget(q, "MenuItem", "Make Current Properties Default"))
+        if check(item is not None, "the card menu offers Make Current Properties Default"):
+            qw.click_at(window, item)
+            said = wait_until("the notice", 10, lambda: notice() if notice() and "line" in notice() else None)
+            check(said == "New line comments will look like this one", f"the card menu's default ({said})")
+    press(x, sx(300), sy(300), "3")
+    item = wait_until("the menu opens", 10, lambda: qw.widget(q, "MenuItem", "Make Current Properties Default"))
+    if check(item is not None, "a right click on Carol's rectangle offers Make Current Properties Default"):
+        qw.click_at(window, item)
+        said = wait_until("the notice", 10, lambda: notice() if notice() and "rectangle" in notice() else None)
+        check(said == "New rectangle comments will look like this one", f"the page menu's default ({said})")
     # One undo takes the whole change back: Ana's card has her name again, unlocked.
     qw.xdotool("key", "--window", x, "--delay", "50", "ctrl+z")
 
