@@ -407,6 +407,7 @@ void FoliumApp::open_comment_props(std::size_t page, std::size_t index) {
   if (!props) return;
   props_draft = comment_props::draft_of(*props, page, index,
                                         comment_object(doc->editor->store, page, index));
+  props_draft->doc = doc->id;
   dialog = Dialog{Dialog::CommentProps};
 }
 
@@ -415,8 +416,8 @@ void FoliumApp::apply_comment_properties() {
   const comment_props::PropsDraft draft = std::move(*props_draft);
   props_draft.reset();
   const auto tab = active_document();
-  if (!tab) return;
-  const folium_engine::Document* doc = session.get(doc_views[*tab].doc);
+  if (!tab || doc_views[*tab].doc != draft.doc) return;
+  const folium_engine::Document* doc = session.get(draft.doc);
   if (doc == nullptr || !doc->editor) return;
   // An undo, a reload or a deletion may have put another comment at that place: the
   // changes are for the one the dialog showed, or for none.

@@ -448,6 +448,25 @@ TEST(CommentPropsDialog, ACommentGoneBeforeOkLeavesTheOneNowInItsPlace) {
   EXPECT_FALSE(rig.app->notification);
 }
 
+TEST(CommentPropsDialog, OkInAnotherDocumentsTabChangesNeither) {
+  Rig rig;
+  rig.open(5);
+  rig.click(Role::Button, "Blue");
+  const std::string pdf = comments_pdf();
+  ASSERT_TRUE(rig.app->open_bytes_with_focus("d.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+  ASSERT_EQ(rig.app->active_document(), std::optional<std::size_t>(1));
+  rig.app->dialog = Dialog{Dialog::CommentProps};
+  rig.settle();
+  rig.click(Role::Button, "OK");
+  EXPECT_FALSE(rig.app->dialog);
+  for (const auto& view : rig.app->doc_views) {
+    const auto* doc = rig.app->session.get(view.doc);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->editor->undo.empty());
+    EXPECT_EQ(doc->comment_props(0, 5)->color, (folium_annot::Color{0, 0, 1}));
+  }
+}
+
 TEST(CommentPropsDialog, TheDialogClosesWithoutADraft) {
   Rig rig;
   rig.app->dialog = Dialog{Dialog::CommentProps};
@@ -482,6 +501,14 @@ TEST(CommentPropsDefault, TheLookBecomesTheToolsStyleWithItsMessage) {
   EXPECT_EQ(style(CommentTool::Square).color, (folium_ui::comments::Rgb{0, 0, 1}));
   EXPECT_EQ(style(CommentTool::Square).fill, (folium_ui::comments::Rgb{1, 0, 0}));
   EXPECT_EQ(rig.app->notification, "New rectangle comments will look like this one");
+  // The style is kept with the settings.
+  {
+    auto restored = FoliumApp::create();
+    restored->restore(rig.app->persist());
+    const auto kept = folium_ui::comments::style_for(restored->comment_prefs, CommentTool::Square);
+    EXPECT_EQ(kept.color, (folium_ui::comments::Rgb{0, 0, 1}));
+    EXPECT_EQ(kept.fill, (folium_ui::comments::Rgb{1, 0, 0}));
+  }
   // A rectangle without fill clears the tool's fill.
   ASSERT_TRUE(rig.app->session.apply(rig.doc().id, Edit::SetAnnotationFill{0, 5, std::nullopt}));
   rig.app->make_comment_default(0, 5);

@@ -13,6 +13,7 @@
 
 #include "folium/annot/edit.hpp"
 #include "folium/cos/obj_ref.hpp"
+#include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/app/records.hpp"
@@ -30,11 +31,13 @@ namespace folium_ui::comment_props {
 
 // The open dialog's state. `initial` is the comment as it was read, `edited` what the
 // controls made of it (a border width outside the slider's range shows clamped). The
-// comment is addressed by page and index and known by its object: a comment that is no
-// longer the one at that place when OK is pressed is left alone.
+// comment is addressed by its document, page and index and known by its object: when OK
+// is pressed in another document's tab, or the comment at that place is no longer that
+// one, nothing is changed.
 struct PropsDraft {
   folium_annot::Props initial;
   folium_annot::Props edited;
+  folium_engine::DocId doc{};
   std::size_t page = 0;
   std::size_t index = 0;
   std::optional<folium_cos::object::ObjRef> object;
