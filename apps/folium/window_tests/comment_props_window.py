@@ -46,15 +46,6 @@ def props_pdf():
     ])
 
 
-def click_widget(q, window, role, label):
-    w = wait_until(f"{label} is shown", 10, lambda: qw.widget(q, role, label))
-    if not check(w is not None, f"the window shows {role} {label!r}"):
-        return None
-    qw.click_at(window, w)
-    time.sleep(0.4)
-    return w
-
-
 def dialog_open(q):
     return qw.widget(q, "Tab", "Appearance") is not None
 
@@ -87,7 +78,7 @@ def run(q, window, out_dir):
                         ("CheckBox", "Locked"), ("Button", "OK"), ("Button", "Cancel")]:
         check(qw.widget(q, role, label) is not None, f"the dialog shows {role} {label!r}")
     q.screenshot(os.path.join(out_dir, "props-appearance.png"))
-    click_widget(q, window, "Button", "Blue")
+    qw.click_widget(q, window, "Button", "Blue")
     opacity = qw.widget(q, "Slider", "Opacity")
     if opacity:
         # The track runs from 6 points in to 58 points before the end (the value's text).
@@ -95,23 +86,25 @@ def run(q, window, out_dir):
         qw.press_at(x, int((x0 + 6 + x1 - 58) / 2), int((y0 + y1) / 2))
         now = qw.widget(q, "Slider", "Opacity")
         check(now is not None and now.get("value") == "50%", f"the opacity reads 50% ({now and now.get('value')})")
-    click_widget(q, window, "CheckBox", "Locked")
+    qw.click_widget(q, window, "CheckBox", "Locked")
     time.sleep(0.3)
     q.screenshot(os.path.join(out_dir, "props-blue.png"))
-    click_widget(q, window, "Tab", "General")
-    author = click_widget(q, window, "TextField", "Author")
+    qw.click_widget(q, window, "Tab", "General")
+    author = qw.click_widget(q, window, "TextField", "Author")
     if author:
+        time.sleep(0.3)
         for _ in range(5):
             qw.xdotool("key", "--window", x, "BackSpace")
         qw.xdotool("type", "--window", x, "--delay", "60", "Bo")
         time.sleep(0.3)
         now = qw.widget(q, "TextField", "Author")
         check(now is not None and now.get("value") == "Bo", f"the author reads Bo ({now and now.get('value')})")
-    if click_widget(q, window, "TextField", "Subject"):
+    if qw.click_widget(q, window, "TextField", "Subject"):
+        time.sleep(0.3)
         qw.xdotool("type", "--window", x, "--delay", "60", "Totals")
         time.sleep(0.3)
     q.screenshot(os.path.join(out_dir, "props-general.png"))
-    click_widget(q, window, "Button", "OK")
+    qw.click_widget(q, window, "Button", "OK")
     check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "OK closes the dialog")
     check(wait_until("the change is made", 10, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "OK changes the document")
@@ -136,17 +129,17 @@ def run(q, window, out_dir):
     qw.click_at(window, item)
     if not check(wait_until("the dialog opens", 10, lambda: dialog_open(q)), "the card's Properties… opens the dialog"):
         return
-    click_widget(q, window, "Tab", "Review History")
+    qw.click_widget(q, window, "Tab", "Review History")
     check(wait_until("the history shows", 10, lambda: "No status has been set." in labels(q)),
           "Carol's rectangle has no review history")
     time.sleep(0.3)
     q.screenshot(os.path.join(out_dir, "props-history.png"))
-    click_widget(q, window, "Button", "Cancel")
+    qw.click_widget(q, window, "Button", "Cancel")
     check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "Cancel closes the dialog")
     time.sleep(0.5)
     check(not q.call("ui.state")["documents"][0]["dirty"], "Cancel leaves the document unchanged")
     # Dan's line: two Line ending drop-downs, the second closed on "Open arrow".
-    press(x, sx(300), sy(720), "3")
+    qw.press_at(x, sx(300), sy(720), "3")
     item = wait_until("the menu opens", 10, lambda: qw.widget(q, "MenuItem", "Properties…"))
     if check(item is not None, "a right click on the line offers Properties…"):
         qw.click_at(window, item)
@@ -166,7 +159,7 @@ def run(q, window, out_dir):
                     q.screenshot(os.path.join(out_dir, "props-endings.png"))
                     qw.xdotool("key", "--window", x, "Escape")
                     time.sleep(0.4)
-            click_widget(q, window, "Button", "Cancel")
+            qw.click_widget(q, window, "Button", "Cancel")
             check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "Cancel closes the line's dialog")
     # Make Current Properties Default from the selected line's card, then from the page's
     # menu on Carol's rectangle: each tells which tool's style it set.
@@ -181,7 +174,7 @@ def run(q, window, out_dir):
             qw.click_at(window, item)
             said = wait_until("the notice", 10, lambda: notice() if notice() and "line" in notice() else None)
             check(said == "New line comments will look like this one", f"the card menu's default ({said})")
-    press(x, sx(300), sy(300), "3")
+    qw.press_at(x, sx(300), sy(300), "3")
     item = wait_until("the menu opens", 10, lambda: qw.widget(q, "MenuItem", "Make Current Properties Default"))
     if check(item is not None, "a right click on Carol's rectangle offers Make Current Properties Default"):
         qw.click_at(window, item)
