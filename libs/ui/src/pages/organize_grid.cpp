@@ -430,7 +430,12 @@ float organize_toolbar(gui::Ui& region, DocView& view, const folium_render::insp
     right -= w;
     const gui::Response r = widgets::ghost_button_sized(bar, {right, y}, "x", close, 30);
     widgets::hover_text(bar, r, i18n::t("Back to the document"));
-    if (r.clicked) view.organize_grid = false;
+    // The page view comes back at the current page, which clicks in the grid may have
+    // changed without scrolling it.
+    if (r.clicked) {
+      view.organize_grid = false;
+      view.scroll_target = view.page;
+    }
     right -= 4;
   }
   {

@@ -330,8 +330,14 @@ TEST(OrganizeGridApp, ScaleButtonsClampAndDoubleClickGoesBack) {
   EXPECT_TRUE(g.find(Role::Button, "Larger pages")->flags.disabled);
   g.press(Role::Button, "Reset page size");
   EXPECT_FLOAT_EQ(g.view().grid_zoom, 1.0f);
+  g.press(Role::CheckBox, "Select page 3");
   g.press(Role::Button, "Close");
   EXPECT_FALSE(g.view().organize_grid);
+  EXPECT_EQ(g.view().page, 2u);
+  g.frame();
+  g.frame();
+  EXPECT_EQ(g.view().page, 2u);
+  EXPECT_EQ(g.view().page_rects.front().first, 2u);
 }
 
 TEST(OrganizeGridApp, TypedRangesSelectAndErrorsStayUnderTheField) {
