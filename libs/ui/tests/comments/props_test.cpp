@@ -11,7 +11,7 @@
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/icons.hpp"
-#include "ui_harness.hpp"
+#include "dialogs/dialog_screen.hpp"
 
 namespace comment_props_tests {
 
@@ -20,9 +20,7 @@ using folium_annot::NoteIcon;
 using folium_annot::Props;
 using folium_engine::Edit;
 using folium_ui::Dialog;
-using folium_ui::FoliumApp;
 using loom_ui::gui::ActionKind;
-using loom_ui::gui::Harness;
 using loom_ui::gui::Role;
 using loom_ui::gui::WidgetNode;
 namespace cp = folium_ui::comment_props;
@@ -224,30 +222,14 @@ std::string comments_pdf() {
        "<< /Type /Annot /Subtype /Stamp /Rect [400 600 500 650] /Name /Approved /C [1 0 0] >>"});
 }
 
-struct Rig {
+struct Rig : folium_ui::testing::DialogScreen {
   struct English {
     ~English() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
   } english;
-  mutable Harness h{{1200, 1000}};
-  std::unique_ptr<FoliumApp> app = FoliumApp::create();
-  double now = 1;
 
   Rig() {
-    folium_ui::icons::install_decoder(h.ctx());
-    app->ctx = &h.ctx();
     app->language = "en";
-    const std::string pdf = comments_pdf();
-    EXPECT_TRUE(app->open_bytes_with_focus("c.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
-  }
-  void draw() {
-    now += 0.05;
-    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui&) { folium_ui::dialogs::show(*app, h.ctx()); });
-  }
-  void settle() {
-    for (int i = 0; i < 3; ++i) draw();
-  }
-  std::optional<WidgetNode> find(Role role, std::string_view label) const {
-    return h.ctx().registry().find(role, label);
+    DialogScreen::open(comments_pdf(), "c.pdf");
   }
   std::vector<WidgetNode> all(Role role, std::string_view label) const {
     std::vector<WidgetNode> out;
@@ -260,19 +242,10 @@ struct Rig {
       if (n.label == text) return true;
     return false;
   }
-  void act(Role role, std::string_view label, ActionKind kind, std::string value = {}) {
-    const auto n = find(role, label);
-    ASSERT_TRUE(n) << label;
-    h.ctx().registry().queue({n->id, kind, std::move(value)});
-    draw();
-    draw();
-  }
-  void click(Role role, std::string_view label) { act(role, label, ActionKind::Click); }
   void open(std::size_t index) {
     app->open_comment_props(0, index);
     settle();
   }
-  const folium_engine::Document& doc() const { return *app->session.get(app->doc_views[0].doc); }
   std::size_t undo_steps() const { return doc().editor->undo.size(); }
   std::string text() const {
     const auto& b = doc().bytes;
