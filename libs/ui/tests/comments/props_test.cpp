@@ -476,7 +476,7 @@ TEST(CommentPropsDefault, TheLookBecomesTheToolsStyleWithItsMessage) {
   EXPECT_EQ(rig.app->notification, "New rectangle comments will look like this one");
   // The style is kept with the settings.
   {
-    auto restored = FoliumApp::create();
+    auto restored = folium_ui::FoliumApp::create();
     restored->restore(rig.app->persist());
     const auto kept = folium_ui::comments::style_for(restored->comment_prefs, CommentTool::Square);
     EXPECT_EQ(kept.color, (folium_ui::comments::Rgb{0, 0, 1}));
