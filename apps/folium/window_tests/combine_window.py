@@ -13,7 +13,6 @@ pdftotext. The screenshot combine-grid.png is kept in OUT_DIR.
 
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -43,22 +42,6 @@ def appendix_pdf():
 
 def tool(*argv):
     return subprocess.run(list(argv), capture_output=True, text=True)
-
-
-def save_active(quire, target):
-    """Ctrl+S on a document without a path asks where to save it; the dialog gets `target`."""
-    if not (shutil.which("zenity") and shutil.which("xdotool")):
-        return False
-    quire.call("ui.key", {"key": "S", "modifiers": ["ctrl"]})
-    dialog = wait_until("the save dialog shows", 30, lambda: qw.xdotool(
-        "search", "--onlyvisible", "--name", "zenity").split())
-    if not dialog:
-        return False
-    qw.xdotool("windowfocus", "--sync", dialog[0])
-    qw.xdotool("key", "--clearmodifiers", "ctrl+a")
-    qw.xdotool("type", "--delay", "20", target)
-    qw.xdotool("key", "Return")
-    return wait_until(f"{target} is saved", 30, lambda: os.path.exists(target)) is not None
 
 
 def judged(path):
@@ -101,7 +84,7 @@ def run(q, window, out_dir, picker_log):
     time.sleep(3)
     q.screenshot(os.path.join(out_dir, "combine-grid.png"))
     target = window.path("combined-saved.pdf")
-    if save_active(q, target):
+    if qw.save_new(q, target):
         judged(target)
     q.call("ui.quit")
 

@@ -11,7 +11,6 @@ from clipboard" opens "Clipboard.pdf", one page the picture's size.
 """
 
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -43,23 +42,6 @@ def tool(*argv):
 
 def tab_names(quire):
     return [d.get("name", "") for d in quire.call("ui.state")["documents"]]
-
-
-def save_active(quire, target):
-    """Ctrl+S on a document without a path asks where to save it; the dialog gets `target`."""
-    if not (shutil.which("zenity") and shutil.which("xdotool")):
-        return False
-    quire.call("ui.key", {"key": "S", "modifiers": ["ctrl"]})
-    dialog = wait_until("the save dialog shows", 30, lambda: subprocess.run(
-        ["xdotool", "search", "--onlyvisible", "--name", "zenity"],
-        capture_output=True, text=True).stdout.split())
-    if not dialog:
-        return False
-    subprocess.run(["xdotool", "windowfocus", "--sync", dialog[0]])
-    subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a"])
-    subprocess.run(["xdotool", "type", "--delay", "20", target])
-    subprocess.run(["xdotool", "key", "Return"])
-    return wait_until(f"{target} is saved", 30, lambda: os.path.exists(target)) is not None
 
 
 def judged(path, text=None, size="612 x 792 pts", font=False):
@@ -101,19 +83,19 @@ def run(quire, window, out_dir):
     check("Untitled.pdf" in names, f"a tab Untitled.pdf: {names}")
     time.sleep(1)
     quire.screenshot(os.path.join(out_dir, "create-blank.png"))
-    if save_active(quire, window.path("blank-saved.pdf")):
+    if qw.save_new(quire, window.path("blank-saved.pdf")):
         judged(window.path("blank-saved.pdf"))
 
     select_tab(quire, "notes.pdf")
     time.sleep(1.5)
     quire.screenshot(os.path.join(out_dir, "create-notes.png"))
-    if save_active(quire, window.path("notes-saved.pdf")):
+    if qw.save_new(quire, window.path("notes-saved.pdf")):
         judged(window.path("notes-saved.pdf"), text="bread and cheese", font=True)
         judged(window.path("notes-saved.pdf"), text="caf\u00e9 au lait")
 
     select_tab(quire, "red.pdf")
     time.sleep(1)
-    if save_active(quire, window.path("red-saved.pdf")):
+    if qw.save_new(quire, window.path("red-saved.pdf")):
         judged(window.path("red-saved.pdf"), size="120 x 80 pts")
         listed = tool("pdfimages", "-list", window.path("red-saved.pdf")).stdout
         check(" 120    80  rgb " in listed, f"pdfimages lists the 120 x 80 picture: {listed}")
@@ -134,7 +116,7 @@ def run_images(quire, window, out_dir):
     check("red.pdf" in tab_names(quire), f"a tab red.pdf: {tab_names(quire)}")
     time.sleep(1)
     quire.screenshot(os.path.join(out_dir, "create-images.png"))
-    if save_active(quire, window.path("images-saved.pdf")):
+    if qw.save_new(quire, window.path("images-saved.pdf")):
         judged(window.path("images-saved.pdf"), size="120 x 80 pts")
     quire.call("ui.quit")
 
@@ -152,7 +134,7 @@ def run_clipboard(quire, window, out_dir, probe):
         check("Clipboard.pdf" in tab_names(quire), f"a tab Clipboard.pdf: {tab_names(quire)}")
         time.sleep(1.5)
         quire.screenshot(os.path.join(out_dir, "create-clipboard.png"))
-        if save_active(quire, window.path("clipboard-saved.pdf")):
+        if qw.save_new(quire, window.path("clipboard-saved.pdf")):
             judged(window.path("clipboard-saved.pdf"), size="60 x 40 pts")
             listed = tool("pdfimages", "-list", window.path("clipboard-saved.pdf")).stdout
             check(" 60    40  rgb " in listed, f"pdfimages lists the 60 x 40 picture: {listed}")
