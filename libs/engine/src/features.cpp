@@ -102,6 +102,18 @@ Features Features::defaults() {
       -> std::expected<std::vector<std::uint8_t>, folium_sign::SignError> {
     return std::unexpected(folium_sign::SignError{not_built("signing")});
   };
+  f.recognize_text = [](Session&, DocId, const std::vector<std::size_t>&,
+                        const RecognizeOptions&)
+      -> std::expected<std::vector<std::size_t>, std::string> {
+    return std::unexpected(not_built("text recognition"));
+  };
+  f.optimized_bytes = [](const Session&, DocId,
+                         const OptimizeSettings&) -> std::expected<Buffer, EditError> {
+    return std::unexpected(EditError(EditError::Optimize{not_built("optimisation")}));
+  };
+  f.auto_detect_fields = [](Session&, DocId) -> std::expected<std::vector<std::string>, EditError> {
+    return std::unexpected(EditError(EditError::Message{not_built("field detection")}));
+  };
   f.blank = [](double width, double height, std::uint32_t count) {
     return folium_create::blank(width, height, count);
   };

@@ -19,6 +19,8 @@
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/error.hpp"
+#include "folium/engine/doc_id.hpp"
+#include "folium/engine/edit_error.hpp"
 #include "folium/engine/foreign_state.hpp"
 #include "folium/engine/run_edit_features.hpp"
 #include "folium/render/inspect/doc_info.hpp"
@@ -27,6 +29,8 @@
 
 namespace folium_engine {
 
+class Session;
+
 using Store = folium_cos::document::Document;
 using Buffer = folium_cos::bytes::Buffer;
 
@@ -34,6 +38,40 @@ using Buffer = folium_cos::bytes::Buffer;
 // the scripts come with the file, so both are bounded.
 inline constexpr std::chrono::milliseconds OPENING_SCRIPT_BUDGET{3000};
 inline constexpr std::size_t SCRIPT_HEAP_LIMIT = 64u << 20;
+
+// How text recognition reads the pages: the language, the rendering resolution, and
+// whether pages that already hold text are left alone.
+struct RecognizeOptions {
+  std::string language = "en";
+  float dpi = 300;
+  bool skip_pages_with_text = true;
+  friend bool operator==(const RecognizeOptions&, const RecognizeOptions&) = default;
+};
+
+// One kind of picture the optimiser shrinks: above `above_ppi` it is downsampled
+// (bicubic) to `target_ppi` and compressed as JPEG at `quality`, when switched on.
+struct DownsampleRule {
+  bool on = true;
+  double target_ppi = 150;
+  double above_ppi = 225;
+  std::uint8_t quality = 60;
+  friend bool operator==(const DownsampleRule&, const DownsampleRule&) = default;
+};
+
+// What an optimisation does; the defaults are the "reduce file size" settings.
+struct OptimizeSettings {
+  DownsampleRule color_images;
+  DownsampleRule gray_images;
+  bool discard_thumbnails = true;
+  bool discard_alternate_images = true;
+  bool discard_tags = false;
+  bool discard_print_settings = false;
+  bool flate_unencoded_streams = true;
+  bool remove_invalid_links = true;
+  bool remove_unreferenced_destinations = true;
+  std::vector<folium_redact::sanitize::Hidden> hidden;  // kinds of hidden information removed
+  friend bool operator==(const OptimizeSettings&, const OptimizeSettings&) = default;
+};
 
 struct Features {
   // ---- Foundation (replaceable to inject faults) ----
@@ -110,6 +148,20 @@ struct Features {
   std::function<std::expected<Store, folium_create::CreateError>(double width, double height,
                                                                  std::uint32_t count)>
       blank;
+
+  // ---- Operations on a whole session document ----
+  // Recognises the text of the pages (empty: all) and applies it as an invisible text
+  // layer; gives the words recognised on each page handled, or the error's text.
+  std::function<std::expected<std::vector<std::size_t>, std::string>(
+      Session&, DocId, const std::vector<std::size_t>& pages, const RecognizeOptions&)>
+      recognize_text;
+  // The bytes of an optimised copy of the document; the document is not changed.
+  std::function<std::expected<Buffer, EditError>(const Session&, DocId, const OptimizeSettings&)>
+      optimized_bytes;
+  // Detects form fields on every page from the page content and applies them as one
+  // edit; gives the names of the fields added.
+  std::function<std::expected<std::vector<std::string>, EditError>(Session&, DocId)>
+      auto_detect_fields;
 
   // ---- Edits (carrying out each variant) ----
   EditFeatures edits = EditFeatures::defaults();

@@ -1,0 +1,197 @@
+// Guided actions: the step kinds with their ids and titles, the built-in actions, and one
+// step run on a session document with the fixed settings of its kind.
+
+#include "folium/engine/actions.hpp"
+
+#include <array>
+#include <utility>
+
+#include "folium/engine/session.hpp"
+
+namespace folium_engine::actions {
+namespace {
+
+struct KindInfo {
+  std::string_view id;
+  std::string_view title;
+  bool text;
+};
+
+// By kind number.
+constexpr std::array<KindInfo, 12> kKinds{{
+    {"recognize_text", "Recognize text", false},
+    {"reduce_file_size", "Reduce file size", false},
+    {"remove_hidden_information", "Remove hidden information", false},
+    {"sanitize", "Sanitize document", false},
+    {"flatten_comments", "Flatten comments", false},
+    {"flatten_fields", "Flatten form fields", false},
+    {"add_watermark", "Add watermark", true},
+    {"add_footer", "Add footer", true},
+    {"add_header", "Add header", true},
+    {"set_title", "Set document title", true},
+    {"detect_form_fields", "Detect form fields", false},
+    {"run_javascript", "Run a JavaScript", true},
+}};
+
+const KindInfo& info(Kind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
+
+Step step(Kind kind, std::string text = {}) { return Step{kind, std::move(text)}; }
+
+Pages all_pages(const Session& session, DocId doc) {
+  Pages pages;
+  if (const Document* d = session.get(doc))
+    for (std::size_t i = 0; i < d->info.pages.size(); ++i) pages.push_back(i);
+  return pages;
+}
+
+// The edit a step of an edit kind applies.
+Edit edit_of(const Step& s, Pages pages) {
+  switch (s.kind) {
+    case Kind::RemoveHiddenInformation: {
+      using H = folium_redact::sanitize::Hidden;
+      return Edit::RemoveHidden{{H::Metadata, H::Attachments, H::Scripts, H::Links, H::Comments,
+                                 H::FormFields, H::HiddenLayers, H::HiddenText,
+                                 H::OverlappingObjects}};
+    }
+    case Kind::Sanitize:
+      return Edit::Sanitize{};
+    case Kind::FlattenComments:
+      return Edit::Flatten{true, false};
+    case Kind::FlattenFields:
+      return Edit::Flatten{false, true};
+    case Kind::AddWatermark: {
+      folium_edit::WatermarkStyle style;
+      style.source_kind = "text";
+      style.scale = 0.5;
+      style.font_size = 0;  // automatic
+      style.color = {0.6, 0.6, 0.6};
+      style.opacity = 0.5;
+      style.rotation = 45;
+      style.offset_x = 0;
+      style.offset_y = 0;
+      style.behind = false;
+      return Edit::SetWatermark{std::move(pages), s.text, std::nullopt, style, false};
+    }
+    case Kind::AddFooter:
+    case Kind::AddHeader: {
+      folium_edit::HeaderFooter settings;
+      settings.texts[s.kind == Kind::AddHeader ? 1 : 4] = s.text;
+      settings.font_size = 8;
+      settings.color = {0, 0, 0};
+      settings.margin_top = 36;
+      settings.margin_bottom = 36;
+      settings.margin_left = 72;
+      settings.margin_right = 72;
+      settings.first_number = 1;
+      settings.underline = false;
+      return Edit::SetHeaderFooter{std::move(pages), std::move(settings), false};
+    }
+    case Kind::SetTitle:
+    default:
+      return Edit::SetInfo{"Title", s.text};
+  }
+}
+
+std::expected<std::optional<DocId>, EditError> reduce_file_size(Session& session, DocId doc,
+                                                                std::vector<std::string>& notes) {
+  auto optimized = session.features.optimized_bytes(session, doc, OptimizeSettings{});
+  if (!optimized) return std::unexpected(optimized.error());
+  const Document* d = session.get(doc);
+  if (!d) return std::unexpected(EditError::no_such_document());
+  const std::size_t before = d->bytes ? d->bytes->size() : 0;
+  const std::size_t after = *optimized ? (*optimized)->size() : 0;
+  notes.push_back("Reduce file size: " + std::to_string(before) + " \u2192 " +
+                  std::to_string(after) + " bytes");
+  std::string name = d->name;
+  session.close(doc);
+  auto reopened = session.open(std::move(name), std::nullopt, std::move(*optimized), std::nullopt);
+  if (!reopened) return std::unexpected(EditError::reopen_failed(reopened.error().message()));
+  return std::optional<DocId>(*reopened);
+}
+
+}  // namespace
+
+std::vector<Step> Step::all() {
+  return {step(Kind::RecognizeText),  step(Kind::ReduceFileSize),  step(Kind::RemoveHiddenInformation),
+          step(Kind::Sanitize),       step(Kind::FlattenComments), step(Kind::FlattenFields),
+          step(Kind::AddWatermark),   step(Kind::AddHeader),       step(Kind::AddFooter),
+          step(Kind::SetTitle),       step(Kind::DetectFormFields), step(Kind::RunJavascript)};
+}
+
+std::optional<Step> Step::from_id(std::string_view id, std::string_view text) {
+  for (std::size_t i = 0; i < kKinds.size(); ++i) {
+    if (kKinds[i].id != id) continue;
+    return Step{static_cast<Kind>(i), kKinds[i].text ? std::string(text) : std::string()};
+  }
+  return std::nullopt;
+}
+
+std::string_view Step::id() const { return info(kind).id; }
+std::string_view Step::title() const { return info(kind).title; }
+bool Step::has_text() const { return info(kind).text; }
+
+std::vector<Action> builtin() {
+  return {
+      {"Prepare for Distribution",
+       "Remove hidden information and flatten comments and form fields, so recipients see only "
+       "the pages.",
+       {step(Kind::RemoveHiddenInformation), step(Kind::FlattenComments),
+        step(Kind::FlattenFields)},
+       true},
+      {"Optimize Scanned Documents",
+       "Make scans searchable, then make them smaller.",
+       {step(Kind::RecognizeText), step(Kind::ReduceFileSize)},
+       true},
+      {"Add Page Numbers",
+       "Number every page in the footer.",
+       {step(Kind::AddFooter, "Page <<1>> of <<n>>")},
+       true},
+      {"Mark as Confidential",
+       "A diagonal CONFIDENTIAL watermark on every page.",
+       {step(Kind::AddWatermark, "CONFIDENTIAL")},
+       true},
+      {"Sanitize Documents",
+       "Remove hidden information, metadata, scripts and embedded content, and rewrite the files.",
+       {step(Kind::Sanitize)},
+       true},
+  };
+}
+
+std::expected<std::optional<DocId>, EditError> apply_step(Session& session, DocId doc,
+                                                          const Step& s,
+                                                          std::vector<std::string>& notes) {
+  const std::string title(s.title());
+  switch (s.kind) {
+    case Kind::RecognizeText: {
+      auto pages = session.features.recognize_text(session, doc, {}, RecognizeOptions{});
+      if (!pages) return std::unexpected(EditError(EditError::Message{pages.error()}));
+      std::size_t words = 0;
+      for (std::size_t n : *pages) words += n;
+      notes.push_back(title + ": " + std::to_string(words) + " words");
+      return std::nullopt;
+    }
+    case Kind::ReduceFileSize:
+      return reduce_file_size(session, doc, notes);
+    case Kind::DetectFormFields: {
+      auto found = session.features.auto_detect_fields(session, doc);
+      if (!found) return std::unexpected(found.error());
+      notes.push_back(title + ": " + std::to_string(found->size()));
+      return std::nullopt;
+    }
+    case Kind::RunJavascript: {
+      auto outcome = session.run_javascript(doc, s.text);
+      if (!outcome) return std::unexpected(outcome.error());
+      notes.push_back(outcome->error ? title + ": " + *outcome->error : title);
+      return std::nullopt;
+    }
+    default: {
+      if (auto applied = session.apply(doc, edit_of(s, all_pages(session, doc))); !applied)
+        notes.push_back(title + ": " + applied.error().message());
+      else
+        notes.push_back(title);
+      return std::nullopt;
+    }
+  }
+}
+
+}  // namespace folium_engine::actions

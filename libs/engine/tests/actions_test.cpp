@@ -1,0 +1,244 @@
+// Guided actions: reading saved steps, the picker's order, the built-in actions, and one
+// step of each family run on a session document with fake feature entries.
+
+#include <gtest/gtest.h>
+
+#include "folium/engine/actions.hpp"
+#include "helpers.hpp"
+
+namespace folium_engine::test {
+namespace {
+
+using actions::Kind;
+using actions::Step;
+
+// Variant numbers of the edits the steps' fakes stand in for.
+constexpr std::size_t kStepSetInfo = 7;
+constexpr std::size_t kStepSetHeaderFooter = 58;
+
+TEST(ActionSteps, SavedIdsReadBackByteForByte) {
+  struct Case {
+    std::string_view id, text;
+    std::optional<Step> want;
+  };
+  const Case cases[] = {
+      {"add_footer", "x", Step{Kind::AddFooter, "x"}},
+      {"sanitize", "x", Step{Kind::Sanitize, ""}},
+      {"Sanitize", "", std::nullopt},
+      {"run_javascript", "app.alert(1)", Step{Kind::RunJavascript, "app.alert(1)"}},
+      {"recognize_text", "ignored", Step{Kind::RecognizeText, ""}},
+      {"set_title ", "t", std::nullopt},
+      {"", "", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Step::from_id(c.id, c.text), c.want) << c.id;
+  // Every kind reads back from its own id.
+  for (const Step& s : Step::all()) EXPECT_EQ(Step::from_id(s.id(), "")->kind, s.kind) << s.id();
+}
+
+TEST(ActionSteps, PickerOrderPutsTheHeaderBeforeTheFooter) {
+  const auto all = Step::all();
+  ASSERT_EQ(all.size(), 12u);
+  std::vector<std::string_view> ids;
+  for (const auto& s : all) {
+    ids.push_back(s.id());
+    EXPECT_TRUE(s.text.empty());
+  }
+  EXPECT_EQ(ids, (std::vector<std::string_view>{
+                     "recognize_text", "reduce_file_size", "remove_hidden_information", "sanitize",
+                     "flatten_comments", "flatten_fields", "add_watermark", "add_header",
+                     "add_footer", "set_title", "detect_form_fields", "run_javascript"}));
+  EXPECT_EQ(all[7].title(), "Add header");  // position 8
+  EXPECT_EQ(all[8].title(), "Add footer");  // position 9
+}
+
+TEST(ActionSteps, BuiltInActionsInTheirOrder) {
+  const auto list = actions::builtin();
+  ASSERT_EQ(list.size(), 5u);
+  const char* names[] = {"Prepare for Distribution", "Optimize Scanned Documents",
+                         "Add Page Numbers", "Mark as Confidential", "Sanitize Documents"};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(list[i].name, names[i]);
+    EXPECT_TRUE(list[i].built_in);
+  }
+  EXPECT_EQ(list[2].steps, (std::vector<Step>{{Kind::AddFooter, "Page <<1>> of <<n>>"}}));
+  EXPECT_EQ(list[3].steps, (std::vector<Step>{{Kind::AddWatermark, "CONFIDENTIAL"}}));
+  EXPECT_EQ(list[0].steps.size(), 3u);
+}
+
+// A session whose watermark writer refuses an empty text as the real one does, and whose
+// information and header-and-footer edits keep the edit they were given.
+struct StepSession {
+  Session s = fake_session();
+  std::vector<Edit> seen;
+  StepSession() {
+    auto& ops = s.features.edits.ops;
+    ops[kStepSetInfo] = [this](Store& store, const Edit& e, EditCtx&,
+                           const auto&) -> std::expected<void, std::string> {
+      seen.push_back(e);
+      const auto& i = *e.get_if<Edit::SetInfo>();
+      fakes::set_info(store, i.key, i.value);
+      return {};
+    };
+    ops[kStepSetHeaderFooter] = [this](Store& store, const Edit& e, EditCtx&,
+                                   const auto&) -> std::expected<void, std::string> {
+      seen.push_back(e);
+      fakes::set_info(store, "Subject", "numbered");
+      return {};
+    };
+    s.features.edits.add_mark = [](Store&, const Edit& e, const std::optional<PlacedXObject>&)
+        -> std::expected<void, std::string> {
+      if (e.get_if<Edit::SetWatermark>()->text.empty())
+        return std::unexpected(std::string("type the watermark text first"));
+      return {};
+    };
+  }
+};
+
+TEST(ApplyStep, EditStepsWriteTheirTitleOrTheirFailureAndGoOn) {
+  StepSession t;
+  const DocId id = open_ok(t.s, simple_pdf(3));
+  std::vector<std::string> notes;
+  const Step steps[] = {{Kind::AddWatermark, ""},
+                        {Kind::SetTitle, "Quarterly"},
+                        {Kind::AddFooter, "Page <<1>> of <<n>>"},
+                        {Kind::Sanitize, ""}};
+  for (const auto& step : steps) {
+    auto r = actions::apply_step(t.s, id, step, notes);
+    ASSERT_TRUE(r.has_value()) << r.error().message();
+    EXPECT_FALSE(r->has_value());
+  }
+  EXPECT_EQ(notes, (std::vector<std::string>{"Add watermark: type the watermark text first",
+                                             "Set document title", "Add footer",
+                                             "Sanitize document: Sanitize document is not built yet"}));
+  EXPECT_EQ(t.s.get(id)->info_value("Title"), "Quarterly");
+  // The footer's fixed settings: every page, the centre footer slot only, 8 pt black.
+  ASSERT_EQ(t.seen.size(), 2u);
+  const auto& hf = *t.seen[1].get_if<Edit::SetHeaderFooter>();
+  EXPECT_EQ(hf.pages, (Pages{0, 1, 2}));
+  EXPECT_EQ(hf.settings.texts,
+            (std::array<std::string, 6>{"", "", "", "", "Page <<1>> of <<n>>", ""}));
+  EXPECT_EQ(hf.settings.font_size, 8.0);
+  EXPECT_FALSE(hf.update);
+  // A header goes to the centre header slot.
+  (void)actions::apply_step(t.s, id, {Kind::AddHeader, "h"}, notes);
+  ASSERT_EQ(t.seen.size(), 3u);
+  EXPECT_EQ(t.seen[2].get_if<Edit::SetHeaderFooter>()->settings.texts[1], "h");
+}
+
+TEST(ApplyStep, ReducingTheFileSizeReopensTheOptimisedBytes) {
+  // A document of exactly 1,000,000 bytes and an optimised copy of 400,000.
+  auto sized = [](std::size_t want) {
+    std::size_t pad = want - simple_pdf(1, 1).size();
+    std::string bytes = simple_pdf(1, pad);
+    while (bytes.size() != want) {
+      pad += want - bytes.size();  // the length's digits can shift the total
+      bytes = simple_pdf(1, pad);
+    }
+    return bytes;
+  };
+  const std::string original = sized(1'000'000);
+  const std::string optimised = sized(400'000);
+  ASSERT_EQ(original.size(), 1'000'000u);
+
+  struct Case {
+    std::string bytes;
+    bool opens;
+  };
+  for (const Case& c : {Case{optimised, true}, Case{"not a pdf", false}}) {
+    Session s = fake_session();
+    s.features.optimized_bytes = [&c](const Session&, DocId, const OptimizeSettings& settings)
+        -> std::expected<Buffer, EditError> {
+      EXPECT_EQ(settings, OptimizeSettings{});
+      EXPECT_EQ(settings.color_images.target_ppi, 150);
+      return buffer_of(c.bytes);
+    };
+    const DocId old = open_ok(s, original, "scan.pdf");
+    std::vector<std::string> notes;
+    auto r = actions::apply_step(s, old, {Kind::ReduceFileSize, ""}, notes);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], c.opens ? "Reduce file size: 1000000 \u2192 400000 bytes"
+                                : "Reduce file size: 1000000 \u2192 9 bytes");
+    EXPECT_EQ(s.get(old), nullptr);
+    if (c.opens) {
+      ASSERT_TRUE(r.has_value() && r->has_value());
+      ASSERT_NE(**r, old);
+      EXPECT_EQ(s.get(**r)->name, "scan.pdf");
+      EXPECT_EQ(s.get(**r)->path, std::nullopt);
+    } else {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_TRUE(r.error().message().starts_with(
+          "the edited document could not be reopened: the file is not a readable PDF: "))
+          << r.error().message();
+      EXPECT_TRUE(s.documents.empty());
+    }
+  }
+}
+
+TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
+  Session s = fake_session();
+  const DocId id = open_ok(s, simple_pdf(2));
+  std::vector<std::string> notes;
+
+  // The libraries not built yet refuse through the seam.
+  auto ocr = actions::apply_step(s, id, {Kind::RecognizeText, ""}, notes);
+  ASSERT_FALSE(ocr.has_value());
+  EXPECT_EQ(ocr.error().message(), "text recognition is not built yet");
+  auto small = actions::apply_step(s, id, {Kind::ReduceFileSize, ""}, notes);
+  ASSERT_FALSE(small.has_value());
+  EXPECT_NE(s.get(id), nullptr);  // a failed optimisation leaves the document open
+  EXPECT_TRUE(notes.empty());
+
+  // With entries in place: the counts are summed and written plainly.
+  s.features.recognize_text = [](Session&, DocId, const std::vector<std::size_t>& pages,
+                                 const RecognizeOptions& o)
+      -> std::expected<std::vector<std::size_t>, std::string> {
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(o, (RecognizeOptions{"en", 300, true}));
+    return std::vector<std::size_t>{1200, 34};
+  };
+  s.features.auto_detect_fields =
+      [](Session&, DocId) -> std::expected<std::vector<std::string>, EditError> {
+    return std::vector<std::string>{"Name", "Date"};
+  };
+  ASSERT_TRUE(actions::apply_step(s, id, {Kind::RecognizeText, ""}, notes));
+  ASSERT_TRUE(actions::apply_step(s, id, {Kind::DetectFormFields, ""}, notes));
+  EXPECT_EQ(notes, (std::vector<std::string>{"Recognize text: 1234 words", "Detect form fields: 2"}));
+}
+
+TEST(ApplyStep, ScriptsReportTheirErrorAndHonourTheSwitch) {
+  Session s = fake_session();
+  const DocId id = open_ok(s, simple_pdf());
+  std::vector<std::string> notes;
+  ASSERT_TRUE(actions::apply_step(s, id, {Kind::RunJavascript, "var x = 1;"}, notes));
+  auto thrown = actions::apply_step(s, id, {Kind::RunJavascript, "throw new Error('boom');"}, notes);
+  ASSERT_TRUE(thrown.has_value()) << thrown.error().message();
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0], "Run a JavaScript");
+  EXPECT_TRUE(notes[1].starts_with("Run a JavaScript: ")) << notes[1];
+  EXPECT_NE(notes[1].find("boom"), std::string::npos) << notes[1];
+
+  s.javascript_off = true;
+  auto off = actions::apply_step(s, id, {Kind::RunJavascript, "var x = 1;"}, notes);
+  ASSERT_FALSE(off.has_value());
+  EXPECT_EQ(off.error().message(), "JavaScript is turned off (Preferences \u25b8 JavaScript)");
+  EXPECT_EQ(notes.size(), 2u);
+}
+
+TEST(ApplyStep, AMissingDocumentFailsEachStepKind) {
+  Session s = fake_session();
+  for (const Step& step : Step::all()) {
+    std::vector<std::string> notes;
+    auto r = actions::apply_step(s, DocId(99), step, notes);
+    const bool edit_kind = step.kind != Kind::RecognizeText && step.kind != Kind::ReduceFileSize &&
+                           step.kind != Kind::DetectFormFields && step.kind != Kind::RunJavascript;
+    if (edit_kind) {
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_EQ(notes[0], std::string(step.title()) + ": no such document");
+    } else {
+      EXPECT_FALSE(r.has_value()) << step.id();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace folium_engine::test
