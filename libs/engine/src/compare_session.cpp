@@ -9,20 +9,50 @@
 #include <cmath>
 
 #include "folium/engine/compare_marks.hpp"
+#include "folium/engine/page_words.hpp"
 #include "folium/engine/edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/renderer.hpp"
 #include "folium/render/text/queries.hpp"
+#include "page_render_text.hpp"
 
 namespace folium_engine {
 namespace {
 
+using detail::page_text;
+using detail::renderer_for;
 using folium_render::raster::PageRenderer;
 using folium_render::raster::RenderRequest;
 using folium_render::raster::RequestKind;
 
-// A renderer over the document's current bytes with its opening password, default
-// layers and the page's own colours.
+// The bounding box in user space of a rectangle of the displayed page.
+std::array<double, 4> user_box(const folium_render::inspect::PageInfo& page,
+                               const folium_render::text::Rect& r) {
+  const auto quad = page.view_rect_to_quad(r.x0, r.y0, r.x1, r.y1);
+  std::array<double, 4> box{quad[0].first, quad[0].second, quad[0].first, quad[0].second};
+  for (const auto& [x, y] : quad) {
+    box[0] = std::min(box[0], x);
+    box[1] = std::min(box[1], y);
+    box[2] = std::max(box[2], x);
+    box[3] = std::max(box[3], y);
+  }
+  return box;
+}
+
+std::expected<std::pair<const Document*, const Document*>, EditError> both(const Session& s,
+                                                                           DocId old_id,
+                                                                           DocId new_id) {
+  const Document* old_doc = s.get(old_id);
+  if (!old_doc) return std::unexpected(EditError::no_such_document());
+  const Document* new_doc = s.get(new_id);
+  if (!new_doc) return std::unexpected(EditError::no_such_document());
+  return std::pair(old_doc, new_doc);
+}
+
+}  // namespace
+
+namespace detail {
+
 PageRenderer renderer_for(const Document& doc) {
   folium_render::raster::RenderConfig config;
   if (doc.password) config.password = std::make_shared<const std::string>(*doc.password);
@@ -39,38 +69,7 @@ folium_render::text::SharedPageText page_text(PageRenderer& renderer, std::size_
   return rendered.text;
 }
 
-// The bounding box in user space of a rectangle of the displayed page.
-std::array<double, 4> user_box(const folium_render::inspect::PageInfo& page,
-                               const folium_render::text::Rect& r) {
-  const auto quad = page.view_rect_to_quad(r.x0, r.y0, r.x1, r.y1);
-  std::array<double, 4> box{quad[0].first, quad[0].second, quad[0].first, quad[0].second};
-  for (const auto& [x, y] : quad) {
-    box[0] = std::min(box[0], x);
-    box[1] = std::min(box[1], y);
-    box[2] = std::max(box[2], x);
-    box[3] = std::max(box[3], y);
-  }
-  return box;
-}
-
-bool all_space(const std::string& text) {
-  const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
-  for (std::int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1))
-    if (!u_isUWhiteSpace(u.char32At(i))) return false;
-  return true;
-}
-
-std::expected<std::pair<const Document*, const Document*>, EditError> both(const Session& s,
-                                                                           DocId old_id,
-                                                                           DocId new_id) {
-  const Document* old_doc = s.get(old_id);
-  if (!old_doc) return std::unexpected(EditError::no_such_document());
-  const Document* new_doc = s.get(new_id);
-  if (!new_doc) return std::unexpected(EditError::no_such_document());
-  return std::pair(old_doc, new_doc);
-}
-
-}  // namespace
+}  // namespace detail
 
 std::vector<folium_compare::Word> Document::words() const {
   std::vector<folium_compare::Word> out;
@@ -78,36 +77,9 @@ std::vector<folium_compare::Word> Document::words() const {
   for (std::size_t p = 0; p < info.pages.size(); ++p) {
     const auto text = page_text(renderer, p);
     if (!text) continue;
-    const auto glyphs = text->glyphs();
-    const auto lines = text->lines();
-    const auto spaces = text->space_before();
-    std::string word;
-    folium_render::text::Rect rect;
-    const auto flush = [&] {
-      if (word.empty()) return;
-      const auto box = user_box(info.pages[p], rect);
-      out.push_back(
-          {std::move(word), static_cast<std::uint32_t>(p), {box[0], box[1], box[2], box[3]}});
-      word.clear();
-    };
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-      if (i > 0 && (spaces[i] || lines[i] != lines[i - 1])) flush();
-      if (all_space(glyphs[i].text)) {
-        flush();
-        continue;
-      }
-      const auto& r = glyphs[i].rect;
-      if (word.empty()) {
-        rect = r;
-      } else {
-        rect.x0 = std::min(rect.x0, r.x0);
-        rect.y0 = std::min(rect.y0, r.y0);
-        rect.x1 = std::max(rect.x1, r.x1);
-        rect.y1 = std::max(rect.y1, r.y1);
-      }
-      word += glyphs[i].text;
-    }
-    flush();
+    for (auto& w : js::page_words(*text, info.pages[p]))
+      out.push_back({std::move(w.text), static_cast<std::uint32_t>(p),
+                     {w.rect[0], w.rect[1], w.rect[2], w.rect[3]}});
   }
   return out;
 }

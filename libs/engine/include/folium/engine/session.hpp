@@ -27,6 +27,7 @@
 #include "folium/engine/queries.hpp"
 #include "folium/compare/compare.hpp"
 #include "folium/engine/scope.hpp"
+#include "folium/forms/detect.hpp"
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/render/reading/reading_colors.hpp"
 #include "folium/render/structure/object.hpp"
@@ -196,6 +197,18 @@ class Session {
       DocId id, const std::string& source, const std::optional<std::string>& field = std::nullopt);
   // The document's gathered script output, leaving it empty; empty for an unknown id.
   js::JsOutput take_js_output(DocId id);
+
+  // ---- Field detection ----
+  // The fields proposed for pages `pages` (from 0; empty: every page) as (page, proposal)
+  // pairs in page order: indexes past the last page are ignored, repeated ones looked at
+  // again, and each page's proposals avoid the names of the document's fields and of the
+  // proposals before them. Empty for an unknown document or one that cannot be edited.
+  std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> detect_fields(
+      DocId id, const std::vector<std::size_t>& pages) const;
+  // Adds the proposed fields as one undo step "Detect form fields" and gives their names
+  // in order; finding none changes nothing and gives an empty list.
+  std::expected<std::vector<std::string>, EditError> auto_detect_fields(
+      DocId id, const std::vector<std::size_t>& pages);
 
   // ---- Date formats and languages ----
   // The local date of the day from the clock hook or the system clock.

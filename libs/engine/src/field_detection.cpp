@@ -1,0 +1,77 @@
+// Field detection on an open document: the proposals for chosen pages, and adding them
+// as one undo step.
+
+#include <utility>
+
+#include "folium/engine/page_words.hpp"
+#include "folium/engine/session.hpp"
+#include "folium/forms/author.hpp"
+#include "page_render_text.hpp"
+
+namespace folium_engine {
+
+std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> Session::detect_fields(
+    DocId id, const std::vector<std::size_t>& pages) const {
+  namespace detect = folium_forms::detect;
+  std::vector<std::pair<std::size_t, detect::Candidate>> out;
+  const Document* doc = get(id);
+  if (!doc || !doc->editor) return out;
+  const std::size_t count = doc->info.pages.size();
+  std::vector<std::size_t> chosen;
+  if (pages.empty()) {
+    for (std::size_t p = 0; p < count; ++p) chosen.push_back(p);
+  } else {
+    for (const std::size_t p : pages)
+      if (p < count) chosen.push_back(p);
+  }
+  if (chosen.empty()) return out;
+
+  auto renderer = detail::renderer_for(*doc);
+  static const std::vector<folium_forms::Field> no_fields;
+  const auto& fields = doc->fields ? *doc->fields : no_fields;
+  std::vector<std::string> taken;
+  taken.reserve(fields.size());
+  for (const auto& f : fields) taken.push_back(f.name);
+
+  for (const std::size_t p : chosen) {
+    std::vector<detect::Word> words;
+    if (const auto text = detail::page_text(renderer, p)) {
+      for (auto& w : js::page_words(*text, doc->info.pages[p]))
+        words.push_back({std::move(w.text), w.rect});
+    }
+    const auto shapes = detect::page_shapes(doc->editor->store, p);
+    std::vector<detect::Rect> occupied;
+    for (const auto& f : fields)
+      for (const auto& w : f.widgets)
+        if (w.page == p) occupied.push_back(w.rect);
+    for (auto& c : detect::detect(words, shapes, occupied, taken)) {
+      taken.push_back(c.name);
+      out.emplace_back(p, std::move(c));
+    }
+  }
+  return out;
+}
+
+std::expected<std::vector<std::string>, EditError> Session::auto_detect_fields(
+    DocId id, const std::vector<std::size_t>& pages) {
+  using folium_forms::author::NewField;
+  const auto found = detect_fields(id, pages);
+  std::vector<std::string> names;
+  if (found.empty()) return names;
+  Edit::Batch batch{"Detect form fields", {}};
+  for (const auto& [page, c] : found) {
+    names.push_back(c.name);
+    NewField field;
+    if (c.kind == folium_forms::FieldKind::CheckBox) {
+      field.kind = NewField::CheckBox{};
+    } else {
+      field.kind = NewField::Text{c.rect[3] - c.rect[1] > 30.0};
+    }
+    batch.edits.emplace_back(Edit::AddField{page, c.rect, std::move(field), c.name});
+  }
+  if (auto applied = apply(id, Edit(std::move(batch))); !applied)
+    return std::unexpected(std::move(applied.error()));
+  return names;
+}
+
+}  // namespace folium_engine
