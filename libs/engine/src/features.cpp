@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "folium/create/create.hpp"
+#include "folium/engine/session.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/render/inspect/inspect.hpp"
 
@@ -111,8 +112,8 @@ Features Features::defaults() {
                          const OptimizeSettings&) -> std::expected<Buffer, EditError> {
     return std::unexpected(EditError(EditError::Optimize{not_built("optimisation")}));
   };
-  f.auto_detect_fields = [](Session&, DocId) -> std::expected<std::vector<std::string>, EditError> {
-    return std::unexpected(EditError(EditError::Message{not_built("field detection")}));
+  f.auto_detect_fields = [](Session& session, DocId doc) {
+    return session.auto_detect_fields(doc, {});
   };
   f.blank = [](double width, double height, std::uint32_t count) {
     return folium_create::blank(width, height, count);

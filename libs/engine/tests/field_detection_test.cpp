@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "folium/engine/actions.hpp"
 #include "folium/engine/page_words.hpp"
 #include "folium/forms/forms.hpp"
 #include "helpers.hpp"
@@ -175,6 +176,17 @@ TEST(DetectFields, TheFoundFieldsAreAddedAsOneUndoStep) {
   EXPECT_EQ(undo_labels(s, id).size(), 1u);
   ASSERT_TRUE(s.undo(id));
   EXPECT_TRUE(s.get(id)->fields->empty());
+}
+
+// The guided actions' step reaches the same detection through the feature seam.
+TEST(DetectFields, TheGuidedActionsStepAddsTheFields) {
+  Session s = session();
+  const DocId id = open_ok(s, form_pdf({kForm}));
+  std::vector<std::string> notes;
+  auto ran = actions::apply_step(s, id, {actions::Kind::DetectFormFields, ""}, notes);
+  ASSERT_TRUE(ran.has_value()) << ran.error().message();
+  EXPECT_EQ(notes, std::vector<std::string>{"Detect form fields: 3"});
+  EXPECT_EQ(undo_labels(s, id), std::vector<std::string>{"Detect form fields"});
 }
 
 TEST(DetectFields, TallTextFieldsAreMultiline) {
