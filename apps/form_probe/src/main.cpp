@@ -50,8 +50,14 @@
 //   quire_form_probe tab IN OUT rows|columns|structure|none
 //     the same with one "Set tab order" edit of every page.
 //
+//   quire_form_probe detect IN OUT [--pages 0,2]
+//     opens IN, adds the form fields detected on the pages given (from 0; every page when
+//     not given) as one undo step, writes the saved document to OUT and prints one line of
+//     JSON: {"names": [...], "undo": the newest undo label or null}.
+//
 // On failure it writes the message to standard error and exits with 1.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -454,6 +460,51 @@ int run_in_document(const std::vector<std::string>& args) {
   return 0;
 }
 
+// "0,2" as page indexes; nothing when a part is not a number.
+std::optional<std::vector<std::size_t>> page_indexes(const std::string& text) {
+  std::vector<std::size_t> pages;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    std::size_t page = 0;
+    const char* first = text.data() + start;
+    const char* last = text.data() + comma;
+    const auto [end, error] = std::from_chars(first, last, page);
+    if (first == last || error != std::errc() || end != last) return std::nullopt;
+    pages.push_back(page);
+    start = comma + 1;
+  }
+  return pages;
+}
+
+int detect_fields(const std::vector<std::string>& args) {
+  const char* usage = "usage: quire_form_probe detect IN OUT [--pages 0,2]";
+  std::vector<std::size_t> pages;
+  if (args.size() == 5 && args[3] == "--pages") {
+    auto given = page_indexes(args[4]);
+    if (!given) return fail(usage);
+    pages = std::move(*given);
+  } else if (args.size() != 3) {
+    return fail(usage);
+  }
+  auto opened = open(args[1]);
+  if (!opened) return fail(opened.error());
+  auto& session = (*opened)->session;
+  const auto id = (*opened)->id;
+  auto names = session.auto_detect_fields(id, pages);
+  if (!names) return fail(names.error().message());
+  if (const int written = save_to(session, id, args[2]); written != 0) return written;
+  const auto* doc = session.get(id);
+  nlohmann::json line = {{"names", *names},
+                         {"undo", doc && doc->editor && !doc->editor->undo.empty()
+                                      ? nlohmann::json(doc->editor->undo.back().label.text())
+                                      : nlohmann::json(nullptr)}};
+  std::string text;
+  write_json(text, line);
+  std::cout << text << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -473,8 +524,9 @@ int main(int argc, char** argv) {
       return std::expected<folium_engine::Edit, std::string>(folium_engine::Edit::DeleteField{args[3]});
     });
   if (args.size() == 4 && args[0] == "tab") return tab_order(args);
+  if (!args.empty() && args[0] == "detect") return detect_fields(args);
   return fail("usage: quire_form_probe fields FILE | set IN OUT NAME=TEXT ... | script ... FILE | "
               "export IN OUT | import IN DATA OUT | merge OUT FILE... | run IN OUT ... FILE | "
               "add IN OUT KIND PAGE X0 Y0 X1 Y1 [NAME] | delete IN OUT NAME | "
-              "tab IN OUT rows|columns|structure|none");
+              "tab IN OUT rows|columns|structure|none | detect IN OUT [--pages 0,2]");
 }
