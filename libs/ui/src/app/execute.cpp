@@ -240,6 +240,13 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
       {"form.fields",
        [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Fields); }},
       {"form.prepare", [](FoliumApp& a, canvas::DocView*) { a.start_preparing(); }},
+      // The properties of the field selected in Prepare a form.
+      {"form.field.properties",
+       [](FoliumApp& a, canvas::DocView* v) {
+         if (!v || !v->prepare.primary) return;
+         const prepare::WidgetKey key = *v->prepare.primary;
+         a.open_field_props(key.name, key.widget);
+       }},
       {kAddText, arm_field_tool<kAddText>},
       {kAddCheckbox, arm_field_tool<kAddCheckbox>},
       {kAddRadio, arm_field_tool<kAddRadio>},

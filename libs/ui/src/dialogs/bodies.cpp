@@ -13,6 +13,7 @@
 #include "folium/ui/comments/summary.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/widgets.hpp"
@@ -287,6 +288,17 @@ float draw_body(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
       return draw_create_images(ui, app, outcome);
     case Dialog::CommentProps:
       return comment_props::body(ui, app, outcome);
+    case Dialog::FieldProps: {
+      // Without a draft (the field went, or the opening failed) the dialog closes.
+      if (!app.field_draft) {
+        outcome.close = true;
+        return 0;
+      }
+      const auto answer = prepare::body(ui, *app.field_draft, theme::Tokens::get(ui.ctx()));
+      outcome.apply_field_properties = answer.apply;
+      outcome.close = answer.apply || answer.cancel;
+      return answer.height;
+    }
     case Dialog::SummarizeComments:
       return comment_summary::body(ui, app, outcome);
     case Dialog::JsConsole:

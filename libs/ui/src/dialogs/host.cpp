@@ -121,7 +121,7 @@ Services& services(FoliumApp& app) {
   stub(s.rotate_with_draft, app, "rotate_with_draft");
   stub(s.pick_word_list, app, "pick_files");
   stub(s.redact_pages, app, "redact_pages");
-  stub(s.apply_field_properties, app, "apply_field_properties");
+  if (!s.apply_field_properties) s.apply_field_properties = [&app] { app.apply_field_properties(); };
   if (!s.apply_comment_properties)
     s.apply_comment_properties = [&app] { app.apply_comment_properties(); };
   stub(s.start_export, app, "export");

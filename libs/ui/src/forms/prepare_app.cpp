@@ -1,6 +1,11 @@
 // The application's side of preparing a form: arming a field tool from its command,
-// entering the mode, Ctrl+A over the current page and asking for a field's properties.
+// entering the mode, Ctrl+A over the current page, and opening and applying a field's
+// properties.
 
+#include <algorithm>
+
+#include "folium/forms/actions.hpp"
+#include "folium/forms/author.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/documents/opening.hpp"
@@ -31,9 +36,63 @@ void FoliumApp::start_preparing() {
   choose_right_panel(RightPanel::Fields);
 }
 
-void FoliumApp::open_field_props(const std::string&, std::size_t) {
-  // The field properties dialog is not built yet; the command that opens it says so.
-  notify_fmt("`{id}` is not built yet", {{"id", "form.field.properties"}});
+void FoliumApp::open_field_props(const std::string& name, std::size_t widget) {
+  const auto tab = active_document();
+  if (!tab) return;
+  canvas::DocView& view = doc_views[*tab];
+  // Several selected fields, this one among them, share one dialog of their own.
+  const std::vector<std::string> selected = view.prepare.names();
+  if (selected.size() > 1 && std::find(selected.begin(), selected.end(), name) != selected.end()) {
+    notify_fmt("`{id}` is not built yet", {{"id", "bulk_fields"}});
+    return;
+  }
+  const folium_engine::Document* doc = session.get(view.doc);
+  if (doc == nullptr || !doc->fields) return;
+  const folium_forms::Field* field = nullptr;
+  for (const auto& f : *doc->fields)
+    if (f.name == name) field = &f;
+  if (field == nullptr) return;
+  prepare::FieldDraft draft = prepare::FieldDraft::create(*field, widget);
+  // What the field record does not carry is read from the document, into the draft and
+  // its snapshot alike.
+  if (doc->editor) {
+    const auto& store = doc->editor->store;
+    draft.look = folium_forms::author::look(store, *field);
+    if (field->kind == folium_forms::FieldKind::CheckBox || field->kind == folium_forms::FieldKind::Radio)
+      draft.check_style = folium_forms::author::check_style(store, *field);
+    draft.field_actions = folium_forms::actions::field_actions(store, name).value_or(
+        folium_forms::actions::ActionList{});
+  }
+  for (const auto& f : *doc->fields)
+    if (f.name != name) draft.other_names.push_back(f.name);
+  draft.doc = view.doc;
+  draft.snapshot.set(draft);
+  field_draft = std::move(draft);
+  dialog = Dialog{Dialog::FieldProps};
+}
+
+void FoliumApp::apply_field_properties() {
+  if (!field_draft) return;
+  const prepare::FieldDraft draft = std::move(*field_draft);
+  field_draft.reset();
+  // The edit is for the document the dialog showed, or for none.
+  if (!draft.doc || session.get(*draft.doc) == nullptr) {
+    notify_tr("The document is no longer open.");
+    return;
+  }
+  const auto tab = active_document();
+  if (!tab || doc_views[*tab].doc != *draft.doc) {
+    notify_tr("The document changed while you were editing field properties.");
+    return;
+  }
+  auto props = draft.props();
+  if (!props) return;
+  if (!apply_edit(folium_engine::Edit{folium_engine::Edit::SetFieldProps{draft.full_name, std::move(*props)}}))
+    return;
+  const auto dot = draft.full_name.rfind('.');
+  const std::string parent = dot == std::string::npos ? std::string() : draft.full_name.substr(0, dot + 1);
+  doc_views[*tab].prepare.primary =
+      prepare::WidgetKey{parent + std::string(prepare::trimmed(draft.partial_name)), draft.widget};
 }
 
 namespace prepare {

@@ -360,6 +360,103 @@ Response number_field(Ui& ui, Rect rect, std::string_view label, int& value, int
   return r;
 }
 
+namespace {
+
+// The shortest of `decimals` decimals that shows the value ("12", "12.5", "-0.25").
+std::string decimal_text(double value, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 6), value);
+  std::string s(buf);
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
+}
+
+std::optional<double> decimal_of(std::string_view s) {
+  double v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+Response drag_value(Ui& ui, Rect rect, std::string_view label, double& value, double lo, double hi,
+                    double speed, int decimals, std::string_view suffix) {
+  Context& ctx = ui.ctx();
+  const theme::Tokens t = theme::Tokens::get(ctx);
+  Ui cell = ui.child(Salt("decimal", label).c_str(), rect);
+  loom_ui::gui::WidgetFlags flags;
+  flags.focusable = true;
+  const double before = std::isfinite(value) ? std::clamp(value, lo, hi) : lo;
+  Response r = cell.interact("decimal", rect, Role::TextField, std::string(label),
+                             {true, true, true}, flags, decimal_text(before, decimals));
+  // What is typed while the field has the focus; the value follows each readable number.
+  struct Typed {
+    std::optional<std::string> text;
+  };
+  auto& typed = ctx.memory<Typed>(r.id);
+  // Only what the user did writes the value: one shown clamped stays as it is.
+  double next = before;
+  bool acted = false;
+  const auto take = [&](std::string_view s) {
+    if (const auto v = decimal_of(s)) {
+      next = std::clamp(*v, lo, hi);
+      acted = true;
+    }
+  };
+  if (r.value_set) {
+    take(*r.value_set);
+    typed.text.reset();
+  }
+  if (r.steps != 0) {
+    next = std::clamp(next + r.steps * speed, lo, hi);
+    acted = true;
+  }
+  if (r.dragged) {
+    next = std::clamp(next + r.drag_delta.x * speed, lo, hi);
+    acted = true;
+    typed.text.reset();
+  }
+  if (r.has_focus) {
+    std::string text = typed.text.value_or("");
+    bool any = false;
+    for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0; --n) {
+      if (!typed.text) text = decimal_text(before, decimals);
+      drop_last_char(text);
+      any = true;
+    }
+    for (char32_t c : ctx.frame_input().text) {
+      const bool digit = c >= '0' && c <= '9';
+      const bool point = c == '.' && text.find('.') == std::string::npos;
+      const bool minus = c == '-' && text.empty() && lo < 0;
+      if ((digit || point || minus) && text.size() < 16) {
+        text.push_back(static_cast<char>(c));
+        any = true;
+      }
+    }
+    if (any) {
+      typed.text = text;
+      take(text);
+    }
+    if (pressed_now(ctx) && !rect.contains(ctx.mouse())) ctx.surrender_focus();
+  } else {
+    typed.text.reset();
+  }
+  r.changed = acted && next != value;
+  if (acted) value = next;
+  field_frame(cell, rect, r.has_focus);
+  const std::string shown =
+      (typed.text ? *typed.text : decimal_text(next, decimals)) + std::string(suffix);
+  row_text(cell, rect.x0 + 8, (rect.y0 + rect.y1) / 2, shown, body(ctx),
+           cell.enabled() ? t.text : t.text_faint, rect.width() - 16);
+  if (r.hovered) ctx.set_cursor(loom_ui::gui::Cursor::ResizeHorizontal);
+  return r;
+}
+
 Response color_button(Ui& ui, Rect rect, std::string_view label, std::array<std::uint8_t, 3>& rgb) {
   Context& ctx = ui.ctx();
   const theme::Tokens t = theme::Tokens::get(ctx);

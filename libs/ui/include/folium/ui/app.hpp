@@ -53,6 +53,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/comments/props.hpp"
+#include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/fiscal/xml_viewer.hpp"
@@ -421,8 +422,15 @@ class FoliumApp {
   bool start_field_tool(std::string_view command);
   // Shows the form tools and the Fields panel.
   void start_preparing();
-  // The properties of widget `widget` of the field `name`.
+  // The properties of widget `widget` of the field `name` in the active tab: the field
+  // properties dialog over a draft of it (nothing when the field is not in the document).
   void open_field_props(const std::string& name, std::size_t widget);
+  // OK in that dialog: the draft's one "Change field properties" edit, sent only to the
+  // document the dialog was opened on while it is the active one; the field stays
+  // selected under its new name.
+  void apply_field_properties();
+  // The open field properties dialog's draft (kept after Cancel until the next opening).
+  std::optional<prepare::FieldDraft> field_draft;
   std::expected<std::string, std::string> date_text(std::optional<std::string_view> pattern) const;
   bool may_copy(folium_engine::DocId id);
   void set_theme_preference(Theme preference);

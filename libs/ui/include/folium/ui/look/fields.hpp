@@ -76,6 +76,15 @@ loom_ui::gui::Response number_field(loom_ui::gui::Ui& ui, loom_ui::gui::Rect rec
                                     std::string_view label, int& value, int lo, int hi,
                                     std::string_view suffix);
 
+// A decimal number field showing `value` with up to `decimals` decimals and `suffix`: a
+// horizontal drag moves it `speed` per point, typed digits, a point and a leading minus
+// replace it while it has the focus, a value set through the registry is read as a
+// number, and every value is held within [lo, hi] (a text that reads as no finite number
+// changes nothing). `changed` when it changed.
+loom_ui::gui::Response drag_value(loom_ui::gui::Ui& ui, loom_ui::gui::Rect rect,
+                                  std::string_view label, double& value, double lo, double hi,
+                                  double speed, int decimals, std::string_view suffix);
+
 // A button showing the opaque swatch of `rgb`, which opens the toolkit's colour picker
 // (no alpha) below it; `changed` when the colour changed in this frame.
 loom_ui::gui::Response color_button(loom_ui::gui::Ui& ui, loom_ui::gui::Rect rect,

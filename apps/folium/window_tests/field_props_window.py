@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""A form field renamed and made required in the real window, from "Field properties…".
+
+field_props_window.py QUIRE OUT_DIR
+
+Starts `quire --control cf --language en form.pdf` under the display it is given: one page
+with the text field "customer.name". "form.prepare" enters Prepare a form; a real click on
+the field selects it and "form.field.properties" opens its dialog (FieldProps), titled
+"Text Field Properties" with the tabs General to Actions. With the real pointer and
+keyboard: "Required" is ticked, the "Name:" box is cleared and "client" typed, and Enter
+applies. Save writes the file: qpdf --json reads the field as "customer.client" with the
+Required bit (2) in /Ff, and qpdf --check passes. A double click on the field opens the
+dialog again on the new name. Screenshots in OUT_DIR: field-props.png (the dialog) and
+field-props-done.png. Exits 0 when every check holds, 77 when qpdf or xdotool is missing.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, wait_until  # noqa: E402
+
+
+def form_pdf():
+    return qw.pdf_file([
+        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
+        b"<< /T (name) /Parent 5 0 R /FT /Tx /DA (/Helv 12 Tf 0 g) /Subtype /Widget /F 4 "
+        b"/Rect [100 600 340 630] /MK << /BC [0 0 0] >> >>",
+        b"<< /T (customer) /Kids [4 0 R] >>",
+    ])
+
+
+def text_of(value):
+    if isinstance(value, str) and value[:2] in ("u:", "b:"):
+        return value[2:]
+    return value
+
+
+def fields(pdf):
+    """(full name, flags) of every terminal field qpdf reads in the form."""
+    shown = qw.qpdf("--json", "--json-key=acroform", pdf)
+    out = []
+    if shown.stdout:
+        for f in json.loads(shown.stdout)["acroform"]["fields"]:
+            out.append((text_of(f.get("fullname")), f.get("fieldflags")))
+    return out
+
+
+def dialog_open(q):
+    return qw.widget(q, "Tab", "Position") is not None
+
+
+def run(q, window, out_dir):
+    pdf = window.path("form.pdf")
+    x = qw.focused(window)
+    check(q.call("ui.command", {"id": "form.prepare"}) == {"ran": "form.prepare"}, "form.prepare runs")
+    page = qw.drawn_page(q)
+    if not page:
+        return
+    sx, sy = qw.page_mapper(page)
+    # A click on the field selects it.
+    qw.press_at(x, sx(220), sy(615))
+    time.sleep(0.5)
+    check(q.call("ui.command", {"id": "form.field.properties"}) == {"ran": "form.field.properties"},
+          "form.field.properties runs")
+    if not check(wait_until("the dialog opens", 10, lambda: dialog_open(q)),
+                 "Field properties… opens the dialog"):
+        return
+    state = q.call("ui.state")
+    check("FieldProps" in json.dumps(state.get("dialog")), f"the open dialog is FieldProps ({state.get('dialog')})")
+    shown = qw.labels(q)
+    check("Text Field Properties" in shown, "the title reads Text Field Properties")
+    for tab in ["General", "Appearance", "Position", "Options", "Format", "Validate", "Calculate", "Actions"]:
+        check(qw.widget(q, "Tab", tab) is not None, f"the dialog has the tab {tab}")
+    qw.click_widget(q, window, "CheckBox", "Required")
+    time.sleep(0.4)
+    required = qw.widget(q, "CheckBox", "Required")
+    check(required is not None and required.get("toggled"), f"Required is ticked ({required})")
+    if qw.click_widget(q, window, "TextField", "Name:"):
+        time.sleep(0.3)
+        qw.xdotool("key", "--window", x, "End")
+        for _ in range(6):
+            qw.xdotool("key", "--window", x, "BackSpace")
+        qw.xdotool("type", "--window", x, "--delay", "60", "client")
+        time.sleep(0.4)
+        name = qw.widget(q, "TextField", "Name:")
+        check(name is not None and name.get("value") == "client", f"Name: reads client ({name and name.get('value')})")
+    q.screenshot(os.path.join(out_dir, "field-props.png"))
+    qw.xdotool("key", "--window", x, "Return")
+    check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "Enter in Name: applies and closes")
+    check(wait_until("the change is made", 10, lambda: q.call("ui.state")["documents"][0]["dirty"]),
+          "the edit changes the document")
+    time.sleep(0.5)
+    q.screenshot(os.path.join(out_dir, "field-props-done.png"))
+    check(q.call("ui.command", {"id": "file.save"}) == {"ran": "file.save"}, "file.save runs")
+    wait_until("the file is saved", 20, lambda: not q.call("ui.state")["documents"][0]["dirty"])
+    # A double click on the renamed field opens its properties again.
+    qw.xdotool("mousemove", "--window", x, str(sx(220)), str(sy(615)))
+    time.sleep(0.2)
+    qw.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+    if check(wait_until("the dialog opens again", 10, lambda: dialog_open(q)), "a double click opens the dialog"):
+        name = qw.widget(q, "TextField", "Name:")
+        check(name is not None and name.get("value") == "client", f"it shows the new name ({name and name.get('value')})")
+        q.call("ui.key", {"key": "Escape"})
+        check(wait_until("Escape closes it", 10, lambda: not dialog_open(q)), "Escape closes the dialog")
+    q.call("ui.quit")
+    found = fields(pdf)
+    check(found == [("customer.client", 2)], f"qpdf reads customer.client with /Ff 2 ({found})")
+    checked = subprocess.run(["qpdf", "--check", pdf], capture_output=True, text=True, timeout=60)
+    check(checked.returncode == 0, "qpdf --check passes: " + checked.stdout + checked.stderr)
+
+
+def main():
+    if shutil.which("qpdf") is None or shutil.which("xdotool") is None:
+        print("qpdf and xdotool are needed", file=sys.stderr)
+        return 77
+    quire, out_dir = qw.arguments()
+    window = qw.session(quire, {"form.pdf": form_pdf()},
+                        lambda client, w: qw.wait_documents(client, "form.pdf is open") and run(client, w, out_dir))
+    return qw.outcome(window.work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
