@@ -10,8 +10,9 @@ the field selects it and "form.field.properties" opens its dialog (FieldProps), 
 keyboard: "Required" is ticked, the "Name:" box is cleared and "client" typed, and Enter
 applies. Save writes the file: qpdf --json reads the field as "customer.client" with the
 Required bit (2) in /Ff, and qpdf --check passes. A double click on the field opens the
-dialog again on the new name. Screenshots in OUT_DIR: field-props.png (the dialog) and
-field-props-done.png. Exits 0 when every check holds, 77 when qpdf or xdotool is missing.
+dialog again on the new name, whose Appearance, Options, Format and Actions tabs are
+shown in turn before Escape closes it. Screenshots in OUT_DIR: field-props.png (the
+dialog), field-props-done.png and field-props-appearance.png, -options, -format, -actions. Exits 0 when every check holds, 77 when qpdf or xdotool is missing.
 """
 
 import json
@@ -108,6 +109,17 @@ def run(q, window, out_dir):
     if check(wait_until("the dialog opens again", 10, lambda: dialog_open(q)), "a double click opens the dialog"):
         name = qw.widget(q, "TextField", "Name:")
         check(name is not None and name.get("value") == "client", f"it shows the new name ({name and name.get('value')})")
+        # The other tabs, each looked at; a look at each is the point of these pictures.
+        for tab, shot, probe in [("Appearance", "field-props-appearance.png", ("CheckBox", "Auto")),
+                                 ("Options", "field-props-options.png", ("CheckBox", "Comb of")),
+                                 ("Format", "field-props-format.png", ("Button", "Select format category:")),
+                                 ("Actions", "field-props-actions.png", ("Button", "Select Trigger:"))]:
+            if qw.click_widget(q, window, "Tab", tab):
+                shown = wait_until(f"the {tab} tab shows", 10, lambda: qw.widget(q, *probe))
+                check(shown is not None, f"the {tab} tab shows {probe[1]}")
+                qw.xdotool("mousemove", "--window", x, "5", "5")
+                time.sleep(0.4)
+                q.screenshot(os.path.join(out_dir, shot))
         q.call("ui.key", {"key": "Escape"})
         check(wait_until("Escape closes it", 10, lambda: not dialog_open(q)), "Escape closes the dialog")
     q.call("ui.quit")

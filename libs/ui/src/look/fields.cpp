@@ -354,7 +354,7 @@ Response number_field(Ui& ui, Rect rect, std::string_view label, int& value, int
   value = next;
   field_frame(cell, rect, r.has_focus);
   const std::string shown = (typed.text ? *typed.text : std::to_string(next)) + std::string(suffix);
-  row_text(cell, rect.x0 + 8, (rect.y0 + rect.y1) / 2, shown, body(ctx), t.text,
+  row_text(cell, rect.x0 + 8, (rect.y0 + rect.y1) / 2, shown, body(ctx), cell.enabled() ? t.text : t.text_faint,
            rect.width() - 16);
   if (r.hovered) ctx.set_cursor(loom_ui::gui::Cursor::ResizeHorizontal);
   return r;
