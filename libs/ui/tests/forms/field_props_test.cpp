@@ -306,4 +306,60 @@ TEST(FieldPropsDialog, OkAfterTheTabChangedOrTheDocumentClosedSendsNothing) {
   EXPECT_TRUE(gone.doc().editor->undo.empty());
 }
 
+TEST(FieldPropsDialog, ValidateAndCalculateThroughTheirControls) {
+  Rig rig;
+  rig.open("order.name");
+  rig.click(Role::Tab, "Validate");
+  rig.click(Role::CheckBox, "Field value is in range:");
+  EXPECT_EQ(rig.app->field_draft->validate.range, (folium_forms::af::Validate::Range{0.0, 100.0}));
+  EXPECT_EQ(rig.node(Role::TextField, "To:").value, "100");
+  rig.click(Role::CheckBox, "To:");
+  EXPECT_EQ(rig.app->field_draft->validate.range, (folium_forms::af::Validate::Range{0.0, std::nullopt}));
+  EXPECT_TRUE(rig.node(Role::TextField, "To:").flags.disabled);
+
+  rig.click(Role::Tab, "Calculate");
+  rig.click(Role::CheckBox, "Value is the");
+  rig.click(Role::CheckBox, "lst");
+  rig.click(Role::CheckBox, "go");
+  rig.click(Role::CheckBox, "lst");
+  rig.click(Role::CheckBox, "lst");
+  const auto* simple = std::get_if<folium_forms::af::Calculate::Simple>(&rig.app->field_draft->calculate.kind);
+  ASSERT_NE(simple, nullptr);
+  EXPECT_EQ(simple->fields, (std::vector<std::string>{"go", "lst"}));
+  rig.choose("Value is the", "average");
+  EXPECT_EQ(std::get<folium_forms::af::Calculate::Simple>(rig.app->field_draft->calculate.kind).op,
+            folium_forms::af::Calculate::Op::Avg);
+  rig.click(Role::CheckBox, "Simplified field notation:");
+  EXPECT_EQ(rig.app->field_draft->calculate,
+            (folium_forms::af::Calculate{folium_forms::af::Calculate::Notation{}}));
+}
+
+TEST(FieldPropsDialog, TabTypesATabInTheScript) {
+  Rig rig;
+  rig.open("order.name");
+  rig.click(Role::Tab, "Actions");
+  rig.type_into("JavaScript", "a");
+  rig.key(GLFW_KEY_TAB);
+  rig.type("b");
+  rig.draw();
+  rig.draw();
+  EXPECT_EQ(rig.app->field_draft->action.text, "a\tb");
+}
+
+TEST(FieldPropsDialog, TheCommandOpensTheSelectedFieldAndSeveralFieldsAreLeftToTheSharedDialog) {
+  Rig rig;
+  rig.app->doc_views[0].prepare.select({"pick", 0}, false);
+  rig.command("form.field.properties");
+  ASSERT_TRUE(rig.open_now());
+  EXPECT_EQ(rig.app->field_draft->full_name, "pick");
+  rig.click(Role::Button, "Cancel");
+  EXPECT_FALSE(rig.open_now());
+  // Two fields selected: not the one-field dialog.
+  rig.app->field_draft.reset();
+  rig.app->doc_views[0].prepare.select({"lst", 0}, true);
+  rig.command("form.field.properties");
+  EXPECT_FALSE(rig.app->field_draft);
+  EXPECT_FALSE(rig.open_now());
+}
+
 }  // namespace field_props_tests
