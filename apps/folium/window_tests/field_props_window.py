@@ -4,15 +4,17 @@
 field_props_window.py QUIRE OUT_DIR
 
 Starts `quire --control cf --language en form.pdf` under the display it is given: one page
-with the text field "customer.name". "form.prepare" enters Prepare a form; a real click on
+with the text field "customer.name" and the list box "fruit". "form.prepare" enters Prepare a form; a real click on
 the field selects it and "form.field.properties" opens its dialog (FieldProps), titled
 "Text Field Properties" with the tabs General to Actions. With the real pointer and
 keyboard: "Required" is ticked, the "Name:" box is cleared and "client" typed, and Enter
 applies. Save writes the file: qpdf --json reads the field as "customer.client" with the
 Required bit (2) in /Ff, and qpdf --check passes. A double click on the field opens the
 dialog again on the new name, whose Appearance, Options, Format and Actions tabs are
-shown in turn before Escape closes it. Screenshots in OUT_DIR: field-props.png (the
-dialog), field-props-done.png and field-props-appearance.png, -options, -format, -actions. Exits 0 when every check holds, 77 when qpdf or xdotool is missing.
+shown in turn before Escape closes it; the list box, right-clicked, opens "List Box
+Properties" from the page's menu "Properties…" (its Options tab shows the default Banana;
+Cancel closes it), and the Fields panel's "Properties…" opens the dialog as well. Screenshots in OUT_DIR: field-props.png (the
+dialog), field-props-done.png and field-props-appearance.png, -options, -format, -actions and field-props-list.png. Exits 0 when every check holds, 77 when qpdf or xdotool is missing.
 """
 
 import json
@@ -29,12 +31,14 @@ from quire_window import check, wait_until  # noqa: E402
 
 def form_pdf():
     return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
+        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
         b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 6 0 R] >>",
         b"<< /T (name) /Parent 5 0 R /FT /Tx /DA (/Helv 12 Tf 0 g) /Subtype /Widget /F 4 "
         b"/Rect [100 600 340 630] /MK << /BC [0 0 0] >> >>",
         b"<< /T (customer) /Kids [4 0 R] >>",
+        b"<< /T (fruit) /FT /Ch /Opt [(Apple) (Banana) (Cherry)] /DV (Banana) /Subtype /Widget /F 4 "
+        b"/Rect [100 400 300 480] /MK << /BC [0 0 0] >> >>",
     ])
 
 
@@ -122,9 +126,33 @@ def run(q, window, out_dir):
                 q.screenshot(os.path.join(out_dir, shot))
         q.call("ui.key", {"key": "Escape"})
         check(wait_until("Escape closes it", 10, lambda: not dialog_open(q)), "Escape closes the dialog")
+    # The list box, selected on the page, from the page's menu "Properties…".
+    qw.press_at(x, sx(200), sy(440))
+    qw.press_at(x, sx(200), sy(440), "3")
+    item = wait_until("the page's menu opens", 10, lambda: qw.widget(q, "MenuItem", "Properties\u2026"))
+    if check(item is not None, "the page's menu offers Properties…"):
+        qw.click_at(window, item)
+        if check(wait_until("the list's dialog opens", 10, lambda: dialog_open(q)), "Properties… opens the dialog"):
+            check("List Box Properties" in qw.labels(q), "the title reads List Box Properties")
+            if qw.click_widget(q, window, "Tab", "Options"):
+                default = wait_until("the Options tab shows", 10, lambda: qw.widget(q, "Button", "Default:"))
+                check(default is not None and default.get("value") == "Banana",
+                      f"the default reads Banana ({default and default.get('value')})")
+                qw.xdotool("mousemove", "--window", x, "5", "5")
+                time.sleep(0.4)
+                q.screenshot(os.path.join(out_dir, "field-props-list.png"))
+            qw.click_widget(q, window, "Button", "Cancel")
+            check(wait_until("Cancel closes it", 10, lambda: not dialog_open(q)), "Cancel closes the dialog")
+    # The Fields panel's "Properties…" opens the selected field's dialog too.
+    if qw.click_widget(q, window, "Button", "Properties\u2026"):
+        check(wait_until("the panel opens the dialog", 10, lambda: dialog_open(q)),
+              "the Fields panel's Properties… opens the dialog")
+        q.call("ui.key", {"key": "Escape"})
+        wait_until("Escape closes it", 10, lambda: not dialog_open(q))
     q.call("ui.quit")
     found = fields(pdf)
-    check(found == [("customer.client", 2)], f"qpdf reads customer.client with /Ff 2 ({found})")
+    check(sorted(found) == [("customer.client", 2), ("fruit", 0)],
+          f"qpdf reads customer.client with /Ff 2 beside the untouched list ({found})")
     checked = subprocess.run(["qpdf", "--check", pdf], capture_output=True, text=True, timeout=60)
     check(checked.returncode == 0, "qpdf --check passes: " + checked.stdout + checked.stderr)
 
