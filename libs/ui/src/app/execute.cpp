@@ -247,6 +247,7 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
          const prepare::WidgetKey key = *v->prepare.primary;
          a.open_field_props(key.name, key.widget);
        }},
+      {"form.detect", [](FoliumApp& a, canvas::DocView*) { a.detect_fields(); }},
       {kAddText, arm_field_tool<kAddText>},
       {kAddCheckbox, arm_field_tool<kAddCheckbox>},
       {kAddRadio, arm_field_tool<kAddRadio>},

@@ -39,6 +39,26 @@ void js_ui::JsConsole::add(std::string line) {
 
 void FoliumApp::open_print() { run_command("print.dialog"); }
 
+void FoliumApp::detect_fields() {
+  const auto tab = active_document();
+  if (!tab) return;
+  const folium_engine::DocId id = doc_views[*tab].doc;
+  auto names = session.auto_detect_fields(id, {});
+  if (!names) {
+    notify_error(std::move(names.error()));
+    return;
+  }
+  if (names->empty()) {
+    notify_tr("No form fields were detected");
+    return;
+  }
+  if (const auto* doc = session.get(id); doc != nullptr) doc_views[*tab].document_changed(doc->info);
+  notification = i18n::fmt(i18n::trn(i18n::current(), names->size(), "Detected {n} form field",
+                                     "Detected {n} form fields"),
+                           {{"n", std::to_string(names->size())}});
+  notification_shown_at = 0;
+}
+
 void FoliumApp::run_console() {
   const auto tab = active_document();
   if (!tab) return;

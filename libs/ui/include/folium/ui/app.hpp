@@ -236,6 +236,9 @@ class FoliumApp {
   void handle_js(folium_engine::DocId doc, folium_engine::js::JsOutput output, js_ui::RunBy by);
   // Opens the Print dialog for the active document.
   void open_print();
+  // Detects form fields on every page of the active document, adds them as one undo step
+  // and says how many it found.
+  void detect_fields();
   // The console's input and output, and the document script being edited.
   js_ui::JsConsole js_console;
   js_ui::DocJsDraft doc_js_draft;

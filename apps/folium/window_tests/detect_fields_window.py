@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Detecting form fields from the command palette, judged by qpdf.
+
+detect_fields_window.py QUIRE OUT_DIR
+
+Starts `quire --control cf --language en agree.pdf`: one Letter page with a 14 x 14 box
+drawn at (100, 600) and the words "I agree" to its right. "Detect form fields" typed into
+the palette and Enter add one check box and say "Detected 1 form field"; the screenshot
+detect-fields.png in OUT_DIR shows the page with the new field. Ctrl+Z says "Undid Detect
+form fields" (the fields came as one undo step) and Redo "Redid Detect form fields"; Ctrl+S
+saves and qpdf finds the check box "I agree" (/Btn) and passes --check. Exits 0 when every
+check holds, 77 when xdotool or qpdf is missing.
+"""
+
+import json
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, wait_until  # noqa: E402
+
+COMMAND = "Detect form fields"
+
+
+def agree_pdf():
+    content = (b"0 0 0 RG 1 w 100 600 14 14 re S "
+               b"BT /F1 14 Tf 120 602 Td (I agree) Tj ET")
+    return qw.pdf_file([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        b"/Resources << /Font << /F1 5 0 R >> >> >>",
+        qw.stream(content),
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+    ])
+
+
+def notice(q):
+    return q.call("ui.state").get("notice")
+
+
+def fields(pdf):
+    """(name, type, rect) of each field qpdf --json lists."""
+    shown = qw.qpdf("--json", "--json-key=acroform", pdf)
+    data = json.loads(shown.stdout or "{}")
+    found = []
+    for f in data.get("acroform", {}).get("fields", []):
+        found.append((f.get("fullname"), f.get("fieldtype"), f.get("ischeckbox")))
+    return found
+
+
+def run(q, window, out_dir):
+    pdf = window.path("agree.pdf")
+    x = qw.focused(window)
+    if not qw.drawn_page(q):
+        return
+    q.call("ui.set", {"key": "palette", "value": COMMAND})
+    check(wait_until("the palette lists the command", 10,
+                     lambda: q.call("ui.inspect", {"query": COMMAND})["widgets"]),
+          f"the palette lists \"{COMMAND}\"")
+    time.sleep(0.5)
+    qw.xdotool("key", "--window", x, "Return")
+    check(wait_until("the fields are detected", 20, lambda: notice(q) == "Detected 1 form field"),
+          f"Enter in the palette detects one field: {notice(q)!r}")
+    check(q.call("ui.state")["documents"][0]["dirty"], "the document is changed")
+    time.sleep(1.5)
+    q.screenshot(os.path.join(out_dir, "detect-fields.png"))
+
+    # The fields came as one step: Ctrl+Z takes them all back, Redo brings them again.
+    q.call("ui.key", {"key": "Z", "modifiers": ["ctrl"]})
+    check(wait_until("Ctrl+Z undoes", 20, lambda: notice(q) == "Undid Detect form fields"),
+          f"Ctrl+Z undoes the detection as one step: {notice(q)!r}")
+    q.call("ui.command", {"id": "edit.redo"})
+    check(wait_until("redo", 20, lambda: notice(q) == "Redid Detect form fields"),
+          f"Redo detects them again: {notice(q)!r}")
+    if qw.ctrl_s(q, x, pdf):
+        checked = qw.qpdf("--check", pdf)
+        check(checked.returncode == 0, f"qpdf --check passes: {checked.stdout}{checked.stderr}")
+        found = fields(pdf)
+        check(found == [("I agree", "/Btn", True)], f"qpdf reads the check box: {found}")
+
+
+def main():
+    if qw.missing("xdotool", "qpdf"):
+        return 77
+    quire, out_dir = qw.arguments()
+    folder = tempfile.mkdtemp(prefix="quire-detect-fields-")
+    qw.session(quire, {"agree.pdf": agree_pdf()}, qw.when_open("agree.pdf", lambda q, w: run(q, w, out_dir)),
+               folder=folder)
+    print("failures:", len(qw.failures))
+    return qw.outcome(folder)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

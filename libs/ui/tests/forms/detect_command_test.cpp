@@ -1,0 +1,63 @@
+// "Detect form fields" as the user runs it: the fields found become one undo step and the
+// notification counts them; a page with nothing to find says so and adds no step.
+
+#include <gtest/gtest.h>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+
+namespace detect_command_tests {
+
+using folium_ui::FoliumApp;
+
+// One page drawing `content`.
+std::string page_drawing(const std::string& content) {
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+           "\nendstream"});
+}
+
+std::unique_ptr<FoliumApp> showing(const std::string& pdf) {
+  auto app = FoliumApp::create();
+  EXPECT_TRUE(app->open_bytes_with_focus("form.pdf", std::nullopt, folium_testing::bytes_of(pdf), true));
+  return app;
+}
+
+std::vector<std::string> undo_labels(const FoliumApp& app) {
+  std::vector<std::string> out;
+  for (const auto& step : app.session.get(app.doc_views[0].doc)->editor->undo)
+    out.push_back(step.label.text());
+  return out;
+}
+
+TEST(DetectFieldsCommand, CountsTheFieldsItAddsAsOneStep) {
+  const struct {
+    const char* content;
+    const char* notice;
+    std::size_t fields;
+  } rows[] = {
+      {"100 600 10 10 re S", "Detected 1 form field", 1},
+      {"100 600 10 10 re S 100 500 10 10 re S 72 400 m 300 400 l S", "Detected 3 form fields", 3},
+  };
+  for (const auto& row : rows) {
+    auto app = showing(page_drawing(row.content));
+    ASSERT_TRUE(app->execute("form.detect"));
+    EXPECT_EQ(app->notification.value_or(""), row.notice);
+    EXPECT_EQ(undo_labels(*app), std::vector<std::string>{"Detect form fields"}) << row.content;
+    EXPECT_EQ(app->session.get(app->doc_views[0].doc)->fields->size(), row.fields);
+    EXPECT_TRUE(app->session.get(app->doc_views[0].doc)->modified);
+  }
+}
+
+TEST(DetectFieldsCommand, AnEmptyPageFindsNothing) {
+  auto app = showing(folium_testing::blank_pdf());
+  ASSERT_TRUE(app->execute("form.detect"));
+  EXPECT_EQ(app->notification.value_or(""), "No form fields were detected");
+  EXPECT_TRUE(undo_labels(*app).empty());
+  EXPECT_FALSE(app->session.get(app->doc_views[0].doc)->modified);
+}
+
+}  // namespace detect_command_tests
