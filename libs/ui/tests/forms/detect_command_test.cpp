@@ -52,6 +52,14 @@ TEST(DetectFieldsCommand, CountsTheFieldsItAddsAsOneStep) {
   }
 }
 
+// The tools panel's "Detect form fields" runs its command by id, as the palette does.
+TEST(DetectFieldsCommand, TheToolsPanelEntryRunsIt) {
+  auto app = showing(page_drawing("100 600 10 10 re S"));
+  app->run_command("form.detect");
+  EXPECT_EQ(app->notification.value_or(""), "Detected 1 form field");
+  EXPECT_EQ(undo_labels(*app), std::vector<std::string>{"Detect form fields"});
+}
+
 TEST(DetectFieldsCommand, AnEmptyPageFindsNothing) {
   auto app = showing(folium_testing::blank_pdf());
   ASSERT_TRUE(app->execute("form.detect"));
