@@ -395,10 +395,10 @@ std::expected<std::size_t, AnnotError> add_annotation(Document& doc, const NewAn
     Dict file;
     file.set("Type", Object::name("EmbeddedFile"));
     Dict params;
-    params.set("Size", Object(static_cast<std::int64_t>(s->data.size())));
+    params.set("Size", Object(static_cast<std::int64_t>(s->bytes().size())));
     if (meta.date) params.set("ModDate", Object(PdfString{*meta.date}));
     file.set("Params", Object(std::move(params)));
-    const ObjRef stream = doc.add(Object(Stream::flate(std::move(file), s->data)));
+    const ObjRef stream = doc.add(Object(Stream::flate(std::move(file), s->bytes())));
     Dict spec;
     spec.set("Type", Object::name("Filespec"));
     spec.set("F", Object(PdfString::text(name)));

@@ -254,7 +254,7 @@ TEST(Add, KindEntriesAreWritten) {
   // One point grown by half the width plus one.
   EXPECT_EQ(entry(doc, nth(doc, 0), "Rect"), (std::vector<double>{3.5, 3.5, 6.5, 6.5}));
 
-  NewAnnotation file = request(shapes::FileAttachment{{}, {10, 10}, " a.txt ", {'h', 'i'}});
+  NewAnnotation file = request(shapes::FileAttachment{{}, {10, 10}, " a.txt ", folium_cos::bytes::make_buffer({'h', 'i'})});
   ASSERT_TRUE(add_annotation(doc, file, META));
   const ObjRef att = nth(doc, 1);
   EXPECT_EQ(text_of(doc, att, "Contents"), "a.txt");

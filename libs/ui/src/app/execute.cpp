@@ -143,6 +143,7 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
        }},
       {"comment.list",
        [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Comments); }},
+      {"comment.stamp", [](FoliumApp& a, canvas::DocView*) { a.select_tool("stamp"); }},
       {"comment.summarize",
        [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::SummarizeComments}; }},
       {"comment.hide_all",

@@ -12,6 +12,7 @@
 #include "folium/ui/app/number_text.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/ui/canvas/stamps.hpp"
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/look/ui_scale.hpp"
 
@@ -312,14 +313,22 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
       if (!n) return fail("bad stamp " + std::string(value));
       if (*n >= custom_stamps.size())
         return fail("there are " + std::to_string(custom_stamps.size()) + " custom stamps");
+      arm_custom_stamp(static_cast<std::size_t>(*n));
+      return {};
+    }
+    if (value.starts_with("stamp-")) {
+      const auto kind = canvas::stamps::kind_named(value.substr(6));
+      if (!kind) return fail("unknown stamp " + std::string(value));
+      arm_stamp(*kind);
+      return {};
     }
     if (value.starts_with("field-")) {
       if (!start_field_tool("form.add." + std::string(value.substr(6))))
         return fail("unknown tool " + std::string(value));
       return {};
     }
-    // The measuring, Fill & Sign and stamp tools come with their screens.
-    for (std::string_view prefix : {"measure-", "fill-", "stamp-", "custom-stamp-"})
+    // The measuring and Fill & Sign tools come with their screens.
+    for (std::string_view prefix : {"measure-", "fill-"})
       if (value.starts_with(prefix)) return fail(unbuilt_reason("quick"));
     const auto tool = comments::tool_from_option(value);
     if (!tool) return fail(tool.error());

@@ -157,7 +157,12 @@ constexpr float kColumnMaximum = 4000;
 }  // namespace
 
 void FoliumApp::restore(std::string_view text) {
-  json root = json::parse(text.begin(), text.end(), nullptr, false);
+  // The stamps' bytes are left out of the tree: they are read from the text below.
+  const json::parser_callback_t skip_stamps = [](int depth, json::parse_event_t event,
+                                                 json& parsed) {
+    return !(depth == 1 && event == json::parse_event_t::key && parsed == "custom_stamps");
+  };
+  json root = json::parse(text.begin(), text.end(), skip_stamps, false);
   if (root.is_discarded()) return;
   // Anything but an object: every key counts as missing.
   static const json kEmpty = json::object();
@@ -392,8 +397,8 @@ void FoliumApp::restore(std::string_view text) {
   }
   // ah, ai: always assigned.
   {
-    const json* stamps = member(o, "custom_stamps");
-    custom_stamps = stamps ? stamps_ui::decode(*stamps) : std::vector<stamps_ui::CustomStamp>{};
+    // The stamps are read from the text itself: their reader must see repeated members.
+    custom_stamps = stamps_ui::decode(text);
     const json* acts = member(o, "actions");
     actions = acts ? actions_ui::decode(*acts) : std::vector<actions_ui::Action>{};
   }

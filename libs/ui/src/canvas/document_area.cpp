@@ -606,6 +606,12 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   surface.route.dialog_open = !free;
   surface.route.comment_prefs = &app.comment_prefs;
   surface.route.comment_gesture = view.comments.gesture.has_value();
+  surface.route.author = app.comment_prefs.author;
+  if (surface.route.tool.is(QuickTool::Kind::Stamp))
+    surface.route.stamp_by_line = app.session.stamp_by_line(app.comment_prefs.author);
+  if (surface.route.tool.is(QuickTool::Kind::CustomStamp) &&
+      surface.route.tool.index < app.custom_stamps.size())
+    surface.route.custom_stamp = app.custom_stamps[surface.route.tool.index];
   surface.route.comments_hidden = doc->render.hide_comments;
   surface.route.image_at =
       [&app, doc](std::size_t page, double x,
@@ -639,6 +645,11 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
       app.open_field_props(view.prepare.primary->name, view.prepare.primary->widget);
     if (flags.placed && !app.keep_tool_selected) choose_select(app);
   }
+  // Each click of a stamp tool places one stamp, whatever "Keep tool selected" says.
+  if (std::exchange(tool_state(ctx, view).stamp_placed, false)) choose_select(app);
+  // A click of the Attach tool asks for the file to attach there.
+  if (const auto a = std::exchange(view.comments.attach_request, std::nullopt))
+    app.attach_file_comment(a->first, {a->second[0], a->second[1]});
   // A page double-clicked with the crop tool opens the page-boxes dialog on that page.
   if (std::exchange(tool_state(ctx, view).page_boxes_wanted, false)) dialogs::open_page_boxes(app);
   // The link the user activated; one into another PDF waits for the end of the frame.

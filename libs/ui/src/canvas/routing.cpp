@@ -7,6 +7,7 @@
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/crop.hpp"
 #include "folium/ui/canvas/marks.hpp"
+#include "folium/ui/canvas/stamps.hpp"
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/comments/layer.hpp"
 #include "folium/ui/documents/opening.hpp"
@@ -97,9 +98,11 @@ QuickTool quick_tool_of(const FoliumApp& app) {
     out.kind = K::Hand;
     return out;
   }
-  // The Fill & Sign tools are chosen on the quick bar alone (V or H take the pointer back).
+  // The Fill & Sign tools are chosen on the quick bar alone (V or H take the pointer back),
+  // the stamps in the stamp palette.
   if (app.pointer_tool == PointerTool::Other &&
-      (app.quick_tool.is(K::FillSign) || app.quick_tool.is(K::Field)))
+      (app.quick_tool.is(K::FillSign) || app.quick_tool.is(K::Field) ||
+       app.quick_tool.is(K::Stamp) || app.quick_tool.is(K::CustomStamp)))
     return app.quick_tool;
   switch (app.active_page_tool) {
     case PageTool::None:
@@ -213,7 +216,8 @@ UseFlags route_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& 
   }
   // 1-3: the placing tools and the camera corners come here as their tools land, then the
   // crop rectangle; 4: the form step (Prepare-a-form, or form filling with Select).
-  if (!used.form) used.area = crop::crop_page(ui, in, turn, view);
+  if (!used.form) used.area = stamps::place(ui, in, turn, view);
+  if (!used.form && !used.area) used.area = crop::crop_page(ui, in, turn, view);
   if (!used.area && !used.form && in.fields != nullptr)
     used.form = forms_ui::field_step(ui, in, turn, cx, view, *in.fields);
   // 5: the area drag where the page has no text under the pointer.

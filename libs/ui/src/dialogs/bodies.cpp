@@ -10,6 +10,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/comments/props.hpp"
+#include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/comments/summary.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -301,6 +302,8 @@ float draw_body(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
     }
     case Dialog::SummarizeComments:
       return comment_summary::body(ui, app, outcome);
+    case Dialog::CreateStamp:
+      return stamps_ui::create_body(ui, app, outcome);
     case Dialog::JsConsole:
       return js_ui::draw_console(ui, app, outcome);
     case Dialog::DocumentJs:

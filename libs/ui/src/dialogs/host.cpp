@@ -129,7 +129,7 @@ Services& services(FoliumApp& app) {
   if (!s.apply_page_boxes) s.apply_page_boxes = [&app] { apply_page_boxes(app); };
   stub(s.split_active, app, "split_active");
   stub(s.apply_alt_text, app, "apply_alt_text");
-  stub(s.create_stamp, app, "create_stamp");
+  if (!s.create_stamp) s.create_stamp = [&app] { app.create_custom_stamp(); };
   if (!s.create_images) {
     // Taken out of its slot first, so that a second Create makes nothing.
     s.create_images = [&app] {

@@ -146,19 +146,21 @@ std::string display_name(const std::string& path, std::string_view fallback) {
   return valid_utf8(name.empty() ? fallback : name);
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> read_regular(const std::string& path) {
+std::expected<std::vector<std::uint8_t>, ReadFailure> read_bounded(const std::string& path,
+                                                                   std::uint64_t limit) {
+  const auto fail = [](std::string text) { return std::unexpected(ReadFailure{false, std::move(text)}); };
+  const auto too_large = [] { return std::unexpected(ReadFailure{true, "the file is too large"}); };
   // Non-blocking, so that a pipe or device handed over cannot hold the frame on open.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+  if (fd < 0) return fail(std::strerror(errno));
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return std::unexpected(std::string(std::strerror(errno)));
-  if (!S_ISREG(st.st_mode)) return std::unexpected(std::string("not a regular file"));
-  if (static_cast<std::uint64_t>(st.st_size) > kReadLimit)
-    return std::unexpected(std::string("the file is too large"));
+  if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+  if (static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
   std::vector<std::uint8_t> bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
   std::uint8_t chunk[1 << 16];
@@ -166,14 +168,20 @@ std::expected<std::vector<std::uint8_t>, std::string> read_regular(const std::st
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(std::string(std::strerror(errno)));
+      return fail(std::strerror(errno));
     }
     if (n == 0) break;
-    if (bytes.size() + static_cast<std::size_t>(n) > kReadLimit)
-      return std::unexpected(std::string("the file is too large"));
+    // The file may grow while it is read.
+    if (bytes.size() + static_cast<std::size_t>(n) > limit) return too_large();
     bytes.insert(bytes.end(), chunk, chunk + n);
   }
   return bytes;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> read_regular(const std::string& path) {
+  auto read = read_bounded(path, kReadLimit);
+  if (!read) return std::unexpected(std::move(read.error().text));
+  return std::move(*read);
 }
 
 std::pair<std::string, std::expected<std::vector<std::uint8_t>, std::string>> read_named(

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/updates/updates.hpp"
 
@@ -33,13 +34,14 @@ std::expected<void, std::string> Pickers::start_thread(std::function<void()> bod
 std::expected<void, std::string> Pickers::spawn_worker(const Pickers& pickers, PickTarget target,
                                                        AskKind kind, DialogRequest request,
                                                        Continuation then,
-                                                       std::shared_ptr<updates::Waker> waker) {
+                                                       std::shared_ptr<updates::Waker> waker,
+                                                       WorkerStep step) {
   auto busy = pickers.busy;
   auto list = pickers.picked;
   auto show = pickers.show;
   return pickers.start([busy, list, show, target = std::move(target), kind,
                         request = std::move(request), then = std::move(then),
-                        waker = std::move(waker)]() mutable {
+                        waker = std::move(waker), step = std::move(step)]() mutable {
     // A worker that fails before it answers frees the broker for the next request.
     struct Unwind {
       std::atomic<bool>& busy;
@@ -53,6 +55,7 @@ std::expected<void, std::string> Pickers::spawn_worker(const Pickers& pickers, P
           show ? show(kind, request) : DialogAnswer{DialogAnswer::State::Failed, {}};
       std::vector<std::string> paths;
       if (answer.state == DialogAnswer::State::Paths) paths = std::move(answer.paths);
+      if (step && !paths.empty()) then = step(paths);
       deliver(*list, std::move(target), std::move(paths), std::move(then),
               answer.state == DialogAnswer::State::Failed);
       unwind.answered = true;
@@ -111,13 +114,15 @@ pickers::PickTarget FoliumApp::target_of(std::optional<folium_engine::DocId> doc
 }
 
 bool FoliumApp::accept_request(pickers::PickTarget target, AskKind kind,
-                               const FileDialogRequest& request, pickers::Continuation then) {
+                               const FileDialogRequest& request, pickers::Continuation then,
+                               pickers::WorkerStep step) {
   if (pickers.busy->exchange(true)) {
     notify_tr(kBusy);
     return false;
   }
   auto started = pickers::Pickers::spawn_worker(pickers, std::move(target), kind, request,
-                                                std::move(then), update_check.waker);
+                                                std::move(then), update_check.waker,
+                                                std::move(step));
   if (!started) {
     pickers.busy->store(false);
     notify_tr(kNoPicker);
@@ -168,6 +173,22 @@ bool FoliumApp::ask_one(AskKind kind, const FileDialogRequest& request,
              [then = std::move(then)](FoliumApp& app, std::vector<std::string> paths) {
                if (!paths.empty() && then) then(app, std::move(paths.front()));
              });
+}
+
+bool FoliumApp::ask_and_read(const FileDialogRequest& request,
+                             std::optional<folium_engine::DocId> target, std::uint64_t limit,
+                             ReadThen then) {
+  // The worker reads the first chosen file; the frame only takes the bytes in.
+  pickers::WorkerStep step = [limit, then](const std::vector<std::string>& paths) {
+    auto read = files::read_bounded(paths.front(), limit);
+    return pickers::Continuation(
+        [then, path = paths.front(), read = std::make_shared<decltype(read)>(std::move(read))](
+            FoliumApp& app, std::vector<std::string>) mutable {
+          if (then) then(app, std::move(path), std::move(*read));
+        });
+  };
+  return accept_request(target_of(target), AskKind::OpenFile, request,
+                        [](FoliumApp&, std::vector<std::string>) {}, std::move(step));
 }
 
 bool FoliumApp::still_pick_target(const pickers::PickTarget& target) {

@@ -252,6 +252,19 @@ void left_panel(FoliumApp& app, Ui& ui, const Tokens& tokens) {
       app.mode = Mode::All;
     }
     if (close) app.docking_left_open = false;
+    if (g->id == "stamp") {
+      col.space(4);
+      (void)label(col, i18n::t("Choose a stamp, then click on the page to place it."),
+                  proportional(13), tokens.text_muted);
+      col.space(6);
+      const Rect area{col.x0(), col.y, col.x0() + col.width(), ui.rect().y1};
+      float& scroll = ui.ctx().memory<float>(gui::derive_id(ui.id(), "stamp-palette-scroll"));
+      if (area.contains(ui.ctx().mouse())) scroll -= ui.ctx().wheel_points().y;
+      Ui inner = ui.child("stamp-palette", area);
+      const float top = area.y0 - std::max(scroll, 0.0f);
+      const float bottom = stamp_palette(app, inner, top, tokens);
+      scroll = std::clamp(scroll, 0.0f, std::max(bottom - top - area.height(), 0.0f));
+    }
     return;
   }
   Column col(ui);

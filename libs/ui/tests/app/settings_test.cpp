@@ -79,8 +79,7 @@ TEST(Settings, FloatsAreWidenedAndRoundTrip) {
                    {*folium_ui::actions_ui::Step::from_id("add_footer", "p. 1"),
                     *folium_ui::actions_ui::Step::from_id("sanitize", "ignored")}}};
   app->custom_stamps = {{"Mine", "Ok", "ok.pdf", 1,
-                         std::make_shared<const std::vector<std::uint8_t>>(
-                             std::vector<std::uint8_t>{'%', 'P', 'D', 'F'})}};
+                         folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F'})}};
   app->digital_ids = {{"/ids/a.p12", "A", "CA", "a@x", "2030-01-01", std::nullopt},
                       {"windows:abc", "W", "CA", "w@x", "2030", std::nullopt},
                       {"keychain:abc", "K", "CA", "k@x", "2030", "expired"},

@@ -4,6 +4,7 @@
 // the one error type, and the small helpers that find pages and comments and convert
 // between the library's values and PDF objects. Nothing here keeps state.
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/error.hpp"
 #include "folium/cos/object.hpp"
@@ -255,12 +257,22 @@ struct Caret {
   Rect rect{};
   friend bool operator==(const Caret&, const Caret&) = default;
 };
+// The file's bytes are shared: the edit, its copies and the undo steps hold one buffer
+// (an attached file may be large).
 struct FileAttachment {
   AttachmentIcon icon = AttachmentIcon::PushPin;
   Point at{};
   std::string name;
-  std::vector<std::uint8_t> data;
-  friend bool operator==(const FileAttachment&, const FileAttachment&) = default;
+  folium_cos::bytes::Buffer data;
+  std::span<const std::uint8_t> bytes() const {
+    return data ? std::span<const std::uint8_t>(data->data(), data->size())
+                : std::span<const std::uint8_t>();
+  }
+  friend bool operator==(const FileAttachment& a, const FileAttachment& b) {
+    const auto x = a.bytes(), y = b.bytes();
+    return a.icon == b.icon && a.at == b.at && a.name == b.name &&
+           std::equal(x.begin(), x.end(), y.begin(), y.end());
+  }
 };
 
 }  // namespace shapes

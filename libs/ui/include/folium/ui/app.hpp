@@ -27,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "folium/annot/annot.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit_error.hpp"
@@ -52,6 +53,7 @@
 #include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/app/records.hpp"
+#include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/comments/props.hpp"
 #include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/look/theme.hpp"
@@ -270,6 +272,14 @@ class FoliumApp {
   bool ask_one(pickers::AskKind kind, const FileDialogRequest& request,
                std::optional<folium_engine::DocId> target,
                std::function<void(FoliumApp&, std::string)> then);
+  // Asks for one existing file and reads it, at most `limit` bytes, on the dialog's worker;
+  // `then` runs in a later frame with the path and the bytes or why they couldn't be read.
+  // Nothing runs when nothing was picked.
+  using ReadThen = std::function<void(
+      FoliumApp&, std::string path,
+      std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes)>;
+  bool ask_and_read(const FileDialogRequest& request, std::optional<folium_engine::DocId> target,
+                    std::uint64_t limit, ReadThen then);
   // Whether an answer for `target` may still be used; reports it when not.
   bool still_pick_target(const pickers::PickTarget& target);
   // The frame's last stage: the answers of file dialogs, in order.
@@ -294,6 +304,26 @@ class FoliumApp {
   void summarize_comments();
   // The summary's sort key (0 page, 1 author, 2 date, 3 type), kept for the run only.
   std::uint8_t summary_order = 0;
+
+  // ---- Files attached as comments (comments/attach.cpp) ----
+  // Asks for a file and adds it as an attachment comment at the user-space point of
+  // `page`, in a later frame; the outcome is the notification or the new comment.
+  void attach_file_comment(std::size_t page, std::pair<double, double> at);
+  // Applies the edit adding the attachment comment (the Attach tool's style and author).
+  bool add_attachment_comment(std::size_t page, std::pair<double, double> at, std::string name,
+                              folium_cos::bytes::Buffer bytes);
+
+  // ---- Custom stamps (comments/stamps_ui.cpp) ----
+  // Arms a standard stamp, or the custom stamp at `index`, as the page tool.
+  void arm_stamp(folium_annot::StampKind kind);
+  void arm_custom_stamp(std::size_t index);
+  // Asks for a PDF or image file to make a stamp from.
+  void pick_stamp_file();
+  // Checks the file's size and the room left, fills the draft and opens the dialog.
+  void start_custom_stamp(std::string file, std::vector<std::uint8_t> bytes);
+  // OK in the Create Custom Stamp dialog: the draft becomes the last stamp, armed.
+  void create_custom_stamp();
+  stamps_ui::StampDraft stamp_draft;
 
   // ---- Embedded files (panels/attachments.cpp) ----
   // Opens the document's attachment at `index` of its summary's list in a new tab, or
@@ -637,6 +667,7 @@ class FoliumApp {
   std::optional<std::string> area_message;
   std::optional<ProgressText> progress_text;
   std::string stamp_note;
+  // The user's own stamps, in palette order (an index is a stamp's only name).
   std::vector<stamps_ui::CustomStamp> custom_stamps;
   std::vector<actions_ui::Action> actions;
   std::string ocr_language = "en";
@@ -690,7 +721,8 @@ class FoliumApp {
  private:
   pickers::PickTarget target_of(std::optional<folium_engine::DocId> doc) const;
   bool accept_request(pickers::PickTarget target, pickers::AskKind kind,
-                      const FileDialogRequest& request, pickers::Continuation then);
+                      const FileDialogRequest& request, pickers::Continuation then,
+                      pickers::WorkerStep step = {});
   bool logic_ran_ = false;
   int installed_script_ = -1;
   std::optional<theme::ThemeKind> applied_theme_;

@@ -232,23 +232,6 @@ struct DigitalIdEntry {
 };
 }  // namespace sign_ui
 
-// ---- Stamps ----
-namespace stamps_ui {
-inline constexpr std::size_t kMaxStampBytes = 4194304;
-struct CustomStamp {
-  std::string category, name, file;
-  std::uint64_t page = 0;
-  SharedBytes data;
-  friend bool operator==(const CustomStamp& a, const CustomStamp& b) {
-    return a.category == b.category && a.name == b.name && a.file == b.file && a.page == b.page &&
-           (a.data && b.data ? *a.data == *b.data : a.data == b.data);
-  }
-};
-nlohmann::json to_json(const CustomStamp& stamp);
-// The stamps of a JSON array; bad elements and stamps over 4 MiB are skipped.
-std::vector<CustomStamp> decode(const nlohmann::json& array);
-}  // namespace stamps_ui
-
 // ---- Guided actions ----
 namespace actions_ui {
 enum class StepKind : std::uint8_t {

@@ -19,6 +19,7 @@
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/canvas/view.hpp"
 #include "folium/ui/comments/geometry.hpp"
+#include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -73,6 +74,8 @@ struct ToolState {
   bool page_boxes_wanted = false;
   // What preparing a form asked of the document area this frame.
   prepare::PageFlags prepare_flags;
+  // A stamp was placed this frame: the document area hands the pointer back to Select.
+  bool stamp_placed = false;
 };
 // The tools' state of `view`'s document, kept by the context.
 ToolState& tool_state(loom_ui::gui::Context& ctx, const DocView& view);
@@ -98,6 +101,11 @@ struct RouteInput {
   const std::vector<folium_forms::Field>* fields = nullptr;
   bool dialog_open = false;
   bool comment_gesture = false;
+  // What a placed stamp carries: the comment author, the dynamic stamps' by-line, and the
+  // armed custom stamp (none when its index is past the list; the bytes are shared).
+  std::string author;
+  std::string stamp_by_line;
+  std::optional<stamps_ui::CustomStamp> custom_stamp;
   // The picture under a user-space point of a page, as the document lists it: its index
   // and visible rectangle (left, bottom, right, top); none without a document.
   std::function<std::optional<std::pair<std::size_t, std::array<double, 4>>>(

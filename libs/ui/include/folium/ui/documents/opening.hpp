@@ -337,6 +337,15 @@ std::string display_name(const std::string& path, std::string_view fallback);
 // Reads a whole regular file. Anything else (a pipe, a device, a folder) is refused
 // without waiting on it: "not a regular file". Larger files than `limit` are refused.
 std::expected<std::vector<std::uint8_t>, std::string> read_regular(const std::string& path);
+// Why a file could not be read: larger than the limit, or the system's error text.
+struct ReadFailure {
+  bool too_large = false;
+  std::string text;
+};
+// Reads a whole regular file of at most `limit` bytes, refusing anything else as
+// `read_regular` does.
+std::expected<std::vector<std::uint8_t>, ReadFailure> read_bounded(const std::string& path,
+                                                                   std::uint64_t limit);
 // The name ("file.pdf" when the path has none) and the bytes or the system's error text.
 std::pair<std::string, std::expected<std::vector<std::uint8_t>, std::string>> read_named(
     const std::string& path);

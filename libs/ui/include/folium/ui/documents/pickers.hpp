@@ -92,6 +92,10 @@ using PickTarget = std::variant<NoTarget, KnownDocument, MissingDocument>;
 
 using Continuation = std::function<void(FoliumApp&, std::vector<std::string>)>;
 
+// Work done on the worker once the dialog gave paths (reading a chosen file, so that the
+// frame never waits on the disk); it gives the continuation the frame runs instead.
+using WorkerStep = std::function<Continuation(const std::vector<std::string>& paths)>;
+
 // One answer: the target, the paths in the dialog's order (empty when cancelled), the
 // continuation, and whether no dialog could be shown at all.
 struct Picked {
@@ -122,7 +126,8 @@ struct Pickers {
   static std::expected<void, std::string> spawn_worker(const Pickers& pickers, PickTarget target,
                                                        AskKind kind, DialogRequest request,
                                                        Continuation then,
-                                                       std::shared_ptr<updates::Waker> waker);
+                                                       std::shared_ptr<updates::Waker> waker,
+                                                       WorkerStep step = {});
   // Appends one answer under the list's lock.
   static void deliver(PickedList& list, PickTarget target, std::vector<std::string> paths,
                       Continuation then, bool failed = false);

@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "folium/annot/annot.hpp"
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/document.hpp"
@@ -53,6 +54,15 @@ struct Column {
   float width() const { return ui.rect().width(); }
   void space(float h) { y += h; }
 };
+
+// ---- The stamp palette (panels/stamp_palette.cpp) ----
+// The standard stamps from `top` in their three categories, each row arming its stamp,
+// then the custom stamps; returns the y below them.
+float stamp_palette(FoliumApp& app, Ui& ui, float top, const Tokens& tokens);
+// The label a stamp's preview shows in a row `row_width` wide: the box is at most 200
+// points wide and the label is cut with "…" to fit it.
+std::string stamp_preview_label(loom_ui::gui::Context& ctx, folium_annot::StampKind kind,
+                                float row_width);
 
 // ---- Shared pieces ----
 

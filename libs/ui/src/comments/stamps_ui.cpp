@@ -1,0 +1,246 @@
+// The custom stamps on screen: the palette's Custom section, the making of a stamp from a
+// picked file (the size checks, the Create Custom Stamp dialog and its confirm step), and
+// arming a stamp as the page tool.
+
+#include "folium/ui/comments/stamps_ui.hpp"
+
+#include <filesystem>
+
+#include "dialogs/parts.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/logo.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/fields.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/widgets.hpp"
+#include "folium/ui/look/widgets_wrapped.hpp"
+#include "folium/ui/panels/panels.hpp"
+
+namespace folium_ui {
+
+namespace stamps_ui {
+namespace gui = loom_ui::gui;
+using gui::Rect;
+using gui::Ui;
+
+namespace {
+
+constexpr float kButtonHeight = 28;
+constexpr std::size_t kFieldChars = 200;
+
+bool armed(const FoliumApp& app, std::size_t index) {
+  return app.pointer_tool == PointerTool::Other &&
+         app.quick_tool.is(canvas::QuickTool::Kind::CustomStamp) && app.quick_tool.index == index;
+}
+
+}  // namespace
+
+float palette_section(FoliumApp& app, Ui& ui, float top, theme::Color heading_colour) {
+  auto& ctx = ui.ctx();
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  const float x0 = ui.rect().x0;
+  const float width = ui.rect().width();
+  float y = widgets::section_title(ui, {x0, top}, i18n::en("Custom"));
+  std::optional<std::size_t> deletion;
+  const theme::FontId heading_font = theme::proportional(12);
+  const theme::FontId name_font = theme::proportional(13);
+  for (const std::string& category : categories(app.custom_stamps)) {
+    const float line = theme::text_size(ctx, heading_font, "Ag").y;
+    {
+      Ui heading = ui.child(widgets::Salt("stamp-category", category).c_str(), ui.rect());
+      theme::paint_text(heading, {x0, y + 2}, heading_font, heading_colour,
+                        widgets::left_text(ctx, category, heading_font, width));
+      heading.interact("heading", {x0, y, x0 + width, y + line + 4}, gui::Role::Label, category,
+                       gui::Sense{false, false, false});
+    }
+    y += line + 4;
+    for (std::size_t k = 0; k < app.custom_stamps.size(); ++k) {
+      const CustomStamp& stamp = app.custom_stamps[k];
+      if (stamp.category != category) continue;
+      const Rect row{x0, y, x0 + width, y + kButtonHeight};
+      const bool selected = armed(app, k);
+      gui::WidgetFlags flags;
+      flags.selected = selected;
+      flags.toggled = selected;
+      flags.clickable = true;
+      Ui cell = ui.child(static_cast<std::uint64_t>(0xc5'7a30'0000ULL + k), ui.rect());
+      const auto r = cell.interact("custom-stamp", row, gui::Role::Button, stamp.name, {}, flags);
+      if (selected || r.hovered)
+        cell.painter().rect_filled(row, selected ? tokens.accent_tint : tokens.hover, 4);
+      widgets::row_text(cell, row.x0 + 8, (row.y0 + row.y1) / 2, stamp.name, name_font,
+                        selected ? tokens.accent_text : tokens.text, row.width() - 16);
+      if (r.hovered) ctx.set_cursor(gui::Cursor::PointingHand);
+      if (r.clicked) app.arm_custom_stamp(k);
+      // The button's menu, opened by a secondary click.
+      bool& open = ctx.memory<bool>(gui::derive_id(r.id, "menu"));
+      gui::Vec2& at = ctx.memory<gui::Vec2>(gui::derive_id(r.id, "menu-at"));
+      if (r.secondary_clicked) {
+        open = true;
+        at = ctx.mouse();
+      }
+      if (open) {
+        const panels::RowMenuEntry entries[] = {{i18n::t("Delete stamp"), true}};
+        if (panels::row_menu(ctx, tokens, "custom-stamp-menu-" + std::to_string(k), at, entries,
+                             open, r.secondary_clicked))
+          deletion = k;
+      }
+      y = row.y1;
+    }
+  }
+  if (deletion) {
+    app.custom_stamps.erase(app.custom_stamps.begin() + static_cast<std::ptrdiff_t>(*deletion));
+    canvas::choose_select(app);
+  }
+  y += 4;
+  const auto create = widgets::pill_button(ui, {x0, y}, i18n::t("Create custom stamp…"), false);
+  widgets::hover_text(ui, create, i18n::t("From a PDF page or an image"));
+  if (create.clicked) app.pick_stamp_file();
+  return create.rect.y1;
+}
+
+float create_body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
+  using i18n::t;
+  auto& ctx = ui.ctx();
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  StampDraft& draft = app.stamp_draft;
+  const std::vector<std::string> known = categories(app.custom_stamps);
+  dialogs::Column col{ui, ui.rect().y0};
+  col.text(t("Create Custom Stamp"), theme::semibold(18), tokens.text);
+  col.space(8);
+  col.text(i18n::fmt(t("From {file}"), {{"file", draft.file}}), dialogs::body_font(ctx),
+           tokens.text_muted);
+  col.space(8);
+  // The "stamp-create" grid: labels in the first column, fields 10 points right of the
+  // widest label, rows 8 points apart.
+  constexpr float kRow = 30, kField = 200, kDrop = 24, kAcross = 10, kDown = 8;
+  const theme::FontId font = dialogs::body_font(ctx);
+  const std::string category_label(t("Category:")), name_label(t("Name:"));
+  const float label_w = std::max(widgets::text_width(ctx, category_label, font),
+                                 widgets::text_width(ctx, name_label, font));
+  const float field_x = col.x() + label_w + kAcross;
+  const float line = theme::text_size(ctx, font, "Ag").y;
+  const auto row_label = [&](const char* salt, const std::string& text) {
+    Ui cell = ui.child(salt, ui.rect());
+    theme::paint_text(cell, {col.x(), col.y + (kRow - line) / 2}, font, tokens.text, text);
+    cell.interact("label", {col.x(), col.y, col.x() + label_w, col.y + kRow}, gui::Role::Label,
+                  text, gui::Sense{false, false, false});
+  };
+  row_label("stamp-create-category-label", category_label);
+  {
+    Ui grid = ui.child("stamp-create", ui.rect());
+    const Rect field{field_x, col.y, field_x + kField, col.y + kRow};
+    const auto r = widgets::text_field(grid, field, category_label, draft.category, kFieldChars);
+    if (draft.category.empty() && !r.has_focus)
+      theme::paint_text(grid, {field.x0 + 8, col.y + (kRow - line) / 2}, font, tokens.text_faint,
+                        t("e.g. My stamps"));
+    if (!known.empty()) {
+      std::vector<widgets::ComboItem> items;
+      for (const auto& c : known) items.push_back({c, c == draft.category});
+      (void)widgets::combo(grid, {field.x1 + 4, col.y}, kDrop, t("Category:"), "", items,
+                           [&](std::size_t i) {
+                             draft.category = known[i];
+                             return true;
+                           });
+    }
+  }
+  col.y += kRow + kDown;
+  row_label("stamp-create-name-label", name_label);
+  {
+    Ui grid = ui.child("stamp-create-name", ui.rect());
+    (void)widgets::text_field(grid, {field_x, col.y, field_x + kField, col.y + kRow}, name_label,
+                              draft.name, kFieldChars);
+  }
+  col.y += kRow;
+  col.space(12);
+  const bool ready = !trimmed(draft.category).empty() && !trimmed(draft.name).empty();
+  if (auto c = col.buttons({{t("OK"), true, 8, ready}, {t("Cancel"), false}})) {
+    if (*c == 0 && ready) outcome.create_stamp = true;
+    outcome.close = true;
+  }
+  return col.y - ui.rect().y0;
+}
+
+}  // namespace stamps_ui
+
+// ---- The application's part ----
+
+namespace {
+
+constexpr std::string_view kNoRoom =
+    i18n::en("There is no room for another custom stamp (at most 32 MB in all); delete one first");
+
+}  // namespace
+
+void FoliumApp::arm_stamp(folium_annot::StampKind kind) {
+  canvas::choose_select(*this);
+  quick_tool.kind = canvas::QuickTool::Kind::Stamp;
+  quick_tool.sub = std::string(kind.name());
+  pointer_tool = PointerTool::Other;
+}
+
+void FoliumApp::arm_custom_stamp(std::size_t index) {
+  canvas::choose_select(*this);
+  quick_tool.kind = canvas::QuickTool::Kind::CustomStamp;
+  quick_tool.index = static_cast<std::uint32_t>(index);
+  pointer_tool = PointerTool::Other;
+}
+
+void FoliumApp::pick_stamp_file() {
+  FileDialogRequest request;
+  request.title = i18n::t("Select a file for the stamp");
+  request.filters = {{std::string(i18n::t("PDF or image")),
+                      {"pdf", "png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k",
+                       "jpx"}}};
+  (void)ask_and_read(
+      request, std::nullopt, stamps_ui::kMaxStampBytes,
+      [](FoliumApp& app, std::string path,
+         std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
+        std::string file = files::valid_utf8(std::filesystem::path(path).filename().string());
+        if (!bytes) {
+          if (bytes.error().too_large)
+            app.notify_fmt("{file} is too large for a stamp (at most {n} MB)",
+                           {{"file", file}, {"n", "4"}});
+          else
+            app.notify_fmt("Couldn't read {name}: {e}",
+                           {{"name", files::valid_utf8(path)}, {"e", bytes.error().text}});
+          return;
+        }
+        app.start_custom_stamp(std::move(file), std::move(*bytes));
+      });
+}
+
+void FoliumApp::start_custom_stamp(std::string file, std::vector<std::uint8_t> bytes) {
+  if (bytes.size() > stamps_ui::kMaxStampBytes) {
+    notify_fmt("{file} is too large for a stamp (at most {n} MB)", {{"file", file}, {"n", "4"}});
+    return;
+  }
+  if (stamps_ui::stored_bytes(custom_stamps) + bytes.size() > stamps_ui::kMaxAllStampBytes) {
+    notify_tr(kNoRoom);
+    return;
+  }
+  stamps_ui::StampDraft draft;
+  draft.name = stamps_ui::proposed_name(file);
+  draft.category = custom_stamps.empty() ? std::string("My stamps") : custom_stamps.back().category;
+  draft.file = std::move(file);
+  draft.data = folium_cos::bytes::make_buffer(std::move(bytes));
+  stamp_draft = std::move(draft);
+  dialog = Dialog{Dialog::CreateStamp};
+}
+
+void FoliumApp::create_custom_stamp() {
+  stamps_ui::StampDraft draft = std::exchange(stamp_draft, stamps_ui::StampDraft{});
+  if (stamps_ui::stored_bytes(custom_stamps) + (draft.data ? draft.data->size() : 0) >
+      stamps_ui::kMaxAllStampBytes) {
+    notify_tr(kNoRoom);
+    return;
+  }
+  custom_stamps.push_back(stamps_ui::CustomStamp{stamps_ui::trimmed(draft.category),
+                                                 stamps_ui::trimmed(draft.name), draft.file, 0,
+                                                 std::move(draft.data)});
+  arm_custom_stamp(custom_stamps.size() - 1);
+}
+
+}  // namespace folium_ui
