@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <set>
 #include <utility>
 
@@ -134,9 +135,79 @@ struct Element {
   std::size_t position = 0;  // the array form's next value
   std::string key;           // the object form's member whose value comes next
   std::set<std::string, std::less<>> keys;
-  std::optional<std::string> category, name, file, data;
+  std::optional<std::string> category, name, file;
+  // The Base64 text: kept, or a view of the settings text when it was cut out.
+  std::optional<std::string> data_kept;
+  std::optional<std::string_view> data;
   std::optional<std::uint64_t> page;
 };
+
+// The event reader's lexer copies a string one character at a time, which for the 43 MiB
+// of Base64 that 32 MiB of stamps take is most of the reading time. So long Base64 texts
+// are cut out of a copy of the settings text first, each replaced by a number the settings
+// never hold ("-0E" and the text's index), and the reader takes them back by index.
+struct Skeleton {
+  std::string text;
+  std::vector<std::string_view> cut;
+};
+
+constexpr std::size_t kCutLength = 256;
+constexpr std::string_view kCutMark = "-0E";
+
+// 0 for the bytes of a Base64 text, 1 for '"', 2 for '\\', 3 for any other byte.
+constexpr std::array<std::uint8_t, 256> kStringBytes = [] {
+  std::array<std::uint8_t, 256> t{};
+  t.fill(3);
+  for (char c : std::string_view(
+           "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="))
+    t[static_cast<unsigned char>(c)] = 0;
+  t['"'] = 1;
+  t['\\'] = 2;
+  return t;
+}();
+
+bool white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// None when the text cannot be cut safely (a string left open, or a number that looks
+// like a mark); the reader then reads the text as it is.
+std::optional<Skeleton> skeleton(std::string_view text) {
+  Skeleton out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < n;) {
+    if (p[i] == '-' && text.substr(i, 3) == "-0E") return std::nullopt;
+    if (p[i] == '-' && text.substr(i, 3) == "-0e") return std::nullopt;
+    if (p[i] != '"') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    bool plain = true;
+    for (;;) {
+      while (j < n && kStringBytes[p[j]] == 0) ++j;
+      if (j >= n) return std::nullopt;
+      if (p[j] == '"') break;
+      plain = false;
+      j += p[j] == '\\' ? 2 : 1;
+    }
+    const std::size_t end = j;  // the closing quote
+    std::size_t k = end + 1;
+    while (k < n && white(text[k])) ++k;
+    const bool key = k < n && text[k] == ':';
+    if (plain && !key && end - i - 1 >= kCutLength) {
+      out.text.append(text.substr(copied, i - copied));
+      out.text.append(kCutMark);
+      out.text.append(std::to_string(out.cut.size()));
+      out.cut.push_back(text.substr(i + 1, end - i - 1));
+      copied = end + 1;
+    }
+    i = end + 1;
+  }
+  if (out.cut.empty()) return std::nullopt;
+  out.text.append(text.substr(copied));
+  return out;
+}
 
 // The events of the whole settings text. Depth counts the open containers: the settings
 // object is 1, the list 2, an element 3; anything deeper belongs to a member's value.
@@ -152,7 +223,20 @@ class StampsReader {
     unsigned_ = n;
     return scalar(Value::Unsigned);
   }
-  bool number_float(json::number_float_t, const json::string_t&) { return scalar(Value::Other); }
+  bool number_float(json::number_float_t, const json::string_t& raw) {
+    if (cut_ != nullptr && std::string_view(raw).starts_with(kCutMark)) {
+      std::size_t index = 0;
+      const std::string_view digits = std::string_view(raw).substr(kCutMark.size());
+      std::from_chars(digits.data(), digits.data() + digits.size(), index);
+      if (index < cut_->size()) {
+        cut_text_ = (*cut_)[index];
+        const bool go_on = scalar(Value::Cut);
+        cut_text_ = {};
+        return go_on;
+      }
+    }
+    return scalar(Value::Other);
+  }
   bool string(json::string_t& s) {
     text_ = &s;
     const bool go_on = scalar(Value::Text);
@@ -179,7 +263,7 @@ class StampsReader {
   }
 
  private:
-  enum class Value : std::uint8_t { Text, Unsigned, Other, Container };
+  enum class Value : std::uint8_t { Text, Cut, Unsigned, Other, Container };
 
   // A value at the settings' top level: the list's value, when it is the one awaited.
   void top_value(bool is_list) {
@@ -237,7 +321,7 @@ class StampsReader {
     } else {
       field = e.key;
     }
-    const bool text = v == Value::Text;
+    const bool text = v == Value::Text || v == Value::Cut;
     if (field == "page") {
       if (v != Value::Unsigned) e.bad = true;
       else e.page = unsigned_;
@@ -246,16 +330,23 @@ class StampsReader {
         e.bad = true;
         return;
       }
+      const std::string_view value = v == Value::Cut ? cut_text_ : std::string_view(*text_);
       // A text longer than the largest stamp's Base64 is refused before it is kept.
-      if (field == "data" && text_->size() > (kMaxStampBytes + 2) / 3 * 4) {
+      if (field == "data" && value.size() > (kMaxStampBytes + 2) / 3 * 4) {
         e.bad = true;
         return;
       }
-      auto& slot = field == "category" ? e.category
-                   : field == "name"   ? e.name
-                   : field == "file"   ? e.file
-                                       : e.data;
-      slot = std::move(*text_);
+      if (field == "data") {
+        if (v == Value::Cut) {
+          e.data = value;
+        } else {
+          e.data_kept = std::move(*text_);
+          e.data = *e.data_kept;
+        }
+        return;
+      }
+      auto& slot = field == "category" ? e.category : field == "name" ? e.name : e.file;
+      slot = v == Value::Cut ? std::string(value) : std::move(*text_);
     }
     // Members of other names are ignored, whatever their value.
   }
@@ -279,13 +370,20 @@ class StampsReader {
   std::optional<Element> element_;
   json::string_t* text_ = nullptr;
   std::uint64_t unsigned_ = 0;
+  const std::vector<std::string_view>* cut_ = nullptr;
+  std::string_view cut_text_;
+
+ public:
+  explicit StampsReader(const std::vector<std::string_view>* cut) : cut_(cut) {}
 };
 
 }  // namespace
 
 std::vector<CustomStamp> decode(std::string_view settings_text) {
-  StampsReader reader;
-  if (!json::sax_parse(settings_text.begin(), settings_text.end(), &reader)) return {};
+  const std::optional<Skeleton> cut = skeleton(settings_text);
+  StampsReader reader(cut ? &cut->cut : nullptr);
+  const std::string_view text = cut ? std::string_view(cut->text) : settings_text;
+  if (!json::sax_parse(text.begin(), text.end(), &reader)) return {};
   return std::move(reader.stamps);
 }
 

@@ -115,6 +115,40 @@ TEST(StampSettings, BadElementsAreSkippedAndTheRestLoad) {
   EXPECT_EQ(got[2].page, 3u);
 }
 
+TEST(StampSettings, LongTextsReadTheSameWhereverTheyStand) {
+  const std::string data = stamps_ui::b64::serialize(std::vector<std::uint8_t>(600, 0xab));
+  const std::string long_name(300, 'N');
+  // 0xff bytes are all "/" in Base64, which JSON may also write as "\/".
+  const std::string slashes = stamps_ui::b64::serialize(std::vector<std::uint8_t>(600, 0xff));
+  struct Case {
+    std::string why, text;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {"a long name and data",
+       R"({"custom_stamps":[{"category":"c","name":")" + long_name + R"(","file":"f","data":")" + data + "\"}]}",
+       1},
+      {"a long key", R"({")" + long_name + R"(":1,"custom_stamps":[["c","n","f",0,")" + data + "\"]]}", 1},
+      {"a number like the mark", R"({"x":-0e1,"custom_stamps":[["c","n","f",0,")" + data + "\"]]}", 1},
+      {"an escaped slash in the data",
+       R"({"custom_stamps":[["c","n","f",0,")" + slashes.substr(0, 300) + "\\/" + slashes.substr(301) + "\"]]}",
+       1},
+      {"a long page", R"({"custom_stamps":[["c","n","f",")" + data + R"(",""]]})", 0},
+      {"a long list value", R"({"custom_stamps":")" + data + "\"}", 0},
+      {"a control character in the data", R"({"custom_stamps":[["c","n","f",0,")" + data + "\x01\"]]}", 0},
+      {"a string left open", R"({"custom_stamps":[["c","n","f",0,")" + data, 0},
+  };
+  for (const auto& c : cases) {
+    const auto got = stamps_ui::decode(c.text);
+    ASSERT_EQ(got.size(), c.count) << c.why;
+    if (c.count == 1) {
+      EXPECT_EQ(got[0].size(), 600u) << c.why;
+      EXPECT_EQ(got[0].data->data()[599], c.why.starts_with("an escaped") ? 0xff : 0xab) << c.why;
+    }
+  }
+  EXPECT_EQ(stamps_ui::decode(cases[0].text)[0].name, long_name);
+}
+
 TEST(StampSettings, ValuesThatAreNotListsAndTheTotalLimit) {
   for (const std::string text : {R"({"custom_stamps":{"category":"c"}})", R"({"custom_stamps":"x"})",
                                  R"({"custom_stamps":null})", R"({"other":[]})", R"([1,2])",
