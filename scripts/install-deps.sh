@@ -30,6 +30,8 @@ PACKAGES=(
   # outside judges used by the tests
   libharfbuzz-bin
   qpdf mupdf-tools poppler-utils openssl
+  # the CJK character maps poppler needs to draw the Japanese pages the font tests compare against
+  poppler-data
   # the list of interface texts that the catalogue test checks (xgettext)
   gettext
   # peak memory of an outside tool in the benchmarks
