@@ -83,10 +83,12 @@ FoliumApp::FoliumApp() {
     if (!converted) return std::unexpected(converted.error().message());
     return std::move(converted->bytes);
   };
-  // Picked files for converting into a folder or combining into one PDF; the other
-  // purposes are not taken here.
+  // Picked files for converting into a folder, combining into one PDF or adding to the
+  // combine workspace; the other purposes are not taken here.
   commands.use_paths = [this](pickers::PickFor purpose, std::vector<std::string> paths) {
-    if (purpose.purpose == pickers::PickPurpose::ConvertToFolder)
+    if (purpose.purpose == pickers::PickPurpose::Combine)
+      combine_paths(paths);
+    else if (purpose.purpose == pickers::PickPurpose::ConvertToFolder)
       create_ui::convert_to_folder(*this, std::move(paths));
     else if (purpose.purpose == pickers::PickPurpose::CreatePdf)
       create_ui::create_pdf_from_files(*this, paths);

@@ -33,6 +33,30 @@ std::expected<std::vector<std::uint8_t>, std::string> DroppedFile::read() const 
 
 void FoliumApp::take_dropped_files() {
   std::vector<DroppedFile> files = std::exchange(dropped_files, {});
+  // On the combine workspace the files join its list: a folder with its subfolders.
+  if (combine_showing()) {
+    for (const DroppedFile& file : files) {
+      const std::string name = file.display_name();
+      if (file.path && !file.path->empty() && std::filesystem::path(*file.path).is_absolute()) {
+        std::error_code ec;
+        const auto path = std::filesystem::u8path(*file.path);
+        if (std::filesystem::is_directory(path, ec))
+          add_folder_to_combine(path, true);
+        else
+          combine_paths({*file.path});
+        continue;
+      }
+      auto bytes = file.read();
+      if (!bytes) {
+        notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", bytes.error()}});
+        continue;
+      }
+      std::vector<std::pair<std::string, std::vector<std::uint8_t>>> named;
+      named.emplace_back(name, std::move(*bytes));
+      use_files(pickers::PickFor{pickers::PickPurpose::Combine, 0}, std::move(named));
+    }
+    return;
+  }
   // Each file on its own: one that cannot be read or opened says so, and the next is
   // still handled.
   for (const DroppedFile& file : files) {

@@ -203,8 +203,8 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
        }},
       {"page.combine",
        [](FoliumApp& a, canvas::DocView*) {
-         a.combine_open = true;
-         a.combine_front = true;
+         a.combine.open = true;
+         a.combine.showing = true;
          a.active_tab.reset();
        }},
       // The typing in a field is dropped first, so that it cannot be committed into the

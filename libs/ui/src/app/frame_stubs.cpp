@@ -12,8 +12,6 @@ void FoliumApp::poll_optimize() {}
 void FoliumApp::poll_action() {}
 void FoliumApp::complete_grid_drop() {}
 void FoliumApp::copy_picked_image(std::size_t) {}
-// The combine workspace keeps no list snapshots yet.
-void FoliumApp::combine_history_step(bool) {}
 
 
 }  // namespace folium_ui

@@ -129,7 +129,7 @@ bool FoliumApp::process_pending_edits() {
 }
 
 void FoliumApp::undo() {
-  if (!active_document() && combine_open && combine_front) {
+  if (combine_showing()) {
     combine_history_step(true);
     return;
   }
@@ -137,7 +137,7 @@ void FoliumApp::undo() {
 }
 
 void FoliumApp::redo() {
-  if (!active_document() && combine_open && combine_front) {
+  if (combine_showing()) {
     combine_history_step(false);
     return;
   }

@@ -152,9 +152,9 @@ void paint_submenu_marker(loom_ui::gui::Ui& ui, Rect row, bool enabled) {
 bool can_run(const FoliumApp& app, const CommandSpec& spec) {
   const Kind kind = spec.enablement.kind;
   const auto tab = app.active_document();
-  if (!tab && app.combine_open && app.combine_front) {
-    if (kind == Kind::Undo) return app.combine_undo != 0;
-    if (kind == Kind::Redo) return app.combine_redo != 0;
+  if (app.combine_showing()) {
+    if (kind == Kind::Undo) return !app.combine.undo.empty();
+    if (kind == Kind::Redo) return !app.combine.redo.empty();
     return folium_engine::commands::is_enabled(spec, app.session, std::nullopt);
   }
   if (!folium_engine::commands::is_enabled(spec, app.session, active_doc(app))) return false;

@@ -143,13 +143,13 @@ void tab_strip(Ui& ui, FoliumApp& app) {
 
   const float cy = (area.y0 + area.y1) / 2;
   const float left = area.x0 + 8, right = area.x1 - 10;
-  const bool combine_active = !app.active_tab && app.combine_open && app.combine_front;
+  const bool combine_active = app.combine_showing();
   const bool home_active = !app.active_tab && !combine_active;
   float x = left;
   if (icons::button(ui, {x, cy - kIcon / 2}, "house", kIcon, home_active, i18n::t("Home"))
           .clicked) {
     app.active_tab.reset();
-    app.combine_front = false;
+    app.combine.showing = false;
   }
   x += kIcon + kStripGap;
 
@@ -180,7 +180,7 @@ void tab_strip(Ui& ui, FoliumApp& app) {
     widths.push_back(w);
   }
   const std::string combine_name(i18n::t("Combine files"));
-  if (app.combine_open) widths.push_back(tab_natural_width(ctx, combine_name));
+  if (app.combine.open) widths.push_back(tab_natural_width(ctx, combine_name));
   const TabFit fit = fit_tabs(space, widths);
 
   // Scroll records.
@@ -266,22 +266,18 @@ void tab_strip(Ui& ui, FoliumApp& app) {
   }
   if (close_request && *close_request < app.doc_views.size() && action.kind == TabAction::None)
     action = {TabAction::Close, app.doc_views[*close_request].doc};
-  if (app.combine_open) {
+  if (app.combine.open) {
     std::optional<std::size_t> combine_close;
     TabInput in{"files",      combine_name,   std::nullopt,
                 false,        combine_active, std::numeric_limits<std::size_t>::max(),
                 fit.squeezed, fit.cap};
     Response r = tab(row, 0, tx, in, combine_close);
     if (r.clicked) {
-      app.combine_open = true;
-      app.combine_front = true;
+      app.combine.open = true;
+      app.combine.showing = true;
       app.active_tab.reset();
     }
-    if (combine_close) {
-      app.combine_open = false;
-      app.combine_front = false;
-      app.combine_undo = app.combine_redo = 0;
-    }
+    if (combine_close) app.close_combine_tab();
   }
   ctx.memory<TabScroll>(scroll_key) = TabScroll{offset, max_offset};
   x = row_rect.x1;

@@ -73,14 +73,22 @@ json active_view_json(const canvas::DocView& view) {
   return out;
 }
 
-// The combine workspace has no files until it is built; its flags and settings are real.
+// The combine workspace: its file names, the positions of its selected and expanded
+// files, and its flags and settings.
 json combine_json(const FoliumApp& app) {
   json out;
-  out["expanded"] = json::array();
-  out["files"] = json::array();
+  json expanded = json::array();
+  for (const std::size_t at : app.combine_expanded())
+    if (at < app.combine_files.size()) expanded.push_back(app.combine_files[at].name);
+  out["expanded"] = std::move(expanded);
+  json files = json::array();
+  for (const auto& file : app.combine_files) files.push_back(file.name);
+  out["files"] = std::move(files);
   out["preview"] = nullptr;
-  out["selected"] = json::array();
-  out["showing"] = app.combine_open && app.combine_front && !app.active_document();
+  json selected = json::array();
+  for (const std::size_t at : app.combine_selection()) selected.push_back(at);
+  out["selected"] = std::move(selected);
+  out["showing"] = app.combine_showing();
   out["thumbnails"] = json::array();
   out["view"] = app.combine_view ? "list" : "grid";
   out["zoom"] = measure(app.combine_zoom);

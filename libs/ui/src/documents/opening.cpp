@@ -682,7 +682,7 @@ std::string FoliumApp::window_title() const {
     if (const auto* doc = session.get(doc_views[*active_tab].doc))
       return files::valid_utf8(doc->display_name()) + " — Quire";
   }
-  if (!active_tab && combine_open && combine_front)
+  if (combine_showing())
     return std::string(i18n::t("Combine files")) + " — Quire";
   return "Quire";
 }

@@ -303,7 +303,7 @@ TEST_F(Frames, TheTitleFollowsTheActiveTabAndTheViewsStartEachFrameEmpty) {
   ASSERT_TRUE(app->execute("page.combine"));
   draw();
   EXPECT_EQ(titles.back(), std::string(folium_ui::i18n::t("Combine files")) + " — Quire");
-  app->combine_front = false;
+  app->combine.showing = false;
   draw();
   EXPECT_EQ(titles.back(), "Quire");
   EXPECT_EQ(titles.size(), 4u);

@@ -123,8 +123,8 @@ TEST(Menus, UndoNamesTheEditAndCombineHistoriesDecideInFront) {
   EXPECT_FALSE(first.flags.disabled);
 
   auto combine = FoliumApp::create();
-  combine->combine_open = combine->combine_front = true;
-  combine->combine_undo = 1;
+  combine->combine.open = combine->combine.showing = true;
+  combine->combine.undo.emplace_back();
   for (auto [id, enabled] : {std::pair{"edit.undo", true},
                              {"file.revert", true},
                              {"edit.redo", false},

@@ -382,14 +382,14 @@ TEST(PaletteWindow, CombineWorkspaceHistoriesDecideUndo) {
   ASSERT_TRUE(
       app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(), true));
   app->active_tab.reset();
-  app->combine_open = app->combine_front = true;
+  app->combine.open = app->combine.showing = true;
   auto undo = [&] {
     for (const auto& [hit, s] : palette::candidates(*app, "edit.undo", SIZE_MAX))
       if (hit.command == "edit.undo") return hit.enabled;
     return false;
   };
   EXPECT_FALSE(undo());
-  app->combine_undo = 1;
+  app->combine.undo.emplace_back();
   EXPECT_TRUE(undo());
 }
 

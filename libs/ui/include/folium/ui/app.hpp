@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,8 @@
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/fiscal/xml_viewer.hpp"
 #include "folium/ui/scripts/js_ui.hpp"
+#include "folium/ui/combine/actions.hpp"
+#include "folium/ui/combine/model.hpp"
 
 namespace loom_ui::gui {
 class Context;
@@ -431,8 +434,6 @@ class FoliumApp {
   void redo();
   // One step of the active document's history, told in the notification.
   void history_step(bool undo_step);
-  // One step of the combine workspace's own list history.
-  void combine_history_step(bool undo_step);
   void poll_ocr();
   void poll_optimize();
   void poll_action();
@@ -444,6 +445,48 @@ class FoliumApp {
   std::vector<DroppedFile> dropped_files;
   // Copies the view's picked image when it is still where it was picked.
   void copy_picked_image(std::size_t tab);
+
+  // ---- The combine workspace (combine/: adding.cpp, history.cpp, apply.cpp, running.cpp) ----
+  // The files to combine, top to bottom, and the tab's state.
+  std::vector<combine_ui::CombineFile> combine_files;
+  combine_ui::CombineTab combine;
+  combine_ui::ConflictPreview combine_conflicts;
+  // The workspace is what the central area shows: no document tab in front, the tab
+  // open and current.
+  bool combine_showing() const;
+  // Converts, assesses and appends the files as one undo step, then shows the tab.
+  void stage_combine_with(std::vector<combine_ui::Incoming> files);
+  // The documents of these tab positions, with their unsaved changes.
+  void add_open_documents(const std::vector<std::size_t>& tabs);
+  // Asks for a folder ("file-picker" thread) and adds its files.
+  void combine_add_folder(bool subfolders);
+  void add_folder_to_combine(const std::filesystem::path& folder, bool subfolders);
+  void combine_ask_password(std::vector<std::uint64_t> ids, std::pair<float, float> at);
+  // True when the password opened the source of at least one of the files.
+  bool combine_unlock(const std::vector<std::uint64_t>& ids, const std::string& password);
+  combine_ui::Snapshot combine_snapshot() const;
+  void combine_push_undo(combine_ui::Snapshot snapshot);
+  void combine_record();
+  // One step of the workspace's own history (true: undo).
+  void combine_history_step(bool undo_step);
+  void combine_sort(combine_ui::SortKey key, bool ascending);
+  void combine_move_to_gap(std::set<std::uint64_t> ids, std::size_t gap);
+  void combine_put_parts(std::vector<combine_ui::Part> parts);
+  // Applies one gesture, then joins the parts of one source that became neighbours.
+  void combine_apply(combine_ui::CombineAction action);
+  // Combines the files that take part and opens "Combined.pdf"; the list stays on failure.
+  void combine_staged();
+  void close_combine_tab();
+  // The field-name conflicts of each file, recomputed when the ids or passwords change.
+  void refresh_combine_conflicts();
+  // Positions of the selected and of the expanded files, in list order.
+  std::vector<std::size_t> combine_selection() const;
+  std::vector<std::size_t> combine_expanded() const;
+  // Files whose contents arrived without a path, by purpose (only combining is built).
+  void use_files(pickers::PickFor purpose,
+                 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files);
+  // Picked paths read whole for combining, with their modification times.
+  void combine_paths(const std::vector<std::string>& paths);
 
   // ---- Small operations (app/app.cpp) ----
   void reveal_tools();
@@ -564,11 +607,6 @@ class FoliumApp {
   std::function<void(bool)> set_full_screen;
   // Sets the window's inner size in points (installed by the window shell).
   std::function<void(float width, float height)> set_window_size;
-  // The combine workspace: open, in front, and the lengths of its histories.
-  bool combine_open = false;
-  bool combine_front = false;
-  std::size_t combine_undo = 0;
-  std::size_t combine_redo = 0;
   // Set by the frame logic from the second frame on; nothing is drawn before.
   bool later_frame = false;
   std::string last_window_title;

@@ -1,0 +1,227 @@
+// Files reaching the combine workspace: staged batches, open documents, folders, dropped
+// contents, and unlocking locked files with a typed password. All of it runs on the UI
+// thread; only the folder dialog has a thread of its own ("file-picker").
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/home/folders.hpp"
+#include "folium/ui/i18n/translate.hpp"
+
+namespace folium_ui {
+
+// Named, not anonymous: the files of this folder are compiled together in batches.
+namespace adding_detail {
+
+using combine_ui::CombineFile;
+using combine_ui::Incoming;
+
+std::optional<combine_ui::FileTime> modified_time(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return folders_ui::file_time(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+}
+
+// The conversion's message without a leading "{name}: ", which the problem text would
+// otherwise repeat.
+std::string without_name(std::string message, std::string_view name) {
+  const std::string prefix = std::string(name) + ": ";
+  if (message.starts_with(prefix)) message.erase(0, prefix.size());
+  return message;
+}
+
+}  // namespace adding_detail
+using namespace adding_detail;
+
+bool FoliumApp::combine_showing() const {
+  return !active_document() && combine.open && combine.showing;
+}
+
+std::vector<std::size_t> FoliumApp::combine_selection() const {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < combine_files.size(); ++i)
+    if (combine.selected.contains(combine_files[i].id)) out.push_back(i);
+  return out;
+}
+
+std::vector<std::size_t> FoliumApp::combine_expanded() const {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < combine_files.size(); ++i)
+    if (combine.expanded.contains(combine_files[i].id)) out.push_back(i);
+  return out;
+}
+
+void FoliumApp::stage_combine_with(std::vector<Incoming> files) {
+  std::vector<CombineFile> made;
+  for (Incoming& in : files) {
+    CombineFile file;
+    file.name = in.name;
+    file.note = in.note;
+    file.modified = in.modified;
+    auto pdf = session.as_pdf(in.name, in.bytes);
+    if (!pdf) {
+      file.bytes = in.bytes;
+      file.sizes = std::make_shared<const std::vector<std::pair<float, float>>>();
+      file.take(combine_ui::Assessed{}, std::nullopt);
+      file.problem = i18n::fmt(i18n::t("Can't be read: {e}"),
+                               {{"e", without_name(pdf.error().message(), in.name)}});
+      made.push_back(std::move(file));
+      continue;
+    }
+    file.bytes = *pdf;
+    auto assessed = combine_ui::assess(file.bytes, std::nullopt, session.features);
+    if (std::holds_alternative<combine_ui::WrongPassword>(assessed)) {
+      notify_fmt("Couldn't add {name}: {e}", {{"name", in.name}, {"e", "the password is wrong"}});
+      continue;
+    }
+    if (auto* bad = std::get_if<combine_ui::Unreadable>(&assessed)) {
+      combine_ui::Assessed none;
+      none.sizes = std::make_shared<const std::vector<std::pair<float, float>>>();
+      none.problem = i18n::fmt(i18n::t("Can't be read: {e}"), {{"e", bad->message}});
+      file.take(std::move(none), std::nullopt);
+    } else {
+      file.take(std::get<combine_ui::Assessed>(std::move(assessed)), std::nullopt);
+    }
+    made.push_back(std::move(file));
+  }
+  if (!made.empty()) {
+    combine_record();
+    for (CombineFile& file : made) {
+      file.id = file.source = combine.next_id++;
+      combine_files.push_back(std::move(file));
+    }
+    if (combine.sort) combine_sort(combine.sort->first, combine.sort->second);
+  }
+  combine.open = true;
+  combine.showing = true;
+  active_tab.reset();
+}
+
+void FoliumApp::add_open_documents(const std::vector<std::size_t>& tabs) {
+  std::vector<Incoming> files;
+  for (const std::size_t tab : tabs) {
+    if (tab >= doc_views.size()) continue;
+    const folium_engine::Document* doc = session.get(doc_views[tab].doc);
+    if (doc == nullptr) continue;
+    Incoming in;
+    in.name = doc->display_name();
+    std::string tail = in.name.size() >= 4 ? in.name.substr(in.name.size() - 4) : std::string();
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (tail != ".pdf") in.name += ".pdf";
+    in.bytes = doc->bytes;
+    if (doc->modified)
+      in.note = std::string(i18n::t("Includes unsaved changes"));
+    else if (doc->path)
+      in.modified = modified_time(*doc->path);
+    files.push_back(std::move(in));
+  }
+  stage_combine_with(std::move(files));
+}
+
+void FoliumApp::combine_add_folder(bool subfolders) {
+  FileDialogRequest request;
+  request.title = std::string(subfolders ? i18n::t("Add folder and subfolders")
+                                         : i18n::t("Add folder"));
+  (void)ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
+                [subfolders](FoliumApp& app, std::string folder) {
+                  app.add_folder_to_combine(std::filesystem::u8path(folder), subfolders);
+                });
+}
+
+void FoliumApp::add_folder_to_combine(const std::filesystem::path& folder, bool subfolders) {
+  const auto found = combine_ui::combinable_in(folder, subfolders);
+  std::string shown = files::valid_utf8(folder.filename().string());
+  if (shown.empty()) {
+    // "/home/me/" has an empty last component: the folder's name is the one before it.
+    shown = files::valid_utf8(folder.parent_path().filename().string());
+    if (shown.empty()) shown = files::valid_utf8(folder.string());
+  }
+  if (found.paths.empty()) {
+    notify_fmt("No PDFs, images or text files found in {folder}", {{"folder", shown}});
+    combine.open = true;
+    combine.showing = true;
+    active_tab.reset();
+    return;
+  }
+  std::vector<std::string> paths;
+  paths.reserve(found.paths.size());
+  for (const auto& p : found.paths) paths.push_back(p.string());
+  combine_paths(paths);
+  if (found.capped)
+    notify_fmt("Added the first {n} files in {folder}",
+               {{"n", std::to_string(combine_ui::kFolderFiles)}, {"folder", shown}});
+}
+
+void FoliumApp::combine_paths(const std::vector<std::string>& paths) {
+  std::vector<Incoming> files;
+  files.reserve(paths.size());
+  for (const std::string& path : paths) {
+    auto [name, bytes] = files::read_named(path);
+    if (!bytes) {
+      notify_fmt("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+      return;
+    }
+    files.push_back(Incoming{std::move(name), folium_cos::bytes::make_buffer(std::move(*bytes)),
+                             std::nullopt, modified_time(path)});
+  }
+  if (!files.empty()) stage_combine_with(std::move(files));
+}
+
+void FoliumApp::use_files(pickers::PickFor purpose,
+                          std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files) {
+  if (purpose.purpose != pickers::PickPurpose::Combine || files.empty()) return;
+  std::vector<Incoming> incoming;
+  for (auto& [name, bytes] : files)
+    incoming.push_back(
+        Incoming{std::move(name), folium_cos::bytes::make_buffer(std::move(bytes)), {}, {}});
+  stage_combine_with(std::move(incoming));
+}
+
+void FoliumApp::combine_ask_password(std::vector<std::uint64_t> ids, std::pair<float, float> at) {
+  if (ids.empty()) return;
+  combine.unlock = combine_ui::UnlockPrompt{std::move(ids), {}, std::nullopt, at, false, false};
+}
+
+bool FoliumApp::combine_unlock(const std::vector<std::uint64_t>& ids,
+                               const std::string& password) {
+  std::set<std::uint64_t> sources;
+  for (const CombineFile& file : combine_files)
+    if (file.lock != combine_ui::Lock::None &&
+        std::find(ids.begin(), ids.end(), file.id) != ids.end())
+      sources.insert(file.source);
+  if (sources.empty()) return false;
+  std::vector<std::pair<std::uint64_t, combine_ui::Assessed>> kept;
+  for (const std::uint64_t source : sources) {
+    const auto first = std::find_if(combine_files.begin(), combine_files.end(),
+                                    [&](const CombineFile& f) { return f.source == source; });
+    auto assessed = combine_ui::assess(first->bytes, password, session.features);
+    if (auto* ok = std::get_if<combine_ui::Assessed>(&assessed))
+      kept.emplace_back(source, std::move(*ok));
+  }
+  if (kept.empty()) return false;
+  combine_record();
+  std::size_t opened = 0;
+  for (auto& [source, assessed] : kept) {
+    std::optional<std::uint64_t> stamp;
+    bool open_now = false;
+    for (CombineFile& file : combine_files) {
+      if (file.source != source) continue;
+      file.take(assessed, password);
+      // Every entry of one source carries the stamp drawn for the first of them.
+      if (stamp) file.auth = *stamp;
+      stamp = file.auth;
+      if (file.lock == combine_ui::Lock::None) open_now = true;
+    }
+    if (open_now) ++opened;
+  }
+  if (sources.size() > 1)
+    notify_fmt("Unlocked {n} of {m} files",
+               {{"n", std::to_string(opened)}, {"m", std::to_string(sources.size())}});
+  return true;
+}
+
+}  // namespace folium_ui

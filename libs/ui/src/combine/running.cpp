@@ -1,0 +1,101 @@
+// The combine itself, closing the workspace and the field-name conflict preview. The
+// combine runs synchronously in the frame of the Combine click, as the session's combine
+// is one call over shared bytes; its wait is bounded by the staging limits (1,000 files).
+
+#include <algorithm>
+#include <cctype>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/i18n/translate.hpp"
+
+namespace folium_ui {
+
+// Named, not anonymous: the files of this folder are compiled together in batches.
+namespace running_detail {
+
+using combine_ui::CombineFile;
+
+// Files that cannot be read or copied are left out; locked files block the combine.
+bool joins_combine(const CombineFile& file) {
+  return !(file.problem && file.lock == combine_ui::Lock::None);
+}
+
+bool blank_range(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace running_detail
+using namespace running_detail;
+
+void FoliumApp::combine_staged() {
+  std::vector<folium_engine::CombineSource> sources;
+  std::vector<std::uint64_t> keys;
+  std::vector<std::optional<std::string>> passwords;
+  std::set<std::uint64_t> distinct;
+  for (const CombineFile& file : combine_files) {
+    if (!joins_combine(file)) continue;
+    sources.push_back(folium_engine::CombineSource{
+        combine_ui::part_title(file.name), file.bytes,
+        blank_range(file.range) ? std::nullopt : std::optional<std::string>(file.range)});
+    keys.push_back(file.source);
+    passwords.push_back(file.password);
+    distinct.insert(file.source);
+  }
+  if (sources.empty()) return;
+  auto combined = session.combine_grouped(sources, keys, passwords);
+  if (!combined) {
+    notify_fmt("Couldn't combine files: {e}", {{"e", combined.error().message()}});
+    return;
+  }
+  close_combine_tab();
+  const std::string message =
+      i18n::fmt(i18n::t("Combined {n} files"), {{"n", std::to_string(distinct.size())}});
+  open_created("Combined.pdf", std::move(*combined), message);
+}
+
+void FoliumApp::close_combine_tab() {
+  const bool on_screen = combine_showing();
+  const std::uint64_t revision = combine.revision;
+  combine = combine_ui::CombineTab{};
+  // A drag that began before the close must not match the fresh list.
+  combine.revision = revision + 1;
+  combine_files.clear();
+  combine_conflicts = {};
+  if (on_screen) {
+    if (!doc_views.empty())
+      active_tab = doc_views.size() - 1;
+    else
+      active_tab.reset();
+  }
+}
+
+void FoliumApp::refresh_combine_conflicts() {
+  std::vector<std::pair<std::uint64_t, bool>> key;
+  key.reserve(combine_files.size());
+  for (const CombineFile& file : combine_files) key.emplace_back(file.id, file.password.has_value());
+  if (combine_conflicts.key == key && combine_conflicts.lists.size() == combine_files.size())
+    return;
+  std::vector<folium_engine::CombineSource> parts;
+  std::vector<std::optional<std::string>> passwords;
+  std::vector<std::uint64_t> firsts;
+  for (const CombineFile& file : combine_files) {
+    if (std::find(firsts.begin(), firsts.end(), file.source) != firsts.end()) continue;
+    firsts.push_back(file.source);
+    parts.push_back(folium_engine::CombineSource{file.name, file.bytes, std::nullopt});
+    passwords.push_back(file.password);
+  }
+  // Two or more sources can collide; a single one renames nothing.
+  std::vector<folium_engine::Renames> lists;
+  if (parts.size() > 1) lists = session.combine_field_conflicts(parts, passwords);
+  combine_conflicts.key = std::move(key);
+  combine_conflicts.lists.clear();
+  for (const CombineFile& file : combine_files) {
+    const auto rank = static_cast<std::size_t>(
+        std::find(firsts.begin(), firsts.end(), file.source) - firsts.begin());
+    combine_conflicts.lists.push_back(rank < lists.size() ? lists[rank]
+                                                          : folium_engine::Renames{});
+  }
+}
+
+}  // namespace folium_ui
