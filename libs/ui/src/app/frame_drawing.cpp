@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/page.hpp"
 #include "folium/ui/home/home.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/chrome/chrome.hpp"
@@ -110,12 +111,13 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   // 6. The central area: in Read mode the document, the combine workspace or home;
   // otherwise the dock workspace.
   auto central = region(root, "Central area", rest, tokens.sunken);
-  const bool home_shown = !document && !(combine_open && combine_front);
+  const bool home_shown = !document && !combine_showing();
   if (mode != Mode::Read) {
     docking::Bodies bodies;
     bodies.document = [this, &tokens, document, home_shown](Ui& body) {
       body.painter().rect_filled(body.rect(), tokens.sunken);
       if (document) canvas::document_area(*this, *document, body);
+      if (combine_showing()) combine_ui::page(*this, body);
       if (home_shown) home::show(body, *this);
     };
     bodies.tools = [this, &tokens](Ui& body) { panels::left_panel(*this, body, tokens); };
@@ -123,6 +125,8 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
     docking::show(*this, central, bodies);
   } else if (document) {
     canvas::document_area(*this, *document, central);
+  } else if (combine_showing()) {
+    combine_ui::page(*this, central);
   } else if (home_shown) {
     home::show(central, *this);
   }

@@ -1,0 +1,373 @@
+// The combine tab's page drawn without a window: the blocker texts, the toolbar's tools and
+// their reasons, the list's headings (sort, move, reset, widths), rows and cells, the Pages
+// field's undo step and its Delete key, the footer, the empty state, the unlock prompt's
+// texts and its secret field, and the skip prompt; all read and pressed through the
+// widget registry.
+
+#include "folium/ui/combine/page.hpp"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/home/folders.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "ui_harness.hpp"
+
+namespace folium_ui::combine_ui {
+namespace {
+
+using loom_ui::gui::ActionKind;
+
+CombineFile plain_file(std::uint64_t id, std::string name, std::uint64_t pages = 12,
+                       std::size_t bytes = 1023) {
+  CombineFile f;
+  f.name = std::move(name);
+  f.id = f.source = id;
+  f.page_count = pages;
+  f.bytes = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(bytes, 'x'));
+  f.sizes = std::make_shared<const std::vector<std::pair<float, float>>>(pages, std::pair{612.f, 792.f});
+  return f;
+}
+
+struct Page {
+  mutable loom_ui::gui::Harness h{{1400, 900}};
+  std::unique_ptr<FoliumApp> app = FoliumApp::create();
+  double now = 1;
+  Page() {
+    i18n::set_current(i18n::Lang::english());
+    icons::install_decoder(h.ctx());
+    app->ctx = &h.ctx();
+    app->combine.open = app->combine.showing = true;
+    app->combine_view = true;
+  }
+  void add(CombineFile f) {
+    app->combine.next_id = std::max(app->combine.next_id, f.id + 1);
+    app->combine_files.push_back(std::move(f));
+  }
+  void draw(int frames = 2) {
+    for (int i = 0; i < frames; ++i) {
+      now += 0.05;
+      testing::frame(h, now, [&](loom_ui::gui::Ui& ui) { page(*app, ui); });
+    }
+  }
+  std::optional<WidgetNode> node(Role role, std::string_view label) const {
+    return h.ctx().registry().find(role, label);
+  }
+  bool has(Role role, std::string_view label) const { return node(role, label).has_value(); }
+  void act(Role role, std::string_view label, ActionKind kind = ActionKind::Click, std::string value = {}) {
+    const auto n = node(role, label);
+    ASSERT_TRUE(n) << label;
+    h.ctx().registry().queue({n->id, kind, std::move(value)});
+    draw();
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& f : app->combine_files) out.push_back(f.name);
+    return out;
+  }
+};
+
+TEST(CombinePage, TheBlockerSaysWhyCombineWaits) {
+  struct Row {
+    std::string what;
+    std::function<void(std::vector<CombineFile>&)> make;
+    std::optional<std::string> want;
+  };
+  const Row rows[] = {
+      {"two parts of one source",
+       [](auto& v) {
+         v.push_back(plain_file(0, "a.pdf"));
+         v.push_back(plain_file(1, "a.pdf"));
+         v[1].source = 0;
+       },
+       "Add at least two files"},
+      {"one readable, one unreadable",
+       [](auto& v) {
+         v.push_back(plain_file(0, "a.pdf"));
+         v.push_back(plain_file(1, "b.pdf"));
+         v[1].problem = "Can't be read: broken";
+       },
+       "b.pdf can't be combined: Can't be read: broken"},
+      {"two readable, one unreadable",
+       [](auto& v) {
+         v.push_back(plain_file(0, "a.pdf"));
+         v.push_back(plain_file(1, "b.pdf"));
+         v.push_back(plain_file(2, "c.pdf"));
+         v[2].problem = "Can't be read: broken";
+       },
+       std::nullopt},
+      {"the second locked",
+       [](auto& v) {
+         v.push_back(plain_file(0, "a.pdf"));
+         v.push_back(plain_file(1, "b.pdf"));
+         v.push_back(plain_file(2, "c.pdf"));
+         v[1].problem = "Password-protected";
+         v[1].lock = Lock::NeedsPassword;
+       },
+       "b.pdf can't be combined: Password-protected"},
+      {"page 9 of a 3-page file",
+       [](auto& v) {
+         v.push_back(plain_file(0, "a.pdf", 3));
+         v.push_back(plain_file(1, "b.pdf", 3));
+         v[0].range = "9";
+       },
+       "Check the pages of a.pdf: page 9 is out of range (1\u20133)"},
+  };
+  i18n::set_current(i18n::Lang::english());
+  for (const Row& row : rows) {
+    std::vector<CombineFile> files;
+    row.make(files);
+    EXPECT_EQ(combine_blocker(files), row.want) << row.what;
+  }
+}
+
+TEST(CombinePage, EqualFilesAreFlaggedButPartsAreNot) {
+  std::vector<CombineFile> files{plain_file(0, "a.pdf"), plain_file(1, "a.pdf"), plain_file(2, "b.pdf"),
+                                 plain_file(3, "b.pdf")};
+  files[3].source = 2;  // a part of b.pdf
+  EXPECT_EQ(repeated_flags(files), (std::vector<bool>{true, true, false, false}));
+  files[1].bytes = folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(1023, 'y'));
+  EXPECT_EQ(repeated_flags(files), (std::vector<bool>{false, false, false, false}));
+}
+
+TEST(CombinePage, TheEmptyStateOffersFilesAndAFolder) {
+  Page p;
+  p.draw();
+  EXPECT_TRUE(p.has(Role::Label, "Add the files to combine"));
+  EXPECT_TRUE(p.has(Role::Label, "Drop PDFs, images, text files or folders here, or choose them."));
+  EXPECT_TRUE(p.has(Role::Button, "Add folder…"));
+  EXPECT_FALSE(p.has(Role::Label, "0 files \u00b7 0 pages \u00b7 0 bytes")) << "no footer";
+  const auto combine = p.node(Role::Button, "Combine");
+  ASSERT_TRUE(combine);
+  EXPECT_TRUE(combine->flags.disabled);
+  // The add menu lists its three entries with their hints.
+  p.act(Role::Button, "More ways to add files");
+  EXPECT_TRUE(p.has(Role::MenuItem, "Add files…"));
+  EXPECT_TRUE(p.has(Role::MenuItem, "Add folder…"));
+  EXPECT_TRUE(p.has(Role::MenuItem, "Add folder and subfolders…"));
+  // A dialog already open refuses the folder picker with its message.
+  p.app->pickers.busy->store(true);
+  p.act(Role::MenuItem, "Add folder and subfolders…");
+  EXPECT_EQ(p.app->notification, "Another file dialog is still open. Finish with it first.");
+  EXPECT_FALSE(p.has(Role::MenuItem, "Add folder…")) << "the choice closed the menu";
+}
+
+TEST(CombinePage, ToolbarToolsAndTheirReasons) {
+  Page p;
+  p.add(plain_file(0, "a.pdf"));
+  p.add(plain_file(1, "b.pdf"));
+  p.add(plain_file(2, "c.pdf"));
+  p.draw();
+  for (const char* label : {"Move up", "Move down", "Remove", "Unlock…", "Undo", "Redo"}) {
+    const auto n = p.node(Role::Button, label);
+    ASSERT_TRUE(n) << label;
+    EXPECT_TRUE(n->flags.disabled) << label;
+  }
+  EXPECT_TRUE(p.has(Role::Button, "Add open documents"));
+  EXPECT_TRUE(p.node(Role::Button, "Add open documents")->flags.disabled);
+  p.act(Role::Button, "a.pdf");
+  EXPECT_TRUE(p.node(Role::Button, "Move up")->flags.disabled);
+  EXPECT_FALSE(p.node(Role::Button, "Move down")->flags.disabled);
+  EXPECT_TRUE(p.has(Role::Button, "Remove a.pdf"));
+  EXPECT_FALSE(p.has(Role::Label, "1 selected"));
+  p.act(Role::Button, "Move down");
+  EXPECT_EQ(p.names(), (std::vector<std::string>{"b.pdf", "a.pdf", "c.pdf"}));
+  EXPECT_FALSE(p.node(Role::Button, "Undo")->flags.disabled);
+  p.act(Role::Button, "Undo");
+  EXPECT_EQ(p.names(), (std::vector<std::string>{"a.pdf", "b.pdf", "c.pdf"}));
+  EXPECT_FALSE(p.node(Role::Button, "Redo")->flags.disabled);
+  // Ctrl+A selects all; two or more show the count and the remove label.
+  p.h.key(GLFW_KEY_A, testing::kCtrl);
+  p.draw();
+  EXPECT_TRUE(p.has(Role::Label, "3 selected"));
+  EXPECT_TRUE(p.has(Role::Button, "Remove 3 files"));
+  EXPECT_TRUE(p.node(Role::Button, "Move up")->flags.disabled) << "every file selected";
+  p.h.key(GLFW_KEY_DELETE);
+  p.draw();
+  EXPECT_TRUE(p.app->combine_files.empty());
+}
+
+TEST(CombinePage, RowsCellsAndFooter) {
+  Page p;
+  p.add(plain_file(0, "twelve.pdf", 12, 1023));
+  p.add(plain_file(1, "range.pdf", 12, 1024));
+  p.add(plain_file(2, "bad.pdf", 12, 1048575));
+  p.add(plain_file(3, "big.pdf", 12, 1048576));
+  p.app->combine_files[1].range = "1-3, 6";
+  p.app->combine_files[2].range = ",";
+  p.app->combine_files[3].modified = 0;  // before 1970: its first minute
+  p.draw();
+  // The headings, in their order.
+  std::vector<std::string> headings;
+  for (const auto& n : p.h.ctx().registry().last_frame())
+    if (n.role == Role::Button && (n.label == "File name" || n.label == "Pages" || n.label == "Size" ||
+                                   n.label == "Modified" || n.label == "Warnings"))
+      headings.push_back(n.label);
+  EXPECT_EQ(headings, (std::vector<std::string>{"File name", "Pages", "Size", "Modified", "Warnings"}));
+  const auto field = p.node(Role::TextField, "Pages of range.pdf to combine, e.g. 1-3, 6");
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->value, "1-3, 6");
+  EXPECT_TRUE(p.has(Role::Label, "No pages selected")) << "the warnings cell of bad.pdf";
+  const auto when = p.node(Role::Label, "1970-01-01");
+  ASSERT_TRUE(when);
+  EXPECT_EQ(when->description, "1970-01-01 00:00 UTC");
+  EXPECT_TRUE(p.has(Role::Label, "4 files \u00b7 28 pages \u00b7 2.0 MB"))
+      << "12 + 4 + 0 + 12 pages of 1023 + 1024 + 1048575 + 1048576 bytes";
+  EXPECT_TRUE(p.has(Role::Label, "1 file needs attention"));
+}
+
+TEST(CombinePage, TextsOfTheCells) {
+  // What the size, modified and pages cells say, through the functions they show.
+  EXPECT_EQ(folders_ui::size_text(1023), "1023 bytes");
+  EXPECT_EQ(folders_ui::size_text(1024), "1.0 KB");
+  EXPECT_EQ(folders_ui::size_text(1048575), "1024.0 KB");
+  EXPECT_EQ(folders_ui::size_text(1048576), "1.0 MB");
+}
+
+TEST(CombinePage, ThePagesFieldMakesOneUndoStepAndKeepsDelete) {
+  Page p;
+  p.add(plain_file(0, "a.pdf"));
+  p.add(plain_file(1, "b.pdf"));
+  p.draw();
+  const std::string label = "Pages of a.pdf to combine, e.g. 1-3, 6";
+  p.act(Role::TextField, label, ActionKind::Focus);
+  EXPECT_EQ(p.app->combine_selection(), (std::vector<std::size_t>{0})) << "focusing selects the row";
+  EXPECT_TRUE(p.app->combine.undo.empty());
+  for (std::u32string text : {U"1", U"-", U"3"}) {
+    p.h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Text, {}, 0, false, {}, 0, 0, false, text[0]});
+    p.draw();
+  }
+  EXPECT_EQ(p.app->combine_files[0].range, "1-3");
+  EXPECT_EQ(p.app->combine.undo.size(), 1u) << "one step for the whole edit";
+  EXPECT_TRUE(p.has(Role::Label, "2 files \u00b7 15 pages \u00b7 2.0 KB"));
+  p.h.key(GLFW_KEY_BACKSPACE);
+  p.h.key(GLFW_KEY_DELETE);
+  p.draw();
+  EXPECT_EQ(p.app->combine_files.size(), 2u) << "keys in the field edit the text";
+  EXPECT_EQ(p.app->combine_files[0].range, "1-");
+  p.app->combine_history_step(true);
+  EXPECT_EQ(p.app->combine_files[0].range, "");
+}
+
+TEST(CombinePage, HeadingsSortMoveAndReset) {
+  Page p;
+  p.add(plain_file(0, "b.pdf", 1, 50));
+  p.add(plain_file(1, "a.pdf", 2, 10));
+  p.draw();
+  p.act(Role::Button, "File name");
+  EXPECT_EQ(p.names(), (std::vector<std::string>{"a.pdf", "b.pdf"}));
+  EXPECT_TRUE(p.has(Role::Button, "File name, sorted ascending"));
+  p.act(Role::Button, "File name, sorted ascending");
+  EXPECT_EQ(p.names(), (std::vector<std::string>{"b.pdf", "a.pdf"}));
+  EXPECT_TRUE(p.has(Role::Button, "File name, sorted descending"));
+
+  // Moving a heading: the column order changes and the generation with it.
+  const auto generation = p.app->combine.table_generation;
+  const auto order = moved_columns(p.app->combine_columns.order, HeadingMove{SortKey::Size, SortKey::Name, false});
+  EXPECT_EQ(order, (std::array<SortKey, 5>{SortKey::Size, SortKey::Name, SortKey::Pages, SortKey::Modified,
+                                           SortKey::Warnings}));
+  EXPECT_EQ(moved_columns(p.app->combine_columns.order, HeadingMove{SortKey::Name, SortKey::Warnings, true}),
+            (std::array<SortKey, 5>{SortKey::Pages, SortKey::Size, SortKey::Modified, SortKey::Warnings,
+                                    SortKey::Name}));
+  // A heading dragged onto another one with the real pointer.
+  const auto size = p.node(Role::Button, "Size");
+  const auto name = p.node(Role::Button, "File name, sorted descending");
+  ASSERT_TRUE(size && name);
+  p.h.move({(size->bounds.x0 + size->bounds.x1) / 2, (size->bounds.y0 + size->bounds.y1) / 2});
+  p.draw(1);
+  p.h.press();
+  p.draw(1);
+  p.h.move({name->bounds.x0 + 10, (name->bounds.y0 + name->bounds.y1) / 2});
+  p.draw(1);
+  p.h.move({name->bounds.x0 + 6, (name->bounds.y0 + name->bounds.y1) / 2});
+  p.draw(1);
+  p.h.release();
+  p.draw();
+  EXPECT_EQ(p.app->combine_columns.order[0], SortKey::Size);
+  EXPECT_GT(p.app->combine.table_generation, generation);
+  EXPECT_EQ(p.names(), (std::vector<std::string>{"b.pdf", "a.pdf"})) << "a drag sorts nothing";
+
+  // Default widths, then "Reset columns" from a heading's menu.
+  const auto w = default_widths(1000);
+  EXPECT_FLOAT_EQ(w[0], 349.8f);
+  EXPECT_FLOAT_EQ(w[4], 286.2f);
+  const auto narrow = default_widths(500);
+  EXPECT_FLOAT_EQ(narrow[0], 143);
+  EXPECT_FLOAT_EQ(narrow[4], 120);
+  p.app->combine_columns.widths = std::array<float, 5>{200, 200, 200, 200, 200};
+  p.draw();
+  const auto pages = p.node(Role::Button, "Pages");
+  ASSERT_TRUE(pages);
+  p.h.click({pages->bounds.x0 + 10, pages->bounds.y0 + 5}, 1);
+  p.draw();
+  p.act(Role::MenuItem, "Reset columns");
+  EXPECT_EQ(p.app->combine_columns, CombineColumns{});
+}
+
+TEST(CombinePage, TheUnlockPromptAndItsSecretField) {
+  Page p;
+  auto locked = plain_file(0, "secret.pdf");
+  locked.problem = "Password-protected";
+  locked.lock = Lock::NeedsPassword;
+  auto perms = plain_file(1, "perms.pdf");
+  perms.problem = "Its security settings don't allow copying pages";
+  perms.lock = Lock::NeedsPermissions;
+  p.add(locked);
+  p.add(perms);
+  p.draw();
+  p.act(Role::Button, "secret.pdf");
+  p.act(Role::Button, "perms.pdf", ActionKind::Click);
+  p.app->combine.selected = {0, 1};
+  p.draw();
+  p.act(Role::Button, "Unlock…");
+  ASSERT_TRUE(p.app->combine.unlock);
+  EXPECT_TRUE(p.has(Role::Label, "Unlock 2 files"));
+  EXPECT_TRUE(p.has(Role::Label, "Enter the password that opens it"));
+  EXPECT_TRUE(p.has(Role::Label, "The same password is tried on each file."));
+  const auto unlock = p.node(Role::Button, "Unlock");
+  ASSERT_TRUE(unlock);
+  EXPECT_TRUE(unlock->flags.disabled) << "no password yet";
+  p.act(Role::TextField, "Password", ActionKind::SetValue, "nope");
+  const auto field = p.node(Role::TextField, "Password");
+  ASSERT_TRUE(field);
+  EXPECT_TRUE(field->flags.secret);
+  EXPECT_TRUE(field->value.empty()) << "the registry never holds the password";
+  p.act(Role::Button, "Unlock");
+  EXPECT_TRUE(p.has(Role::Label, "Wrong password"));
+  EXPECT_EQ(p.app->combine.unlock->password, "nope") << "the typed text stays";
+  p.act(Role::Button, "Show password");
+  EXPECT_TRUE(p.has(Role::Button, "Hide password"));
+  p.h.key(GLFW_KEY_ESCAPE);
+  p.draw();
+  EXPECT_FALSE(p.app->combine.unlock);
+}
+
+TEST(CombinePage, TheSkipPromptListsEightAndTheRest) {
+  Page p;
+  p.add(plain_file(0, "good.pdf"));
+  p.add(plain_file(1, "fine.pdf"));
+  for (std::uint64_t i = 0; i < 9; ++i) {
+    auto bad = plain_file(10 + i, "bad" + std::to_string(i) + ".pdf");
+    bad.problem = "Can't be read: broken";
+    p.add(bad);
+  }
+  p.draw();
+  p.act(Role::Button, "Combine");
+  ASSERT_TRUE(p.app->combine.skip_prompt);
+  p.draw();
+  EXPECT_TRUE(p.has(Role::Label, "Leave out files that can't be read?"));
+  EXPECT_TRUE(p.has(Role::Label, "\u2022 bad7.pdf"));
+  EXPECT_FALSE(p.has(Role::Label, "\u2022 bad8.pdf"));
+  EXPECT_TRUE(p.has(Role::Label, "and 1 more"));
+  p.h.key(GLFW_KEY_ESCAPE);
+  p.draw();
+  EXPECT_FALSE(p.app->combine.skip_prompt);
+  EXPECT_EQ(p.app->combine_files.size(), 11u) << "nothing combined";
+}
+
+}  // namespace
+}  // namespace folium_ui::combine_ui
