@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Real-window test of the combine workspace's list, as a new user does it: from Home,
+"Combine files…" chosen in the command palette shows the empty workspace; its "Add folder…"
+button asks for a folder (the picker answers with a folder holding first.pdf, three coloured
+pages, second.pdf, one page saying "Appendix", and a named pipe called stuck.pdf that must
+never be opened); the Pages field of first.pdf is typed "1, 3"; a click on the "Pages"
+heading sorts the list and "Undo" brings the folder's order back; "Combine" opens
+"Combined.pdf" with "Combined 2 files". Saved through the Save dialog (zenity, driven with
+xdotool where both are installed), the file is read by qpdf (its check, the three pages, a
+bookmark per file at its first page) and by pdftotext. The screenshots combine-list.png and
+combine-result.png are kept in OUT_DIR.
+
+    combine_list_window.py QUIRE_EXE OUT_DIR
+"""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, wait_until  # noqa: E402
+
+COMMAND = "Combine files"
+PAGES = "Pages of first.pdf to combine, e.g. 1-3, 6"
+
+
+def appendix_pdf():
+    """One page saying "Appendix"."""
+    return qw.pdf_file([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        b"/Resources << /Font << /F1 5 0 R >> >> >>",
+        qw.stream(b"BT /F1 48 Tf 72 600 Td (Appendix) Tj ET"),
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    ])
+
+
+def tool(*argv):
+    return subprocess.run(list(argv), capture_output=True, text=True)
+
+
+def combine_state(q):
+    return q.call("ui.state")["combine"]
+
+
+def judged(path):
+    check(tool("qpdf", "--check", path).returncode == 0, f"qpdf --check passes {path}")
+    shown = tool("qpdf", "--json", "--json-key=pages", "--json-key=outlines", path)
+    if not check(shown.returncode in (0, 3), f"qpdf --json reads {path}: {shown.stderr}"):
+        return
+    view = json.loads(shown.stdout)
+    check(len(view["pages"]) == 3, f"pages 1 and 3 of first.pdf and second.pdf: {len(view['pages'])}")
+    marks = [(o["title"], o.get("destpageposfrom1")) for o in view["outlines"]]
+    check(marks == [("first", 1), ("second", 3)], f"a bookmark per file at its first page: {marks}")
+    texts = [tool("pdftotext", "-f", str(n), "-l", str(n), path, "-").stdout.strip() for n in (1, 2, 3)]
+    check(texts[0] == "1" and texts[1] == "3", f"the first file's pages 1 and 3: {texts[:2]}")
+    check("Appendix" in texts[2], f"pdftotext finds the second file last: {texts[2]!r}")
+
+
+def run(q, window, out_dir, picker_log):
+    wait_until("Home shows", 30, lambda: q.call("ui.state")["home"])
+    x = qw.focused(window)
+    q.call("ui.set", {"key": "palette", "value": COMMAND})
+    check(wait_until("the palette lists the command", 10,
+                     lambda: q.call("ui.inspect", {"query": COMMAND})["widgets"]),
+          f"the palette lists \"{COMMAND}\"")
+    time.sleep(0.5)
+    qw.xdotool("key", "--window", x, "Return")
+    if not check(wait_until("the workspace shows", 20, lambda: combine_state(q)["showing"]),
+                 "the combine workspace shows"):
+        return
+    check(wait_until("the empty state shows", 10,
+                     lambda: qw.widget(q, "Label", "Add the files to combine")), "the empty state shows")
+    if not qw.click_widget(q, window, "Button", "Add folder…"):
+        return
+    added = wait_until("the folder's files are listed", 60,
+                       lambda: combine_state(q)["files"] == ["first.pdf", "second.pdf"])
+    asked = open(picker_log, encoding="utf-8").read() if os.path.exists(picker_log) else ""
+    check("--directory" in asked, f"the picker is asked for a folder: {asked!r}")
+    if not check(added, f"first.pdf and second.pdf are listed, the pipe is not: {combine_state(q)['files']}"):
+        return
+    qw.type_into(q, PAGES, "1, 3")
+    check(wait_until("the field holds the range", 10,
+                     lambda: (w := qw.widget(q, "TextField", PAGES)) and w.get("value") == "1, 3"),
+          "the Pages field holds 1, 3")
+    check(wait_until("the footer counts the pages", 10,
+                     lambda: qw.widget(q, "Label", "2 files \u00b7 3 pages \u00b7 " +
+                                       footer_size(window))),
+          "the footer reads 2 files and 3 pages")
+    qw.click_widget(q, window, "Button", "Pages")
+    check(wait_until("the list is sorted by pages", 10,
+                     lambda: combine_state(q)["files"] == ["second.pdf", "first.pdf"]),
+          f"sorted by pages: {combine_state(q)['files']}")
+    check(qw.widget(q, "Button", "Pages, sorted ascending") is not None, "the heading shows the sort")
+    qw.click_widget(q, window, "Button", "Undo")
+    check(wait_until("undo brings the folder's order back", 10,
+                     lambda: combine_state(q)["files"] == ["first.pdf", "second.pdf"]),
+          f"the order after Undo: {combine_state(q)['files']}")
+    time.sleep(1)
+    q.screenshot(os.path.join(out_dir, "combine-list.png"))
+    qw.click_widget(q, window, "Button", "Combine")
+    state = qw.wait_documents(q, "the combined document opens")
+    if not check(state is not None, "a tab opens"):
+        return
+    doc = state["documents"][0]
+    check(doc.get("name") == "Combined.pdf", f"the tab is Combined.pdf: {doc.get('name')}")
+    check(doc.get("pages") == 3, f"it holds three pages: {doc.get('pages')}")
+    notice = q.call("ui.state").get("notice")
+    check(notice == "Combined 2 files", f"the notification: {notice!r}")
+    check(not combine_state(q)["showing"] and combine_state(q)["files"] == [], "the workspace closed")
+    time.sleep(2)
+    q.screenshot(os.path.join(out_dir, "combine-result.png"))
+    target = window.path("combined-list.pdf")
+    if qw.save_new(q, target):
+        judged(target)
+    q.call("ui.quit")
+
+
+def footer_size(window):
+    total = sum(os.path.getsize(os.path.join(window.work, "folder", n)) for n in ("first.pdf", "second.pdf"))
+    return f"{total} bytes" if total < 1024 else f"{total / 1024:.1f} KB"
+
+
+def main():
+    quire, out_dir = qw.arguments()
+    work = tempfile.mkdtemp(prefix="quire-combine-list-")
+    folder = os.path.join(work, "folder")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "first.pdf"), "wb") as f:
+        f.write(qw.three_pages_pdf())
+    with open(os.path.join(folder, "second.pdf"), "wb") as f:
+        f.write(appendix_pdf())
+    # Opening a pipe for reading waits for a writer: listed, it would hang the window.
+    os.mkfifo(os.path.join(folder, "stuck.pdf"))
+    # The picker's stand-in answers the folder question with the folder, noting how it was
+    # asked; the Save question goes to the real zenity.
+    programs = os.path.join(work, "programs")
+    os.makedirs(programs)
+    picker_log = os.path.join(work, "picker.txt")
+    with open(os.path.join(programs, "zenity"), "w", encoding="utf-8") as f:
+        f.write("#!/bin/sh\n"
+                "case \" $* \" in *\" --directory \"*)\n"
+                f"  printf '%s\\n' \"$@\" > '{picker_log}'\n"
+                f"  printf '%s\\n' '{folder}'\n"
+                "  exit 0;;\n"
+                "esac\n"
+                "exec /usr/bin/zenity \"$@\"\n")
+    os.chmod(os.path.join(programs, "zenity"), 0o755)
+    window = qw.session(quire, {}, lambda client, w: run(client, w, out_dir, picker_log),
+                        folder=work, programs=programs)
+    return qw.outcome(window.work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

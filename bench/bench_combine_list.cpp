@@ -1,0 +1,91 @@
+// The combine workspace's list: one headless frame of the list view with 1,000 files
+// (target: under 2 ms of CPU), staging 1,000 one-page PDFs through conversion and
+// assessment (target: under 2 s), and 100 undo steps over those 1,000 files, whose bytes
+// must be held once (target: the memory in use under 1.2 times the files' bytes).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/combine/page.hpp"
+#include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "loom/ui/gui/harness.hpp"
+#include "memory_in_use.hpp"
+
+namespace {
+
+using folium_ui::combine_ui::Incoming;
+
+// 1,000 one-page PDFs, each a little different so that none is flagged as a repeat.
+std::vector<Incoming> thousand_pdfs(std::size_t padding = 0) {
+  std::vector<Incoming> files;
+  for (int i = 0; i < 1000; ++i) {
+    std::string text = folium_testing::blank_pdf(1, "/Lang (" + std::to_string(i) + ")");
+    text += "%" + std::string(padding, 'p') + "\n";
+    files.push_back(Incoming{"scan " + std::to_string(i) + ".pdf",
+                             folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())),
+                             std::nullopt, std::nullopt});
+  }
+  return files;
+}
+
+void BM_CombineListFrame(benchmark::State& state) {
+  loom_ui::gui::Harness h({1600, 1000});
+  folium_ui::icons::install_decoder(h.ctx());
+  auto app = folium_ui::FoliumApp::create();
+  app->ctx = &h.ctx();
+  app->combine_view = true;
+  app->stage_combine_with(thousand_pdfs());
+  double now = 0;
+  const auto frame = [&] {
+    now += 0.016;
+    h.frame(now, [&](loom_ui::gui::Ui& ui) { folium_ui::combine_ui::page(*app, ui); });
+  };
+  for (int i = 0; i < 3; ++i) {
+    folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
+    frame();
+  }
+  for (auto _ : state) frame();
+  state.counters["files"] = static_cast<double>(app->combine_files.size());
+}
+BENCHMARK(BM_CombineListFrame)->Unit(benchmark::kMillisecond);
+
+void BM_StageThousandPdfs(benchmark::State& state) {
+  const auto files = thousand_pdfs();
+  for (auto _ : state) {
+    auto app = folium_ui::FoliumApp::create();
+    app->stage_combine_with(files);
+    benchmark::DoNotOptimize(app->combine_files.size());
+  }
+}
+BENCHMARK(BM_StageThousandPdfs)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_HundredUndoStepsHoldBytesOnce(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto app = folium_ui::FoliumApp::create();
+    // 100 KB a file: the bytes dwarf the records, as with real scans.
+    auto files = thousand_pdfs(100 * 1024);
+    std::int64_t bytes = 0;
+    for (const auto& f : files) bytes += static_cast<std::int64_t>(f.bytes->size());
+    const std::int64_t before = folium_bench_memory::live.load() - bytes;
+    app->stage_combine_with(std::move(files));
+    state.ResumeTiming();
+    for (int step = 0; step < 100; ++step) {
+      app->combine_record();
+      app->combine_files[static_cast<std::size_t>(step)].range = "1";
+    }
+    state.PauseTiming();
+    const std::int64_t held = folium_bench_memory::live.load() - before;
+    state.counters["undo_steps"] = static_cast<double>(app->combine.undo.size());
+    state.counters["held_over_bytes"] = static_cast<double>(held) / static_cast<double>(bytes);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_HundredUndoStepsHoldBytesOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
