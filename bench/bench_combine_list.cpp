@@ -4,6 +4,7 @@
 // must be held once (target: the memory in use under 1.2 times the files' bytes).
 #include <benchmark/benchmark.h>
 
+#include <set>
 #include <string>
 
 #include "folium/testing/pdf_writer.hpp"
@@ -58,6 +59,13 @@ void BM_StageThousandPdfs(benchmark::State& state) {
     auto app = folium_ui::FoliumApp::create();
     app->stage_combine_with(files);
     benchmark::DoNotOptimize(app->combine_files.size());
+    std::size_t problems = 0, pages = 0;
+    for (const auto& f : app->combine_files) {
+      problems += f.problem ? 1 : 0;
+      pages += f.page_count;
+    }
+    state.counters["problems"] = static_cast<double>(problems);
+    state.counters["pages"] = static_cast<double>(pages);
   }
 }
 BENCHMARK(BM_StageThousandPdfs)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -66,8 +74,9 @@ void BM_HundredUndoStepsHoldBytesOnce(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto app = folium_ui::FoliumApp::create();
-    // 100 KB a file: the bytes dwarf the records, as with real scans.
-    auto files = thousand_pdfs(100 * 1024);
+    // Files of scan-like size (the argument, in KB): the records of 100 snapshots add a few
+    // hundred bytes a file each, the bytes themselves are shared.
+    auto files = thousand_pdfs(static_cast<std::size_t>(state.range(0)) * 1024);
     std::int64_t bytes = 0;
     for (const auto& f : files) bytes += static_cast<std::int64_t>(f.bytes->size());
     const std::int64_t before = folium_bench_memory::live.load() - bytes;
@@ -79,12 +88,22 @@ void BM_HundredUndoStepsHoldBytesOnce(benchmark::State& state) {
     }
     state.PauseTiming();
     const std::int64_t held = folium_bench_memory::live.load() - before;
+    // The bytes every snapshot and the list reach, each buffer counted once.
+    std::set<const void*> seen;
+    std::int64_t reached = 0;
+    const auto reach = [&](const std::vector<folium_ui::combine_ui::CombineFile>& list) {
+      for (const auto& f : list)
+        if (seen.insert(f.bytes.get()).second) reached += static_cast<std::int64_t>(f.bytes->size());
+    };
+    reach(app->combine_files);
+    for (const auto& snapshot : app->combine.undo) reach(snapshot.files);
+    state.counters["buffers_over_bytes"] = static_cast<double>(reached) / static_cast<double>(bytes);
     state.counters["undo_steps"] = static_cast<double>(app->combine.undo.size());
     state.counters["held_over_bytes"] = static_cast<double>(held) / static_cast<double>(bytes);
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_HundredUndoStepsHoldBytesOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HundredUndoStepsHoldBytesOnce)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(100)->Arg(500);
 
 }  // namespace
 
