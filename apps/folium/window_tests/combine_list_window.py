@@ -117,7 +117,7 @@ def run(q, window, out_dir, picker_log):
     time.sleep(2)
     q.screenshot(os.path.join(out_dir, "combine-result.png"))
     target = window.path("combined-list.pdf")
-    if qw.save_new(q, target):
+    if check(qw.save_new(q, target), "the Save dialog writes combined-list.pdf"):
         judged(target)
     q.call("ui.quit")
 
