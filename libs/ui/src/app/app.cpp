@@ -83,15 +83,36 @@ FoliumApp::FoliumApp() {
     if (!converted) return std::unexpected(converted.error().message());
     return std::move(converted->bytes);
   };
-  // Picked files for converting into a folder, combining into one PDF or adding to the
-  // combine workspace; the other purposes are not taken here.
+  // Picked files for converting into a folder, combining into one PDF, adding to the
+  // combine workspace, or inserting into and replacing pages of the active document; the
+  // other purposes are not taken here.
   commands.use_paths = [this](pickers::PickFor purpose, std::vector<std::string> paths) {
-    if (purpose.purpose == pickers::PickPurpose::Combine)
+    using pickers::PickPurpose;
+    if (purpose.purpose == PickPurpose::Combine) {
       combine_paths(paths);
-    else if (purpose.purpose == pickers::PickPurpose::ConvertToFolder)
+    } else if (purpose.purpose == PickPurpose::ConvertToFolder) {
       create_ui::convert_to_folder(*this, std::move(paths));
-    else if (purpose.purpose == pickers::PickPurpose::CreatePdf)
+    } else if (purpose.purpose == PickPurpose::CreatePdf) {
       create_ui::create_pdf_from_files(*this, paths);
+    } else if (purpose.purpose == PickPurpose::InsertPages ||
+               purpose.purpose == PickPurpose::ReplacePages) {
+      // Every file is read before any is used: one that can't be read stops the request.
+      std::vector<std::pair<std::string, folium_cos::bytes::Buffer>> read;
+      for (const auto& path : paths) {
+        auto [name, bytes] = files::read_named(path);
+        if (!bytes) {
+          notify_fmt("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+          return;
+        }
+        read.emplace_back(std::move(name),
+                          std::make_shared<const folium_cos::bytes::Storage>(std::move(*bytes)));
+      }
+      if (read.empty()) return;
+      if (purpose.purpose == PickPurpose::InsertPages)
+        insert_files(std::move(read));
+      else
+        start_replace(std::move(read.front().first), std::move(read.front().second));
+    }
   };
   commands.pool_of = [this](folium_engine::DocId id) { return canvas::pool_port(*this, id); };
   commands.cancel_optimize = [] {};

@@ -107,6 +107,18 @@ void open_numbering(FoliumApp& app, const canvas::DocView* view) {
   app.dialog = Dialog{Dialog::NumberPages};
 }
 
+// The rotate draft takes the document's page count as its range's end and chooses the
+// selection when pages are selected; its other settings stay as they were.
+void open_rotate(FoliumApp& app, const canvas::DocView* view) {
+  if (view) {
+    auto& draft = app.dialog_host.rotate_draft;
+    const folium_engine::Document* doc = app.session.get(view->doc);
+    draft.to = doc ? std::max<std::uint64_t>(doc->info.pages.size(), 1) : 1;
+    draft.range = view->selected_pages.empty() ? 0 : 1;
+  }
+  app.dialog = Dialog{Dialog::RotatePages};
+}
+
 using Action = void (*)(FoliumApp&, canvas::DocView*);
 
 // The action arming the field tool of one "form.add." command.
@@ -167,6 +179,11 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
          a.notify_tr("Drag a rectangle on a page to crop it; double-click a page for Set Page Boxes");
        }},
       {"page.number", [](FoliumApp& a, canvas::DocView* v) { open_numbering(a, v); }},
+      {"page.insert", [](FoliumApp& a, canvas::DocView*) { a.insert_from_file_at(std::nullopt); }},
+      {"page.replace", [](FoliumApp& a, canvas::DocView*) { a.replace_pages_dialog(); }},
+      {"page.extract", [](FoliumApp& a, canvas::DocView*) { a.open_extract_dialog(); }},
+      {"page.split", [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::Split}; }},
+      {"page.rotate_dialog", [](FoliumApp& a, canvas::DocView* v) { open_rotate(a, v); }},
       {"page.boxes", [](FoliumApp& a, canvas::DocView*) { dialogs::open_page_boxes(a); }},
       {"page.duplicate",
        [](FoliumApp& a, canvas::DocView* v) {

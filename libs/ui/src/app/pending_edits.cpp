@@ -23,13 +23,11 @@ std::optional<std::uint64_t> newest_comment(
   return newest;
 }
 
-// The command a page action stands for while its own operation is not built: running it
-// gives the same answer the menu gives.
+// The command a page action stands for: running it gives the same answer the menu gives.
 std::string_view page_command(PendingAction::Kind kind, bool cut) {
   using K = PendingAction::Kind;
   switch (kind) {
     case K::InsertFromFile:
-    case K::InsertFromFileAt:
       return "page.insert";
     case K::ReplacePages:
       return "page.replace";
@@ -114,6 +112,9 @@ bool FoliumApp::process_pending_edits() {
       if (active_page_tool == PageTool::EnhanceCamera) active_page_tool = PageTool::None;
       if (action->kind == K::LeaveCameraThen && !action->command.empty())
         (void)execute(action->command);
+      break;
+    case K::InsertFromFileAt:
+      insert_from_file_at(action->position);
       break;
     case K::EnhanceCamera:
     case K::RotateCameraPage:

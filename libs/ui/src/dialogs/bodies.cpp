@@ -33,6 +33,10 @@ float draw_protect(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_properties(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_number_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 float draw_duplicate_field(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_split(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_replace_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_extract(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_rotate_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 
 float dialog_footer(Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcome) {
   Column col{ui, y};
@@ -248,14 +252,11 @@ float draw_create_images(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   return col.y - ui.rect().y0;
 }
 
-// The dialogs whose own bodies are not built yet: their name and one "Close", or the
-// shared footer for the dialogs that end with it.
-float draw_stand_in(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
+// The dialogs whose own bodies are not built yet: their name and one "Close".
+float draw_stand_in(Ui& ui, FoliumApp&, Dialog dialog, DialogOutcome& outcome) {
   const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
   Column col{ui, ui.rect().y0};
   col.text(dialog.text(), theme::semibold(18), tokens.text);
-  if (dialog.kind == Dialog::Split)
-    return dialog_footer(ui, col.y, app, outcome) - ui.rect().y0;
   col.space(16);
   if (col.buttons({{t("Close"), true}})) outcome.close = true;
   return col.y - ui.rect().y0;
@@ -287,6 +288,14 @@ float draw_body(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
       return draw_duplicate_field(ui, app, outcome);
     case Dialog::CreateImages:
       return draw_create_images(ui, app, outcome);
+    case Dialog::Split:
+      return draw_split(ui, app, outcome);
+    case Dialog::ReplacePages:
+      return draw_replace_pages(ui, app, outcome);
+    case Dialog::Extract:
+      return draw_extract(ui, app, outcome);
+    case Dialog::RotatePages:
+      return draw_rotate_pages(ui, app, outcome);
     case Dialog::CommentProps:
       return comment_props::body(ui, app, outcome);
     case Dialog::FieldProps: {

@@ -87,12 +87,7 @@ Services& services(FoliumApp& app) {
       return false;
     };
   }
-  if (!s.replace_pages) {
-    s.replace_pages = [&app] {
-      not_built(app, "replace_pages");
-      return false;
-    };
-  }
+  if (!s.replace_pages) s.replace_pages = [&app] { return app.replace_with_draft(); };
   if (!s.redact_search) {
     s.redact_search = [&app] {
       not_built(app, "redact_search");
@@ -117,8 +112,8 @@ Services& services(FoliumApp& app) {
   if (!s.revert_active) s.revert_active = [&app] { app.revert_active(); };
   if (!s.summarize_comments) s.summarize_comments = [&app] { app.summarize_comments(); };
   stub(s.optimize_with_draft, app, "optimize_with_draft");
-  stub(s.extract_selection, app, "extract_selection");
-  stub(s.rotate_with_draft, app, "rotate_with_draft");
+  if (!s.extract_selection) s.extract_selection = [&app] { app.extract_selection(); };
+  if (!s.rotate_with_draft) s.rotate_with_draft = [&app] { app.rotate_with_draft(); };
   stub(s.pick_word_list, app, "pick_files");
   stub(s.redact_pages, app, "redact_pages");
   if (!s.apply_field_properties) s.apply_field_properties = [&app] { app.apply_field_properties(); };
@@ -127,7 +122,7 @@ Services& services(FoliumApp& app) {
   stub(s.start_export, app, "export");
   stub(s.apply_marks, app, "apply_marks");
   if (!s.apply_page_boxes) s.apply_page_boxes = [&app] { apply_page_boxes(app); };
-  stub(s.split_active, app, "split_active");
+  if (!s.split_active) s.split_active = [&app](const SplitPlan& plan) { app.split_active(plan); };
   stub(s.apply_alt_text, app, "apply_alt_text");
   if (!s.create_stamp) s.create_stamp = [&app] { app.create_custom_stamp(); };
   if (!s.create_images) {

@@ -139,6 +139,9 @@ void FoliumApp::close_tab(std::size_t tab) {
   }
   forget_recovery(id);
   session.close(id);
+  // A replacement picked for this document is of no use any more: its bytes go with it.
+  if (dialog_host.replace_draft && dialog_host.replace_draft->target == id)
+    dialog_host.replace_draft.reset();
   if (doc_views.empty()) {
     active_tab.reset();
   } else if (active_tab) {

@@ -20,6 +20,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/ui/app/state_names.hpp"
 #include "folium/ui/dialogs/page_boxes.hpp"
+#include "folium/ui/dialogs/page_dialogs.hpp"
 #include "folium/ui/dialogs/protect.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
@@ -63,12 +64,6 @@ struct HiddenEntry {
   folium_redact::sanitize::Hidden kind{};
   std::size_t count = 0;
   bool selected = true;
-};
-
-// A placeholder for dialog results whose own records come with their dialogs.
-struct SplitPlan {
-  std::vector<std::uint64_t> starts;
-  friend bool operator==(const SplitPlan&, const SplitPlan&) = default;
 };
 
 // What the open dialog's body decided in one frame; every field starts at nothing.
@@ -196,6 +191,11 @@ struct HostState {
   NumberDraft number_draft;
   pageboxes::BoxesDraft boxes_draft;
   DuplicateDraft duplicate_draft;
+  // The page dialogs' drafts; the Replace Pages draft only while a pick waits in it.
+  SplitDraft split_draft;
+  ExtractDraft extract_draft;
+  RotateDraft rotate_draft;
+  std::optional<ReplaceDraft> replace_draft;
   std::vector<HiddenEntry> hidden_scan;
   std::optional<std::size_t> redact_search_result;
   // The address last handed to the window system to open.

@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Real-window test of pages from files and files from pages, as a new user does it: with
+a.pdf (three coloured pages) open, "Insert pages from file…" chosen in the command palette
+asks for files (the file picker answers with two.pdf, two pages); they go in after page 1
+and are selected, with "Insert pages from two.pdf" to undo. Ctrl+S saves a.pdf in place,
+and qpdf and pdftotext read five pages in the order 1, two's two pages, 2, 3. Then "Split
+document…" from the palette shows the Split dialog in "Number of pages" mode with one page
+per file; "Split" asks for a folder (the picker answers with parts/) and one file per page
+is written there, each read by qpdf. The screenshots page-files-*.png are kept in OUT_DIR.
+
+    page_files_window.py QUIRE_EXE OUT_DIR
+"""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "scripts"))
+import quire_window as qw  # noqa: E402
+from quire_window import check, wait_until  # noqa: E402
+
+
+def two_pages_pdf():
+    """Two pages saying "Two 1" and "Two 2"."""
+    return qw.pdf_file([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R "
+        b"/Resources << /Font << /F1 7 0 R >> >> >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R "
+        b"/Resources << /Font << /F1 7 0 R >> >> >>",
+        qw.stream(b"0.9 0.9 0.2 rg 50 50 512 692 re f 0 0 0 rg BT /F1 72 Tf 150 380 Td (Two 1) Tj ET"),
+        qw.stream(b"0.9 0.9 0.2 rg 50 50 512 692 re f 0 0 0 rg BT /F1 72 Tf 150 380 Td (Two 2) Tj ET"),
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    ])
+
+
+def tool(*argv):
+    return subprocess.run(list(argv), capture_output=True, text=True)
+
+
+def page_text(path, page):
+    return " ".join(tool("pdftotext", "-f", str(page), "-l", str(page), path, "-").stdout.split())
+
+
+def from_palette(q, x, command):
+    q.call("ui.set", {"key": "palette", "value": command})
+    check(wait_until("the palette lists the command", 10,
+                     lambda: q.call("ui.inspect", {"query": command})["widgets"]),
+          f"the palette lists \"{command}\"")
+    time.sleep(0.5)
+    qw.xdotool("key", "--window", x, "Return")
+
+
+def in_front(q):
+    return next((d for d in q.call("ui.state")["documents"] if d.get("active")), {})
+
+
+def run(q, window, out_dir, picker_log, parts):
+    if not qw.wait_documents(q, "a.pdf is open"):
+        q.call("ui.quit")
+        return
+    x = qw.focused(window)
+    qw.drawn_page(q)
+    from_palette(q, x, "Insert pages from file")
+    check(wait_until("the two pages go in", 30, lambda: in_front(q).get("pages") == 5),
+          f"a.pdf has five pages: {in_front(q)}")
+    asked = open(picker_log, encoding="utf-8").read() if os.path.exists(picker_log) else ""
+    check("--multiple" in asked, f"the picker is asked for several files: {asked!r}")
+    active = q.call("ui.state").get("active") or {}
+    check(active.get("selected_pages") == [2, 3],
+          f"the inserted pages are selected: {active.get('selected_pages')}")
+    time.sleep(2)
+    q.screenshot(os.path.join(out_dir, "page-files-inserted.png"))
+
+    a = window.path("a.pdf")
+    before = os.path.getmtime(a)
+    q.call("ui.key", {"key": "S", "modifiers": ["ctrl"]})
+    check(wait_until("a.pdf is saved", 30, lambda: os.path.getmtime(a) != before),
+          "Ctrl+S writes a.pdf")
+    time.sleep(0.5)
+    check(tool("qpdf", "--check", a).returncode == 0, "qpdf --check passes a.pdf")
+    shown = tool("qpdf", "--json", "--json-key=pages", a)
+    if check(shown.returncode in (0, 3), f"qpdf --json reads a.pdf: {shown.stderr}"):
+        check(len(json.loads(shown.stdout)["pages"]) == 5, "qpdf reads five pages")
+    texts = [page_text(a, p) for p in range(1, 6)]
+    check(texts == ["1", "Two 1", "Two 2", "2", "3"], f"the pages in order: {texts}")
+
+    from_palette(q, x, "Split document")
+    shown = wait_until("the Split dialog shows", 20, lambda: q.call(
+        "ui.inspect", {"query": "Creates 5 files from 5 pages."})["widgets"])
+    check(shown is not None, "the Split dialog counts five files")
+    check(qw.widget(q, "CheckBox", "Number of pages") is not None, "the \"Number of pages\" choice")
+    field = qw.widget(q, "TextField", "Pages per file")
+    check(field is not None and field.get("value") == "1", f"one page per file: {field}")
+    time.sleep(1)
+    q.screenshot(os.path.join(out_dir, "page-files-split-dialog.png"))
+    q.call("ui.click", {"label": "Split"})
+    expected = [f"a (page {n}).pdf" for n in range(1, 6)]
+    check(wait_until("the parts are written", 30,
+                     lambda: all(os.path.exists(os.path.join(parts, n)) for n in expected)),
+          f"one file per page in parts/: {sorted(os.listdir(parts))}")
+    check(sorted(os.listdir(parts)) == sorted(expected), f"only the parts: {sorted(os.listdir(parts))}")
+    for n, name in enumerate(expected, start=1):
+        path = os.path.join(parts, name)
+        if not os.path.exists(path):
+            continue
+        check(tool("qpdf", "--check", path).returncode == 0, f"qpdf --check passes {name}")
+        check(tool("qpdf", "--show-npages", path).stdout.strip() == "1", f"{name} holds one page")
+        check(page_text(path, 1) == texts[n - 1], f"{name} is page {n}: {page_text(path, 1)!r}")
+    notice = q.call("ui.state").get("notice")
+    check(notice == f"Wrote 5 files to {parts}", f"the notification: {notice!r}")
+    time.sleep(1)
+    q.screenshot(os.path.join(out_dir, "page-files-split.png"))
+    q.call("ui.quit")
+
+
+def main():
+    quire, out_dir = qw.arguments()
+    if qw.missing("xdotool", "qpdf", "pdftotext"):
+        return 77
+    work = tempfile.mkdtemp(prefix="quire-page-files-")
+    docs = os.path.join(work, "docs")
+    parts = os.path.join(work, "parts")
+    os.makedirs(parts)
+    # The picker's stand-in answers the question for files with two.pdf and the question
+    # for a folder with parts/, noting how it was asked.
+    programs = os.path.join(work, "programs")
+    os.makedirs(programs)
+    picker_log = os.path.join(work, "picker.txt")
+    with open(os.path.join(programs, "zenity"), "w", encoding="utf-8") as f:
+        f.write("#!/bin/sh\n"
+                f"printf '%s\\n' \"$@\" >> '{picker_log}'\n"
+                "case \" $* \" in\n"
+                f"  *\" --directory \"*) printf '%s\\n' '{parts}'; exit 0;;\n"
+                f"  *\" --multiple \"*) printf '%s\\n' '{docs}/two.pdf'; exit 0;;\n"
+                "esac\n"
+                "exit 1\n")
+    os.chmod(os.path.join(programs, "zenity"), 0o755)
+    window = qw.session(quire, {"a.pdf": qw.three_pages_pdf()},
+                        lambda client, w: run(client, w, out_dir, picker_log, parts),
+                        folder=work, programs=programs, beside={"two.pdf": two_pages_pdf()})
+    return qw.outcome(window.work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,300 @@
+// The page operations that take pages from files or make files of pages: inserting the
+// pages of chosen files, preparing and applying a replacement, extracting, splitting and
+// the Rotate Pages dialog's rotation.
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <utility>
+
+#include "folium/organize/combine.hpp"
+#include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/pages/page_files.hpp"
+
+namespace folium_ui {
+
+namespace {
+
+using dialogs::SplitMode;
+using folium_engine::Edit;
+
+// The page set of a view: the selection, else the current page; ascending, once each.
+std::vector<std::size_t> page_set(const canvas::DocView& view) {
+  std::vector<std::size_t> pages(view.selected_pages.begin(), view.selected_pages.end());
+  if (pages.empty()) pages.push_back(static_cast<std::size_t>(view.page));
+  std::ranges::sort(pages);
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  return pages;
+}
+
+std::optional<std::size_t> view_index_of(const FoliumApp& app, folium_engine::DocId doc) {
+  for (std::size_t i = 0; i < app.doc_views.size(); ++i)
+    if (app.doc_views[i].doc == doc) return i;
+  return std::nullopt;
+}
+
+}  // namespace
+
+// ---- Inserting ----
+
+void FoliumApp::insert_from_file_at(std::optional<std::uint64_t> before) {
+  const auto tab = active_document();
+  if (!tab) {
+    notify_tr("Open a document first");
+    return;
+  }
+  doc_views[*tab].insert_before = before;
+  pick_files(pickers::PickPurpose::InsertPages, true);
+}
+
+void FoliumApp::insert_files(std::vector<std::pair<std::string, folium_cos::bytes::Buffer>> files) {
+  const auto tab = active_document();
+  if (!tab) return;
+  const folium_engine::DocId id = doc_views[*tab].doc;
+  const folium_engine::Document* doc = session.get(id);
+  if (doc == nullptr) return;
+  const std::optional<std::uint64_t> before = std::exchange(doc_views[*tab].insert_before, {});
+  std::size_t at = before ? static_cast<std::size_t>(*before) : page_set(doc_views[*tab]).back() + 1;
+  at = std::min(at, doc->info.pages.size());
+  const std::size_t first = at;
+  for (auto& [name, bytes] : files) {
+    auto converted = session.convert_to_pdf(name, bytes);
+    if (!converted) {
+      notify_error(std::move(converted.error()));
+      continue;
+    }
+    auto count = session.page_count_of(name, converted->bytes);
+    if (!count) {
+      notify_error(std::move(count.error()));
+      continue;
+    }
+    Edit::ImportPages import;
+    import.source_name = name;
+    import.source = std::move(converted->bytes);
+    import.at = at;
+    if (apply_edit(Edit{std::move(import)}))
+      at = *count > std::numeric_limits<std::size_t>::max() - at
+               ? std::numeric_limits<std::size_t>::max()
+               : at + *count;
+  }
+  const auto still = active_document();
+  if (at > first && still && doc_views[*still].doc == id) {
+    auto& view = doc_views[*still];
+    view.selected_pages.clear();
+    for (std::size_t p = first; p < at && p < view.page_count; ++p) view.selected_pages.push_back(p);
+  }
+}
+
+// ---- Replacing ----
+
+void FoliumApp::replace_pages_dialog() {
+  if (!active_document()) {
+    notify_tr("Open a document first");
+    return;
+  }
+  pick_files(pickers::PickPurpose::ReplacePages, false);
+}
+
+void FoliumApp::start_replace(std::string name, folium_cos::bytes::Buffer bytes) {
+  auto count = session.page_count_of(name, bytes);
+  if (!count) {
+    notify_fmt("Couldn't use {name}: {e}", {{"name", name}, {"e", count.error().message()}});
+    return;
+  }
+  dialogs::ReplaceDraft draft;
+  if (const auto tab = active_document()) {
+    const auto& view = doc_views[*tab];
+    draft.target = view.doc;
+    if (const auto* doc = session.get(view.doc)) draft.changes = doc->generation;
+    const auto pages = page_set(view);
+    draft.from = pages.front() + 1;
+    draft.to = pages.back() + 1;
+  }
+  draft.name = std::move(name);
+  draft.bytes = std::move(bytes);
+  draft.count = *count;
+  draft.start = 1;
+  dialog_host.replace_draft = std::move(draft);
+  dialog = Dialog{Dialog::ReplacePages};
+}
+
+bool FoliumApp::replace_with_draft() {
+  if (!dialog_host.replace_draft) return false;
+  dialogs::ReplaceDraft draft = std::move(*dialog_host.replace_draft);
+  dialog_host.replace_draft.reset();
+  const auto tab = view_index_of(*this, draft.target);
+  const folium_engine::Document* doc = session.get(draft.target);
+  if (!tab || doc == nullptr || draft.from == 0 || draft.to < draft.from || draft.start == 0)
+    return false;
+  const std::uint64_t n = draft.to - draft.from + 1;
+  if (n > draft.count || draft.start + n - 1 > draft.count || draft.to > doc->info.pages.size())
+    return false;
+  Edit::ReplacePages replace;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    replace.pages.push_back(static_cast<std::size_t>(draft.from - 1 + i));
+    replace.source_pages.push_back(static_cast<std::size_t>(draft.start - 1 + i));
+  }
+  replace.source_name = std::move(draft.name);
+  replace.source = std::move(draft.bytes);
+  // The dialog is modal, so its document is the one in front.
+  if (active_document() != tab) active_tab = *tab;
+  return apply_edit(Edit{std::move(replace)});
+}
+
+// ---- Extracting ----
+
+void FoliumApp::open_extract_dialog() {
+  std::string name;
+  if (const auto tab = active_document()) {
+    if (const auto* doc = session.get(doc_views[*tab].doc)) name = page_files::base_name(doc->name);
+  }
+  dialog_host.extract_draft.name = std::move(name);
+  dialog = Dialog{Dialog::Extract};
+}
+
+void FoliumApp::extract_selection() {
+  if (!commit_form_typing()) return;
+  const auto tab = active_document();
+  if (!tab) return;
+  const folium_engine::DocId id = doc_views[*tab].doc;
+  const std::vector<std::size_t> pages = page_set(doc_views[*tab]);
+  const folium_engine::Document* doc = session.get(id);
+  const std::string base = doc ? page_files::base_name(doc->name) : std::string();
+  const auto& draft = dialog_host.extract_draft;
+  std::string stem = files::file_stem_from_user(draft.name);
+  const bool chosen = !stem.empty() && stem != files::file_stem_from_user(base);
+  if (!chosen) stem = base;
+  const bool delete_after = draft.delete_after;
+
+  if (!draft.separate) {
+    auto bytes = session.extract(id, pages);
+    if (!bytes) {
+      notify_fmt("Couldn't extract pages: {e}", {{"e", bytes.error().message()}});
+      return;
+    }
+    const std::string message =
+        pages.size() == 1 ? std::string(i18n::t("Extracted 1 page"))
+                          : i18n::fmt(i18n::t("Extracted {n} pages"),
+                                      {{"n", std::to_string(pages.size())}});
+    open_created(chosen ? stem + ".pdf" : base + " (extract).pdf", std::move(*bytes), message);
+    if (delete_after) {
+      if (const auto source = view_index_of(*this, id)) {
+        active_tab = *source;
+        (void)apply_edit(Edit{Edit::DeletePages{pages}});
+      }
+    }
+    return;
+  }
+
+  const std::vector<std::string> names = page_files::extract_names(stem, pages, chosen);
+  std::vector<closing::OutFile> out;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    auto bytes = session.extract(id, {pages[i]});
+    if (!bytes) {
+      notify_fmt("Couldn't extract pages: {e}", {{"e", bytes.error().message()}});
+      return;
+    }
+    out.push_back({names[i], std::move(*bytes)});
+  }
+  const std::uint64_t changes = doc ? doc->generation : 0;
+  FileDialogRequest request;
+  request.title = std::string(i18n::t("Choose a folder for the extracted pages"));
+  (void)ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
+                [out = std::move(out), doc = delete_after ? std::optional(id) : std::nullopt,
+                 changes, pages](FoliumApp& app, std::string folder) {
+                  app.write_extracted(out, folder, doc, changes, pages);
+                });
+}
+
+void FoliumApp::write_extracted(const std::vector<closing::OutFile>& files,
+                                const std::string& folder, std::optional<folium_engine::DocId> doc,
+                                std::uint64_t changes, const std::vector<std::size_t>& pages) {
+  for (const auto& file : files) {
+    const std::string target =
+        (std::filesystem::u8path(folder) / std::filesystem::u8path(file.name)).string();
+    const std::span<const std::uint8_t> data =
+        file.contents ? file.contents->span() : std::span<const std::uint8_t>{};
+    if (auto written = editing::write_atomically(target, data); !written) {
+      notify_fmt("Couldn't write {name}: {e}", {{"name", file.name}, {"e", written.error().text}});
+      return;
+    }
+  }
+  if (files.size() == 1)
+    notify_fmt("Wrote 1 file to {dir}", {{"dir", folder}});
+  else
+    notify_fmt("Wrote {n} files to {dir}", {{"n", std::to_string(files.size())}, {"dir", folder}});
+  if (!doc) return;
+  const folium_engine::Document* now = session.get(*doc);
+  const auto tab = active_document();
+  if (now == nullptr || now->generation != changes || !tab || doc_views[*tab].doc != *doc) {
+    notify_tr("The pages were extracted but not deleted, because the document changed while "
+              "you were choosing a folder.");
+    return;
+  }
+  (void)apply_edit(Edit{Edit::DeletePages{pages}});
+}
+
+// ---- Splitting ----
+
+void FoliumApp::split_active(const dialogs::SplitPlan& plan) {
+  if (!commit_form_typing()) return;
+  const auto tab = active_document();
+  if (!tab) return;
+  const folium_engine::DocId id = doc_views[*tab].doc;
+  const folium_engine::Document* doc = session.get(id);
+  const std::string base = doc ? page_files::base_name(doc->name) : std::string("document");
+  using Rule = folium_organize::import::SplitRule;
+  std::vector<folium_engine::BookmarkSplit> bookmarks;
+  std::expected<std::vector<folium_engine::SplitPart>, folium_engine::EditError> parts;
+  switch (plan.mode) {
+    case SplitMode::PagesPerFile:
+      parts = session.split(id, Rule::every_n(static_cast<std::size_t>(plan.every)));
+      break;
+    case SplitMode::BeforeSelected:
+      parts = session.split(id, Rule::at_pages({plan.before.begin(), plan.before.end()}));
+      break;
+    case SplitMode::FileSize:
+      parts = session.split_by_size(id, plan.max_bytes);
+      break;
+    case SplitMode::Bookmarks: {
+      bookmarks = session.bookmark_splits(id);
+      std::vector<std::size_t> at;
+      for (const auto& b : bookmarks) at.push_back(b.page);
+      parts = session.split(id, Rule::at_pages(std::move(at)));
+      break;
+    }
+  }
+  if (!parts) {
+    notify_fmt("Couldn't split: {e}", {{"e", parts.error().message()}});
+    return;
+  }
+  std::vector<page_files::PartPages> ranges;
+  for (const auto& part : *parts) ranges.push_back({part.first, part.last});
+  const std::vector<std::string> names = page_files::split_names(base, ranges, bookmarks);
+  std::vector<closing::OutFile> out;
+  for (std::size_t i = 0; i < parts->size(); ++i)
+    out.push_back({names[i], std::move((*parts)[i].bytes)});
+  write_files(std::move(out), "Choose a folder for the split files");
+}
+
+// ---- Rotating ----
+
+void FoliumApp::rotate_with_draft() {
+  const auto tab = active_document();
+  if (!tab) return;
+  const folium_engine::Document* doc = session.get(doc_views[*tab].doc);
+  if (doc == nullptr) return;
+  const auto& draft = dialog_host.rotate_draft;
+  const auto candidates =
+      dialogs::rotate_candidates(draft, doc->info.pages.size(), page_set(doc_views[*tab]));
+  auto pages = folium_engine::filter_pages(doc->info, candidates, draft.parity, draft.orientation);
+  if (pages.empty()) {
+    notify_tr("No pages match those choices");
+    return;
+  }
+  (void)apply_edit(Edit{Edit::RotatePages{std::move(pages), draft.angle}});
+}
+
+}  // namespace folium_ui
