@@ -208,10 +208,14 @@ TEST_F(PageFiles, InsertGoesAfterThePageSetOrBeforeTheGivenPage) {
     view().selected_pages = c.selected;
     view().page = c.current;
     answers.push_back(scripted_pickers::paths({b}));
-    if (c.before)
-      app->insert_from_file_at(c.before);
-    else
+    // "Insert a file before page {label}" in the grid leaves its action for the frame.
+    if (c.before) {
+      view().pending_action = folium_ui::editing::PendingAction{
+          folium_ui::editing::PendingAction::Kind::InsertFromFileAt, false, *c.before};
+      EXPECT_TRUE(app->process_pending_edits());
+    } else {
       EXPECT_TRUE(app->execute("page.insert"));
+    }
     app->take_file_dialog_results();
     EXPECT_EQ(page_texts(), c.texts);
     EXPECT_EQ(view().selected_pages, c.selected_after);
