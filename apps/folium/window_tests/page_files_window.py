@@ -6,7 +6,8 @@ and are selected, with "Insert pages from two.pdf" to undo. Ctrl+S saves a.pdf i
 and qpdf and pdftotext read five pages in the order 1, two's two pages, 2, 3. Then "Split
 document…" from the palette shows the Split dialog in "Number of pages" mode with one page
 per file; "Split" asks for a folder (the picker answers with parts/) and one file per page
-is written there, each read by qpdf. The screenshots page-files-*.png are kept in OUT_DIR.
+is written there, each read by qpdf. Rotate Pages and Extract pages are opened and
+cancelled for a look. The screenshots page-files-*.png are kept in OUT_DIR.
 
     page_files_window.py QUIRE_EXE OUT_DIR
 """
@@ -116,6 +117,18 @@ def run(q, window, out_dir, picker_log, parts):
     check(notice == f"Wrote 5 files to {parts}", f"the notification: {notice!r}")
     time.sleep(1)
     q.screenshot(os.path.join(out_dir, "page-files-split.png"))
+
+    # The other page dialogs, drawn for a look: each shows and Cancel closes it.
+    for command, title, shot in (("page.rotate_dialog", "Rotate Pages", "rotate"),
+                                 ("page.extract", "Extract pages", "extract")):
+        q.call("ui.command", {"id": command})
+        check(wait_until(f"{title} shows", 20,
+                         lambda: q.call("ui.inspect", {"query": title})["widgets"]), f"{title} shows")
+        time.sleep(1)
+        q.screenshot(os.path.join(out_dir, f"page-files-{shot}-dialog.png"))
+        q.call("ui.click", {"label": "Cancel"})
+        check(wait_until(f"{title} closes", 10, lambda: q.call("ui.state").get("dialog") is None),
+              f"Cancel closes {title}")
     q.call("ui.quit")
 
 
