@@ -57,7 +57,7 @@ constexpr std::array<Section, 3> kSections{{
     {i18n::en("Standard Business"), kBusiness, StampKind::Approved, StampKind::Void},
 }};
 
-constexpr float kRowHeight = 38;
+constexpr float kStampRowHeight = 38;
 constexpr float kBoxHeight = 28;
 constexpr float kBoxWidth = 200;
 constexpr float kTagPoint = 0.45f * kBoxHeight;
@@ -131,7 +131,7 @@ float stamp_palette(FoliumApp& app, Ui& ui, float top, const Tokens& tokens) {
     y = widgets::section_title(ui, {x0, y}, section.title);
     for (std::uint8_t k = section.first; k <= section.last; ++k) {
       const StampKind kind{static_cast<StampKind::Value>(k)};
-      const Rect row{x0, y, x0 + width, y + kRowHeight};
+      const Rect row{x0, y, x0 + width, y + kStampRowHeight};
       const bool selected = armed(app, kind);
       gui::WidgetFlags flags;
       flags.selected = selected;
