@@ -325,6 +325,24 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
        [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::Preferences}; }},
       {"tools.js_console",
        [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::JsConsole}; }},
+      // The Action Wizard keeps its choice; the opening commands drop an unfinished edit.
+      {"actions.wizard",
+       [](FoliumApp& a, canvas::DocView*) {
+         a.wizard.editing.reset();
+         a.dialog = Dialog{Dialog::ActionWizard};
+       }},
+      {"actions.distribution",
+       [](FoliumApp& a, canvas::DocView*) {
+         a.wizard.editing.reset();
+         a.wizard.selected = "Prepare for Distribution";
+         a.dialog = Dialog{Dialog::ActionWizard};
+       }},
+      {"actions.optimize_scans",
+       [](FoliumApp& a, canvas::DocView*) {
+         a.wizard.editing.reset();
+         a.wizard.selected = "Optimize Scanned Documents";
+         a.dialog = Dialog{Dialog::ActionWizard};
+       }},
       // The scripts draft starts empty until the script editor keeps one.
       {"tools.document_js",
        [](FoliumApp& a, canvas::DocView*) {

@@ -328,44 +328,13 @@ bool DigitalIdEntry::in_system_store() const {
 // ---- Guided actions ----
 namespace actions_ui {
 
-namespace {
-constexpr std::array<std::string_view, 12> kStepIds{
-    "recognize_text", "reduce_file_size",   "remove_hidden_information",
-    "sanitize",       "flatten_comments",   "flatten_fields",
-    "add_watermark",  "add_footer",         "add_header",
-    "set_title",      "detect_form_fields", "run_javascript"};
-}
-
-std::optional<Step> Step::from_id(std::string_view id, std::string_view argument) {
-  for (std::size_t i = 0; i < kStepIds.size(); ++i) {
-    if (kStepIds[i] != id) continue;
-    Step step{static_cast<StepKind>(i), {}};
-    if (step.takes_argument()) step.argument = std::string(argument);
-    return step;
-  }
-  return std::nullopt;
-}
-
-std::string_view Step::id() const { return kStepIds[static_cast<std::size_t>(kind)]; }
-
-bool Step::takes_argument() const {
-  switch (kind) {
-    case StepKind::AddWatermark:
-    case StepKind::AddFooter:
-    case StepKind::AddHeader:
-    case StepKind::SetTitle:
-    case StepKind::RunJavascript:
-      return true;
-    default:
-      return false;
-  }
-}
+using folium_engine::actions::Action;
+using folium_engine::actions::Step;
 
 nlohmann::json to_json(const Action& action) {
   nlohmann::json steps = nlohmann::json::array();
   for (const auto& s : action.steps)
-    steps.push_back(
-        nlohmann::json::array({std::string(s.id()), s.takes_argument() ? s.argument : ""}));
+    steps.push_back(nlohmann::json::array({std::string(s.id()), s.has_text() ? s.text : ""}));
   return nlohmann::json{
       {"name", action.name}, {"description", action.description}, {"steps", std::move(steps)}};
 }
@@ -384,10 +353,10 @@ std::vector<Action> decode(const nlohmann::json& array) {
       action.description = d->get<std::string>();
     for (const auto& s : *steps) {
       if (!s.is_array() || s.empty() || !s[0].is_string()) continue;
-      const std::string arg =
+      const std::string text =
           s.size() > 1 && s[1].is_string() ? s[1].get<std::string>() : std::string();
-      if (auto step = Step::from_id(s[0].get_ref<const std::string&>(), arg))
-        action.steps.push_back(*step);
+      if (auto step = Step::from_id(s[0].get_ref<const std::string&>(), text))
+        action.steps.push_back(std::move(*step));
     }
     out.push_back(std::move(action));
   }

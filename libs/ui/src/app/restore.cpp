@@ -400,7 +400,7 @@ void FoliumApp::restore(std::string_view text) {
     // The stamps are read from the text itself: their reader must see repeated members.
     custom_stamps = stamps_ui::decode(text);
     const json* acts = member(o, "actions");
-    actions = acts ? actions_ui::decode(*acts) : std::vector<actions_ui::Action>{};
+    actions = acts ? actions_ui::decode(*acts) : std::vector<folium_engine::actions::Action>{};
   }
   // aj, ak
   if (auto v = boolean(member(o, "javascript"))) session.javascript_off = !*v;

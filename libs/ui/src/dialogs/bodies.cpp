@@ -317,6 +317,8 @@ float draw_body(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
       return js_ui::draw_console(ui, app, outcome);
     case Dialog::DocumentJs:
       return js_ui::draw_document_js(ui, app, outcome);
+    case Dialog::ActionWizard:
+      return actions_ui::body(ui, app, outcome);
     default:
       return draw_stand_in(ui, app, dialog, outcome);
   }

@@ -40,6 +40,8 @@ float content_width(Dialog dialog) {
     case Dialog::FieldProps:
     case Dialog::BulkFieldProps:
       return 600;
+    case Dialog::ActionWizard:
+      return 620;
     case Dialog::Print:
       return 820;
     default:

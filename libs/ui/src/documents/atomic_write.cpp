@@ -147,6 +147,19 @@ mode_t current_umask() {
   return 022;
 }
 
+// Moves the finished temporary file to `target` only while nothing is there; gives the
+// error number (EEXIST when something is). Where the file system refuses the exclusive
+// rename, a hard link does the same (it fails on an existing name) and the temporary
+// name goes.
+int place_new(const std::string& temp, const std::string& target) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::link(temp.c_str(), target.c_str()) != 0) return errno;
+  ::unlink(temp.c_str());
+  return 0;
+}
+
 struct Fd {
   int fd = -1;
   ~Fd() {
@@ -191,8 +204,8 @@ std::expected<void, IoError> write_atomically(const std::string& target,
     return std::unexpected(IoError{EACCES, std::string(kXmlOverPdf)});
   // A private copy replaces whatever name it is given, link or not: it never writes
   // through a link into another place.
-  auto resolved = access == Access::OwnerOnly ? std::expected<std::string, IoError>(target)
-                                              : final_file(target);
+  auto resolved = access != Access::AsTarget ? std::expected<std::string, IoError>(target)
+                                             : final_file(target);
   if (!resolved) return std::unexpected(resolved.error());
   if (is_pdf_data(data) && xml_guarded(*resolved))
     return std::unexpected(IoError{EACCES, std::string(kXmlOverPdf)});
@@ -248,7 +261,7 @@ std::expected<void, IoError> write_atomically(const std::string& target,
   if (access == Access::OwnerOnly) {
     // Created 0600 above; made exactly that in case the umask narrowed it further.
     if (::fchmod(file.fd, 0600) != 0) return fail(errno);
-  } else if (::stat(final_path.c_str(), &old) == 0) {
+  } else if (access == Access::AsTarget && ::stat(final_path.c_str(), &old) == 0) {
     // Owner first: a change of owner may clear the set-id bits that the mode restores.
     if (::fchown(file.fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) return fail(errno);
     if (::fchmod(file.fd, old.st_mode & 07777) != 0) return fail(errno);
@@ -270,7 +283,11 @@ std::expected<void, IoError> write_atomically(const std::string& target,
     return std::unexpected(os_error(err));
   }
   int rename_err = injected("rename");
-  if (rename_err == 0 && ::rename(temp.c_str(), final_path.c_str()) != 0) rename_err = errno;
+  if (rename_err == 0 && access == Access::NewOnly) {
+    rename_err = place_new(temp, final_path.string());
+  } else if (rename_err == 0 && ::rename(temp.c_str(), final_path.c_str()) != 0) {
+    rename_err = errno;
+  }
   if (rename_err != 0) {
     ::unlink(temp.c_str());
     return std::unexpected(os_error(rename_err));

@@ -76,8 +76,8 @@ TEST(Settings, FloatsAreWidenedAndRoundTrip) {
   app->pinned_folders.folders = {"/home/ana"};
   app->actions = {{"Prep",
                    "d",
-                   {*folium_ui::actions_ui::Step::from_id("add_footer", "p. 1"),
-                    *folium_ui::actions_ui::Step::from_id("sanitize", "ignored")}}};
+                   {*folium_engine::actions::Step::from_id("add_footer", "p. 1"),
+                    *folium_engine::actions::Step::from_id("sanitize", "ignored")}}};
   app->custom_stamps = {{"Mine", "Ok", "ok.pdf", 1,
                          folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F'})}};
   app->digital_ids = {{"/ids/a.p12", "A", "CA", "a@x", "2030-01-01", std::nullopt},
@@ -373,7 +373,7 @@ TEST(Settings, RestoreOfCommentSigningStampActionKeys) {
       R"({"actions":[{"name":"","steps":[["nope",""],["set_title","T"],["sanitize",3]]},{"name":"no steps"},{"steps":[]}]})");
   ASSERT_EQ(acts->actions.size(), 1u);
   ASSERT_EQ(acts->actions[0].steps.size(), 2u);
-  EXPECT_EQ(acts->actions[0].steps[0].argument, "T");
+  EXPECT_EQ(acts->actions[0].steps[0].text, "T");
 
   auto js = restored(R"({"javascript":false})");
   EXPECT_TRUE(js->session.javascript_off);

@@ -63,6 +63,7 @@
 #include "folium/ui/scripts/js_ui.hpp"
 #include "folium/ui/combine/actions.hpp"
 #include "folium/ui/combine/model.hpp"
+#include "folium/ui/actions/actions_ui.hpp"
 
 namespace loom_ui::gui {
 class Context;
@@ -247,6 +248,25 @@ class FoliumApp {
   // The console's input and output, and the document script being edited.
   js_ui::JsConsole js_console;
   js_ui::DocJsDraft doc_js_draft;
+
+  // ---- Action Wizard (actions/wizard.cpp, actions/runs.cpp) ----
+  // The built-in actions followed by copies of the saved ones.
+  std::vector<folium_engine::actions::Action> all_actions() const;
+  // Start in the Action Wizard: asks for the files of the selected action and reads them.
+  void start_selected_action();
+  // Asks for the folder of the results, then starts the run.
+  void run_action_on(folium_engine::actions::Action action,
+                     std::vector<actions_ui::InputFile> files);
+  // Starts the "folium-action" worker over the files.
+  void run_action_into(folium_engine::actions::Action action,
+                       std::vector<actions_ui::InputFile> files, std::filesystem::path folder);
+  // Once per frame (the frame's background-jobs stage): the run's progress or its report
+  // as the notification.
+  actions_ui::Wizard wizard;
+  // The running batch's progress; present exactly while a run goes on.
+  std::shared_ptr<actions_ui::SharedRun> action_run;
+  // Runs a worker body on a thread of its own; the error text when it cannot start.
+  std::function<std::expected<void, std::string>(std::function<void()>)> start_action_thread;
 
   // ---- Commands (app/execute.cpp) ----
   // Runs a command of the table; an internal fault becomes a notification and true.
@@ -734,7 +754,7 @@ class FoliumApp {
   std::string stamp_note;
   // The user's own stamps, in palette order (an index is a stamp's only name).
   std::vector<stamps_ui::CustomStamp> custom_stamps;
-  std::vector<actions_ui::Action> actions;
+  std::vector<folium_engine::actions::Action> actions;
   std::string ocr_language = "en";
   std::vector<std::string> certificate_names;
   std::vector<sign_ui::DigitalIdEntry> digital_ids;

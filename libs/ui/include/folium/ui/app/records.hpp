@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "folium/engine/actions.hpp"
 #include "folium/engine/foreign_state.hpp"
 
 namespace folium_ui {
@@ -234,36 +235,12 @@ struct DigitalIdEntry {
 
 // ---- Guided actions ----
 namespace actions_ui {
-enum class StepKind : std::uint8_t {
-  RecognizeText,
-  ReduceFileSize,
-  RemoveHiddenInformation,
-  Sanitize,
-  FlattenComments,
-  FlattenFields,
-  AddWatermark,
-  AddFooter,
-  AddHeader,
-  SetTitle,
-  DetectFormFields,
-  RunJavascript
-};
-struct Step {
-  StepKind kind = StepKind::RecognizeText;
-  std::string argument;  // only for the four kinds that take one
-  // None when `id` is not a step id.
-  static std::optional<Step> from_id(std::string_view id, std::string_view argument);
-  std::string_view id() const;
-  bool takes_argument() const;
-  friend bool operator==(const Step&, const Step&) = default;
-};
-struct Action {
-  std::string name, description;
-  std::vector<Step> steps;
-  friend bool operator==(const Action&, const Action&) = default;
-};
-nlohmann::json to_json(const Action& action);
-std::vector<Action> decode(const nlohmann::json& array);
+// The settings form of a saved action: {"description", "name", "steps"}, each step the
+// pair [id, text] ("" for kinds without a text).
+nlohmann::json to_json(const folium_engine::actions::Action& action);
+// The saved actions of the settings' "actions" array: elements without a string name or
+// a steps array are skipped, steps that are not [known id, ...] are dropped.
+std::vector<folium_engine::actions::Action> decode(const nlohmann::json& array);
 }  // namespace actions_ui
 
 }  // namespace folium_ui

@@ -37,8 +37,11 @@ inline constexpr std::string_view kAllNamesTaken = "every temporary file name tr
 // 16 taken temporary names give EEXIST and `kAllNamesTaken`. On any failure the target
 // is untouched and no temporary file is left. `OwnerOnly` writes a file that only its
 // user may read (copies of unsaved work): 0600 whatever the old file's mode, owner
-// unchanged, and a link at `target` is replaced itself rather than followed.
-enum class Access : std::uint8_t { AsTarget, OwnerOnly };
+// unchanged, and a link at `target` is replaced itself rather than followed. `NewOnly`
+// never replaces anything: the file lands at `target` only while nothing is there, down
+// to the final rename (one made there meanwhile gives EEXIST and is left alone); on file
+// systems without an exclusive rename a hard link stands in for it.
+enum class Access : std::uint8_t { AsTarget, OwnerOnly, NewOnly };
 std::expected<void, IoError> write_atomically(const std::string& target,
                                               std::span<const std::uint8_t> data,
                                               Access access = Access::AsTarget);

@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""The Action Wizard in the real window: an action written in its editor and run over files.
+
+action_wizard_window.py QUIRE OUT_DIR
+
+First run, in English: `quire --control cf --language en`, with a stand-in zenity on PATH
+that answers each file question with the next answer the script wrote down (and notes how
+it was asked). Ctrl+K, "Action Wizard" and Enter open the dialog; New Action…, the name
+"Fill total", the step "Run a JavaScript" chosen in the step list and added, its script
+`getField("a").value = 20;`, Save: the list shows the action with its step. Start asks for
+files ("Files for Fill total", several) and is given calc.pdf, a form with a = 1, b = 21 and
+total = a + b, and notes.txt, which is no PDF; then for a folder ("Choose a folder for the
+results"), given out/, which already holds calc.pdf. The report reads "Fill total: 1 file
+done; failed: notes.txt: the file is not a readable PDF: …"; out/calc (2).pdf passes
+`qpdf --check` and qpdf reads a = 20 and total = 41 in it; out/calc.pdf is unchanged.
+
+Second run, in German, in the same private folder: the action is still saved; the command
+"actions.wizard" opens the dialog, "Fill total" is chosen and "Starten" runs it over the
+same files into out/ again, which now holds both: the report reads "Fill total: 1 Datei
+erledigt; fehlgeschlagen: notes.txt: the file is not a readable PDF: …" and calc (3).pdf is
+written beside the others.
+
+Screenshots in OUT_DIR: action-wizard-editor-en.png, action-wizard-list-en.png,
+action-wizard-report-en.png, action-wizard-list-de.png. Exits 0 when every check holds, 77
+when qpdf is missing.
+"""
+
+import json
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+import quire_window as qw  # noqa: E402
+
+check, wait_until, widget = qw.check, qw.wait_until, qw.widget
+SEPARATOR = "\036"
+SCRIPT = 'getField("a").value = 20;'
+
+
+def calc_pdf():
+    calc = b'AFSimple_Calculate\\("SUM", new Array \\("a", "b"\\)\\);'
+    return qw.pdf_file([
+        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] "
+        b"/CO [6 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>",
+        b"<< /T (a) /FT /Tx /V (1) /Subtype /Widget /F 4 /Rect [72 700 272 720] /P 3 0 R >>",
+        b"<< /T (b) /FT /Tx /V (21) /Subtype /Widget /F 4 /Rect [72 660 272 680] /P 3 0 R >>",
+        b"<< /T (total) /FT /Tx /V (22) /Subtype /Widget /F 4 /Rect [72 620 272 640] /P 3 0 R "
+        b"/AA << /C << /S /JavaScript /JS (" + calc + b") >> >> >>",
+    ])
+
+
+class Picker:
+    """The stand-in zenity's queue of answers and its log of questions."""
+
+    def __init__(self, work):
+        self.answers = os.path.join(work, "answers.txt")
+        self.log = os.path.join(work, "asked.txt")
+        open(self.answers, "w").close()
+        open(self.log, "w").close()
+
+    def program(self, folder):
+        path = os.path.join(folder, "zenity")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("#!/usr/bin/python3\n"
+                    "import sys\n"
+                    f"with open({self.log!r}, 'a', encoding='utf-8') as f:\n"
+                    "    f.write(' '.join(sys.argv[1:]) + '\\n')\n"
+                    f"lines = [l for l in open({self.answers!r}, encoding='utf-8').read().split('\\n') if l]\n"
+                    "if not lines:\n"
+                    "    sys.exit(1)\n"
+                    f"open({self.answers!r}, 'w', encoding='utf-8').write(''.join(l + '\\n' for l in lines[1:]))\n"
+                    "print(lines[0])\n")
+        os.chmod(path, 0o755)
+
+    def answer(self, *paths):
+        with open(self.answers, "a", encoding="utf-8") as f:
+            f.write(SEPARATOR.join(paths) + "\n")
+
+    def asked(self):
+        return open(self.log, encoding="utf-8").read()
+
+
+def dialog(q):
+    return q.call("ui.state").get("dialog")
+
+
+def click(q, role, label):
+    """A press on the listed widget through the control channel, once it stands still."""
+    w = qw.settled(q, role, label)
+    if not check(w is not None, f"the {role} \"{label}\" is listed"):
+        return False
+    q.call("ui.click", {"id": w["id"]})
+    time.sleep(0.3)
+    return True
+
+
+def shows(q, text):
+    return any(w["role"] == "Label" and w.get("label") == text
+               for w in q.call("ui.inspect", {"query": text, "limit": 200})["widgets"])
+
+
+def saved_fields(pdf):
+    shown = qw.qpdf("--json", "--json-key=acroform", pdf)
+    fields = {}
+    if shown.stdout:
+        for f in json.loads(shown.stdout)["acroform"]["fields"]:
+            fields[f["fullname"]] = f["value"]
+    return fields
+
+
+def report(q, prefix):
+    return wait_until(f"the report starting {prefix!r}", 60,
+                      lambda: (n := q.call("ui.state").get("notice")) and n.startswith(prefix) and n)
+
+
+def start_run(q, window, picker, start_label):
+    picker.answer(window.path("calc.pdf"), window.path("notes.txt"))
+    picker.answer(os.path.join(window.work, "out"))
+    return click(q, "Button", start_label)
+
+
+def english(q, window, out_dir, picker):
+    time.sleep(1)
+    q.call("ui.key", {"key": "K", "modifiers": ["ctrl"]})
+    q.call("ui.type", {"text": "Action Wizard"})
+    time.sleep(0.3)
+    q.call("ui.key", {"key": "Enter"})
+    if not check(wait_until("the palette opens the wizard", 10, lambda: dialog(q) == "ActionWizard"),
+                 "\"Action Wizard\" from the palette opens the dialog"):
+        q.call("ui.quit")
+        return
+    check(shows(q, "1. Remove hidden information"), "the first built-in action's steps show")
+    click(q, "Button", "New Action…")
+    check(wait_until("the editor shows", 10, lambda: shows(q, "New Action")), "New Action… opens the editor")
+    qw.type_into(q, "Action name:", "Fill total")
+    click(q, "Button", "Steps")
+    click(q, "MenuItem", "Run a JavaScript")
+    click(q, "Button", "Add Step")
+    check(wait_until("the step is listed", 10, lambda: shows(q, "1. Run a JavaScript")), "Add Step adds the step")
+    qw.type_into(q, "1. Run a JavaScript", SCRIPT)
+    wait_until("the script is typed", 10,
+               lambda: (widget(q, "TextField", "1. Run a JavaScript") or {}).get("value") == SCRIPT)
+    time.sleep(0.5)
+    q.screenshot(os.path.join(out_dir, "action-wizard-editor-en.png"))
+    click(q, "Button", "Save")
+    check(wait_until("the list shows the action's step", 10,
+                     lambda: shows(q, "1. Run a JavaScript: " + SCRIPT)),
+          "Save goes back to the list with the new action chosen")
+    time.sleep(0.5)
+    q.screenshot(os.path.join(out_dir, "action-wizard-list-en.png"))
+
+    start_run(q, window, picker, "Start")
+    text = report(q, "Fill total: ")
+    check(text and text.startswith("Fill total: 1 file done; failed: notes.txt: the file is not a readable PDF: "),
+          f"the English report: {text!r}")
+    time.sleep(0.3)
+    q.screenshot(os.path.join(out_dir, "action-wizard-report-en.png"))
+    asked = picker.asked()
+    check("--multiple" in asked and "--title=Files for Fill total" in asked,
+          f"the files question: {asked!r}")
+    check("--directory" in asked and "--title=Choose a folder for the results" in asked,
+          f"the folder question: {asked!r}")
+    q.call("ui.quit")
+
+
+def german(q, window, out_dir, picker):
+    time.sleep(1)
+    q.call("ui.command", {"id": "actions.wizard"})
+    if not check(wait_until("the wizard opens", 10, lambda: dialog(q) == "ActionWizard"),
+                 "actions.wizard opens the dialog"):
+        q.call("ui.quit")
+        return
+    click(q, "Button", "Fill total")
+    check(wait_until("the saved action's step shows", 10,
+                     lambda: shows(q, "1. JavaScript ausführen: " + SCRIPT)),
+          "the saved action is listed with its step in German")
+    time.sleep(0.5)
+    q.screenshot(os.path.join(out_dir, "action-wizard-list-de.png"))
+    start_run(q, window, picker, "Starten")
+    text = report(q, "Fill total: ")
+    check(text and text.startswith(
+        "Fill total: 1 Datei erledigt; fehlgeschlagen: notes.txt: the file is not a readable PDF: "),
+        f"the German report: {text!r}")
+    q.call("ui.quit")
+
+
+def main():
+    if qw.missing("qpdf"):
+        return 77
+    quire, out_dir = qw.arguments()
+    work = tempfile.mkdtemp(prefix="quire-action-wizard-")
+    programs = os.path.join(work, "programs")
+    out = os.path.join(work, "out")
+    os.makedirs(programs)
+    os.makedirs(out)
+    calc = calc_pdf()
+    with open(os.path.join(out, "calc.pdf"), "wb") as f:
+        f.write(calc)
+    picker = Picker(work)
+    picker.program(programs)
+    beside = {"calc.pdf": calc, "notes.txt": b"plain text, no PDF\n"}
+    qw.session(quire, {}, lambda q, w: english(q, w, out_dir, picker), folder=work,
+               programs=programs, beside=beside)
+    result = os.path.join(out, "calc (2).pdf")
+    if check(os.path.exists(result), "calc (2).pdf is written beside calc.pdf"):
+        checked = qw.qpdf("--check", result)
+        check(checked.returncode == 0, f"qpdf --check passes on calc (2).pdf: {checked.stdout}{checked.stderr}")
+        fields = saved_fields(result)
+        check(fields.get("a") == "u:20" and fields.get("total") == "u:41",
+              f"a is 20 and the total 41 in calc (2).pdf: {fields}")
+    with open(os.path.join(out, "calc.pdf"), "rb") as f:
+        check(f.read() == calc, "the calc.pdf already in the folder is unchanged")
+
+    qw.session(quire, {}, lambda q, w: german(q, w, out_dir, picker), folder=work,
+               programs=programs, beside=beside, args=("--language", "de"))
+    check(os.path.exists(os.path.join(out, "calc (3).pdf")), "the German run writes calc (3).pdf")
+    return qw.outcome(work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,373 @@
+// Action Wizard runs: choosing the files and the folder, the "folium-action" worker that
+// takes each file through the action on a session of its own, the names the results get
+// beside the files already in the folder, and the polling that shows progress and report.
+
+#include <pthread.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "folium/engine/session.hpp"
+#include "folium/ui/actions/actions_ui.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/i18n/translate.hpp"
+
+namespace folium_ui {
+
+namespace actions_ui {
+
+namespace {
+
+using folium_engine::actions::Kind;
+using folium_engine::DocId;
+
+constexpr std::uint32_t kMaxCounter = 10000;
+// How deep and how many form fields the signature test walks: a form is the file's own
+// data, so its tree is bounded.
+constexpr int kFieldDepth = 32;
+constexpr std::size_t kFieldLimit = 100000;
+
+editing::IoError os_error(int code) { return editing::IoError{code, std::strerror(code)}; }
+
+// The stem and the extension of a file name as the writer sees them: "scan.final.pdf" is
+// ("scan.final", "pdf"); ".profile", ".." and "README" have no extension.
+std::pair<std::string, std::optional<std::string>> split_name(std::string_view name) {
+  const auto dot = name.rfind('.');
+  if (name == ".." || dot == std::string_view::npos || dot == 0)
+    return {std::string(name), std::nullopt};
+  return {std::string(name.substr(0, dot)), std::string(name.substr(dot + 1))};
+}
+
+std::string numbered(std::string_view name, std::uint32_t k) {
+  const auto [stem, ext] = split_name(name);
+  if (ext) return stem + " (" + std::to_string(k) + ")." + *ext;
+  return stem + " (" + std::to_string(k) + ")";
+}
+
+// Whether nothing is at `path` (links not followed); an error for any other failure.
+std::expected<bool, editing::IoError> is_free(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return false;
+  if (errno == ENOENT) return true;
+  return std::unexpected(os_error(errno));
+}
+
+// The last component of a name; empty when it has none ("", "a/", "/").
+std::string last_component(std::string_view name) {
+  const std::filesystem::path p(name);
+  if (!p.has_filename()) return {};
+  return p.filename().string();
+}
+
+// The first name from `first` on (1 is the name itself) that is free.
+std::expected<std::pair<std::filesystem::path, std::uint32_t>, editing::IoError> free_from(
+    const std::filesystem::path& folder, const std::string& name, std::uint32_t first) {
+  for (std::uint32_t k = first; k <= kMaxCounter; k = k == 1 ? 2 : k + 1) {
+    const std::filesystem::path candidate = folder / (k == 1 ? name : numbered(name, k));
+    auto free = is_free(candidate);
+    if (!free) return std::unexpected(free.error());
+    if (*free) return std::pair{candidate, k};
+  }
+  return std::unexpected(editing::IoError{EEXIST, "entity already exists"});
+}
+
+// Whether the form holds a signature field whose value is a signature dictionary with
+// /ByteRange, which a full rewrite would break.
+bool signed_form(const folium_engine::Store& store) {
+  using folium_cos::object::Object;
+  const auto root = store.root();
+  if (!root) return false;
+  const auto catalog_obj = store.get(root->num);
+  if (!catalog_obj) return false;
+  const auto catalog = store.dict(*catalog_obj);
+  if (!catalog || !catalog->get("AcroForm")) return false;
+  const auto form = store.dict(*catalog->get("AcroForm"));
+  if (!form || !form->get("Fields")) return false;
+  struct Item {
+    folium_cos::document::SharedObject field;
+    bool sig;  // /FT /Sig, inherited
+    int depth;
+  };
+  std::vector<Item> stack;
+  const auto push_all = [&](const Object& list, bool sig, int depth) {
+    const auto held = store.resolve(list);
+    if (const auto* arr = held->as_array())
+      for (const auto& e : *arr) stack.push_back({store.resolve(e), sig, depth});
+  };
+  push_all(*form->get("Fields"), false, 0);
+  std::size_t seen = 0;
+  while (!stack.empty() && seen++ < kFieldLimit) {
+    Item item = std::move(stack.back());
+    stack.pop_back();
+    const auto* d = item.field ? item.field->as_dict() : nullptr;
+    if (!d) continue;
+    bool sig = item.sig;
+    if (const auto ft = d->get("FT")) sig = ft->as_name() == std::optional<std::string_view>("Sig");
+    if (sig && d->get("V")) {
+      const auto value = store.dict(*d->get("V"));
+      if (value && value->get("ByteRange")) return true;
+    }
+    if (const auto* kids = d->get("Kids"); kids && item.depth < kFieldDepth)
+      push_all(*kids, sig, item.depth + 1);
+  }
+  return false;
+}
+
+bool is_signed(const folium_engine::Document& doc) {
+  if (doc.signatures)
+    for (const auto& s : *doc.signatures)
+      if (s.has_signature) return true;
+  return doc.editor && signed_form(doc.editor->store);
+}
+
+// Whether the line a step wrote says that it did not do its work: an edit that failed,
+// or a script that raised an error.
+bool failed_line(const Step& step, const std::string& line) {
+  switch (step.kind) {
+    case Kind::RecognizeText:
+    case Kind::ReduceFileSize:
+    case Kind::DetectFormFields:
+      return false;
+    default:
+      return line != step.title();
+  }
+}
+
+// One file through the action: nothing when it was written and every step did its work,
+// else the message of its failure line.
+std::optional<std::string> process(const InputFile& file, const RunInput& input) {
+  folium_engine::Session session;
+  session.features = input.features;
+  session.javascript_off = input.javascript_off;
+  auto opened = session.open(file.name, std::nullopt, folium_cos::bytes::make_buffer(file.bytes),
+                             std::nullopt);
+  if (!opened) return opened.error().message();
+  DocId id = *opened;
+  if (const auto* doc = session.get(id); doc && doc->edit_error) return *doc->edit_error;
+
+  std::vector<std::string> notes;
+  std::vector<std::string> unfinished;
+  for (const Step& step : input.action.steps) {
+    const std::size_t before = notes.size();
+    auto r = folium_engine::actions::apply_step(session, id, step, notes);
+    if (!r) return std::string(step.title()) + ": " + r.error().message();
+    if (*r) id = **r;
+    if (notes.size() > before && failed_line(step, notes.back())) unfinished.push_back(notes.back());
+  }
+  const folium_engine::Document* doc = session.get(id);
+  if (!doc) return std::string("the document was lost");
+  auto saved = is_signed(*doc) ? session.save_bytes(id) : session.save_full_bytes(id);
+  if (!saved) return saved.error().message();
+  auto written = write_beside(input.folder, file.name, std::span(**saved));
+  if (!written) return written.error().text;
+  if (!unfinished.empty()) {
+    std::string joined;
+    for (const auto& line : unfinished) joined += (joined.empty() ? "" : "; ") + line;
+    return joined;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<std::filesystem::path, editing::IoError> free_name(const std::filesystem::path& folder,
+                                                                 std::string_view name) {
+  const std::string base = last_component(name);
+  if (base.empty()) return std::unexpected(editing::IoError{EINVAL, "invalid input parameter"});
+  auto found = free_from(folder, base, 1);
+  if (!found) return std::unexpected(found.error());
+  return found->first;
+}
+
+std::expected<std::filesystem::path, editing::IoError> write_beside(
+    const std::filesystem::path& folder, std::string_view name, std::span<const std::uint8_t> bytes) {
+  const std::string base = last_component(name);
+  if (base.empty()) return std::unexpected(editing::IoError{EINVAL, "invalid input parameter"});
+  std::uint32_t from = 1;
+  while (true) {
+    auto found = free_from(folder, base, from);
+    if (!found) return std::unexpected(found.error());
+    auto written =
+        editing::write_atomically(found->first.string(), bytes, editing::Access::NewOnly);
+    if (written) return found->first;
+    // Someone made a file at that very name since the lookup: it stays, and the result
+    // takes the next free name.
+    if (written.error().code != EEXIST || found->second >= kMaxCounter)
+      return std::unexpected(written.error());
+    from = found->second == 1 ? 2 : found->second + 1;
+  }
+}
+
+void run_worker(RunInput input) {
+  i18n::set_current(input.lang);
+  std::size_t done = 0;
+  std::vector<std::string> failures;
+  for (std::size_t i = 0; i < input.files.size(); ++i) {
+    {
+      std::lock_guard lock(input.run->mutex);
+      input.run->progress.done = i;
+    }
+    std::optional<std::string> message;
+    try {
+      message = process(input.files[i], input);
+    } catch (const std::exception& e) {
+      message = e.what();
+    } catch (...) {
+      message = "unknown error";
+    }
+    if (message)
+      failures.push_back(input.files[i].name + ": " + *message);
+    else
+      ++done;
+    // The file's bytes are not needed again.
+    std::vector<std::uint8_t>().swap(input.files[i].bytes);
+  }
+  const std::string summary =
+      done == 1 ? std::string(i18n::t("1 file done"))
+                : i18n::fmt(i18n::t("{n} files done"), {{"n", std::to_string(done)}});
+  std::string report = input.action.name + ": " + summary;
+  if (!failures.empty()) {
+    std::string list;
+    for (const auto& line : failures) list += (list.empty() ? "" : "; ") + line;
+    report += i18n::fmt(i18n::t("; failed: {list}"), {{"list", list}});
+  }
+  std::lock_guard lock(input.run->mutex);
+  input.run->progress.done = input.run->progress.total;
+  input.run->progress.message = std::move(report);
+}
+
+}  // namespace actions_ui
+
+namespace {
+
+// A detached thread named "folium-action" running the body.
+std::expected<void, std::string> start_named_thread(std::function<void()> body) {
+  try {
+    std::thread([body = std::move(body)] {
+      pthread_setname_np(pthread_self(), "folium-action");
+      body();
+    }).detach();
+    return {};
+  } catch (const std::exception& e) {
+    return std::unexpected(std::string(e.what()));
+  }
+}
+
+// The file's name as text: its last component, invalid characters replaced.
+std::string name_of(const std::string& path) {
+  const std::filesystem::path p(path);
+  return p.has_filename() ? files::valid_utf8(p.filename().string()) : std::string();
+}
+
+}  // namespace
+
+void FoliumApp::start_selected_action() {
+  const auto list = all_actions();
+  const folium_engine::actions::Action* action = nullptr;
+  for (const auto& a : list)
+    if (wizard.selected && a.name == *wizard.selected) {
+      action = &a;
+      break;
+    }
+  if (!action) return;
+  FileDialogRequest request;
+  request.title = i18n::fmt(i18n::t("Files for {name}"), {{"name", action->name}});
+  request.multiple = true;
+  request.filters = {{"PDF", {"pdf"}}};
+  (void)ask(pickers::AskKind::OpenFiles, request, std::nullopt,
+            [action = *action](FoliumApp& app, std::vector<std::string> paths) {
+              if (paths.empty()) return;
+              std::vector<actions_ui::InputFile> files;
+              for (const auto& path : paths) {
+                auto bytes = files::read_regular(path);
+                if (!bytes) {
+                  app.notify_fmt("Couldn't read {name}: {e}",
+                                 {{"name", name_of(path)}, {"e", bytes.error()}});
+                  return;
+                }
+                files.push_back({name_of(path), std::move(*bytes)});
+              }
+              app.run_action_on(action, std::move(files));
+            });
+}
+
+void FoliumApp::run_action_on(folium_engine::actions::Action action,
+                              std::vector<actions_ui::InputFile> files) {
+  if (action_run) {
+    notify_tr("An action is already running");
+    return;
+  }
+  FileDialogRequest request;
+  request.title = std::string(i18n::t("Choose a folder for the results"));
+  (void)ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
+                [action = std::move(action), files = std::move(files)](
+                    FoliumApp& app, std::string folder) mutable {
+                  app.run_action_into(std::move(action), std::move(files), folder);
+                });
+}
+
+void FoliumApp::run_action_into(folium_engine::actions::Action action,
+                                std::vector<actions_ui::InputFile> files,
+                                std::filesystem::path folder) {
+  if (action_run) {
+    notify_tr("An action is already running");
+    return;
+  }
+  auto run = std::make_shared<actions_ui::SharedRun>();
+  run->progress.total = files.size();
+  actions_ui::RunInput input{std::move(files), std::move(action), std::move(folder),
+                             i18n::current(), run, session.features, session.javascript_off};
+  const auto start = start_action_thread ? start_action_thread : start_named_thread;
+  auto started = start([input = std::move(input)]() mutable {
+    const auto shared = input.run;
+    try {
+      actions_ui::run_worker(std::move(input));
+    } catch (...) {
+      // A fault outside the per-file guard: the run must still end.
+      std::lock_guard lock(shared->mutex);
+      shared->broken = true;
+    }
+  });
+  action_run = run;
+  if (!started) {
+    std::lock_guard lock(run->mutex);
+    run->broken = true;
+  }
+  poll_action();
+}
+
+void FoliumApp::poll_action() {
+  if (!action_run) return;
+  std::optional<std::string> message;
+  std::size_t done = 0;
+  std::size_t total = 0;
+  bool broken = false;
+  {
+    std::lock_guard lock(action_run->mutex);
+    broken = action_run->broken;
+    message = std::exchange(action_run->progress.message, std::nullopt);
+    done = action_run->progress.done;
+    total = action_run->progress.total;
+  }
+  if (broken && !message) {
+    action_run.reset();
+    notify_tr("The action stopped before it finished.");
+    return;
+  }
+  if (message) {
+    action_run.reset();
+    notify_error(std::move(*message));
+    return;
+  }
+  const std::size_t t = std::max<std::size_t>(total, 1);
+  const std::size_t d = std::min(done + 1, t);
+  std::string text = i18n::fmt(i18n::t("Running action… file {d} of {t}"),
+                               {{"d", std::to_string(d)}, {"t", std::to_string(t)}});
+  if (notification != text) notify_error(std::move(text));
+  if (ctx) ctx->request_repaint_after(0.2);
+}
+
+}  // namespace folium_ui

@@ -1,0 +1,326 @@
+// Action Wizard runs with a stand-in file-dialog broker: which dialogs are asked for, how
+// unreadable inputs and a run already going on stop a start, the progress and the report
+// texts, the names results get beside existing files, signed inputs, the JavaScript
+// switch, and runs that end without a report.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <deque>
+
+#include "folium/testing/pdf_writer.hpp"
+#include "folium/testing/tools.hpp"
+#include "folium/ui/actions/actions_ui.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/i18n/languages.hpp"
+
+namespace actions_run_tests {
+
+namespace fs = std::filesystem;
+using folium_engine::actions::Action;
+using folium_engine::actions::Kind;
+using folium_testing::read_file;
+using folium_testing::TempDir;
+using folium_testing::write_file;
+namespace pk = folium_ui::pickers;
+namespace au = folium_ui::actions_ui;
+
+// A one-field form whose script step sets the field.
+std::string form_pdf() {
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
+       "<< /T (a) /FT /Tx /V (1) /Subtype /Widget /F 4 /Rect [72 700 272 720] /P 3 0 R >>"});
+}
+
+// A form with a signed signature field: its value is a signature dictionary.
+std::string signed_pdf() {
+  return folium_testing::write_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /SigFlags 3 >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
+       "<< /T (sig) /FT /Sig /V 5 0 R /Subtype /Widget /F 4 /Rect [0 0 0 0] /P 3 0 R >>",
+       "<< /Type /Sig /Filter /Adobe.PPKLite /ByteRange [0 10 20 30] /Contents <00> >>"});
+}
+
+Action script_action(std::string script = "getField(\"a\").value = 20;") {
+  return Action{"Fill", "", {{Kind::RunJavascript, std::move(script)}}, false};
+}
+
+// An application whose dialogs answer from a script of answers and whose worker runs on
+// the calling thread when asked to.
+struct Rig {
+  std::unique_ptr<folium_ui::FoliumApp> app = folium_ui::FoliumApp::create();
+  std::deque<pk::DialogAnswer> answers;
+  std::vector<std::pair<pk::AskKind, folium_ui::FileDialogRequest>> asked;
+  std::vector<std::function<void()>> held;  // worker bodies not run yet
+  bool hold = false;
+
+  Rig() {
+    app->pickers.show = [this](pk::AskKind kind, const folium_ui::FileDialogRequest& request) {
+      asked.emplace_back(kind, request);
+      if (answers.empty()) return pk::DialogAnswer{};
+      auto a = answers.front();
+      answers.pop_front();
+      return a;
+    };
+    app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+      body();
+      return {};
+    };
+    app->start_action_thread = [this](std::function<void()> body)
+        -> std::expected<void, std::string> {
+      if (hold)
+        held.push_back(std::move(body));
+      else
+        body();
+      return {};
+    };
+  }
+  ~Rig() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
+  void answer(std::vector<std::string> paths) {
+    answers.push_back({pk::DialogAnswer::State::Paths, std::move(paths)});
+  }
+  void cancel() { answers.push_back({pk::DialogAnswer::State::Cancelled, {}}); }
+  // Start in the wizard with `action` chosen, then the dialogs' answers.
+  void start(const Action& action) {
+    app->actions = {action};
+    app->wizard.selected = action.name;
+    app->start_selected_action();
+    for (int i = 0; i < 3; ++i) app->take_file_dialog_results();
+  }
+  std::string note() const { return app->notification.value_or(""); }
+};
+
+TEST(ActionRunStart, UnreadableInputsCancelledDialogsAndARunGoingOnStartNothing) {
+  TempDir dir;
+  write_file(dir / "a.pdf", form_pdf());
+  write_file(dir / "c.pdf", form_pdf());
+  {
+    Rig r;
+    r.answer({(dir / "a.pdf").string(), (dir / "missing.pdf").string(), (dir / "c.pdf").string()});
+    r.start(script_action());
+    EXPECT_EQ(r.note(), "Couldn't read missing.pdf: " + std::string(std::strerror(ENOENT)));
+    ASSERT_EQ(r.asked.size(), 1u);  // no folder asked for
+    EXPECT_EQ(r.asked[0].first, pk::AskKind::OpenFiles);
+    EXPECT_EQ(r.asked[0].second.title, "Files for Fill");
+    EXPECT_EQ(r.asked[0].second.filters,
+              (decltype(r.asked[0].second.filters){{"PDF", {"pdf"}}}));
+    EXPECT_FALSE(r.app->action_run);
+  }
+  for (int cancelled_at = 0; cancelled_at < 2; ++cancelled_at) {
+    Rig r;
+    if (cancelled_at == 0) {
+      r.cancel();
+    } else {
+      r.answer({(dir / "a.pdf").string()});
+      r.cancel();
+    }
+    r.start(script_action());
+    EXPECT_EQ(r.asked.size(), static_cast<std::size_t>(cancelled_at + 1));
+    EXPECT_FALSE(r.app->notification);
+    EXPECT_FALSE(r.app->action_run);
+  }
+  {
+    // Start while a run goes on: the files are still asked for and read, then refused.
+    Rig r;
+    r.app->action_run = std::make_shared<au::SharedRun>();
+    r.answer({(dir / "a.pdf").string()});
+    r.answer({dir.path().string()});
+    r.start(script_action());
+    EXPECT_EQ(r.note(), "An action is already running");
+    EXPECT_EQ(r.asked.size(), 1u);
+    r.app->run_action_into(script_action(), {}, dir.path());
+    EXPECT_EQ(r.note(), "An action is already running");
+  }
+}
+
+TEST(ActionRunProgress, CountsFilesFromOneAndEndsWithTheReport) {
+  TempDir dir;
+  Rig r;
+  r.hold = true;
+  std::vector<au::InputFile> files;
+  for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf"})
+    files.push_back({name, folium_testing::bytes_of(form_pdf())});
+  r.app->run_action_into(script_action(), files, dir.path());
+  ASSERT_TRUE(r.app->action_run);
+  EXPECT_EQ(r.note(), "Running action… file 1 of 4");
+  {
+    std::lock_guard lock(r.app->action_run->mutex);
+    r.app->action_run->progress.done = 2;
+  }
+  r.app->poll_action();
+  EXPECT_EQ(r.note(), "Running action… file 3 of 4");
+  ASSERT_EQ(r.held.size(), 1u);
+  r.held[0]();
+  r.app->poll_action();
+  EXPECT_EQ(r.note(), "Fill: 4 files done");
+  EXPECT_FALSE(r.app->action_run);
+  for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf"})
+    EXPECT_TRUE(fs::exists(dir / name)) << name;
+
+  // One file.
+  r.held.clear();
+  r.app->run_action_into(script_action(), {files[0]}, dir.path());
+  EXPECT_EQ(r.note(), "Running action… file 1 of 1");
+  r.held[0]();
+  r.app->poll_action();
+  EXPECT_EQ(r.note(), "Fill: 1 file done");
+  EXPECT_TRUE(fs::exists(dir / "a (2).pdf"));
+}
+
+TEST(ActionRunReport, ListsEachFailureWithItsReasonAndCountsTheRest) {
+  TempDir dir;
+  struct Case {
+    Action action;
+    std::vector<au::InputFile> files;
+    bool javascript_off;
+    std::string report;
+  };
+  const auto pdf = folium_testing::bytes_of(form_pdf());
+  const auto junk = folium_testing::bytes_of("not a pdf");
+  const Case cases[] = {
+      {script_action(), {{"a.pdf", pdf}}, false, "Fill: 1 file done"},
+      {script_action(),
+       {{"a.pdf", pdf}, {"notes.txt", junk}},
+       false,
+       "Fill: 1 file done; failed: notes.txt: the file is not a readable PDF: "},
+      {script_action(), {{"x.pdf", junk}}, false, "Fill: 0 files done; failed: x.pdf: "},
+      // A failed edit and a script error leave the file written but not done.
+      {Action{"Flat", "", {{Kind::FlattenComments, ""}, {Kind::RunJavascript, "var ok = 1;"}}, false},
+       {{"b.pdf", pdf}},
+       false,
+       "Flat: 0 files done; failed: b.pdf: Flatten comments: "},
+      {script_action("throw new Error('nope');"),
+       {{"e.pdf", pdf}},
+       false,
+       "Fill: 0 files done; failed: e.pdf: Run a JavaScript: "},
+      // The application's JavaScript switch holds for runs too.
+      {script_action(),
+       {{"off.pdf", pdf}},
+       true,
+       "Fill: 0 files done; failed: off.pdf: Run a JavaScript: JavaScript is turned off "
+       "(Preferences \u25b8 JavaScript)"},
+      {Action{"Empty", "", {}, false}, {{"", pdf}}, false,
+       "Empty: 0 files done; failed: : invalid input parameter"},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    r.app->session.javascript_off = c.javascript_off;
+    r.app->run_action_into(c.action, c.files, dir.path());
+    EXPECT_TRUE(r.note().starts_with(c.report)) << r.note() << "\nwanted: " << c.report;
+    EXPECT_FALSE(r.app->action_run);
+  }
+  EXPECT_TRUE(fs::exists(dir / "b.pdf"));
+  EXPECT_TRUE(fs::exists(dir / "e.pdf"));
+  EXPECT_FALSE(fs::exists(dir / "off.pdf"));
+}
+
+TEST(ActionRunReport, AGermanRunTranslatesTheSummaryButNotTheEngineTexts) {
+  TempDir dir;
+  Rig r;
+  folium_ui::i18n::set_current(*folium_ui::i18n::Lang::from_code("de"));
+  r.app->run_action_into(script_action(),
+                         {{"a.pdf", folium_testing::bytes_of(form_pdf())},
+                          {"b.pdf", folium_testing::bytes_of("junk")}},
+                         dir.path());
+  EXPECT_TRUE(r.note().starts_with(
+      "Fill: 1 Datei erledigt; fehlgeschlagen: b.pdf: the file is not a readable PDF: "))
+      << r.note();
+}
+
+TEST(ActionRunReport, ARunThatCannotStartOrBreaksDoesNotStayInProgress) {
+  TempDir dir;
+  Rig r;
+  r.app->start_action_thread = [](std::function<void()>) -> std::expected<void, std::string> {
+    return std::unexpected(std::string("no threads"));
+  };
+  r.app->run_action_into(script_action(), {{"a.pdf", {}}}, dir.path());
+  EXPECT_FALSE(r.app->action_run);
+  EXPECT_EQ(r.note(), "The action stopped before it finished.");
+
+  r.app->action_run = std::make_shared<au::SharedRun>();
+  r.app->action_run->broken = true;
+  r.app->poll_action();
+  EXPECT_FALSE(r.app->action_run);
+  EXPECT_EQ(r.note(), "The action stopped before it finished.");
+}
+
+TEST(ActionRunThread, TheWorkerRunsOnItsOwnThreadAndThePollsSeeItsReport) {
+  TempDir dir;
+  auto app = folium_ui::FoliumApp::create();
+  app->run_action_into(script_action(), {{"a.pdf", folium_testing::bytes_of(form_pdf())}},
+                       dir.path());
+  for (int i = 0; i < 2000 && app->action_run; ++i) {
+    app->poll_action();
+    if (app->action_run) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(app->action_run);
+  EXPECT_EQ(app->notification, "Fill: 1 file done");
+  EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", (dir / "a.pdf").string()}).exit_code, 0);
+}
+
+TEST(ActionRunOutput, SignedFilesAreSavedIncrementallyAndOthersRewritten) {
+  TempDir dir;
+  const std::string signed_bytes = signed_pdf();
+  const std::string plain = form_pdf();
+  Rig r;
+  r.app->run_action_into(script_action("var nothing = 0;"),
+                         {{"signed.pdf", folium_testing::bytes_of(signed_bytes)},
+                          {"plain.pdf", folium_testing::bytes_of(plain)}},
+                         dir.path());
+  EXPECT_EQ(r.note(), "Fill: 2 files done");
+  EXPECT_TRUE(read_file(dir / "signed.pdf").starts_with(signed_bytes));
+  const std::string rewritten = read_file(dir / "plain.pdf");
+  EXPECT_FALSE(rewritten.starts_with(plain));
+}
+
+TEST(ActionRunOutput, ResultsNeverReplaceAFile) {
+  TempDir dir;
+  for (const char* name : {"report.pdf", "scan.final.pdf", "README", ".profile", "..x"})
+    write_file(dir / name, "old");
+  struct Case {
+    std::string name, want;
+  };
+  const Case cases[] = {
+      {"report.pdf", "report (2).pdf"}, {"scan.final.pdf", "scan.final (2).pdf"},
+      {"README", "README (2)"},         {".profile", ".profile (2)"},
+      {"new.pdf", "new.pdf"},           {"/from/elsewhere/report.pdf", "report (2).pdf"},
+      {"..x", ". (2).x"},
+  };
+  for (const Case& c : cases) {
+    auto path = au::free_name(dir.path(), c.name);
+    ASSERT_TRUE(path.has_value()) << c.name;
+    EXPECT_EQ(path->filename().string(), c.want) << c.name;
+  }
+  // ".." names no file of its own: its own stem, no extension.
+  auto dots = au::free_name(dir.path(), "..");
+  EXPECT_TRUE(!dots.has_value() || dots->filename().string() == ".. (2)");
+  EXPECT_EQ(au::free_name(dir.path(), "").error().text, "invalid input parameter");
+  EXPECT_EQ(au::free_name(dir.path(), "folder/").error().text, "invalid input parameter");
+
+  // A file made at the chosen name between the lookup and the write stays as it was.
+  const auto bytes = folium_testing::bytes_of("%PDF-1.7 new");
+  folium_ui::editing::detail::set_fault([&](std::string_view step) {
+    if (step == "rename" && !fs::exists(dir / "late.pdf")) write_file(dir / "late.pdf", "theirs");
+    return 0;
+  });
+  auto written = au::write_beside(dir.path(), "late.pdf", bytes);
+  folium_ui::editing::detail::set_fault(nullptr);
+  ASSERT_TRUE(written.has_value()) << written.error().text;
+  EXPECT_EQ(written->filename().string(), "late (2).pdf");
+  EXPECT_EQ(read_file(dir / "late.pdf"), "theirs");
+  EXPECT_EQ(read_file(dir / "late (2).pdf"), "%PDF-1.7 new");
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
+
+  // Every counter taken.
+  TempDir full;
+  write_file(full / "r.pdf", "x");
+  for (int k = 2; k <= 10000; ++k) write_file(full / ("r (" + std::to_string(k) + ").pdf"), "");
+  EXPECT_EQ(au::free_name(full.path(), "r.pdf").error().text, "entity already exists");
+  EXPECT_EQ(au::write_beside(full.path(), "r.pdf", bytes).error().text, "entity already exists");
+}
+
+}  // namespace actions_run_tests
