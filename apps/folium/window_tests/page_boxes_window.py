@@ -7,7 +7,7 @@ Starts `quire --control cf --language en four.pdf` under the display it is given
 command "page.boxes" opens "Set Page Boxes" on the current page (screenshot
 page-boxes-command.png), and Cancel closes it. The crop tool ("page.crop") double-clicked
 on page 3 makes page 3 current and opens the dialog again, its preview captioned
-"Page 3". In points, a Left margin of 72 and a Top margin of 36 on "Pages from" 3 to 3
+"Page 3". In points, a Left margin of 72 and a Top margin of 36 on "Current page (3)"
 shade the preview outside the new crop box (screenshot page-boxes.png); OK and Ctrl+S
 write four.pdf, which qpdf checks, with the CropBox [72 0 612 756] on page 3 only.
 Screenshots go to OUT_DIR. Exits 0 when every check holds, 77 when qpdf or xdotool is
@@ -96,10 +96,10 @@ def from_crop_tool(q, window, out_dir):
         qw.click_widget(q, window, "MenuItem", "pt")
     check(wait_until("points", 10, lambda: (w := widget(q, "Button", "Units")) and w.get("value") == "pt"),
           "Units reads \"pt\"")
-    if qw.click_widget(q, window, "Button", "Pages"):
-        qw.click_widget(q, window, "MenuItem", "Pages from")
-    check(retype(q, "Pages from", "3"), "the range starts at page 3")
-    check(retype(q, "to", "3"), "and ends there")
+    qw.click_widget(q, window, "CheckBox", "Current page (3)")
+    check(wait_until("the current page chosen", 10,
+                     lambda: (w := widget(q, "CheckBox", "Current page (3)")) and w.get("value") == "true"),
+          "\"Current page (3)\" is chosen")
     check(retype(q, "Left", "72"), "Left reads 72")
     check(retype(q, "Top", "36"), "Top reads 36")
     time.sleep(0.4)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dialogs/parts.hpp"
+#include "folium/engine/document.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -23,24 +24,36 @@ using Edit = folium_engine::Edit;
 using folium_organize::boxes::PageBoxes;
 using folium_organize::boxes::Rect;
 
-std::vector<std::size_t> PageRange::pages(std::size_t count) const {
+std::vector<std::size_t> PageRange::pages(std::size_t current, std::size_t count) const {
   std::vector<std::size_t> out;
   if (count == 0) return out;
-  std::size_t first = 0;
-  std::size_t last = count - 1;
-  if (!all) {
-    // A span that starts past the last page selects none; one that ends past it stops there.
-    first = static_cast<std::size_t>(std::max<std::uint64_t>(from, 1) - 1);
-    last = static_cast<std::size_t>(std::clamp<std::uint64_t>(to, 1, count) - 1);
-    if (first >= count || last < first) return out;
-  }
-  for (std::size_t p = first; p <= last; ++p) {
-    // Page numbers are 1-based: the first page is odd.
-    const bool even = (p + 1) % 2 == 0;
-    if ((subset == Subset::Even && !even) || (subset == Subset::Odd && even)) continue;
-    out.push_back(p);
+  switch (scope) {
+    case Scope::All:
+      for (std::size_t p = 0; p < count; ++p) out.push_back(p);
+      break;
+    case Scope::Current:
+      // A current page beyond the end means the last page.
+      out.push_back(std::min(current, count - 1));
+      break;
+    case Scope::Span: {
+      const std::uint64_t first = from == 0 ? 0 : from - 1;
+      const std::uint64_t end = std::min<std::uint64_t>(count, to);
+      for (std::uint64_t p = first; p < end; ++p) out.push_back(static_cast<std::size_t>(p));
+      break;
+    }
   }
   return out;
+}
+
+const std::vector<PageBoxes>& BoxesRead::of(const folium_engine::Document& document) {
+  if (!held || doc != document.id.value || generation != document.generation) {
+    boxes = document.page_boxes();
+    doc = document.id.value;
+    generation = document.generation;
+    held = true;
+    ++reads;
+  }
+  return boxes;
 }
 
 namespace {
@@ -105,8 +118,8 @@ std::optional<double> typed_margin(std::string_view text, units::Unit unit) {
   return value * points_per(unit);
 }
 
-std::optional<Edit> edit_of(const BoxesDraft& draft, std::size_t count) {
-  auto pages = draft.pages(count);
+std::optional<Edit> edit_of(const BoxesDraft& draft, std::size_t current, std::size_t count) {
+  auto pages = draft.pages(current, count);
   if (pages.empty()) return std::nullopt;
   Edit::SetPageBox set;
   set.pages = std::move(pages);
@@ -227,7 +240,7 @@ float draw_page_boxes(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     return 0;
   }
   // 1. The boxes of every page and the reference page.
-  const auto boxes = doc->page_boxes();
+  const auto& boxes = app.dialog_host.boxes_read.of(*doc);
   const std::size_t count = std::max<std::size_t>(boxes.size(), 1);
   const std::size_t page = static_cast<std::size_t>(app.doc_views[*tab].page);
   // 2. The unit from the preference, and 3. the margins read again when the box or the
@@ -311,40 +324,45 @@ float draw_page_boxes(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
 
   label(i18n::en("Pages"), col.x());
   {
-    const std::vector<std::string> choices{std::string(t("All pages")), std::string(t("Pages from"))};
-    boxes_choice(ui, "boxes-range", {value_x, col.y}, t("Pages"), choices, draft.range.all ? 0 : 1,
-           [&](std::size_t i) {
-             draft.range.all = i == 0;
-             if (!draft.range.all) draft.range.from = draft.range.to = page + 1;
-           });
-    if (!draft.range.all) {
-      const int most = static_cast<int>(std::min<std::size_t>(count, 1'000'000));
-      int from = static_cast<int>(std::clamp<std::uint64_t>(draft.range.from, 1, most));
-      int to = static_cast<int>(std::clamp<std::uint64_t>(draft.range.to, 1, most));
-      // Right of the combo, as wide as its widest entry.
-      const float combo = std::max({120.0f, widgets::combo_width(ctx, choices[0]),
-                                    widgets::combo_width(ctx, choices[1])});
-      const float x = value_x + combo + 12;
-      Ui a = ui.child("boxes-from", ui.rect());
-      (void)widgets::number_field(a, Rect{x, col.y, x + 70, col.y + kBoxesRow}, t("Pages from"), from, 1, most, "");
-      const float tx = label(i18n::en("to"), x + 70 + 8) + 8;
-      Ui b = ui.child("boxes-to", ui.rect());
-      (void)widgets::number_field(b, Rect{tx, col.y, tx + 70, col.y + kBoxesRow}, t("to"), to, 1, most, "");
-      draft.range.from = static_cast<std::uint64_t>(from);
-      draft.range.to = static_cast<std::uint64_t>(to);
-    }
-  }
-  col.space(kBoxesRow + 8);
-
-  label(i18n::en("Subset"), col.x());
-  {
-    using Subset = pageboxes::PageRange::Subset;
-    const std::vector<std::string> choices{std::string(t("All pages in range")),
-                                           std::string(t("Even pages only")),
-                                           std::string(t("Odd pages only"))};
-    boxes_choice(ui, "boxes-subset", {value_x, col.y}, t("Subset"), choices,
-           static_cast<std::size_t>(draft.range.subset),
-           [&](std::size_t i) { draft.range.subset = static_cast<Subset>(i); });
+    using Scope = pageboxes::PageRange::Scope;
+    auto& range = draft.range;
+    Scope scope = range.scope;
+    Ui all = ui.child("boxes-all", ui.rect());
+    if (widgets::radio_value(all, {value_x, col.y + 6}, scope, Scope::All, t("All")).changed)
+      range.scope = Scope::All;
+    col.space(kBoxesRow + 4);
+    Ui current = ui.child("boxes-current", ui.rect());
+    const std::string current_text =
+        fmt(t("Current page ({n})"), {{"n", std::to_string(page + 1)}});
+    if (widgets::radio_value(current, {value_x, col.y + 6}, scope, Scope::Current, current_text)
+            .changed)
+      range.scope = Scope::Current;
+    col.space(kBoxesRow + 4);
+    // The span's numbers show 1 and the page count until a span is chosen.
+    const int most = static_cast<int>(std::min<std::size_t>(count, 1'000'000));
+    const bool span = range.scope == Scope::Span;
+    int from = span ? static_cast<int>(std::clamp<std::uint64_t>(range.from, 1, most)) : 1;
+    int to = span ? static_cast<int>(std::clamp<std::uint64_t>(range.to, 1, most)) : most;
+    const auto spanned = [&] {
+      range.scope = Scope::Span;
+      range.from = static_cast<std::uint64_t>(std::min(from, to));
+      range.to = static_cast<std::uint64_t>(std::max(from, to));
+    };
+    Ui choice = ui.child("boxes-span", ui.rect());
+    const auto from_choice =
+        widgets::radio_value(choice, {value_x, col.y + 6}, scope, Scope::Span, t("From"));
+    if (from_choice.changed) spanned();
+    const float x = std::max(from_choice.rect.x1, value_x + 60) + 12;
+    Ui a = ui.child("boxes-from", ui.rect());
+    const bool from_changed =
+        widgets::number_field(a, Rect{x, col.y, x + 70, col.y + kBoxesRow}, t("From"), from, 1, most, "")
+            .changed;
+    const float tx = label(i18n::en("to"), x + 70 + 8) + 8;
+    Ui b = ui.child("boxes-to", ui.rect());
+    const bool to_changed =
+        widgets::number_field(b, Rect{tx, col.y, tx + 70, col.y + kBoxesRow}, t("to"), to, 1, most, "")
+            .changed;
+    if (from_changed || to_changed) spanned();
   }
   col.space(kBoxesRow + 12);
 
@@ -362,8 +380,10 @@ void apply_page_boxes(FoliumApp& app) {
   if (!tab) return;
   const folium_engine::Document* doc = app.session.get(app.doc_views[*tab].doc);
   const std::size_t count = doc ? doc->info.pages.size() : 0;
+  const auto current = static_cast<std::size_t>(app.doc_views[*tab].page);
   BoxesDraft& draft = app.dialog_host.boxes_draft;
-  if (auto edit = pageboxes::edit_of(draft, count)) (void)services(app).apply_edit(std::move(*edit));
+  if (auto edit = pageboxes::edit_of(draft, current, count))
+    (void)services(app).apply_edit(std::move(*edit));
   // Read back from the changed document.
   draft.cached_box = pageboxes::kNothingRead;
 }

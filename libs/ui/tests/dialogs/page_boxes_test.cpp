@@ -60,27 +60,30 @@ TEST(PageBoxMargins, Rows) {
 }
 
 TEST(PageBoxRange, PagesOfEveryChoice) {
+  using S = PageRange::Scope;
   struct Case {
     PageRange range;
+    std::size_t current;
     std::vector<std::size_t> pages;
   };
-  using S = PageRange::Subset;
   const Case cases[] = {
-      {{true, 1, 1, S::All}, {0, 1, 2, 3, 4}},
-      {{true, 1, 1, S::Even}, {1, 3}},
-      {{true, 1, 1, S::Odd}, {0, 2, 4}},
-      {{false, 2, 4, S::All}, {1, 2, 3}},
-      {{false, 2, 40, S::Odd}, {2, 4}},
-      {{false, 4, 2, S::All}, {}},
+      {{S::All, 1, 1}, 2, {0, 1, 2, 3, 4}},
+      {{S::Current, 1, 1}, 4, {4}},
+      {{S::Current, 1, 1}, 9, {4}},  // beyond the end: the last page
+      {{S::Span, 2, 4}, 0, {1, 2, 3}},
+      {{S::Span, 0, 2}, 0, {0, 1}},
+      {{S::Span, 4, 40}, 0, {3, 4}},
+      {{S::Span, 4, 2}, 0, {}},
+      {{S::Span, 1, 0}, 0, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.range.pages(5), c.pages);
-  EXPECT_TRUE((PageRange{}).pages(0).empty());
+  for (const auto& c : cases) EXPECT_EQ(c.range.pages(c.current, 5), c.pages);
+  EXPECT_TRUE((PageRange{S::Current, 1, 1}).pages(0, 0).empty());
 }
 
 TEST(PageBoxEdit, MarginsOrTheBoxRemoved) {
   BoxesDraft draft;
   draft.kind = 1;
-  const auto removal = pb::edit_of(draft, 3);
+  const auto removal = pb::edit_of(draft, 0, 3);
   ASSERT_TRUE(removal);
   const auto* set = removal->get_if<Edit::SetPageBox>();
   ASSERT_TRUE(set);
@@ -88,18 +91,18 @@ TEST(PageBoxEdit, MarginsOrTheBoxRemoved) {
   EXPECT_TRUE(std::holds_alternative<Edit::BoxSetting::Remove>(set->setting.value))
       << "all zero: the crop box goes";
   draft.kind = 0;
-  const auto media = pb::edit_of(draft, 3);
+  const auto media = pb::edit_of(draft, 0, 3);
   EXPECT_TRUE(std::holds_alternative<Edit::BoxSetting::Margins>(
       media->get_if<Edit::SetPageBox>()->setting.value))
       << "the media box is never removed";
   draft.kind = 3;
   draft.margins = {0, 0, 0, 9};
-  const auto trim = pb::edit_of(draft, 3);
+  const auto trim = pb::edit_of(draft, 0, 3);
   EXPECT_EQ(trim->get_if<Edit::SetPageBox>()->box, Edit::BoxKind::TrimBox);
   EXPECT_EQ(std::get<Edit::BoxSetting::Margins>(trim->get_if<Edit::SetPageBox>()->setting.value),
             (Edit::BoxSetting::Margins{0, 0, 0, 9}));
-  draft.range = {false, 4, 9, PageRange::Subset::All};
-  EXPECT_FALSE(pb::edit_of(draft, 3)) << "no page chosen";
+  draft.range = {PageRange::Scope::Span, 4, 9};
+  EXPECT_FALSE(pb::edit_of(draft, 0, 3)) << "no page chosen";
 }
 
 TEST(PageBoxesDialog, OpensOnTheCurrentPageInThePreferredUnit) {
@@ -142,10 +145,10 @@ TEST(PageBoxesDialog, OkCropsTheChosenPagesAsOneUndoStep) {
   rig.app->doc_views[0].page = 0;
   ASSERT_TRUE(rig.app->execute("page.boxes"));
   rig.draw();
-  rig.act(Role::Button, "Pages", ActionKind::Click);
-  rig.act(Role::MenuItem, "Pages from", ActionKind::Click);
-  rig.act(Role::TextField, "Pages from", ActionKind::SetValue, "2");
-  rig.act(Role::TextField, "to", ActionKind::SetValue, "3");
+  // Numbers typed the wrong way round make the span from the smaller.
+  rig.act(Role::TextField, "From", ActionKind::SetValue, "3");
+  rig.act(Role::TextField, "to", ActionKind::SetValue, "2");
+  EXPECT_EQ(rig.draft().range, (PageRange{PageRange::Scope::Span, 2, 3}));
   rig.act(Role::TextField, "Left", ActionKind::SetValue, "1");
   rig.act(Role::TextField, "Top", ActionKind::SetValue, "0.5");
   rig.act(Role::Button, "OK", ActionKind::Click);
@@ -157,6 +160,43 @@ TEST(PageBoxesDialog, OkCropsTheChosenPagesAsOneUndoStep) {
   EXPECT_EQ(boxes[2].crop, (folium_organize::boxes::Rect{72, 0, 612, 756}));
   EXPECT_EQ(boxes[3].crop, (folium_organize::boxes::Rect{0, 0, 612, 792}));
   EXPECT_EQ(rig.draft().cached_box, pb::kNothingRead) << "read back from the changed pages";
+}
+
+TEST(PageBoxesDialog, CurrentPageChoiceCropsThePageTheViewShows) {
+  Rig rig(6);
+  rig.app->doc_views[0].page = 4;
+  ASSERT_TRUE(rig.app->execute("page.boxes"));
+  rig.draw();
+  EXPECT_TRUE(rig.has(Role::CheckBox, "All"));
+  EXPECT_EQ(rig.node(Role::TextField, "to").value, "6") << "the span shows 1 to the page count";
+  rig.act(Role::CheckBox, "Current page (5)", ActionKind::Click);
+  EXPECT_EQ(rig.draft().range.scope, PageRange::Scope::Current);
+  rig.act(Role::TextField, "Left", ActionKind::SetValue, "1");
+  rig.act(Role::Button, "OK", ActionKind::Click);
+  const auto boxes = rig.doc().page_boxes();
+  // The second page keeps the crop box it came with.
+  for (std::size_t p = 0; p < boxes.size(); ++p)
+    EXPECT_EQ(boxes[p].crop[0], p == 4 ? 72 : p == 1 ? 36.004 : 0) << "page " << p + 1;
+}
+
+TEST(PageBoxesDialog, ReadsTheBoxesOnlyWhenTheDocumentChanges) {
+  Rig rig(3);
+  rig.app->doc_views[0].page = 0;
+  ASSERT_TRUE(rig.app->execute("page.boxes"));
+  rig.settle();
+  rig.settle();
+  auto& read = rig.app->dialog_host.boxes_read;
+  EXPECT_EQ(read.reads, 1u) << "six frames, one read";
+  // An edit made while the dialog is open is read.
+  Edit::SetPageBox set;
+  set.pages = {0};
+  set.box = Edit::BoxKind::CropBox;
+  set.setting.value = Edit::BoxSetting::Margins{18, 0, 0, 0};
+  ASSERT_TRUE(rig.app->apply_edit(Edit{std::move(set)}));
+  rig.settle();
+  EXPECT_EQ(read.reads, 2u);
+  ASSERT_EQ(read.boxes.size(), 3u);
+  EXPECT_EQ(read.boxes[0].crop[0], 18);
 }
 
 }  // namespace page_boxes_tests

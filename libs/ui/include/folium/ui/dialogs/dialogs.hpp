@@ -190,6 +190,7 @@ struct HostState {
   protect::ProtectDraft protect_draft;
   NumberDraft number_draft;
   pageboxes::BoxesDraft boxes_draft;
+  pageboxes::BoxesRead boxes_read;
   DuplicateDraft duplicate_draft;
   // The page dialogs' drafts; the Replace Pages draft only while a pick waits in it.
   SplitDraft split_draft;

@@ -13,18 +13,21 @@
 #include "folium/organize/boxes.hpp"
 #include "folium/ui/look/display_prefs.hpp"
 
+namespace folium_engine {
+struct Document;
+}
+
 namespace folium_ui::pageboxes {
 
-// Which pages: all of them, or a span of 1-based pages, each narrowed to its even or odd
-// pages.
+// Which pages: all of them, the current page, or a span of 1-based pages.
 struct PageRange {
-  enum class Subset : std::uint8_t { All, Even, Odd };
-  bool all = true;
+  enum class Scope : std::uint8_t { All, Current, Span };
+  Scope scope = Scope::All;
   std::uint64_t from = 1;
   std::uint64_t to = 1;
-  Subset subset = Subset::All;
-  // The 0-based pages it selects of `count` (the span clamped to them); empty when none.
-  std::vector<std::size_t> pages(std::size_t count) const;
+  // The 0-based pages it selects of `count`, ascending, with `current` the view's current
+  // page; empty when none.
+  std::vector<std::size_t> pages(std::size_t current, std::size_t count) const;
   friend bool operator==(const PageRange&, const PageRange&) = default;
 };
 
@@ -40,9 +43,23 @@ struct BoxesDraft {
   std::array<std::string, 4> shown{};        // the margins as their fields show them
   units::Unit unit = units::Unit::Inches;
   std::uint8_t kind = 1;
-  // The pages the draft applies to, of `count`.
-  std::vector<std::size_t> pages(std::size_t count) const { return range.pages(count); }
+  // The pages the draft applies to, of `count`, with `current` the view's current page.
+  std::vector<std::size_t> pages(std::size_t current, std::size_t count) const {
+    return range.pages(current, count);
+  }
   friend bool operator==(const BoxesDraft&, const BoxesDraft&) = default;
+};
+
+// The page boxes of the document the dialog shows, read once for each of its changes:
+// reading them walks every page, far too slow for each frame of a long document.
+struct BoxesRead {
+  std::uint64_t doc = 0;
+  std::uint64_t generation = 0;
+  bool held = false;
+  std::uint64_t reads = 0;  // how often the boxes were read from a document
+  std::vector<folium_organize::boxes::PageBoxes> boxes;
+  // The boxes of `doc`, read again only when it is another document or has changed.
+  const std::vector<folium_organize::boxes::PageBoxes>& of(const folium_engine::Document& doc);
 };
 
 // The margins of box `kind` inside the media box of `boxes`: all 0 for the media box,
@@ -58,9 +75,10 @@ std::string shown_margin(double points, units::Unit unit);
 // counts as the decimal point.
 std::optional<double> typed_margin(std::string_view text, units::Unit unit);
 
-// The set-page-box edit OK applies to the draft's pages of `count`: the four margins when
-// any is not zero or the box is the media box, else the box's removal; nothing when the
-// draft selects no page.
-std::optional<folium_engine::Edit> edit_of(const BoxesDraft& draft, std::size_t count);
+// The set-page-box edit OK applies to the draft's pages of `count` (`current` the view's
+// current page): the four margins when any is not zero or the box is the media box, else
+// the box's removal; nothing when the draft selects no page.
+std::optional<folium_engine::Edit> edit_of(const BoxesDraft& draft, std::size_t current,
+                                           std::size_t count);
 
 }  // namespace folium_ui::pageboxes
