@@ -167,8 +167,10 @@ constinit const std::array<CommandSpec, kCommandCount> COMMANDS = {{
      std::nullopt, Enablement::of(K::ModifyComments), true},
     {std::nullopt, "comment.hide_all", "Hide all comments", "eye-off", std::nullopt,
      Enablement::of(K::Document), true},
+    // A summary only reads the document, and one without comments still gets its page
+    // saying so: any open document will do.
     {std::nullopt, "comment.summarize", "Summarize comments", "file-text", std::nullopt,
-     Enablement::of(K::ModifyComments), true},
+     Enablement::of(K::Document), true},
     {std::nullopt, "form.import_data", "Import form data…", "file-input", std::nullopt,
      Enablement::of(K::ModifyFields), true},
     {std::nullopt, "form.export_data", "Export form data…", "file-output", std::nullopt,

@@ -134,10 +134,9 @@ TEST(CommentSummaryDialog, ADocumentWithoutCommentsStillOpensATab) {
           folium_testing::write_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
                                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
-  // The command table offers the command only for a document with comments; the dialog
-  // itself still makes the summary.
-  rig.app->dialog = Dialog{Dialog::SummarizeComments};
-  rig.settle();
+  // The command is not refused for want of comments.
+  rig.open();
+  ASSERT_EQ(rig.app->dialog, (Dialog{Dialog::SummarizeComments})) << rig.app->notification.value_or("");
   rig.click(Role::Button, "Create PDF Comment Summary");
   ASSERT_EQ(rig.app->doc_views.size(), 2u);
   EXPECT_EQ(rig.active_name(), "Summary of comments on minutes.pdf");
