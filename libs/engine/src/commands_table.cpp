@@ -171,8 +171,10 @@ constinit const std::array<CommandSpec, kCommandCount> COMMANDS = {{
     // saying so: any open document will do.
     {std::nullopt, "comment.summarize", "Summarize comments", "file-text", std::nullopt,
      Enablement::of(K::Document), true},
+    // The file may bring comments to a document without fields: this is the import of
+    // "comment.import", with its rule.
     {std::nullopt, "form.import_data", "Import form data…", "file-input", std::nullopt,
-     Enablement::of(K::ModifyFields), true},
+     Enablement::of(K::Modify), true},
     {std::nullopt, "form.export_data", "Export form data…", "file-output", std::nullopt,
      Enablement::of(K::ModifyFields), true},
     {std::nullopt, "standards.pdfa", "PDF/A…", "file-check", std::nullopt,

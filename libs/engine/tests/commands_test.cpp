@@ -147,7 +147,7 @@ constexpr std::string_view kCommandListing = R"(
 77	comment.export	Export all comments to data file…	file-output	-	ModifyComments	-	-
 78	comment.hide_all	Hide all comments	eye-off	-	Document	-	-
 79	comment.summarize	Summarize comments	file-text	-	Document	-	-
-80	form.import_data	Import form data…	file-input	-	ModifyFields	-	-
+80	form.import_data	Import form data…	file-input	-	Modify	-	-
 81	form.export_data	Export form data…	file-output	-	ModifyFields	-	-
 82	standards.pdfa	PDF/A…	file-check	-	Document	-	-
 83	actions.wizard	Action Wizard…	list-checks	-	Always	-	-

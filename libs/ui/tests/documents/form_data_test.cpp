@@ -110,6 +110,17 @@ TEST_F(FormData, ImportBringsValuesAndNotesAsOneEdit) {
   EXPECT_NE(std::string((*exported)->begin(), (*exported)->end()).find("<contents>from file</contents>"),
             std::string::npos);
 
+  // Form data import takes the file's comments into a document without fields as well.
+  folium_testing::write_file(path("second.xfdf"),
+                             "<xfdf><annots><text page=\"0\" rect=\"1,1,20,20\" name=\"n2\"><contents>second"
+                             "</contents></text></annots></xfdf>");
+  run("form.import_data", {path("second.xfdf")});
+  ASSERT_EQ(asked.size(), 2u) << notice();
+  exported = app->session.export_data(id, Format::Xfdf, true, false);
+  ASSERT_TRUE(exported);
+  EXPECT_NE(std::string((*exported)->begin(), (*exported)->end()).find("<contents>second</contents>"),
+            std::string::npos);
+
   run("comment.import", {path("nothing.xfdf")});
   EXPECT_TRUE(notice().starts_with("Couldn't read " + path("nothing.xfdf") + ": ")) << notice();
   folium_testing::write_file(path("empty.xfdf"), "<xfdf><fields/></xfdf>");
