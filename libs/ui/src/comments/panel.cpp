@@ -259,8 +259,10 @@ CardOut card(Ui& ui, Vec2 at, float width, const theme::Tokens& t, const CardIn&
     const bool has_text = c.contents && !c.contents->empty();
     const std::string text = has_text ? *c.contents : std::string(i18n::t(kind_label(c)));
     Ui body = ui.child(card_key(c.page, c.index) ^ 0xb0d9, {bx, y, x1, y + 100000});
-    const Response r = widgets::wrapped_text(body, {bx, y}, text, theme::proportional(13),
-                                             has_text ? t.text : tones.muted, !in.selected);
+    // Without a text of its own the card names the comment's kind, in italics.
+    const Response r =
+        widgets::wrapped_text(body, {bx, y}, text, has_text ? theme::proportional(13) : theme::italic(13),
+                              has_text ? t.text : tones.muted, !in.selected);
     y = r.rect.y1;
   }
   if (const auto chip = status_chip(in.row.thread.status)) {

@@ -119,6 +119,7 @@ FontDefinitions font_definitions_for() {
   defs.font_data["Inter"] = {inter, nullptr, 0, true};
   defs.font_data["Inter-Medium"] = {inter_medium_face(), nullptr, 0, true};
   defs.font_data["Inter-SemiBold"] = {inter_semibold_face(), nullptr, 0, true};
+  defs.font_data["Inter-Italic"] = {inter_italic_face(), nullptr, 0, true};
   // The monospaced face is drawn unhinted: its even advance matters more than crisp stems.
   defs.font_data["JetBrainsMono"] = {jetbrains_mono_face(), nullptr, 0, false};
   // Dear ImGui's stock lists are empty (its one built-in font is a bitmap face that
@@ -127,6 +128,7 @@ FontDefinitions font_definitions_for() {
   defs.families[kMonospace] = {"JetBrainsMono"};
   defs.families["medium"] = {"Inter-Medium", "Inter"};
   defs.families["semibold"] = {"Inter-SemiBold", "Inter"};
+  defs.families["italic"] = {"Inter-Italic", "Inter"};
   return defs;
 }
 
@@ -166,6 +168,7 @@ FontDefinitions installed_font_definitions(int kind) {
 FontId proportional(float size) { return {kProportional, size}; }
 FontId medium(float size) { return {"medium", size}; }
 FontId semibold(float size) { return {"semibold", size}; }
+FontId italic(float size) { return {"italic", size}; }
 
 void InterfaceFonts::set_definitions(FontDefinitions definitions) {
   definitions_ = std::move(definitions);

@@ -18,6 +18,10 @@ __asm__(".section .rodata\n"
         ".incbin \"" FOLIUM_UI_STR(FOLIUM_INTER_SEMIBOLD_FILE) "\"\n"
         "folium_ui_inter_semibold_end:\n"
         ".balign 16\n"
+        "folium_ui_inter_italic_begin:\n"
+        ".incbin \"" FOLIUM_UI_STR(FOLIUM_INTER_ITALIC_FILE) "\"\n"
+        "folium_ui_inter_italic_end:\n"
+        ".balign 16\n"
         "folium_ui_mono_begin:\n"
         ".incbin \"" FOLIUM_UI_STR(FOLIUM_MONO_FILE) "\"\n"
         "folium_ui_mono_end:\n"
@@ -29,6 +33,8 @@ extern const std::uint8_t folium_ui_inter_medium_end[] __asm__("folium_ui_inter_
 extern const std::uint8_t folium_ui_inter_semibold_begin[] __asm__(
     "folium_ui_inter_semibold_begin");
 extern const std::uint8_t folium_ui_inter_semibold_end[] __asm__("folium_ui_inter_semibold_end");
+extern const std::uint8_t folium_ui_inter_italic_begin[] __asm__("folium_ui_inter_italic_begin");
+extern const std::uint8_t folium_ui_inter_italic_end[] __asm__("folium_ui_inter_italic_end");
 extern const std::uint8_t folium_ui_mono_begin[] __asm__("folium_ui_mono_begin");
 extern const std::uint8_t folium_ui_mono_end[] __asm__("folium_ui_mono_end");
 }
@@ -42,6 +48,10 @@ std::span<const std::uint8_t> inter_medium_face() {
 std::span<const std::uint8_t> inter_semibold_face() {
   return {folium_ui_inter_semibold_begin,
           static_cast<std::size_t>(folium_ui_inter_semibold_end - folium_ui_inter_semibold_begin)};
+}
+std::span<const std::uint8_t> inter_italic_face() {
+  return {folium_ui_inter_italic_begin,
+          static_cast<std::size_t>(folium_ui_inter_italic_end - folium_ui_inter_italic_begin)};
 }
 std::span<const std::uint8_t> jetbrains_mono_face() {
   return {folium_ui_mono_begin,

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -173,7 +175,9 @@ TEST(Definitions, BuiltInFamiliesAndTheirOrder) {
   EXPECT_EQ(d.families.at("monospace").front(), "JetBrainsMono");
   EXPECT_EQ(d.families.at("medium"), (std::vector<std::string>{"Inter-Medium", "Inter"}));
   EXPECT_EQ(d.families.at("semibold"), (std::vector<std::string>{"Inter-SemiBold", "Inter"}));
-  for (const char* name : {"Inter", "Inter-Medium", "Inter-SemiBold", "JetBrainsMono"}) {
+  EXPECT_EQ(d.families.at("italic"), (std::vector<std::string>{"Inter-Italic", "Inter"}));
+  EXPECT_EQ(italic(13).family, "italic");
+  for (const char* name : {"Inter", "Inter-Medium", "Inter-SemiBold", "Inter-Italic", "JetBrainsMono"}) {
     EXPECT_FALSE(d.font_data.at(name).bytes.empty()) << name;
   }
   EXPECT_FALSE(d.font_data.at("JetBrainsMono").hinting);
@@ -182,6 +186,28 @@ TEST(Definitions, BuiltInFamiliesAndTheirOrder) {
   EXPECT_EQ(script_kind("zh-hant"), 2);
   EXPECT_EQ(script_kind("ja"), 3);
   EXPECT_EQ(script_kind("de"), 0);
+}
+
+// The face's 'post' italic angle, from its table directory; nothing when it has none.
+std::optional<double> italic_angle(std::span<const std::uint8_t> face) {
+  const auto u16 = [&](std::size_t at) { return std::uint32_t(face[at]) << 8 | face[at + 1]; };
+  const auto u32 = [&](std::size_t at) { return u16(at) << 16 | u16(at + 2); };
+  if (face.size() < 12) return std::nullopt;
+  for (std::size_t i = 0, n = u16(4); i < n && 12 + 16 * i + 16 <= face.size(); ++i) {
+    const std::size_t rec = 12 + 16 * i;
+    if (u32(rec) != 0x706F7374) continue;  // 'post'
+    const std::size_t at = u32(rec + 8);
+    if (at + 8 > face.size()) return std::nullopt;
+    return static_cast<std::int32_t>(u32(at + 4)) / 65536.0;
+  }
+  return std::nullopt;
+}
+
+TEST(Definitions, TheItalicFamilyIsASlantedFace) {
+  const auto slant = italic_angle(inter_italic_face());
+  ASSERT_TRUE(slant);
+  EXPECT_LT(*slant, -5) << "Inter's italic leans right";
+  EXPECT_EQ(italic_angle(inter_medium_face()), 0.0);
 }
 
 TEST(Definitions, LanguageSwitchSwapsTheScriptFallbackWithoutReadingAFileTwice) {
@@ -337,7 +363,7 @@ void expect_definitions_with(const char* value, bool fallbacks) {
         FontDefinitions d = installed_font_definitions(0);
         bool has = d.font_data.contains("system-fallback") &&
                    d.font_data.contains("system-devanagari-fallback");
-        bool none = d.font_data.size() == 4;
+        bool none = d.font_data.size() == 5;
         std::_Exit(fallbacks ? (has ? 0 : 1) : (none ? 0 : 1));
       },
       ::testing::ExitedWithCode(0), "");

@@ -36,9 +36,10 @@ struct FontDefinitions {
 // The built-in faces' bytes.
 std::span<const std::uint8_t> inter_medium_face();
 std::span<const std::uint8_t> inter_semibold_face();
+std::span<const std::uint8_t> inter_italic_face();
 std::span<const std::uint8_t> jetbrains_mono_face();
 
-// The built-in fonts and the four families, without system fonts.
+// The built-in fonts and the five families, without system fonts.
 FontDefinitions font_definitions_for();
 
 // The script kind of an interface language: "zh-hans" 1, "zh-hant" 2, "ja" 3, else 0.
@@ -52,6 +53,7 @@ FontDefinitions installed_font_definitions(int kind);
 FontId proportional(float size);
 FontId medium(float size);
 FontId semibold(float size);
+FontId italic(float size);
 
 // The atlas of one context: which (family, size) fonts exist, rebuilt before a frame when
 // the definitions, the scale, the gamma or the characters needed change.

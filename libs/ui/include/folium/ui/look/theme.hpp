@@ -114,7 +114,7 @@ struct Visuals {
   friend bool operator==(const Visuals&, const Visuals&) = default;
 };
 
-// A font by family name ("proportional", "monospace", "medium", "semibold") and size in
+// A font by family name ("proportional", "monospace", "medium", "semibold", "italic") and size in
 // points.
 struct FontId {
   std::string family;
