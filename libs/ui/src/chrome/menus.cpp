@@ -60,10 +60,9 @@ void recent_submenu(FoliumApp& app, MenuArea& area, const std::string& label) {
   auto response = widgets::menu_item(ui, row, label, {});
   // In a menu the entry carries the submenu marker at its right, like the main menu's titles.
   if (area.inside_menu()) paint_submenu_marker(ui, row);
-  bool& open = ui.ctx().memory<bool>(response.id);
   // In a menu the submenu follows the pointer; elsewhere the button toggles its popup.
-  if (response.clicked) open = !open;
-  if (area.inside_menu() && response.hovered) open = true;
+  bool& open = ui.ctx().memory<bool>(response.id);
+  open = nested_open(ui.ctx(), response, area.inside_menu());
   auto& nested = submenu_entries(ui.ctx());
   const std::size_t nested_at = nested.size();
   nested.push_back({response.id, open, 0, 0});
@@ -165,6 +164,21 @@ bool can_run(const FoliumApp& app, const CommandSpec& spec) {
 
 std::vector<SubmenuEntry>& submenu_entries(loom_ui::gui::Context& ctx) {
   return ctx.memory<std::vector<SubmenuEntry>>(loom_ui::gui::derive_id(0, "menu-submenu-entries"));
+}
+
+bool nested_open(loom_ui::gui::Context& ctx, const loom_ui::gui::Response& entry,
+                 bool inside_menu) {
+  bool& open = ctx.memory<bool>(entry.id);
+  // The entry of the nested submenu opened last, whichever body drew it.
+  auto& latest = ctx.memory<loom_ui::gui::Id>(loom_ui::gui::derive_id(0, "menu-nested-latest"));
+  const bool was = open;
+  if (entry.clicked) open = !open;
+  if (inside_menu && entry.hovered) open = true;
+  if (open && (!was || entry.hovered || entry.clicked))
+    latest = entry.id;
+  else if (open && inside_menu && latest != entry.id)
+    open = false;
+  return open;
 }
 
 Rect MenuArea::take(float height) {

@@ -121,8 +121,7 @@ void submenu(commands::MenuArea& area, const char* salt, std::string_view label,
         loom_ui::gui::to_straight(theme::Tokens::get(ctx).text_muted));
   }
   bool& open = ctx.memory<bool>(resp.id);
-  if (resp.clicked) open = !open;
-  if (area.inside_menu() && resp.hovered) open = true;
+  open = commands::nested_open(ctx, resp, area.inside_menu());
   auto& nested = commands::submenu_entries(ctx);
   const std::size_t nested_at = nested.size();
   nested.push_back({resp.id, open, 0, 0});

@@ -278,6 +278,38 @@ TEST_F(LowMainMenu, TheViewBodyEndsInsideAndTheKeysWalkIntoSidePanels) {
   EXPECT_FALSE(shown_inside().count("View")) << "then the menu";
 }
 
+// One nested submenu at a time: pointing at a sibling entry closes the one opened before,
+// and pointing back opens it again.
+TEST_F(MainMenu, PointingAtASiblingSubmenuClosesTheOneOpenBefore) {
+  open("doc.pdf");
+  click(Role::Button, "Menu");
+  // The pointer goes as a hand moves it: onto the entry and a little across it.
+  const auto point_at = [&](std::string_view label) {
+    const auto n = find(Role::MenuItem, label);
+    ASSERT_TRUE(n) << label;
+    for (int step = 0; step < 3; ++step) {
+      h.move({(n->bounds.x0 + n->bounds.x1) / 2 + 4.0f * static_cast<float>(step),
+              (n->bounds.y0 + n->bounds.y1) / 2});
+      draw();
+      draw();
+    }
+  };
+  const auto shows = [&](std::string_view label) {
+    const auto& nodes = h.ctx().registry().last_frame();
+    return std::any_of(nodes.begin(), nodes.end(), [&](const auto& n) { return n.label == label; });
+  };
+  point_at("View");
+  point_at("Side panels");
+  EXPECT_TRUE(shows("Accessibility Checker"));
+  EXPECT_FALSE(shows("Dark gray"));
+  point_at("Display theme");
+  EXPECT_TRUE(shows("Dark gray"));
+  EXPECT_FALSE(shows("Accessibility Checker")) << "the side panels submenu closed";
+  point_at("Side panels");
+  EXPECT_TRUE(shows("Accessibility Checker"));
+  EXPECT_FALSE(shows("Dark gray")) << "the theme submenu closed";
+}
+
 TEST_F(MainMenu, APressOutsideClosesItAndTheRecentSubmenuCountsAsInside) {
   app->recent.push_back({"a.pdf", "/tmp/missing/a.pdf", 1, 1});
   body("File");

@@ -74,6 +74,12 @@ struct SubmenuEntry {
 // it draws a body.
 std::vector<SubmenuEntry>& submenu_entries(loom_ui::gui::Context& ctx);
 
+// Whether the nested submenu whose entry answered `entry` is open after this frame: a
+// click flips it, and in a menu pointing at the entry opens it. In a menu one nested
+// submenu shows at a time: the one opened last closes any sibling opened before it.
+bool nested_open(loom_ui::gui::Context& ctx, const loom_ui::gui::Response& entry,
+                 bool inside_menu);
+
 // The submenu marker at the right end of a menu row: a small right-pointing triangle
 // ("⏵"), painted as a shape because the interface fonts have no such glyph.
 void paint_submenu_marker(loom_ui::gui::Ui& ui, loom_ui::gui::Rect row, bool enabled = true);
