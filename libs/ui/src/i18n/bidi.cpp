@@ -1,6 +1,8 @@
 #include "folium/ui/i18n/bidi.hpp"
 
 #include <unicode/ubidi.h>
+#include <unicode/ushape.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 
@@ -252,6 +254,44 @@ std::vector<std::pair<std::size_t, std::size_t>> words(std::string_view text, st
   return found;
 }
 
+namespace {
+
+bool is_arabic_letter(char32_t c) { return c >= 0x0600 && c <= 0x06FF; }
+
+// One right-to-left run in logical order with its Arabic letters in the presentation forms
+// their neighbours give them (initial, medial, final, isolated, and the lam-alef
+// ligatures), as the interface's renderer, which joins nothing itself, has to draw them.
+// The run unchanged when it holds no Arabic letter or ICU refuses it.
+std::vector<char32_t> joined(std::vector<char32_t> run) {
+  if (std::none_of(run.begin(), run.end(), is_arabic_letter)) return run;
+  std::u16string in;
+  for (const char32_t c : run) {
+    if (c > 0xFFFF) {
+      in.push_back(static_cast<char16_t>(U16_LEAD(c)));
+      in.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+    } else {
+      in.push_back(static_cast<char16_t>(c));
+    }
+  }
+  std::u16string out(in.size(), u'\0');
+  UErrorCode err = U_ZERO_ERROR;
+  const std::int32_t n =
+      u_shapeArabic(in.data(), static_cast<std::int32_t>(in.size()), out.data(),
+                    static_cast<std::int32_t>(out.size()),
+                    U_SHAPE_LETTERS_SHAPE | U_SHAPE_TEXT_DIRECTION_LOGICAL | U_SHAPE_LENGTH_GROW_SHRINK,
+                    &err);
+  if (U_FAILURE(err) || n < 0 || static_cast<std::size_t>(n) > out.size()) return run;
+  std::vector<char32_t> shaped;
+  for (std::int32_t i = 0; i < n;) {
+    char32_t c = 0;
+    U16_NEXT(out.data(), i, n, c);
+    shaped.push_back(c);
+  }
+  return shaped;
+}
+
+}  // namespace
+
 Shown glyph_order(std::string_view text) {
   if (!has_rtl(text)) return Shown(text);
   std::string out;
@@ -264,17 +304,17 @@ Shown glyph_order(std::string_view text) {
       out.append(text.substr(at, i - at));
       continue;
     }
-    // The run's characters, copied whole (UTF-8 sequences intact) from its end backwards.
-    std::vector<std::pair<std::size_t, std::size_t>> run{{at, i}};
+    // The run's characters joined in logical order, then laid down from its end backwards.
+    std::vector<char32_t> run{c};
     while (i < text.size()) {
       std::size_t probe = i;
       const char32_t d = utf8::next(text, probe);
       if (!is_rtl(d) && !is_joiner(d)) break;
-      run.emplace_back(i, probe);
+      run.push_back(d);
       i = probe;
     }
-    for (auto it = run.rbegin(); it != run.rend(); ++it)
-      out.append(text.substr(it->first, it->second - it->first));
+    const std::vector<char32_t> shown = joined(std::move(run));
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) folium_cos::utf8::append_utf8(out, *it);
   }
   return Shown(std::move(out));
 }

@@ -360,9 +360,12 @@ Vec2 text_size(Context& ctx, const FontId& id, std::string_view text) {
   InterfaceFonts& fonts = interface_fonts(ctx);
   ImFont* f = fonts.font(id);
   if (f == nullptr || text.empty()) return {0, text.empty() ? 0 : id.size};
-  fonts.note_missing(f, text);
+  // Measured as drawn: joined Arabic letters are other glyphs than the letters typed.
+  const bidi::Shown glyphs = bidi::glyph_order(text);
+  const std::string_view g = glyphs.view();
+  fonts.note_missing(f, g);
   float ppp = fonts.pixels_per_point();
-  ImVec2 s = f->CalcTextSizeA(id.size * ppp, FLT_MAX, 0, text.data(), text.data() + text.size());
+  ImVec2 s = f->CalcTextSizeA(id.size * ppp, FLT_MAX, 0, g.data(), g.data() + g.size());
   return {s.x / ppp, s.y / ppp};
 }
 
@@ -372,15 +375,16 @@ void paint_text(loom_ui::gui::Ui& ui, Vec2 pos, const FontId& id, Color color,
   InterfaceFonts& fonts = interface_fonts(ui.ctx());
   ImFont* f = fonts.font(id);
   if (f == nullptr) return;
-  fonts.note_missing(f, text);
+  // No shaper runs here: right-to-left words, which arrive in logical order, have their
+  // Arabic letters joined into presentation forms and are laid down glyph by glyph from
+  // the right.
+  const bidi::Shown glyphs = bidi::glyph_order(text);
+  const std::string_view g = glyphs.view();
+  fonts.note_missing(f, g);
   auto painter = ui.painter();
   ImDrawList* list = painter.draw_list();
   auto clip = painter.clip();
   list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
-  // No shaper runs here: right-to-left words, which arrive in logical order, are laid down
-  // glyph by glyph from the right.
-  const bidi::Shown glyphs = bidi::glyph_order(text);
-  const std::string_view g = glyphs.view();
   list->AddText(f, id.size, {pos.x, pos.y}, loom_ui::gui::to_straight(color), g.data(),
                 g.data() + g.size());
   list->PopClipRect();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "folium/cos/utf8.hpp"
+#include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 
@@ -261,13 +262,28 @@ void paint_line(loom_ui::gui::Ui& ui, float x, float cy, std::string_view text,
   Context& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   const float line = theme::text_size(ctx, font, "Ag").y;
-  const float whole = text_width(ctx, text, font);
+  // A text with right-to-left characters is drawn in display order, in the direction of its
+  // first strong character; in a right-to-left text the caret and the selection stand
+  // mirrored, where their characters are drawn.
+  std::string visual;
+  bool rtl = false;
+  if (bidi::has_rtl(text)) {
+    const bidi::Analysis analysis(text, std::nullopt);
+    rtl = !analysis.paragraphs().empty() && (analysis.paragraphs().front().level & 1) != 0;
+    bidi::push_visual(visual, text, rtl ? bidi::Direction::Rtl : bidi::Direction::Ltr);
+  }
+  const std::string_view drawn = visual.empty() ? text : std::string_view(visual);
+  const float whole = text_width(ctx, drawn, font);
+  const auto offset_x = [&](std::size_t offset) {
+    const float w = text_width(ctx, text.substr(0, offset), font);
+    return rtl ? std::max(whole - w, 0.0f) : w;
+  };
   // The caret's room at the right edge, so that it is not cut in half.
   constexpr float kCaretRoom = 2;
   if (!focused || whole + kCaretRoom <= max_width || max_width <= kCaretRoom) {
     caret.scroll = 0;
   } else {
-    const float caret_x = text_width(ctx, text.substr(0, caret.caret), font);
+    const float caret_x = offset_x(caret.caret);
     const float room = max_width - kCaretRoom;
     if (caret_x - caret.scroll > room) caret.scroll = caret_x - room;
     if (caret_x < caret.scroll) caret.scroll = caret_x;
@@ -276,22 +292,22 @@ void paint_line(loom_ui::gui::Ui& ui, float x, float cy, std::string_view text,
   const bool scrolled = focused && whole + kCaretRoom > max_width;
   const float left = x - caret.scroll;
   const auto at = [&](std::size_t offset) {
-    const float w = text_width(ctx, text.substr(0, offset), font);
+    const float w = offset_x(offset);
     return scrolled ? left + w : x + std::min(w, max_width);
   };
   // A scrolled text is cut at the field's edges instead of elided.
   const loom_ui::gui::Rect field{x - 1, cy - line, x + max_width + kCaretRoom, cy + line};
   loom_ui::gui::Ui cut = ui.child("line-text", field);
   if (focused && caret.selecting()) {
-    cut.painter().rect_filled(
-        {at(caret.start()), cy - line / 2 - 1, at(caret.end()), cy + line / 2 + 1},
-        tokens.selection, 2);
+    const float a = at(caret.start()), b = at(caret.end());
+    cut.painter().rect_filled({std::min(a, b), cy - line / 2 - 1, std::max(a, b), cy + line / 2 + 1},
+                              tokens.selection, 2);
   }
   if (scrolled) {
-    const loom_ui::gui::Vec2 s = theme::text_size(ctx, font, text);
-    theme::paint_text(cut, {left, cy - s.y / 2}, font, color, text);
+    const loom_ui::gui::Vec2 s = theme::text_size(ctx, font, drawn);
+    theme::paint_text(cut, {left, cy - s.y / 2}, font, color, drawn);
   } else {
-    row_text(ui, x, cy, text, font, color, max_width);
+    row_text(ui, x, cy, drawn, font, color, max_width);
   }
   if (focused) {
     const float cx = at(caret.caret) + 1;

@@ -124,7 +124,17 @@ TEST(Bidi, GlyphOrderLaysRightToLeftWordsDownFromTheRight) {
   EXPECT_EQ(glyph_order(visual("שלום עולם")).view(), "םלוע םולש");
   EXPECT_EQ(glyph_order("abc שלום (1)").view(), "abc םולש (1)");
   // A joiner stays inside its word; malformed bytes pass through.
-  EXPECT_EQ(glyph_order("\u0628\u200d\u062a x\xff").view(), "\u062a\u200d\u0628 x\xff");
+  EXPECT_EQ(glyph_order("\u0628\u200d\u062a x\xff").view(), "\uFE96\u200d\uFE91 x\xff");
+}
+
+TEST(Bidi, GlyphOrderJoinsArabicLetters) {
+  // بيت: initial beh, medial yeh, final teh, laid down from the right.
+  EXPECT_EQ(glyph_order("\u0628\u064a\u062a").view(), "\uFE96\uFEF4\uFE91");
+  // سلام: lam and alef make one ligature, and meem after alef stands alone.
+  EXPECT_EQ(glyph_order("\u0633\u0644\u0627\u0645").view(), "\uFEE1\uFEFC\uFEB3");
+  // A letter alone, Hebrew and digits keep their characters.
+  EXPECT_EQ(glyph_order("\u0628 1").view(), "\uFE8F 1");
+  EXPECT_EQ(glyph_order("\u05e9\u05dc").view(), "\u05dc\u05e9");
 }
 
 }  // namespace

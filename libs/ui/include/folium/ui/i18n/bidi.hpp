@@ -84,9 +84,10 @@ void push_visual(std::string& out, std::string_view text, Direction base);
 void push_line(std::string& out, const Analysis& analysis, const Paragraph& paragraph,
                std::size_t start, std::size_t end);
 /// The order in which the glyphs of a display-order text are laid down, left to right,
-/// by a renderer that does not shape: every maximal run of right-to-left characters and
-/// joiners (which display order keeps in logical order, for a shaper) reversed. The text
-/// unchanged, not copied, when it has no right-to-left character.
+/// by a renderer that does not shape: in every maximal run of right-to-left characters and
+/// joiners (which display order keeps in logical order, for a shaper) the Arabic letters
+/// joined into their presentation forms (ICU's Arabic shaping), then the run reversed.
+/// The text unchanged, not copied, when it has no right-to-left character.
 Shown glyph_order(std::string_view text);
 /// The words (maximal runs without Unicode white space) inside [start, end), as byte ranges.
 std::vector<std::pair<std::size_t, std::size_t>> words(std::string_view text, std::size_t start,
