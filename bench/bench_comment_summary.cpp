@@ -74,3 +74,5 @@ void BM_SummarizeComments(benchmark::State& state) {
 BENCHMARK(BM_SummarizeComments)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
