@@ -436,6 +436,18 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
   return table;
 }
 
+}  // namespace
+
+bool document_read_only(const folium_engine::Document& doc) {
+  if (!doc.editor) return true;
+  const auto summary = doc.security_summary();
+  return summary && !summary->full_access &&
+         (summary->permissions & folium_engine::commands::kPermissionMask) !=
+             folium_engine::commands::kPermissionMask;
+}
+
+namespace {
+
 // The message of a refused command, for the kinds that depend on the document.
 std::string refusal(const FoliumApp& app, const CommandSpec& spec, bool home) {
   const Kind kind = spec.enablement.kind;
@@ -470,12 +482,7 @@ std::string refusal(const FoliumApp& app, const CommandSpec& spec, bool home) {
       const auto tab = app.active_document();
       const auto* doc = tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
       if (doc != nullptr) {
-        bool read_only = !doc->editor;
-        if (const auto summary = doc->security_summary(); summary && !summary->full_access)
-          read_only =
-              read_only || (summary->permissions & folium_engine::commands::kPermissionMask) !=
-                               folium_engine::commands::kPermissionMask;
-        if (read_only) return i18n::fmt("{name} is read-only", {{"name", doc->name}});
+        if (document_read_only(*doc)) return i18n::fmt("{name} is read-only", {{"name", doc->name}});
       }
       return std::string(i18n::t("This document isn't password-protected"));
     }

@@ -34,6 +34,11 @@ bool FoliumApp::start_field_tool(std::string_view command) {
 void FoliumApp::start_preparing() {
   select_tool("form");
   choose_right_panel(RightPanel::Fields);
+  const auto tab = active_document();
+  if (!tab) return;
+  const folium_engine::Document* doc = session.get(doc_views[*tab].doc);
+  if (doc == nullptr || document_read_only(*doc) || (doc->fields && !doc->fields->empty())) return;
+  detect_fields();
 }
 
 void FoliumApp::open_field_props(const std::string& name, std::size_t widget) {

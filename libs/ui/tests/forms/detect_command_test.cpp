@@ -68,4 +68,20 @@ TEST(DetectFieldsCommand, AnEmptyPageFindsNothing) {
   EXPECT_FALSE(app->session.get(app->doc_views[0].doc)->modified);
 }
 
+// "Prepare a form" on a form without fields starts with the detected ones; a form that has
+// fields, or a document that may not be changed, is left as it is.
+TEST(DetectFieldsCommand, PreparingAFormWithoutFieldsDetectsThem) {
+  auto app = showing(page_drawing("100 600 10 10 re S"));
+  ASSERT_TRUE(app->execute("form.prepare"));
+  EXPECT_TRUE(app->is_preparing());
+  EXPECT_EQ(app->notification.value_or(""), "Detected 1 form field");
+  EXPECT_EQ(undo_labels(*app), std::vector<std::string>{"Detect form fields"});
+
+  // Preparing again finds the field there and detects nothing more.
+  app->notification.reset();
+  ASSERT_TRUE(app->execute("form.prepare"));
+  EXPECT_EQ(undo_labels(*app), std::vector<std::string>{"Detect form fields"});
+  EXPECT_FALSE(app->notification.has_value());
+}
+
 }  // namespace detect_command_tests

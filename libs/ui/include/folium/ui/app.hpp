@@ -159,6 +159,10 @@ enum class PageTool : std::uint8_t {
 // A native file dialog as asked for (the broker's request).
 using FileDialogRequest = pickers::DialogRequest;
 
+// True when the document may not be changed: opened without an editor, or protected with
+// permissions that leave out changes and opened without the permissions password.
+bool document_read_only(const folium_engine::Document& doc);
+
 class FoliumApp {
  public:
   // Defaults only: no thread, no file, no setting, no window.
@@ -543,7 +547,8 @@ class FoliumApp {
   // Arms the field tool of a "form.add." command: the form tools show, typing in a field
   // ends and the notice says how to place it. False for another id.
   bool start_field_tool(std::string_view command);
-  // Shows the form tools and the Fields panel.
+  // Shows the form tools and the Fields panel; a form without fields that may be changed
+  // starts with the fields detection finds.
   void start_preparing();
   // The properties of widget `widget` of the field `name` in the active tab: the field
   // properties dialog over a draft of it (nothing when the field is not in the document).
