@@ -466,3 +466,39 @@ def outcome(work):
         return 1
     shutil.rmtree(work, ignore_errors=True)
     return 0
+
+
+# Several paths answered at once are joined by this separator, as the program's picker
+# layer reads a stand-in's multiple choice.
+PICKER_SEPARATOR = "\036"
+
+
+class Picker:
+    """A stand-in zenity on PATH: it answers each file question with the next queued answer
+    (or cancels when none is left) and logs the questions asked."""
+
+    def __init__(self, work):
+        self.answers = os.path.join(work, "answers.txt")
+        self.log = os.path.join(work, "asked.txt")
+        open(self.answers, "w").close()
+
+    def program(self, folder):
+        path = os.path.join(folder, "zenity")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("#!/usr/bin/python3\n"
+                    "import sys\n"
+                    f"with open({self.log!r}, 'a', encoding='utf-8') as f:\n"
+                    "    f.write(' '.join(sys.argv[1:]) + '\\n')\n"
+                    f"lines = [l for l in open({self.answers!r}, encoding='utf-8').read().split('\\n') if l]\n"
+                    "if not lines:\n"
+                    "    sys.exit(1)\n"
+                    f"open({self.answers!r}, 'w', encoding='utf-8').write(''.join(l + '\\n' for l in lines[1:]))\n"
+                    "print(lines[0])\n")
+        os.chmod(path, 0o755)
+
+    def answer(self, *paths):
+        with open(self.answers, "a", encoding="utf-8") as f:
+            f.write(PICKER_SEPARATOR.join(paths) + "\n")
+
+    def asked(self):
+        return open(self.log, encoding="utf-8").read() if os.path.exists(self.log) else ""

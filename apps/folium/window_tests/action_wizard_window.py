@@ -35,7 +35,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import quire_window as qw  # noqa: E402
 
 check, wait_until, widget = qw.check, qw.wait_until, qw.widget
-SEPARATOR = "\036"
 SCRIPT = 'getField("a").value = 20;'
 
 
@@ -52,36 +51,6 @@ def calc_pdf():
         b"/AA << /C << /S /JavaScript /JS (" + calc + b") >> >> >>",
     ])
 
-
-class Picker:
-    """The stand-in zenity's queue of answers and its log of questions."""
-
-    def __init__(self, work):
-        self.answers = os.path.join(work, "answers.txt")
-        self.log = os.path.join(work, "asked.txt")
-        open(self.answers, "w").close()
-        open(self.log, "w").close()
-
-    def program(self, folder):
-        path = os.path.join(folder, "zenity")
-        with open(path, "w", encoding="utf-8") as f:
-            f.write("#!/usr/bin/python3\n"
-                    "import sys\n"
-                    f"with open({self.log!r}, 'a', encoding='utf-8') as f:\n"
-                    "    f.write(' '.join(sys.argv[1:]) + '\\n')\n"
-                    f"lines = [l for l in open({self.answers!r}, encoding='utf-8').read().split('\\n') if l]\n"
-                    "if not lines:\n"
-                    "    sys.exit(1)\n"
-                    f"open({self.answers!r}, 'w', encoding='utf-8').write(''.join(l + '\\n' for l in lines[1:]))\n"
-                    "print(lines[0])\n")
-        os.chmod(path, 0o755)
-
-    def answer(self, *paths):
-        with open(self.answers, "a", encoding="utf-8") as f:
-            f.write(SEPARATOR.join(paths) + "\n")
-
-    def asked(self):
-        return open(self.log, encoding="utf-8").read()
 
 
 def dialog(q):
@@ -200,7 +169,7 @@ def main():
     calc = calc_pdf()
     with open(os.path.join(out, "calc.pdf"), "wb") as f:
         f.write(calc)
-    picker = Picker(work)
+    picker = qw.Picker(work)
     picker.program(programs)
     beside = {"calc.pdf": calc, "notes.txt": b"plain text, no PDF\n"}
     qw.session(quire, {}, lambda q, w: english(q, w, out_dir, picker), folder=work,

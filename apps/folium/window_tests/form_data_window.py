@@ -28,7 +28,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import quire_window as qw  # noqa: E402
 from quire_window import check, wait_until  # noqa: E402
 
-SEPARATOR = "\036"
 
 
 def source_pdf():
@@ -56,35 +55,6 @@ IN_XFDF = ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xfdf xmlns=\"http://ns.
            "<contents>imported note</contents></square>\n</annots>\n"
            "<fields>\n<field name=\"Name\"><value>Bo</value></field>\n</fields>\n</xfdf>\n").encode()
 
-
-class Picker:
-    """The stand-in zenity's queue of answers and its log of questions."""
-
-    def __init__(self, work):
-        self.answers = os.path.join(work, "answers.txt")
-        self.log = os.path.join(work, "asked.txt")
-        open(self.answers, "w").close()
-
-    def program(self, folder):
-        path = os.path.join(folder, "zenity")
-        with open(path, "w", encoding="utf-8") as f:
-            f.write("#!/usr/bin/python3\n"
-                    "import sys\n"
-                    f"with open({self.log!r}, 'a', encoding='utf-8') as f:\n"
-                    "    f.write(' '.join(sys.argv[1:]) + '\\n')\n"
-                    f"lines = [l for l in open({self.answers!r}, encoding='utf-8').read().split('\\n') if l]\n"
-                    "if not lines:\n"
-                    "    sys.exit(1)\n"
-                    f"open({self.answers!r}, 'w', encoding='utf-8').write(''.join(l + '\\n' for l in lines[1:]))\n"
-                    "print(lines[0])\n")
-        os.chmod(path, 0o755)
-
-    def answer(self, *paths):
-        with open(self.answers, "a", encoding="utf-8") as f:
-            f.write(SEPARATOR.join(paths) + "\n")
-
-    def asked(self):
-        return open(self.log, encoding="utf-8").read() if os.path.exists(self.log) else ""
 
 
 def in_front(q):
@@ -178,7 +148,7 @@ def main():
     work = tempfile.mkdtemp(prefix="quire-form-data-")
     programs = os.path.join(work, "programs")
     os.makedirs(programs)
-    picker = Picker(work)
+    picker = qw.Picker(work)
     picker.program(programs)
     window = qw.session(quire, {"source.pdf": source_pdf()}, lambda client, w: run(client, w, out_dir, picker),
                         folder=work, programs=programs,

@@ -83,35 +83,6 @@ def attach(q, window, out_dir, picker):
     qw.ctrl_s(q, x, window.path("box.pdf"))
 
 
-class Picker:
-    """A stand-in zenity that answers the next file question with a queued path and notes
-    each question."""
-
-    def __init__(self, work):
-        self.answers = os.path.join(work, "answers.txt")
-        self.log = os.path.join(work, "asked.txt")
-        open(self.answers, "w").close()
-
-    def program(self, folder):
-        path = os.path.join(folder, "zenity")
-        with open(path, "w", encoding="utf-8") as f:
-            f.write("#!/usr/bin/python3\n"
-                    "import sys\n"
-                    f"open({self.log!r}, 'a', encoding='utf-8').write(' '.join(sys.argv[1:]) + '\\n')\n"
-                    f"lines = [l for l in open({self.answers!r}, encoding='utf-8').read().split('\\n') if l]\n"
-                    "if not lines:\n"
-                    "    sys.exit(1)\n"
-                    f"open({self.answers!r}, 'w', encoding='utf-8').write(''.join(l + '\\n' for l in lines[1:]))\n"
-                    "print(lines[0])\n")
-        os.chmod(path, 0o755)
-
-    def answer(self, path):
-        with open(self.answers, "a", encoding="utf-8") as f:
-            f.write(path + "\n")
-
-    def asked(self):
-        return open(self.log, encoding="utf-8").read() if os.path.exists(self.log) else ""
-
 
 def embedded_files(path):
     """The decoded data of every EmbeddedFile stream of `path`."""
@@ -168,7 +139,7 @@ def main():
     folder = tempfile.mkdtemp(prefix="quire-stamps-")
     programs = os.path.join(folder, "programs")
     os.makedirs(programs, exist_ok=True)
-    picker = Picker(folder)
+    picker = qw.Picker(folder)
     picker.program(programs)
     window = qw.session(quire, {"box.pdf": qw.box_pdf(b"")},
                         qw.when_open("box.pdf", lambda q, w: place_stamp(q, w, out_dir)),
