@@ -60,6 +60,7 @@ def text_pdf():
 
 
 def steps(q, window, out_dir):
+    CHANNEL[:] = [q]
     shot = lambda name: q.screenshot(os.path.join(out_dir, f"keys-{name}.png"))
     wait_until("the first page is drawn", 30, lambda: first_page(q))
     time.sleep(1.0)
@@ -141,9 +142,24 @@ def field_value(q, label):
     return None
 
 
+# The control channel answers between frames, so two round trips after a key mean the
+# program has drawn a frame with it. Keys go one at a time: on a loaded machine a frame
+# can outlast xdotool's delay, and the next key would then race the previous one.
+CHANNEL = []
+
+
+def settle():
+    for q in CHANNEL:
+        q.call("ui.state")
+        q.call("ui.state")
+
+
 def keys(window, *names):
-    qw.xdotool("key", "--window", window, "--delay", "60", *names)
-    time.sleep(0.4)
+    for name in names:
+        qw.xdotool("key", "--window", window, name)
+        time.sleep(0.1)
+        settle()
+    time.sleep(0.3)
 
 
 def typed(window, text):
@@ -215,9 +231,11 @@ def menu_keys(q, window, shot):
     qw.xdotool("mousemove", "--window", window, "5", "700")
     items = lambda: {w.get("label") for w in q.call("ui.inspect", {"role": "MenuItem"})["widgets"]}
     keys(window, "Down")
-    check("Open\u2026" in items(), "Down shows the File body")
+    check(wait_until("the File body shows", 5, lambda: "Open\u2026" in items()), "Down shows the File body")
     keys(window, "Up")
-    check("Keyboard shortcuts" in items() and "Open\u2026" not in items(), "Up wraps to Help")
+    check(wait_until("Up wraps to Help", 5,
+                     lambda: "Keyboard shortcuts" in (i := items()) and "Open\u2026" not in i),
+          "Up wraps to Help")
     keys(window, "Right", "Down")
     shot("menu")
     keys(window, "Return")
@@ -255,8 +273,17 @@ def word_copy_keys(q, window, shot):
     x, y = page_point(page, 150, 708)
     qw.xdotool("mousemove", "--window", window, str(x), str(y))
     time.sleep(0.3)
-    qw.xdotool("click", "--window", window, "--repeat", "2", "--delay", "80", "1")
-    time.sleep(0.6)
+    # Two clicks make a double click only when they land within its time; a frame slowed by
+    # a loaded machine can split them, so the gesture is tried again before it is judged.
+    copy_bar = lambda: [w for w in q.call("ui.inspect", {"query": "Copy"})["widgets"] if w["role"] == "Button"]
+    for _attempt in range(3):
+        qw.xdotool("click", "--window", window, "--repeat", "2", "--delay", "80", "1")
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline and not copy_bar():
+            time.sleep(0.2)
+        if copy_bar():
+            break
+    time.sleep(0.3)
     shot("word")
     keys(window, "ctrl+c")
     keys(window, "ctrl+f")
