@@ -473,26 +473,45 @@ def outcome(work):
 PICKER_SEPARATOR = "\036"
 
 
+def from_palette(q, window, command):
+    """Writes `command` into the palette through the control channel, waits until the palette
+    lists it, and runs it with a real Return key."""
+    q.call("ui.set", {"key": "palette", "value": command})
+    check(wait_until("the palette lists the command", 10,
+                     lambda: q.call("ui.inspect", {"query": command})["widgets"]),
+          f"the palette lists \"{command}\"")
+    time.sleep(0.5)
+    xdotool("key", "--window", window, "Return")
+
+
 class Picker:
     """A stand-in zenity on PATH: it answers each file question with the next queued answer
-    (or cancels when none is left) and logs the questions asked."""
+    (or cancels when none is left) and logs the questions asked. With `only`, a question
+    without that option goes to the real zenity unlogged (the Save dialog a script drives
+    by keys), and the last answer is given again for every later question that has it."""
 
-    def __init__(self, work):
+    def __init__(self, work, only=None):
         self.answers = os.path.join(work, "answers.txt")
         self.log = os.path.join(work, "asked.txt")
+        self.only = only
         open(self.answers, "w").close()
 
     def program(self, folder):
         path = os.path.join(folder, "zenity")
+        forward = ("import os\n"
+                   f"if {self.only!r} not in sys.argv[1:]:\n"
+                   "    os.execv('/usr/bin/zenity', ['zenity'] + sys.argv[1:])\n") if self.only else ""
+        keep = "(lines[-1:] if len(lines) == 1 else lines[1:])" if self.only else "lines[1:]"
         with open(path, "w", encoding="utf-8") as f:
             f.write("#!/usr/bin/python3\n"
                     "import sys\n"
+                    + forward +
                     f"with open({self.log!r}, 'a', encoding='utf-8') as f:\n"
                     "    f.write(' '.join(sys.argv[1:]) + '\\n')\n"
                     f"lines = [l for l in open({self.answers!r}, encoding='utf-8').read().split('\\n') if l]\n"
                     "if not lines:\n"
                     "    sys.exit(1)\n"
-                    f"open({self.answers!r}, 'w', encoding='utf-8').write(''.join(l + '\\n' for l in lines[1:]))\n"
+                    f"open({self.answers!r}, 'w', encoding='utf-8').write(''.join(l + '\\n' for l in {keep}))\n"
                     "print(lines[0])\n")
         os.chmod(path, 0o755)
 

@@ -63,15 +63,10 @@ def judged(path):
     check("Appendix" in texts[2], f"pdftotext finds the second file last: {texts[2]!r}")
 
 
-def run(q, window, out_dir, picker_log):
+def run(q, window, out_dir, picker):
     wait_until("Home shows", 30, lambda: q.call("ui.state")["home"])
     x = qw.focused(window)
-    q.call("ui.set", {"key": "palette", "value": COMMAND})
-    check(wait_until("the palette lists the command", 10,
-                     lambda: q.call("ui.inspect", {"query": COMMAND})["widgets"]),
-          f"the palette lists \"{COMMAND}\"")
-    time.sleep(0.5)
-    qw.xdotool("key", "--window", x, "Return")
+    qw.from_palette(q, x, COMMAND)
     if not check(wait_until("the workspace shows", 20, lambda: combine_state(q)["showing"]),
                  "the combine workspace shows"):
         return
@@ -81,7 +76,7 @@ def run(q, window, out_dir, picker_log):
         return
     added = wait_until("the folder's files are listed", 60,
                        lambda: combine_state(q)["files"] == ["first.pdf", "second.pdf"])
-    asked = open(picker_log, encoding="utf-8").read() if os.path.exists(picker_log) else ""
+    asked = picker.asked()
     check("--directory" in asked, f"the picker is asked for a folder: {asked!r}")
     if not check(added, f"first.pdf and second.pdf are listed, the pipe is not: {combine_state(q)['files']}"):
         return
@@ -142,17 +137,10 @@ def main():
     # asked; the Save question goes to the real zenity.
     programs = os.path.join(work, "programs")
     os.makedirs(programs)
-    picker_log = os.path.join(work, "picker.txt")
-    with open(os.path.join(programs, "zenity"), "w", encoding="utf-8") as f:
-        f.write("#!/bin/sh\n"
-                "case \" $* \" in *\" --directory \"*)\n"
-                f"  printf '%s\\n' \"$@\" > '{picker_log}'\n"
-                f"  printf '%s\\n' '{folder}'\n"
-                "  exit 0;;\n"
-                "esac\n"
-                "exec /usr/bin/zenity \"$@\"\n")
-    os.chmod(os.path.join(programs, "zenity"), 0o755)
-    window = qw.session(quire, {}, lambda client, w: run(client, w, out_dir, picker_log),
+    picker = qw.Picker(work, only="--directory")
+    picker.answer(folder)
+    picker.program(programs)
+    window = qw.session(quire, {}, lambda client, w: run(client, w, out_dir, picker),
                         folder=work, programs=programs)
     return qw.outcome(window.work)
 

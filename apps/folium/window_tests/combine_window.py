@@ -59,19 +59,14 @@ def judged(path):
     check("Appendix" in last, f"pdftotext finds the second file's page last: {last!r}")
 
 
-def run(q, window, out_dir, picker_log):
+def run(q, window, out_dir, picker):
     wait_until("Home shows", 30, lambda: q.call("ui.state")["home"])
     x = qw.focused(window)
-    q.call("ui.set", {"key": "palette", "value": COMMAND})
-    check(wait_until("the palette lists the command", 10,
-                     lambda: q.call("ui.inspect", {"query": COMMAND})["widgets"]),
-          f"the palette lists \"{COMMAND}\"")
-    time.sleep(0.5)
-    qw.xdotool("key", "--window", x, "Return")
+    qw.from_palette(q, x, COMMAND)
     state = qw.wait_documents(q, "the combined document opens")
     if not check(state is not None, "a tab opens"):
         return
-    asked = open(picker_log, encoding="utf-8").read() if os.path.exists(picker_log) else ""
+    asked = picker.asked()
     check("--multiple" in asked, f"the picker is asked for several files: {asked!r}")
     doc = state["documents"][0]
     check(doc.get("name") == "Combined.pdf", f"the tab is Combined.pdf: {doc.get('name')}")
@@ -98,17 +93,10 @@ def main():
     # Save question goes to the real zenity.
     programs = os.path.join(work, "programs")
     os.makedirs(programs)
-    picker_log = os.path.join(work, "picker.txt")
-    with open(os.path.join(programs, "zenity"), "w", encoding="utf-8") as f:
-        f.write("#!/bin/sh\n"
-                "case \" $* \" in *\" --multiple \"*)\n"
-                f"  printf '%s\\n' \"$@\" > '{picker_log}'\n"
-                f"  printf '%s\\036%s\\n' '{docs}/first.pdf' '{docs}/second.pdf'\n"
-                "  exit 0;;\n"
-                "esac\n"
-                "exec /usr/bin/zenity \"$@\"\n")
-    os.chmod(os.path.join(programs, "zenity"), 0o755)
-    window = qw.session(quire, {}, lambda client, w: run(client, w, out_dir, picker_log),
+    picker = qw.Picker(work, only="--multiple")
+    picker.answer(os.path.join(docs, "first.pdf"), os.path.join(docs, "second.pdf"))
+    picker.program(programs)
+    window = qw.session(quire, {}, lambda client, w: run(client, w, out_dir, picker),
                         folder=work, programs=programs,
                         beside={"first.pdf": qw.three_pages_pdf(), "second.pdf": appendix_pdf()})
     return qw.outcome(window.work)

@@ -86,12 +86,7 @@ def run(q, window, out_dir):
     x = qw.focused(window)
     if not qw.drawn_page(q):
         return
-    q.call("ui.set", {"key": "palette", "value": "Summarize comments"})
-    check(wait_until("the palette lists the command", 10,
-                     lambda: q.call("ui.inspect", {"query": "Summarize comments"})["widgets"]),
-          "the palette lists \"Summarize comments\"")
-    time.sleep(0.5)
-    qw.xdotool("key", "--window", x, "Return")
+    qw.from_palette(q, x, "Summarize comments")
     if not check(wait_until("the dialog opens", 10, lambda: dialog_open(q)),
                  "Enter in the palette opens Summarize Options"):
         return

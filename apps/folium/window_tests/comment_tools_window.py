@@ -40,11 +40,7 @@ def draw_rectangle(q, window, out_dir):
     page = qw.drawn_page(q)
     if not page:
         return
-    q.call("ui.set", {"key": "palette", "value": "Draw a rectangle"})
-    check(wait_until("the palette lists the command", 10,
-                     lambda: [w for w in q.call("ui.inspect", {"query": "Draw a rectangle"})["widgets"]]),
-          "the palette lists \"Draw a rectangle\"")
-    qw.xdotool("key", "--window", x, "Return")
+    qw.from_palette(q, x, "Draw a rectangle")
     check(wait_until("the tool is chosen", 10,
                      lambda: q.call("ui.state").get("quick_tool") == "square"
                      or (widget(q, "Button", "Rectangle") or {}).get("selected")),

@@ -57,12 +57,7 @@ def run(q, window, out_dir):
     x = qw.focused(window)
     if not qw.drawn_page(q):
         return
-    q.call("ui.set", {"key": "palette", "value": COMMAND})
-    check(wait_until("the palette lists the command", 10,
-                     lambda: q.call("ui.inspect", {"query": COMMAND})["widgets"]),
-          f"the palette lists \"{COMMAND}\"")
-    time.sleep(0.5)
-    qw.xdotool("key", "--window", x, "Return")
+    qw.from_palette(q, x, COMMAND)
     check(wait_until("the fields are detected", 20, lambda: notice(q) == "Detected 1 form field"),
           f"Enter in the palette detects one field: {notice(q)!r}")
     check(q.call("ui.state")["documents"][0]["dirty"], "the document is changed")

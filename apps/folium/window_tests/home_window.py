@@ -103,16 +103,9 @@ def main():
     # its arguments; every other question goes to the real zenity.
     programs = os.path.join(work, "programs")
     os.makedirs(programs)
-    picker_log = os.path.join(work, "picker.txt")
-    with open(os.path.join(programs, "zenity"), "w", encoding="utf-8") as f:
-        f.write("#!/bin/sh\n"
-                "case \" $* \" in *\" --directory \"*)\n"
-                f"  printf '%s\\n' \"$@\" > '{picker_log}'\n"
-                f"  printf '%s\\n' '{invoices}'\n"
-                "  exit 0;;\n"
-                "esac\n"
-                "exec /usr/bin/zenity \"$@\"\n")
-    os.chmod(os.path.join(programs, "zenity"), 0o755)
+    picker = qw.Picker(work, only="--directory")
+    picker.answer(invoices)
+    picker.program(programs)
     data = os.path.join(work, "config", "Quire", "data")
     os.makedirs(data, mode=0o700)
     with open(os.path.join(data, "storage.json"), "w", encoding="utf-8") as f:
@@ -190,8 +183,7 @@ def main():
 
     def pin_through_picker(q):
         q.call("ui.click", {"label": "Pin a folder\u2026"})
-        asked = wait_until("the folder picker is asked", 30, lambda: os.path.exists(picker_log) and open(
-            picker_log, encoding="utf-8").read())
+        asked = wait_until("the folder picker is asked", 30, picker.asked)
         if not asked:
             return
         check("--directory" in asked and "--title=Pin a folder to Home" in asked,

@@ -48,15 +48,6 @@ def page_text(path, page):
     return " ".join(tool("pdftotext", "-f", str(page), "-l", str(page), path, "-").stdout.split())
 
 
-def from_palette(q, x, command):
-    q.call("ui.set", {"key": "palette", "value": command})
-    check(wait_until("the palette lists the command", 10,
-                     lambda: q.call("ui.inspect", {"query": command})["widgets"]),
-          f"the palette lists \"{command}\"")
-    time.sleep(0.5)
-    qw.xdotool("key", "--window", x, "Return")
-
-
 def in_front(q):
     return next((d for d in q.call("ui.state")["documents"] if d.get("active")), {})
 
@@ -67,7 +58,7 @@ def run(q, window, out_dir, picker_log, parts):
         return
     x = qw.focused(window)
     qw.drawn_page(q)
-    from_palette(q, x, "Insert pages from file")
+    qw.from_palette(q, x, "Insert pages from file")
     check(wait_until("the two pages go in", 30, lambda: in_front(q).get("pages") == 5),
           f"a.pdf has five pages: {in_front(q)}")
     asked = open(picker_log, encoding="utf-8").read() if os.path.exists(picker_log) else ""
@@ -91,7 +82,7 @@ def run(q, window, out_dir, picker_log, parts):
     texts = [page_text(a, p) for p in range(1, 6)]
     check(texts == ["1", "Two 1", "Two 2", "2", "3"], f"the pages in order: {texts}")
 
-    from_palette(q, x, "Split document")
+    qw.from_palette(q, x, "Split document")
     shown = wait_until("the Split dialog shows", 20, lambda: q.call(
         "ui.inspect", {"query": "Creates 5 files from 5 pages."})["widgets"])
     check(shown is not None, "the Split dialog counts five files")
