@@ -127,11 +127,23 @@ def qpdf(*args):
     return subprocess.run(["qpdf", *args], capture_output=True, text=True, timeout=60)
 
 
+def qpdf_checked(path, *options):
+    """Whether `qpdf --check` passes on `path`; a failed check with qpdf's words when not."""
+    checked = qpdf("--check", *options, path)
+    return check(checked.returncode == 0,
+                 f"qpdf --check passes on {os.path.basename(path)}: {checked.stdout}{checked.stderr}")
+
+
+def qpdf_fields(pdf):
+    """The form fields of `pdf` as `qpdf --json` lists them (empty when qpdf reads none)."""
+    shown = qpdf("--json", "--json-key=acroform", pdf)
+    return json.loads(shown.stdout).get("acroform", {}).get("fields", []) if shown.stdout else []
+
+
 def qpdf_objects(path):
     """The dictionaries among the objects of `path` by their keys, as `qpdf --json=2` reads
     them, after `qpdf --check` (each a failed check when it fails)."""
-    checked = qpdf("--check", path)
-    check(checked.returncode == 0, f"qpdf --check passes: {checked.stdout}{checked.stderr}")
+    qpdf_checked(path)
     shown = qpdf("--json=2", "--json-key=qpdf", path)
     check(shown.returncode == 0, f"qpdf --json reads {path}: {shown.stderr}")
     objects = json.loads(shown.stdout)["qpdf"][1] if shown.stdout else {}

@@ -25,7 +25,6 @@ action-wizard-report-en.png, action-wizard-list-de.png. Exits 0 when every check
 when qpdf is missing.
 """
 
-import json
 import os
 import sys
 import tempfile
@@ -73,12 +72,7 @@ def shows(q, text):
 
 
 def saved_fields(pdf):
-    shown = qw.qpdf("--json", "--json-key=acroform", pdf)
-    fields = {}
-    if shown.stdout:
-        for f in json.loads(shown.stdout)["acroform"]["fields"]:
-            fields[f["fullname"]] = f["value"]
-    return fields
+    return {f["fullname"]: f["value"] for f in qw.qpdf_fields(pdf)}
 
 
 def report(q, prefix):
@@ -176,8 +170,7 @@ def main():
                programs=programs, beside=beside)
     result = os.path.join(out, "calc (2).pdf")
     if check(os.path.exists(result), "calc (2).pdf is written beside calc.pdf"):
-        checked = qw.qpdf("--check", result)
-        check(checked.returncode == 0, f"qpdf --check passes on calc (2).pdf: {checked.stdout}{checked.stderr}")
+        qw.qpdf_checked(result)
         fields = saved_fields(result)
         check(fields.get("a") == "u:20" and fields.get("total") == "u:41",
               f"a is 20 and the total 41 in calc (2).pdf: {fields}")

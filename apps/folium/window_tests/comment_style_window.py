@@ -139,8 +139,7 @@ def main():
     window = qw.session(quire, {"box.pdf": qw.box_pdf(b"")}, body, args=("--quick", "square"),
                         folder=folder)
     saved = window.path("box.pdf")
-    check(qw.qpdf("--check", saved).returncode == 0,
-          "qpdf --check passes on the saved file")
+    qw.qpdf_checked(saved)
     squares = [a for a in qw.qpdf_annotations(saved) if a.get("/Subtype") == "/Square"]
     if check(squares, "qpdf finds the Square"):
         colour = [round(c, 2) for c in squares[0].get("/C", [])]

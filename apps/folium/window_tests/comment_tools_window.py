@@ -118,8 +118,7 @@ def main():
         first = f.read()
     window = qw.session(quire, {"box.pdf": first}, noting, args=("--quick", "note"),
                         folder=folder, extra_env={"USER": USER})
-    check(qw.qpdf("--check", saved).returncode == 0,
-          "qpdf --check passes on the saved file")
+    qw.qpdf_checked(saved)
     found = qw.qpdf_annotations(saved)
     squares = [a for a in found if a.get("/Subtype") == "/Square"]
     texts = [a for a in found if a.get("/Subtype") == "/Text"]

@@ -12,7 +12,6 @@ saves and qpdf finds the check box "I agree" (/Btn) and passes --check. Exits 0 
 check holds, 77 when xdotool or qpdf is missing.
 """
 
-import json
 import os
 import sys
 import tempfile
@@ -44,12 +43,7 @@ def notice(q):
 
 def fields(pdf):
     """(name, type, rect) of each field qpdf --json lists."""
-    shown = qw.qpdf("--json", "--json-key=acroform", pdf)
-    data = json.loads(shown.stdout or "{}")
-    found = []
-    for f in data.get("acroform", {}).get("fields", []):
-        found.append((f.get("fullname"), f.get("fieldtype"), f.get("ischeckbox")))
-    return found
+    return [(f.get("fullname"), f.get("fieldtype"), f.get("ischeckbox")) for f in qw.qpdf_fields(pdf)]
 
 
 def run(q, window, out_dir):
@@ -72,8 +66,7 @@ def run(q, window, out_dir):
     check(wait_until("redo", 20, lambda: notice(q) == "Redid Detect form fields"),
           f"Redo detects them again: {notice(q)!r}")
     if qw.ctrl_s(q, x, pdf):
-        checked = qw.qpdf("--check", pdf)
-        check(checked.returncode == 0, f"qpdf --check passes: {checked.stdout}{checked.stderr}")
+        qw.qpdf_checked(pdf)
         found = fields(pdf)
         check(found == [("I agree", "/Btn", True)], f"qpdf reads the check box: {found}")
 

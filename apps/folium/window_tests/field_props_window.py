@@ -50,12 +50,7 @@ def text_of(value):
 
 def fields(pdf):
     """(full name, flags) of every terminal field qpdf reads in the form."""
-    shown = qw.qpdf("--json", "--json-key=acroform", pdf)
-    out = []
-    if shown.stdout:
-        for f in json.loads(shown.stdout)["acroform"]["fields"]:
-            out.append((text_of(f.get("fullname")), f.get("fieldflags")))
-    return out
+    return [(text_of(f.get("fullname")), f.get("fieldflags")) for f in qw.qpdf_fields(pdf)]
 
 
 def dialog_open(q):

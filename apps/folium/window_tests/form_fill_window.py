@@ -132,8 +132,7 @@ def main():
     body = qw.when_open("fill.pdf", lambda q, window: fill(q, window, out_dir))
     window = qw.session(quire, {"fill.pdf": fill_pdf()}, body)
     saved = window.path("fill.pdf")
-    check(qw.qpdf("--check", saved).returncode == 0,
-          "qpdf --check passes on the saved file")
+    qw.qpdf_checked(saved)
     found = qw.qpdf_dictionaries(saved)
     by_name = {text(o.get("/T")): o for o in found if "/T" in o}
     check(text(by_name.get("name", {}).get("/V")) == NAME, f"name's /V is {NAME} ({by_name.get('name')})")

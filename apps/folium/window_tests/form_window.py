@@ -11,7 +11,6 @@ mutool: the defaults, the recalculated total and the check box off, drawn. Exits
 every check holds.
 """
 
-import json
 import os
 import subprocess
 import sys
@@ -58,13 +57,8 @@ def main():
     quire, out_dir = qw.arguments()
     window = qw.session(quire, {"form.pdf": form_pdf()}, lambda client, _: clear_and_save(client, out_dir))
     pdf = window.path("form.pdf")
-    checked = qw.qpdf("--check", pdf)
-    check(checked.returncode == 0, "qpdf --check passes: " + checked.stdout + checked.stderr)
-    shown = qw.qpdf("--json", "--json-key=acroform", pdf)
-    fields = {}
-    if shown.stdout:
-        for f in json.loads(shown.stdout)["acroform"]["fields"]:
-            fields[f["fullname"]] = (f["value"], f["annotation"]["appearancestate"])
+    qw.qpdf_checked(pdf)
+    fields = {f["fullname"]: (f["value"], f["annotation"]["appearancestate"]) for f in qw.qpdf_fields(pdf)}
     check(fields.get("a", (None,))[0] == "u:1", f"a is back to 1: {fields}")
     check(fields.get("b", (None,))[0] == "u:2", f"b is back to 2: {fields}")
     check(fields.get("total", (None,))[0] == "u:3", f"total is recalculated to 3: {fields}")

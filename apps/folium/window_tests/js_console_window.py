@@ -120,12 +120,7 @@ def type_script(q, script):
 
 
 def saved_fields(pdf):
-    shown = qw.qpdf("--json", "--json-key=acroform", pdf)
-    fields = {}
-    if shown.stdout:
-        for f in json.loads(shown.stdout)["acroform"]["fields"]:
-            fields[f["fullname"]] = f["value"]
-    return fields
+    return {f["fullname"]: f["value"] for f in qw.qpdf_fields(pdf)}
 
 
 def save_and_quit(q):

@@ -144,8 +144,7 @@ def duplicating(q, window, shot):
 
 
 def qpdf_checks(path):
-    result = qw.qpdf("--check", path)
-    check(result.returncode == 0, f"qpdf --check {path}: {result.stdout}{result.stderr}")
+    qw.qpdf_checked(path)
 
 
 def page_objects(data):

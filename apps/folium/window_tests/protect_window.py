@@ -131,8 +131,7 @@ def protect(q, window, out_dir):
     check(qw.qpdf("--requires-password", pdf).returncode == 0, "qpdf finds box.pdf needs a password")
     shown = qw.qpdf("--show-encryption", "--password=" + PASSWORD, pdf).stdout
     check("R = 6" in shown and "AESv3" in shown, f"box.pdf is encrypted with R = 6 and AESv3 ({shown!r})")
-    check(qw.qpdf("--check", "--password=" + PASSWORD, pdf).returncode == 0,
-          "qpdf --check passes with the password")
+    qw.qpdf_checked(pdf, "--password=" + PASSWORD)
 
 
 def password_in_files(folder):

@@ -98,7 +98,7 @@ def embedded_files(path):
 
 
 def judge(saved, out_dir):
-    check(qw.qpdf("--check", saved).returncode == 0, "qpdf --check passes on the saved file")
+    qw.qpdf_checked(saved)
     found = qw.qpdf_annotations(saved)
     stamps = [a for a in found if a.get("/Subtype") == "/Stamp"]
     rect = None

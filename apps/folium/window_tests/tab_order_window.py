@@ -52,8 +52,7 @@ def main():
     quire, out_dir = qw.arguments()
     window = qw.session(quire, {"tabs.pdf": form_pdf()}, lambda client, _: order_and_save(client, out_dir))
     pdf = window.path("tabs.pdf")
-    checked = qw.qpdf("--check", pdf)
-    check(checked.returncode == 0, "qpdf --check passes: " + checked.stdout + checked.stderr)
+    qw.qpdf_checked(pdf)
     tabs = []
     for page in ("3", "4"):
         shown = qw.qpdf("--show-object=" + page, pdf)
