@@ -17,15 +17,12 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "loom/ui/gui/shadow.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::comments {
 
 namespace {
 
-using loom_ui::gui::Context;
-using loom_ui::gui::Response;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
 
 constexpr float kComposerWidth = 260;
 constexpr float kComposerMargin = 12;

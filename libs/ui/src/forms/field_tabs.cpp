@@ -17,16 +17,13 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "forms/field_dialog_parts.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::prepare {
 
 namespace af = folium_forms::af;
 using i18n::fmt;
 using i18n::t;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Response;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 namespace parts = dialog_parts;
 
 // Named, so that these helpers never meet the other files' in a unity build.

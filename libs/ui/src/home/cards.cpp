@@ -17,17 +17,13 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "loom/ui/gui/shadow.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::home {
 
 namespace {
 
 using i18n::t;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Response;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 using theme::proportional;
 
 // The tool groups the card offers, in this order.

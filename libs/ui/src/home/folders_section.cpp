@@ -16,6 +16,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::folders_ui {
 
@@ -23,11 +24,6 @@ namespace {
 
 using i18n::fmt;
 using i18n::t;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Response;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 constexpr float kRow = 38;
 constexpr float kHeader = 30;

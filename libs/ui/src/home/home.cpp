@@ -19,6 +19,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::home {
 
@@ -26,11 +27,6 @@ namespace {
 
 using i18n::fmt;
 using i18n::t;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Response;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 
 constexpr float kRecentRow = 46;
 constexpr theme::Color kFileRed = theme::rgb(0xE03E3E);

@@ -10,15 +10,12 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::widgets {
 
 namespace {
 
-using loom_ui::gui::Context;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Response;
-using loom_ui::gui::Ui;
 
 constexpr float kEditorPad = 6;
 
