@@ -246,14 +246,7 @@ std::optional<Stream> markup(Frame& f) {
       const double amp = 2 * std::max(0.06 * h, 0.75);
       const double period = std::max(0.25 * h, 1.5);
       const double L = std::hypot(p4[0] - p3[0], p4[1] - p3[1]);
-      const double want = std::ceil(L / period);
-      std::uint64_t k = 0;
-      if (want >= 10000) {
-        k = 10000;
-      } else if (want > 0) {
-        k = static_cast<std::uint64_t>(want);
-      }
-      k = std::clamp<std::uint64_t>(k, 1, 10000);
+      const std::uint64_t k = detail::repeat_count(std::ceil(L / period));
       const double lw = std::min(2.0, std::max(0.5, 0.05 * h));
       f.content += rg_stroke(c) + n(lw) + " w 1 j\n";
       const Point u = h > 0 ? Point{(p1[0] - p3[0]) / h, (p1[1] - p3[1]) / h} : Point{0, 1};

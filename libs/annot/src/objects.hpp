@@ -1,6 +1,8 @@
 #pragma once
 // Small readers of object values that every part of the library needs.
 
+#include <cstdint>
+
 #include "folium/annot/annot.hpp"
 
 namespace folium_annot::detail {
@@ -54,6 +56,15 @@ void for_each_annot(const Document& doc, Visit&& visit) {
 
 inline bool is_number(const Object& o) {
   return o.kind() == Object::Kind::Integer || o.kind() == Object::Kind::Real;
+}
+
+// How many times a drawn motif (a wave, a cloud bump) repeats along a length: `want` as
+// worked out from the length, at least once and at most 10,000 times, so that a huge or
+// non-finite length can't make an appearance stream without end.
+inline std::uint64_t repeat_count(double want) {
+  if (want >= 10000) return 10000;
+  if (want > 1) return static_cast<std::uint64_t>(want);
+  return 1;
 }
 
 }  // namespace folium_annot::detail

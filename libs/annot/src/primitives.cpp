@@ -236,14 +236,7 @@ std::string cloud_path(std::span<const Point> points, double r) {
     const double dy = q[1] - p[1];
     const double len = std::hypot(dx, dy);
     if (!(len >= 1e-6)) continue;
-    const double want = std::round(len / (2 * r));
-    std::uint64_t k = 0;
-    if (want >= 10000) {
-      k = 10000;
-    } else if (want > 0) {
-      k = static_cast<std::uint64_t>(want);
-    }
-    k = std::clamp<std::uint64_t>(k, 1, 10000);
+    const std::uint64_t k = detail::repeat_count(std::round(len / (2 * r)));
     const double step = len / static_cast<double>(k);
     const double h = step * 1.3333333333333333 * 0.5;
     const Point u{dx / len, dy / len};
