@@ -118,21 +118,8 @@ std::array<double, 4> region_to_user(const folium_render::inspect::PageInfo& pag
   const double bw = static_cast<double>(page.visible_box[2]) - page.visible_box[0];
   const double bh = static_cast<double>(page.visible_box[3]) - page.visible_box[1];
   const auto map = [&](double px, double py) {
-    const double a = px / ppp / dw, b = py / ppp / dh;
-    double u = a, t = b;
-    switch (page.rotation) {
-      case 90:
-        u = b, t = 1 - a;
-        break;
-      case 180:
-        u = 1 - a, t = 1 - b;
-        break;
-      case 270:
-        u = 1 - b, t = a;
-        break;
-      default:
-        break;
-    }
+    const auto [u, t] = folium_render::inspect::unturned_fraction(px / ppp / dw, py / ppp / dh,
+                                                                   page.rotation);
     return std::pair(bx0 + u * bw, by1 - t * bh);
   };
   const auto [xa, ya] = map(r.x0, r.y0);

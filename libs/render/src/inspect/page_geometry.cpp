@@ -59,28 +59,10 @@ PageInfo PageInfo::make(std::string label, std::array<float, 4> media, std::arra
   return p;
 }
 
-namespace {
-
-// Fractions of the displayed page back to fractions of the unrotated visible box.
-std::pair<float, float> unrotate(float u, float v, std::uint16_t r) {
-  switch (r) {
-    case 90:
-      return {v, 1.0f - u};
-    case 180:
-      return {1.0f - u, 1.0f - v};
-    case 270:
-      return {1.0f - v, u};
-    default:
-      return {u, v};
-  }
-}
-
-}  // namespace
-
 std::pair<float, float> PageInfo::view_to_user(float x, float y) const {
   float u = x / std::max(size[0], 0.001f);
   float v = y / std::max(size[1], 0.001f);
-  auto [a, b] = unrotate(u, v, rotation);
+  auto [a, b] = unturned_fraction(u, v, rotation);
   float bw = visible_box[2] - visible_box[0];
   float bh = visible_box[3] - visible_box[1];
   return {visible_box[0] + a * bw, visible_box[3] - b * bh};
@@ -108,20 +90,7 @@ std::pair<std::optional<float>, std::optional<float>> PageInfo::dest_fraction(
   if (left) fx = clamp01((*left - visible_box[0]) / std::max(bw, 0.001f));
   if (top) fy = clamp01((visible_box[3] - *top) / std::max(bh, 0.001f));
   unsigned t = (static_cast<unsigned>(view_rotation) + rotation) % 360;
-  auto flip = [](std::optional<float> f) -> std::optional<float> {
-    if (!f) return std::nullopt;
-    return 1.0f - *f;
-  };
-  switch (t) {
-    case 90:
-      return {flip(fy), fx};
-    case 180:
-      return {flip(fx), flip(fy)};
-    case 270:
-      return {fy, flip(fx)};
-    default:
-      return {fx, fy};
-  }
+  return turned_fraction(fx, fy, t);
 }
 
 }  // namespace folium_render::inspect

@@ -47,20 +47,8 @@ InkSpan ink_span(const InkBounds& ink, std::uint32_t width, std::uint32_t height
   const float l = static_cast<float>(ink.left) / w, r = static_cast<float>(ink.right) / w;
   const float t = static_cast<float>(ink.top) / h, b = static_cast<float>(ink.bottom) / h;
   // The rendered page is unturned; the view may show it turned by quarter turns.
-  float ha = l, hb = r, va = t, vb = b;
-  switch (rotation) {
-    case 90:
-      ha = 1 - t, hb = 1 - b, va = l, vb = r;
-      break;
-    case 180:
-      ha = 1 - l, hb = 1 - r, va = 1 - t, vb = 1 - b;
-      break;
-    case 270:
-      ha = t, hb = b, va = 1 - l, vb = 1 - r;
-      break;
-    default:
-      break;
-  }
+  const auto [ha, va] = folium_render::inspect::turned_fraction(l, t, rotation);
+  const auto [hb, vb] = folium_render::inspect::turned_fraction(r, b, rotation);
   return InkSpan{std::min(ha, hb), std::max(ha, hb), std::min(va, vb)};
 }
 

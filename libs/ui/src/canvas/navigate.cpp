@@ -51,20 +51,7 @@ std::optional<float> fraction(std::optional<float> coordinate, float origin, flo
 std::pair<std::optional<float>, std::optional<float>> turn(std::optional<float> a,
                                                            std::optional<float> b,
                                                            std::uint16_t r) {
-  const auto flip = [](std::optional<float> v) -> std::optional<float> {
-    if (!v) return std::nullopt;
-    return 1.0f - *v;
-  };
-  switch (r) {
-    case 90:
-      return {flip(b), a};
-    case 180:
-      return {flip(a), flip(b)};
-    case 270:
-      return {b, flip(a)};
-    default:
-      return {a, b};
-  }
+  return folium_render::inspect::turned_fraction(a, b, r);
 }
 
 }  // namespace

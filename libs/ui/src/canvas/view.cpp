@@ -72,16 +72,8 @@ float render_scale(float zoom, float pixels_per_point) {
 // ---- Page transform ----
 
 Vec2 PageXform::turn(Vec2 f, std::uint16_t angle) {
-  switch (angle) {
-    case 90:
-      return {1 - f.y, f.x};
-    case 180:
-      return {1 - f.x, 1 - f.y};
-    case 270:
-      return {f.y, 1 - f.x};
-    default:
-      return f;
-  }
+  const auto [x, y] = folium_render::inspect::turned_fraction(f.x, f.y, angle);
+  return {x, y};
 }
 
 Vec2 PageXform::place(Vec2 f) const {
@@ -109,21 +101,8 @@ Vec2 PageXform::screen_to_view(Vec2 point) const {
   const float w = std::max(rect.x1 - rect.x0, 0.001f);
   const float h = std::max(rect.y1 - rect.y0, 0.001f);
   const Vec2 f{(point.x - rect.x0) / w, (point.y - rect.y0) / h};
-  Vec2 v = f;
-  switch (rotation) {
-    case 90:
-      v = {f.y, 1 - f.x};
-      break;
-    case 180:
-      v = {1 - f.x, 1 - f.y};
-      break;
-    case 270:
-      v = {1 - f.y, f.x};
-      break;
-    default:
-      break;
-  }
-  return {v.x * size.x, v.y * size.y};
+  const auto [vx, vy] = folium_render::inspect::unturned_fraction(f.x, f.y, rotation);
+  return {vx * size.x, vy * size.y};
 }
 
 Rect PageXform::user_rect(const std::vector<folium_render::inspect::PageInfo>& pages,

@@ -17,16 +17,8 @@ namespace {
 using folium_render::inspect::Annotation;
 
 std::array<double, 2> inverse_step(std::array<double, 2> f, std::uint16_t angle) {
-  switch (angle) {
-    case 90:
-      return {f[1], 1 - f[0]};
-    case 180:
-      return {1 - f[0], 1 - f[1]};
-    case 270:
-      return {1 - f[1], f[0]};
-    default:
-      return f;
-  }
+  const auto [a, b] = folium_render::inspect::unturned_fraction(f[0], f[1], angle);
+  return {a, b};
 }
 
 bool is_markup(std::string_view subtype) {

@@ -365,20 +365,7 @@ std::pair<double, double> note_position(const PageInfo& page) {
   const float w = page.size[0], h = page.size[1];
   const float fx = (w - 44) / std::max(w, 0.001f);
   const float fy = 24 / std::max(h, 0.001f);
-  float u = fx, v = fy;
-  switch (page.rotation) {
-    case 90:
-      u = fy, v = 1 - fx;
-      break;
-    case 180:
-      u = 1 - fx, v = 1 - fy;
-      break;
-    case 270:
-      u = 1 - fy, v = fx;
-      break;
-    default:
-      break;
-  }
+  const auto [u, v] = folium_render::inspect::unturned_fraction(fx, fy, page.rotation);
   const auto& b = page.visible_box;
   const float x = b[0] + (b[2] - b[0]) * u;
   const float y = b[3] - (b[3] - b[1]) * v;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace folium_render::inspect {
@@ -36,5 +37,45 @@ struct PageInfo {
 
   friend bool operator==(const PageInfo&, const PageInfo&) = default;
 };
+
+namespace turn_detail {
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+// 1 - v; an absent fraction stays absent.
+template <class T>
+T flip(const T& v) {
+  if constexpr (is_optional<T>::value)
+    return v ? T(1 - *v) : T();
+  else
+    return 1 - v;
+}
+}  // namespace turn_detail
+
+// Fractions (across, down from the top-left) of a page as they stand once the page is
+// turned clockwise by `angle` degrees (0, 90, 180 or 270; anything else leaves them), and
+// the way back. Absent fractions (std::optional) stay absent.
+template <class T>
+std::pair<T, T> turned_fraction(T across, T down, unsigned angle) {
+  using turn_detail::flip;
+  switch (angle) {
+    case 90: return {flip(down), across};
+    case 180: return {flip(across), flip(down)};
+    case 270: return {down, flip(across)};
+    default: return {across, down};
+  }
+}
+
+template <class T>
+std::pair<T, T> unturned_fraction(T across, T down, unsigned angle) {
+  using turn_detail::flip;
+  switch (angle) {
+    case 90: return {down, flip(across)};
+    case 180: return {flip(across), flip(down)};
+    case 270: return {flip(down), across};
+    default: return {across, down};
+  }
+}
 
 }  // namespace folium_render::inspect
