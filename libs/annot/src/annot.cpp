@@ -40,12 +40,19 @@ constexpr std::array<std::string_view, StampKind::COUNT> STAMP_LABELS = {
     "WITNESS",      "APPROVED",   "CONFIDENTIAL",     "RECEIVED",
     "REVIEWED",     "REVISED"};
 
-template <std::size_t N>
-std::optional<std::size_t> find_name(const std::array<std::string_view, N>& names,
-                                     std::string_view name) {
+// The value of enumeration `E` whose PDF name is `name`, by its place in `names`.
+template <class E, std::size_t N>
+std::optional<E> named(const std::array<std::string_view, N>& names, std::string_view name) {
   for (std::size_t i = 0; i < N; ++i)
-    if (names[i] == name) return i;
+    if (names[i] == name) return E(static_cast<typename E::Value>(i));
   return std::nullopt;
+}
+
+// The name at `value`, or the one at `fallback` for a value outside the table.
+template <std::size_t N>
+std::string_view name_at(const std::array<std::string_view, N>& names, std::size_t value,
+                         std::size_t fallback = 0) {
+  return value < N ? names[value] : names[fallback];
 }
 
 using detail::dict_of;
@@ -53,47 +60,33 @@ using detail::dict_of;
 }  // namespace
 
 std::optional<LineEnding> LineEnding::parse(std::string_view name) {
-  if (auto i = find_name(ENDING_NAMES, name)) return LineEnding(static_cast<Value>(*i));
-  return std::nullopt;
+  return named<LineEnding>(ENDING_NAMES, name);
 }
 
-std::string_view LineEnding::name() const {
-  return value < ENDING_NAMES.size() ? ENDING_NAMES[value] : ENDING_NAMES[0];
-}
+std::string_view LineEnding::name() const { return name_at(ENDING_NAMES, value); }
 
 std::optional<NoteIcon> NoteIcon::from_name(std::string_view name) {
-  if (auto i = find_name(ICON_NAMES, name)) return NoteIcon(static_cast<Value>(*i));
-  return std::nullopt;
+  return named<NoteIcon>(ICON_NAMES, name);
 }
 
-std::string_view NoteIcon::name() const {
-  return value < ICON_NAMES.size() ? ICON_NAMES[value] : ICON_NAMES[Note];
-}
+std::string_view NoteIcon::name() const { return name_at(ICON_NAMES, value, Note); }
 
 constexpr std::array<std::string_view, 5> REVIEW_NAMES = {"None", "Accepted", "Rejected",
                                                           "Cancelled", "Completed"};
 
 std::optional<ReviewState> ReviewState::from_name(std::string_view name) {
-  if (auto i = find_name(REVIEW_NAMES, name)) return ReviewState(static_cast<Value>(*i));
-  return std::nullopt;
+  return named<ReviewState>(REVIEW_NAMES, name);
 }
 
-std::string_view ReviewState::name() const {
-  return value < REVIEW_NAMES.size() ? REVIEW_NAMES[value] : REVIEW_NAMES[0];
-}
+std::string_view ReviewState::name() const { return name_at(REVIEW_NAMES, value); }
 
 std::optional<StampKind> StampKind::from_name(std::string_view name) {
-  if (auto i = find_name(STAMP_NAMES, name)) return StampKind(static_cast<Value>(*i));
-  return std::nullopt;
+  return named<StampKind>(STAMP_NAMES, name);
 }
 
-std::string_view StampKind::name() const {
-  return value < COUNT ? STAMP_NAMES[value] : STAMP_NAMES[0];
-}
+std::string_view StampKind::name() const { return name_at(STAMP_NAMES, value); }
 
-std::string_view StampKind::label() const {
-  return value < COUNT ? STAMP_LABELS[value] : STAMP_LABELS[0];
-}
+std::string_view StampKind::label() const { return name_at(STAMP_LABELS, value); }
 
 std::array<double, 2> StampKind::size() const {
   double width = 1.12 * folium_fonts::helvetica_width(label(), 16) + 24;
