@@ -127,6 +127,14 @@ std::optional<Buffer> rewritten_bytes(const Store& store) {
   return folium_cos::bytes::make_buffer(std::move(**written));
 }
 
+std::function<Buffer(const Buffer&)> rewrite_when_refused(std::optional<std::string> password) {
+  return [password = std::move(password)](const Buffer& refused) -> Buffer {
+    auto store = guard([&] { return Store::open_with_password(refused, password); });
+    if (!store || !*store) return nullptr;
+    return rewritten_bytes(**store).value_or(nullptr);
+  };
+}
+
 std::vector<folium_render::inspect::Annotation> comment_list(const Store& store,
                                                              const Features& features) {
   std::vector<folium_render::inspect::Annotation> out;

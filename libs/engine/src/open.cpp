@@ -265,6 +265,9 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   }
 
   // 10 and 11. Display bytes and the render pool.
+  // A plain file is listed without the rasteriser, so its refusal, if any, comes at the
+  // first page drawn: the pages are then drawn from the object layer's full rewrite.
+  if (editor) render.refused = rewrite_when_refused(display_password);
   std::optional<Buffer> readable;
   if (drawn_from_rewrite && editor) readable = rewritten_bytes(editor->store);
   Buffer shown = display_bytes(editor ? &*editor : nullptr, readable ? *readable : cur.bytes,

@@ -321,8 +321,20 @@ std::expected<void, EditError> Session::refresh_content(Document& doc,
 
   auto bytes = produce_bytes(editor.store);
   if (!bytes) return fail(bytes.error());
-  const Buffer readable = readable_bytes(doc, *bytes);
+  Buffer readable = readable_bytes(doc, *bytes);
   auto checked = features.check_pages(readable, doc.password, doc.info.pages.size());
+  // A plain file opens without the rasteriser, so its refusal of the file may first show
+  // here: from now on the document is drawn from the object layer's rewrite, as an open
+  // that saw the refusal would have chosen.
+  if (!checked && !doc.drawn_from_rewrite) {
+    if (auto rewritten = rewritten_bytes(editor.store)) {
+      if (features.check_pages(*rewritten, doc.password, doc.info.pages.size())) {
+        readable = std::move(*rewritten);
+        doc.drawn_from_rewrite = true;
+        checked.emplace();
+      }
+    }
+  }
   if (!checked) return fail(errors::reopen_failed(checked.error().message()));
 
   doc.summarised.reset();  // the summary goes stale

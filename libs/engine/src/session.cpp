@@ -89,6 +89,7 @@ void Session::adopt_keys(Document& doc) {
   const auto open = reader_password(&doc.editor->store, doc.editor->keys.open);
   doc.password = open;
   doc.render.password = open ? std::make_shared<const std::string>(*open) : nullptr;
+  doc.render.refused = rewrite_when_refused(open);
 }
 
 folium_render::raster::RenderPool Session::working_pool(const Document& doc) const {

@@ -2,6 +2,8 @@
 // XFA data and scripts, and every file of the outside corpus.
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "folium/model/pages.hpp"
 #include "folium/render/inspect/inspect.hpp"
@@ -210,6 +212,100 @@ TEST(Open, FileTheRasteriserRefusesIsDrawnFromTheRepairedBytes) {
       EXPECT_EQ(draw_first_page(*reopened).text, c.words);
     }
   }
+}
+
+// A one-page file whose objects are numbered from 8388608: the object layer reads it as it
+// is, while the rasteriser's reader (and its repair) takes no object number that high.
+std::string high_numbered_page(const std::string& words) {
+  constexpr std::uint64_t first = 8388608;
+  const std::string content = "BT /F1 24 Tf 72 700 Td (" + words + ") Tj ET";
+  const auto ref = [&](std::uint64_t i) { return std::to_string(first + i) + " 0 R"; };
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages " + ref(1) + " >>",
+      "<< /Type /Pages /Kids [" + ref(2) + "] /Count 1 >>",
+      "<< /Type /Page /Parent " + ref(1) + " /MediaBox [0 0 612 792] /Resources << /Font << /F1 " +
+          ref(4) + " >> >> /Contents " + ref(3) + " >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  std::string out = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(first + i) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 1\n0000000000 65535 f \n" + std::to_string(first) + " " +
+         std::to_string(objects.size()) + "\n";
+  for (std::size_t at : offsets) {
+    std::string row = std::to_string(at);
+    out += std::string(10 - row.size(), '0') + row + " 00000 n \n";
+  }
+  out += "trailer\n<< /Size " + std::to_string(first + objects.size()) + " /Root " + ref(0) +
+         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+// The text of page 0 as the document's render workers give it; the error when they fail.
+std::string pool_text(Document& doc) {
+  folium_render::raster::RenderRequest text;
+  text.kind = folium_render::raster::RequestKind::Text;
+  doc.pool.set_queue({text});
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < until) {
+    if (auto page = doc.pool.try_recv()) {
+      if (page->error) return "error: " + *page->error;
+      return page->text ? folium_render::text::plain_text(*page->text) : "";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return "error: no answer";
+}
+
+// A plain file (read without repairs) that the rasteriser refuses opens without asking the
+// rasteriser; when its first page is drawn the refusal shows, and the page is drawn from the
+// object layer's rewrite instead, by the workers and by a renderer of the document's own, before
+// and after an edit's refresh. The document's own bytes stay those that were read.
+TEST(Open, PlainFileTheRasteriserRefusesIsDrawnFromARewriteWhenFirstDrawn) {
+  FOLIUM_REQUIRE_TOOL("mutool");
+  folium_testing::TempDir dir;
+  const std::string pdf = high_numbered_page("High numbers");
+  folium_testing::write_file(dir / "high.pdf", pdf);
+  // The outside judges: the rasteriser's own tool refuses the file, qpdf reads it.
+  EXPECT_NE(folium_testing::run_tool({"mutool", "info", (dir / "high.pdf").string()}).exit_code, 0);
+  EXPECT_EQ(qpdf_check(pdf), "");
+
+  Session s = fake_session();
+  const DocId id = open_ok(s, pdf);
+  Document* doc = s.get_mut(id);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(doc->editor);
+  EXPECT_TRUE(doc->editor->store.repairs().empty());
+  EXPECT_FALSE(doc->drawn_from_rewrite);  // listed without the rasteriser
+  EXPECT_EQ(doc->info.pages.size(), 1u);
+  EXPECT_EQ(text_of(doc->bytes), pdf);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(pool_text(*doc), "High numbers");
+    const Drawn drawn = draw_first_page(*doc);
+    EXPECT_FALSE(drawn.error) << drawn.error.value_or("");
+    EXPECT_EQ(drawn.width, 612u);
+    EXPECT_EQ(drawn.text, "High numbers");
+    if (round == 0) {
+      // What the workers were handed is what the rasteriser refuses.
+      folium_render::raster::RenderConfig bare = doc->render;
+      bare.refused = nullptr;
+      EXPECT_FALSE(folium_render::raster::PageRenderer(doc->display_bytes, bare).has_document());
+      // A content refresh asks the rasteriser for the page count and meets the refusal:
+      // the document goes on from the rewrite.
+      ASSERT_TRUE(s.refresh_content(*doc, std::optional<Rescan>{}).has_value());
+      EXPECT_TRUE(doc->drawn_from_rewrite);
+      EXPECT_EQ(text_of(doc->bytes), pdf);
+    }
+  }
+  // Without an object layer that can read them, refused bytes stay refused.
+  folium_render::raster::RenderConfig config = doc->render;
+  folium_render::raster::PageRenderer refused(buffer_of("%PDF-1.7\nnothing here\n"), config);
+  EXPECT_FALSE(refused.has_document());
 }
 
 // A revision 6 password that SASLprep changes ("SªSL\u00ADprep" is "SaSLprep"): the object

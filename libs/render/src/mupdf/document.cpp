@@ -339,6 +339,19 @@ SharedParsedDocument parse(SharedBytes bytes, const std::shared_ptr<const std::s
   return out;
 }
 
+SharedParsedDocument parse(const SharedBytes& bytes, const RenderConfig& config) {
+  SharedParsedDocument parsed = parse(bytes, config.password);
+  if (parsed || !bytes || !config.refused) return parsed;
+  SharedBytes instead;
+  try {
+    instead = config.refused(bytes);
+  } catch (...) {
+    return nullptr;
+  }
+  if (!instead || instead == bytes) return nullptr;
+  return parse(std::move(instead), config.password);
+}
+
 OwnReader* own_reader(ParsedDocument& document, RenderCache* cache) {
   if (cache == nullptr || !cache->worker) return nullptr;
   if (cache->reader && cache->reader->bytes == document.bytes) return cache->reader.get();

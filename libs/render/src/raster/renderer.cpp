@@ -9,7 +9,7 @@ RenderLimits RenderLimits::within(std::chrono::milliseconds budget) {
 }
 
 PageRenderer::PageRenderer(SharedBytes bytes, RenderConfig config)
-    : document_(parse(bytes, config.password)),
+    : document_(parse(bytes, config)),
       config_(std::move(config)),
       settings_(config_.settings()),
       bytes_(std::move(bytes)) {}
@@ -31,7 +31,7 @@ RenderedPage PageRenderer::render(const RenderRequest& request, const RenderLimi
       render_page(*document_, cache, settings, config_.strict_scale, colors, request);
   std::vector<RenderWarning> taken = warnings->take();
   if (const auto* failed = std::get_if<JobFailed>(&outcome); failed != nullptr && failed->crashed) {
-    document_ = parse(bytes_, config_.password);
+    document_ = parse(bytes_, config_);
   }
   return finish(request, started, std::move(outcome), std::move(taken));
 }

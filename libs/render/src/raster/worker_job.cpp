@@ -8,7 +8,7 @@ SharedJob page_render_job() {
   static const SharedJob job = [] {
     auto j = std::make_shared<PoolJob>();
     j->parse = [](const SharedBytes& bytes, const RenderConfig& config) -> PoolDocument {
-      return parse(bytes, config.password);
+      return parse(bytes, config);
     };
     j->run = [](const PoolDocument& document, RenderCache& cache,
                 const InterpreterSettings& settings, const RenderConfig& config,

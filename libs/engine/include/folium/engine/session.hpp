@@ -81,6 +81,12 @@ Buffer display_bytes(Editor* editor, const Buffer& bytes, const Features& featur
 // written.
 std::optional<Buffer> rewritten_bytes(const Store& store);
 
+// What the rasteriser is handed instead of bytes it refuses when a page is first drawn: the
+// object layer's reading of them (opened with `password`) fully rewritten, or null when that
+// layer cannot read or write them either. An open that never asked the rasteriser (a plain
+// file) learns of a refusal only then.
+std::function<Buffer(const Buffer&)> rewrite_when_refused(std::optional<std::string> password);
+
 // The comments of a store with their dates made readable.
 std::vector<folium_render::inspect::Annotation> comment_list(const Store& store,
                                                              const Features& features);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/cos/bytes.hpp"
 #include "folium/render/reading/reading_colors.hpp"
 
 namespace folium_render::raster {
@@ -89,6 +90,10 @@ struct RenderConfig {
   bool hide_comments = false;
   /// A whole-page request above the renderer limits fails instead of being clamped.
   bool strict_scale = false;
+  /// When the rasteriser's reader refuses the bytes it is handed, the bytes to read instead
+  /// (a rewrite of the same document); empty, or null from it, leaves the refusal standing.
+  /// Called on whichever thread parses, so it must read only what it was given.
+  std::function<folium_cos::bytes::Buffer(const folium_cos::bytes::Buffer&)> refused;
 
   /// The interpreter settings: the Japanese font fallback in front of the machine's installed
   /// faces (`system_font_resolver`), these layer choices and the hide-comments switch.

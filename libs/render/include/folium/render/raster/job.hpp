@@ -36,6 +36,9 @@ using SharedBytes = folium_cos::bytes::Buffer;
 /// (none: the empty password). Nothing when the bytes are not a readable PDF.
 [[nodiscard]] SharedParsedDocument parse(SharedBytes bytes,
                                          const std::shared_ptr<const std::string>& password);
+/// The same with the config's password; bytes the reader refuses are replaced by what the
+/// config's `refused` makes of them, read once more.
+[[nodiscard]] SharedParsedDocument parse(const SharedBytes& bytes, const RenderConfig& config);
 
 class OwnReader;
 
