@@ -1,6 +1,7 @@
 #include "folium/render/text/device.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -131,15 +132,24 @@ void TextDevice::glyph(const GlyphPaint& paint) {
   }
   // Not hypot: a glyph matrix is never near overflow here (boxes above 10,000 units are
   // refused above), and hypot cost a tenth of the capture.
-  const double length = std::sqrt(d.x * d.x + d.y * d.y);
-  const Vector2d direction = (length > 0.0 && std::isfinite(length))
-                                 ? Vector2d{d.x / length, d.y / length}
-                                 : Vector2d{1.0, 0.0};
+  const std::uint64_t dx_bits = std::bit_cast<std::uint64_t>(d.x);
+  const std::uint64_t dy_bits = std::bit_cast<std::uint64_t>(d.y);
+  if (!has_last_direction_ || dx_bits != last_dx_bits_ || dy_bits != last_dy_bits_) {
+    const double length = std::sqrt(d.x * d.x + d.y * d.y);
+    last_direction_ = (length > 0.0 && std::isfinite(length))
+                          ? Vector2d{d.x / length, d.y / length}
+                          : Vector2d{1.0, 0.0};
+    last_quarter_ = quarter_of(last_direction_);
+    last_dx_bits_ = dx_bits;
+    last_dy_bits_ = dy_bits;
+    has_last_direction_ = true;
+  }
+  const Vector2d direction = last_direction_;
   // Built in place at the end of its list: the text is written once, straight into the
   // glyph, instead of being copied into a record that is then moved into the list.
   CapturedGlyph& captured = (span_ ? span_->glyphs : glyphs_).emplace_back();
   captured.direction = direction;
-  captured.quarter = quarter_of(direction);
+  captured.quarter = last_quarter_;
   // Almost every text is a character or two, which fits the string's own buffer; appending
   // byte by byte there is cheaper than a general assignment.
   if (text.size() <= 15) {

@@ -82,6 +82,14 @@ class TextDevice {
   // FOLIUM_TEXT_DEBUG, read when the device is made: the environment of a running
   // extraction does not change, and reading it for every glyph was a tenth of the work.
   bool debug_ = std::getenv("FOLIUM_TEXT_DEBUG") != nullptr;
+  // The advance direction worked out for the last glyph, by the bits of the vector it was
+  // made from: the glyphs of a line share their matrix, and a square root and two
+  // divisions for each were a quarter of the capture.
+  std::uint64_t last_dx_bits_ = 0;
+  std::uint64_t last_dy_bits_ = 0;
+  bool has_last_direction_ = false;
+  Vector2d last_direction_{1.0, 0.0};
+  std::size_t last_quarter_ = 0;
 };
 
 }  // namespace folium_render::text
