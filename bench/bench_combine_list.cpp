@@ -74,8 +74,8 @@ void BM_HundredUndoStepsHoldBytesOnce(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto app = folium_ui::FoliumApp::create();
-    // Files of scan-like size (the argument, in KB): the records of 100 snapshots add a few
-    // hundred bytes a file each, the bytes themselves are shared.
+    // Files of scan-like size (the argument, in KB). Each step changes one file: a snapshot
+    // then costs a pointer per file and a copy of the record that changed.
     auto files = thousand_pdfs(static_cast<std::size_t>(state.range(0)) * 1024);
     std::int64_t bytes = 0;
     for (const auto& f : files) bytes += static_cast<std::int64_t>(f.bytes->size());
@@ -91,12 +91,16 @@ void BM_HundredUndoStepsHoldBytesOnce(benchmark::State& state) {
     // The bytes every snapshot and the list reach, each buffer counted once.
     std::set<const void*> seen;
     std::int64_t reached = 0;
-    const auto reach = [&](const std::vector<folium_ui::combine_ui::CombineFile>& list) {
-      for (const auto& f : list)
-        if (seen.insert(f.bytes.get()).second) reached += static_cast<std::int64_t>(f.bytes->size());
+    const auto reach = [&](const folium_ui::combine_ui::Buffer& b) {
+      if (seen.insert(b.get()).second) reached += static_cast<std::int64_t>(b->size());
     };
-    reach(app->combine_files);
-    for (const auto& snapshot : app->combine.undo) reach(snapshot.files);
+    for (const auto& f : app->combine_files) reach(f.bytes);
+    for (const auto& snapshot : app->combine.undo)
+      for (const auto& f : snapshot.files) reach(f->bytes);
+    std::set<const void*> records;
+    for (const auto& snapshot : app->combine.undo)
+      for (const auto& f : snapshot.files) records.insert(f.get());
+    state.counters["records"] = static_cast<double>(records.size());
     state.counters["buffers_over_bytes"] = static_cast<double>(reached) / static_cast<double>(bytes);
     state.counters["undo_steps"] = static_cast<double>(app->combine.undo.size());
     state.counters["held_over_bytes"] = static_cast<double>(held) / static_cast<double>(bytes);

@@ -1,5 +1,6 @@
 // The combine workspace's order and its own undo history, held apart from the documents'
-// edit history: snapshots of the list (bytes shared), sorting, moves to a gap and the
+// edit history: snapshots of the list (bytes shared, and each file record shared with the
+// snapshot before while it is unchanged), sorting, moves to a gap and the
 // rebuild of the list from parts.
 
 #include <algorithm>
@@ -25,7 +26,8 @@ int status_rank(CombineFile& file) {
 using namespace history_detail;
 
 combine_ui::Snapshot FoliumApp::combine_snapshot() const {
-  return combine_ui::Snapshot{combine_files, combine.selected, combine.sort};
+  return combine_ui::Snapshot{combine_ui::share_records(combine_files, combine.shared_records),
+                              combine.selected, combine.sort};
 }
 
 void FoliumApp::combine_push_undo(combine_ui::Snapshot snapshot) {
@@ -48,7 +50,11 @@ void FoliumApp::combine_history_step(bool undo_step) {
   combine_ui::Snapshot snapshot = std::move(from.back());
   from.pop_back();
   to.push_back(combine_snapshot());
-  combine_files = std::move(snapshot.files);
+  combine_files.clear();
+  combine_files.reserve(snapshot.files.size());
+  for (const combine_ui::SharedFile& file : snapshot.files) combine_files.push_back(file->clone());
+  // The list now equals these records, so the next snapshot shares them.
+  combine.shared_records = std::move(snapshot.files);
   combine.selected = std::move(snapshot.selected);
   combine.sort = snapshot.sort;
   combine.selected_pages.clear();

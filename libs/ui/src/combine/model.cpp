@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 #include "folium/cos/utf8.hpp"
 #include "folium/engine/sources.hpp"
@@ -287,6 +288,39 @@ std::string range_text(const PageIndices& pages) {
     if (end != i) out += "-" + std::to_string(pages[end] + 1);
     i = end + 1;
   }
+  return out;
+}
+
+bool same_record(const CombineFile& a, const CombineFile& b) {
+  // The bytes and page sizes are shared, so the same buffer means the same content.
+  return a.id == b.id && a.source == b.source && a.bytes == b.bytes && a.sizes == b.sizes &&
+         a.page_count == b.page_count && a.auth == b.auth && a.lock == b.lock &&
+         a.modified == b.modified && a.name == b.name && a.range == b.range &&
+         a.problem == b.problem && a.password == b.password && a.warnings == b.warnings &&
+         a.note == b.note;
+}
+
+std::vector<SharedFile> share_records(const std::vector<CombineFile>& files,
+                                      std::vector<SharedFile>& last) {
+  std::unordered_map<std::uint64_t, std::size_t> by_id;
+  const auto earlier = [&](std::size_t i, std::uint64_t id) -> const SharedFile* {
+    // Most snapshots follow a change of a few files in place: look at the same position first.
+    if (i < last.size() && last[i]->id == id) return &last[i];
+    if (by_id.empty())
+      for (std::size_t k = 0; k < last.size(); ++k) by_id.try_emplace(last[k]->id, k);
+    const auto found = by_id.find(id);
+    return found == by_id.end() ? nullptr : &last[found->second];
+  };
+  std::vector<SharedFile> out;
+  out.reserve(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const SharedFile* kept = earlier(i, files[i].id);
+    if (kept != nullptr && same_record(**kept, files[i]))
+      out.push_back(*kept);
+    else
+      out.push_back(std::make_shared<const CombineFile>(files[i].clone()));
+  }
+  last = out;
   return out;
 }
 

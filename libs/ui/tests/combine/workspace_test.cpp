@@ -225,6 +225,64 @@ TEST(CombineHistory, TheHundredAndFirstStepDropsTheOldest) {
   EXPECT_EQ(app->combine_files[0].range, "2");
 }
 
+TEST(CombineHistory, SnapshotsShareTheRecordsOfUnchangedFiles) {
+  // Each change of one file: the next snapshot holds a new record for it and the earlier
+  // snapshot's records for the others, and undoing brings back the value it had.
+  struct Row {
+    const char* what;
+    std::function<void(CombineFile&)> change;
+    std::function<bool(const CombineFile&)> changed;
+  };
+  const Row rows[] = {
+      {"range", [](CombineFile& f) { f.range = "2"; }, [](const CombineFile& f) { return f.range == "2"; }},
+      {"name", [](CombineFile& f) { f.name = "renamed"; }, [](const CombineFile& f) { return f.name == "renamed"; }},
+      {"password", [](CombineFile& f) { f.password = "pw"; }, [](const CombineFile& f) { return f.password.has_value(); }},
+      {"problem", [](CombineFile& f) { f.problem = "Password-protected"; }, [](const CombineFile& f) { return f.problem.has_value(); }},
+      {"lock", [](CombineFile& f) { f.lock = Lock::NeedsPassword; }, [](const CombineFile& f) { return f.lock != Lock::None; }},
+      {"warnings", [](CombineFile& f) { f.warnings = {"w"}; }, [](const CombineFile& f) { return !f.warnings.empty(); }},
+      {"note", [](CombineFile& f) { f.note = "n"; }, [](const CombineFile& f) { return f.note.has_value(); }},
+      {"stamp", [](CombineFile& f) { f.auth = 77; }, [](const CombineFile& f) { return f.auth == 77; }},
+      {"time", [](CombineFile& f) { f.modified = 5; }, [](const CombineFile& f) { return f.modified.has_value(); }},
+      {"pages", [](CombineFile& f) { f.page_count = 9; }, [](const CombineFile& f) { return f.page_count == 9; }},
+      {"bytes", [](CombineFile& f) { f.bytes = blank_buffer(2); }, [](const CombineFile& f) { return f.bytes->size() != blank_buffer(1)->size(); }},
+  };
+  for (const Row& row : rows) {
+    auto app = listed(4);
+    app->combine_record();
+    row.change(app->combine_files[1]);
+    app->combine_record();
+    // Copies: the history steps below move the entries out of the stacks.
+    const auto before = app->combine.undo[0].files;
+    const auto after = app->combine.undo[1].files;
+    ASSERT_EQ(after.size(), 4u) << row.what;
+    for (std::size_t i : {0u, 2u, 3u}) EXPECT_EQ(after[i].get(), before[i].get()) << row.what << " " << i;
+    EXPECT_NE(after[1].get(), before[1].get()) << row.what;
+    EXPECT_TRUE(row.changed(*after[1])) << row.what;
+    app->combine_history_step(true);
+    EXPECT_TRUE(row.changed(app->combine_files[1])) << row.what << ": the second snapshot";
+    app->combine_history_step(true);
+    EXPECT_FALSE(row.changed(app->combine_files[1])) << row.what << ": the first snapshot";
+    // The redo entry of the restored state reuses the records it was restored from.
+    app->combine_history_step(false);
+    EXPECT_EQ(app->combine.undo.back().files[1].get(), before[1].get()) << row.what;
+  }
+
+  // A moved file keeps its record; the range cache alone is no change.
+  auto app = listed(3);
+  app->combine_record();
+  const auto first = app->combine.undo.back().files;
+  app->combine_move_to_gap({0}, 3);
+  (void)app->combine_files[0].checked_range();
+  app->combine_record();
+  const auto moved = app->combine.undo.back().files;
+  EXPECT_EQ(moved[2].get(), first[0].get());
+  EXPECT_EQ(moved[0].get(), first[1].get());
+  app->combine_files[0].range = "1";
+  app->combine_history_step(true);
+  EXPECT_EQ(names_of(*app), (std::vector<std::string>{"2", "3", "1"}));
+  EXPECT_EQ(app->combine_files[0].range, "");
+}
+
 TEST(CombineHistory, SortsAndMoves) {
   auto app = listed(5);
   app->combine_files[0].modified = 30;

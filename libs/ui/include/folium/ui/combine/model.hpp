@@ -131,9 +131,13 @@ using PageKey = std::pair<std::uint64_t, std::uint64_t>;
 // The sort in force: key and ascending flag.
 using Sort = std::optional<std::pair<SortKey, bool>>;
 
+// A file record as a snapshot holds it: immutable and shared, so that a record that did not
+// change between snapshots is held once however many snapshots reach it.
+using SharedFile = std::shared_ptr<const CombineFile>;
+
 // One undo or redo entry.
 struct Snapshot {
-  std::vector<CombineFile> files;
+  std::vector<SharedFile> files;
   std::set<std::uint64_t> selected;
   Sort sort;
 };
@@ -200,6 +204,9 @@ struct CombineTab {
   unsigned columns = 0;
   float table_width = 0;
   std::uint64_t table_generation = 0;
+  // The records of the latest snapshot or restore; the next snapshot reuses each one whose
+  // file has not changed since (a cache: taking a snapshot changes nothing one can see).
+  mutable std::vector<SharedFile> shared_records;
 };
 
 // The field-name conflicts shown before combining, cached by the ids and password flags.
@@ -242,6 +249,14 @@ struct FolderFiles {
   bool capped = false;
 };
 FolderFiles combinable_in(const std::filesystem::path& folder, bool subfolders);
+
+// Whether two records hold the same file: every field but the range cache, which only
+// remembers what the range text and page count already decide.
+bool same_record(const CombineFile& a, const CombineFile& b);
+// The records of `files` for a snapshot: a record of `last` (the previous snapshot's) for
+// every file that equals it, a new shared copy for every other. `last` becomes the result.
+std::vector<SharedFile> share_records(const std::vector<CombineFile>& files,
+                                      std::vector<SharedFile>& last);
 
 // The parts of the list, one per file: its taken pages when usable and not empty.
 std::vector<Part> combine_parts(const std::vector<CombineFile>& files);
