@@ -460,7 +460,12 @@ bool unlock_prompt(FoliumApp& app, Context& ctx) {
   if (prompt.password.empty() && !r.has_focus)
     theme::paint_text(layer, {field.x0 + 10, field.y0 + 7}, theme::proportional(13), tk.text_faint,
                       t("Password"));
-  if (r.has_focus && ctx.consume_key(GLFW_KEY_ENTER)) submit = true;
+  // Enter hands the field's focus back, and the prompt submits as the field loses it; after
+  // a wrong password the field takes the focus again.
+  if (r.has_focus && ctx.consume_key(GLFW_KEY_ENTER)) {
+    ctx.surrender_focus();
+    submit = true;
+  }
   const bool shown = prompt.show;
   if (icons::button(layer, {field.x1 + 8, cy + 2}, shown ? "eye-off" : "eye", 26, false,
                     shown ? t("Hide password") : t("Show password"))

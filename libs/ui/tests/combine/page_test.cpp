@@ -346,6 +346,53 @@ TEST(CombinePage, TheUnlockPromptAndItsSecretField) {
   EXPECT_FALSE(p.app->combine.unlock);
 }
 
+TEST(CombinePage, TheUnlockPromptSubmitsAsEnterTakesTheFocusFromItsField) {
+  if (!folium_testing::have_tool("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  Page p;
+  const std::string locked = folium_testing::qpdf_encrypt(folium_testing::blank_pdf(2), "user");
+  const auto buffer = [](const std::string& text) {
+    return folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end()));
+  };
+  p.app->stage_combine_with({Incoming{"secret.pdf", buffer(locked), {}, {}},
+                             Incoming{"plain.pdf", buffer(folium_testing::blank_pdf(1)), {}, {}}});
+  p.draw();
+  p.act(Role::Link, "Unlock…");
+  ASSERT_TRUE(p.app->combine.unlock);
+  p.draw();
+  const auto field = p.node(Role::TextField, "Password");
+  ASSERT_TRUE(field);
+  const auto focused = [&] { return p.h.ctx().focused().value_or(0); };
+  EXPECT_EQ(focused(), field->id) << "the field takes the focus when the prompt opens";
+
+  // Tab takes the focus elsewhere without Enter: nothing is submitted.
+  p.act(Role::TextField, "Password", ActionKind::SetValue, "wrong");
+  p.h.key(GLFW_KEY_TAB);
+  p.draw();
+  EXPECT_NE(focused(), field->id);
+  EXPECT_FALSE(p.has(Role::Label, "Wrong password"));
+  ASSERT_TRUE(p.app->combine.unlock);
+
+  // Enter in the field gives its focus up and submits; a wrong password brings the focus back.
+  p.act(Role::TextField, "Password", ActionKind::Focus);
+  ASSERT_EQ(focused(), field->id);
+  p.h.key(GLFW_KEY_ENTER);
+  p.draw(2);
+  EXPECT_TRUE(p.has(Role::Label, "Wrong password"));
+  EXPECT_NE(focused(), field->id) << "the field lost the focus with the Enter";
+  p.draw();
+  EXPECT_EQ(focused(), field->id) << "and takes it again after a wrong password";
+  ASSERT_TRUE(p.app->combine.unlock);
+  EXPECT_EQ(p.app->combine.unlock->password, "wrong");
+  EXPECT_TRUE(p.app->combine_files[0].problem);
+
+  p.act(Role::TextField, "Password", ActionKind::SetValue, "user");
+  p.h.key(GLFW_KEY_ENTER);
+  p.draw();
+  EXPECT_FALSE(p.app->combine.unlock) << "the right password closes the prompt";
+  EXPECT_FALSE(p.app->combine_files[0].problem);
+  EXPECT_EQ(p.app->combine_files[0].password, "user");
+}
+
 TEST(CombinePage, TheSkipPromptListsEightAndTheRest) {
   Page p;
   p.add(plain_file(0, "good.pdf"));
