@@ -4,11 +4,13 @@
 button asks for a folder (the picker answers with a folder holding first.pdf, three coloured
 pages, second.pdf, one page saying "Appendix", and a named pipe called stuck.pdf that must
 never be opened); the Pages field of first.pdf is typed "1, 3"; a click on the "Pages"
-heading sorts the list and "Undo" brings the folder's order back; "Combine" opens
+heading sorts the list and "Undo" brings the folder's order back; the File name column's
+edge dragged wider than the window gives the list a bar that scrolls it sideways to the last
+column, and "Reset columns" makes it fit again; "Combine" opens
 "Combined.pdf" with "Combined 2 files". Saved through the Save dialog (zenity, driven with
 xdotool where both are installed), the file is read by qpdf (its check, the three pages, a
-bookmark per file at its first page) and by pdftotext. The screenshots combine-list.png and
-combine-result.png are kept in OUT_DIR.
+bookmark per file at its first page) and by pdftotext. The screenshots combine-list.png,
+combine-wide.png and combine-result.png are kept in OUT_DIR.
 
     combine_list_window.py QUIRE_EXE OUT_DIR
 """
@@ -99,6 +101,7 @@ def run(q, window, out_dir, picker):
           f"the order after Undo: {combine_state(q)['files']}")
     time.sleep(1)
     q.screenshot(os.path.join(out_dir, "combine-list.png"))
+    wide_columns(q, window, out_dir)
     qw.click_widget(q, window, "Button", "Combine")
     state = qw.wait_documents(q, "the combined document opens")
     if not check(state is not None, "a tab opens"):
@@ -115,6 +118,44 @@ def run(q, window, out_dir, picker):
     if check(qw.save_new(q, target), "the Save dialog writes combined-list.pdf"):
         judged(target)
     q.call("ui.quit")
+
+
+def middle(w):
+    x0, y0, x1, y1 = w["rect"]
+    return [(x0 + x1) / 2, (y0 + y1) / 2]
+
+
+def wide_columns(q, window, out_dir):
+    """The File name column's edge dragged far to the right: a bar under the list scrolls the
+    table sideways, and dragged to its end it brings the Warnings heading into sight.
+    "Reset columns" from a heading's menu makes the table fit again."""
+    edge = qw.settled(q, "Splitter", "Resize File name")
+    if not check(edge is not None, "the File name column has an edge to drag"):
+        return
+    at = middle(edge)
+    q.call("ui.drag", {"from": at, "to": [at[0] + 1600, at[1]], "steps": 8})
+    bar = wait_until("the list scrolls sideways", 10, lambda: qw.widget(q, "Slider", "Scroll sideways"))
+    if not check(bar is not None, "a table wider than the window gets a bar to scroll it"):
+        return
+    _, width, _ = q.screenshot()
+    heading = qw.widget(q, "Button", "Warnings")
+    check(heading is not None and heading["rect"][0] > width,
+          f"the Warnings heading is out of sight: {heading and heading['rect']} in {width}")
+    at = middle(bar)
+    q.call("ui.drag", {"from": at, "to": [at[0] + 2000, at[1]], "steps": 8})
+    shown = wait_until("the Warnings heading comes into sight", 10,
+                       lambda: (h := qw.widget(q, "Button", "Warnings")) and h["rect"][2] <= width and h)
+    check(bool(shown), f"the bar's end shows the last column: {qw.widget(q, 'Button', 'Warnings')}")
+    time.sleep(0.5)
+    q.screenshot(os.path.join(out_dir, "combine-wide.png"))
+    if shown:
+        x = qw.x_window(window.program)
+        cx, cy = middle(shown)
+        qw.press_at(x, int(cx), int(cy), "3")
+        qw.click_widget(q, window, "MenuItem", "Reset columns")
+        check(wait_until("the table fits again", 10,
+                         lambda: qw.widget(q, "Slider", "Scroll sideways") is None),
+              "Reset columns takes the bar away")
 
 
 def footer_size(window):

@@ -38,7 +38,7 @@ namespace act = action;
 
 constexpr theme::Color kErrorRed = theme::rgb(0xD7373F);
 constexpr theme::Color kWarningAmber = theme::rgb(0xE68619);
-constexpr float kLead = 18, kHeader = 26, kRow = 32;
+constexpr float kLead = 18, kHeader = 26, kRow = 32, kSideBar = 10;
 
 constexpr std::string_view kTitles[] = {i18n::en("File name"), i18n::en("Pages"), i18n::en("Size"),
                                         i18n::en("Modified"), i18n::en("Warnings")};
@@ -345,8 +345,10 @@ void row(Ui& list, Rect rect, std::size_t index, RowContext& rc) {
   if (rect.contains(ctx.mouse())) {
     if (payload.index && *payload.index != index) {
       const float ly = *payload.index < index ? rect.y1 - 1 : rect.y0 + 1;
-      Ui line = ctx.layer_ui("combine-drop-line", Rect{rect.x0, ly - 2, rect.x1, ly + 2});
-      line.painter().line({rect.x0, ly}, {rect.x1, ly}, rc.tk.accent, 2);
+      // Across the part of the row in sight, also while the table is scrolled sideways.
+      const float x0 = std::max(rect.x0, list.rect().x0), x1 = std::min(rect.x1, list.rect().x1);
+      Ui line = ctx.layer_ui("combine-drop-line", Rect{x0, ly - 2, x1, ly + 2});
+      line.painter().line({x0, ly}, {x1, ly}, rc.tk.accent, 2);
     }
     if (released(ctx)) {
       if (const auto from = std::exchange(payload.index, std::nullopt))
@@ -381,9 +383,31 @@ void row_menu(FoliumApp& app, Context& ctx, const theme::Tokens& tk, ListInput& 
   }
 }
 
+// How far the rows are scrolled down and the whole table to the left, in points.
 struct ListScroll {
   float offset = 0;
+  float across = 0;
 };
+
+// The bar under a table wider than its frame: dragging its thumb scrolls the table sideways
+// (as do a sideways wheel and Shift with the wheel).
+void side_bar(Ui& ui, const theme::Tokens& tk, Rect track, float full, float& across) {
+  const float view = track.width();
+  const float overflow = full - view;
+  const float thumb_w = std::max(24.0f, view * view / full);
+  const float room = std::max(1.0f, view - thumb_w);
+  const float tx = track.x0 + room * across / overflow;
+  const Rect thumb{tx, track.y0 + 2, tx + thumb_w, track.y1 - 2};
+  const Response grip = ui.interact("combine-files-side", thumb, Role::Slider, std::string(t("Scroll sideways")),
+                                    loom_ui::gui::Sense{true, true, false}, {},
+                                    std::to_string(static_cast<int>(across)));
+  if (grip.dragged) across += grip.drag_delta.x * overflow / room;
+  across = std::clamp(across, 0.0f, overflow);
+  ui.painter().rect_filled(track, tk.sunken, 4);
+  const float nx = track.x0 + room * across / overflow;
+  ui.painter().rect_filled(Rect{nx, track.y0 + 2, nx + thumb_w, track.y1 - 2},
+                           grip.hovered || grip.dragged ? tk.text_muted : tk.text_faint, 3);
+}
 
 }  // namespace list_detail
 using namespace list_detail;
@@ -413,24 +437,45 @@ void list_view(FoliumApp& app, Ui& ui, const theme::Tokens& tk, ListInput& in) {
     live.set = true;
   }
   const auto order = columns.order;
+  // A table wider than its frame scrolls sideways, header and rows together.
+  auto& scroll = ctx.memory<ListScroll>(table);
+  float full = kLead;
+  for (const float w : live.widths) full += w;
+  const bool wide = full > area.width() + 0.5f;
+  const Vec2 wheel = ctx.wheel_points();
+  const bool shift = (ctx.frame_input().mods & static_cast<unsigned>(loom_ui::gui::Modifier::Shift)) != 0;
+  const bool over_table = area.contains(ctx.mouse());
+  if (wide && over_table) scroll.across -= shift && wheel.x == 0 ? wheel.y : wheel.x;
+  scroll.across = wide ? std::clamp(scroll.across, 0.0f, full - area.width()) : 0.0f;
+  const float left = area.x0 - scroll.across;
 
   // The header row, with the edges that resize the columns.
   const Rect header{area.x0, area.y0, area.x1, area.y0 + kHeader};
   Ui head = ui.child("combine-files-header", header);
   std::optional<HeadingAction> heading_action;
-  float x = area.x0 + kLead;
-  for (const SortKey key : order) {
+  float x = left + kLead;
+  std::array<float, 5> edges{};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const SortKey key = order[i];
     const float w = live.widths[at(key)];
     Ui cell = head.child(static_cast<std::uint64_t>(at(key)) + 1, Rect{x, header.y0, x + w - 3, header.y1});
     if (auto a = heading(cell, tk, key, tab.sort)) heading_action = a;
-    const Rect edge{x + w - 3, header.y0, x + w + 3, header.y1};
+    x += w;
+    edges[i] = x;
+  }
+  // The edges come after the cells, so that a press on an edge that overlaps the next
+  // heading resizes instead of starting that heading's drag. A drag needs the press.
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const SortKey key = order[i];
+    const Rect edge{edges[i] - 3, header.y0, edges[i] + 3, header.y1};
     const Response drag = head.interact(widgets::Salt("edge", kTitles[at(key)]).c_str(), edge, Role::Splitter,
                                         fmt(t("Resize {column}"), {{"column", std::string(t(kTitles[at(key)]))}}),
-                                        loom_ui::gui::Sense{false, true, false});
+                                        loom_ui::gui::Sense{true, true, false});
     if (drag.hovered || drag.dragged) ctx.set_cursor(loom_ui::gui::Cursor::ResizeHorizontal);
     if (drag.dragged) live.widths[at(key)] = std::max(kMinWidths[at(key)], live.widths[at(key)] + drag.drag_delta.x);
-    x += live.widths[at(key)];
   }
+  x = left + kLead;
+  for (const float w : live.widths) x += w;
   ui.painter().line({area.x0, header.y1}, {area.x1, header.y1}, tk.border, 1);
   if (reset_menu(ctx, tk)) heading_action = HeadingReset{};
   // The floating label of a dragged heading.
@@ -447,11 +492,10 @@ void list_view(FoliumApp& app, Ui& ui, const theme::Tokens& tk, ListInput& in) {
     theme::paint_text(layer, {box.x0 + 8, box.y0 + 4}, theme::medium(12.5f), tk.text, text);
   }
 
-  // The rows in sight.
-  const Rect body{area.x0, header.y1 + 1, area.x1, area.y1};
-  auto& scroll = ctx.memory<ListScroll>(table);
+  // The rows in sight, above the side bar when there is one.
+  const Rect body{area.x0, header.y1 + 1, area.x1, wide ? area.y1 - kSideBar - 2 : area.y1};
   const float content = kRow * static_cast<float>(app.combine_files.size());
-  if (body.contains(ctx.mouse())) scroll.offset -= ctx.wheel_points().y;
+  if (body.contains(ctx.mouse()) && !(wide && shift && wheel.x == 0)) scroll.offset -= wheel.y;
   if (tab.scroll_to) {
     for (std::size_t i = 0; i < app.combine_files.size(); ++i)
       if (app.combine_files[i].id == *tab.scroll_to) {
@@ -469,8 +513,9 @@ void list_view(FoliumApp& app, Ui& ui, const theme::Tokens& tk, ListInput& in) {
   for (std::size_t i = first; i < app.combine_files.size(); ++i) {
     const float top = body.y0 + kRow * static_cast<float>(i) - scroll.offset;
     if (top > body.y1) break;
-    row(rows, Rect{area.x0, top, std::max(area.x1, x), top + kRow}, i, rc);
+    row(rows, Rect{left, top, std::max(area.x1, x), top + kRow}, i, rc);
   }
+  if (wide) side_bar(ui, tk, Rect{area.x0, area.y1 - kSideBar, area.x1, area.y1}, full, scroll.across);
   row_menu(app, ctx, tk, in);
   // A release anywhere ends both drags; a drop on a row or heading took its payload first.
   if (released(ctx)) {

@@ -308,6 +308,68 @@ TEST(CombinePage, HeadingsSortMoveAndReset) {
   EXPECT_EQ(p.app->combine_columns, CombineColumns{});
 }
 
+TEST(CombinePage, ADraggedEdgeWidensAColumnAndAWideTableScrollsSideways) {
+  Page p;
+  p.add(plain_file(0, "a.pdf"));
+  p.add(plain_file(1, "b.pdf"));
+  p.draw();
+  EXPECT_FALSE(p.has(Role::Slider, "Scroll sideways")) << "the default widths fit";
+  const auto middle = [](const WidgetNode& n) {
+    return loom_ui::gui::Vec2{(n.bounds.x0 + n.bounds.x1) / 2, (n.bounds.y0 + n.bounds.y1) / 2};
+  };
+  const auto drag = [&](loom_ui::gui::Vec2 from, float dx) {
+    p.h.move(from);
+    p.h.press();
+    p.draw(1);
+    p.h.move({from.x + dx, from.y});
+    p.draw(1);
+    p.h.release();
+    p.draw();
+  };
+  // The File name column's edge dragged 900 points to the right: the widths are saved.
+  const auto name = p.node(Role::Button, "File name");
+  const auto edge = p.node(Role::Splitter, "Resize File name");
+  ASSERT_TRUE(name && edge);
+  const float name_width = name->bounds.width() + 3;
+  drag(middle(*edge), 900);
+  ASSERT_TRUE(p.app->combine_columns.widths);
+  EXPECT_NEAR((*p.app->combine_columns.widths)[0], name_width + 900, 1);
+  EXPECT_EQ(p.app->combine_columns.order, CombineColumns{}.order) << "no heading was moved";
+  EXPECT_FALSE(p.app->combine.sort) << "nor sorted";
+
+  const auto bar = p.node(Role::Slider, "Scroll sideways");
+  ASSERT_TRUE(bar);
+  const float frame_right = 1400 - 28;
+  const auto warnings = p.node(Role::Button, "Warnings");
+  ASSERT_TRUE(warnings);
+  EXPECT_GT(warnings->bounds.x0, frame_right) << "out of sight at first";
+  // Dragging the thumb to the end brings the last column into the frame.
+  drag(middle(*bar), 2000);
+  const auto shown = p.node(Role::Button, "Warnings");
+  ASSERT_TRUE(shown);
+  EXPECT_LE(shown->bounds.x1, frame_right + 1);
+  EXPECT_GT(shown->bounds.x0, 28);
+  const auto first = p.node(Role::Button, "File name");
+  ASSERT_TRUE(first);
+  EXPECT_LT(first->bounds.x0, 28) << "the first column went out on the left";
+  // What is in sight takes the pointer: a click on the heading sorts by it.
+  p.h.click(middle(*shown));
+  p.draw();
+  EXPECT_EQ(p.app->combine.sort, (Sort{{SortKey::Warnings, true}}));
+  // "Reset columns" brings widths that fit: the bar goes and the table is back at its edge.
+  p.draw();
+  const auto sorted = p.node(Role::Button, "Warnings, sorted ascending");
+  ASSERT_TRUE(sorted);
+  p.h.click(middle(*sorted), 1);
+  p.draw();
+  p.act(Role::MenuItem, "Reset columns");
+  p.draw();
+  EXPECT_FALSE(p.has(Role::Slider, "Scroll sideways"));
+  const auto back = p.node(Role::Button, "File name");
+  ASSERT_TRUE(back);
+  EXPECT_GE(back->bounds.x0, 28);
+}
+
 TEST(CombinePage, TheUnlockPromptAndItsSecretField) {
   Page p;
   auto locked = plain_file(0, "secret.pdf");
