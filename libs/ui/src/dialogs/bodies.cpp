@@ -14,6 +14,7 @@
 #include "folium/ui/comments/summary.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/forms/bulk_fields.hpp"
 #include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
@@ -307,6 +308,16 @@ float draw_body(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
       const auto answer = prepare::body(ui, *app.field_draft, theme::Tokens::get(ui.ctx()));
       outcome.apply_field_properties = answer.apply;
       outcome.close = answer.apply || answer.cancel;
+      return answer.height;
+    }
+    case Dialog::BulkFieldProps: {
+      if (!app.shared_field_draft) {
+        outcome.close = true;
+        return 0;
+      }
+      const auto answer = bulk_fields::body(ui, *app.shared_field_draft, theme::Tokens::get(ui.ctx()));
+      outcome.apply_shared_field_properties = answer.ok;
+      outcome.close = answer.cancel;
       return answer.height;
     }
     case Dialog::SummarizeComments:

@@ -97,10 +97,7 @@ Services& services(FoliumApp& app) {
     };
   }
   if (!s.apply_shared_field_properties) {
-    s.apply_shared_field_properties = [&app]() -> std::optional<std::string> {
-      not_built(app, "apply_shared_field_properties");
-      return std::nullopt;
-    };
+    s.apply_shared_field_properties = [&app]() { return app.apply_shared_field_properties(); };
   }
   if (!s.resolve_close) {
     s.resolve_close = [&app](Context& ctx, SaveChoice choice) { app.resolve_close(ctx, choice); };

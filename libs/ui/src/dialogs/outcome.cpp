@@ -101,13 +101,13 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
   // 13. Shared field properties: an error keeps the dialog open and is shown in it.
   if (o.apply_shared_field_properties) {
     std::optional<std::string> error;
-    if (!host.shared_field_draft)
-      error = "The field properties dialog is no longer open.";
+    if (!app.shared_field_draft)
+      error = i18n::en("The field properties dialog is no longer open.");
     else
       error = s.apply_shared_field_properties();
     if (error) {
       o.close = false;
-      if (host.shared_field_draft) host.shared_field_error = std::move(error);
+      if (app.shared_field_draft) app.shared_field_draft->problem = std::move(error);
     } else {
       o.close = true;
     }
@@ -142,10 +142,11 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
       app.dialog.reset();
       host.info_draft.reset();
       host.view_draft.reset();
-      host.shared_field_draft = false;
-      host.shared_field_error.reset();
+      app.shared_field_draft.reset();
     } else {
       app.dialog = o.dialog;
+      // The shared draft goes with its dialog, also when another one took its place.
+      if (app.dialog->kind != Dialog::BulkFieldProps) app.shared_field_draft.reset();
     }
   }
   if (o.command) (void)app.execute(*o.command);

@@ -3,11 +3,13 @@
 // properties.
 
 #include <algorithm>
+#include <utility>
 
 #include "folium/forms/actions.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -48,9 +50,22 @@ void FoliumApp::open_field_props(const std::string& name, std::size_t widget) {
   // Several selected fields, this one among them, share one dialog of their own.
   const std::vector<std::string> selected = view.prepare.names();
   if (selected.size() > 1 && std::find(selected.begin(), selected.end(), name) != selected.end()) {
-    notify_fmt("`{id}` is not built yet", {{"id", "bulk_fields"}});
+    const folium_engine::Document* doc = session.get(view.doc);
+    if (doc == nullptr) {
+      notify_tr("The document is no longer open.");
+      return;
+    }
+    auto draft = bulk_fields::Draft::create(*doc, selected);
+    if (!draft) {
+      notify_tr(draft.error());
+      return;
+    }
+    field_draft.reset();
+    shared_field_draft = std::move(*draft);
+    dialog = Dialog{Dialog::BulkFieldProps};
     return;
   }
+  shared_field_draft.reset();
   const folium_engine::Document* doc = session.get(view.doc);
   if (doc == nullptr || !doc->fields) return;
   const folium_forms::Field* field = nullptr;
@@ -98,6 +113,32 @@ void FoliumApp::apply_field_properties() {
   const std::string parent = dot == std::string::npos ? std::string() : draft.full_name.substr(0, dot + 1);
   doc_views[*tab].prepare.primary =
       prepare::WidgetKey{parent + std::string(prepare::trimmed(draft.partial_name)), draft.widget};
+}
+
+std::optional<std::string> FoliumApp::apply_shared_field_properties() {
+  if (!shared_field_draft) return std::string(i18n::en("The field properties dialog is no longer open."));
+  const bulk_fields::Draft& draft = *shared_field_draft;
+  const auto tab = active_document();
+  if (!tab || doc_views[*tab].doc != draft.doc)
+    return std::string(i18n::en("The document changed while you were editing field properties."));
+  const folium_engine::Document* doc = session.get(draft.doc);
+  if (doc == nullptr) return std::string(i18n::en("The document is no longer open."));
+  auto edits = draft.edits(*doc);
+  if (!edits) return std::move(edits.error());
+  if (edits->empty()) return std::nullopt;
+  // One batch, so that one undo restores every field, and a field the batch refuses
+  // leaves every other one as it was.
+  std::optional<std::string> shown = std::exchange(notification, std::nullopt);
+  const bool applied = dialogs::services(*this).apply_edit(
+      folium_engine::Edit{folium_engine::Edit::Batch{"Change field properties", std::move(*edits)}});
+  // The refusal is the dialog's to show, not the notification's.
+  std::optional<std::string> left = std::exchange(notification, std::nullopt);
+  if (applied) {
+    notification = left ? std::move(left) : std::move(shown);
+    return std::nullopt;
+  }
+  notification = std::move(shown);
+  return left ? std::move(*left) : std::string(i18n::en("The field properties could not be changed."));
 }
 
 namespace prepare {

@@ -56,6 +56,7 @@
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/comments/props.hpp"
+#include "folium/ui/forms/bulk_fields.hpp"
 #include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
@@ -559,6 +560,12 @@ class FoliumApp {
   void apply_field_properties();
   // The open field properties dialog's draft (kept after Cancel until the next opening).
   std::optional<prepare::FieldDraft> field_draft;
+  // The Shared Field Properties dialog's draft, while that dialog is open.
+  std::optional<bulk_fields::Draft> shared_field_draft;
+  // OK there: the checks, then every field's edit as the one undo step "Change field
+  // properties". Gives the text the dialog shows when nothing was changed; nothing on
+  // success, or when no ticked row changes a field.
+  std::optional<std::string> apply_shared_field_properties();
   std::expected<std::string, std::string> date_text(std::optional<std::string_view> pattern) const;
   bool may_copy(folium_engine::DocId id);
   void set_theme_preference(Theme preference);

@@ -201,9 +201,7 @@ struct HostState {
   std::optional<std::size_t> redact_search_result;
   // The address last handed to the window system to open.
   std::optional<std::string> last_url;
-  // Present while the shared field properties or an image import wait.
-  std::optional<std::string> shared_field_error;
-  bool shared_field_draft = false;
+  // Present while an image import waits.
   bool image_import = false;
   // The edits the Document Properties drafts hold (the Properties body provides it); no
   // function, as for every dialog but Properties, means no changes.

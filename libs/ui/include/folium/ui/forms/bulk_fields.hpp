@@ -126,6 +126,33 @@ std::string_view font_name(FieldFont font);
 
 // ---- The dialog ----
 
+// The columns of the rows' grid and the y of the next row.
+struct Grid {
+  float tick_x = 0;
+  float editor_x = 0;
+  float mixed_x = 0;
+  float y = 0;
+  theme::Color muted{};
+};
+// Draws a row's editor at the given point (its scope is enabled only while the row is
+// ticked); returns its height.
+using Editor = std::function<float(loom_ui::gui::Ui&, loom_ui::gui::Vec2)>;
+
+// One row: the tick box labelled `label` (English) bound to `apply`, the editor, and
+// "Mixed" while `mixed`.
+void row(loom_ui::gui::Ui& ui, Grid& grid, std::string_view label, bool& apply, bool mixed,
+         const Editor& editor);
+template <class T>
+void row(loom_ui::gui::Ui& ui, Grid& grid, std::string_view label, Change<T>& change,
+         const Editor& editor) {
+  row(ui, grid, label, change.apply, change.mixed, editor);
+}
+// A row whose editor is the Yes/No box.
+void bool_row(loom_ui::gui::Ui& ui, Grid& grid, std::string_view label, bool& value, bool mixed,
+              bool& apply);
+// "No color" and the swatch grid of an optional colour; returns the height.
+float color(loom_ui::gui::Ui& ui, loom_ui::gui::Vec2 at, std::optional<Colour>& colour);
+
 struct Answer {
   bool ok = false;
   bool cancel = false;
