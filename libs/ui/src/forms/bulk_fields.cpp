@@ -21,6 +21,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "dialogs/parts.hpp"
 #include "forms/field_dialog_parts.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::bulk_fields {
 
@@ -304,11 +305,6 @@ namespace folium_ui::bulk_fields {
 
 using i18n::fmt;
 using i18n::t;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Response;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 namespace parts = prepare::dialog_parts;
 
 // Named, so that these helpers never meet the other files' in a unity build.
