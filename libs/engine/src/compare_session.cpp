@@ -56,6 +56,9 @@ namespace detail {
 PageRenderer renderer_for(const Document& doc) {
   folium_render::raster::RenderConfig config;
   if (doc.password) config.password = std::make_shared<const std::string>(*doc.password);
+  // The document's own bytes, which the rasteriser may refuse although the object layer
+  // read them: then it reads the same rewrite the pages are drawn from.
+  config.refused = doc.render.refused;
   return PageRenderer(doc.bytes, std::move(config));
 }
 

@@ -217,32 +217,17 @@ TEST(Open, FileTheRasteriserRefusesIsDrawnFromTheRepairedBytes) {
 // A one-page file whose objects are numbered from 8388608: the object layer reads it as it
 // is, while the rasteriser's reader (and its repair) takes no object number that high.
 std::string high_numbered_page(const std::string& words) {
-  constexpr std::uint64_t first = 8388608;
+  constexpr std::uint32_t first = 8388608;
   const std::string content = "BT /F1 24 Tf 72 700 Td (" + words + ") Tj ET";
-  const auto ref = [&](std::uint64_t i) { return std::to_string(first + i) + " 0 R"; };
-  const std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages " + ref(1) + " >>",
-      "<< /Type /Pages /Kids [" + ref(2) + "] /Count 1 >>",
-      "<< /Type /Page /Parent " + ref(1) + " /MediaBox [0 0 612 792] /Resources << /Font << /F1 " +
-          ref(4) + " >> >> /Contents " + ref(3) + " >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-  std::string out = "%PDF-1.7\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(first + i) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 1\n0000000000 65535 f \n" + std::to_string(first) + " " +
-         std::to_string(objects.size()) + "\n";
-  for (std::size_t at : offsets) {
-    std::string row = std::to_string(at);
-    out += std::string(10 - row.size(), '0') + row + " 00000 n \n";
-  }
-  out += "trailer\n<< /Size " + std::to_string(first + objects.size()) + " /Root " + ref(0) +
-         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return out;
+  const auto ref = [&](std::uint32_t i) { return std::to_string(first + i) + " 0 R"; };
+  return folium_testing::write_pdf_numbered_from(
+      first,
+      {"<< /Type /Catalog /Pages " + ref(1) + " >>",
+       "<< /Type /Pages /Kids [" + ref(2) + "] /Count 1 >>",
+       "<< /Type /Page /Parent " + ref(1) + " /MediaBox [0 0 612 792] /Resources << /Font << /F1 " +
+           ref(4) + " >> >> /Contents " + ref(3) + " >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
 }
 
 // The text of page 0 as the document's render workers give it; the error when they fail.
@@ -302,6 +287,10 @@ TEST(Open, PlainFileTheRasteriserRefusesIsDrawnFromARewriteWhenFirstDrawn) {
       EXPECT_EQ(text_of(doc->bytes), pdf);
     }
   }
+  // The words of the comparison and of field detection read the document's own bytes.
+  std::vector<std::string> words;
+  for (const auto& w : doc->words()) words.push_back(w.text);
+  EXPECT_EQ(words, (std::vector<std::string>{"High", "numbers"}));
   // Without an object layer that can read them, refused bytes stay refused.
   folium_render::raster::RenderConfig config = doc->render;
   folium_render::raster::PageRenderer refused(buffer_of("%PDF-1.7\nnothing here\n"), config);

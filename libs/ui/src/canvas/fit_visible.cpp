@@ -84,6 +84,8 @@ std::expected<void, std::string> FoliumApp::fit_visible(std::size_t tab) {
 
   folium_render::raster::RenderConfig config;
   if (doc->password) config.password = std::make_shared<const std::string>(*doc->password);
+  // Bytes the rasteriser refuses are read from the object layer's rewrite, as the pages are.
+  config.refused = doc->render.refused;
   const std::uint64_t page = view.page;
   std::optional<float> longer;
   if (page < doc->info.pages.size()) {

@@ -124,6 +124,25 @@ TEST_F(FitApp, TheMiddleThirdSpansTheViewportLessItsMargins) {
   EXPECT_NEAR(page.y0 + page.height() * ink.y - vp.y0, 28, 1);
 }
 
+// A file the rasteriser refuses although our object layer reads it as it is (its objects are
+// numbered past the rasteriser's limit): its ink is found in the object layer's rewrite.
+TEST_F(FitApp, AFileTheRasteriserRefusesIsMeasuredFromItsRewrite) {
+  app->language = "en";
+  const std::string content = "0 g 204 300 204 200 re f";
+  const std::string pdf = folium_testing::write_pdf_numbered_from(
+      8388608, {"<< /Type /Catalog /Pages 8388609 0 R >>",
+                "<< /Type /Pages /Kids [8388610 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 8388609 0 R /MediaBox [0 0 612 792] /Contents 8388611 0 R >>",
+                "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                    "\nendstream"});
+  ASSERT_TRUE(app->open_bytes_with_focus("high.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+  for (int i = 0; i < 4; ++i) frame();
+  ASSERT_TRUE(app->fit_visible(0));
+  ASSERT_TRUE(view().zoom_anchor);
+  EXPECT_NEAR(view().zoom_anchor->frac.x, 1.0f / 3, 0.005f);
+  EXPECT_NEAR(view().zoom_anchor->frac.y, 292.0f / 792, 0.005f);
+}
+
 TEST_F(FitApp, ABlankPageFitsTheWidth) {
   open("");
   view().set_zoom(2.0f);

@@ -33,6 +33,32 @@ inline std::string write_pdf(const std::vector<std::string>& objects, int root =
   return out;
 }
 
+// Objects `first` .. `first` + n - 1 in the order given (the bodies name each other by
+// those numbers), the free head of the table, one subsection for them, and a trailer whose
+// /Root is the first. Numbers past the rasteriser's limit (8388607) make a file that our
+// object layer reads as it is and the rasteriser refuses.
+inline std::string write_pdf_numbered_from(std::uint32_t first,
+                                           const std::vector<std::string>& objects) {
+  std::string out = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  offsets.reserve(objects.size());
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(first + i) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 1\n0000000000 65535 f \n" + std::to_string(first) + " " +
+         std::to_string(objects.size()) + "\n";
+  char line[32];
+  for (std::size_t off : offsets) {
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(first + objects.size()) + " /Root " +
+         std::to_string(first) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
 // A document of `pages` blank letter-size pages: objects 1 (catalog, with `catalog_extra`
 // entries), 2 (page tree) and 3 .. pages + 2.
 inline std::string blank_pdf(int pages = 1, const std::string& catalog_extra = "") {
