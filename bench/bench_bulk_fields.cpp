@@ -9,6 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/forms/bulk_fields.hpp"
+#include "loom/ui/gui/harness.hpp"
 
 namespace {
 
@@ -32,11 +33,13 @@ std::string text_fields(std::size_t count) {
 }
 
 struct Form {
+  loom_ui::gui::Harness h{{1200, 900}};
   std::unique_ptr<folium_ui::FoliumApp> app = folium_ui::FoliumApp::create();
   std::vector<std::string> names;
   const folium_engine::Document* doc = nullptr;
 
   Form() {
+    app->ctx = &h.ctx();
     const std::string pdf = text_fields(kFields);
     if (!app->open_bytes_with_focus("form.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true)) return;
     doc = app->session.get(app->doc_views.back().doc);
