@@ -252,7 +252,8 @@ void FoliumApp::maker_link(loom_ui::gui::Ui& ui, theme::Color color) {
 }
 
 void FoliumApp::finish_render_frame(loom_ui::gui::Context& c, float pixels_per_point) {
-  // The combine workspace's thumbnails come first once that workspace exists.
+  // The combine workspace's thumbnails come first, whether or not its tab is shown.
+  combine_thumbs_frame(c);
   const auto find_pool = [this](folium_engine::DocId id) -> RenderPort* {
     return commands.pool_of ? commands.pool_of(id) : nullptr;
   };

@@ -171,7 +171,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   }
 
   // 3. Leaving full screen.
-  if (full_screen && !combine_preview_open && c.key_pending_logical(GLFW_KEY_ESCAPE, 0)) {
+  if (full_screen && !(combine.preview && combine_showing() && !palette_open) && c.key_pending_logical(GLFW_KEY_ESCAPE, 0)) {
     full_screen = false;
     if (set_full_screen) set_full_screen(false);
   }

@@ -170,7 +170,7 @@ struct Applier {
 
   void open_preview(std::uint64_t id, std::uint64_t position) {
     if (!index_of(id)) return;
-    tab.preview = combine_ui::Preview{id, position, 0};
+    tab.preview = combine_ui::Preview{id, position};
   }
   void operator()(const act::PreviewFile& a) { open_preview(a.id, 0); }
   void operator()(const act::PreviewPage& a) { open_preview(a.id, a.position); }

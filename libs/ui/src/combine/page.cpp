@@ -5,12 +5,14 @@
 #include "folium/ui/combine/page.hpp"
 
 #include <GLFW/glfw3.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/grid.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -69,6 +71,10 @@ bool tool(Ui& ui, Vec2 at, bool enabled, std::string_view icon, std::string_view
     widgets::hover_text(ui, hover, disabled_reason);
   }
   return enabled && r.clicked;
+}
+
+float pixels_per_point() {
+  return ImGui::GetCurrentContext() ? std::max(ImGui::GetIO().DisplayFramebufferScale.x, 1.0f) : 1.0f;
 }
 
 // A small menu kept open across frames below its control; a press outside closes it.
@@ -346,6 +352,37 @@ float toolbar(FoliumApp& app, Ui& ui, float y, const theme::Tokens& tk, Frame& f
     (void)label(ui, "selected-count", {x + 6, row_top + (kTool - s.y) / 2}, theme::proportional(13),
                 tk.text_muted, text);
   }
+  // 16 to 19: in grid view with files, expanding and the page size.
+  if (!app.combine_view && !files.empty()) {
+    separator(76);
+    bool expandable = false;
+    for (std::size_t i = 0; i < files.size() && !expandable; ++i) {
+      if (app.combine.expanded.contains(files[i].id) || !files[i].usable()) continue;
+      const auto& check = f.checks[i];
+      expandable = check && check->first >= 2 && check->first <= kMostShownPages;
+    }
+    {
+      Ui scope = ui.child("expand-all", Rect{x, row_top, x + kTool, row_top + kTool});
+      scope.set_enabled(expandable);
+      if (icons::button(scope, {x, row_top}, "maximize-2", kTool, false, t("Expand all")).clicked && expandable)
+        f.action = act::ExpandAll{true};
+    }
+    x += kTool + kGap;
+    {
+      const bool any = !app.combine.expanded.empty();
+      Ui scope = ui.child("collapse-all", Rect{x, row_top, x + kTool, row_top + kTool});
+      scope.set_enabled(any);
+      if (icons::button(scope, {x, row_top}, "minimize-2", kTool, false, t("Collapse all")).clicked && any)
+        f.action = act::ExpandAll{false};
+    }
+    x += kTool + kGap;
+    if (right - x < 4 * kGap + 200 + 8) {
+      x = x0;
+      row_top += kTool + kGap;
+    }
+    Ui zoom = ui.child("combine-zoom", Rect{x, row_top, right, row_top + kTool});
+    zoom_controls(zoom, app.combine_zoom, app.combine.pending_zoom, app.combine.zoom_field, tk);
+  }
   return row_top + kTool;
 }
 
@@ -604,29 +641,16 @@ std::optional<CombineAction> keyboard_action(FoliumApp& app, Context& ctx) {
 
 void zoom_keys(FoliumApp& app, Context& ctx) {
   constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
-  const float z = app.combine_zoom;
+  const float z = combine_grid::zoom_of(app.combine_zoom);
   if (ctx.consume_key(GLFW_KEY_0, kCtrl)) {
     app.combine.pending_zoom = 1.0f;
     return;
   }
   const bool minus = ctx.key_pending(GLFW_KEY_MINUS, kCtrl);
-  if (!minus && (ctx.consume_key(GLFW_KEY_EQUAL, kCtrl) || ctx.consume_key(GLFW_KEY_KP_ADD, kCtrl))) {
-    float next = 2.0f;
-    for (float step : {0.6f, 0.8f, 1.0f, 1.25f, 1.5f, 1.75f})
-      if (step > z + 0.001f) {
-        next = step;
-        break;
-      }
-    app.combine.pending_zoom = next;
-  } else if (minus && ctx.consume_key(GLFW_KEY_MINUS, kCtrl)) {
-    float next = 0.6f;
-    for (float step : {2.0f, 1.75f, 1.5f, 1.25f, 1.0f, 0.8f})
-      if (step < z - 0.001f) {
-        next = step;
-        break;
-      }
-    app.combine.pending_zoom = next;
-  }
+  if (!minus && (ctx.consume_key(GLFW_KEY_EQUAL, kCtrl) || ctx.consume_key(GLFW_KEY_KP_ADD, kCtrl)))
+    app.combine.pending_zoom = combine_grid::zoom_larger(z);
+  else if (minus && ctx.consume_key(GLFW_KEY_MINUS, kCtrl))
+    app.combine.pending_zoom = combine_grid::zoom_smaller(z);
 }
 
 }  // namespace page_detail
@@ -721,9 +745,6 @@ void page(FoliumApp& app, Ui& area) {
   std::set<std::uint64_t> listed;
   for (const auto& file : files) listed.insert(file.id);
   std::erase_if(tab.selected, [&](std::uint64_t id) { return !listed.contains(id); });
-  // The grid view of this workspace is drawn as the list: no page is shown, none selected.
-  tab.selected_pages.clear();
-  tab.page_anchor.reset();
   for (auto& file : files)
     if (tab.expanded.contains(file.id) && !combine_grid::pages_shown(tab.page_lists, file))
       tab.expanded.erase(file.id);
@@ -788,11 +809,18 @@ void page(FoliumApp& app, Ui& area) {
   Ui content = body.child("combine-content", Rect{frame.x0 + 8, frame.y0 + 6, frame.x1 - 8, frame.y1 - 6});
   if (files.empty()) {
     empty_state(app, content, tk);
-  } else {
+  } else if (app.combine_view) {
     ListInput in{f.checks, f.selected, *tab.repeat_cache->second, f.action, f.gesture_began,
                  f.gesture_changed};
     list_view(app, content, tk, in);
+  } else {
+    combine_grid::GridInput in{files, tab, tk, f.checks, f.selected, *tab.repeat_cache->second,
+                               app.combine_thumbs, app.combine_zoom, pixels_per_point(),
+                               tab.preview.has_value() && !app.palette_open};
+    if (auto a = combine_grid::grid(content, in)) f.action = std::move(a);
   }
+  combine_grid::preview(area, tab, files, tk, app.combine_thumbs, app.palette_open, app.max_texture_side,
+                        pixels_per_point());
   if (!files.empty()) footer(app, body, frame.y1 + 8, f, tk);
   add_menu(app, ctx);
   docs_menu(app, ctx);

@@ -57,6 +57,8 @@ void FoliumApp::combine_staged() {
 void FoliumApp::close_combine_tab() {
   const bool on_screen = combine_showing();
   const std::uint64_t revision = combine.revision;
+  // The pools' workers keep their own handles of the bytes and passwords they read.
+  combine_thumbs.close(ctx);
   combine = combine_ui::CombineTab{};
   // A drag that began before the close must not match the fresh list.
   combine.revision = revision + 1;

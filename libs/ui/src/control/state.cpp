@@ -84,12 +84,19 @@ json combine_json(const FoliumApp& app) {
   json files = json::array();
   for (const auto& file : app.combine_files) files.push_back(file.name);
   out["files"] = std::move(files);
-  out["preview"] = nullptr;
+  if (const auto preview = app.combine_preview())
+    out["preview"] = json{{"file", std::get<0>(*preview)},
+                          {"page", std::get<1>(*preview) + 1},
+                          {"render", combine_grid::debug_text(std::get<2>(*preview))}};
+  else
+    out["preview"] = nullptr;
   json selected = json::array();
   for (const std::size_t at : app.combine_selection()) selected.push_back(at);
   out["selected"] = std::move(selected);
   out["showing"] = app.combine_showing();
-  out["thumbnails"] = json::array();
+  json thumbnails = json::array();
+  for (const auto& state : app.combine_thumbnails()) thumbnails.push_back(combine_grid::debug_text(state));
+  out["thumbnails"] = std::move(thumbnails);
   out["view"] = app.combine_view ? "list" : "grid";
   out["zoom"] = measure(app.combine_zoom);
   return out;

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,7 @@
 #include "folium/ui/scripts/js_ui.hpp"
 #include "folium/ui/combine/actions.hpp"
 #include "folium/ui/combine/model.hpp"
+#include "folium/ui/combine/thumbs.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 
 namespace loom_ui::gui {
@@ -503,6 +505,13 @@ class FoliumApp {
   std::vector<combine_ui::CombineFile> combine_files;
   combine_ui::CombineTab combine;
   combine_ui::ConflictPreview combine_conflicts;
+  // The pictures of the cards and the preview (combine/thumbs.cpp).
+  combine_grid::Thumbs combine_thumbs;
+  // The thumbnail pass: once a frame after drawing, before the active document's renders.
+  void combine_thumbs_frame(loom_ui::gui::Context& ctx);
+  // One state per file (its first taken page), and the previewed file, page and state.
+  std::vector<combine_grid::ThumbState> combine_thumbnails() const;
+  std::optional<std::tuple<std::string, std::uint64_t, combine_grid::ThumbState>> combine_preview() const;
   // The workspace is what the central area shows: no document tab in front, the tab
   // open and current.
   bool combine_showing() const;
@@ -732,7 +741,6 @@ class FoliumApp {
   bool printer_chosen_by_user = false;
   std::vector<PrintTask> print_tasks;
   std::shared_ptr<ExportSlot> export_progress;
-  bool combine_preview_open = false;
 
   // ---- Owned fields (the state every family reads and writes) ----
   // Declared last-to-first: C++ releases members in reverse order of declaration, so the

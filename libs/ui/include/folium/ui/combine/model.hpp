@@ -156,7 +156,21 @@ struct UnlockPrompt {
 struct Preview {
   std::uint64_t id = 0;
   std::uint64_t position = 0;
-  std::uint64_t page = 0;
+  // The page `position` resolved to when the window was last shown.
+  std::optional<std::uint64_t> page;
+  // The file's taken pages, for the range text and page count they were made from.
+  std::optional<std::string> cached_range;
+  std::uint64_t cached_count = 0;
+  std::shared_ptr<const PageIndices> cached;
+};
+
+// The card kept in place across zoom changes.
+struct ZoomAnchor {
+  bool valid = false;
+  std::uint64_t id = 0;
+  std::uint64_t position = 0;
+  float offset = 0;
+  double time = 0;
 };
 
 }  // namespace folium_ui::combine_ui
@@ -201,6 +215,7 @@ struct CombineTab {
   std::uint64_t focused_card = 0;
   std::uint64_t zoom_field = 0;
   std::optional<float> pending_zoom;
+  ZoomAnchor zoom_anchor;
   unsigned columns = 0;
   float table_width = 0;
   std::uint64_t table_generation = 0;
