@@ -3,8 +3,8 @@
 "Combine files…" chosen in the command palette shows the empty workspace; its "Add folder…"
 button asks for a folder (the picker answers with a folder holding first.pdf, three coloured
 pages, second.pdf, one page saying "Appendix", and a named pipe called stuck.pdf that must
-never be opened); the Pages field of first.pdf is typed "1, 3"; a click on the "Pages"
-heading sorts the list and "Undo" brings the folder's order back; the File name column's
+never be opened); "List view" shows the list, whose Pages field of first.pdf is typed
+"1, 3"; a click on the "Pages" heading sorts the list and "Undo" brings the folder's order back; the File name column's
 edge dragged wider than the window gives the list a bar that scrolls it sideways to the last
 column, and "Reset columns" makes it fit again; "Combine" opens
 "Combined.pdf" with "Combined 2 files". Saved through the Save dialog (zenity, driven with
@@ -82,6 +82,9 @@ def run(q, window, out_dir, picker):
     check("--directory" in asked, f"the picker is asked for a folder: {asked!r}")
     if not check(added, f"first.pdf and second.pdf are listed, the pipe is not: {combine_state(q)['files']}"):
         return
+    # The grid is the first view; the Pages fields are the list's.
+    qw.click_widget(q, window, "Button", "List view")
+    check(wait_until("the list shows", 10, lambda: combine_state(q)["view"] == "list"), "the list view shows")
     qw.type_into(q, PAGES, "1, 3")
     check(wait_until("the field holds the range", 10,
                      lambda: (w := qw.widget(q, "TextField", PAGES)) and w.get("value") == "1, 3"),
