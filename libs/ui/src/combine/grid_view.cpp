@@ -345,14 +345,9 @@ std::optional<CombineAction> Card::show(Ui& ui, const theme::Tokens& tk, Combine
     p.rect_filled(back, tk.hover, 8);
   }
   // 4. Which page and how large.
+  // A file card whose range failed shows its overlay, below.
   std::uint64_t shown_page = page;
-  bool range_failed = false;
-  if (kind == TileKind::File) {
-    if (pages)
-      shown_page = pages->second;
-    else
-      range_failed = true;
-  }
+  if (kind == TileKind::File && pages) shown_page = pages->second;
   const auto size = usable_size(file, shown_page, thumb_box);
   const float w = size ? size->first : 612, h = size ? size->second : 792;
   const float s = std::min(thumb_box.x / w, thumb_box.y / h);
@@ -455,7 +450,7 @@ std::optional<CombineAction> Card::show(Ui& ui, const theme::Tokens& tk, Combine
     }
   }
   // 12. Buttons.
-  const std::vector<CardButton> list = buttons(file, over && !eye_off ? true : over.has_value());
+  const std::vector<CardButton> list = buttons(file, over.has_value());
   bool over_strip = false;
   const bool pointer_in = ctx.frame_input().mouse_known && hit.contains(ctx.mouse());
   if (quiet && pointer_in && !list.empty()) {
