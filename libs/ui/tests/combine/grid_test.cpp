@@ -286,6 +286,43 @@ TEST(CombineGridView, CardsCaptionsAndWants) {
   EXPECT_EQ(std::get<act::ClickFile>(*b.last).index, 0u);
 }
 
+TEST(CombineGridView, TheCardMenuListsTheButtonsBackwardsThenUnlock) {
+  GridBench b;
+  b.files = {grid_file(1, "two.pdf", 2), grid_file(2, "locked.pdf", 3)};
+  b.files[1].lock = combine_ui::Lock::NeedsPassword;
+  b.draw(2);
+  const auto two = b.card("two.pdf");
+  ASSERT_TRUE(two);
+  b.h.move(GridBench::centre(*two));
+  b.draw();
+  b.h.press(1);
+  b.draw();
+  b.h.release(1);
+  b.draw(2);
+  std::vector<std::string> entries;
+  for (const auto& n : b.h.ctx().registry().last_frame())
+    if (n.role == Role::MenuItem) entries.push_back(n.label);
+  EXPECT_EQ(entries, (std::vector<std::string>{"Preview", "Remove two.pdf", "Expand"}));
+  const auto locked = b.card("locked.pdf");
+  ASSERT_TRUE(locked);
+  b.h.move(GridBench::centre(*locked));
+  b.draw();
+  b.h.press(1);
+  b.draw();
+  b.h.release(1);
+  b.draw(2);
+  entries.clear();
+  for (const auto& n : b.h.ctx().registry().last_frame())
+    if (n.role == Role::MenuItem) entries.push_back(n.label);
+  EXPECT_EQ(entries, (std::vector<std::string>{"Remove locked.pdf", "Unlock\u2026"}));
+  const auto unlock = b.h.ctx().registry().find(Role::MenuItem, "Unlock\u2026");
+  ASSERT_TRUE(unlock);
+  b.h.ctx().registry().queue({unlock->id, loom_ui::gui::ActionKind::Click, {}});
+  b.draw();
+  ASSERT_TRUE(b.last && std::holds_alternative<act::Unlock>(*b.last));
+  EXPECT_EQ(std::get<act::Unlock>(*b.last).row, 1u);
+}
+
 TEST(CombineGridView, FileAndPageDrops) {
   GridBench b;
   b.files = {grid_file(1, "a.pdf", 1), grid_file(2, "b.pdf", 4), grid_file(3, "c.pdf", 1)};
