@@ -89,8 +89,10 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
     inspector_width = std::clamp(inspector_width, kInspectorMin, kInspectorMax);
     const Rect grip{rest.x1 - inspector_width - kSplitterGrip / 2, rest.y0,
                     rest.x1 - inspector_width + kSplitterGrip / 2, rest.y1};
+    // The toolkit starts a drag only from a press the widget takes, so the edge senses
+    // presses as well as drags.
     auto drag = root.interact("inspector-splitter", grip, Role::Splitter, "Inspector width",
-                              loom_ui::gui::Sense{false, true, false});
+                              loom_ui::gui::Sense{true, true, false});
     if (drag.dragged)
       inspector_width =
           std::clamp(inspector_width - drag.drag_delta.x, kInspectorMin, kInspectorMax);

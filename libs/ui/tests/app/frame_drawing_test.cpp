@@ -83,6 +83,33 @@ TEST_F(Frame, ADocumentHasTheRailAndReadModeTheInspectorLeftOfIt) {
   EXPECT_FALSE(bounds("Inspector"));
 }
 
+TEST_F(Frame, TheInspectorsEdgeIsDraggedWithinItsLimits) {
+  ASSERT_TRUE(app->open_bytes_with_focus("Report.pdf", std::nullopt,
+                                         folium_testing::blank_pdf_bytes(), true));
+  app->mode = folium_ui::Mode::Read;
+  app->docking_right = folium_ui::RightPanel::Comments;
+  frame();
+  frame();
+  const auto edge = harness.ctx().registry().find(Role::Splitter, "Inspector width");
+  ASSERT_TRUE(edge);
+  const float x = (edge->bounds.x0 + edge->bounds.x1) / 2, y = 400;
+  const auto drag = [&](float from, float dx) {
+    harness.move({from, y});
+    harness.press();
+    frame();
+    harness.move({from + dx, y});
+    frame();
+    harness.release();
+    frame();
+  };
+  // 100 points to the left widens it from 330 to 430; far to the right stops at 260.
+  drag(x, -100);
+  EXPECT_FLOAT_EQ(app->inspector_width, 430);
+  EXPECT_EQ(bounds("Inspector")->x0, 1232 - 430);
+  drag(1232 - 430, 600);
+  EXPECT_FLOAT_EQ(app->inspector_width, 260);
+}
+
 TEST_F(Frame, FullScreenShowsOnlyTheDocument) {
   ASSERT_TRUE(app->open_bytes_with_focus("Report.pdf", std::nullopt,
                                          folium_testing::blank_pdf_bytes(), true));
