@@ -134,6 +134,13 @@ def qpdf_checked(path, *options):
                  f"qpdf --check passes on {os.path.basename(path)}: {checked.stdout}{checked.stderr}")
 
 
+def qpdf_text(value):
+    """A string of `qpdf --json` ("u:Text1" or "b:..." in its second version) as plain text."""
+    if isinstance(value, str) and value[:2] in ("u:", "b:"):
+        return value[2:]
+    return value
+
+
 def qpdf_fields(pdf):
     """The form fields of `pdf` as `qpdf --json` lists them (empty when qpdf reads none)."""
     shown = qpdf("--json", "--json-key=acroform", pdf)

@@ -57,20 +57,10 @@ def form_pdf():
     ])
 
 
-def text_of(value):
-    if isinstance(value, str) and value[:2] in ("u:", "b:"):
-        return value[2:]
-    return value
-
-
 def fields(pdf):
     """(full name, tooltip, flags) of every terminal field qpdf reads in the form."""
-    shown = qw.qpdf("--json", "--json-key=acroform", pdf)
-    out = []
-    if shown.stdout:
-        for f in json.loads(shown.stdout)["acroform"]["fields"]:
-            out.append((text_of(f.get("fullname")), text_of(f.get("alternativename")), f.get("fieldflags")))
-    return sorted(out)
+    return sorted((qw.qpdf_text(f.get("fullname")), qw.qpdf_text(f.get("alternativename")), f.get("fieldflags"))
+                  for f in qw.qpdf_fields(pdf))
 
 
 def dialog(q):

@@ -190,7 +190,7 @@ def run(q, window, out_dir):
     check(state["documents"][0].get("pages") == 3, f"three pages: {state['documents'][0].get('pages')}")
     target = window.path("combined-grid.pdf")
     if check(qw.save_new(q, target), "the Save dialog writes combined-grid.pdf"):
-        check(qw.qpdf("--check", target).returncode == 0, "qpdf --check passes")
+        qw.qpdf_checked(target)
         colours = drawn_colours(target, window.work)
         check(len(colours) == 3 and reddish(colours[0]) and reddish(colours[1]) and bluish(colours[2]),
               f"mutool draws red, red, blue: {colours}")

@@ -42,15 +42,9 @@ def form_pdf():
     ])
 
 
-def text_of(value):
-    if isinstance(value, str) and value[:2] in ("u:", "b:"):
-        return value[2:]
-    return value
-
-
 def fields(pdf):
     """(full name, flags) of every terminal field qpdf reads in the form."""
-    return [(text_of(f.get("fullname")), f.get("fieldflags")) for f in qw.qpdf_fields(pdf)]
+    return [(qw.qpdf_text(f.get("fullname")), f.get("fieldflags")) for f in qw.qpdf_fields(pdf)]
 
 
 def dialog_open(q):

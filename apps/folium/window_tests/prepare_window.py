@@ -35,13 +35,6 @@ def blank_pdf():
     ])
 
 
-def text_of(value):
-    """A qpdf --json string ("u:Text1" in its second version) as plain text."""
-    if isinstance(value, str) and value[:2] in ("u:", "b:"):
-        return value[2:]
-    return value
-
-
 def fields(pdf):
     """(name, type, rect) of every field the form's /Fields lists, as qpdf reads the file
     (a deleted field's dictionary may stay in the file, unreferenced)."""
@@ -60,7 +53,7 @@ def fields(pdf):
     found = []
     for ref in get(form.get("/Fields", [])):
         body = get(ref)
-        found.append((text_of(body.get("/T")), body.get("/FT"),
+        found.append((qw.qpdf_text(body.get("/T")), body.get("/FT"),
                       [float(v) for v in get(body.get("/Rect", []))]))
     return sorted(found)
 
