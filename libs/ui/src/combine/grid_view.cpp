@@ -398,16 +398,7 @@ std::optional<CombineAction> Card::show(Ui& ui, const theme::Tokens& tk, Combine
     } else {
       const auto& waiting = std::get<look::Waiting>(seen);
       if (waiting.older) p.image(*waiting.older, thumb);
-      if (rs > 0 && std::isfinite(rs)) {
-        Want want;
-        want.bytes = file.bytes;
-        want.key = key;
-        want.ident = ident;
-        if (file.password) want.password = std::make_shared<const std::string>(*file.password);
-        want.scale = rs;
-        want.visible = visible;
-        thumbnails.wants.push_back(std::move(want));
-      }
+      thumbnails.want(file, key, ident, rs, visible);
     }
   }
   if (over) {

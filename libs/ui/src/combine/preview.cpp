@@ -166,16 +166,7 @@ void preview(Ui& ui, combine_ui::CombineTab& tab, std::vector<combine_ui::Combin
                  card != thumbnails.entries.end() && card->second.texture && card->second.ident.auth == file.auth) {
         p.image(*card->second.texture, pr);
       }
-      if (r > 0 && std::isfinite(r)) {
-        Want want;
-        want.bytes = file.bytes;
-        want.key = kPreviewKey;
-        want.ident = ident;
-        if (file.password) want.password = std::make_shared<const std::string>(*file.password);
-        want.scale = r;
-        want.visible = true;
-        thumbnails.wants.push_back(std::move(want));
-      }
+      thumbnails.want(file, kPreviewKey, ident, r, true);
     }
   }
   // 5.5 The outline.

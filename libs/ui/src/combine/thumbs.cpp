@@ -4,6 +4,7 @@
 #include "folium/ui/combine/thumbs.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "folium/ui/app.hpp"
@@ -138,6 +139,20 @@ ThumbState Thumbs::state(ThumbKey key) const {
   for (const Job& job : jobs)
     if (job.key == key) return thumb_state::Pending{};
   return thumb_state::None{};
+}
+
+void Thumbs::want(const combine_ui::CombineFile& file, ThumbKey key, const ThumbIdent& ident,
+                  float scale, bool visible) {
+  if (!(scale > 0) || !std::isfinite(scale)) return;
+  Want w;
+  w.bytes = file.bytes;
+  w.key = key;
+  w.ident = ident;
+  // The pool's workers keep their own copy of the password, whatever becomes of the file.
+  if (file.password) w.password = std::make_shared<const std::string>(*file.password);
+  w.scale = scale;
+  w.visible = visible;
+  wants.push_back(std::move(w));
 }
 
 void Thumbs::drop_entry(loom_ui::gui::Context* ctx, std::map<ThumbKey, Entry>::iterator it) {

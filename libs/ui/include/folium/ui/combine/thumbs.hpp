@@ -179,6 +179,10 @@ class Thumbs {
 
   Look look(ThumbKey key, const ThumbIdent& ident);
   ThumbState state(ThumbKey key) const;
+  // Asks this frame for `file`'s picture under `key` at `scale` (none for a scale that is
+  // not a positive number).
+  void want(const combine_ui::CombineFile& file, ThumbKey key, const ThumbIdent& ident,
+            float scale, bool visible);
   // The frame pass: wanted pages, the preview, trims, results, new work, the texture
   // budget and the repaint.
   void pass(loom_ui::gui::Context& ctx, const ThumbsFrame& in);
