@@ -18,6 +18,8 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/pages/organize.hpp"
 #include "folium/ui/panels/panels.hpp"
+#include "look/gui_names.hpp"
+#include "list_view.hpp"
 
 namespace folium_ui::combine_grid {
 
@@ -29,15 +31,9 @@ using combine_ui::CombineFile;
 using combine_ui::Lock;
 using i18n::fmt;
 using i18n::t;
-using loom_ui::gui::Context;
-using loom_ui::gui::Id;
-using loom_ui::gui::Response;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
 namespace act = combine_ui::action;
 
 constexpr theme::Color kGrey{94, 94, 102, 255};
-constexpr theme::Color kRed{215, 55, 63, 255};
 constexpr theme::Color kOrange{230, 134, 25, 255};
 constexpr float kSteps[] = {0.6f, 0.8f, 1.0f, 1.25f, 1.5f, 1.75f, 2.0f};
 
@@ -381,7 +377,7 @@ std::optional<CombineAction> Card::show(Ui& ui, const theme::Tokens& tk, Combine
   bool eye_off = false;
   if (auto message = overlay(file)) {
     const bool locked = file.lock != Lock::None;
-    over = Over{std::move(*message), locked ? "lock" : "circle-x", locked ? kGrey : kRed};
+    over = Over{std::move(*message), locked ? "lock" : "circle-x", locked ? kGrey : combine_ui::kProblemRed};
   } else if (shown_page >= file.page_count || !size) {
     over = Over{std::string(t("No preview")), "eye-off", kGrey};
     eye_off = true;
@@ -437,7 +433,7 @@ std::optional<CombineAction> Card::show(Ui& ui, const theme::Tokens& tk, Combine
         centred_line(scope, cx, line2, small, tk.text_muted,
                      fmt(t("Pages: {k} of {n}"), {{"k", grid_count(pages->first)}, {"n", grid_count(file.page_count)}}));
       else
-        centred_line(scope, cx, line2, small, kRed, std::string(t("Check the pages")));
+        centred_line(scope, cx, line2, small, combine_ui::kProblemRed, std::string(t("Check the pages")));
     }
   }
   // 12. Buttons.

@@ -19,6 +19,7 @@
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/widgets.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::combine_ui {
 
@@ -27,16 +28,8 @@ namespace list_detail {
 
 using i18n::fmt;
 using i18n::t;
-using loom_ui::gui::Context;
-using loom_ui::gui::Id;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Response;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 namespace act = action;
 
-constexpr theme::Color kErrorRed = theme::rgb(0xD7373F);
 constexpr theme::Color kWarningAmber = theme::rgb(0xE68619);
 constexpr float kLead = 18, kHeader = 26, kRow = 32, kSideBar = 10;
 
@@ -199,7 +192,7 @@ void pages_cell(Ui& cell, std::size_t index, CombineFile& file, const RangeCheck
   if (check)
     cell.painter().rect_stroke(field, rc.tk.border, 1, 4);
   else
-    cell.painter().rect_stroke(field, kErrorRed, 1.5f, 4);
+    cell.painter().rect_stroke(field, kProblemRed, 1.5f, 4);
   widgets::hover_text(cell, resp, tip);
   if (resp.gained_focus) {
     rc.in.range_focused = true;
@@ -211,12 +204,12 @@ void pages_cell(Ui& cell, std::size_t index, CombineFile& file, const RangeCheck
   theme::Color colour = rc.tk.text_faint;
   if (file.problem) {
     count = "\u2014";
-    if (!check) colour = kErrorRed;
+    if (!check) colour = kProblemRed;
   } else if (check) {
     count = fmt(t("{k} of {n}"), {{"k", std::to_string(check->first)}, {"n", std::to_string(file.page_count)}});
   } else {
     count = fmt(t("? of {n}"), {{"n", std::to_string(file.page_count)}});
-    colour = kErrorRed;
+    colour = kProblemRed;
   }
   paint_label(cell, field.x1 + 8, cy, small, colour, count, r.x1 - field.x1 - 8);
 }
@@ -246,7 +239,7 @@ void warnings_cell(Ui& cell, std::size_t index, const CombineFile& file, const R
   if (errors.empty() && notes.empty()) return;
   float x = r.x0 + 2;
   icons::paint(cell, Rect{x, cy - 7.5f, x + 15, cy + 7.5f}, errors.empty() ? "triangle-alert" : "circle-x", 15,
-               errors.empty() ? kWarningAmber : kErrorRed);
+               errors.empty() ? kWarningAmber : kProblemRed);
   x += 21;
   if (file.lock != Lock::None) {
     const std::string link(t("Unlock…"));
@@ -267,7 +260,7 @@ void warnings_cell(Ui& cell, std::size_t index, const CombineFile& file, const R
   std::string all;
   for (const auto* list : {&errors, &notes})
     for (const auto& line : *list) all += (all.empty() ? "" : "\n") + line;
-  paint_label(cell, x, cy, theme::proportional(13), errors.empty() ? rc.tk.text : kErrorRed, first, r.x1 - x - 2);
+  paint_label(cell, x, cy, theme::proportional(13), errors.empty() ? rc.tk.text : kProblemRed, first, r.x1 - x - 2);
   const Response tip = cell.interact("warning-text", Rect{x, r.y0, r.x1, r.y1}, Role::Label, first,
                                      loom_ui::gui::Sense{false, false, false});
   widgets::hover_text(cell, tip, all);

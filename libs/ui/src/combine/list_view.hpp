@@ -15,6 +15,9 @@ class FoliumApp;
 
 namespace folium_ui::combine_ui {
 
+// The red of the workspace's problems: range errors, unreadable files, the unlock error.
+inline constexpr theme::Color kProblemRed = theme::rgb(0xD7373F);
+
 // What the page lends the list for one frame and what the list hands back.
 struct ListInput {
   const std::vector<RangeCheck>& checks;

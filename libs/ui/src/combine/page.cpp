@@ -23,6 +23,7 @@
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "list_view.hpp"
+#include "look/gui_names.hpp"
 
 namespace folium_ui::combine_ui {
 
@@ -31,16 +32,8 @@ namespace page_detail {
 
 using i18n::fmt;
 using i18n::t;
-using loom_ui::gui::Context;
-using loom_ui::gui::Id;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Response;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
 namespace act = action;
 
-constexpr theme::Color kAlertRed = theme::rgb(0xD7373F);
 constexpr float kTool = 30;
 
 bool takes_part(const CombineFile& f) { return !(f.problem && f.lock == Lock::None); }
@@ -435,7 +428,7 @@ void footer(FoliumApp& app, Ui& ui, float y, const Frame& f, const theme::Tokens
     const std::string note = attention.size() == 1
                                  ? std::string(t("1 file needs attention"))
                                  : fmt(t("{n} files need attention"), {{"n", n_text(attention.size())}});
-    (void)label(ui, "combine-attention", {ui.rect().x0 + s.x + 16, y}, font, kAlertRed, note);
+    (void)label(ui, "combine-attention", {ui.rect().x0 + s.x + 16, y}, font, kProblemRed, note);
   }
 }
 
@@ -510,7 +503,7 @@ bool unlock_prompt(FoliumApp& app, Context& ctx) {
     prompt.show = !prompt.show;
   cy += 36;
   if (prompt.error) {
-    (void)label(layer, "unlock-error", {left, cy}, theme::proportional(13), kAlertRed, *prompt.error);
+    (void)label(layer, "unlock-error", {left, cy}, theme::proportional(13), kProblemRed, *prompt.error);
     cy += 20;
   }
   (void)label(layer, "unlock-note", {left, cy}, theme::proportional(11.5f), tk.text_faint,
@@ -572,7 +565,7 @@ int skip_prompt(FoliumApp& app, Context& ctx) {
   box.painter().rect_stroke(frame, tk.border, 1, 12);
   const float left = frame.x0 + 20;
   float y = frame.y0 + 20;
-  icons::paint(box, Rect{left, y, left + 22, y + 22}, "triangle-alert", 22, kAlertRed);
+  icons::paint(box, Rect{left, y, left + 22, y + 22}, "triangle-alert", 22, kProblemRed);
   (void)label(box, "skip-title", {left + 30, y + 2}, theme::semibold(16), tk.text,
               t("Leave out files that can't be read?"));
   y += 34;
