@@ -3,7 +3,8 @@
 // with pictures of the size asked for (target: the thumbnail textures within 32 MiB plus
 // the visible cards); and the first 20 thumbnails of real pages ready on the grid's pools
 // against the document view's pool rendering the same pages at the same scale (target:
-// within 1.5 times).
+// within 1.5 times), once with the workers this machine gives that pool and once with those
+// of a four-core machine (three, the thumbnails' own thread budget).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -173,10 +174,11 @@ void BM_FirstTwentyThumbnails(benchmark::State& state) {
     }
     const double grid_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     thumbs.close(&h.ctx());
-    // The document view's pool over the same bytes, the same pages at the same scale.
-    const std::size_t workers = folium_engine::render_workers(std::thread::hardware_concurrency());
-    const auto doc_start = std::chrono::steady_clock::now();
-    {
+    // The document view's pool over the same bytes, the same pages at the same scale: with
+    // the workers this machine gives it, and with those of a four-core machine, where it has
+    // as many render threads as the thumbnails may use.
+    const auto document_pool = [&](std::size_t workers) {
+      const auto doc_start = std::chrono::steady_clock::now();
       folium_render::raster::RenderPool pool(bytes, workers, folium_render::raster::RenderConfig{});
       std::vector<folium_render::raster::RenderRequest> wanted;
       for (std::size_t p = 0; p < 20; ++p) {
@@ -192,12 +194,18 @@ void BM_FirstTwentyThumbnails(benchmark::State& state) {
         while (pool.try_recv()) ++got;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
-    }
-    const double doc_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - doc_start).count();
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - doc_start).count();
+    };
+    const std::size_t workers = folium_engine::render_workers(std::thread::hardware_concurrency());
+    const double doc_s = document_pool(workers);
+    const std::size_t four_core_workers = folium_engine::render_workers(4);
+    const double four_core_s = document_pool(four_core_workers);
     state.counters["grid_ms"] = grid_s * 1000;
     state.counters["document_ms"] = doc_s * 1000;
     state.counters["ratio"] = grid_s / doc_s;
     state.counters["doc_workers"] = static_cast<double>(workers);
+    state.counters["document_4core_ms"] = four_core_s * 1000;
+    state.counters["ratio_4core"] = grid_s / four_core_s;
   }
 }
 BENCHMARK(BM_FirstTwentyThumbnails)->Unit(benchmark::kMillisecond)->Iterations(3);
