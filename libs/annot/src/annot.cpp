@@ -55,6 +55,12 @@ std::string_view name_at(const std::array<std::string_view, N>& names, std::size
   return value < N ? names[value] : names[fallback];
 }
 
+// The name of one of the four values of an enum; any other value counts as its low two bits.
+template <class Enum>
+std::string_view one_of_four(const std::array<std::string_view, 4>& names, Enum value) {
+  return names[static_cast<std::size_t>(value) & 3U];
+}
+
 using detail::dict_of;
 
 }  // namespace
@@ -97,37 +103,27 @@ std::array<double, 2> StampKind::size() const {
 }
 
 std::string_view subtype_of(MarkupKind kind) {
-  static constexpr std::array<std::string_view, 4> names = {"Highlight", "Underline", "StrikeOut",
-                                                           "Squiggly"};
-  return names[static_cast<std::size_t>(kind) & 3U];
+  return one_of_four({"Highlight", "Underline", "StrikeOut", "Squiggly"}, kind);
 }
 
 std::string_view subject_of(MarkupKind kind) {
-  static constexpr std::array<std::string_view, 4> names = {"Highlight", "Underline",
-                                                           "Strikethrough", "Squiggly"};
-  return names[static_cast<std::size_t>(kind) & 3U];
+  return one_of_four({"Highlight", "Underline", "Strikethrough", "Squiggly"}, kind);
 }
 
 std::string_view name_of(MarkKind kind) {
-  static constexpr std::array<std::string_view, 4> names = {"FLCheck", "FLCross", "FLDot",
-                                                           "FLLine"};
-  return names[static_cast<std::size_t>(kind) & 3U];
+  return one_of_four({"FLCheck", "FLCross", "FLDot", "FLLine"}, kind);
 }
 
 std::string_view subject_of(MarkKind kind) {
-  static constexpr std::array<std::string_view, 4> names = {"Checkmark", "Cross", "Dot", "Line"};
-  return names[static_cast<std::size_t>(kind) & 3U];
+  return one_of_four({"Checkmark", "Cross", "Dot", "Line"}, kind);
 }
 
 std::string_view name_of(AttachmentIcon icon) {
-  static constexpr std::array<std::string_view, 4> names = {"PushPin", "Paperclip", "Graph",
-                                                           "Tag"};
-  return names[static_cast<std::size_t>(icon) & 3U];
+  return one_of_four({"PushPin", "Paperclip", "Graph", "Tag"}, icon);
 }
 
 std::string_view resource_of(OverlayFont font) {
-  static constexpr std::array<std::string_view, 4> names = {"Helv", "TiRo", "Cour", ""};
-  return names[static_cast<std::size_t>(font) & 3U];
+  return one_of_four({"Helv", "TiRo", "Cour", ""}, font);
 }
 
 std::string AnnotError::message() const {
