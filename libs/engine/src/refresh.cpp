@@ -40,6 +40,26 @@ std::optional<folium_xfa::Report> refreshed_report(const Document& doc, const Fe
   return report;
 }
 
+// The failure of a refresh that let the render pool go: the pool is rebuilt over the
+// previous display bytes, so the document stays drawn as it was.
+std::unexpected<EditError> released_failure(const Session& session, Document& doc, EditError e) {
+  session.show_released(doc);
+  return std::unexpected(std::move(e));
+}
+
+// Takes the store's new bytes, `readable` the form of them the pages are read from, and
+// what is drawn from them. Signatures are checked again only on a document that has any.
+void take_bytes(const Session& session, Document& doc, const Buffer& bytes,
+                const Buffer& readable) {
+  Editor& editor = *doc.editor;
+  doc.info.file_size = bytes->size();
+  if (doc.signatures && !doc.signatures->empty())
+    doc.signatures = signatures_of(editor.store, bytes, *doc.trust, *doc.digests, session.features);
+  doc.display_bytes = display_bytes(&editor, readable, session.features, doc.drawn_from_rewrite);
+  doc.bytes = bytes;
+  doc.pool = session.working_pool(doc);
+}
+
 std::optional<std::string> trimmed(std::optional<std::string> text) {
   if (!text) return std::nullopt;
   std::string& s = *text;
@@ -205,10 +225,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   Editor& editor = *doc.editor;
   editor.appearances.clear();
   drop_workers(doc);
-  const auto fail = [&](EditError e) -> std::expected<void, EditError> {
-    show_released(doc);
-    return std::unexpected(std::move(e));
-  };
+  const auto fail = [&](EditError e) { return released_failure(*this, doc, std::move(e)); };
 
   std::optional<folium_xfa::Report> report = refreshed_report(doc, features);
 
@@ -296,14 +313,8 @@ std::expected<void, EditError> Session::refresh_scoped(Document& doc, Scope scop
   } else {
     doc.info.annotations = comment_list(editor.store, features);
   }
-  doc.info.file_size = (*bytes)->size();
   doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.list));
-  if (doc.signatures && !doc.signatures->empty())
-    doc.signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, features);
-  doc.display_bytes =
-      display_bytes(&editor, readable_bytes(doc, *bytes), features, doc.drawn_from_rewrite);
-  doc.bytes = *bytes;
-  doc.pool = working_pool(doc);
+  take_bytes(*this, doc, *bytes, readable_bytes(doc, *bytes));
   return {};
 }
 
@@ -312,10 +323,7 @@ std::expected<void, EditError> Session::refresh_content(Document& doc,
   if (!doc.editor) return {};
   Editor& editor = *doc.editor;
   drop_workers(doc);
-  const auto fail = [&](EditError e) -> std::expected<void, EditError> {
-    show_released(doc);
-    return std::unexpected(std::move(e));
-  };
+  const auto fail = [&](EditError e) { return released_failure(*this, doc, std::move(e)); };
 
   std::optional<folium_xfa::Report> report = refreshed_report(doc, features);
 
@@ -347,12 +355,7 @@ std::expected<void, EditError> Session::refresh_content(Document& doc,
       doc.added = std::move(markers.added);
   }
   doc.xfa_report = std::move(report);
-  doc.info.file_size = (*bytes)->size();
-  if (doc.signatures && !doc.signatures->empty())
-    doc.signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, features);
-  doc.display_bytes = display_bytes(&editor, readable, features, doc.drawn_from_rewrite);
-  doc.bytes = *bytes;
-  doc.pool = working_pool(doc);
+  take_bytes(*this, doc, *bytes, readable);
   doc.info_stale = true;
   return {};
 }
