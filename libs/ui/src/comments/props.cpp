@@ -372,11 +372,7 @@ float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
                                    std::uint8_t{3});
     col.y = r.rect.y1 + 12;
   }
-  if (auto c = col.buttons({{t("OK"), true}, {t("Cancel"), false}})) {
-    if (*c == 0) outcome.apply_comment_properties = true;
-    outcome.close = true;
-  }
-  return col.y - ui.rect().y0;
+  return col.confirm_or_cancel(outcome, outcome.apply_comment_properties, {t("OK"), true});
 }
 
 }  // namespace folium_ui::comment_props

@@ -156,11 +156,7 @@ float create_body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   col.y += kRow;
   col.space(12);
   const bool ready = !trimmed(draft.category).empty() && !trimmed(draft.name).empty();
-  if (auto c = col.buttons({{t("OK"), true, 8, ready}, {t("Cancel"), false}})) {
-    if (*c == 0 && ready) outcome.create_stamp = true;
-    outcome.close = true;
-  }
-  return col.y - ui.rect().y0;
+  return col.confirm_or_cancel(outcome, outcome.create_stamp, {t("OK"), true, 8, ready});
 }
 
 }  // namespace stamps_ui

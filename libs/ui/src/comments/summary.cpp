@@ -80,11 +80,8 @@ float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
     col.y += kRow;
   }
   col.space(12);
-  if (auto c = col.buttons({{t("Create PDF Comment Summary"), true}, {t("Cancel"), false}})) {
-    if (*c == 0) outcome.summarize_comments = true;
-    outcome.close = true;
-  }
-  return col.y - ui.rect().y0;
+  return col.confirm_or_cancel(outcome, outcome.summarize_comments,
+                               {t("Create PDF Comment Summary"), true});
 }
 
 }  // namespace folium_ui::comment_summary

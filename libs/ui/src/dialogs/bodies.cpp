@@ -51,16 +51,10 @@ float dialog_footer(Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcom
       }
       break;
     case Dialog::NumberPages:
-      if (auto c = col.buttons({{t("OK"), true}, {t("Cancel"), false}})) {
-        if (*c == 0) outcome.numbering_ok = true;
-        outcome.close = true;
-      }
+      (void)col.confirm_or_cancel(outcome, outcome.numbering_ok, {t("OK"), true});
       break;
     case Dialog::PageBoxes:
-      if (auto c = col.buttons({{t("OK"), true}, {t("Cancel"), false}})) {
-        if (*c == 0) outcome.apply_page_boxes = true;
-        outcome.close = true;
-      }
+      (void)col.confirm_or_cancel(outcome, outcome.apply_page_boxes, {t("OK"), true});
       break;
     case Dialog::DuplicateField:
       if (auto c = col.buttons({{t("OK"), true}, {t("Cancel"), false}})) {
@@ -83,10 +77,7 @@ float dialog_footer(Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcom
       break;
     default:
       if (changes) {
-        if (auto c = col.buttons({{t("OK"), true}, {t("Cancel"), false}})) {
-          if (*c == 0) outcome.properties_ok = true;
-          outcome.close = true;
-        }
+        (void)col.confirm_or_cancel(outcome, outcome.properties_ok, {t("OK"), true});
       } else if (col.buttons({{t("Close"), true}})) {
         outcome.close = true;
       }
@@ -156,11 +147,7 @@ float draw_revert(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
                {{"name", name}}),
            body_font(ui.ctx()), tokens.text);
   col.space(12);
-  if (auto c = col.buttons({{t("Revert"), true}, {t("Cancel"), false}})) {
-    if (*c == 0) outcome.revert = true;
-    outcome.close = true;
-  }
-  return col.y - ui.rect().y0;
+  return col.confirm_or_cancel(outcome, outcome.revert, {t("Revert"), true});
 }
 
 float draw_recovery(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
@@ -246,11 +233,7 @@ float draw_create_images(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   col.text(t("DPI sets the printed page size without resampling the image."), small_font(ctx),
            tokens.text_muted);
   col.space(12);
-  if (auto c = col.buttons({{t("Create"), true}, {t("Cancel"), false}})) {
-    if (*c == 0) outcome.create_images = true;
-    outcome.close = true;
-  }
-  return col.y - ui.rect().y0;
+  return col.confirm_or_cancel(outcome, outcome.create_images, {t("Create"), true});
 }
 
 // The dialogs whose own bodies are not built yet: their name and one "Close".

@@ -300,11 +300,7 @@ float draw_replace_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
                     : t("The replacement file doesn't have that many pages."),
            small_font(ctx), tokens.text_muted);
   col.space(10);
-  if (auto c = col.buttons({{t("OK"), true, 8, possible}, {t("Cancel"), false}})) {
-    if (*c == 0) outcome.replace_pages = true;
-    outcome.close = true;
-  }
-  return col.y - ui.rect().y0;
+  return col.confirm_or_cancel(outcome, outcome.replace_pages, {t("OK"), true, 8, possible});
 }
 
 // ---- Extract pages ----
@@ -348,11 +344,7 @@ float draw_extract(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     col.y = s.rect.y1;
   }
   col.space(12);
-  if (auto c = col.buttons({{t("Extract"), true}, {t("Cancel"), false}})) {
-    if (*c == 0) outcome.extract = true;
-    outcome.close = true;
-  }
-  return col.y - ui.rect().y0;
+  return col.confirm_or_cancel(outcome, outcome.extract, {t("Extract"), true});
 }
 
 // ---- Rotate Pages ----
@@ -450,11 +442,7 @@ float draw_rotate_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   }
   draft.to = std::max(draft.to, draft.from);
   col.space(4);
-  if (auto c = col.buttons({{t("OK"), true}, {t("Cancel"), false}})) {
-    if (*c == 0) outcome.rotate = true;
-    outcome.close = true;
-  }
-  return col.y - ui.rect().y0;
+  return col.confirm_or_cancel(outcome, outcome.rotate, {t("OK"), true});
 }
 
 }  // namespace folium_ui::dialogs

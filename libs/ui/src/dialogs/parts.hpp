@@ -54,6 +54,9 @@ struct Column {
     bool enabled = true;
   };
   std::optional<std::size_t> buttons(const std::vector<Button>& row);
+  // The closing row of a dialog that does one thing: `confirm` with Cancel beside it. The
+  // first sets `confirmed`, either closes the dialog. Gives the height the column used.
+  float confirm_or_cancel(DialogOutcome& outcome, bool& confirmed, Button confirm);
 };
 
 // A vertical scroll area from `top` as high as its content, at most `max_height`; `draw`

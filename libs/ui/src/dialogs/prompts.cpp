@@ -83,6 +83,14 @@ std::optional<std::size_t> Column::buttons(const std::vector<Button>& row) {
   return clicked;
 }
 
+float Column::confirm_or_cancel(DialogOutcome& outcome, bool& confirmed, Button confirm) {
+  if (auto c = buttons({confirm, {t("Cancel"), false}})) {
+    if (*c == 0) confirmed = true;
+    outcome.close = true;
+  }
+  return y - ui.rect().y0;
+}
+
 // ---- The password field ----
 
 namespace {

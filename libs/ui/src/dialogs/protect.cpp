@@ -361,11 +361,7 @@ float draw_protect(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
                              "change the restrictions. It's applied when you save."),
            sized(body_font(ctx), 11.5f), tokens.text_faint);
   col.space(12);
-  if (auto c = col.buttons({{t("Apply"), true, 8, !problem.has_value()}, {t("Cancel"), false}})) {
-    if (*c == 0) outcome.apply_protect = true;
-    outcome.close = true;
-  }
-  return col.y - ui.rect().y0;
+  return col.confirm_or_cancel(outcome, outcome.apply_protect, {t("Apply"), true, 8, !problem.has_value()});
 }
 
 }  // namespace folium_ui::dialogs
