@@ -68,9 +68,35 @@ struct OpenRowMenu {
 };
 Id row_menu_key() { return loom_ui::gui::derive_id(0, "combine-row-menu"); }
 
+// A one-entry menu open at `menu.at`, `pad` wider than its text and at least 160 wide: its
+// layer raised and painted, and the rectangle of its entry.
+struct MenuPopup {
+  Ui layer;
+  Rect frame;
+  Rect entry;
+};
+MenuPopup menu_popup(Context& ctx, const theme::Tokens& tk, const OpenRowMenu& menu,
+                     const char* salt, const std::string& text, float pad) {
+  const float w = std::max(160.0f, theme::text_size(ctx, theme::proportional(13), text).x + pad);
+  const Rect frame{menu.at.x, menu.at.y, menu.at.x + w, menu.at.y + 36};
+  Ui layer = ctx.layer_ui(salt, frame);
+  ctx.raise_layer(layer.id());
+  layer.painter().rect_filled(frame, tk.raised, 8);
+  layer.painter().rect_stroke(frame, tk.border, 1, 8);
+  return {layer, frame, Rect{frame.x0 + 4, frame.y0 + 4, frame.x1 - 4, frame.y1 - 4}};
+}
+
+// A press outside the menu's frame closes it, unless it is the press that opened it.
+void close_on_press_outside(Context& ctx, OpenRowMenu& menu, Rect frame) {
+  if (ctx.frame_number() == menu.opened_frame) return;
+  for (auto [button, down] : ctx.frame_input().button_changes)
+    if (down && !frame.contains(ctx.mouse())) menu.open = false;
+}
+
 // "2024-03-05 09:07 UTC" for a file time; before 1970 reads as its first minute.
 std::string utc_text(FileTime time) {
-  const std::int64_t seconds = time < 116444736000000000 ? 0 : (time - 116444736000000000) / 10000000;
+  const std::int64_t seconds =
+      time < 116444736000000000 ? 0 : (time - 116444736000000000) / 10000000;
   const auto tp = std::chrono::sys_seconds{std::chrono::seconds{seconds}};
   const auto day = std::chrono::floor<std::chrono::days>(tp);
   const std::chrono::year_month_day date{day};
@@ -144,18 +170,11 @@ bool reset_menu(Context& ctx, const theme::Tokens& tk) {
   auto& menu = ctx.memory<OpenRowMenu>(loom_ui::gui::derive_id(row_menu_key(), 77));
   if (!menu.open) return false;
   const std::string text(t("Reset columns"));
-  const float w = std::max(160.0f, theme::text_size(ctx, theme::proportional(13), text).x + 24);
-  const Rect frame{menu.at.x, menu.at.y, menu.at.x + w, menu.at.y + 36};
-  Ui layer = ctx.layer_ui("combine-heading-menu", frame);
-  ctx.raise_layer(layer.id());
-  layer.painter().rect_filled(frame, tk.raised, 8);
-  layer.painter().rect_stroke(frame, tk.border, 1, 8);
-  Ui entry = layer.child("reset", Rect{frame.x0 + 4, frame.y0 + 4, frame.x1 - 4, frame.y1 - 4});
+  const MenuPopup popup = menu_popup(ctx, tk, menu, "combine-heading-menu", text, 24);
+  Ui entry = popup.layer.child("reset", popup.entry);
   const bool chosen = widgets::menu_item(entry, entry.rect(), text, "").clicked;
   if (chosen) menu.open = false;
-  if (ctx.frame_number() != menu.opened_frame)
-    for (auto [button, down] : ctx.frame_input().button_changes)
-      if (down && !frame.contains(ctx.mouse())) menu.open = false;
+  close_on_press_outside(ctx, menu, popup.frame);
   return chosen;
 }
 
@@ -354,13 +373,9 @@ void row_menu(FoliumApp& app, Context& ctx, const theme::Tokens& tk, ListInput& 
   auto& menu = ctx.memory<OpenRowMenu>(row_menu_key());
   if (!menu.open) return;
   const std::string text(t("Unlock…"));
-  const float w = std::max(160.0f, theme::text_size(ctx, theme::proportional(13), text).x + 48);
-  const Rect frame{menu.at.x, menu.at.y, menu.at.x + w, menu.at.y + 36};
-  Ui layer = ctx.layer_ui("combine-row-menu", frame);
-  ctx.raise_layer(layer.id());
-  layer.painter().rect_filled(frame, tk.raised, 8);
-  layer.painter().rect_stroke(frame, tk.border, 1, 8);
-  const Rect entry{frame.x0 + 4, frame.y0 + 4, frame.x1 - 4, frame.y1 - 4};
+  MenuPopup popup = menu_popup(ctx, tk, menu, "combine-row-menu", text, 48);
+  Ui& layer = popup.layer;
+  const Rect entry = popup.entry;
   loom_ui::gui::WidgetFlags flags;
   flags.clickable = true;
   const Response r = layer.interact("unlock", entry, Role::MenuItem, text, {}, flags);
@@ -370,9 +385,8 @@ void row_menu(FoliumApp& app, Context& ctx, const theme::Tokens& tk, ListInput& 
   if (r.clicked) {
     if (menu.row < app.combine_files.size()) in.action = act::Unlock{menu.row, {menu.at.x, menu.at.y}};
     menu.open = false;
-  } else if (ctx.frame_number() != menu.opened_frame) {
-    for (auto [button, down] : ctx.frame_input().button_changes)
-      if (down && !frame.contains(ctx.mouse())) menu.open = false;
+  } else {
+    close_on_press_outside(ctx, menu, popup.frame);
   }
 }
 
