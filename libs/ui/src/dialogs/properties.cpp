@@ -301,101 +301,104 @@ float radio_at(Grid& g, float x, T& current, const T& value, const char* label) 
   return r.rect.x1 + 16;
 }
 
-void initial_view(Grid& outer, FoliumApp& app, const folium_engine::Document& doc) {
+// Rows over the view draft of `doc` (none while the draft is another document's), in a
+// scope named `salt` that is greyed out when the document can't be edited.
+template <class Rows>
+void view_draft_rows(Grid& outer, FoliumApp& app, const folium_engine::Document& doc,
+                     const char* salt, Rows&& rows) {
   auto& draft = app.dialog_host.view_draft;
   if (!draft || draft->doc != doc.id) return;
-  InitialView& v = draft->view;
-  Ui scope = outer.ui.child("initial-view", outer.ui.rect());
+  Ui scope = outer.ui.child(salt, outer.ui.rect());
   scope.set_enabled(editable(doc));
   Grid g{scope, outer.y, outer.value_x, outer.tokens};
-
-  heading(g, i18n::en("Layout and Magnification"));
-  combo_row(g, i18n::en("Navigation tab"), {kNavigations.begin(), kNavigations.end()},
-            std::string(t(kNavigationNames[static_cast<std::size_t>(v.navigation)])),
-            static_cast<std::size_t>(v.navigation),
-            [&](std::size_t i) { v.navigation = static_cast<Navigation>(i); });
-  combo_row(g, i18n::en("Page layout"), {kLayouts.begin(), kLayouts.end()},
-            std::string(t(kLayouts[static_cast<std::size_t>(v.layout)])),
-            static_cast<std::size_t>(v.layout),
-            [&](std::size_t i) { v.layout = static_cast<Layout>(i); });
-  // A custom zoom is shown but not offered: choosing an entry replaces it for good.
-  const std::string zoom_text = v.zoom.kind == OpenZoom::Kind::Percent
-                                    ? magnification_text(v.zoom)
-                                    : std::string(t(magnification_text(v.zoom)));
-  combo_row(g, i18n::en("Magnification"), {kMagnifications.begin(), kMagnifications.end()},
-            zoom_text, static_cast<std::size_t>(v.zoom.kind),
-            [&](std::size_t i) { v.zoom = OpenZoom::of(static_cast<OpenZoom::Kind>(i)); });
-
-  {
-    control_label(g, i18n::en("Open to page"));
-    const std::size_t pages = doc.info.pages.size();
-    const int hi = static_cast<int>(std::clamp<std::size_t>(pages, 1, 1'000'000));
-    int shown = static_cast<int>(std::min<std::size_t>(v.page + 1, static_cast<std::size_t>(hi)));
-    Ui cell = g.ui.child("open-page", g.ui.rect());
-    const std::string label(t("Open to page"));
-    if (widgets::number_field(cell, Rect{g.value_x, g.y, g.value_x + 90, g.y + kControlRow}, label,
-                              shown, 1, hi, "")
-            .changed)
-      v.page = static_cast<std::size_t>(shown - 1);
-    auto& ctx = g.ui.ctx();
-    const float line = theme::text_size(ctx, body_font(ctx), "Ag").y;
-    Ui of = g.ui.child("open-page-of", g.ui.rect());
-    (void)widgets::wrapped_text(of, {g.value_x + 100, g.y + (kControlRow - line) / 2},
-                                fmt(t("of {pages}"), {{"pages", std::to_string(pages)}}),
-                                body_font(ctx), g.tokens.text, false);
-    g.y += kControlRow + 8;
-  }
-
-  heading(g, i18n::en("Window Options"));
-  switch_row(g, i18n::en("Resize window to initial page"), v.fit_window);
-  switch_row(g, i18n::en("Center window on screen"), v.center_window);
-  switch_row(g, i18n::en("Open in Full Screen mode"), v.full_screen);
-  {
-    Ui show = g.ui.child("show-label", g.ui.rect());
-    const auto l = widgets::wrapped_text(show, {g.value_x, g.y + 4}, t("Show:"), body_font(show.ctx()),
-                                         g.tokens.text, false);
-    float x = l.rect.x1 + 12;
-    x = radio_at(g, x, v.display_doc_title, false, i18n::en("File Name"));
-    (void)radio_at(g, x, v.display_doc_title, true, i18n::en("Document Title"));
-    g.y += 26;
-  }
-  heading(g, i18n::en("User Interface Options"));
-  switch_row(g, i18n::en("Hide menu bar"), v.hide_menubar);
-  switch_row(g, i18n::en("Hide toolbars"), v.hide_toolbar);
-  switch_row(g, i18n::en("Hide window controls"), v.hide_window_ui);
+  rows(g, draft->view);
   outer.y = g.y;
+}
+
+void initial_view(Grid& outer, FoliumApp& app, const folium_engine::Document& doc) {
+  view_draft_rows(outer, app, doc, "initial-view", [&](Grid& g, InitialView& v) {
+    heading(g, i18n::en("Layout and Magnification"));
+    combo_row(g, i18n::en("Navigation tab"), {kNavigations.begin(), kNavigations.end()},
+              std::string(t(kNavigationNames[static_cast<std::size_t>(v.navigation)])),
+              static_cast<std::size_t>(v.navigation),
+              [&](std::size_t i) { v.navigation = static_cast<Navigation>(i); });
+    combo_row(g, i18n::en("Page layout"), {kLayouts.begin(), kLayouts.end()},
+              std::string(t(kLayouts[static_cast<std::size_t>(v.layout)])),
+              static_cast<std::size_t>(v.layout),
+              [&](std::size_t i) { v.layout = static_cast<Layout>(i); });
+    // A custom zoom is shown but not offered: choosing an entry replaces it for good.
+    const std::string zoom_text = v.zoom.kind == OpenZoom::Kind::Percent
+                                      ? magnification_text(v.zoom)
+                                      : std::string(t(magnification_text(v.zoom)));
+    combo_row(g, i18n::en("Magnification"), {kMagnifications.begin(), kMagnifications.end()},
+              zoom_text, static_cast<std::size_t>(v.zoom.kind),
+              [&](std::size_t i) { v.zoom = OpenZoom::of(static_cast<OpenZoom::Kind>(i)); });
+
+    {
+      control_label(g, i18n::en("Open to page"));
+      const std::size_t pages = doc.info.pages.size();
+      const int hi = static_cast<int>(std::clamp<std::size_t>(pages, 1, 1'000'000));
+      int shown = static_cast<int>(std::min<std::size_t>(v.page + 1, static_cast<std::size_t>(hi)));
+      Ui cell = g.ui.child("open-page", g.ui.rect());
+      const std::string label(t("Open to page"));
+      if (widgets::number_field(cell, Rect{g.value_x, g.y, g.value_x + 90, g.y + kControlRow},
+                                label, shown, 1, hi, "")
+              .changed)
+        v.page = static_cast<std::size_t>(shown - 1);
+      auto& ctx = g.ui.ctx();
+      const float line = theme::text_size(ctx, body_font(ctx), "Ag").y;
+      Ui of = g.ui.child("open-page-of", g.ui.rect());
+      (void)widgets::wrapped_text(of, {g.value_x + 100, g.y + (kControlRow - line) / 2},
+                                  fmt(t("of {pages}"), {{"pages", std::to_string(pages)}}),
+                                  body_font(ctx), g.tokens.text, false);
+      g.y += kControlRow + 8;
+    }
+
+    heading(g, i18n::en("Window Options"));
+    switch_row(g, i18n::en("Resize window to initial page"), v.fit_window);
+    switch_row(g, i18n::en("Center window on screen"), v.center_window);
+    switch_row(g, i18n::en("Open in Full Screen mode"), v.full_screen);
+    {
+      Ui show = g.ui.child("show-label", g.ui.rect());
+      const auto l = widgets::wrapped_text(show, {g.value_x, g.y + 4}, t("Show:"),
+                                           body_font(show.ctx()), g.tokens.text, false);
+      float x = l.rect.x1 + 12;
+      x = radio_at(g, x, v.display_doc_title, false, i18n::en("File Name"));
+      (void)radio_at(g, x, v.display_doc_title, true, i18n::en("Document Title"));
+      g.y += 26;
+    }
+    heading(g, i18n::en("User Interface Options"));
+    switch_row(g, i18n::en("Hide menu bar"), v.hide_menubar);
+    switch_row(g, i18n::en("Hide toolbars"), v.hide_toolbar);
+    switch_row(g, i18n::en("Hide window controls"), v.hide_window_ui);
+  });
 }
 
 // The Advanced tab's binding and language, over the view draft.
 void binding_and_language(Grid& outer, FoliumApp& app, const folium_engine::Document& doc) {
-  auto& draft = app.dialog_host.view_draft;
-  if (!draft || draft->doc != doc.id) return;
-  InitialView& v = draft->view;
-  Ui scope = outer.ui.child("binding-language", outer.ui.rect());
-  scope.set_enabled(editable(doc));
-  Grid g{scope, outer.y, outer.value_x, outer.tokens};
-  control_label(g, i18n::en("Binding"));
-  {
-    const float x = radio_at(g, g.value_x, v.right_to_left, false, i18n::en("Left Edge"));
-    (void)radio_at(g, x, v.right_to_left, true, i18n::en("Right Edge"));
-    g.y += kControlRow;
-  }
-  control_label(g, i18n::en("Language"));
-  {
-    // Redrawn from the stored language every frame, so surrounding blanks go at once.
-    std::string text = v.lang.value_or("");
-    Ui cell = g.ui.child("language", g.ui.rect());
-    const Rect field{g.value_x, g.y, g.value_x + 200, g.y + kControlRow};
-    if (widgets::text_field(cell, field, t("Language"), text, 64).changed)
-      v.lang = stored_language(text);
-    if (text.empty()) {
-      Ui hint = g.ui.child("language-hint", g.ui.rect());
-      widgets::row_text(hint, field.x0 + 8, field.y0 + kControlRow / 2, t("e.g. en-US"),
-                        body_font(hint.ctx()), g.tokens.text_faint, field.width() - 16);
+  view_draft_rows(outer, app, doc, "binding-language", [&](Grid& g, InitialView& v) {
+    control_label(g, i18n::en("Binding"));
+    {
+      const float x = radio_at(g, g.value_x, v.right_to_left, false, i18n::en("Left Edge"));
+      (void)radio_at(g, x, v.right_to_left, true, i18n::en("Right Edge"));
+      g.y += kControlRow;
     }
-    g.y += kControlRow + 8;
-  }
-  outer.y = g.y;
+    control_label(g, i18n::en("Language"));
+    {
+      // Redrawn from the stored language every frame, so surrounding blanks go at once.
+      std::string text = v.lang.value_or("");
+      Ui cell = g.ui.child("language", g.ui.rect());
+      const Rect field{g.value_x, g.y, g.value_x + 200, g.y + kControlRow};
+      if (widgets::text_field(cell, field, t("Language"), text, 64).changed)
+        v.lang = stored_language(text);
+      if (text.empty()) {
+        Ui hint = g.ui.child("language-hint", g.ui.rect());
+        widgets::row_text(hint, field.x0 + 8, field.y0 + kControlRow / 2, t("e.g. en-US"),
+                          body_font(hint.ctx()), g.tokens.text_faint, field.width() - 16);
+      }
+      g.y += kControlRow + 8;
+    }
+  });
 }
 
 // A row of pill buttons from the value column; returns the index clicked.
