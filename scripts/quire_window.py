@@ -80,14 +80,20 @@ def stream(content, entries=b""):
     return b"<< %s/Length %d >>\nstream\n%s\nendstream" % (entries, len(content), content)
 
 
+def one_page_pdf(*objects, catalog=b"", page=b""):
+    """A PDF of one 612 x 792 page: the catalogue (with the entries `catalog` added), the page
+    tree and the page (with `page` added) as objects 1 to 3, then `objects` from 4 on."""
+    def dictionary(entries, extra):
+        return b"<< " + entries + (b" " + extra if extra else b"") + b" >>"
+    return pdf_file([dictionary(b"/Type /Catalog /Pages 2 0 R", catalog),
+                     b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     dictionary(b"/Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]", page),
+                     *objects])
+
+
 def box_pdf(content=b"0 0 0 rg 100 100 412 592 re f"):
     """One 612 x 792 page with a black rectangle (100, 100)-(512, 692)."""
-    return pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-        stream(content),
-    ])
+    return one_page_pdf(stream(content), page=b"/Contents 4 0 R")
 
 
 def three_pages_pdf():
@@ -462,6 +468,41 @@ def when_open(name, *steps):
     return body
 
 
+def command_then_save(quire, name, command, shot, judge, pause=0.0):
+    """Once `name` is open: the command `command` run (a failed check when it does not), a
+    second for it to land, `judge(state)` on the window's state then, after `pause` more
+    seconds the screenshot `shot`; then file.save and the quit."""
+    wait_documents(quire, f"{name} is open")
+    ran = quire.call("ui.command", {"id": command})
+    check(ran == {"ran": command}, f"{command} runs: {ran}")
+    time.sleep(1)
+    judge(quire.call("ui.state"))
+    time.sleep(pause)
+    quire.screenshot(shot)
+    check(quire.call("ui.command", {"id": "file.save"}) == {"ran": "file.save"}, "file.save runs")
+    time.sleep(1)
+    quire.call("ui.quit")
+
+
+def one_document(name, data, *steps, tools=(), after=None, prefix=None, **options):
+    """The whole of a script on one document: 77 when one of the outside `tools` is missing;
+    else a session (in a new folder named from `prefix` when given; `options` go to
+    `session`) where, once `name` (the bytes `data`) is open, each of `steps` runs in turn
+    with the client, the window and the folder for screenshots, then `after(window)` judges
+    the files left behind. Gives the script's exit status."""
+    if missing(*tools):
+        return 77
+    quire, out_dir = arguments()
+    if prefix:
+        options["folder"] = tempfile.mkdtemp(prefix=prefix)
+    body = when_open(name, *(lambda q, window, step=step: step(q, window, out_dir) for step in steps))
+    window = session(quire, {name: data}, body, **options)
+    if after:
+        after(window)
+    print("failures:", len(failures))
+    return outcome(window.work)
+
+
 def token_stays_private(window):
     """The token reaches the client through the control file alone."""
     if not os.path.exists(window.control_file):
@@ -540,3 +581,15 @@ class Picker:
 
     def asked(self):
         return open(self.log, encoding="utf-8").read() if os.path.exists(self.log) else ""
+
+
+def picker_folder(prefix, only=None):
+    """A new private folder named from `prefix` for a session whose file questions a stand-in
+    zenity in its programs/ folder answers (see Picker): the folder, the programs folder (for
+    `session`'s `programs`) and the Picker."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    programs = os.path.join(work, "programs")
+    os.makedirs(programs)
+    picker = Picker(work, only=only)
+    picker.program(programs)
+    return work, programs, picker

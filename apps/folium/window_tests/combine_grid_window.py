@@ -16,7 +16,6 @@ kept in OUT_DIR.
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
@@ -201,17 +200,13 @@ def main():
     quire, out_dir = qw.arguments()
     if qw.missing("xdotool", "mutool", "qpdf"):
         return 77
-    work = tempfile.mkdtemp(prefix="quire-combine-grid-")
+    work, programs, picker = qw.picker_folder("quire-combine-grid-", only="--directory")
     folder = os.path.join(work, "folder")
     os.makedirs(folder)
     with open(os.path.join(folder, "a-red.pdf"), "wb") as f:
         f.write(coloured_pdf(b"1 0 0", 2))
     with open(os.path.join(folder, "b-blue.pdf"), "wb") as f:
         f.write(coloured_pdf(b"0 0 1", 1))
-    programs = os.path.join(work, "programs")
-    os.makedirs(programs)
-    picker = qw.Picker(work, only="--directory")
-    picker.program(programs)
     picker.answer(folder)
     window = qw.session(quire, {}, lambda client, w: run(client, w, out_dir), folder=work, programs=programs)
     return qw.outcome(window.work)

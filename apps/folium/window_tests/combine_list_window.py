@@ -19,7 +19,6 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
@@ -33,14 +32,9 @@ PAGES = "Pages of first.pdf to combine, e.g. 1-3, 6"
 
 def appendix_pdf():
     """One page saying "Appendix"."""
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-        b"/Resources << /Font << /F1 5 0 R >> >> >>",
-        qw.stream(b"BT /F1 48 Tf 72 600 Td (Appendix) Tj ET"),
-        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    ])
+    return qw.one_page_pdf(qw.stream(b"BT /F1 48 Tf 72 600 Td (Appendix) Tj ET"),
+                           b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                           page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
 
 
 def tool(*argv):
@@ -168,7 +162,9 @@ def footer_size(window):
 
 def main():
     quire, out_dir = qw.arguments()
-    work = tempfile.mkdtemp(prefix="quire-combine-list-")
+    # The picker's stand-in answers the folder question with the folder, noting how it was
+    # asked; the Save question goes to the real zenity.
+    work, programs, picker = qw.picker_folder("quire-combine-list-", only="--directory")
     folder = os.path.join(work, "folder")
     os.makedirs(folder)
     with open(os.path.join(folder, "first.pdf"), "wb") as f:
@@ -177,13 +173,7 @@ def main():
         f.write(appendix_pdf())
     # Opening a pipe for reading waits for a writer: listed, it would hang the window.
     os.mkfifo(os.path.join(folder, "stuck.pdf"))
-    # The picker's stand-in answers the folder question with the folder, noting how it was
-    # asked; the Save question goes to the real zenity.
-    programs = os.path.join(work, "programs")
-    os.makedirs(programs)
-    picker = qw.Picker(work, only="--directory")
     picker.answer(folder)
-    picker.program(programs)
     window = qw.session(quire, {}, lambda client, w: run(client, w, out_dir, picker),
                         folder=work, programs=programs)
     return qw.outcome(window.work)

@@ -15,7 +15,6 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
@@ -28,16 +27,12 @@ COMMAND = "Create PDF from multiple files"
 
 def appendix_pdf():
     """One page saying "Appendix" with notes.txt attached to the document."""
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(notes.txt) 7 0 R] >> >> >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-        b"/Resources << /Font << /F1 5 0 R >> >> >>",
-        qw.stream(b"BT /F1 48 Tf 72 600 Td (Appendix) Tj ET"),
-        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-        qw.stream(b"remember the milk", b"/Type /EmbeddedFile"),
-        b"<< /Type /Filespec /F (notes.txt) /UF (notes.txt) /EF << /F 6 0 R >> >>",
-    ])
+    return qw.one_page_pdf(qw.stream(b"BT /F1 48 Tf 72 600 Td (Appendix) Tj ET"),
+                           b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                           qw.stream(b"remember the milk", b"/Type /EmbeddedFile"),
+                           b"<< /Type /Filespec /F (notes.txt) /UF (notes.txt) /EF << /F 6 0 R >> >>",
+                           catalog=b"/Names << /EmbeddedFiles << /Names [(notes.txt) 7 0 R] >> >>",
+                           page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
 
 
 def tool(*argv):
@@ -86,16 +81,12 @@ def run(q, window, out_dir, picker):
 
 def main():
     quire, out_dir = qw.arguments()
-    work = tempfile.mkdtemp(prefix="quire-combine-")
-    docs = os.path.join(work, "docs")
     # The picker's stand-in answers the question for several files with first.pdf and
     # second.pdf (GTK's chooser takes only one typed path), noting how it was asked; the
     # Save question goes to the real zenity.
-    programs = os.path.join(work, "programs")
-    os.makedirs(programs)
-    picker = qw.Picker(work, only="--multiple")
+    work, programs, picker = qw.picker_folder("quire-combine-", only="--multiple")
+    docs = os.path.join(work, "docs")
     picker.answer(os.path.join(docs, "first.pdf"), os.path.join(docs, "second.pdf"))
-    picker.program(programs)
     window = qw.session(quire, {}, lambda client, w: run(client, w, out_dir, picker),
                         folder=work, programs=programs,
                         beside={"first.pdf": qw.three_pages_pdf(), "second.pdf": appendix_pdf()})

@@ -21,7 +21,6 @@ every check holds, 77 when xdotool, zenity, qpdf or pdftotext is missing.
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
@@ -149,20 +148,9 @@ def run(q, window, out_dir):
 
 
 def main():
-    if qw.missing("xdotool", "zenity", "qpdf", "pdftotext"):
-        return 77
-    quire, out_dir = qw.arguments()
-    folder = tempfile.mkdtemp(prefix="quire-comment-summary-")
-
-    def body(q, window):
-        if qw.wait_documents(q, "report.final.pdf is open"):
-            run(q, window, out_dir)
-        q.call("ui.quit")
-
-    qw.session(quire, {"report.final.pdf": report_pdf()}, body, args=("--panel", "comments"),
-               folder=folder)
-    print("failures:", len(qw.failures))
-    return qw.outcome(folder)
+    return qw.one_document("report.final.pdf", report_pdf(), run,
+                           tools=("xdotool", "zenity", "qpdf", "pdftotext"),
+                           prefix="quire-comment-summary-", args=("--panel", "comments"))
 
 
 if __name__ == "__main__":

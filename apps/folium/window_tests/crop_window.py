@@ -50,7 +50,7 @@ def page_rect(state, page):
     return None
 
 
-def opening_view(q, out_dir):
+def opening_view(q, _window, out_dir):
     state = wait_until("the view settles at page 3", 20,
                        lambda: (s := q.call("ui.state"))["active"] and s["active"]["page"] == 3 and s)
     if not state:
@@ -125,7 +125,7 @@ def number_pages(q, window, out_dir):
           "OK closes \"Number pages\"")
 
 
-def saved(q, window):
+def saved(q, window, _out_dir):
     data = qw.saved_json(q, window, "five.pdf", "pagelabels")
     if data is None:
         return
@@ -142,17 +142,8 @@ def saved(q, window):
 
 
 def main():
-    if qw.missing("xdotool", "qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
-
-    body = qw.when_open("five.pdf", lambda q, window: opening_view(q, out_dir),
-                        lambda q, window: crop(q, window, out_dir),
-                        lambda q, window: number_pages(q, window, out_dir), saved)
-
-    window = qw.session(quire, {"five.pdf": five_pdf()}, body)
-    print("failures:", len(qw.failures))
-    return qw.outcome(window.work)
+    return qw.one_document("five.pdf", five_pdf(), opening_view, crop, number_pages, saved,
+                           tools=("xdotool", "qpdf"))
 
 
 if __name__ == "__main__":

@@ -19,7 +19,6 @@ dialog), field-props-done.png and field-props-appearance.png, -options, -format,
 
 import json
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -30,16 +29,13 @@ from quire_window import check, wait_until  # noqa: E402
 
 
 def form_pdf():
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 6 0 R] >>",
+    return qw.one_page_pdf(
         b"<< /T (name) /Parent 5 0 R /FT /Tx /DA (/Helv 12 Tf 0 g) /Subtype /Widget /F 4 "
         b"/Rect [100 600 340 630] /MK << /BC [0 0 0] >> >>",
         b"<< /T (customer) /Kids [4 0 R] >>",
         b"<< /T (fruit) /FT /Ch /Opt [(Apple) (Banana) (Cherry)] /DV (Banana) /Subtype /Widget /F 4 "
         b"/Rect [100 400 300 480] /MK << /BC [0 0 0] >> >>",
-    ])
+        catalog=b"/AcroForm << /Fields [5 0 R 6 0 R] /DA (/Helv 0 Tf 0 g) >>", page=b"/Annots [4 0 R 6 0 R]")
 
 
 def fields(pdf):
@@ -147,8 +143,7 @@ def run(q, window, out_dir):
 
 
 def main():
-    if shutil.which("qpdf") is None or shutil.which("xdotool") is None:
-        print("qpdf and xdotool are needed", file=sys.stderr)
+    if qw.missing("qpdf", "xdotool"):
         return 77
     quire, out_dir = qw.arguments()
     window = qw.session(quire, {"form.pdf": form_pdf()},

@@ -14,7 +14,6 @@ every check holds.
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -42,15 +41,9 @@ def form_pdf():
 
 
 def clear_and_save(quire, out_dir):
-    qw.wait_documents(quire, "form.pdf is open")
-    check(quire.call("ui.command", {"id": "form.clear"}) == {"ran": "form.clear"}, "form.clear runs")
-    state = quire.call("ui.state")
-    check(state.get("notice") != "`form.clear` is not built yet", "form.clear is built")
-    time.sleep(2)
-    quire.screenshot(os.path.join(out_dir, "form-cleared.png"))
-    check(quire.call("ui.command", {"id": "file.save"}) == {"ran": "file.save"}, "file.save runs")
-    time.sleep(1)
-    quire.call("ui.quit")
+    qw.command_then_save(quire, "form.pdf", "form.clear", os.path.join(out_dir, "form-cleared.png"),
+                         lambda state: check(state.get("notice") != "`form.clear` is not built yet",
+                                             "form.clear is built"), pause=1)
 
 
 def main():

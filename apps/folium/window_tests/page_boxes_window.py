@@ -110,7 +110,7 @@ def from_crop_tool(q, window, out_dir):
           "OK crops the page")
 
 
-def saved(q, window):
+def saved(q, window, _out_dir):
     data = qw.saved_json(q, window, "four.pdf")
     if data is None:
         return
@@ -119,14 +119,8 @@ def saved(q, window):
 
 
 def main():
-    if qw.missing("xdotool", "qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
-    body = qw.when_open("four.pdf", lambda q, window: from_command(q, window, out_dir),
-                        lambda q, window: from_crop_tool(q, window, out_dir), saved)
-    window = qw.session(quire, {"four.pdf": four_pdf()}, body)
-    print("failures:", len(qw.failures))
-    return qw.outcome(window.work)
+    return qw.one_document("four.pdf", four_pdf(), from_command, from_crop_tool, saved,
+                           tools=("xdotool", "qpdf"))
 
 
 if __name__ == "__main__":

@@ -16,7 +16,6 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
@@ -52,7 +51,7 @@ def in_front(q):
     return next((d for d in q.call("ui.state")["documents"] if d.get("active")), {})
 
 
-def run(q, window, out_dir, picker_log, parts):
+def run(q, window, out_dir, picker, parts):
     if not qw.wait_documents(q, "a.pdf is open"):
         q.call("ui.quit")
         return
@@ -61,7 +60,7 @@ def run(q, window, out_dir, picker_log, parts):
     qw.from_palette(q, x, "Insert pages from file")
     check(wait_until("the two pages go in", 30, lambda: in_front(q).get("pages") == 5),
           f"a.pdf has five pages: {in_front(q)}")
-    asked = open(picker_log, encoding="utf-8").read() if os.path.exists(picker_log) else ""
+    asked = picker.asked()
     check("--multiple" in asked, f"the picker is asked for several files: {asked!r}")
     active = q.call("ui.state").get("active") or {}
     check(active.get("selected_pages") == [2, 3],
@@ -127,26 +126,15 @@ def main():
     quire, out_dir = qw.arguments()
     if qw.missing("xdotool", "qpdf", "pdftotext"):
         return 77
-    work = tempfile.mkdtemp(prefix="quire-page-files-")
-    docs = os.path.join(work, "docs")
+    # The picker's stand-in answers the question for files (Insert) with two.pdf, then the
+    # question for a folder (Split) with parts/, noting how it was asked.
+    work, programs, picker = qw.picker_folder("quire-page-files-")
     parts = os.path.join(work, "parts")
     os.makedirs(parts)
-    # The picker's stand-in answers the question for files with two.pdf and the question
-    # for a folder with parts/, noting how it was asked.
-    programs = os.path.join(work, "programs")
-    os.makedirs(programs)
-    picker_log = os.path.join(work, "picker.txt")
-    with open(os.path.join(programs, "zenity"), "w", encoding="utf-8") as f:
-        f.write("#!/bin/sh\n"
-                f"printf '%s\\n' \"$@\" >> '{picker_log}'\n"
-                "case \" $* \" in\n"
-                f"  *\" --directory \"*) printf '%s\\n' '{parts}'; exit 0;;\n"
-                f"  *\" --multiple \"*) printf '%s\\n' '{docs}/two.pdf'; exit 0;;\n"
-                "esac\n"
-                "exit 1\n")
-    os.chmod(os.path.join(programs, "zenity"), 0o755)
+    picker.answer(os.path.join(work, "docs", "two.pdf"))
+    picker.answer(parts)
     window = qw.session(quire, {"a.pdf": qw.three_pages_pdf()},
-                        lambda client, w: run(client, w, out_dir, picker_log, parts),
+                        lambda client, w: run(client, w, out_dir, picker, parts),
                         folder=work, programs=programs, beside={"two.pdf": two_pages_pdf()})
     return qw.outcome(window.work)
 

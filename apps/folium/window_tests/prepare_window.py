@@ -16,7 +16,6 @@ Exits 0 when every check holds, 77 when qpdf or xdotool is missing.
 
 import json
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -28,11 +27,7 @@ from quire_control import ControlError  # noqa: E402
 
 
 def blank_pdf():
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
-    ])
+    return qw.one_page_pdf()
 
 
 def fields(pdf):
@@ -162,8 +157,7 @@ def prepare(q, window, out_dir):
 
 
 def main():
-    if shutil.which("qpdf") is None or shutil.which("xdotool") is None:
-        print("qpdf and xdotool are needed", file=sys.stderr)
+    if qw.missing("qpdf", "xdotool"):
         return 77
     quire, out_dir = qw.arguments()
     window = qw.session(quire, {"blank.pdf": blank_pdf()},

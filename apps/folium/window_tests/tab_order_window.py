@@ -12,7 +12,6 @@ Exits 0 when every check holds.
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 import quire_window as qw  # noqa: E402
@@ -34,18 +33,14 @@ def form_pdf():
     return qw.pdf_file(objects)
 
 
-def order_and_save(quire, out_dir):
-    qw.wait_documents(quire, "tabs.pdf is open")
-    ran = quire.call("ui.command", {"id": "form.tab_order.column"})
-    check(ran == {"ran": "form.tab_order.column"}, f"form.tab_order.column runs: {ran}")
-    time.sleep(1)
-    state = quire.call("ui.state")
+def tab_order_set(state):
     notice = state.get("notification") or ""
     check("not built yet" not in notice and "failed" not in notice, f"the tab order is set: {notice!r}")
-    quire.screenshot(os.path.join(out_dir, "tab-order.png"))
-    check(quire.call("ui.command", {"id": "file.save"}) == {"ran": "file.save"}, "file.save runs")
-    time.sleep(1)
-    quire.call("ui.quit")
+
+
+def order_and_save(quire, out_dir):
+    qw.command_then_save(quire, "tabs.pdf", "form.tab_order.column", os.path.join(out_dir, "tab-order.png"),
+                         tab_order_set)
 
 
 def main():
