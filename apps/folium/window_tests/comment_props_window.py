@@ -22,9 +22,7 @@ props-general.png, props-card.png, props-history.png, props-line.png and props-e
 """
 
 import os
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
@@ -33,25 +31,32 @@ from quire_window import check, wait_until  # noqa: E402
 
 
 def props_pdf():
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>",
+    return qw.one_page_pdf(
         b"<< /Type /Annot /Subtype /Square /Rect [150 450 450 650] /C [1 0 0] /BS << /W 3 >> "
         b"/T (Ana) /Contents (Check the totals) /NM (ana-1) >>",
         b"<< /Type /Annot /Subtype /Square /Rect [150 150 450 300] /C [0 0.6 0] /BS << /W 3 >> "
         b"/T (Carol) /Contents (Looks fine) /NM (carol-1) >>",
         b"<< /Type /Annot /Subtype /Line /Rect [90 700 510 740] /L [100 720 500 720] /BS << /W 2 >> "
         b"/LE [/None /OpenArrow] /C [0 0 1] /T (Dan) /Contents (An arrow) /NM (dan-1) >>",
-    ])
+        page=b"/Annots [4 0 R 5 0 R 6 0 R]")
 
 
 def dialog_open(q):
     return qw.widget(q, "Tab", "Appearance") is not None
 
 
-def labels(q):
-    return [w.get("label") for w in q.call("ui.inspect", {"limit": 500})["widgets"]]
+def props_from_menu(q, window, out_dir, offered, opens, shot=None):
+    """"Properties…" in the menu just opened (a failed check `offered` when it is not listed),
+    the menu's screenshot `shot`, then the press that opens the dialog: whether it opened (a
+    failed check `opens` when not)."""
+    item = wait_until("the menu opens", 10, lambda: qw.widget(q, "MenuItem", "Properties…"))
+    if not check(item is not None, offered):
+        return False
+    if shot:
+        time.sleep(0.3)
+        q.screenshot(os.path.join(out_dir, shot))
+    qw.click_at(window, item)
+    return check(wait_until("the dialog opens", 10, lambda: dialog_open(q)), opens)
 
 
 def run(q, window, out_dir):
@@ -62,16 +67,11 @@ def run(q, window, out_dir):
     sx, sy = qw.page_mapper(page)
     # The page's menu on Ana's rectangle (its top edge).
     qw.press_at(x, sx(300), sy(650), "3")
-    item = wait_until("the menu opens", 10, lambda: qw.widget(q, "MenuItem", "Properties…"))
-    if not check(item is not None, "a right click on the rectangle offers Properties…"):
-        return
-    time.sleep(0.3)
-    q.screenshot(os.path.join(out_dir, "props-menu.png"))
-    qw.click_at(window, item)
-    if not check(wait_until("the dialog opens", 10, lambda: dialog_open(q)), "Properties… opens the dialog"):
+    if not props_from_menu(q, window, out_dir, "a right click on the rectangle offers Properties…",
+                           "Properties… opens the dialog", "props-menu.png"):
         return
     time.sleep(0.5)
-    shown = labels(q)
+    shown = qw.labels(q)
     check("Rectangle Properties" in shown, "the title reads Rectangle Properties")
     for role, label in [("Tab", "General"), ("Tab", "Review History"), ("Button", "Blue"),
                         ("Button", "No fill"), ("Slider", "Opacity"), ("Slider", "Thickness"),
@@ -121,16 +121,11 @@ def run(q, window, out_dir):
     if not check(more is not None, "the selected card shows More"):
         return
     qw.click_at(window, more)
-    item = wait_until("the card menu opens", 10, lambda: qw.widget(q, "MenuItem", "Properties…"))
-    if not check(item is not None, "the card menu offers Properties…"):
-        return
-    time.sleep(0.3)
-    q.screenshot(os.path.join(out_dir, "props-card.png"))
-    qw.click_at(window, item)
-    if not check(wait_until("the dialog opens", 10, lambda: dialog_open(q)), "the card's Properties… opens the dialog"):
+    if not props_from_menu(q, window, out_dir, "the card menu offers Properties…",
+                           "the card's Properties… opens the dialog", "props-card.png"):
         return
     qw.click_widget(q, window, "Tab", "Review History")
-    check(wait_until("the history shows", 10, lambda: "No status has been set." in labels(q)),
+    check(wait_until("the history shows", 10, lambda: "No status has been set." in qw.labels(q)),
           "Carol's rectangle has no review history")
     time.sleep(0.3)
     q.screenshot(os.path.join(out_dir, "props-history.png"))
@@ -140,27 +135,25 @@ def run(q, window, out_dir):
     check(not q.call("ui.state")["documents"][0]["dirty"], "Cancel leaves the document unchanged")
     # Dan's line: two Line ending drop-downs, the second closed on "Open arrow".
     qw.press_at(x, sx(300), sy(720), "3")
-    item = wait_until("the menu opens", 10, lambda: qw.widget(q, "MenuItem", "Properties…"))
-    if check(item is not None, "a right click on the line offers Properties…"):
-        qw.click_at(window, item)
-        if check(wait_until("the dialog opens", 10, lambda: dialog_open(q)), "the line's dialog opens"):
-            time.sleep(0.5)
-            endings = [w for w in q.call("ui.inspect", {"role": "Button", "limit": 500})["widgets"]
-                       if w.get("label") == "Line ending"]
-            check([w.get("value") for w in endings] == ["None", "Open arrow"],
-                  f"a line has two Line ending drop-downs ({[w.get('value') for w in endings]})")
-            check("Line Properties" in labels(q), "the title reads Line Properties")
-            q.screenshot(os.path.join(out_dir, "props-line.png"))
-            if endings:
-                qw.click_at(window, endings[0])
-                if check(wait_until("the endings list", 10, lambda: qw.widget(q, "MenuItem", "Reverse closed arrow")),
-                         "the drop-down lists the line endings"):
-                    time.sleep(0.3)
-                    q.screenshot(os.path.join(out_dir, "props-endings.png"))
-                    qw.xdotool("key", "--window", x, "Escape")
-                    time.sleep(0.4)
-            qw.click_widget(q, window, "Button", "Cancel")
-            check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "Cancel closes the line's dialog")
+    if props_from_menu(q, window, out_dir, "a right click on the line offers Properties…",
+                       "the line's dialog opens"):
+        time.sleep(0.5)
+        endings = [w for w in q.call("ui.inspect", {"role": "Button", "limit": 500})["widgets"]
+                   if w.get("label") == "Line ending"]
+        check([w.get("value") for w in endings] == ["None", "Open arrow"],
+              f"a line has two Line ending drop-downs ({[w.get('value') for w in endings]})")
+        check("Line Properties" in qw.labels(q), "the title reads Line Properties")
+        q.screenshot(os.path.join(out_dir, "props-line.png"))
+        if endings:
+            qw.click_at(window, endings[0])
+            if check(wait_until("the endings list", 10, lambda: qw.widget(q, "MenuItem", "Reverse closed arrow")),
+                     "the drop-down lists the line endings"):
+                time.sleep(0.3)
+                q.screenshot(os.path.join(out_dir, "props-endings.png"))
+                qw.xdotool("key", "--window", x, "Escape")
+                time.sleep(0.4)
+        qw.click_widget(q, window, "Button", "Cancel")
+        check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "Cancel closes the line's dialog")
     # Make Current Properties Default from the selected line's card, then from the page's
     # menu on Carol's rectangle: each tells which tool's style it set.
     def notice():
@@ -194,22 +187,9 @@ def run(q, window, out_dir):
     qw.ctrl_s(q, x, window.path("props.pdf"))
 
 
-def main():
-    if qw.missing("xdotool", "qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
-    folder = tempfile.mkdtemp(prefix="quire-comment-props-")
-
-    def body(q, window):
-        if qw.wait_documents(q, "props.pdf is open"):
-            run(q, window, out_dir)
-        q.call("ui.quit")
-
-    window = qw.session(quire, {"props.pdf": props_pdf()}, body, args=("--panel", "comments"),
-                        folder=folder)
+def judged(window):
     saved = window.path("props.pdf")
-    check(subprocess.run(["qpdf", "--check", saved], capture_output=True, timeout=60).returncode == 0,
-          "qpdf --check passes on the saved file")
+    qw.qpdf_checked(saved)
     squares = {a.get("/NM"): a for a in qw.qpdf_annotations(saved) if a.get("/Subtype") == "/Square"}
     ana = squares.get("u:ana-1")
     carol = squares.get("u:carol-1")
@@ -222,8 +202,11 @@ def main():
         check(ana.get("/Subj") == "u:Totals", f"Ana's Subj is Totals ({ana.get('/Subj')})")
         check([round(c, 2) for c in carol.get("/C", [])] == [0, 0.6, 0] and "/F" not in carol,
               f"Carol's rectangle is unchanged ({carol})")
-    print("failures:", len(qw.failures))
-    return qw.outcome(folder)
+
+
+def main():
+    return qw.one_document("props.pdf", props_pdf(), run, tools=("xdotool", "qpdf"), after=judged,
+                           prefix="quire-comment-props-", args=("--panel", "comments"))
 
 
 if __name__ == "__main__":
