@@ -66,6 +66,28 @@ def select_tab(quire, name):
     time.sleep(0.5)
 
 
+def picture_saved(path, width, height, listed=True):
+    """The saved picture's page is `width` x `height` points and, when `listed`, pdfimages
+    lists the picture at that size."""
+    judged(path, size=f"{width} x {height} pts")
+    if listed:
+        images = tool("pdfimages", "-list", path).stdout
+        check(f" {width}    {height}  rgb " in images,
+              f"pdfimages lists the {width} x {height} picture: {images}")
+
+
+def new_tab(quire, window, out_dir, what, tab, shot, saved, pause=1.0, count=1):
+    """Once the document `what` opens (`count` documents are open), a tab named `tab`, its
+    screenshot `shot` after `pause` seconds, then the Save dialog given `saved`: the saved
+    file's path, or None when no dialog saves it."""
+    qw.wait_documents(quire, what, count)
+    check(tab in tab_names(quire), f"a tab {tab}: {tab_names(quire)}")
+    time.sleep(pause)
+    quire.screenshot(os.path.join(out_dir, shot))
+    path = window.path(saved)
+    return path if qw.save_new(quire, path) else None
+
+
 def run(quire, window, out_dir):
     state = qw.wait_documents(quire, "notes.txt and red.png are open", 2)
     names = tab_names(quire)
@@ -78,13 +100,10 @@ def run(quire, window, out_dir):
     quire.screenshot(os.path.join(out_dir, "create-red.png"))
 
     quire.call("ui.command", {"id": "create.blank"})
-    qw.wait_documents(quire, "the blank document opens", 3)
-    names = tab_names(quire)
-    check("Untitled.pdf" in names, f"a tab Untitled.pdf: {names}")
-    time.sleep(1)
-    quire.screenshot(os.path.join(out_dir, "create-blank.png"))
-    if qw.save_new(quire, window.path("blank-saved.pdf")):
-        judged(window.path("blank-saved.pdf"))
+    blank = new_tab(quire, window, out_dir, "the blank document opens", "Untitled.pdf", "create-blank.png",
+                    "blank-saved.pdf", count=3)
+    if blank:
+        judged(blank)
 
     select_tab(quire, "notes.pdf")
     time.sleep(1.5)
@@ -96,9 +115,7 @@ def run(quire, window, out_dir):
     select_tab(quire, "red.pdf")
     time.sleep(1)
     if qw.save_new(quire, window.path("red-saved.pdf")):
-        judged(window.path("red-saved.pdf"), size="120 x 80 pts")
-        listed = tool("pdfimages", "-list", window.path("red-saved.pdf")).stdout
-        check(" 120    80  rgb " in listed, f"pdfimages lists the 120 x 80 picture: {listed}")
+        picture_saved(window.path("red-saved.pdf"), 120, 80)
     quire.call("ui.quit")
 
 
@@ -112,12 +129,10 @@ def run_images(quire, window, out_dir):
     time.sleep(0.5)
     quire.screenshot(os.path.join(out_dir, "create-images-dialog.png"))
     quire.call("ui.click", {"label": "Create"})
-    qw.wait_documents(quire, "the image document opens")
-    check("red.pdf" in tab_names(quire), f"a tab red.pdf: {tab_names(quire)}")
-    time.sleep(1)
-    quire.screenshot(os.path.join(out_dir, "create-images.png"))
-    if qw.save_new(quire, window.path("images-saved.pdf")):
-        judged(window.path("images-saved.pdf"), size="120 x 80 pts")
+    saved = new_tab(quire, window, out_dir, "the image document opens", "red.pdf", "create-images.png",
+                    "images-saved.pdf")
+    if saved:
+        picture_saved(saved, 120, 80, listed=False)
     quire.call("ui.quit")
 
 
@@ -130,14 +145,10 @@ def run_clipboard(quire, window, out_dir, probe):
     try:
         check(holder.stdout.readline().strip() == "held", "the probe holds the clipboard")
         quire.call("ui.command", {"id": "create.clipboard"})
-        qw.wait_documents(quire, "the clipboard's document opens")
-        check("Clipboard.pdf" in tab_names(quire), f"a tab Clipboard.pdf: {tab_names(quire)}")
-        time.sleep(1.5)
-        quire.screenshot(os.path.join(out_dir, "create-clipboard.png"))
-        if qw.save_new(quire, window.path("clipboard-saved.pdf")):
-            judged(window.path("clipboard-saved.pdf"), size="60 x 40 pts")
-            listed = tool("pdfimages", "-list", window.path("clipboard-saved.pdf")).stdout
-            check(" 60    40  rgb " in listed, f"pdfimages lists the 60 x 40 picture: {listed}")
+        saved = new_tab(quire, window, out_dir, "the clipboard's document opens", "Clipboard.pdf",
+                        "create-clipboard.png", "clipboard-saved.pdf", pause=1.5)
+        if saved:
+            picture_saved(saved, 60, 40)
     finally:
         holder.terminate()
         holder.wait()
