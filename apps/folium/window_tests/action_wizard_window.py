@@ -27,7 +27,6 @@ when qpdf is missing.
 
 import os
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
@@ -80,10 +79,39 @@ def report(q, prefix):
                       lambda: (n := q.call("ui.state").get("notice")) and n.startswith(prefix) and n)
 
 
-def start_run(q, window, picker, start_label):
+# What each language's run reads and presses: the saved step as the list shows it, the
+# Start button and the report's beginning.
+RUNS = {
+    "English": ("1. Run a JavaScript: ", "Start",
+                "Fill total: 1 file done; failed: notes.txt: the file is not a readable PDF: "),
+    "German": ("1. JavaScript ausführen: ", "Starten",
+               "Fill total: 1 Datei erledigt; fehlgeschlagen: notes.txt: the file is not a readable PDF: "),
+}
+
+
+def wizard_opens(q, what):
+    """Whether the dialog shows within 10 s of being asked for; the quit and a failed check
+    `what` when not."""
+    if check(wait_until("the wizard opens", 10, lambda: dialog(q) == "ActionWizard"), what):
+        return True
+    q.call("ui.quit")
+    return False
+
+
+def listed_and_run(q, window, out_dir, picker, language, press, listed, shot):
+    """`press` pressed, the list showing the action's step (a failed check `listed` when not)
+    and its screenshot `shot`; then Start over calc.pdf and notes.txt into out/: the report
+    checked in `language`."""
+    step, start, done = RUNS[language]
+    click(q, "Button", press)
+    check(wait_until("the list shows the action's step", 10, lambda: shows(q, step + SCRIPT)), listed)
+    time.sleep(0.5)
+    q.screenshot(os.path.join(out_dir, shot))
     picker.answer(window.path("calc.pdf"), window.path("notes.txt"))
     picker.answer(os.path.join(window.work, "out"))
-    return click(q, "Button", start_label)
+    click(q, "Button", start)
+    text = report(q, "Fill total: ")
+    check(text and text.startswith(done), f"the {language} report: {text!r}")
 
 
 def english(q, window, out_dir, picker):
@@ -92,9 +120,7 @@ def english(q, window, out_dir, picker):
     q.call("ui.type", {"text": "Action Wizard"})
     time.sleep(0.3)
     q.call("ui.key", {"key": "Enter"})
-    if not check(wait_until("the palette opens the wizard", 10, lambda: dialog(q) == "ActionWizard"),
-                 "\"Action Wizard\" from the palette opens the dialog"):
-        q.call("ui.quit")
+    if not wizard_opens(q, "\"Action Wizard\" from the palette opens the dialog"):
         return
     check(shows(q, "1. Remove hidden information"), "the first built-in action's steps show")
     click(q, "Button", "New Action…")
@@ -109,17 +135,8 @@ def english(q, window, out_dir, picker):
                lambda: (widget(q, "TextField", "1. Run a JavaScript") or {}).get("value") == SCRIPT)
     time.sleep(0.5)
     q.screenshot(os.path.join(out_dir, "action-wizard-editor-en.png"))
-    click(q, "Button", "Save")
-    check(wait_until("the list shows the action's step", 10,
-                     lambda: shows(q, "1. Run a JavaScript: " + SCRIPT)),
-          "Save goes back to the list with the new action chosen")
-    time.sleep(0.5)
-    q.screenshot(os.path.join(out_dir, "action-wizard-list-en.png"))
-
-    start_run(q, window, picker, "Start")
-    text = report(q, "Fill total: ")
-    check(text and text.startswith("Fill total: 1 file done; failed: notes.txt: the file is not a readable PDF: "),
-          f"the English report: {text!r}")
+    listed_and_run(q, window, out_dir, picker, "English", "Save",
+                   "Save goes back to the list with the new action chosen", "action-wizard-list-en.png")
     time.sleep(0.3)
     q.screenshot(os.path.join(out_dir, "action-wizard-report-en.png"))
     asked = picker.asked()
@@ -133,21 +150,10 @@ def english(q, window, out_dir, picker):
 def german(q, window, out_dir, picker):
     time.sleep(1)
     q.call("ui.command", {"id": "actions.wizard"})
-    if not check(wait_until("the wizard opens", 10, lambda: dialog(q) == "ActionWizard"),
-                 "actions.wizard opens the dialog"):
-        q.call("ui.quit")
+    if not wizard_opens(q, "actions.wizard opens the dialog"):
         return
-    click(q, "Button", "Fill total")
-    check(wait_until("the saved action's step shows", 10,
-                     lambda: shows(q, "1. JavaScript ausführen: " + SCRIPT)),
-          "the saved action is listed with its step in German")
-    time.sleep(0.5)
-    q.screenshot(os.path.join(out_dir, "action-wizard-list-de.png"))
-    start_run(q, window, picker, "Starten")
-    text = report(q, "Fill total: ")
-    check(text and text.startswith(
-        "Fill total: 1 Datei erledigt; fehlgeschlagen: notes.txt: the file is not a readable PDF: "),
-        f"the German report: {text!r}")
+    listed_and_run(q, window, out_dir, picker, "German", "Fill total",
+                   "the saved action is listed with its step in German", "action-wizard-list-de.png")
     q.call("ui.quit")
 
 
@@ -155,16 +161,12 @@ def main():
     if qw.missing("qpdf"):
         return 77
     quire, out_dir = qw.arguments()
-    work = tempfile.mkdtemp(prefix="quire-action-wizard-")
-    programs = os.path.join(work, "programs")
+    work, programs, picker = qw.picker_folder("quire-action-wizard-")
     out = os.path.join(work, "out")
-    os.makedirs(programs)
     os.makedirs(out)
     calc = calc_pdf()
     with open(os.path.join(out, "calc.pdf"), "wb") as f:
         f.write(calc)
-    picker = qw.Picker(work)
-    picker.program(programs)
     beside = {"calc.pdf": calc, "notes.txt": b"plain text, no PDF\n"}
     qw.session(quire, {}, lambda q, w: english(q, w, out_dir, picker), folder=work,
                programs=programs, beside=beside)
