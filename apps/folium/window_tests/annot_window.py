@@ -30,17 +30,14 @@ BLANK = (300, 560, 450, 640)
 def comments_pdf():
     def rect(r):
         return b"/Rect [%d %d %d %d]" % r
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>",
+    return qw.one_page_pdf(
         b"<< /Type /Annot /Subtype /Square " + rect(SQUARE) +
         b" /C [1 0 0] /IC [0 0 1] /BS << /W 4 >> /T (Ana) /Contents (A blue box) >>",
         b"<< /Type /Annot /Subtype /Stamp " + rect(STAMP) +
         b" /Name /Approved /FLStamp true /T (Ana) >>",
         b"<< /Type /Annot /Subtype /Text " + rect(NOTE) +
         b" /Name /Comment /C [1 0.82 0] /T (Ana) /Contents (A note) >>",
-    ])
+        page=b"/Annots [4 0 R 5 0 R 6 0 R]")
 
 
 def near(pixel, colour, tolerance=40):

@@ -49,12 +49,10 @@ def form_pdf():
         y = 600 - i * 80
         fields.append(b"<< /T (%s) /FT /Tx /DA (/Helv 12 Tf 0 g) /Subtype /Widget /F 4 /P 3 0 R "
                       b"/Rect [100 %d 340 %d] /MK << /BC [0 0 0] >> >>" % (name, y, y + 30))
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>",
+    return qw.one_page_pdf(
         *fields,
-    ])
+        catalog=b"/AcroForm << /Fields [4 0 R 5 0 R 6 0 R] /DA (/Helv 0 Tf 0 g) >>",
+        page=b"/Annots [4 0 R 5 0 R 6 0 R]")
 
 
 def fields(pdf):

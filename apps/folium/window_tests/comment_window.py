@@ -30,14 +30,10 @@ BASE, SIZE = (72, 600), 36
 
 def words_pdf():
     content = b"BT /F1 %d Tf %d %d Td (%s) Tj ET" % (SIZE, BASE[0], BASE[1], TEXT)
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-        b"/Resources << /Font << /F1 5 0 R >> >> >>",
+    return qw.one_page_pdf(
         qw.stream(content),
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    ])
+        page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
 
 
 def state(q):

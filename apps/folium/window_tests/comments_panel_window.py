@@ -31,10 +31,7 @@ RED = (227, 33, 33)
 
 
 def review_pdf():
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R] >>",
+    return qw.one_page_pdf(
         b"<< /Type /Annot /Subtype /Square /Rect [%d %d %d %d] /C [0.89 0.13 0.13] "
         b"/BS << /W 4 >> /NM (sq-1) /T (Ana) /Contents (Check the totals) "
         b"/M (D:20240501090000Z) >>" % SQUARE,
@@ -42,7 +39,7 @@ def review_pdf():
         b"/State (Accepted) /StateModel (Review) /T (Bo) /Contents (Accepted set by Bo) >>",
         b"<< /Type /Annot /Subtype /Text /Rect [500 700 520 720] /Name /Comment /C [1 0.82 0] "
         b"/NM (n-1) /T (Carol) /Contents (Looks fine) >>",
-    ])
+        page=b"/Annots [4 0 R 5 0 R 6 0 R]")
 
 
 def near(pixel, colour, tolerance):

@@ -26,14 +26,11 @@ INK_TOP = 472.0
 
 def box_pdf():
     content = b"0 g %g %g 100 100 re f" % (BOX[0], BOX[1])
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Annots [5 0 R] >>",
+    return qw.one_page_pdf(
         qw.stream(content),
         b"<< /Type /Annot /Subtype /Highlight /Rect [270 460 340 472] /C [1 1 0] "
         b"/QuadPoints [270 472 340 472 270 460 340 460] >>",
-    ])
+        page=b"/Contents 4 0 R /Annots [5 0 R]")
 
 
 def command(quire, name):

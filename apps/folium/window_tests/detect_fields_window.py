@@ -27,14 +27,10 @@ COMMAND = "Detect form fields"
 def agree_pdf():
     content = (b"0 0 0 RG 1 w 100 600 14 14 re S "
                b"BT /F1 14 Tf 120 602 Td (I agree) Tj ET")
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-        b"/Resources << /Font << /F1 5 0 R >> >> >>",
+    return qw.one_page_pdf(
         qw.stream(content),
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-    ])
+        page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
 
 
 def notice(q):

@@ -31,23 +31,19 @@ from quire_window import check, wait_until  # noqa: E402
 
 
 def source_pdf():
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R] >>",
+    return qw.one_page_pdf(
         b"<< /T (Name) /FT /Tx /V (Ann) /Subtype /Widget /P 3 0 R /Rect [72 650 272 680] >>",
         b"<< /Type /Annot /Subtype /Text /Rect [100 700 124 724] /NM (n1) /T (Ann) /F 4"
         b" /C [1 0.8 0] /Contents (hello) >>",
-    ])
+        catalog=b"/AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) >>",
+        page=b"/Annots [4 0 R 5 0 R]")
 
 
 def target_pdf():
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) >> >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
+    return qw.one_page_pdf(
         b"<< /T (Name) /FT /Tx /Subtype /Widget /P 3 0 R /Rect [72 650 272 680] >>",
-    ])
+        catalog=b"/AcroForm << /Fields [4 0 R] /DA (/Helv 0 Tf 0 g) >>",
+        page=b"/Annots [4 0 R]")
 
 
 IN_XFDF = ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xfdf xmlns=\"http://ns.adobe.com/xfdf/\">\n"

@@ -33,12 +33,7 @@ CITY = "Recife"
 
 def fill_pdf():
     ap = b"/AP << /N << /Yes 11 0 R /Off 13 0 R >> >>"
-    objects = [
-        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 10 0 R 14 0 R 15 0 R] "
-        b"/DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 12 0 R >> >> >> >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-        b"/Annots [4 0 R 5 0 R 6 0 R 8 0 R 9 0 R 10 0 R 14 0 R 15 0 R] >>",
+    return qw.one_page_pdf(
         b"<< /Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [72 700 372 724] /P 3 0 R /F 4 "
         b"/MK << /BC [0 0 0] >> >>",
         b"<< /Type /Annot /Subtype /Widget /FT /Btn /T (agree) /Rect [72 650 92 670] /P 3 0 R /F 4 "
@@ -60,8 +55,9 @@ def fill_pdf():
         b"/A << /S /JavaScript /JS (getField\\(\"stamp\"\\).value = \"pressed\";) >> >>",
         b"<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 1 /T (stamp) /Rect [400 650 560 674] "
         b"/P 3 0 R /F 4 /MK << /BC [0 0 0] >> >>",
-    ]
-    return qw.pdf_file(objects)
+        catalog=b"/AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R 10 0 R 14 0 R 15 0 R] "
+                b"/DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 12 0 R >> >> >>",
+        page=b"/Annots [4 0 R 5 0 R 6 0 R 8 0 R 9 0 R 10 0 R 14 0 R 15 0 R]")
 
 
 def editor_open(q, name):

@@ -23,11 +23,7 @@ check = qw.check
 
 def form_pdf():
     calc = b'AFSimple_Calculate\\("SUM", new Array \\("a", "b"\\)\\);'
-    objects = [
-        b"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R] "
-        b"/DA (/Helv 0 Tf 0 g) >> >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R 7 0 R] >>",
+    return qw.one_page_pdf(
         b"<< /T (a) /FT /Tx /V (40) /DV (1) /Subtype /Widget /F 4 /Rect [72 700 272 720] "
         b"/MK << /BC [0 0 0] >> >>",
         b"<< /T (b) /FT /Tx /V (7) /DV (2) /Subtype /Widget /F 4 /Rect [72 660 272 680] "
@@ -36,8 +32,8 @@ def form_pdf():
         b"/MK << /BC [0 0 0] >> /AA << /C << /S /JavaScript /JS (" + calc + b") >> >> >>",
         b"<< /T (agree) /FT /Btn /V /Yes /Subtype /Widget /F 4 /Rect [72 580 92 600] "
         b"/MK << /BC [0 0 0] >> >>",
-    ]
-    return qw.pdf_file(objects)
+        catalog=b"/AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R] /DA (/Helv 0 Tf 0 g) >>",
+        page=b"/Annots [4 0 R 5 0 R 6 0 R 7 0 R]")
 
 
 def clear_and_save(quire, out_dir):

@@ -30,19 +30,17 @@ def tabs_pdf():
     content = (b"/OC /oc1 BDC 1 0 0 rg 100 450 150 150 re f EMC\n"
                b"/OC /oc2 BDC 0 0 1 rg 350 450 150 150 re f EMC\n"
                b"0 0 0 rg BT /F1 24 Tf 100 300 Td (The lighthouse keeper wrote a letter.) Tj ET\n")
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R] /D << /ON [5 0 R 6 0 R]"
-        b" /Order [5 0 R 6 0 R] >> >> /Names << /EmbeddedFiles << /Names [(hello.txt) 8 0 R] >> >> >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources"
-        b" << /Properties << /oc1 5 0 R /oc2 6 0 R >> /Font << /F1 7 0 R >> >> >>",
+    return qw.one_page_pdf(
         qw.stream(content),
         b"<< /Type /OCG /Name (Red) >>",
         b"<< /Type /OCG /Name (Blue) >>",
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
         b"<< /Type /Filespec /F (hello.txt) /EF << /F 9 0 R >> /Desc (A greeting) >>",
         qw.stream(HELLO, b"/Type /EmbeddedFile "),
-    ])
+        catalog=b"/OCProperties << /OCGs [5 0 R 6 0 R] /D << /ON [5 0 R 6 0 R] /Order [5 0 R 6 0 R] >> >> "
+                b"/Names << /EmbeddedFiles << /Names [(hello.txt) 8 0 R] >> >>",
+        page=b"/Contents 4 0 R /Resources << /Properties << /oc1 5 0 R /oc2 6 0 R >> "
+             b"/Font << /F1 7 0 R >> >>")
 
 
 def colours(quire, path):

@@ -34,14 +34,10 @@ PASSWORD = "Quire-Pw-7731x"
 
 def box_pdf():
     content = b"BT /F1 24 Tf 72 700 Td (Protected page) Tj ET\n0 0 0 rg 100 100 412 300 re f\n"
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
-        b" /Resources << /Font << /F1 5 0 R >> >> >>",
+    return qw.one_page_pdf(
         qw.stream(content),
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-    ])
+        page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
 
 
 def everything(q):
