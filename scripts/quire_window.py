@@ -91,6 +91,19 @@ def one_page_pdf(*objects, catalog=b"", page=b""):
                      *objects])
 
 
+def sum_form_pdf(a, b, total, entries):
+    """One page with the text fields a, b and total (their values given), total calculated as
+    a + b; `entries` are added to each field's widget."""
+    calc = b'AFSimple_Calculate\\("SUM", new Array \\("a", "b"\\)\\);'
+    fields = [b"<< /T (%s) /FT /Tx /V (%s) /Subtype /Widget /F 4 /Rect [72 %d 272 %d] %s"
+              % (name, value, y, y + 20, entries)
+              for name, value, y in ((b"a", a, 700), (b"b", b, 660), (b"total", total, 620))]
+    return one_page_pdf(fields[0] + b" >>", fields[1] + b" >>",
+                        fields[2] + b" /AA << /C << /S /JavaScript /JS (" + calc + b") >> >> >>",
+                        catalog=b"/AcroForm << /Fields [4 0 R 5 0 R 6 0 R] /CO [6 0 R] /DA (/Helv 0 Tf 0 g) >>",
+                        page=b"/Annots [4 0 R 5 0 R 6 0 R]")
+
+
 def box_pdf(content=b"0 0 0 rg 100 100 412 592 re f"):
     """One 612 x 792 page with a black rectangle (100, 100)-(512, 692)."""
     return one_page_pdf(stream(content), page=b"/Contents 4 0 R")

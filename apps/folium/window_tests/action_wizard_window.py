@@ -37,14 +37,7 @@ SCRIPT = 'getField("a").value = 20;'
 
 
 def calc_pdf():
-    calc = b'AFSimple_Calculate\\("SUM", new Array \\("a", "b"\\)\\);'
-    return qw.one_page_pdf(
-        b"<< /T (a) /FT /Tx /V (1) /Subtype /Widget /F 4 /Rect [72 700 272 720] /P 3 0 R >>",
-        b"<< /T (b) /FT /Tx /V (21) /Subtype /Widget /F 4 /Rect [72 660 272 680] /P 3 0 R >>",
-        b"<< /T (total) /FT /Tx /V (22) /Subtype /Widget /F 4 /Rect [72 620 272 640] /P 3 0 R "
-        b"/AA << /C << /S /JavaScript /JS (" + calc + b") >> >> >>",
-        catalog=b"/AcroForm << /Fields [4 0 R 5 0 R 6 0 R] /CO [6 0 R] /DA (/Helv 0 Tf 0 g) >>",
-        page=b"/Annots [4 0 R 5 0 R 6 0 R]")
+    return qw.sum_form_pdf(b"1", b"21", b"22", b"/P 3 0 R")
 
 
 

@@ -36,16 +36,7 @@ HINT_PART = 'getField("total").value'
 
 
 def form_pdf():
-    calc = b'AFSimple_Calculate\\("SUM", new Array \\("a", "b"\\)\\);'
-    return qw.one_page_pdf(
-        b"<< /T (a) /FT /Tx /V (1) /Subtype /Widget /F 4 /Rect [72 700 272 720] "
-        b"/MK << /BC [0 0 0] >> >>",
-        b"<< /T (b) /FT /Tx /V (2) /Subtype /Widget /F 4 /Rect [72 660 272 680] "
-        b"/MK << /BC [0 0 0] >> >>",
-        b"<< /T (total) /FT /Tx /V (3) /Subtype /Widget /F 4 /Rect [72 620 272 640] "
-        b"/MK << /BC [0 0 0] >> /AA << /C << /S /JavaScript /JS (" + calc + b") >> >> >>",
-        catalog=b"/AcroForm << /Fields [4 0 R 5 0 R 6 0 R] /CO [6 0 R] /DA (/Helv 0 Tf 0 g) >>",
-        page=b"/Annots [4 0 R 5 0 R 6 0 R]")
+    return qw.sum_form_pdf(b"1", b"2", b"3", b"/MK << /BC [0 0 0] >>")
 
 
 def labels(q, query):
