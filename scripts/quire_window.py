@@ -91,6 +91,14 @@ def one_page_pdf(*objects, catalog=b"", page=b""):
                      *objects])
 
 
+def text_page_pdf(text, *objects, catalog=b""):
+    """One page saying `text` in 48-point Helvetica from (72, 600): its content stream is
+    object 4 and the font 5, `objects` follow from 6 on; `catalog` goes into the catalogue."""
+    return one_page_pdf(stream(b"BT /F1 48 Tf 72 600 Td (%s) Tj ET" % text),
+                        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", *objects,
+                        catalog=catalog, page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
+
+
 def sum_form_pdf(a, b, total, entries):
     """One page with the text fields a, b and total (their values given), total calculated as
     a + b; `entries` are added to each field's widget."""
@@ -109,18 +117,24 @@ def box_pdf(content=b"0 0 0 rg 100 100 412 592 re f"):
     return one_page_pdf(stream(content), page=b"/Contents 4 0 R")
 
 
-def three_pages_pdf():
-    """Pages red, green and blue, each with its number, sharing one font."""
-    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
-               b"<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"]
-    for i in range(3):
+def pages_pdf(contents, catalog=b""):
+    """612 x 792 pages drawn by the content streams `contents`, all with Helvetica as /F1; the
+    catalogue has the entries `catalog` added."""
+    n = len(contents)
+    objects = [b"<< /Type /Catalog /Pages 2 0 R " + (catalog + b" " if catalog else b"") + b">>",
+               b"<< /Type /Pages /Kids [%s] /Count %d >>" % (b" ".join(b"%d 0 R" % (3 + i) for i in range(n)), n)]
+    for i in range(n):
         objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
-                       b"/Resources << /Font << /F1 9 0 R >> >> >>" % (6 + i))
-    for i, colour in enumerate([b"1 0 0", b"0 0.6 0", b"0 0 1"]):
-        content = colour + b" rg 50 50 512 692 re f 1 1 1 rg BT /F1 96 Tf 260 380 Td (%d) Tj ET" % (i + 1)
-        objects.append(stream(content))
+                       b"/Resources << /Font << /F1 %d 0 R >> >> >>" % (3 + n + i, 3 + 2 * n))
+    objects.extend(stream(content) for content in contents)
     objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
     return pdf_file(objects)
+
+
+def three_pages_pdf():
+    """Pages red, green and blue, each with its number, sharing one font."""
+    return pages_pdf([colour + b" rg 50 50 512 692 re f 1 1 1 rg BT /F1 96 Tf 260 380 Td (%d) Tj ET" % (i + 1)
+                      for i, colour in enumerate([b"1 0 0", b"0 0.6 0", b"0 0 1"])])
 
 
 def qpdf_dictionaries(pdf):
@@ -245,6 +259,34 @@ def click_widget(q, window, role, label):
         return False
     click_at(window, w)
     return True
+
+
+def typed_over(q, window, x, label, text, keys=(), erase=0, what=None):
+    """The text field `label` pressed with the real pointer, then on the real keyboard of the
+    X window `x` the `keys`, `erase` BackSpaces and `text`; with `what`, a check that the
+    field then reads `text`. False when the field is not listed (a failed check)."""
+    if not click_widget(q, window, "TextField", label):
+        return False
+    time.sleep(0.3)
+    for key in [*keys, *["BackSpace"] * erase]:
+        xdotool("key", "--window", x, key)
+    xdotool("type", "--window", x, "--delay", "60", text)
+    time.sleep(0.4)
+    if what:
+        now = widget(q, "TextField", label)
+        check(now is not None and now.get("value") == text, f"{what} ({now and now.get('value')})")
+    return True
+
+
+def shot_and_press(q, window, shot, button, what, closed=None, pause=0.3):
+    """After `pause` seconds the screenshot `shot`, then the dialog's `button` pressed with
+    the real pointer: whether the dialog closes within 10 s (`closed(q)` says it has; by
+    default the window reports no dialog), a failed check `what` when not."""
+    time.sleep(pause)
+    q.screenshot(shot)
+    click_widget(q, window, "Button", button)
+    gone = (lambda: closed(q)) if closed else (lambda: q.call("ui.state")["dialog"] is None)
+    return check(wait_until("the dialog closes", 10, gone), what)
 
 
 def type_into(q, label, text):
@@ -555,6 +597,25 @@ def from_palette(q, window, command):
           f"the palette lists \"{command}\"")
     time.sleep(0.5)
     xdotool("key", "--window", window, "Return")
+
+
+def from_home(q, window, command):
+    """Once Home shows, `command` run from the palette with a real Return key: the program's
+    X window."""
+    wait_until("Home shows", 30, lambda: q.call("ui.state")["home"])
+    x = focused(window)
+    from_palette(q, x, command)
+    return x
+
+
+def combine_workspace(q, window):
+    """"Combine files" run from Home: the program's X window once the combine workspace shows,
+    None (and a failed check) when it does not."""
+    x = from_home(q, window, "Combine files")
+    if not check(wait_until("the workspace shows", 20, lambda: q.call("ui.state")["combine"]["showing"]),
+                 "the combine workspace shows"):
+        return None
+    return x
 
 
 class Picker:

@@ -23,7 +23,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import quire_window as qw  # noqa: E402
 from quire_window import check, wait_until  # noqa: E402
 
-COMMAND = "Combine files"
 
 
 def coloured_pdf(colour, pages):
@@ -108,11 +107,8 @@ def drawn_colours(pdf, work):
 
 
 def run(q, window, out_dir):
-    wait_until("Home shows", 30, lambda: q.call("ui.state")["home"])
-    x = qw.focused(window)
-    qw.from_palette(q, x, COMMAND)
-    if not check(wait_until("the workspace shows", 20, lambda: combine_state(q)["showing"]),
-                 "the combine workspace shows"):
+    x = qw.combine_workspace(q, window)
+    if x is None:
         return
     check(combine_state(q)["view"] == "grid", f"the grid is the first view: {combine_state(q)['view']}")
     if not qw.click_widget(q, window, "Button", "Add folder…"):

@@ -26,15 +26,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import quire_window as qw  # noqa: E402
 from quire_window import check, wait_until  # noqa: E402
 
-COMMAND = "Combine files"
 PAGES = "Pages of first.pdf to combine, e.g. 1-3, 6"
 
 
 def appendix_pdf():
     """One page saying "Appendix"."""
-    return qw.one_page_pdf(qw.stream(b"BT /F1 48 Tf 72 600 Td (Appendix) Tj ET"),
-                           b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-                           page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
+    return qw.text_page_pdf(b"Appendix")
 
 
 def tool(*argv):
@@ -60,11 +57,8 @@ def judged(path):
 
 
 def run(q, window, out_dir, picker):
-    wait_until("Home shows", 30, lambda: q.call("ui.state")["home"])
-    x = qw.focused(window)
-    qw.from_palette(q, x, COMMAND)
-    if not check(wait_until("the workspace shows", 20, lambda: combine_state(q)["showing"]),
-                 "the combine workspace shows"):
+    x = qw.combine_workspace(q, window)
+    if x is None:
         return
     check(wait_until("the empty state shows", 10,
                      lambda: qw.widget(q, "Label", "Add the files to combine")), "the empty state shows")

@@ -27,12 +27,9 @@ COMMAND = "Create PDF from multiple files"
 
 def appendix_pdf():
     """One page saying "Appendix" with notes.txt attached to the document."""
-    return qw.one_page_pdf(qw.stream(b"BT /F1 48 Tf 72 600 Td (Appendix) Tj ET"),
-                           b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-                           qw.stream(b"remember the milk", b"/Type /EmbeddedFile"),
-                           b"<< /Type /Filespec /F (notes.txt) /UF (notes.txt) /EF << /F 6 0 R >> >>",
-                           catalog=b"/Names << /EmbeddedFiles << /Names [(notes.txt) 7 0 R] >> >>",
-                           page=b"/Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >>")
+    return qw.text_page_pdf(b"Appendix", qw.stream(b"remember the milk", b"/Type /EmbeddedFile"),
+                            b"<< /Type /Filespec /F (notes.txt) /UF (notes.txt) /EF << /F 6 0 R >> >>",
+                            catalog=b"/Names << /EmbeddedFiles << /Names [(notes.txt) 7 0 R] >> >>")
 
 
 def tool(*argv):
@@ -55,9 +52,7 @@ def judged(path):
 
 
 def run(q, window, out_dir, picker):
-    wait_until("Home shows", 30, lambda: q.call("ui.state")["home"])
-    x = qw.focused(window)
-    qw.from_palette(q, x, COMMAND)
+    qw.from_home(q, window, COMMAND)
     state = qw.wait_documents(q, "the combined document opens")
     if not check(state is not None, "a tab opens"):
         return

@@ -45,6 +45,10 @@ def dialog_open(q):
     return qw.widget(q, "Tab", "Appearance") is not None
 
 
+def dialog_closed(q):
+    return not dialog_open(q)
+
+
 def props_from_menu(q, window, out_dir, offered, opens, shot=None):
     """"Properties…" in the menu just opened (a failed check `offered` when it is not listed),
     the menu's screenshot `shot`, then the press that opens the dialog: whether it opened (a
@@ -90,22 +94,10 @@ def run(q, window, out_dir):
     time.sleep(0.3)
     q.screenshot(os.path.join(out_dir, "props-blue.png"))
     qw.click_widget(q, window, "Tab", "General")
-    author = qw.click_widget(q, window, "TextField", "Author")
-    if author:
-        time.sleep(0.3)
-        for _ in range(5):
-            qw.xdotool("key", "--window", x, "BackSpace")
-        qw.xdotool("type", "--window", x, "--delay", "60", "Bo")
-        time.sleep(0.3)
-        now = qw.widget(q, "TextField", "Author")
-        check(now is not None and now.get("value") == "Bo", f"the author reads Bo ({now and now.get('value')})")
-    if qw.click_widget(q, window, "TextField", "Subject"):
-        time.sleep(0.3)
-        qw.xdotool("type", "--window", x, "--delay", "60", "Totals")
-        time.sleep(0.3)
-    q.screenshot(os.path.join(out_dir, "props-general.png"))
-    qw.click_widget(q, window, "Button", "OK")
-    check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "OK closes the dialog")
+    qw.typed_over(q, window, x, "Author", "Bo", erase=5, what="the author reads Bo")
+    qw.typed_over(q, window, x, "Subject", "Totals")
+    qw.shot_and_press(q, window, os.path.join(out_dir, "props-general.png"), "OK", "OK closes the dialog",
+                      closed=dialog_closed, pause=0)
     check(wait_until("the change is made", 10, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "OK changes the document")
     qw.ctrl_s(q, x, window.path("props.pdf"))
@@ -127,10 +119,8 @@ def run(q, window, out_dir):
     qw.click_widget(q, window, "Tab", "Review History")
     check(wait_until("the history shows", 10, lambda: "No status has been set." in qw.labels(q)),
           "Carol's rectangle has no review history")
-    time.sleep(0.3)
-    q.screenshot(os.path.join(out_dir, "props-history.png"))
-    qw.click_widget(q, window, "Button", "Cancel")
-    check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "Cancel closes the dialog")
+    qw.shot_and_press(q, window, os.path.join(out_dir, "props-history.png"), "Cancel", "Cancel closes the dialog",
+                      closed=dialog_closed)
     time.sleep(0.5)
     check(not q.call("ui.state")["documents"][0]["dirty"], "Cancel leaves the document unchanged")
     # Dan's line: two Line ending drop-downs, the second closed on "Open arrow".

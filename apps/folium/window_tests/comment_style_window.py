@@ -18,7 +18,6 @@ style-empty-menu.png. Exits 0 when every check holds, 77 when xdotool or qpdf is
 
 import os
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
@@ -129,23 +128,18 @@ def run(q, window, out_dir):
     qw.xdotool("key", "--window", x, "Escape")
 
 
-def main():
-    if qw.missing("xdotool", "qpdf"):
-        return 77
-    quire, out_dir = qw.arguments()
-    folder = tempfile.mkdtemp(prefix="quire-comment-style-")
-
-    body = qw.when_open("box.pdf", lambda q, window: run(q, window, out_dir))
-    window = qw.session(quire, {"box.pdf": qw.box_pdf(b"")}, body, args=("--quick", "square"),
-                        folder=folder)
+def judged(window):
     saved = window.path("box.pdf")
     qw.qpdf_checked(saved)
     squares = [a for a in qw.qpdf_annotations(saved) if a.get("/Subtype") == "/Square"]
     if check(squares, "qpdf finds the Square"):
         colour = [round(c, 2) for c in squares[0].get("/C", [])]
         check(colour == [0.18, 0.62, 0.36], f"the Square's C is [0.18 0.62 0.36] ({colour})")
-    print("failures:", len(qw.failures))
-    return qw.outcome(folder)
+
+
+def main():
+    return qw.one_document("box.pdf", qw.box_pdf(b""), run, tools=("xdotool", "qpdf"), after=judged,
+                           prefix="quire-comment-style-", args=("--quick", "square"))
 
 
 if __name__ == "__main__":

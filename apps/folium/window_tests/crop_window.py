@@ -25,22 +25,9 @@ from quire_window import check, wait_until, widget  # noqa: E402
 
 
 def five_pdf():
-    pages = []
-    for n in range(1, 6):
-        content = (b"BT /F1 48 Tf 72 650 Td (Page %d) Tj ET\n"
-                   b"0.2 0.4 0.8 rg 72 100 468 400 re f\n" % n)
-        pages.append(content)
-    objects = [
-        b"<< /Type /Catalog /Pages 2 0 R /OpenAction [5 0 R /Fit] /PageMode /UseThumbs >>",
-        b"<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R] /Count 5 >>",
-    ]
-    for i in range(5):
-        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R"
-                       b" /Resources << /Font << /F1 13 0 R >> >> >>" % (8 + i))
-    for content in pages:
-        objects.append(qw.stream(content))
-    objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
-    return qw.pdf_file(objects)
+    return qw.pages_pdf([b"BT /F1 48 Tf 72 650 Td (Page %d) Tj ET\n"
+                         b"0.2 0.4 0.8 rg 72 100 468 400 re f\n" % n for n in range(1, 6)],
+                        catalog=b"/OpenAction [5 0 R /Fit] /PageMode /UseThumbs")
 
 
 def page_rect(state, page):
@@ -118,11 +105,7 @@ def number_pages(q, window, out_dir):
     check(wait_until("the preview", 10,
                      lambda: widget(q, "Label", "Labels: A-i. Later pages keep their labels.")),
           "the preview reads \"Labels: A-i. Later pages keep their labels.\"")
-    time.sleep(0.3)
-    q.screenshot(os.path.join(out_dir, "number-pages.png"))
-    qw.click_widget(q, window, "Button", "OK")
-    check(wait_until("the dialog closes", 10, lambda: q.call("ui.state")["dialog"] is None),
-          "OK closes \"Number pages\"")
+    qw.shot_and_press(q, window, os.path.join(out_dir, "number-pages.png"), "OK", "OK closes \"Number pages\"")
 
 
 def saved(q, window, _out_dir):

@@ -73,15 +73,7 @@ def run(q, window, out_dir):
     time.sleep(0.4)
     required = qw.widget(q, "CheckBox", "Required")
     check(required is not None and required.get("toggled"), f"Required is ticked ({required})")
-    if qw.click_widget(q, window, "TextField", "Name:"):
-        time.sleep(0.3)
-        qw.xdotool("key", "--window", x, "End")
-        for _ in range(6):
-            qw.xdotool("key", "--window", x, "BackSpace")
-        qw.xdotool("type", "--window", x, "--delay", "60", "client")
-        time.sleep(0.4)
-        name = qw.widget(q, "TextField", "Name:")
-        check(name is not None and name.get("value") == "client", f"Name: reads client ({name and name.get('value')})")
+    qw.typed_over(q, window, x, "Name:", "client", keys=["End"], erase=6, what="Name: reads client")
     q.screenshot(os.path.join(out_dir, "field-props.png"))
     qw.xdotool("key", "--window", x, "Return")
     check(wait_until("the dialog closes", 10, lambda: not dialog_open(q)), "Enter in Name: applies and closes")

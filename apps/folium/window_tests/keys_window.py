@@ -47,16 +47,7 @@ TEXT = b"The quick brown fox jumps over the lazy dog"
 
 
 def text_pdf():
-    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
-               b"<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"]
-    for i in range(3):
-        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R "
-                       b"/Resources << /Font << /F1 9 0 R >> >> >>" % (6 + i))
-    for i in range(3):
-        content = b"BT /F1 24 Tf 72 700 Td (%s) Tj ET" % TEXT
-        objects.append(qw.stream(content))
-    objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
-    return qw.pdf_file(objects)
+    return qw.pages_pdf([b"BT /F1 24 Tf 72 700 Td (%s) Tj ET" % TEXT] * 3)
 
 
 def steps(q, window, out_dir):

@@ -24,18 +24,8 @@ from quire_window import check, wait_until, widget  # noqa: E402
 
 
 def four_pdf():
-    objects = [
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>",
-    ]
-    for i in range(4):
-        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R"
-                       b" /Resources << /Font << /F1 11 0 R >> >> >>" % (7 + i))
-    for n in range(1, 5):
-        objects.append(qw.stream(b"BT /F1 48 Tf 72 650 Td (Page %d) Tj ET\n"
-                                 b"0.2 0.4 0.8 rg 72 100 468 400 re f\n" % n))
-    objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
-    return qw.pdf_file(objects)
+    return qw.pages_pdf([b"BT /F1 48 Tf 72 650 Td (Page %d) Tj ET\n"
+                         b"0.2 0.4 0.8 rg 72 100 468 400 re f\n" % n for n in range(1, 5)])
 
 
 def dialog_is(q, name):
@@ -66,10 +56,7 @@ def from_command(q, window, out_dir):
           "the dialog is titled \"Set Page Boxes\"")
     check(wait_until("the preview of page 1", 10, lambda: widget(q, "Label", "Page 1")),
           "the preview shows the current page, \"Page 1\"")
-    time.sleep(0.3)
-    q.screenshot(os.path.join(out_dir, "page-boxes-command.png"))
-    qw.click_widget(q, window, "Button", "Cancel")
-    check(wait_until("the dialog closes", 10, lambda: dialog_is(q, None)), "Cancel closes it")
+    qw.shot_and_press(q, window, os.path.join(out_dir, "page-boxes-command.png"), "Cancel", "Cancel closes it")
 
 
 def from_crop_tool(q, window, out_dir):
@@ -102,10 +89,7 @@ def from_crop_tool(q, window, out_dir):
           "\"Current page (3)\" is chosen")
     check(retype(q, "Left", "72"), "Left reads 72")
     check(retype(q, "Top", "36"), "Top reads 36")
-    time.sleep(0.4)
-    q.screenshot(os.path.join(out_dir, "page-boxes.png"))
-    qw.click_widget(q, window, "Button", "OK")
-    check(wait_until("the dialog closes", 10, lambda: dialog_is(q, None)), "OK closes the dialog")
+    qw.shot_and_press(q, window, os.path.join(out_dir, "page-boxes.png"), "OK", "OK closes the dialog", pause=0.4)
     check(wait_until("the box is set", 20, lambda: q.call("ui.state")["documents"][0]["dirty"]),
           "OK crops the page")
 

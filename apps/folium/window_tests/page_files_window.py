@@ -26,17 +26,8 @@ from quire_window import check, wait_until  # noqa: E402
 
 def two_pages_pdf():
     """Two pages saying "Two 1" and "Two 2"."""
-    return qw.pdf_file([
-        b"<< /Type /Catalog /Pages 2 0 R >>",
-        b"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R "
-        b"/Resources << /Font << /F1 7 0 R >> >> >>",
-        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R "
-        b"/Resources << /Font << /F1 7 0 R >> >> >>",
-        qw.stream(b"0.9 0.9 0.2 rg 50 50 512 692 re f 0 0 0 rg BT /F1 72 Tf 150 380 Td (Two 1) Tj ET"),
-        qw.stream(b"0.9 0.9 0.2 rg 50 50 512 692 re f 0 0 0 rg BT /F1 72 Tf 150 380 Td (Two 2) Tj ET"),
-        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    ])
+    return qw.pages_pdf([b"0.9 0.9 0.2 rg 50 50 512 692 re f 0 0 0 rg BT /F1 72 Tf 150 380 Td (Two %d) Tj ET" % n
+                         for n in (1, 2)])
 
 
 def tool(*argv):
