@@ -67,15 +67,9 @@ void BM_Combine50FilesOf100Pages(benchmark::State& state) {
       state.SkipWithError(combined.error().message().c_str());
       return;
     }
-    auto written = folium_cos::writer::write_full(*combined, {});
-    if (!written) {
-      state.SkipWithError("the write failed");
-      return;
-    }
-    benchmark::DoNotOptimize(written->size());
+    if (!folium_bench::keep_written(state, folium_cos::writer::write_full(*combined, {}))) return;
   }
-  const double ours =
-      folium_bench::thread_seconds_since(start) / static_cast<double>(state.iterations());
+  const double ours = folium_bench::seconds_per_iteration(state, start);
   std::vector<std::unique_ptr<folium_bench::PeerFile>> peers;
   std::string list;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -111,8 +105,7 @@ void BM_Split1000PagesIntoSinglePages(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(parts->size());
   }
-  const double ours =
-      folium_bench::thread_seconds_since(start) / static_cast<double>(state.iterations());
+  const double ours = folium_bench::seconds_per_iteration(state, start);
   const folium_bench::PeerFile whole("big.pdf", file);
   const folium_bench::PeerFile single("one.pdf", pages_file(1, "split"));
   const auto qpdf = folium_bench::net_seconds(

@@ -173,8 +173,7 @@ void open_and_count(benchmark::State& state, const std::string& file, std::size_
     benchmark::DoNotOptimize(n);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
-  const double ours =
-      folium_bench::thread_seconds_since(start) / static_cast<double>(state.iterations());
+  const double ours = folium_bench::seconds_per_iteration(state, start);
   if (!one_page.empty()) folium_bench::qpdf_pages_beside(state, file, one_page, ours);
 }
 

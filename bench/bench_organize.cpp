@@ -101,8 +101,7 @@ void count_beside_qpdf(benchmark::State& state, const std::string& file, std::si
     }
     benchmark::DoNotOptimize(*n);
   }
-  const double ours =
-      folium_bench::thread_seconds_since(start) / static_cast<double>(state.iterations());
+  const double ours = folium_bench::seconds_per_iteration(state, start);
   folium_bench::qpdf_pages_beside(state, file, one_page, ours);
 }
 
@@ -171,15 +170,10 @@ void BM_Import2000PagesWithSharedFontsAndWrite(benchmark::State& state) {
       state.SkipWithError(done.error().message().c_str());
       return;
     }
-    auto written = folium_cos::writer::write_incremental(*target, {});
-    if (!written) {
-      state.SkipWithError("the write failed");
+    if (!folium_bench::keep_written(state, folium_cos::writer::write_incremental(*target, {})))
       return;
-    }
-    benchmark::DoNotOptimize(written->size());
   }
-  const double ours =
-      folium_bench::thread_seconds_since(start) / static_cast<double>(state.iterations());
+  const double ours = folium_bench::seconds_per_iteration(state, start);
   const folium_bench::PeerFile whole("big.pdf", big);
   const folium_bench::PeerFile single("one.pdf", one);
   const std::string out = single.path() + ".out.pdf";

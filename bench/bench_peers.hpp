@@ -4,6 +4,7 @@
 // less that on a one-page input, or its own timing line), best of a few runs. Processor time
 // rather than wall time, so that a busy machine does not tilt the comparison either way.
 
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -124,6 +125,24 @@ inline double best_run_seconds(const std::vector<double>& items) {
 
 // Processor seconds of this thread since `start` (a `thread_seconds` reading).
 inline double thread_seconds_since(double start) { return thread_seconds() - start; }
+
+// Processor seconds of this thread per iteration of the benchmark's loop since `start`.
+template <class State>
+double seconds_per_iteration(const State& state, double start) {
+  return thread_seconds_since(start) / static_cast<double>(state.iterations());
+}
+
+// Keeps a written file from being optimised away; false, with the run skipped, when the
+// write failed.
+template <class State, class Written>
+bool keep_written(State& state, const Written& written) {
+  if (!written) {
+    state.SkipWithError("the write failed");
+    return false;
+  }
+  benchmark::DoNotOptimize(written->size());
+  return true;
+}
 
 // Says in the output how a ratio to `peer` was taken: our processor time inside this
 // process beside the peer's processor time as a process of its own, net of its start-up.

@@ -4,36 +4,21 @@
 // second case draws it with the language list open, all 23 items laid out.
 #include <benchmark/benchmark.h>
 
+#include "bench_dialogs.hpp"
 #include "folium/render/reading/reading_colors.hpp"
-#include "folium/ui/app.hpp"
-#include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/i18n/translate.hpp"
-#include "folium/ui/look/fonts.hpp"
-#include "folium/ui/look/icons.hpp"
-#include "loom/ui/gui/harness.hpp"
 
 namespace {
 
 void BM_PreferencesFrame(benchmark::State& state) {
   const bool list_open = state.range(0) == 1;
   // Tall enough that the scrolling body shows every section at once.
-  loom_ui::gui::Harness h({1200, 2600});
-  folium_ui::icons::install_decoder(h.ctx());
-  auto app = folium_ui::FoliumApp::create();
-  app->ctx = &h.ctx();
-  app->language = "en";
+  folium_bench::DialogRig rig({1200, 2600});
+  auto& app = rig.app;
+  auto& h = rig.h;
   app->dialog = folium_ui::Dialog{folium_ui::Dialog::Preferences};
   // Reading colours on, so that the colour buttons and their toggles are drawn too.
   app->reading_colors = folium_render::reading::ReadingColors{{255, 255, 0}, {0, 0, 0}, false, true};
-  double now = 0;
-  auto frame = [&] {
-    now += 0.016;
-    folium_ui::theme::prepare_fonts(h.ctx(), 1.0f);
-    h.frame(now, [&](loom_ui::gui::Ui&) {
-      folium_ui::i18n::set_current(folium_ui::i18n::Lang::from_pref(app->language));
-      folium_ui::dialogs::show(*app, h.ctx());
-    });
-  };
+  const auto frame = [&] { rig.frame(); };
   // The fonts, icons and the dialog's first layout come before the measured frames.
   for (int i = 0; i < 4; ++i) frame();
   if (list_open) {
