@@ -161,30 +161,42 @@ TEST(Fields, DeepTreesAreCutAtTheirLimits) {
 }
 
 TEST(Fields, TabOrderFollowsThePageTabs) {
-  // Row order: b and a share a row (tops 101.5 and 100, height 2), c is below.
-  const auto rows = open_pdf(folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] >> >>",
-       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /Tabs /R /Annots [4 0 R 5 0 R 6 0 R] >>",
-       "<< /T (c) /FT /Tx /Rect [0 10 5 12] >>", "<< /T (a) /FT /Tx /Rect [50 98 60 100] >>",
-       "<< /T (b) /FT /Tx /Rect [10 99.5 20 101.5] >>"}));
-  const auto list = folium_forms::fields(rows);
-  EXPECT_EQ(named(list, "b")->widgets[0].tab, 0u);
-  EXPECT_EQ(named(list, "a")->widgets[0].tab, 1u);
-  EXPECT_EQ(named(list, "c")->widgets[0].tab, 2u);
-
-  // Structure order: the /Annots order; a widget on no page ranks last.
-  const auto annots = open_pdf(folium_testing::write_pdf(
-      {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] >> >>",
-       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-       "<< /Type /Page /Parent 2 0 R /Tabs /S /Annots [5 0 R 4 0 R] >>",
-       "<< /T (x) /FT /Tx /Rect [0 0 1 1] >>", "<< /T (y) /FT /Tx /Rect [0 50 1 51] >>",
-       "<< /T (z) /FT /Tx /Rect [0 0 1 1] >>"}));
-  const auto l2 = folium_forms::fields(annots);
-  EXPECT_EQ(named(l2, "y")->widgets[0].tab, 0u);
-  EXPECT_EQ(named(l2, "x")->widgets[0].tab, 1u);
-  EXPECT_EQ(named(l2, "z")->widgets[0].tab, std::numeric_limits<std::size_t>::max());
-  EXPECT_FALSE(named(l2, "z")->widgets[0].page.has_value());
+  constexpr std::size_t kLast = std::numeric_limits<std::size_t>::max();
+  struct Case {
+    const char* order;
+    const char* page;                  // the page's /Tabs and /Annots
+    std::vector<std::string> widgets;  // objects 4 to 6
+    std::vector<std::pair<const char*, std::size_t>> tabs;
+  };
+  const Case cases[] = {
+      // Row order: b and a share a row (tops 101.5 and 100, height 2), c is below.
+      {"rows",
+       "/Tabs /R /Annots [4 0 R 5 0 R 6 0 R]",
+       {"<< /T (c) /FT /Tx /Rect [0 10 5 12] >>", "<< /T (a) /FT /Tx /Rect [50 98 60 100] >>",
+        "<< /T (b) /FT /Tx /Rect [10 99.5 20 101.5] >>"},
+       {{"b", 0}, {"a", 1}, {"c", 2}}},
+      // Structure order: the /Annots order; a widget on no page ranks last.
+      {"structure",
+       "/Tabs /S /Annots [5 0 R 4 0 R]",
+       {"<< /T (x) /FT /Tx /Rect [0 0 1 1] >>", "<< /T (y) /FT /Tx /Rect [0 50 1 51] >>",
+        "<< /T (z) /FT /Tx /Rect [0 0 1 1] >>"},
+       {{"y", 0}, {"x", 1}, {"z", kLast}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R] >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        std::string("<< /Type /Page /Parent 2 0 R ") + c.page + " >>"};
+    objects.insert(objects.end(), c.widgets.begin(), c.widgets.end());
+    const auto doc = open_pdf(folium_testing::write_pdf(objects));
+    const auto list = folium_forms::fields(doc);
+    for (const auto& [name, tab] : c.tabs) {
+      EXPECT_EQ(named(list, name)->widgets[0].tab, tab) << c.order << " " << name;
+      if (tab == kLast) {
+        EXPECT_FALSE(named(list, name)->widgets[0].page.has_value()) << name;
+      }
+    }
+  }
 }
 
 TEST(Fields, OnStatesStandForValues) {
