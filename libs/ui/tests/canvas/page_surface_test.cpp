@@ -72,6 +72,29 @@ void drag(Harness& h, Surface& s, DocView& view, Vec2 from, Vec2 to, int steps =
   s.run(h, view);
 }
 
+// What one frame of the surface paints.
+folium_ui::testing::Painted painted(Harness& h, Surface& s, DocView& view) {
+  folium_ui::testing::Painted shown;
+  folium_ui::testing::frame(h, 0, [&](loom_ui::gui::Ui& ui) {
+    shown = folium_ui::testing::painted_by(ui, [&] { page_surface(ui, s.in, view); });
+  });
+  return shown;
+}
+
+// What the surface paints during a drag: pressed at `from`, a frame at `via`, then the
+// frame painted with the pointer at `at`. The button stays down.
+folium_ui::testing::Painted painted_mid_drag(Harness& h, Surface& s, DocView& view, Vec2 from,
+                                             Vec2 via, Vec2 at) {
+  h.move(from);
+  s.run(h, view);
+  h.press();
+  s.run(h, view);
+  h.move(via);
+  s.run(h, view);
+  h.move(at);
+  return painted(h, s, view);
+}
+
 TEST(Tiles, TileSideVisibleRangeAndOrder) {
   // At s = 8 a Letter page is too big; a quarter of its longer side beats 1024 × 8 / 6.
   EXPECT_TRUE(page_too_big(792, 8, 8192));
@@ -234,10 +257,7 @@ TEST(PageSurface, PagesNearTheViewRunTheirStagesFartherOnesNone) {
   for (std::uint64_t p : {0u, 1u}) {
     view.text_layers[p] = one_line();
     view.text_selection = std::pair{Selection::range(0, 9), p};
-    folium_ui::testing::Painted shown;
-    folium_ui::testing::frame(h, 0, [&](loom_ui::gui::Ui& ui) {
-      shown = folium_ui::testing::painted_by(ui, [&] { page_surface(ui, s.in, view); });
-    });
+    const folium_ui::testing::Painted shown = painted(h, s, view);
     EXPECT_EQ(shown.has({16, 34, 66, 70}), p == 0) << p;
   }
 }
@@ -321,17 +341,8 @@ TEST(AreaMarks, SmallDragsClippingTextStartsAndRotation) {
   const std::array<double, 8> clipped{200, 100, 300, 100, 200, 0, 300, 0};
   EXPECT_EQ(tool_state(h.ctx(), view).pending_markup->quads[0], clipped);
   // While it runs the rectangle shows in light red with a red edge.
-  h.move({150, 150});
-  s.run(h, view);
-  h.press();
-  s.run(h, view);
-  h.move({200, 220});
-  s.run(h, view);
-  folium_ui::testing::Painted shown;
-  h.move({220, 240});
-  folium_ui::testing::frame(h, 0, [&](loom_ui::gui::Ui& ui) {
-    shown = folium_ui::testing::painted_by(ui, [&] { page_surface(ui, s.in, view); });
-  });
+  const folium_ui::testing::Painted shown =
+      painted_mid_drag(h, s, view, {150, 150}, {200, 220}, {220, 240});
   EXPECT_TRUE(shown.has({27, 4, 4, 31}));
   const Rect edge = shown.bounds_of({227, 34, 34, 255});
   EXPECT_NEAR(edge.x0, 150, 1.6);
@@ -563,17 +574,8 @@ TEST(Crop, TheShadeLeavesTheSelectionClearAndOutlinesIt) {
   Surface s({{100, 100, 400, 400}});
   s.in.route.tool.kind = QuickTool::Kind::Crop;
   DocView view;
-  h.move({150, 160});
-  s.run(h, view);
-  h.press();
-  s.run(h, view);
-  h.move({200, 200});
-  s.run(h, view);
-  folium_ui::testing::Painted shown;
-  h.move({250, 300});
-  folium_ui::testing::frame(h, 0, [&](loom_ui::gui::Ui& ui) {
-    shown = folium_ui::testing::painted_by(ui, [&] { page_surface(ui, s.in, view); });
-  });
+  const folium_ui::testing::Painted shown =
+      painted_mid_drag(h, s, view, {150, 160}, {200, 200}, {250, 300});
   const Rect shade = shown.bounds_of({0, 0, 0, 70});
   EXPECT_NEAR(shade.x0, 100, 1);
   EXPECT_NEAR(shade.y0, 100, 1);
