@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "folium/ui/look/fonts.hpp"
+#include "folium/ui/look/icons.hpp"
+#include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace window_rig {
@@ -196,6 +198,26 @@ void loop_frame(const Window& window, loom_ui::gui::Context& ctx, App& app, doub
   draw_app_frame(window, ctx, now, app);
   if (read != nullptr) *read = window.read_back();
   glfwSwapBuffers(window.glfw());
+}
+
+// Runs `each(ctx, dark, tokens)` once in each theme, light first, in an interface context
+// over `window` that uploads its pictures as GL textures and decodes the icons; gives the
+// program's exit code.
+template <class Each>
+int in_both_themes(const Window& window, Each&& each) {
+  GlTextures textures;
+  {
+    loom_ui::gui::Context ctx(window.imgui());
+    ctx.textures().set_backend(&textures);
+    folium_ui::icons::install_decoder(ctx);
+    for (bool dark : {false, true}) {
+      folium_ui::theme::apply(ctx, dark);
+      const auto tokens = folium_ui::theme::Tokens::get(ctx);
+      each(ctx, dark, tokens);
+    }
+    ctx.textures().clear();
+  }
+  return exit_code();
 }
 
 inline void write_png(const std::string& name, const Pixels& pixels) {
