@@ -4,6 +4,7 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 
+#include "loom/ui/gui/gl_textures.hpp"
 #include "renderer.hpp"
 
 namespace folium {
@@ -35,21 +36,7 @@ class GlRenderer final : public Renderer {
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(data);
-    if (capture != nullptr && w > 0 && h > 0) {
-      loom_ui::gui::Image image{w, h,
-                                std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
-      std::vector<std::uint8_t> rows(image.rgba.size());
-      glPixelStorei(GL_PACK_ALIGNMENT, 1);
-      glReadBuffer(GL_BACK);
-      glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-      // OpenGL's rows run bottom to top.
-      std::size_t stride = static_cast<std::size_t>(w) * 4;
-      for (int y = 0; y < h; ++y) {
-        std::copy_n(rows.data() + static_cast<std::size_t>(h - 1 - y) * stride, stride,
-                    image.rgba.data() + static_cast<std::size_t>(y) * stride);
-      }
-      *capture = std::move(image);
-    }
+    if (capture != nullptr && w > 0 && h > 0) *capture = loom_ui::gui::gl::read_back(w, h);
   }
 
   void present() override { glfwSwapBuffers(window_); }
@@ -64,23 +51,9 @@ class GlRenderer final : public Renderer {
   }
 
   void* upload(const loom_ui::gui::Image& image) override {
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba.data());
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(tex));
+    return loom_ui::gui::gl::upload_texture(image);
   }
-
-  void free(void* handle) override {
-    auto tex = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(handle));
-    glDeleteTextures(1, &tex);
-  }
+  void free(void* handle) override { loom_ui::gui::gl::free_texture(handle); }
 
  private:
   GLFWwindow* window_;

@@ -22,6 +22,7 @@
 #include "folium/ui/look/icons.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
+#include "loom/ui/gui/gl_textures.hpp"
 
 namespace window_rig {
 
@@ -53,20 +54,9 @@ inline int exit_code() { return failures == 0 ? 0 : 1; }
 class GlTextures final : public loom_ui::gui::TextureBackend {
  public:
   void* upload(const loom_ui::gui::Image& image) override {
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba.data());
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(tex));
+    return loom_ui::gui::gl::upload_texture(image);
   }
-  void free(void* handle) override {
-    auto tex = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(handle));
-    glDeleteTextures(1, &tex);
-  }
+  void free(void* handle) override { loom_ui::gui::gl::free_texture(handle); }
 };
 
 // A fixed-size OpenGL 3.3 core window with its Dear ImGui context and renderer set up;
@@ -125,20 +115,10 @@ class Window {
     ImGui_ImplOpenGL3_RenderDrawData(data);
   }
 
-  // The back buffer, turned from OpenGL's bottom-to-top rows into top-to-bottom ones.
+  // The back buffer, rows top to bottom.
   Pixels read_back() const {
-    Pixels pixels{width_, height_, {}};
-    std::vector<unsigned char> rows(static_cast<std::size_t>(width_) * height_ * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    pixels.rgba.resize(rows.size());
-    std::size_t stride = static_cast<std::size_t>(width_) * 4;
-    for (int y = 0; y < height_; ++y) {
-      std::copy_n(rows.data() + static_cast<std::size_t>(height_ - 1 - y) * stride, stride,
-                  pixels.rgba.data() + static_cast<std::size_t>(y) * stride);
-    }
-    return pixels;
+    loom_ui::gui::Image image = loom_ui::gui::gl::read_back(width_, height_);
+    return {image.width, image.height, std::move(image.rgba)};
   }
 
  private:
