@@ -37,10 +37,7 @@ void paint_selection(loom_ui::gui::Painter painter, const Rect& page, const Rect
 std::pair<double, double> to_user(const PageXform& xf,
                                   const std::vector<folium_render::inspect::PageInfo>& pages,
                                   std::size_t page, Vec2 point) {
-  const auto& info = pages[page];
-  const Vec2 v = xf.screen_to_view(point);
-  const auto [x, y] = info.view_to_user(v.x, v.y);
-  return {x, y};
+  return screen_to_user(xf, pages[page], point);
 }
 
 bool crop_page(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn, DocView& view) {
