@@ -98,6 +98,18 @@ std::string size_hints(const std::string& id, const std::string& props) {
   return hints;
 }
 
+// Checks that window `id` is `width` by `height` pixels and that its WM_NORMAL_HINTS allow
+// no less than `minimum` ("820 by 520"); gives its properties `props` (WM_NORMAL_HINTS first).
+std::string expect_window_sizes(const std::string& id, int width, int height,
+                                const std::string& minimum, const std::string& props) {
+  const std::string info = command_output("xwininfo -id " + id);
+  EXPECT_NE(info.find("Width: " + std::to_string(width) + "\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Height: " + std::to_string(height) + "\n"), std::string::npos) << info;
+  const std::string hints = size_hints(id, props);
+  EXPECT_NE(hints.find("minimum size: " + minimum), std::string::npos) << hints;
+  return hints;
+}
+
 class Window : public testing::Test {
  protected:
   void SetUp() override {
@@ -191,11 +203,15 @@ class Window : public testing::Test {
     return false;
   }
 
-  std::optional<Pixel> pixel(int x, int y) {
+  // The screenshot's pixel at the point `where(width, height)` gives (a default pixel when
+  // that lies outside it); nothing when there is no screenshot to read.
+  template <typename Where>
+  std::optional<Pixel> shot_pixel(Where where) const {
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(shot().c_str(), &w, &h, &n, 3);
     if (data == nullptr) return std::nullopt;
     Pixel p;
+    const auto [x, y] = where(w, h);
     if (x < w && y < h) {
       const unsigned char* px = data + (static_cast<std::size_t>(y) * w + x) * 3;
       p = {px[0], px[1], px[2]};
@@ -203,8 +219,20 @@ class Window : public testing::Test {
     stbi_image_free(data);
     return p;
   }
+  std::optional<Pixel> pixel(int x, int y) const {
+    return shot_pixel([&](int, int) { return std::pair{x, y}; });
+  }
 
   std::string err() const { return read_all(err_); }
+
+  // SIGTERM ends the program cleanly, and the storage file it wrote is its owner's alone.
+  void expect_clean_exit_and_private_storage() {
+    stop(SIGTERM);
+    EXPECT_EQ(wait_exit(), 0) << err();
+    struct stat st {};
+    ASSERT_EQ(::stat(storage().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
 
   // A screenshot of the window as it is now (the program writes one when asked by SIGUSR1).
   bool screenshot_now() {
@@ -229,13 +257,7 @@ class Window : public testing::Test {
 
   // Whether the screenshot's centre pixel is black: the box page's rectangle is drawn.
   bool centre_is_black() const {
-    int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(shot().c_str(), &w, &h, &n, 3);
-    if (data == nullptr) return false;
-    const unsigned char* px = data + (static_cast<std::size_t>(h / 2) * w + w / 2) * 3;
-    const bool black = near(Pixel{px[0], px[1], px[2]}, {0, 0, 0});
-    stbi_image_free(data);
-    return black;
+    return near(shot_pixel([](int w, int h) { return std::pair{w / 2, h / 2}; }), {0, 0, 0});
   }
 
   // FOLIUM_KEEP_SCREENSHOTS=<folder> keeps the screenshots for a person to look at.
@@ -259,11 +281,8 @@ TEST_F(Window, OpenGlWindowHasItsSizeHintsClassAndClearColourAndClosesOnSigterm)
   // The size limits are set after the window is mapped: read the properties once the
   // first frame is on screen, and give a loaded machine a moment more.
   ASSERT_TRUE(wait_for_file(shot())) << err();
-  std::string info = command_output("xwininfo -id " + id);
-  EXPECT_NE(info.find("Width: 1440\n"), std::string::npos) << info;
-  EXPECT_NE(info.find("Height: 920\n"), std::string::npos) << info;
-  const std::string hints = size_hints(id, "WM_NORMAL_HINTS WM_CLASS");
-  EXPECT_NE(hints.find("minimum size: 820 by 520"), std::string::npos) << hints;
+  const std::string hints =
+      expect_window_sizes(id, 1440, 920, "820 by 520", "WM_NORMAL_HINTS WM_CLASS");
   EXPECT_NE(hints.find("\"quire\", \"quire\""), std::string::npos) << hints;
 
   // The application draws the light theme over the whole window on a first start.
@@ -271,11 +290,8 @@ TEST_F(Window, OpenGlWindowHasItsSizeHintsClassAndClearColourAndClosesOnSigterm)
   EXPECT_TRUE(light(pixel(0, 0))) << *pixel(0, 0);
   keep("quire-gl.png");
 
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
+  ASSERT_NO_FATAL_FAILURE(expect_clean_exit_and_private_storage());
   struct stat st {};
-  ASSERT_EQ(::stat(storage().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ((::stat(storage().parent_path().c_str(), &st), st.st_mode & 0777), 0700u);
   EXPECT_NE(read_all(storage()).find("\"imgui\":"), std::string::npos);
   EXPECT_EQ(count(err(), "ERROR"), 0u) << err();
@@ -293,11 +309,7 @@ TEST_F(Window, AThemeChosenInOneRunIsThereInTheNext) {
   ASSERT_TRUE(wait_for_file(shot())) << err();
   EXPECT_TRUE(dark(pixel(720, 460))) << *pixel(720, 460);
   keep("quire-dark.png");
-  stop(SIGTERM);
-  EXPECT_EQ(wait_exit(), 0) << err();
-  struct stat st {};
-  ASSERT_EQ(::stat(storage().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_NO_FATAL_FAILURE(expect_clean_exit_and_private_storage());
   const std::string stored = read_all(storage());
   EXPECT_NE(stored.find(R"("folium":"{\"actions\":[])"), std::string::npos)
       << stored.substr(0, 200);
@@ -630,11 +642,7 @@ TEST_F(Window, AContentScaleOfTwoDoublesTheSizesAndThePointerIsReadInPoints) {
   const std::string id = window_id("^Quire$");
   ASSERT_FALSE(id.empty()) << err();
   ASSERT_TRUE(wait_for_file(shot())) << err();
-  std::string info = command_output("xwininfo -id " + id);
-  EXPECT_NE(info.find("Width: 2880\n"), std::string::npos) << info;
-  EXPECT_NE(info.find("Height: 1840\n"), std::string::npos) << info;
-  const std::string hints = size_hints(id, "WM_NORMAL_HINTS");
-  EXPECT_NE(hints.find("minimum size: 1640 by 1040"), std::string::npos) << hints;
+  (void)expect_window_sizes(id, 2880, 1840, "1640 by 1040", "WM_NORMAL_HINTS");
   // The button spans (100, 100)-(200, 140) points: (300, 240) pixels is inside it,
   // (150, 120) pixels, inside it in points at scale 1, is not.
   // A loaded machine may drop a click that comes before the window reads input: the
@@ -1009,17 +1017,24 @@ class ProbedPrompts : public Prompts {
                    std::to_string(at.y) + " click 1");
   }
   bool alive() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  // The tiny document open in the prompt probe with one unsaved edit: its bytes before
+  // the edit go to `before`, its window's id to `id`.
+  void open_edited_tiny(std::string& before, std::string& id) {
+    write_tiny_pdf(dir_ / "tiny.pdf");
+    before = read_all(dir_ / "tiny.pdf");
+    start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_EDIT=1"}, kPromptProbe,
+          {(dir_ / "tiny.pdf").string()});
+    id = window_id("^tiny\\.pdf");
+    ASSERT_FALSE(id.empty()) << err();
+    ASSERT_TRUE(logged("edited")) << err();
+  }
 };
 
 // An unsaved edit turns SIGTERM into the save question; its buttons answer it with real
 // clicks: Cancel keeps the window, Don't save leaves the file as it was.
 TEST_F(ProbedPrompts, SigtermWithAnUnsavedEditAsksAndCancelOrDontSaveAnswer) {
-  write_tiny_pdf(dir_ / "tiny.pdf");
-  const std::string before = read_all(dir_ / "tiny.pdf");
-  start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_EDIT=1"}, kPromptProbe, {(dir_ / "tiny.pdf").string()});
-  const std::string id = window_id("^tiny\\.pdf");
-  ASSERT_FALSE(id.empty()) << err();
-  ASSERT_TRUE(logged("edited")) << err();
+  std::string before, id;
+  ASSERT_NO_FATAL_FAILURE(open_edited_tiny(before, id));
   stop(SIGTERM);
   const auto save = button("Save"), cancel = button("Cancel"), dont = button("Don't save");
   ASSERT_TRUE(save && cancel && dont) << err();
@@ -1047,12 +1062,8 @@ TEST_F(ProbedPrompts, SigtermWithAnUnsavedEditAsksAndCancelOrDontSaveAnswer) {
 // "Save" writes the change as an update after the old bytes and then closes.
 TEST_F(ProbedPrompts, SaveInTheQuestionAppendsAnUpdateAndCloses) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  write_tiny_pdf(dir_ / "tiny.pdf");
-  const std::string before = read_all(dir_ / "tiny.pdf");
-  start({"FOLIUM_RENDERER=gl", "QUIRE_PROBE_EDIT=1"}, kPromptProbe, {(dir_ / "tiny.pdf").string()});
-  const std::string id = window_id("^tiny\\.pdf");
-  ASSERT_FALSE(id.empty()) << err();
-  ASSERT_TRUE(logged("edited")) << err();
+  std::string before, id;
+  ASSERT_NO_FATAL_FAILURE(open_edited_tiny(before, id));
   stop(SIGTERM);
   const auto save = button("Save");
   ASSERT_TRUE(save) << err();
