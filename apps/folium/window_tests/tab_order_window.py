@@ -34,7 +34,7 @@ def form_pdf():
 
 
 def tab_order_set(state):
-    notice = state.get("notification") or ""
+    notice = state.get("notice") or ""
     check("not built yet" not in notice and "failed" not in notice, f"the tab order is set: {notice!r}")
 
 
