@@ -8,6 +8,7 @@
 #include "folium/ui/comments/erase.hpp"
 #include "folium/ui/comments/geometry.hpp"
 #include "folium/ui/comments/tools.hpp"
+#include "comments/comment_fixture.hpp"
 
 namespace {
 
@@ -36,12 +37,7 @@ struct OnePage {
     cx.may_annotate = true;
   }
   Annotation& add(std::string subtype, std::array<float, 4> rect, std::size_t index) {
-    Annotation a;
-    a.subtype = std::move(subtype);
-    a.rect = rect;
-    a.index = index;
-    annotations.push_back(a);
-    return annotations.back();
+    return comment_fixture::add_comment(annotations, std::move(subtype), rect, index);
   }
 };
 

@@ -8,6 +8,7 @@
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "canvas/surface_fixture.hpp"
+#include "comments/comment_fixture.hpp"
 #include "ui_harness.hpp"
 
 namespace {
@@ -82,12 +83,7 @@ struct CommentPages {
                             : nullptr;
   }
   Annotation& add(std::string subtype, std::array<float, 4> rect, std::size_t index) {
-    Annotation a;
-    a.subtype = std::move(subtype);
-    a.rect = rect;
-    a.index = index;
-    annotations.push_back(a);
-    return annotations.back();
+    return comment_fixture::add_comment(annotations, std::move(subtype), rect, index);
   }
 };
 
