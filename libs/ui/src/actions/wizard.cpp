@@ -137,8 +137,7 @@ float list_body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   Context& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   dialogs::Column col{ui, ui.rect().y0};
-  col.text(i18n::t("Action Wizard"), theme::semibold(18), tokens.text);
-  col.space(8);
+  col.title(i18n::t("Action Wizard"));
   const std::vector<Action> list = app.all_actions();
   if (!find(list, app.wizard.selected))
     app.wizard.selected = list.empty() ? std::nullopt : std::optional(list.front().name);

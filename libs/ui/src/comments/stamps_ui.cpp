@@ -108,8 +108,7 @@ float create_body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   StampDraft& draft = app.stamp_draft;
   const std::vector<std::string> known = categories(app.custom_stamps);
   dialogs::Column col{ui, ui.rect().y0};
-  col.text(t("Create Custom Stamp"), theme::semibold(18), tokens.text);
-  col.space(8);
+  col.title(t("Create Custom Stamp"));
   col.text(i18n::fmt(t("From {file}"), {{"file", draft.file}}), dialogs::body_font(ctx),
            tokens.text_muted);
   col.space(8);

@@ -47,8 +47,7 @@ float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   dialogs::Column col{ui, ui.rect().y0};
-  col.text(t("Summarize Options"), theme::semibold(18), tokens.text);
-  col.space(8);
+  col.title(t("Summarize Options"));
   col.text(t("Choose a layout:"), dialogs::body_font(ctx), tokens.text);
   {
     // The only layout, so it is always the chosen one.

@@ -160,8 +160,7 @@ float draw_shortcuts(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
-  col.text(t("Keyboard shortcuts"), theme::semibold(18), tokens.text);
-  col.space(8);
+  col.title(t("Keyboard shortcuts"));
   const auto rows = shortcut_rows();
   const theme::FontId mono{"monospace", 12.5f};
   float keys_width = 0;

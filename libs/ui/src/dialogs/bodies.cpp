@@ -140,8 +140,7 @@ float draw_revert(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   if (const auto tab = app.active_document()) {
     if (const auto* doc = app.session.get(app.doc_views[*tab].doc)) name = doc->name;
   }
-  col.text(t("Revert"), theme::semibold(18), tokens.text);
-  col.space(8);
+  col.title(t("Revert"));
   col.text(fmt(t("Revert to the previously saved version of \u201c{name}\u201d? Changes since "
                  "then can't be undone afterwards."),
                {{"name", name}}),

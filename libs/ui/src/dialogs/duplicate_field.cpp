@@ -47,8 +47,7 @@ float draw_duplicate_field(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   const std::uint64_t pages = doc != nullptr ? std::max<std::size_t>(doc->info.pages.size(), 1) : 1;
   const int n = static_cast<int>(std::min<std::uint64_t>(pages, 1'000'000));
   Column col{ui, ui.rect().y0};
-  col.text(t("Duplicate Field"), theme::semibold(18), tokens.text);
-  col.space(8);
+  col.title(t("Duplicate Field"));
   const auto font = body_font(ctx);
   const float line = theme::text_size(ctx, font, "Ag").y;
   // The field's name is shown as it is written.

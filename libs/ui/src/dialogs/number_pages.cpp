@@ -71,8 +71,7 @@ float draw_number_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
-  col.text(t("Number pages"), theme::semibold(18), tokens.text);
-  col.space(8);
+  col.title(t("Number pages"));
   const auto tab = app.active_document();
   const folium_engine::Document* doc = tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
   NumberDraft& draft = app.dialog_host.number_draft;

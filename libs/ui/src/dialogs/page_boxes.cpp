@@ -255,8 +255,7 @@ float draw_page_boxes(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     show_margins(draft);
   }
   Column col{ui, ui.rect().y0};
-  col.text(t("Set Page Boxes"), theme::semibold(18), tokens.text);
-  col.space(8);
+  col.title(t("Set Page Boxes"));
 
   const auto font = body_font(ctx);
   const float line = theme::text_size(ctx, font, "Ag").y;

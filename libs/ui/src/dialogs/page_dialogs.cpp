@@ -172,8 +172,7 @@ float draw_split(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
-  col.text(t("Split document"), theme::semibold(18), tokens.text);
-  col.space(8);
+  col.title(t("Split document"));
   const auto tab = app.active_document();
   const folium_engine::Document* doc = front_document(app);
   if (doc != nullptr) {
@@ -255,8 +254,7 @@ float draw_replace_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     return 0;
   }
   ReplaceDraft& draft = *slot;
-  col.text(t("Replace Pages"), theme::semibold(18), tokens.text);
-  col.space(8);
+  col.title(t("Replace Pages"));
   draft.to = static_cast<std::uint64_t>(clamp_count(draft.to, 1, count));
   draft.from = static_cast<std::uint64_t>(clamp_count(draft.from, 1, static_cast<int>(draft.to)));
   const std::uint64_t n = draft.to - draft.from + 1;
@@ -317,8 +315,7 @@ float draw_extract(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     pages = std::max<std::size_t>(selected.size(), 1);
   }
   ExtractDraft& draft = app.dialog_host.extract_draft;
-  col.text(t("Extract pages"), theme::semibold(18), tokens.text);
-  col.space(8);
+  col.title(t("Extract pages"));
   col.text(pages == 1 ? std::string(t("1 page selected."))
                       : fmt(t("{n} pages selected."), {{"n", std::to_string(pages)}}),
            body_font(ctx), tokens.text);
@@ -356,8 +353,7 @@ float draw_rotate_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   const folium_engine::Document* doc = front_document(app);
   const int count = page_field_limit(doc ? doc->info.pages.size() : 1);
   RotateDraft& draft = app.dialog_host.rotate_draft;
-  col.text(t("Rotate Pages"), theme::semibold(18), tokens.text);
-  col.space(8);
+  col.title(t("Rotate Pages"));
 
   // The grid "rotate-pages": the labels' column as wide as its widest label.
   Ui grid = ui.child("rotate-pages", ui.rect());

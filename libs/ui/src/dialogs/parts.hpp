@@ -42,6 +42,9 @@ struct Column {
   void space(float points) { y += points; }
   // A wrapping label.
   loom_ui::gui::Response text(std::string_view text, const theme::FontId& font, theme::Color color);
+  // The dialog's title: 18-point semibold text in the text colour, 8 points above what
+  // follows.
+  void title(std::string_view label);
   // The header row: a 22-point icon tinted `tint` and a wrapping title beside it.
   void header(std::string_view icon, theme::Color tint, std::string_view title,
               const theme::FontId& font);

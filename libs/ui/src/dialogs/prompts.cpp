@@ -44,6 +44,11 @@ Response Column::text(std::string_view text, const theme::FontId& font, theme::C
   return r;
 }
 
+void Column::title(std::string_view label) {
+  (void)text(label, theme::semibold(18), theme::Tokens::get(ui.ctx()).text);
+  space(8);
+}
+
 void Column::header(std::string_view icon, theme::Color tint, std::string_view title,
                     const theme::FontId& font) {
   constexpr float kIcon = 22;

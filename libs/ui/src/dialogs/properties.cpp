@@ -563,8 +563,7 @@ float draw_properties(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   if (!app.dialog_host.draft_changes) app.dialog_host.draft_changes = draft_changes;
   Column col{ui, ui.rect().y0};
-  col.text(t("Document Properties"), theme::semibold(18), tokens.text);
-  col.space(8);
+  col.title(t("Document Properties"));
   constexpr std::array<const char*, 5> kTabs{i18n::en("Description"), i18n::en("Initial View"),
                                              i18n::en("Security"), i18n::en("Fonts"),
                                              i18n::en("Advanced")};
