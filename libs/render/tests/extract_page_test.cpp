@@ -102,14 +102,9 @@ TEST(ExtractPage, ActualTextReplacesItsSpanOnceAlsoInsideForms) {
                    span);
   const int contents =
       w.add_stream("", "q 1 0 0 1 0 -100 cm /Fm Do Q BT /F1 12 Tf 72 720 Td (Title) Tj ET");
-  const int tree = w.reserve();
-  const int page = w.add("<< /Type /Page /Parent " + std::to_string(tree) +
-                         " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 " +
-                         std::to_string(font) + " 0 R >> /XObject << /Fm " + std::to_string(form) +
-                         " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
-  w.set(tree, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
-  const std::string pdf =
-      w.finish(w.add("<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>"));
+  const std::string pdf = w.finish_one_page(
+      contents, "/MediaBox [0 0 612 792] /Resources << /Font << /F1 " + std::to_string(font) +
+                    " 0 R >> /XObject << /Fm " + std::to_string(form) + " 0 R >> >>");
   auto t = extract(pdf);
   ASSERT_TRUE(t);
   EXPECT_EQ(text::plain_text(*t), "Title\nHyphenated");
@@ -161,13 +156,8 @@ TEST(ExtractPage, AnnotationsFollowTheirFlagsAndHideComments) {
                                "/QuadPoints [50 520 250 520 50 500 250 500] /C [1 1 0] >>")) +
           " 0 R ";
   const int contents = w.add_stream("", "");
-  const int tree = w.reserve();
-  const int page = w.add("<< /Type /Page /Parent " + std::to_string(tree) +
-                         " 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(contents) +
-                         " 0 R /Annots [" + refs + "] >>");
-  w.set(tree, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
   const std::string pdf =
-      w.finish(w.add("<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>"));
+      w.finish_one_page(contents, "/MediaBox [0 0 612 792]", "/Annots [" + refs + "] ");
   EXPECT_EQ(plain(pdf), "Comment\nField");
   raster::RenderConfig hide;
   hide.hide_comments = true;

@@ -57,14 +57,11 @@ std::string make_page(const FormPage& spec) {
                             std::to_string(form) + " 0 R >> >>");
     annots = "/Annots [" + std::to_string(stamp) + " 0 R] ";
   }
-  const int tree = w.reserve();
-  const int page =
-      w.add("<< /Type /Page /Parent " + std::to_string(tree) +
-            " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 " + std::to_string(font) +
-            " 0 R >> /XObject << /Fm " + std::to_string(form) + " 0 R >> >> /Contents " +
-            std::to_string(contents) + " 0 R " + annots + ">>");
-  w.set(tree, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
-  return w.finish(w.add("<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>"));
+  return w.finish_one_page(contents,
+                           "/MediaBox [0 0 612 792] /Resources << /Font << /F1 " +
+                               std::to_string(font) + " 0 R >> /XObject << /Fm " +
+                               std::to_string(form) + " 0 R >> >>",
+                           annots);
 }
 
 RenderedPage render(const std::string& pdf) {
@@ -207,13 +204,9 @@ std::string cmyk_group_shading_page(bool device_n, bool as_pattern) {
   const int contents = w.add_stream("",
                                     "BT /F1 36 Tf 50 700 Td (Shading) Tj ET /Fm Do BT /F1 36 Tf 50 "
                                     "40 Td (After the group) Tj ET");
-  const int tree = w.reserve();
-  const int page = w.add("<< /Type /Page /Parent " + std::to_string(tree) +
-                         " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 " +
-                         std::to_string(font) + " 0 R >> /XObject << /Fm " + std::to_string(outer) +
-                         " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
-  w.set(tree, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
-  return w.finish(w.add("<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>"));
+  return w.finish_one_page(
+      contents, "/MediaBox [0 0 612 792] /Resources << /Font << /F1 " + std::to_string(font) +
+                    " 0 R >> /XObject << /Fm " + std::to_string(outer) + " 0 R >> >>");
 }
 
 TEST(RasterFaults, SpotShadingInACmykGroupDrawsAsMutoolDrawsIt) {

@@ -39,13 +39,9 @@ std::string sample_page() {
       "/BitsPerComponent 8",
       image);
   const int contents = w.add_stream("", c);
-  const int tree = w.reserve();
-  const int page = w.add("<< /Type /Page /Parent " + std::to_string(tree) +
-                         " 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 " +
-                         std::to_string(font) + " 0 R >> /XObject << /Im " + std::to_string(im) +
-                         " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
-  w.set(tree, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
-  return w.finish(w.add("<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>"));
+  return w.finish_one_page(
+      contents, "/MediaBox [0 0 612 792] /Resources << /Font << /F1 " + std::to_string(font) +
+                    " 0 R >> /XObject << /Im " + std::to_string(im) + " 0 R >> >>");
 }
 
 TEST(RasterPixels, AgreeWithMutoolAt150Dpi) {

@@ -177,14 +177,9 @@ TEST(ReadingColors, PatternsKeepTheirColours) {
       "/XStep 10 /YStep 10 /Resources << >>",
       cell);
   const int contents = w.add_stream("", "/Pattern cs /P scn 0 0 50 50 re f 0 g 50 0 50 50 re f");
-  const int tree = w.reserve();
-  const int p =
-      w.add("<< /Type /Page /Parent " + std::to_string(tree) +
-            " 0 R /MediaBox [0 0 100 100] /Resources << /Pattern << /P " + std::to_string(pattern) +
-            " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
-  w.set(tree, "<< /Type /Pages /Kids [" + std::to_string(p) + " 0 R] /Count 1 >>");
   const std::string pdf =
-      w.finish(w.add("<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>"));
+      w.finish_one_page(contents, "/MediaBox [0 0 100 100] /Resources << /Pattern << /P " +
+                                      std::to_string(pattern) + " 0 R >> >>");
   RenderConfig config;
   config.reading_colors = ReadingColors{{255, 255, 0}, {0, 0, 64}, false, true};
   PageRenderer r(render_tests::shared_bytes(pdf), config);
@@ -208,14 +203,10 @@ TEST(ReadingColors, SmallImagesAreLeftOutOnlyWhenAsked) {
       "8",
       std::string(1, '\0'));
   const int contents = w.add_stream("", content);
-  const int tree = w.reserve();
-  const int p =
-      w.add("<< /Type /Page /Parent " + std::to_string(tree) +
-            " 0 R /MediaBox [0 0 100 100] /Resources << /XObject << /Im " + std::to_string(image) +
-            " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
-  w.set(tree, "<< /Type /Pages /Kids [" + std::to_string(p) + " 0 R] /Count 1 >>");
-  const int root = w.add("<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>");
-  PageRenderer r(render_tests::shared_bytes(w.finish(root)), {});
+  PageRenderer r(render_tests::shared_bytes(w.finish_one_page(
+                     contents, "/MediaBox [0 0 100 100] /Resources << /XObject << /Im " +
+                                   std::to_string(image) + " 0 R >> >>")),
+                 {});
   RenderRequest q;
   q.scale = 1.0F;
   const RenderedPage all = r.render(q);

@@ -41,6 +41,17 @@ class PdfWriter {
   /// The file with `root` as the catalog.
   std::string finish(int root) const { return folium_testing::write_pdf(objects_, root); }
 
+  /// The file of one page drawn by the content stream `contents`, its dictionary holding
+  /// `entries` before /Contents (its /MediaBox, /Resources, ...) and `after` behind it.
+  std::string finish_one_page(int contents, const std::string& entries,
+                              const std::string& after = "") {
+    const int tree = reserve();
+    const int page = add("<< /Type /Page /Parent " + std::to_string(tree) + " 0 R " + entries +
+                         " /Contents " + std::to_string(contents) + " 0 R " + after + ">>");
+    set(tree, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+    return finish(add("<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>"));
+  }
+
  private:
   std::vector<std::string> objects_;
 };
@@ -50,12 +61,8 @@ class PdfWriter {
 inline std::string one_page_with_font(PdfWriter& w, int font, const std::string& content,
                                       const std::string& media_box) {
   const int contents = w.add_stream("", content);
-  const int tree = w.reserve();
-  const int page = w.add("<< /Type /Page /Parent " + std::to_string(tree) + " 0 R /MediaBox " +
-                         media_box + " /Resources << /Font << /F1 " + std::to_string(font) +
-                         " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>");
-  w.set(tree, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
-  return w.finish(w.add("<< /Type /Catalog /Pages " + std::to_string(tree) + " 0 R >>"));
+  return w.finish_one_page(contents, "/MediaBox " + media_box + " /Resources << /Font << /F1 " +
+                                         std::to_string(font) + " 0 R >> >>");
 }
 
 /// A document of `pages`, each with Helvetica as /F1; `annots` per page are raw annotation
