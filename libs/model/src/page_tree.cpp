@@ -65,6 +65,7 @@ struct Walk {
   std::shared_ptr<const PageList> pages;
   std::uint64_t cost = 0;    // estimated bytes the walk holds
   bool direct_kids = false;  // a /Kids array held a dictionary
+  bool childless_inner = false;  // a /Type /Pages node had no /Kids
 
   void sort_reads() {
     std::sort(reads.begin(), reads.end(),
@@ -255,7 +256,8 @@ class TreeObjects {
     };
     const auto done = [&] {
       walk->sort_reads();
-      walk->pages = std::make_shared<const PageList>(std::move(list), walk->direct_kids);
+      walk->pages = std::make_shared<const PageList>(std::move(list), walk->direct_kids,
+                                                     walk->childless_inner);
       return walk;
     };
 
@@ -294,7 +296,10 @@ class TreeObjects {
         const Inherited below = changed ? Inherited(std::move(changed)) : inherited;
         // A /Pages node without /Kids has no pages below it.
         const Object* kids_entry = node->get("Kids");
-        if (!kids_entry) continue;
+        if (!kids_entry) {
+          walk->childless_inner = true;
+          continue;
+        }
         const auto kids_ref = kids_entry->as_ref();
         const SharedObject kids_held = kids_ref ? read(kids_ref->num) : nullptr;
         const Object& kids = kids_held ? *kids_held : *kids_entry;
@@ -343,7 +348,9 @@ class TreeObjects {
     }
     walk->list_edited();
     walk->direct_kids = base.direct_kids;
-    walk->pages = std::make_shared<const PageList>(std::move(list), walk->direct_kids);
+    walk->childless_inner = base.childless_inner;
+    walk->pages = std::make_shared<const PageList>(std::move(list), walk->direct_kids,
+                                                   walk->childless_inner);
     return walk;
   }
 
@@ -416,6 +423,20 @@ folium_cos::document::SharedObject kept_tree_object(const Document& doc, std::ui
   return found ? found->kept(num) : nullptr;
 }
 
+std::function<folium_cos::document::SharedObject(std::uint32_t)> kept_tree_objects(
+    const Document& doc) {
+  std::shared_ptr<TreeObjects> found;
+  {
+    const std::lock_guard lock(kept_mutex());
+    for (const auto& t : kept_sources())
+      if (t->serves(doc)) found = t;
+  }
+  if (!found) return nullptr;
+  return [&doc, found = std::move(found)](std::uint32_t num) -> SharedObject {
+    return doc.is_edited(num) ? nullptr : found->kept(num);
+  };
+}
+
 folium_cos::document::SharedObject tree_object(const Document& doc, std::uint32_t num) {
   if (auto kept = kept_tree_object(doc, num)) return kept;
   return doc.get(num);
@@ -438,13 +459,20 @@ std::vector<ObjRef> walk_refs(const Document& doc) {
   if (!d) return out;
   const auto top = d->reference("Pages");
   if (!top) return out;
+  // The walks' kept objects are found once for the whole walk, not at every node.
+  const auto kept = kept_tree_objects(doc);
+  const auto object = [&](std::uint32_t num) {
+    if (kept)
+      if (auto o = kept(num)) return o;
+    return doc.get(num);
+  };
   std::vector<ObjRef> stack{*top};
   std::unordered_set<ObjRef> seen;
   while (!stack.empty()) {
     const ObjRef r = stack.back();
     stack.pop_back();
     if (!seen.insert(r).second || seen.size() > MAX_NODES) continue;
-    const auto obj = tree_object(doc, r.num);
+    const auto obj = object(r.num);
     const Dict* nd = dict_of(*obj);
     if (!nd) continue;
     const auto* kids = nd->get("Kids");
@@ -453,7 +481,7 @@ std::vector<ObjRef> walk_refs(const Document& doc) {
       continue;
     }
     const auto kids_ref = kids->as_ref();
-    const auto k = kids_ref ? tree_object(doc, kids_ref->num) : doc.resolve(*kids);
+    const auto k = kids_ref ? object(kids_ref->num) : doc.resolve(*kids);
     if (const auto* arr = k->as_array())
       for (auto it = arr->rbegin(); it != arr->rend(); ++it)
         if (auto kr = it->as_ref()) stack.push_back(*kr);
@@ -466,6 +494,18 @@ std::vector<ObjRef> walk_refs(const Document& doc) {
 std::vector<ObjRef> page_refs(const Document& doc) {
   // Unedited stores of the same bytes read the same tree; an edited one is walked anew.
   if (!doc.modified_objects().empty()) return walk_refs(doc);
+  // The page list walks the tree in the same order and calls the same nodes pages, but
+  // for a /Type /Pages node without /Kids; it is remembered for the bytes (an open has
+  // walked it already), so the references come without another walk.
+  if (const auto root = doc.trailer.reference("Root")) {
+    const auto list = page_list(doc);
+    if (!list->has_childless_inner()) {
+      std::vector<ObjRef> out;
+      out.reserve(list->size());
+      for (const Page& page : *list) out.push_back(page.reference);
+      return out;
+    }
+  }
   const auto tree = tree_objects(doc);
   if (auto kept = tree->refs(doc.root())) return *kept;
   auto refs = std::make_shared<const std::vector<ObjRef>>(walk_refs(doc));

@@ -5,6 +5,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -100,8 +101,9 @@ class PageList {
   };
 
   PageList() = default;
-  explicit PageList(std::vector<Shared> pages, bool direct_kids = false)
-      : pages_(std::move(pages)), direct_kids_(direct_kids) {}
+  explicit PageList(std::vector<Shared> pages, bool direct_kids = false,
+                    bool childless_inner = false)
+      : pages_(std::move(pages)), direct_kids_(direct_kids), childless_inner_(childless_inner) {}
 
   std::size_t size() const { return pages_.size(); }
   bool empty() const { return pages_.empty(); }
@@ -114,10 +116,14 @@ class PageList {
   // has no object of its own and contributes no page until it is given one
   // (`number_direct_kids`).
   bool has_direct_kids() const { return direct_kids_; }
+  // True when the walk met a /Type /Pages node without /Kids: it lists no page here, where
+  // `page_refs` counts such a node as a page.
+  bool has_childless_inner() const { return childless_inner_; }
 
  private:
   std::vector<Shared> pages_;
   bool direct_kids_ = false;
+  bool childless_inner_ = false;
 };
 
 // The pages in page-tree order. Each tree node is visited once, so cycles and shared
@@ -155,6 +161,10 @@ std::vector<ObjRef> page_refs(const Document& doc);
 // number is edited in `doc`. Readers of the page tree look here before loading it, so that
 // a tree larger than the document's object cache is read from the file once.
 folium_cos::document::SharedObject kept_tree_object(const Document& doc, std::uint32_t num);
+// `kept_tree_object` for many numbers of one document: the walks' objects are found once,
+// not at every number. Null when no walk of `doc`'s bytes kept any; `doc` must outlive it.
+std::function<folium_cos::document::SharedObject(std::uint32_t)> kept_tree_objects(
+    const Document& doc);
 // Object `num` of `doc` for a reader of its page tree or its pages: the kept object, else
 // the document's own (`Document::get`). Every walk of the pages after the first then
 // parses nothing again, however small the document's object cache is.
