@@ -4,6 +4,7 @@
 #include "folium/engine/features.hpp"
 
 #include <thread>
+#include <unordered_map>
 
 #include "folium/create/create.hpp"
 #include "folium/engine/session.hpp"
@@ -20,19 +21,43 @@ std::string not_built(const char* operation) {
 // The inspector's view of the store's bytes takes the page-tree objects the store's page
 // walks read, as its own document would load them: only through the same cross-reference
 // entry, under the same kind of decryption, and from an object stream only when the
-// stream decodes within the view's own limit.
+// stream decodes within the view's own limit. The view asks for every page, so what holds
+// for the whole view is found once: whether its cross-reference table is the store's, and
+// per object stream whether it decodes within the view's limit.
 folium_render::structure::LazyStructure::Kept objects_read_by(const Store& store) {
-  return [&store](const Store& view, std::uint32_t num) -> folium_cos::document::SharedObject {
+  auto tree = folium_model::kept_tree_objects(store);
+  if (!tree) return nullptr;
+  struct Seen {
+    const folium_cos::document::XrefMap* xref = nullptr;  // the view's, last compared
+    bool same_xref = false;
+    std::uint64_t limit = 0;  // the view's decoding limit the streams were judged by
+    std::unordered_map<std::uint32_t, bool> streams;  // object stream: within the limit
+  };
+  auto seen = std::make_shared<Seen>();
+  return [&store, tree = std::move(tree), seen](const Store& view,
+                                                std::uint32_t num) -> folium_cos::document::SharedObject {
     if (view.source() != store.source() ||
         (view.security == nullptr) != (store.security == nullptr))
       return nullptr;
-    const auto entry = store.xref_entry(num);
-    if (!entry || entry != view.xref_entry(num)) return nullptr;
-    if (entry->kind == folium_cos::document::XrefEntry::Kind::Compressed) {
-      const auto stm = store.objstm(entry->stream);
-      if (!stm || !(*stm)->data || (*stm)->data->size() > view.decode_limit) return nullptr;
+    if (seen->xref != &view.xref()) {
+      seen->xref = &view.xref();
+      seen->same_xref = view.xref() == store.xref();
     }
-    return folium_model::kept_tree_object(store, num);
+    const auto entry = store.xref_entry(num);
+    if (!entry || (!seen->same_xref && entry != view.xref_entry(num))) return nullptr;
+    if (entry->kind == folium_cos::document::XrefEntry::Kind::Compressed) {
+      if (seen->limit != view.decode_limit) {
+        seen->limit = view.decode_limit;
+        seen->streams.clear();
+      }
+      auto [at, fresh] = seen->streams.try_emplace(entry->stream, false);
+      if (fresh) {
+        const auto stm = store.objstm(entry->stream);
+        at->second = stm && (*stm)->data && (*stm)->data->size() <= view.decode_limit;
+      }
+      if (!at->second) return nullptr;
+    }
+    return tree(num);
   };
 }
 
