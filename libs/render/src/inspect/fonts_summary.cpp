@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 
 #include "folium/render/inspect/inspector.hpp"
 #include "text_util.hpp"
@@ -56,10 +57,14 @@ bool strip_subset_tag(std::string& name) {
 
 void Inspector::fonts(DocInfo& info) const {
   std::set<std::tuple<std::string, std::string, bool>> seen;
+  // What is listed of a font depends on its dictionary alone, and each dictionary of the
+  // view stays where it is: one read once (pages mostly share their fonts) is not read again.
+  std::unordered_set<const Dict*> read;
   for (const auto& page : page_ids_) {
     auto fonts = source().get_page_fonts(page);
     if (!fonts) continue;
     for (const auto& [resource, font] : *fonts) {
+      if (!read.insert(font).second) continue;
       FontInfo f;
       const Object* base = font->get("BaseFont");
       f.name = base && base->as_name() ? detail::utf8_lossy(base->as_name()->bytes) : "(unnamed)";

@@ -171,7 +171,9 @@ struct Inherited {
 bool inherited(const Reader& reader, const Node& page, Inherited& out) {
   const Node* node = &page;
   Node parent_node;
-  std::unordered_set<std::uint32_t> visited{page.num};
+  // At most MAX_PARENT_STEPS + 1 numbers: a look through them costs less than a set.
+  std::array<std::uint32_t, MAX_PARENT_STEPS + 1> visited{page.num};
+  std::size_t visited_count = 1;
   for (std::size_t step = 0;; ++step) {
     for (auto [key, slot] : {std::pair<std::string_view, Held*>{"MediaBox", &out.media},
                              {"CropBox", &out.crop},
@@ -183,7 +185,10 @@ bool inherited(const Reader& reader, const Node& page, Inherited& out) {
     if (!parent) return true;
     if (step == MAX_PARENT_STEPS) return false;
     auto next = node_at(reader, *parent);
-    if (!next || !visited.insert(next->num).second) return false;
+    if (!next) return false;
+    const auto seen_end = visited.begin() + visited_count;
+    if (std::find(visited.begin(), seen_end, next->num) != seen_end) return false;
+    visited[visited_count++] = next->num;
     parent_node = std::move(*next);
     node = &parent_node;
   }

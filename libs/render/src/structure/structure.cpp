@@ -2,6 +2,7 @@
 // the page-tree walk and the inherited page fonts. Each walk is bounded, so hostile
 // trees (loops, deep chains) end with a result or an error, never by running away.
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
@@ -80,11 +81,14 @@ std::vector<ObjId> Structure::page_ids() const {
 std::expected<std::map<std::string, const Dict*>, StructError> Structure::get_page_fonts(
     ObjId page) const {
   std::vector<const Dict*> resources;
-  std::unordered_set<ObjId> visited;
+  // At most MAX_PARENT_CHAIN nodes, mostly two or three: a look through them costs less
+  // than a set.
+  std::vector<ObjId> visited;
   ObjId node = page;
   while (true) {
-    if (visited.count(node)) return std::unexpected(StructError::reference_cycle(node));
-    visited.insert(node);
+    if (std::find(visited.begin(), visited.end(), node) != visited.end())
+      return std::unexpected(StructError::reference_cycle(node));
+    visited.push_back(node);
     if (visited.size() > MAX_PARENT_CHAIN) return std::unexpected(StructError::nesting_limit());
     auto dict = get_dictionary(node);
     if (!dict) return std::unexpected(dict.error());
