@@ -40,6 +40,36 @@ Page make_page(ObjRef ref, const Dict& node, const Dict& inherited) {
   return page;
 }
 
+// The nodes one walk met, and how many: a bit for each reference of generation 0 to a
+// number the document answers for (nearly every node), a set for any other.
+class SeenNodes {
+ public:
+  explicit SeenNodes(const Document& doc) {
+    std::size_t bound = 0;
+    if (!doc.xref().empty()) bound = std::size_t{doc.xref().rbegin()->first} + 1;
+    if (!doc.slots.empty()) bound = std::max(bound, std::size_t{doc.slots.rbegin()->first} + 1);
+    bits_.resize(std::min(bound, MAX_BITS));
+  }
+  // False when `ref` was met before.
+  bool insert(ObjRef ref) {
+    if (ref.gen != 0 || ref.num >= bits_.size()) {
+      if (!others_.insert(ref).second) return false;
+    } else {
+      if (bits_[ref.num]) return false;
+      bits_[ref.num] = true;
+    }
+    ++count_;
+    return true;
+  }
+  std::size_t size() const { return count_; }
+
+ private:
+  static constexpr std::size_t MAX_BITS = std::size_t{1} << 24;
+  std::vector<bool> bits_;
+  std::unordered_set<ObjRef> others_;
+  std::size_t count_ = 0;
+};
+
 // One object a walk read.
 struct Read {
   std::uint32_t num = 0;
@@ -273,12 +303,12 @@ class TreeObjects {
     using Inherited = std::shared_ptr<const Dict>;
     std::vector<std::pair<ObjRef, Inherited>> stack;
     stack.emplace_back(*tree, std::make_shared<const Dict>());
-    std::unordered_set<ObjRef> visited;
+    SeenNodes visited(doc);
 
     while (!stack.empty()) {
       auto [ref, inherited] = std::move(stack.back());
       stack.pop_back();
-      if (!visited.insert(ref).second) continue;
+      if (!visited.insert(ref)) continue;
       if (visited.size() > MAX_NODES) continue;
       const auto node_obj = read(ref.num);
       const std::size_t node_read = walk->reads.size() - 1;
