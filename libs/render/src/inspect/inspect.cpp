@@ -288,13 +288,28 @@ DocInfo fresh_summary(const DocInfo& base) {
   return out;
 }
 
+// The pages the view's own walk of `tree` lists. The walk's reads are made all the same, so
+// that an object of the tree that would not convert fails the view as that walk would.
+std::vector<structure::ObjId> tree_pages(const structure::Structure& view,
+                                         const detail::PageTree& tree) {
+  (void)view.catalog();
+  for (const structure::ObjId& id : tree.inner) {
+    auto node = view.get_dictionary(id);
+    if (!node) continue;
+    if (const structure::Object* kids = (*node)->get("Kids")) (void)view.dereference(*kids);
+  }
+  return tree.pages;
+}
+
 // The structure over a document of our object layer, or nothing when the view cannot
-// serve: an object would not convert, or it sees another page count.
+// serve: an object would not convert, or it sees another page count. `tree`, when given, is
+// the page tree as the view's walk would read it.
 std::optional<DocInfo> summary_over(folium_cos::document::Document doc, const DocInfo& base,
-                                    structure::LazyStructure::Kept kept) {
+                                    structure::LazyStructure::Kept kept,
+                                    const detail::PageTree* tree = nullptr) {
   auto view = structure::LazyStructure::create(std::move(doc), std::move(kept));
   if (!view) return std::nullopt;
-  Inspector in(**view);
+  Inspector in = tree ? Inspector(**view, tree_pages(**view, *tree)) : Inspector(**view);
   if (in.page_count() != base.pages.size()) return std::nullopt;
   DocInfo info = fresh_summary(base);
   in.fill(info);
@@ -334,7 +349,8 @@ std::optional<DocInfo> without_reader(const folium_cos::bytes::Buffer& bytes,
     base.version = std::move(plain->version);
     base.pages = std::move(plain->pages);
     base.file_size = bytes->size();
-    auto filled = summary_over(std::move(*doc), base, std::move(kept));
+    auto filled = summary_over(std::move(*doc), base, std::move(kept),
+                               plain->tree ? &*plain->tree : nullptr);
     if (!filled) return std::nullopt;
     filled->version = base.version;
     filled->file_size = base.file_size;

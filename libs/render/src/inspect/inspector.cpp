@@ -42,7 +42,10 @@ Rect rect4(const Object& obj) {
 }
 
 Inspector::Inspector(const structure::Structure& source)
-    : source_(&source), page_ids_(source.page_ids()) {
+    : Inspector(source, source.page_ids()) {}
+
+Inspector::Inspector(const structure::Structure& source, std::vector<ObjId> page_ids)
+    : source_(&source), page_ids_(std::move(page_ids)) {
   for (std::size_t i = 0; i < page_ids_.size(); ++i) page_index_[page_ids_[i]] = i;
   auto cat = source.catalog();
   if (!cat) return;

@@ -13,6 +13,7 @@
 #include <limits>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace folium_render::inspect::detail {
 namespace {
@@ -39,6 +40,21 @@ class Reader {
 
   // Object `num` as the document loads it; nothing when it cannot be loaded. The last
   // object is remembered: the pages of a flat tree ask for their one parent in turn.
+  // One past the largest object number the document answers for.
+  std::size_t number_bound() const {
+    std::size_t bound = 0;
+    if (!doc_.xref().empty()) bound = std::size_t{doc_.xref().rbegin()->first} + 1;
+    if (!doc_.slots.empty())
+      bound = std::max(bound, std::size_t{doc_.slots.rbegin()->first} + 1);
+    return bound;
+  }
+
+  // Whether `ref` names its object as the structure view does: by the generation of its
+  // edit, else of its cross-reference entry (0 inside an object stream).
+  bool current(const folium_cos::object::ObjRef& ref) const {
+    return doc_.generation(ref.num) == ref.gen;
+  }
+
   SharedObject load(std::uint32_t num) const {
     if (last_ && last_num_ == num) return last_;
     SharedObject o = kept_ ? kept_(doc_, num) : nullptr;
@@ -70,9 +86,29 @@ class Reader {
   mutable SharedObject last_;
 };
 
+// The object numbers one walk met: a bit for each number the document answers for (every
+// node is one of those), a set for any other.
+class SeenNumbers {
+ public:
+  explicit SeenNumbers(std::size_t bound) : bits_(std::min(bound, MAX_BITS)) {}
+  // False when `num` was met before.
+  bool insert(std::uint32_t num) {
+    if (num >= bits_.size()) return others_.insert(num).second;
+    if (bits_[num]) return false;
+    bits_[num] = true;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t MAX_BITS = std::size_t{1} << 24;
+  std::vector<bool> bits_;
+  std::unordered_set<std::uint32_t> others_;
+};
+
 // A page-tree node: its object number and dictionary.
 struct Node {
   std::uint32_t num = 0;
+  std::uint16_t gen = 0;
   SharedObject holder;
   const Dict* dict = nullptr;
 };
@@ -84,11 +120,13 @@ std::optional<Node> node_at(const Reader& reader, const Object& entry) {
   if (!o) return std::nullopt;
   const Dict* d = o->as_dict();
   if (!d) return std::nullopt;
-  return Node{r->num, std::move(o), d};
+  return Node{r->num, r->gen, std::move(o), d};
 }
 
 struct NodeInfo {
   bool intermediate = false;
+  // /Type is /Pages on an inner node, /Page on a page.
+  bool typed = false;
   std::size_t kids = 0;
   std::int64_t count = 0;
   std::optional<Held> kid_array;
@@ -101,8 +139,12 @@ std::optional<NodeInfo> node_info(const Reader& reader, const Node& node) {
   const Object* type = node.dict->get("Type");
   if (type && !type->as_name()) return std::nullopt;
   const Object* kids = node.dict->get("Kids");
-  if (type) out.intermediate = *type->as_name() == "Pages";
-  else out.intermediate = kids != nullptr && node.dict->get("MediaBox") == nullptr;
+  if (type) {
+    out.intermediate = *type->as_name() == "Pages";
+    out.typed = out.intermediate || *type->as_name() == "Page";
+  } else {
+    out.intermediate = kids != nullptr && node.dict->get("MediaBox") == nullptr;
+  }
   if (kids) {
     auto held = reader.follow(node.holder, *kids);
     if (!held || !held->object->as_array()) return std::nullopt;
@@ -117,9 +159,17 @@ std::optional<NodeInfo> node_info(const Reader& reader, const Node& node) {
   return out;
 }
 
+// The page nodes of one walk.
+struct Walked {
+  std::vector<Node> pages;
+  // The inner nodes, when every node is typed and named by its current generation: the
+  // structure view's page walk then meets these nodes and lists these pages.
+  std::optional<std::vector<structure::ObjId>> inner;
+};
+
 // The page nodes in one walk, when the tree is consistent as the reader's own walk
 // requires; nothing otherwise.
-std::optional<std::vector<Node>> walk(const Reader& reader, const Node& root) {
+std::optional<Walked> walk(const Reader& reader, const Node& root) {
   struct Frame {
     Node node;
     NodeInfo info;
@@ -128,10 +178,13 @@ std::optional<std::vector<Node>> walk(const Reader& reader, const Node& root) {
   };
   auto root_info = node_info(reader, root);
   if (!root_info || !root_info->intermediate || root_info->count < 0) return std::nullopt;
+  bool as_structure = root_info->typed && reader.current({root.num, root.gen});
+  std::vector<structure::ObjId> inner{{root.num, root.gen}};
   const auto expected = static_cast<std::uint64_t>(root_info->count);
   std::vector<Frame> stack;
   stack.push_back({root, std::move(*root_info), 0, 0});
-  std::unordered_set<std::uint32_t> seen{root.num};
+  SeenNumbers seen(reader.number_bound());
+  seen.insert(root.num);
   std::vector<Node> pages;
   while (!stack.empty()) {
     Frame& top = stack.back();
@@ -144,10 +197,13 @@ std::optional<std::vector<Node>> walk(const Reader& reader, const Node& root) {
     }
     const auto& kids = *top.info.kid_array->object->as_array();
     auto kid = node_at(reader, kids[top.next++]);
-    if (!kid || !seen.insert(kid->num).second) return std::nullopt;
+    if (!kid || !seen.insert(kid->num)) return std::nullopt;
     auto info = node_info(reader, *kid);
     if (!info) return std::nullopt;
+    if (as_structure && !(info->typed && reader.current({kid->num, kid->gen})))
+      as_structure = false;
     if (info->intermediate) {
+      if (as_structure) inner.push_back({kid->num, kid->gen});
       if (stack.size() >= MAX_TREE_DEPTH) return std::nullopt;
       const std::size_t before = pages.size();
       stack.push_back({std::move(*kid), std::move(*info), 0, before});
@@ -157,7 +213,9 @@ std::optional<std::vector<Node>> walk(const Reader& reader, const Node& root) {
     }
   }
   if (pages.size() != expected) return std::nullopt;
-  return pages;
+  Walked out{std::move(pages), std::nullopt};
+  if (as_structure) out.inner = std::move(inner);
+  return out;
 }
 
 // The inheritable entries the page list reads: each the value on the page or on the
@@ -277,8 +335,9 @@ std::optional<PlainPages> plain_pages(std::span<const std::uint8_t> bytes, const
   if (!pages_entry) return std::nullopt;
   const auto root = node_at(reader, *pages_entry);
   if (!root) return std::nullopt;
-  const auto nodes = walk(reader, *root);
-  if (!nodes || nodes->empty()) return std::nullopt;
+  const auto walked = walk(reader, *root);
+  if (!walked || walked->pages.empty()) return std::nullopt;
+  const auto* nodes = &walked->pages;
 
   PlainPages out;
   const int c = std::clamp(*version, 10, 29);
@@ -288,6 +347,14 @@ std::optional<PlainPages> plain_pages(std::span<const std::uint8_t> bytes, const
     auto page = page_info(reader, (*nodes)[i], i);
     if (!page) return std::nullopt;
     out.pages.push_back(std::move(*page));
+  }
+  // The catalog too must be named by its current generation for the view to reach it.
+  if (walked->inner && reader.current(*root_ref)) {
+    PageTree tree;
+    tree.inner = std::move(*walked->inner);
+    tree.pages.reserve(nodes->size());
+    for (const Node& n : *nodes) tree.pages.push_back({n.num, n.gen});
+    out.tree = std::move(tree);
   }
   return out;
 }

@@ -14,9 +14,19 @@
 
 namespace folium_render::inspect::detail {
 
+// The nodes of a page tree that the structure view's own walk (`Structure::page_ids`) reads
+// the same way: its inner nodes, /Type /Pages, and its pages, /Type /Page, each named by the
+// generation the view answers to.
+struct PageTree {
+  std::vector<structure::ObjId> inner;  // in the order of the walk, the root first
+  std::vector<structure::ObjId> pages;  // in page order
+};
+
 struct PlainPages {
   std::string version;
   std::vector<PageInfo> pages;
+  // The tree, when the view's walk would list exactly `pages` from it.
+  std::optional<PageTree> tree;
 };
 
 // The version ("1.7") and pages of `doc`, opened from `bytes`, when the file is plain:

@@ -56,6 +56,8 @@ class Inspector {
   // Reads the page list and the /Names /Dests tree of `source`, which must outlive the
   // Inspector.
   explicit Inspector(const structure::Structure& source);
+  // The same with the page list already read (`source.page_ids()` gives it).
+  Inspector(const structure::Structure& source, std::vector<ObjId> page_ids);
 
   const structure::Structure& source() const { return *source_; }
   // The page objects in page order; a page's index is its position here.
