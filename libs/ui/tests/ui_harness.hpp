@@ -6,7 +6,9 @@
 #include <imgui.h>
 
 #include <functional>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "folium/ui/look/fonts.hpp"
@@ -42,6 +44,15 @@ inline constexpr unsigned kAlt = static_cast<unsigned>(loom_ui::gui::Modifier::A
 inline void frame(Harness& h, double now, const std::function<void(Ui&)>& draw) {
   theme::prepare_fonts(h.ctx(), 1.0f);
   h.frame(now, draw);
+}
+
+// The last frame's widgets of `role`, with `label` when one is given.
+inline std::vector<loom_ui::gui::WidgetNode> widgets_of(
+    Harness& h, loom_ui::gui::Role role, std::optional<std::string_view> label = std::nullopt) {
+  std::vector<loom_ui::gui::WidgetNode> out;
+  for (const auto& n : h.ctx().registry().last_frame())
+    if (n.role == role && (!label || n.label == *label)) out.push_back(n);
+  return out;
 }
 
 // Draws twice, so that the fonts the first frame asked for exist in the second.

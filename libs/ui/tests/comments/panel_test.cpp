@@ -424,10 +424,7 @@ struct Tab {
     frame();
   }
   std::vector<WidgetNode> all(Role role, std::optional<std::string_view> label = std::nullopt) {
-    std::vector<WidgetNode> out;
-    for (const auto& n : h.ctx().registry().last_frame())
-      if (n.role == role && (!label || n.label == *label)) out.push_back(n);
-    return out;
+    return folium_ui::testing::widgets_of(h, role, label);
   }
   bool has_label(std::string_view text) { return !all(Role::Label, text).empty(); }
   void act(const WidgetNode& n, folium_ui::ActionKind kind, std::string value = {}) {

@@ -332,10 +332,7 @@ struct StampPaletteApp : folium_ui::testing::BlankPageApp {
     frame();
   }
   std::vector<WidgetNode> all(Role role, std::optional<std::string_view> label = std::nullopt) {
-    std::vector<WidgetNode> out;
-    for (const auto& n : h.ctx().registry().last_frame())
-      if (n.role == role && (!label || n.label == *label)) out.push_back(n);
-    return out;
+    return folium_ui::testing::widgets_of(h, role, label);
   }
   std::optional<WidgetNode> one(Role role, std::string_view label) {
     auto found = all(role, label);
@@ -428,10 +425,7 @@ struct CustomSection {
     });
   }
   std::vector<WidgetNode> all(Role role, std::optional<std::string_view> label = std::nullopt) {
-    std::vector<WidgetNode> out;
-    for (const auto& n : h.ctx().registry().last_frame())
-      if (n.role == role && (!label || n.label == *label)) out.push_back(n);
-    return out;
+    return folium_ui::testing::widgets_of(h, role, label);
   }
   float y_of(Role role, std::string_view label) {
     const auto found = all(role, label);

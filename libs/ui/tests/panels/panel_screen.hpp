@@ -24,10 +24,7 @@ struct PanelScreen {
   }
   // The last frame's widgets of `role`, with `label` when one is given.
   std::vector<WidgetNode> all(Role role, std::optional<std::string_view> label = std::nullopt) {
-    std::vector<WidgetNode> out;
-    for (const auto& n : h.ctx().registry().last_frame())
-      if (n.role == role && (!label || n.label == *label)) out.push_back(n);
-    return out;
+    return folium_ui::testing::widgets_of(h, role, label);
   }
   void click(FoliumApp& app, const WidgetNode& n) {
     h.ctx().registry().queue({n.id, ActionKind::Click, {}});
