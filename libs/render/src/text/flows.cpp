@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numeric>
+#include <string_view>
 
 #include "text/float_order.hpp"
+#include "text/layout_parts.hpp"
 
 namespace folium_render::text {
 
@@ -123,14 +126,25 @@ std::vector<Flow> main_flows(std::span<const CapturedGlyph> glyphs,
                              float height) {
   std::vector<Flow> flows;
   for (std::size_t q = 0; q < 4; ++q) {
-    if (buckets[q].empty()) continue;
+    const std::vector<std::uint64_t>& bucket = buckets[q];
+    if (bucket.empty()) continue;
+    // Boxes, texts and the top edge in one pass over the glyphs: the buckets only hold
+    // indices of the list, so none needs the checks of `arrange_flow`.
     std::vector<Rect> boxes;
-    boxes.reserve(buckets[q].size());
-    for (const std::uint64_t i : buckets[q]) {
-      boxes.push_back(quarter_box(glyphs[i].glyph.rect, q, width, height));
+    std::vector<std::string_view> texts;
+    boxes.reserve(bucket.size());
+    texts.reserve(bucket.size());
+    float top = std::numeric_limits<float>::infinity();
+    for (const std::uint64_t i : bucket) {
+      const TextGlyph& g = glyphs[i].glyph;
+      boxes.push_back(quarter_box(g.rect, q, width, height));
+      texts.emplace_back(g.text);
+      // The top starts as a number and only takes numbers, so a plain minimum passes over
+      // an edge that is not one.
+      if (g.rect.y0 < top) top = g.rect.y0;
     }
-    flows.push_back(
-        arrange_flow(glyphs, buckets[q], std::move(boxes), true, static_cast<std::uint8_t>(q)));
+    flows.push_back(layout::arrange_prepared(bucket, boxes, texts, top, true,
+                                             static_cast<std::uint8_t>(q)));
   }
   std::stable_sort(flows.begin(), flows.end(),
                    [](const Flow& a, const Flow& b) { return detail::total_less(a.top, b.top); });

@@ -36,11 +36,14 @@ bool same_text(std::string_view a, std::string_view b) noexcept {
 }
 
 // Overprint removal: fake bold and shadow effects draw the same glyph again a hair away. Only
-// the four glyphs before are looked at, which keeps this linear.
-std::vector<std::uint64_t> kept_positions(std::span<const Rect> rects,
-                                          std::span<const std::string_view> texts) {
+// the four glyphs before are looked at, which keeps this linear. True when every position is
+// kept (nearly always), with `out` left empty so that the caller reads its own lists in place;
+// otherwise `out` gets the kept positions in order.
+bool kept_positions(std::span<const Rect> rects, std::span<const std::string_view> texts,
+                    std::vector<std::uint64_t>& out) {
   const std::size_t n = rects.size();
   std::vector<std::uint8_t> kept(n, 1);
+  bool all = true;
   for (std::size_t i = 1; i < n; ++i) {
     const Rect& g = rects[i];
     const float t = 0.2F * glyph_height(g);
@@ -51,16 +54,17 @@ std::vector<std::uint64_t> kept_positions(std::span<const Rect> rects,
       if (t > std::fabs(r.x0 - g.x0) && t > std::fabs(r.y0 - g.y0) &&
           same_text(texts[j], texts[i])) {
         kept[i] = 0;
+        all = false;
         break;
       }
     }
   }
-  std::vector<std::uint64_t> out;
+  if (all) return true;
   out.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     if (kept[i] != 0) out.push_back(i);
   }
-  return out;
+  return false;
 }
 
 bool near_copy(const KeptGlyphs& kept, std::uint64_t a, std::uint64_t b) {
@@ -277,17 +281,26 @@ void arrange_into(std::span<const Rect> rects, std::span<const std::string_view>
                   const Source& source, std::vector<std::uint64_t>& order,
                   std::vector<std::uint32_t>& line_ids, std::vector<std::uint8_t>& breaks) {
   if (rects.empty()) return;
-  const std::vector<std::uint64_t> kept_list = kept_positions(rects, texts);
+  std::vector<std::uint64_t> kept_list;
+  const bool all_kept = kept_positions(rects, texts, kept_list);
 
   KeptGlyphs kept;
-  kept.rects.reserve(kept_list.size());
-  kept.texts.reserve(kept_list.size());
-  kept.classes.reserve(kept_list.size());
-  for (const std::uint64_t i : kept_list) {
-    kept.rects.push_back(rects[i]);
-    kept.texts.push_back(texts[i]);
-    kept.classes.push_back(classes_of(texts[i]));
+  if (all_kept) {
+    kept.rects = rects;
+    kept.texts = texts;
+  } else {
+    kept.own_rects.reserve(kept_list.size());
+    kept.own_texts.reserve(kept_list.size());
+    for (const std::uint64_t i : kept_list) {
+      kept.own_rects.push_back(rects[i]);
+      kept.own_texts.push_back(texts[i]);
+    }
+    kept.rects = kept.own_rects;
+    kept.texts = kept.own_texts;
   }
+  const std::size_t count = kept.rects.size();
+  kept.classes.resize(count);
+  for (std::size_t k = 0; k < count; ++k) kept.classes[k] = classes_of(kept.texts[k]);
 
   std::vector<Seg> runs = build_runs(kept);
   drop_repeated_runs(kept, runs);
@@ -295,16 +308,17 @@ void arrange_into(std::span<const Rect> rects, std::span<const std::string_view>
   const std::vector<layout::Block> blocks = layout::build_blocks(runs);
   const std::vector<std::uint64_t> block_order = layout::order_blocks(blocks);
 
-  order.reserve(kept_list.size());
-  line_ids.reserve(kept_list.size());
-  breaks.reserve(kept_list.size());
+  order.reserve(count);
+  line_ids.reserve(count);
+  breaks.reserve(count);
   layout::Scratch scratch;
   std::uint32_t line = 0;
   for (const std::uint64_t b : block_order) {
     for (const std::uint64_t s : blocks[b].segs) {
       layout::place_glyphs(runs[s], kept, scratch);
       for (std::size_t i = 0; i < scratch.line.size(); ++i) {
-        order.push_back(source(kept_list[scratch.line[i]]));
+        const std::uint64_t k = scratch.line[i];
+        order.push_back(source(all_kept ? k : kept_list[k]));
       }
       line_ids.insert(line_ids.end(), scratch.line.size(), line);
       breaks.insert(breaks.end(), scratch.marks.begin(),
@@ -315,6 +329,20 @@ void arrange_into(std::span<const Rect> rects, std::span<const std::string_view>
 }
 
 }  // namespace
+
+Flow layout::arrange_prepared(std::span<const std::uint64_t> indices, std::span<const Rect> boxes,
+                              std::span<const std::string_view> texts, float top, bool upright,
+                              std::uint8_t orientation) {
+  Flow flow;
+  flow.upright = upright;
+  flow.orientation = orientation;
+  flow.top = top;
+  const std::size_t n = std::min({indices.size(), boxes.size(), texts.size()});
+  arrange_into(
+      boxes.first(n), texts.first(n), [&indices](std::uint64_t p) { return indices[p]; },
+      flow.order, flow.line_ids, flow.breaks);
+  return flow;
+}
 
 Arrangement arrange(std::span<const TextGlyph> glyphs) {
   Arrangement out;
@@ -333,12 +361,9 @@ Arrangement arrange(std::span<const TextGlyph> glyphs) {
 
 Flow arrange_flow(std::span<const CapturedGlyph> glyphs, std::vector<std::uint64_t> indices,
                   std::vector<Rect> boxes, bool upright, std::uint8_t orientation) {
-  Flow flow;
-  flow.upright = upright;
-  flow.orientation = orientation;
-  flow.top = std::numeric_limits<float>::infinity();
+  float top = std::numeric_limits<float>::infinity();
   for (const std::uint64_t i : indices) {
-    if (i < glyphs.size()) flow.top = nan_min(flow.top, glyphs[i].glyph.rect.y0);
+    if (i < glyphs.size()) top = nan_min(top, glyphs[i].glyph.rect.y0);
   }
 
   // The layout reads each glyph's text where it lies and its box from `boxes`; no glyph is
@@ -355,10 +380,9 @@ Flow arrange_flow(std::span<const CapturedGlyph> glyphs, std::vector<std::uint64
     indices[used] = indices[k];
     ++used;
   }
-  arrange_into(
-      std::span<const Rect>(boxes.data(), used), texts,
-      [&indices](std::uint64_t p) { return indices[p]; }, flow.order, flow.line_ids, flow.breaks);
-  return flow;
+  return layout::arrange_prepared(std::span<const std::uint64_t>(indices.data(), used),
+                                  std::span<const Rect>(boxes.data(), used), texts, top, upright,
+                                  orientation);
 }
 
 }  // namespace folium_render::text

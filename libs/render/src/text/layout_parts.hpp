@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/render/text/layout.hpp"
 #include "folium/render/text/page_text.hpp"
 #include "text/float_order.hpp"
 
@@ -60,10 +61,14 @@ enum GlyphClass : std::uint8_t {
 /// The kept glyphs of one `arrange` call, indexed by kept position.
 struct KeptGlyphs {
   /// The box each kept glyph is laid out with (its reading-frame box).
-  std::vector<Rect> rects;
+  std::span<const Rect> rects;
   /// Its text, viewed where the caller keeps it.
-  std::vector<std::string_view> texts;
+  std::span<const std::string_view> texts;
   std::vector<std::uint8_t> classes;
+  /// Where `rects` and `texts` live when overprinted copies were dropped; when every glyph
+  /// is kept they view the caller's lists and these stay empty.
+  std::vector<Rect> own_rects;
+  std::vector<std::string_view> own_texts;
 
   [[nodiscard]] const Rect& rect(std::uint64_t k) const noexcept { return rects[k]; }
 };
@@ -107,6 +112,15 @@ struct Scratch {
   std::vector<std::uint64_t> group_out;
   std::vector<std::uint8_t> marks;
 };
+
+/// The layout of one flow whose glyphs are all present: `indices` are page glyph indices,
+/// each with its reading-frame box and its text at the same place of `boxes` and `texts`,
+/// and `top` the smallest page-space top edge among them. `arrange_flow` without its checks,
+/// for callers that gather the boxes and texts in one pass over the glyphs.
+[[nodiscard]] Flow arrange_prepared(std::span<const std::uint64_t> indices,
+                                    std::span<const Rect> boxes,
+                                    std::span<const std::string_view> texts, float top,
+                                    bool upright, std::uint8_t orientation);
 
 /// Run merging: runs on one line that touch or overlap are merged, repeatedly, always merging
 /// the first pair (a, b) in list order that passes the tests, b into a. `runs` is replaced by
