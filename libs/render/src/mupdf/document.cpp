@@ -236,6 +236,7 @@ bool page_geometry(raster::DocumentHandle& document, std::size_t page, PageGeome
     pdf_obj* obj = pdf_lookup_page_obj(ctx, document.doc, static_cast<int>(page));
     if (obj != nullptr) {
       found = true;
+      out.object = obj;
       read_page_boxes(ctx, obj, out.media, out.crop);
       pdf_obj* unit = pdf_dict_get(ctx, obj, PDF_NAME(UserUnit));
       const float u = pdf_is_number(ctx, unit) ? pdf_to_real(ctx, unit) : 1.0F;

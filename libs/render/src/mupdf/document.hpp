@@ -95,6 +95,9 @@ struct PageGeometry {
   double crop[4]{0, 0, 612, 792};
   float user_unit = 1.0F;
   int quarter_turns = 0;
+  /// The page's dictionary as the lookup found it; valid while the document is held and
+  /// unchanged, so that a run under the same hold need not look the page up again.
+  pdf_obj* object = nullptr;
 };
 
 /// The media box of a page dictionary (US Letter when it has none) and its crop box (the
@@ -131,6 +134,10 @@ struct RunControl {
   std::vector<const pdf_obj*>* faulty_forms = nullptr;
   /// How many forms may still be added to `faulty_forms` (each stops the run for a redo).
   std::size_t redo_budget = 0;
+  /// The page's dictionary when the caller has just looked it up under the same hold of the
+  /// document; null to look it up here. A page tree of many kids is searched from its root
+  /// for every lookup.
+  pdf_obj* page_object = nullptr;
 };
 
 /// Runs page `page`'s content and then its annotations through `control.device` with

@@ -211,12 +211,18 @@ RunOutcome run_page(raster::DocumentHandle& document, std::size_t page, fz_matri
   state.faulty_forms = control.faulty_forms;
   state.redo_budget = control.redo_budget;
   set_thread_settings(control.settings);
+  // Setting the layer states loads objects, which may repair the file and so replace the
+  // page dictionary the caller found: the caller's is only taken when the states stay.
+  const bool layers_kept =
+      document.layers_set && document.layers_applied == control.settings->layers;
   apply_layers(document, control.settings->layers);
   pdf_obj* page_obj = nullptr;
   pdf_obj* resources = nullptr;
   pdf_obj* contents = nullptr;
   fz_try(ctx) {
-    page_obj = pdf_lookup_page_obj(ctx, document.doc, static_cast<int>(page));
+    page_obj = layers_kept && control.page_object != nullptr
+                   ? control.page_object
+                   : pdf_lookup_page_obj(ctx, document.doc, static_cast<int>(page));
     resources = pdf_dict_get_inheritable(ctx, page_obj, PDF_NAME(Resources));
     contents = pdf_dict_get(ctx, page_obj, PDF_NAME(Contents));
   }

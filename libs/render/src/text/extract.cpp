@@ -35,6 +35,7 @@ std::optional<PageText> extract_page(raster::ParsedDocument& shared, std::size_t
     control.settings = &settings;
     control.device = dev;
     control.text = &device;
+    control.page_object = geometry.object;
     mupdf::RunOutcome outcome =
         mupdf::run_page(document, page, mupdf::page_transform(geometry), control);
     fz_try(ctx) fz_close_device(ctx, dev);
