@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "folium/cos/utf8.hpp"
@@ -100,15 +101,34 @@ std::string text_of(const PageText& page, std::size_t start, std::size_t end) {
   const auto spaces = page.space_before();
   const std::size_t stop = std::min({end, glyphs.size(), lines.size(), spaces.size()});
   if (start >= end || start >= glyphs.size()) return {};
-  std::string out = glyphs[start].text;
+  // Measured first and then written in place: appending glyph by glyph was a call for each
+  // glyph, and a page's text is thousands of them.
+  const auto separator = [&](std::size_t i) -> char {
+    if (lines[i] != lines[i - 1]) return '\n';
+    return spaces[i] != 0 ? ' ' : '\0';
+  };
+  std::size_t size = glyphs[start].text.size();
   for (std::size_t i = start + 1; i < stop; ++i) {
-    if (lines[i] != lines[i - 1]) {
-      out.push_back('\n');
-    } else if (spaces[i] != 0) {
-      out.push_back(' ');
-    }
-    out += glyphs[i].text;
+    size += glyphs[i].text.size() + (separator(i) != '\0' ? 1 : 0);
   }
+  std::string out;
+  out.resize_and_overwrite(size, [&](char* data, std::size_t) {
+    char* at = data;
+    const auto put = [&at](const std::string& t) {
+      if (t.size() == 1) {
+        *at++ = t[0];
+      } else {
+        at = std::copy(t.begin(), t.end(), at);
+      }
+    };
+    put(glyphs[start].text);
+    for (std::size_t i = start + 1; i < stop; ++i) {
+      const char sep = separator(i);
+      if (sep != '\0') *at++ = sep;
+      put(glyphs[i].text);
+    }
+    return static_cast<std::size_t>(at - data);
+  });
   return out;
 }
 
