@@ -150,10 +150,13 @@ void TextDevice::glyph(const GlyphPaint& paint) {
   CapturedGlyph& captured = (span_ ? span_->glyphs : glyphs_).emplace_back();
   captured.direction = direction;
   captured.quarter = last_quarter_;
-  // Almost every text is a character or two, which fits the string's own buffer; appending
-  // byte by byte there is cheaper than a general assignment.
+  // Almost every text is a character or two, which fits the string's own buffer; writing it
+  // there in place costs no call, where appending or assigning calls into the library.
   if (text.size() <= 15) {
-    for (const char ch : text) captured.glyph.text.push_back(ch);
+    captured.glyph.text.resize_and_overwrite(text.size(), [&text](char* out, std::size_t n) {
+      for (std::size_t k = 0; k < n; ++k) out[k] = text[k];
+      return n;
+    });
   } else {
     captured.glyph.text.assign(text);
   }

@@ -106,8 +106,16 @@ void take_glyph(Capture* c, const fz_text_span* span, int i, double width) noexc
     if (usable(item.ucs)) {
       if (!paint.text) paint.text.emplace();
       std::string& text = *paint.text;
-      text.clear();
-      folium_cos::utf8::append_utf8(text, static_cast<char32_t>(item.ucs));
+      // One ASCII character, nearly every glyph, is written in place without a call.
+      if (item.ucs < 0x80 && (i + 1 >= span->len || span->items[i + 1].gid >= 0)) {
+        text.resize_and_overwrite(1, [&item](char* out, std::size_t) {
+          out[0] = static_cast<char>(item.ucs);
+          return std::size_t{1};
+        });
+      } else {
+        text.clear();
+        folium_cos::utf8::append_utf8(text, static_cast<char32_t>(item.ucs));
+      }
       // Further characters of one glyph follow it as items without a glyph.
       for (int j = i + 1; j < span->len && span->items[j].gid < 0; ++j) {
         if (usable(span->items[j].ucs))
