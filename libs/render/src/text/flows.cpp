@@ -203,11 +203,19 @@ Flows build_flows(std::span<const CapturedGlyph> glyphs, float width, float heig
 
   std::vector<Group> groups;
   std::array<std::vector<std::uint64_t>, 4> buckets;
-  for (std::uint64_t i = 0; i < n; ++i) {
+  // A bucket gets room for every glyph left when its first glyph comes: nearly always one
+  // bucket holds the whole page.
+  const auto to_bucket = [&](std::uint64_t i) {
+    std::vector<std::uint64_t>& bucket = buckets[quarter_index(glyphs[i])];
+    if (bucket.empty()) bucket.reserve(n - i);
+    bucket.push_back(i);
+  };
+  for (std::uint64_t i = 0; !any_rotated && i < n; ++i) to_bucket(i);
+  for (std::uint64_t i = 0; any_rotated && i < n; ++i) {
     if (used[i] != 0) continue;
     const CapturedGlyph& g = glyphs[i];
     if (!is_rotated(g.direction)) {
-      buckets[quarter_index(g)].push_back(i);
+      to_bucket(i);
       continue;
     }
     auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& grp) {

@@ -83,9 +83,12 @@ PageText build_page_text(std::vector<CapturedGlyph> glyphs, float width, float h
       std::size_t hi = lo + 1;
       while (hi < n && f.line_ids[hi] == f.line_ids[lo]) ++hi;
       const std::span<const std::uint64_t> line(f.order.data() + lo, hi - lo);
-      const std::uint64_t key = smallest_rank(line, flows.ranks);
-      while (next_rotated < flows.rotated.size() && rotated_keys[next_rotated] < key) {
-        emit_flow(flows.rotated[next_rotated++]);
+      // Without rotated flows waiting there is nothing to place before the line.
+      if (next_rotated < flows.rotated.size()) {
+        const std::uint64_t key = smallest_rank(line, flows.ranks);
+        while (next_rotated < flows.rotated.size() && rotated_keys[next_rotated] < key) {
+          emit_flow(flows.rotated[next_rotated++]);
+        }
       }
       out.emit(line, std::span<const std::uint32_t>(f.line_ids.data() + lo, hi - lo),
                std::span<const std::uint8_t>(f.breaks.data() + lo, hi - lo), true);
