@@ -98,7 +98,8 @@ inline constexpr std::uint64_t none = std::numeric_limits<std::uint64_t>::max();
 struct Scratch {
   std::vector<Range> visible;
   std::vector<std::uint64_t> thin;
-  std::vector<float> gaps;
+  /// A line's gaps as `total_order_key`s, whose integer order is the gaps' total order.
+  std::vector<std::int32_t> gaps;
   std::vector<std::uint64_t> merged;
   std::vector<std::uint64_t> line;
   std::vector<std::uint64_t> forced;

@@ -3,6 +3,7 @@
 // gaps, and right-to-left stretches turned into logical order.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "folium/cos/utf8.hpp"
@@ -84,20 +85,23 @@ void word_spaces(const KeptGlyphs& kept, float height, Scratch& s) {
   const std::size_t n = s.line.size();
   s.marks.assign(n, 0);
   if (n < 2) return;
-  s.gaps.clear();
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    s.gaps.push_back(kept.rect(s.line[i + 1]).x0 - kept.rect(s.line[i]).x1);
-  }
   // The gap a third of the way up is a letter gap in ordinary text, so only gaps clearly
   // wider than it are word spaces. A line of two glyphs has no letter gap to learn from (its
   // only gap would be its own base and could never be a space, turning "5 7" into "57"), so
   // its gap is measured against zero.
   float base = 0.0F;
   if (n > 2) {
+    // Selected by their keys, which order as the gaps do, so that no comparison converts a
+    // gap again; the key of the chosen one turns back into its gap (the map is its own
+    // inverse).
+    s.gaps.clear();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      s.gaps.push_back(total_order_key(kept.rect(s.line[i + 1]).x0 - kept.rect(s.line[i]).x1));
+    }
     const std::size_t at = (n - 1) / 3;
-    std::nth_element(s.gaps.begin(), s.gaps.begin() + static_cast<std::ptrdiff_t>(at), s.gaps.end(),
-                     [](float a, float b) { return total_order_key(a) < total_order_key(b); });
-    const float g = s.gaps[at];
+    std::nth_element(s.gaps.begin(), s.gaps.begin() + static_cast<std::ptrdiff_t>(at),
+                     s.gaps.end());
+    const float g = std::bit_cast<float>(total_order_key(std::bit_cast<float>(s.gaps[at])));
     base = g > 0.0F ? g : 0.0F;
   }
   const float threshold = base + 0.15F * height;

@@ -65,7 +65,13 @@ void PageText::reserve(std::size_t n) {
   space_before_.reserve(n);
 }
 
-bool PageText::push(TextGlyph glyph, std::uint32_t line, bool space_before) {
+bool PageText::push(const TextGlyph& glyph, std::uint32_t line, bool space_before) {
+  return push(TextGlyph(glyph), line, space_before);
+}
+
+// Taken by reference and moved once into the list: a glyph taken by value was moved twice,
+// its text copied each time, for every glyph of every page.
+bool PageText::push(TextGlyph&& glyph, std::uint32_t line, bool space_before) {
   // A glyph without a visible character would give queries nothing to show or select and
   // would break word and line handling (empty selections, zero-width words).
   if (!detail::is_printable_ascii_char(glyph.text)) {

@@ -90,7 +90,9 @@ class PageText {
   /// visible character is dropped (returns false). Text that is not valid UTF-8 is repaired
   /// with U+FFFD, a swapped rectangle is put in order, and a line number below the previous
   /// glyph's is raised to it so that the lines never decrease.
-  bool push(TextGlyph glyph, std::uint32_t line, bool space_before);
+  bool push(TextGlyph&& glyph, std::uint32_t line, bool space_before);
+  /// As above, for a glyph that the caller keeps: it is copied.
+  bool push(const TextGlyph& glyph, std::uint32_t line, bool space_before);
   /// Makes room for `n` glyphs, so that pushing that many does not reallocate.
   void reserve(std::size_t n);
 
