@@ -19,20 +19,6 @@ struct Pt {
   double y;
 };
 
-Pt apply(const Affine& m, double x, double y) noexcept {
-  return {x * m[0] + y * m[2] + m[4], x * m[1] + y * m[3] + m[5]};
-}
-
-// `first` followed by `second`.
-Affine concat(const Affine& first, const Affine& second) noexcept {
-  return {first[0] * second[0] + first[1] * second[2],
-          first[0] * second[1] + first[1] * second[3],
-          first[2] * second[0] + first[3] * second[2],
-          first[2] * second[1] + first[3] * second[3],
-          first[4] * second[0] + first[5] * second[2] + second[4],
-          first[4] * second[1] + first[5] * second[3] + second[5]};
-}
-
 std::string number(double v) {
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
@@ -72,32 +58,72 @@ void debug_line(const std::string& line) { std::fwrite(line.data(), 1, line.size
 }  // namespace
 
 void TextDevice::glyph(const GlyphPaint& paint) {
-  const char* kind = paint.type3 ? "t3" : "ol";
-  const Affine m = concat(paint.glyph_transform, paint.transform);
+  begin_run(paint);
   std::string_view text;
-  if (!paint.text) {
+  if (paint.text) text = *paint.text;
+  run_glyph(paint.text ? &text : nullptr, paint.glyph_transform[4], paint.glyph_transform[5],
+            paint.width);
+}
+
+void TextDevice::begin_run(const GlyphPaint& paint) {
+  run_.type3 = paint.type3;
+  run_.vertical = paint.vertical;
+  run_.glyph_transform = paint.glyph_transform;
+  run_.transform = paint.transform;
+  // The same sums as `concat` forms, whose linear part does not depend on the translation.
+  const Affine& g = paint.glyph_transform;
+  const Affine& t = paint.transform;
+  run_.linear = {g[0] * t[0] + g[1] * t[2], g[0] * t[1] + g[1] * t[3], g[2] * t[0] + g[3] * t[2],
+                 g[2] * t[1] + g[3] * t[3]};
+  const std::array<double, 4>& m = run_.linear;
+  // `apply` sums x·a + y·c first and adds the translation last, so for the corners at x = 0
+  // that first sum, and for the others the y·c product, are the same for every glyph.
+  run_.left = {0.0 * m[0] + -200.0 * m[2], 0.0 * m[1] + -200.0 * m[3], 0.0 * m[0] + 800.0 * m[2],
+               0.0 * m[1] + 800.0 * m[3]};
+  run_.rise = {-200.0 * m[2], -200.0 * m[3], 800.0 * m[2], 800.0 * m[3]};
+}
+
+void TextDevice::run_glyph(const std::string_view* glyph_text, double x, double y, double width) {
+  const char* kind = run_.type3 ? "t3" : "ol";
+  const Affine& t = run_.transform;
+  const std::array<double, 4>& lin = run_.linear;
+  const Affine m{lin[0], lin[1], lin[2], lin[3], x * t[0] + y * t[2] + t[4],
+                 x * t[1] + y * t[3] + t[5]};
+  std::string_view text;
+  if (glyph_text == nullptr) {
     if (!span_) {
       if (debug_) debug_line(std::string("NOUNICODE ") + kind + " " + matrix_text(m) + "\n");
       return;
     }
   } else {
-    text = *paint.text;
+    text = *glyph_text;
     if (!span_ && !detail::is_printable_ascii_char(text) && !has_visible_char(text)) return;
   }
   if (debug_) {
-    debug_line(std::string(kind) + " " + quoted(text) +
-               " transform=" + matrix_text(paint.transform) +
-               " glyph_transform=" + matrix_text(paint.glyph_transform) + "\n");
+    Affine glyph_transform = run_.glyph_transform;
+    glyph_transform[4] = x;
+    glyph_transform[5] = y;
+    debug_line(std::string(kind) + " " + quoted(text) + " transform=" + matrix_text(t) +
+               " glyph_transform=" + matrix_text(glyph_transform) + "\n");
   }
-  const double w = paint.width;
+  const double w = width;
   const Pt u{m[0], m[1]};
   const Pt v{m[2], m[3]};
-  const Pt d = paint.vertical ? Pt{-v.x, -v.y} : u;
+  const Pt d = run_.vertical ? Pt{-v.x, -v.y} : u;
+  // The corners as `apply` gives them, from the run's terms: (x·a + y·c) + e.
+  const std::array<double, 4>& left = run_.left;
+  const std::array<double, 4>& rise = run_.rise;
+  const double wa = w * m[0];
+  const double wb = w * m[1];
+  const Pt low_left{left[0] + m[4], left[1] + m[5]};
+  const Pt high_left{left[2] + m[4], left[3] + m[5]};
+  const Pt low_right{(wa + rise[0]) + m[4], (wb + rise[1]) + m[5]};
+  const Pt high_right{(wa + rise[2]) + m[4], (wb + rise[3]) + m[5]};
   std::array<Pt, 4> q{};
-  if (paint.vertical) {
-    q = {apply(m, 0, 800), apply(m, 0, -200), apply(m, w, -200), apply(m, w, 800)};
+  if (run_.vertical) {
+    q = {high_left, low_left, low_right, high_right};
   } else {
-    q = {apply(m, 0, -200), apply(m, w, -200), apply(m, w, 800), apply(m, 0, 800)};
+    q = {low_left, low_right, high_right, high_left};
   }
   // Plain minima and maxima in corner order already pass over a later corner that is not a
   // number (every comparison with it is false); they differ from the rule only when the

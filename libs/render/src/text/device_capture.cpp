@@ -79,8 +79,8 @@ void note_fault(Capture* c) noexcept {
   }
 }
 
-// Fills in the parts of the paint record that every glyph of `span` shares, so that each
-// glyph only sets its text, origin and width. False (with the fault noted) when the record
+// Fills in the parts of the paint record that every glyph of `span` shares and begins the
+// device's run with them, so that each glyph only hands over its text, origin and width. False (with the fault noted) when the record
 // could not be made.
 bool start_span(Capture* c, const fz_text_span* span, fz_matrix ctm, bool type3) noexcept {
   try {
@@ -96,6 +96,7 @@ bool start_span(Capture* c, const fz_text_span* span, fz_matrix ctm, bool type3)
   paint.glyph_transform = {
       trm.a / 1000.0, trm.b / 1000.0, trm.c / 1000.0, trm.d / 1000.0, 0.0, 0.0};
   paint.transform = {ctm.a, ctm.b, ctm.c, ctm.d, ctm.e, ctm.f};
+  c->device->begin_run(paint);
   return true;
 }
 
@@ -124,10 +125,9 @@ void take_glyph(Capture* c, const fz_text_span* span, int i, double width) noexc
     } else {
       paint.text.reset();
     }
-    paint.glyph_transform[4] = item.x;
-    paint.glyph_transform[5] = item.y;
-    paint.width = width;
-    c->device->glyph(paint);
+    std::string_view text;
+    if (paint.text) text = *paint.text;
+    c->device->run_glyph(paint.text ? &text : nullptr, item.x, item.y, width);
   } catch (...) {
     note_fault(c);
   }

@@ -38,6 +38,15 @@ class TextDevice {
  public:
   /// One painted glyph.
   void glyph(const GlyphPaint& paint);
+
+  /// Starts a run of glyphs that share `paint`'s kind, writing mode and transforms (its text,
+  /// origin and width are not read): the parts of the placement common to the run are worked
+  /// out once here instead of for every glyph.
+  void begin_run(const GlyphPaint& paint);
+  /// A glyph of the run begun last, with its text (null when the font gives none), its
+  /// origin in text space (`glyph_transform`'s translation) and its advance: the same as
+  /// `glyph` with the run's paint holding these.
+  void run_glyph(const std::string_view* text, double x, double y, double width);
   /// Makes room for `count` more glyphs in the list the next glyphs go to, so that a text
   /// object of many glyphs is captured without the list moving its glyphs as it grows.
   /// Growth stays geometric, so calling it for every text object costs no more than letting
@@ -85,6 +94,21 @@ class TextDevice {
   // The advance direction worked out for the last glyph, by the bits of the vector it was
   // made from: the glyphs of a line share their matrix, and a square root and two
   // divisions for each were a quarter of the capture.
+  // What `begin_run` keeps for the glyphs of a run: the paint without its per-glyph parts,
+  // the linear part of the glyph-to-page matrix, and the corner terms that do not depend on
+  // a glyph's origin or width.
+  struct Run {
+    bool type3 = false;
+    bool vertical = false;
+    Affine glyph_transform{1, 0, 0, 1, 0, 0};
+    Affine transform{1, 0, 0, 1, 0, 0};
+    std::array<double, 4> linear{1, 0, 0, 1};
+    // The corner terms of the em box's two edges: x = 0 sums for both heights, then the
+    // products of both heights with the matrix's second column.
+    std::array<double, 4> left{};
+    std::array<double, 4> rise{};
+  };
+  Run run_;
   std::uint64_t last_dx_bits_ = 0;
   std::uint64_t last_dy_bits_ = 0;
   bool has_last_direction_ = false;
