@@ -165,18 +165,19 @@ std::uint64_t text_hash(const KeptGlyphs& kept, const Seg& run) noexcept {
     h *= 0x100000001b3ULL;
   };
   // A zero byte only multiplies by the prime, so a length below 256 (always, in practice)
-  // is its low byte followed by one multiplication by the prime to the seventh power.
-  constexpr std::uint64_t prime7 = [] {
+  // is its low byte followed by seven zero bytes: one multiplication by the prime to the
+  // eighth power (products modulo 2^64 may be taken in any grouping).
+  constexpr std::uint64_t prime8 = [] {
     std::uint64_t p = 1;
-    for (int i = 0; i < 7; ++i) p *= 0x100000001b3ULL;
+    for (int i = 0; i < 8; ++i) p *= 0x100000001b3ULL;
     return p;
   }();
   for (std::uint64_t k = run.start; k < run.end; ++k) {
     const std::string_view t = kept.texts[k];
     std::uint64_t len = t.size();
     if (len < 256) {
-      eat(static_cast<unsigned char>(len));
-      h *= prime7;
+      h ^= len;
+      h *= prime8;
     } else {
       for (int i = 0; i < 8; ++i) {
         eat(static_cast<unsigned char>(len & 0xFFU));
@@ -316,9 +317,11 @@ void arrange_into(std::span<const Rect> rects, std::span<const std::string_view>
   for (const std::uint64_t b : block_order) {
     for (const std::uint64_t s : blocks[b].segs) {
       layout::place_glyphs(runs[s], kept, scratch);
+      const std::size_t at = order.size();
+      order.resize(at + scratch.line.size());
       for (std::size_t i = 0; i < scratch.line.size(); ++i) {
         const std::uint64_t k = scratch.line[i];
-        order.push_back(source(all_kept ? k : kept_list[k]));
+        order[at + i] = source(all_kept ? k : kept_list[k]);
       }
       line_ids.insert(line_ids.end(), scratch.line.size(), line);
       breaks.insert(breaks.end(), scratch.marks.begin(),

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <numeric>
 
 #include "folium/cos/utf8.hpp"
 #include "text/layout_parts.hpp"
@@ -49,9 +50,10 @@ bool visible_range(const KeptGlyphs& kept, Range r) noexcept {
 // One visible range: left to right, ties in drawing order.
 void sort_visible(const KeptGlyphs& kept, Scratch& s) {
   if (s.visible.size() == 1) {
-    for (std::uint64_t k = s.visible[0].first; k < s.visible[0].second; ++k) {
-      s.line.push_back(k);
-    }
+    const Range r = s.visible[0];
+    const std::size_t at = s.line.size();
+    s.line.resize(at + (r.second > r.first ? r.second - r.first : 0));
+    std::iota(s.line.begin() + static_cast<std::ptrdiff_t>(at), s.line.end(), r.first);
     // Glyphs are mostly drawn left to right already; the order is strict (ties go by
     // position), so a list that is already in it needs no sorting.
     const auto less = [&](std::uint64_t a, std::uint64_t b) {
