@@ -178,30 +178,6 @@ Flows build_flows(std::span<const CapturedGlyph> glyphs, float width, float heig
   Flows out;
   const std::size_t n = glyphs.size();
 
-  std::vector<std::uint8_t> used(n, 0);
-  std::vector<std::vector<std::uint64_t>> curves;
-  // Only a run with a rotated glyph can be a curve: a page without one has none.
-  const bool any_rotated = std::any_of(
-      glyphs.begin(), glyphs.end(), [](const CapturedGlyph& g) { return is_rotated(g.direction); });
-  for (std::size_t start = 0; any_rotated && start < n;) {
-    std::size_t end = start + 1;
-    while (end < n && continues(glyphs[end - 1], glyphs[end])) ++end;
-    bool rotated = false;
-    bool turns = false;
-    for (std::size_t i = start; i < end; ++i) {
-      rotated = rotated || is_rotated(glyphs[i].direction);
-      turns = turns || !same_direction(glyphs[start].direction, glyphs[i].direction);
-    }
-    if (rotated && turns) {
-      std::vector<std::uint64_t>& run = curves.emplace_back(end - start);
-      std::iota(run.begin(), run.end(), std::uint64_t{start});
-      std::fill(used.begin() + static_cast<std::ptrdiff_t>(start),
-                used.begin() + static_cast<std::ptrdiff_t>(end), 1);
-    }
-    start = end;
-  }
-
-  std::vector<Group> groups;
   std::array<std::vector<std::uint64_t>, 4> buckets;
   // A bucket gets room for every glyph left when its first glyph comes: nearly always one
   // bucket holds the whole page.
@@ -210,22 +186,56 @@ Flows build_flows(std::span<const CapturedGlyph> glyphs, float width, float heig
     if (bucket.empty()) bucket.reserve(n - i);
     bucket.push_back(i);
   };
-  for (std::uint64_t i = 0; !any_rotated && i < n; ++i) to_bucket(i);
-  for (std::uint64_t i = 0; any_rotated && i < n; ++i) {
-    if (used[i] != 0) continue;
-    const CapturedGlyph& g = glyphs[i];
-    if (!is_rotated(g.direction)) {
-      to_bucket(i);
-      continue;
+  // Nearly every page has no rotated glyph: its glyphs go into their buckets in the pass
+  // that looks for one, and only a page that has one is divided again from the start.
+  bool any_rotated = false;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    if (is_rotated(glyphs[i].direction)) {
+      any_rotated = true;
+      break;
     }
-    auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& grp) {
-      return same_direction(grp.direction, g.direction);
-    });
-    if (it == groups.end()) {
-      groups.push_back(Group{g.direction, {}});
-      it = groups.end() - 1;
+    to_bucket(i);
+  }
+
+  std::vector<std::vector<std::uint64_t>> curves;
+  std::vector<Group> groups;
+  if (any_rotated) {
+    for (std::vector<std::uint64_t>& bucket : buckets) bucket.clear();
+    // Only a run with a rotated glyph can be a curve: a page without one has none.
+    std::vector<std::uint8_t> used(n, 0);
+    for (std::size_t start = 0; start < n;) {
+      std::size_t end = start + 1;
+      while (end < n && continues(glyphs[end - 1], glyphs[end])) ++end;
+      bool rotated = false;
+      bool turns = false;
+      for (std::size_t i = start; i < end; ++i) {
+        rotated = rotated || is_rotated(glyphs[i].direction);
+        turns = turns || !same_direction(glyphs[start].direction, glyphs[i].direction);
+      }
+      if (rotated && turns) {
+        std::vector<std::uint64_t>& run = curves.emplace_back(end - start);
+        std::iota(run.begin(), run.end(), std::uint64_t{start});
+        std::fill(used.begin() + static_cast<std::ptrdiff_t>(start),
+                  used.begin() + static_cast<std::ptrdiff_t>(end), 1);
+      }
+      start = end;
     }
-    it->indices.push_back(i);
+    for (std::uint64_t i = 0; i < n; ++i) {
+      if (used[i] != 0) continue;
+      const CapturedGlyph& g = glyphs[i];
+      if (!is_rotated(g.direction)) {
+        to_bucket(i);
+        continue;
+      }
+      auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& grp) {
+        return same_direction(grp.direction, g.direction);
+      });
+      if (it == groups.end()) {
+        groups.push_back(Group{g.direction, {}});
+        it = groups.end() - 1;
+      }
+      it->indices.push_back(i);
+    }
   }
 
   out.main = main_flows(glyphs, buckets, width, height);
