@@ -5,6 +5,7 @@
 
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "folium/create/create.hpp"
 #include "folium/engine/session.hpp"
@@ -23,36 +24,62 @@ std::string not_built(const char* operation) {
 // entry, under the same kind of decryption, and from an object stream only when the
 // stream decodes within the view's own limit. The view asks for every page, so what holds
 // for the whole view is found once: whether its cross-reference table is the store's, and
-// per object stream whether it decodes within the view's limit.
+// per object stream whether it decodes within the view's limit. When the tables are the
+// same, each number's entry is read from an array made from the table in one pass rather
+// than looked up in it.
+// A number's entry as that array holds it: none, one outside any object stream, or the
+// number of the object stream it is in.
+constexpr std::int64_t NO_ENTRY = -1;
+constexpr std::int64_t NOT_IN_STREAM = -2;
+
 folium_render::structure::LazyStructure::Kept objects_read_by(const Store& store) {
   auto tree = folium_model::kept_tree_objects(store);
   if (!tree) return nullptr;
   struct Seen {
     const folium_cos::document::XrefMap* xref = nullptr;  // the view's, last compared
     bool same_xref = false;
+    std::vector<std::int64_t> entries;  // by number, when the tables are the same
     std::uint64_t limit = 0;  // the view's decoding limit the streams were judged by
     std::unordered_map<std::uint32_t, bool> streams;  // object stream: within the limit
   };
   auto seen = std::make_shared<Seen>();
   return [&store, tree = std::move(tree), seen](const Store& view,
                                                 std::uint32_t num) -> folium_cos::document::SharedObject {
+    using Kind = folium_cos::document::XrefEntry::Kind;
     if (view.source() != store.source() ||
         (view.security == nullptr) != (store.security == nullptr))
       return nullptr;
     if (seen->xref != &view.xref()) {
       seen->xref = &view.xref();
       seen->same_xref = view.xref() == store.xref();
+      seen->entries.clear();
+      const auto& table = store.xref();
+      // Only a table without wide gaps between its numbers is spread into an array.
+      if (seen->same_xref && !table.empty() &&
+          table.rbegin()->first < 2 * table.size() + 4096) {
+        seen->entries.assign(std::size_t{table.rbegin()->first} + 1, NO_ENTRY);
+        for (const auto& [n, e] : table)
+          seen->entries[n] = e.kind == Kind::Compressed ? std::int64_t{e.stream} : NOT_IN_STREAM;
+      }
     }
-    const auto entry = store.xref_entry(num);
-    if (!entry || (!seen->same_xref && entry != view.xref_entry(num))) return nullptr;
-    if (entry->kind == folium_cos::document::XrefEntry::Kind::Compressed) {
+    std::int64_t stream = NO_ENTRY;
+    if (!seen->entries.empty()) {
+      if (num < seen->entries.size()) stream = seen->entries[num];
+    } else {
+      const auto entry = store.xref_entry(num);
+      if (entry && (seen->same_xref || entry == view.xref_entry(num)))
+        stream = entry->kind == Kind::Compressed ? std::int64_t{entry->stream} : NOT_IN_STREAM;
+    }
+    if (stream == NO_ENTRY) return nullptr;
+    if (stream >= 0) {
       if (seen->limit != view.decode_limit) {
         seen->limit = view.decode_limit;
         seen->streams.clear();
       }
-      auto [at, fresh] = seen->streams.try_emplace(entry->stream, false);
+      const auto number = static_cast<std::uint32_t>(stream);
+      auto [at, fresh] = seen->streams.try_emplace(number, false);
       if (fresh) {
-        const auto stm = store.objstm(entry->stream);
+        const auto stm = store.objstm(number);
         at->second = stm && (*stm)->data && (*stm)->data->size() <= view.decode_limit;
       }
       if (!at->second) return nullptr;
