@@ -444,11 +444,19 @@ std::shared_ptr<TreeObjects> tree_objects(const Document& doc) {
 
 folium_cos::document::SharedObject kept_tree_object(const Document& doc, std::uint32_t num) {
   if (doc.is_edited(num)) return nullptr;
-  std::shared_ptr<TreeObjects> found;
-  {
-    const std::lock_guard lock(kept_mutex());
-    for (const auto& t : kept_sources())
-      if (t->serves(doc)) found = t;
+  // Readers ask for every page of one document in turn: the kept objects found last on this
+  // thread are asked first, without the list's lock. Any kept objects that serve the
+  // document hold the same objects of its file.
+  thread_local std::weak_ptr<TreeObjects> last;
+  std::shared_ptr<TreeObjects> found = last.lock();
+  if (!found || !found->serves(doc)) {
+    found = nullptr;
+    {
+      const std::lock_guard lock(kept_mutex());
+      for (const auto& t : kept_sources())
+        if (t->serves(doc)) found = t;
+    }
+    last = found;
   }
   return found ? found->kept(num) : nullptr;
 }
