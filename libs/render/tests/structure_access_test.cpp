@@ -334,3 +334,56 @@ TEST(StructureAccess, EncryptionFlagFollowsTheTrailer) {
 }
 
 }  // namespace
+
+TEST(StructureAccess, AnEntryReadAloneAnswersAsItsDictionary) {
+  const std::string deep = std::string(100, '[') + "1" + std::string(100, ']');
+  struct Case {
+    const char* what;
+    std::string page;  // object 3
+    std::uint32_t object;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"an entry", "<< /Type /Page /Parent 2 0 R /Annots [8 0 R] /Resources << /F 1 >> >>", 3,
+       "Annots"},
+      {"a missing entry", "<< /Type /Page /Parent 2 0 R >>", 3, "Annots"},
+      {"a nested entry", "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 9 0 R >> >> >>",
+       3, "Resources"},
+      {"a dictionary too deep to convert", "<< /Type /Page /Parent 2 0 R /Deep " + deep + " >>", 3,
+       "Parent"},
+      {"a stream", "<< /Type /Page /Parent 2 0 R >>", 5, "Length"},
+      {"a reference to a dictionary", "<< /Type /Page /Parent 2 0 R >>", 6, "A"},
+      {"an object that is not there", "<< /Type /Page /Parent 2 0 R >>", 40, "A"},
+  };
+  for (const Case& c : cases) {
+    auto build = [&] {
+      return with_pages({3})
+          .obj(3, c.page)
+          .stream(5, "", "data")
+          .obj(6, "7 0 R")
+          .obj(7, "<< /A 1 >>")
+          .obj(8, "<< /Subtype /Text >>")
+          .bytes();
+    };
+    auto alone = lazy(build());
+    auto whole = lazy(build());
+    ASSERT_TRUE(alone && whole) << c.what;
+    const st::ObjId id{c.object, 0};
+    auto entry = alone->get_entry(id, c.key);
+    auto dict = whole->get_dictionary(id);
+    ASSERT_EQ(entry.has_value(), dict.has_value()) << c.what;
+    if (entry) {
+      const st::Object* expected = (*dict)->get(c.key);
+      ASSERT_EQ(*entry == nullptr, expected == nullptr) << c.what;
+      if (expected) EXPECT_EQ(**entry, *expected) << c.what;
+      // Read again, and after the whole dictionary: the same value.
+      auto again = alone->get_entry(id, c.key);
+      ASSERT_TRUE(again) << c.what;
+      EXPECT_EQ(*again, *entry) << c.what;
+      ASSERT_TRUE(alone->get_dictionary(id)) << c.what;
+    } else {
+      EXPECT_EQ(entry.error().message(), dict.error().message()) << c.what;
+    }
+    EXPECT_EQ(alone->conversion_failed(), whole->conversion_failed()) << c.what;
+  }
+}

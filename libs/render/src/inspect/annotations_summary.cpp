@@ -235,9 +235,9 @@ void sort_by_page_and_top(std::vector<Annotation>& records) {
 void Inspector::annotations(DocInfo& info) const {
   // Pages in page order; within a page the /Annots order holds.
   for (std::size_t page = 0; page < page_ids_.size(); ++page) {
-    auto page_dict = source().get_dictionary(page_ids_[page]);
-    if (!page_dict) continue;
-    const Object* annots = (*page_dict)->get("Annots");
+    auto annots_entry = source().get_entry(page_ids_[page], "Annots");
+    if (!annots_entry) continue;
+    const Object* annots = *annots_entry;
     if (!annots) continue;
     const Array* entries = resolve(*annots).as_array();
     if (!entries) continue;

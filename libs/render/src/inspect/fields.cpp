@@ -132,9 +132,9 @@ void Inspector::field(const Object& node, const Inherited* inherited, std::vecto
       // Pages in page order, so that the answer never depends on hashing.
       for (std::size_t i = 0; i < page_ids_.size() && !f.page; ++i) {
         if (page_index_.at(page_ids_[i]) != i) continue;  // a later copy of this page
-        auto page = source_->get_dictionary(page_ids_[i]);
-        if (!page) continue;
-        const Object* annots = (*page)->get("Annots");
+        auto annots_entry = source_->get_entry(page_ids_[i], "Annots");
+        if (!annots_entry) continue;
+        const Object* annots = *annots_entry;
         if (!annots) continue;
         const Array* list = resolve(*annots).as_array();
         if (!list) continue;

@@ -45,9 +45,9 @@ void read_fields(const Inspector& in, const Dict& catalog, DocInfo& info) {
     }
   }
   for (const ObjId& page : in.page_ids()) {
-    auto page_dict = in.source().get_dictionary(page);
-    if (!page_dict) continue;
-    const Object* annots = (*page_dict)->get("Annots");
+    auto annots_entry = in.source().get_entry(page, "Annots");
+    if (!annots_entry) continue;
+    const Object* annots = *annots_entry;
     if (!annots) continue;
     const Array* entries = in.resolve(*annots).as_array();
     if (!entries) continue;

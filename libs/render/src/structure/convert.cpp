@@ -94,7 +94,32 @@ bool dict_into(const cos::Dict& dict, std::uint32_t depth, Dict& out) {
   return true;
 }
 
+// `object_into` without making anything: false exactly where it fails.
+bool fits(const cos::Object& obj, std::uint32_t depth) {
+  if (depth > MAX_CONVERT_DEPTH) return false;
+  const auto dict_fits = [](const cos::Dict& dict, std::uint32_t at) {
+    if (at > MAX_CONVERT_DEPTH) return false;
+    for (const auto& [key, value] : dict)
+      if (!fits(value, at + 1)) return false;
+    return true;
+  };
+  switch (obj.kind()) {
+    case cos::Object::Kind::Array:
+      for (const auto& element : *obj.as_array())
+        if (!fits(element, depth + 1)) return false;
+      return true;
+    case cos::Object::Kind::Dictionary:
+      return dict_fits(*obj.as_dict(), depth + 1);
+    case cos::Object::Kind::Stream:
+      return dict_fits(obj.as_stream()->dict, depth + 1);
+    default:
+      return true;
+  }
+}
+
 }  // namespace
+
+bool converts(const cos::Object& obj, std::uint32_t depth) { return fits(obj, depth); }
 
 std::expected<Object, StructError> convert(const cos::Object& obj, std::uint32_t depth) {
   Object out;

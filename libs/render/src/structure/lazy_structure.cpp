@@ -139,14 +139,49 @@ bool LazyStructure::encrypted() const {
   return document_.security != nullptr || trailer_.contains("Encrypt");
 }
 
-std::expected<const Object*, StructError> LazyStructure::lookup(ObjId id) const {
+LazyStructure::Entry* LazyStructure::entry_of(ObjId id) const {
   Entry* begin = entries_.get();
   Entry* end = begin + entry_count_;
   Entry* entry = std::lower_bound(begin, end, id.num,
                                   [](const Entry& e, std::uint32_t n) { return e.num < n; });
-  if (entry == end || entry->num != id.num) return std::unexpected(StructError::not_found(id));
+  if (entry == end || entry->num != id.num || entry->gen != id.gen) return nullptr;
+  return entry;
+}
 
-  if (entry->gen != id.gen) return std::unexpected(StructError::not_found(id));
+std::expected<const Object*, StructError> LazyStructure::get_entry(ObjId id,
+                                                                   std::string_view key) const {
+  Entry* entry = entry_of(id);
+  // Whatever is not a plain dictionary read from this document takes the whole way: a
+  // missing object, one converted already or shared between views, a reference, a stream.
+  if (!entry || entry->loaded || (shared_ && !document_.is_edited(id.num)))
+    return Structure::get_entry(id, key);
+  if (!entry->parts) {
+    folium_cos::document::SharedObject at_hand = kept_ ? kept_(document_, id.num) : nullptr;
+    if (!at_hand) {
+      auto loaded = document_.try_get(id.num);
+      if (!loaded || !*loaded) return Structure::get_entry(id, key);
+      at_hand = std::move(*loaded);
+    }
+    // A dictionary that would not convert whole fails the view as its conversion would.
+    if (!at_hand->as_dict() || !converts(*at_hand, 0)) return Structure::get_entry(id, key);
+    entry->parts = std::make_unique<Parts>();
+    entry->parts->source = std::move(at_hand);
+  }
+  for (const Part& part : entry->parts->values)
+    if (part.key == key) return part.value.get();
+  const folium_cos::object::Object* value = entry->parts->source->as_dict()->get(key);
+  if (!value) return nullptr;
+  // A value of the object sits two levels down, as in the conversion of the whole.
+  auto converted = convert(*value, 2);
+  if (!converted) return Structure::get_entry(id, key);
+  entry->parts->values.push_back(
+      {std::string(key), std::make_unique<const Object>(std::move(*converted))});
+  return entry->parts->values.back().value.get();
+}
+
+std::expected<const Object*, StructError> LazyStructure::lookup(ObjId id) const {
+  Entry* entry = entry_of(id);
+  if (!entry) return std::unexpected(StructError::not_found(id));
 
   // Marked loaded only once the attempt returns: an attempt that throws is made anew
   // on the next lookup.

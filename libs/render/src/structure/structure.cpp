@@ -34,6 +34,13 @@ std::expected<const Dict*, StructError> Structure::get_dictionary(ObjId id) cons
   return std::unexpected(StructError::wrong_type(ObjKind::Dictionary, target.kind()));
 }
 
+std::expected<const Object*, StructError> Structure::get_entry(ObjId id,
+                                                               std::string_view key) const {
+  auto dict = get_dictionary(id);
+  if (!dict) return std::unexpected(dict.error());
+  return (*dict)->get(key);
+}
+
 std::expected<const Dict*, StructError> Structure::catalog() const {
   const Object* root = trailer().get("Root");
   if (!root) return std::unexpected(StructError::missing_key("Root"));
@@ -90,9 +97,9 @@ std::expected<std::map<std::string, const Dict*>, StructError> Structure::get_pa
       return std::unexpected(StructError::reference_cycle(node));
     visited.push_back(node);
     if (visited.size() > MAX_PARENT_CHAIN) return std::unexpected(StructError::nesting_limit());
-    auto dict = get_dictionary(node);
-    if (!dict) return std::unexpected(dict.error());
-    if (const Object* res = (*dict)->get("Resources")) {
+    auto res_entry = get_entry(node, "Resources");
+    if (!res_entry) return std::unexpected(res_entry.error());
+    if (const Object* res = *res_entry) {
       if (const ObjId* ref = res->as_ref()) {
         if (auto d = get_dictionary(*ref)) resources.push_back(*d);
       } else if (const Dict* direct = res->as_dict(); direct && node == page) {
@@ -100,7 +107,9 @@ std::expected<std::map<std::string, const Dict*>, StructError> Structure::get_pa
         resources.push_back(direct);
       }
     }
-    const Object* parent = (*dict)->get("Parent");
+    auto parent_entry = get_entry(node, "Parent");
+    if (!parent_entry) return std::unexpected(parent_entry.error());
+    const Object* parent = *parent_entry;
     if (!parent || !parent->as_ref()) break;
     node = *parent->as_ref();
   }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "folium/cos/document.hpp"
@@ -38,6 +39,8 @@ std::expected<Object, StructError> convert(const folium_cos::object::Object& obj
 // The same for a dictionary.
 std::expected<Dict, StructError> convert_dict(const folium_cos::object::Dict& dict,
                                               std::uint32_t depth);
+// Whether `convert` of `obj` at `depth` succeeds, found without making anything.
+bool converts(const folium_cos::object::Object& obj, std::uint32_t depth);
 
 // The interface. Implementations give the trailer, stored objects and the encryption
 // flag; the rest is written once here over those.
@@ -61,6 +64,10 @@ class Structure {
   std::expected<Deref, StructError> dereference(const Object& obj) const;
   // The dictionary under `id` (references followed; a stream is not a dictionary here).
   std::expected<const Dict*, StructError> get_dictionary(ObjId id) const;
+  // The value under `key` of that dictionary, null when it has none: `get_dictionary(id)`
+  // and a look-up in it. A source may answer without making the whole dictionary.
+  virtual std::expected<const Object*, StructError> get_entry(ObjId id,
+                                                             std::string_view key) const;
   // The trailer's /Root, which must be a reference to a dictionary.
   std::expected<const Dict*, StructError> catalog() const;
   // Page objects in document order, each once; empty when the tree cannot be read.
@@ -101,6 +108,12 @@ class LazyStructure final : public Structure {
     return lookup(id);
   }
   bool encrypted() const override;
+  // A dictionary not converted yet has only the value asked for converted (kept for the
+  // view's life); whether all of it would convert is still checked, as its conversion
+  // would: readers that need one entry of every page (its comments, its resources) then
+  // copy no more than that entry.
+  std::expected<const Object*, StructError> get_entry(ObjId id,
+                                                     std::string_view key) const override;
 
   // True once an object could not be loaded or converted: the inspection then starts
   // over on the qpdf side.
@@ -113,12 +126,25 @@ class LazyStructure final : public Structure {
  private:
   // The view is used by one thread, so an entry needs no lock: `loaded` says the
   // object was tried once; `gen` is the generation it answers to.
+  // The values converted from the object-layer dictionary `source` while the whole
+  // dictionary is not.
+  struct Part {
+    std::string key;
+    std::unique_ptr<const Object> value;
+  };
+  struct Parts {
+    folium_cos::document::SharedObject source;
+    std::vector<Part> values;
+  };
   struct Entry {
     std::uint32_t num = 0;
     bool loaded = false;
     std::uint16_t gen = 0;
     std::shared_ptr<const Object> object;
+    std::unique_ptr<Parts> parts;
   };
+  // The entry of `id` (its generation included), or null.
+  Entry* entry_of(ObjId id) const;
   LazyStructure(folium_cos::document::Document document, Dict trailer,
                 std::vector<std::uint32_t> numbers, Kept kept,
                 std::shared_ptr<detail::SharedConversions> shared);
