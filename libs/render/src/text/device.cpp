@@ -55,6 +55,35 @@ std::string quoted(std::string_view t) {
 
 void debug_line(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stderr); }
 
+// The debugging lines and the box of corners that are not numbers are kept out of the
+// capture's path: inline there, their code cost the common glyph registers and spills.
+[[gnu::cold, gnu::noinline]] void debug_no_unicode(const char* kind, const Affine& m) {
+  debug_line(std::string("NOUNICODE ") + kind + " " + matrix_text(m) + "\n");
+}
+
+[[gnu::cold, gnu::noinline]] void debug_glyph(const char* kind, std::string_view text,
+                                              const Affine& transform,
+                                              const Affine& glyph_transform) {
+  debug_line(std::string(kind) + " " + quoted(text) + " transform=" + matrix_text(transform) +
+             " glyph_transform=" + matrix_text(glyph_transform) + "\n");
+}
+
+// The box of the corners that are numbers, each bound made corner by corner.
+[[gnu::cold, gnu::noinline]] void box_of_numbers(const std::array<Pt, 4>& q, double& x0,
+                                                 double& y0, double& x1, double& y1) {
+  x0 = y0 = x1 = y1 = std::numeric_limits<double>::quiet_NaN();
+  for (const Pt& p : q) {
+    if (!std::isnan(p.x)) {
+      x0 = std::isnan(x0) ? p.x : std::min(x0, p.x);
+      x1 = std::isnan(x1) ? p.x : std::max(x1, p.x);
+    }
+    if (!std::isnan(p.y)) {
+      y0 = std::isnan(y0) ? p.y : std::min(y0, p.y);
+      y1 = std::isnan(y1) ? p.y : std::max(y1, p.y);
+    }
+  }
+}
+
 }  // namespace
 
 void TextDevice::glyph(const GlyphPaint& paint) {
@@ -92,19 +121,18 @@ void TextDevice::run_glyph(const std::string_view* glyph_text, double x, double 
   std::string_view text;
   if (glyph_text == nullptr) {
     if (!span_) {
-      if (debug_) debug_line(std::string("NOUNICODE ") + kind + " " + matrix_text(m) + "\n");
+      if (debug_) [[unlikely]] debug_no_unicode(kind, m);
       return;
     }
   } else {
     text = *glyph_text;
     if (!span_ && !detail::is_printable_ascii_char(text) && !has_visible_char(text)) return;
   }
-  if (debug_) {
+  if (debug_) [[unlikely]] {
     Affine glyph_transform = run_.glyph_transform;
     glyph_transform[4] = x;
     glyph_transform[5] = y;
-    debug_line(std::string(kind) + " " + quoted(text) + " transform=" + matrix_text(t) +
-               " glyph_transform=" + matrix_text(glyph_transform) + "\n");
+    debug_glyph(kind, text, t, glyph_transform);
   }
   const double w = width;
   const Pt u{m[0], m[1]};
@@ -139,18 +167,8 @@ void TextDevice::run_glyph(const std::string_view* glyph_text, double x, double 
     y0 = std::min(y0, q[i].y);
     y1 = std::max(y1, q[i].y);
   }
-  if (std::isnan(x0) || std::isnan(y0)) {
-    x0 = y0 = x1 = y1 = std::numeric_limits<double>::quiet_NaN();
-    for (const Pt& p : q) {
-      if (!std::isnan(p.x)) {
-        x0 = std::isnan(x0) ? p.x : std::min(x0, p.x);
-        x1 = std::isnan(x1) ? p.x : std::max(x1, p.x);
-      }
-      if (!std::isnan(p.y)) {
-        y0 = std::isnan(y0) ? p.y : std::min(y0, p.y);
-        y1 = std::isnan(y1) ? p.y : std::max(y1, p.y);
-      }
-    }
+  if (std::isnan(x0) || std::isnan(y0)) [[unlikely]] {
+    box_of_numbers(q, x0, y0, x1, y1);
   }
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||
       x1 - x0 > 10000.0 || y1 - y0 > 10000.0) {
