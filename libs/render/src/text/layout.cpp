@@ -49,9 +49,10 @@ bool kept_positions(std::span<const Rect> rects, std::span<const std::string_vie
     const float t = 0.2F * glyph_height(g);
     const std::size_t lowest = i >= 4 ? i - 4 : 0;
     for (std::size_t j = i; j-- > lowest;) {
-      if (kept[j] == 0) continue;
+      // The place first: it rules out nearly every pair, and each test is free of effects,
+      // so their order does not change which glyphs are kept.
       const Rect& r = rects[j];
-      if (t > std::fabs(r.x0 - g.x0) && t > std::fabs(r.y0 - g.y0) &&
+      if (t > std::fabs(r.x0 - g.x0) && t > std::fabs(r.y0 - g.y0) && kept[j] != 0 &&
           same_text(texts[j], texts[i])) {
         kept[i] = 0;
         all = false;
@@ -99,14 +100,17 @@ std::vector<Seg> build_runs(const KeptGlyphs& kept) {
   runs.reserve(count);
   float anchor = 0.0F;
   float reach = 0.0F;
+  float previous_height = 0.0F;
   for (std::uint64_t w = 0; w < count; ++w) {
     const Rect& c = kept.rect(w);
     const float m = glyph_height(c);
     bool joins = false;
     if (!runs.empty()) {
       const Seg& run = runs.back();
+      // Every glyph ends the last run, joined or new, so the previous glyph ends it here and
+      // its height was worked out on the step before.
       const Rect& p = kept.rect(run.end - 1);
-      const float d = std::min(glyph_height(p), m);
+      const float d = std::min(previous_height, m);
       joins = 3.0F * d > c.x0 - p.x1 &&
               (0.5F * d > std::fabs((c.y0 + c.y1) / 2.0F - (p.y0 + p.y1) / 2.0F) ||
                script_beside(p, c)) &&
@@ -140,6 +144,7 @@ std::vector<Seg> build_runs(const KeptGlyphs& kept) {
       anchor = c.x0;
       reach = 0.0F;
     }
+    previous_height = m;
   }
   return runs;
 }
