@@ -140,12 +140,22 @@ bool LazyStructure::encrypted() const {
 }
 
 LazyStructure::Entry* LazyStructure::entry_of(ObjId id) const {
-  Entry* begin = entries_.get();
-  Entry* end = begin + entry_count_;
-  Entry* entry = std::lower_bound(begin, end, id.num,
-                                  [](const Entry& e, std::uint32_t n) { return e.num < n; });
-  if (entry == end || entry->num != id.num || entry->gen != id.gen) return nullptr;
-  return entry;
+  Entry* entry = nullptr;
+  if (recent_[0] && recent_[0]->num == id.num) {
+    entry = recent_[0];
+  } else if (recent_[1] && recent_[1]->num == id.num) {
+    entry = recent_[1];
+    std::swap(recent_[0], recent_[1]);
+  } else {
+    Entry* begin = entries_.get();
+    Entry* end = begin + entry_count_;
+    entry = std::lower_bound(begin, end, id.num,
+                             [](const Entry& e, std::uint32_t n) { return e.num < n; });
+    if (entry == end || entry->num != id.num) return nullptr;
+    recent_[1] = recent_[0];
+    recent_[0] = entry;
+  }
+  return entry->gen == id.gen ? entry : nullptr;
 }
 
 std::expected<const Object*, StructError> LazyStructure::get_entry(ObjId id,

@@ -155,6 +155,8 @@ class LazyStructure final : public Structure {
   Dict trailer_;
   std::unique_ptr<Entry[]> entries_;
   std::size_t entry_count_ = 0;
+  // The two entries found last: readers of every page ask for a page and its parent in turn.
+  mutable Entry* recent_[2] = {nullptr, nullptr};
   mutable bool conversion_failed_ = false;
 };
 
