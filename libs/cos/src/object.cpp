@@ -43,15 +43,26 @@ std::optional<bool> Object::as_bool() const {
   return std::nullopt;
 }
 
+namespace {
+
+// `key == wanted`, with the keys of one length told apart by their first byte before the
+// bytes are compared: most keys a look-up passes share their length with another.
+bool same_key(const std::string& key, std::string_view wanted) {
+  return key.size() == wanted.size() && (wanted.empty() || key[0] == wanted[0]) &&
+         std::string_view(key) == wanted;
+}
+
+}  // namespace
+
 const Object* Dict::get(std::string_view key) const {
   for (const auto& [k, v] : pairs_)
-    if (k == key) return &v;
+    if (same_key(k, key)) return &v;
   return nullptr;
 }
 
 Object* Dict::get_mut(std::string_view key) {
   for (auto& [k, v] : pairs_)
-    if (k == key) return &v;
+    if (same_key(k, key)) return &v;
   return nullptr;
 }
 
