@@ -16,6 +16,7 @@
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "i18n_test_support.hpp"
+#include "canvas/surface_fixture.hpp"
 #include "ui_harness.hpp"
 
 namespace {
@@ -116,11 +117,7 @@ struct AreaSurface {
     in.scale_key = quantise(in.raster_scale);
   }
   SurfaceOutput run(folium_ui::testing::Harness& h, DocView& view, double now = 0) {
-    SurfaceOutput out;
-    in.now = now;
-    folium_ui::testing::frame(h, now,
-                              [&](loom_ui::gui::Ui& ui) { out = page_surface(ui, in, view); });
-    return out;
+    return folium_ui::testing::surface_frame(h, in, view, now);
   }
 };
 

@@ -50,11 +50,7 @@ struct Surface {
     in = folium_ui::testing::surface_input(placement, pages);
   }
   SurfaceOutput run(Harness& h, DocView& view, double now = 0) {
-    SurfaceOutput out;
-    in.now = now;
-    folium_ui::testing::frame(h, now,
-                              [&](loom_ui::gui::Ui& ui) { out = page_surface(ui, in, view); });
-    return out;
+    return folium_ui::testing::surface_frame(h, in, view, now);
   }
 };
 

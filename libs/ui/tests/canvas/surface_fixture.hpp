@@ -1,12 +1,14 @@
 #pragma once
 // The page surface's input for tests over given pages: a 1000 × 800 view of 1000 × 2000
-// points of content, pages drawn at 4/3 pixels per point, every permission granted.
+// points of content, pages drawn at 4/3 pixels per point, every permission granted; and
+// one frame of the surface over it.
 
 #include <vector>
 
 #include "folium/render/inspect/page_info.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/view.hpp"
+#include "ui_harness.hpp"
 
 namespace folium_ui::testing {
 
@@ -23,6 +25,15 @@ inline canvas::SurfaceInput surface_input(
   in.route.pages = &pages;
   in.route.permissions = {true, true, true, true};
   return in;
+}
+
+// One frame of the page surface over `in` at `now`, and what it gave.
+inline canvas::SurfaceOutput surface_frame(Harness& h, canvas::SurfaceInput& in,
+                                           canvas::DocView& view, double now) {
+  canvas::SurfaceOutput out;
+  in.now = now;
+  frame(h, now, [&](Ui& ui) { out = canvas::page_surface(ui, in, view); });
+  return out;
 }
 
 }  // namespace folium_ui::testing

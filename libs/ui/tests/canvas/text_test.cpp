@@ -70,8 +70,7 @@ struct Pages {
   }
   void run(double step = 0.016) {
     now += step;
-    in.now = now;
-    folium_ui::testing::frame(h, now, [&](loom_ui::gui::Ui& ui) { page_surface(ui, in, view); });
+    (void)folium_ui::testing::surface_frame(h, in, view, now);
   }
   void pause() { now += 1; }
   // Button events carry the modifiers held with them.

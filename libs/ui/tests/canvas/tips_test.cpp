@@ -51,10 +51,7 @@ struct OnePage {
   }
   // One frame; the followed link of any frame is kept.
   SurfaceOutput run(Harness& h, DocView& view, double now) {
-    SurfaceOutput out;
-    in.now = now;
-    folium_ui::testing::frame(h, now,
-                              [&](loom_ui::gui::Ui& ui) { out = page_surface(ui, in, view); });
+    const SurfaceOutput out = folium_ui::testing::surface_frame(h, in, view, now);
     if (out.follow_link) followed = out.follow_link;
     tip = out.hover_tip;
     return out;
