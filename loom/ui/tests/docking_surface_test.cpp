@@ -123,6 +123,15 @@ struct Bench {
     frame();
     release();
   }
+  // Drags the splitter `sep` `dy` points down and lets go.
+  void drag_splitter_down(const gui::WidgetNode& sep, float dy) {
+    drag_and_release(centre(sep.bounds), {200, centre(sep.bounds).y + dy});
+  }
+  // The first two actions as stack resizes, each null where it is not one.
+  std::pair<const m::ResizeStack<Panel>*, const m::ResizeStack<Panel>*> first_resizes() const {
+    return {std::get_if<m::ResizeStack<Panel>>(&all[0]),
+            std::get_if<m::ResizeStack<Panel>>(&all[1])};
+  }
 };
 
 TEST(DockSurface, DraggingTheToolsTabOntoTheInspectorsLeftQuarterMovesItThere) {
@@ -501,10 +510,9 @@ TEST(DockSurface, StacksCollapseSqueezeAndKeepTheirWeightSum) {
   auto sep = b.find(Role::Splitter, "Resize panels");
   ASSERT_TRUE(sep);
   EXPECT_NEAR(Bench::centre(sep->bounds).y, 126, 0.01);
-  b.drag_and_release(Bench::centre(sep->bounds), {200, Bench::centre(sep->bounds).y + 50});
+  b.drag_splitter_down(*sep, 50);
   ASSERT_GE(b.all.size(), 2u);
-  auto* a = std::get_if<m::ResizeStack<Panel>>(&b.all[0]);
-  auto* c = std::get_if<m::ResizeStack<Panel>>(&b.all[1]);
+  const auto [a, c] = b.first_resizes();
   ASSERT_TRUE(a && c);
   EXPECT_EQ(a->panel, T);
   EXPECT_EQ(c->panel, I);
@@ -519,10 +527,9 @@ TEST(DockSurface, StacksCollapseSqueezeAndKeepTheirWeightSum) {
   auto handle = sk.find(Role::Splitter, "Resize panels");
   ASSERT_TRUE(handle);
   EXPECT_EQ(sk.count(Role::Splitter, "Resize panels"), 1);
-  sk.drag_and_release(Bench::centre(handle->bounds), {200, Bench::centre(handle->bounds).y + 40});
+  sk.drag_splitter_down(*handle, 40);
   ASSERT_GE(sk.all.size(), 2u);
-  auto* st = std::get_if<m::ResizeStack<Panel>>(&sk.all[0]);
-  auto* si = std::get_if<m::ResizeStack<Panel>>(&sk.all[1]);
+  const auto [st, si] = sk.first_resizes();
   ASSERT_TRUE(st && si);
   EXPECT_EQ(st->panel, T);
   EXPECT_EQ(si->panel, I);
