@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "folium/forms/action_kinds.hpp"
 #include "folium/forms/forms.hpp"
 
 namespace folium_forms::actions {
@@ -30,19 +31,9 @@ struct FieldAction {
     std::vector<std::string> fields;
     friend bool operator==(const ResetForm&, const ResetForm&) = default;
   };
-  struct Named {
-    std::string name;
-    friend bool operator==(const Named&, const Named&) = default;
-  };
-  struct GoTo {
-    std::size_t page = 0;
-    friend bool operator==(const GoTo&, const GoTo&) = default;
-  };
-  struct Hide {
-    std::vector<std::string> fields;
-    bool hide = true;
-    friend bool operator==(const Hide&, const Hide&) = default;
-  };
+  using Named = action_kinds::Named;
+  using GoTo = action_kinds::GoTo;
+  using Hide = action_kinds::Hide;
   struct SubmitForm {
     std::string url;
     friend bool operator==(const SubmitForm&, const SubmitForm&) = default;

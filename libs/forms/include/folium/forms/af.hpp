@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "folium/cos/obj_ref.hpp"
+#include "folium/forms/action_kinds.hpp"
 
 namespace folium_forms::af {
 
@@ -190,23 +191,13 @@ struct ButtonAction {
     bool exclude = false;
     friend bool operator==(const ResetForm&, const ResetForm&) = default;
   };
-  struct Named {
-    std::string name;
-    friend bool operator==(const Named&, const Named&) = default;
-  };
+  using Named = action_kinds::Named;
   struct Uri {
     std::string address;
     friend bool operator==(const Uri&, const Uri&) = default;
   };
-  struct GoTo {
-    std::size_t page = 0;
-    friend bool operator==(const GoTo&, const GoTo&) = default;
-  };
-  struct Hide {
-    std::vector<std::string> fields;
-    bool hide = true;
-    friend bool operator==(const Hide&, const Hide&) = default;
-  };
+  using GoTo = action_kinds::GoTo;
+  using Hide = action_kinds::Hide;
   struct SetLayers {
     std::vector<std::pair<LayerOp, folium_cos::object::ObjRef>> changes;
     bool preserve_radio = true;
