@@ -11,6 +11,7 @@
 #include "folium/annot/annot.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/parser.hpp"
+#include "folium/testing/cos_documents.hpp"
 #include "folium/testing/pdf_writer.hpp"
 
 namespace folium_annot::test {
@@ -26,14 +27,7 @@ inline Dict parse(const std::string& text) {
   return {};
 }
 
-// Objects 1 .. n from their bodies, object 1 the catalog.
-inline Document open_objects(const std::vector<std::string>& objects) {
-  const std::string text = folium_testing::write_pdf(objects);
-  auto doc = Document::open(
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())));
-  EXPECT_TRUE(doc) << doc.error().message();
-  return std::move(*doc);
-}
+using folium_testing::open_objects;
 
 // The decoded content of a stream.
 inline std::string content_of(const Stream& s) {

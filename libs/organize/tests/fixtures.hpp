@@ -12,6 +12,7 @@
 #include "folium/cos/document.hpp"
 #include "folium/cos/writer.hpp"
 #include "folium/organize/page_tree.hpp"
+#include "folium/testing/cos_documents.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 
@@ -23,14 +24,7 @@ using folium_cos::object::Dict;
 using folium_cos::object::Object;
 using folium_cos::object::ObjRef;
 
-// Objects 1 .. n from their bodies, object 1 the catalog.
-inline Document open_objects(const std::vector<std::string>& objects) {
-  const std::string text = folium_testing::write_pdf(objects);
-  auto doc = Document::open(
-      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())));
-  EXPECT_TRUE(doc) << doc.error().message();
-  return std::move(*doc);
-}
+using folium_testing::open_objects;
 
 // A catalog (1) with `catalog_extra`, a flat tree (2) with `root_extra` and pages 3 ..
 // n + 2, each with `page_extra`.

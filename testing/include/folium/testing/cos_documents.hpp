@@ -1,0 +1,26 @@
+#pragma once
+// Documents opened from object bodies, for the tests of libraries that read them through
+// folium_cos (which those test binaries link).
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "folium/cos/document.hpp"
+#include "folium/testing/pdf_writer.hpp"
+
+namespace folium_testing {
+
+// Objects 1 .. n from their bodies, object 1 the catalog.
+inline folium_cos::document::Document open_objects(const std::vector<std::string>& objects) {
+  const std::string text = write_pdf(objects);
+  auto doc = folium_cos::document::Document::open(
+      folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(text.begin(), text.end())));
+  EXPECT_TRUE(doc) << doc.error().message();
+  return std::move(*doc);
+}
+
+}  // namespace folium_testing
