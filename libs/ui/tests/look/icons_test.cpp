@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <set>
 #include <string>
@@ -16,6 +17,16 @@ namespace folium_ui::icons {
 namespace {
 
 using theme::Tokens;
+
+// `body` on a fresh harness with the icon decoder, once in each theme, with its colours.
+void in_both_themes(const std::function<void(Harness&, const Tokens&)>& body) {
+  for (bool dark : {false, true}) {
+    Harness h;
+    install_decoder(h.ctx());
+    theme::apply(h.ctx(), dark);
+    body(h, Tokens::get(h.ctx()));
+  }
+}
 
 std::size_t count(const std::string& text, std::string_view what) {
   std::size_t n = 0;
@@ -65,11 +76,7 @@ TEST(WhiteIcons, EveryIconRasterisesWhite) {
 }
 
 TEST(Paint, EachIconPaintsInBothThemesInTheIconColour) {
-  for (bool dark : {false, true}) {
-    Harness h;
-    install_decoder(h.ctx());
-    theme::apply(h.ctx(), dark);
-    const Tokens t = Tokens::get(h.ctx());
+  in_both_themes([](Harness& h, const Tokens& t) {
     testing::frame(h, 0, [&](Ui& ui) {
       float x = 0;
       for (const auto& icon : builtin_icons()) {
@@ -81,7 +88,7 @@ TEST(Paint, EachIconPaintsInBothThemesInTheIconColour) {
       }
     });
     EXPECT_EQ(h.backend().uploaded, 186);
-  }
+  });
 }
 
 TEST(Paint, AnUnknownNameLoadsTheSquareAndCornersSnapToPixels) {
@@ -161,11 +168,7 @@ TEST(Button, LabelIsTheTooltipOrTheIconNameAndItClicks) {
 }
 
 TEST(Button, ActiveAtRestHasTheSelectionFillAccentOutlineAndAccentTextIcon) {
-  for (bool dark : {false, true}) {
-    Harness h;
-    install_decoder(h.ctx());
-    theme::apply(h.ctx(), dark);
-    const Tokens t = Tokens::get(h.ctx());
+  in_both_themes([](Harness& h, const Tokens& t) {
     testing::frame(h, 0, [&](Ui& ui) {
       auto active = testing::painted_by(ui, [&] {
         button(ui, {10, 10}, "hand", 28, true, "Hand");
@@ -180,7 +183,7 @@ TEST(Button, ActiveAtRestHasTheSelectionFillAccentOutlineAndAccentTextIcon) {
     auto node = h.ctx().registry().find(loom_ui::gui::Role::Button, "Hand");
     ASSERT_TRUE(node);
     EXPECT_TRUE(node->flags.selected);
-  }
+  });
   const Tokens t = Tokens::light_set();
   EXPECT_EQ(button_fill(t, false, 0, 0).a, 0);
   EXPECT_EQ(button_fill(t, false, 1, 0), t.hover);
