@@ -19,18 +19,9 @@ using detail::dict_of;
 using detail::is_number;
 
 
-Dict helvetica() {
-  Dict f;
-  f.set("Type", Object::name("Font"));
-  f.set("Subtype", Object::name("Type1"));
-  f.set("BaseFont", Object::name("Helvetica"));
-  f.set("Encoding", Object::name("WinAnsiEncoding"));
-  return f;
-}
-
 void add_helvetica(Dict& resources) {
   Dict fonts;
-  fonts.set("Helv", Object(helvetica()));
+  fonts.set("Helv", Object(folium_fonts::helvetica_font()));
   resources.set("Font", Object(std::move(fonts)));
 }
 

@@ -238,12 +238,7 @@ Result<Document> set_text(std::string_view title, std::string_view text, double 
   }
 
   Document doc = Document::new_empty();
-  Dict font;
-  font.set("Type", Object::name("Font"));
-  font.set("Subtype", Object::name("Type1"));
-  font.set("BaseFont", Object::name("Helvetica"));
-  font.set("Encoding", Object::name("WinAnsiEncoding"));
-  const ObjRef font_ref = doc.add(std::move(font));
+  const ObjRef font_ref = doc.add(folium_fonts::helvetica_font());
 
   const std::string head = "BT /F1 " + shortest(size) + " Tf " + fixed3(leading) + " TL 72 " +
                            fixed3(height - 72 - size) + " Td\n";

@@ -253,15 +253,6 @@ struct Chosen {
   Object object;
 };
 
-Dict helvetica() {
-  Dict d;
-  d.set("Type", Object::name("Font"));
-  d.set("Subtype", Object::name("Type1"));
-  d.set("BaseFont", Object::name("Helvetica"));
-  d.set("Encoding", Object::name("WinAnsiEncoding"));
-  return d;
-}
-
 std::vector<std::string> lines_of(std::string_view text) {
   std::vector<std::string> out;
   std::string cur;
@@ -318,7 +309,7 @@ Chosen choose_font(const Document& doc, const Field& field, const Da& da, const 
       }
     }
   }
-  return {FontText{FontText::WinAnsi{}}, "Helv", Object(helvetica())};
+  return {FontText{FontText::WinAnsi{}}, "Helv", Object(folium_fonts::helvetica_font())};
 }
 
 class Writer {

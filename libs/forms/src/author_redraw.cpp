@@ -37,13 +37,8 @@ std::optional<std::string> direct_colour(const Dict* mk, std::string_view key) {
 }
 
 Dict helv_resources() {
-  Dict helv;
-  helv.set("Type", Object::name("Font"));
-  helv.set("Subtype", Object::name("Type1"));
-  helv.set("BaseFont", Object::name("Helvetica"));
-  helv.set("Encoding", Object::name("WinAnsiEncoding"));
   Dict fonts;
-  fonts.set("Helv", std::move(helv));
+  fonts.set("Helv", folium_fonts::helvetica_font());
   Dict res;
   res.set("Font", std::move(fonts));
   return res;

@@ -38,6 +38,10 @@ std::optional<char32_t> undrawn_mark(const folium_cos::object::Dict& dict);
 // Records `c` under FLUndrawn (keeping the entry's place), or removes the entry for nothing.
 void set_undrawn_mark(folium_cos::object::Dict& dict, std::optional<char32_t> c);
 
+// The font dictionary of the standard Helvetica in WinAnsiEncoding, which the writers'
+// own text is shown in.
+folium_cos::object::Dict helvetica_font();
+
 // Width of `text` in the program's own ten-class Helvetica table (not the real font
 // metrics: the space is 260 thousandths, most capitals 680, other characters 584).
 double helvetica_width(std::string_view text, double size);
