@@ -46,8 +46,11 @@ struct Encrypted {
 // map back exactly, or anything behind a UTF-16 or UTF-8 byte-order mark, and random key
 // material sometimes does. The text alone does not say which form the bytes had, so each
 // form is rebuilt and the one that the file itself holds (qpdf writes these values in hex)
-// is taken.
-inline folium_crypt::Bytes bytes_of_text(std::string_view text, const std::string& file) {
+// is taken. qpdf's text is lossy for some UTF-16 forms (an odd length or a lone surrogate
+// loses units), so when no rebuilt form is in the file, the hex string written after `key`
+// is read from the file itself.
+inline folium_crypt::Bytes bytes_of_text(std::string_view text, const std::string& file,
+                                         const std::string& key = {}) {
   const std::vector<char32_t> points = folium_crypt::detail::decode_utf8(text);
   std::vector<folium_crypt::Bytes> forms;
   folium_crypt::Bytes doc;
@@ -80,14 +83,22 @@ inline folium_crypt::Bytes bytes_of_text(std::string_view text, const std::strin
   forms.push_back(utf8);
   for (auto& form : forms)
     if (file.find("<" + hex(form) + ">") != std::string::npos) return form;
+  if (!key.empty())
+    for (const std::string& lead : {key + " <", key + "<", key + " [<", key + " [ <", key + "[<"})
+      if (const auto at = file.find(lead); at != std::string::npos) {
+        const auto start = at + lead.size();
+        if (const auto end = file.find('>', start); end != std::string::npos)
+          return unhex(file.substr(start, end - start));
+      }
   ADD_FAILURE() << "qpdf text string not found in the file: " << text;
   return {};
 }
 
-inline folium_crypt::Bytes json_string(const nlohmann::json& v, const std::string& file) {
+inline folium_crypt::Bytes json_string(const nlohmann::json& v, const std::string& file,
+                                       const std::string& key) {
   std::string s = v.get<std::string>();
   if (s.rfind("b:", 0) == 0) return unhex(s.substr(2));
-  if (s.rfind("u:", 0) == 0) return bytes_of_text(s.substr(2), file);
+  if (s.rfind("u:", 0) == 0) return bytes_of_text(s.substr(2), file, key);
   ADD_FAILURE() << "unexpected qpdf string " << s;
   return {};
 }
@@ -114,7 +125,7 @@ inline folium_crypt::EncryptDict dict_from_json(const nlohmann::json& d, const s
                             {"/OE", &e.owner_key},
                             {"/UE", &e.user_key},
                             {"/Perms", &e.perms}})
-    if (d.contains(key)) *field = json_string(d[key], file);
+    if (d.contains(key)) *field = json_string(d[key], file, key);
   if (d.contains("/CF"))
     for (auto& [name, cf] : d["/CF"].items())
       e.crypt_filters.emplace_back(name.substr(1), cf.contains("/CFM")
@@ -166,7 +177,7 @@ inline Encrypted encrypt_with_qpdf(const std::vector<std::string>& encrypt_args,
   EXPECT_TRUE(shown.exit_code == 0 || shown.exit_code == 3) << shown.err;
   auto objects = nlohmann::json::parse(shown.out)["qpdf"][1];
   auto trailer = objects["trailer"]["value"];
-  out.id = json_string(trailer["/ID"][0], out.file);
+  out.id = json_string(trailer["/ID"][0], out.file, "/ID");
   out.dict =
       dict_from_json(objects["obj:" + trailer["/Encrypt"].get<std::string>()]["value"], out.file);
   for (auto& [key, obj] : objects.items()) {

@@ -348,10 +348,14 @@ TEST(QpdfFixture, TextStringsGiveBackTheFilesBytes) {
       {"UTF-16BE", {0xFE, 0xFF, 0x4E, 0x2D, 0xD8, 0x3D, 0xDE, 0x00}, "\u4E2D\U0001F600"},
       {"UTF-16LE", {0xFF, 0xFE, 0x2D, 0x4E}, "\u4E2D"},
       {"UTF-8", {0xEF, 0xBB, 0xBF, 0x61}, "a"},
+      // qpdf drops a lone surrogate and the last byte of an odd length: the text alone
+      // cannot give the bytes back, the file's own string after the key does.
+      {"UTF-16BE with a lone surrogate", {0xFE, 0xFF, 0xD8, 0x3D, 0x00, 0x41}, "A"},
+      {"UTF-16LE of odd length", {0xFF, 0xFE, 0x41, 0x00, 0xAA}, "A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string file = "/O <" + hex(c.stored) + "> /P -4";
-    EXPECT_EQ(hex(crypt_test::bytes_of_text(c.text, file)), hex(c.stored));
+    std::string file = "/U <00> /O <" + hex(c.stored) + "> /OE <00> /P -4";
+    EXPECT_EQ(hex(crypt_test::bytes_of_text(c.text, file, "/O")), hex(c.stored));
   }
 }
