@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
 #include "loom/ui/gui/context.hpp"
 
@@ -36,29 +36,6 @@ std::string thumb_texture_name(ThumbKey key) {
   return "combine-thumb-" + std::to_string(key.first) + "-" + std::to_string(key.second);
 }
 
-// A Rust-style quoted string: quotes, backslashes and control characters escaped.
-std::string debug_quoted(std::string_view s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[12];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
 bool has_page(const std::vector<std::uint64_t>& pages, std::uint64_t page) {
   return std::binary_search(pages.begin(), pages.end(), page);
 }
@@ -83,7 +60,7 @@ std::string debug_text(const ThumbState& state) {
   if (const auto* r = std::get_if<thumb_state::Ready>(&state))
     return "Ready { page: " + std::to_string(r->page) + ", width: " + std::to_string(r->width) +
            ", height: " + std::to_string(r->height) + " }";
-  return "Failed(" + debug_quoted(std::get<thumb_state::Failed>(state).message) + ")";
+  return "Failed(" + folium_cos::utf8::quoted(std::get<thumb_state::Failed>(state).message) + ")";
 }
 
 bool ThumbNeeds::needed(ThumbKey key, const ThumbIdent& ident) const {
