@@ -18,7 +18,7 @@ std::unique_ptr<folium_ui::FoliumApp> with_big_stamp() {
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31);
   app->custom_stamps.push_back(
       {"Mine", "Big", "big.pdf", 0,
-       std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))});
+       folium_cos::bytes::make_buffer(std::move(bytes))});
   return app;
 }
 
