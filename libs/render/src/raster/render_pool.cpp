@@ -181,6 +181,14 @@ void RenderPool::wake_workers() {
   for (const auto& w : p.wakers) w->try_send();
 }
 
+void RenderPool::wake_one_waiting() {
+  Inner& p = *inner_;
+  const std::lock_guard lock(p.wakers_mutex);
+  for (const auto& w : p.wakers) {
+    if (w->try_wake_waiting()) return;
+  }
+}
+
 void RenderPool::set_queue(const std::vector<RenderRequest>& requests) {
   Inner& p = *inner_;
   const std::vector<work_queue::Key> obsolete = p.queue->set_wanted(requests);
@@ -229,8 +237,16 @@ std::optional<RenderedPage> RenderPool::try_recv() {
   }
   supervise();
   std::optional<RenderedPage> result = p.queue->take_result();
+  // A result taken makes room for one more: waking every idle worker for it sent all of them
+  // after the queue's lock at once, and the next result had to wait for the lot (with many
+  // workers on quick pages the owner's call took a hundred times as long). A poll that finds
+  // nothing wakes them all, so a worker that went idle just before the room was made is
+  // never left waiting for longer than one poll.
+  if (result) {
+    wake_one_waiting();
+    return result;
+  }
   wake_workers();
-  if (result) return result;
   return exhausted_answer();
 }
 

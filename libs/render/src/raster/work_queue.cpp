@@ -206,10 +206,12 @@ std::vector<Key> WorkQueue::set_wanted(const std::vector<RenderRequest>& request
 
 std::optional<RenderedPage> WorkQueue::take_result() {
   std::optional<RenderedPage> out;
+  std::size_t removed = 0;
   {
     const std::lock_guard lock(mutex_);
     State& s = state_;
     while (!s.completed.empty()) {
+      ++removed;
       std::size_t best = 0;
       std::size_t best_pos = s.position(s.completed[0].result.key);
       for (std::size_t i = 1; i < s.completed.size(); ++i) {
@@ -230,7 +232,14 @@ std::optional<RenderedPage> WorkQueue::take_result() {
       if (is_wanted) s.retry(entry.result.key);
     }
   }
-  changed_.notify_all();
+  // One result gone is room for one waiting sender: waking them all for it made every one of
+  // them queue for the lock, and the owner's next call queued behind them. A sender woken
+  // whose result does not fit waits again; the next result taken wakes the next one.
+  if (removed == 1) {
+    changed_.notify_one();
+  } else if (removed > 1) {
+    changed_.notify_all();
+  }
   return out;
 }
 

@@ -171,9 +171,21 @@ void WakeChannel::close() {
   cv_.notify_all();
 }
 
+bool WakeChannel::try_wake_waiting() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (!waiting_ || pending_ || closed_) return false;
+    pending_ = true;
+  }
+  cv_.notify_one();
+  return true;
+}
+
 bool WakeChannel::wait() {
   std::unique_lock lock(mutex_);
+  waiting_ = true;
   cv_.wait(lock, [this] { return pending_ || closed_; });
+  waiting_ = false;
   if (pending_) {
     pending_ = false;
     return true;

@@ -96,6 +96,7 @@ class RenderPool {
              PoolOptions options);
   bool spawn_worker();
   void wake_workers();
+  void wake_one_waiting();
   void supervise();
   std::optional<RenderedPage> exhausted_answer();
   void shut_down();

@@ -41,6 +41,9 @@ class WakeChannel {
 
   /// Leaves one wake-up unless one is pending or the channel is closed; never blocks.
   void try_send();
+  /// Wakes the worker only when it is blocked in `wait` with no wake-up pending; true when it
+  /// did. Never blocks.
+  [[nodiscard]] bool try_wake_waiting();
   /// Closes the channel; a worker blocked on it wakes.
   void close();
   /// Blocks until a message (true, consumed) or the channel closes (false).
@@ -53,6 +56,7 @@ class WakeChannel {
   std::condition_variable cv_;
   bool pending_ = false;
   bool closed_ = false;
+  bool waiting_ = false;
 };
 using SharedWake = std::shared_ptr<WakeChannel>;
 
