@@ -12,6 +12,15 @@
 // serialises them; and `idle_scaling`, the scaling the same runs would give on an idle machine,
 // from the workers' time less their time waiting for a core (best run beside best run, as is
 // `best_scaling` by the wall clock).
+//
+// Each page benchmark runs twice: cold, timing a new pool from its start (every worker opens
+// its own reader and fills its own allocator arena inside the timed run, as when a document
+// has just opened), and `/warm`, timing a pool whose workers have each drawn pages already
+// (as when the user goes on scrolling through a document that is open) over eight pages a
+// worker, so that the start of the run and its last pages, when some workers have nothing
+// left to take, weigh as little for fourteen workers as for one. The warm pages are pages the
+// timed run does not draw, so no worker finds a timed page in its caches. Scaling compares
+// pages per second.
 
 #include <sched.h>
 
@@ -41,6 +50,17 @@ using namespace folium_render::raster;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t PAGES = 64;
+// The most workers a run has, and the pages a warm run times: eight a worker, at least PAGES.
+constexpr std::size_t MOST_WORKERS = 16;
+constexpr std::size_t TIMED_PAGES = 8 * MOST_WORKERS;
+std::size_t timed_pages(std::size_t workers, bool warm) {
+  return warm ? std::max(PAGES, 8 * workers) : PAGES;
+}
+// Pages past the timed ones, drawn to warm a pool up: three for each of the most workers a run
+// has, so that every worker has taken one before the clock starts.
+constexpr std::size_t WARM_PAGES = 3 * MOST_WORKERS;
+// The pages of each benchmark's document.
+constexpr std::size_t DOCUMENT_PAGES = TIMED_PAGES + WARM_PAGES;
 
 // The program's allocator policy, so that pages are measured as the program draws them.
 const bool memory_policy = (folium_platform::keep_working_memory(), true);
@@ -117,11 +137,11 @@ SharedJob cpu_job() {
   return job;
 }
 
-std::vector<RenderRequest> requests(std::size_t pages, float scale) {
+std::vector<RenderRequest> requests(std::size_t pages, float scale, std::size_t first = 0) {
   std::vector<RenderRequest> out;
   for (std::size_t i = 0; i < pages; ++i) {
     RenderRequest r;
-    r.page = i;
+    r.page = first + i;
     r.scale = scale;
     out.push_back(r);
   }
@@ -140,63 +160,86 @@ void drain(RenderPool& pool, std::size_t want) {
   }
 }
 
-// The times of `workers` workers rendering every page. Workers of earlier pools that have not
-// ended yet are left out of the account.
-RunTimes pool_times(const SharedJob& job, const SharedBytes& bytes, std::size_t workers) {
+// The times of `workers` workers rendering the first pages (`timed_pages`), from the pool's
+// start or, `warm`, after three warm-up pages a worker. Workers of earlier pools that have not ended yet
+// are left out of the account, and so is the warm-up.
+RunTimes pool_times(const SharedJob& job, const SharedBytes& bytes, std::size_t workers,
+                    bool warm) {
   std::set<int> earlier;
   for (const auto& [tid, t] : worker_times()) earlier.insert(tid);
-  const auto start = Clock::now();
+  auto start = Clock::now();
   PoolOptions options;
   options.job = job;
   auto pool = RenderPool::with_options(bytes, workers, {}, false, std::move(options));
-  pool.set_queue(requests(PAGES, 1.0F));
-  drain(pool, PAGES);
+  std::map<int, ThreadTimes> before;
+  if (warm) {
+    const std::size_t warm_pages = std::min(3 * workers, WARM_PAGES);
+    pool.set_queue(requests(warm_pages, 1.0F, job ? 0 : TIMED_PAGES));
+    drain(pool, warm_pages);
+    before = worker_times();
+    start = Clock::now();
+  }
+  const std::size_t pages = timed_pages(workers, warm);
+  pool.set_queue(requests(pages, 1.0F));
+  drain(pool, pages);
   RunTimes out;
   out.wall = std::chrono::duration<double>(Clock::now() - start).count();
   for (const auto& [tid, t] : worker_times()) {
     if (earlier.contains(tid)) continue;
-    out.cpu += t.cpu_ns / 1e9;
-    out.blocked += std::max(out.wall - (t.cpu_ns + t.queued_ns) / 1e9, 0.0);
+    ThreadTimes spent = t;
+    if (auto it = before.find(tid); it != before.end()) {
+      spent.cpu_ns -= it->second.cpu_ns;
+      spent.queued_ns -= it->second.queued_ns;
+    }
+    out.cpu += spent.cpu_ns / 1e9;
+    out.blocked += std::max(out.wall - (spent.cpu_ns + spent.queued_ns) / 1e9, 0.0);
   }
   return out;
 }
 
 void run_pages(benchmark::State& state, const SharedJob& job, const SharedBytes& bytes) {
   const auto workers = static_cast<std::size_t>(state.range(0));
+  const bool warm = state.range(1) != 0;
   double seconds = 0;
   RunTimes sum;
   // The best run by the wall clock and by the workers' time less their waiting for a core.
   double best_wall = 0;
   double best_busy = 0;
   for (auto _ : state) {
-    const RunTimes t = pool_times(job, bytes, workers);
+    const RunTimes t = pool_times(job, bytes, workers, warm);
     seconds += t.wall;
     sum.cpu += t.cpu;
     sum.blocked += t.blocked;
     if (best_wall == 0 || t.wall < best_wall) best_wall = t.wall;
     if (best_busy == 0 || t.cpu + t.blocked < best_busy) best_busy = t.cpu + t.blocked;
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * PAGES));
-  // One worker's times on the same pages, measured once per document (best of three).
-  static std::map<const void*, std::pair<double, double>> one_worker;
-  auto [it, fresh] = one_worker.try_emplace(bytes.get(), 0.0, 0.0);
+  const std::size_t pages = timed_pages(workers, warm);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * pages));
+  // One worker's times on the same pages, cold or warm like the run, measured once per
+  // document and kind (best of three).
+  static std::map<std::pair<const void*, bool>, std::pair<double, double>> one_worker;
+  auto [it, fresh] = one_worker.try_emplace({bytes.get(), warm}, 0.0, 0.0);
   if (fresh) {
     for (int i = 0; i < 3; ++i) {
-      const RunTimes t = pool_times(job, bytes, 1);
+      const RunTimes t = pool_times(job, bytes, 1, warm);
       if (i == 0 || t.wall < it->second.first) it->second.first = t.wall;
       if (i == 0 || t.cpu + t.blocked < it->second.second) it->second.second = t.cpu + t.blocked;
     }
   }
   const auto runs = static_cast<double>(state.iterations());
-  const double per_run = seconds / runs;
-  if (per_run > 0) state.counters["scaling"] = it->second.first / per_run;
-  if (best_wall > 0) state.counters["best_scaling"] = it->second.first / best_wall;
+  // Seconds a page: one worker's over this run's.
+  const double one_pages = static_cast<double>(timed_pages(1, warm));
+  const double one_wall = it->second.first / one_pages;
+  const double one_busy = it->second.second / one_pages;
+  const double per_page = seconds / runs / static_cast<double>(pages);
+  if (per_page > 0) state.counters["scaling"] = one_wall / per_page;
+  if (best_wall > 0) state.counters["best_scaling"] = one_wall / (best_wall / static_cast<double>(pages));
   state.counters["target"] = 0.8 * static_cast<double>(workers);
   // Each worker's share of the best run less its waiting for a core: the wall time of that
   // run on an idle machine, when the workers are evenly loaded.
-  const double busy = best_busy / static_cast<double>(workers);
-  if (busy > 0) state.counters["idle_scaling"] = it->second.second / busy;
-  state.counters["cpu_ms/page"] = sum.cpu / runs / PAGES * 1000.0;
+  const double busy = best_busy / static_cast<double>(workers) / static_cast<double>(pages);
+  if (busy > 0) state.counters["idle_scaling"] = one_busy / busy;
+  state.counters["cpu_ms/page"] = sum.cpu / runs / static_cast<double>(pages) * 1000.0;
   if (sum.cpu + sum.blocked > 0)
     state.counters["wait_share"] = sum.blocked / (sum.cpu + sum.blocked);
 }
@@ -217,25 +260,28 @@ int usable_cores() {
 // cores less one (the owner's thread polls on the last), timed by the wall clock.
 void worker_counts(benchmark::internal::Benchmark* b) {
   std::set<int> counts{1, 2, 4};
-  if (const int most = usable_cores() - 1; most > 1) counts.insert(most);
-  for (int n : counts) b->Arg(n);
+  if (const int most = std::min(usable_cores() - 1, static_cast<int>(MOST_WORKERS)); most > 1)
+    counts.insert(most);
+  b->ArgNames({"workers", "warm"});
+  for (int warm : {0, 1})
+    for (int n : counts) b->Args({n, warm});
   b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void BM_PoolRealPages(benchmark::State& state) {
-  static const SharedBytes bytes = document(PAGES);
+  static const SharedBytes bytes = document(DOCUMENT_PAGES);
   run_pages(state, nullptr, bytes);
 }
 BENCHMARK(BM_PoolRealPages)->Apply(worker_counts);
 
 void BM_PoolTextPages(benchmark::State& state) {
-  static const SharedBytes bytes = shared(folium_bench::text_pages(PAGES));
+  static const SharedBytes bytes = shared(folium_bench::text_pages(DOCUMENT_PAGES));
   run_pages(state, nullptr, bytes);
 }
 BENCHMARK(BM_PoolTextPages)->Apply(worker_counts);
 
 void BM_PoolImagePages(benchmark::State& state) {
-  static const SharedBytes bytes = shared(folium_bench::image_pages(PAGES));
+  static const SharedBytes bytes = shared(folium_bench::image_pages(DOCUMENT_PAGES));
   run_pages(state, nullptr, bytes);
 }
 BENCHMARK(BM_PoolImagePages)->Apply(worker_counts);
