@@ -66,18 +66,25 @@ inline std::string classic_table(const std::map<uint32_t, std::pair<uint64_t, ui
   return out;
 }
 
+// Appends `objs`, a classic table of just them (with the free entry 0 when `with_zero` is
+// set) and a trailer whose /Size is one past the highest number, followed by `trailer_inner`.
+inline void put_classic_section(std::string& out, const std::vector<Obj>& objs, bool with_zero,
+                                const std::string& trailer_inner) {
+  auto offs = put_objects(out, objs);
+  uint32_t size = 1;
+  for (auto& [n, og] : offs) size = std::max(size, n + 1);
+  size_t xref_at = out.size();
+  out += classic_table(offs, with_zero);
+  out += "trailer\n<< /Size " + std::to_string(size) + " " + trailer_inner + " >>\nstartxref\n" +
+         std::to_string(xref_at) + "\n%%EOF\n";
+}
+
 // A complete one-revision file with a classic table. `trailer_inner` is placed inside
 // the trailer dictionary after /Size.
 inline std::string classic_pdf(const std::vector<Obj>& objs, const std::string& trailer_inner,
                                const std::string& header = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n") {
   std::string out = header;
-  auto offs = put_objects(out, objs);
-  uint32_t size = 1;
-  for (auto& [n, og] : offs) size = std::max(size, n + 1);
-  size_t xref_at = out.size();
-  out += classic_table(offs, true);
-  out += "trailer\n<< /Size " + std::to_string(size) + " " + trailer_inner + " >>\nstartxref\n" +
-         std::to_string(xref_at) + "\n%%EOF\n";
+  put_classic_section(out, objs, true, trailer_inner);
   return out;
 }
 
@@ -86,13 +93,7 @@ inline std::string classic_pdf(const std::vector<Obj>& objs, const std::string& 
 inline std::string append_update(const std::string& base, const std::vector<Obj>& objs,
                                  uint64_t prev, const std::string& trailer_inner) {
   std::string out = base;
-  auto offs = put_objects(out, objs);
-  uint32_t size = 1;
-  for (auto& [n, og] : offs) size = std::max(size, n + 1);
-  size_t xref_at = out.size();
-  out += classic_table(offs, false);
-  out += "trailer\n<< /Size " + std::to_string(size) + " /Prev " + std::to_string(prev) + " " +
-         trailer_inner + " >>\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n";
+  put_classic_section(out, objs, false, "/Prev " + std::to_string(prev) + " " + trailer_inner);
   return out;
 }
 
