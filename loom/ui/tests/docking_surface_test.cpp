@@ -45,6 +45,15 @@ s::PanelLimits limits_of(const Panel& p) {
   return {};
 }
 
+// The app's permissions, except that the Tools panel may not do what `flag` allows.
+std::function<m::Permissions(const Panel&)> tools_without(bool m::Permissions::*flag) {
+  return [flag](const Panel& p) {
+    m::Permissions r = app_permissions(p);
+    if (p == T) r.*flag = false;
+    return r;
+  };
+}
+
 // Drives one dock area through the headless harness and keeps each frame's output.
 struct Bench {
   explicit Bench(Layout l, Vec2 display = {1200, 800}) : h(display), layout(std::move(l)) {}
@@ -213,11 +222,7 @@ TEST(DockSurface, TheDropPreviewShowsWhileTheTabIsHeld) {
 
   // A panel that may not float gets no floating outline.
   Bench fixed(default_layout());
-  fixed.perms = [](const Panel& p) {
-    m::Permissions r = app_permissions(p);
-    if (p == T) r.can_float = false;
-    return r;
-  };
+  fixed.perms = tools_without(&m::Permissions::can_float);
   fixed.frame();
   fixed.drag_to(Bench::centre(fixed.find(Role::Tab, "Tools")->bounds), {600, 400});
   EXPECT_TRUE(fixed.preview.empty());
@@ -306,11 +311,7 @@ TEST(DockSurface, FloatFromTheMenuOffsetsTheGroupAndKeepsItOnScreen) {
 
 TEST(DockSurface, PermissionsThinTheMenu) {
   MenuCase fixed;
-  fixed.b.perms = [](const Panel& p) {
-    m::Permissions r = app_permissions(p);
-    if (p == T) r.can_move = false;
-    return r;
-  };
+  fixed.b.perms = tools_without(&m::Permissions::can_move);
   fixed.open("Tools");
   EXPECT_FALSE(fixed.b.find(Role::MenuItem, "Float panel"));
   EXPECT_FALSE(fixed.b.find(Role::MenuItem, "Move to group"));
@@ -474,11 +475,7 @@ TEST(DockSurface, TabClicksActivateAndFocus) {
 
 TEST(DockSurface, NoDragWithoutCanMove) {
   Bench b(default_layout());
-  b.perms = [](const Panel& p) {
-    m::Permissions r = app_permissions(p);
-    if (p == T) r.can_move = false;
-    return r;
-  };
+  b.perms = tools_without(&m::Permissions::can_move);
   b.frame();
   b.drag_to(Bench::centre(b.find(Role::Tab, "Tools")->bounds), {1200 - 330 + 20, 400});
   b.release();
@@ -571,11 +568,7 @@ TEST(DockSurface, AFloatingWindowsGripMovesItWithinTheWindow) {
 
   // A panel that may not move keeps its window.
   Bench fixed(floating_tools(100, 100, 300, 200));
-  fixed.perms = [](const Panel& p) {
-    m::Permissions r = app_permissions(p);
-    if (p == T) r.can_move = false;
-    return r;
-  };
+  fixed.perms = tools_without(&m::Permissions::can_move);
   fixed.frame();
   fixed.drag_to(Bench::centre(fixed.find(Role::Button, "Move to group")->bounds), {600, 600});
   fixed.h.release();
