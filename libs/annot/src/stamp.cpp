@@ -8,15 +8,6 @@
 namespace folium_annot::appearance {
 namespace {
 
-Dict font_entry(std::string_view base) {
-  Dict f;
-  f.set("Type", Object::name("Font"));
-  f.set("Subtype", Object::name("Type1"));
-  f.set("BaseFont", Object::name(base));
-  f.set("Encoding", Object::name("WinAnsiEncoding"));
-  return f;
-}
-
 std::string shown(std::string_view text) {
   return folium_fonts::literal(folium_fonts::win_ansi(text));
 }
@@ -77,8 +68,8 @@ Stream stamp(StampKind kind, const Rect& box, const Color& colour,
   }
   out += "ET\n";
   Dict fonts;
-  fonts.set("HelvB", Object(font_entry("Helvetica-Bold")));
-  fonts.set("Helv", Object(font_entry("Helvetica")));
+  fonts.set("HelvB", Object(folium_fonts::standard_font("Helvetica-Bold")));
+  fonts.set("Helv", Object(folium_fonts::standard_font("Helvetica")));
   resources.set("Font", Object(std::move(fonts)));
   return form(box, out, std::move(resources));
 }

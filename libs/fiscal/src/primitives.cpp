@@ -179,14 +179,7 @@ std::string formatar_chave_acesso(std::string_view key) {
 }
 
 Dict font_resources(folium_cos::document::Document& doc) {
-  auto font = [&](std::string_view base) {
-    Dict f;
-    f.set("Type", Object::name("Font"));
-    f.set("Subtype", Object::name("Type1"));
-    f.set("BaseFont", Object::name(base));
-    f.set("Encoding", Object::name("WinAnsiEncoding"));
-    return doc.add(std::move(f));
-  };
+  auto font = [&](std::string_view base) { return doc.add(folium_fonts::standard_font(base)); };
   const ObjRef f1 = font("Helvetica");
   const ObjRef f2 = font("Helvetica-Bold");
   Dict fonts;

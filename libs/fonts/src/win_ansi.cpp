@@ -229,15 +229,17 @@ void set_undrawn_mark(folium_cos::object::Dict& dict, std::optional<char32_t> c)
   dict.set(UNDRAWN_KEY, folium_cos::object::PdfString::text(text));
 }
 
-folium_cos::object::Dict helvetica_font() {
+folium_cos::object::Dict standard_font(std::string_view base_font) {
   using folium_cos::object::Object;
   folium_cos::object::Dict d;
   d.set("Type", Object::name("Font"));
   d.set("Subtype", Object::name("Type1"));
-  d.set("BaseFont", Object::name("Helvetica"));
+  d.set("BaseFont", Object::name(base_font));
   d.set("Encoding", Object::name("WinAnsiEncoding"));
   return d;
 }
+
+folium_cos::object::Dict helvetica_font() { return standard_font("Helvetica"); }
 
 double helvetica_width(std::string_view text, double size) {
   long sum = 0;

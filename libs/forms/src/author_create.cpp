@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "author_util.hpp"
+#include "folium/fonts/win_ansi.hpp"
 #include "folium/forms/author.hpp"
 #include "text.hpp"
 
@@ -17,15 +18,6 @@ Array reals(std::initializer_list<double> values) {
   Array a;
   for (double v : values) a.push_back(Object(v));
   return a;
-}
-
-Dict font_entry(std::string_view base) {
-  Dict d;
-  d.set("Type", Object::name("Font"));
-  d.set("Subtype", Object::name("Type1"));
-  d.set("BaseFont", Object::name(base));
-  d.set("Encoding", Object::name("WinAnsiEncoding"));
-  return d;
 }
 
 // The widget dictionary every kind starts from, then the kind's own entries.
@@ -196,7 +188,7 @@ std::expected<ObjRef, FormError> ensure_form(Document& doc) {
   for (const auto& [res, base] : {std::pair{"Helv", "Helvetica"}, std::pair{"TiRo", "Times-Roman"},
                                   std::pair{"Cour", "Courier"}}) {
     if (fonts.contains(res)) continue;
-    fonts.set(res, font_entry(base));
+    fonts.set(res, folium_fonts::standard_font(base));
     added = true;
   }
   if (added) {

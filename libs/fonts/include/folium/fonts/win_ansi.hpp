@@ -38,6 +38,8 @@ std::optional<char32_t> undrawn_mark(const folium_cos::object::Dict& dict);
 // Records `c` under FLUndrawn (keeping the entry's place), or removes the entry for nothing.
 void set_undrawn_mark(folium_cos::object::Dict& dict, std::optional<char32_t> c);
 
+// The font dictionary of the standard Type 1 font `base_font` in WinAnsiEncoding.
+folium_cos::object::Dict standard_font(std::string_view base_font);
 // The font dictionary of the standard Helvetica in WinAnsiEncoding, which the writers'
 // own text is shown in.
 folium_cos::object::Dict helvetica_font();
