@@ -3,6 +3,7 @@
 // library calls holds no C++ object that owns memory, only plain pointers freed on both ways out.
 
 #include "codecs.hpp"
+#include "tiff_library.hpp"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -329,13 +330,14 @@ int tiff_error(TIFF*, void* user, const char*, const char* format, va_list args)
 int tiff_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct TiffCloser {
-  void operator()(TIFF* t) const { TIFFClose(t); }
+  decltype(&::TIFFClose) close;
+  void operator()(TIFF* t) const { close(t); }
 };
 
-double tiff_resolution(TIFF* t, ttag_t tag, double factor) {
+double tiff_resolution(const libtiff::Library& lib, TIFF* t, ttag_t tag, double factor) {
   float value = 0;
   double r = 72;
-  if (TIFFGetField(t, tag, &value) == 1) r = value * factor;
+  if (lib.get_field(t, tag, &value) == 1) r = value * factor;
   if (!std::isfinite(r) || r < 1) r = 72;
   return r;
 }
@@ -420,16 +422,20 @@ std::expected<Embedded, std::string> decode_png(std::string_view bytes) {
 }
 
 std::expected<std::vector<Embedded>, std::string> decode_tiff(std::string_view bytes) {
+  const libtiff::Library* found = libtiff::library();
+  if (found == nullptr) return std::unexpected(std::string("the TIFF file could not be read"));
+  const libtiff::Library& lib = *found;
   TiffSource source{bytes, 0, {}};
-  std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(),
-                                                                            &TIFFOpenOptionsFree);
+  std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(
+      lib.open_options_alloc(), lib.open_options_free);
   if (!options) return std::unexpected(std::string("not enough memory for this image"));
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kTiffIntermediate);
-  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiff_error, &source);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiff_warning, &source);
-  std::unique_ptr<TIFF, TiffCloser> t(TIFFClientOpenExt("image", "rm", &source, tiff_read, tiff_write,
-                                                        tiff_seek, tiff_close, tiff_size, tiff_map,
-                                                        tiff_unmap, options.get()));
+  lib.open_options_set_max_single_mem_alloc(options.get(), kTiffIntermediate);
+  lib.open_options_set_error_handler(options.get(), tiff_error, &source);
+  lib.open_options_set_warning_handler(options.get(), tiff_warning, &source);
+  std::unique_ptr<TIFF, TiffCloser> t(
+      lib.client_open("image", "rm", &source, tiff_read, tiff_write, tiff_seek, tiff_close,
+                      tiff_size, tiff_map, tiff_unmap, options.get()),
+      TiffCloser{lib.close});
   const auto failed = [&](const char* fallback) {
     return std::unexpected(source.error.empty() ? std::string(fallback) : source.error);
   };
@@ -440,17 +446,17 @@ std::expected<std::vector<Embedded>, std::string> decode_tiff(std::string_view b
     std::uint32_t width = 0, height = 0;
     std::uint16_t spp = 1, bits = 1, photometric = PHOTOMETRIC_MINISBLACK, format = SAMPLEFORMAT_UINT,
                   planar = PLANARCONFIG_CONTIG, unit = RESUNIT_INCH;
-    TIFFGetField(t.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(t.get(), TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(t.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
-    TIFFGetFieldDefaulted(t.get(), TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetField(t.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetFieldDefaulted(t.get(), TIFFTAG_SAMPLEFORMAT, &format);
-    TIFFGetFieldDefaulted(t.get(), TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(t.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
+    lib.get_field(t.get(), TIFFTAG_IMAGEWIDTH, &width);
+    lib.get_field(t.get(), TIFFTAG_IMAGELENGTH, &height);
+    lib.get_field_defaulted(t.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
+    lib.get_field_defaulted(t.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    lib.get_field(t.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    lib.get_field_defaulted(t.get(), TIFFTAG_SAMPLEFORMAT, &format);
+    lib.get_field_defaulted(t.get(), TIFFTAG_PLANARCONFIG, &planar);
+    lib.get_field_defaulted(t.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
     const double factor = unit == RESUNIT_CENTIMETER ? 2.54 : 1;
-    const double x_dpi = tiff_resolution(t.get(), TIFFTAG_XRESOLUTION, factor);
-    const double y_dpi = tiff_resolution(t.get(), TIFFTAG_YRESOLUTION, factor);
+    const double x_dpi = tiff_resolution(lib, t.get(), TIFFTAG_XRESOLUTION, factor);
+    const double y_dpi = tiff_resolution(lib, t.get(), TIFFTAG_YRESOLUTION, factor);
     if (width == 0 || height == 0) return failed("the TIFF image has no size");
     if (format != SAMPLEFORMAT_UINT || (bits != 1 && bits != 8 && bits != 16))
       return std::unexpected(bits == 1 || bits == 8 || bits == 16 || format != SAMPLEFORMAT_UINT
@@ -465,10 +471,10 @@ std::expected<std::vector<Embedded>, std::string> decode_tiff(std::string_view b
     else if (photometric == PHOTOMETRIC_RGB && spp == 3 && bits != 1) shape = Shape::Rgb;
     else if (photometric == PHOTOMETRIC_RGB && spp == 4 && bits != 1) shape = Shape::Rgba;
     else if (photometric == PHOTOMETRIC_SEPARATED && spp == 4 && bits != 1) shape = Shape::Cmyk;
-    if (shape == Shape::Other || planar != PLANARCONFIG_CONTIG || TIFFIsTiled(t.get()))
+    if (shape == Shape::Other || planar != PLANARCONFIG_CONTIG || lib.is_tiled(t.get()))
       return std::unexpected(colour_type_name(photometric, spp, bits) +
                              " TIFF images aren't supported yet");
-    const tmsize_t scanline = TIFFScanlineSize(t.get());
+    const tmsize_t scanline = lib.scanline_size(t.get());
     const std::uint64_t row_bytes = bits == 1 ? (std::uint64_t{width} + 7) / 8
                                               : std::uint64_t{width} * spp * (bits / 8);
     if (scanline <= 0 || static_cast<std::uint64_t>(scanline) < row_bytes)
@@ -484,7 +490,7 @@ std::expected<std::vector<Embedded>, std::string> decode_tiff(std::string_view b
       return std::unexpected(std::string("not enough memory for this image"));
     }
     for (std::uint32_t y = 0; y < height; ++y) {
-      if (TIFFReadScanline(t.get(), line.data(), y, 0) < 0) return failed("the TIFF file could not be read");
+      if (lib.read_scanline(t.get(), line.data(), y, 0) < 0) return failed("the TIFF file could not be read");
       if (bits == 1) {
         std::memcpy(samples.data() + row_bytes * y, line.data(), row_bytes);
         if (photometric == PHOTOMETRIC_MINISWHITE)
@@ -534,7 +540,7 @@ std::expected<std::vector<Embedded>, std::string> decode_tiff(std::string_view b
       e.resolution = {x_dpi, y_dpi};
       out.push_back(std::move(e));
     }
-    if (!TIFFReadDirectory(t.get())) break;
+    if (!lib.read_directory(t.get())) break;
   }
   return out;
 }

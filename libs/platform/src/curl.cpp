@@ -1,21 +1,17 @@
 #include "folium/platform/curl.hpp"
 
-#include <dlfcn.h>
-
 #include <optional>
+
+#include "folium/platform/loaded_library.hpp"
 
 namespace folium_platform::curl {
 namespace {
 
-template <class F>
-bool take(void* handle, const char* name, F& slot) {
-  slot = reinterpret_cast<F>(::dlsym(handle, name));
-  return slot != nullptr;
-}
+using loaded_library::take;
 
 std::optional<Library> load() {
-  // The soname of libcurl's current interface; never unloaded once loaded.
-  void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+  // The soname of libcurl's current interface.
+  void* handle = loaded_library::open("libcurl.so.4");
   if (handle == nullptr) return std::nullopt;
   Library lib{};
   const bool all = take(handle, "curl_easy_init", lib.easy_init) &&
@@ -36,9 +32,6 @@ std::optional<Library> load() {
 
 }  // namespace
 
-const Library* library() {
-  static const std::optional<Library> loaded = load();
-  return loaded ? &*loaded : nullptr;
-}
+const Library* library() { return loaded_library::once<load>(); }
 
 }  // namespace folium_platform::curl
