@@ -88,7 +88,7 @@ endfunction()
 
 # folium_library(<target> [UNITY_TESTS] [UNITY_SOURCES] [UNITY_BATCH <files>]
 #                [DEPS <public deps>...] [PRIVATE_DEPS <deps>...] [TEST_DEPS <deps>...]
-#                [PCH <headers>...])
+#                [PCH <headers>...] [EXCLUDE <sources under src/>...])
 #
 # UNITY_BATCH overrides FOLIUM_UNITY_TESTS_BATCH for a library whose shared headers cost
 # more than the files themselves (the screens': including the application's header alone
@@ -96,15 +96,20 @@ endfunction()
 #
 # One library = one static target built from src/*.cpp with its public headers in
 # include/folium/<area>/, and one test binary built from tests/*.cpp. Sources are
-# globbed so that adding a file never needs a CMake edit.
+# globbed so that adding a file never needs a CMake edit. EXCLUDE keeps sources that
+# another target of the library's directory builds (a module loaded at run time) out of
+# the static library.
 function(folium_library target)
-  cmake_parse_arguments(ARG "UNITY_TESTS;UNITY_SOURCES" "UNITY_BATCH" "DEPS;PRIVATE_DEPS;TEST_DEPS;PCH"
-                        ${ARGN})
+  cmake_parse_arguments(ARG "UNITY_TESTS;UNITY_SOURCES" "UNITY_BATCH"
+                        "DEPS;PRIVATE_DEPS;TEST_DEPS;PCH;EXCLUDE" ${ARGN})
   if(NOT ARG_UNITY_BATCH)
     set(ARG_UNITY_BATCH ${FOLIUM_UNITY_TESTS_BATCH})
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/src/${excluded})
+  endforeach()
   if(srcs)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include

@@ -1,136 +1,171 @@
-// The structure interface over qpdf. qpdf reads a missing object as null, so existence
-// is decided by its cross-reference table; it throws C++ exceptions, which stop here
-// and become StructError values; its warnings are collected, never printed.
+// The structure interface over qpdf, through the qpdf reader module (qpdf_reader.hpp),
+// which is loaded the first time a document is read this way and never unloaded. The
+// module hands out plain values; they become the structure's objects here, and its error
+// values become StructError.
 
-#define POINTERHOLDER_TRANSITION 4
 #include "folium/render/structure/qpdf_structure.hpp"
 
-#include <qpdf/Buffer.hh>
-#include <qpdf/Pipeline.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFLogger.hh>
-#include <qpdf/QPDFObjectHandle.hh>
+#include <dlfcn.h>
+#include <unistd.h>
 
-#include <exception>
-#include <limits>
+#include <climits>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+
+#include "qpdf_reader.hpp"
 
 namespace folium_render::structure {
 
 namespace {
 
-// Collects decoded bytes and stops the decoder once more than `limit` bytes arrive:
-// qpdf catches the exception and reports failure, and `exceeded` tells the two apart.
-class LimitedSink final : public Pipeline {
- public:
-  explicit LimitedSink(std::uint64_t limit)
-      : Pipeline("folium-limited-sink", nullptr), limit_(limit) {}
-  void write(unsigned char const* data, size_t len) override {
-    if (exceeded || len > limit_ - bytes.size()) {
-      exceeded = true;
-      throw std::length_error("decoded stream data over its limit");
+namespace reader = folium_qpdf_reader;
+static_assert(reader::MAX_DEPTH == MAX_CONVERT_DEPTH);
+
+// The directory the running executable is in, empty when the kernel does not say.
+std::string executable_dir() {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof path) return {};
+  std::string_view full(path, static_cast<std::size_t>(n));
+  const auto slash = full.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(full.substr(0, slash));
+}
+
+const reader::Entry* try_load(const std::string& path) {
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return nullptr;
+  auto entry = reinterpret_cast<reader::EntryFunction>(::dlsym(handle, reader::ENTRY_SYMBOL));
+  const reader::Entry* found = entry ? entry() : nullptr;
+  if (found == nullptr || found->version != reader::INTERFACE_VERSION || found->open == nullptr) {
+    ::dlclose(handle);
+    return nullptr;
+  }
+  return found;
+}
+
+// The module beside an installed program first, then the one of the build tree this
+// program was built in. Both are fixed paths: nothing a document or the environment says
+// can point the program at another module.
+const reader::Entry* load() {
+  if (std::string dir = executable_dir(); !dir.empty()) {
+    if (auto* found = try_load(dir + "/" FOLIUM_QPDF_READER_FROM_BIN "/" FOLIUM_QPDF_READER_NAME)) {
+      return found;
     }
-    bytes.insert(bytes.end(), data, data + len);
   }
-  void finish() override {}
-
-  std::vector<std::uint8_t> bytes;
-  bool exceeded = false;
-
- private:
-  std::uint64_t limit_;
-};
-
-std::optional<ObjId> id_of(const QPDFObjGen& og) {
-  if (og.getObj() <= 0 || og.getGen() < 0 ||
-      og.getGen() > std::numeric_limits<std::uint16_t>::max()) {
-    return std::nullopt;
-  }
-  return ObjId{static_cast<std::uint32_t>(og.getObj()), static_cast<std::uint16_t>(og.getGen())};
+  return try_load(FOLIUM_QPDF_READER_BUILT);
 }
 
-// qpdf names carry their slash.
-std::string strip_slash(const std::string& name) {
-  return !name.empty() && name[0] == '/' ? name.substr(1) : name;
+const reader::Entry* module() {
+  static const reader::Entry* const loaded = load();
+  return loaded;
 }
 
-std::expected<Object, StructError> from_qpdf(QPDFObjectHandle h, std::uint32_t depth, bool top);
+ObjKind kind_of(reader::Value::Kind kind) {
+  using K = reader::Value::Kind;
+  switch (kind) {
+    case K::Null:
+      return ObjKind::Null;
+    case K::Boolean:
+      return ObjKind::Boolean;
+    case K::Integer:
+      return ObjKind::Integer;
+    case K::Real:
+      return ObjKind::Real;
+    case K::String:
+      return ObjKind::String;
+    case K::Name:
+      return ObjKind::Name;
+    case K::Array:
+      return ObjKind::Array;
+    case K::Dictionary:
+      return ObjKind::Dictionary;
+    case K::Stream:
+      return ObjKind::Stream;
+    case K::Reference:
+      return ObjKind::Reference;
+  }
+  return ObjKind::Null;
+}
 
-std::expected<Dict, StructError> dict_from_qpdf(QPDFObjectHandle h, std::uint32_t depth) {
-  if (depth > MAX_CONVERT_DEPTH) return std::unexpected(StructError::nesting_limit());
+Object object_of(reader::Value& value);
+
+Dict take_dict(reader::Value& value) {
   Dict out;
-  for (auto& [key, value] : h.getDictAsMap()) {
-    auto c = from_qpdf(value, depth + 1, false);
-    if (!c) return std::unexpected(c.error());
-    out.set(strip_slash(key), std::move(*c));
+  out.reserve(value.keys.size());
+  for (std::size_t i = 0; i < value.keys.size() && i < value.items.size(); ++i) {
+    out.set(value.keys[i], object_of(value.items[i]));
   }
   return out;
 }
 
-// Nesting is counted as for our own objects: an array level adds 1, a dictionary 2.
-std::expected<Object, StructError> from_qpdf(QPDFObjectHandle h, std::uint32_t depth, bool top) {
-  if (depth > MAX_CONVERT_DEPTH) return std::unexpected(StructError::nesting_limit());
-  if (!top && h.isIndirect()) {
-    if (auto id = id_of(h.getObjGen())) return Object(*id);
-    return Object(Null{});
-  }
-  switch (h.getTypeCode()) {
-    case ::ot_boolean:
-      return Object(h.getBoolValue());
-    case ::ot_integer:
-      return Object(static_cast<std::int64_t>(h.getIntValue()));
-    case ::ot_real:
-      return Object(static_cast<float>(h.getNumericValue()));
-    case ::ot_string:
-      return Object(String{h.getStringValue(), false});
-    case ::ot_name:
-      return Object(Name{strip_slash(h.getName())});
-    case ::ot_array: {
+// The module has already bounded the nesting, so this recursion is bounded too.
+Object object_of(reader::Value& value) {
+  using K = reader::Value::Kind;
+  switch (value.kind) {
+    case K::Null:
+      return Object(Null{});
+    case K::Boolean:
+      return Object(value.boolean);
+    case K::Integer:
+      return Object(value.integer);
+    case K::Real:
+      return Object(static_cast<float>(value.real));
+    case K::String:
+      return Object(String{std::move(value.text), false});
+    case K::Name:
+      return Object(Name{std::move(value.text)});
+    case K::Array: {
       Array out;
-      int n = h.getArrayNItems();
-      out.reserve(static_cast<std::size_t>(std::max(n, 0)));
-      for (int i = 0; i < n; ++i) {
-        auto c = from_qpdf(h.getArrayItem(i), depth + 1, false);
-        if (!c) return std::unexpected(c.error());
-        out.push_back(std::move(*c));
-      }
+      out.reserve(value.items.size());
+      for (auto& item : value.items) out.push_back(object_of(item));
       return Object(std::move(out));
     }
-    case ::ot_dictionary: {
-      auto d = dict_from_qpdf(h, depth + 1);
-      if (!d) return std::unexpected(d.error());
-      return Object(std::move(*d));
-    }
-    case ::ot_stream: {
-      auto d = dict_from_qpdf(h.getDict(), depth + 1);
-      if (!d) return std::unexpected(d.error());
-      Stream out{std::move(*d), {}};
-      if (auto raw = h.getRawStreamData()) {
-        out.data.assign(raw->getBuffer(), raw->getBuffer() + raw->getSize());
-      }
+    case K::Dictionary:
+      return Object(take_dict(value));
+    case K::Stream: {
+      Stream out{take_dict(value), std::move(value.data)};
       out.dict.set("Length", static_cast<std::int64_t>(out.data.size()));
       return Object(std::move(out));
     }
-    default:
-      return Object(Null{});
+    case K::Reference:
+      return Object(ObjId{value.num, value.gen});
   }
+  return Object(Null{});
+}
+
+StructError error_of(const reader::Error& error, const std::optional<std::string>& password,
+                     std::uint64_t limit) {
+  using K = reader::Error::Kind;
+  switch (error.kind) {
+    case K::Password:
+      // A password failure in the words the rest of the program uses, so that a caller
+      // (the attachment reader of a file that encrypts only its embedded files) can ask
+      // for one.
+      return StructError::reader(password ? "the password is incorrect"
+                                          : "the document is protected by a password");
+    case K::NestingLimit:
+      return StructError::nesting_limit();
+    case K::DecodeLimit:
+      return StructError::decode_limit(limit);
+    case K::NotStream:
+      return StructError::wrong_type(ObjKind::Stream, kind_of(error.found));
+    case K::Reader:
+      break;
+  }
+  return StructError::reader(error.text);
 }
 
 }  // namespace
 
 struct QpdfStructure::Impl {
+  // Declared before the reader, which reads these bytes until it is gone.
   folium_cos::bytes::Buffer bytes;
-  QPDF qpdf;
+  std::unique_ptr<reader::Reader> reader;
   std::unordered_set<ObjId> listed;
   Dict trailer;
   std::unordered_map<ObjId, std::expected<Object, StructError>> cache;
   bool encrypted = false;
-
-  // qpdf keeps every warning; clearing after each step keeps a damaged file's stream of
-  // warnings from growing without bound.
-  void drop_warnings() { (void)qpdf.getWarnings(); }
 };
 
 QpdfStructure::QpdfStructure(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -138,42 +173,19 @@ QpdfStructure::~QpdfStructure() = default;
 
 std::expected<std::unique_ptr<QpdfStructure>, StructError> QpdfStructure::open(
     folium_cos::bytes::Buffer bytes, const std::optional<std::string>& password) {
+  const reader::Entry* entry = module();
+  if (entry == nullptr) {
+    return std::unexpected(StructError::reader("the qpdf reader could not be loaded"));
+  }
   auto impl = std::make_unique<Impl>();
   impl->bytes = bytes ? std::move(bytes) : folium_cos::bytes::make_buffer({});
-  try {
-    auto logger = QPDFLogger::create();
-    logger->setInfo(logger->discard());
-    logger->setWarn(logger->discard());
-    logger->setError(logger->discard());
-    impl->qpdf.setLogger(logger);
-    impl->qpdf.setSuppressWarnings(true);
-    static const char empty = 0;
-    const char* data =
-        impl->bytes->empty() ? &empty : reinterpret_cast<const char*>(impl->bytes->data());
-    impl->qpdf.processMemoryFile("document", data, impl->bytes->size(),
-                                 password ? password->c_str() : nullptr);
-    for (const auto& [og, entry] : impl->qpdf.getXRefTable()) {
-      if (entry.getType() != 1 && entry.getType() != 2) continue;
-      if (auto id = id_of(og)) impl->listed.insert(*id);
-    }
-    auto trailer = dict_from_qpdf(impl->qpdf.getTrailer(), 0);
-    if (!trailer) return std::unexpected(trailer.error());
-    impl->trailer = std::move(*trailer);
-    impl->encrypted = impl->qpdf.isEncrypted();
-    impl->drop_warnings();
-  } catch (const QPDFExc& e) {
-    // A password failure in the words the rest of the program uses, so that a caller (the
-    // attachment reader of a file that encrypts only its embedded files) can ask for one.
-    if (e.getErrorCode() == qpdf_e_password) {
-      return std::unexpected(StructError::reader(
-          password ? "the password is incorrect" : "the document is protected by a password"));
-    }
-    return std::unexpected(StructError::reader(e.what()));
-  } catch (const std::exception& e) {
-    return std::unexpected(StructError::reader(e.what()));
-  } catch (...) {
-    return std::unexpected(StructError::reader("the document could not be read"));
-  }
+  auto opened = entry->open(std::span<const std::uint8_t>(*impl->bytes), password);
+  if (!opened) return std::unexpected(error_of(opened.error(), password, 0));
+  impl->reader = std::move(*opened);
+  for (const auto& [num, gen] : impl->reader->listed()) impl->listed.insert(ObjId{num, gen});
+  reader::Value trailer = impl->reader->trailer();
+  impl->trailer = take_dict(trailer);
+  impl->encrypted = impl->reader->encrypted();
   return std::unique_ptr<QpdfStructure>(new QpdfStructure(std::move(impl)));
 }
 
@@ -188,14 +200,11 @@ std::expected<const Object*, StructError> QpdfStructure::lookup(ObjId id) const 
   auto it = impl_->cache.find(id);
   if (it == impl_->cache.end()) {
     std::expected<Object, StructError> converted = Object(Null{});
-    try {
-      converted = from_qpdf(impl_->qpdf.getObjectByID(static_cast<int>(id.num), id.gen), 0, true);
-    } catch (const std::exception& e) {
-      converted = std::unexpected(StructError::reader(e.what()));
-    } catch (...) {
-      converted = std::unexpected(StructError::reader("the object could not be read"));
+    if (auto value = impl_->reader->object(id.num, id.gen)) {
+      converted = object_of(*value);
+    } else {
+      converted = std::unexpected(error_of(value.error(), std::nullopt, 0));
     }
-    impl_->drop_warnings();
     it = impl_->cache.emplace(id, std::move(converted)).first;
   }
   if (!it->second) return std::unexpected(it->second.error());
@@ -213,29 +222,9 @@ std::expected<const Object*, StructError> QpdfStructure::get_object(ObjId id) co
 std::expected<std::vector<std::uint8_t>, StructError> QpdfStructure::decoded_stream(
     ObjId id, std::uint64_t limit) const {
   if (!impl_->listed.count(id)) return std::unexpected(StructError::not_found(id));
-  try {
-    QPDFObjectHandle h = impl_->qpdf.getObjectByID(static_cast<int>(id.num), id.gen);
-    if (!h.isStream()) {
-      auto found = from_qpdf(h, 0, true);
-      return std::unexpected(
-          StructError::wrong_type(ObjKind::Stream, found ? found->kind() : ObjKind::Null));
-    }
-    impl_->drop_warnings();
-    LimitedSink sink(limit);
-    bool attempted = false;
-    bool ok = h.pipeStreamData(&sink, &attempted, 0, qpdf_dl_specialized, false, false);
-    auto warnings = impl_->qpdf.getWarnings();
-    if (sink.exceeded) return std::unexpected(StructError::decode_limit(limit));
-    if (!ok || !attempted) {
-      if (!warnings.empty()) return std::unexpected(StructError::reader(warnings.back().what()));
-      return std::unexpected(StructError::reader("the stream's filters cannot be decoded"));
-    }
-    return std::move(sink.bytes);
-  } catch (const std::exception& e) {
-    return std::unexpected(StructError::reader(e.what()));
-  } catch (...) {
-    return std::unexpected(StructError::reader("the stream could not be read"));
-  }
+  auto decoded = impl_->reader->decoded(id.num, id.gen, limit);
+  if (!decoded) return std::unexpected(error_of(decoded.error(), std::nullopt, limit));
+  return std::move(*decoded);
 }
 
 }  // namespace folium_render::structure

@@ -1,7 +1,8 @@
 #pragma once
 // The structure interface over qpdf's reading of a document: the second reader, used
 // when our own object layer cannot serve the inspection, and for attachment data.
-// qpdf stays behind this header; its exceptions are turned into StructError here.
+// qpdf stays behind this header, in a module loaded the first time a document is opened
+// this way; its exceptions are turned into StructError values inside that module.
 
 #include <cstdint>
 #include <expected>
@@ -18,7 +19,8 @@ namespace folium_render::structure {
 class QpdfStructure final : public Structure {
  public:
   // Parses `bytes` (kept alive by the structure) with an optional password; qpdf's
-  // warnings are kept and never printed. A parse failure gives qpdf's message.
+  // warnings are kept and never printed. A parse failure gives qpdf's message; a
+  // program without its qpdf reader module gets a reader error saying so.
   static std::expected<std::unique_ptr<QpdfStructure>, StructError> open(
       folium_cos::bytes::Buffer bytes, const std::optional<std::string>& password);
   ~QpdfStructure() override;
