@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/crypt/siphash.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
@@ -32,40 +33,6 @@ IoError os_error(int code) { return IoError{code, std::strerror(code)}; }
 
 int injected(std::string_view step) { return fault_hook ? fault_hook(step) : 0; }
 
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    char32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      n = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      n = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      n = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    for (std::size_t k = 1; k <= n; ++k) {
-      if (i + k >= s.size()) return false;
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    const char32_t min = n == 1 ? 0x80 : n == 2 ? 0x800 : 0x10000;
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n + 1;
-  }
-  return true;
-}
-
 std::string file_name_of(std::string_view path) {
   return std::filesystem::path(std::string(path)).filename().string();
 }
@@ -77,7 +44,7 @@ bool is_pdf_data(std::span<const std::uint8_t> data) {
 
 bool xml_guarded(std::string_view path) {
   const auto ext = extension_of(path);
-  if (!ext || ext->size() != 3 || !valid_utf8(*ext)) return false;
+  if (!ext || ext->size() != 3 || !folium_cos::utf8::valid_utf8(*ext)) return false;
   std::string lower = *ext;
   for (auto& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -112,7 +79,9 @@ std::array<std::uint64_t, 2> next_key() {
 
 // The name part: the file name cut to whole characters within 128 bytes.
 std::string name_part(std::string_view file_name) {
-  std::string name = !file_name.empty() && valid_utf8(file_name) ? std::string(file_name) : "save";
+  std::string name = !file_name.empty() && folium_cos::utf8::valid_utf8(file_name)
+                         ? std::string(file_name)
+                         : "save";
   if (name.size() <= kNamePartLimit) return name;
   std::size_t cut = kNamePartLimit;
   while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/platform/folders.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/platform/portable.hpp"
@@ -68,40 +69,6 @@ std::expected<std::vector<std::uint8_t>, Error> read_private(const fs::path& pat
     bytes.insert(bytes.end(), chunk, chunk + n);
   }
   return bytes;
-}
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t extra = 0;
-    std::uint32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
 }
 
 // The JSON reader keeps the last of two equal members silently; a record that names a
@@ -217,7 +184,7 @@ std::vector<RecoveryMeta> RecoveryStore::list() const {
     std::error_code type_ec;
     if (entry.symlink_status(type_ec).type() != fs::file_type::regular || type_ec) continue;
     const std::string stem = name.substr(0, dot);
-    if (!valid_utf8(stem)) continue;
+    if (!folium_cos::utf8::valid_utf8(stem)) continue;
 
     std::string error;
     if (auto text = read_private(folder_ / (stem + ".json"), kMetaLimit); !text) {
