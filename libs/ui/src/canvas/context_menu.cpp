@@ -10,6 +10,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/comments/context_menu.hpp"
 #include "folium/ui/documents/opening.hpp"
+#include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
 
 namespace folium_ui::canvas {
@@ -60,11 +61,7 @@ void page_context_menu(FoliumApp& app, DocView& view, const folium_engine::Docum
   const float x = std::max(all.x0, std::min(menu.at.x, all.x1 - w));
   const float y = std::max(all.y0, std::min(menu.at.y, all.y1 - h));
   const Rect frame{x, y, x + w, y + h};
-  Ui layer = ctx.layer_ui("page-context-menu", frame);
-  ctx.raise_layer(layer.id());
-  const theme::Tokens t = theme::Tokens::get(ctx);
-  layer.painter().rect_filled(frame, t.raised, 8);
-  layer.painter().rect_stroke(frame, t.border, 1, 8);
+  Ui layer = widgets::popup_layer(ctx, theme::Tokens::get(ctx), "page-context-menu", frame);
   (void)layer.interact("page-menu-frame", frame, loom_ui::gui::Role::Group, "",
                        {false, false, false});
   Ui rows = layer.child(view.doc.value,

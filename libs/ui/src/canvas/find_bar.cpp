@@ -127,10 +127,7 @@ Vec2 find_bar(Ui& ui, const theme::Tokens& tokens, Find& find, std::uint64_t pag
   if (menu.open) {
     const Rect frame{options_rect.x0 - 120, options_rect.y1 + 6, options_rect.x0 + 80,
                      options_rect.y1 + 6 + 72};
-    Ui layer = ctx.layer_ui("find-options", frame);
-    ctx.raise_layer(layer.id());
-    layer.painter().rect_filled(frame, tokens.raised, 8);
-    layer.painter().rect_stroke(frame, tokens.border, 1, 8);
+    Ui layer = widgets::popup_layer(ctx, tokens, "find-options", frame);
     (void)layer.interact("find-options-frame", frame, Role::Group, "", {false, false, false});
     const bool words = find.whole_words;
     const bool cased = find.match_case;

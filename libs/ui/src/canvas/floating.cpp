@@ -121,11 +121,7 @@ void selection_actions(FoliumApp& app, DocView& view, const folium_engine::Docum
     width += widgets::pill_size(theme::text_size(ctx, font, i18n::t(e.label)).x).x + 4;
   const Rect frame{at->x, at->y, at->x + width + 4, at->y + 28 + 12};
   const std::string id = "text-selection-actions-" + std::to_string(view.doc.value);
-  Ui popup = ctx.layer_ui(id.c_str(), frame);
-  ctx.raise_layer(popup.id());
-  const auto tokens = theme::Tokens::get(ctx);
-  popup.painter().rect_filled(frame, tokens.raised, 8);
-  popup.painter().rect_stroke(frame, tokens.border, 1, 8);
+  Ui popup = widgets::popup_layer(ctx, theme::Tokens::get(ctx), id.c_str(), frame);
   (void)popup.interact("selection-actions-frame", frame, Role::Group, "", {false, false, false});
   std::optional<SelectionAction> chosen;
   float xpos = frame.x0 + 6;

@@ -93,10 +93,7 @@ std::optional<std::string_view> draw_menu(Context& ctx, const theme::Tokens& tok
     rows = 6;
   const Rect frame{menu.at.x1 + 6, menu.at.y0, menu.at.x1 + 6 + kRowW + 8,
                    menu.at.y0 + kQuickRowH * static_cast<float>(rows) + 8};
-  Ui layer = ctx.layer_ui("quick-bar-menu", frame);
-  ctx.raise_layer(layer.id());
-  layer.painter().rect_filled(frame, tokens.raised, 8);
-  layer.painter().rect_stroke(frame, tokens.border, 1, 8);
+  Ui layer = widgets::popup_layer(ctx, tokens, "quick-bar-menu", frame);
   (void)layer.interact("quick-menu-frame", frame, Role::Group, "", {false, false, false});
   std::optional<std::string_view> chosen;
   Vec2 at{frame.x0 + 4, frame.y0 + 4};

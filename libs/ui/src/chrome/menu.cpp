@@ -73,12 +73,6 @@ MenuMemory& memory(Context& ctx) {
   return ctx.memory<MenuMemory>(loom_ui::gui::derive_id(0, "main-menu-body"));
 }
 
-void paint_frame(Ui& layer, Rect r) {
-  const auto t = theme::Tokens::get(layer.ctx());
-  layer.painter().rect_filled(r, t.raised, 8);
-  layer.painter().rect_stroke(r, t.border, 1, 8);
-}
-
 theme::FontId row_font(Context& ctx) {
   return theme::style(ctx).text_styles.at(theme::TextStyle::Button);
 }
@@ -322,9 +316,7 @@ void main_menu(Ui& region, FoliumApp& app, theme::Color heading) {
   const float y0 = std::max(content.y0, std::min(open_row->y0 - kInset, content.y1 - height));
   const Rect frame{x0, y0, x0 + width, y0 + height};
 
-  Ui layer = ctx.layer_ui("main-menu-submenu", frame);
-  ctx.raise_layer(layer.id());
-  paint_frame(layer, frame);
+  Ui layer = widgets::popup_layer(ctx, theme::Tokens::get(ctx), "main-menu-submenu", frame);
   const Rect inner{frame.x0 + kInset, frame.y0 + kInset, frame.x1 - kInset, frame.y1 - kInset};
   Ui body = layer.child(title.data(), inner);
   bool chosen = false;
@@ -385,9 +377,7 @@ void draw_default_main_menu(Context& ctx, FoliumApp& app, Rect button, theme::Co
   const float width = main_menu_width(ctx);
   const float x0 = std::max(content.x0, std::min(button.x0, content.x1 - width));
   const Rect frame{x0, button.y1 + 4, x0 + width, button.y1 + 4 + main_menu_height()};
-  Ui layer = ctx.layer_ui("main-menu", frame);
-  ctx.raise_layer(layer.id());
-  paint_frame(layer, frame);
+  Ui layer = widgets::popup_layer(ctx, theme::Tokens::get(ctx), "main-menu", frame);
   mem.covered.push_back(frame);
   Ui region = layer.child(
       "titles", {frame.x0 + kInset, frame.y0 + kInset, frame.x1 - kInset, frame.y1 - kInset});

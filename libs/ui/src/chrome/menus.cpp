@@ -82,8 +82,7 @@ void recent_submenu(FoliumApp& app, MenuArea& area, const std::string& label) {
                        : Rect{row.x0, row.y1, row.x0 + kSubmenuWidth, row.y1 + height};
   auto popup = ui.ctx().layer_ui("menu-open-recent", box);
   const auto tokens = theme::Tokens::get(ui.ctx());
-  popup.painter().rect_filled(box, tokens.raised, 8);
-  popup.painter().rect_stroke(box, tokens.border, 1, 8);
+  widgets::paint_popup_frame(popup, tokens, box);
   float y = box.y0 + kInset;
   for (std::size_t i = 0; i < app.recent.size(); ++i) {
     const RecentFile& file = app.recent[i];

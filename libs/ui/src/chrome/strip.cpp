@@ -53,11 +53,7 @@ std::optional<std::size_t> draw_menu(loom_ui::gui::Context& ctx, Id key,
   float x = std::min(menu.at.x, screen.x1 - width - 4);
   float y = std::min(menu.at.y, screen.y1 - row * static_cast<float>(entries.size()) - 8);
   const Rect frame{x, y, x + width, y + row * static_cast<float>(entries.size()) + 8};
-  Ui layer = ctx.layer_ui("chrome-menu", frame);
-  ctx.raise_layer(layer.id());
-  const auto t = theme::Tokens::get(ctx);
-  layer.painter().rect_filled(frame, t.raised, 8);
-  layer.painter().rect_stroke(frame, t.border, 1, 8);
+  Ui layer = widgets::popup_layer(ctx, theme::Tokens::get(ctx), "chrome-menu", frame);
   std::optional<std::size_t> chosen;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const float top = frame.y0 + 4 + row * static_cast<float>(i);

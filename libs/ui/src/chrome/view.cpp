@@ -134,11 +134,7 @@ void submenu(commands::MenuArea& area, const char* salt, std::string_view label,
   if (x0 + kSubmenuWidth > content.x1) x0 = std::max(content.x0, r.x0 - kSubmenuWidth);
   const float y0 = std::max(content.y0, std::min(r.y0, content.y1 - box_height));
   const Rect box{x0, y0, x0 + kSubmenuWidth, y0 + box_height};
-  Ui layer = ctx.layer_ui(salt, box);
-  ctx.raise_layer(layer.id());
-  const auto tokens = theme::Tokens::get(ctx);
-  layer.painter().rect_filled(box, tokens.raised, 8);
-  layer.painter().rect_stroke(box, tokens.border, 1, 8);
+  Ui layer = widgets::popup_layer(ctx, theme::Tokens::get(ctx), salt, box);
   Ui inner = layer.child("body", {box.x0 + 4, box.y0 + 4, box.x1 - 4, box.y1 - 4});
   commands::MenuArea sub(inner);
   nested[nested_at].rows_from = ctx.registry().building().size();
@@ -450,11 +446,7 @@ void rail_document_controls(Ui& ui, canvas::DocView& view, const RailInputs& in,
         std::clamp(display.rect.y1 - h, 0.0f, std::max(0.0f, ctx.content_rect().y1 - h));
     // Left of the rail, where it fits.
     const Rect box{display.rect.x0 - kRailMenuWidth - 10, top, display.rect.x0 - 10, top + h};
-    Ui layer = ctx.layer_ui("rail-view-menu", box);
-    ctx.raise_layer(layer.id());
-    const auto tokens = theme::Tokens::get(ctx);
-    layer.painter().rect_filled(box, tokens.raised, 8);
-    layer.painter().rect_stroke(box, tokens.border, 1, 8);
+    Ui layer = widgets::popup_layer(ctx, theme::Tokens::get(ctx), "rail-view-menu", box);
     Ui inner = layer.child("body", {box.x0 + 4, box.y0 + 4, box.x1 - 4, box.y1 - 4});
     commands::MenuArea body(inner);
     if (auto id = rail_view_menu(body, view)) pending = id;

@@ -127,10 +127,7 @@ std::optional<CombineAction> card_menu(Context& ctx, const theme::Tokens& tk, Id
   const float x = std::clamp(menu.at.x, 0.0f, std::max(0.0f, screen.x1 - width - 4));
   const float y = std::clamp(menu.at.y, 0.0f, std::max(0.0f, screen.y1 - height - 4));
   const Rect frame{x, y, x + width, y + height};
-  Ui layer = ctx.layer_ui("combine-card-menu", frame);
-  ctx.raise_layer(layer.id());
-  layer.painter().rect_filled(frame, tk.raised, 8);
-  layer.painter().rect_stroke(frame, tk.border, 1, 8);
+  Ui layer = widgets::popup_layer(ctx, tk, "combine-card-menu", frame);
   std::optional<CombineAction> chosen;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const float top = frame.y0 + 4 + kRow * static_cast<float>(i);

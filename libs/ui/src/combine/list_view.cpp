@@ -79,10 +79,7 @@ MenuPopup menu_popup(Context& ctx, const theme::Tokens& tk, const OpenRowMenu& m
                      const char* salt, const std::string& text, float pad) {
   const float w = std::max(160.0f, theme::text_size(ctx, theme::proportional(13), text).x + pad);
   const Rect frame{menu.at.x, menu.at.y, menu.at.x + w, menu.at.y + 36};
-  Ui layer = ctx.layer_ui(salt, frame);
-  ctx.raise_layer(layer.id());
-  layer.painter().rect_filled(frame, tk.raised, 8);
-  layer.painter().rect_stroke(frame, tk.border, 1, 8);
+  Ui layer = widgets::popup_layer(ctx, tk, salt, frame);
   return {layer, frame, Rect{frame.x0 + 4, frame.y0 + 4, frame.x1 - 4, frame.y1 - 4}};
 }
 

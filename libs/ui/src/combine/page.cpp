@@ -98,11 +98,8 @@ std::optional<std::size_t> popup(Context& ctx, const char* name, Id key,
   float y = menu.at.y;
   if (y + height > screen.y1) y = std::max(0.0f, menu.at.y - height - 36);
   const Rect frame{x, y, x + width, y + height};
-  Ui layer = ctx.layer_ui(name, frame);
-  ctx.raise_layer(layer.id());
   const auto tk = theme::Tokens::get(ctx);
-  layer.painter().rect_filled(frame, tk.raised, 8);
-  layer.painter().rect_stroke(frame, tk.border, 1, 8);
+  Ui layer = widgets::popup_layer(ctx, tk, name, frame);
   std::optional<std::size_t> chosen;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const float top = frame.y0 + 4 + kRow * static_cast<float>(i);

@@ -283,8 +283,7 @@ void show_composer(Context& ctx, canvas::DocView& view,
   const theme::Tokens t = theme::Tokens::get(ctx);
   const loom_ui::gui::Rect frame{at.x, at.y, at.x + outer, at.y + h};
   loom_ui::gui::paint_shadow(ctx, area.painter(), frame, t.shadow, 16);
-  area.painter().rect_filled(frame, t.raised, 8);
-  area.painter().rect_stroke(frame, t.border, 1, 8);
+  widgets::paint_popup_frame(area, t, frame);
   (void)area.interact("comment-composer", frame, Role::Group, std::string(i18n::t(composer_title(view.composer->kind))),
                       {false, false, false});
   float used = 0;

@@ -50,11 +50,7 @@ Rect submenu(Context& ctx, SubState& sub, Rect row_rect,
   if (x + size.x > all.x1) x = std::max(all.x0, row_rect.x0 - 2 - size.x);
   const float y = std::max(all.y0, std::min(row_rect.y0 - kSubPad, all.y1 - size.y));
   const Rect frame{x, y, x + size.x, y + size.y};
-  Ui layer = ctx.layer_ui("page-menu-submenu", frame);
-  ctx.raise_layer(layer.id());
-  const theme::Tokens t = theme::Tokens::get(ctx);
-  layer.painter().rect_filled(frame, t.raised, 8);
-  layer.painter().rect_stroke(frame, t.border, 1, 8);
+  Ui layer = widgets::popup_layer(ctx, theme::Tokens::get(ctx), "page-menu-submenu", frame);
   (void)layer.interact("submenu-frame", frame, Role::Group, "", {false, false, false});
   const Vec2 used = body(layer, Vec2{frame.x0 + kSubPad, frame.y0 + kSubPad});
   sub.size = {used.x + 2 * kSubPad, used.y + 2 * kSubPad};

@@ -189,11 +189,7 @@ void popup(Context& ctx, int control, bool click_closes, Body&& body) {
   if (open.owner != control) return;
   open.drawn = ctx.frame_number();
   const Rect frame = popup_frame(ctx, open.anchor, open.size);
-  Ui layer = ctx.layer_ui("quick-bar-popup", frame);
-  ctx.raise_layer(layer.id());
-  const theme::Tokens t = theme::Tokens::get(ctx);
-  layer.painter().rect_filled(frame, t.raised, 8);
-  layer.painter().rect_stroke(frame, t.border, 1, 8);
+  Ui layer = widgets::popup_layer(ctx, theme::Tokens::get(ctx), "quick-bar-popup", frame);
   (void)layer.interact("quick-popup-frame", frame, Role::Group, "", {false, false, false});
   Ui inner = layer.child(static_cast<std::uint64_t>(control), frame);
   bool done = false;

@@ -96,8 +96,7 @@ std::optional<std::string> calendar(loom_ui::gui::Context& ctx, canvas::DocView&
   loom_ui::gui::Ui area = ctx.layer_ui(name.c_str(), {frame.x0 - 20, frame.y0, frame.x1 + 20, frame.y1 + 20});
   const theme::Tokens t = theme::Tokens::get(ctx);
   loom_ui::gui::paint_shadow(ctx, area.painter(), frame, t.shadow, 16);
-  area.painter().rect_filled(frame, t.raised, 8);
-  area.painter().rect_stroke(frame, t.border, 1, 8);
+  widgets::paint_popup_frame(area, t, frame);
   (void)area.interact("date-picker", frame, Role::Group, "", {false, false, false});
   const theme::FontId font{"proportional", 12};
   const theme::FontId strong{"semibold", 12};

@@ -185,8 +185,7 @@ ChoiceOutcome choices(Context& ctx, canvas::DocView& view, const folium_forms::F
   const std::string name = "form-choices#" + std::to_string(view.doc.value);
   loom_ui::gui::Ui area = ctx.layer_ui(name.c_str(), {frame.x0 - 20, frame.y0, frame.x1 + 20, frame.y1 + 20});
   loom_ui::gui::paint_shadow(ctx, area.painter(), frame, t.shadow, 16);
-  area.painter().rect_filled(frame, t.raised, 8);
-  area.painter().rect_stroke(frame, t.border, 1, 8);
+  widgets::paint_popup_frame(area, t, frame);
   (void)area.interact("form-choices", frame, Role::Group, field.name, {false, false, false});
   const float x = frame.x0 + 8;
   float y = frame.y0 + 8;

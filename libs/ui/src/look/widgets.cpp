@@ -188,6 +188,18 @@ Response menu_item(Ui& ui, Rect rect, std::string_view text, std::string_view sh
   return resp;
 }
 
+void paint_popup_frame(Ui& ui, const Tokens& t, Rect frame) {
+  ui.painter().rect_filled(frame, t.raised, 8);
+  ui.painter().rect_stroke(frame, t.border, 1, 8);
+}
+
+Ui popup_layer(loom_ui::gui::Context& ctx, const Tokens& t, const char* name, Rect frame) {
+  Ui layer = ctx.layer_ui(name, frame);
+  ctx.raise_layer(layer.id());
+  paint_popup_frame(layer, t, frame);
+  return layer;
+}
+
 theme::Visuals toggle_visuals(const theme::Visuals& visuals, const Tokens& t,
                               std::optional<std::uint8_t> radius) {
   theme::Visuals v = visuals;

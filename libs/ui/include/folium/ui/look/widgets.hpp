@@ -17,9 +17,9 @@ namespace folium_ui::widgets {
 
 using loom_ui::gui::Rect;
 using loom_ui::gui::Response;
+using loom_ui::gui::Role;
 using loom_ui::gui::Ui;
 using loom_ui::gui::Vec2;
-using loom_ui::gui::Role;
 
 // A widget's id salt made from its kind and texts without allocating: the kind, the
 // first bytes of the texts and a hash of them all.
@@ -54,6 +54,12 @@ Response ghost_button_sized(Ui& ui, Vec2 at, std::string_view icon, std::string_
 Response mode_tab(Ui& ui, Vec2 at, std::string_view text, bool selected, Role role = Role::Button);
 // A menu row over `rect`: the text, a flexible gap and the shortcut in the weak colour.
 Response menu_item(Ui& ui, Rect rect, std::string_view text, std::string_view shortcut);
+
+// A pop-up's raised fill and rounded border over `frame`, as menus and pickers draw them.
+void paint_popup_frame(Ui& ui, const theme::Tokens& t, Rect frame);
+// A pop-up's layer named `name` over `frame`, raised above the layers before it, with its
+// frame painted.
+Ui popup_layer(loom_ui::gui::Context& ctx, const theme::Tokens& t, const char* name, Rect frame);
 
 // The toolkit-style check box and radio button that `toggle` restyles.
 struct CheckBox {
