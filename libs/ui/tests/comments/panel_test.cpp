@@ -437,6 +437,12 @@ struct Tab {
     act(nodes[0], folium_ui::ActionKind::Focus);
     act(all(Role::TextField, field)[0], folium_ui::ActionKind::SetValue, std::move(text));
   }
+  // Types `text` into the field and presses Enter in the next frame.
+  void enter_into(std::string_view field, std::string text) {
+    type_into(field, std::move(text));
+    h.key(GLFW_KEY_ENTER);
+    frame();
+  }
 };
 
 TEST(CommentTab, EmptyDocumentShowsItsHintOnlyWhenItMayBeAnnotated) {
@@ -461,9 +467,7 @@ TEST(CommentTab, EmptyDocumentShowsItsHintOnlyWhenItMayBeAnnotated) {
 TEST(CommentTab, TypedNoteIsTrimmedAndPlacedNearTheCorner) {
   Tab tab;
   tab.settle();
-  tab.type_into("Add a comment", " hello ");
-  tab.h.key(GLFW_KEY_ENTER);
-  tab.frame();
+  tab.enter_into("Add a comment", " hello ");
   ASSERT_TRUE(tab.last.edit);
   const auto* add = tab.last.edit->get_if<Edit::AddAnnotation>();
   ASSERT_TRUE(add);
@@ -475,9 +479,7 @@ TEST(CommentTab, TypedNoteIsTrimmedAndPlacedNearTheCorner) {
   EXPECT_NEAR(note->at[1], 768, 1e-3);
   EXPECT_TRUE(tab.view.comments.comment_text.empty());
   // White space alone adds nothing and stays.
-  tab.type_into("Add a comment", "   ");
-  tab.h.key(GLFW_KEY_ENTER);
-  tab.frame();
+  tab.enter_into("Add a comment", "   ");
   EXPECT_FALSE(tab.last.edit);
   EXPECT_EQ(tab.view.comments.comment_text, "   ");
 }
@@ -542,9 +544,7 @@ TEST(CommentTab, ReplySaveCancelAndTheMoreButton) {
   tab.view.selected_comment = cp::CommentId{0, 0};
   tab.view.comments.reply_text = "draft";
   tab.settle();
-  tab.type_into("Add a reply", " ok ");
-  tab.h.key(GLFW_KEY_ENTER);
-  tab.frame();
+  tab.enter_into("Add a reply", " ok ");
   ASSERT_TRUE(tab.last.edit);
   const auto* reply = tab.last.edit->get_if<Edit::Reply>();
   ASSERT_TRUE(reply);
