@@ -5,6 +5,7 @@
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/wheel.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
+#include "canvas/pointer.hpp"
 
 namespace folium_ui {
 
@@ -52,7 +53,7 @@ loom_ui::gui::Vec2 AutoScroll::update(loom_ui::gui::Ui& ui, loom_ui::gui::Rect r
   if (!active && pressed && !text_field_focused(ctx)) {
     const auto area = rect.intersect(ui.clip());
     const auto p = input.mouse;
-    const bool inside = p.x >= area.x0 && p.x <= area.x1 && p.y >= area.y0 && p.y <= area.y1;
+    const bool inside = canvas::on_rect(area, p);
     // Nothing above the pages' layer covers the press: a zero-sense probe over the area
     // is hovered exactly then.
     const auto probe = ui.interact("autoscroll-probe", area, loom_ui::gui::Role::Group, {},

@@ -12,6 +12,7 @@
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
+#include "canvas/pointer.hpp"
 
 namespace folium_ui::canvas {
 
@@ -25,8 +26,6 @@ constexpr float kMarkRadius = 2;
 constexpr float kFlashGrow = 4;
 constexpr float kFlashWidth = 2.5f;
 constexpr float kFlashRadius = 3;
-
-bool on(Rect r, Vec2 p) { return p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1; }
 
 Rect grown(Rect r, float by) { return {r.x0 - by, r.y0 - by, r.x1 + by, r.y1 + by}; }
 
@@ -144,7 +143,7 @@ PointerHits hits_at(const std::vector<folium_render::inspect::Link>& links,
   PointerHits out;
   const NearPoint near(pages, page, xform, point);
   const auto under = [&](const folium_render::inspect::Rect& r) {
-    return near.may_hold(r) && on(xform.user_rect(pages, page, user(r)), point);
+    return near.may_hold(r) && on_rect(xform.user_rect(pages, page, user(r)), point);
   };
   // Overlapping links: the last one in the list is the one on top.
   for (std::size_t i = links.size(); i-- > 0;) {

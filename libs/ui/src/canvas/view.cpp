@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "folium/ui/documents/opening.hpp"
+#include "canvas/pointer.hpp"
 
 namespace folium_ui::canvas {
 
@@ -461,7 +462,7 @@ void DocView::zoom_to_rect(Rect marquee) {
   const std::pair<std::uint64_t, Rect>* hit = nullptr;
   for (const auto& entry : page_rects) {
     const Rect& r = entry.second;
-    if (c.x >= r.x0 && c.x <= r.x1 && c.y >= r.y0 && c.y <= r.y1) {
+    if (on_rect(r, c)) {
       hit = &entry;
       break;
     }
