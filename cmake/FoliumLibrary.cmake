@@ -149,6 +149,36 @@ function(folium_library target)
   endif()
 endfunction()
 
+# Modules: parts of the program that are loaded the first time they are needed instead of
+# being linked (folium_platform::modules). An installed program finds them in the library
+# directory's quire folder, by the same path from its own directory wherever the tree is
+# installed; a program of the build tree finds the module the build made.
+include(GNUInstallDirs)
+set(FOLIUM_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/quire)
+file(RELATIVE_PATH FOLIUM_MODULES_FROM_BIN /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${FOLIUM_MODULE_DIR})
+
+# folium_module(<target> NAME <file name> FOR <library> LOADER <source> DEFINE <prefix>
+#               SOURCES <files>... [LIBS <libs>...] [INCLUDES <dirs>...])
+#
+# A module <file name>.so built from SOURCES, exporting only what its sources mark with
+# default visibility and needing no symbol of the program that loads it. Every target that
+# links <library> finds it built; <library>'s source LOADER gets its file name and its path
+# in the build tree as <prefix>_NAME and <prefix>_BUILT.
+function(folium_module target)
+  cmake_parse_arguments(ARG "" "NAME;FOR;LOADER;DEFINE" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_library(${target} MODULE ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${ARG_INCLUDES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} folium_warnings)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_NAME} PREFIX ""
+                        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  add_dependencies(${ARG_FOR} ${target})
+  install(TARGETS ${target} LIBRARY DESTINATION ${FOLIUM_MODULE_DIR})
+  set_property(SOURCE ${ARG_LOADER} APPEND PROPERTY COMPILE_DEFINITIONS
+               "${ARG_DEFINE}_NAME=\"$<TARGET_FILE_NAME:${target}>\""
+               "${ARG_DEFINE}_BUILT=\"$<TARGET_FILE:${target}>\"")
+endfunction()
+
 # folium_benchmark(<name> <sources>... LIBS <libs>...)
 function(folium_benchmark name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})

@@ -1,6 +1,6 @@
 # Installs the build into a staging folder with DESTDIR under the prefix /usr, as a
-# package build does, and checks what lands there: the executable, the qpdf reader module
-# it loads from beside it (QPDF_READER, under the library directory), the launcher entry
+# package build does, and checks what lands there: the executable, the modules it loads
+# when first needed (MODULES, under the library directory), the launcher entry
 # (PDF files, several at once, the themed icon) and the icon; desktop-file-validate judges
 # the entry.
 file(REMOVE_RECURSE ${STAGE})
@@ -10,7 +10,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
 if(NOT installed EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${out}${err}")
 endif()
-foreach(f usr/bin/quire usr/${QPDF_READER} usr/share/applications/quire.desktop
+string(REPLACE "," ";" modules "${MODULES}")
+list(TRANSFORM modules PREPEND usr/)
+foreach(f usr/bin/quire ${modules} usr/share/applications/quire.desktop
           usr/share/icons/hicolor/256x256/apps/quire.png)
   if(NOT EXISTS ${STAGE}/${f})
     message(FATAL_ERROR "not installed: ${f}")

@@ -5,14 +5,10 @@
 
 #include "folium/render/structure/qpdf_structure.hpp"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
-#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "folium/platform/module.hpp"
 #include "qpdf_reader.hpp"
 
 namespace folium_render::structure {
@@ -22,40 +18,18 @@ namespace {
 namespace reader = folium_qpdf_reader;
 static_assert(reader::MAX_DEPTH == MAX_CONVERT_DEPTH);
 
-// The directory the running executable is in, empty when the kernel does not say.
-std::string executable_dir() {
-  char path[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof path) return {};
-  std::string_view full(path, static_cast<std::size_t>(n));
-  const auto slash = full.rfind('/');
-  return slash == std::string_view::npos ? std::string() : std::string(full.substr(0, slash));
-}
-
-const reader::Entry* try_load(const std::string& path) {
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return nullptr;
-  auto entry = reinterpret_cast<reader::EntryFunction>(::dlsym(handle, reader::ENTRY_SYMBOL));
-  const reader::Entry* found = entry ? entry() : nullptr;
-  if (found == nullptr || found->version != reader::INTERFACE_VERSION || found->open == nullptr) {
-    ::dlclose(handle);
-    return nullptr;
-  }
-  return found;
-}
-
-// The module beside an installed program first, then the one of the build tree this
-// program was built in. Both are fixed paths: nothing a document or the environment says
-// can point the program at another module.
 const reader::Entry* load() {
-  if (std::string dir = executable_dir(); !dir.empty()) {
-    if (auto* found = try_load(dir + "/" FOLIUM_QPDF_READER_FROM_BIN "/" FOLIUM_QPDF_READER_NAME)) {
-      return found;
-    }
-  }
-  return try_load(FOLIUM_QPDF_READER_BUILT);
+  void* address = folium_platform::modules::load(
+      FOLIUM_QPDF_READER_NAME, FOLIUM_QPDF_READER_BUILT, reader::ENTRY_SYMBOL, [](void* entry) {
+        const reader::Entry* found = reinterpret_cast<reader::EntryFunction>(entry)();
+        return found != nullptr && found->version == reader::INTERFACE_VERSION &&
+               found->open != nullptr;
+      });
+  return address ? reinterpret_cast<reader::EntryFunction>(address)() : nullptr;
 }
 
+// Loaded once for the process (thread-safe) and never unloaded; null when no module
+// loads, and then on every later call too.
 const reader::Entry* module() {
   static const reader::Entry* const loaded = load();
   return loaded;
