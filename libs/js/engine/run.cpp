@@ -24,15 +24,6 @@
 #include "values.hpp"
 
 namespace folium_js {
-namespace detail {
-
-Hooks& hooks() {
-  static Hooks instance;
-  return instance;
-}
-
-}  // namespace detail
-
 namespace {
 
 constexpr const char* kInternalError = "the script stopped with an internal error";

@@ -1,0 +1,67 @@
+// Runs go to the script engine module (engine/), loaded by the first run of the process:
+// nothing of SpiderMonkey is mapped before a script is to run.
+
+#include "engine_module.hpp"
+#include "folium/js/run.hpp"
+#include "folium/platform/module.hpp"
+
+namespace folium_js {
+namespace detail {
+
+Hooks& hooks() {
+  static Hooks instance;
+  return instance;
+}
+
+}  // namespace detail
+
+namespace {
+
+const detail::EngineEntry* load() {
+  void* address = folium_platform::modules::load(
+      FOLIUM_JS_ENGINE_NAME, FOLIUM_JS_ENGINE_BUILT, detail::kEngineEntrySymbol, [](void* entry) {
+        const detail::EngineEntry* found =
+            reinterpret_cast<detail::EngineEntryFunction>(entry)(&detail::hooks());
+        return found != nullptr && found->version == detail::kEngineInterface &&
+               found->run != nullptr && found->run_here != nullptr;
+      });
+  return address ? reinterpret_cast<detail::EngineEntryFunction>(address)(&detail::hooks())
+                 : nullptr;
+}
+
+// Loaded once for the process (thread-safe) and never unloaded; null when the module does
+// not load, and then on every later run too.
+const detail::EngineEntry* engine() {
+  static const detail::EngineEntry* const loaded = load();
+  return loaded;
+}
+
+// What a run gives back when there is no engine to run it: the event as it came, and why.
+Outcome no_engine(const Event& event) {
+  Outcome out;
+  out.value = event.value;
+  out.change = event.change;
+  out.error = "the script engine could not be loaded";
+  out.rc = true;
+  return out;
+}
+
+}  // namespace
+
+Outcome run(std::string_view source, const Event& event, const DocInfo& doc,
+            const std::vector<FieldState>& fields, const std::vector<std::string>& doc_scripts,
+            std::uint64_t loop_limit, std::uint64_t recursion_limit) {
+  const detail::EngineEntry* entry = engine();
+  if (entry == nullptr) return no_engine(event);
+  return entry->run(source, event, doc, fields, doc_scripts, loop_limit, recursion_limit);
+}
+
+Outcome run_here(std::string_view source, const Event& event, const DocInfo& doc,
+                 const std::vector<FieldState>& fields, const std::vector<std::string>& doc_scripts,
+                 std::uint64_t loop_limit, std::uint64_t recursion_limit) {
+  const detail::EngineEntry* entry = engine();
+  if (entry == nullptr) return no_engine(event);
+  return entry->run_here(source, event, doc, fields, doc_scripts, loop_limit, recursion_limit);
+}
+
+}  // namespace folium_js
