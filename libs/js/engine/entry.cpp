@@ -10,12 +10,7 @@ namespace {
 Hooks* program_hooks = nullptr;
 
 Outcome failed(const Event& event) {
-  Outcome out;
-  out.value = event.value;
-  out.change = event.change;
-  out.error = "the script stopped with an internal error";
-  out.rc = true;
-  return out;
+  return stopped(event, "the script stopped with an internal error");
 }
 
 template <RunFunction run>

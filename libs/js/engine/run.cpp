@@ -46,15 +46,6 @@ constexpr std::size_t kStackMargin = 2u << 20;
 
 const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps};
 
-Outcome refusal(const Event& event, std::string message) {
-  Outcome out;
-  out.value = event.value;
-  out.change = event.change;
-  out.error = std::move(message);
-  out.rc = true;
-  return out;
-}
-
 std::size_t current_stack_size() {
   pthread_attr_t attr;
   std::size_t size = 8u << 20;
@@ -212,7 +203,7 @@ Outcome run_here(std::string_view source, const Event& event, const DocInfo& doc
     out.requests = std::move(host.requests);
     return out;
   } catch (...) {
-    return refusal(event, kInternalError);
+    return stopped(event, kInternalError);
   }
 }
 
@@ -259,20 +250,20 @@ int start_worker(pthread_t& thread, Job& job, std::size_t stack) {
 Outcome run(std::string_view source, const Event& event, const DocInfo& doc,
             const std::vector<FieldState>& fields, const std::vector<std::string>& doc_scripts,
             std::uint64_t loop_limit, std::uint64_t recursion_limit) {
-  if (auto message = refuse(source)) return refusal(event, std::move(*message));
+  if (auto message = refuse(source)) return stopped(event, std::move(*message));
   for (const std::string& script : doc_scripts) {
-    if (auto message = refuse(script)) return refusal(event, std::move(*message));
+    if (auto message = refuse(script)) return stopped(event, std::move(*message));
   }
   Job job{source, event, doc, fields, doc_scripts, loop_limit, recursion_limit, std::nullopt};
   pthread_t thread;
   int err = start_worker(thread, job, kWorkerStack);
   if (err) err = start_worker(thread, job, kFallbackStack);
   if (err) {
-    return refusal(event, "the script engine could not start: " +
+    return stopped(event, "the script engine could not start: " +
                               std::error_code(err, std::generic_category()).message());
   }
   pthread_join(thread, nullptr);
-  if (!job.outcome) return refusal(event, kInternalError);
+  if (!job.outcome) return stopped(event, kInternalError);
   return std::move(*job.outcome);
 }
 

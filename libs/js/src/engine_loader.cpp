@@ -38,12 +38,7 @@ const detail::EngineEntry* engine() {
 
 // What a run gives back when there is no engine to run it: the event as it came, and why.
 Outcome no_engine(const Event& event) {
-  Outcome out;
-  out.value = event.value;
-  out.change = event.change;
-  out.error = "the script engine could not be loaded";
-  out.rc = true;
-  return out;
+  return stopped(event, "the script engine could not be loaded");
 }
 
 }  // namespace

@@ -104,6 +104,17 @@ struct Outcome {
   bool rc = true;                     // event.rc; true when the run did not finish
 };
 
+// What a run gives back when its script did not run to the end: the event's value and
+// change as they came, and why.
+inline Outcome stopped(const Event& event, std::string why) {
+  Outcome out;
+  out.value = event.value;
+  out.change = event.change;
+  out.error = std::move(why);
+  out.rc = true;
+  return out;
+}
+
 // The per-run record every host function of one run shares.
 struct Host {
   std::vector<FieldState> fields;  // the run's own copies; field objects read and write them
