@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/platform/curl.hpp"
+#include "folium/platform/loaded_library.hpp"
 
 #ifndef FOLIUM_UPDATE_HOST
 #define FOLIUM_UPDATE_HOST "api.github.com"
@@ -50,6 +51,34 @@ bool valid_utf8(std::string_view s) {
     i += n;
   }
   return true;
+}
+
+// The system's libcrypto, loaded the first time a certificate bundle is read: only the
+// update check needs its PEM reader, and linked it was mapped and relocated at every start.
+struct Pem {
+  decltype(&::BIO_new_mem_buf) new_mem_buf;
+  decltype(&::BIO_new) new_bio;
+  decltype(&::BIO_s_mem) s_mem;
+  decltype(&::BIO_ctrl) ctrl;
+  decltype(&::BIO_free) free_bio;
+  decltype(&::PEM_read_bio_X509) read_x509;
+  decltype(&::PEM_write_bio_X509) write_x509;
+  decltype(&::X509_free) free_x509;
+};
+
+std::optional<Pem> load_pem() {
+  using folium_platform::loaded_library::take;
+  // The soname of OpenSSL 3's libcrypto.
+  void* handle = folium_platform::loaded_library::open("libcrypto.so.3");
+  if (handle == nullptr) return std::nullopt;
+  Pem pem{};
+  const bool all =
+      take(handle, "BIO_new_mem_buf", pem.new_mem_buf) && take(handle, "BIO_new", pem.new_bio) &&
+      take(handle, "BIO_s_mem", pem.s_mem) && take(handle, "BIO_ctrl", pem.ctrl) &&
+      take(handle, "BIO_free", pem.free_bio) && take(handle, "PEM_read_bio_X509", pem.read_x509) &&
+      take(handle, "PEM_write_bio_X509", pem.write_x509) && take(handle, "X509_free", pem.free_x509);
+  if (!all) return std::nullopt;
+  return pem;
 }
 
 struct Transfer {
@@ -106,6 +135,9 @@ Endpoint standard_endpoint() {
 
 std::string trusted_certificates(const std::string& path, std::size_t& count) {
   count = 0;
+  // Without the library no certificate can be read: none is trusted, and the check fails.
+  const Pem* lib = folium_platform::loaded_library::once<load_pem>();
+  if (lib == nullptr) return {};
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};
   std::string text(kMaxBundleBytes, '\0');
@@ -117,17 +149,18 @@ std::string trusted_certificates(const std::string& path, std::size_t& count) {
     std::size_t end = text.find(kEnd, at);
     if (end == std::string::npos) break;
     end += kEnd.size();
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(
-        BIO_new_mem_buf(text.data() + at, static_cast<int>(end - at)), &BIO_free);
+    std::unique_ptr<BIO, decltype(lib->free_bio)> bio(
+        lib->new_mem_buf(text.data() + at, static_cast<int>(end - at)), lib->free_bio);
     at = end;
     if (!bio) continue;
-    std::unique_ptr<X509, decltype(&X509_free)> cert(
-        PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), &X509_free);
+    std::unique_ptr<X509, decltype(lib->free_x509)> cert(
+        lib->read_x509(bio.get(), nullptr, nullptr, nullptr), lib->free_x509);
     if (!cert) continue;
-    std::unique_ptr<BIO, decltype(&BIO_free)> pem(BIO_new(BIO_s_mem()), &BIO_free);
-    if (!pem || PEM_write_bio_X509(pem.get(), cert.get()) != 1) continue;
+    std::unique_ptr<BIO, decltype(lib->free_bio)> pem(lib->new_bio(lib->s_mem()), lib->free_bio);
+    if (!pem || lib->write_x509(pem.get(), cert.get()) != 1) continue;
     char* data = nullptr;
-    long n = BIO_get_mem_data(pem.get(), &data);
+    // What BIO_get_mem_data expands to, through the loaded library.
+    long n = lib->ctrl(pem.get(), BIO_CTRL_INFO, 0, &data);
     if (n > 0) {
       out.append(data, static_cast<std::size_t>(n));
       ++count;

@@ -2,6 +2,7 @@
 // opened with its user password.
 
 #include <folium/crypt/encryption_setup.hpp>
+#include <folium/crypt/libcrypto.hpp>
 #include <folium/crypt/security_handler.hpp>
 
 #include "folium/cos/document.hpp"
@@ -50,6 +51,9 @@ void free_encrypt_object(Document& doc) {
 
 std::expected<void, CosError> Document::set_encryption(
     const folium_crypt::EncryptionSetup& request) {
+  // The new keys, identifier and dictionary values are all hashed and enciphered.
+  if (auto loaded = folium_crypt::load_libcrypto(); !loaded)
+    return std::unexpected(CosError::unsupported_security(loaded.error().message()));
   // A seed left all zero was never filled: every key and salt would be the same fixed
   // value for every such file, so it is drawn from the system instead.
   folium_crypt::EncryptionSetup setup = request;

@@ -1,19 +1,16 @@
 #include "folium/crypt/aes_cbc.hpp"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
+#include <string.h>
 
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
 
+#include "libcrypto.hpp"
+
 namespace folium_crypt::aes_cbc {
 
 namespace {
-
-struct CtxFree {
-  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
 
 constexpr std::size_t BLOCK = 16;
 
@@ -27,17 +24,27 @@ Cipher Cipher::create(ByteView key) {
   return c;
 }
 
-Cipher::~Cipher() { OPENSSL_cleanse(key_.data(), key_.size()); }
+Cipher::~Cipher() {
+  // A key can exist without the library (no cipher then ran with it): the C library's own
+  // wipe, which the compiler may not drop either, clears it then.
+  if (const auto* lib = detail::libcrypto::library())
+    lib->cleanse(key_.data(), key_.size());
+  else
+    explicit_bzero(key_.data(), key_.size());
+}
 
 namespace {
 
 Bytes run(bool aes256, const std::uint8_t* key, Iv iv, ByteView data, bool encrypt) {
   if (data.empty()) return {};
-  std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
-  const EVP_CIPHER* type = aes256 ? EVP_aes_256_cbc() : EVP_aes_128_cbc();
+  const detail::libcrypto::Library* lib = detail::libcrypto::library();
+  if (lib == nullptr) throw std::runtime_error("libcrypto could not be loaded");
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(lib->cipher_ctx_free)> ctx(lib->cipher_ctx_new(),
+                                                                      lib->cipher_ctx_free);
+  const EVP_CIPHER* type = aes256 ? lib->aes_256_cbc() : lib->aes_128_cbc();
   // Padding is ours (PKCS#7 with lenient removal), so libcrypto sees whole blocks only.
-  if (!ctx || EVP_CipherInit_ex(ctx.get(), type, nullptr, key, iv.data(), encrypt ? 1 : 0) != 1 ||
-      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
+  if (!ctx || lib->cipher_init(ctx.get(), type, nullptr, key, iv.data(), encrypt ? 1 : 0) != 1 ||
+      lib->cipher_set_padding(ctx.get(), 0) != 1)
     throw std::runtime_error("libcrypto AES-CBC initialisation failed");
   Bytes out(data.size());
   // libcrypto counts in int: feed very large bodies in chunks (a multiple of the block).
@@ -46,7 +53,7 @@ Bytes run(bool aes256, const std::uint8_t* key, Iv iv, ByteView data, bool encry
   while (done < data.size()) {
     std::size_t n = std::min(CHUNK, data.size() - done);
     int len = 0;
-    if (EVP_CipherUpdate(ctx.get(), out.data() + done, &len, data.data() + done,
+    if (lib->cipher_update(ctx.get(), out.data() + done, &len, data.data() + done,
                          static_cast<int>(n)) != 1 ||
         static_cast<std::size_t>(len) != n)
       throw std::runtime_error("libcrypto AES-CBC failed");

@@ -1,6 +1,6 @@
 #include "digest.hpp"
 
-#include <openssl/evp.h>
+#include "libcrypto.hpp"
 
 #include <memory>
 #include <stdexcept>
@@ -9,37 +9,35 @@ namespace folium_crypt::detail {
 
 namespace {
 
-const EVP_MD* md_of(Hash hash) {
+const EVP_MD* md_of(const libcrypto::Library& lib, Hash hash) {
   switch (hash) {
     case Hash::Md5:
-      return EVP_md5();
+      return lib.md5();
     case Hash::Sha256:
-      return EVP_sha256();
+      return lib.sha256();
     case Hash::Sha384:
-      return EVP_sha384();
+      return lib.sha384();
     case Hash::Sha512:
-      return EVP_sha512();
+      return lib.sha512();
   }
   return nullptr;
 }
 
-struct CtxFree {
-  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-
 }  // namespace
 
 Bytes digest(Hash hash, std::initializer_list<ByteView> parts) {
-  std::unique_ptr<EVP_MD_CTX, CtxFree> ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), md_of(hash), nullptr) != 1)
+  const libcrypto::Library* lib = libcrypto::library();
+  if (lib == nullptr) throw std::runtime_error("libcrypto could not be loaded");
+  std::unique_ptr<EVP_MD_CTX, decltype(lib->md_ctx_free)> ctx(lib->md_ctx_new(), lib->md_ctx_free);
+  if (!ctx || lib->digest_init(ctx.get(), md_of(*lib, hash), nullptr) != 1)
     throw std::runtime_error("libcrypto digest initialisation failed");
   for (ByteView part : parts) {
-    if (!part.empty() && EVP_DigestUpdate(ctx.get(), part.data(), part.size()) != 1)
+    if (!part.empty() && lib->digest_update(ctx.get(), part.data(), part.size()) != 1)
       throw std::runtime_error("libcrypto digest update failed");
   }
   Bytes out(EVP_MAX_MD_SIZE);
   unsigned int len = 0;
-  if (EVP_DigestFinal_ex(ctx.get(), out.data(), &len) != 1)
+  if (lib->digest_final(ctx.get(), out.data(), &len) != 1)
     throw std::runtime_error("libcrypto digest finalisation failed");
   out.resize(len);
   return out;

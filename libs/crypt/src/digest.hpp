@@ -10,7 +10,8 @@ namespace folium_crypt::detail {
 enum class Hash { Md5, Sha256, Sha384, Sha512 };
 
 // The digest of the concatenation of `parts`. Throws std::runtime_error only when
-// libcrypto itself fails (no provider for the digest), which is an internal fault.
+// libcrypto itself fails (no provider for the digest) or was never loaded: the handlers
+// load it before they derive any key (`load_libcrypto`), so either is an internal fault.
 Bytes digest(Hash hash, std::initializer_list<ByteView> parts);
 
 }  // namespace folium_crypt::detail

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "folium/crypt/aes_cbc.hpp"
+#include "folium/crypt/libcrypto.hpp"
 #include "folium/crypt/rc4.hpp"
 #include "utf8.hpp"
 
@@ -90,6 +91,9 @@ std::expected<SecurityHandler, CryptError> SecurityHandler::open(
     return std::unexpected(CryptError::unsupported("/Filter /" + detail::lossy_utf8(dict.filter)));
   if (dict.revision < 2 || dict.revision > 6)
     return std::unexpected(CryptError::unsupported("revision " + std::to_string(dict.revision)));
+  // Every check below hashes or deciphers: without the library none can run, and no
+  // password may then seem right or wrong.
+  if (auto loaded = load_libcrypto(); !loaded) return std::unexpected(loaded.error());
   const std::string text = password.value_or(std::string());
 
   if (dict.revision >= 5) {

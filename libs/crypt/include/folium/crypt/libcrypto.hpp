@@ -1,0 +1,17 @@
+#pragma once
+// The system library that every digest and AES cipher of the security handlers runs on. It
+// is loaded the first time one is needed; `SecurityHandler::open` loads it itself, and new
+// encryption (`create`) needs it loaded first.
+
+#include <expected>
+
+#include "folium/crypt/crypt_error.hpp"
+
+namespace folium_crypt {
+
+// Loads the system's libcrypto if it is not loaded yet (once for the process,
+// thread-safe). `Unsupported` when it cannot be loaded, then on every later call too: no
+// document can then be decrypted or encrypted.
+std::expected<void, CryptError> load_libcrypto();
+
+}  // namespace folium_crypt
