@@ -72,11 +72,12 @@ std::optional<Pem> load_pem() {
   void* handle = folium_platform::loaded_library::open("libcrypto.so.3");
   if (handle == nullptr) return std::nullopt;
   Pem pem{};
-  const bool all =
-      take(handle, "BIO_new_mem_buf", pem.new_mem_buf) && take(handle, "BIO_new", pem.new_bio) &&
-      take(handle, "BIO_s_mem", pem.s_mem) && take(handle, "BIO_ctrl", pem.ctrl) &&
-      take(handle, "BIO_free", pem.free_bio) && take(handle, "PEM_read_bio_X509", pem.read_x509) &&
-      take(handle, "PEM_write_bio_X509", pem.write_x509) && take(handle, "X509_free", pem.free_x509);
+  const bool all = take(handle, "BIO_new_mem_buf", pem.new_mem_buf) &&
+                   take(handle, "BIO_new", pem.new_bio) && take(handle, "BIO_s_mem", pem.s_mem) &&
+                   take(handle, "BIO_ctrl", pem.ctrl) && take(handle, "BIO_free", pem.free_bio) &&
+                   take(handle, "PEM_read_bio_X509", pem.read_x509) &&
+                   take(handle, "PEM_write_bio_X509", pem.write_x509) &&
+                   take(handle, "X509_free", pem.free_x509);
   if (!all) return std::nullopt;
   return pem;
 }

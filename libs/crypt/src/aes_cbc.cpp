@@ -54,7 +54,7 @@ Bytes run(bool aes256, const std::uint8_t* key, Iv iv, ByteView data, bool encry
     std::size_t n = std::min(CHUNK, data.size() - done);
     int len = 0;
     if (lib->cipher_update(ctx.get(), out.data() + done, &len, data.data() + done,
-                         static_cast<int>(n)) != 1 ||
+                           static_cast<int>(n)) != 1 ||
         static_cast<std::size_t>(len) != n)
       throw std::runtime_error("libcrypto AES-CBC failed");
     done += n;

@@ -49,10 +49,8 @@ TEST(MissingLibcrypto, DISABLED_InProcessWithoutIt) {
     const char* name;
     EncryptDict dict;
   } cases[] = {
-      {"R2 RC4", dict(1, 2, 32)},
-      {"R3 RC4", dict(2, 3, 32)},
-      {"R4 AES-128", dict(4, 4, 32)},
-      {"R5 AES-256", dict(5, 5, 48)},
+      {"R2 RC4", dict(1, 2, 32)},     {"R3 RC4", dict(2, 3, 32)},
+      {"R4 AES-128", dict(4, 4, 32)}, {"R5 AES-256", dict(5, 5, 48)},
       {"R6 AES-256", dict(5, 6, 48)},
   };
   const std::optional<std::string> passwords[] = {std::nullopt, "", "u", "o"};
@@ -71,10 +69,9 @@ TEST(MissingLibcrypto, DISABLED_InProcessWithoutIt) {
 
 TEST(MissingLibcrypto, NothingOpensWithoutIt) {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-  auto r = folium_testing::run_tool(
-      {self.string(), "--gtest_also_run_disabled_tests",
-       "--gtest_filter=MissingLibcrypto.DISABLED_InProcessWithoutIt"},
-      {}, {"LD_LIBRARY_PATH=" CRYPT_STAND_IN_DIR});
+  auto r = folium_testing::run_tool({self.string(), "--gtest_also_run_disabled_tests",
+                                     "--gtest_filter=MissingLibcrypto.DISABLED_InProcessWithoutIt"},
+                                    {}, {"LD_LIBRARY_PATH=" CRYPT_STAND_IN_DIR});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
 }
