@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "folium/platform/curl.hpp"
+#include "folium/platform/gio.hpp"
 #include "folium/platform/file_lock.hpp"
 #include "folium/platform/folders.hpp"
 #include "folium/platform/local_socket.hpp"
@@ -33,6 +34,34 @@ TEST(CurlLibrary, LoadedOnceAndParsesAnAddress) {
   EXPECT_STREQ(host, "example.org");
   lib->free(host);
   lib->url_cleanup(url);
+}
+
+// The system's GIO is loaded on first use, once, and GLib's functions, the variadic ones
+// included, answer through its handle.
+TEST(GioLibrary, LoadedOnceAndAnswersThroughGlib) {
+  const gio::Library* lib = gio::library();
+  ASSERT_NE(lib, nullptr);
+  EXPECT_EQ(gio::library(), lib);
+  gchar* uri = lib->filename_to_uri("/tmp/a b", nullptr, nullptr);
+  ASSERT_NE(uri, nullptr);
+  EXPECT_STREQ(uri, "file:///tmp/a%20b");
+  gchar* path = lib->filename_from_uri(uri, nullptr, nullptr);
+  EXPECT_STREQ(path, "/tmp/a b");
+  lib->free(path);
+  GVariantBuilder items;
+  lib->variant_builder_init(&items, lib->variant_type("as"));
+  lib->variant_builder_add(&items, "s", uri);
+  GVariant* call = lib->variant_new("(ass)", &items, "");
+  const gchar** read = nullptr;
+  const gchar* rest = nullptr;
+  lib->variant_get(call, "(^a&s&s)", &read, &rest);
+  ASSERT_NE(read, nullptr);
+  EXPECT_STREQ(read[0], uri);
+  EXPECT_EQ(read[1], nullptr);
+  EXPECT_STREQ(rest, "");
+  lib->free(read);
+  lib->variant_unref(call);
+  lib->free(uri);
 }
 
 namespace fs = std::filesystem;

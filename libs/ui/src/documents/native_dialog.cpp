@@ -2,7 +2,6 @@
 // without a portal zenity, then kdialog, started without a shell. Runs on the broker's
 // worker thread only: every call here blocks until the user closes the dialog.
 
-#include <gio/gio.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "folium/platform/gio.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/ui/documents/pickers.hpp"
 
@@ -58,7 +58,10 @@ std::vector<std::string> globs_of(const std::vector<std::string>& extensions) {
 
 // ---- The portal ----
 
+using Gio = folium_platform::gio::Library;
+
 struct PortalWait {
+  const Gio* gio = nullptr;
   GMainLoop* loop = nullptr;
   std::optional<DialogAnswer> answer;
 };
@@ -66,22 +69,23 @@ struct PortalWait {
 void on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                  GVariant* parameters, gpointer data) {
   auto* wait = static_cast<PortalWait*>(data);
+  const Gio& gio = *wait->gio;
   guint32 response = 2;
   GVariant* results = nullptr;
-  g_variant_get(parameters, "(u@a{sv})", &response, &results);
+  gio.variant_get(parameters, "(u@a{sv})", &response, &results);
   DialogAnswer answer;
   if (response == 0) {
     answer.state = State::Paths;
     const gchar** uris = nullptr;
-    if (results != nullptr && g_variant_lookup(results, "uris", "^a&s", &uris) && uris != nullptr) {
+    if (results != nullptr && gio.variant_lookup(results, "uris", "^a&s", &uris) && uris != nullptr) {
       for (const gchar** u = uris; *u != nullptr; ++u) {
         // Only local files are answers we can open or write.
-        if (!g_str_has_prefix(*u, "file://")) continue;
-        gchar* path = g_filename_from_uri(*u, nullptr, nullptr);
+        if (!gio.str_has_prefix(*u, "file://")) continue;
+        gchar* path = gio.filename_from_uri(*u, nullptr, nullptr);
         if (path != nullptr) answer.paths.emplace_back(path);
-        g_free(path);
+        gio.free(path);
       }
-      g_free(uris);
+      gio.free(uris);
     }
     if (answer.paths.empty()) answer.state = State::Cancelled;
   } else if (response == 1) {
@@ -89,90 +93,98 @@ void on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*, con
   } else {
     answer.state = State::Failed;
   }
-  if (results != nullptr) g_variant_unref(results);
+  if (results != nullptr) gio.variant_unref(results);
   wait->answer = std::move(answer);
-  g_main_loop_quit(wait->loop);
+  gio.main_loop_quit(wait->loop);
 }
 
+// None when there is no portal to ask, GIO itself included.
 std::optional<DialogAnswer> portal(AskKind kind, const DialogRequest& request) {
-  GMainContext* context = g_main_context_new();
-  g_main_context_push_thread_default(context);
+  const Gio* loaded = folium_platform::gio::library();
+  if (loaded == nullptr) {
+    folium_platform::log::debug("folium", "file chooser portal: GIO cannot be loaded");
+    return std::nullopt;
+  }
+  const Gio& gio = *loaded;
+  GMainContext* context = gio.main_context_new();
+  gio.main_context_push_thread_default(context);
   std::optional<DialogAnswer> result;
   GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  GDBusConnection* bus = gio.bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (bus != nullptr) {
     std::random_device rd;
     const std::string token = "folium" + std::to_string(rd() & 0x7fffffff);
-    std::string sender = g_dbus_connection_get_unique_name(bus) + 1;  // without ':'
+    std::string sender = gio.dbus_connection_get_unique_name(bus) + 1;  // without ':'
     for (auto& c : sender)
       if (c == '.') c = '_';
     const std::string handle = "/org/freedesktop/portal/desktop/request/" + sender + "/" + token;
     PortalWait wait;
-    wait.loop = g_main_loop_new(context, FALSE);
-    const guint sub = g_dbus_connection_signal_subscribe(
+    wait.gio = &gio;
+    wait.loop = gio.main_loop_new(context, FALSE);
+    const guint sub = gio.dbus_connection_signal_subscribe(
         bus, "org.freedesktop.portal.Desktop", "org.freedesktop.portal.Request", "Response",
         handle.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_response, &wait, nullptr);
 
     GVariantBuilder options;
-    g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+    gio.variant_builder_init(&options, gio.variant_type("a{sv}"));
+    gio.variant_builder_add(&options, "{sv}", "handle_token", gio.variant_new_string(token.c_str()));
     if (kind == AskKind::OpenFiles)
-      g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(TRUE));
+      gio.variant_builder_add(&options, "{sv}", "multiple", gio.variant_new_boolean(TRUE));
     if (kind == AskKind::PickFolder)
-      g_variant_builder_add(&options, "{sv}", "directory", g_variant_new_boolean(TRUE));
+      gio.variant_builder_add(&options, "{sv}", "directory", gio.variant_new_boolean(TRUE));
     if (kind == AskKind::SaveFile && request.file_name)
-      g_variant_builder_add(&options, "{sv}", "current_name",
-                            g_variant_new_string(request.file_name->c_str()));
+      gio.variant_builder_add(&options, "{sv}", "current_name",
+                            gio.variant_new_string(request.file_name->c_str()));
     if (request.folder)
-      g_variant_builder_add(&options, "{sv}", "current_folder",
-                            g_variant_new_bytestring(request.folder->c_str()));
+      gio.variant_builder_add(&options, "{sv}", "current_folder",
+                            gio.variant_new_bytestring(request.folder->c_str()));
     if (!request.filters.empty()) {
       GVariantBuilder filters;
-      g_variant_builder_init(&filters, G_VARIANT_TYPE("a(sa(us))"));
+      gio.variant_builder_init(&filters, gio.variant_type("a(sa(us))"));
       for (const auto& [label, extensions] : request.filters) {
         GVariantBuilder patterns;
-        g_variant_builder_init(&patterns, G_VARIANT_TYPE("a(us)"));
+        gio.variant_builder_init(&patterns, gio.variant_type("a(us)"));
         for (const auto& glob : globs_of(extensions))
-          g_variant_builder_add(&patterns, "(us)", 0u, glob.c_str());
-        g_variant_builder_add(&filters, "(sa(us))", label.c_str(), &patterns);
+          gio.variant_builder_add(&patterns, "(us)", 0u, glob.c_str());
+        gio.variant_builder_add(&filters, "(sa(us))", label.c_str(), &patterns);
       }
-      g_variant_builder_add(&options, "{sv}", "filters", g_variant_builder_end(&filters));
+      gio.variant_builder_add(&options, "{sv}", "filters", gio.variant_builder_end(&filters));
     }
     const char* method = kind == AskKind::SaveFile ? "SaveFile" : "OpenFile";
-    GVariant* reply = g_dbus_connection_call_sync(
+    GVariant* reply = gio.dbus_connection_call_sync(
         bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
         "org.freedesktop.portal.FileChooser", method,
-        g_variant_new("(ssa{sv})", "", request.title.c_str(), &options), G_VARIANT_TYPE("(o)"),
+        gio.variant_new("(ssa{sv})", "", request.title.c_str(), &options), gio.variant_type("(o)"),
         G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
     if (reply != nullptr) {
       const gchar* path = nullptr;
-      g_variant_get(reply, "(&o)", &path);
+      gio.variant_get(reply, "(&o)", &path);
       // Older portals answer on a path of their own choosing.
       if (path != nullptr && handle != path) {
-        g_dbus_connection_signal_unsubscribe(bus, sub);
-        const guint other = g_dbus_connection_signal_subscribe(
+        gio.dbus_connection_signal_unsubscribe(bus, sub);
+        const guint other = gio.dbus_connection_signal_subscribe(
             bus, "org.freedesktop.portal.Desktop", "org.freedesktop.portal.Request", "Response",
             path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_response, &wait, nullptr);
-        if (!wait.answer) g_main_loop_run(wait.loop);
-        g_dbus_connection_signal_unsubscribe(bus, other);
+        if (!wait.answer) gio.main_loop_run(wait.loop);
+        gio.dbus_connection_signal_unsubscribe(bus, other);
       } else {
-        if (!wait.answer) g_main_loop_run(wait.loop);
-        g_dbus_connection_signal_unsubscribe(bus, sub);
+        if (!wait.answer) gio.main_loop_run(wait.loop);
+        gio.dbus_connection_signal_unsubscribe(bus, sub);
       }
-      g_variant_unref(reply);
+      gio.variant_unref(reply);
       result = wait.answer;
     } else {
-      g_dbus_connection_signal_unsubscribe(bus, sub);
+      gio.dbus_connection_signal_unsubscribe(bus, sub);
     }
-    g_main_loop_unref(wait.loop);
-    g_object_unref(bus);
+    gio.main_loop_unref(wait.loop);
+    gio.object_unref(bus);
   }
   if (error != nullptr) {
     folium_platform::log::debug("folium", std::string("file chooser portal: ") + error->message);
-    g_error_free(error);
+    gio.error_free(error);
   }
-  g_main_context_pop_thread_default(context);
-  g_main_context_unref(context);
+  gio.main_context_pop_thread_default(context);
+  gio.main_context_unref(context);
   return result;
 }
 

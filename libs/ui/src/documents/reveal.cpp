@@ -3,7 +3,6 @@
 
 #include "folium/ui/documents/reveal.hpp"
 
-#include <gio/gio.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -12,6 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "folium/platform/gio.hpp"
 #include "folium/platform/thread_name.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -29,31 +29,35 @@ namespace {
 
 constexpr int kBusTimeoutMs = 5000;
 
+// False when the file manager could not be asked, GIO itself not loaded included.
 bool show_items_over_bus(const std::string& path) {
+  const folium_platform::gio::Library* loaded = folium_platform::gio::library();
+  if (loaded == nullptr) return false;
+  const folium_platform::gio::Library& gio = *loaded;
   GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  GDBusConnection* bus = gio.bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (bus == nullptr) {
-    if (error) g_error_free(error);
+    if (error) gio.error_free(error);
     return false;
   }
-  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  gchar* uri = gio.filename_to_uri(path.c_str(), nullptr, nullptr);
   bool shown = false;
   if (uri != nullptr) {
     GVariantBuilder items;
-    g_variant_builder_init(&items, G_VARIANT_TYPE("as"));
-    g_variant_builder_add(&items, "s", uri);
-    GVariant* reply = g_dbus_connection_call_sync(
+    gio.variant_builder_init(&items, gio.variant_type("as"));
+    gio.variant_builder_add(&items, "s", uri);
+    GVariant* reply = gio.dbus_connection_call_sync(
         bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &items, ""), nullptr,
+        "org.freedesktop.FileManager1", "ShowItems", gio.variant_new("(ass)", &items, ""), nullptr,
         G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs, nullptr, &error);
     if (reply != nullptr) {
       shown = true;
-      g_variant_unref(reply);
+      gio.variant_unref(reply);
     }
-    if (error) g_error_free(error);
-    g_free(uri);
+    if (error) gio.error_free(error);
+    gio.free(uri);
   }
-  g_object_unref(bus);
+  gio.object_unref(bus);
   return shown;
 }
 
