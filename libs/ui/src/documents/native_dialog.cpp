@@ -77,7 +77,8 @@ void on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*, con
   if (response == 0) {
     answer.state = State::Paths;
     const gchar** uris = nullptr;
-    if (results != nullptr && gio.variant_lookup(results, "uris", "^a&s", &uris) && uris != nullptr) {
+    if (results != nullptr && gio.variant_lookup(results, "uris", "^a&s", &uris) &&
+        uris != nullptr) {
       for (const gchar** u = uris; *u != nullptr; ++u) {
         // Only local files are answers we can open or write.
         if (!gio.str_has_prefix(*u, "file://")) continue;
@@ -127,17 +128,18 @@ std::optional<DialogAnswer> portal(AskKind kind, const DialogRequest& request) {
 
     GVariantBuilder options;
     gio.variant_builder_init(&options, gio.variant_type("a{sv}"));
-    gio.variant_builder_add(&options, "{sv}", "handle_token", gio.variant_new_string(token.c_str()));
+    gio.variant_builder_add(&options, "{sv}", "handle_token",
+                            gio.variant_new_string(token.c_str()));
     if (kind == AskKind::OpenFiles)
       gio.variant_builder_add(&options, "{sv}", "multiple", gio.variant_new_boolean(TRUE));
     if (kind == AskKind::PickFolder)
       gio.variant_builder_add(&options, "{sv}", "directory", gio.variant_new_boolean(TRUE));
     if (kind == AskKind::SaveFile && request.file_name)
       gio.variant_builder_add(&options, "{sv}", "current_name",
-                            gio.variant_new_string(request.file_name->c_str()));
+                              gio.variant_new_string(request.file_name->c_str()));
     if (request.folder)
       gio.variant_builder_add(&options, "{sv}", "current_folder",
-                            gio.variant_new_bytestring(request.folder->c_str()));
+                              gio.variant_new_bytestring(request.folder->c_str()));
     if (!request.filters.empty()) {
       GVariantBuilder filters;
       gio.variant_builder_init(&filters, gio.variant_type("a(sa(us))"));
