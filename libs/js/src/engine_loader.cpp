@@ -3,6 +3,7 @@
 
 #include "engine_module.hpp"
 #include "folium/js/run.hpp"
+#include "folium/platform/loaded_library.hpp"
 #include "folium/platform/module.hpp"
 
 namespace folium_js {
@@ -18,23 +19,20 @@ Hooks& hooks() {
 namespace {
 
 const detail::EngineEntry* load() {
-  void* address = folium_platform::modules::load(
-      FOLIUM_JS_ENGINE_NAME, FOLIUM_JS_ENGINE_BUILT, detail::kEngineEntrySymbol, [](void* entry) {
+  return static_cast<const detail::EngineEntry*>(folium_platform::modules::load(
+      FOLIUM_JS_ENGINE_NAME, FOLIUM_JS_ENGINE_BUILT, detail::kEngineEntrySymbol,
+      [](void* address) -> const void* {
         const detail::EngineEntry* found =
-            reinterpret_cast<detail::EngineEntryFunction>(entry)(&detail::hooks());
-        return found != nullptr && found->version == detail::kEngineInterface &&
-               found->run != nullptr && found->run_here != nullptr;
-      });
-  return address ? reinterpret_cast<detail::EngineEntryFunction>(address)(&detail::hooks())
-                 : nullptr;
+            reinterpret_cast<detail::EngineEntryFunction>(address)(&detail::hooks());
+        const bool usable = found != nullptr && found->version == detail::kEngineInterface &&
+                            found->run != nullptr && found->run_here != nullptr;
+        return usable ? found : nullptr;
+      }));
 }
 
 // Loaded once for the process (thread-safe) and never unloaded; null when the module does
 // not load, and then on every later run too.
-const detail::EngineEntry* engine() {
-  static const detail::EngineEntry* const loaded = load();
-  return loaded;
-}
+const detail::EngineEntry* engine() { return folium_platform::loaded_library::once<load>(); }
 
 // What a run gives back when there is no engine to run it: the event as it came, and why.
 Outcome no_engine(const Event& event) {

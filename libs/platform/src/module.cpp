@@ -5,6 +5,8 @@
 
 #include <climits>
 
+#include "folium/platform/loaded_library.hpp"
+
 namespace folium_platform::modules {
 namespace {
 
@@ -29,13 +31,13 @@ std::vector<std::string> candidates(std::string_view file_name, std::string_view
   return out;
 }
 
-void* load(std::string_view file_name, std::string_view built_path, const char* symbol,
-           bool (*accept)(void* address)) {
+const void* load(std::string_view file_name, std::string_view built_path, const char* symbol,
+                 const void* (*enter)(void* address)) {
   for (const std::string& path : candidates(file_name, built_path)) {
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = loaded_library::open(path.c_str());
     if (handle == nullptr) continue;
     void* address = ::dlsym(handle, symbol);
-    if (address != nullptr && (accept == nullptr || accept(address))) return address;
+    if (const void* entry = address != nullptr ? enter(address) : nullptr) return entry;
     ::dlclose(handle);
   }
   return nullptr;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "folium/platform/loaded_library.hpp"
 #include "folium/platform/module.hpp"
 #include "qpdf_reader.hpp"
 
@@ -19,21 +20,19 @@ namespace reader = folium_qpdf_reader;
 static_assert(reader::MAX_DEPTH == MAX_CONVERT_DEPTH);
 
 const reader::Entry* load() {
-  void* address = folium_platform::modules::load(
-      FOLIUM_QPDF_READER_NAME, FOLIUM_QPDF_READER_BUILT, reader::ENTRY_SYMBOL, [](void* entry) {
-        const reader::Entry* found = reinterpret_cast<reader::EntryFunction>(entry)();
-        return found != nullptr && found->version == reader::INTERFACE_VERSION &&
-               found->open != nullptr;
-      });
-  return address ? reinterpret_cast<reader::EntryFunction>(address)() : nullptr;
+  return static_cast<const reader::Entry*>(folium_platform::modules::load(
+      FOLIUM_QPDF_READER_NAME, FOLIUM_QPDF_READER_BUILT, reader::ENTRY_SYMBOL,
+      [](void* address) -> const void* {
+        const reader::Entry* found = reinterpret_cast<reader::EntryFunction>(address)();
+        const bool usable = found != nullptr && found->version == reader::INTERFACE_VERSION &&
+                            found->open != nullptr;
+        return usable ? found : nullptr;
+      }));
 }
 
 // Loaded once for the process (thread-safe) and never unloaded; null when no module
 // loads, and then on every later call too.
-const reader::Entry* module() {
-  static const reader::Entry* const loaded = load();
-  return loaded;
-}
+const reader::Entry* module() { return folium_platform::loaded_library::once<load>(); }
 
 ObjKind kind_of(reader::Value::Kind kind) {
   using K = reader::Value::Kind;

@@ -20,8 +20,9 @@ bool take(void* library, const char* name, F& slot) {
   return slot != nullptr;
 }
 
-// What `load` gives (an optional table of functions), asked for once for the process
-// (thread-safe): the table, or null when `load` gave none, then on every later call too.
+// What `load` gives (an optional table of functions, or a pointer to one), asked for once
+// for the process (thread-safe): the table, or null when `load` gave none, then on every
+// later call too.
 template <auto load>
 const auto* once() {
   static const auto loaded = load();

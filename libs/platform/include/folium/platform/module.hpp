@@ -16,9 +16,9 @@ namespace folium_platform::modules {
 std::vector<std::string> candidates(std::string_view file_name, std::string_view built_path);
 
 // Opens the first candidate (RTLD_NOW | RTLD_LOCAL, never closed) that has `symbol` and
-// whose symbol `accept` takes (a stale module fails its check), and gives that symbol's
-// address; null when none does.
-void* load(std::string_view file_name, std::string_view built_path, const char* symbol,
-           bool (*accept)(void* address));
+// for which `enter`, given that symbol's address, gives the module's entry (null for a
+// stale module, whose candidate is closed again), and gives that entry; null when none does.
+const void* load(std::string_view file_name, std::string_view built_path, const char* symbol,
+                 const void* (*enter)(void* address));
 
 }  // namespace folium_platform::modules
