@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "folium/cos/utf8.hpp"
 #include "folium/platform/curl.hpp"
 #include "folium/platform/loaded_library.hpp"
 
@@ -30,28 +31,6 @@ namespace {
 constexpr std::size_t kMaxBundleBytes = 16u << 20;
 constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
 constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k < n; ++k) {
-      unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) ||
-        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    i += n;
-  }
-  return true;
-}
 
 // The system's libcrypto, loaded the first time a certificate bundle is read: only the
 // update check needs its PEM reader, and linked it was mapped and relocated at every start.
@@ -208,7 +187,7 @@ std::string page_of(const std::string* html_url, std::string_view release_page) 
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](char c) { return std::tolower(static_cast<unsigned char>(c)); });
   if (lower.find("..") != std::string::npos || lower.find("%2e") != std::string::npos) return page;
-  if (!valid_utf8(rest)) return page;
+  if (!folium_cos::utf8::valid_utf8(rest)) return page;
   return *html_url;
 }
 
@@ -220,7 +199,7 @@ CheckResult read_answer(long status, std::optional<std::string_view> reset, std:
   if (body_too_long)
     return std::unexpected(
         std::string("unreadable answer (the answer is longer than 1048576 bytes)"));
-  if (!valid_utf8(body))
+  if (!folium_cos::utf8::valid_utf8(body))
     return std::unexpected(std::string("unreadable answer (the answer is not UTF-8 text)"));
   nlohmann::json doc;
   try {
