@@ -20,11 +20,7 @@
 
 namespace {
 
-using folium_engine::DocId;
-using folium_engine::Edit;
-using folium_engine::EditCtx;
-using folium_engine::Session;
-using folium_engine::Store;
+using namespace folium_engine;
 
 // `pages` pages, each with its own content stream of about `content_bytes` bytes.
 std::string big_pdf(int pages, std::size_t content_bytes) {

@@ -22,8 +22,7 @@
 
 namespace {
 
-using folium_ui::combine_grid::ThumbPool;
-using folium_ui::combine_grid::Want;
+using namespace folium_ui::combine_grid;
 using folium_ui::combine_ui::Incoming;
 
 std::vector<Incoming> one_page_pdfs(int n, int pages) {

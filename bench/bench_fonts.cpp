@@ -10,9 +10,7 @@
 
 namespace {
 
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::Stream;
+using namespace folium_cos::object;
 using folium_fonts::pdf::Metrics;
 
 std::string hex4(unsigned v) {

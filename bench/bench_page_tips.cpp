@@ -17,9 +17,7 @@ namespace {
 
 using folium_bench::thread_seconds;
 using namespace folium_ui::canvas;
-using folium_render::inspect::Annotation;
-using folium_render::inspect::Link;
-using folium_render::inspect::LinkTarget;
+using namespace folium_render::inspect;
 
 // A letter page shown at 816 × 1056: 2,000 small links and 2,000 small comments in a grid
 // in its upper part, each 10 × 6 points, none near the page's foot.

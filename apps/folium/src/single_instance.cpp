@@ -17,9 +17,7 @@ namespace folium::single_instance {
 
 namespace fs = std::filesystem;
 namespace plog = folium_platform::log;
-using folium_platform::Error;
-using folium_platform::ErrorKind;
-using folium_platform::LocalSocket;
+using namespace folium_platform;
 using namespace std::chrono_literals;
 
 namespace {

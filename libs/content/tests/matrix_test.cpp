@@ -7,8 +7,7 @@
 
 namespace {
 
-using folium_content::Matrix;
-using folium_content::Rect;
+using namespace folium_content;
 using folium_cos::object::Object;
 
 TEST(ContentMatrix, FromOperands) {

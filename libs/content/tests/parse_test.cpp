@@ -10,9 +10,7 @@ namespace {
 using folium_content::ByteRange;
 using folium_content::Op;
 using folium_content::parse;
-using folium_cos::object::Array;
-using folium_cos::object::Object;
-using folium_cos::object::PdfString;
+using namespace folium_cos::object;
 
 std::string str(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
 

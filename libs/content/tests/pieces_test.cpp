@@ -7,10 +7,7 @@
 
 namespace {
 
-using folium_content::ByteRange;
-using folium_content::Edit;
-using folium_content::Op;
-using folium_content::Pieces;
+using namespace folium_content;
 
 using folium_testing::bytes_of;
 

@@ -13,11 +13,7 @@ using folium_content::InlineImage;
 using folium_content::Op;
 using folium_content::parse;
 using folium_content::serialize_ops;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::PdfString;
+using namespace folium_cos::object;
 
 std::string content_text(const std::vector<std::uint8_t>& v) {
   return std::string(v.begin(), v.end());

@@ -10,13 +10,7 @@
 
 namespace folium_cos::parser {
 
-using object::Array;
-using object::Dict;
-using object::Name;
-using object::Null;
-using object::Object;
-using object::ObjRef;
-using object::PdfString;
+using namespace object;
 
 namespace {
 

@@ -7,11 +7,7 @@
 namespace folium_cos::security {
 
 using folium_crypt::CryptTarget;
-using object::Array;
-using object::Dict;
-using object::Object;
-using object::PdfString;
-using object::Stream;
+using namespace object;
 
 namespace {
 

@@ -5,9 +5,7 @@
 namespace folium_cos::object {
 namespace {
 
-using folium_filters::Chain;
-using folium_filters::Filter;
-using folium_filters::Params;
+using namespace folium_filters;
 
 std::size_t capped(std::size_t limit) { return std::min(limit, MAX_DECODED); }
 

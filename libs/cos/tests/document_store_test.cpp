@@ -10,14 +10,8 @@
 namespace {
 
 using folium_cos::CosError;
-using folium_cos::document::Document;
-using folium_cos::document::LoadGuard;
-using folium_cos::document::XrefEntry;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::PdfString;
-using folium_cos::object::Stream;
+using namespace folium_cos::document;
+using namespace folium_cos::object;
 using namespace doc_fixtures;
 
 folium_cos::bytes::Buffer buf(const std::string& s) {

@@ -16,12 +16,8 @@ using namespace folium_cos;
 using namespace folium_cos::writer;
 using namespace writer_judge;
 using document::Document;
-using folium_crypt::Algorithm;
-using folium_crypt::EncryptionSetup;
-using object::Array;
-using object::Dict;
-using object::Object;
-using object::PdfString;
+using namespace folium_crypt;
+using namespace object;
 
 std::string plain_pdf(const std::string& trailer_extra = "") {
   return doc_fixtures::classic_pdf(

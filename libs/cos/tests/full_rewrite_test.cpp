@@ -20,13 +20,8 @@ namespace {
 using namespace folium_cos;
 using namespace folium_cos::writer;
 using namespace writer_judge;
-using document::Document;
-using document::XrefEntry;
-using object::Array;
-using object::Dict;
-using object::Object;
-using object::ObjRef;
-using object::PdfString;
+using namespace document;
+using namespace object;
 
 // A one-page file with Helvetica text, an Info dictionary and a stream.
 std::string text_pdf(const std::string& version = "1.7") {

@@ -15,10 +15,7 @@ using namespace folium_cos;
 using namespace folium_cos::writer;
 using namespace writer_judge;
 using document::Document;
-using object::Dict;
-using object::Object;
-using object::ObjRef;
-using object::PdfString;
+using namespace object;
 
 std::string table_pdf() {
   return doc_fixtures::classic_pdf(doc_fixtures::skeleton(), "/Root 1 0 R /ID [<AA> <BB>]");

@@ -13,8 +13,7 @@
 namespace {
 
 using folium_cos::CosError;
-using folium_cos::document::Document;
-using folium_cos::document::XrefEntry;
+using namespace folium_cos::document;
 using folium_cos::object::Object;
 using namespace doc_fixtures;
 

@@ -17,10 +17,7 @@
 namespace {
 
 using folium_cos::document::Document;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::PdfString;
-using folium_cos::object::Stream;
+using namespace folium_cos::object;
 using folium_testing::read_file;
 using folium_testing::run_tool;
 using folium_testing::TempDir;

@@ -14,12 +14,7 @@ namespace {
 
 using namespace folium_cos;
 using namespace folium_cos::writer;
-using object::Array;
-using object::Dict;
-using object::Name;
-using object::Object;
-using object::ObjRef;
-using object::PdfString;
+using namespace object;
 
 std::string text(const Out& out) { return std::string(out.begin(), out.end()); }
 

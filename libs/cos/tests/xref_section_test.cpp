@@ -10,9 +10,7 @@
 
 namespace {
 
-using folium_cos::document::Document;
-using folium_cos::document::XrefEntry;
-using folium_cos::document::XrefMap;
+using namespace folium_cos::document;
 
 std::span<const std::uint8_t> span_of(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};

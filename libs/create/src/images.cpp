@@ -10,9 +10,7 @@
 
 namespace folium_create {
 
-using folium_cos::object::Array;
-using folium_cos::object::Object;
-using folium_cos::object::Stream;
+using namespace folium_cos::object;
 
 namespace {
 

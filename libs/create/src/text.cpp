@@ -15,10 +15,7 @@
 
 namespace folium_create {
 
-using folium_cos::object::Array;
-using folium_cos::object::Object;
-using folium_cos::object::PdfString;
-using folium_cos::object::Stream;
+using namespace folium_cos::object;
 
 namespace {
 

@@ -12,11 +12,7 @@
 namespace {
 
 namespace ex = folium_create::extract;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Name;
-using folium_cos::object::Object;
-using folium_cos::object::Stream;
+using namespace folium_cos::object;
 
 // Decoded RGBA pixels of a PNG file.
 std::vector<std::uint8_t> png_rgba(const std::vector<std::uint8_t>& file, std::uint32_t& w, std::uint32_t& h) {

@@ -21,9 +21,7 @@ namespace {
 
 using detail::page_text;
 using detail::renderer_for;
-using folium_render::raster::PageRenderer;
-using folium_render::raster::RenderRequest;
-using folium_render::raster::RequestKind;
+using namespace folium_render::raster;
 
 // The bounding box in user space of a rectangle of the displayed page.
 std::array<double, 4> user_box(const folium_render::inspect::PageInfo& page,

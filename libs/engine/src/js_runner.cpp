@@ -15,8 +15,7 @@ namespace folium_engine::js {
 namespace {
 
 using folium_forms::FieldKind;
-using folium_forms::scripting::FieldChange;
-using folium_forms::scripting::ScriptResult;
+using namespace folium_forms::scripting;
 
 std::uint8_t kind_number(FieldKind kind) {
   switch (kind) {

@@ -13,8 +13,7 @@
 namespace folium_engine {
 namespace {
 
-using folium_cos::object::Dict;
-using folium_cos::object::ObjRef;
+using namespace folium_cos::object;
 using folium_create::extract::ExportedFile;
 
 constexpr std::size_t MAX_FORM_DEPTH = 12;

@@ -11,9 +11,7 @@
 
 namespace {
 
-using folium_engine::Edit;
-using folium_engine::ImageEdit;
-using folium_engine::MarkFile;
+using namespace folium_engine;
 using E = Edit;
 using folium_annot::LineEnding;
 using folium_annot::NewAnnotation;

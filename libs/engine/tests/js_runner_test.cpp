@@ -13,11 +13,8 @@
 namespace folium_engine::test {
 namespace {
 
-using folium_forms::Field;
-using folium_forms::FieldKind;
-using folium_forms::scripting::FieldChange;
-using folium_forms::scripting::FieldEvent;
-using folium_forms::scripting::ScriptResult;
+using namespace folium_forms;
+using namespace folium_forms::scripting;
 
 Store store_of(const std::string& bytes) {
   auto store = Store::open(buffer_of(bytes));

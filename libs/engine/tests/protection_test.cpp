@@ -19,11 +19,7 @@ namespace {
 
 using folium_cos::document::Document;
 using folium_crypt::Method;
-using folium_engine::Changes;
-using folium_engine::Compatibility;
-using folium_engine::Printing;
-using folium_engine::Protection;
-using folium_engine::SecuritySummary;
+using namespace folium_engine;
 
 Protection only_permissions(Printing printing, Changes changes, bool copy, bool accessibility) {
   Protection p;

@@ -12,11 +12,7 @@
 
 namespace folium_fiscal::danfe_pdf {
 
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::Stream;
+using namespace folium_cos::object;
 
 std::string FiscalError::message() const {
   switch (kind) {

@@ -10,12 +10,7 @@
 namespace folium_fonts::embedding {
 
 using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::PdfString;
-using folium_cos::object::Stream;
+using namespace folium_cos::object;
 using sfnt::tag;
 
 namespace {

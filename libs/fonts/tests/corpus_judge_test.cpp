@@ -17,8 +17,7 @@
 
 namespace fp = folium_fonts::pdf;
 using folium_cos::document::Document;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
+using namespace folium_cos::object;
 
 namespace {
 

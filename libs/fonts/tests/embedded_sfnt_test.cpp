@@ -10,10 +10,7 @@
 namespace {
 
 using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::Stream;
+using namespace folium_cos::object;
 using font_files::Font;
 namespace sfnt = folium_fonts::sfnt;
 

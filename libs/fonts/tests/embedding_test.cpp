@@ -12,13 +12,8 @@
 namespace {
 
 using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::Stream;
-using folium_fonts::embedding::EmbedError;
-using folium_fonts::embedding::Pair;
+using namespace folium_cos::object;
+using namespace folium_fonts::embedding;
 using font_files::Font;
 namespace emb = folium_fonts::embedding;
 

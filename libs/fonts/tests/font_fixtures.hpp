@@ -14,10 +14,7 @@
 
 namespace font_fixtures {
 
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::Stream;
+using namespace folium_cos::object;
 
 // One direct object written in PDF syntax.
 inline Object pdf(std::string_view text) {

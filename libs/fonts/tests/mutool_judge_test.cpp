@@ -15,8 +15,7 @@
 #include "folium/testing/pdf_writer.hpp"
 
 namespace fp = folium_fonts::pdf;
-using folium_cos::object::Object;
-using folium_cos::object::Stream;
+using namespace folium_cos::object;
 using font_fixtures::MapResolver;
 using font_fixtures::pdf;
 using font_fixtures::pdf_dict;

@@ -14,8 +14,7 @@
 namespace {
 
 using folium_fonts::loom::LoomFont;
-using folium_fonts::shaping::GlyphError;
-using folium_fonts::shaping::ShapedScript;
+using namespace folium_fonts::shaping;
 namespace shaping = folium_fonts::shaping;
 namespace loom = folium_fonts::loom;
 

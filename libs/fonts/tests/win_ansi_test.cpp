@@ -5,9 +5,7 @@
 #include "font_fixtures.hpp"
 
 namespace ff = folium_fonts;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::PdfString;
+using namespace folium_cos::object;
 using Lines = std::vector<std::string>;
 
 TEST(WinAnsi, BytesMatchIcuCodePage1252) {

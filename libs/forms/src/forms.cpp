@@ -18,9 +18,7 @@
 namespace folium_forms {
 namespace {
 
-using folium_cos::object::Array;
-using folium_cos::object::PdfString;
-using folium_cos::object::Stream;
+using namespace folium_cos::object;
 
 // The ancestors a widget's /Parent chain may have before adoption gives up.
 constexpr std::size_t MAX_CHAIN = 64;

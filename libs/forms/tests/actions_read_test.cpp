@@ -9,9 +9,7 @@
 namespace {
 
 namespace af = folium_forms::af;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
+using namespace folium_cos::object;
 using forms_fixture::named;
 using forms_fixture::one_page;
 using forms_fixture::open_pdf;

@@ -11,8 +11,7 @@
 namespace {
 
 namespace ap = folium_forms::appearance;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
+using namespace folium_cos::object;
 using folium_forms::FieldValue;
 using forms_fixture::one_page;
 using forms_fixture::open_pdf;

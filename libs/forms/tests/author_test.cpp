@@ -17,8 +17,7 @@
 namespace {
 
 using folium_cos::document::Document;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
+using namespace folium_cos::object;
 using folium_forms::author::NewField;
 using forms_fixture::named;
 using forms_fixture::one_page;

@@ -10,12 +10,9 @@
 
 namespace {
 
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
+using namespace folium_cos::object;
 using folium_forms::FieldValue;
-using folium_forms::scripting::FieldChange;
-using folium_forms::scripting::FieldEvent;
-using folium_forms::scripting::ScriptResult;
+using namespace folium_forms::scripting;
 using forms_fixture::one_page;
 using forms_fixture::open_pdf;
 

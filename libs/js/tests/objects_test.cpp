@@ -5,9 +5,7 @@
 
 namespace {
 
-using folium_js::Event;
-using folium_js::Outcome;
-using folium_js::Request;
+using namespace folium_js;
 namespace request = folium_js::request;
 using js_test::result_of;
 using js_test::run_script;

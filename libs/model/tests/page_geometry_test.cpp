@@ -10,12 +10,8 @@
 namespace {
 
 using folium_cos::document::Document;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_model::Page;
-using folium_model::Rect;
-using folium_model::Size;
+using namespace folium_cos::object;
+using namespace folium_model;
 
 // A page whose dictionary is the given object syntax. Objects 1 and 2 of the empty
 // document are its page tree and catalog; the numbers below come after them.

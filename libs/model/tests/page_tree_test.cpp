@@ -11,10 +11,7 @@
 namespace {
 
 using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
+using namespace folium_cos::object;
 using folium_model::pages;
 
 // A document read from objects 1.. (1 the catalog), as a file on disk for qpdf too.

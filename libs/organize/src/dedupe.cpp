@@ -16,9 +16,7 @@ namespace folium_organize::dedupe {
 namespace {
 
 using detail::dict_of;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Stream;
+using namespace folium_cos::object;
 using Shared = std::shared_ptr<const Object>;
 
 bool is_scalar(const Object& o) {

@@ -10,9 +10,7 @@ namespace folium_organize::import {
 namespace {
 
 using detail::dict_of;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::PdfString;
+using namespace folium_cos::object;
 
 std::string partial_of(const Document& doc, const Dict& field) {
   const Object* t = field.get("T");

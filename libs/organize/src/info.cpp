@@ -8,9 +8,7 @@
 namespace folium_organize {
 
 using detail::dict_of;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::PdfString;
+using namespace folium_cos::object;
 
 std::optional<std::string> info(const folium_cos::document::Document& doc, std::string_view key) {
   const Object* entry = doc.trailer.get("Info");

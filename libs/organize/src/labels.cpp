@@ -16,9 +16,7 @@ namespace {
 
 using detail::dict_of;
 using folium_cos::document::SharedObject;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::PdfString;
+using namespace folium_cos::object;
 
 constexpr std::uint64_t MAX_NUMBER = std::numeric_limits<std::uint32_t>::max();
 

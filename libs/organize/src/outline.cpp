@@ -13,10 +13,7 @@ namespace folium_organize::outline {
 namespace {
 
 using detail::dict_of;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Null;
-using folium_cos::object::PdfString;
+using namespace folium_cos::object;
 
 bool blank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) {

@@ -13,9 +13,7 @@
 namespace folium_organize::view {
 
 using detail::dict_of;
-using folium_cos::object::Array;
-using folium_cos::object::Null;
-using folium_cos::object::PdfString;
+using namespace folium_cos::object;
 
 namespace {
 

@@ -11,11 +11,7 @@
 namespace folium_organize::test {
 namespace {
 
-using boxes::BoxKind;
-using boxes::Margins;
-using boxes::Rect;
-using boxes::RectChange;
-using boxes::Remove;
+using namespace boxes;
 
 const Rect LETTER{0, 0, 612, 792};
 

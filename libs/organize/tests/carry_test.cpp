@@ -9,9 +9,7 @@
 namespace folium_organize::test {
 namespace {
 
-using import::Combiner;
-using import::NameEntry;
-using import::OutlineNode;
+using namespace import;
 using import::source_outline;
 
 // A two-page document (pages 4 and 6) whose outline (object 8) holds `items` from 9 on.

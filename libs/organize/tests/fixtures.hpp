@@ -19,10 +19,7 @@
 namespace folium_organize::test {
 
 using folium_cos::document::Document;
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
+using namespace folium_cos::object;
 
 using folium_testing::open_objects;
 

@@ -11,10 +11,7 @@ namespace folium_organize::test {
 namespace {
 
 using folium_cos::object::PdfString;
-using view::InitialView;
-using view::Layout;
-using view::Navigation;
-using view::OpenZoom;
+using namespace view;
 using K = OpenZoom::Kind;
 
 // A three-page document (pages 3 .. 5) whose Info (6) holds `info` and whose catalog has

@@ -13,8 +13,7 @@ namespace folium_organize::test {
 namespace {
 
 using folium_cos::object::PdfString;
-using labels::LabelRange;
-using labels::LabelStyle;
+using namespace labels;
 using S = LabelStyle;
 
 std::string label_detail(const OrganizeError& e) {

@@ -9,9 +9,7 @@ namespace {
 
 using namespace structure_fixtures;
 namespace in = folium_render::inspect;
-using in::DestView;
-using in::LinkTarget;
-using in::RemoteDestination;
+using namespace in;
 
 std::optional<LinkTarget> remote(const std::string& action) {
   auto s = lazy(with_pages({3}, "/Probe " + action).obj(20, "(via.pdf)").bytes());

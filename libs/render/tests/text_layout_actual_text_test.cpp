@@ -16,11 +16,7 @@ namespace {
 using folium_render::text::CapturedGlyph;
 using folium_render::text::finish;
 using folium_render::text::merge;
-using folium_render::text::Point;
-using folium_render::text::Rect;
-using folium_render::text::Replaced;
-using folium_render::text::ReplacedPiece;
-using folium_render::text::Vector2d;
+using namespace folium_render::text;
 using namespace layout_fixtures;
 
 // Glyphs "A" and "b" of a span, 10 units high, starting at x.

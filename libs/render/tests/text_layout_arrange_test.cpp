@@ -13,9 +13,7 @@ namespace {
 
 using folium_render::text::arrange;
 using folium_render::text::arrange_flow;
-using folium_render::text::CapturedGlyph;
-using folium_render::text::Rect;
-using folium_render::text::TextGlyph;
+using namespace folium_render::text;
 using namespace layout_fixtures;
 
 std::string arranged(const std::vector<TextGlyph>& g) { return read(g, arrange(g)); }

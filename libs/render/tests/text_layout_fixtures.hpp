@@ -12,12 +12,7 @@
 
 namespace layout_fixtures {
 
-using folium_render::text::Arrangement;
-using folium_render::text::CapturedGlyph;
-using folium_render::text::Point;
-using folium_render::text::Rect;
-using folium_render::text::TextGlyph;
-using folium_render::text::Vector2d;
+using namespace folium_render::text;
 
 /// An upright glyph with box (x0, y0)-(x1, y1) (y down: y0 is the top).
 inline TextGlyph glyph(std::string text, float x0, float y0, float x1, float y1) {

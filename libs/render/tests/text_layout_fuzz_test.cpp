@@ -23,12 +23,7 @@ using folium_render::text::build_page_text;
 using folium_render::text::CapturedGlyph;
 using folium_render::text::finish;
 using folium_render::text::has_visible_char;
-using folium_render::text::PageText;
-using folium_render::text::Point;
-using folium_render::text::Rect;
-using folium_render::text::Replaced;
-using folium_render::text::TextGlyph;
-using folium_render::text::Vector2d;
+using namespace folium_render::text;
 
 class Generator {
  public:

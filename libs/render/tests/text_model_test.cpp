@@ -11,9 +11,7 @@
 
 namespace {
 
-using folium_render::text::PageText;
-using folium_render::text::Rect;
-using folium_render::text::TextGlyph;
+using namespace folium_render::text;
 
 TextGlyph glyph(std::string text, Rect rect = {0, 0, 10, 10}) {
   TextGlyph g;

@@ -7,15 +7,8 @@
 
 namespace {
 
-using folium_render::raster::RenderedPage;
-using folium_render::raster::RenderRequest;
-using folium_render::raster::RequestKind;
-using folium_render::raster::Tile;
-using folium_render::raster::work_queue::Key;
-using folium_render::raster::work_queue::KeyHash;
-using folium_render::raster::work_queue::ResultReceiver;
-using folium_render::raster::work_queue::Token;
-using folium_render::raster::work_queue::WorkQueue;
+using namespace folium_render::raster;
+using namespace folium_render::raster::work_queue;
 
 RenderRequest req(std::size_t page, float scale = 1.0F) {
   RenderRequest r;

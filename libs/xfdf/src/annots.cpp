@@ -14,9 +14,7 @@
 
 namespace folium_xfdf {
 
-using folium_cos::object::Array;
-using folium_cos::object::Name;
-using folium_cos::object::PdfString;
+using namespace folium_cos::object;
 
 const CommentKind COMMENT_KINDS[17] = {
     {"Text", "text"},         {"FreeText", "freetext"},   {"Line", "line"},

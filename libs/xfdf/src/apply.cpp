@@ -12,9 +12,7 @@ namespace folium_xfdf {
 
 namespace {
 
-using folium_forms::Field;
-using folium_forms::FieldKind;
-using folium_forms::FieldValue;
+using namespace folium_forms;
 
 std::vector<std::string> non_empty(const std::vector<std::string>& values) {
   std::vector<std::string> out;

@@ -12,11 +12,7 @@ namespace folium_xfdf {
 
 namespace {
 
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::PdfString;
+using namespace folium_cos::object;
 using folium_forms::FieldKind;
 
 std::string serialized(const Object& obj) {

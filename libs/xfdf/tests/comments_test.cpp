@@ -12,9 +12,7 @@
 
 namespace {
 
-using folium_cos::object::Dict;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
+using namespace folium_cos::object;
 using folium_xfdf::Report;
 
 // Two pages; on the first a text note with a popup and eleven more kinds, on the second

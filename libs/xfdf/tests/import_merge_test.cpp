@@ -10,9 +10,7 @@
 
 namespace {
 
-using folium_xfdf::DataError;
-using folium_xfdf::Pairs;
-using folium_xfdf::Report;
+using namespace folium_xfdf;
 using V = std::vector<std::string>;
 
 TEST(ApplyValues, SetsEachKindByItsRule) {

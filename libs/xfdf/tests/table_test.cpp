@@ -7,9 +7,7 @@
 
 namespace {
 
-using folium_xfdf::DataError;
-using folium_xfdf::Format;
-using folium_xfdf::Pairs;
+using namespace folium_xfdf;
 
 std::string nested(std::size_t depth) {
   std::string s;

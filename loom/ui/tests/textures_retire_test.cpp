@@ -8,9 +8,7 @@
 
 namespace {
 
-using loom_ui::gui::CountingTextures;
-using loom_ui::gui::Image;
-using loom_ui::gui::Textures;
+using namespace loom_ui::gui;
 
 TEST(TexturesRetire, TheAddressTakesANewImageAndTheOldIsFreedAFrameLater) {
   CountingTextures backend;

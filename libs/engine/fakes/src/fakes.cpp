@@ -7,12 +7,7 @@
 namespace folium_engine::fakes {
 namespace {
 
-using folium_cos::object::Array;
-using folium_cos::object::Dict;
-using folium_cos::object::Name;
-using folium_cos::object::Object;
-using folium_cos::object::ObjRef;
-using folium_cos::object::PdfString;
+using namespace folium_cos::object;
 
 Object name(const char* n) { return Object::name(n); }
 

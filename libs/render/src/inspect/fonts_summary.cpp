@@ -12,9 +12,7 @@
 
 namespace folium_render::inspect {
 
-using structure::Array;
-using structure::Dict;
-using structure::Object;
+using namespace structure;
 
 namespace {
 

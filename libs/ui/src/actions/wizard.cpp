@@ -26,9 +26,7 @@ namespace actions_ui {
 namespace {
 
 using folium_engine::actions::Kind;
-using loom_ui::gui::Context;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Ui;
+using namespace loom_ui::gui;
 
 constexpr float kListWidth = 220;
 constexpr float kPaneGap = 12;

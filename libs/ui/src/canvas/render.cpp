@@ -17,9 +17,7 @@ namespace folium_ui::canvas {
 
 namespace {
 
-using folium_render::raster::RenderedPage;
-using folium_render::raster::RenderRequest;
-using folium_render::raster::RequestKind;
+using namespace folium_render::raster;
 
 constexpr std::string_view kLog = "folium_ui::canvas";
 constexpr double kZoomSettle = 0.35;

@@ -30,9 +30,7 @@ std::optional<std::size_t> step_cell(std::size_t cells, std::size_t p, unsigned 
 // Named, not anonymous: the files of this folder are compiled together in batches.
 namespace apply_detail {
 
-using combine_ui::CombineFile;
-using combine_ui::PageKey;
-using combine_ui::Part;
+using namespace combine_ui;
 namespace act = combine_ui::action;
 
 struct Applier {

@@ -26,9 +26,7 @@ namespace folium_ui::combine_grid {
 // Named, not anonymous: the files of this folder are compiled together in batches.
 namespace grid_detail {
 
-using combine_ui::CombineAction;
-using combine_ui::CombineFile;
-using combine_ui::Lock;
+using namespace combine_ui;
 using i18n::fmt;
 using i18n::t;
 namespace act = combine_ui::action;

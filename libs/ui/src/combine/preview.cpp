@@ -21,9 +21,7 @@ namespace preview_detail {
 
 using i18n::fmt;
 using i18n::t;
-using loom_ui::gui::Context;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
+using namespace loom_ui::gui;
 
 constexpr theme::Color kPreviewGrey{94, 94, 102, 255};
 

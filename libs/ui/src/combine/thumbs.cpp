@@ -15,9 +15,7 @@ namespace folium_ui::combine_grid {
 // Named, not anonymous: the files of this folder are compiled together in batches.
 namespace thumbs_detail {
 
-using folium_render::raster::RenderedPage;
-using folium_render::raster::RenderPool;
-using folium_render::raster::RenderRequest;
+using namespace folium_render::raster;
 
 class RealThumbPool final : public ThumbPool {
  public:

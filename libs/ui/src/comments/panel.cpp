@@ -25,12 +25,7 @@ namespace folium_ui::comments_panel {
 namespace {
 
 namespace gui = loom_ui::gui;
-using gui::Context;
-using gui::Rect;
-using gui::Response;
-using gui::Role;
-using gui::Ui;
-using gui::Vec2;
+using namespace gui;
 using folium_engine::Edit;
 
 constexpr float kRowHeight = 30;  // the tab's interaction height

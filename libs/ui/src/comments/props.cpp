@@ -24,8 +24,7 @@
 
 namespace folium_ui::comment_props {
 
-using folium_annot::LineEnding;
-using folium_annot::NoteIcon;
+using namespace folium_annot;
 using folium_engine::Edit;
 using i18n::fmt;
 using i18n::t;

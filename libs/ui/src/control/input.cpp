@@ -16,9 +16,7 @@ namespace folium_ui::control {
 namespace {
 
 using nlohmann::json;
-using loom_ui::gui::InputEvent;
-using loom_ui::gui::Modifier;
-using loom_ui::gui::Vec2;
+using namespace loom_ui::gui;
 
 constexpr unsigned bit(Modifier m) { return static_cast<unsigned>(m); }
 

@@ -139,8 +139,7 @@ namespace folium_ui::dialogs {
 
 using i18n::fmt;
 using i18n::t;
-using loom_ui::gui::Role;
-using loom_ui::gui::Vec2;
+using namespace loom_ui::gui;
 using pageboxes::BoxesDraft;
 using PdfRect = folium_organize::boxes::Rect;
 

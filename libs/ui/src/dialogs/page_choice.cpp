@@ -8,8 +8,7 @@
 namespace folium_ui::dialogs {
 namespace {
 
-using folium_engine::PageOrientation;
-using folium_engine::PageParity;
+using namespace folium_engine;
 using widgets::Response;
 
 Response selectable_row(widgets::Ui& ui, widgets::Rect rect, std::string_view label, bool selected) {

@@ -21,10 +21,7 @@
 
 namespace folium_ui::protect {
 
-using folium_engine::Changes;
-using folium_engine::Compatibility;
-using folium_engine::Printing;
-using folium_engine::Protection;
+using namespace folium_engine;
 using i18n::t;
 
 namespace {

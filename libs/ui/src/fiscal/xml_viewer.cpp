@@ -22,11 +22,7 @@ namespace folium_ui::xml_viewer {
 namespace {
 
 using folium_fiscal::fill;
-using loom_ui::gui::Color;
-using loom_ui::gui::Context;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
+using namespace loom_ui::gui;
 
 constexpr const char* kDash = "\xe2\x80\x94";
 constexpr Color kErrorRed{220, 50, 50, 255};

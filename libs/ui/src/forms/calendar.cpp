@@ -17,9 +17,7 @@ namespace folium_ui::forms_ui {
 
 namespace {
 
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
-using loom_ui::gui::Vec2;
+using namespace loom_ui::gui;
 
 constexpr std::array<const char*, 12> kMonths{
     i18n::en("January"), i18n::en("February"), i18n::en("March"),     i18n::en("April"),

@@ -15,8 +15,7 @@ namespace folium_ui::forms_ui {
 namespace {
 
 using folium_forms::FieldKind;
-using loom_ui::gui::Shape;
-using loom_ui::gui::Vec2;
+using namespace loom_ui::gui;
 
 bool markup_subtype(std::string_view s) {
   return s == "Highlight" || s == "Underline" || s == "StrikeOut" || s == "Squiggly";

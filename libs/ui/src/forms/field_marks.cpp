@@ -24,9 +24,7 @@ using ink::kInk;
 using ink::kPaper;
 using ink::kSelectionBlue;
 using folium_forms::FieldKind;
-using loom_ui::gui::Color;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Vec2;
+using namespace loom_ui::gui;
 
 constexpr Color kValueBorder{180, 180, 180, 255};
 constexpr Color kHoverBlue{16, 92, 184, 204};

@@ -29,10 +29,7 @@ using ink::kInk;
 using ink::kPaper;
 using ink::kSelectionBlue;
 using folium_forms::FieldKind;
-using loom_ui::gui::Context;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
-using loom_ui::gui::Vec2;
+using namespace loom_ui::gui;
 
 constexpr float kChoicesMinWidth = 160;
 constexpr float kChoicesMaxHeight = 260;

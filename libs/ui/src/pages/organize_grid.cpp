@@ -28,8 +28,7 @@ namespace {
 namespace gui = loom_ui::gui;
 using folium_engine::Edit;
 using editing::PendingAction;
-using gui::Modifier;
-using gui::Role;
+using namespace gui;
 using theme::Color;
 
 constexpr unsigned kShift = static_cast<unsigned>(Modifier::Shift);

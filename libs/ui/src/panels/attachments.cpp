@@ -18,8 +18,7 @@
 
 namespace folium_ui::panels {
 namespace gui = loom_ui::gui;
-using folium_render::inspect::Attachment;
-using folium_render::inspect::AttachmentSource;
+using namespace folium_render::inspect;
 using gui::Role;
 
 namespace {

@@ -22,11 +22,7 @@ namespace folium_ui::js_ui {
 
 namespace {
 
-using loom_ui::gui::Context;
-using loom_ui::gui::Rect;
-using loom_ui::gui::Role;
-using loom_ui::gui::Ui;
-using loom_ui::gui::Vec2;
+using namespace loom_ui::gui;
 
 constexpr float kFrameMargin = 8;
 constexpr float kFrameRadius = 6;

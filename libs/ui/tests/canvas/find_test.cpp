@@ -21,8 +21,7 @@ namespace {
 using namespace folium_ui::canvas;
 namespace text = folium_render::text;
 using loom_ui::gui::Role;
-using folium_ui::testing::Color;
-using folium_ui::testing::Rect;
+using namespace folium_ui::testing;
 
 std::shared_ptr<text::PageText> layer_of(std::string_view words) {
   auto page = std::make_shared<text::PageText>();

@@ -20,9 +20,7 @@ using folium_render::inspect::DestView;
 using folium_render::inspect::LayerChange;
 using folium_render::inspect::LayerSwitch;
 using folium_render::inspect::LinkTarget;
-using folium_ui::FoliumApp;
-using folium_ui::LinkSource;
-using folium_ui::RemoteDestination;
+using namespace folium_ui;
 using namespace folium_ui::canvas;
 
 RemoteDestination page_dest(std::size_t page) {

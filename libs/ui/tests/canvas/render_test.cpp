@@ -14,10 +14,7 @@
 namespace {
 
 using folium_render::inspect::PageInfo;
-using folium_render::raster::RenderedPage;
-using folium_render::raster::RenderRequest;
-using folium_render::raster::RequestKind;
-using folium_render::raster::Tile;
+using namespace folium_render::raster;
 using namespace folium_ui::canvas;
 
 std::vector<PageInfo> sized_pages(std::size_t n, float w = 612, float h = 792) {

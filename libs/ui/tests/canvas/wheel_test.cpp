@@ -12,11 +12,7 @@
 namespace folium_ui {
 namespace {
 
-using wheel::Event;
-using wheel::Mods;
-using wheel::Phase;
-using wheel::Unit;
-using wheel::WheelEvent;
+using namespace wheel;
 
 constexpr Mods kNone{};
 constexpr Mods kShift{false, false, true, false, false};

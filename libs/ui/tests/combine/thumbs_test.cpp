@@ -17,8 +17,7 @@ namespace folium_ui::combine_grid {
 namespace {
 
 using combine_ui::CombineFile;
-using folium_render::raster::RenderedPage;
-using folium_render::raster::RenderRequest;
+using namespace folium_render::raster;
 
 // What the stand-in pools did, shared with the test.
 struct PoolLog {

@@ -13,8 +13,7 @@
 
 namespace {
 
-using folium_ui::canvas::CommentTool;
-using folium_ui::canvas::QuickTool;
+using namespace folium_ui::canvas;
 using loom_ui::gui::Vec2;
 
 struct CommentApp : folium_ui::testing::BlankPageApp {

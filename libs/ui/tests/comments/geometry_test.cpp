@@ -14,9 +14,7 @@ namespace {
 
 using folium_render::inspect::Annotation;
 using folium_render::inspect::PageInfo;
-using folium_ui::comments::CommentTool;
-using folium_ui::comments::PageCx;
-using folium_ui::comments::UserPoint;
+using namespace folium_ui::comments;
 namespace comments = folium_ui::comments;
 
 // A 200 × 100 point page shown at twice its size at (100, 50) on the screen.

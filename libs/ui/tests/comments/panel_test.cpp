@@ -20,8 +20,7 @@ using folium_engine::Edit;
 using folium_render::inspect::Annotation;
 using folium_render::inspect::DocInfo;
 using folium_render::inspect::PageInfo;
-using folium_ui::Role;
-using folium_ui::WidgetNode;
+using namespace folium_ui;
 using Sort = cp::Sort;
 
 Annotation comment(std::size_t page, std::size_t index, std::string subtype = "Text") {

@@ -15,9 +15,7 @@
 
 namespace comment_props_tests {
 
-using folium_annot::LineEnding;
-using folium_annot::NoteIcon;
-using folium_annot::Props;
+using namespace folium_annot;
 using folium_engine::Edit;
 using folium_ui::Dialog;
 using loom_ui::gui::ActionKind;

@@ -10,9 +10,7 @@
 
 namespace {
 
-using folium_ui::comments::CommentPrefs;
-using folium_ui::comments::CommentTool;
-using folium_ui::comments::Rgb;
+using namespace folium_ui::comments;
 using loom_ui::gui::Vec2;
 namespace comments = folium_ui::comments;
 using folium_ui::Role;

@@ -13,8 +13,7 @@
 
 namespace comment_summary_tests {
 
-using folium_ui::Dialog;
-using folium_ui::FoliumApp;
+using namespace folium_ui;
 using loom_ui::gui::ActionKind;
 using loom_ui::gui::Harness;
 using loom_ui::gui::Role;

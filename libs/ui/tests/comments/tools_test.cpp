@@ -11,9 +11,7 @@
 
 namespace {
 
-using folium_ui::comments::CommentPrefs;
-using folium_ui::comments::CommentTool;
-using folium_ui::comments::Rgb;
+using namespace folium_ui::comments;
 namespace comments = folium_ui::comments;
 
 TEST(CommentTools, AuthorComesFromTheFirstUsableVariable) {

@@ -18,13 +18,7 @@
 
 namespace {
 
-using folium_ui::CloseRequest;
-using folium_ui::Dialog;
-using folium_ui::FoliumApp;
-using folium_ui::LinkRequest;
-using folium_ui::LinkSource;
-using folium_ui::SaveChoice;
-using folium_ui::UnlockPrompt;
+using namespace folium_ui;
 using loom_ui::gui::Harness;
 using loom_ui::gui::Rect;
 using loom_ui::gui::Role;

@@ -14,8 +14,7 @@ namespace page_boxes_tests {
 
 using folium_engine::Edit;
 using folium_ui::Dialog;
-using folium_ui::pageboxes::BoxesDraft;
-using folium_ui::pageboxes::PageRange;
+using namespace folium_ui::pageboxes;
 using loom_ui::gui::ActionKind;
 using loom_ui::gui::Role;
 namespace pb = folium_ui::pageboxes;

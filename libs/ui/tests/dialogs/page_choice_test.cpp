@@ -9,8 +9,7 @@
 namespace folium_ui::dialogs {
 namespace {
 
-using folium_engine::PageOrientation;
-using folium_engine::PageParity;
+using namespace folium_engine;
 using loom_ui::gui::Role;
 
 TEST(PageChoice, AClickBindsTheChoiceOnceAndTheRowShowsItSelected) {

@@ -23,9 +23,7 @@
 
 namespace preferences_tests {
 
-using folium_ui::Dialog;
-using folium_ui::FoliumApp;
-using folium_ui::Theme;
+using namespace folium_ui;
 using loom_ui::gui::ActionKind;
 using loom_ui::gui::Harness;
 using loom_ui::gui::Role;

@@ -15,9 +15,7 @@
 namespace properties_draft_tests {
 
 using folium_engine::Edit;
-using folium_organize::view::InitialView;
-using folium_organize::view::Layout;
-using folium_organize::view::OpenZoom;
+using namespace folium_organize::view;
 using folium_ui::Dialog;
 using loom_ui::gui::ActionKind;
 using loom_ui::gui::Role;

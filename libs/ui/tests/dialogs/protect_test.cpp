@@ -22,12 +22,9 @@
 
 namespace protect_tests {
 
-using folium_engine::Changes;
-using folium_engine::Compatibility;
-using folium_engine::Printing;
+using namespace folium_engine;
 using folium_ui::Dialog;
-using folium_ui::protect::ProtectDraft;
-using folium_ui::protect::Strength;
+using namespace folium_ui::protect;
 using loom_ui::gui::Role;
 using loom_ui::gui::WidgetNode;
 namespace protect = folium_ui::protect;

@@ -14,10 +14,8 @@
 
 namespace {
 
-using folium_ui::FileDialogRequest;
-using folium_ui::FoliumApp;
-using folium_ui::closing::CloseChoice;
-using folium_ui::closing::PendingClose;
+using namespace folium_ui;
+using namespace folium_ui::closing;
 namespace pk = folium_ui::pickers;
 namespace fs = std::filesystem;
 

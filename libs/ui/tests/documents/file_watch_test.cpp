@@ -15,9 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using folium_ui::FoliumApp;
-using folium_ui::file_watch::Stamp;
-using folium_ui::file_watch::Watched;
-using folium_ui::file_watch::Watcher;
+using namespace folium_ui::file_watch;
 
 // Rewrites a file so that its stamp surely changes (another size, a later time).
 void rewrite(const fs::path& p, const std::string& body, int step = 1) {

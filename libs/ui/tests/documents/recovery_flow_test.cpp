@@ -13,8 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using folium_ui::FoliumApp;
-using folium_ui::recovery::RecoveryMeta;
-using folium_ui::recovery::RecoveryStore;
+using namespace folium_ui::recovery;
 
 using folium_testing::bytes_of;
 

@@ -18,8 +18,7 @@ using folium_forms::Field;
 using folium_forms::FieldKind;
 using FA = folium_forms::actions::FieldAction;
 using folium_forms::actions::Trigger;
-using folium_forms::author::FieldProps;
-using folium_forms::author::Look;
+using namespace folium_forms::author;
 
 Field text_field() {
   Field f;

@@ -17,8 +17,7 @@
 
 namespace field_props_tests {
 
-using folium_ui::Dialog;
-using folium_ui::InputEvent;
+using namespace folium_ui;
 using loom_ui::gui::ActionKind;
 using loom_ui::gui::Role;
 using loom_ui::gui::WidgetNode;

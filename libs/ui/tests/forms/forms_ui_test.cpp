@@ -19,9 +19,7 @@ namespace {
 
 namespace F = folium_ui::forms_ui;
 using folium_engine::Edit;
-using folium_forms::Field;
-using folium_forms::FieldKind;
-using folium_forms::FieldValue;
+using namespace folium_forms;
 using folium_ui::InputEvent;
 using loom_ui::gui::Vec2;
 

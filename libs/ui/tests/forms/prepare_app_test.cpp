@@ -18,8 +18,7 @@
 
 namespace prepare_app_tests {
 
-using folium_ui::Dialog;
-using folium_ui::RightPanel;
+using namespace folium_ui;
 using folium_ui::prepare::WidgetKey;
 using loom_ui::gui::ActionKind;
 using loom_ui::gui::Role;

@@ -17,8 +17,7 @@ namespace {
 
 namespace P = folium_ui::prepare;
 using folium_engine::Edit;
-using folium_forms::Field;
-using folium_forms::FieldKind;
+using namespace folium_forms;
 using folium_ui::InputEvent;
 using loom_ui::gui::Vec2;
 using P::FieldTool;

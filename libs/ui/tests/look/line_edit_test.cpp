@@ -15,8 +15,7 @@
 
 namespace line_edit_tests {
 
-using folium_ui::widgets::Clipboard;
-using folium_ui::widgets::LineCaret;
+using namespace folium_ui::widgets;
 using loom_ui::gui::InputEvent;
 
 constexpr auto kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);

@@ -18,11 +18,8 @@
 
 namespace page_operations_tests {
 
-using folium_engine::BookmarkSplit;
-using folium_engine::PageOrientation;
-using folium_engine::PageParity;
-using folium_ui::Dialog;
-using folium_ui::FoliumApp;
+using namespace folium_engine;
+using namespace folium_ui;
 namespace dialogs = folium_ui::dialogs;
 namespace page_files = folium_ui::page_files;
 namespace pk = folium_ui::pickers;

@@ -12,9 +12,7 @@ namespace gui = loom_ui::gui;
 using gui::Rect;
 using gui::Role;
 
-using model::Placement;
-using model::SplitSize;
-using model::Zone;
+using namespace model;
 using N = model::Node<Panel>;
 
 // The inspector's place after it is closed from the default layout.

@@ -27,8 +27,7 @@ namespace js_ui_tests {
 
 using folium_engine::Edit;
 using folium_engine::js::JsOutput;
-using folium_ui::Dialog;
-using folium_ui::FoliumApp;
+using namespace folium_ui;
 using folium_ui::js_ui::RunBy;
 using loom_ui::gui::ActionKind;
 using loom_ui::gui::Harness;
