@@ -7,9 +7,7 @@ namespace {
 
 using namespace folium_js;
 namespace request = folium_js::request;
-using js_test::result_of;
-using js_test::run_script;
-using js_test::text_field;
+using namespace js_test;
 
 const std::vector<folium_js::FieldState> kAbAc = {text_field("a.b"), text_field("a.c")};
 

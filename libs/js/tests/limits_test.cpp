@@ -12,8 +12,7 @@ namespace {
 
 using folium_js::Event;
 using folium_js::Outcome;
-using js_test::run_script;
-using js_test::text_field;
+using namespace js_test;
 
 constexpr const char* kLoopText =
     "RuntimeLimitError: reached the maximum number of iteration loops on this execution";

@@ -19,10 +19,7 @@ namespace folium_ui::forms_ui {
 
 namespace {
 
-using ink::characters;
-using ink::kInk;
-using ink::kPaper;
-using ink::kSelectionBlue;
+using namespace ink;
 using folium_forms::FieldKind;
 using namespace loom_ui::gui;
 

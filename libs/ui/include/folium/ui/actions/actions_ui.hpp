@@ -20,16 +20,10 @@
 
 #include "folium/engine/actions.hpp"
 #include "folium/engine/features.hpp"
+#include "folium/ui/dialogs/forward.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_ui {
-class FoliumApp;
-namespace dialogs {
-struct DialogOutcome;
-}
-}  // namespace folium_ui
 
 namespace folium_ui::actions_ui {
 

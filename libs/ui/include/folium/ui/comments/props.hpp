@@ -18,14 +18,8 @@
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
+#include "folium/ui/dialogs/forward.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_ui {
-class FoliumApp;
-namespace dialogs {
-struct DialogOutcome;
-}
-}  // namespace folium_ui
 
 namespace folium_ui::comment_props {
 

@@ -14,16 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/cos/bytes.hpp"
+#include "folium/ui/dialogs/forward.hpp"
 #include "folium/ui/look/theme.hpp"
 
 namespace loom_ui::gui {
 class Ui;
-}
-namespace folium_ui {
-class FoliumApp;
-}
-namespace folium_ui::dialogs {
-struct DialogOutcome;
 }
 
 namespace folium_ui::stamps_ui {

@@ -6,14 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "folium/ui/dialogs/forward.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_ui {
-class FoliumApp;
-namespace dialogs {
-struct DialogOutcome;
-}
-}  // namespace folium_ui
 
 namespace folium_ui::comment_summary {
 

@@ -11,14 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/ui/dialogs/forward.hpp"
 #include "loom/ui/gui/context.hpp"
-
-namespace folium_ui {
-class FoliumApp;
-namespace dialogs {
-struct DialogOutcome;
-}
-}  // namespace folium_ui
 
 namespace folium_ui::js_ui {
 
