@@ -100,9 +100,13 @@ Response pill_like(Ui& ui, Vec2 at, std::string_view icon, std::string_view text
       interact_button(ui, Salt(with_icon ? "icon-pill" : "pill", text, icon), r, text, false);
   auto [h, p] = theme::Press::track(ui.ctx(), resp);
   float radius = with_icon ? 15 : 14;
-  ui.painter().rect_filled(r, pill_fill(t, primary, h, p), radius);
-  if (!primary) stroke_inside(ui, r, t.border_strong, 1, radius);
-  Color fg = primary ? theme::kWhite : t.text;
+  // A pill that does not react looks it: faded fill, faint text, no hover or press.
+  const bool on = ui.enabled();
+  const Color fill = on ? pill_fill(t, primary, h, p)
+                        : (primary ? mix(t.accent, t.panel, 0.55f) : t.raised);
+  ui.painter().rect_filled(r, fill, radius);
+  if (!primary) stroke_inside(ui, r, on ? t.border_strong : t.border, 1, radius);
+  Color fg = primary ? theme::kWhite : (on ? t.text : t.text_faint);
   if (with_icon) {
     Rect sq{r.x0 + 12, r.y0 + 7 + p, r.x0 + 28, r.y0 + 23 + p};
     icons::paint(ui, sq, icon, 15, fg);
