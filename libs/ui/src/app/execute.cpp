@@ -249,6 +249,12 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
        [](FoliumApp& a, canvas::DocView* v) { set_tab_order(a, v, 2); }},
       {"redact.clear",
        [](FoliumApp& a, canvas::DocView*) { apply(a, folium_engine::Edit::ClearRedactionMarks{}); }},
+      // Marking only chooses the page tool: the marks are drawn or selected on the page.
+      {"redact.mark",
+       [](FoliumApp& a, canvas::DocView*) {
+         canvas::choose_select(a);
+         a.active_page_tool = PageTool::Redact;
+       }},
       {"edit.header_footer.remove",
        [](FoliumApp& a, canvas::DocView*) { apply(a, folium_engine::Edit::RemoveMarks{0}); }},
       {"edit.watermark.remove",
