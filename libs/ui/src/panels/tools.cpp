@@ -1,8 +1,10 @@
-// The tools panel (the All tools list and its header) and the pieces the side panels
-// share: the empty state, wrapped labels, one-line row labels and byte counts.
+// The tools panel (the All tools list, its header and one group's page) and the pieces the
+// side panels share: the empty state, wrapped labels, one-line row labels and byte counts.
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -237,6 +239,204 @@ void all_tools(FoliumApp& app, Column& col, const Tokens& tokens) {
   col.y = r.y1;
 }
 
+// ---- A group's page ----
+//
+// The tools panel's page for one tool group: its header with the way back, a note while the
+// group is still planned, the group's own controls and its tools as rows. A row does not act
+// by itself: its command is kept until the whole list is drawn and then runs through the
+// application, so a tool behaves exactly as the same command from a menu or the palette.
+
+namespace {
+
+constexpr float kRowHeight = 34;
+// The Ready badge keeps its green in both themes.
+constexpr theme::Color kReadyText{0x1e, 0x7b, 0x43, 0xff};
+constexpr theme::Color kReadyFill{0xdd, 0xf3, 0xe4, 0xff};
+
+// A region of `ui` from `top` to its foot that the wheel scrolls; `draw` fills it from the
+// given y and returns the y below what it drew.
+template <typename Draw>
+void scrolled(Ui& ui, const char* salt, float top, float bottom, Draw&& draw) {
+  const Rect area{ui.rect().x0, top, ui.rect().x1, std::max(bottom, top)};
+  float& scroll = ui.ctx().memory<float>(gui::derive_id(ui.id(), salt));
+  if (area.contains(ui.ctx().mouse())) scroll -= ui.ctx().wheel_points().y;
+  Ui inner = ui.child(salt, area);
+  const float start = area.y0 - std::max(scroll, 0.0f);
+  const float end = draw(inner, start);
+  scroll = std::clamp(scroll, 0.0f, std::max(end - start - area.height(), 0.0f));
+}
+
+// One tool's row at `y`; true when it was clicked.
+bool tool_row(Ui& ui, float y, const Tokens& tokens, const catalog::ToolGroup& group,
+              const catalog::ToolItem& tool) {
+  const Rect row{ui.rect().x0, y, ui.rect().x1, y + kRowHeight};
+  const std::string label(i18n::t(tool.label));
+  const std::string salt = "tool:" + std::string(group.id) + ":" + std::string(tool.command);
+  auto response = ui.interact(salt.c_str(), row, Role::Button, label);
+  auto [h, p] = theme::Press::track(ui.ctx(), response);
+  const theme::Color bg =
+      theme::mix(theme::mix(theme::Color{}, tokens.hover, h), tokens.pressed, p);
+  if (bg.a != 0) ui.painter().rect_filled(row, bg, 6);
+  const bool ready = tool.status.kind == catalog::ToolStatus::Kind::Available;
+  icons::paint(ui, {row.x0 + 6, row.y0 + 8 + p, row.x0 + 24, row.y0 + 26 + p}, tool.icon, 17,
+               ready ? theme::group_colour(group.colour) : tokens.text_muted);
+
+  const std::string badge = tool_badge(tool.status);
+  const theme::FontId badge_font = theme::semibold(9.5f);
+  const float cy = (row.y0 + row.y1) / 2 + p;
+  const float badge_w = widgets::text_width(ui.ctx(), badge, badge_font) + 10;
+  const Rect pill{row.x1 - 5 - badge_w, cy - 8, row.x1 - 5, cy + 8};
+  ui.painter().rect_filled(pill, ready ? kReadyFill : tokens.pressed, 4);
+  const auto size = theme::text_size(ui.ctx(), badge_font, badge);
+  theme::paint_text(ui, {(pill.x0 + pill.x1 - size.x) / 2, cy - size.y / 2}, badge_font,
+                    ready ? kReadyText : tokens.text_muted, badge);
+  ui.interact((salt + ":badge").c_str(), pill, Role::Label, badge, gui::Sense{false, false, false});
+
+  row_label(ui, label, proportional(13), ready ? tokens.text : tokens.text_muted, row.x0 + 34, cy,
+            pill.x0 - row.x0 - 42);
+  if (response.hovered) ui.ctx().set_cursor(gui::Cursor::PointingHand);
+  widgets::hover_text(ui, response, label + " \xe2\x80\x94 " + std::string(tool.command));
+  return response.clicked;
+}
+
+// Every section of the group with its title and rows, from `y`; the y below them.
+float tool_list(Ui& ui, float y, const Tokens& tokens, const catalog::ToolGroup& group,
+                std::optional<std::string>& pending) {
+  for (const auto& section : group.sections) {
+    y = widgets::section_title(ui, {ui.rect().x0, y}, section.title);
+    for (const auto& tool : section.tools) {
+      if (tool_row(ui, y, tokens, group, tool)) pending = std::string(tool.command);
+      y += kRowHeight;
+    }
+  }
+  return y;
+}
+
+// The redaction group's count of marks with its two buttons on the right.
+void marks_row(Column& col, const Tokens& tokens, std::size_t marks,
+               std::optional<std::string>& pending) {
+  constexpr float row_h = 30;
+  const float cy = col.y + row_h / 2;
+  const std::string count = marks_label(marks);
+  if (!count.empty()) {
+    const theme::FontId font = proportional(13);
+    row_label(col.ui, count, font, tokens.text_muted, col.x0(), cy, col.width() / 2);
+    col.ui.interact("redaction-marks", {col.x0(), col.y, col.x0() + col.width() / 2, col.y + row_h},
+                    Role::Label, count, gui::Sense{false, false, false});
+  }
+  const std::string redact(i18n::t("Redact all"));
+  const std::string clear(i18n::t("Clear all"));
+  const theme::FontId pill_font = theme::medium(13);
+  const float redact_w = widgets::pill_size(widgets::text_width(col.ui.ctx(), redact, pill_font)).x;
+  const float clear_w = widgets::pill_size(widgets::text_width(col.ui.ctx(), clear, pill_font)).x;
+  const float right = col.x0() + col.width();
+  Ui bar = col.ui.child("redaction-marks-bar", {col.x0(), col.y, right, col.y + row_h});
+  bar.set_enabled(marks > 0);
+  const float top = col.y + (row_h - 28) / 2;
+  if (widgets::pill_button(bar, {right - redact_w, top}, redact, true).clicked && marks > 0)
+    pending = "redact.apply";
+  if (widgets::pill_button(bar, {right - redact_w - 8 - clear_w, top}, clear, false).clicked &&
+      marks > 0)
+    pending = "redact.clear";
+  col.y += row_h;
+}
+
+std::size_t active_marks(FoliumApp& app) {
+  const auto tab = app.active_document();
+  if (!tab) return 0;
+  const auto* doc = app.session.get(app.doc_views[*tab].doc);
+  return doc != nullptr ? doc->redaction_marks() : 0;
+}
+
+}  // namespace
+
+std::string tool_badge(const catalog::ToolStatus& status) {
+  switch (status.kind) {
+    case catalog::ToolStatus::Kind::Available:
+      return std::string(i18n::t("Ready"));
+    case catalog::ToolStatus::Kind::Planned:
+      return std::string(status.milestone);
+    case catalog::ToolStatus::Kind::Optional:
+      break;
+  }
+  return std::string(i18n::t("AI"));
+}
+
+std::string milestone_note(const catalog::ToolGroup& group) {
+  if (group.status.kind != catalog::ToolStatus::Kind::Planned) return {};
+  return std::string(i18n::t("Coming in milestone")) + " " + std::string(group.status.milestone) +
+         ". " + std::string(i18n::t("Items marked Ready work today."));
+}
+
+std::string marks_label(std::size_t marks) {
+  if (marks == 0) return {};
+  return i18n::fmt(i18n::trn(i18n::current(), marks, "{n} mark", "{n} marks"),
+                   {{"n", std::to_string(marks)}});
+}
+
+void tool_detail(FoliumApp& app, Ui& ui, const Tokens& tokens, const catalog::ToolGroup& group) {
+  Column col(ui);
+  auto [back, close] = panel_header(col, tokens, group.title, true);
+  if (back) {
+    app.left_panel.value = LeftPanel::AllTools{};
+    app.mode = Mode::All;
+  }
+  if (close) app.docking_left_open = false;
+
+  if (const std::string note = milestone_note(group); !note.empty()) {
+    const float inner = std::max(col.width() - 20, 1.0f);
+    const theme::FontId font = proportional(12);
+    const auto lines = widgets::word_lines(ui.ctx(), note, font, inner);
+    const float line_h = theme::text_size(ui.ctx(), font, "Ag").y;
+    const Rect frame{col.x0(), col.y, col.x0() + col.width(),
+                     col.y + 20 + line_h * static_cast<float>(lines.size())};
+    ui.painter().rect_filled(frame, tokens.accent_tint, 8);
+    float y = frame.y0 + 10;
+    for (const auto& line : lines) {
+      theme::paint_text(ui, {frame.x0 + 10, y}, font, tokens.text, line);
+      y += line_h;
+    }
+    ui.interact("milestone-note", frame, Role::Label, note, gui::Sense{false, false, false});
+    col.y = frame.y1 + 6;
+  }
+
+  if (group.id == "stamp") {
+    col.space(4);
+    (void)label(col, i18n::t("Choose a stamp, then click on the page to place it."),
+                proportional(13), tokens.text_muted);
+    col.space(6);
+    scrolled(ui, "stamp-palette", col.y, ui.rect().y1,
+             [&](Ui& inner, float top) { return stamp_palette(app, inner, top, tokens); });
+    return;
+  }
+
+  if (group.id == "form") {
+    const std::string text(i18n::t(app.form_preview ? i18n::en("Edit fields") : i18n::en("Preview")));
+    Ui row = ui.child("form-preview", {col.x0(), col.y, col.x0() + col.width(), col.y + 30});
+    auto response = widgets::pill_button(row, {col.x0(), col.y + 1}, text, app.form_preview);
+    widgets::hover_text(row, response, i18n::t("Try the form as people filling it in will see it"));
+    if (response.clicked) {
+      app.form_preview = !app.form_preview;
+      // Trying the form leaves no page tool armed that would edit its fields instead.
+      if (app.form_preview) app.quick_tool = canvas::QuickTool::select();
+    }
+    col.y += 30 + 6;
+  }
+
+  std::optional<std::string> pending;
+  const bool redact = group.id == "redact";
+  const float list_bottom =
+      redact ? col.y + std::max(ui.rect().y1 - col.y - 52, 80.0f) : ui.rect().y1;
+  scrolled(ui, "tool-list", col.y, list_bottom, [&](Ui& inner, float top) {
+    return tool_list(inner, top, tokens, group, pending);
+  });
+  if (redact) {
+    col.y = list_bottom + 8;
+    marks_row(col, tokens, active_marks(app), pending);
+  }
+  if (pending) app.run_command(*pending);
+}
+
 void left_panel(FoliumApp& app, Ui& ui, const Tokens& tokens) {
   if (const auto* tool = std::get_if<LeftPanel::Tool>(&app.left_panel.value)) {
     const catalog::ToolGroup* g = catalog::group(tool->group);
@@ -244,27 +444,7 @@ void left_panel(FoliumApp& app, Ui& ui, const Tokens& tokens) {
       app.left_panel.value = LeftPanel::AllTools{};
       return;
     }
-    // The group's own detail comes with its tools; until then its header leads back.
-    Column col(ui);
-    auto [back, close] = panel_header(col, tokens, g->title, true);
-    if (back) {
-      app.left_panel.value = LeftPanel::AllTools{};
-      app.mode = Mode::All;
-    }
-    if (close) app.docking_left_open = false;
-    if (g->id == "stamp") {
-      col.space(4);
-      (void)label(col, i18n::t("Choose a stamp, then click on the page to place it."),
-                  proportional(13), tokens.text_muted);
-      col.space(6);
-      const Rect area{col.x0(), col.y, col.x0() + col.width(), ui.rect().y1};
-      float& scroll = ui.ctx().memory<float>(gui::derive_id(ui.id(), "stamp-palette-scroll"));
-      if (area.contains(ui.ctx().mouse())) scroll -= ui.ctx().wheel_points().y;
-      Ui inner = ui.child("stamp-palette", area);
-      const float top = area.y0 - std::max(scroll, 0.0f);
-      const float bottom = stamp_palette(app, inner, top, tokens);
-      scroll = std::clamp(scroll, 0.0f, std::max(bottom - top - area.height(), 0.0f));
-    }
+    tool_detail(app, ui, tokens, *g);
     return;
   }
   Column col(ui);

@@ -7,6 +7,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/routing.hpp"
 #include "ui_harness.hpp"
 
 namespace folium_ui::panels {
@@ -140,6 +141,101 @@ TEST(ToolsPanel, TooltipsAndCutTitles) {
     EXPECT_FALSE(row_label(col.ui, "Short", f, t.text, 0, 10, 400));
     EXPECT_FALSE(row_label(col.ui, "", f, t.text, 0, 10, 0));
   });
+}
+
+// A group's page: its rows in catalogue order with their badges, the milestone note of a
+// planned group only, the form's preview switch, the redaction row and commands run from a row.
+TEST(ToolsPanel, GroupPageRowsBadgesNoteAndCommands) {
+  auto app = with_document(1);
+  Screen s;
+  auto draw = [&](Column& col) { left_panel(*app, col.ui, Tokens::get(col.ui.ctx())); };
+  auto show = [&](std::string_view group) {
+    app->left_panel.value = LeftPanel::Tool{std::string(group)};
+    s.settle(draw);
+  };
+  const std::string note = "Coming in milestone M7. Items marked Ready work today.";
+
+  show("export");
+  EXPECT_FALSE(s.find(Role::Label, note));
+  auto word = s.find(Role::Button, "Microsoft Word (.docx)");
+  auto sheet = s.find(Role::Button, "Spreadsheet (.xlsx)");
+  ASSERT_TRUE(word && sheet);
+  EXPECT_LT(word->bounds.y1, sheet->bounds.y1);
+  EXPECT_EQ(sheet->description, "Spreadsheet (.xlsx) \xe2\x80\x94 export.xlsx");
+  EXPECT_TRUE(s.find(Role::Label, "Ready"));
+  EXPECT_TRUE(s.find(Role::Label, "M10"));
+  // A planned tool's row still runs its command, which answers with its milestone.
+  s.click(*sheet);
+  s.frame(draw);
+  EXPECT_EQ(app->notification, "`export.xlsx` ships in milestone M10");
+
+  show("edit");
+  EXPECT_TRUE(s.find(Role::Label, note));
+  EXPECT_TRUE(s.find(Role::Button, "Rotate pages"));
+  show("ai");
+  EXPECT_FALSE(s.find(Role::Label, note));
+  EXPECT_TRUE(s.find(Role::Label, "AI"));
+
+  // The stamp group shows its palette and no rows.
+  show("stamp");
+  EXPECT_FALSE(s.find(Role::Button, "Stamp palette"));
+  EXPECT_TRUE(s.find(Role::Label, "Choose a stamp, then click on the page to place it."));
+
+  show("form");
+  app->quick_tool = canvas::QuickTool{canvas::QuickTool::Kind::Field};
+  auto preview = s.find(Role::Button, "Preview");
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->description, "Try the form as people filling it in will see it");
+  s.click(*preview);
+  s.settle(draw);
+  EXPECT_TRUE(app->form_preview);
+  EXPECT_TRUE(app->quick_tool.is(canvas::QuickTool::Kind::Select));
+  ASSERT_TRUE(s.find(Role::Button, "Edit fields"));
+  s.click(*s.find(Role::Button, "Edit fields"));
+  s.settle(draw);
+  EXPECT_FALSE(app->form_preview);
+
+  // Without marks the redaction row has no count and its buttons do nothing.
+  show("redact");
+  EXPECT_FALSE(s.find(Role::Label, "1 mark"));
+  auto redact_all = s.find(Role::Button, "Redact all");
+  auto clear_all = s.find(Role::Button, "Clear all");
+  ASSERT_TRUE(redact_all && clear_all);
+  EXPECT_TRUE(redact_all->flags.disabled);
+  EXPECT_TRUE(clear_all->flags.disabled);
+  EXPECT_LT(clear_all->bounds.x1, redact_all->bounds.x0);
+  app->notification.reset();
+  s.click(*redact_all);
+  s.frame(draw);
+  EXPECT_FALSE(app->notification);
+  // A Ready row runs its command: marking chooses the redaction tool for the page.
+  s.click(*s.find(Role::Button, "Redact text and images"));
+  s.frame(draw);
+  EXPECT_TRUE(canvas::quick_tool_of(*app).is(canvas::QuickTool::Kind::Redact));
+
+  // Back leads to the list.
+  s.click(*s.find(Role::Button, "Back to all tools"));
+  s.frame(draw);
+  EXPECT_EQ(app->left_panel, LeftPanel{});
+}
+
+TEST(ToolsPanel, BadgesNotesAndMarkCounts) {
+  namespace catalog = folium_engine::catalog;
+  EXPECT_EQ(tool_badge(catalog::ToolStatus::available()), "Ready");
+  EXPECT_EQ(tool_badge(catalog::ToolStatus::planned("M10")), "M10");
+  EXPECT_EQ(tool_badge(catalog::ToolStatus::optional()), "AI");
+  for (const auto& [group, note] : std::vector<std::pair<std::string_view, std::string>>{
+           {"edit", "Coming in milestone M7. Items marked Ready work today."},
+           {"protect", "Coming in milestone M8. Items marked Ready work today."},
+           {"export", ""},
+           {"ai", ""}}) {
+    const auto* g = catalog::group(group);
+    ASSERT_TRUE(g) << group;
+    EXPECT_EQ(milestone_note(*g), note) << group;
+  }
+  EXPECT_EQ(marks_label(0), "");
+  EXPECT_EQ(marks_label(1), "1 mark");
+  EXPECT_EQ(marks_label(12), "12 marks");
 }
 
 TEST(Inspector, StoredTabNamesAreExact) {

@@ -113,6 +113,21 @@ void left_panel(FoliumApp& app, Ui& ui, const Tokens& tokens);
 // The All tools list.
 void all_tools(FoliumApp& app, Column& col, const Tokens& tokens);
 
+// ---- A tool group's page ----
+// One group's page of the tools panel: the header with the way back, the milestone note of
+// a planned group, the group's own controls (the stamp palette, the form's preview switch,
+// the redaction marks) and its sections of tool rows. A clicked row's command runs through
+// `FoliumApp::run_command` once the list is drawn.
+void tool_detail(FoliumApp& app, Ui& ui, const Tokens& tokens,
+                 const folium_engine::catalog::ToolGroup& group);
+// A tool row's badge: "Ready", the milestone as stored, or "AI".
+std::string tool_badge(const folium_engine::catalog::ToolStatus& status);
+// The note a planned group opens with ("Coming in milestone M7. Items marked Ready work
+// today."); empty for any other group.
+std::string milestone_note(const folium_engine::catalog::ToolGroup& group);
+// "1 mark", "{n} marks", or empty for none.
+std::string marks_label(std::size_t marks);
+
 // ---- Inspector ----
 
 using Path = std::vector<std::size_t>;
