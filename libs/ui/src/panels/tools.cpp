@@ -258,7 +258,7 @@ constexpr theme::Color kReadyFill{0xdd, 0xf3, 0xe4, 0xff};
 template <typename Draw>
 void scrolled(Ui& ui, const char* salt, float top, float bottom, Draw&& draw) {
   const Rect area{ui.rect().x0, top, ui.rect().x1, std::max(bottom, top)};
-  float& scroll = ui.ctx().memory<float>(gui::derive_id(ui.id(), salt));
+  float& scroll = ui.ctx().memory<float>(gui::derive_id(gui::derive_id(ui.id(), salt), "scroll"));
   if (area.contains(ui.ctx().mouse())) scroll -= ui.ctx().wheel_points().y;
   Ui inner = ui.child(salt, area);
   const float start = area.y0 - std::max(scroll, 0.0f);
@@ -452,15 +452,12 @@ void left_panel(FoliumApp& app, Ui& ui, const Tokens& tokens) {
   (void)back;
   if (close) app.docking_left_open = false;
   // The list scrolls under the header.
-  const Rect area{col.x0(), col.y, col.x0() + col.width(), ui.rect().y1};
-  float& scroll = ui.ctx().memory<float>(gui::derive_id(ui.id(), "all-tools-scroll"));
-  if (area.contains(ui.ctx().mouse())) scroll -= ui.ctx().wheel_points().y;
-  Column list(ui.child("all-tools", area));
-  list.y -= std::max(scroll, 0.0f);
-  const float top = list.y;
-  all_tools(app, list, tokens);
-  const float overflow = std::max(list.y - top - area.height(), 0.0f);
-  scroll = std::clamp(scroll, 0.0f, overflow);
+  scrolled(ui, "all-tools", col.y, ui.rect().y1, [&](Ui& inner, float top) {
+    Column list(inner);
+    list.y = top;
+    all_tools(app, list, tokens);
+    return list.y;
+  });
 }
 
 }  // namespace folium_ui::panels
