@@ -48,20 +48,20 @@ const std::string& bench_file() {
 Session editing_session(DocId& id, const std::string& pdf) {
   Session s;
   s.features = folium_engine::fakes::features();
-  auto& ops = s.features.edits.ops;
-  ops[0] = [](Store& store, const Edit& e, EditCtx&,
+  auto& ops = s.features.edits;
+  ops.op<Edit::RotatePages>() = [](Store& store, const Edit& e, EditCtx&,
               const auto&) -> std::expected<void, std::string> {
     const auto& r = *e.get_if<Edit::RotatePages>();
     folium_engine::fakes::rotate_pages(store, r.pages, static_cast<int>(r.degrees));
     return {};
   };
-  ops[7] = [](Store& store, const Edit& e, EditCtx&,
+  ops.op<Edit::SetInfo>() = [](Store& store, const Edit& e, EditCtx&,
               const auto&) -> std::expected<void, std::string> {
     const auto& i = *e.get_if<Edit::SetInfo>();
     folium_engine::fakes::set_info(store, i.key, i.value);
     return {};
   };
-  ops[21] = [](Store& store, const Edit& e, EditCtx&,
+  ops.op<Edit::SetContents>() = [](Store& store, const Edit& e, EditCtx&,
                const auto&) -> std::expected<void, std::string> {
     folium_engine::fakes::add_annotation(store, 0, "Text", e.get_if<Edit::SetContents>()->text);
     return {};
@@ -161,7 +161,7 @@ void BM_HistoryMemory(benchmark::State& state) {
     DocId id;
     Session s = editing_session(id, bench_file());
     const std::string big(5u << 20, 'x');
-    s.features.edits.ops[41] = [&big](Store& store, const Edit&, EditCtx&,
+    s.features.edits.op<Edit::SetInitialView>() = [&big](Store& store, const Edit&, EditCtx&,
                                       const auto&) -> std::expected<void, std::string> {
       auto stream = folium_cos::object::Stream::from_raw(
           folium_cos::object::Dict{}, std::vector<std::uint8_t>(big.begin(), big.end()));

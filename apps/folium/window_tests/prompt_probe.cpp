@@ -44,7 +44,7 @@ struct Probe {
     if (edit && !edited && tab) {
       // Changing the document information is not built in the program yet: the probe
       // brings a small stand-in that writes the entry through the object layer.
-      app.session.features.edits.ops[7] = [](folium_cos::document::Document& store,
+      app.session.features.edits.op<folium_engine::Edit::SetInfo>() = [](folium_cos::document::Document& store,
                                              const folium_engine::Edit& e, folium_engine::EditCtx&,
                                              const auto&) -> std::expected<void, std::string> {
         const auto& info = *e.get_if<folium_engine::Edit::SetInfo>();

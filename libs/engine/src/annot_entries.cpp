@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-#include "edit_variant.hpp"
+#include "lift_error.hpp"
 #include "folium/annot/edit.hpp"
 #include "folium/annot/links.hpp"
 
@@ -22,14 +22,14 @@ const annot::Meta& meta_of(const std::optional<annot::Meta>& meta) {
 }
 
 // Installs `run` as the entry of edit T: it gets the store, the edit's own value and the
-// edit's meta, and gives the library's result, whose error becomes the entry's message.
+// edit's meta, and gives the library's result, whose error is kept whole as the session error of its kind.
 template <class T, class Run>
 void entry(EditFeatures& features, Run run) {
-  features.ops[variant_number<T>()] =
+  features.op<T>() =
       [run](Store& store, const Edit& edit, EditCtx&,
-            const std::optional<annot::Meta>& meta) -> std::expected<void, std::string> {
+            const std::optional<annot::Meta>& meta) -> EditResult {
     auto done = run(store, *edit.get_if<T>(), meta_of(meta));
-    if (!done) return std::unexpected(done.error().message());
+    if (!done) return std::unexpected(lift(std::move(done.error()), T::traits.errors));
     return {};
   };
 }

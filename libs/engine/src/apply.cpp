@@ -71,7 +71,8 @@ void react(xfa::Runner& runner, const std::vector<std::string>& names, js::JsOut
       const bool invalid = (outcome->verdict && !*outcome->verdict) || outcome->error.has_value();
       if (!invalid || trim(value.value_or("")).empty()) continue;
       if (output.messages.size() < MAX_ALERTS)
-        output.messages.push_back(event.message ? *event.message : name + ": the value is not valid");
+        output.messages.push_back(event.message ? *event.message
+                                                : name + ": the value is not valid");
       else
         runner.count_skipped();
     }
@@ -189,88 +190,132 @@ bool needs_rewrite(const Store& store) {
   return store.security_changed || store.needs_full_rewrite;
 }
 
-}  // namespace
+// ---- What some edit types need before they run, and their label after ----
 
-std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
-  // 1. Time.
-  const std::optional<std::int64_t> seconds = now();
-  const dates::Day day = today();
-  // 2. The document.
-  Document* found = get_mut(id);
-  if (!found) return std::unexpected(EditError::no_such_document());
-  Document& doc = *found;
-  // 3.
-  doc.text_notices.clear();
-  // 4. The edit context.
+enum class Prepared { Run, NothingToDo };
+
+// A text block rewritten without a colour keeps the colours sampled from the page.
+Prepared prepare_type(Edit::RewriteBlock& rewrite, const Store& store, const EditCtx& ctx,
+                      const Features& features) {
+  if (rewrite.style.color || rewrite.page >= ctx.page_count) return Prepared::Run;
+  auto sampled = guard(
+      [&] { return features.edits.sample_block_colours(store, rewrite.page, rewrite.block); });
+  if (sampled && *sampled) {
+    rewrite.style.color = (*sampled)->first;
+    if (!rewrite.style.background) rewrite.style.background = (*sampled)->second;
+  }
+  return Prepared::Run;
+}
+
+// Flattening Fill & Sign marks of a document without any is no change at all.
+Prepared prepare_type(const Edit::FlattenFillSign&, const Store& store, const EditCtx&,
+                      const Features& features) {
+  return features.edits.has_visible_fill_sign(store) ? Prepared::Run : Prepared::NothingToDo;
+}
+
+template <class T>
+Prepared prepare_type(const T&, const Store&, const EditCtx&, const Features&) {
+  return Prepared::Run;
+}
+
+// Pages inserted with renamed fields say so in their undo label.
+Label label_after(const Edit::ImportPages& import, const EditCtx& ctx, Label label) {
+  if (ctx.renamed.empty()) return label;
+  return ctx.renamed.size() == 1
+             ? Label::with("Insert pages from {name} \u2014 1 field renamed", import.source_name)
+             : Label::with("Insert pages from {name} \u2014 fields renamed", import.source_name);
+}
+
+template <class T>
+Label label_after(const T&, const EditCtx&, Label label) {
+  return label;
+}
+
+// ---- The stages of applying one edit ----
+
+using Done = std::expected<void, EditError>;
+
+// One edit on its way into a document: what each stage hands on to the next.
+struct Applying {
+  Document& doc;
+  Editor& editor;
+  Edit& edit;
+  EditCtx ctx;
+  bool is_signed = false;
+  Store working;
+  Label label;
+  Scope scope = Scope::Full;
+  std::vector<std::string> xfa_warnings;
+  std::vector<TextNotice> notices;
+};
+
+// The context of one applied edit: its date, the form's template, the page count and the
+// seed of the identifiers and random bytes it draws.
+EditCtx edit_context(const Session& session, DocId id, const Document& doc,
+                     std::optional<std::int64_t> seconds, dates::Day day) {
   EditCtx ctx;
   if (seconds) ctx.date = folium_cos::writer::pdf_date(*seconds);
-  if (!javascript_off) ctx.template_ = doc.template_;
+  if (!session.javascript_off) ctx.template_ = doc.template_;
   ctx.page_count = doc.info.pages.size();
   ctx.today = day;
   ctx.seed = edit_seed(id.value, doc.generation, seconds, seconds ? system_nanos() : std::nullopt);
-  // 5. Signed?
-  bool is_signed = false;
-  if (doc.signatures)
-    for (const auto& s : *doc.signatures) is_signed = is_signed || s.has_signature;
-  // 6.
-  if (!doc.editor) return std::unexpected(EditError::cannot_edit(doc.edit_error.value_or("")));
-  Editor& editor = *doc.editor;
-  // 7. Permissions.
-  if (const auto& handler = editor.store.security) {
+  return ctx;
+}
+
+bool has_signature(const Document& doc) {
+  if (!doc.signatures) return false;
+  for (const auto& s : *doc.signatures)
+    if (s.has_signature) return true;
+  return false;
+}
+
+// Permissions, then what the edit's type prepares.
+std::expected<Prepared, EditError> prepare(const Session& session, Applying& a) {
+  if (const auto& handler = a.editor.store.security) {
     const Access access{static_cast<std::uint32_t>(handler->permissions()), !handler->restricted()};
-    if (auto allowed = check_permission(edit, access); !allowed)
+    if (auto allowed = check_permission(a.edit, access); !allowed)
       return std::unexpected(allowed.error());
   }
-  // 8. Two edits are prepared first.
-  if (auto* rewrite = edit.get_if<Edit::RewriteBlock>();
-      rewrite && !rewrite->style.color && rewrite->page < ctx.page_count) {
-    auto sampled = guard([&] {
-      return features.edits.sample_block_colours(editor.store, rewrite->page, rewrite->block);
-    });
-    if (sampled && *sampled) {
-      rewrite->style.color = (*sampled)->first;
-      if (!rewrite->style.background) rewrite->style.background = (*sampled)->second;
-    }
-  }
-  if (edit.get_if<Edit::FlattenFillSign>() && !features.edits.has_visible_fill_sign(editor.store))
-    return {};
-  // 9. The working store.
-  Store working = editor.store.clone();
-  // 10. The JavaScript runner.
-  if (!javascript_off && uses_scripts(edit)) ctx.js.emplace(editor.store, doc.name);
-  // 11. The edit itself.
-  const Label edit_label = edit.label();
-  auto ran = guard([&] { return run_edit(working, edit, ctx, features); });
+  return a.edit.visit(
+      [&](auto& e) { return prepare_type(e, a.editor.store, a.ctx, session.features); });
+}
+
+// The edit itself, on a working copy of the store.
+Done run(const Session& session, Applying& a) {
+  a.working = a.editor.store.clone();
+  if (!session.javascript_off && uses_scripts(a.edit)) a.ctx.js.emplace(a.editor.store, a.doc.name);
+  const Label edit_label = a.edit.label();
+  auto ran = guard([&] { return run_edit(a.working, a.edit, a.ctx, session.features); });
   if (!ran)
     return std::unexpected(EditError::failed(edit_label.text() + " failed unexpectedly (" +
                                              ran.error() + "); the document was not changed"));
   if (!*ran) return std::unexpected(ran->error());
-  // 12. Renamed fields.
-  if (!ctx.renamed.empty()) working.note_repair(renamed_fields_note(ctx.renamed));
-  // 13. The label.
-  Label label = edit_label;
-  if (const auto* import = edit.get_if<Edit::ImportPages>(); import && !ctx.renamed.empty())
-    label =
-        ctx.renamed.size() == 1
-            ? Label::with("Insert pages from {name} \u2014 1 field renamed", import->source_name)
-            : Label::with("Insert pages from {name} \u2014 fields renamed", import->source_name);
-  // 14. The form's script reactions.
-  const Scope scope = scope_of(edit);
-  const bool xfa_form = doc.info.xfa.has_value();
-  const bool xfa_scope = xfa_form && scope != Scope::Info && scope != Scope::Comments;
+  if (!a.ctx.renamed.empty()) a.working.note_repair(renamed_fields_note(a.ctx.renamed));
+  a.label = a.edit.visit([&](const auto& e) { return label_after(e, a.ctx, edit_label); });
+  a.scope = scope_of(a.edit);
+  return {};
+}
+
+// The form's scripts react to the changed fields, and the values go back into the form's
+// XFA data.
+Done react(const Session& session, Applying& a) {
+  const Features& features = session.features;
+  EditCtx& ctx = a.ctx;
+  const bool xfa_form = a.doc.info.xfa.has_value();
+  const bool xfa_scope = xfa_form && a.scope != Scope::Info && a.scope != Scope::Comments;
   if (ctx.template_) {
     if (xfa_scope) {
-      auto synced = sync_datasets(working, ctx.template_.get(), ctx, features);
+      auto synced = sync_datasets(a.working, ctx.template_.get(), ctx, features);
       if (!synced) return std::unexpected(synced.error());
       ctx.output.errors.insert(ctx.output.errors.end(), synced->begin(), synced->end());
     }
     std::vector<std::string> names;
     bool all = false;
-    collect(edit, names, all);
+    collect(a.edit, names, all);
     if (!names.empty() || all) {
       auto reacted = guard([&] {
         xfa::Host host{ctx.output, ctx.page_count, ctx.xfa_state, false};
-        auto runner = features.edits.xfa_runner(working, *ctx.template_, host,
+        auto runner = features.edits.xfa_runner(a.working, *ctx.template_, host,
                                                 std::chrono::steady_clock::now() + REACTION_BUDGET);
         if (runner) react(*runner, names, ctx.output);
         runner.reset();
@@ -279,29 +324,35 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
       });
       if (!reacted)
         ctx.output.errors.push_back("the form's scripts failed unexpectedly (" + reacted.error() +
-                                      ")");
+                                    ")");
     }
   }
-  // 15. Write-back.
-  std::vector<std::string> xfa_warnings;
   if (xfa_scope) {
-    auto synced = sync_datasets(working, ctx.template_.get(), ctx, features);
+    auto synced = sync_datasets(a.working, ctx.template_.get(), ctx, features);
     if (!synced) return std::unexpected(synced.error());
-    xfa_warnings = std::move(*synced);
+    a.xfa_warnings = std::move(*synced);
   }
-  // 16. Signed documents.
-  if (is_signed && needs_rewrite(working) && !needs_rewrite(editor.store))
-    return std::unexpected(EditError::SignedDocument{label.text()});
-  // 17. Undrawn text.
-  std::vector<TextNotice> notices;
-  if (scope == Scope::Full || scope == Scope::Comments || scope == Scope::Fields) {
-    auto listed = guard([&] { return undrawn_notices(working, editor.store, features); });
-    if (listed) notices = std::move(*listed);
+  return {};
+}
+
+// A signed document is never rewritten whole by an edit: that would void its signatures.
+Done check_signatures(const Applying& a) {
+  if (a.is_signed && needs_rewrite(a.working) && !needs_rewrite(a.editor.store))
+    return std::unexpected(EditError::SignedDocument{a.label.text()});
+  return {};
+}
+
+// The working store becomes the document's, the previous one an undo step.
+void commit(const Session& session, Applying& a) {
+  if (a.scope == Scope::Full || a.scope == Scope::Comments || a.scope == Scope::Fields) {
+    auto listed =
+        guard([&] { return undrawn_notices(a.working, a.editor.store, session.features); });
+    if (listed) a.notices = std::move(*listed);
   }
-  // 18. The swap.
-  const auto new_keys = keys_after(edit);
-  UndoItem step{label, std::move(editor.store), editor.keys, scope};
-  editor.store = std::move(working);
+  Editor& editor = a.editor;
+  const auto new_keys = keys_after(a.edit);
+  UndoItem step{a.label, std::move(editor.store), editor.keys, a.scope};
+  editor.store = std::move(a.working);
   if (new_keys) editor.keys = *new_keys;
   if (editor.undo.size() >= Editor::MAX_UNDO)
     editor.undo.erase(editor.undo.begin(),
@@ -309,28 +360,32 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
                           static_cast<std::ptrdiff_t>(editor.undo.size() - Editor::MAX_UNDO + 1));
   editor.undo.push_back(std::move(step));
   editor.redo.clear();
-  adopt_keys(doc);
-  // 19. Refresh.
-  const std::optional<EditError> failure = refresh_step(doc, scope, &edit);
-  if (failure) {
+  Session::adopt_keys(a.doc);
+}
+
+// The document's lists and render pool follow the new store; a failed refresh puts the
+// previous store back.
+Done refresh_after(const Session& session, Applying& a) {
+  Document& doc = a.doc;
+  Editor& editor = a.editor;
+  if (const std::optional<EditError> failure = session.refresh_step(doc, a.scope, &a.edit)) {
     UndoItem back = std::move(editor.undo.back());
     editor.undo.pop_back();
     editor.store = std::move(back.store);
     editor.keys = std::move(back.keys);
-    adopt_keys(doc);
-    auto again = guard([&] { return refresh(doc); });
-    if (!again || !*again) show_released(doc);
+    Session::adopt_keys(doc);
+    auto again = guard([&] { return session.refresh(doc); });
+    if (!again || !*again) session.show_released(doc);
     return std::unexpected(*failure);
   }
-  // 20. Success.
   doc.modified = true;
   doc.generation += 1;
-  doc.text_notices = std::move(notices);
-  note_warnings(doc.warnings, xfa_warnings);
+  doc.text_notices = std::move(a.notices);
+  note_warnings(doc.warnings, a.xfa_warnings);
   note_warnings(doc.info.warnings, doc.warnings);
-  if (ctx.js) doc.script_output.append(std::move(ctx.js->output));
-  doc.script_output.append(std::move(ctx.output));
-  if (ctx.ran_too_long) {
+  if (a.ctx.js) doc.script_output.append(std::move(a.ctx.js->output));
+  doc.script_output.append(std::move(a.ctx.output));
+  if (a.ctx.ran_too_long) {
     doc.template_.reset();
     doc.scripts_off = true;
     doc.script_output.errors.push_back(
@@ -338,6 +393,30 @@ std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
         "document (reopen it to run them again)");
   }
   return {};
+}
+
+}  // namespace
+
+std::expected<void, EditError> Session::apply(DocId id, Edit edit) {
+  const std::optional<std::int64_t> seconds = now();
+  const dates::Day day = today();
+  Document* found = get_mut(id);
+  if (!found) return std::unexpected(EditError::no_such_document());
+  Document& doc = *found;
+  doc.text_notices.clear();
+  EditCtx ctx = edit_context(*this, id, doc, seconds, day);
+  const bool is_signed = has_signature(doc);
+  if (!doc.editor) return std::unexpected(EditError::cannot_edit(doc.edit_error.value_or("")));
+  Applying a{doc, *doc.editor, edit, std::move(ctx), is_signed, Store{}, Label::of("")};
+
+  auto prepared = prepare(*this, a);
+  if (!prepared) return std::unexpected(prepared.error());
+  if (*prepared == Prepared::NothingToDo) return {};
+  if (auto ran = run(*this, a); !ran) return ran;
+  if (auto reacted = react(*this, a); !reacted) return reacted;
+  if (auto kept = check_signatures(a); !kept) return kept;
+  commit(*this, a);
+  return refresh_after(*this, a);
 }
 
 }  // namespace folium_engine

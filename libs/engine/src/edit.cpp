@@ -68,9 +68,6 @@ Label pick(bool flag, std::string_view set, std::string_view clear) {
 
 }  // namespace
 
-static_assert(std::is_nothrow_move_constructible_v<Edit::Value> &&
-              std::is_nothrow_move_assignable_v<Edit::Value>);
-
 Edit::Edit(const Edit&) = default;
 Edit::Edit(Edit&&) noexcept = default;
 Edit& Edit::operator=(const Edit&) = default;
@@ -78,9 +75,13 @@ Edit& Edit::operator=(Edit&&) noexcept = default;
 Edit::~Edit() = default;
 bool operator==(const Edit&, const Edit&) = default;
 
+std::size_t Edit::index() const {
+  return visit([](const auto& e) { return variant_number<std::decay_t<decltype(e)>>(); });
+}
+
 Label Edit::label() const {
   using E = Edit;
-  return std::visit(
+  return visit(
       Overloaded{
           [](const E::RotatePages& e) {
             return plural("Rotate page", "Rotate pages", e.pages.size());
@@ -219,8 +220,7 @@ Label Edit::label() const {
           [](const E::Protect&) { return Label::of("Protect with password"); },
           [](const E::RemoveSecurity&) { return Label::of("Remove security"); },
           [](const E::Batch& e) { return Label::with("{batch}", e.name); },
-      },
-      value);
+      });
 }
 
 }  // namespace folium_engine

@@ -6,7 +6,7 @@
 
 #include "forms_entries.hpp"
 
-#include "edit_variant.hpp"
+#include "lift_error.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/forms/values.hpp"
 
@@ -25,13 +25,13 @@ Done done(std::expected<T, FormError> result) {
 
 template <class T, class Run>
 void entry(EditFeatures& features, Run run) {
-  features.ops[variant_number<T>()] =
+  features.op<T>() =
       [run](Store& store, const Edit& edit, EditCtx& ctx,
-            const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
+            const std::optional<folium_annot::Meta>&) -> EditResult {
     folium_forms::scripting::NoScripts none;
     folium_forms::Scripts& scripts = ctx.js ? static_cast<folium_forms::Scripts&>(*ctx.js) : none;
     auto done = run(store, *edit.get_if<T>(), scripts);
-    if (!done) return std::unexpected(done.error().message());
+    if (!done) return std::unexpected(lift(std::move(done.error()), T::traits.errors));
     return {};
   };
 }

@@ -1,5 +1,5 @@
-// The page and bookmark edits carried out by page organisation. Each entry gives the
-// library's error as its message, which the session keeps in its own error.
+// The page and bookmark edits carried out by page organisation. Each entry keeps the
+// library's error whole inside the session's own error.
 
 #include "organize_entries.hpp"
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "edit_variant.hpp"
+#include "lift_error.hpp"
 #include "folium/organize/boxes.hpp"
 #include "folium/organize/import.hpp"
 #include "folium/organize/info.hpp"
@@ -23,14 +23,14 @@ namespace {
 namespace org = folium_organize;
 
 // Installs `run` as the entry of edit T: it gets the store and the edit's own value and
-// gives the library's result, whose error becomes the entry's message.
+// gives the library's result, whose error is kept whole as the session error of its kind.
 template <class T, class Run>
 void organize_entry(EditFeatures& features, Run run) {
-  features.ops[variant_number<T>()] =
+  features.op<T>() =
       [run](Store& store, const Edit& edit, EditCtx&,
-            const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
+            const std::optional<folium_annot::Meta>&) -> EditResult {
     auto done = run(store, *edit.get_if<T>());
-    if (!done) return std::unexpected(done.error().message());
+    if (!done) return std::unexpected(lift(std::move(done.error()), T::traits.errors));
     return {};
   };
 }

@@ -2,22 +2,30 @@
 
 #include "folium/engine/permissions.hpp"
 
+#include "folium/engine/run_edit.hpp"
+
 namespace folium_engine {
 namespace {
 
-struct Need {
+struct Requirement {
   std::uint32_t bits;  // any one of them passes (all of them for security changes)
   bool all = false;
   std::string_view action;
 };
 
-Need need_of(std::size_t variant) {
-  if (variant <= 15 && variant != 7)
-    return {PERMIT_ASSEMBLE | PERMIT_MODIFY, false, "page changes"};
-  if (variant >= 16 && variant <= 32) return {PERMIT_ANNOTATE, false, "comments"};
-  if (variant == 33 || variant == 34 || variant == 37 || variant == 49 || variant == 50)
-    return {PERMIT_FILL | PERMIT_ANNOTATE, false, "filling in form fields"};
-  if (variant == 79 || variant == 80) return {PERMIT_ALL, true, "changing security"};
+Requirement requirement(Need need) {
+  switch (need) {
+    case Need::Pages:
+      return {PERMIT_ASSEMBLE | PERMIT_MODIFY, false, "page changes"};
+    case Need::Comments:
+      return {PERMIT_ANNOTATE, false, "comments"};
+    case Need::Fill:
+      return {PERMIT_FILL | PERMIT_ANNOTATE, false, "filling in form fields"};
+    case Need::Security:
+      return {PERMIT_ALL, true, "changing security"};
+    case Need::Modify:
+      break;
+  }
   return {PERMIT_MODIFY, false, "changes to the document"};
 }
 
@@ -30,7 +38,7 @@ std::expected<void, EditError> check_permission(const Edit& edit, Access access)
       if (auto checked = check_permission(inner, access); !checked) return checked;
     return {};
   }
-  const Need need = need_of(edit.index());
+  const Requirement need = requirement(traits_of(edit).need);
   const std::uint32_t held = access.permissions & need.bits;
   const bool passes = need.all ? held == need.bits : held != 0;
   if (!passes) return std::unexpected(EditError::not_permitted(need.action));

@@ -10,6 +10,7 @@
 
 #include "errors.hpp"
 #include "folium/cos/writer.hpp"
+#include "folium/engine/run_edit.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/render/inspect/inspector.hpp"
@@ -177,22 +178,7 @@ std::string field_value_text(const folium_forms::Field& field) {
 
 }  // namespace
 
-// The variant ranges below follow the fixed order of the edit variants.
-static_assert(std::is_same_v<std::variant_alternative_t<54, Edit::Value>, Edit::MoveObjects>);
-static_assert(std::is_same_v<std::variant_alternative_t<58, Edit::Value>, Edit::SetHeaderFooter>);
-static_assert(std::is_same_v<std::variant_alternative_t<61, Edit::Value>, Edit::RemoveMarks>);
-static_assert(std::is_same_v<std::variant_alternative_t<62, Edit::Value>, Edit::AddText>);
-
-Rescan rescan_of(const Edit& edit) {
-  const std::size_t variant = edit.index();
-  if (variant >= 58 && variant <= 61) return Rescan::Marks;
-  if (variant >= 62 && variant <= 66) return Rescan::Added;
-  if (const auto* move = std::get_if<Edit::MoveObjects>(&edit.value)) {
-    for (const auto& target : move->objects)
-      if (target.kind == 0) return Rescan::Added;
-  }
-  return Rescan::Neither;
-}
+Rescan rescan_of(const Edit& edit) { return traits_of(edit).rescan; }
 
 std::expected<void, EditError> Session::refresh_content(Document& doc, const Edit* edit) const {
   return refresh_content(doc, edit ? rescan_of(*edit) : Rescan::MarksAndAdded);

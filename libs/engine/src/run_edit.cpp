@@ -17,60 +17,6 @@
 namespace folium_engine {
 namespace {
 
-// Variant numbers the dispatch treats specially.
-enum : std::size_t {
-  kReplacePages = 5,
-  kImportPages = 8,
-  kBookmarksFromStructure = 14,
-  kAddStamp = 19,
-  kSetFieldImage = 37,
-  kDuplicateField = 38,
-  kSetAltText = 42,
-  kMarkDecorative = 45,
-  kRunFormScript = 50,
-  kEditImage = 53,
-  kSetWatermark = 59,
-  kSetBackground = 60,
-  kRemoveMarks = 61,
-  kAddImage = 63,
-  kReplaceAddedImage = 66,
-  kRemoveAllLinks = 72,
-  kCreateLinks = 73,
-  kImportData = 74,
-  kProtect = 79,
-  kRemoveSecurity = 80,
-  kBatch = 81,
-};
-
-enum class Wrap {
-  Organize,
-  Outline,
-  Measure,
-  Annot,
-  Form,
-  Accessibility,
-  Failed,
-  Editing,
-  Redact,
-  Data,
-  Message
-};
-
-Wrap wrap_of(std::size_t v) {
-  if (v <= 8 || v == 15 || v == 41) return Wrap::Organize;
-  if (v <= 14) return Wrap::Outline;
-  if (v <= 17) return Wrap::Measure;
-  if (v <= 32 || (v >= 69 && v <= 73)) return Wrap::Annot;
-  if (v >= 42 && v <= 45) return Wrap::Accessibility;
-  if (v == 48 || v == 50) return Wrap::Failed;
-  if (v <= 49 || v == 57) return Wrap::Form;
-  if (v >= 67 && v <= 68) return Wrap::Redact;
-  if (v == 75 || v == 76) return Wrap::Redact;
-  if (v == 74) return Wrap::Data;
-  if (v >= 79) return Wrap::Message;
-  return Wrap::Editing;
-}
-
 // A feature entry hands over its error as the message alone; page organisation's errors
 // keep it as the text of a refusal, so that it reaches the user unchanged.
 EditError organize(std::string text) {
@@ -81,30 +27,30 @@ EditError outline(std::string text) {
       folium_organize::OrganizeError::invalid(std::move(text)))};
 }
 
-EditError wrap(std::size_t variant, std::string text) {
-  switch (wrap_of(variant)) {
-    case Wrap::Organize:
+EditError wrap(ErrorFamily family, std::string text) {
+  switch (family) {
+    case ErrorFamily::Organize:
       return organize(std::move(text));
-    case Wrap::Outline:
+    case ErrorFamily::Outline:
       return outline(std::move(text));
-    case Wrap::Measure:
+    case ErrorFamily::Measure:
       return EditError::Measure{folium_measure::MeasureError{std::move(text)}};
-    case Wrap::Annot:
+    case ErrorFamily::Annot:
       return EditError::Annot{folium_annot::AnnotError::invalid(std::move(text))};
-    case Wrap::Form:
+    case ErrorFamily::Form:
       return EditError::Form{folium_forms::FormError(std::move(text))};
-    case Wrap::Accessibility:
+    case ErrorFamily::Accessibility:
       return EditError::Accessibility{std::move(text)};
-    case Wrap::Failed:
+    case ErrorFamily::Failed:
       return EditError::failed(std::move(text));
-    case Wrap::Editing:
+    case ErrorFamily::Editing:
       return EditError::Editing{folium_edit::EditError(std::move(text))};
-    case Wrap::Redact:
+    case ErrorFamily::Redact:
       return EditError::Redact{folium_redact::RedactError(std::move(text))};
-    case Wrap::Data:
+    case ErrorFamily::Data:
       // A data import refused before the form-data library saw the file: only a sentence.
       return EditError::Message{std::move(text)};
-    case Wrap::Message:
+    case ErrorFamily::Message:
       return EditError::Message{std::move(text)};
   }
   return EditError::failed(std::move(text));
@@ -116,21 +62,16 @@ EditError editing(std::string text) {
 EditError annot(std::string text) {
   return EditError::Annot{folium_annot::AnnotError::invalid(std::move(text))};
 }
-// The edits that stamp the annotations they touch with a fresh name and the edit's date.
-bool takes_meta(std::size_t v) {
-  return v == 16 || v == 18 || (v >= 21 && v <= 26) || (v >= 28 && v <= 32);
-}
-
-std::expected<void, EditError> run_generic(Store& store, const Edit& edit, EditCtx& ctx,
-                                           const Features& features) {
-  const std::size_t v = edit.index();
+// An edit type whose work is all its feature operation's: the operation gets the
+// annotations' fresh name and date when the type stamps them.
+template <class T>
+std::expected<void, EditError> run(Store& store, const Edit& edit, const T&, EditCtx& ctx,
+                                   const Features& features) {
   std::optional<folium_annot::Meta> meta;
-  if (takes_meta(v)) meta = ctx.meta();
-  const EditOp& op = features.edits.ops[v];
-  if (!op) return std::unexpected(wrap(v, "this change is not built yet"));
-  auto done = op(store, edit, ctx, meta);
-  if (!done) return std::unexpected(wrap(v, std::move(done.error())));
-  return {};
+  if constexpr (T::traits.stamps) meta = ctx.meta();
+  const EditOp& op = features.edits.op<T>();
+  if (!op) return std::unexpected(wrap(T::traits.errors, "this change is not built yet"));
+  return op(store, edit, ctx, meta);
 }
 
 std::expected<void, EditError> replace_pages(Store& store, const Edit::ReplacePages& e,
@@ -566,93 +507,109 @@ std::expected<void, EditError> remove_security(Store& store) {
   return {};
 }
 
+// The edit types the session does part of the work for.
+using Result = std::expected<void, EditError>;
+Result run(Store& s, const Edit&, const Edit::ReplacePages& e, EditCtx&, const Features& f) {
+  return replace_pages(s, e, f);
+}
+Result run(Store& s, const Edit&, const Edit::ImportPages& e, EditCtx& c, const Features& f) {
+  return import_pages(s, e, c, f);
+}
+Result run(Store& s, const Edit&, const Edit::AddStamp& e, EditCtx& c, const Features& f) {
+  return add_stamp(s, e, c, f);
+}
+Result run(Store& s, const Edit&, const Edit::RunFormScript& e, EditCtx& c, const Features& f) {
+  return run_form_script(s, e, c, f);
+}
+Result run(Store& s, const Edit&, const Edit::EditImage& e, EditCtx&, const Features& f) {
+  return edit_image(s, e, f);
+}
+Result run(Store& s, const Edit&, const Edit::AddImage& e, EditCtx&, const Features& f) {
+  return add_image(s, e, f);
+}
+Result run(Store& s, const Edit&, const Edit::ImportData& e, EditCtx& c, const Features& f) {
+  return import_data(s, e, c, f);
+}
+Result run(Store& s, const Edit&, const Edit::Protect& e, EditCtx& c, const Features&) {
+  return protect(s, e.protection, c);
+}
+Result run(Store& s, const Edit&, const Edit::RemoveSecurity&, EditCtx&, const Features&) {
+  return remove_security(s);
+}
+Result run(Store& s, const Edit&, const Edit::BookmarksFromStructure&, EditCtx&,
+           const Features& f) {
+  return bookmarks_from_structure(s, f);
+}
+Result run(Store& s, const Edit& edit, const Edit::SetAltText&, EditCtx&, const Features& f) {
+  return tag_edit(s, edit, f);
+}
+Result run(Store& s, const Edit& edit, const Edit::MarkDecorative&, EditCtx&, const Features& f) {
+  return tag_edit(s, edit, f);
+}
+Result run(Store& s, const Edit&, const Edit::SetFieldImage& e, EditCtx& c, const Features& f) {
+  return set_field_image(s, e, c, f);
+}
+Result run(Store& s, const Edit&, const Edit::DuplicateField& e, EditCtx&, const Features& f) {
+  return duplicate_field(s, e, f);
+}
+Result run(Store& s, const Edit& edit, const Edit::SetWatermark& e, EditCtx&, const Features& f) {
+  return add_mark(s, edit, e.picture, f);
+}
+Result run(Store& s, const Edit& edit, const Edit::SetBackground& e, EditCtx&, const Features& f) {
+  return add_mark(s, edit, e.picture, f);
+}
+Result run(Store& s, const Edit&, const Edit::RemoveMarks& e, EditCtx&, const Features& f) {
+  return remove_marks(s, e, f);
+}
+Result run(Store& s, const Edit&, const Edit::ReplaceAddedImage& e, EditCtx&, const Features& f) {
+  return replace_added_image(s, e, f);
+}
+Result run(Store& s, const Edit&, const Edit::RemoveAllLinks& e, EditCtx&, const Features& f) {
+  return counted(f.edits.remove_all_links(s, e.pages), "there are no links to remove");
+}
+Result run(Store& s, const Edit&, const Edit::CreateLinks& e, EditCtx&, const Features& f) {
+  return counted(f.edits.add_many_links(s, e.links, e.border), "no web addresses were found");
+}
+Result run(Store& s, const Edit&, const Edit::Batch& e, EditCtx& c, const Features& f) {
+  for (const Edit& inner : e.edits)
+    if (auto done = run_edit(s, inner, c, f); !done) return done;
+  return {};
+}
+
 }  // namespace
+
+EditError family_error(ErrorFamily family, std::string text) {
+  return wrap(family, std::move(text));
+}
+
+EditError family_error(const Edit& edit, std::string text) {
+  return wrap(traits_of(edit).errors, std::move(text));
+}
 
 std::expected<void, EditError> run_edit(Store& store, const Edit& edit, EditCtx& ctx,
                                         const Features& features) {
-  switch (edit.index()) {
-    case kReplacePages:
-      return replace_pages(store, *edit.get_if<Edit::ReplacePages>(), features);
-    case kImportPages:
-      return import_pages(store, *edit.get_if<Edit::ImportPages>(), ctx, features);
-    case kAddStamp:
-      return add_stamp(store, *edit.get_if<Edit::AddStamp>(), ctx, features);
-    case kRunFormScript:
-      return run_form_script(store, *edit.get_if<Edit::RunFormScript>(), ctx, features);
-    case kEditImage:
-      return edit_image(store, *edit.get_if<Edit::EditImage>(), features);
-    case kAddImage:
-      return add_image(store, *edit.get_if<Edit::AddImage>(), features);
-    case kImportData:
-      return import_data(store, *edit.get_if<Edit::ImportData>(), ctx, features);
-    case kProtect:
-      return protect(store, edit.get_if<Edit::Protect>()->protection, ctx);
-    case kRemoveSecurity:
-      return remove_security(store);
-    case kBookmarksFromStructure:
-      return bookmarks_from_structure(store, features);
-    case kSetAltText:
-    case kMarkDecorative:
-      return tag_edit(store, edit, features);
-    case kSetFieldImage:
-      return set_field_image(store, *edit.get_if<Edit::SetFieldImage>(), ctx, features);
-    case kDuplicateField:
-      return duplicate_field(store, *edit.get_if<Edit::DuplicateField>(), features);
-    case kSetWatermark:
-      return add_mark(store, edit, edit.get_if<Edit::SetWatermark>()->picture, features);
-    case kSetBackground:
-      return add_mark(store, edit, edit.get_if<Edit::SetBackground>()->picture, features);
-    case kRemoveMarks:
-      return remove_marks(store, *edit.get_if<Edit::RemoveMarks>(), features);
-    case kReplaceAddedImage:
-      return replace_added_image(store, *edit.get_if<Edit::ReplaceAddedImage>(), features);
-    case kRemoveAllLinks:
-      return counted(
-          features.edits.remove_all_links(store, edit.get_if<Edit::RemoveAllLinks>()->pages),
-          "there are no links to remove");
-    case kCreateLinks: {
-      const auto& e = *edit.get_if<Edit::CreateLinks>();
-      return counted(features.edits.add_many_links(store, e.links, e.border),
-                     "no web addresses were found");
-    }
-    case kBatch:
-      for (const Edit& inner : edit.get_if<Edit::Batch>()->edits)
-        if (auto done = run_edit(store, inner, ctx, features); !done) return done;
-      return {};
-    default:
-      return run_generic(store, edit, ctx, features);
-  }
+  return edit.visit([&](const auto& e) { return run(store, edit, e, ctx, features); });
 }
 
-Scope scope_of(const Edit& edit) {
-  const std::size_t v = edit.index();
-  if (v == 7) return Scope::Info;
-  if (v == 16 || (v >= 18 && v <= 32)) {
-    if (const auto* add = edit.get_if<Edit::AddAnnotation>();
-        add && add->annotation.shape.get<folium_annot::Shape::FileAttachment>())
-      return Scope::Full;
-    return Scope::Comments;
-  }
-  if (v == 33 || v == 34 || v == 37 || v == 49) return Scope::Fields;
-  if ((v >= 52 && v <= 55) || (v >= 58 && v <= 66)) return Scope::Content;
+EditTraits traits_of(const Edit& edit) {
   if (const auto* batch = edit.get_if<Edit::Batch>()) {
-    if (batch->edits.empty()) return Scope::Full;
-    const Scope first = scope_of(batch->edits.front());
-    for (const Edit& inner : batch->edits)
-      if (scope_of(inner) != first) return Scope::Full;
-    return first;
+    EditTraits traits = Edit::Batch::traits;
+    for (const Edit& inner : batch->edits) {
+      const EditTraits each = traits_of(inner);
+      traits.scripts = traits.scripts || each.scripts;
+      if (&inner == &batch->edits.front())
+        traits.scope = each.scope;
+      else if (each.scope != traits.scope)
+        traits.scope = Scope::Full;
+    }
+    return traits;
   }
-  return Scope::Full;
+  return edit.visit([](const auto& e) { return traits_of(e); });
 }
 
-bool uses_scripts(const Edit& edit) {
-  const std::size_t v = edit.index();
-  if (v == 33 || v == 47 || v == 49) return true;
-  if (const auto* batch = edit.get_if<Edit::Batch>())
-    return std::any_of(batch->edits.begin(), batch->edits.end(),
-                       [](const Edit& inner) { return uses_scripts(inner); });
-  return false;
-}
+Scope scope_of(const Edit& edit) { return traits_of(edit).scope; }
+
+bool uses_scripts(const Edit& edit) { return traits_of(edit).scripts; }
 
 void collect(const Edit& edit, std::vector<std::string>& names, bool& all) {
   if (const auto* set = edit.get_if<Edit::SetFieldValue>()) {

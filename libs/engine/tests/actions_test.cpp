@@ -13,8 +13,6 @@ using actions::Kind;
 using actions::Step;
 
 // Variant numbers of the edits the steps' fakes stand in for.
-constexpr std::size_t kStepSetInfo = 7;
-constexpr std::size_t kStepSetHeaderFooter = 58;
 
 TEST(ActionSteps, SavedIdsReadBackByteForByte) {
   struct Case {
@@ -71,15 +69,15 @@ struct StepSession {
   Session s = fake_session();
   std::vector<Edit> seen;
   StepSession() {
-    auto& ops = s.features.edits.ops;
-    ops[kStepSetInfo] = [this](Store& store, const Edit& e, EditCtx&,
+    auto& ops = s.features.edits;
+    ops.op<Edit::SetInfo>() = [this](Store& store, const Edit& e, EditCtx&,
                            const auto&) -> std::expected<void, std::string> {
       seen.push_back(e);
       const auto& i = *e.get_if<Edit::SetInfo>();
       fakes::set_info(store, i.key, i.value);
       return {};
     };
-    ops[kStepSetHeaderFooter] = [this](Store& store, const Edit& e, EditCtx&,
+    ops.op<Edit::SetHeaderFooter>() = [this](Store& store, const Edit& e, EditCtx&,
                                    const auto&) -> std::expected<void, std::string> {
       seen.push_back(e);
       fakes::set_info(store, "Subject", "numbered");

@@ -21,32 +21,29 @@ using folium_testing::run_tool;
 using folium_testing::TempDir;
 using folium_testing::write_file;
 
-constexpr std::size_t ROTATE = 0, DELETE_PAGES = 1, SET_INFO = 7, ADD_ANNOTATION = 18,
-                      APPLY_REDACTIONS = 67;
-
 // A session whose edit operations make small real changes: page rotation, page
 // deletion (only removes /Rotate), document information and comments.
 Session editing_session() {
   Session s = fake_session();
-  auto& ops = s.features.edits.ops;
-  ops[ROTATE] = [](Store& store, const Edit& e, EditCtx&,
+  auto& ops = s.features.edits;
+  ops.op<Edit::RotatePages>() = [](Store& store, const Edit& e, EditCtx&,
                    const auto&) -> std::expected<void, std::string> {
     const auto& r = *e.get_if<Edit::RotatePages>();
     fakes::rotate_pages(store, r.pages, static_cast<int>(r.degrees));
     return {};
   };
-  ops[DELETE_PAGES] = [](Store& store, const Edit&, EditCtx&,
+  ops.op<Edit::DeletePages>() = [](Store& store, const Edit&, EditCtx&,
                          const auto&) -> std::expected<void, std::string> {
     fakes::set_info(store, "Subject", "pages deleted");
     return {};
   };
-  ops[SET_INFO] = [](Store& store, const Edit& e, EditCtx&,
+  ops.op<Edit::SetInfo>() = [](Store& store, const Edit& e, EditCtx&,
                      const auto&) -> std::expected<void, std::string> {
     const auto& i = *e.get_if<Edit::SetInfo>();
     fakes::set_info(store, i.key, i.value);
     return {};
   };
-  ops[ADD_ANNOTATION] =
+  ops.op<Edit::AddAnnotation>() =
       [](Store& store, const Edit&, EditCtx&,
          const std::optional<folium_annot::Meta>& meta) -> std::expected<void, std::string> {
     if (!meta) return std::unexpected(std::string("no meta"));
@@ -252,7 +249,7 @@ TEST(Apply, HistoryHoldsAHundredSteps) {
 TEST(Apply, RewritesOfALargeStreamShareUnchangedBytes) {
   Session s = editing_session();
   char fill = 'a';
-  s.features.edits.ops[41] = [&fill](Store& store, const Edit&, EditCtx&,
+  s.features.edits.op<Edit::SetInitialView>() = [&fill](Store& store, const Edit&, EditCtx&,
                                      const auto&) -> std::expected<void, std::string> {
     store.set(50, 0,
               folium_cos::object::Object(folium_cos::object::Stream::from_raw(
@@ -294,7 +291,7 @@ TEST(Apply, FreshDocumentHasNothingToUndo) {
 
 TEST(Apply, FaultInsideTheEditLeavesTheDocument) {
   Session s = editing_session();
-  s.features.edits.ops[ROTATE] = [](Store&, const Edit&, EditCtx&,
+  s.features.edits.op<Edit::RotatePages>() = [](Store&, const Edit&, EditCtx&,
                                     const auto&) -> std::expected<void, std::string> {
     throw std::runtime_error("boom");
   };
@@ -311,7 +308,7 @@ TEST(Apply, FaultInsideTheEditLeavesTheDocument) {
 
 TEST(Apply, BatchIsAtomic) {
   Session s = editing_session();
-  s.features.edits.ops[DELETE_PAGES] = [](Store& store, const Edit&, EditCtx&,
+  s.features.edits.op<Edit::DeletePages>() = [](Store& store, const Edit&, EditCtx&,
                                           const auto&) -> std::expected<void, std::string> {
     fakes::set_info(store, "Subject", "half done");
     return std::unexpected(std::string("page 9 does not exist"));
@@ -333,7 +330,7 @@ TEST(Apply, BatchIsAtomic) {
 
 TEST(Apply, FailedRefreshKeepsThePreviousState) {
   Session s = editing_session();
-  s.features.edits.ops[ROTATE] = [](Store& store, const Edit&, EditCtx&,
+  s.features.edits.op<Edit::RotatePages>() = [](Store& store, const Edit&, EditCtx&,
                                     const auto&) -> std::expected<void, std::string> {
     fakes::drop_pages(store);
     return {};
@@ -373,7 +370,7 @@ TEST(Apply, CommentsGetFreshNames) {
 
 TEST(Apply, SignedDocumentRefusesRewrites) {
   Session s = editing_session();
-  s.features.edits.ops[APPLY_REDACTIONS] = [](Store& store, const Edit&, EditCtx&,
+  s.features.edits.op<Edit::ApplyRedactions>() = [](Store& store, const Edit&, EditCtx&,
                                               const auto&) -> std::expected<void, std::string> {
     store.needs_full_rewrite = true;
     return {};
@@ -713,7 +710,7 @@ struct XfaFixture {
   DocId id;
 
   explicit XfaFixture(std::map<std::string, std::string> values) {
-    s.features.edits.ops[33] = [](Store& store, const Edit& e, EditCtx&,
+    s.features.edits.op<Edit::SetFieldValue>() = [](Store& store, const Edit& e, EditCtx&,
                                   const auto&) -> std::expected<void, std::string> {
       fakes::set_info(store, "Subject", e.get_if<Edit::SetFieldValue>()->name);
       return {};
@@ -966,7 +963,7 @@ TEST(Dispatch, HeadingsBecomeBookmarksAndTagsGetTheirGeneration) {
 
 TEST(Apply, UndrawnTextOfChangedAnnotationsOnly) {
   Session s = editing_session();
-  s.features.edits.ops[ADD_ANNOTATION] =
+  s.features.edits.op<Edit::AddAnnotation>() =
       [](Store& store, const Edit& e, EditCtx&,
          const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
     const auto index = fakes::add_annotation(store, 0, "FreeText", "x");

@@ -243,7 +243,7 @@ TEST(CompareSession, MarksCarryTheKindsTextsColoursAndShapes) {
 TEST(CompareSession, MarksAreOneUndoStep) {
   Session s = fake_session();
   // The comment library is not built: its stand-in appends one annotation per mark.
-  s.features.edits.ops[Edit(Edit::AddAnnotation{}).index()] =
+  s.features.edits.op<Edit::AddAnnotation>() =
       [](Store& store, const Edit& e, EditCtx&,
          const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
     const auto& a = e.get_if<Edit::AddAnnotation>()->annotation;

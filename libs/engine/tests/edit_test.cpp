@@ -1,5 +1,5 @@
-// Edits: the 82 variants in their order, the undo label of each, and the deep copy
-// that shares byte buffers.
+// Edits: one of every edit type, the undo label of each, and the deep copy that shares
+// byte buffers.
 
 #include "folium/engine/edit.hpp"
 
@@ -17,12 +17,11 @@ using folium_annot::LineEnding;
 using folium_annot::NewAnnotation;
 
 struct Row {
-  std::size_t index;
   Edit edit;
   const char* label;
 };
 
-// One edit of every variant, in variant order, with the label the Undo command shows.
+// One edit of every type, with the label the Undo command shows.
 std::vector<Row> every_variant() {
   const auto bytes = folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F', '-'});
   folium_measure::NewMeasurement area;
@@ -30,102 +29,103 @@ std::vector<Row> every_variant() {
   NewAnnotation note;
   note.shape = folium_annot::Shape::Note{};
   return {
-      {0, E::RotatePages{{0, 1, 2}, 90}, "Rotate pages"},
-      {1, E::DeletePages{{4}}, "Delete page"},
-      {2, E::MovePages{{1, 2}, 0}, "Move pages"},
-      {3, E::InsertBlankPage{0, 612, 792}, "Insert blank page"},
-      {4, E::DuplicatePages{{0}}, "Duplicate page"},
-      {5, E::ReplacePages{{0, 1}, "b.pdf", bytes, {0}}, "Replace pages"},
-      {6, E::SetPageBox{{0}, E::BoxKind::CropBox, {}}, "Crop page"},
-      {7, E::SetInfo{"Author", "Ana"}, "Change Author"},
-      {8, E::ImportPages{"b.pdf", bytes, std::nullopt, 3, false}, "Insert pages from b.pdf"},
-      {9, E::AddBookmark{{}, "Intro", 0, 0}, "Add bookmark"},
-      {10, E::RenameBookmark{{0}, "Start"}, "Rename bookmark"},
-      {11, E::DeleteBookmark{{0, 1}}, "Delete bookmark"},
-      {12, E::MoveBookmark{{0}, {1}, 0}, "Move bookmark"},
-      {13, E::SetBookmarkPage{{0}, 4}, "Set bookmark destination"},
-      {14, E::BookmarksFromStructure{}, "New bookmarks from structure"},
-      {15, E::NumberPages{}, "Number pages"},
-      {16, E::AddMeasurement{area}, "Measure area"},
-      {17, E::SetMeasurementScale{}, "Set measurement scale"},
-      {18, E::AddAnnotation{note}, "Add sticky note"},
-      {19, E::AddStamp{0, {}, MarkFile{"ok.png", bytes, 0}, "Approved", ""}, "Add stamp"},
-      {20, E::DeleteAnnotation{0, 1}, "Delete comment"},
-      {21, E::SetContents{0, 1, "new"}, "Edit comment"},
-      {22, E::Reply{0, 1, "yes", "Ana"}, "Reply"},
-      {23, E::SetReviewState{0, 1, folium_annot::ReviewState::Accepted, "Ana"},
+      {E::RotatePages{{0, 1, 2}, 90}, "Rotate pages"},
+      {E::DeletePages{{4}}, "Delete page"},
+      {E::MovePages{{1, 2}, 0}, "Move pages"},
+      {E::InsertBlankPage{0, 612, 792}, "Insert blank page"},
+      {E::DuplicatePages{{0}}, "Duplicate page"},
+      {E::ReplacePages{{0, 1}, "b.pdf", bytes, {0}}, "Replace pages"},
+      {E::SetPageBox{{0}, E::BoxKind::CropBox, {}}, "Crop page"},
+      {E::SetInfo{"Author", "Ana"}, "Change Author"},
+      {E::ImportPages{"b.pdf", bytes, std::nullopt, 3, false}, "Insert pages from b.pdf"},
+      {E::AddBookmark{{}, "Intro", 0, 0}, "Add bookmark"},
+      {E::RenameBookmark{{0}, "Start"}, "Rename bookmark"},
+      {E::DeleteBookmark{{0, 1}}, "Delete bookmark"},
+      {E::MoveBookmark{{0}, {1}, 0}, "Move bookmark"},
+      {E::SetBookmarkPage{{0}, 4}, "Set bookmark destination"},
+      {E::BookmarksFromStructure{}, "New bookmarks from structure"},
+      {E::NumberPages{}, "Number pages"},
+      {E::AddMeasurement{area}, "Measure area"},
+      {E::SetMeasurementScale{}, "Set measurement scale"},
+      {E::AddAnnotation{note}, "Add sticky note"},
+      {E::AddStamp{0, {}, MarkFile{"ok.png", bytes, 0}, "Approved", ""}, "Add stamp"},
+      {E::DeleteAnnotation{0, 1}, "Delete comment"},
+      {E::SetContents{0, 1, "new"}, "Edit comment"},
+      {E::Reply{0, 1, "yes", "Ana"}, "Reply"},
+      {E::SetReviewState{0, 1, folium_annot::ReviewState::Accepted, "Ana"},
        "Set status Accepted"},
-      {24, E::EraseInk{}, "Erase"},
-      {25, E::AddTextReplacement{}, "Replace text"},
-      {26, E::SetMarked{0, 0, true}, "Mark with checkmark"},
-      {27, E::SetLocked{0, 0, false}, "Unlock comment"},
-      {28, E::MoveAnnotation{}, "Move comment"},
-      {29, E::ResizeAnnotation{}, "Resize comment"},
-      {30, E::SetAnnotationStyle{}, "Change comment properties"},
-      {31, E::SetAnnotationFill{}, "Change comment properties"},
-      {32, E::SetAnnotationInfo{}, "Change comment properties"},
-      {33, E::SetFieldValue{"Total", {std::string("12")}}, "Fill in Total"},
-      {34, E::ResetForm{}, "Clear form"},
-      {35, E::AddField{}, "Add field"},
-      {36, E::SetFieldProps{}, "Change field properties"},
-      {37, E::SetFieldImage{"Photo", bytes}, "Set the image of Photo"},
-      {38, E::DuplicateField{"Sig", {1, 2}}, "Duplicate field"},
-      {39, E::DeleteField{"Sig"}, "Delete field"},
-      {40, E::SetTabOrder{{0}, 1}, "Set tab order"},
-      {41, E::SetInitialView{}, "Change initial view"},
-      {42, E::SetAltText{12, "A chart"}, "Set alternate text"},
-      {43, E::SetTagProperty{}, "Change tag properties"},
-      {44, E::MoveTag{}, "Move object"},
-      {45, E::MarkDecorative{12}, "Mark figure as decorative"},
-      {46, E::SetDocumentScript{"init", "app.alert(1)"}, "Edit document JavaScript"},
-      {47, E::SetFieldScript{"Total", "calculate", "1"}, "Edit script of Total"},
-      {48, E::ConvertPdfA{false}, "Save as PDF/A-2b"},
-      {49, E::RunScript{}, "Run JavaScript"},
-      {50, E::RunFormScript{"form1.Total", "click"}, "Run form script"},
-      {51, E::RecognizeText{}, "Recognize text"},
-      {52, E::ReplaceLine{0, 0, "x"}, "Edit text"},
-      {53, E::EditImage{0, 0, ImageEdit::Rotate{1}}, "Rotate image"},
-      {54, E::MoveObjects{0, {{}}, {}}, "Move object"},
-      {55, E::RewriteBlock{}, "Edit text"},
-      {56, E::LoadDocumentFont{0, bytes}, "Load document font"},
-      {57, E::MoveInTabOrder{"Total", true}, "Set tab order"},
-      {58, E::SetHeaderFooter{{0}, {}, false}, "Add header & footer"},
-      {59, E::SetWatermark{{0}, "DRAFT", std::nullopt, {}, true}, "Update watermark"},
-      {60, E::SetBackground{{0}, std::nullopt, {}, false}, "Add background"},
-      {61, E::RemoveMarks{1}, "Remove watermark"},
-      {62, E::AddText{}, "Add text"},
-      {63, E::AddImage{0, std::nullopt, "a.png", bytes}, "Add image"},
-      {64, E::UpdateContent{}, "Edit content"},
-      {65, E::DeleteContent{}, "Delete content"},
-      {66, E::ReplaceAddedImage{}, "Replace image"},
-      {67, E::ApplyRedactions{}, "Apply redactions"},
-      {68, E::ClearRedactionMarks{}, "Remove redaction marks"},
-      {69, E::AddLink{}, "Add link"},
-      {70, E::SetLink{}, "Change link properties"},
-      {71, E::DeleteLink{}, "Delete link"},
-      {72, E::RemoveAllLinks{}, "Remove all links"},
-      {73, E::CreateLinks{{{}, {}}, {}}, "Create links"},
-      {74, E::ImportData{"data.xfdf", bytes}, "Import data.xfdf"},
-      {75, E::RemoveHidden{}, "Remove hidden information"},
-      {76, E::Sanitize{}, "Sanitize document"},
-      {77, E::Flatten{true, false}, "Flatten comments"},
-      {78, E::FlattenFillSign{}, "Flatten Fill & Sign"},
-      {79, E::Protect{}, "Protect with password"},
-      {80, E::RemoveSecurity{}, "Remove security"},
-      {81, E::Batch{"Prepare for distribution", {}}, "Prepare for distribution"},
+      {E::EraseInk{}, "Erase"},
+      {E::AddTextReplacement{}, "Replace text"},
+      {E::SetMarked{0, 0, true}, "Mark with checkmark"},
+      {E::SetLocked{0, 0, false}, "Unlock comment"},
+      {E::MoveAnnotation{}, "Move comment"},
+      {E::ResizeAnnotation{}, "Resize comment"},
+      {E::SetAnnotationStyle{}, "Change comment properties"},
+      {E::SetAnnotationFill{}, "Change comment properties"},
+      {E::SetAnnotationInfo{}, "Change comment properties"},
+      {E::SetFieldValue{"Total", {std::string("12")}}, "Fill in Total"},
+      {E::ResetForm{}, "Clear form"},
+      {E::AddField{}, "Add field"},
+      {E::SetFieldProps{}, "Change field properties"},
+      {E::SetFieldImage{"Photo", bytes}, "Set the image of Photo"},
+      {E::DuplicateField{"Sig", {1, 2}}, "Duplicate field"},
+      {E::DeleteField{"Sig"}, "Delete field"},
+      {E::SetTabOrder{{0}, 1}, "Set tab order"},
+      {E::SetInitialView{}, "Change initial view"},
+      {E::SetAltText{12, "A chart"}, "Set alternate text"},
+      {E::SetTagProperty{}, "Change tag properties"},
+      {E::MoveTag{}, "Move object"},
+      {E::MarkDecorative{12}, "Mark figure as decorative"},
+      {E::SetDocumentScript{"init", "app.alert(1)"}, "Edit document JavaScript"},
+      {E::SetFieldScript{"Total", "calculate", "1"}, "Edit script of Total"},
+      {E::ConvertPdfA{false}, "Save as PDF/A-2b"},
+      {E::RunScript{}, "Run JavaScript"},
+      {E::RunFormScript{"form1.Total", "click"}, "Run form script"},
+      {E::RecognizeText{}, "Recognize text"},
+      {E::ReplaceLine{0, 0, "x"}, "Edit text"},
+      {E::EditImage{0, 0, ImageEdit::Rotate{1}}, "Rotate image"},
+      {E::MoveObjects{0, {{}}, {}}, "Move object"},
+      {E::RewriteBlock{}, "Edit text"},
+      {E::LoadDocumentFont{0, bytes}, "Load document font"},
+      {E::MoveInTabOrder{"Total", true}, "Set tab order"},
+      {E::SetHeaderFooter{{0}, {}, false}, "Add header & footer"},
+      {E::SetWatermark{{0}, "DRAFT", std::nullopt, {}, true}, "Update watermark"},
+      {E::SetBackground{{0}, std::nullopt, {}, false}, "Add background"},
+      {E::RemoveMarks{1}, "Remove watermark"},
+      {E::AddText{}, "Add text"},
+      {E::AddImage{0, std::nullopt, "a.png", bytes}, "Add image"},
+      {E::UpdateContent{}, "Edit content"},
+      {E::DeleteContent{}, "Delete content"},
+      {E::ReplaceAddedImage{}, "Replace image"},
+      {E::ApplyRedactions{}, "Apply redactions"},
+      {E::ClearRedactionMarks{}, "Remove redaction marks"},
+      {E::AddLink{}, "Add link"},
+      {E::SetLink{}, "Change link properties"},
+      {E::DeleteLink{}, "Delete link"},
+      {E::RemoveAllLinks{}, "Remove all links"},
+      {E::CreateLinks{{{}, {}}, {}}, "Create links"},
+      {E::ImportData{"data.xfdf", bytes}, "Import data.xfdf"},
+      {E::RemoveHidden{}, "Remove hidden information"},
+      {E::Sanitize{}, "Sanitize document"},
+      {E::Flatten{true, false}, "Flatten comments"},
+      {E::FlattenFillSign{}, "Flatten Fill & Sign"},
+      {E::Protect{}, "Protect with password"},
+      {E::RemoveSecurity{}, "Remove security"},
+      {E::Batch{"Prepare for distribution", {}}, "Prepare for distribution"},
   };
 }
 
-TEST(Edit, EveryVariantInOrderHasItsLabel) {
+TEST(Edit, EveryTypeHasItsLabel) {
   const auto rows = every_variant();
-  ASSERT_EQ(rows.size(), 82u);
+  ASSERT_EQ(rows.size(), EDIT_VARIANTS);
   std::set<std::size_t> seen;
   for (const auto& row : rows) {
-    EXPECT_EQ(row.edit.index(), row.index) << row.label;
-    EXPECT_EQ(row.edit.label().text(), row.label) << row.index;
+    EXPECT_EQ(row.edit.label().text(), row.label) << row.edit.index();
+    EXPECT_LT(row.edit.index(), EDIT_VARIANTS) << row.label;
     seen.insert(row.edit.index());
   }
-  EXPECT_EQ(seen.size(), 82u);
+  // Every edit type has a place of its own in the flat numbering that tables use.
+  EXPECT_EQ(seen.size(), EDIT_VARIANTS);
 }
 
 TEST(Edit, TemplatesKeepTheirSourceText) {

@@ -137,7 +137,7 @@ TEST(RefreshFull, TurnedPagesAreReadAgainAndTheRestKept) {
 
   // Undoing a turn goes back to a summary read from the bytes of the restored store.
   s.features.reinspect_pages = partial;
-  s.features.edits.ops[0] = [](Store& store, const Edit& e, EditCtx&,
+  s.features.edits.op<Edit::RotatePages>() = [](Store& store, const Edit& e, EditCtx&,
                                const auto&) -> std::expected<void, std::string> {
     const auto& r = *e.get_if<Edit::RotatePages>();
     fakes::rotate_pages(store, r.pages, static_cast<int>(r.degrees));
@@ -444,29 +444,29 @@ TEST(PageWalks, EditsUndoAndRedoListThePagesTheWrittenBytesHold) {
       return {};
     };
   };
-  auto& ops = s.features.edits.ops;
-  ops[0] = [](Store& store, const Edit& e, EditCtx&,
+  auto& ops = s.features.edits;
+  ops.op<Edit::RotatePages>() = [](Store& store, const Edit& e, EditCtx&,
               const auto&) -> std::expected<void, std::string> {
     const auto& r = *e.get_if<Edit::RotatePages>();
     fakes::rotate_pages(store, r.pages, static_cast<int>(r.degrees));
     return {};
   };
-  ops[21] = [](Store& store, const Edit&, EditCtx&,
+  ops.op<Edit::SetContents>() = [](Store& store, const Edit&, EditCtx&,
                const auto&) -> std::expected<void, std::string> {
     fakes::add_annotation(store, 1, "Text", "note");
     return {};
   };
   // The inner node's own media box, inherited by its two pages.
-  ops[6] = change(3, [](Dict& d) {
+  ops.op<Edit::SetPageBox>() = change(3, [](Dict& d) {
     d.set("MediaBox", Array{Object(0), Object(0), Object(300), Object(400)});
   });
   // New resources at the root, inherited by every page.
-  ops[41] = change(2, [](Dict& d) { d.set("Resources", Dict{}); });
+  ops.op<Edit::SetInitialView>() = change(2, [](Dict& d) { d.set("Resources", Dict{}); });
   // The inner node's pages in the other order, and the last page out of the tree.
-  ops[2] = change(3, [](Dict& d) {
+  ops.op<Edit::MovePages>() = change(3, [](Dict& d) {
     d.set("Kids", Array{Object(ObjRef{5, 0}), Object(ObjRef{4, 0})});
   });
-  ops[1] = change(2, [](Dict& d) {
+  ops.op<Edit::DeletePages>() = change(2, [](Dict& d) {
     d.set("Kids", Array{Object(ObjRef{3, 0})});
     d.set("Count", 2);
   });

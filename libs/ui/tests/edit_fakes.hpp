@@ -15,7 +15,7 @@ inline void install_edit_fakes(folium_engine::Session& session) {
   using folium_engine::EditCtx;
   using Store = folium_cos::document::Document;
   session.features = folium_engine::fakes::features();
-  auto& ops = session.features.edits.ops;
+  auto& ops = session.features.edits;
   const auto note = [](const char* what) {
     return [what](Store& store, const Edit&, EditCtx&,
                   const auto&) -> std::expected<void, std::string> {
@@ -23,16 +23,16 @@ inline void install_edit_fakes(folium_engine::Session& session) {
       return {};
     };
   };
-  ops[0] = [](Store& store, const Edit& e, EditCtx&,
+  ops.op<Edit::RotatePages>() = [](Store& store, const Edit& e, EditCtx&,
               const auto&) -> std::expected<void, std::string> {
     const auto& r = *e.get_if<Edit::RotatePages>();
     folium_engine::fakes::rotate_pages(store, r.pages, static_cast<int>(r.degrees));
     return {};
   };
-  ops[1] = note("pages deleted");
-  ops[2] = note("pages moved");
-  ops[3] = note("blank page");
-  ops[7] = [](Store& store, const Edit& e, EditCtx&,
+  ops.op<Edit::DeletePages>() = note("pages deleted");
+  ops.op<Edit::MovePages>() = note("pages moved");
+  ops.op<Edit::InsertBlankPage>() = note("blank page");
+  ops.op<Edit::SetInfo>() = [](Store& store, const Edit& e, EditCtx&,
               const auto&) -> std::expected<void, std::string> {
     const auto& i = *e.get_if<Edit::SetInfo>();
     folium_engine::fakes::set_info(store, i.key, i.value);

@@ -21,7 +21,7 @@ namespace E = folium_engine;
 
 // The page of the one item a comment, text, image or added-content edit changes.
 std::optional<std::uint64_t> single_page(const E::Edit& edit) {
-  return std::visit(
+  return edit.visit(
       [](const auto& e) -> std::optional<std::uint64_t> {
         using T = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<T, E::Edit::AddStamp>) {
@@ -51,8 +51,7 @@ std::optional<std::uint64_t> single_page(const E::Edit& edit) {
         } else {
           return std::nullopt;
         }
-      },
-      edit.value);
+      });
 }
 
 bool is_field_edit(const E::Edit& edit) {

@@ -407,8 +407,7 @@ TEST(TextSelection, AHighlightDragInTheWindowReachesTheSessionsAnnotationEntry) 
   auto& app = w.app;
   ASSERT_EQ(app->doc_views.size(), 1u);
   std::optional<folium_annot::NewAnnotation> added;
-  const std::size_t entry = folium_engine::Edit(folium_engine::Edit::AddAnnotation{}).index();
-  app->session.features.edits.ops[entry] =
+  app->session.features.edits.op<folium_engine::Edit::AddAnnotation>() =
       [&](folium_engine::Store&, const folium_engine::Edit& e, folium_engine::EditCtx&,
           const std::optional<folium_annot::Meta>&) -> std::expected<void, std::string> {
     added = e.get_if<folium_engine::Edit::AddAnnotation>()->annotation;

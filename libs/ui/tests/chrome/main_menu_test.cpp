@@ -377,7 +377,7 @@ TEST(MainMenuLabels, ACatalogueEntryForTheUndoIdWinsOverTheFilledTemplate) {
   const std::string text = folium_testing::blank_pdf();
   ASSERT_TRUE(
       app->open_bytes_with_focus("doc.pdf", std::nullopt, {text.begin(), text.end()}, true));
-  app->session.features.edits.ops[0] =
+  app->session.features.edits.op<folium_engine::Edit::RotatePages>() =
       [](auto&, const auto&, auto&, const auto&) -> std::expected<void, std::string> { return {}; };
   ASSERT_TRUE(app->session.apply(app->doc_views[0].doc, folium_engine::Edit::RotatePages{{0}, 90}));
 

@@ -107,7 +107,7 @@ TEST(Menus, UndoNamesTheEditAndCombineHistoriesDecideInFront) {
   EXPECT_EQ(before.items()[0].label, "Undo");
   EXPECT_TRUE(before.items()[0].flags.disabled);
   // Page rotation as an edit that changes nothing but still makes an undo step.
-  app->session.features.edits.ops[0] =
+  app->session.features.edits.op<folium_engine::Edit::RotatePages>() =
       [](auto&, const auto&, auto&, const auto&) -> std::expected<void, std::string> { return {}; };
   auto applied =
       app->session.apply(app->doc_views[0].doc, folium_engine::Edit::RotatePages{{0}, 90});

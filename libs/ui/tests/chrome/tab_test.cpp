@@ -108,7 +108,7 @@ TEST_F(TabClosing, AModifiedTabWaitsForTheQuestionAndACleanOneClosesAtOnce) {
                                          folium_testing::blank_pdf_bytes(), true));
   ASSERT_TRUE(app->open_bytes_with_focus("edited.pdf", "/tmp/quire-tab-edited.pdf",
                                          folium_testing::blank_pdf_bytes(), true));
-  app->session.features.edits.ops[0] =
+  app->session.features.edits.op<folium_engine::Edit::RotatePages>() =
       [](auto&, const auto&, auto&, const auto&) -> std::expected<void, std::string> { return {}; };
   ASSERT_TRUE(app->session.apply(app->doc_views[1].doc, folium_engine::Edit::RotatePages{{0}, 90}));
   app->active_tab = 0;

@@ -619,7 +619,7 @@ TEST(Pages, CellsAskForThumbnailsAndClicksNavigate) {
   s.frame(draw);
   EXPECT_FALSE(pages.dragged);
   ASSERT_TRUE(pages.queued_edit);
-  EXPECT_EQ(pages.queued_edit->value.index(), 2u);  // a page move
+  EXPECT_TRUE(pages.queued_edit->get_if<folium_engine::Edit::MovePages>());
 }
 
 }  // namespace

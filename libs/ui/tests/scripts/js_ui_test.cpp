@@ -375,8 +375,7 @@ struct Recorded {
 
 // Records the document-script edits the editor applies, changing nothing else.
 void record_script_edits(FoliumApp& app, std::shared_ptr<Recorded> into) {
-  const std::size_t at = Edit{Edit::SetDocumentScript{}}.index();
-  app.session.features.edits.ops[at] =
+  app.session.features.edits.op<Edit::SetDocumentScript>() =
       [into](folium_cos::document::Document&, const Edit& e, folium_engine::EditCtx&,
              const auto&) -> std::expected<void, std::string> {
     into->edits.push_back(*e.get_if<Edit::SetDocumentScript>());

@@ -7,615 +7,229 @@
 // a document. Copying an edit copies texts, lists and nested edits, and shares byte
 // buffers (sources, pictures, fonts) by reference count. Page and annotation indices are
 // 0-based.
+//
+// The edit types are declared by family (pages, comments, forms, content, document tools,
+// security), each type with its traits; an `Edit` holds one family's variant, or a batch.
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
-#include <optional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "folium/cos/bytes.hpp"
-#include "folium/cos/obj_ref.hpp"
-#include "folium/engine/foreign.hpp"
+#include "folium/engine/edit_comments.hpp"
+#include "folium/engine/edit_content.hpp"
+#include "folium/engine/edit_forms.hpp"
+#include "folium/engine/edit_pages.hpp"
+#include "folium/engine/edit_security.hpp"
+#include "folium/engine/edit_tools.hpp"
+#include "folium/engine/edit_traits.hpp"
+#include "folium/engine/edit_values.hpp"
 #include "folium/engine/label.hpp"
-#include "folium/engine/protection.hpp"
 
 namespace folium_engine {
 
-// A read-only byte buffer shared by reference count.
-using SharedBytes = folium_cos::bytes::Buffer;
-// 0-based page indices.
-using Pages = std::vector<std::size_t>;
-using Rect = std::array<double, 4>;   // left, bottom, right, top
-using Point = std::array<double, 2>;  // x, y (or an offset dx, dy)
-using Color = std::array<double, 3>;  // red, green, blue, 0 to 1
-using Quad = std::array<double, 8>;   // four corners
-// A bookmark's place in the outline: child indices from the root.
-using OutlinePath = std::vector<std::size_t>;
+namespace edits {
 
-// A picture given as a file: a PDF (its page `page` is used) or an image.
-struct MarkFile {
-  std::string name;
-  SharedBytes bytes;
-  std::size_t page = 0;
-  friend bool operator==(const MarkFile&, const MarkFile&) = default;
+// The families in the order the flat numbering of edit types follows.
+using Families = std::tuple<PageEdit, CommentEdit, FormEdit, ContentEdit, ToolEdit, SecurityEdit>;
+
+template <class T, class V>
+struct position_in;
+template <class T, class... U>
+struct position_in<T, std::variant<U...>> {
+  static constexpr bool found = (std::is_same_v<T, U> || ...);
+  static constexpr std::size_t value = [] {
+    std::size_t i = 0;
+    bool seen = false;
+    ((seen = seen || std::is_same_v<T, U>, i += seen ? 0 : 1), ...);
+    return i;
+  }();
 };
 
-// One item this program added to a page (a text box or a picture).
-struct AddedItem {
-  std::size_t page = 0;
-  std::uint32_t number = 0;
-  friend bool operator==(const AddedItem&, const AddedItem&) = default;
-};
+// The position of the family holding T among `Families`, or their count when none does.
+template <class T, std::size_t I = 0>
+constexpr std::size_t family_number() {
+  if constexpr (I == std::tuple_size_v<Families>)
+    return I;
+  else if constexpr (position_in<T, typename std::tuple_element_t<I, Families>::Value>::found)
+    return I;
+  else
+    return family_number<T, I + 1>();
+}
 
-// A change of one image on a page.
-struct ImageEdit {
-  // Scale and move the image from its bounding box onto `rect`.
-  struct Move {
-    Rect rect{};
-    friend bool operator==(const Move&, const Move&) = default;
-  };
-  // Quarter turns about the image's centre.
-  struct Rotate {
-    std::int32_t quarter_turns = 0;
-    friend bool operator==(const Rotate&, const Rotate&) = default;
-  };
-  // Mirror about the centre: left to right when `horizontal`, else top to bottom.
-  struct Flip {
-    bool horizontal = true;
-    friend bool operator==(const Flip&, const Flip&) = default;
-  };
-  struct Replace {
-    std::string name;
-    SharedBytes bytes;
-    friend bool operator==(const Replace&, const Replace&) = default;
-  };
-  struct Delete {
-    friend bool operator==(const Delete&, const Delete&) = default;
-  };
+template <class T>
+inline constexpr bool in_family = family_number<T>() < std::tuple_size_v<Families>;
 
-  using Value = std::variant<Move, Rotate, Flip, Replace, Delete>;
-  Value value;
+template <class T>
+using family_of = std::tuple_element_t<family_number<T>(), Families>;
 
-  ImageEdit() = default;
-  template <class T>
-  requires std::is_constructible_v<Value, T&&> &&
-      (!std::is_same_v<std::remove_cvref_t<T>, ImageEdit>)ImageEdit(T&& v)
-      : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
+// How many edit types the families before family I hold.
+template <std::size_t I>
+constexpr std::size_t types_before() {
+  if constexpr (I == 0)
+    return 0;
+  else
+    return types_before<I - 1>() +
+           std::variant_size_v<typename std::tuple_element_t<I - 1, Families>::Value>;
+}
 
-  ImageEdit clone() const { return *this; }
-  friend bool operator==(const ImageEdit&, const ImageEdit&) = default;
-};
+}  // namespace edits
 
 struct Edit {
-  // ---- Pages, document information and import ----
-  struct RotatePages {
-    Pages pages;
-    std::int64_t degrees = 90;  // a multiple of 90
-    friend bool operator==(const RotatePages&, const RotatePages&) = default;
-  };
-  struct DeletePages {
-    Pages pages;
-    friend bool operator==(const DeletePages&, const DeletePages&) = default;
-  };
-  struct MovePages {
-    Pages pages;
-    std::size_t to = 0;
-    friend bool operator==(const MovePages&, const MovePages&) = default;
-  };
-  struct InsertBlankPage {
-    std::size_t at = 0;
-    double width = 612.0;
-    double height = 792.0;
-    friend bool operator==(const InsertBlankPage&, const InsertBlankPage&) = default;
-  };
-  struct DuplicatePages {
-    Pages pages;
-    friend bool operator==(const DuplicatePages&, const DuplicatePages&) = default;
-  };
-  struct ReplacePages {
-    Pages pages;  // in this document
-    std::string source_name;
-    SharedBytes source;
-    Pages source_pages;
-    friend bool operator==(const ReplacePages&, const ReplacePages&) = default;
-  };
-  enum class BoxKind : std::uint8_t { MediaBox, CropBox, BleedBox, TrimBox, ArtBox };
-  // Remove the box, set it to a rectangle, or inset it by margins (each zero or more).
-  struct BoxSetting {
-    struct Remove {
-      friend bool operator==(const Remove&, const Remove&) = default;
-    };
-    struct Margins {
-      double left = 0, bottom = 0, right = 0, top = 0;
-      friend bool operator==(const Margins&, const Margins&) = default;
-    };
-    std::variant<Remove, Rect, Margins> value;
-    friend bool operator==(const BoxSetting&, const BoxSetting&) = default;
-  };
-  struct SetPageBox {
-    Pages pages;
-    BoxKind box = BoxKind::CropBox;
-    BoxSetting setting;
-    friend bool operator==(const SetPageBox&, const SetPageBox&) = default;
-  };
-  struct SetInfo {
-    std::string key;  // Title, Author, ...
-    std::string value;
-    friend bool operator==(const SetInfo&, const SetInfo&) = default;
-  };
-  struct ImportPages {
-    std::string source_name;
-    SharedBytes source;
-    std::optional<Pages> source_pages;  // absent: all
-    std::size_t at = 0;
-    bool keep_names = false;  // clear: clashing field names are renamed and reported
-    friend bool operator==(const ImportPages&, const ImportPages&) = default;
-  };
+  using RotatePages = edits::RotatePages;
+  using DeletePages = edits::DeletePages;
+  using MovePages = edits::MovePages;
+  using InsertBlankPage = edits::InsertBlankPage;
+  using DuplicatePages = edits::DuplicatePages;
+  using ReplacePages = edits::ReplacePages;
+  using BoxKind = edits::BoxKind;
+  using BoxSetting = edits::BoxSetting;
+  using SetPageBox = edits::SetPageBox;
+  using SetInfo = edits::SetInfo;
+  using ImportPages = edits::ImportPages;
+  using AddBookmark = edits::AddBookmark;
+  using RenameBookmark = edits::RenameBookmark;
+  using DeleteBookmark = edits::DeleteBookmark;
+  using MoveBookmark = edits::MoveBookmark;
+  using SetBookmarkPage = edits::SetBookmarkPage;
+  using BookmarksFromStructure = edits::BookmarksFromStructure;
+  using NumberPages = edits::NumberPages;
+  using SetInitialView = edits::SetInitialView;
+  using AddMeasurement = edits::AddMeasurement;
+  using SetMeasurementScale = edits::SetMeasurementScale;
+  using AddAnnotation = edits::AddAnnotation;
+  using AddStamp = edits::AddStamp;
+  using DeleteAnnotation = edits::DeleteAnnotation;
+  using SetContents = edits::SetContents;
+  using Reply = edits::Reply;
+  using SetReviewState = edits::SetReviewState;
+  using EraseInk = edits::EraseInk;
+  using AddTextReplacement = edits::AddTextReplacement;
+  using SetMarked = edits::SetMarked;
+  using SetLocked = edits::SetLocked;
+  using MoveAnnotation = edits::MoveAnnotation;
+  using ResizeAnnotation = edits::ResizeAnnotation;
+  using SetAnnotationStyle = edits::SetAnnotationStyle;
+  using SetAnnotationFill = edits::SetAnnotationFill;
+  using SetAnnotationInfo = edits::SetAnnotationInfo;
+  using AddLink = edits::AddLink;
+  using SetLink = edits::SetLink;
+  using DeleteLink = edits::DeleteLink;
+  using RemoveAllLinks = edits::RemoveAllLinks;
+  using FoundLink = edits::FoundLink;
+  using CreateLinks = edits::CreateLinks;
+  using SetFieldValue = edits::SetFieldValue;
+  using ResetForm = edits::ResetForm;
+  using AddField = edits::AddField;
+  using SetFieldProps = edits::SetFieldProps;
+  using SetFieldImage = edits::SetFieldImage;
+  using DuplicateField = edits::DuplicateField;
+  using DeleteField = edits::DeleteField;
+  using SetTabOrder = edits::SetTabOrder;
+  using MoveInTabOrder = edits::MoveInTabOrder;
+  using SetDocumentScript = edits::SetDocumentScript;
+  using SetFieldScript = edits::SetFieldScript;
+  using RunScript = edits::RunScript;
+  using RunFormScript = edits::RunFormScript;
+  using ImportData = edits::ImportData;
+  using RecognizeText = edits::RecognizeText;
+  using ReplaceLine = edits::ReplaceLine;
+  using EditImage = edits::EditImage;
+  using MoveObjects = edits::MoveObjects;
+  using RewriteBlock = edits::RewriteBlock;
+  using LoadDocumentFont = edits::LoadDocumentFont;
+  using SetHeaderFooter = edits::SetHeaderFooter;
+  using SetWatermark = edits::SetWatermark;
+  using SetBackground = edits::SetBackground;
+  using RemoveMarks = edits::RemoveMarks;
+  using AddText = edits::AddText;
+  using AddImage = edits::AddImage;
+  using UpdateContent = edits::UpdateContent;
+  using DeleteContent = edits::DeleteContent;
+  using ReplaceAddedImage = edits::ReplaceAddedImage;
+  using SetAltText = edits::SetAltText;
+  using SetTagProperty = edits::SetTagProperty;
+  using MoveTag = edits::MoveTag;
+  using MarkDecorative = edits::MarkDecorative;
+  using ConvertPdfA = edits::ConvertPdfA;
+  using ApplyRedactions = edits::ApplyRedactions;
+  using ClearRedactionMarks = edits::ClearRedactionMarks;
+  using RemoveHidden = edits::RemoveHidden;
+  using Sanitize = edits::Sanitize;
+  using Flatten = edits::Flatten;
+  using FlattenFillSign = edits::FlattenFillSign;
+  using Protect = edits::Protect;
+  using RemoveSecurity = edits::RemoveSecurity;
 
-  // ---- Bookmarks and page labels ----
-  struct AddBookmark {
-    OutlinePath parent;
-    std::string title;
-    std::size_t index = 0;  // among the parent's children, clamped
-    std::size_t page = 0;
-    friend bool operator==(const AddBookmark&, const AddBookmark&) = default;
-  };
-  struct RenameBookmark {
-    OutlinePath path;
-    std::string title;
-    friend bool operator==(const RenameBookmark&, const RenameBookmark&) = default;
-  };
-  struct DeleteBookmark {
-    OutlinePath path;
-    friend bool operator==(const DeleteBookmark&, const DeleteBookmark&) = default;
-  };
-  struct MoveBookmark {
-    OutlinePath path;
-    OutlinePath new_parent;
-    std::size_t index = 0;  // among the new parent's children, clamped
-    friend bool operator==(const MoveBookmark&, const MoveBookmark&) = default;
-  };
-  struct SetBookmarkPage {
-    OutlinePath path;
-    std::size_t page = 0;
-    friend bool operator==(const SetBookmarkPage&, const SetBookmarkPage&) = default;
-  };
-  // Builds the outline from the document's headings.
-  struct BookmarksFromStructure {
-    friend bool operator==(const BookmarksFromStructure&, const BookmarksFromStructure&) = default;
-  };
-  struct NumberPages {
-    std::size_t first = 0;
-    std::size_t last = 0;
-    folium_organize::labels::LabelStyle style = folium_organize::labels::LabelStyle::Decimal;
-    std::string prefix;
-    std::uint32_t start = 1;
-    friend bool operator==(const NumberPages&, const NumberPages&) = default;
-  };
-
-  // ---- Comments, stamps and measurements ----
-  struct AddMeasurement {
-    folium_measure::NewMeasurement measurement;
-    friend bool operator==(const AddMeasurement&, const AddMeasurement&) = default;
-  };
-  struct SetMeasurementScale {
-    std::size_t page = 0;
-    Rect viewport{};
-    std::string viewport_name;
-    folium_measure::Scale scale;
-    friend bool operator==(const SetMeasurementScale&, const SetMeasurementScale&) = default;
-  };
-  struct AddAnnotation {
-    folium_annot::NewAnnotation annotation;
-    friend bool operator==(const AddAnnotation&, const AddAnnotation&) = default;
-  };
-  struct AddStamp {
-    std::size_t page = 0;
-    Rect rect{};  // zero size: centred on that point
-    MarkFile picture;
-    std::string name;    // the comment text and the source of the stamp name
-    std::string author;  // recorded only when not empty
-    friend bool operator==(const AddStamp&, const AddStamp&) = default;
-  };
-  struct DeleteAnnotation {
-    std::size_t page = 0;
-    std::size_t index = 0;
-    friend bool operator==(const DeleteAnnotation&, const DeleteAnnotation&) = default;
-  };
-  struct SetContents {
-    std::size_t page = 0;
-    std::size_t index = 0;
-    std::string text;
-    friend bool operator==(const SetContents&, const SetContents&) = default;
-  };
-  struct Reply {
-    std::size_t page = 0;
-    std::size_t index = 0;  // of the comment replied to
-    std::string text;
-    std::string author;
-    friend bool operator==(const Reply&, const Reply&) = default;
-  };
-  struct SetReviewState {
-    std::size_t page = 0;
-    std::size_t index = 0;
-    folium_annot::ReviewState status = folium_annot::ReviewState::None;
-    std::string author;
-    friend bool operator==(const SetReviewState&, const SetReviewState&) = default;
-  };
-  struct EraseInk {
-    std::size_t page = 0;
-    std::size_t index = 0;
-    std::vector<Point> path;
-    double size = 1.0;
-    friend bool operator==(const EraseInk&, const EraseInk&) = default;
-  };
-  struct AddTextReplacement {
-    std::size_t page = 0;
-    std::vector<Quad> quads;  // the selected text
-    std::string text;         // the replacement
-    std::string author;
-    folium_annot::AnnotStyle strike_style;
-    folium_annot::AnnotStyle insert_style;
-    friend bool operator==(const AddTextReplacement&, const AddTextReplacement&) = default;
-  };
-  struct SetMarked {
-    std::size_t page = 0;
-    std::size_t index = 0;
-    bool marked = true;
-    std::string author;  // recorded in the checkmark's text, "unknown" when empty
-    friend bool operator==(const SetMarked&, const SetMarked&) = default;
-  };
-  struct SetLocked {
-    std::size_t page = 0;
-    std::size_t index = 0;
-    bool locked = true;
-    friend bool operator==(const SetLocked&, const SetLocked&) = default;
-  };
-  struct MoveAnnotation {
-    std::size_t page = 0;
-    std::size_t index = 0;
-    Point offset{};
-    friend bool operator==(const MoveAnnotation&, const MoveAnnotation&) = default;
-  };
-  struct ResizeAnnotation {
-    std::size_t page = 0;
-    std::size_t index = 0;
-    Rect rect{};
-    friend bool operator==(const ResizeAnnotation&, const ResizeAnnotation&) = default;
-  };
-  struct SetAnnotationStyle {
-    std::size_t page = 0;
-    std::size_t index = 0;
-    std::optional<Color> stroke;
-    std::optional<double> width;
-    std::optional<double> opacity;
-    std::optional<std::vector<folium_annot::LineEnding>> endings;
-    friend bool operator==(const SetAnnotationStyle&, const SetAnnotationStyle&) = default;
-  };
-  struct SetAnnotationFill {
-    std::size_t page = 0;
-    std::size_t index = 0;
-    std::optional<Color> fill;  // absent removes the fill
-    friend bool operator==(const SetAnnotationFill&, const SetAnnotationFill&) = default;
-  };
-  struct SetAnnotationInfo {
-    std::size_t page = 0;
-    std::size_t index = 0;
-    std::optional<std::string> author;
-    std::optional<std::string> subject;
-    std::optional<folium_annot::NoteIcon> icon;
-    friend bool operator==(const SetAnnotationInfo&, const SetAnnotationInfo&) = default;
-  };
-
-  // ---- Form fields, view, tags and scripts ----
-  struct SetFieldValue {
-    std::string name;  // full name
-    folium_forms::FieldValue value;
-    friend bool operator==(const SetFieldValue&, const SetFieldValue&) = default;
-  };
-  struct ResetForm {
-    std::optional<std::vector<std::string>> names;  // absent: every field
-    friend bool operator==(const ResetForm&, const ResetForm&) = default;
-  };
-  struct AddField {
-    std::size_t page = 0;
-    Rect rect{};
-    folium_forms::author::NewField field;
-    std::optional<std::string> name;  // absent: the forms layer chooses
-    friend bool operator==(const AddField&, const AddField&) = default;
-  };
-  struct SetFieldProps {
-    std::string name;
-    folium_forms::author::FieldProps props;
-    friend bool operator==(const SetFieldProps&, const SetFieldProps&) = default;
-  };
-  struct SetFieldImage {
-    std::string name;
-    SharedBytes picture;
-    friend bool operator==(const SetFieldImage&, const SetFieldImage&) = default;
-  };
-  struct DuplicateField {
-    std::string name;
-    Pages pages;
-    friend bool operator==(const DuplicateField&, const DuplicateField&) = default;
-  };
-  struct DeleteField {
-    std::string name;
-    friend bool operator==(const DeleteField&, const DeleteField&) = default;
-  };
-  struct SetTabOrder {
-    Pages pages;
-    std::uint8_t order = 0;  // 0 rows, 1 columns, 2 structure, 3 none (removed)
-    friend bool operator==(const SetTabOrder&, const SetTabOrder&) = default;
-  };
-  struct SetInitialView {
-    folium_organize::view::InitialView view;
-    friend bool operator==(const SetInitialView&, const SetInitialView&) = default;
-  };
-  struct SetAltText {
-    std::uint32_t element = 0;        // structure element object number
-    std::optional<std::string> text;  // absent removes it
-    friend bool operator==(const SetAltText&, const SetAltText&) = default;
-  };
-  struct SetTagProperty {
-    folium_cos::object::ObjRef element;
-    std::uint8_t property = 0;         // 0 S, 1 T, 2 ActualText, 3 Alt, 4 Lang
-    std::optional<std::string> value;  // absent removes it (S always needs one)
-    friend bool operator==(const SetTagProperty&, const SetTagProperty&) = default;
-  };
-  struct MoveTag {
-    folium_cos::object::ObjRef element;
-    folium_cos::object::ObjRef sibling;  // under the same parent
-    bool after = false;                  // clear: just before the sibling
-    friend bool operator==(const MoveTag&, const MoveTag&) = default;
-  };
-  struct MarkDecorative {
-    std::uint32_t element = 0;
-    friend bool operator==(const MarkDecorative&, const MarkDecorative&) = default;
-  };
-  struct SetDocumentScript {
-    std::string name;
-    std::optional<std::string> script;  // absent deletes it
-    friend bool operator==(const SetDocumentScript&, const SetDocumentScript&) = default;
-  };
-  struct SetFieldScript {
-    std::string name;
-    std::string kind;  // "keystroke", "format", "validate", "calculate" or "mouse_up"
-    std::optional<std::string> script;  // absent removes it
-    friend bool operator==(const SetFieldScript&, const SetFieldScript&) = default;
-  };
-  struct ConvertPdfA {
-    bool pdfa3 = false;  // set: PDF/A-3b; clear: PDF/A-2b
-    friend bool operator==(const ConvertPdfA&, const ConvertPdfA&) = default;
-  };
-  struct RunScript {
-    std::vector<folium_forms::scripting::FieldChange> changes;
-    friend bool operator==(const RunScript&, const RunScript&) = default;
-  };
-  struct RunFormScript {
-    std::string path;   // the form element
-    std::string event;  // the event to run
-    friend bool operator==(const RunFormScript&, const RunFormScript&) = default;
-  };
-
-  // ---- Text recognition, text, objects and fonts ----
-  struct RecognizeText {
-    std::size_t page = 0;
-    std::vector<folium_ocr::PlacedWord> words;
-    friend bool operator==(const RecognizeText&, const RecognizeText&) = default;
-  };
-  struct ReplaceLine {
-    std::size_t page = 0;
-    std::size_t line = 0;
-    std::string text;
-    friend bool operator==(const ReplaceLine&, const ReplaceLine&) = default;
-  };
-  struct EditImage {
-    std::size_t page = 0;
-    std::size_t image = 0;
-    ImageEdit change;
-    friend bool operator==(const EditImage&, const EditImage&) = default;
-  };
-  struct MoveObjects {
-    std::size_t page = 0;
-    std::vector<folium_edit::objects::ObjectTarget> objects;
-    Point offset{};
-    friend bool operator==(const MoveObjects&, const MoveObjects&) = default;
-  };
-  struct RewriteBlock {
-    std::size_t page = 0;
-    std::size_t block = 0;
-    std::string text;
-    folium_edit::text::BlockStyle style;
-    friend bool operator==(const RewriteBlock&, const RewriteBlock&) = default;
-  };
-  struct LoadDocumentFont {
-    std::size_t page = 0;
-    SharedBytes font;
-    friend bool operator==(const LoadDocumentFont&, const LoadDocumentFont&) = default;
-  };
-  struct MoveInTabOrder {
-    std::string name;
-    bool earlier = true;  // clear: one place later
-    friend bool operator==(const MoveInTabOrder&, const MoveInTabOrder&) = default;
-  };
-
-  // ---- Page marks and added content ----
-  struct SetHeaderFooter {
-    Pages pages;
-    folium_edit::HeaderFooter settings;
-    bool update = false;  // set: the ones on those pages are removed first
-    friend bool operator==(const SetHeaderFooter&, const SetHeaderFooter&) = default;
-  };
-  struct SetWatermark {
-    Pages pages;
-    std::string text;
-    std::optional<MarkFile> picture;
-    folium_edit::WatermarkStyle style;
-    bool update = false;
-    friend bool operator==(const SetWatermark&, const SetWatermark&) = default;
-  };
-  struct SetBackground {
-    Pages pages;
-    std::optional<MarkFile> picture;
-    folium_edit::BackgroundStyle style;
-    bool update = false;
-    friend bool operator==(const SetBackground&, const SetBackground&) = default;
-  };
-  struct RemoveMarks {
-    std::uint8_t kind = 0;  // 0 header and footer, 1 watermark, 2 background
-    friend bool operator==(const RemoveMarks&, const RemoveMarks&) = default;
-  };
-  struct AddText {
-    std::size_t page = 0;
-    folium_edit::added::TextContent content;
-    friend bool operator==(const AddText&, const AddText&) = default;
-  };
-  struct AddImage {
-    std::size_t page = 0;
-    std::optional<Rect> rect;  // absent: placed from the page and the picture
-    std::string name;
-    SharedBytes picture;
-    friend bool operator==(const AddImage&, const AddImage&) = default;
-  };
-  struct UpdateContent {
-    AddedItem item;
-    folium_edit::added::Content content;
-    friend bool operator==(const UpdateContent&, const UpdateContent&) = default;
-  };
-  struct DeleteContent {
-    AddedItem item;
-    friend bool operator==(const DeleteContent&, const DeleteContent&) = default;
-  };
-  struct ReplaceAddedImage {
-    AddedItem item;
-    std::string name;
-    SharedBytes picture;
-    friend bool operator==(const ReplaceAddedImage&, const ReplaceAddedImage&) = default;
-  };
-
-  // ---- Redaction, links, data, hidden information, flattening, security, batches ----
-  struct ApplyRedactions {
-    std::optional<Pages> pages;  // absent: all
-    friend bool operator==(const ApplyRedactions&, const ApplyRedactions&) = default;
-  };
-  struct ClearRedactionMarks {
-    friend bool operator==(const ClearRedactionMarks&, const ClearRedactionMarks&) = default;
-  };
-  struct AddLink {
-    std::size_t page = 0;
-    Rect rect{};
-    folium_annot::links::LinkAction action;
-    folium_annot::links::LinkStyle border;
-    friend bool operator==(const AddLink&, const AddLink&) = default;
-  };
-  struct SetLink {
-    std::size_t page = 0;
-    std::size_t index = 0;
-    std::optional<Rect> rect;
-    std::optional<folium_annot::links::LinkAction> action;
-    std::optional<folium_annot::links::LinkStyle> border;
-    friend bool operator==(const SetLink&, const SetLink&) = default;
-  };
-  struct DeleteLink {
-    std::size_t page = 0;
-    std::size_t index = 0;
-    friend bool operator==(const DeleteLink&, const DeleteLink&) = default;
-  };
-  struct RemoveAllLinks {
-    std::optional<Pages> pages;  // absent: all
-    friend bool operator==(const RemoveAllLinks&, const RemoveAllLinks&) = default;
-  };
-  // A web address found in the text, with the rectangles of its text.
-  struct FoundLink {
-    std::size_t page = 0;
-    std::vector<Rect> rects;
-    std::string uri;
-    friend bool operator==(const FoundLink&, const FoundLink&) = default;
-  };
-  struct CreateLinks {
-    std::vector<FoundLink> links;
-    folium_annot::links::LinkStyle border;
-    friend bool operator==(const CreateLinks&, const CreateLinks&) = default;
-  };
-  struct ImportData {
-    std::string name;
-    SharedBytes data;
-    friend bool operator==(const ImportData&, const ImportData&) = default;
-  };
-  struct RemoveHidden {
-    std::vector<folium_redact::sanitize::Hidden> kinds;
-    friend bool operator==(const RemoveHidden&, const RemoveHidden&) = default;
-  };
-  struct Sanitize {
-    friend bool operator==(const Sanitize&, const Sanitize&) = default;
-  };
-  struct Flatten {
-    bool comments = true;
-    bool fields = true;
-    friend bool operator==(const Flatten&, const Flatten&) = default;
-  };
-  struct FlattenFillSign {
-    friend bool operator==(const FlattenFillSign&, const FlattenFillSign&) = default;
-  };
-  struct Protect {
-    Protection protection;
-    friend bool operator==(const Protect&, const Protect&) = default;
-  };
-  struct RemoveSecurity {
-    friend bool operator==(const RemoveSecurity&, const RemoveSecurity&) = default;
-  };
-  // Several edits applied and undone as one, labelled with the batch's name.
+  // Several edits applied and undone as one, labelled with the batch's name. Its traits
+  // are those of its inner edits (see run_edit.hpp).
   struct Batch {
+    static constexpr EditTraits traits{.scope = Scope::Full, .errors = ErrorFamily::Message};
     std::string name;
     std::vector<Edit> edits;
     friend bool operator==(const Batch&, const Batch&) = default;
   };
 
-  // The variants in their fixed order: `index()` numbers them 0 to 81.
-  using Value = std::variant<
-      RotatePages, DeletePages, MovePages, InsertBlankPage, DuplicatePages, ReplacePages,
-      SetPageBox, SetInfo, ImportPages, AddBookmark, RenameBookmark, DeleteBookmark, MoveBookmark,
-      SetBookmarkPage, BookmarksFromStructure, NumberPages, AddMeasurement, SetMeasurementScale,
-      AddAnnotation, AddStamp, DeleteAnnotation, SetContents, Reply, SetReviewState, EraseInk,
-      AddTextReplacement, SetMarked, SetLocked, MoveAnnotation, ResizeAnnotation,
-      SetAnnotationStyle, SetAnnotationFill, SetAnnotationInfo, SetFieldValue, ResetForm, AddField,
-      SetFieldProps, SetFieldImage, DuplicateField, DeleteField, SetTabOrder, SetInitialView,
-      SetAltText, SetTagProperty, MoveTag, MarkDecorative, SetDocumentScript, SetFieldScript,
-      ConvertPdfA, RunScript, RunFormScript, RecognizeText, ReplaceLine, EditImage, MoveObjects,
-      RewriteBlock, LoadDocumentFont, MoveInTabOrder, SetHeaderFooter, SetWatermark, SetBackground,
-      RemoveMarks, AddText, AddImage, UpdateContent, DeleteContent, ReplaceAddedImage,
-      ApplyRedactions, ClearRedactionMarks, AddLink, SetLink, DeleteLink, RemoveAllLinks,
-      CreateLinks, ImportData, RemoveHidden, Sanitize, Flatten, FlattenFillSign, Protect,
-      RemoveSecurity, Batch>;
-
+  using Value = std::variant<edits::PageEdit, edits::CommentEdit, edits::FormEdit,
+                             edits::ContentEdit, edits::ToolEdit, edits::SecurityEdit, Batch>;
   Value value;
 
+  // Any edit type converts: `Edit(Edit::DeletePages{{0}})`.
   template <class T>
-  requires std::is_constructible_v<Value, T&&> &&
-      (!std::is_same_v<std::remove_cvref_t<T>, Edit>)Edit(T&& v)
-      : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
+  requires(edits::in_family<std::remove_cvref_t<T>> ||
+           std::is_same_v<std::remove_cvref_t<T>, Batch>)
+      Edit(T&& v)  // NOLINT(google-explicit-constructor)
+      : value(holder<std::remove_cvref_t<T>>(), std::forward<T>(v)) {}
 
-  // The variant's number, 0 to 81.
-  std::size_t index() const { return value.index(); }
+  // The edit type's position in the flat numbering (`variant_number`), for tables that
+  // hold one entry per edit type.
+  std::size_t index() const;
+
   template <class T>
   const T* get_if() const {
-    return std::get_if<T>(&value);
+    if constexpr (std::is_same_v<T, Batch>) {
+      return std::get_if<Batch>(&value);
+    } else {
+      const auto* family = std::get_if<edits::family_of<T>>(&value);
+      return family ? std::get_if<T>(&family->value) : nullptr;
+    }
   }
   template <class T>
   T* get_if() {
-    return std::get_if<T>(&value);
+    return const_cast<T*>(std::as_const(*this).get_if<T>());
+  }
+
+  // Calls `f` with the edit type held (a batch included).
+  template <class F>
+  decltype(auto) visit(F&& f) const {
+    return std::visit(
+        [&](const auto& held) -> decltype(auto) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(held)>, Batch>)
+            return f(held);
+          else
+            return std::visit(f, held.value);
+        },
+        value);
+  }
+  template <class F>
+  decltype(auto) visit(F&& f) {
+    return std::visit(
+        [&](auto& held) -> decltype(auto) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(held)>, Batch>)
+            return f(held);
+          else
+            return std::visit(f, held.value);
+        },
+        value);
   }
 
   // The text under which the change is shown in Undo and Redo.
   Label label() const;
-  // Copying, moving, destroying and comparing an edit run through all 82 variants: they
-  // are defined once in the library instead of again in every file that includes this.
+  // Copying, moving, destroying and comparing are defined once in the library; each
+  // family's variant has its own, compiled in its own file.
   Edit(const Edit&);
   Edit(Edit&&) noexcept;
   Edit& operator=(const Edit&);
@@ -626,9 +240,33 @@ struct Edit {
   Edit clone() const { return *this; }
 
   friend bool operator==(const Edit&, const Edit&);
+
+ private:
+  // Where an edit of type T is held: its family's variant, or the batch itself.
+  template <class T>
+  static constexpr auto holder() {
+    if constexpr (std::is_same_v<T, Batch>)
+      return std::in_place_type<Batch>;
+    else
+      return std::in_place_type<edits::family_of<T>>;
+  }
 };
 
-inline constexpr std::size_t EDIT_VARIANTS = std::variant_size_v<Edit::Value>;
-static_assert(EDIT_VARIANTS == 82);
+// The number of edit types, a batch included.
+inline constexpr std::size_t EDIT_VARIANTS =
+    edits::types_before<std::tuple_size_v<edits::Families>>() + 1;
+
+// The position of edit type T in the flat numbering: the families in their order, then the
+// batch. Only tables indexed by edit type use it; nothing routes by it.
+template <class T>
+constexpr std::size_t variant_number() {
+  if constexpr (std::is_same_v<T, Edit::Batch>) {
+    return EDIT_VARIANTS - 1;
+  } else {
+    static_assert(edits::in_family<T>, "not an edit type");
+    return edits::types_before<edits::family_number<T>()>() +
+           edits::position_in<T, typename edits::family_of<T>::Value>::value;
+  }
+}
 
 }  // namespace folium_engine

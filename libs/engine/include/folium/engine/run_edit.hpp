@@ -19,6 +19,11 @@ namespace folium_engine {
 std::expected<void, EditError> run_edit(Store& store, const Edit& edit, EditCtx& ctx,
                                         const Features& features);
 
+// Everything the session knows of the edit, from its type's traits; a batch's are made
+// from its inner edits' (one scope when they all share it, else a full refresh; scripts
+// when any inner edit runs them).
+EditTraits traits_of(const Edit& edit);
+
 // What a refresh after `edit` recomputes.
 Scope scope_of(const Edit& edit);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The operations of feature libraries that carrying out an edit calls. Until a library
 // lands, its entries refuse with "{operation} is not built yet"; tests install fakes.
-// Most variants go through one entry each in `ops`, by variant number; the variants the
+// Most edit types go through one entry each in `ops` (`op<T>()`); the types the
 // session does part of the work for (placing stamps and pictures, checking image
 // indices, choosing how a data file is read) have entries of their own.
 
@@ -23,6 +23,7 @@
 #include "folium/cos/document.hpp"
 #include "folium/cos/obj_ref.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/engine/edit_error.hpp"
 #include "folium/engine/run_edit_ctx.hpp"
 
 namespace folium_engine {
@@ -66,14 +67,61 @@ struct Heading {
   std::size_t page = 0;
 };
 
-// A generic feature operation: the store, the edit, the context and, for the edits that
-// stamp annotations, their fresh name and date; gives the error's text.
-using EditOp = std::function<std::expected<void, std::string>(
-    Store&, const Edit&, EditCtx&, const std::optional<folium_annot::Meta>&)>;
+using EditResult = std::expected<void, EditError>;
+
+// A sentence turned into the error of the feature the edit's type belongs to (for
+// operations that give only a sentence: fakes and operations not built yet).
+EditError family_error(const Edit& edit, std::string text);
+EditError family_error(ErrorFamily family, std::string text);
+
+// A generic feature operation: the store, the edit, the context and, for the edit types
+// that stamp annotations, their fresh name and date. An operation gives its library's
+// error as an `EditError`; one that gives only a sentence has it filed under the edit
+// type's error family.
+class EditOp {
+ public:
+  using Meta = std::optional<folium_annot::Meta>;
+  using Fn = std::function<EditResult(Store&, const Edit&, EditCtx&, const Meta&)>;
+  using TextResult = std::expected<void, std::string>;
+
+  EditOp() = default;
+  EditOp(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+  template <class F>
+  requires std::is_same_v<std::invoke_result_t<F&, Store&, const Edit&, EditCtx&, const Meta&>,
+                          EditResult>
+  EditOp(F f) : fn_(std::move(f)) {}  // NOLINT(google-explicit-constructor)
+  template <class F>
+  requires std::is_same_v<std::invoke_result_t<F&, Store&, const Edit&, EditCtx&, const Meta&>,
+                          TextResult>
+  EditOp(F f)  // NOLINT(google-explicit-constructor)
+      : fn_([f = std::move(f)](Store& store, const Edit& edit, EditCtx& ctx,
+                               const Meta& meta) mutable -> EditResult {
+          auto done = f(store, edit, ctx, meta);
+          if (!done) return std::unexpected(family_error(edit, std::move(done.error())));
+          return {};
+        }) {}
+
+  explicit operator bool() const { return static_cast<bool>(fn_); }
+  EditResult operator()(Store& store, const Edit& edit, EditCtx& ctx, const Meta& meta) const {
+    return fn_(store, edit, ctx, meta);
+  }
+
+ private:
+  Fn fn_;
+};
 
 struct EditFeatures {
-  // By variant number; the variants with entries below leave theirs unused.
+  // One entry per edit type, reached through `op<T>()`; the types with entries of their
+  // own below leave theirs unused.
   std::array<EditOp, EDIT_VARIANTS> ops;
+  template <class T>
+  EditOp& op() {
+    return ops[variant_number<T>()];
+  }
+  template <class T>
+  const EditOp& op() const {
+    return ops[variant_number<T>()];
+  }
 
   // ---- Pages ----
   std::function<std::expected<std::size_t, std::string>(const Store&)> page_count;
@@ -173,7 +221,8 @@ struct EditFeatures {
 
   // ---- Form data and XFA ----
   std::function<bool(const Store&)> has_xfa_packets;
-  std::function<std::expected<void, folium_xfdf::DataError>(Store&, const Buffer& data)> xfdf_import;
+  std::function<std::expected<void, folium_xfdf::DataError>(Store&, const Buffer& data)>
+      xfdf_import;
   std::function<bool(const std::string& text)> is_xfa_data;
   // Imports XFA data into the datasets; gives the number of data nodes imported.
   std::function<std::expected<std::size_t, std::string>(Store&, const std::string& text, EditCtx&)>

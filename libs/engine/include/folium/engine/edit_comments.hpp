@@ -1,0 +1,267 @@
+#pragma once
+// Comment, stamp, measurement and link edits.
+// Each edit type carries its traits, the one place the session learns how to route it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "folium/engine/edit_traits.hpp"
+#include "folium/engine/edit_values.hpp"
+#include "folium/annot/annot.hpp"
+#include "folium/annot/edit.hpp"
+#include "folium/annot/links.hpp"
+#include "folium/engine/foreign.hpp"
+
+namespace folium_engine::edits {
+
+struct AddMeasurement {
+  static constexpr EditTraits traits{.scope = Scope::Comments,
+                                     .errors = ErrorFamily::Measure,
+                                     .need = Need::Comments,
+                                     .stamps = true};
+  folium_measure::NewMeasurement measurement;
+  friend bool operator==(const AddMeasurement&, const AddMeasurement&) = default;
+};
+struct SetMeasurementScale {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Measure, .need = Need::Comments};
+  std::size_t page = 0;
+  Rect viewport{};
+  std::string viewport_name;
+  folium_measure::Scale scale;
+  friend bool operator==(const SetMeasurementScale&, const SetMeasurementScale&) = default;
+};
+struct AddAnnotation {
+  static constexpr EditTraits traits{.scope = Scope::Comments,
+                                     .errors = ErrorFamily::Annot,
+                                     .need = Need::Comments,
+                                     .stamps = true};
+  // A file attachment changes the attachments list too: it refreshes everything.
+  static Scope scope(const AddAnnotation& e);
+  folium_annot::NewAnnotation annotation;
+  friend bool operator==(const AddAnnotation&, const AddAnnotation&) = default;
+};
+struct AddStamp {
+  static constexpr EditTraits traits{
+      .scope = Scope::Comments, .errors = ErrorFamily::Annot, .need = Need::Comments};
+  std::size_t page = 0;
+  Rect rect{};  // zero size: centred on that point
+  MarkFile picture;
+  std::string name;    // the comment text and the source of the stamp name
+  std::string author;  // recorded only when not empty
+  friend bool operator==(const AddStamp&, const AddStamp&) = default;
+};
+struct DeleteAnnotation {
+  static constexpr EditTraits traits{
+      .scope = Scope::Comments, .errors = ErrorFamily::Annot, .need = Need::Comments};
+  std::size_t page = 0;
+  std::size_t index = 0;
+  friend bool operator==(const DeleteAnnotation&, const DeleteAnnotation&) = default;
+};
+struct SetContents {
+  static constexpr EditTraits traits{.scope = Scope::Comments,
+                                     .errors = ErrorFamily::Annot,
+                                     .need = Need::Comments,
+                                     .stamps = true};
+  std::size_t page = 0;
+  std::size_t index = 0;
+  std::string text;
+  friend bool operator==(const SetContents&, const SetContents&) = default;
+};
+struct Reply {
+  static constexpr EditTraits traits{.scope = Scope::Comments,
+                                     .errors = ErrorFamily::Annot,
+                                     .need = Need::Comments,
+                                     .stamps = true};
+  std::size_t page = 0;
+  std::size_t index = 0;  // of the comment replied to
+  std::string text;
+  std::string author;
+  friend bool operator==(const Reply&, const Reply&) = default;
+};
+struct SetReviewState {
+  static constexpr EditTraits traits{.scope = Scope::Comments,
+                                     .errors = ErrorFamily::Annot,
+                                     .need = Need::Comments,
+                                     .stamps = true};
+  std::size_t page = 0;
+  std::size_t index = 0;
+  folium_annot::ReviewState status = folium_annot::ReviewState::None;
+  std::string author;
+  friend bool operator==(const SetReviewState&, const SetReviewState&) = default;
+};
+struct EraseInk {
+  static constexpr EditTraits traits{.scope = Scope::Comments,
+                                     .errors = ErrorFamily::Annot,
+                                     .need = Need::Comments,
+                                     .stamps = true};
+  std::size_t page = 0;
+  std::size_t index = 0;
+  std::vector<Point> path;
+  double size = 1.0;
+  friend bool operator==(const EraseInk&, const EraseInk&) = default;
+};
+struct AddTextReplacement {
+  static constexpr EditTraits traits{.scope = Scope::Comments,
+                                     .errors = ErrorFamily::Annot,
+                                     .need = Need::Comments,
+                                     .stamps = true};
+  std::size_t page = 0;
+  std::vector<Quad> quads;  // the selected text
+  std::string text;         // the replacement
+  std::string author;
+  folium_annot::AnnotStyle strike_style;
+  folium_annot::AnnotStyle insert_style;
+  friend bool operator==(const AddTextReplacement&, const AddTextReplacement&) = default;
+};
+struct SetMarked {
+  static constexpr EditTraits traits{.scope = Scope::Comments,
+                                     .errors = ErrorFamily::Annot,
+                                     .need = Need::Comments,
+                                     .stamps = true};
+  std::size_t page = 0;
+  std::size_t index = 0;
+  bool marked = true;
+  std::string author;  // recorded in the checkmark's text, "unknown" when empty
+  friend bool operator==(const SetMarked&, const SetMarked&) = default;
+};
+struct SetLocked {
+  static constexpr EditTraits traits{
+      .scope = Scope::Comments, .errors = ErrorFamily::Annot, .need = Need::Comments};
+  std::size_t page = 0;
+  std::size_t index = 0;
+  bool locked = true;
+  friend bool operator==(const SetLocked&, const SetLocked&) = default;
+};
+struct MoveAnnotation {
+  static constexpr EditTraits traits{.scope = Scope::Comments,
+                                     .errors = ErrorFamily::Annot,
+                                     .need = Need::Comments,
+                                     .stamps = true};
+  std::size_t page = 0;
+  std::size_t index = 0;
+  Point offset{};
+  friend bool operator==(const MoveAnnotation&, const MoveAnnotation&) = default;
+};
+struct ResizeAnnotation {
+  static constexpr EditTraits traits{.scope = Scope::Comments,
+                                     .errors = ErrorFamily::Annot,
+                                     .need = Need::Comments,
+                                     .stamps = true};
+  std::size_t page = 0;
+  std::size_t index = 0;
+  Rect rect{};
+  friend bool operator==(const ResizeAnnotation&, const ResizeAnnotation&) = default;
+};
+struct SetAnnotationStyle {
+  static constexpr EditTraits traits{.scope = Scope::Comments,
+                                     .errors = ErrorFamily::Annot,
+                                     .need = Need::Comments,
+                                     .stamps = true};
+  std::size_t page = 0;
+  std::size_t index = 0;
+  std::optional<Color> stroke;
+  std::optional<double> width;
+  std::optional<double> opacity;
+  std::optional<std::vector<folium_annot::LineEnding>> endings;
+  friend bool operator==(const SetAnnotationStyle&, const SetAnnotationStyle&) = default;
+};
+struct SetAnnotationFill {
+  static constexpr EditTraits traits{.scope = Scope::Comments,
+                                     .errors = ErrorFamily::Annot,
+                                     .need = Need::Comments,
+                                     .stamps = true};
+  std::size_t page = 0;
+  std::size_t index = 0;
+  std::optional<Color> fill;  // absent removes the fill
+  friend bool operator==(const SetAnnotationFill&, const SetAnnotationFill&) = default;
+};
+struct SetAnnotationInfo {
+  static constexpr EditTraits traits{.scope = Scope::Comments,
+                                     .errors = ErrorFamily::Annot,
+                                     .need = Need::Comments,
+                                     .stamps = true};
+  std::size_t page = 0;
+  std::size_t index = 0;
+  std::optional<std::string> author;
+  std::optional<std::string> subject;
+  std::optional<folium_annot::NoteIcon> icon;
+  friend bool operator==(const SetAnnotationInfo&, const SetAnnotationInfo&) = default;
+};
+struct AddLink {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Annot, .need = Need::Modify};
+  std::size_t page = 0;
+  Rect rect{};
+  folium_annot::links::LinkAction action;
+  folium_annot::links::LinkStyle border;
+  friend bool operator==(const AddLink&, const AddLink&) = default;
+};
+struct SetLink {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Annot, .need = Need::Modify};
+  std::size_t page = 0;
+  std::size_t index = 0;
+  std::optional<Rect> rect;
+  std::optional<folium_annot::links::LinkAction> action;
+  std::optional<folium_annot::links::LinkStyle> border;
+  friend bool operator==(const SetLink&, const SetLink&) = default;
+};
+struct DeleteLink {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Annot, .need = Need::Modify};
+  std::size_t page = 0;
+  std::size_t index = 0;
+  friend bool operator==(const DeleteLink&, const DeleteLink&) = default;
+};
+struct RemoveAllLinks {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Annot, .need = Need::Modify};
+  std::optional<Pages> pages;  // absent: all
+  friend bool operator==(const RemoveAllLinks&, const RemoveAllLinks&) = default;
+};
+// A web address found in the text, with the rectangles of its text.
+struct FoundLink {
+  std::size_t page = 0;
+  std::vector<Rect> rects;
+  std::string uri;
+  friend bool operator==(const FoundLink&, const FoundLink&) = default;
+};
+struct CreateLinks {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Annot, .need = Need::Modify};
+  std::vector<FoundLink> links;
+  folium_annot::links::LinkStyle border;
+  friend bool operator==(const CreateLinks&, const CreateLinks&) = default;
+};
+
+// The family's edits in one variant whose copying, moving, destruction and comparison
+// are compiled once, in the family's own source file.
+struct CommentEdit {
+  using Value =
+      std::variant<AddMeasurement, SetMeasurementScale, AddAnnotation, AddStamp, DeleteAnnotation,
+                   SetContents, Reply, SetReviewState, EraseInk, AddTextReplacement, SetMarked,
+                   SetLocked, MoveAnnotation, ResizeAnnotation, SetAnnotationStyle,
+                   SetAnnotationFill, SetAnnotationInfo, AddLink, SetLink, DeleteLink,
+                   RemoveAllLinks, CreateLinks>;
+  Value value;
+
+  template <class T>
+  requires std::is_constructible_v<Value, T&&> &&
+      (!std::is_same_v<std::remove_cvref_t<T>, CommentEdit>)CommentEdit(T&& v)
+      : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
+  CommentEdit(const CommentEdit&);
+  CommentEdit(CommentEdit&&) noexcept;
+  CommentEdit& operator=(const CommentEdit&);
+  CommentEdit& operator=(CommentEdit&&) noexcept;
+  ~CommentEdit();
+  friend bool operator==(const CommentEdit&, const CommentEdit&);
+};
+
+}  // namespace folium_engine::edits

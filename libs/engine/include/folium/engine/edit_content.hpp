@@ -1,0 +1,180 @@
+#pragma once
+// Page content edits: recognised text, text lines and blocks, images, page objects,
+// fonts, page marks and added content.
+// Each edit type carries its traits, the one place the session learns how to route it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "folium/engine/edit_traits.hpp"
+#include "folium/engine/edit_values.hpp"
+#include "folium/engine/foreign.hpp"
+
+namespace folium_engine::edits {
+
+struct RecognizeText {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Editing, .need = Need::Modify};
+  std::size_t page = 0;
+  std::vector<folium_ocr::PlacedWord> words;
+  friend bool operator==(const RecognizeText&, const RecognizeText&) = default;
+};
+struct ReplaceLine {
+  static constexpr EditTraits traits{
+      .scope = Scope::Content, .errors = ErrorFamily::Editing, .need = Need::Modify};
+  std::size_t page = 0;
+  std::size_t line = 0;
+  std::string text;
+  friend bool operator==(const ReplaceLine&, const ReplaceLine&) = default;
+};
+struct EditImage {
+  static constexpr EditTraits traits{
+      .scope = Scope::Content, .errors = ErrorFamily::Editing, .need = Need::Modify};
+  std::size_t page = 0;
+  std::size_t image = 0;
+  ImageEdit change;
+  friend bool operator==(const EditImage&, const EditImage&) = default;
+};
+struct MoveObjects {
+  static constexpr EditTraits traits{
+      .scope = Scope::Content, .errors = ErrorFamily::Editing, .need = Need::Modify};
+  // Moving an added item rescans the added items.
+  static Rescan rescan(const MoveObjects& e);
+  std::size_t page = 0;
+  std::vector<folium_edit::objects::ObjectTarget> objects;
+  Point offset{};
+  friend bool operator==(const MoveObjects&, const MoveObjects&) = default;
+};
+struct RewriteBlock {
+  static constexpr EditTraits traits{
+      .scope = Scope::Content, .errors = ErrorFamily::Editing, .need = Need::Modify};
+  std::size_t page = 0;
+  std::size_t block = 0;
+  std::string text;
+  folium_edit::text::BlockStyle style;
+  friend bool operator==(const RewriteBlock&, const RewriteBlock&) = default;
+};
+struct LoadDocumentFont {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Editing, .need = Need::Modify};
+  std::size_t page = 0;
+  SharedBytes font;
+  friend bool operator==(const LoadDocumentFont&, const LoadDocumentFont&) = default;
+};
+struct SetHeaderFooter {
+  static constexpr EditTraits traits{.scope = Scope::Content,
+                                     .errors = ErrorFamily::Editing,
+                                     .need = Need::Modify,
+                                     .rescan = Rescan::Marks};
+  Pages pages;
+  folium_edit::HeaderFooter settings;
+  bool update = false;  // set: the ones on those pages are removed first
+  friend bool operator==(const SetHeaderFooter&, const SetHeaderFooter&) = default;
+};
+struct SetWatermark {
+  static constexpr EditTraits traits{.scope = Scope::Content,
+                                     .errors = ErrorFamily::Editing,
+                                     .need = Need::Modify,
+                                     .rescan = Rescan::Marks};
+  Pages pages;
+  std::string text;
+  std::optional<MarkFile> picture;
+  folium_edit::WatermarkStyle style;
+  bool update = false;
+  friend bool operator==(const SetWatermark&, const SetWatermark&) = default;
+};
+struct SetBackground {
+  static constexpr EditTraits traits{.scope = Scope::Content,
+                                     .errors = ErrorFamily::Editing,
+                                     .need = Need::Modify,
+                                     .rescan = Rescan::Marks};
+  Pages pages;
+  std::optional<MarkFile> picture;
+  folium_edit::BackgroundStyle style;
+  bool update = false;
+  friend bool operator==(const SetBackground&, const SetBackground&) = default;
+};
+struct RemoveMarks {
+  static constexpr EditTraits traits{.scope = Scope::Content,
+                                     .errors = ErrorFamily::Editing,
+                                     .need = Need::Modify,
+                                     .rescan = Rescan::Marks};
+  std::uint8_t kind = 0;  // 0 header and footer, 1 watermark, 2 background
+  friend bool operator==(const RemoveMarks&, const RemoveMarks&) = default;
+};
+struct AddText {
+  static constexpr EditTraits traits{.scope = Scope::Content,
+                                     .errors = ErrorFamily::Editing,
+                                     .need = Need::Modify,
+                                     .rescan = Rescan::Added};
+  std::size_t page = 0;
+  folium_edit::added::TextContent content;
+  friend bool operator==(const AddText&, const AddText&) = default;
+};
+struct AddImage {
+  static constexpr EditTraits traits{.scope = Scope::Content,
+                                     .errors = ErrorFamily::Editing,
+                                     .need = Need::Modify,
+                                     .rescan = Rescan::Added};
+  std::size_t page = 0;
+  std::optional<Rect> rect;  // absent: placed from the page and the picture
+  std::string name;
+  SharedBytes picture;
+  friend bool operator==(const AddImage&, const AddImage&) = default;
+};
+struct UpdateContent {
+  static constexpr EditTraits traits{.scope = Scope::Content,
+                                     .errors = ErrorFamily::Editing,
+                                     .need = Need::Modify,
+                                     .rescan = Rescan::Added};
+  AddedItem item;
+  folium_edit::added::Content content;
+  friend bool operator==(const UpdateContent&, const UpdateContent&) = default;
+};
+struct DeleteContent {
+  static constexpr EditTraits traits{.scope = Scope::Content,
+                                     .errors = ErrorFamily::Editing,
+                                     .need = Need::Modify,
+                                     .rescan = Rescan::Added};
+  AddedItem item;
+  friend bool operator==(const DeleteContent&, const DeleteContent&) = default;
+};
+struct ReplaceAddedImage {
+  static constexpr EditTraits traits{.scope = Scope::Content,
+                                     .errors = ErrorFamily::Editing,
+                                     .need = Need::Modify,
+                                     .rescan = Rescan::Added};
+  AddedItem item;
+  std::string name;
+  SharedBytes picture;
+  friend bool operator==(const ReplaceAddedImage&, const ReplaceAddedImage&) = default;
+};
+
+// The family's edits in one variant whose copying, moving, destruction and comparison
+// are compiled once, in the family's own source file.
+struct ContentEdit {
+  using Value =
+      std::variant<RecognizeText, ReplaceLine, EditImage, MoveObjects, RewriteBlock,
+                   LoadDocumentFont, SetHeaderFooter, SetWatermark, SetBackground, RemoveMarks,
+                   AddText, AddImage, UpdateContent, DeleteContent, ReplaceAddedImage>;
+  Value value;
+
+  template <class T>
+  requires std::is_constructible_v<Value, T&&> &&
+      (!std::is_same_v<std::remove_cvref_t<T>, ContentEdit>)ContentEdit(T&& v)
+      : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
+  ContentEdit(const ContentEdit&);
+  ContentEdit(ContentEdit&&) noexcept;
+  ContentEdit& operator=(const ContentEdit&);
+  ContentEdit& operator=(ContentEdit&&) noexcept;
+  ~ContentEdit();
+  friend bool operator==(const ContentEdit&, const ContentEdit&);
+};
+
+}  // namespace folium_engine::edits

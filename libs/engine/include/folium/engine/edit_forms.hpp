@@ -1,0 +1,142 @@
+#pragma once
+// Form field, tab order, document script and form data edits.
+// Each edit type carries its traits, the one place the session learns how to route it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "folium/engine/edit_traits.hpp"
+#include "folium/engine/edit_values.hpp"
+#include "folium/forms/author.hpp"
+#include "folium/forms/forms.hpp"
+#include "folium/forms/scripting.hpp"
+
+namespace folium_engine::edits {
+
+struct SetFieldValue {
+  static constexpr EditTraits traits{
+      .scope = Scope::Fields, .errors = ErrorFamily::Form, .need = Need::Fill, .scripts = true};
+  std::string name;  // full name
+  folium_forms::FieldValue value;
+  friend bool operator==(const SetFieldValue&, const SetFieldValue&) = default;
+};
+struct ResetForm {
+  static constexpr EditTraits traits{
+      .scope = Scope::Fields, .errors = ErrorFamily::Form, .need = Need::Fill};
+  std::optional<std::vector<std::string>> names;  // absent: every field
+  friend bool operator==(const ResetForm&, const ResetForm&) = default;
+};
+struct AddField {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Form, .need = Need::Modify};
+  std::size_t page = 0;
+  Rect rect{};
+  folium_forms::author::NewField field;
+  std::optional<std::string> name;  // absent: the forms layer chooses
+  friend bool operator==(const AddField&, const AddField&) = default;
+};
+struct SetFieldProps {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Form, .need = Need::Modify};
+  std::string name;
+  folium_forms::author::FieldProps props;
+  friend bool operator==(const SetFieldProps&, const SetFieldProps&) = default;
+};
+struct SetFieldImage {
+  static constexpr EditTraits traits{
+      .scope = Scope::Fields, .errors = ErrorFamily::Form, .need = Need::Fill};
+  std::string name;
+  SharedBytes picture;
+  friend bool operator==(const SetFieldImage&, const SetFieldImage&) = default;
+};
+struct DuplicateField {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Form, .need = Need::Modify};
+  std::string name;
+  Pages pages;
+  friend bool operator==(const DuplicateField&, const DuplicateField&) = default;
+};
+struct DeleteField {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Form, .need = Need::Modify};
+  std::string name;
+  friend bool operator==(const DeleteField&, const DeleteField&) = default;
+};
+struct SetTabOrder {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Form, .need = Need::Modify};
+  Pages pages;
+  std::uint8_t order = 0;  // 0 rows, 1 columns, 2 structure, 3 none (removed)
+  friend bool operator==(const SetTabOrder&, const SetTabOrder&) = default;
+};
+struct MoveInTabOrder {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Form, .need = Need::Modify};
+  std::string name;
+  bool earlier = true;  // clear: one place later
+  friend bool operator==(const MoveInTabOrder&, const MoveInTabOrder&) = default;
+};
+struct SetDocumentScript {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Form, .need = Need::Modify};
+  std::string name;
+  std::optional<std::string> script;  // absent deletes it
+  friend bool operator==(const SetDocumentScript&, const SetDocumentScript&) = default;
+};
+struct SetFieldScript {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Form, .need = Need::Modify, .scripts = true};
+  std::string name;
+  std::string kind;  // "keystroke", "format", "validate", "calculate" or "mouse_up"
+  std::optional<std::string> script;  // absent removes it
+  friend bool operator==(const SetFieldScript&, const SetFieldScript&) = default;
+};
+struct RunScript {
+  static constexpr EditTraits traits{
+      .scope = Scope::Fields, .errors = ErrorFamily::Form, .need = Need::Fill, .scripts = true};
+  std::vector<folium_forms::scripting::FieldChange> changes;
+  friend bool operator==(const RunScript&, const RunScript&) = default;
+};
+struct RunFormScript {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Failed, .need = Need::Fill};
+  std::string path;   // the form element
+  std::string event;  // the event to run
+  friend bool operator==(const RunFormScript&, const RunFormScript&) = default;
+};
+struct ImportData {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Data, .need = Need::Modify};
+  std::string name;
+  SharedBytes data;
+  friend bool operator==(const ImportData&, const ImportData&) = default;
+};
+
+// The family's edits in one variant whose copying, moving, destruction and comparison
+// are compiled once, in the family's own source file.
+struct FormEdit {
+  using Value =
+      std::variant<SetFieldValue, ResetForm, AddField, SetFieldProps, SetFieldImage, DuplicateField,
+                   DeleteField, SetTabOrder, MoveInTabOrder, SetDocumentScript, SetFieldScript,
+                   RunScript, RunFormScript, ImportData>;
+  Value value;
+
+  template <class T>
+  requires std::is_constructible_v<Value, T&&> &&
+      (!std::is_same_v<std::remove_cvref_t<T>, FormEdit>)FormEdit(T&& v)
+      : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
+  FormEdit(const FormEdit&);
+  FormEdit(FormEdit&&) noexcept;
+  FormEdit& operator=(const FormEdit&);
+  FormEdit& operator=(FormEdit&&) noexcept;
+  ~FormEdit();
+  friend bool operator==(const FormEdit&, const FormEdit&);
+};
+
+}  // namespace folium_engine::edits

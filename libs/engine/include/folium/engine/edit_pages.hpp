@@ -1,0 +1,183 @@
+#pragma once
+// Page, document information, import, bookmark and page-label edits.
+// Each edit type carries its traits, the one place the session learns how to route it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "folium/engine/edit_traits.hpp"
+#include "folium/engine/edit_values.hpp"
+#include "folium/organize/labels.hpp"
+#include "folium/organize/view.hpp"
+
+namespace folium_engine::edits {
+
+struct RotatePages {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  Pages pages;
+  std::int64_t degrees = 90;  // a multiple of 90
+  friend bool operator==(const RotatePages&, const RotatePages&) = default;
+};
+struct DeletePages {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  Pages pages;
+  friend bool operator==(const DeletePages&, const DeletePages&) = default;
+};
+struct MovePages {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  Pages pages;
+  std::size_t to = 0;
+  friend bool operator==(const MovePages&, const MovePages&) = default;
+};
+struct InsertBlankPage {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  std::size_t at = 0;
+  double width = 612.0;
+  double height = 792.0;
+  friend bool operator==(const InsertBlankPage&, const InsertBlankPage&) = default;
+};
+struct DuplicatePages {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  Pages pages;
+  friend bool operator==(const DuplicatePages&, const DuplicatePages&) = default;
+};
+struct ReplacePages {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  Pages pages;  // in this document
+  std::string source_name;
+  SharedBytes source;
+  Pages source_pages;
+  friend bool operator==(const ReplacePages&, const ReplacePages&) = default;
+};
+enum class BoxKind : std::uint8_t { MediaBox, CropBox, BleedBox, TrimBox, ArtBox };
+// Remove the box, set it to a rectangle, or inset it by margins (each zero or more).
+struct BoxSetting {
+  struct Remove {
+    friend bool operator==(const Remove&, const Remove&) = default;
+  };
+  struct Margins {
+    double left = 0, bottom = 0, right = 0, top = 0;
+    friend bool operator==(const Margins&, const Margins&) = default;
+  };
+  std::variant<Remove, Rect, Margins> value;
+  friend bool operator==(const BoxSetting&, const BoxSetting&) = default;
+};
+struct SetPageBox {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  Pages pages;
+  BoxKind box = BoxKind::CropBox;
+  BoxSetting setting;
+  friend bool operator==(const SetPageBox&, const SetPageBox&) = default;
+};
+struct SetInfo {
+  static constexpr EditTraits traits{
+      .scope = Scope::Info, .errors = ErrorFamily::Organize, .need = Need::Modify};
+  std::string key;  // Title, Author, ...
+  std::string value;
+  friend bool operator==(const SetInfo&, const SetInfo&) = default;
+};
+struct ImportPages {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  std::string source_name;
+  SharedBytes source;
+  std::optional<Pages> source_pages;  // absent: all
+  std::size_t at = 0;
+  bool keep_names = false;  // clear: clashing field names are renamed and reported
+  friend bool operator==(const ImportPages&, const ImportPages&) = default;
+};
+struct AddBookmark {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Outline, .need = Need::Pages};
+  OutlinePath parent;
+  std::string title;
+  std::size_t index = 0;  // among the parent's children, clamped
+  std::size_t page = 0;
+  friend bool operator==(const AddBookmark&, const AddBookmark&) = default;
+};
+struct RenameBookmark {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Outline, .need = Need::Pages};
+  OutlinePath path;
+  std::string title;
+  friend bool operator==(const RenameBookmark&, const RenameBookmark&) = default;
+};
+struct DeleteBookmark {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Outline, .need = Need::Pages};
+  OutlinePath path;
+  friend bool operator==(const DeleteBookmark&, const DeleteBookmark&) = default;
+};
+struct MoveBookmark {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Outline, .need = Need::Pages};
+  OutlinePath path;
+  OutlinePath new_parent;
+  std::size_t index = 0;  // among the new parent's children, clamped
+  friend bool operator==(const MoveBookmark&, const MoveBookmark&) = default;
+};
+struct SetBookmarkPage {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Outline, .need = Need::Pages};
+  OutlinePath path;
+  std::size_t page = 0;
+  friend bool operator==(const SetBookmarkPage&, const SetBookmarkPage&) = default;
+};
+// Builds the outline from the document's headings.
+struct BookmarksFromStructure {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Outline, .need = Need::Pages};
+  friend bool operator==(const BookmarksFromStructure&, const BookmarksFromStructure&) = default;
+};
+struct NumberPages {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Pages};
+  std::size_t first = 0;
+  std::size_t last = 0;
+  folium_organize::labels::LabelStyle style = folium_organize::labels::LabelStyle::Decimal;
+  std::string prefix;
+  std::uint32_t start = 1;
+  friend bool operator==(const NumberPages&, const NumberPages&) = default;
+};
+struct SetInitialView {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Organize, .need = Need::Modify};
+  folium_organize::view::InitialView view;
+  friend bool operator==(const SetInitialView&, const SetInitialView&) = default;
+};
+
+// The family's edits in one variant whose copying, moving, destruction and comparison
+// are compiled once, in the family's own source file.
+struct PageEdit {
+  using Value = std::variant<RotatePages, DeletePages, MovePages, InsertBlankPage, DuplicatePages,
+                             ReplacePages, SetPageBox, SetInfo, ImportPages, AddBookmark,
+                             RenameBookmark, DeleteBookmark, MoveBookmark, SetBookmarkPage,
+                             BookmarksFromStructure, NumberPages, SetInitialView>;
+  Value value;
+
+  template <class T>
+  requires std::is_constructible_v<Value, T&&> &&
+      (!std::is_same_v<std::remove_cvref_t<T>, PageEdit>)PageEdit(T&& v)
+      : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
+  PageEdit(const PageEdit&);
+  PageEdit(PageEdit&&) noexcept;
+  PageEdit& operator=(const PageEdit&);
+  PageEdit& operator=(PageEdit&&) noexcept;
+  ~PageEdit();
+  friend bool operator==(const PageEdit&, const PageEdit&);
+};
+
+}  // namespace folium_engine::edits

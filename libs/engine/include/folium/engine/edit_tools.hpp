@@ -1,0 +1,111 @@
+#pragma once
+// Document tool edits: tags and alternate text, PDF/A, redaction, hidden information and
+// flattening.
+// Each edit type carries its traits, the one place the session learns how to route it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "folium/engine/edit_traits.hpp"
+#include "folium/engine/edit_values.hpp"
+#include "folium/engine/foreign.hpp"
+
+namespace folium_engine::edits {
+
+struct SetAltText {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Accessibility, .need = Need::Modify};
+  std::uint32_t element = 0;        // structure element object number
+  std::optional<std::string> text;  // absent removes it
+  friend bool operator==(const SetAltText&, const SetAltText&) = default;
+};
+struct SetTagProperty {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Accessibility, .need = Need::Modify};
+  folium_cos::object::ObjRef element;
+  std::uint8_t property = 0;         // 0 S, 1 T, 2 ActualText, 3 Alt, 4 Lang
+  std::optional<std::string> value;  // absent removes it (S always needs one)
+  friend bool operator==(const SetTagProperty&, const SetTagProperty&) = default;
+};
+struct MoveTag {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Accessibility, .need = Need::Modify};
+  folium_cos::object::ObjRef element;
+  folium_cos::object::ObjRef sibling;  // under the same parent
+  bool after = false;                  // clear: just before the sibling
+  friend bool operator==(const MoveTag&, const MoveTag&) = default;
+};
+struct MarkDecorative {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Accessibility, .need = Need::Modify};
+  std::uint32_t element = 0;
+  friend bool operator==(const MarkDecorative&, const MarkDecorative&) = default;
+};
+struct ConvertPdfA {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Failed, .need = Need::Modify};
+  bool pdfa3 = false;  // set: PDF/A-3b; clear: PDF/A-2b
+  friend bool operator==(const ConvertPdfA&, const ConvertPdfA&) = default;
+};
+struct ApplyRedactions {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Redact, .need = Need::Modify};
+  std::optional<Pages> pages;  // absent: all
+  friend bool operator==(const ApplyRedactions&, const ApplyRedactions&) = default;
+};
+struct ClearRedactionMarks {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Redact, .need = Need::Modify};
+  friend bool operator==(const ClearRedactionMarks&, const ClearRedactionMarks&) = default;
+};
+struct RemoveHidden {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Redact, .need = Need::Modify};
+  std::vector<folium_redact::sanitize::Hidden> kinds;
+  friend bool operator==(const RemoveHidden&, const RemoveHidden&) = default;
+};
+struct Sanitize {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Redact, .need = Need::Modify};
+  friend bool operator==(const Sanitize&, const Sanitize&) = default;
+};
+struct Flatten {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Editing, .need = Need::Modify};
+  bool comments = true;
+  bool fields = true;
+  friend bool operator==(const Flatten&, const Flatten&) = default;
+};
+struct FlattenFillSign {
+  static constexpr EditTraits traits{
+      .scope = Scope::Full, .errors = ErrorFamily::Editing, .need = Need::Modify};
+  friend bool operator==(const FlattenFillSign&, const FlattenFillSign&) = default;
+};
+
+// The family's edits in one variant whose copying, moving, destruction and comparison
+// are compiled once, in the family's own source file.
+struct ToolEdit {
+  using Value = std::variant<SetAltText, SetTagProperty, MoveTag, MarkDecorative, ConvertPdfA,
+                             ApplyRedactions, ClearRedactionMarks, RemoveHidden, Sanitize, Flatten,
+                             FlattenFillSign>;
+  Value value;
+
+  template <class T>
+  requires std::is_constructible_v<Value, T&&> &&
+      (!std::is_same_v<std::remove_cvref_t<T>, ToolEdit>)ToolEdit(T&& v)
+      : value(std::forward<T>(v)) {}  // NOLINT(google-explicit-constructor)
+  ToolEdit(const ToolEdit&);
+  ToolEdit(ToolEdit&&) noexcept;
+  ToolEdit& operator=(const ToolEdit&);
+  ToolEdit& operator=(ToolEdit&&) noexcept;
+  ~ToolEdit();
+  friend bool operator==(const ToolEdit&, const ToolEdit&);
+};
+
+}  // namespace folium_engine::edits

@@ -1,0 +1,78 @@
+#pragma once
+// What the session must know of each kind of edit, said once beside the edit's type: how
+// much of the document a refresh recomputes after it, which feature's error its failures
+// are filed under, which permission a protected document must grant, whether it stamps the
+// annotations it touches with a fresh identity, whether the form's scripts react to it and
+// which marker scans its content refresh runs. The session derives all of its routing
+// from these values, never from where a type stands among the edit's variants.
+
+#include <cstdint>
+
+#include "folium/engine/scope.hpp"
+
+namespace folium_engine {
+
+// The feature whose error a failure of the edit becomes when its operation only gives a
+// sentence (a fake, or an operation not built yet).
+enum class ErrorFamily : std::uint8_t {
+  Organize,
+  Outline,
+  Measure,
+  Annot,
+  Form,
+  Accessibility,
+  Failed,
+  Editing,
+  Redact,
+  Data,
+  Message,
+};
+
+// The kind of change a protected document must allow for the edit.
+enum class Need : std::uint8_t {
+  Pages,     // assembling or modifying: pages, bookmarks, labels
+  Comments,  // annotating
+  Fill,      // filling in form fields (or annotating)
+  Security,  // every permission: changing the security itself
+  Modify,    // any other change of the document
+};
+
+struct EditTraits {
+  Scope scope = Scope::Full;
+  ErrorFamily errors = ErrorFamily::Editing;
+  Need need = Need::Modify;
+  bool stamps = false;   // annotations it touches get a fresh name and the edit's date
+  bool scripts = false;  // field scripts run (values set, scripts changed or run)
+  Rescan rescan = Rescan::Neither;
+  friend bool operator==(const EditTraits&, const EditTraits&) = default;
+};
+
+// The scope of one edit of type T: its own answer when the type has one (a value that
+// depends on the edit's contents), else its traits'.
+template <class T>
+Scope scope_of_type(const T& edit) {
+  if constexpr (requires { T::scope(edit); })
+    return T::scope(edit);
+  else
+    return T::traits.scope;
+}
+
+// The marker scans a content refresh after one edit of type T runs.
+template <class T>
+Rescan rescan_of_type(const T& edit) {
+  if constexpr (requires { T::rescan(edit); })
+    return T::rescan(edit);
+  else
+    return T::traits.rescan;
+}
+
+// Everything the session knows of one edit of type T, its contents' answers included.
+template <class T>
+EditTraits traits_of(const T& edit) {
+  EditTraits traits = T::traits;
+  traits.scope = scope_of_type(edit);
+  traits.rescan = rescan_of_type(edit);
+  return traits;
+}
+
+}  // namespace folium_engine
