@@ -88,19 +88,19 @@ EditError wrap(std::size_t variant, std::string text) {
     case Wrap::Outline:
       return outline(std::move(text));
     case Wrap::Measure:
-      return EditError::Measure{folium_measure::MeasureError{std::move(text)}};
+      return EditError::Measure{folium_measure::MeasureError::invalid(std::move(text))};
     case Wrap::Annot:
       return EditError::Annot{folium_annot::AnnotError::invalid(std::move(text))};
     case Wrap::Form:
       return EditError::Form{folium_forms::FormError(std::move(text))};
     case Wrap::Accessibility:
-      return EditError::Accessibility{std::move(text)};
+      return EditError::Accessibility{folium_a11y::A11yError::refused(std::move(text))};
     case Wrap::Failed:
       return EditError::failed(std::move(text));
     case Wrap::Editing:
-      return EditError::Editing{folium_edit::EditError(std::move(text))};
+      return EditError::Editing{folium_edit::EditError::refused(std::move(text))};
     case Wrap::Redact:
-      return EditError::Redact{folium_redact::RedactError(std::move(text))};
+      return EditError::Redact{folium_redact::RedactError::refused(std::move(text))};
     case Wrap::Data:
       // A data import refused before the form-data library saw the file: only a sentence.
       return EditError::Message{std::move(text)};
@@ -111,7 +111,7 @@ EditError wrap(std::size_t variant, std::string text) {
 }
 
 EditError editing(std::string text) {
-  return EditError::Editing{folium_edit::EditError(std::move(text))};
+  return EditError::Editing{folium_edit::EditError::refused(std::move(text))};
 }
 EditError annot(std::string text) {
   return EditError::Annot{folium_annot::AnnotError::invalid(std::move(text))};
@@ -387,7 +387,8 @@ std::expected<void, EditError> tag_edit(Store& store, const Edit& edit, const Fe
     done = features.edits.mark_decorative(
         store, folium_cos::object::ObjRef{number, store.generation(number)});
   }
-  if (!done) return std::unexpected(EditError::Accessibility{done.error()});
+  if (!done)
+    return std::unexpected(EditError::Accessibility{folium_a11y::A11yError::refused(done.error())});
   return {};
 }
 

@@ -9,7 +9,8 @@ std::expected<std::vector<Issue>, PreflightError> verify(const folium_cos::docum
   return std::unexpected(PreflightError::not_built("PDF/A verification"));
 }
 
-std::expected<std::vector<Standard>, PreflightError> declared(const folium_cos::document::Document&) {
+std::expected<std::vector<Standard>, PreflightError> declared(
+    const folium_cos::document::Document&) {
   return std::unexpected(PreflightError::not_built("reading the declared standards"));
 }
 

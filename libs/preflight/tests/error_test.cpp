@@ -16,7 +16,8 @@ TEST(PreflightError, OperationsNotWrittenYetSayWhich) {
   folium_cos::document::Document store;
   const std::vector<std::pair<PreflightError, std::string>> cases = {
       {folium_preflight::verify(store, 2).error(), "PDF/A verification is not built yet"},
-      {folium_preflight::declared(store).error(), "reading the declared standards is not built yet"},
+      {folium_preflight::declared(store).error(),
+       "reading the declared standards is not built yet"},
   };
   for (const auto& [error, message] : cases) {
     EXPECT_EQ(error.kind, PreflightError::Kind::NotBuilt);

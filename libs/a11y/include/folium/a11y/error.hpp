@@ -1,5 +1,6 @@
 #pragma once
-// The one error of the accessibility library (tags, alternate texts and the checker), with its user-facing message.
+// The one error of the accessibility library (tags, alternate texts and the checker),
+// with its user-facing message.
 
 #include <cstdint>
 #include <string>

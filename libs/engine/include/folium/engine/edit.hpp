@@ -20,9 +20,23 @@
 
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/obj_ref.hpp"
-#include "folium/engine/foreign.hpp"
+#include "folium/annot/annot.hpp"
+#include "folium/annot/edit.hpp"
+#include "folium/annot/links.hpp"
+#include "folium/edit/added.hpp"
+#include "folium/edit/marks.hpp"
+#include "folium/edit/objects.hpp"
+#include "folium/edit/text.hpp"
 #include "folium/engine/label.hpp"
 #include "folium/engine/protection.hpp"
+#include "folium/forms/author.hpp"
+#include "folium/forms/forms.hpp"
+#include "folium/forms/scripting.hpp"
+#include "folium/measure/measure.hpp"
+#include "folium/ocr/ocr.hpp"
+#include "folium/organize/labels.hpp"
+#include "folium/organize/view.hpp"
+#include "folium/redact/redact.hpp"
 
 namespace folium_engine {
 

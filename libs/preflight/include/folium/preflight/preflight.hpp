@@ -27,8 +27,8 @@ struct Standard {
 
 // The issues that keep the document from PDF/A part `part` (1 to 3). Not built yet:
 // refuses with "PDF/A verification is not built yet".
-std::expected<std::vector<Issue>, PreflightError> verify(const folium_cos::document::Document& store,
-                                                         std::uint8_t part);
+std::expected<std::vector<Issue>, PreflightError> verify(
+    const folium_cos::document::Document& store, std::uint8_t part);
 
 // The standards the document's metadata declares. Not built yet: refuses with "reading
 // the declared standards is not built yet".

@@ -56,7 +56,6 @@ std::expected<std::vector<SignatureInfo>, SignError> list_signatures(
 // The bytes of the document signed as one incremental update. Not built yet: refuses
 // with "signing is not built yet".
 std::expected<std::vector<std::uint8_t>, SignError> sign_inner(
-    const folium_cos::document::Document& store, const Signer& signer,
-    const SignOptions& options);
+    const folium_cos::document::Document& store, const Signer& signer, const SignOptions& options);
 
 }  // namespace folium_sign::pdf
