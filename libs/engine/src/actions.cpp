@@ -92,12 +92,21 @@ Edit edit_of(const Step& s, Pages pages) {
   }
 }
 
-std::expected<std::optional<DocId>, EditError> reduce_file_size(Session& session, DocId doc,
-                                                                std::vector<std::string>& notes) {
-  auto optimized = session.features.optimized_bytes(session, doc, OptimizeSettings{});
-  if (!optimized) return std::unexpected(optimized.error());
+// The store a step reads, or why there is none.
+std::expected<const Store*, EditError> store_of(const Session& session, DocId doc) {
   const Document* d = session.get(doc);
   if (!d) return std::unexpected(EditError::no_such_document());
+  if (!d->editor) return std::unexpected(EditError::cannot_edit(d->edit_error.value_or("")));
+  return &d->editor->store;
+}
+
+std::expected<std::optional<DocId>, EditError> reduce_file_size(Session& session, DocId doc,
+                                                                std::vector<std::string>& notes) {
+  auto store = store_of(session, doc);
+  if (!store) return std::unexpected(store.error());
+  auto optimized = session.features.optimized_bytes(**store, OptimizeSettings{});
+  if (!optimized) return std::unexpected(EditError::Optimize{optimized.error()});
+  const Document* d = session.get(doc);
   const std::size_t before = d->bytes ? d->bytes->size() : 0;
   const std::size_t after = *optimized ? (*optimized)->size() : 0;
   notes.push_back("Reduce file size: " + std::to_string(before) + " \u2192 " +
@@ -163,17 +172,28 @@ std::expected<std::optional<DocId>, EditError> apply_step(Session& session, DocI
   const std::string title(s.title());
   switch (s.kind) {
     case Kind::RecognizeText: {
-      auto pages = session.features.recognize_text(session, doc, {}, RecognizeOptions{});
-      if (!pages) return std::unexpected(EditError(EditError::Message{pages.error()}));
+      auto store = store_of(session, doc);
+      if (!store) return std::unexpected(store.error());
+      auto pages = session.features.recognize_text(**store, {}, RecognizeOptions{});
+      if (!pages) return std::unexpected(EditError(EditError::Message{pages.error().message()}));
+      // The words of every page go in as one undo step.
+      Edit::Batch batch{"Recognize text", {}};
       std::size_t words = 0;
-      for (std::size_t n : *pages) words += n;
+      for (auto& page : *pages) {
+        if (page.words.empty()) continue;
+        words += page.words.size();
+        batch.edits.emplace_back(Edit::RecognizeText{page.page, std::move(page.words)});
+      }
+      if (!batch.edits.empty())
+        if (auto applied = session.apply(doc, Edit(std::move(batch))); !applied)
+          return std::unexpected(applied.error());
       notes.push_back(title + ": " + std::to_string(words) + " words");
       return std::nullopt;
     }
     case Kind::ReduceFileSize:
       return reduce_file_size(session, doc, notes);
     case Kind::DetectFormFields: {
-      auto found = session.features.auto_detect_fields(session, doc);
+      auto found = session.auto_detect_fields(doc, {});
       if (!found) return std::unexpected(found.error());
       notes.push_back(title + ": " + std::to_string(found->size()));
       return std::nullopt;

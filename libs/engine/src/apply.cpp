@@ -143,7 +143,7 @@ std::vector<TextNotice> undrawn_notices(const Store& working, const Store& old,
   if (!changed_objects_may_be_marked(working, old)) return notices;
   const auto page_list = folium_model::page_list(working);
   const auto& pages = *page_list;
-  const bool redraw = features.need_appearances(working);
+  const bool redraw = folium_forms::need_appearances(working);
   std::optional<std::map<std::pair<std::uint32_t, std::uint16_t>, std::string>> widget_names;
   for (std::size_t index = 0; index < pages.size(); ++index) {
     const auto* annots_obj = pages[index].dict.get("Annots");

@@ -110,7 +110,7 @@ std::expected<std::pair<Renames, Buffer>, EditError> Session::combine_grouped_re
       auto pages = folium_print::range::select_pages(*count, std::string(selection), {},
                                                      folium_print::PageSubset::All, false);
       if (!pages)
-        return std::unexpected(EditError::Print{sources[k].name + ": " + pages.error().message()});
+        return std::unexpected(EditError::Print{sources[k].name, pages.error()});
       item.pages.emplace(pages->begin(), pages->end());
     }
     items.push_back(std::move(item));

@@ -135,10 +135,9 @@ std::function<Buffer(const Buffer&)> rewrite_when_refused(std::optional<std::str
   };
 }
 
-std::vector<folium_render::inspect::Annotation> comment_list(const Store& store,
-                                                             const Features& features) {
+std::vector<folium_render::inspect::Annotation> comment_list(const Store& store) {
   std::vector<folium_render::inspect::Annotation> out;
-  for (auto& s : features.summaries(store)) {
+  for (auto& s : folium_annot::summaries(store)) {
     folium_render::inspect::Annotation a;
     a.subtype = std::move(s.subtype);
     a.author = std::move(s.author);

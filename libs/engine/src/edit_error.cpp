@@ -27,8 +27,10 @@ std::string EditError::message() const {
           [](const E::WrongPassword&) -> std::string { return "the password is incorrect"; },
           [](const E::Form& e) -> std::string { return e.error.message(); },
           [](const E::Redact& e) -> std::string { return e.error.message(); },
-          [](const E::Print& e) -> std::string { return e.text; },
-          [](const E::Accessibility& e) -> std::string { return e.text; },
+          [](const E::Print& e) -> std::string {
+            return e.source.empty() ? e.error.message() : e.source + ": " + e.error.message();
+          },
+          [](const E::Accessibility& e) -> std::string { return e.error.message(); },
           [](const E::Data& e) -> std::string { return e.error.message(); },
           [](const E::Editing& e) -> std::string { return e.error.message(); },
           [](const E::Create& e) -> std::string { return e.error.message(); },
@@ -41,8 +43,8 @@ std::string EditError::message() const {
           [](const E::Source& e) -> std::string { return "couldn't use " + e.text; },
           [](const E::NothingToUndo&) -> std::string { return "nothing to undo"; },
           [](const E::NothingToRedo&) -> std::string { return "nothing to redo"; },
-          [](const E::Sign& e) -> std::string { return e.text; },
-          [](const E::Optimize& e) -> std::string { return e.text; },
+          [](const E::Sign& e) -> std::string { return e.error.message(); },
+          [](const E::Optimize& e) -> std::string { return e.error.message(); },
           [](const E::Cancelled&) -> std::string { return "cancelled"; },
           [](const E::SignedDocument& e) -> std::string {
             return e.operation +

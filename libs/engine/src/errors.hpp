@@ -12,7 +12,6 @@ inline EditError cannot_edit(std::string why) { return EditError::cannot_edit(st
 inline EditError write_failed(std::string why) { return EditError::write_failed(std::move(why)); }
 inline EditError reopen_failed(std::string why) { return EditError::reopen_failed(std::move(why)); }
 inline EditError signed_needs_incremental() { return EditError::SignedNeedsIncremental{}; }
-inline EditError sign(std::string message) { return EditError::Sign{std::move(message)}; }
 inline EditError create(std::string message) {
   return EditError::Create{folium_create::CreateError(std::move(message))};
 }

@@ -1,5 +1,5 @@
-// The default entries of the feature seam: the foundation's own operations where they
-// exist, neutral answers for queries, refusals for changes.
+// The default entries of the feature seam: each calls its library; the queries of a
+// library not built yet answer neutrally.
 
 #include "folium/engine/features.hpp"
 
@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "folium/create/create.hpp"
-#include "folium/engine/session.hpp"
 #include "folium/model/pages.hpp"
 #include "folium/render/inspect/inspect.hpp"
+#include "field_proposals.hpp"
 
 namespace folium_engine {
 namespace {
-
-std::string not_built(const char* operation) {
-  return std::string(operation) + " is not built yet";
-}
 
 // The inspector's view of the store's bytes takes the page-tree objects the store's page
 // walks read, as its own document would load them: only through the same cross-reference
@@ -109,63 +105,53 @@ Features Features::defaults() {
                          const std::vector<folium_render::inspect::ChangedPage>& changed) {
     return folium_render::inspect::reinspect_pages(bytes, password, previous, changed);
   };
-  f.check_pages = [](const Buffer& bytes, const std::optional<std::string>& password,
-                     std::uint64_t pages) {
-    return folium_render::inspect::check_pages(bytes, password, pages);
-  };
   f.processors = [] { return std::thread::hardware_concurrency(); };
-  f.scan_markers = [](const Store&) { return folium_edit::added::Markers{}; };
+  f.scan_markers = [](const Store& store) {
+    return folium_edit::added::scan_markers(store).value_or(folium_edit::added::Markers{});
+  };
   f.with_missing_appearances = [](const Store& store, folium_annot::AppearanceCache& cache) {
     return folium_annot::with_missing_appearances_cached(store, cache);
   };
-  f.summaries = [](const Store& store) { return folium_annot::summaries(store); };
   f.links = [](const Store& store) { return folium_annot::links::list(store); };
   f.fields_with_adopted = [](const Store& store) { return folium_forms::fields_with_adopted(store); };
   f.undrawn_fields = [](const Store& store) { return folium_forms::undrawn_fields(store); };
-  f.need_appearances = [](const Store& store) { return folium_forms::need_appearances(store); };
-  f.mark_script_buttons = [](Store&, const std::vector<folium_forms::Field>&) {};
-  f.existing_layout = [](const Store&) { return std::optional<folium_xfa::Report>{}; };
-  f.render_into = [](Store&) -> std::expected<folium_xfa::Report, folium_xfa::XfaError> {
-    return std::unexpected(folium_xfa::XfaError{not_built("XFA layout")});
+  f.detect_fields = [](const Store& store, const std::vector<DetectPage>& pages,
+                       const std::vector<folium_forms::Field>& fields) {
+    return detail::propose_fields(store, pages, fields);
   };
-  f.xfa_redraw = [](Store&) -> std::expected<void, std::string> {
-    return std::unexpected(not_built("redrawing XFA fields"));
+  // A form whose layout cannot be read is laid out again.
+  f.existing_layout = [](const Store& store) {
+    return folium_xfa::existing_layout(store).value_or(std::nullopt);
   };
-  f.xfa_values_from_datasets = [](Store&) -> std::expected<std::vector<std::string>, std::string> {
-    return std::unexpected(not_built("reading XFA data"));
-  };
-  f.template_of =
-      [](const Store&) -> std::expected<folium_xfa::model::Template, folium_xfa::XfaError> {
-    return std::unexpected(folium_xfa::XfaError{not_built("reading XFA scripts")});
-  };
+  f.render_into = [](Store& store) { return folium_xfa::render_into(store); };
+  f.xfa_redraw = [](Store& store) { return folium_xfa::redraw_fields(store); };
+  f.xfa_values_from_datasets = [](Store& store) { return folium_xfa::values_from_datasets(store); };
+  f.template_of = [](const Store& store) { return folium_xfa::script::template_of(store); };
   f.xfa_click_script = [](const Store&, const folium_xfa::model::Template&,
                           const std::string&) -> std::optional<std::string> { return std::nullopt; };
   f.run_opening_scripts = [](Store&, const folium_xfa::model::Template&, std::chrono::milliseconds,
                              std::size_t, js::JsOutput&) {
     xfa::ScriptRun run;
-    run.error = not_built("running XFA scripts");
+    run.error = folium_xfa::XfaError::not_built("running XFA scripts").message();
     return run;
   };
-  f.list_signatures = [](const Store&, const Buffer&, const folium_sign::pdf::TrustStore&,
-                         folium_sign::pdf::DigestCache&) {
-    return std::vector<folium_sign::pdf::SignatureInfo>{};
+  // A document whose signatures cannot be listed shows none.
+  f.list_signatures = [](const Store& store, const Buffer& bytes,
+                         const folium_sign::pdf::TrustStore& trust,
+                         folium_sign::pdf::DigestCache& digests) {
+    return folium_sign::pdf::list_signatures(store, bytes, trust, digests)
+        .value_or(std::vector<folium_sign::pdf::SignatureInfo>{});
   };
-  f.sign_inner = [](const Store&, const folium_sign::pdf::Signer&,
-                    const folium_sign::pdf::SignOptions&)
-      -> std::expected<std::vector<std::uint8_t>, folium_sign::SignError> {
-    return std::unexpected(folium_sign::SignError{not_built("signing")});
+  f.sign_inner = [](const Store& store, const folium_sign::pdf::Signer& signer,
+                    const folium_sign::pdf::SignOptions& options) {
+    return folium_sign::pdf::sign_inner(store, signer, options);
   };
-  f.recognize_text = [](Session&, DocId, const std::vector<std::size_t>&,
-                        const RecognizeOptions&)
-      -> std::expected<std::vector<std::size_t>, std::string> {
-    return std::unexpected(not_built("text recognition"));
+  f.recognize_text = [](const Store& store, const std::vector<std::size_t>& pages,
+                        const RecognizeOptions& options) {
+    return folium_ocr::recognize(store, pages, options);
   };
-  f.optimized_bytes = [](const Session&, DocId,
-                         const OptimizeSettings&) -> std::expected<Buffer, EditError> {
-    return std::unexpected(EditError(EditError::Optimize{not_built("optimisation")}));
-  };
-  f.auto_detect_fields = [](Session& session, DocId doc) {
-    return session.auto_detect_fields(doc, {});
+  f.optimized_bytes = [](const Store& store, const OptimizeSettings& settings) {
+    return folium_optimize::optimized_bytes(store, settings);
   };
   f.blank = [](double width, double height, std::uint32_t count) {
     return folium_create::blank(width, height, count);

@@ -6,16 +6,41 @@
 #include "folium/engine/page_words.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/forms/author.hpp"
+#include "field_proposals.hpp"
 #include "page_render_text.hpp"
 
 namespace folium_engine {
 
-std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> Session::detect_fields(
-    DocId id, const std::vector<std::size_t>& pages) const {
+namespace detail {
+
+std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> propose_fields(
+    const Store& store, const std::vector<DetectPage>& pages,
+    const std::vector<folium_forms::Field>& fields) {
   namespace detect = folium_forms::detect;
   std::vector<std::pair<std::size_t, detect::Candidate>> out;
+  std::vector<std::string> taken;
+  taken.reserve(fields.size());
+  for (const auto& f : fields) taken.push_back(f.name);
+  for (const DetectPage& p : pages) {
+    const auto shapes = detect::page_shapes(store, p.page);
+    std::vector<detect::Rect> occupied;
+    for (const auto& f : fields)
+      for (const auto& w : f.widgets)
+        if (w.page == p.page) occupied.push_back(w.rect);
+    for (auto& c : detect::detect(p.words, shapes, occupied, taken)) {
+      taken.push_back(c.name);
+      out.emplace_back(p.page, std::move(c));
+    }
+  }
+  return out;
+}
+
+}  // namespace detail
+
+std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> Session::detect_fields(
+    DocId id, const std::vector<std::size_t>& pages) const {
   const Document* doc = get(id);
-  if (!doc || !doc->editor) return out;
+  if (!doc || !doc->editor) return {};
   const std::size_t count = doc->info.pages.size();
   std::vector<std::size_t> chosen;
   if (pages.empty()) {
@@ -24,32 +49,21 @@ std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> Session::de
     for (const std::size_t p : pages)
       if (p < count) chosen.push_back(p);
   }
-  if (chosen.empty()) return out;
+  if (chosen.empty()) return {};
 
   auto renderer = detail::renderer_for(*doc);
-  static const std::vector<folium_forms::Field> no_fields;
-  const auto& fields = doc->fields ? *doc->fields : no_fields;
-  std::vector<std::string> taken;
-  taken.reserve(fields.size());
-  for (const auto& f : fields) taken.push_back(f.name);
-
+  std::vector<DetectPage> read;
+  read.reserve(chosen.size());
   for (const std::size_t p : chosen) {
-    std::vector<detect::Word> words;
+    DetectPage page{p, {}};
     if (const auto text = detail::page_text(renderer, p)) {
       for (auto& w : js::page_words(*text, doc->info.pages[p]))
-        words.push_back({std::move(w.text), w.rect});
+        page.words.push_back({std::move(w.text), w.rect});
     }
-    const auto shapes = detect::page_shapes(doc->editor->store, p);
-    std::vector<detect::Rect> occupied;
-    for (const auto& f : fields)
-      for (const auto& w : f.widgets)
-        if (w.page == p) occupied.push_back(w.rect);
-    for (auto& c : detect::detect(words, shapes, occupied, taken)) {
-      taken.push_back(c.name);
-      out.emplace_back(p, std::move(c));
-    }
+    read.push_back(std::move(page));
   }
-  return out;
+  static const std::vector<folium_forms::Field> no_fields;
+  return features.detect_fields(doc->editor->store, read, doc->fields ? *doc->fields : no_fields);
 }
 
 std::expected<std::vector<std::string>, EditError> Session::auto_detect_fields(

@@ -36,7 +36,8 @@ inline EditError lift(folium_organize::outline::OutlineError error, ErrorFamily 
 
 inline EditError lift(folium_annot::AnnotError error, ErrorFamily family) {
   if (family == ErrorFamily::Annot) return EditError::Annot{std::move(error)};
-  if (family == ErrorFamily::Measure) return EditError::Measure{{std::move(error)}};
+  if (family == ErrorFamily::Measure)
+    return EditError::Measure{folium_measure::MeasureError::annot_error(std::move(error))};
   return family_error(family, error.message());
 }
 

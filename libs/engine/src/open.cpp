@@ -153,7 +153,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
         folium_xfa::Report report = std::move(**laid);
         auto redrawn = features.xfa_redraw(work);
         if (!redrawn) {
-          failure = redrawn.error();
+          failure = redrawn.error().message();
         } else {
           for (auto& w : undrawn_field_warnings(work, features))
             report.warnings.push_back(std::move(w));
@@ -179,7 +179,7 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
       if (!taken) {
         failure = "reading its data failed unexpectedly (" + taken.error() + ")";
       } else if (!*taken) {
-        failure = taken->error();
+        failure = taken->error().message();
       } else if (!(*taken)->empty()) {
         const std::vector<std::string>& names = **taken;
         auto committed = commit(*work);
@@ -278,7 +278,8 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   // 12. Fields, page marks, added content and links.
   if (editor) {
     auto adopted = features.fields_with_adopted(editor->store);
-    features.mark_script_buttons(editor->store, adopted.list);
+    // A form whose script buttons cannot be marked keeps their AcroForm actions.
+    (void)folium_xfa::mark_script_buttons(editor->store, adopted.list);
     if (adopted.adopted == 1) {
       editor->store.note_repair(
           "the form's /Fields list omits 1 field; it was read from the page annotations");

@@ -240,7 +240,7 @@ std::expected<void, EditError> Session::refresh(Document& doc) const {
   note_warnings(info.warnings, doc.warnings);
 
   auto adopted = features.fields_with_adopted(editor.store);
-  features.mark_script_buttons(editor.store, adopted.list);
+  (void)folium_xfa::mark_script_buttons(editor.store, adopted.list);
   auto markers = features.scan_markers(editor.store);
   auto links = features.links(editor.store);
   auto signatures = signatures_of(editor.store, *bytes, *doc.trust, *doc.digests, features);
@@ -291,13 +291,13 @@ std::expected<void, EditError> Session::refresh_scoped(Document& doc, Scope scop
   }
 
   auto adopted = features.fields_with_adopted(editor.store);
-  features.mark_script_buttons(editor.store, adopted.list);
+  (void)folium_xfa::mark_script_buttons(editor.store, adopted.list);
   if (scope == Scope::Fields) {
     for (auto& entry : doc.info.fields)
       for (const auto& field : adopted.list)
         if (field.name == entry.name) entry.value = field_value_text(field);
   } else {
-    doc.info.annotations = comment_list(editor.store, features);
+    doc.info.annotations = comment_list(editor.store);
   }
   doc.fields = std::make_shared<const std::vector<folium_forms::Field>>(std::move(adopted.list));
   take_bytes(*this, doc, *bytes, readable_bytes(doc, *bytes));
@@ -316,13 +316,13 @@ std::expected<void, EditError> Session::refresh_content(Document& doc,
   auto bytes = produce_bytes(editor.store);
   if (!bytes) return fail(bytes.error());
   Buffer readable = readable_bytes(doc, *bytes);
-  auto checked = features.check_pages(readable, doc.password, doc.info.pages.size());
+  auto checked = folium_render::inspect::check_pages(readable, doc.password, doc.info.pages.size());
   // A plain file opens without the rasteriser, so its refusal of the file may first show
   // here: from now on the document is drawn from the object layer's rewrite, as an open
   // that saw the refusal would have chosen.
   if (!checked && !doc.drawn_from_rewrite) {
     if (auto rewritten = rewritten_bytes(editor.store)) {
-      if (features.check_pages(*rewritten, doc.password, doc.info.pages.size())) {
+      if (folium_render::inspect::check_pages(*rewritten, doc.password, doc.info.pages.size())) {
         readable = std::move(*rewritten);
         doc.drawn_from_rewrite = true;
         checked.emplace();

@@ -34,19 +34,19 @@ EditError wrap(ErrorFamily family, std::string text) {
     case ErrorFamily::Outline:
       return outline(std::move(text));
     case ErrorFamily::Measure:
-      return EditError::Measure{folium_measure::MeasureError{std::move(text)}};
+      return EditError::Measure{folium_measure::MeasureError::invalid(std::move(text))};
     case ErrorFamily::Annot:
       return EditError::Annot{folium_annot::AnnotError::invalid(std::move(text))};
     case ErrorFamily::Form:
       return EditError::Form{folium_forms::FormError(std::move(text))};
     case ErrorFamily::Accessibility:
-      return EditError::Accessibility{std::move(text)};
+      return EditError::Accessibility{folium_a11y::A11yError::refused(std::move(text))};
     case ErrorFamily::Failed:
       return EditError::failed(std::move(text));
     case ErrorFamily::Editing:
-      return EditError::Editing{folium_edit::EditError(std::move(text))};
+      return EditError::Editing{folium_edit::EditError::refused(std::move(text))};
     case ErrorFamily::Redact:
-      return EditError::Redact{folium_redact::RedactError(std::move(text))};
+      return EditError::Redact{folium_redact::RedactError::refused(std::move(text))};
     case ErrorFamily::Data:
       // A data import refused before the form-data library saw the file: only a sentence.
       return EditError::Message{std::move(text)};
@@ -57,7 +57,7 @@ EditError wrap(ErrorFamily family, std::string text) {
 }
 
 EditError editing(std::string text) {
-  return EditError::Editing{folium_edit::EditError(std::move(text))};
+  return EditError::Editing{folium_edit::EditError::refused(std::move(text))};
 }
 EditError annot(std::string text) {
   return EditError::Annot{folium_annot::AnnotError::invalid(std::move(text))};
@@ -328,7 +328,8 @@ std::expected<void, EditError> tag_edit(Store& store, const Edit& edit, const Fe
     done = features.edits.mark_decorative(
         store, folium_cos::object::ObjRef{number, store.generation(number)});
   }
-  if (!done) return std::unexpected(EditError::Accessibility{done.error()});
+  if (!done)
+    return std::unexpected(EditError::Accessibility{folium_a11y::A11yError::refused(done.error())});
   return {};
 }
 

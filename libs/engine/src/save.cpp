@@ -151,7 +151,7 @@ std::expected<Buffer, EditError> Session::sign(DocId id, const folium_sign::pdf:
   if (!doc->editor) return std::unexpected(errors::cannot_edit(doc->edit_error.value_or("")));
   if (!options.date) options.date = signing_date();
   auto signed_bytes = features.sign_inner(doc->editor->store, signer, options);
-  if (!signed_bytes) return std::unexpected(errors::sign(signed_bytes.error().message()));
+  if (!signed_bytes) return std::unexpected(EditError(signed_bytes.error()));
   return folium_cos::bytes::make_buffer(std::move(*signed_bytes));
 }
 

@@ -144,8 +144,8 @@ TEST(ApplyStep, ReducingTheFileSizeReopensTheOptimisedBytes) {
   };
   for (const Case& c : {Case{optimised, true}, Case{"not a pdf", false}}) {
     Session s = fake_session();
-    s.features.optimized_bytes = [&c](const Session&, DocId, const OptimizeSettings& settings)
-        -> std::expected<Buffer, EditError> {
+    s.features.optimized_bytes = [&c](const Store&, const OptimizeSettings& settings)
+        -> std::expected<Buffer, folium_optimize::OptimizeError> {
       EXPECT_EQ(settings, OptimizeSettings{});
       EXPECT_EQ(settings.color_images.target_ppi, 150);
       return buffer_of(c.bytes);
@@ -186,21 +186,39 @@ TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
   EXPECT_NE(s.get(id), nullptr);  // a failed optimisation leaves the document open
   EXPECT_TRUE(notes.empty());
 
-  // With entries in place: the counts are summed and written plainly.
-  s.features.recognize_text = [](Session&, DocId, const std::vector<std::size_t>& pages,
+  // With entries in place: the counts are summed and written plainly, and the words and
+  // fields found go in as one undo step each.
+  s.features.recognize_text = [](const Store&, const std::vector<std::size_t>& pages,
                                  const RecognizeOptions& o)
-      -> std::expected<std::vector<std::size_t>, std::string> {
+      -> std::expected<std::vector<folium_ocr::OcrPage>, folium_ocr::OcrError> {
     EXPECT_TRUE(pages.empty());
     EXPECT_EQ(o, (RecognizeOptions{"en", 300, true}));
-    return std::vector<std::size_t>{1200, 34};
+    return std::vector<folium_ocr::OcrPage>{
+        {0, std::vector<folium_ocr::PlacedWord>(1200, {"word", {72, 700, 100, 712}})},
+        {1, std::vector<folium_ocr::PlacedWord>(34, {"word", {72, 700, 100, 712}})}};
   };
-  s.features.auto_detect_fields =
-      [](Session&, DocId) -> std::expected<std::vector<std::string>, EditError> {
-    return std::vector<std::string>{"Name", "Date"};
+  std::vector<std::pair<std::size_t, std::size_t>> layers;  // page, words
+  s.features.edits.ops[Edit(Edit::RecognizeText{}).index()] =
+      [&layers](Store& store, const Edit& e, EditCtx&,
+                const auto&) -> std::expected<void, std::string> {
+    const auto& r = *e.get_if<Edit::RecognizeText>();
+    layers.emplace_back(r.page, r.words.size());
+    fakes::set_info(store, "Keywords", "recognised");
+    return {};
   };
+  s.features.detect_fields = [](const Store&, const std::vector<DetectPage>& pages,
+                                const std::vector<folium_forms::Field>&) {
+    EXPECT_EQ(pages.size(), 2u);
+    using folium_forms::detect::Candidate;
+    return std::vector<std::pair<std::size_t, Candidate>>{
+        {0, Candidate{"Name", {72, 700, 272, 720}}}, {1, Candidate{"Date", {72, 700, 272, 720}}}};
+  };
+  const std::size_t undo_before = s.get(id)->editor->undo.size();
   ASSERT_TRUE(actions::apply_step(s, id, {Kind::RecognizeText, ""}, notes));
+  EXPECT_EQ(layers, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1200}, {1, 34}}));
   ASSERT_TRUE(actions::apply_step(s, id, {Kind::DetectFormFields, ""}, notes));
   EXPECT_EQ(notes, (std::vector<std::string>{"Recognize text: 1234 words", "Detect form fields: 2"}));
+  EXPECT_EQ(s.get(id)->editor->undo.size(), undo_before + 2);
 }
 
 TEST(ApplyStep, ScriptsReportTheirErrorAndHonourTheSwitch) {

@@ -107,10 +107,10 @@ TEST(SessionCombine, ReportsTheFirstSourceThatFails) {
     auto combined = s.combine_grouped(c.sources, {}, c.passwords);
     ASSERT_FALSE(combined) << c.what;
     EXPECT_EQ(combined.error().kind(), c.kind) << c.what;
-    const auto* text = c.kind == EditError::Kind::Source
-                           ? &combined.error().get_if<EditError::Source>()->text
-                           : &combined.error().get_if<EditError::Print>()->text;
-    EXPECT_TRUE(text->starts_with(c.starts)) << c.what << ": " << *text;
+    const std::string text = c.kind == EditError::Kind::Source
+                                 ? combined.error().get_if<EditError::Source>()->text
+                                 : combined.error().message();
+    EXPECT_TRUE(text.starts_with(c.starts)) << c.what << ": " << text;
   }
 }
 

@@ -24,18 +24,21 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
       {Err::Outline{folium_organize::outline::OutlineError::no_such_bookmark({0, 2})},
        "there is no bookmark at [0, 2]"},
       {Err::Annot{folium_annot::AnnotError::invalid("no such comment")}, "no such comment"},
-      {Err::Measure{{folium_annot::AnnotError::invalid("annotation failed")}}, "annotation failed"},
+      {Err::Measure{folium_measure::MeasureError::annot_error(
+           folium_annot::AnnotError::invalid("annotation failed"))},
+       "annotation failed"},
       {Err::Message{"the document isn't protected"}, "the document isn't protected"},
       {Err::WrongPassword{}, "the password is incorrect"},
       {Err::Form{folium_forms::FormError("Total is already on those pages")},
        "Total is already on those pages"},
-      {Err::Redact{folium_redact::RedactError("there are no redaction marks to apply")},
+      {Err::Redact{folium_redact::RedactError::refused("there are no redaction marks to apply")},
        "there are no redaction marks to apply"},
-      {Err::Print{"there are no pages to print"}, "there are no pages to print"},
-      {Err::Accessibility{"no such tag"}, "no such tag"},
+      {Err::Print{"", folium_print::PrintError::NoPages{}}, "there are no pages to print"},
+      {Err::Accessibility{folium_a11y::A11yError::refused("no such tag")}, "no such tag"},
       {Err::Data{folium_xfdf::DataError::nothing_matches()},
        "nothing in the file matches this document"},
-      {Err::Editing{folium_edit::EditError("page 2 has no image 5")}, "page 2 has no image 5"},
+      {Err::Editing{folium_edit::EditError::refused("page 2 has no image 5")},
+       "page 2 has no image 5"},
       {Err::Create{folium_create::CreateError("invalid page size or count")},
        "invalid page size or count"},
       {Err::WriteFailed{"disk full"}, "the edited document could not be written: disk full"},
@@ -44,8 +47,10 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
       {Err::Source{"a.png: the file has no image"}, "couldn't use a.png: the file has no image"},
       {Err::NothingToUndo{}, "nothing to undo"},
       {Err::NothingToRedo{}, "nothing to redo"},
-      {Err::Sign{"the certificate has expired"}, "the certificate has expired"},
-      {Err::Optimize{"the optimization was cancelled"}, "the optimization was cancelled"},
+      {Err::Sign{folium_sign::SignError::refused("the certificate has expired")},
+       "the certificate has expired"},
+      {Err::Optimize{folium_optimize::OptimizeError::refused("the optimization was cancelled")},
+       "the optimization was cancelled"},
       {Err::Cancelled{}, "cancelled"},
       {Err::SignedDocument{"Apply redactions"},
        "Apply redactions isn't possible in a signed document: it would rewrite the file and "
@@ -69,7 +74,7 @@ TEST(EditError, EveryVariantInOrderWithItsMessage) {
 }
 
 TEST(EditError, MeasureErrorOfItsOwnShowsItsText) {
-  EditError e = Err::Measure{{std::string("invalid page transform")}};
+  EditError e = Err::Measure{folium_measure::MeasureError::invalid("invalid page transform")};
   EXPECT_EQ(e.message(), "invalid page transform");
 }
 
@@ -83,18 +88,42 @@ TEST(EditError, NotPermittedNamesAnyAction) {
   }
 }
 
-TEST(EditError, SigningErrorBecomesItsMessage) {
-  const EditError e = folium_sign::SignError("the key does not match the certificate");
+TEST(EditError, SigningErrorIsKeptWhole) {
+  const auto refusal = folium_sign::SignError::refused("the key does not match the certificate");
+  const EditError e = refusal;
   EXPECT_EQ(e.kind(), EditError::Kind::Sign);
   ASSERT_TRUE(e.get_if<Err::Sign>());
-  EXPECT_EQ(e.get_if<Err::Sign>()->text, "the key does not match the certificate");
+  EXPECT_EQ(e.get_if<Err::Sign>()->error, refusal);
+  EXPECT_EQ(e.message(), "the key does not match the certificate");
+}
+
+TEST(EditError, LibraryErrorsNotBuiltKeepTheirWords) {
+  const std::vector<std::pair<EditError, std::string>> cases = {
+      {Err::Sign{folium_sign::SignError::not_built("signing")}, "signing is not built yet"},
+      {Err::Optimize{folium_optimize::OptimizeError::not_built("optimisation")},
+       "optimisation is not built yet"},
+      {Err::Redact{folium_redact::RedactError::not_built("applying redactions")},
+       "applying redactions is not built yet"},
+      {Err::Editing{folium_edit::EditError::not_built("removing page marks")},
+       "removing page marks is not built yet"},
+      {Err::Measure{folium_measure::MeasureError::not_built("measuring")},
+       "measuring is not built yet"},
+      {Err::Accessibility{folium_a11y::A11yError::not_built("setting alternate text")},
+       "setting alternate text is not built yet"},
+      {Err::Print{"Report", folium_print::PrintError::OutOfRange{9, 2}},
+       "Report: " + folium_print::PrintError(folium_print::PrintError::OutOfRange{9, 2}).message()},
+  };
+  for (const auto& [error, message] : cases) EXPECT_EQ(error.message(), message);
 }
 
 TEST(EditError, ComparesByVariantAndPayload) {
   EXPECT_EQ(EditError(Err::NothingToUndo{}), EditError(Err::NothingToUndo{}));
   EXPECT_NE(EditError(Err::NothingToUndo{}), EditError(Err::NothingToRedo{}));
   EXPECT_NE(EditError::failed("a"), EditError::failed("b"));
-  EXPECT_NE(EditError(Err::Print{"x"}), EditError(Err::Optimize{"x"}));
+  EXPECT_NE(EditError(Err::Print{"x", folium_print::PrintError::NoPages{}}),
+            EditError(Err::Print{"y", folium_print::PrintError::NoPages{}}));
+  EXPECT_NE(EditError(Err::Sign{folium_sign::SignError::refused("x")}),
+            EditError(Err::Optimize{folium_optimize::OptimizeError::refused("x")}));
 }
 
 }  // namespace

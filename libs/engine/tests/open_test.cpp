@@ -512,7 +512,7 @@ void report_xfa(Session& s, bool needs_layout) {
 void laid_out_form(Session& s, const folium_xfa::model::Template& form) {
   report_xfa(s, false);
   s.features.xfa_values_from_datasets = [](Store&) {
-    return std::expected<std::vector<std::string>, std::string>();
+    return std::expected<std::vector<std::string>, folium_xfa::XfaError>();
   };
   s.features.existing_layout = [](const Store&) {
     return std::optional<folium_xfa::Report>(folium_xfa::Report{});
@@ -526,7 +526,7 @@ TEST(OpenXfa, ValuesFromTheDataAreWrittenAsOneUpdate) {
   Session s = fake_session();
   report_xfa(s, false);
   s.features.xfa_values_from_datasets =
-      [](Store& store) -> std::expected<std::vector<std::string>, std::string> {
+      [](Store& store) -> std::expected<std::vector<std::string>, folium_xfa::XfaError> {
     fakes::set_info(store, "Subject", "from XFA");
     return std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"};
   };
@@ -548,7 +548,7 @@ TEST(OpenXfa, OneValueAndFailures) {
   Session s = fake_session();
   report_xfa(s, false);
   s.features.xfa_values_from_datasets =
-      [](Store& store) -> std::expected<std::vector<std::string>, std::string> {
+      [](Store& store) -> std::expected<std::vector<std::string>, folium_xfa::XfaError> {
     fakes::set_info(store, "Subject", "x");
     return std::vector<std::string>{"only"};
   };
@@ -558,7 +558,7 @@ TEST(OpenXfa, OneValueAndFailures) {
             "viewer): only");
 
   s.features.xfa_values_from_datasets =
-      [](Store&) -> std::expected<std::vector<std::string>, std::string> {
+      [](Store&) -> std::expected<std::vector<std::string>, folium_xfa::XfaError> {
     throw std::runtime_error("bad data");
   };
   const Document* faulted = s.get(open_ok(s, simple_pdf()));
@@ -585,7 +585,7 @@ TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
     return folium_xfa::Report{{"layout note"}, {"body"}};
   };
   bool redrawn = false;
-  s.features.xfa_redraw = [&redrawn](Store&) -> std::expected<void, std::string> {
+  s.features.xfa_redraw = [&redrawn](Store&) -> std::expected<void, folium_xfa::XfaError> {
     redrawn = true;
     return {};
   };
@@ -604,8 +604,8 @@ TEST(OpenXfa, LayoutIsCommittedWithItsReport) {
   EXPECT_EQ(revisions(text_of(doc->bytes)), revisions(pdf) + 1);
 
   // A redraw failure keeps the file bytes and gives no report.
-  s.features.xfa_redraw = [](Store&) -> std::expected<void, std::string> {
-    return std::unexpected(std::string("no fonts"));
+  s.features.xfa_redraw = [](Store&) -> std::expected<void, folium_xfa::XfaError> {
+    return std::unexpected(folium_xfa::XfaError::refused("no fonts"));
   };
   const Document* failed = s.get(open_ok(s, pdf));
   EXPECT_EQ(text_of(failed->bytes), pdf);

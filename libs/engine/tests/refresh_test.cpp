@@ -346,7 +346,7 @@ TEST(CommentList, DatesMadeReadable) {
       {"March 5", "March 5"}};
   for (const auto& [raw, _] : dates)
     fakes::add_annotation(doc.editor->store, 0, "Text", raw, std::string(raw));
-  const auto list = comment_list(doc.editor->store, s.features);
+  const auto list = comment_list(doc.editor->store);
   ASSERT_EQ(list.size(), 3u);
   for (const auto& [raw, want] : dates) {
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& a) {

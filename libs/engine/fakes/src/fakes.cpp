@@ -216,7 +216,7 @@ std::expected<std::vector<std::uint8_t>, folium_sign::SignError> sign_inner(
   add_signature_field(copy, signer.name.empty() ? "Signature1" : signer.name, true);
   if (options.date) set_info(copy, "SigningDate", *options.date);
   auto written = folium_cos::writer::write_incremental(copy, Session::write_options(std::nullopt));
-  if (!written) return std::unexpected(folium_sign::SignError{written.error().message()});
+  if (!written) return std::unexpected(folium_sign::SignError::refused(written.error().message()));
   return std::move(*written);
 }
 

@@ -16,7 +16,7 @@
 #include "folium/annot/annot.hpp"
 #include "folium/annot/edit.hpp"
 #include "folium/annot/links.hpp"
-#include "folium/engine/foreign.hpp"
+#include "folium/measure/measure.hpp"
 
 namespace folium_engine::edits {
 

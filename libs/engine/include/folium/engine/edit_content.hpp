@@ -14,7 +14,11 @@
 
 #include "folium/engine/edit_traits.hpp"
 #include "folium/engine/edit_values.hpp"
-#include "folium/engine/foreign.hpp"
+#include "folium/edit/added.hpp"
+#include "folium/edit/marks.hpp"
+#include "folium/edit/objects.hpp"
+#include "folium/edit/text.hpp"
+#include "folium/ocr/ocr.hpp"
 
 namespace folium_engine::edits {
 

@@ -11,7 +11,19 @@
 #include <utility>
 #include <variant>
 
-#include "folium/engine/foreign.hpp"
+#include "folium/a11y/error.hpp"
+#include "folium/annot/annot.hpp"
+#include "folium/create/create.hpp"
+#include "folium/edit/error.hpp"
+#include "folium/forms/forms.hpp"
+#include "folium/measure/error.hpp"
+#include "folium/optimize/error.hpp"
+#include "folium/organize/error.hpp"
+#include "folium/organize/outline_error.hpp"
+#include "folium/print/error.hpp"
+#include "folium/redact/error.hpp"
+#include "folium/sign/error.hpp"
+#include "folium/xfdf/error.hpp"
 
 namespace folium_engine {
 
@@ -93,14 +105,16 @@ class EditError {
     folium_redact::RedactError error;
     friend bool operator==(const Redact&, const Redact&) = default;
   };
-  // The print error's message.
+  // A page selection the printing library refused, and the name of the file it was
+  // typed for (shown before the error when not empty).
   struct Print {
-    std::string text;
+    std::string source;
+    folium_print::PrintError error;
     friend bool operator==(const Print&, const Print&) = default;
   };
-  // The message of a tag or alternate-text error.
+  // A tag or alternate-text error.
   struct Accessibility {
-    std::string text;
+    folium_a11y::A11yError error;
     friend bool operator==(const Accessibility&, const Accessibility&) = default;
   };
   struct Data {
@@ -134,14 +148,12 @@ class EditError {
   struct NothingToRedo {
     friend bool operator==(const NothingToRedo&, const NothingToRedo&) = default;
   };
-  // The signing error's message.
   struct Sign {
-    std::string text;
+    folium_sign::SignError error;
     friend bool operator==(const Sign&, const Sign&) = default;
   };
-  // The optimiser's message.
   struct Optimize {
-    std::string text;
+    folium_optimize::OptimizeError error;
     friend bool operator==(const Optimize&, const Optimize&) = default;
   };
   struct Cancelled {
@@ -173,8 +185,8 @@ class EditError {
       (!std::is_same_v<std::remove_cvref_t<T>, EditError>)EditError(T&& value)
       : value_(std::forward<T>(value)) {}  // NOLINT(google-explicit-constructor)
 
-  // The signing error, rendered through its own message and then dropped.
-  EditError(const folium_sign::SignError& error) : value_(Sign{error.message()}) {}  // NOLINT
+  // The signing error, kept whole.
+  EditError(const folium_sign::SignError& error) : value_(Sign{error}) {}  // NOLINT
 
   // Shorthands for the variants that carry one text.
   static EditError no_such_document() { return NoSuchDocument{}; }

@@ -14,7 +14,7 @@
 
 #include "folium/engine/edit_traits.hpp"
 #include "folium/engine/edit_values.hpp"
-#include "folium/engine/foreign.hpp"
+#include "folium/redact/redact.hpp"
 
 namespace folium_engine::edits {
 

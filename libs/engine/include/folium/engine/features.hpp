@@ -1,10 +1,10 @@
 #pragma once
-// The operations of feature libraries that the session calls, one function each, held by
-// the session. A library that lands fills its entries; until then the defaults answer
-// neutrally for queries (no marks, signatures, XFA)
-// and refuse changes with "{operation} is not built yet" in the error the caller expects.
-// The entries of the object layer and the inspector are here too, so that tests can put
-// faults into opening.
+// The operations of feature libraries that the session calls through an entry, so that
+// tests can put faults or fakes in their place; the session calls every other operation
+// of a library directly. Each default calls its library: a library not built yet refuses
+// with its typed "{operation} is not built yet" error, which the defaults of queries turn
+// into a neutral answer (no marks, signatures, XFA). No entry takes the session: each
+// takes the store and what else it reads.
 
 #include <chrono>
 #include <cstddef>
@@ -16,20 +16,28 @@
 #include <string>
 #include <vector>
 
+#include "folium/annot/links.hpp"
+#include "folium/annot/upkeep.hpp"
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/error.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit_error.hpp"
-#include "folium/engine/foreign_state.hpp"
 #include "folium/engine/run_edit_features.hpp"
+#include "folium/engine/xfa_script_run.hpp"
+#include "folium/edit/added.hpp"
+#include "folium/forms/detect.hpp"
+#include "folium/forms/values.hpp"
+#include "folium/ocr/ocr.hpp"
+#include "folium/optimize/optimize.hpp"
+#include "folium/sign/error.hpp"
+#include "folium/sign/pdf.hpp"
+#include "folium/xfa/xfa.hpp"
 #include "folium/render/inspect/doc_info.hpp"
 #include "folium/render/inspect/inspect.hpp"
 #include "folium/render/inspect/open_error.hpp"
 
 namespace folium_engine {
-
-class Session;
 
 using Store = folium_cos::document::Document;
 using Buffer = folium_cos::bytes::Buffer;
@@ -39,38 +47,16 @@ using Buffer = folium_cos::bytes::Buffer;
 inline constexpr std::chrono::milliseconds OPENING_SCRIPT_BUDGET{3000};
 inline constexpr std::size_t SCRIPT_HEAP_LIMIT = 64u << 20;
 
-// How text recognition reads the pages: the language, the rendering resolution, and
-// whether pages that already hold text are left alone.
-struct RecognizeOptions {
-  std::string language = "en";
-  float dpi = 300;
-  bool skip_pages_with_text = true;
-  friend bool operator==(const RecognizeOptions&, const RecognizeOptions&) = default;
-};
+// How text recognition reads the pages, and what an optimisation does: the libraries'
+// own settings under the names the session's callers use.
+using RecognizeOptions = folium_ocr::OcrOptions;
+using DownsampleRule = folium_optimize::DownsampleRule;
+using OptimizeSettings = folium_optimize::OptimizeSettings;
 
-// One kind of picture the optimiser shrinks: above `above_ppi` it is downsampled
-// (bicubic) to `target_ppi` and compressed as JPEG at `quality`, when switched on.
-struct DownsampleRule {
-  bool on = true;
-  double target_ppi = 150;
-  double above_ppi = 225;
-  std::uint8_t quality = 60;
-  friend bool operator==(const DownsampleRule&, const DownsampleRule&) = default;
-};
-
-// What an optimisation does; the defaults are the "reduce file size" settings.
-struct OptimizeSettings {
-  DownsampleRule color_images;
-  DownsampleRule gray_images;
-  bool discard_thumbnails = true;
-  bool discard_alternate_images = true;
-  bool discard_tags = false;
-  bool discard_print_settings = false;
-  bool flate_unencoded_streams = true;
-  bool remove_invalid_links = true;
-  bool remove_unreferenced_destinations = true;
-  std::vector<folium_redact::sanitize::Hidden> hidden;  // kinds of hidden information removed
-  friend bool operator==(const OptimizeSettings&, const OptimizeSettings&) = default;
+// What field detection reads of one page: its index (0-based) and the words of its text.
+struct DetectPage {
+  std::size_t page = 0;
+  std::vector<folium_forms::detect::Word> words;
 };
 
 struct Features {
@@ -89,9 +75,6 @@ struct Features {
       const Buffer&, const std::optional<std::string>&, const folium_render::inspect::DocInfo&,
       const std::vector<folium_render::inspect::ChangedPage>&)>
       reinspect_pages;
-  std::function<std::expected<void, folium_render::OpenError>(
-      const Buffer&, const std::optional<std::string>&, std::uint64_t)>
-      check_pages;
   // The processor count; 0 means unknown.
   std::function<unsigned()> processors;
 
@@ -103,22 +86,24 @@ struct Features {
   // nothing when none lacked one.
   std::function<std::optional<Store>(const Store&, folium_annot::AppearanceCache&)>
       with_missing_appearances;
-  std::function<std::vector<folium_annot::Summary>(const Store&)> summaries;
   std::function<std::vector<folium_annot::links::LinkItem>(const Store&)> links;
 
   // ---- Forms ----
   std::function<folium_forms::Fields(const Store&)> fields_with_adopted;
   std::function<std::vector<folium_forms::UndrawnField>(const Store&)> undrawn_fields;
-  std::function<bool(const Store&)> need_appearances;
-  // Removes the AcroForm action of push buttons whose XFA click script runs instead.
-  std::function<void(Store&, const std::vector<folium_forms::Field>&)> mark_script_buttons;
+  // The fields proposed on the pages from their words and the shapes the store draws
+  // there, avoiding the widgets of `fields` and the names of the fields and of the
+  // proposals before them: (page, proposal) pairs in page order.
+  std::function<std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>>(
+      const Store&, const std::vector<DetectPage>&, const std::vector<folium_forms::Field>& fields)>
+      detect_fields;
 
   // ---- XFA ----
   std::function<std::optional<folium_xfa::Report>(const Store&)> existing_layout;
   std::function<std::expected<folium_xfa::Report, folium_xfa::XfaError>(Store&)> render_into;
-  std::function<std::expected<void, std::string>(Store&)> xfa_redraw;
+  std::function<std::expected<void, folium_xfa::XfaError>(Store&)> xfa_redraw;
   // The full names of the fields whose values the XFA data changed.
-  std::function<std::expected<std::vector<std::string>, std::string>(Store&)>
+  std::function<std::expected<std::vector<std::string>, folium_xfa::XfaError>(Store&)>
       xfa_values_from_datasets;
   std::function<std::expected<folium_xfa::model::Template, folium_xfa::XfaError>(const Store&)>
       template_of;
@@ -149,19 +134,16 @@ struct Features {
                                                                  std::uint32_t count)>
       blank;
 
-  // ---- Operations on a whole session document ----
-  // Recognises the text of the pages (empty: all) and applies it as an invisible text
-  // layer; gives the words recognised on each page handled, or the error's text.
-  std::function<std::expected<std::vector<std::size_t>, std::string>(
-      Session&, DocId, const std::vector<std::size_t>& pages, const RecognizeOptions&)>
+  // ---- Operations on a whole document ----
+  // Recognises the text of the pages (empty: all); gives the words placed on each page
+  // handled. The caller applies them as the document's invisible text layer.
+  std::function<std::expected<std::vector<folium_ocr::OcrPage>, folium_ocr::OcrError>(
+      const Store&, const std::vector<std::size_t>& pages, const RecognizeOptions&)>
       recognize_text;
-  // The bytes of an optimised copy of the document; the document is not changed.
-  std::function<std::expected<Buffer, EditError>(const Session&, DocId, const OptimizeSettings&)>
+  // The bytes of an optimised copy of the document; the store is not changed.
+  std::function<std::expected<Buffer, folium_optimize::OptimizeError>(const Store&,
+                                                                      const OptimizeSettings&)>
       optimized_bytes;
-  // Detects form fields on every page from the page content and applies them as one
-  // edit; gives the names of the fields added.
-  std::function<std::expected<std::vector<std::string>, EditError>(Session&, DocId)>
-      auto_detect_fields;
 
   // ---- Edits (carrying out each variant) ----
   EditFeatures edits = EditFeatures::defaults();

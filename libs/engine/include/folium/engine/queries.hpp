@@ -1,7 +1,6 @@
 #pragma once
 // What the panels, dialogs and tools read from an open document, and the operations of
-// feature libraries that answer them. For libraries not built yet the result types are
-// plain stand-ins in the libraries' own namespaces, holding only what a panel shows, and
+// feature libraries that answer them, whose result types are the libraries' own.
 // `QueryFeatures` holds one function per question. A library that lands fills its
 // entry; until then the defaults give the answers for a document without a store (empty
 // lists, nothing, "the document can't be read"), except that the document information
@@ -22,143 +21,20 @@
 #include "folium/annot/edit.hpp"
 #include "folium/annot/links.hpp"
 #include "folium/cos/document.hpp"
-#include "folium/engine/foreign.hpp"
+#include "folium/a11y/alt.hpp"
+#include "folium/a11y/check.hpp"
+#include "folium/a11y/tags.hpp"
+#include "folium/create/create.hpp"
+#include "folium/edit/objects.hpp"
+#include "folium/measure/measure.hpp"
+#include "folium/optimize/audit.hpp"
+#include "folium/organize/view.hpp"
+#include "folium/preflight/preflight.hpp"
+#include "folium/redact/redact.hpp"
 #include "folium/forms/actions.hpp"
 #include "folium/forms/appearance.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/organize/boxes.hpp"
-
-namespace folium_optimize::audit {
-// The bytes one category of content takes in the file.
-struct SpaceUse {
-  std::string category;
-  std::uint64_t bytes = 0;
-  friend bool operator==(const SpaceUse&, const SpaceUse&) = default;
-};
-}  // namespace folium_optimize::audit
-
-namespace folium_redact::sanitize {
-// One kind of hidden information found, with how many items of it.
-struct Finding {
-  Hidden kind = Hidden::Metadata;
-  std::size_t count = 0;
-  friend bool operator==(const Finding&, const Finding&) = default;
-};
-}  // namespace folium_redact::sanitize
-
-namespace folium_measure {
-// One measurement annotation of the document.
-struct Measurement {
-  std::uint32_t page = 0;
-  std::string label;
-  double value = 0;
-  friend bool operator==(const Measurement&, const Measurement&) = default;
-};
-namespace snap {
-// The points and segments of a page a measurement can snap to (user space).
-struct Geometry {
-  std::vector<std::array<double, 2>> points;
-  std::vector<std::array<double, 4>> segments;
-  friend bool operator==(const Geometry&, const Geometry&) = default;
-};
-}  // namespace snap
-}  // namespace folium_measure
-
-
-namespace folium_edit::objects {
-// One selectable object of a page: 0 an added item, 1 a text block, 2 an image.
-struct EditableObject {
-  std::uint8_t kind = 0;
-  std::uint64_t index = 0;
-  std::array<double, 4> rect{};
-  friend bool operator==(const EditableObject&, const EditableObject&) = default;
-};
-}  // namespace folium_edit::objects
-
-
-namespace folium_a11y {
-// The accessibility rules, in the checker's numbering.
-enum class Rule : std::uint8_t {
-  AccessibilityPermissionFlag,
-  ImageOnlyPdf,
-  TaggedPdf,
-  LogicalReadingOrder,
-  PrimaryLanguage,
-  Title,
-  Bookmarks,
-  ColorContrast,
-  TaggedContent,
-  TaggedAnnotations,
-  TabOrder,
-  CharacterEncoding,
-  TaggedMultimedia,
-  ScreenFlicker,
-  Scripts,
-  TimedResponses,
-  NavigationLinks,
-  TaggedFormFields,
-  FieldDescriptions,
-  FiguresAlternateText,
-  NestedAlternateText,
-  AssociatedWithContent,
-  HidesAnnotation,
-  OtherElementsAlternateText,
-  Rows,
-  ThAndTd,
-  Headers,
-  Regularity,
-  Summary,
-  ListItems,
-  LblAndLBody,
-  AppropriateNesting,
-};
-inline constexpr std::size_t RULE_COUNT = 32;
-// The rule's name as messages show it, such as "Tagged PDF".
-std::string_view rule_name(Rule rule);
-
-// What the checker is asked to look at.
-struct Options {
-  bool contrast = true;
-  friend bool operator==(const Options&, const Options&) = default;
-};
-// The outcome of one rule.
-struct Finding {
-  Rule rule = Rule::TaggedPdf;
-  bool passed = false;
-  std::string detail;
-  friend bool operator==(const Finding&, const Finding&) = default;
-};
-namespace tags {
-struct TagInfo {
-  std::uint32_t element = 0;  // structure element object number
-  std::string role;
-  std::size_t depth = 0;
-  friend bool operator==(const TagInfo&, const TagInfo&) = default;
-};
-}  // namespace tags
-namespace alt {
-struct Figure {
-  std::uint32_t element = 0;
-  std::optional<std::size_t> page;
-  std::optional<std::string> alt;
-  friend bool operator==(const Figure&, const Figure&) = default;
-};
-}  // namespace alt
-}  // namespace folium_a11y
-
-namespace folium_preflight {
-// One way the document falls short of the PDF/A part it was checked against.
-struct Issue {
-  std::string clause;
-  std::string message;
-  friend bool operator==(const Issue&, const Issue&) = default;
-};
-// A standard the document declares in its metadata, such as PDF/A-2b.
-struct Standard {
-  std::string name;
-  friend bool operator==(const Standard&, const Standard&) = default;
-};
-}  // namespace folium_preflight
 
 namespace folium_engine {
 

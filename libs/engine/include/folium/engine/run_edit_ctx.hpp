@@ -16,12 +16,14 @@
 #include <variant>
 #include <vector>
 
+#include "folium/annot/annot.hpp"
 #include "folium/cos/bytes.hpp"
 #include "folium/cos/document.hpp"
 #include "folium/cos/obj_ref.hpp"
 #include "folium/engine/dates.hpp"
-#include "folium/engine/foreign_state.hpp"
+#include "folium/engine/js_output.hpp"
 #include "folium/engine/js_runner.hpp"
+#include "folium/xfa/xfa.hpp"
 
 namespace folium_engine::xfa {
 

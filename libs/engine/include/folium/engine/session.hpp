@@ -88,8 +88,7 @@ std::optional<Buffer> rewritten_bytes(const Store& store);
 std::function<Buffer(const Buffer&)> rewrite_when_refused(std::optional<std::string> password);
 
 // The comments of a store with their dates made readable.
-std::vector<folium_render::inspect::Annotation> comment_list(const Store& store,
-                                                             const Features& features);
+std::vector<folium_render::inspect::Annotation> comment_list(const Store& store);
 
 // The signature list of a store as a new shared list.
 SharedSignatures signatures_of(const Store& store, const Buffer& bytes,

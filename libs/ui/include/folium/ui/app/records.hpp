@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/engine/actions.hpp"
-#include "folium/engine/foreign_state.hpp"
+#include "folium/sign/x509.hpp"
 
 namespace folium_ui {
 

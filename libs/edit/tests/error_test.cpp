@@ -1,0 +1,52 @@
+// The editing operations not written yet refuse with their typed error, and the error's
+// one message gives each kind its words.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "folium/edit/added.hpp"
+#include "folium/edit/error.hpp"
+#include "folium/edit/marks.hpp"
+
+namespace {
+
+using folium_edit::EditError;
+
+TEST(EditError, EachKindWithItsMessage) {
+  struct Case {
+    EditError error;
+    EditError::Kind kind;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {EditError::not_built("removing page marks"), EditError::Kind::NotBuilt,
+       "removing page marks is not built yet"},
+      {EditError::refused("there is nothing to remove"), EditError::Kind::Message,
+       "there is nothing to remove"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.error.kind, c.kind) << c.message;
+    EXPECT_EQ(c.error.message(), c.message);
+  }
+  EXPECT_NE(EditError::not_built("x"), EditError::refused("x"));
+}
+
+TEST(EditError, OperationsNotWrittenYetSayWhich) {
+  folium_cos::document::Document store;
+  const std::vector<std::pair<EditError, std::string>> cases = {
+      {folium_edit::added::scan_markers(store).error(), "finding added content"},
+      {folium_edit::added::list_added(store).error(), "listing added content"},
+      {folium_edit::remove_marks(store, folium_edit::MarkKind::Watermark, {0}).error(),
+       "removing page marks"},
+      {folium_edit::add_header_footer(store, {0}, {}).error(), "adding headers and footers"},
+  };
+  for (const auto& [error, operation] : cases) {
+    EXPECT_EQ(error, EditError::not_built(operation));
+    EXPECT_EQ(error.message(), operation + " is not built yet");
+  }
+  EXPECT_TRUE(store.modified_objects().empty());
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// Field detection over what the session read of the pages: the default of the feature
+// entry that proposes fields.
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "folium/engine/features.hpp"
+#include "folium/forms/detect.hpp"
+#include "folium/forms/forms.hpp"
+
+namespace folium_engine::detail {
+
+// The fields proposed on each page from its words and the shapes the store draws there,
+// away from the widgets of `fields` and named apart from the fields and the proposals
+// before them: (page, proposal) pairs in the order of `pages`.
+std::vector<std::pair<std::size_t, folium_forms::detect::Candidate>> propose_fields(
+    const Store& store, const std::vector<DetectPage>& pages,
+    const std::vector<folium_forms::Field>& fields);
+
+}  // namespace folium_engine::detail

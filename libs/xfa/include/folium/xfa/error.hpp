@@ -1,0 +1,29 @@
+#pragma once
+// The one error of the XFA forms library, with its user-facing message.
+
+#include <cstdint>
+#include <string>
+
+namespace folium_xfa {
+
+// `kind` says which failure; only the payload that kind uses is filled.
+struct XfaError {
+  enum class Kind : std::uint8_t {
+    NotBuilt,  // `operation`: an operation whose code is not written yet
+    Message,   // `text`: a refusal, shown as it is
+  };
+
+  Kind kind = Kind::NotBuilt;
+  std::string operation;
+  std::string text;
+
+  static XfaError not_built(std::string operation);
+  static XfaError refused(std::string sentence);
+
+  // The sentence shown to users, e.g. "XFA layout is not built yet".
+  std::string message() const;
+
+  friend bool operator==(const XfaError&, const XfaError&) = default;
+};
+
+}  // namespace folium_xfa
