@@ -14,7 +14,7 @@ namespace {
 
 using folium_edit::EditError;
 
-TEST(EditError, EachKindWithItsMessage) {
+TEST(PageEditError, EachKindWithItsMessage) {
   struct Case {
     EditError error;
     EditError::Kind kind;
@@ -33,7 +33,7 @@ TEST(EditError, EachKindWithItsMessage) {
   EXPECT_NE(EditError::not_built("x"), EditError::refused("x"));
 }
 
-TEST(EditError, OperationsNotWrittenYetSayWhich) {
+TEST(PageEditError, OperationsNotWrittenYetSayWhich) {
   folium_cos::document::Document store;
   const std::vector<std::pair<EditError, std::string>> cases = {
       {folium_edit::added::scan_markers(store).error(), "finding added content"},

@@ -18,7 +18,9 @@ struct A11yError {
   std::string operation;
   std::string text;
 
+  // The error of an operation not written yet, named as its message shows it.
   static A11yError not_built(std::string operation);
+  // A refusal whose sentence is shown as it is.
   static A11yError refused(std::string sentence);
 
   // The sentence shown to users, e.g. "the accessibility check is not built yet".

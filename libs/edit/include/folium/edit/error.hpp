@@ -17,7 +17,9 @@ struct EditError {
   std::string operation;
   std::string text;
 
+  // The error of an operation not written yet, named as its message shows it.
   static EditError not_built(std::string operation);
+  // A refusal whose sentence is shown as it is.
   static EditError refused(std::string sentence);
 
   // The sentence shown to users, e.g. "removing page marks is not built yet".

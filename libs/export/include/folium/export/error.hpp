@@ -15,6 +15,7 @@ struct ExportError {
   Kind kind = Kind::NotBuilt;
   std::string operation;
 
+  // The error of an operation not written yet, named as its message shows it.
   static ExportError not_built(std::string operation);
 
   // The sentence shown to users, e.g. "exporting to Word is not built yet".

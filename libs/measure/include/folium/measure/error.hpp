@@ -21,8 +21,11 @@ struct MeasureError {
   std::string text;
   folium_annot::AnnotError annot;
 
+  // The error of an operation not written yet, named as its message shows it.
   static MeasureError not_built(std::string operation);
+  // The annotation layer refused to add the measurement.
   static MeasureError annot_error(folium_annot::AnnotError error);
+  // A refused argument whose sentence is shown as it is.
   static MeasureError invalid(std::string sentence);
 
   // The sentence shown to users, e.g. "measuring is not built yet".

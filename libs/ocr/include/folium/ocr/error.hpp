@@ -15,6 +15,7 @@ struct OcrError {
   Kind kind = Kind::NotBuilt;
   std::string operation;
 
+  // The error of an operation not written yet, named as its message shows it.
   static OcrError not_built(std::string operation);
 
   // The sentence shown to users, e.g. "text recognition is not built yet".

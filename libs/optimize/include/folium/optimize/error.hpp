@@ -17,7 +17,9 @@ struct OptimizeError {
   std::string operation;
   std::string text;
 
+  // The error of an operation not written yet, named as its message shows it.
   static OptimizeError not_built(std::string operation);
+  // A refusal whose sentence is shown as it is.
   static OptimizeError refused(std::string sentence);
 
   // The sentence shown to users, e.g. "optimisation is not built yet".

@@ -15,6 +15,7 @@ struct PreflightError {
   Kind kind = Kind::NotBuilt;
   std::string operation;
 
+  // The error of an operation not written yet, named as its message shows it.
   static PreflightError not_built(std::string operation);
 
   // The sentence shown to users, e.g. "PDF/A verification is not built yet".

@@ -17,7 +17,9 @@ struct RedactError {
   std::string operation;
   std::string text;
 
+  // The error of an operation not written yet, named as its message shows it.
   static RedactError not_built(std::string operation);
+  // A refusal whose sentence is shown as it is.
   static RedactError refused(std::string sentence);
 
   // The sentence shown to users, e.g. "applying redactions is not built yet".

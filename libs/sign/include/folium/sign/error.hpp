@@ -17,7 +17,9 @@ struct SignError {
   std::string operation;
   std::string text;
 
+  // The error of an operation not written yet, named as its message shows it.
   static SignError not_built(std::string operation);
+  // A refusal whose sentence is shown as it is.
   static SignError refused(std::string sentence);
 
   // The sentence shown to users, e.g. "signing is not built yet".

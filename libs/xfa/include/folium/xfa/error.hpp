@@ -17,7 +17,9 @@ struct XfaError {
   std::string operation;
   std::string text;
 
+  // The error of an operation not written yet, named as its message shows it.
   static XfaError not_built(std::string operation);
+  // A refusal whose sentence is shown as it is.
   static XfaError refused(std::string sentence);
 
   // The sentence shown to users, e.g. "XFA layout is not built yet".

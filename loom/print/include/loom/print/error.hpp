@@ -15,6 +15,7 @@ struct Error {
   Kind kind = Kind::NotBuilt;
   std::string operation;
 
+  // The error of an operation not written yet, named as its message shows it.
   static Error not_built(std::string operation);
 
   // The sentence shown to users, e.g. "listing printers is not built yet".
