@@ -198,7 +198,7 @@ TEST(ApplyStep, OperationStepsReturnTheirErrorsWithoutALine) {
         {1, std::vector<folium_ocr::PlacedWord>(34, {"word", {72, 700, 100, 712}})}};
   };
   std::vector<std::pair<std::size_t, std::size_t>> layers;  // page, words
-  s.features.edits.ops[Edit(Edit::RecognizeText{}).index()] =
+  s.features.edits.op<Edit::RecognizeText>() =
       [&layers](Store& store, const Edit& e, EditCtx&,
                 const auto&) -> std::expected<void, std::string> {
     const auto& r = *e.get_if<Edit::RecognizeText>();
