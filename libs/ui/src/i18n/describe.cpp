@@ -1,0 +1,273 @@
+// Each error kind's English template, translated and filled here, once. The templates
+// repeat the words of the libraries' own messages exactly: a user of the English interface
+// reads the same sentence either way, and the catalogues translate the templates.
+
+#include "folium/ui/i18n/describe.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "folium/ui/i18n/translate.hpp"
+
+namespace folium_ui::i18n {
+namespace {
+
+std::string whole(std::string_view sentence) { return std::string(t(sentence)); }
+
+std::string number(std::size_t n) { return std::to_string(n); }
+
+// The kinds of change the session names when a document's protection refuses one, listed
+// so that the catalogues hold them: the template of `NotPermitted` is filled with one.
+[[maybe_unused]] constexpr std::array kRefusedChanges{
+    en("page changes"),          en("comments"),
+    en("filling in form fields"), en("changing security"),
+    en("changes to the document"), en("copying text and images"),
+    en("splitting the document"),  en("extracting pages"),
+};
+
+// The errors of the libraries not built yet hold only their message: each is described
+// through it here until its library gives it kinds.
+std::string measure(const folium_measure::MeasureError& error) { return whole(error.message()); }
+std::string redact(const folium_redact::RedactError& error) { return whole(error.message()); }
+std::string editing(const folium_edit::EditError& error) { return whole(error.message()); }
+std::string signing(const std::string& message) { return whole(message); }
+std::string optimizing(const std::string& message) { return whole(message); }
+std::string printing(const std::string& message) { return whole(message); }
+std::string accessibility(const std::string& message) { return whole(message); }
+
+}  // namespace
+
+std::string describe(const folium_cos::CosError& error) {
+  using K = folium_cos::CosError::Kind;
+  switch (error.kind) {
+    case K::NotPdf:
+      return std::string(t("not a PDF file (no %PDF- header)"));
+    case K::Syntax:
+      return fmt(t("syntax error at byte {offset}: {reason}"),
+                 {{"offset", std::to_string(error.offset)}, {"reason", t(error.text)}});
+    case K::MissingObject:
+      return fmt(t("object {number} is missing"), {{"number", std::to_string(error.num)}});
+    case K::NotDictionary:
+      return fmt(t("object {object} is not a dictionary"),
+                 {{"object", folium_cos::object::to_string(error.ref)}});
+    case K::Decode:
+      return fmt(t("stream data could not be decoded: {reason}"), {{"reason", t(error.text)}});
+    case K::PasswordRequired:
+      return std::string(t("the document is protected by a password"));
+    case K::WrongPassword:
+      return std::string(t("the password is incorrect"));
+    case K::UnsupportedSecurity:
+      return fmt(t("unsupported security: {reason}"), {{"reason", t(error.text)}});
+    case K::Poisoned:
+      return std::string(t("internal lock poisoned"));
+    case K::ReadOnly:
+      return std::string(t("this document was opened read-only with a decode limit and cannot be saved"));
+  }
+  return error.message();
+}
+
+std::string describe(const folium_render::OpenError& error) {
+  using K = folium_render::OpenError::Kind;
+  switch (error.kind) {
+    case K::Unreadable:
+      return fmt(t("the file is not a readable PDF: {reason}"), {{"reason", t(error.text)}});
+    case K::PasswordRequired:
+      return std::string(t("the document is protected by a password"));
+    case K::WrongPassword:
+      return std::string(t("the password is incorrect"));
+    case K::Other:
+      return whole(error.text);
+  }
+  return error.message();
+}
+
+std::string describe(const folium_organize::OrganizeError& error) {
+  using K = folium_organize::OrganizeError::Kind;
+  switch (error.kind) {
+    case K::NoPageTree:
+      return std::string(t("the document has no page tree"));
+    case K::NoSuchPage:
+      // The library's message shows the page as its caller gave it.
+      return fmt(t("page {page} does not exist"), {{"page", number(error.page)}});
+    case K::LastPage:
+      return std::string(t("a document must keep at least one page"));
+    case K::BadBox:
+    case K::Invalid:
+      return whole(error.text);
+    case K::Cos:
+      return describe(error.cos);
+  }
+  return error.message();
+}
+
+std::string describe(const folium_organize::outline::OutlineError& error) {
+  using K = folium_organize::outline::OutlineError::Kind;
+  switch (error.kind) {
+    case K::NoSuchBookmark: {
+      std::string path = "[";
+      for (std::size_t i = 0; i < error.path.size(); ++i) {
+        if (i) path += ", ";
+        path += number(error.path[i]);
+      }
+      return fmt(t("there is no bookmark at {path}"), {{"path", path + "]"}});
+    }
+    case K::MoveIntoItself:
+      return std::string(t("a bookmark cannot be moved inside itself"));
+    case K::EmptyTitle:
+      return std::string(t("the title must not be empty"));
+    case K::NoHeadings:
+      return std::string(t("this document has no tagged headings to make bookmarks from"));
+    case K::Organize:
+      return describe(error.organize);
+    case K::Cos:
+      return describe(error.cos);
+  }
+  return error.message();
+}
+
+std::string describe(const folium_annot::AnnotError& error) {
+  using K = folium_annot::AnnotError::Kind;
+  switch (error.kind) {
+    case K::NoPageTree:
+      return std::string(t("the document has no page tree"));
+    case K::NoSuchPage:
+      return fmt(t("page {page} does not exist"), {{"page", number(error.page + 1)}});
+    case K::NoSuchComment:
+      return fmt(t("there is no comment {comment} on page {page}"),
+                 {{"comment", number(error.index + 1)}, {"page", number(error.page + 1)}});
+    case K::Invalid:
+    case K::Undrawable:
+      return whole(error.text);
+    case K::NotRestylable:
+      // The subtype is the PDF's name for the kind of comment, the same in every language.
+      return fmt(t("{subtype} comments can't be restyled yet (their appearance can't be "
+                   "regenerated)"),
+                 {{"subtype", error.text}});
+    case K::Cos:
+      return describe(error.cos);
+    case K::Locked:
+      return std::string(t("the comment is locked"));
+  }
+  return error.message();
+}
+
+std::string describe(const folium_forms::FormError& error) {
+  using K = folium_forms::FormError::Kind;
+  switch (error.kind()) {
+    case K::NoForm:
+      return std::string(t("the document has no form fields"));
+    case K::NoField:
+      return fmt(t("there is no field named {name}"),
+                 {{"name", folium_forms::quoted_name(error.text())}});
+    case K::ReadOnly:
+      return fmt(t("{name} is read-only"), {{"name", folium_forms::quoted_name(error.text())}});
+    case K::Invalid:
+      return whole(error.text());
+    case K::Cos:
+      return error.cos() ? describe(*error.cos()) : std::string();
+  }
+  return error.message();
+}
+
+std::string describe(const folium_xfdf::DataError& error) {
+  using K = folium_xfdf::DataError::Kind;
+  switch (error.kind()) {
+    case K::NotFormData:
+      return std::string(t("this file isn't XFDF, FDF, XML or text form data"));
+    case K::Unreadable:
+      return fmt(t("the file can't be read: {reason}"), {{"reason", t(error.text())}});
+    case K::NothingMatches:
+      return std::string(t("nothing in the file matches this document"));
+    case K::Cos:
+      return error.cos_error() ? describe(*error.cos_error()) : std::string();
+  }
+  return error.message();
+}
+
+std::string describe(const folium_create::CreateError& error) {
+  using K = folium_create::CreateError::Kind;
+  switch (error.kind()) {
+    case K::Message:
+      return whole(error.text());
+    case K::File:
+      return fmt(t("{name}: {reason}"), {{"name", error.name()}, {"reason", t(error.text())}});
+  }
+  return error.message();
+}
+
+std::string describe(const folium_engine::EditError& error) {
+  using E = folium_engine::EditError;
+  using K = E::Kind;
+  const auto& v = error.value();
+  switch (error.kind()) {
+    case K::NoSuchDocument:
+      return std::string(t("no such document"));
+    case K::CannotEdit:
+      return fmt(t("this document can't be edited: {reason}"),
+                 {{"reason", t(std::get<E::CannotEdit>(v).text)}});
+    case K::NotPermitted:
+      return fmt(t("the document's security settings don't allow {action}; open it with the "
+                   "owner password to make this change"),
+                 {{"action", t(std::get<E::NotPermitted>(v).action)}});
+    case K::Organize:
+      return describe(std::get<E::Organize>(v).error);
+    case K::Outline:
+      return describe(std::get<E::Outline>(v).error);
+    case K::Annot:
+      return describe(std::get<E::Annot>(v).error);
+    case K::Measure:
+      return measure(std::get<E::Measure>(v).error);
+    case K::Message:
+      return whole(std::get<E::Message>(v).text);
+    case K::WrongPassword:
+      return std::string(t("the password is incorrect"));
+    case K::Form:
+      return describe(std::get<E::Form>(v).error);
+    case K::Redact:
+      return redact(std::get<E::Redact>(v).error);
+    case K::Print:
+      return printing(std::get<E::Print>(v).text);
+    case K::Accessibility:
+      return accessibility(std::get<E::Accessibility>(v).text);
+    case K::Data:
+      return describe(std::get<E::Data>(v).error);
+    case K::Editing:
+      return editing(std::get<E::Editing>(v).error);
+    case K::Create:
+      return describe(std::get<E::Create>(v).error);
+    case K::WriteFailed:
+      return fmt(t("the edited document could not be written: {reason}"),
+                 {{"reason", t(std::get<E::WriteFailed>(v).text)}});
+    case K::ReopenFailed:
+      return fmt(t("the edited document could not be reopened: {reason}"),
+                 {{"reason", t(std::get<E::ReopenFailed>(v).text)}});
+    case K::Source:
+      // "name: reason", whose reason the session has already joined to the name.
+      return fmt(t("couldn't use {source}"), {{"source", std::get<E::Source>(v).text}});
+    case K::NothingToUndo:
+      return std::string(t("nothing to undo"));
+    case K::NothingToRedo:
+      return std::string(t("nothing to redo"));
+    case K::Sign:
+      return signing(std::get<E::Sign>(v).text);
+    case K::Optimize:
+      return optimizing(std::get<E::Optimize>(v).text);
+    case K::Cancelled:
+      return std::string(t("cancelled"));
+    case K::SignedDocument:
+      return fmt(t("{operation} isn't possible in a signed document: it would rewrite the file "
+                   "and invalidate the signatures"),
+                 {{"operation", action_label(std::get<E::SignedDocument>(v).operation)}});
+    case K::SignedNeedsIncremental:
+      return std::string(t(
+          "this document is signed: rewriting it would invalidate its signatures (save it "
+          "incrementally instead)"));
+    case K::Failed:
+      return whole(std::get<E::Failed>(v).text);
+  }
+  return error.message();
+}
+
+}  // namespace folium_ui::i18n
