@@ -81,7 +81,7 @@ FoliumApp::FoliumApp() {
   commands.convert_to_pdf = [this](const std::string& name, const folium_cos::bytes::Buffer& bytes)
       -> std::expected<folium_cos::bytes::Buffer, std::string> {
     auto converted = session.convert_to_pdf(name, bytes);
-    if (!converted) return std::unexpected(converted.error().message());
+    if (!converted) return std::unexpected(i18n::describe(converted.error()));
     return std::move(converted->bytes);
   };
   // Picked files for converting into a folder, combining into one PDF, adding to the

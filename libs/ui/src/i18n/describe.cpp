@@ -37,7 +37,25 @@ std::string optimizing(const std::string& message) { return whole(message); }
 std::string printing(const std::string& message) { return whole(message); }
 std::string accessibility(const std::string& message) { return whole(message); }
 
+// The editing library's two refusals of a group move, told apart by its message until
+// that library gives them kinds; everything else is said as a request to try again.
+std::string refused_move(const folium_edit::EditError& error) {
+  const std::string& said = error.message();
+  if (said == "text used as a clipping path cannot be moved in a group")
+    return std::string(t("Text used as a clipping path cannot be moved with this selection."));
+  if (said == "vertical text cannot be moved in a group")
+    return std::string(t("Vertical text cannot be moved with this selection."));
+  return {};
+}
+
 }  // namespace
+
+std::string describe_refused_move(const folium_engine::EditError& error) {
+  if (const auto* editing_error = error.get_if<folium_engine::EditError::Editing>())
+    if (auto named = refused_move(editing_error->error); !named.empty()) return named;
+  return std::string(
+      t("These objects could not be moved. Select them again and try a smaller move."));
+}
 
 std::string describe(const folium_cos::CosError& error) {
   using K = folium_cos::CosError::Kind;
@@ -195,6 +213,64 @@ std::string describe(const folium_create::CreateError& error) {
       return fmt(t("{name}: {reason}"), {{"name", error.name()}, {"reason", t(error.text())}});
   }
   return error.message();
+}
+
+std::string describe(const folium_engine::links::BlockedLink& error) {
+  using K = folium_engine::links::BlockedLink::Kind;
+  switch (error.kind) {
+    case K::Empty:
+      return std::string(t("the address is empty"));
+    case K::TooLong:
+      return fmt(t("the address is {count} characters long"), {{"count", number(error.count)}});
+    case K::Hidden:
+      return std::string(t("the address contains hidden or invisible characters"));
+    case K::Incomplete:
+      return std::string(t("the address isn't a complete web or email address"));
+    case K::Scheme:
+      return fmt(t("it is a \u201c{scheme}:\u201d address"), {{"scheme", error.scheme}});
+    case K::MailAttachment:
+      return std::string(
+          t("it asks your email app to attach or insert a file from your computer"));
+    case K::MailEncoded:
+      return std::string(
+          t("it contains encoded text that some email apps turn into other instructions"));
+  }
+  return error.message();
+}
+
+std::string describe(const folium_engine::links::RemoteDocumentPathError& error) {
+  using K = folium_engine::links::RemoteDocumentPathError::Kind;
+  switch (error.kind) {
+    case K::Empty:
+      return std::string(t("the file specification is empty"));
+    case K::TooLong:
+      return std::string(t("the file specification is too long"));
+    case K::Hidden:
+      return std::string(t("the file specification contains hidden or control characters"));
+    case K::NotLocal:
+      return std::string(t("only local document paths are supported"));
+    case K::NeedsSource:
+      return std::string(t("a relative link needs a source document path"));
+    case K::NotPdf:
+      return std::string(t("the linked file is not a .pdf file"));
+    case K::NotRegular:
+      return std::string(t("the linked path is not a regular file"));
+    case K::TooLarge:
+      return std::string(t("the linked file is too large to open"));
+    case K::Unreadable:
+      // The system's own words, as the system gives them.
+      return fmt(t("the linked file couldn't be read: {reason}"), {{"reason", error.system_text}});
+  }
+  return error.message();
+}
+
+std::string describe(const folium_print::PrintError& error) {
+  // The printing library keeps its templates beside its messages and translates through
+  // the function it is given; they are listed here so that the catalogues hold them.
+  [[maybe_unused]] constexpr std::array templates{
+      en("there are no pages to print"), en("page {n} is out of range (1\u2013{count})"),
+      en("{page} is not a page number or label")};
+  return error.said([](std::string_view english) { return std::string(t(english)); });
 }
 
 std::string describe(const folium_engine::EditError& error) {

@@ -11,9 +11,11 @@
 #include "folium/cos/error.hpp"
 #include "folium/create/create.hpp"
 #include "folium/engine/edit_error.hpp"
+#include "folium/engine/links.hpp"
 #include "folium/forms/forms.hpp"
 #include "folium/organize/error.hpp"
 #include "folium/organize/outline_error.hpp"
+#include "folium/print/error.hpp"
 #include "folium/render/inspect/open_error.hpp"
 #include "folium/xfdf/error.hpp"
 
@@ -38,5 +40,15 @@ std::string describe(const folium_forms::FormError& error);
 std::string describe(const folium_xfdf::DataError& error);
 /// A failure to make a PDF from text or images.
 std::string describe(const folium_create::CreateError& error);
+/// A refused move of selected page objects, said as what to do next: the two selections
+/// the editing library cannot move together are named, any other failure asks for a
+/// smaller move of a new selection.
+std::string describe_refused_move(const folium_engine::EditError& error);
+/// Why an address a document asked to open is refused, as a part of a sentence.
+std::string describe(const folium_engine::links::BlockedLink& error);
+/// Why a link into another PDF cannot be followed.
+std::string describe(const folium_engine::links::RemoteDocumentPathError& error);
+/// A page selection the printing library refuses.
+std::string describe(const folium_print::PrintError& error);
 
 }  // namespace folium_ui::i18n
