@@ -264,6 +264,38 @@ std::string describe(const folium_engine::links::RemoteDocumentPathError& error)
   return error.message();
 }
 
+std::string describe(const folium_render::structure::StructError& error) {
+  using K = folium_render::structure::StructError::Kind;
+  using folium_render::structure::kind_name;
+  switch (error.kind) {
+    case K::NotFound:
+      return fmt(t("object ID {number} {generation} not found"),
+                 {{"number", std::to_string(error.id.num)},
+                  {"generation", std::to_string(error.id.gen)}});
+    case K::WrongType:
+      return fmt(t("object has wrong type; expected type {expected} but found type {found}"),
+                 {{"expected", kind_name(error.expected)}, {"found", kind_name(error.found)}});
+    case K::MissingKey:
+      return fmt(t("missing required dictionary key \"{key}\""), {{"key", error.text}});
+    case K::ReferenceLimit:
+      return std::string(t("dereferencing object reached limit, may indicate a reference cycle"));
+    case K::NestingLimit:
+      return std::string(
+          t("object graph traversal reached the nesting-depth limit, may indicate a reference "
+            "cycle"));
+    case K::ReferenceCycle:
+      return fmt(t("reference cycle with object ID {number} {generation}"),
+                 {{"number", std::to_string(error.id.num)},
+                  {"generation", std::to_string(error.id.gen)}});
+    case K::DecodeLimit:
+      return fmt(t("decoded stream data exceeds the limit of {limit} bytes"),
+                 {{"limit", std::to_string(error.limit)}});
+    case K::Reader:
+      return whole(error.text);
+  }
+  return error.message();
+}
+
 std::string describe(const folium_print::PrintError& error) {
   // The printing library keeps its templates beside its messages and translates through
   // the function it is given; they are listed here so that the catalogues hold them.

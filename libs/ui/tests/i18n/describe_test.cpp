@@ -31,6 +31,9 @@ using folium_cos::CosError;
 using folium_forms::FormError;
 using folium_render::OpenError;
 using folium_xfdf::DataError;
+using folium_render::structure::StructError;
+using Blocked = folium_engine::links::BlockedLink;
+using Remote = folium_engine::links::RemoteDocumentPathError;
 
 // One error value: what it says in English through its own message and through describe.
 struct Case {
@@ -74,6 +77,37 @@ std::vector<Case> cases() {
       of("open password required", OpenError::password_required()),
       of("open wrong password", OpenError::wrong_password()),
       of("open other", OpenError::other(kHeld)),
+      // Reading a document's structure.
+      of("struct not found", StructError::not_found({12, 0})),
+      of("struct wrong type", StructError::wrong_type(folium_render::structure::ObjKind::Stream,
+                                                      folium_render::structure::ObjKind::Dictionary)),
+      of("struct missing key", StructError::missing_key("Annots")),
+      of("struct reference limit", StructError::reference_limit()),
+      of("struct nesting limit", StructError::nesting_limit()),
+      of("struct reference cycle", StructError::reference_cycle({3, 1})),
+      of("struct decode limit", StructError::decode_limit(1024)),
+      of("struct reader", StructError::reader(kHeld)),
+      // Links a document asks to follow.
+      of("address empty", Blocked{Blocked::Kind::Empty}),
+      of("address too long", Blocked{Blocked::Kind::TooLong, 5000}),
+      of("address hidden", Blocked{Blocked::Kind::Hidden}),
+      of("address incomplete", Blocked{Blocked::Kind::Incomplete}),
+      of("address scheme", Blocked{Blocked::Kind::Scheme, 0, "javascript"}),
+      of("address mail attachment", Blocked{Blocked::Kind::MailAttachment}),
+      of("address mail encoded", Blocked{Blocked::Kind::MailEncoded}),
+      of("remote empty", Remote{Remote::Kind::Empty}),
+      of("remote too long", Remote{Remote::Kind::TooLong}),
+      of("remote hidden", Remote{Remote::Kind::Hidden}),
+      of("remote not local", Remote{Remote::Kind::NotLocal}),
+      of("remote needs source", Remote{Remote::Kind::NeedsSource}),
+      of("remote not pdf", Remote{Remote::Kind::NotPdf}),
+      of("remote not regular", Remote{Remote::Kind::NotRegular}),
+      of("remote too large", Remote{Remote::Kind::TooLarge}),
+      of("remote unreadable", Remote{Remote::Kind::Unreadable, "Permission denied"}),
+      // Page selections.
+      of("print no pages", folium_print::PrintError(folium_print::PrintError::NoPages{})),
+      of("print out of range", folium_print::PrintError(folium_print::PrintError::OutOfRange{0, 12})),
+      of("print not a page", folium_print::PrintError(folium_print::PrintError::NotAPage{"x"})),
       // Page organisation, as the session wraps it.
       of("organize no page tree", EditError(Err::Organize{org::OrganizeError::no_page_tree()})),
       of("organize no such page", EditError(Err::Organize{org::OrganizeError::no_such_page(7)})),
@@ -191,6 +225,24 @@ TEST(Describe, EveryKindIsTranslatedInEveryLanguage) {
       EXPECT_EQ(shown.find('{'), std::string::npos) << code << ": " << c.what << ": " << shown;
     }
   }
+}
+
+TEST(Describe, ARefusedMoveSaysWhatToDoNext) {
+  const auto move = [](std::string why) {
+    return folium_ui::i18n::describe_refused_move(
+        EditError(Err::Editing{folium_edit::EditError(std::move(why))}));
+  };
+  EXPECT_EQ(move("text used as a clipping path cannot be moved in a group"),
+            "Text used as a clipping path cannot be moved with this selection.");
+  EXPECT_EQ(move("vertical text cannot be moved in a group"),
+            "Vertical text cannot be moved with this selection.");
+  EXPECT_EQ(move("the stream is damaged"),
+            "These objects could not be moved. Select them again and try a smaller move.");
+  EXPECT_EQ(folium_ui::i18n::describe_refused_move(EditError(Err::Cancelled{})),
+            "These objects could not be moved. Select them again and try a smaller move.");
+  LanguageScope scope("pt-br");
+  EXPECT_NE(move("vertical text cannot be moved in a group"),
+            "Vertical text cannot be moved with this selection.");
 }
 
 TEST(Describe, ArgumentsKeepTheirValuesInTheTranslation) {

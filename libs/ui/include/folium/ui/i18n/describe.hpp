@@ -17,6 +17,7 @@
 #include "folium/organize/outline_error.hpp"
 #include "folium/print/error.hpp"
 #include "folium/render/inspect/open_error.hpp"
+#include "folium/render/structure/error.hpp"
 #include "folium/xfdf/error.hpp"
 
 namespace folium_ui::i18n {
@@ -48,6 +49,8 @@ std::string describe_refused_move(const folium_engine::EditError& error);
 std::string describe(const folium_engine::links::BlockedLink& error);
 /// Why a link into another PDF cannot be followed.
 std::string describe(const folium_engine::links::RemoteDocumentPathError& error);
+/// A failure to read a document's structure, such as an attachment's bytes.
+std::string describe(const folium_render::structure::StructError& error);
 /// A page selection the printing library refuses.
 std::string describe(const folium_print::PrintError& error);
 
