@@ -21,10 +21,10 @@ std::string number(std::size_t n) { return std::to_string(n); }
 // The kinds of change the session names when a document's protection refuses one, listed
 // so that the catalogues hold them: the template of `NotPermitted` is filled with one.
 [[maybe_unused]] constexpr std::array kRefusedChanges{
-    en("page changes"),          en("comments"),
+    en("page changes"),           en("comments"),
     en("filling in form fields"), en("changing security"),
     en("changes to the document"), en("copying text and images"),
-    en("splitting the document"),  en("extracting pages"),
+    en("splitting the document"), en("extracting pages"),
 };
 
 // The errors of the libraries not built yet hold only their message: each is described
