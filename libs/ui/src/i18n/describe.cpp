@@ -185,6 +185,8 @@ std::string describe(const folium_forms::FormError& error) {
       return whole(error.text());
     case K::Cos:
       return error.cos() ? describe(*error.cos()) : std::string();
+    case K::Locked:
+      return fmt(t("{name} is locked: unlock it first"), {{"name", error.text()}});
   }
   return error.message();
 }

@@ -143,6 +143,7 @@ std::vector<Case> cases() {
       of("form read-only", EditError(Err::Form{FormError::read_only("Total")})),
       of("form invalid", EditError(Err::Form{FormError(kHeld)})),
       of("form cos", EditError(Err::Form{FormError(CosError::read_only())})),
+      of("form locked", EditError(Err::Form{FormError::locked("Total")})),
       // Form data.
       of("data not form data", EditError(Err::Data{DataError::not_form_data()})),
       of("data unreadable", EditError(Err::Data{DataError::unreadable("line 3")})),
