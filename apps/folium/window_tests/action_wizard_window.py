@@ -17,7 +17,7 @@ done; failed: notes.txt: the file is not a readable PDF: …"; out/calc (2).pdf 
 Second run, in German, in the same private folder: the action is still saved; the command
 "actions.wizard" opens the dialog, "Fill total" is chosen and "Starten" runs it over the
 same files into out/ again, which now holds both: the report reads "Fill total: 1 Datei
-erledigt; fehlgeschlagen: notes.txt: the file is not a readable PDF: …" and calc (3).pdf is
+erledigt; fehlgeschlagen: notes.txt: die Datei ist kein lesbares PDF: …" and calc (3).pdf is
 written beside the others.
 
 Screenshots in OUT_DIR: action-wizard-editor-en.png, action-wizard-list-en.png,
@@ -75,7 +75,7 @@ RUNS = {
     "English": ("1. Run a JavaScript: ", "Start",
                 "Fill total: 1 file done; failed: notes.txt: the file is not a readable PDF: "),
     "German": ("1. JavaScript ausführen: ", "Starten",
-               "Fill total: 1 Datei erledigt; fehlgeschlagen: notes.txt: the file is not a readable PDF: "),
+               "Fill total: 1 Datei erledigt; fehlgeschlagen: notes.txt: die Datei ist kein lesbares PDF: "),
 }
 
 

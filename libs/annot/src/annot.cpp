@@ -142,6 +142,8 @@ std::string AnnotError::message() const {
       return text + " comments can't be restyled yet (their appearance can't be regenerated)";
     case Kind::Cos:
       return cos.message();
+    case Kind::Locked:
+      return "the comment is locked";
   }
   return text;
 }

@@ -41,7 +41,7 @@ inline std::string subtype_of(const Dict& d) {
 
 inline constexpr std::uint64_t LOCKED = 128;
 
-inline AnnotError locked_error() { return AnnotError::invalid("the comment is locked"); }
+inline AnnotError locked_error() { return AnnotError::locked(); }
 
 // The dictionary of the object at `ref` for a change: a copy, or the object layer's
 // "not a dictionary" error.

@@ -65,6 +65,7 @@ TEST(Errors, CountPagesAndCommentsFromOne) {
       {AnnotError::undrawable("can't draw"), "can't draw"},
       {AnnotError::cos_error(folium_cos::CosError::not_dictionary({7, 0})),
        "object 7 0 R is not a dictionary"},
+      {AnnotError::locked(), "the comment is locked"},
   };
   for (const auto& [error, text] : cases) EXPECT_EQ(error.message(), text);
   // The values stay as the caller passed them.

@@ -327,7 +327,7 @@ std::expected<std::string, FormError> set_props(Document& doc, const std::string
   const bool locked =
       std::any_of(field.widgets.begin(), field.widgets.end(), [](const Widget& w) { return w.locked; });
   if (locked && props.locked != std::optional<bool>(false) && !lock_only)
-    return Failed(invalid(name + " is locked: unlock it first"));
+    return Failed(FormError::locked(name));
   // The checks of later steps that need nothing written first, made now so that a refused
   // edit writes nothing.
   std::uint32_t flags = field.flags;

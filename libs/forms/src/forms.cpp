@@ -630,6 +630,7 @@ std::string FormError::message() const {
     case Kind::ReadOnly: return quoted_name(text_) + " is read-only";
     case Kind::Invalid: return text_;
     case Kind::Cos: return cos_ ? cos_->message() : std::string();
+    case Kind::Locked: return text_ + " is locked: unlock it first";
   }
   return text_;
 }

@@ -59,13 +59,13 @@ TEST(AttachmentEncryption, ReadingTheAttachmentAsksForThePassword) {
 
     auto locked = in::attachment_data(buffer(pdf), std::nullopt, listed);
     ASSERT_FALSE(locked);
-    EXPECT_EQ(locked.error(), "the document is protected by a password");
+    EXPECT_EQ(locked.error().message(), "the document is protected by a password");
     auto wrong = in::attachment_data(buffer(pdf), std::string("not it"), listed);
     ASSERT_FALSE(wrong);
-    EXPECT_EQ(wrong.error(), "the password is incorrect");
+    EXPECT_EQ(wrong.error().message(), "the password is incorrect");
     auto read = in::attachment_data(buffer(pdf),
                                     std::string(folium_testing::ATTACHMENT_USER_PASSWORD), listed);
-    ASSERT_TRUE(read) << read.error();
+    ASSERT_TRUE(read) << read.error().message();
     EXPECT_EQ(std::string(read->begin(), read->end()), folium_testing::ATTACHMENT_TEXT);
   }
 }

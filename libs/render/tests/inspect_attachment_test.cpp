@@ -86,15 +86,15 @@ TEST(InspectAttachments, DataRoundTripsAndQpdfAgrees) {
   auto s = lazy(pdf);
   auto bytes = buffer(pdf);
   auto report = in::attachment_data(bytes, std::nullopt, listed(*s, "report", 11, named("report")));
-  ASSERT_TRUE(report.has_value()) << report.error();
+  ASSERT_TRUE(report.has_value()) << report.error().message();
   EXPECT_EQ(std::string(report->begin(), report->end()), REPORT);
   // The same file reached through the annotation on the first page.
   auto via_annot = in::attachment_data(bytes, std::nullopt, listed(*s, "note", 11, annot(0, 0)));
-  ASSERT_TRUE(via_annot.has_value()) << via_annot.error();
+  ASSERT_TRUE(via_annot.has_value()) << via_annot.error().message();
   EXPECT_EQ(*via_annot, *report);
   // Without /Filter the stored bytes come back unchanged.
   auto plain = in::attachment_data(bytes, std::nullopt, listed(*s, "plain", 13, named("plain")));
-  ASSERT_TRUE(plain.has_value()) << plain.error();
+  ASSERT_TRUE(plain.has_value()) << plain.error().message();
   EXPECT_EQ(std::string(plain->begin(), plain->end()), "stored bytes, no filter");
 
   // qpdf's own attachment tool reads the same bytes from a well-formed tree.
@@ -110,7 +110,7 @@ TEST(InspectAttachments, DataRoundTripsAndQpdfAgrees) {
   ASSERT_EQ(judged.exit_code, 0) << judged.err;
   auto ours = in::attachment_data(buffer(single), std::nullopt,
                                   listed(*lazy(single), "report", 11, named("report")));
-  ASSERT_TRUE(ours.has_value()) << ours.error();
+  ASSERT_TRUE(ours.has_value()) << ours.error().message();
   EXPECT_EQ(std::string(ours->begin(), ours->end()), judged.out);
 }
 
@@ -145,13 +145,13 @@ TEST(InspectAttachments, FailuresAreMessages) {
   for (const auto& c : cases) {
     auto r = in::attachment_data(bytes, std::nullopt, c.entry);
     ASSERT_FALSE(r.has_value()) << c.message;
-    EXPECT_EQ(r.error(), c.message);
+    EXPECT_EQ(r.error().message(), c.message);
   }
   // A file that does not parse gives qpdf's own message.
   auto junk =
       in::attachment_data(buffer("not a pdf at all"), std::nullopt, entry("x", {}, named("x")));
   ASSERT_FALSE(junk.has_value());
-  EXPECT_FALSE(junk.error().empty());
+  EXPECT_FALSE(junk.error().message().empty());
   // Catalogs without the tree.
   const std::pair<const char*, const char*> trees[] = {
       {"", "no /Names"},
@@ -163,7 +163,7 @@ TEST(InspectAttachments, FailuresAreMessages) {
     auto r = in::attachment_data(buffer(with_pages({3}, extra).bytes()), std::nullopt,
                                  entry("x", {}, named("x")));
     ASSERT_FALSE(r.has_value()) << extra;
-    EXPECT_EQ(r.error(), message) << extra;
+    EXPECT_EQ(r.error().message(), message) << extra;
   }
 }
 
@@ -174,25 +174,27 @@ TEST(InspectAttachments, DecodingStopsAtItsLimit) {
   auto small = folium_render::inspect::detail::attachment_data_within(buffer(pdf), std::nullopt,
                                                                       bomb, 1 << 20);
   ASSERT_FALSE(small.has_value());
-  EXPECT_EQ(small.error(), "decoded stream data exceeds the limit of 1048576 bytes");
+  EXPECT_EQ(small.error().message(), "decoded stream data exceeds the limit of 1048576 bytes");
+  EXPECT_EQ(small.error().kind, folium_render::structure::StructError::Kind::DecodeLimit);
   // Exactly at the limit is still fine.
   auto exact = folium_render::inspect::detail::attachment_data_within(buffer(pdf), std::nullopt,
                                                                       bomb, 4 << 20);
-  ASSERT_TRUE(exact.has_value()) << exact.error();
+  ASSERT_TRUE(exact.has_value()) << exact.error().message();
   EXPECT_EQ(exact->size(), std::size_t{4} << 20);
   // A file stored without a filter is held to the limit as well.
   auto plain = listed(*s, "plain", 13, named("plain"));
   auto stored = in::attachment_data(buffer(pdf), std::nullopt, plain, 8);
   ASSERT_FALSE(stored.has_value());
-  EXPECT_EQ(stored.error(), "decoded stream data exceeds the limit of 8 bytes");
+  EXPECT_EQ(stored.error().message(), "decoded stream data exceeds the limit of 8 bytes");
+  EXPECT_EQ(stored.error().kind, folium_render::structure::StructError::Kind::DecodeLimit);
   auto fits = in::attachment_data(buffer(pdf), std::nullopt, plain, 23);
-  ASSERT_TRUE(fits.has_value()) << fits.error();
+  ASSERT_TRUE(fits.has_value()) << fits.error().message();
   EXPECT_EQ(std::string(fits->begin(), fits->end()), "stored bytes, no filter");
   // qpdf's decoding error is handed on.
   auto broken =
       in::attachment_data(buffer(pdf), std::nullopt, listed(*s, "broken", 23, named("broken")));
   ASSERT_FALSE(broken.has_value());
-  EXPECT_FALSE(broken.error().empty());
+  EXPECT_FALSE(broken.error().message().empty());
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace folium_render::inspect::detail {
 
-std::expected<std::vector<std::uint8_t>, std::string> attachment_data_within(
+std::expected<std::vector<std::uint8_t>, structure::StructError> attachment_data_within(
     const folium_cos::bytes::Buffer& bytes, const std::optional<std::string>& password,
     const Attachment& attachment, std::uint64_t decode_limit);
 

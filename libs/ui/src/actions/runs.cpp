@@ -14,6 +14,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/i18n/describe.hpp"
 
 namespace folium_ui {
 
@@ -144,7 +145,7 @@ std::optional<std::string> process(const InputFile& file, const RunInput& input)
   session.javascript_off = input.javascript_off;
   auto opened = session.open(file.name, std::nullopt, folium_cos::bytes::make_buffer(file.bytes),
                              std::nullopt);
-  if (!opened) return opened.error().message();
+  if (!opened) return i18n::describe(opened.error());
   DocId id = *opened;
   if (const auto* doc = session.get(id); doc && doc->edit_error) return *doc->edit_error;
 
@@ -153,14 +154,14 @@ std::optional<std::string> process(const InputFile& file, const RunInput& input)
   for (const Step& step : input.action.steps) {
     const std::size_t before = notes.size();
     auto r = folium_engine::actions::apply_step(session, id, step, notes);
-    if (!r) return std::string(step.title()) + ": " + r.error().message();
+    if (!r) return std::string(step.title()) + ": " + i18n::describe(r.error());
     if (*r) id = **r;
     if (notes.size() > before && failed_line(step, notes.back())) unfinished.push_back(notes.back());
   }
   const folium_engine::Document* doc = session.get(id);
   if (!doc) return std::string("the document was lost");
   auto saved = is_signed(*doc) ? session.save_bytes(id) : session.save_full_bytes(id);
-  if (!saved) return saved.error().message();
+  if (!saved) return i18n::describe(saved.error());
   auto written = write_beside(input.folder, file.name, std::span(**saved));
   if (!written) return written.error().text;
   if (!unfinished.empty()) {

@@ -12,6 +12,7 @@
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/look/fonts.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/chrome/palette.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -80,7 +81,7 @@ FoliumApp::FoliumApp() {
   commands.convert_to_pdf = [this](const std::string& name, const folium_cos::bytes::Buffer& bytes)
       -> std::expected<folium_cos::bytes::Buffer, std::string> {
     auto converted = session.convert_to_pdf(name, bytes);
-    if (!converted) return std::unexpected(converted.error().message());
+    if (!converted) return std::unexpected(i18n::describe(converted.error()));
     return std::move(converted->bytes);
   };
   // Picked files for converting into a folder, combining into one PDF, adding to the
@@ -150,7 +151,7 @@ void FoliumApp::notify_fmt(std::string_view english, std::initializer_list<i18n:
 }
 
 void FoliumApp::notify_error(folium_engine::EditError error) {
-  notification = error.message();
+  notification = i18n::describe(error);
   notification_shown_at = 0;
 }
 

@@ -10,6 +10,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -162,17 +163,9 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit) {
   }
   auto applied = session.apply(id, edit.clone());
   if (!applied) {
-    std::string e = applied.error().message();
-    if (edit.get_if<folium_engine::Edit::MoveObjects>()) {
-      if (e == "text used as a clipping path cannot be moved in a group")
-        e = std::string(
-            i18n::t("Text used as a clipping path cannot be moved with this selection."));
-      else if (e == "vertical text cannot be moved in a group")
-        e = std::string(i18n::t("Vertical text cannot be moved with this selection."));
-      else
-        e = std::string(
-            i18n::t("These objects could not be moved. Select them again and try a smaller move."));
-    }
+    const std::string e = edit.get_if<folium_engine::Edit::MoveObjects>()
+                              ? i18n::describe_refused_move(applied.error())
+                              : i18n::describe(applied.error());
     notify_fmt(i18n::t("{label} failed: {e}"), {{"label", i18n::edit_label(label)}, {"e", e}});
     return false;
   }
@@ -261,7 +254,7 @@ bool FoliumApp::commit_typing_in(folium_engine::DocId id) {
   auto applied = session.apply(id, std::move(*edit));
   if (!applied) {
     notify_fmt(i18n::t("{label} failed: {e}"),
-               {{"label", i18n::edit_label(label)}, {"e", applied.error().message()}});
+               {{"label", i18n::edit_label(label)}, {"e", i18n::describe(applied.error())}});
     return false;
   }
   doc_views[tab].forms.focus.reset();

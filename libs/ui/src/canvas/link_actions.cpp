@@ -9,6 +9,7 @@
 #include "folium/engine/links.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/tips.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::canvas {
@@ -18,7 +19,7 @@ namespace {
 using folium_render::inspect::LinkTarget;
 
 void fail_linked(FoliumApp& app, const folium_engine::links::RemoteDocumentPathError& error) {
-  app.notify_fmt(i18n::t("Couldn't follow linked PDF: {reason}"), {{"reason", error.message()}});
+  app.notify_fmt(i18n::t("Couldn't follow linked PDF: {reason}"), {{"reason", i18n::describe(error)}});
 }
 
 }  // namespace

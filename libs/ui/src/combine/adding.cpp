@@ -10,6 +10,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/home/folders.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui {
@@ -26,12 +27,14 @@ std::optional<combine_ui::FileTime> modified_time(const std::string& path) {
   return folders_ui::file_time(info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
 }
 
-// The conversion's message without a leading "{name}: ", which the problem text would
-// otherwise repeat.
-std::string without_name(std::string message, std::string_view name) {
-  const std::string prefix = std::string(name) + ": ";
-  if (message.starts_with(prefix)) message.erase(0, prefix.size());
-  return message;
+// The conversion's refusal in the user's words, without the file's name when the refusal
+// is about that file: the problem text is shown beside the name already.
+std::string without_name(const folium_engine::EditError& error, std::string_view name) {
+  using folium_create::CreateError;
+  if (const auto* created = error.get_if<folium_engine::EditError::Create>();
+      created && created->error.kind() == CreateError::Kind::File && created->error.name() == name)
+    return i18n::describe(CreateError(created->error.text()));
+  return i18n::describe(error);
 }
 
 }  // namespace adding_detail
@@ -68,14 +71,14 @@ void FoliumApp::stage_combine_with(std::vector<Incoming> files) {
       file.sizes = std::make_shared<const std::vector<std::pair<float, float>>>();
       file.take(combine_ui::Assessed{}, std::nullopt);
       file.problem = i18n::fmt(i18n::t("Can't be read: {e}"),
-                               {{"e", without_name(pdf.error().message(), in.name)}});
+                               {{"e", without_name(pdf.error(), in.name)}});
       made.push_back(std::move(file));
       continue;
     }
     file.bytes = *pdf;
     auto assessed = combine_ui::assess(file.bytes, std::nullopt, session.features);
     if (std::holds_alternative<combine_ui::WrongPassword>(assessed)) {
-      notify_fmt("Couldn't add {name}: {e}", {{"name", in.name}, {"e", "the password is wrong"}});
+      notify_fmt("Couldn't add {name}: {e}", {{"name", in.name}, {"e", i18n::describe(folium_cos::CosError::wrong_password())}});
       continue;
     }
     if (auto* bad = std::get_if<combine_ui::Unreadable>(&assessed)) {

@@ -16,6 +16,7 @@
 #include "folium/engine/sources.hpp"
 #include "folium/print/range.hpp"
 #include "folium/render/inspect/inspect.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::combine_ui {
@@ -81,7 +82,7 @@ std::expected<PageIndices, std::string> CombineFile::pages_taken() const {
     if (pages.error().get_if<folium_print::PrintError::NoPages>())
       return std::unexpected(std::string(i18n::t("No pages selected")));
     return std::unexpected(
-        pages.error().said([](std::string_view s) { return std::string(i18n::t(s)); }));
+        i18n::describe(pages.error()));
   }
   if (pages->empty()) return std::unexpected(std::string(i18n::t("No pages selected")));
   return std::move(*pages);

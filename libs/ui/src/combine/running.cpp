@@ -7,6 +7,7 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/i18n/describe.hpp"
 
 namespace folium_ui {
 
@@ -45,7 +46,7 @@ void FoliumApp::combine_staged() {
   if (sources.empty()) return;
   auto combined = session.combine_grouped(sources, keys, passwords);
   if (!combined) {
-    notify_fmt("Couldn't combine files: {e}", {{"e", combined.error().message()}});
+    notify_fmt("Couldn't combine files: {e}", {{"e", i18n::describe(combined.error())}});
     return;
   }
   close_combine_tab();

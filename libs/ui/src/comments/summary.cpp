@@ -17,6 +17,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "folium/ui/look/widgets_wrapped.hpp"
+#include "folium/ui/i18n/describe.hpp"
 
 namespace folium_ui::comment_summary {
 
@@ -94,7 +95,7 @@ void FoliumApp::summarize_comments() {
   const folium_engine::Document* doc = session.get(id);
   auto made = session.summarize_comments(id, folium_engine::CommentOrder{summary_order});
   if (!made) {
-    notify_fmt("Couldn't summarize comments: {e}", {{"e", made.error().message()}});
+    notify_fmt("Couldn't summarize comments: {e}", {{"e", i18n::describe(made.error())}});
     return;
   }
   open_created(comment_summary::tab_name(doc != nullptr ? std::string_view(doc->name) : ""),

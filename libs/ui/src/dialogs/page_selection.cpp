@@ -9,6 +9,7 @@
 #include <charconv>
 #include <set>
 
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -196,7 +197,7 @@ PageSelectionInput::Shown PageSelectionInput::show(gui::Ui& ui, float x, float y
       message.reset();
       out.pages = std::move(*read);
     } else {
-      message = read.error().said([](std::string_view s) { return std::string(i18n::t(s)); });
+      message = i18n::describe(read.error());
     }
   }
   // 6. The message of a failed apply.

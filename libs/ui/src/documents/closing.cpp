@@ -9,6 +9,7 @@
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "loom/ui/gui/context.hpp"
+#include "folium/ui/i18n/describe.hpp"
 
 namespace folium_ui {
 
@@ -176,7 +177,7 @@ void FoliumApp::reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes) {
     const auto* doc = session.get(id);
     notify_fmt(
         i18n::t("Couldn't reload {name}: {e}"),
-        {{"name", doc ? doc->display_name() : std::string()}, {"e", reloaded.error().message()}});
+        {{"name", doc ? doc->display_name() : std::string()}, {"e", i18n::describe(reloaded.error())}});
     return;
   }
   forget_recovery(id);

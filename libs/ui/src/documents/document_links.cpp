@@ -7,6 +7,7 @@
 
 #include "folium/engine/links.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui {
@@ -16,7 +17,7 @@ void FoliumApp::request_document_url(std::string_view address, LinkSource who) {
   auto checked = folium_engine::links::document_url(address);
   if (!checked) {
     const auto& blocked = checked.error();
-    const std::string reason = blocked.message();
+    const std::string reason = i18n::describe(blocked);
     const std::string_view asker = i18n::t(source_text(who));
     // The mail reasons are about the message, not the kind of address: no word on which
     // addresses do open.

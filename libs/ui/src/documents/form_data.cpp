@@ -10,6 +10,7 @@
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/i18n/describe.hpp"
 
 namespace folium_ui {
 
@@ -74,7 +75,7 @@ void FoliumApp::export_data_dialog(bool comments, bool fields) {
                   if (!app.commit_typing_in(id)) return;
                   auto bytes = app.session.export_data(id, form_data::format_of(path), comments, fields);
                   if (!bytes) {
-                    app.notify_error(bytes.error().message());
+                    app.notify_error(i18n::describe(bytes.error()));
                     return;
                   }
                   if (write_chosen(app, path, (*bytes)->span()))

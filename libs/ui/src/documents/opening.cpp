@@ -23,6 +23,7 @@
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/i18n/describe.hpp"
 
 namespace folium_ui {
 
@@ -294,7 +295,7 @@ std::expected<void, std::string> FoliumApp::try_open(std::string name,
       password_prompt = std::move(prompt);
       return {};
     }
-    return std::unexpected(error.message());
+    return std::unexpected(i18n::describe(error));
   }
   password_prompt.reset();
   const folium_engine::DocId id = *opened;
@@ -407,7 +408,7 @@ std::expected<void, std::string> FoliumApp::open_created_bytes(
     std::string name, std::expected<folium_cos::bytes::Buffer, std::string> bytes) {
   if (!bytes) return std::unexpected(bytes.error());
   auto opened = session.open(std::move(name), std::nullopt, *bytes, std::nullopt);
-  if (!opened) return std::unexpected(opened.error().message());
+  if (!opened) return std::unexpected(i18n::describe(opened.error()));
   session.set_reading_colors(*opened, reading_colors);
   folium_engine::Document* doc = session.get_mut(*opened);
   if (doc == nullptr) return std::unexpected(std::string("the new document could not be opened"));
@@ -425,7 +426,7 @@ namespace {
 
 std::expected<folium_cos::bytes::Buffer, std::string> created_text(
     std::expected<folium_cos::bytes::Buffer, folium_engine::EditError> made) {
-  if (!made) return std::unexpected(made.error().message());
+  if (!made) return std::unexpected(i18n::describe(made.error()));
   return std::move(*made);
 }
 
@@ -589,7 +590,7 @@ void convert_to_folder(FoliumApp& app, std::vector<std::string> paths) {
           auto converted =
               app.session.convert_to_pdf(name, folium_cos::bytes::make_buffer(std::move(*bytes)));
           if (!converted) {
-            leave(name, converted.error().message());
+            leave(name, i18n::describe(converted.error()));
             continue;
           }
           if (converted->kind == folium_create::SourceKind::Pdf) {
@@ -643,16 +644,16 @@ void create_pdf_from_files(FoliumApp& app, const std::vector<std::string>& paths
     const std::size_t dot = name.rfind('.');
     const std::string part = dot == std::string::npos ? name : name.substr(0, dot);
     auto source = folium_engine::open_source_with(part, converted->bytes, std::nullopt, app.session.features);
-    if (!source) return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", source.error().message()}});
+    if (!source) return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", i18n::describe(source.error())}});
     if (auto ok = combiner.add(part, *source, std::nullopt); !ok)
-      return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", ok.error().message()}});
+      return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", i18n::describe(ok.error())}});
   }
   if (added == 0)
     return app.notify_tr("None of those files can be made into a PDF; use PDFs, images or .txt files");
   auto combined = std::move(combiner).finish();
-  if (!combined) return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", combined.error().message()}});
+  if (!combined) return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", i18n::describe(combined.error())}});
   auto bytes = app.session.write_new(*combined);
-  if (!bytes) return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", bytes.error().message()}});
+  if (!bytes) return app.notify_fmt("Couldn't create a PDF: {e}", {{"e", i18n::describe(bytes.error())}});
   const std::size_t tabs = app.doc_views.size();
   if (auto opened = app.open_created_bytes("Combined.pdf", std::move(*bytes)); !opened)
     return app.notify_fmt("Couldn't open the result: {e}", {{"e", opened.error()}});

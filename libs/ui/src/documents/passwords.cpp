@@ -5,6 +5,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/i18n/describe.hpp"
 
 namespace folium_ui {
 
@@ -76,7 +77,7 @@ void FoliumApp::submit_unlock(std::optional<std::string> answer) {
     return;
   }
   notify_fmt(i18n::t("Couldn't unlock {name}: {e}"),
-             {{"name", prompt.name}, {"e", unlocked.error().message()}});
+             {{"name", prompt.name}, {"e", i18n::describe(unlocked.error())}});
 }
 
 }  // namespace folium_ui

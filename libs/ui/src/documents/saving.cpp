@@ -6,6 +6,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/i18n/describe.hpp"
 
 namespace folium_ui {
 
@@ -105,7 +106,7 @@ bool FoliumApp::save_doc_to(folium_engine::DocId id, const std::string& path) {
   auto bytes = session.save_bytes(id);
   if (!bytes) {
     notify_fmt(i18n::t("Couldn't save {name}: {e}"),
-               {{"name", doc->display_name()}, {"e", bytes.error().message()}});
+               {{"name", doc->display_name()}, {"e", i18n::describe(bytes.error())}});
     return false;
   }
   const auto& data = **bytes;
@@ -116,7 +117,7 @@ bool FoliumApp::save_doc_to(folium_engine::DocId id, const std::string& path) {
   // Our own write is not a change from outside.
   file_watch::known_now(known_stamps, id, path);
   if (auto saved = session.mark_saved(id, *bytes, path); !saved) {
-    notify_fmt(i18n::t("Saved, but reopening failed: {e}"), {{"e", saved.error().message()}});
+    notify_fmt(i18n::t("Saved, but reopening failed: {e}"), {{"e", i18n::describe(saved.error())}});
     return false;
   }
   forget_recovery(id);

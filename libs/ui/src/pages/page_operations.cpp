@@ -12,6 +12,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/pages/page_files.hpp"
+#include "folium/ui/i18n/describe.hpp"
 
 namespace folium_ui {
 
@@ -100,7 +101,7 @@ void FoliumApp::replace_pages_dialog() {
 void FoliumApp::start_replace(std::string name, folium_cos::bytes::Buffer bytes) {
   auto count = session.page_count_of(name, bytes);
   if (!count) {
-    notify_fmt("Couldn't use {name}: {e}", {{"name", name}, {"e", count.error().message()}});
+    notify_fmt("Couldn't use {name}: {e}", {{"name", name}, {"e", i18n::describe(count.error())}});
     return;
   }
   dialogs::ReplaceDraft draft;
@@ -171,7 +172,7 @@ void FoliumApp::extract_selection() {
   if (!draft.separate) {
     auto bytes = session.extract(id, pages);
     if (!bytes) {
-      notify_fmt("Couldn't extract pages: {e}", {{"e", bytes.error().message()}});
+      notify_fmt("Couldn't extract pages: {e}", {{"e", i18n::describe(bytes.error())}});
       return;
     }
     const std::string message =
@@ -193,7 +194,7 @@ void FoliumApp::extract_selection() {
   for (std::size_t i = 0; i < pages.size(); ++i) {
     auto bytes = session.extract(id, {pages[i]});
     if (!bytes) {
-      notify_fmt("Couldn't extract pages: {e}", {{"e", bytes.error().message()}});
+      notify_fmt("Couldn't extract pages: {e}", {{"e", i18n::describe(bytes.error())}});
       return;
     }
     out.push_back({names[i], std::move(*bytes)});
@@ -267,7 +268,7 @@ void FoliumApp::split_active(const dialogs::SplitPlan& plan) {
     }
   }
   if (!parts) {
-    notify_fmt("Couldn't split: {e}", {{"e", parts.error().message()}});
+    notify_fmt("Couldn't split: {e}", {{"e", i18n::describe(parts.error())}});
     return;
   }
   std::vector<page_files::PartPages> ranges;

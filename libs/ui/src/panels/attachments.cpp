@@ -11,6 +11,7 @@
 #include "folium/render/structure/error.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
+#include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -159,10 +160,10 @@ std::expected<std::vector<std::uint8_t>, std::string> read_attachment(
   const std::string too_large(i18n::t("the attachment is larger than 512 MiB"));
   if (attachment.size && *attachment.size > limit) return std::unexpected(too_large);
   auto data = folium_render::inspect::attachment_data(doc.bytes, doc.password, attachment, limit);
-  if (!data &&
-      data.error() == folium_render::structure::StructError::decode_limit(limit).message())
+  if (data) return std::move(*data);
+  if (data.error().kind == folium_render::structure::StructError::Kind::DecodeLimit)
     return std::unexpected(too_large);
-  return data;
+  return std::unexpected(i18n::describe(data.error()));
 }
 
 }  // namespace folium_ui::panels

@@ -15,7 +15,7 @@ namespace gui = loom_ui::gui;
 using gui::Role;
 
 namespace {
-constexpr float kRowHeight = 32;
+constexpr float kLayerRowHeight = 32;
 }  // namespace
 
 theme::Color layer_row_fill(const Tokens& tokens, float hover, float press) {
@@ -37,7 +37,7 @@ void layers_body(Column& col, const Tokens& tokens, const folium_render::inspect
   const theme::FontId font{"proportional", 13};
   for (std::size_t i = 0; i < info.layers.size(); ++i) {
     const auto& layer = info.layers[i];
-    const Rect rect{col.x0(), col.y, col.x0() + col.width(), col.y + kRowHeight};
+    const Rect rect{col.x0(), col.y, col.x0() + col.width(), col.y + kLayerRowHeight};
     col.y = rect.y1;
     // Two layers may share a name: each row is told apart by its place.
     Ui row = col.ui.child(static_cast<std::uint64_t>(i) + 1, rect);

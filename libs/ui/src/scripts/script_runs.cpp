@@ -13,6 +13,7 @@
 #include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/i18n/describe.hpp"
 
 namespace folium_ui {
 
@@ -68,7 +69,7 @@ void FoliumApp::run_console() {
   const folium_engine::DocId id = doc_views[*tab].doc;
   auto ran = session.run_javascript(id, js_console.input, std::nullopt);
   if (!ran) {
-    js_console.add(console_error_line(ran.error().message()));
+    js_console.add(console_error_line(i18n::describe(ran.error())));
     return;
   }
   if (const auto* doc = session.get(id); doc != nullptr) {
@@ -90,7 +91,7 @@ void FoliumApp::run_button_script(folium_engine::DocId doc, const std::string& f
   if (!commit_form_typing()) return;
   auto ran = session.run_javascript(doc, script, field);
   if (!ran) {
-    notify_error(field + ": " + ran.error().message());
+    notify_error(field + ": " + i18n::describe(ran.error()));
     return;
   }
   if (const auto* d = session.get(doc); d != nullptr) {

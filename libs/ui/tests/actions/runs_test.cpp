@@ -217,7 +217,7 @@ TEST(ActionRunReport, ListsEachFailureWithItsReasonAndCountsTheRest) {
   EXPECT_FALSE(fs::exists(dir / "off.pdf"));
 }
 
-TEST(ActionRunReport, AGermanRunTranslatesTheSummaryButNotTheEngineTexts) {
+TEST(ActionRunReport, AGermanRunTranslatesTheSummaryAndTheFailures) {
   TempDir dir;
   Rig r;
   folium_ui::i18n::set_current(*folium_ui::i18n::Lang::from_code("de"));
@@ -226,7 +226,7 @@ TEST(ActionRunReport, AGermanRunTranslatesTheSummaryButNotTheEngineTexts) {
                           {"b.pdf", folium_testing::bytes_of("junk")}},
                          dir.path());
   EXPECT_TRUE(r.note().starts_with(
-      "Fill: 1 Datei erledigt; fehlgeschlagen: b.pdf: the file is not a readable PDF: "))
+      "Fill: 1 Datei erledigt; fehlgeschlagen: b.pdf: die Datei ist kein lesbares PDF: "))
       << r.note();
 }
 

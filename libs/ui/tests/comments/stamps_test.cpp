@@ -606,7 +606,7 @@ TEST(AttachFile, TheFirstPickedFileBecomesAnAttachmentComment) {
   EXPECT_EQ(doc->info.attachments[0].name, "notes.txt");
   const auto bytes = folium_render::inspect::attachment_data(doc->bytes, std::nullopt,
                                                              doc->info.attachments[0]);
-  ASSERT_TRUE(bytes) << bytes.error();
+  ASSERT_TRUE(bytes) << bytes.error().message();
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "hello, attachment");
   std::size_t attached = 0;
   for (const auto& an : doc->info.annotations) attached += an.subtype == "FileAttachment" ? 1 : 0;

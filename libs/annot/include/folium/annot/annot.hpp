@@ -351,6 +351,7 @@ struct AnnotError {
     NotRestylable,  // text: the subtype
     Undrawable,     // text
     Cos,            // cos
+    Locked,         // the comment is locked against changes
   };
   Kind kind = Kind::NoPageTree;
   std::size_t page = 0;
@@ -389,6 +390,11 @@ struct AnnotError {
     AnnotError e;
     e.kind = Kind::Cos;
     e.cos = std::move(error);
+    return e;
+  }
+  static AnnotError locked() {
+    AnnotError e;
+    e.kind = Kind::Locked;
     return e;
   }
 

@@ -125,7 +125,7 @@ struct Inherited {
 
 class FormError {
  public:
-  enum class Kind : std::uint8_t { NoForm, NoField, ReadOnly, Invalid, Cos };
+  enum class Kind : std::uint8_t { NoForm, NoField, ReadOnly, Invalid, Cos, Locked };
 
   FormError() = default;
   // A finished sentence (the `Invalid` variant).
@@ -136,9 +136,11 @@ class FormError {
   static FormError no_form() { return of(Kind::NoForm, {}); }
   static FormError no_field(std::string name) { return of(Kind::NoField, std::move(name)); }
   static FormError read_only(std::string name) { return of(Kind::ReadOnly, std::move(name)); }
+  // A change other than unlocking to a field locked against changes.
+  static FormError locked(std::string name) { return of(Kind::Locked, std::move(name)); }
 
   Kind kind() const { return kind_; }
-  // The field name of NoField and ReadOnly, the sentence of Invalid.
+  // The field name of NoField, ReadOnly and Locked, the sentence of Invalid.
   const std::string& text() const { return text_; }
   const std::optional<folium_cos::CosError>& cos() const { return cos_; }
   std::string message() const;

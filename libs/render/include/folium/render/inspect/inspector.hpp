@@ -127,8 +127,8 @@ class Inspector {
 // The bytes of one listed attachment, read anew from the document bytes through qpdf
 // (password optional). The attachment at the entry's source must still carry the
 // entry's name and size. A file larger than `limit`, stored or decoded, is refused with
-// the decode-limit message of `StructError`. Every failure is a message for the user.
-std::expected<std::vector<std::uint8_t>, std::string> attachment_data(
+// the decode-limit kind of `StructError`; every failure's message is a text for the user.
+std::expected<std::vector<std::uint8_t>, structure::StructError> attachment_data(
     const folium_cos::bytes::Buffer& bytes, const std::optional<std::string>& password,
     const Attachment& attachment, std::uint64_t limit = ATTACHMENT_DECODE_LIMIT);
 

@@ -1,0 +1,57 @@
+#pragma once
+// The user's words for an error value: each kind of each error the screens show has one
+// English template, the same words as the error's own `message()`, translated through the
+// catalogue and filled with the kind's arguments. A kind that carries only a finished
+// sentence is translated whole, so a fixed sentence the catalogue holds reads in the
+// user's language and any other stays English. In English every `describe` equals the
+// error's `message()`.
+
+#include <string>
+
+#include "folium/cos/error.hpp"
+#include "folium/create/create.hpp"
+#include "folium/engine/edit_error.hpp"
+#include "folium/engine/links.hpp"
+#include "folium/forms/forms.hpp"
+#include "folium/organize/error.hpp"
+#include "folium/organize/outline_error.hpp"
+#include "folium/print/error.hpp"
+#include "folium/render/inspect/open_error.hpp"
+#include "folium/render/structure/error.hpp"
+#include "folium/xfdf/error.hpp"
+
+namespace folium_ui::i18n {
+
+/// A failed edit, undo, save or other session operation, with the feature library's error
+/// it wraps described by that error's own kind.
+std::string describe(const folium_engine::EditError& error);
+/// Why a document could not be opened.
+std::string describe(const folium_render::OpenError& error);
+/// A failure of the PDF object layer.
+std::string describe(const folium_cos::CosError& error);
+/// A page-organisation refusal; pages are counted as the library's message counts them.
+std::string describe(const folium_organize::OrganizeError& error);
+/// A bookmark refusal.
+std::string describe(const folium_organize::outline::OutlineError& error);
+/// A comment or link refusal; pages and comments counted from 1.
+std::string describe(const folium_annot::AnnotError& error);
+/// A form-field refusal.
+std::string describe(const folium_forms::FormError& error);
+/// A form-data import refusal.
+std::string describe(const folium_xfdf::DataError& error);
+/// A failure to make a PDF from text or images.
+std::string describe(const folium_create::CreateError& error);
+/// A refused move of selected page objects, said as what to do next: the two selections
+/// the editing library cannot move together are named, any other failure asks for a
+/// smaller move of a new selection.
+std::string describe_refused_move(const folium_engine::EditError& error);
+/// Why an address a document asked to open is refused, as a part of a sentence.
+std::string describe(const folium_engine::links::BlockedLink& error);
+/// Why a link into another PDF cannot be followed.
+std::string describe(const folium_engine::links::RemoteDocumentPathError& error);
+/// A failure to read a document's structure, such as an attachment's bytes.
+std::string describe(const folium_render::structure::StructError& error);
+/// A page selection the printing library refuses.
+std::string describe(const folium_print::PrintError& error);
+
+}  // namespace folium_ui::i18n

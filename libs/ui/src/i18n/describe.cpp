@@ -1,0 +1,391 @@
+// Each error kind's English template, translated and filled here, once. The templates
+// repeat the words of the libraries' own messages exactly: a user of the English interface
+// reads the same sentence either way, and the catalogues translate the templates.
+
+#include "folium/ui/i18n/describe.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "folium/ui/i18n/translate.hpp"
+
+namespace folium_ui::i18n {
+namespace {
+
+std::string whole(std::string_view sentence) { return std::string(t(sentence)); }
+
+std::string number(std::size_t n) { return std::to_string(n); }
+
+// The kinds of change the session names when a document's protection refuses one, listed
+// so that the catalogues hold them: the template of `NotPermitted` is filled with one.
+[[maybe_unused]] constexpr std::array kRefusedChanges{
+    en("page changes"),           en("comments"),
+    en("filling in form fields"), en("changing security"),
+    en("changes to the document"), en("copying text and images"),
+    en("splitting the document"), en("extracting pages"),
+};
+
+// The errors of the feature libraries whose operations are not all written yet: an
+// operation not built yet is named in the template, any other kind is a finished sentence.
+template <class E>
+std::string feature(const E& error) {
+  if (error.kind == E::Kind::NotBuilt)
+    return fmt(t("{what} is not built yet"), {{"what", action_label(error.operation)}});
+  return whole(error.message());
+}
+
+std::string measure(const folium_measure::MeasureError& error) {
+  if (error.kind == folium_measure::MeasureError::Kind::Annot) return describe(error.annot);
+  return feature(error);
+}
+
+// The editing library's two refusals of a group move, told apart by its message until
+// that library gives them kinds; everything else is said as a request to try again.
+std::string refused_move(const folium_edit::EditError& error) {
+  const std::string& said = error.message();
+  if (said == "text used as a clipping path cannot be moved in a group")
+    return std::string(t("Text used as a clipping path cannot be moved with this selection."));
+  if (said == "vertical text cannot be moved in a group")
+    return std::string(t("Vertical text cannot be moved with this selection."));
+  return {};
+}
+
+}  // namespace
+
+std::string describe_refused_move(const folium_engine::EditError& error) {
+  if (const auto* editing_error = error.get_if<folium_engine::EditError::Editing>())
+    if (auto named = refused_move(editing_error->error); !named.empty()) return named;
+  return std::string(
+      t("These objects could not be moved. Select them again and try a smaller move."));
+}
+
+std::string describe(const folium_cos::CosError& error) {
+  using K = folium_cos::CosError::Kind;
+  switch (error.kind) {
+    case K::NotPdf:
+      return std::string(t("not a PDF file (no %PDF- header)"));
+    case K::Syntax:
+      return fmt(t("syntax error at byte {offset}: {reason}"),
+                 {{"offset", std::to_string(error.offset)}, {"reason", t(error.text)}});
+    case K::MissingObject:
+      return fmt(t("object {number} is missing"), {{"number", std::to_string(error.num)}});
+    case K::NotDictionary:
+      return fmt(t("object {object} is not a dictionary"),
+                 {{"object", folium_cos::object::to_string(error.ref)}});
+    case K::Decode:
+      return fmt(t("stream data could not be decoded: {reason}"), {{"reason", t(error.text)}});
+    case K::PasswordRequired:
+      return std::string(t("the document is protected by a password"));
+    case K::WrongPassword:
+      return std::string(t("the password is incorrect"));
+    case K::UnsupportedSecurity:
+      return fmt(t("unsupported security: {reason}"), {{"reason", t(error.text)}});
+    case K::Poisoned:
+      return std::string(t("internal lock poisoned"));
+    case K::ReadOnly:
+      return std::string(t("this document was opened read-only with a decode limit and cannot be saved"));
+  }
+  return error.message();
+}
+
+std::string describe(const folium_render::OpenError& error) {
+  using K = folium_render::OpenError::Kind;
+  switch (error.kind) {
+    case K::Unreadable:
+      return fmt(t("the file is not a readable PDF: {reason}"), {{"reason", t(error.text)}});
+    case K::PasswordRequired:
+      return std::string(t("the document is protected by a password"));
+    case K::WrongPassword:
+      return std::string(t("the password is incorrect"));
+    case K::Other:
+      return whole(error.text);
+  }
+  return error.message();
+}
+
+std::string describe(const folium_organize::OrganizeError& error) {
+  using K = folium_organize::OrganizeError::Kind;
+  switch (error.kind) {
+    case K::NoPageTree:
+      return std::string(t("the document has no page tree"));
+    case K::NoSuchPage:
+      // The library's message shows the page as its caller gave it.
+      return fmt(t("page {page} does not exist"), {{"page", number(error.page)}});
+    case K::LastPage:
+      return std::string(t("a document must keep at least one page"));
+    case K::BadBox:
+    case K::Invalid:
+      return whole(error.text);
+    case K::Cos:
+      return describe(error.cos);
+  }
+  return error.message();
+}
+
+std::string describe(const folium_organize::outline::OutlineError& error) {
+  using K = folium_organize::outline::OutlineError::Kind;
+  switch (error.kind) {
+    case K::NoSuchBookmark: {
+      std::string path = "[";
+      for (std::size_t i = 0; i < error.path.size(); ++i) {
+        if (i) path += ", ";
+        path += number(error.path[i]);
+      }
+      return fmt(t("there is no bookmark at {path}"), {{"path", path + "]"}});
+    }
+    case K::MoveIntoItself:
+      return std::string(t("a bookmark cannot be moved inside itself"));
+    case K::EmptyTitle:
+      return std::string(t("the title must not be empty"));
+    case K::NoHeadings:
+      return std::string(t("this document has no tagged headings to make bookmarks from"));
+    case K::Organize:
+      return describe(error.organize);
+    case K::Cos:
+      return describe(error.cos);
+  }
+  return error.message();
+}
+
+std::string describe(const folium_annot::AnnotError& error) {
+  using K = folium_annot::AnnotError::Kind;
+  switch (error.kind) {
+    case K::NoPageTree:
+      return std::string(t("the document has no page tree"));
+    case K::NoSuchPage:
+      return fmt(t("page {page} does not exist"), {{"page", number(error.page + 1)}});
+    case K::NoSuchComment:
+      return fmt(t("there is no comment {comment} on page {page}"),
+                 {{"comment", number(error.index + 1)}, {"page", number(error.page + 1)}});
+    case K::Invalid:
+    case K::Undrawable:
+      return whole(error.text);
+    case K::NotRestylable:
+      // The subtype is the PDF's name for the kind of comment, the same in every language.
+      return fmt(t("{subtype} comments can't be restyled yet (their appearance can't be "
+                   "regenerated)"),
+                 {{"subtype", error.text}});
+    case K::Cos:
+      return describe(error.cos);
+    case K::Locked:
+      return std::string(t("the comment is locked"));
+  }
+  return error.message();
+}
+
+std::string describe(const folium_forms::FormError& error) {
+  using K = folium_forms::FormError::Kind;
+  switch (error.kind()) {
+    case K::NoForm:
+      return std::string(t("the document has no form fields"));
+    case K::NoField:
+      return fmt(t("there is no field named {name}"),
+                 {{"name", folium_forms::quoted_name(error.text())}});
+    case K::ReadOnly:
+      return fmt(t("{name} is read-only"), {{"name", folium_forms::quoted_name(error.text())}});
+    case K::Invalid:
+      return whole(error.text());
+    case K::Cos:
+      return error.cos() ? describe(*error.cos()) : std::string();
+    case K::Locked:
+      return fmt(t("{name} is locked: unlock it first"), {{"name", error.text()}});
+  }
+  return error.message();
+}
+
+std::string describe(const folium_xfdf::DataError& error) {
+  using K = folium_xfdf::DataError::Kind;
+  switch (error.kind()) {
+    case K::NotFormData:
+      return std::string(t("this file isn't XFDF, FDF, XML or text form data"));
+    case K::Unreadable:
+      return fmt(t("the file can't be read: {reason}"), {{"reason", t(error.text())}});
+    case K::NothingMatches:
+      return std::string(t("nothing in the file matches this document"));
+    case K::Cos:
+      return error.cos_error() ? describe(*error.cos_error()) : std::string();
+  }
+  return error.message();
+}
+
+std::string describe(const folium_create::CreateError& error) {
+  using K = folium_create::CreateError::Kind;
+  switch (error.kind()) {
+    case K::Message:
+      return whole(error.text());
+    case K::File:
+      return fmt(t("{name}: {reason}"), {{"name", error.name()}, {"reason", t(error.text())}});
+  }
+  return error.message();
+}
+
+std::string describe(const folium_engine::links::BlockedLink& error) {
+  using K = folium_engine::links::BlockedLink::Kind;
+  switch (error.kind) {
+    case K::Empty:
+      return std::string(t("the address is empty"));
+    case K::TooLong:
+      return fmt(t("the address is {count} characters long"), {{"count", number(error.count)}});
+    case K::Hidden:
+      return std::string(t("the address contains hidden or invisible characters"));
+    case K::Incomplete:
+      return std::string(t("the address isn't a complete web or email address"));
+    case K::Scheme:
+      return fmt(t("it is a \u201c{scheme}:\u201d address"), {{"scheme", error.scheme}});
+    case K::MailAttachment:
+      return std::string(
+          t("it asks your email app to attach or insert a file from your computer"));
+    case K::MailEncoded:
+      return std::string(
+          t("it contains encoded text that some email apps turn into other instructions"));
+  }
+  return error.message();
+}
+
+std::string describe(const folium_engine::links::RemoteDocumentPathError& error) {
+  using K = folium_engine::links::RemoteDocumentPathError::Kind;
+  switch (error.kind) {
+    case K::Empty:
+      return std::string(t("the file specification is empty"));
+    case K::TooLong:
+      return std::string(t("the file specification is too long"));
+    case K::Hidden:
+      return std::string(t("the file specification contains hidden or control characters"));
+    case K::NotLocal:
+      return std::string(t("only local document paths are supported"));
+    case K::NeedsSource:
+      return std::string(t("a relative link needs a source document path"));
+    case K::NotPdf:
+      return std::string(t("the linked file is not a .pdf file"));
+    case K::NotRegular:
+      return std::string(t("the linked path is not a regular file"));
+    case K::TooLarge:
+      return std::string(t("the linked file is too large to open"));
+    case K::Unreadable:
+      // The system's own words, as the system gives them.
+      return fmt(t("the linked file couldn't be read: {reason}"), {{"reason", error.system_text}});
+  }
+  return error.message();
+}
+
+std::string describe(const folium_render::structure::StructError& error) {
+  using K = folium_render::structure::StructError::Kind;
+  using folium_render::structure::kind_name;
+  switch (error.kind) {
+    case K::NotFound:
+      return fmt(t("object ID {number} {generation} not found"),
+                 {{"number", std::to_string(error.id.num)},
+                  {"generation", std::to_string(error.id.gen)}});
+    case K::WrongType:
+      return fmt(t("object has wrong type; expected type {expected} but found type {found}"),
+                 {{"expected", kind_name(error.expected)}, {"found", kind_name(error.found)}});
+    case K::MissingKey:
+      return fmt(t("missing required dictionary key \"{key}\""), {{"key", error.text}});
+    case K::ReferenceLimit:
+      return std::string(t("dereferencing object reached limit, may indicate a reference cycle"));
+    case K::NestingLimit:
+      return std::string(
+          t("object graph traversal reached the nesting-depth limit, may indicate a reference "
+            "cycle"));
+    case K::ReferenceCycle:
+      return fmt(t("reference cycle with object ID {number} {generation}"),
+                 {{"number", std::to_string(error.id.num)},
+                  {"generation", std::to_string(error.id.gen)}});
+    case K::DecodeLimit:
+      return fmt(t("decoded stream data exceeds the limit of {limit} bytes"),
+                 {{"limit", std::to_string(error.limit)}});
+    case K::Reader:
+      return whole(error.text);
+  }
+  return error.message();
+}
+
+std::string describe(const folium_print::PrintError& error) {
+  // The printing library keeps its templates beside its messages and translates through
+  // the function it is given; they are listed here so that the catalogues hold them.
+  [[maybe_unused]] constexpr std::array templates{
+      en("there are no pages to print"), en("page {n} is out of range (1\u2013{count})"),
+      en("{page} is not a page number or label")};
+  return error.said([](std::string_view english) { return std::string(t(english)); });
+}
+
+std::string describe(const folium_engine::EditError& error) {
+  using E = folium_engine::EditError;
+  using K = E::Kind;
+  const auto& v = error.value();
+  switch (error.kind()) {
+    case K::NoSuchDocument:
+      return std::string(t("no such document"));
+    case K::CannotEdit:
+      return fmt(t("this document can't be edited: {reason}"),
+                 {{"reason", t(std::get<E::CannotEdit>(v).text)}});
+    case K::NotPermitted:
+      return fmt(t("the document's security settings don't allow {action}; open it with the "
+                   "owner password to make this change"),
+                 {{"action", t(std::get<E::NotPermitted>(v).action)}});
+    case K::Organize:
+      return describe(std::get<E::Organize>(v).error);
+    case K::Outline:
+      return describe(std::get<E::Outline>(v).error);
+    case K::Annot:
+      return describe(std::get<E::Annot>(v).error);
+    case K::Measure:
+      return measure(std::get<E::Measure>(v).error);
+    case K::Message:
+      return whole(std::get<E::Message>(v).text);
+    case K::WrongPassword:
+      return std::string(t("the password is incorrect"));
+    case K::Form:
+      return describe(std::get<E::Form>(v).error);
+    case K::Redact:
+      return feature(std::get<E::Redact>(v).error);
+    case K::Print:
+    {
+      const auto& print = std::get<E::Print>(v);
+      if (print.source.empty()) return describe(print.error);
+      return fmt(t("{name}: {reason}"), {{"name", print.source}, {"reason", describe(print.error)}});
+    }
+    case K::Accessibility:
+      return feature(std::get<E::Accessibility>(v).error);
+    case K::Data:
+      return describe(std::get<E::Data>(v).error);
+    case K::Editing:
+      return feature(std::get<E::Editing>(v).error);
+    case K::Create:
+      return describe(std::get<E::Create>(v).error);
+    case K::WriteFailed:
+      return fmt(t("the edited document could not be written: {reason}"),
+                 {{"reason", t(std::get<E::WriteFailed>(v).text)}});
+    case K::ReopenFailed:
+      return fmt(t("the edited document could not be reopened: {reason}"),
+                 {{"reason", t(std::get<E::ReopenFailed>(v).text)}});
+    case K::Source:
+      // "name: reason", whose reason the session has already joined to the name.
+      return fmt(t("couldn't use {source}"), {{"source", std::get<E::Source>(v).text}});
+    case K::NothingToUndo:
+      return std::string(t("nothing to undo"));
+    case K::NothingToRedo:
+      return std::string(t("nothing to redo"));
+    case K::Sign:
+      return feature(std::get<E::Sign>(v).error);
+    case K::Optimize:
+      return feature(std::get<E::Optimize>(v).error);
+    case K::Cancelled:
+      return std::string(t("cancelled"));
+    case K::SignedDocument:
+      return fmt(t("{operation} isn't possible in a signed document: it would rewrite the file "
+                   "and invalidate the signatures"),
+                 {{"operation", action_label(std::get<E::SignedDocument>(v).operation)}});
+    case K::SignedNeedsIncremental:
+      return std::string(t(
+          "this document is signed: rewriting it would invalidate its signatures (save it "
+          "incrementally instead)"));
+    case K::Failed:
+      return whole(std::get<E::Failed>(v).text);
+  }
+  return error.message();
+}
+
+}  // namespace folium_ui::i18n

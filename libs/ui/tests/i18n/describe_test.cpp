@@ -1,0 +1,269 @@
+// The user's words for every error kind: in English exactly the error's own message, and in
+// each of the 21 other languages a translation for every kind.
+
+#include "folium/ui/i18n/describe.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "folium/ui/i18n/catalog.hpp"
+#include "folium/ui/i18n/languages.hpp"
+#include "i18n_test_support.hpp"
+
+namespace describe_test {
+
+using folium_engine::EditError;
+using folium_ui::i18n::describe;
+using i18n_test::LanguageScope;
+using Err = EditError;
+namespace org = folium_organize;
+using folium_annot::AnnotError;
+using folium_cos::CosError;
+using folium_forms::FormError;
+using folium_render::OpenError;
+using folium_xfdf::DataError;
+using folium_render::structure::StructError;
+using Blocked = folium_engine::links::BlockedLink;
+using Remote = folium_engine::links::RemoteDocumentPathError;
+
+// One error value: what it says in English through its own message and through describe.
+struct Case {
+  std::string what;
+  std::string message;
+  std::function<std::string()> described;
+  // The template in kept.tsv when the words are the same in every language.
+  std::string kept = {};
+  // The session error's kind, for a session error.
+  std::optional<std::size_t> session_kind = {};
+};
+
+template <class E>
+Case of(std::string what, const E& error, std::string kept = {}) {
+  Case c{std::move(what), error.message(), [error] { return describe(error); }, std::move(kept)};
+  if constexpr (std::is_same_v<E, EditError>) c.session_kind = static_cast<std::size_t>(error.kind());
+  return c;
+}
+
+// A sentence the catalogues hold, for the kinds that carry only a finished sentence: it is
+// translated whole.
+constexpr const char* kHeld = "a document must keep at least one page";
+
+// Every kind of every error the screens describe, each with sample arguments.
+std::vector<Case> cases() {
+  const CosError syntax = CosError::syntax("unexpected byte 0x29", 3);
+  return {
+      // The object layer.
+      of("cos not pdf", CosError::not_pdf()),
+      of("cos syntax", syntax),
+      of("cos missing", CosError::missing_object(12)),
+      of("cos not dictionary", CosError::not_dictionary({7, 0})),
+      of("cos decode", CosError::decode("bad zlib header")),
+      of("cos password required", CosError::password_required()),
+      of("cos wrong password", CosError::wrong_password()),
+      of("cos unsupported security", CosError::unsupported_security("/V 7")),
+      of("cos poisoned", CosError::poisoned()),
+      of("cos read-only", CosError::read_only()),
+      // Opening.
+      of("open unreadable", OpenError::unreadable("no trailer")),
+      of("open password required", OpenError::password_required()),
+      of("open wrong password", OpenError::wrong_password()),
+      of("open other", OpenError::other(kHeld)),
+      // Reading a document's structure.
+      of("struct not found", StructError::not_found({12, 0})),
+      of("struct wrong type", StructError::wrong_type(folium_render::structure::ObjKind::Stream,
+                                                      folium_render::structure::ObjKind::Dictionary)),
+      of("struct missing key", StructError::missing_key("Annots")),
+      of("struct reference limit", StructError::reference_limit()),
+      of("struct nesting limit", StructError::nesting_limit()),
+      of("struct reference cycle", StructError::reference_cycle({3, 1})),
+      of("struct decode limit", StructError::decode_limit(1024)),
+      of("struct reader", StructError::reader(kHeld)),
+      // Links a document asks to follow.
+      of("address empty", Blocked{Blocked::Kind::Empty}),
+      of("address too long", Blocked{Blocked::Kind::TooLong, 5000}),
+      of("address hidden", Blocked{Blocked::Kind::Hidden}),
+      of("address incomplete", Blocked{Blocked::Kind::Incomplete}),
+      of("address scheme", Blocked{Blocked::Kind::Scheme, 0, "javascript"}),
+      of("address mail attachment", Blocked{Blocked::Kind::MailAttachment}),
+      of("address mail encoded", Blocked{Blocked::Kind::MailEncoded}),
+      of("remote empty", Remote{Remote::Kind::Empty}),
+      of("remote too long", Remote{Remote::Kind::TooLong}),
+      of("remote hidden", Remote{Remote::Kind::Hidden}),
+      of("remote not local", Remote{Remote::Kind::NotLocal}),
+      of("remote needs source", Remote{Remote::Kind::NeedsSource}),
+      of("remote not pdf", Remote{Remote::Kind::NotPdf}),
+      of("remote not regular", Remote{Remote::Kind::NotRegular}),
+      of("remote too large", Remote{Remote::Kind::TooLarge}),
+      of("remote unreadable", Remote{Remote::Kind::Unreadable, "Permission denied"}),
+      // Page selections.
+      of("print no pages", folium_print::PrintError(folium_print::PrintError::NoPages{})),
+      of("print out of range", folium_print::PrintError(folium_print::PrintError::OutOfRange{0, 12})),
+      of("print not a page", folium_print::PrintError(folium_print::PrintError::NotAPage{"x"})),
+      // Page organisation, as the session wraps it.
+      of("organize no page tree", EditError(Err::Organize{org::OrganizeError::no_page_tree()})),
+      of("organize no such page", EditError(Err::Organize{org::OrganizeError::no_such_page(7)})),
+      of("organize last page", EditError(Err::Organize{org::OrganizeError::last_page()})),
+      of("organize bad box", EditError(Err::Organize{org::OrganizeError::bad_box(kHeld)})),
+      of("organize invalid", EditError(Err::Organize{org::OrganizeError::invalid(kHeld)})),
+      of("organize cos", EditError(Err::Organize{org::OrganizeError::cos_error(syntax)})),
+      // Bookmarks.
+      of("outline no bookmark",
+         EditError(Err::Outline{org::outline::OutlineError::no_such_bookmark({0, 2})})),
+      of("outline into itself", EditError(Err::Outline{org::outline::OutlineError::of(
+                                    org::outline::OutlineError::Kind::MoveIntoItself)})),
+      of("outline empty title", EditError(Err::Outline{org::outline::OutlineError::of(
+                                    org::outline::OutlineError::Kind::EmptyTitle)})),
+      of("outline no headings", EditError(Err::Outline{org::outline::OutlineError::of(
+                                    org::outline::OutlineError::Kind::NoHeadings)})),
+      of("outline organize", EditError(Err::Outline{org::outline::OutlineError::organize_error(
+                                 org::OrganizeError::no_such_page(3))})),
+      of("outline cos",
+         EditError(Err::Outline{org::outline::OutlineError::cos_error(CosError::poisoned())})),
+      // Comments.
+      of("annot no page tree", EditError(Err::Annot{AnnotError::no_page_tree()})),
+      of("annot no such page", EditError(Err::Annot{AnnotError::no_such_page(5)})),
+      of("annot no such comment", EditError(Err::Annot{AnnotError::no_such_comment(0, 3)})),
+      of("annot invalid", EditError(Err::Annot{AnnotError::invalid(kHeld)})),
+      of("annot not restylable", EditError(Err::Annot{AnnotError::not_restylable("Sound")})),
+      of("annot undrawable", EditError(Err::Annot{AnnotError::undrawable(kHeld)})),
+      of("annot cos", EditError(Err::Annot{AnnotError::cos_error(CosError::missing_object(4))})),
+      of("annot locked", EditError(Err::Annot{AnnotError::locked()})),
+      // Form fields.
+      of("form no form", EditError(Err::Form{FormError::no_form()})),
+      of("form no field", EditError(Err::Form{FormError::no_field("Total \"net\"")})),
+      of("form read-only", EditError(Err::Form{FormError::read_only("Total")})),
+      of("form invalid", EditError(Err::Form{FormError(kHeld)})),
+      of("form cos", EditError(Err::Form{FormError(CosError::read_only())})),
+      of("form locked", EditError(Err::Form{FormError::locked("Total")})),
+      // Form data.
+      of("data not form data", EditError(Err::Data{DataError::not_form_data()})),
+      of("data unreadable", EditError(Err::Data{DataError::unreadable("line 3")})),
+      of("data nothing matches", EditError(Err::Data{DataError::nothing_matches()})),
+      of("data cos", EditError(Err::Data{DataError::cos(CosError::not_pdf())})),
+      // Creating PDFs.
+      of("create message", EditError(Err::Create{folium_create::CreateError(kHeld)})),
+      of("create file", EditError(Err::Create{folium_create::CreateError::file("a.png", kHeld)}),
+         "{name}: {reason}"),
+      // The session's own kinds, and those of the libraries that give only their message.
+      of("no such document", EditError(Err::NoSuchDocument{})),
+      of("cannot edit", EditError(Err::CannotEdit{"the xref is broken"})),
+      of("not permitted", EditError::not_permitted("page changes")),
+      of("measure not built", EditError(Err::Measure{folium_measure::MeasureError::not_built("Measuring")})),
+      of("measure invalid", EditError(Err::Measure{folium_measure::MeasureError::invalid(kHeld)})),
+      of("measure annot", EditError(Err::Measure{folium_measure::MeasureError::annot_error(AnnotError::locked())})),
+      of("message", EditError(Err::Message{kHeld})),
+      of("wrong password", EditError(Err::WrongPassword{})),
+      of("redact not built", EditError(Err::Redact{folium_redact::RedactError::not_built("Redacting")})),
+      of("redact refused", EditError(Err::Redact{folium_redact::RedactError::refused(kHeld)})),
+      of("print", EditError(Err::Print{"", folium_print::PrintError::NoPages{}})),
+      of("print of a file", EditError(Err::Print{"a.pdf", folium_print::PrintError::NoPages{}}),
+         "{name}: {reason}"),
+      of("accessibility not built", EditError(Err::Accessibility{folium_a11y::A11yError::not_built("Tagging")})),
+      of("accessibility refused", EditError(Err::Accessibility{folium_a11y::A11yError::refused(kHeld)})),
+      of("editing not built", EditError(Err::Editing{folium_edit::EditError::not_built("Rotate pages")})),
+      of("editing refused", EditError(Err::Editing{folium_edit::EditError::refused(kHeld)})),
+      of("write failed", EditError(Err::WriteFailed{"disk full"})),
+      of("reopen failed", EditError(Err::ReopenFailed{"the saved file can't be opened"})),
+      of("source", EditError(Err::Source{"a.png: the file has no image"})),
+      of("nothing to undo", EditError(Err::NothingToUndo{})),
+      of("nothing to redo", EditError(Err::NothingToRedo{})),
+      of("sign not built", EditError(Err::Sign{folium_sign::SignError::not_built("Signing")})),
+      of("sign refused", EditError(Err::Sign{folium_sign::SignError::refused(kHeld)})),
+      of("optimize not built", EditError(Err::Optimize{folium_optimize::OptimizeError::not_built("Optimizing")})),
+      of("optimize refused", EditError(Err::Optimize{folium_optimize::OptimizeError::refused(kHeld)})),
+      of("cancelled", EditError(Err::Cancelled{})),
+      of("signed document", EditError(Err::SignedDocument{"Apply redactions"})),
+      of("signed needs incremental", EditError(Err::SignedNeedsIncremental{})),
+      of("failed", EditError(Err::Failed{kHeld})),
+  };
+}
+
+std::set<std::string, std::less<>> kept_texts() {
+  std::ifstream in(FOLIUM_I18N_KEPT, std::ios::binary);
+  std::set<std::string, std::less<>> out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line.front() == '#') continue;
+    const auto tab = line.find('\t');
+    if (tab == std::string::npos || tab + 1 >= line.size()) continue;
+    if (auto text = folium_ui::i18n::catalog::unescape(line.substr(0, tab))) out.insert(*text);
+  }
+  return out;
+}
+
+TEST(Describe, EnglishIsEachErrorsOwnMessage) {
+  for (const auto& c : cases()) EXPECT_EQ(c.described(), c.message) << c.what;
+  // The wrapped errors' words, spelled out for a few kinds.
+  const std::vector<std::pair<EditError, std::string>> spelled = {
+      {Err::Organize{org::OrganizeError::last_page()}, "a document must keep at least one page"},
+      {Err::Annot{AnnotError::no_such_comment(0, 3)}, "there is no comment 4 on page 1"},
+      {Err::Form{FormError::read_only("Total")}, "\"Total\" is read-only"},
+      {Err::Annot{AnnotError::locked()}, "the comment is locked"},
+  };
+  for (const auto& [error, text] : spelled) EXPECT_EQ(describe(error), text);
+}
+
+TEST(Describe, TheTableHoldsEverySessionErrorKind) {
+  std::set<std::size_t> seen;
+  for (const auto& c : cases())
+    if (c.session_kind) seen.insert(*c.session_kind);
+  EXPECT_EQ(seen.size(), std::variant_size_v<EditError::Value>);
+}
+
+TEST(Describe, EveryKindIsTranslatedInEveryLanguage) {
+  const auto kept = kept_texts();
+  const auto all = cases();
+  for (std::size_t i = 1; i < folium_ui::i18n::LANGUAGES.size(); ++i) {
+    const auto code = folium_ui::i18n::LANGUAGES[i].code;
+    LanguageScope scope(code);
+    for (const auto& c : all) {
+      const std::string shown = c.described();
+      if (!c.kept.empty()) {
+        EXPECT_TRUE(kept.contains(c.kept)) << c.kept << " is not in kept.tsv";
+        continue;
+      }
+      EXPECT_NE(shown, c.message) << code << ": " << c.what << " reads in English";
+      EXPECT_FALSE(shown.empty()) << code << ": " << c.what;
+      EXPECT_EQ(shown.find('{'), std::string::npos) << code << ": " << c.what << ": " << shown;
+    }
+  }
+}
+
+TEST(Describe, ARefusedMoveSaysWhatToDoNext) {
+  const auto move = [](std::string why) {
+    return folium_ui::i18n::describe_refused_move(
+        EditError(Err::Editing{folium_edit::EditError::refused(std::move(why))}));
+  };
+  EXPECT_EQ(move("text used as a clipping path cannot be moved in a group"),
+            "Text used as a clipping path cannot be moved with this selection.");
+  EXPECT_EQ(move("vertical text cannot be moved in a group"),
+            "Vertical text cannot be moved with this selection.");
+  EXPECT_EQ(move("the stream is damaged"),
+            "These objects could not be moved. Select them again and try a smaller move.");
+  EXPECT_EQ(folium_ui::i18n::describe_refused_move(EditError(Err::Cancelled{})),
+            "These objects could not be moved. Select them again and try a smaller move.");
+  LanguageScope scope("pt-br");
+  EXPECT_NE(move("vertical text cannot be moved in a group"),
+            "Vertical text cannot be moved with this selection.");
+}
+
+TEST(Describe, ArgumentsKeepTheirValuesInTheTranslation) {
+  LanguageScope scope("pt-br");
+  const std::string page = describe(EditError(Err::Annot{AnnotError::no_such_comment(1, 6)}));
+  EXPECT_NE(page.find('7'), std::string::npos) << page;
+  EXPECT_NE(page.find('2'), std::string::npos) << page;
+  const std::string field = describe(EditError(Err::Form{FormError::no_field("Total")}));
+  EXPECT_NE(field.find("\"Total\""), std::string::npos) << field;
+  // A sentence the catalogues do not hold stays as it is.
+  EXPECT_EQ(describe(EditError(Err::Message{"an unknown sentence"})), "an unknown sentence");
+}
+
+}  // namespace describe_test
