@@ -120,6 +120,23 @@ TEST(OrganizeEdits, RefusalsLeaveTheDocument) {
   EXPECT_TRUE(s.get(id)->editor->undo.empty());
 }
 
+// A refusal keeps page organisation's own error, its kind and its arguments, so that the
+// interface can say it in the user's language; a sentence alone would read as "invalid".
+TEST(OrganizeEdits, RefusalsKeepTheLibrarysErrorWhole) {
+  Session s;
+  const DocId id = open_ok(s, simple_pdf(2));
+  using folium_organize::OrganizeError;
+  const std::vector<std::pair<Edit, EditError>> refused = {
+      {Edit::DeletePages{{0, 1}}, EditError::Organize{OrganizeError::last_page()}},
+      {Edit::MovePages{{7}, 0}, EditError::Organize{OrganizeError::no_such_page(7)}},
+  };
+  for (const auto& [edit, error] : refused) {
+    auto r = s.apply(id, edit);
+    ASSERT_FALSE(r) << error;
+    EXPECT_EQ(r.error(), error);
+  }
+}
+
 // The information and initial-view edits the Properties dialog sends: one undo step each,
 // read back by the session's queries and, once written, by qpdf.
 TEST(OrganizeEdits, InformationAndInitialViewAreWritten) {
