@@ -814,7 +814,8 @@ class FoliumApp {
   // The renderer's largest texture side in device pixels.
   std::uint32_t max_texture_side = 8192;
   folium_engine::Session session;
-  std::vector<std::uint8_t> pending_reveals;
+  // The docked panels to bring to the front once the workspace is drawn.
+  std::vector<docking::Panel> pending_reveals;
   // Signing state, kept with the settings that name it.
   std::optional<fill_sign::SavedSig> signature;
   std::optional<fill_sign::SavedSig> initials;
