@@ -14,7 +14,7 @@
 #include "folium/ui/app/number_text.hpp"
 #include "folium/ui/canvas/floating.hpp"
 #include "folium/ui/canvas/text.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/comments/quick_controls.hpp"
 #include "folium/ui/comments/tools.hpp"

@@ -14,7 +14,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/canvas/document_area.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "i18n_test_support.hpp"
 #include "canvas/surface_fixture.hpp"
 #include "ui_harness.hpp"

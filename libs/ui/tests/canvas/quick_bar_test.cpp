@@ -9,7 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "canvas/layer_paint.hpp"
 #include "ui_harness.hpp"

@@ -42,6 +42,7 @@
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery.hpp"
 #include "folium/ui/documents/reveal.hpp"
