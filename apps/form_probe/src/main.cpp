@@ -273,9 +273,12 @@ int add_field(const std::vector<std::string>& args) {
 }
 
 int tab_order(const std::vector<std::string>& args) {
-  static const std::pair<const char*, std::uint8_t> orders[] = {
-      {"rows", 0}, {"columns", 1}, {"structure", 2}, {"none", 3}};
-  std::optional<std::uint8_t> order;
+  using folium_forms::TabOrder;
+  static const std::pair<const char*, TabOrder> orders[] = {{"rows", TabOrder::Rows},
+                                                            {"columns", TabOrder::Columns},
+                                                            {"structure", TabOrder::Structure},
+                                                            {"none", TabOrder::Unset}};
+  std::optional<TabOrder> order;
   for (const auto& [word, value] : orders)
     if (args[3] == word) order = value;
   if (!order) return fail("usage: quire_form_probe tab IN OUT rows|columns|structure|none");

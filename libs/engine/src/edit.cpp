@@ -190,8 +190,9 @@ Label Edit::label() const {
             return pick(e.update, "Update background", "Add background");
           },
           [](const E::RemoveMarks& e) {
-            if (e.kind == 0) return Label::of("Remove header & footer");
-            if (e.kind == 1) return Label::of("Remove watermark");
+            if (e.kind == folium_edit::MarkKind::HeaderFooter)
+              return Label::of("Remove header & footer");
+            if (e.kind == folium_edit::MarkKind::Watermark) return Label::of("Remove watermark");
             return Label::of("Remove background");
           },
           [](const E::AddText&) { return Label::of("Add text"); },

@@ -62,8 +62,9 @@ void install_forms(EditFeatures& f) {
     return author::delete_field(s, e.name);
   });
   entry<Edit::SetTabOrder>(f, [](Store& s, const Edit::SetTabOrder& e, folium_forms::Scripts&) -> Done {
-    if (e.order > 3) return std::unexpected(author::invalid("unknown tab order"));
-    return folium_forms::set_tab_order(s, e.pages, static_cast<folium_forms::TabOrder>(e.order));
+    if (std::to_underlying(e.order) > std::to_underlying(folium_forms::TabOrder::Unset))
+      return std::unexpected(author::invalid("unknown tab order"));
+    return folium_forms::set_tab_order(s, e.pages, e.order);
   });
   entry<Edit::MoveInTabOrder>(f, [](Store& s, const Edit::MoveInTabOrder& e, folium_forms::Scripts&) {
     return folium_forms::move_in_tab_order(s, e.name, e.earlier);

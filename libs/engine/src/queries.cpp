@@ -350,7 +350,7 @@ std::expected<Edit, std::string> Document::accessibility_fix(folium_a11y::Rule r
     case Rule::TabOrder: {
       Pages pages(info.pages.size());
       for (std::size_t i = 0; i < pages.size(); ++i) pages[i] = i;
-      return Edit(Edit::SetTabOrder{std::move(pages), 2});
+      return Edit(Edit::SetTabOrder{std::move(pages), folium_forms::TabOrder::Structure});
     }
     default:
       return std::unexpected("\"" + std::string(folium_a11y::rule_name(rule)) +

@@ -246,7 +246,7 @@ std::expected<void, EditError> remove_marks(Store& store, const Edit::RemoveMark
   Pages pages;
   const std::size_t count = folium_model::page_list(store)->size();
   for (std::size_t i = 0; i < count; ++i) pages.push_back(i);
-  auto removed = features.edits.remove_marks(store, e.kind, pages);
+  auto removed = features.edits.remove_marks(store, std::to_underlying(e.kind), pages);
   if (!removed) return std::unexpected(editing(removed.error()));
   if (*removed == 0) return std::unexpected(editing("there is nothing to remove"));
   return {};

@@ -838,7 +838,7 @@ TEST(Dispatch, NothingDoneIsAnError) {
   ASSERT_TRUE(store);
   EditCtx ctx;
   const std::vector<std::pair<Edit, std::string>> rows{
-      {Edit::RemoveMarks{1}, "there is nothing to remove"},
+      {Edit::RemoveMarks{folium_edit::MarkKind::Watermark}, "there is nothing to remove"},
       {Edit::RemoveAllLinks{}, "there are no links to remove"},
       {Edit::CreateLinks{}, "no web addresses were found"},
       {Edit::DuplicateField{"Name", {0}}, "Name is already on those pages"},

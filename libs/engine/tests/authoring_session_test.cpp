@@ -47,7 +47,7 @@ TEST(AuthoringSession, EachChangeIsOneUndoStep) {
                         return p;
                       }()}));
   EXPECT_EQ(s.get(id)->fields->at(0).tooltip, std::optional<std::string>("Your name"));
-  ASSERT_TRUE(s.apply(id, Edit::SetTabOrder{{0, 1}, 1}));
+  ASSERT_TRUE(s.apply(id, Edit::SetTabOrder{{0, 1}, folium_forms::TabOrder::Columns}));
   ASSERT_TRUE(s.apply(id, Edit::SetFieldScript{"Text1", "format", "event.value = 'x';"}));
   ASSERT_TRUE(s.apply(id, Edit::SetDocumentScript{"init", "var ready = true;"}));
   ASSERT_TRUE(s.apply(id, Edit::DeleteField{"Check Box1"}));
@@ -77,7 +77,8 @@ TEST(AuthoringSession, ARefusedChangeLeavesTheDocumentAsItWas) {
     Edit edit;
     std::string message;
   } rows[] = {
-      {"tab order past the last page", Edit::SetTabOrder{{0, 5}, 0}, "page 6 does not exist"},
+      {"tab order past the last page", Edit::SetTabOrder{{0, 5}, folium_forms::TabOrder::Rows},
+       "page 6 does not exist"},
       {"a field on a missing page", Edit::AddField{3, {0, 0, 50, 20}, {NewField::Text{}}, std::nullopt},
        "page 4 does not exist"},
       {"a name with a period", Edit::AddField{0, {0, 0, 50, 20}, {NewField::Text{}}, "a.b"},

@@ -118,7 +118,8 @@ TEST(Queries, AccessibilityFixes) {
   const DocId three = open_ok(s, simple_pdf(3));
   auto tabs = s.get(three)->accessibility_fix(Rule::TabOrder, std::nullopt);
   ASSERT_TRUE(tabs.has_value());
-  EXPECT_EQ(*tabs->get_if<Edit::SetTabOrder>(), (Edit::SetTabOrder{{0, 1, 2}, 2}));
+  EXPECT_EQ(*tabs->get_if<Edit::SetTabOrder>(),
+            (Edit::SetTabOrder{{0, 1, 2}, folium_forms::TabOrder::Structure}));
 
   // An existing title is kept; a name ending in ".PDF.pdf" loses both.
   const DocId named = open_ok(s, titled_pdf("Kept", false), "x.PDF.pdf");

@@ -14,7 +14,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "gl_rig.hpp"
 
 namespace {

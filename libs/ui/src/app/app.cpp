@@ -290,7 +290,7 @@ void FoliumApp::finish_render_frame(loom_ui::gui::Context& c, float pixels_per_p
 
 void FoliumApp::reveal_tools() {
   docking_left_open = true;
-  pending_reveals.push_back(1);
+  pending_reveals.push_back(docking::Panel::Tools);
 }
 
 void FoliumApp::choose_right_panel(std::optional<RightPanel> panel) {
@@ -298,7 +298,7 @@ void FoliumApp::choose_right_panel(std::optional<RightPanel> panel) {
   if (panel && *panel == RightPanel::Comments) {
     comments_panel_closed = false;
     docking_right = RightPanel::Comments;
-    pending_reveals.push_back(2);
+    pending_reveals.push_back(docking::Panel::Inspector);
     return;
   }
   if (!panel) {
@@ -307,7 +307,7 @@ void FoliumApp::choose_right_panel(std::optional<RightPanel> panel) {
     return;
   }
   docking_right = panel;
-  pending_reveals.push_back(2);
+  pending_reveals.push_back(docking::Panel::Inspector);
 }
 
 bool FoliumApp::is_preparing() const {

@@ -47,7 +47,7 @@ void apply(FoliumApp& app, folium_engine::Edit edit) { (void)app.apply_edit(std:
 
 // The tab order of every page of the active document; nothing when the document is gone,
 // so that no undo step is added that changes nothing.
-void set_tab_order(FoliumApp& app, const canvas::DocView* view, std::uint8_t order) {
+void set_tab_order(FoliumApp& app, const canvas::DocView* view, folium_forms::TabOrder order) {
   if (!view) return;
   const folium_engine::Document* doc = app.session.get(view->doc);
   if (doc == nullptr || doc->info.pages.empty()) return;
@@ -243,10 +243,16 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
        [](FoliumApp& a, canvas::DocView*) {
          if (a.commit_form_typing()) apply(a, folium_engine::Edit::Flatten{false, true});
        }},
-      {"form.tab_order.row", [](FoliumApp& a, canvas::DocView* v) { set_tab_order(a, v, 0); }},
-      {"form.tab_order.column", [](FoliumApp& a, canvas::DocView* v) { set_tab_order(a, v, 1); }},
+      {"form.tab_order.row",
+       [](FoliumApp& a, canvas::DocView* v) { set_tab_order(a, v, folium_forms::TabOrder::Rows); }},
+      {"form.tab_order.column",
+       [](FoliumApp& a, canvas::DocView* v) {
+         set_tab_order(a, v, folium_forms::TabOrder::Columns);
+       }},
       {"form.tab_order.structure",
-       [](FoliumApp& a, canvas::DocView* v) { set_tab_order(a, v, 2); }},
+       [](FoliumApp& a, canvas::DocView* v) {
+         set_tab_order(a, v, folium_forms::TabOrder::Structure);
+       }},
       {"redact.clear",
        [](FoliumApp& a, canvas::DocView*) { apply(a, folium_engine::Edit::ClearRedactionMarks{}); }},
       // Marking only chooses the page tool: the marks are drawn or selected on the page.
@@ -256,11 +262,17 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
          a.active_page_tool = PageTool::Redact;
        }},
       {"edit.header_footer.remove",
-       [](FoliumApp& a, canvas::DocView*) { apply(a, folium_engine::Edit::RemoveMarks{0}); }},
+       [](FoliumApp& a, canvas::DocView*) {
+         apply(a, folium_engine::Edit::RemoveMarks{folium_edit::MarkKind::HeaderFooter});
+       }},
       {"edit.watermark.remove",
-       [](FoliumApp& a, canvas::DocView*) { apply(a, folium_engine::Edit::RemoveMarks{1}); }},
+       [](FoliumApp& a, canvas::DocView*) {
+         apply(a, folium_engine::Edit::RemoveMarks{folium_edit::MarkKind::Watermark});
+       }},
       {"edit.background.remove",
-       [](FoliumApp& a, canvas::DocView*) { apply(a, folium_engine::Edit::RemoveMarks{2}); }},
+       [](FoliumApp& a, canvas::DocView*) {
+         apply(a, folium_engine::Edit::RemoveMarks{folium_edit::MarkKind::Background});
+       }},
       {"form.fields",
        [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Fields); }},
       {"form.prepare", [](FoliumApp& a, canvas::DocView*) { a.start_preparing(); }},

@@ -20,8 +20,8 @@ std::optional<std::string_view> group_of(Mode mode) {
   }
 }
 
-constexpr std::uint8_t kShowTools = 1;
-constexpr std::uint8_t kShowInspector = 2;
+constexpr docking::Panel kShowTools = docking::Panel::Tools;
+constexpr docking::Panel kShowInspector = docking::Panel::Inspector;
 
 }  // namespace
 

@@ -82,4 +82,16 @@ std::expected<float, std::string> parse_f32(std::string_view text) {
   return sign * value;
 }
 
+std::optional<double> typed_number(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with('-')) return std::nullopt;
+  }
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
 }  // namespace folium_ui::number_text

@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/context_menu.hpp"
-#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
 

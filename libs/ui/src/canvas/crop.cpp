@@ -4,7 +4,7 @@
 
 #include "canvas/pointer.hpp"
 #include "folium/engine/edit.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
 namespace folium_ui::canvas::crop {

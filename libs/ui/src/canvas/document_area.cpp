@@ -18,6 +18,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/autoscroll.hpp"
 #include "folium/ui/canvas/context_menu.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/floating.hpp"
 #include "folium/ui/canvas/link_actions.hpp"
 #include "folium/ui/canvas/notice_bars.hpp"
@@ -25,7 +26,6 @@
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/canvas/tiles.hpp"
 #include "folium/ui/chrome/view.hpp"
-#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -595,7 +595,7 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   surface.route.links = &doc->info.links;
   surface.route.annotations = &doc->info.annotations;
   static const std::vector<folium_forms::Field> kNoFields;
-  // The list is shared, so it stays whole while an edit below replaces the document's.
+  // The page surface routes over the list the document shares; it stays whole for the frame.
   const folium_engine::SharedFields fields = doc->fields;
   surface.route.fields = fields ? fields.get() : &kNoFields;
   // The selection follows the fields the last edit left; leaving the mode drops the primary.
@@ -676,6 +676,10 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
         app.session.apply(view.doc, folium_engine::Edit(folium_engine::Edit::AddAnnotation{mark}));
     if (!applied) app.notify_error(applied.error());
   }
+  // The marks above, or a command run by a form button, may have edited the document and
+  // replaced its lists: what follows reads it again rather than what was read before.
+  doc = app.session.get(view.doc);
+  if (doc == nullptr) return;
   // Scroll bars: thin bars along the right and bottom edges while the content overflows.
   auto painter = scroll_ui.painter();
   if (max_y > 0) {
@@ -700,21 +704,25 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   step.now = now;
   step.wanted = std::move(shown.wanted);
   step.visible = std::move(shown.on_screen);
-  step.page_count = pages.size();
+  step.page_count = doc->info.pages.size();
   step.hand_tool = surface.route.tool.is(QuickTool::Kind::Hand);
   step.scroll_offset = view.scroll;
   if (render_step(view, std::move(step))) ctx.request_repaint_after(0.28);
   // The comment composer over the pages; a press is over once no button is held.
-  comments::show_composer(ctx, view, pages, app.comment_prefs);
+  comments::show_composer(ctx, view, doc->info.pages, app.comment_prefs);
   if (!input.buttons[0] && !input.buttons[1] && !input.buttons[2])
     view.comments.cancelled = false;
   selection_actions(app, view, *doc, area, permissions);
+  // The quick bar applies restyles and runs its commands at once.
   quick_bar(app, tokens, area);
+  doc = app.session.get(view.doc);
+  if (doc == nullptr) return;
   std::optional<PointerHint> pointer_hint;
   if (shown.hover_tip.text) pointer_hint = PointerHint{shown.hover_tip.at, *shown.hover_tip.text};
   floating_bars(app, view, *doc, area, pointer_hint);
   // The editor of the field being filled.
-  forms_ui::overlay(ctx, app, view, *surface.route.fields, pages, tokens, app.session.today());
+  forms_ui::overlay(ctx, app, view, doc->fields ? *doc->fields : kNoFields, doc->info.pages, tokens,
+                    app.session.today());
   // Hooks: the capture bar, the other on-page editors and the page actions follow here.
   // Last, a link into another PDF: opening it adds a tab, so neither `view` nor `doc` may
   // be used after it.

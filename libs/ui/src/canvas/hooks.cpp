@@ -1,8 +1,8 @@
 // The inspector's page panel reaches the active tab's view through these hooks.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/floating.hpp"
-#include "folium/ui/documents/opening.hpp"
 
 namespace folium_ui::canvas {
 

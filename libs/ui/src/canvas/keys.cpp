@@ -10,7 +10,7 @@
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/canvas/routing.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "look/gui_names.hpp"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "folium/ui/documents/opening.hpp"
 #include "canvas/pointer.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 
 namespace folium_ui::canvas {

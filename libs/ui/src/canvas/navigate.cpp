@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "folium/ui/documents/opening.hpp"
 #include "ascii_text.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 
 namespace folium_ui::canvas {
 

@@ -8,7 +8,7 @@
 
 #include "folium/engine/document.hpp"
 #include "folium/ui/app.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -11,9 +11,10 @@
 #include <cstdio>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/number_text.hpp"
 #include "folium/ui/canvas/floating.hpp"
 #include "folium/ui/canvas/text.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/comments/quick_controls.hpp"
 #include "folium/ui/comments/tools.hpp"
@@ -291,12 +292,8 @@ void quick_bar(FoliumApp& app, const theme::Tokens& tokens, Rect area) {
                      {true, true, true}, {}, value);
     double v = app.fill_text_size;
     if (r.dragged) v += static_cast<double>(r.drag_delta.x) * 0.25;
-    if (r.value_set) {
-      try {
-        v = std::stod(*r.value_set);
-      } catch (...) {
-      }
-    }
+    if (r.value_set)
+      if (const auto typed = number_text::typed_number(*r.value_set)) v = *typed;
     v += r.steps * 0.25;
     if (std::isfinite(v)) app.fill_text_size = std::clamp(v, kMinFillText, kMaxFillText);
     bar.painter().rect_filled(field, tokens.field, 4);

@@ -11,7 +11,7 @@
 
 #include "folium/platform/log.hpp"
 #include "folium/ui/app.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 
 namespace folium_ui::canvas {
 

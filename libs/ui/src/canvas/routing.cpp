@@ -6,11 +6,11 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/crop.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/marks.hpp"
 #include "folium/ui/canvas/stamps.hpp"
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/comments/layer.hpp"
-#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/forms/prepare.hpp"
 

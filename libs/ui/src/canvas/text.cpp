@@ -9,7 +9,7 @@
 
 #include "folium/render/text/queries.hpp"
 #include "folium/ui/canvas/marks.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "canvas/pointer.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "folium/cos/utf8.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "canvas/pointer.hpp"

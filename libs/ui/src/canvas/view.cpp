@@ -9,8 +9,8 @@
 #include <array>
 #include <cmath>
 
-#include "folium/ui/documents/opening.hpp"
 #include "canvas/pointer.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 
 namespace folium_ui::canvas {
 

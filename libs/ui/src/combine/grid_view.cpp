@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "folium/ui/app/number_text.hpp"
 #include "folium/ui/canvas/autoscroll.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -804,12 +805,9 @@ void zoom_controls(loom_ui::gui::Ui& region, float zoom, std::optional<float>& p
       const float f = std::clamp((ctx.mouse().x - box.x0 - 6) / (box.width() - 12), 0.0f, 1.0f);
       v = kZoomMin + f * (kZoomMax - kZoomMin);
     }
-    if (resp.value_set) {
-      try {
-        v = std::clamp(std::stof(*resp.value_set) / 100.0f, kZoomMin, kZoomMax);
-      } catch (...) {
-      }
-    }
+    if (resp.value_set)
+      if (const auto typed = number_text::typed_number(*resp.value_set))
+        v = static_cast<float>(std::clamp(*typed / 100.0, double{kZoomMin}, double{kZoomMax}));
     if (resp.steps != 0) v = std::clamp(v + 0.05f * static_cast<float>(resp.steps), kZoomMin, kZoomMax);
     auto p = region.painter();
     p.rect_filled(Rect{box.x0 + 6, cy - 2, box.x1 - 6, cy + 2}, tk.border, 2);

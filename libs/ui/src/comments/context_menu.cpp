@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/comments/review.hpp"
 #include "folium/ui/comments/state.hpp"
 #include "folium/ui/comments/swatches.hpp"
 #include "folium/ui/comments/tools.hpp"
-#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"

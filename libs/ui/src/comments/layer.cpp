@@ -11,7 +11,7 @@
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/comments/erase.hpp"
 #include "folium/ui/comments/tools.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "canvas/pointer.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 

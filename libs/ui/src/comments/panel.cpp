@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "folium/cos/utf8.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/panel.hpp"
 #include "folium/ui/comments/review.hpp"
 #include "folium/ui/comments/tools.hpp"
-#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "folium/ui/app.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "canvas/pointer.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/comments/geometry.hpp"
-#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 
 namespace folium_ui::forms_ui {

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "folium/ui/canvas/routing.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "forms/ink.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 
 namespace folium_ui::forms_ui {

@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "folium/ui/app.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "forms/ink.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -8,9 +8,9 @@
 #include "folium/forms/actions.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/i18n/translate.hpp"
 

@@ -4,9 +4,9 @@
 
 #include <array>
 
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/comments/context_menu.hpp"
-#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/i18n/translate.hpp"
 

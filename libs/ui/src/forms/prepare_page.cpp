@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "canvas/pointer.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "loom/ui/gui/cursor_images.hpp"

@@ -161,9 +161,8 @@ std::expected<std::optional<Action>, std::string> operation_action(const Json& r
 
 void drain_reveals(Workspace& workspace, FoliumApp& app) {
   const auto queued = std::exchange(app.pending_reveals, {});
-  for (std::uint8_t raw : queued) {
-    if (raw >= kPanelNames.size()) continue;
-    const auto panel = static_cast<Panel>(raw);
+  for (const Panel panel : queued) {
+    if (std::to_underlying(panel) >= kPanelNames.size()) continue;
     if (workspace.shows(panel)) (void)workspace.apply(model::Activate<Panel>{panel});
   }
 }
@@ -179,7 +178,7 @@ void publish_visibility(FoliumApp& app, const Layout& layout) {
     if (app.mode == Mode::Read) app.read_right_panel.reset();
     app.comments_panel_closed = false;
     app.docking_right = RightPanel::Comments;
-    app.pending_reveals.push_back(static_cast<std::uint8_t>(Panel::Inspector));
+    app.pending_reveals.push_back(Panel::Inspector);
   }
 }
 

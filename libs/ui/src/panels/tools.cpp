@@ -221,7 +221,7 @@ void all_tools(FoliumApp& app, Column& col, const Tokens& tokens) {
     if (response.clicked) {
       app.left_panel.value = LeftPanel::Tool{std::string(g.id)};
       app.docking_left_open = true;
-      app.pending_reveals.push_back(1);
+      app.pending_reveals.push_back(docking::Panel::Tools);
       if (auto tab = app.active_document()) app.doc_views[*tab].organize_grid = g.id == "organize";
     }
     col.y = row.y1;

@@ -53,7 +53,7 @@ struct ContentCommands : ::testing::Test {
         [this](Store& store, std::uint8_t kind,
                const folium_engine::Pages& pages) -> std::expected<std::size_t, std::string> {
       EXPECT_EQ(pages, (folium_engine::Pages{0, 1, 2}));
-      applied.push_back(Edit::RemoveMarks{kind});
+      applied.push_back(Edit::RemoveMarks{static_cast<folium_edit::MarkKind>(kind)});
       folium_engine::fakes::set_info(store, "Subject", std::to_string(applied.size()));
       return 1;
     };
@@ -71,9 +71,9 @@ TEST_F(ContentCommands, FlatteningAndRemovingAreOneEditEach) {
       {"comment.flatten", Edit::Flatten{true, false}},
       {"form.flatten", Edit::Flatten{false, true}},
       {"redact.clear", Edit::ClearRedactionMarks{}},
-      {"edit.header_footer.remove", Edit::RemoveMarks{0}},
-      {"edit.watermark.remove", Edit::RemoveMarks{1}},
-      {"edit.background.remove", Edit::RemoveMarks{2}},
+      {"edit.header_footer.remove", Edit::RemoveMarks{folium_edit::MarkKind::HeaderFooter}},
+      {"edit.watermark.remove", Edit::RemoveMarks{folium_edit::MarkKind::Watermark}},
+      {"edit.background.remove", Edit::RemoveMarks{folium_edit::MarkKind::Background}},
   };
   for (const auto& [id, edit] : rows) {
     applied.clear();
@@ -104,8 +104,11 @@ TEST_F(ContentCommands, ClearingTheFormDropsTheTypingFirst) {
 }
 
 TEST_F(ContentCommands, TabOrderCoversEveryPageAndUndoes) {
-  const std::pair<std::string_view, std::uint8_t> rows[] = {
-      {"form.tab_order.row", 0}, {"form.tab_order.column", 1}, {"form.tab_order.structure", 2}};
+  using folium_forms::TabOrder;
+  const std::pair<std::string_view, TabOrder> rows[] = {
+      {"form.tab_order.row", TabOrder::Rows},
+      {"form.tab_order.column", TabOrder::Columns},
+      {"form.tab_order.structure", TabOrder::Structure}};
   for (const auto& [id, order] : rows) {
     applied.clear();
     ASSERT_TRUE(app->execute(id)) << id;

@@ -113,7 +113,9 @@ TEST(Panels, RightPanelRevealsAndPreparing) {
   app->choose_right_panel(RightPanel::Pages);
   EXPECT_FALSE(app->read_right_panel);
   app->reveal_tools();
-  EXPECT_EQ(app->pending_reveals, (std::vector<std::uint8_t>{2, 2, 2, 1}));
+  using folium_ui::docking::Panel;
+  EXPECT_EQ(app->pending_reveals, (std::vector<Panel>{Panel::Inspector, Panel::Inspector,
+                                                      Panel::Inspector, Panel::Tools}));
 
   struct Row {
     bool preview, left_open;

@@ -14,7 +14,7 @@
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/canvas/render.hpp"
 #include "folium/ui/canvas/document_area.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "i18n_test_support.hpp"
 #include "canvas/surface_fixture.hpp"
 #include "ui_harness.hpp"
@@ -261,6 +261,46 @@ TEST(DocumentArea, ARealDocumentShowsItsPageImageAndRegistersTheScrollArea) {
   ASSERT_TRUE(frames_until(h, *app, [&] { return view.zoom != again; }));
   const float line_points = h.ctx().current_style().wheel_line_points;
   EXPECT_NEAR(view.zoom / again, std::exp(line_points / 200.0f), 1e-3);
+}
+
+// A page deleted from the page's context menu while the last page is shown: the edit
+// replaces the document's page list between the frame's stages, and the frames drawn
+// after it (under the address sanitizer) read only the new list.
+TEST(DocumentArea, APageDeletedFromItsMenuLeavesTheNextFramesOnTheNewPageList) {
+  using loom_ui::gui::Role;
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "box.pdf", box_pdf(3));
+  EnglishAfter english;
+  folium_ui::testing::Harness h({1200, 900});
+  auto app = folium_ui::FoliumApp::create();
+  app->language = "en";
+  app->open_path((dir / "box.pdf").string());
+  ASSERT_EQ(app->doc_views.size(), 1u);
+  auto& view = app->doc_views[0];
+  app->choose_right_panel(folium_ui::RightPanel::Pages);
+  view.go_to_page(2);
+  ASSERT_TRUE(frames_until(h, *app, [&] {
+    return view.textures.contains(2) && h.ctx().registry().find(Role::Button, "Page 3").has_value();
+  }));
+  const auto third = h.ctx().registry().find(Role::Button, "Page 3");
+  h.click({(third->bounds.x0 + third->bounds.x1) / 2, (third->bounds.y0 + third->bounds.y1) / 2},
+          1);
+  ASSERT_TRUE(frames_until(h, *app, [&] {
+    return h.ctx().registry().find(Role::MenuItem, "Delete pages").has_value();
+  }));
+  const auto del = h.ctx().registry().find(Role::MenuItem, "Delete pages");
+  h.ctx().registry().queue({del->id, loom_ui::gui::ActionKind::Click, {}});
+  const auto* doc = app->session.get(view.doc);
+  ASSERT_TRUE(doc);
+  ASSERT_TRUE(frames_until(h, *app, [&] { return doc->info.pages.size() == 2; }));
+  // Frames after the edit: the view follows the shorter list and paints its pages.
+  int frames = 0;
+  ASSERT_TRUE(frames_until(h, *app, [&] { return ++frames == 5; }));
+  EXPECT_EQ(view.page_count, 2u);
+  EXPECT_LT(view.page, 2u);
+  for (const auto& placed : view.page_rects) EXPECT_LT(placed.first, 2u);
+  EXPECT_FALSE(h.ctx().registry().find(Role::Button, "Page 3"));
+  EXPECT_TRUE(h.ctx().registry().find(Role::Group, "Pages"));
 }
 
 TEST(DocumentArea, ADocumentWithoutPagesShowsOnlyItsLabel) {

@@ -10,7 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/floating.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/shadow.hpp"
 #include "canvas/layer_paint.hpp"

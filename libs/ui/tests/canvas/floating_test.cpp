@@ -8,8 +8,8 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/floating.hpp"
-#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/languages.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 
 namespace {
 

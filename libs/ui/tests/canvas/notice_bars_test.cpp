@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/notice_bars.hpp"
-#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "ui_harness.hpp"
 

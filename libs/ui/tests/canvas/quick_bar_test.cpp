@@ -9,7 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "canvas/layer_paint.hpp"
 #include "ui_harness.hpp"
@@ -163,6 +163,28 @@ TEST_F(QuickBar, FillAndSignStartsTheTextToolAndShowsItsSize) {
   EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
   click("Date");
   EXPECT_EQ(app->quick_tool, QuickTool::of(FillTool::Date));
+}
+
+// What is typed into the size box: a number (with its unit, or beyond the range) sets the
+// size; text that is no finite number keeps the size there was.
+TEST_F(QuickBar, TheSizeBoxTakesOnlyFiniteNumbers) {
+  app->quick_tool = QuickTool::of(FillTool::Text);
+  struct Case {
+    const char* typed;
+    double size;  // after typing over 12 pt
+  };
+  for (const Case c : {Case{"14", 14}, Case{" +16.5 pt", 16.5}, Case{"1e3", kMaxFillText},
+                       Case{"-5", kMinFillText}, Case{"nan", 12}, Case{"NaN", 12}, Case{"inf", 12},
+                       Case{"-infinity", 12}, Case{"1e999", 12}, Case{"-1e999", 12},
+                       Case{"size", 12}, Case{"", 12}, Case{"+-3", 12}}) {
+    app->fill_text_size = 12;
+    frame();
+    const auto box = h.ctx().registry().find(Role::Slider, "Font size:");
+    ASSERT_TRUE(box) << c.typed;
+    h.ctx().registry().queue({box->id, loom_ui::gui::ActionKind::SetValue, c.typed});
+    frame();
+    EXPECT_EQ(app->fill_text_size, c.size) << c.typed;
+  }
 }
 
 TEST_F(QuickBar, AStylePickedForTheToolRestylesOnlyAMatchingSelectedComment) {

@@ -7,8 +7,8 @@
 #include <deque>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/render.hpp"
-#include "folium/ui/documents/opening.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/canvas/text.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
 #include "canvas/app_fixture.hpp"

@@ -6,7 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/chrome/view.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/panels/search_options.hpp"

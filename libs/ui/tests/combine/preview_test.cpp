@@ -187,6 +187,30 @@ struct ToolbarBench {
   }
 };
 
+// A page size typed into the slider, in percent: a finite number sets it within the range;
+// text that is no finite number keeps the size there was.
+TEST(CombineGridToolbar, TheTypedPageSizeTakesOnlyFiniteNumbers) {
+  ToolbarBench b;
+  b.app->combine_files = {preview_file(1, "one.pdf", 1)};
+  b.app->combine.next_id = 2;
+  struct Case {
+    const char* typed;
+    float zoom;  // after typing over 120 %
+  };
+  for (const Case c :
+       {Case{"150", 1.5f}, Case{" 80%", 0.8f}, Case{"1e9", kZoomMax}, Case{"0", kZoomMin},
+        Case{"nan", 1.2f}, Case{"-nan", 1.2f}, Case{"inf", 1.2f}, Case{"-inf", 1.2f},
+        Case{"1e999", 1.2f}, Case{"large", 1.2f}}) {
+    b.app->combine_zoom = 1.2f;
+    b.draw();
+    const auto slider = b.node(Role::Slider, "Page size");
+    ASSERT_TRUE(slider) << c.typed;
+    b.h.ctx().registry().queue({slider->id, ActionKind::SetValue, c.typed});
+    b.draw();
+    EXPECT_FLOAT_EQ(b.app->combine_zoom, c.zoom) << c.typed;
+  }
+}
+
 TEST(CombineGridToolbar, ExpandCollapseAndPageSize) {
   ToolbarBench b;
   b.draw();

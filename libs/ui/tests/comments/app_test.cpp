@@ -8,7 +8,7 @@
 
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/canvas/routing.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "canvas/app_fixture.hpp"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <GLFW/glfw3.h>
 
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/composer.hpp"
 #include "folium/ui/comments/tools.hpp"
-#include "folium/ui/documents/opening.hpp"
 #include "ui_harness.hpp"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/context_menu.hpp"
 #include "folium/ui/comments/state.hpp"
-#include "folium/ui/documents/opening.hpp"
 #include "ui_harness.hpp"
 
 namespace {

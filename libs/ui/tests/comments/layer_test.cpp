@@ -6,7 +6,7 @@
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/comments/layer.hpp"
 #include "folium/ui/comments/tools.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "canvas/surface_fixture.hpp"
 #include "comments/comment_fixture.hpp"
 #include "ui_harness.hpp"

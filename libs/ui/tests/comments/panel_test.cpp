@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "canvas/app_fixture.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/panel.hpp"
-#include "folium/ui/documents/opening.hpp"
 #include "i18n_test_support.hpp"
 #include "ui_harness.hpp"
 

@@ -11,7 +11,7 @@
 #include "canvas/surface_fixture.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/testing/pdf_writer.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
 

@@ -7,9 +7,9 @@
 #include <GLFW/glfw3.h>
 
 #include "canvas/surface_fixture.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/routing.hpp"
-#include "folium/ui/documents/opening.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "ui_harness.hpp"
 

@@ -156,7 +156,7 @@ TEST(DockFrame, FlagsRevealsAndPublishing) {
   EXPECT_FALSE(app->comments_panel_closed);
   ASSERT_EQ(app->pending_reveals.size(), 1u);
   // Reveals of shown panels activate them; others are skipped.
-  app->pending_reveals = {1, 2, 7};
+  app->pending_reveals = {Panel::Tools, Panel::Inspector, static_cast<Panel>(7)};
   drain_reveals(app->workspace, *app);
   EXPECT_TRUE(app->pending_reveals.empty());
   // Without the inspector the Comments choice is dropped and remembered as closed.

@@ -106,7 +106,7 @@ TEST(ToolsPanel, ListViewMoreAndGroupChoice) {
   EXPECT_EQ(app->left_panel.value, (LeftPanel{LeftPanel::Tool{"organize"}}.value));
   EXPECT_TRUE(app->doc_views[0].organize_grid);
   EXPECT_TRUE(app->docking_left_open);
-  EXPECT_EQ(app->pending_reveals.back(), 1);
+  EXPECT_EQ(app->pending_reveals.back(), folium_ui::docking::Panel::Tools);
   // The group shows its header with the way back.
   s.settle(draw);
   auto back = s.find(Role::Button, "Back to all tools");

@@ -20,6 +20,10 @@
 #include "folium/edit/text.hpp"
 #include "folium/ocr/ocr.hpp"
 
+namespace folium_edit {
+enum class MarkKind : std::uint8_t;  // header and footer, watermark, background
+}  // namespace folium_edit
+
 namespace folium_engine::edits {
 
 struct RecognizeText {
@@ -109,7 +113,7 @@ struct RemoveMarks {
                                      .errors = ErrorFamily::Editing,
                                      .need = Need::Modify,
                                      .rescan = Rescan::Marks};
-  std::uint8_t kind = 0;  // 0 header and footer, 1 watermark, 2 background
+  folium_edit::MarkKind kind{};  // value-initialised: the header and footer
   friend bool operator==(const RemoveMarks&, const RemoveMarks&) = default;
 };
 struct AddText {

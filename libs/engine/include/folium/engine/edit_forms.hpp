@@ -72,7 +72,7 @@ struct SetTabOrder {
   static constexpr EditTraits traits{
       .scope = Scope::Full, .errors = ErrorFamily::Form, .need = Need::Modify};
   Pages pages;
-  std::uint8_t order = 0;  // 0 rows, 1 columns, 2 structure, 3 none (removed)
+  folium_forms::TabOrder order = folium_forms::TabOrder::Rows;  // Unset removes the order
   friend bool operator==(const SetTabOrder&, const SetTabOrder&) = default;
 };
 struct MoveInTabOrder {

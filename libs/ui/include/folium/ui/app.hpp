@@ -42,6 +42,7 @@
 #include "folium/ui/panels/docking.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/documents/file_watch.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery.hpp"
 #include "folium/ui/documents/reveal.hpp"
@@ -814,7 +815,8 @@ class FoliumApp {
   // The renderer's largest texture side in device pixels.
   std::uint32_t max_texture_side = 8192;
   folium_engine::Session session;
-  std::vector<std::uint8_t> pending_reveals;
+  // The docked panels to bring to the front once the workspace is drawn.
+  std::vector<docking::Panel> pending_reveals;
   // Signing state, kept with the settings that name it.
   std::optional<fill_sign::SavedSig> signature;
   std::optional<fill_sign::SavedSig> initials;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,12 @@ std::expected<std::uint64_t, std::string> parse_u64(std::string_view text);
 // large becomes infinite). Errors: "cannot parse float from empty string", "invalid
 // float literal".
 std::expected<float, std::string> parse_f32(std::string_view text);
+
+// A number typed into a widget's box: spaces before it and a "+" are allowed, and what
+// follows it (a unit such as "pt") is ignored. Nothing when no number starts the text or
+// when it is not finite ("nan", "inf", a value beyond a double's range), so that the
+// widget keeps the value it had.
+std::optional<double> typed_number(std::string_view text);
 
 // True when `v` is a finite number that stays finite as a 32-bit float.
 inline bool fits_f32(double v) { return std::isfinite(v) && std::isfinite(static_cast<float>(v)); }

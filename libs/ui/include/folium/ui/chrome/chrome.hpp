@@ -12,7 +12,7 @@
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/document.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/documents/opening.hpp"
+#include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 

@@ -1,0 +1,267 @@
+#pragma once
+// A document tab's view record: the document it shows, the layout, zoom and scroll of its
+// pages, the page images it holds and the per-tab state of the tools drawn over them.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "folium/engine/doc_id.hpp"
+#include "folium/engine/edit.hpp"
+#include "folium/render/inspect/doc_info.hpp"
+#include "folium/render/raster/request.hpp"
+#include "folium/ui/app/pending_action.hpp"
+#include "folium/ui/app/records.hpp"
+#include "folium/ui/canvas/drag_preview.hpp"
+#include "folium/ui/canvas/find.hpp"
+#include "folium/ui/canvas/navigate.hpp"
+#include "folium/ui/canvas/selection.hpp"
+#include "folium/ui/canvas/view.hpp"
+#include "folium/ui/dialogs/page_selection.hpp"
+#include "folium/ui/forms/focus.hpp"
+#include "folium/ui/forms/prepare.hpp"
+
+namespace folium_ui::canvas {
+
+// An image picked on a page for copying: its page, its index among the page's images and
+// its rectangle on the page when it was picked.
+struct PickedImage {
+  std::uint64_t page = 0;
+  std::size_t index = 0;
+  std::array<double, 4> rect{};
+  friend bool operator==(const PickedImage&, const PickedImage&) = default;
+};
+
+// One tab's view: which document, how its pages are laid out and scaled, and where.
+// The document area draws from it; the open flow sets it up as a plain record.
+struct DocView {
+  folium_engine::DocId doc;
+  std::uint64_t page_count = 0;
+  PageLayout layout = PageLayout::Single;
+  bool continuous = true;
+  bool first_page_alone = false;
+  // None: the zoom factor below holds.
+  std::optional<Fit> fit = Fit::Width;
+  float zoom = 1.0f;
+  std::uint64_t page = 0;
+  // The on-screen area the view last drew in, in points (empty before the first frame).
+  float viewport_width = 800;
+  float viewport_height = 600;
+  bool organize_grid = false;
+  // Selected pages, 0-based, kept sorted.
+  std::vector<std::uint64_t> selected_pages;
+  // The page the view brings into view on its next frame.
+  std::optional<std::uint64_t> scroll_target;
+  // The find, absent while closed.
+  std::optional<Find> find;
+  // What the frame's keyboard and tab activity read and set.
+  bool autoscrolling = false;
+  // Set by the frame while another tab is in front or something modal is open; the page
+  // surface then drops its pointer interaction.
+  bool inactive = false;
+  // Form filling: the field being typed in, the focus last committed and the requests
+  // of pressed buttons and signature fields.
+  forms_ui::FormView forms;
+  // Preparing a form: the selected widgets and the gesture on the pages.
+  prepare::PrepareView prepare;
+  // Leaves the field being typed in without committing what was typed.
+  void drop_form_focus() { forms.focus.reset(); }
+  // At most one text selection, on the page given with it.
+  std::optional<std::pair<Selection, std::uint64_t>> text_selection;
+  // The counting of consecutive primary presses on the pages: how many, when the last
+  // came (the input clock's seconds) and where it was on the screen.
+  std::uint32_t press_count = 0;
+  double last_press_time = -1e9;
+  std::optional<Vec2> last_press_pos;
+  std::optional<PickedImage> picked_image;
+  // Filled while the pages are drawn; emptied at the start of every frame so that only
+  // this frame's pages are asked for.
+  std::vector<std::uint64_t> drawn_pages;
+  std::vector<std::uint64_t> thumbnails_wanted;
+  std::vector<std::uint64_t> pages_wanted;
+  // What edits ask to paint again: single pages (sorted), or the whole document; and the
+  // (field, page) pairs whose values changed, painted over the page until its new image
+  // arrives.
+  std::vector<std::uint64_t> changed_pages;
+  bool all_changed = false;
+  std::vector<std::pair<std::string, std::uint64_t>> changed_values;
+  // Set by a page tool when a placement completes.
+  bool tool_finished = false;
+  // The preview of a picture signature being dragged (made by the page surface).
+  drag_preview::Cache signature_drag;
+  // The selected comment (page, index on the page), whether the view brings it into
+  // sight, and the comment text being typed for one (page, index, text).
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> selected_comment;
+  bool reveal_selection = false;
+  struct CommentEntry {
+    std::uint64_t page = 0;
+    std::uint64_t index = 0;
+    std::string text;
+    friend bool operator==(const CommentEntry&, const CommentEntry&) = default;
+  };
+  std::optional<CommentEntry> comment_entry;
+  // Organise mode's card scale (0.5 … 3.0) and the comment asked to be shown (page and
+  // index, from 0). `organize_grid` and `grid_zoom` are the organise flag and the card
+  // scale; the control channel reports them as "organize" and "grid_zoom".
+  float grid_zoom = 1.0f;
+  // ---- Organise mode (pages/organize_grid.cpp) ----
+  // The grid's scroll offset, a card scale asked for this frame, the card kept at its
+  // distance from the grid's top after the scale changed (page, offset), the pages
+  // being dragged (ascending), the gap under files dragged in, and the page-range row.
+  float grid_scroll = 0;
+  std::optional<float> organize_scale_request;
+  std::optional<std::pair<std::uint64_t, float>> organize_anchor;
+  std::optional<std::vector<std::uint64_t>> dragged_pages;
+  std::optional<std::uint64_t> file_drop_gap;
+  page_selection_ui::PageSelectionInput page_range_input;
+  // Where inserted files go: before this page (0-based), else after the page set. Set
+  // just before the file dialog opens; taken when the files arrive.
+  std::optional<std::uint64_t> insert_before;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> shown_comment;
+
+  // ---- The page view (canvas/view.cpp, canvas/render.cpp, canvas/document_area.cpp) ----
+  // Each page's displayed height in points.
+  std::vector<float> page_heights;
+  std::uint16_t view_rotation = 0;
+  bool highlight_fields = false;
+  bool notice_dismissed = false;
+  // Another program changed the file while the tab held unsaved work.
+  bool file_changed = false;
+  // The user was told that this document's scripts were turned off.
+  bool scripts_off_noticed = false;
+  std::optional<ZoomAnchor> zoom_anchor;
+  // The page area's screen rectangle in the last frame; empty before the first.
+  Rect viewport{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+  // The on-screen pages of the last frame with their screen rectangles and transforms.
+  std::vector<std::pair<std::uint64_t, Rect>> page_rects;
+  std::vector<std::pair<std::uint64_t, PageXform>> page_xforms;
+  std::optional<SpreadEdge> spread_edge;
+  std::string page_box_text = "1";
+  std::vector<std::uint64_t> back;
+  std::vector<std::uint64_t> forward;
+  std::optional<ScrollTo> scroll_to;
+  std::optional<std::uint64_t> page_anchor;
+  float pending_scroll = 0;
+  double wheel_hold_until = 0;
+  bool scrolled_once = false;
+  // The page scroll area's offsets.
+  Vec2 scroll;
+  std::optional<DestTarget> dest_target;
+  // The regions the last comparison marked on the pages, and a rectangle to point out
+  // with a fading frame once its page is painted.
+  std::vector<CompareMark> compare_marks;
+  std::optional<DestFlash> dest_flash;
+  // The comment the selection's actions started, the quadrilaterals a replace-text
+  // comment takes when it posts, and the one edit waiting for the next frame.
+  std::optional<Composer> composer;
+  std::optional<std::vector<Quad>> replace_quads;
+  // The comment tools' gesture and requests on the pages.
+  comments::CommentView comments;
+  // What code running while the window is drawn leaves for the frame's queue step: one
+  // edit (a newer one replaces one still waiting), the page whose newest comment is
+  // selected once it succeeds, and one action.
+  std::optional<folium_engine::Edit> queued_edit;
+  std::optional<std::uint64_t> select_new_comment;
+  std::optional<editing::PendingAction> pending_action;
+  WheelPaging wheel;
+  // Render requests and caches.
+  std::vector<folium_render::raster::RenderRequest> requests;
+  std::vector<folium_render::raster::RenderRequest> queue;
+  std::set<std::uint64_t> visible;
+  std::map<std::uint64_t, bool> thumbs_wanted;
+  float render_scale = 0;
+  std::uint64_t scale_key = 0;
+  double zoom_settle_until = 0;
+  Vec2 scroll_probe;
+  double scroll_settle_until = 0;
+  std::map<std::uint64_t, PageTex> textures;
+  std::map<TileKey, PageTex> tiles;
+  std::map<std::uint64_t, PageTex> thumbs;
+  std::map<std::uint64_t, PageTex> grid_images;
+  std::map<std::uint64_t, PageTex> print_images;
+  std::map<std::uint64_t, folium_render::text::SharedPageText> text_layers;
+  std::set<std::uint64_t> text_failed;
+  std::map<std::uint64_t, std::string> render_errors;
+  std::map<std::uint64_t, double> waiting_since;
+  std::set<std::uint64_t> stale_thumbs;
+  std::set<TileKey> stale_tiles;
+  std::set<std::uint64_t> slow_pages;
+
+  static DocView make(folium_engine::DocId id, const folium_render::inspect::DocInfo& info,
+                      const ViewDefaults& defaults);
+  // A new reading of the same file: the view state that survives a reload is kept.
+  static void document_replaced(DocView& view, const folium_render::inspect::DocInfo& info);
+  void document_changed(const folium_render::inspect::DocInfo& info);
+  void set_display(PageLayout new_layout, bool new_continuous);
+  // Sets the zoom factor kept steady at the anchor point; any fit stops.
+  void zoom_at(float factor, float anchor_x, float anchor_y);
+  void set_zoom(float factor);
+  void zoom_step(bool up);
+  void zoom_to_rect(Rect marquee);
+  // Render requests and caches.
+  std::vector<folium_render::raster::RenderRequest> prepare_render_queue(
+      const std::vector<folium_render::inspect::PageInfo>& pages, float pixels_per_point);
+  void need_thumbnail(std::uint64_t page, bool on_screen);
+  void page_changed(std::uint64_t page);
+  void invalidate_content();
+  RasterMemory raster_memory() const;
+  std::vector<std::pair<std::uint64_t, std::string>> page_errors() const;
+  void begin_frame();
+
+  // ---- Navigation (canvas/navigate.cpp) ----
+  // Goes to the page (clamped to the last), entering the history when the page changes;
+  // always scrolls to the page's top.
+  void go_to_page(std::uint64_t index);
+  // Goes to the page and shows the destination's view of it, turned by the page's and
+  // the view's rotation.
+  void go_to_dest(std::uint64_t index, const folium_render::inspect::DestView& dest,
+                  const std::vector<folium_render::inspect::PageInfo>& pages);
+  // The page-number box's text: a page label first (ignoring ASCII case), else a page
+  // number with an optional "+". False when it names no page.
+  bool go_to_typed(std::string_view text, const std::vector<std::string>& labels);
+  bool view_history(bool forward);
+  // One page, or one spread in two-page display.
+  void step_page(bool forward);
+  // Turns pages with the wheel in a page-by-page display; true when the page changed.
+  bool single_page_wheel(PagingEvent event, double time, bool allowed);
+
+  // ---- Selection (canvas/selection.cpp) ----
+  // The text of `page` once it has arrived.
+  const folium_render::text::PageText* text_layer(std::uint64_t page) const;
+  // The selected text when the page's text is loaded and the text is not empty.
+  std::optional<std::string> selected_text() const;
+  // The selection's rectangles as user-space quadrilaterals of its page.
+  std::optional<std::pair<std::uint64_t, std::vector<Quad>>> selection_quads(
+      const std::vector<folium_render::inspect::PageInfo>& pages) const;
+  // Every page in organise mode, else every glyph of the current page; true when
+  // something is now selected.
+  bool select_all();
+  // A click on a page with the modifier bits (loom_ui::gui::Modifier) held: Shift takes
+  // the range from the anchor, Ctrl toggles the page, else the page alone.
+  void click_page(std::uint64_t index, unsigned mods, bool include_current);
+  // The listed pages that exist replace the page selection; the smallest becomes current.
+  void select_pages(const std::vector<std::uint64_t>& pages);
+
+  // ---- Find (canvas/find.cpp) ----
+  // Opens the find (a closed one starts empty) and gives its box the focus.
+  void open_find(bool in_panel);
+  // Searches every loaded text layer again for the query.
+  void rerun_find();
+  // Merges a page whose text layer arrived (or, with `failed`, whose text failed).
+  void refresh_find_page(std::uint64_t page, bool failed = false);
+  // The next or previous match, wrapping; nothing without matches.
+  void step_find(bool next);
+  // Scrolls to the current match, which lies on `page`.
+  void flash_match(std::uint64_t page);
+};
+
+}  // namespace folium_ui::canvas
