@@ -1,5 +1,5 @@
-// The accessibility operations not written yet refuse with their typed error, the
-// error's one message gives each kind its words, and every rule has its shown name.
+// The accessibility operations not written yet refuse with their typed error, and every
+// rule has its shown name.
 
 #include <gtest/gtest.h>
 
@@ -15,23 +15,6 @@
 namespace {
 
 using folium_a11y::A11yError;
-
-TEST(A11yError, EachKindWithItsMessage) {
-  struct Case {
-    A11yError error;
-    A11yError::Kind kind;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {A11yError::not_built("the accessibility check"), A11yError::Kind::NotBuilt,
-       "the accessibility check is not built yet"},
-      {A11yError::refused("no such tag"), A11yError::Kind::Refused, "no such tag"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.error.kind, c.kind) << c.message;
-    EXPECT_EQ(c.error.message(), c.message);
-  }
-}
 
 TEST(A11yError, OperationsNotWrittenYetSayWhich) {
   folium_cos::document::Document store;

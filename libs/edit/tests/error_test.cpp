@@ -1,5 +1,4 @@
-// The editing operations not written yet refuse with their typed error, and the error's
-// one message gives each kind its words.
+// The editing operations not written yet refuse with their typed error.
 
 #include <gtest/gtest.h>
 
@@ -13,25 +12,6 @@
 namespace {
 
 using folium_edit::EditError;
-
-TEST(PageEditError, EachKindWithItsMessage) {
-  struct Case {
-    EditError error;
-    EditError::Kind kind;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {EditError::not_built("removing page marks"), EditError::Kind::NotBuilt,
-       "removing page marks is not built yet"},
-      {EditError::refused("there is nothing to remove"), EditError::Kind::Message,
-       "there is nothing to remove"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.error.kind, c.kind) << c.message;
-    EXPECT_EQ(c.error.message(), c.message);
-  }
-  EXPECT_NE(EditError::not_built("x"), EditError::refused("x"));
-}
 
 TEST(PageEditError, OperationsNotWrittenYetSayWhich) {
   folium_cos::document::Document store;

@@ -12,17 +12,6 @@ namespace {
 
 using folium_ocr::OcrError;
 
-TEST(OcrError, NotBuiltNamesTheOperation) {
-  const std::vector<std::pair<OcrError, std::string>> cases = {
-      {OcrError::not_built("text recognition"), "text recognition is not built yet"},
-      {OcrError::not_built("reading the models"), "reading the models is not built yet"},
-  };
-  for (const auto& [error, message] : cases) {
-    EXPECT_EQ(error.kind, OcrError::Kind::NotBuilt);
-    EXPECT_EQ(error.message(), message);
-  }
-}
-
 TEST(OcrError, RecognitionIsNotWrittenYet) {
   folium_cos::document::Document store;
   for (const std::vector<std::size_t>& pages : {std::vector<std::size_t>{}, {0, 2}}) {

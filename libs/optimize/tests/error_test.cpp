@@ -1,5 +1,4 @@
-// The optimiser's operations not written yet refuse with their typed error, and the
-// error's one message gives each kind its words.
+// The optimiser's operations not written yet refuse with their typed error.
 
 #include <gtest/gtest.h>
 
@@ -13,24 +12,6 @@
 namespace {
 
 using folium_optimize::OptimizeError;
-
-TEST(OptimizeError, EachKindWithItsMessage) {
-  struct Case {
-    OptimizeError error;
-    OptimizeError::Kind kind;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {OptimizeError::not_built("optimisation"), OptimizeError::Kind::NotBuilt,
-       "optimisation is not built yet"},
-      {OptimizeError::refused("the optimization was cancelled"), OptimizeError::Kind::Refused,
-       "the optimization was cancelled"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.error.kind, c.kind) << c.message;
-    EXPECT_EQ(c.error.message(), c.message);
-  }
-}
 
 TEST(OptimizeError, OperationsNotWrittenYetSayWhich) {
   folium_cos::document::Document store;

@@ -23,7 +23,6 @@ TEST(PreflightError, OperationsNotWrittenYetSayWhich) {
     EXPECT_EQ(error.kind, PreflightError::Kind::NotBuilt);
     EXPECT_EQ(error.message(), message);
   }
-  EXPECT_NE(PreflightError::not_built("a"), PreflightError::not_built("b"));
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The redaction operations not written yet refuse with their typed error, and the
-// error's one message gives each kind its words.
+// The redaction operations not written yet refuse with their typed error.
 
 #include <gtest/gtest.h>
 
@@ -12,24 +11,6 @@
 namespace {
 
 using folium_redact::RedactError;
-
-TEST(RedactError, EachKindWithItsMessage) {
-  struct Case {
-    RedactError error;
-    RedactError::Kind kind;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {RedactError::not_built("applying redactions"), RedactError::Kind::NotBuilt,
-       "applying redactions is not built yet"},
-      {RedactError::refused("there are no redaction marks to apply"), RedactError::Kind::Refused,
-       "there are no redaction marks to apply"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.error.kind, c.kind) << c.message;
-    EXPECT_EQ(c.error.message(), c.message);
-  }
-}
 
 TEST(RedactError, OperationsNotWrittenYetSayWhich) {
   namespace sanitize = folium_redact::sanitize;

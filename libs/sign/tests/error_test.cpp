@@ -1,5 +1,4 @@
-// The signing operations not written yet refuse with their typed error, and the error's
-// one message gives each kind its words.
+// The signing operations not written yet refuse with their typed error.
 
 #include <gtest/gtest.h>
 
@@ -12,23 +11,6 @@
 namespace {
 
 using folium_sign::SignError;
-
-TEST(SignError, EachKindWithItsMessage) {
-  struct Case {
-    SignError error;
-    SignError::Kind kind;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {SignError::not_built("signing"), SignError::Kind::NotBuilt, "signing is not built yet"},
-      {SignError::refused("the key does not match the certificate"), SignError::Kind::Refused,
-       "the key does not match the certificate"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.error.kind, c.kind) << c.message;
-    EXPECT_EQ(c.error.message(), c.message);
-  }
-}
 
 TEST(SignError, OperationsNotWrittenYetSayWhich) {
   namespace pdf = folium_sign::pdf;

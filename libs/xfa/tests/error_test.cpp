@@ -1,5 +1,4 @@
-// The XFA operations not written yet refuse with their typed error, and the error's one
-// message gives each kind its words.
+// The XFA operations not written yet refuse with their typed error.
 
 #include <gtest/gtest.h>
 
@@ -12,22 +11,6 @@
 namespace {
 
 using folium_xfa::XfaError;
-
-TEST(XfaError, EachKindWithItsMessage) {
-  struct Case {
-    XfaError error;
-    XfaError::Kind kind;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
-      {XfaError::not_built("XFA layout"), XfaError::Kind::NotBuilt, "XFA layout is not built yet"},
-      {XfaError::refused("no fonts"), XfaError::Kind::Message, "no fonts"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.error.kind, c.kind) << c.message;
-    EXPECT_EQ(c.error.message(), c.message);
-  }
-}
 
 TEST(XfaError, OperationsNotWrittenYetSayWhich) {
   folium_cos::document::Document store;

@@ -1,27 +1,12 @@
 #pragma once
-// The one error of text recognition, with its user-facing message.
+// The one error of text recognition: so far only an operation not built yet ("text
+// recognition is not built yet").
 
-#include <cstdint>
-#include <string>
+#include "folium/feature/error.hpp"
 
 namespace folium_ocr {
 
-// `kind` says which failure; only the payload that kind uses is filled.
-struct OcrError {
-  enum class Kind : std::uint8_t {
-    NotBuilt,  // `operation`: an operation whose code is not written yet
-  };
-
-  Kind kind = Kind::NotBuilt;
-  std::string operation;
-
-  // The error of an operation not written yet, named as its message shows it.
-  static OcrError not_built(std::string operation);
-
-  // The sentence shown to users, e.g. "text recognition is not built yet".
-  std::string message() const;
-
-  friend bool operator==(const OcrError&, const OcrError&) = default;
-};
+struct OcrErrorTag;
+using OcrError = folium_feature::Error<OcrErrorTag>;
 
 }  // namespace folium_ocr

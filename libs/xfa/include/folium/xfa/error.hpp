@@ -1,31 +1,12 @@
 #pragma once
-// The one error of the XFA forms library, with its user-facing message.
+// The one error of the XFA forms library: an operation not built yet ("XFA layout is not built
+// yet"), or a refusal shown as it is.
 
-#include <cstdint>
-#include <string>
+#include "folium/feature/error.hpp"
 
 namespace folium_xfa {
 
-// `kind` says which failure; only the payload that kind uses is filled.
-struct XfaError {
-  enum class Kind : std::uint8_t {
-    NotBuilt,  // `operation`: an operation whose code is not written yet
-    Message,   // `text`: a refusal, shown as it is
-  };
-
-  Kind kind = Kind::NotBuilt;
-  std::string operation;
-  std::string text;
-
-  // The error of an operation not written yet, named as its message shows it.
-  static XfaError not_built(std::string operation);
-  // A refusal whose sentence is shown as it is.
-  static XfaError refused(std::string sentence);
-
-  // The sentence shown to users, e.g. "XFA layout is not built yet".
-  std::string message() const;
-
-  friend bool operator==(const XfaError&, const XfaError&) = default;
-};
+struct XfaErrorTag;
+using XfaError = folium_feature::Error<XfaErrorTag>;
 
 }  // namespace folium_xfa

@@ -1,0 +1,100 @@
+// The feature libraries' shared error: each library's messages in one table, what makes two
+// errors equal, and each library's error a type of its own.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "folium/a11y/error.hpp"
+#include "folium/edit/error.hpp"
+#include "folium/export/error.hpp"
+#include "folium/ocr/error.hpp"
+#include "folium/optimize/error.hpp"
+#include "folium/preflight/error.hpp"
+#include "folium/redact/error.hpp"
+#include "folium/sign/error.hpp"
+#include "folium/xfa/error.hpp"
+#include "loom/print/error.hpp"
+
+namespace {
+
+using folium_a11y::A11yError;
+using folium_edit::EditError;
+using folium_export::ExportError;
+using folium_ocr::OcrError;
+using folium_optimize::OptimizeError;
+using folium_preflight::PreflightError;
+using folium_redact::RedactError;
+using folium_sign::SignError;
+using folium_xfa::XfaError;
+using PrintError = loom_print::Error;
+
+// One row of the table, whatever library's error it holds.
+struct Case {
+  bool kind_matches;
+  std::string message;
+  std::string expected;
+};
+
+template <class E>
+Case row(const E& error, typename E::Kind kind, std::string expected) {
+  return {error.kind == kind, error.message(), std::move(expected)};
+}
+
+TEST(FeatureError, EachLibraryKindWithItsMessage) {
+  const std::vector<Case> cases = {
+      row(EditError::not_built("removing page marks"), EditError::Kind::NotBuilt,
+          "removing page marks is not built yet"),
+      row(EditError::refused("there is nothing to remove"), EditError::Kind::Message,
+          "there is nothing to remove"),
+      row(SignError::not_built("signing"), SignError::Kind::NotBuilt, "signing is not built yet"),
+      row(SignError::refused("the key does not match the certificate"), SignError::Kind::Refused,
+          "the key does not match the certificate"),
+      row(XfaError::not_built("XFA layout"), XfaError::Kind::NotBuilt,
+          "XFA layout is not built yet"),
+      row(XfaError::refused("no fonts"), XfaError::Kind::Message, "no fonts"),
+      row(RedactError::not_built("applying redactions"), RedactError::Kind::NotBuilt,
+          "applying redactions is not built yet"),
+      row(RedactError::refused("there are no redaction marks to apply"), RedactError::Kind::Refused,
+          "there are no redaction marks to apply"),
+      row(A11yError::not_built("the accessibility check"), A11yError::Kind::NotBuilt,
+          "the accessibility check is not built yet"),
+      row(A11yError::refused("no such tag"), A11yError::Kind::Refused, "no such tag"),
+      row(OptimizeError::not_built("optimisation"), OptimizeError::Kind::NotBuilt,
+          "optimisation is not built yet"),
+      row(OptimizeError::refused("the optimization was cancelled"), OptimizeError::Kind::Refused,
+          "the optimization was cancelled"),
+      row(PreflightError::not_built("PDF/A verification"), PreflightError::Kind::NotBuilt,
+          "PDF/A verification is not built yet"),
+      row(ExportError::not_built("exporting to Word"), ExportError::Kind::NotBuilt,
+          "exporting to Word is not built yet"),
+      row(OcrError::not_built("text recognition"), OcrError::Kind::NotBuilt,
+          "text recognition is not built yet"),
+      row(OcrError::not_built("reading the models"), OcrError::Kind::NotBuilt,
+          "reading the models is not built yet"),
+      row(PrintError::not_built("listing printers"), PrintError::Kind::NotBuilt,
+          "listing printers is not built yet"),
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(c.kind_matches) << c.expected;
+    EXPECT_EQ(c.message, c.expected);
+  }
+}
+
+TEST(FeatureError, EqualOnlyInKindAndWords) {
+  EXPECT_EQ(SignError::not_built("signing"), SignError::not_built("signing"));
+  EXPECT_NE(EditError::not_built("x"), EditError::refused("x"));
+  EXPECT_NE(PreflightError::not_built("a"), PreflightError::not_built("b"));
+  EXPECT_NE(RedactError::refused("a"), RedactError::refused("b"));
+}
+
+// The engine holds the libraries' errors side by side and tells them apart by their type.
+static_assert(!std::is_same_v<SignError, OptimizeError>);
+static_assert(!std::is_same_v<EditError, XfaError>);
+static_assert(!std::is_same_v<RedactError, A11yError>);
+static_assert(!std::is_same_v<ExportError, PrintError>);
+
+}  // namespace
