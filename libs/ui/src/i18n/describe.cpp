@@ -27,6 +27,29 @@ std::string number(std::size_t n) { return std::to_string(n); }
     en("splitting the document"), en("extracting pages"),
 };
 
+// The session's refusals are finished sentences said whole through the catalogue.
+[[maybe_unused]] constexpr std::array kSessionRefusals{
+    en("this change is not built yet"),
+    en("this is not a laid-out XFA form, or JavaScript is off"),
+    en("grouped Form artwork cannot be replaced with a bitmap"),
+    en("there is nothing to remove"),
+    en("that item is not an image"),
+    en("the data file is not UTF-8, UTF-16 or ISO-8859-1 text"),
+    en("the system's random source could not be read; the document was not protected"),
+    en("the document isn't protected"),
+    en("there are no links to remove"),
+    en("no web addresses were found"),
+    en("enter a password to open the document, a permissions password, or both"),
+    en("the open password and the permissions password must be different"),
+    en("passwords can't be empty"),
+    en("this compatibility level supports only plain ASCII passwords; use AES-256 (Acrobat X "
+       "and later)"),
+    en("passwords can't be empty or made only of characters that passwords ignore, such as soft "
+       "hyphens"),
+    en("the open password and the permissions password must be different (PDF readers treat these "
+       "two as the same password)"),
+};
+
 // The errors of the feature libraries whose operations are not all written yet: an
 // operation not built yet is named in the template, any other kind is a finished sentence.
 template <class E>
