@@ -4,7 +4,7 @@
 // and the whole session open. The file is the one `bench/make_fixtures.py` writes as
 // p5000_objstm.pdf and p5000_classic.pdf (one line of text a page, a flat tree), made
 // here with the object layer's own writer. Whole-process figures beside qpdf come from
-// the `quire_probe` executable (see the README's developer notes); these are warm loops
+// the `quire_probe` executable (see docs/performance.md); these are warm loops
 // of one process and are not compared with any peer.
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the documents that the whole-process timings of the README's developer notes use.
+"""Writes the documents that the whole-process timings of docs/performance.md describes.
 
     bench/make_fixtures.py DIR
 
