@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the documents that the whole-process timings of docs/performance.md describes.
+"""Writes the documents that the whole-process timings in docs/performance.md use.
 
     bench/make_fixtures.py DIR
 
