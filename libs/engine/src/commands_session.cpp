@@ -12,9 +12,7 @@ namespace {
 
 const Document* find_active(const Session& session, std::optional<DocId> active) {
   if (!active) return nullptr;
-  for (const Document& doc : session.documents)
-    if (doc.id == *active) return &doc;
-  return nullptr;
+  return session.get(*active);
 }
 
 // The facts the rule of `kind` needs; the security summary only for Encrypted, which is

@@ -319,8 +319,8 @@ std::expected<DocId, OpenError> Session::open_unguarded(std::string name,
   doc.render = std::move(render);
   doc.xfa_report = std::move(xfa_report);
   doc.id = DocId(last_id);
-  documents.push_back(std::move(doc));
-  Document& added = documents.back();
+  documents_.push_back(std::make_unique<Document>(std::move(doc)));
+  Document& added = *documents_.back();
 
   // 15 and 16. Scripts state and warnings.
   if (!ran_too_long) added.template_ = kept_template;

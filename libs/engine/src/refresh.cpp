@@ -417,7 +417,7 @@ void Session::set_trusted_certificates(std::vector<folium_sign::x509::Certificat
   auto store = std::make_shared<folium_sign::pdf::TrustStore>();
   store->certificates = std::move(certificates);
   trusted = store;
-  for (Document& doc : documents) {
+  for (Document& doc : documents()) {
     doc.trust = trusted;
     if (doc.editor)
       doc.signatures =

@@ -73,13 +73,13 @@ std::expected<DocId, std::string> Session::open_revision(DocId id, std::size_t r
 std::expected<void, folium_render::OpenError> Session::reload(DocId id, Buffer bytes) {
   using folium_render::OpenError;
   const auto position = [&](DocId which) -> std::optional<std::size_t> {
-    for (std::size_t i = 0; i < documents.size(); ++i)
-      if (documents[i].id == which) return i;
+    for (std::size_t i = 0; i < documents_.size(); ++i)
+      if (documents_[i]->id == which) return i;
     return std::nullopt;
   };
   const auto old_at = position(id);
   if (!old_at) return std::unexpected(OpenError::unreadable("the document is not open"));
-  const Document& old = documents[*old_at];
+  const Document& old = *documents_[*old_at];
   std::string name = old.name;
   std::optional<std::string> path = old.path;
   const std::uint64_t generation = old.generation;
@@ -93,8 +93,8 @@ std::expected<void, folium_render::OpenError> Session::reload(DocId id, Buffer b
   if (!opened) return std::unexpected(opened.error());
   const auto new_at = position(*opened);
   if (!new_at) return std::unexpected(OpenError::unreadable("the new version was not kept"));
-  Document fresh = std::move(documents[*new_at]);
-  documents.erase(documents.begin() + static_cast<std::ptrdiff_t>(*new_at));
+  Document fresh = std::move(*documents_[*new_at]);
+  documents_.erase(documents_.begin() + static_cast<std::ptrdiff_t>(*new_at));
   fresh.id = id;
   fresh.generation = generation + 1;
   fresh.autosaved_generation = generation + 1;
@@ -102,7 +102,9 @@ std::expected<void, folium_render::OpenError> Session::reload(DocId id, Buffer b
   // searched rather than trusted.
   const auto at = position(id);
   if (!at) return std::unexpected(OpenError::unreadable("the document is not open"));
-  documents[*at] = std::move(fresh);
+  // The new version moves into the old one's place in memory, so what holds the document
+  // by address holds the new version.
+  *documents_[*at] = std::move(fresh);
   return {};
 }
 

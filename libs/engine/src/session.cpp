@@ -40,24 +40,24 @@ Session::Session()
       features(Features::defaults()) {}
 
 const Document* Session::get(DocId id) const {
-  for (const Document& doc : documents)
+  for (const Document& doc : documents())
     if (doc.id == id) return &doc;
   return nullptr;
 }
 
 Document* Session::get_mut(DocId id) {
-  for (Document& doc : documents)
+  for (Document& doc : documents())
     if (doc.id == id) return &doc;
   return nullptr;
 }
 
 void Session::close(DocId id) {
-  std::erase_if(documents, [&](const Document& doc) { return doc.id == id; });
+  std::erase_if(documents_, [&](const std::unique_ptr<Document>& doc) { return doc->id == id; });
 }
 
 std::vector<RecoverySnapshot> Session::autosave_snapshots() {
   std::vector<RecoverySnapshot> out;
-  for (Document& doc : documents) {
+  for (Document& doc : documents()) {
     if (!doc.modified || doc.generation == doc.autosaved_generation) continue;
     doc.autosaved_generation = doc.generation;
     const bool encrypted =

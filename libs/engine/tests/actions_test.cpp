@@ -167,7 +167,7 @@ TEST(ApplyStep, ReducingTheFileSizeReopensTheOptimisedBytes) {
       EXPECT_TRUE(r.error().message().starts_with(
           "the edited document could not be reopened: the file is not a readable PDF: "))
           << r.error().message();
-      EXPECT_TRUE(s.documents.empty());
+      EXPECT_TRUE(s.documents().empty());
     }
   }
 }

@@ -49,7 +49,7 @@ TEST(Open, UnreadableBytesAddNothing) {
   auto r = s.open("junk.pdf", std::nullopt, buffer_of("this is not a PDF at all"), std::nullopt);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind, OpenError::Kind::Unreadable);
-  EXPECT_TRUE(s.documents.empty());
+  EXPECT_TRUE(s.documents().empty());
   EXPECT_EQ(s.last_id, 0u);
 }
 
@@ -64,7 +64,7 @@ TEST(Open, Passwords) {
   auto wrong = s.open("r3.pdf", std::nullopt, buffer_of(pdf), std::string("nope"));
   ASSERT_FALSE(wrong.has_value());
   EXPECT_EQ(wrong.error().message(), "the password is incorrect");
-  EXPECT_TRUE(s.documents.empty());
+  EXPECT_TRUE(s.documents().empty());
 
   const DocId id = open_ok(s, pdf, "r3.pdf", std::string("user"));
   const Document* doc = s.get(id);
@@ -422,7 +422,7 @@ TEST(Open, FaultsAreGuarded) {
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().message(),
             "the file is not a readable PDF: reading it failed unexpectedly (boom)");
-  EXPECT_TRUE(s.documents.empty());
+  EXPECT_TRUE(s.documents().empty());
 
   Session t = fake_session();
   t.features.open_store = [](Buffer, const std::optional<std::string>&,

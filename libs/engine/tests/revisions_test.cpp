@@ -116,10 +116,11 @@ TEST(Reload, ReplacesTheDocumentInPlace) {
   doc.editor->undo.push_back(step_of(*doc.editor));
 
   ASSERT_TRUE(s.reload(a, buffer_of(simple_pdf(3))).has_value());
-  ASSERT_EQ(s.documents.size(), 2u);
-  EXPECT_EQ(s.documents[0].id, a);
-  EXPECT_EQ(s.documents[1].id, b);
-  const Document& fresh = s.documents[0];
+  ASSERT_EQ(s.documents().size(), 2u);
+  EXPECT_EQ(s.documents()[0].id, a);
+  EXPECT_EQ(s.documents()[1].id, b);
+  const Document& fresh = s.documents()[0];
+  EXPECT_EQ(&fresh, &doc);  // the new version took the old one's place in memory
   EXPECT_EQ(fresh.info.pages.size(), 3u);
   EXPECT_EQ(fresh.name, "a.pdf");
   EXPECT_EQ(fresh.path, std::optional<std::string>("/tmp/a.pdf"));

@@ -11,7 +11,7 @@ namespace {
 
 TEST(SessionIds, GivenOutInOrderAndNeverReused) {
   Session s = fake_session();
-  EXPECT_TRUE(s.documents.empty());
+  EXPECT_TRUE(s.documents().empty());
   EXPECT_EQ(s.get(DocId(1)), nullptr);
   const DocId a = open_ok(s, simple_pdf(), "a.pdf");
   const DocId b = open_ok(s, simple_pdf(), "b.pdf");
@@ -29,12 +29,39 @@ TEST(SessionIds, CloseKeepsOrderAndIgnoresUnknown) {
   const DocId b = open_ok(s, simple_pdf(), "b.pdf");
   const DocId c = open_ok(s, simple_pdf(), "c.pdf");
   s.close(DocId(99));
-  ASSERT_EQ(s.documents.size(), 3u);
+  ASSERT_EQ(s.documents().size(), 3u);
   s.close(b);
-  ASSERT_EQ(s.documents.size(), 2u);
-  EXPECT_EQ(s.documents[0].id, a);
-  EXPECT_EQ(s.documents[1].id, c);
+  ASSERT_EQ(s.documents().size(), 2u);
+  EXPECT_EQ(s.documents()[0].id, a);
+  EXPECT_EQ(s.documents()[1].id, c);
   EXPECT_EQ(s.get(b), nullptr);
+}
+
+// What a screen holds of a document (its address, a reference to its name) stays valid
+// while others open and close around it; the iteration keeps the opening order.
+TEST(SessionIds, ADocumentKeepsItsPlaceWhileOthersOpenAndClose) {
+  Session s = fake_session();
+  const DocId a = open_ok(s, simple_pdf(), "a.pdf");
+  const DocId b = open_ok(s, simple_pdf(2), "b.pdf");
+  const Document* held = s.get(a);
+  const std::string& name = held->name;
+  Document* other = s.get_mut(b);
+  std::vector<DocId> opened{a, b};
+  for (int i = 0; i < 40; ++i) opened.push_back(open_ok(s, simple_pdf(), "more.pdf"));
+  s.close(opened[5]);
+  opened.erase(opened.begin() + 5);
+  EXPECT_EQ(s.get(a), held);
+  EXPECT_EQ(s.get_mut(b), other);
+  EXPECT_EQ(name, "a.pdf");
+  EXPECT_EQ(other->info.pages.size(), 2u);
+  std::vector<DocId> order;
+  for (const Document& doc : s.documents()) order.push_back(doc.id);
+  EXPECT_EQ(order, opened);
+  // Closing the held document leaves every other one where it was.
+  s.close(a);
+  EXPECT_EQ(s.get(a), nullptr);
+  EXPECT_EQ(s.get_mut(b), other);
+  EXPECT_EQ(s.documents().size(), opened.size() - 1);
 }
 
 TEST(SessionSnapshots, ChangedDocumentsOnceAndRecoveredSkipped) {

@@ -146,7 +146,7 @@ void select_new_comment(canvas::DocView& view,
 
 }  // namespace
 
-bool FoliumApp::apply_edit(folium_engine::Edit edit) {
+bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
   const auto tab = active_document();
   if (!tab) return false;
   const folium_engine::DocId id = doc_views[*tab].doc;
@@ -163,6 +163,10 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit) {
   }
   auto applied = session.apply(id, edit.clone());
   if (!applied) {
+    if (refusal == Refusal::ReasonOnly) {
+      notify_error(applied.error());
+      return false;
+    }
     const std::string e = edit.get_if<folium_engine::Edit::MoveObjects>()
                               ? i18n::describe_refused_move(applied.error())
                               : i18n::describe(applied.error());

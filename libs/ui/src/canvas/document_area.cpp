@@ -672,9 +672,11 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
       mark.shape = std::move(redaction);
     }
     marks.reset();
-    auto applied =
-        app.session.apply(view.doc, folium_engine::Edit(folium_engine::Edit::AddAnnotation{mark}));
-    if (!applied) app.notify_error(applied.error());
+    // Through the application's edit path, which repaints the page and selects a new
+    // highlight; only the tab in front takes input, and it is the one edited.
+    if (app.active_document() == tab)
+      (void)app.apply_edit(folium_engine::Edit(folium_engine::Edit::AddAnnotation{mark}),
+                           FoliumApp::Refusal::ReasonOnly);
   }
   // The marks above, or a command run by a form button, may have edited the document and
   // replaced its lists: what follows reads it again rather than what was read before.

@@ -73,14 +73,7 @@ Services& services(FoliumApp& app) {
   if (!s.submit_unlock) s.submit_unlock = [&app](auto pw) { app.submit_unlock(std::move(pw)); };
   if (!s.apply_edit) {
     s.apply_edit = [&app](folium_engine::Edit edit) {
-      const auto tab = app.active_document();
-      if (!tab) return false;
-      auto applied = app.session.apply(app.doc_views[*tab].doc, std::move(edit));
-      if (!applied) {
-        app.notify_error(applied.error());
-        return false;
-      }
-      return true;
+      return app.apply_edit(std::move(edit), FoliumApp::Refusal::ReasonOnly);
     };
   }
   if (!s.print_now) {

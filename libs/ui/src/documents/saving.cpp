@@ -77,6 +77,9 @@ bool FoliumApp::save_doc_to(folium_engine::DocId id, const std::string& path) {
     const auto* before = session.get(id);
     const bool held = before != nullptr;
     const std::uint64_t changes = held ? before->generation : 0;
+    // The flatten is a step of the save rather than an edit of the frame: it may be of a
+    // tab behind the active one, the save stops at its refusal, and the view holding the
+    // document is brought up to date just below.
     if (held) {
       auto flattened = session.apply(id, folium_engine::Edit::FlattenFillSign{});
       if (!flattened) {

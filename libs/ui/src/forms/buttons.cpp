@@ -62,7 +62,9 @@ void run_button(FoliumApp& app, canvas::DocView& view) {
   const std::uint64_t pages = doc != nullptr ? doc->info.pages.size() : 0;
   const std::uint64_t last = pages == 0 ? 0 : pages - 1;
   static const Fields kNone;
-  const Fields& fields = doc != nullptr && doc->fields ? *doc->fields : kNone;
+  // The list is held here: a button's script or command may edit the document and replace it.
+  const E::SharedFields held = doc != nullptr ? doc->fields : nullptr;
+  const Fields& fields = held ? *held : kNone;
   std::visit(
       [&](const auto& a) {
         using T = std::decay_t<decltype(a)>;

@@ -408,21 +408,21 @@ void apply_outcome(FoliumApp& app, Outcome out) {
 void bookmark_action(FoliumApp& app, const BmAction& action) {
   const auto tab = app.active_document();
   if (!tab) return;
-  const canvas::DocView& view = app.doc_views[*tab];
-  const folium_engine::Document* doc = app.session.get(view.doc);
+  const std::uint64_t page = app.doc_views[*tab].page;
+  const folium_engine::Document* doc = app.session.get(app.doc_views[*tab].doc);
+  // The outline as it stands before the action's edit; each case returns once its edit
+  // is made.
   const auto& outline =
       doc ? doc->info.outline : std::vector<folium_render::inspect::OutlineItem>{};
   using K = BmAction::Kind;
-  auto run = [&](Edit edit) {
-    auto r = app.session.apply(view.doc, std::move(edit));
-    if (!r) app.notify_error(r.error());
-    return r.has_value();
+  auto run = [&app](Edit edit) {
+    return app.apply_edit(std::move(edit), FoliumApp::Refusal::ReasonOnly);
   };
   const Path& p = action.path;
   switch (action.kind) {
     case K::Add: {
       const std::size_t n = outline.size();
-      if (run(Edit::AddBookmark{{}, "Untitled", n, view.page})) {
+      if (run(Edit::AddBookmark{{}, "Untitled", n, page})) {
         app.inspector.renaming = Renaming{{n}, "Untitled"};
         app.choose_right_panel(RightPanel::Bookmarks);
       }
@@ -437,7 +437,7 @@ void bookmark_action(FoliumApp& app, const BmAction& action) {
       (void)run(Edit::RenameBookmark{p, action.title});
       return;
     case K::SetPage:
-      (void)run(Edit::SetBookmarkPage{p, view.page});
+      (void)run(Edit::SetBookmarkPage{p, page});
       return;
     case K::Delete:
       (void)run(Edit::DeleteBookmark{p});

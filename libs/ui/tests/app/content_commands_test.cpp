@@ -58,7 +58,7 @@ struct ContentCommands : ::testing::Test {
       return 1;
     };
   }
-  folium_engine::Document& doc() { return app->session.documents.front(); }
+  folium_engine::Document& doc() { return app->session.documents().front(); }
   std::vector<std::string> undo_labels() {
     std::vector<std::string> out;
     for (const auto& step : doc().editor->undo) out.emplace_back(step.label.text());
@@ -155,7 +155,7 @@ TEST(ContentCommandsUnbuilt, TheSeamNamesTheEditNotTheCommand) {
     EXPECT_EQ(app->notification.value_or(""), said) << id;
     EXPECT_EQ(app->notification.value_or("").find('`'), std::string::npos) << id;
   }
-  EXPECT_FALSE(app->session.documents.front().modified);
+  EXPECT_FALSE(app->session.documents().front().modified);
 }
 
 TEST(ContentCommandsUnbuilt, EnablementStillRefusesFirst) {

@@ -7,6 +7,8 @@
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/panels/panels.hpp"
 
 namespace {
 
@@ -125,6 +127,61 @@ TEST_F(Editing, PageEditsSelectWhatTheyMade) {
   EXPECT_EQ(view().selected_pages, std::vector<std::uint64_t>{4});
   EXPECT_TRUE(app->has_unsaved_work(0));
   EXPECT_FALSE(app->has_unsaved_work(1));
+}
+
+// The bookmarks panel and the dialogs edit through the application as every screen does:
+// the view is repainted and its page selection kept in step, and a refusal still reads as
+// the screen said it before, the reason alone.
+TEST_F(Editing, ThePanelsAndDialogsEditThroughTheApplication) {
+  open(10);
+  struct Case {
+    const char* name;
+    std::size_t op;
+    std::function<bool(FoliumApp&)> run;
+    std::vector<std::uint64_t> selected;
+  };
+  const auto add_bookmark = [](FoliumApp& a) {
+    folium_ui::panels::bookmark_action(
+        a, folium_ui::panels::BmAction{folium_ui::panels::BmAction::Kind::Add, {}, {}});
+    return a.inspector.renaming.has_value();
+  };
+  const auto dialog_deletes = [](FoliumApp& a) {
+    return folium_ui::dialogs::services(a).apply_edit(Edit::DeletePages{{1}});
+  };
+  const Case cases[] = {
+      {"bookmark added", Edit(Edit::AddBookmark{}).index(), add_bookmark, {4}},
+      {"dialog deletes a page", Edit(Edit::DeletePages{}).index(), dialog_deletes, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ops()[c.op] = [](Store& store, const Edit&, folium_engine::EditCtx&,
+                     const auto&) -> std::expected<void, std::string> {
+      folium_engine::fakes::set_info(store, "Subject", "edited");
+      return {};
+    };
+    app->inspector.renaming.reset();
+    view().all_changed = false;
+    view().selected_pages = {4};
+    const auto before = app->session.get(view().doc)->generation;
+    EXPECT_TRUE(c.run(*app));
+    EXPECT_EQ(app->session.get(view().doc)->generation, before + 1);
+    EXPECT_TRUE(view().all_changed);
+    EXPECT_EQ(view().selected_pages, c.selected);
+    // Refused: nothing changes, and the notice is the session's reason without a label.
+    ops()[c.op] = [](Store&, const Edit&, folium_engine::EditCtx&,
+                     const auto&) -> std::expected<void, std::string> {
+      return std::unexpected(std::string("the stream is damaged"));
+    };
+    app->notification.reset();
+    app->inspector.renaming.reset();
+    view().all_changed = false;
+    EXPECT_FALSE(c.run(*app));
+    EXPECT_EQ(app->session.get(view().doc)->generation, before + 1);
+    EXPECT_FALSE(view().all_changed);
+    ASSERT_TRUE(app->notification);
+    EXPECT_NE(app->notification->find("the stream is damaged"), std::string::npos);
+    EXPECT_EQ(app->notification->find(" failed: "), std::string::npos) << *app->notification;
+  }
 }
 
 TEST_F(Editing, AFinishedPlacementKeepsTheToolOnlyWhenAsked) {

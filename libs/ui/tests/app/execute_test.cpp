@@ -356,7 +356,7 @@ TEST(Execute, ClearFormResetsTheFields) {
   auto app = FoliumApp::create();
   ASSERT_TRUE(app->open_bytes_with_focus("form.pdf", std::nullopt, folium_testing::bytes_of(pdf), true));
   ASSERT_TRUE(app->execute("form.clear"));
-  const auto& doc = app->session.documents.front();
+  const auto& doc = app->session.documents().front();
   ASSERT_TRUE(doc.fields);
   EXPECT_EQ(doc.fields->front().value, std::vector<std::string>{"start"});
   EXPECT_EQ(doc.editor->undo.size(), 1u);

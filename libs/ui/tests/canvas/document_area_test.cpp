@@ -12,7 +12,9 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/i18n/translate.hpp"
+#include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/canvas/render.hpp"
+#include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "i18n_test_support.hpp"
@@ -292,15 +294,66 @@ TEST(DocumentArea, APageDeletedFromItsMenuLeavesTheNextFramesOnTheNewPageList) {
   h.ctx().registry().queue({del->id, loom_ui::gui::ActionKind::Click, {}});
   const auto* doc = app->session.get(view.doc);
   ASSERT_TRUE(doc);
+  // The menu leaves the deletion in the view's queue, served once the frame's regions are
+  // drawn; until then the document keeps its three pages.
+  EXPECT_EQ(doc->info.pages.size(), 3u);
+  const auto generation = doc->generation;
   ASSERT_TRUE(frames_until(h, *app, [&] { return doc->info.pages.size() == 2; }));
-  // Frames after the edit: the view follows the shorter list and paints its pages.
+  // Applied by the application once, with its upkeep: the view takes the new count and
+  // drops the page selection; the document stays where it was held.
+  EXPECT_EQ(doc->generation, generation + 1);
+  EXPECT_EQ(app->session.get(view.doc), doc);
+  EXPECT_TRUE(view.selected_pages.empty());
+  EXPECT_EQ(view.page_count, 2u);
+  // Frames after the edit: each one follows the shorter list and paints its pages.
   int frames = 0;
-  ASSERT_TRUE(frames_until(h, *app, [&] { return ++frames == 5; }));
+  ASSERT_TRUE(frames_until(h, *app, [&] {
+    EXPECT_LT(view.page, 2u);
+    for (const auto& placed : view.page_rects) EXPECT_LT(placed.first, 2u);
+    return ++frames == 5;
+  }));
   EXPECT_EQ(view.page_count, 2u);
   EXPECT_LT(view.page, 2u);
   for (const auto& placed : view.page_rects) EXPECT_LT(placed.first, 2u);
   EXPECT_FALSE(h.ctx().registry().find(Role::Button, "Page 3"));
   EXPECT_TRUE(h.ctx().registry().find(Role::Group, "Pages"));
+}
+
+// Marks the page surface leaves for the document area (a drag of the Highlight tool) are
+// applied in the middle of the frame: through the application, which selects the new
+// highlight and opens its text entry, while the rest of the frame draws from the document
+// as the edit left it.
+TEST(DocumentArea, MarksMadeOnThePageGoInThroughTheApplicationsEdit) {
+  folium_testing::TempDir dir;
+  folium_testing::write_file(dir / "box.pdf", box_pdf(3));
+  EnglishAfter english;
+  folium_ui::testing::Harness h({1200, 900});
+  auto app = folium_ui::FoliumApp::create();
+  app->language = "en";
+  app->open_path((dir / "box.pdf").string());
+  ASSERT_EQ(app->doc_views.size(), 1u);
+  auto& view = app->doc_views[0];
+  ASSERT_TRUE(frames_until(h, *app, [&] { return view.textures.contains(0); }));
+  ASSERT_TRUE(folium_ui::canvas::start_quick_tool(*app, "comment.highlight"));
+  const auto* doc = app->session.get(view.doc);
+  ASSERT_TRUE(doc);
+  ASSERT_TRUE(doc->info.annotations.empty());
+  tool_state(h.ctx(), view).pending_markup =
+      PendingMarkup{0, {{100, 700, 300, 700, 100, 680, 300, 680}}};
+  int frames = 0;
+  ASSERT_TRUE(frames_until(h, *app, [&] { return ++frames == 1; }));
+  EXPECT_FALSE(tool_state(h.ctx(), view).pending_markup);
+  ASSERT_EQ(doc->info.annotations.size(), 1u);
+  EXPECT_EQ(doc->info.annotations[0].subtype, "Highlight");
+  ASSERT_TRUE(view.selected_comment);
+  EXPECT_EQ(view.selected_comment->first, 0u);
+  EXPECT_EQ(view.selected_comment->second, doc->info.annotations[0].index);
+  ASSERT_TRUE(view.comment_entry);
+  EXPECT_EQ(view.comment_entry->page, 0u);
+  // Later frames draw the page and the selection as the edit left them.
+  ASSERT_TRUE(frames_until(h, *app, [&] { return ++frames == 4; }));
+  EXPECT_EQ(doc->info.annotations.size(), 1u);
+  EXPECT_TRUE(h.ctx().registry().find(loom_ui::gui::Role::Group, "Pages"));
 }
 
 TEST(DocumentArea, ADocumentWithoutPagesShowsOnlyItsLabel) {

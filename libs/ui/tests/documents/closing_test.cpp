@@ -80,7 +80,7 @@ TEST_F(Closing, ClosedTabsKeepTheTenNewestPathsAndTheActiveTabFollows) {
   const std::string first = *app->session.get(app->doc_views[0].doc)->path;
   for (int i = 0; i < 11; ++i) app->request_close_tab(0);
   EXPECT_TRUE(app->doc_views.empty());
-  EXPECT_TRUE(app->session.documents.empty());
+  EXPECT_TRUE(app->session.documents().empty());
   EXPECT_FALSE(app->active_tab);
   ASSERT_EQ(app->recently_closed.size(), 10u);
   EXPECT_NE(app->recently_closed.front(), first);

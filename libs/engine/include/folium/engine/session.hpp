@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -111,7 +113,6 @@ class Session {
   Session();
   static Session create() { return Session(); }
 
-  std::vector<Document> documents;
   SharedTrust trusted;
   std::optional<std::string> date_pattern;
   std::optional<std::string> date_language;
@@ -121,6 +122,17 @@ class Session {
   Features features;
 
   // ---- Documents ----
+  // The open documents in the order they were opened. Each one keeps its place in memory
+  // while it is open: a pointer or reference to a document stays valid when others open or
+  // close (what an edit replaces inside it, such as its page list, does not).
+  auto documents() const {
+    return documents_ | std::views::transform(
+                            [](const std::unique_ptr<Document>& d) -> const Document& { return *d; });
+  }
+  auto documents() {
+    return documents_ |
+           std::views::transform([](const std::unique_ptr<Document>& d) -> Document& { return *d; });
+  }
   const Document* get(DocId id) const;
   Document* get_mut(DocId id);
   void close(DocId id);
@@ -297,6 +309,9 @@ class Session {
   static folium_cos::writer::WriteOptions write_options(std::optional<std::string> mod_date);
   // A pool over the document's display bytes with the worker rule.
   folium_render::raster::RenderPool working_pool(const Document& doc) const;
+
+ private:
+  std::vector<std::unique_ptr<Document>> documents_;
 };
 
 }  // namespace folium_engine

@@ -395,7 +395,13 @@ class FoliumApp {
   std::expected<void, std::string> fit_visible(std::size_t tab);
 
   // ---- Edits (app/editing.cpp) ----
-  bool apply_edit(folium_engine::Edit edit);
+  // How a refused edit is told: "<edit> failed: <reason>", or the reason alone where the
+  // screen's own action already names the edit.
+  enum class Refusal : std::uint8_t { Labelled, ReasonOnly };
+  // Applies `edit` to the active document and brings its view up to date (repaint,
+  // selection, tool). Screens drawing a frame call this or leave the edit in their view's
+  // queue, never the session directly, and read the document again by its id afterwards.
+  bool apply_edit(folium_engine::Edit edit, Refusal refusal = Refusal::Labelled);
   bool commit_typing_in(folium_engine::DocId id);
   bool commit_form_typing();
   bool has_unsaved_work(std::size_t tab) const;
