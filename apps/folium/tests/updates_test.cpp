@@ -373,6 +373,7 @@ TEST(UpdateDialog, ShowsEachStateOfARealCheck) {
   for (const Row& r : rows) {
     Server server(rig.leaf, r.answer);
     Endpoint endpoint = rig.endpoint(server.port());
+    folium_engine::jobs::Jobs jobs;
     folium_ui::updates::UpdateFields app;
     app.update_source = std::make_shared<const folium_ui::updates::Source>(
         [endpoint] { return latest_release_from(endpoint); });
@@ -390,7 +391,7 @@ TEST(UpdateDialog, ShowsEachStateOfARealCheck) {
     auto shows = [&](std::string_view text) {
       return h.ctx().registry().find(loom_ui::gui::Role::Label, text).has_value();
     };
-    folium_ui::updates::check_for_updates(app);
+    folium_ui::updates::check_for_updates(app, jobs);
     draw(1);
     draw(1.01);
     EXPECT_TRUE(std::holds_alternative<folium_ui::updates::Checking>(app.updates) ||

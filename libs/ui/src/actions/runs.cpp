@@ -2,12 +2,10 @@
 // takes each file through the action on a session of its own, the names the results get
 // beside the files already in the folder, and the polling that shows progress and report.
 
-#include <pthread.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include "folium/engine/session.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
@@ -139,7 +137,8 @@ bool failed_line(const Step& step, const std::string& line) {
 
 // One file through the action: nothing when it was written and every step did its work,
 // else the message of its failure line.
-std::optional<std::string> process(const InputFile& file, const RunInput& input) {
+std::optional<std::string> process(const InputFile& file, const RunInput& input,
+                                   const folium_engine::jobs::Token& stop) {
   folium_engine::Session session;
   session.features = input.features;
   session.javascript_off = input.javascript_off;
@@ -152,6 +151,7 @@ std::optional<std::string> process(const InputFile& file, const RunInput& input)
   std::vector<std::string> notes;
   std::vector<std::string> unfinished;
   for (const Step& step : input.action.steps) {
+    if (stop.stop_requested()) return std::string("stopped");
     const std::size_t before = notes.size();
     auto r = folium_engine::actions::apply_step(session, id, step, notes);
     if (!r) return std::string(step.title()) + ": " + i18n::describe(r.error());
@@ -162,6 +162,9 @@ std::optional<std::string> process(const InputFile& file, const RunInput& input)
   if (!doc) return std::string("the document was lost");
   auto saved = is_signed(*doc) ? session.save_bytes(id) : session.save_full_bytes(id);
   if (!saved) return i18n::describe(saved.error());
+  // The last moment a stop keeps the file from being written; the write itself goes
+  // through a temporary that it removes on any failure.
+  if (stop.stop_requested()) return std::string("stopped");
   auto written = write_beside(input.folder, file.name, std::span(**saved));
   if (!written) return written.error().text;
   if (!unfinished.empty()) {
@@ -202,18 +205,19 @@ std::expected<std::filesystem::path, editing::IoError> write_beside(
   }
 }
 
-void run_worker(RunInput input) {
+void run_worker(RunInput input, const folium_engine::jobs::Token& stop) {
   i18n::set_current(input.lang);
   std::size_t done = 0;
   std::vector<std::string> failures;
   for (std::size_t i = 0; i < input.files.size(); ++i) {
+    if (stop.stop_requested()) return;
     {
       std::lock_guard lock(input.run->mutex);
       input.run->progress.done = i;
     }
     std::optional<std::string> message;
     try {
-      message = process(input.files[i], input);
+      message = process(input.files[i], input, stop);
     } catch (const std::exception& e) {
       message = e.what();
     } catch (...) {
@@ -226,6 +230,7 @@ void run_worker(RunInput input) {
     // The file's bytes are not needed again.
     std::vector<std::uint8_t>().swap(input.files[i].bytes);
   }
+  if (stop.stop_requested()) return;
   const std::string summary =
       done == 1 ? std::string(i18n::t("1 file done"))
                 : i18n::fmt(i18n::t("{n} files done"), {{"n", std::to_string(done)}});
@@ -243,19 +248,6 @@ void run_worker(RunInput input) {
 }  // namespace actions_ui
 
 namespace {
-
-// A detached thread named "folium-action" running the body.
-std::expected<void, std::string> start_named_thread(std::function<void()> body) {
-  try {
-    std::thread([body = std::move(body)] {
-      pthread_setname_np(pthread_self(), "folium-action");
-      body();
-    }).detach();
-    return {};
-  } catch (const std::exception& e) {
-    return std::unexpected(std::string(e.what()));
-  }
-}
 
 // The file's name as text: its last component, invalid characters replaced.
 std::string name_of(const std::string& path) {
@@ -321,17 +313,18 @@ void FoliumApp::run_action_into(folium_engine::actions::Action action,
   run->progress.total = files.size();
   actions_ui::RunInput input{std::move(files), std::move(action), std::move(folder),
                              i18n::current(), run, session.features, session.javascript_off};
-  const auto start = start_action_thread ? start_action_thread : start_named_thread;
-  auto started = start([input = std::move(input)]() mutable {
-    const auto shared = input.run;
-    try {
-      actions_ui::run_worker(std::move(input));
-    } catch (...) {
-      // A fault outside the per-file guard: the run must still end.
-      std::lock_guard lock(shared->mutex);
-      shared->broken = true;
-    }
-  });
+  auto started = jobs.submit(
+      "folium-action", [input = std::move(input)](const folium_engine::jobs::Token& stop) mutable {
+        const auto shared = input.run;
+        try {
+          actions_ui::run_worker(std::move(input), stop);
+        } catch (...) {
+          // A fault outside the per-file guard: the run must still end.
+          std::lock_guard lock(shared->mutex);
+          shared->broken = true;
+        }
+        return true;
+      });
   action_run = run;
   if (!started) {
     std::lock_guard lock(run->mutex);

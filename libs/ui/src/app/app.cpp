@@ -22,6 +22,7 @@
 #include "folium/ui/look/ui_scale_window.hpp"
 #include "folium/ui/updates/updates.hpp"
 #include "folium/ui/look/widgets.hpp"
+#include "folium/platform/log.hpp"
 #include "loom/ui/gui/context.hpp"
 
 #ifndef FOLIUM_MAKER_ADDRESS
@@ -127,14 +128,35 @@ FoliumApp::FoliumApp() {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::u8path(path), ec);
   };
+  // The file dialogs' workers and the pinned folders' scans run on the jobs service.
+  pickers.start = pickers::Pickers::on_jobs(jobs);
+  pinned_folders.start = [this](std::function<void()> body) {
+    return jobs
+        .submit("folium-folders",
+                [body = std::move(body)](const folium_engine::jobs::Token&) {
+                  body();
+                  return true;
+                })
+        .has_value();
+  };
 }
 
 FoliumApp::~FoliumApp() {
+  (void)stop_jobs();
   // A running update check may outlive the window; it must not wake a context that is gone.
   if (update_check.waker) update_check.waker->shutdown();
 }
 
 std::unique_ptr<FoliumApp> FoliumApp::create() { return std::make_unique<FoliumApp>(); }
+
+bool FoliumApp::stop_jobs() {
+  if (jobs.shut_down()) return true;
+  const bool ended = jobs.shutdown(kJobsDeadline);
+  if (!ended)
+    folium_platform::log::warn("folium_ui::jobs",
+                               "work still running at exit was left to end on its own");
+  return ended;
+}
 
 // ---- Notifications ----
 

@@ -59,7 +59,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
     };
     control::Control channel = input.gui ? control::attach(*input.gui) : control::attach();
     channel.frames.handle = control::with_dock_methods(control::dispatch);
-    auto served = control::serve(channel);
+    auto served = control::serve(channel, app->jobs);
     if (!served) return std::unexpected(fail(served.error()));
     const std::filesystem::path path(given);
     if (control::folder_open_to_others(path))

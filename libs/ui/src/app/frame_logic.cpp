@@ -94,15 +94,6 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   // 8, 9. Files dropped on a page grid earlier, and on the window now.
   complete_grid_drop();
   take_dropped_files();
-  for (auto* inbox : {file_inbox_a.get(), file_inbox_b.get()}) {
-    std::lock_guard lock(inbox->mutex);
-    inbox->files.clear();
-  }
-  {
-    std::lock_guard lock(text_inbox->mutex);
-    text_inbox->texts.clear();
-  }
-  unsaved_flag->store(false);
 
   // 10. Paths handed over by later starts.
   if (instance_inbox) {

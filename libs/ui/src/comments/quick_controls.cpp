@@ -8,12 +8,12 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "folium/ui/comments/swatches.hpp"
 #include "folium/ui/comments/tools.hpp"
+#include "folium/ui/app/number_text.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -118,14 +118,10 @@ bool slider(Ui& ui, Rect rect, std::string_view label, double& value, double lo,
       changed = true;
     }
   }
+  // Text that is no finite number ("nan", "inf", "1e999") keeps the value there was.
   if (r.value_set) {
-    const std::string& s = *r.value_set;
-    const char* b = s.data();
-    while (b < s.data() + s.size() && *b == ' ') ++b;
-    double typed = 0;
-    const auto [end, ec] = std::from_chars(b, s.data() + s.size(), typed);
-    if (ec == std::errc{} && end != b) {
-      v = std::isfinite(typed) ? std::clamp(typed, lo, hi) : typed;
+    if (const auto typed = folium_ui::number_text::typed_number(*r.value_set)) {
+      v = std::clamp(*typed, lo, hi);
       changed = true;
     }
   }

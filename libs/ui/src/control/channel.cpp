@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <pthread.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -187,12 +186,29 @@ void serve_connection(int fd, std::string token, std::shared_ptr<FrameShared> fr
     if (step.reply) send_all(fd, *step.reply, failed);
     if (step.close) break;
   }
-  ::close(fd);
 }
+
+// A socket that a stop may shut down from another thread: the shutdown and the close
+// take turns, so a stop never reaches a number the system has given out again.
+struct GuardedSocket {
+  explicit GuardedSocket(int descriptor) : fd(descriptor) {}
+  void shut_down() {
+    std::lock_guard lock(mutex);
+    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+  }
+  void close() {
+    std::lock_guard lock(mutex);
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  std::mutex mutex;
+  int fd;
+};
 
 }  // namespace
 
-std::expected<Served, std::string> serve(Control& control, Limits limits) {
+std::expected<Served, std::string> serve(Control& control, folium_engine::jobs::Jobs& jobs,
+                                         Limits limits) {
   std::uint8_t raw[16];
   if (!fill_random(raw, sizeof raw)) return std::unexpected(std::string("unexpected situation"));
   std::string token;
@@ -221,49 +237,60 @@ std::expected<Served, std::string> serve(Control& control, Limits limits) {
   const std::uint16_t port = ntohs(addr.sin_port);
   auto frames = control.frames.shared;
   auto gate = std::make_shared<ConnectionGate>();
-  // The listener lives as long as the process; nothing waits for it at exit.
-  try {
-    std::thread([fd, token, frames, gate, limits] {
-      pthread_setname_np(pthread_self(), "folium-control");
-      for (;;) {
-        const int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (c < 0) {
-          if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE ||
-              errno == ENOBUFS || errno == ENOMEM || errno == EPROTO) {
-            // Out of descriptors or memory: wait a little instead of spinning.
-            if (errno != EINTR && errno != ECONNABORTED)
-              std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            continue;
+  // The listener lives as long as the jobs service; its stop shuts the socket down, which
+  // ends the accept. The connections are services of their own, stopped the same way.
+  const auto spawner = jobs.spawner();
+  auto listener = std::make_shared<GuardedSocket>(fd);
+  auto listening = jobs.service(
+      "folium-control",
+      [fd, listener, token, frames, gate, limits, spawner](const folium_engine::jobs::Token& stop) {
+        for (;;) {
+          const int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+          if (c >= 0 && stop.stop_requested()) ::close(c);
+          if (stop.stop_requested()) break;
+          if (c < 0) {
+            if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE ||
+                errno == ENOBUFS || errno == ENOMEM || errno == EPROTO) {
+              // Out of descriptors or memory: wait a little instead of spinning.
+              if (errno != EINTR && errno != ECONNABORTED)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              continue;
+            }
+            break;
           }
-          return;
-        }
-        {
-          std::lock_guard lock(gate->lock);
-          if (gate->open >= limits.connections) {
-            ::close(c);
-            continue;
+          {
+            std::lock_guard lock(gate->lock);
+            if (gate->open >= limits.connections) {
+              ::close(c);
+              continue;
+            }
+            ++gate->open;
           }
-          ++gate->open;
-        }
-        try {
-          std::thread([c, token, frames, gate, limits] {
-            // "folium-control-conn" is longer than the 15 characters a thread name may
-            // hold on Linux, so the connections' threads are "folium-ctl-conn".
-            pthread_setname_np(pthread_self(), "folium-ctl-conn");
-            serve_connection(c, token, frames, limits);
+          // "folium-control-conn" is longer than the 15 characters a thread name may hold
+          // on Linux, so the connections' threads are "folium-ctl-conn".
+          auto peer = std::make_shared<GuardedSocket>(c);
+          auto serving = spawner.service(
+              "folium-ctl-conn",
+              [c, peer, token, frames, gate, limits](const folium_engine::jobs::Token&) {
+                serve_connection(c, token, frames, limits);
+                peer->close();
+                std::lock_guard lock(gate->lock);
+                --gate->open;
+              },
+              // Wakes a read or a write that waits on the peer.
+              [peer] { peer->shut_down(); });
+          if (!serving) {
+            peer->close();
             std::lock_guard lock(gate->lock);
             --gate->open;
-          }).detach();
-        } catch (const std::system_error&) {
-          ::close(c);
-          std::lock_guard lock(gate->lock);
-          --gate->open;
+          }
         }
-      }
-    }).detach();
-  } catch (const std::system_error& e) {
-    ::close(fd);
-    return std::unexpected(std::string(e.what()));
+        listener->close();
+      },
+      [listener] { listener->shut_down(); });
+  if (!listening) {
+    listener->close();
+    return std::unexpected(std::move(listening.error()));
   }
   control.shared->token = token;
   control.shared->port = port;

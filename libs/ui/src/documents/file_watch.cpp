@@ -216,37 +216,38 @@ bool Sender::send(std::vector<Watched> list) {
 
 // ---- The thread ----
 
-bool start_thread(std::shared_ptr<Channel> channel, std::shared_ptr<ChangedList> changed,
-                  std::shared_ptr<updates::Waker> waker) {
-  try {
-    std::thread([channel = std::move(channel), changed = std::move(changed),
-                 waker = std::move(waker)] {
-      folium_platform::set_thread_name("folium-watch");
-      Watcher watcher;
-      std::optional<std::chrono::steady_clock::time_point> deadline;
-      for (;;) {
-        auto lists = channel->receive(deadline);
-        if (!lists) return;  // the application has gone
-        for (const auto& list : *lists) watcher.set(list);
-        if (watcher.entries().empty()) {
-          deadline.reset();
-          continue;
-        }
-        auto tick = watcher.tick();
-        if (!tick.changes.empty()) {
-          {
-            std::lock_guard lock(changed->mutex);
-            for (auto& c : tick.changes) changed->list.push_back(std::move(c));
-          }
-          if (waker) waker->wake();
-        }
-        deadline = std::chrono::steady_clock::now() + (tick.busy ? kSettlingPoll : kIdlePoll);
-      }
-    }).detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
+bool start_thread(folium_engine::jobs::Jobs& jobs, std::shared_ptr<Channel> channel,
+                  std::shared_ptr<ChangedList> changed, std::shared_ptr<updates::Waker> waker) {
+  auto closing = channel;
+  return jobs
+      .service(
+          "folium-watch",
+          [channel = std::move(channel), changed = std::move(changed),
+           waker = std::move(waker)](const folium_engine::jobs::Token&) {
+            Watcher watcher;
+            std::optional<std::chrono::steady_clock::time_point> deadline;
+            for (;;) {
+              auto lists = channel->receive(deadline);
+              if (!lists) return;  // the application has gone
+              for (const auto& list : *lists) watcher.set(list);
+              if (watcher.entries().empty()) {
+                deadline.reset();
+                continue;
+              }
+              auto tick = watcher.tick();
+              if (!tick.changes.empty()) {
+                {
+                  std::lock_guard lock(changed->mutex);
+                  for (auto& c : tick.changes) changed->list.push_back(std::move(c));
+                }
+                if (waker) waker->wake();
+              }
+              deadline = std::chrono::steady_clock::now() + (tick.busy ? kSettlingPoll : kIdlePoll);
+            }
+          },
+          // A closed channel ends the wait and the loop.
+          [closing = std::move(closing)] { closing->close(); })
+      .has_value();
 }
 
 }  // namespace folium_ui::file_watch

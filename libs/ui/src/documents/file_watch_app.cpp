@@ -78,7 +78,7 @@ void FoliumApp::watch_files() {
       } else {
         if (!file_watch.waker) file_watch.waker = updates::context_waker(*ctx);
         auto channel = std::make_shared<file_watch::Channel>();
-        if (file_watch::start_thread(channel, file_watch.changed, file_watch.waker)) {
+        if (file_watch::start_thread(jobs, channel, file_watch.changed, file_watch.waker)) {
           file_watch.sender.emplace(std::move(channel));
           ++file_watch.threads_started;
         } else {

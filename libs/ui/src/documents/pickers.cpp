@@ -3,11 +3,8 @@
 
 #include "folium/ui/documents/pickers.hpp"
 
-#include <pthread.h>
-
 #include <exception>
 #include <system_error>
-#include <thread>
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/documents/opening.hpp"
@@ -18,17 +15,17 @@ namespace folium_ui {
 
 namespace pickers {
 
-std::expected<void, std::string> Pickers::start_thread(std::function<void()> body) {
-  try {
-    std::thread worker([body = std::move(body)] {
-      pthread_setname_np(pthread_self(), "file-picker");
-      body();
-    });
-    worker.detach();
+std::function<std::expected<void, std::string>(std::function<void()>)> Pickers::on_jobs(
+    folium_engine::jobs::Jobs& jobs) {
+  return [&jobs](std::function<void()> body) -> std::expected<void, std::string> {
+    auto started =
+        jobs.submit("file-picker", [body = std::move(body)](const folium_engine::jobs::Token&) {
+          body();
+          return true;
+        });
+    if (!started) return std::unexpected(std::move(started.error()));
     return {};
-  } catch (const std::system_error& e) {
-    return std::unexpected(std::string(e.what()));
-  }
+  };
 }
 
 std::expected<void, std::string> Pickers::spawn_worker(const Pickers& pickers, PickTarget target,
@@ -36,6 +33,7 @@ std::expected<void, std::string> Pickers::spawn_worker(const Pickers& pickers, P
                                                        Continuation then,
                                                        std::shared_ptr<updates::Waker> waker,
                                                        WorkerStep step) {
+  if (!pickers.start) return std::unexpected(std::string("no worker for the file dialog"));
   auto busy = pickers.busy;
   auto list = pickers.picked;
   auto show = pickers.show;

@@ -47,7 +47,7 @@ void FoliumApp::enable_recovery(recovery::RecoveryStore store) {
   recovery_metas = store.list();
   if (!recovery_metas.empty()) dialog = Dialog{Dialog::Recovery};
   recovery = std::move(store);
-  if (!recovery_worker) recovery_worker = std::make_shared<recovery::Worker>();
+  if (!recovery_worker) recovery_worker = std::make_shared<recovery::Worker>(jobs);
 }
 
 void FoliumApp::autosave_step(double now) {
@@ -58,7 +58,7 @@ void FoliumApp::autosave_step(double now) {
 
 void FoliumApp::autosave_now() {
   if (!recovery) return;
-  if (!recovery_worker) recovery_worker = std::make_shared<recovery::Worker>();
+  if (!recovery_worker) recovery_worker = std::make_shared<recovery::Worker>(jobs);
   const std::uint64_t now = recovery_clock ? recovery_clock() : unix_seconds_now();
   for (auto& snapshot : session.autosave_snapshots()) {
     auto [slot, made] = recovery_keys.try_emplace(snapshot.id.value);
@@ -119,7 +119,7 @@ void FoliumApp::finish_recovery(const recovery::RecoveryMeta& meta) {
   recovery::RecoveryMeta repaired = meta;
   if (const auto* doc = session.get(id))
     repaired.encrypted = doc->info.encrypted || (doc->editor && doc->editor->store.security);
-  if (!recovery_worker) recovery_worker = std::make_shared<recovery::Worker>();
+  if (!recovery_worker) recovery_worker = std::make_shared<recovery::Worker>(jobs);
   recovery_worker->post([store = *recovery, repaired] { store.repair_meta(repaired); });
 }
 

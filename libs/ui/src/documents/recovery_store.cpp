@@ -266,29 +266,45 @@ struct Worker::Shared {
   std::deque<std::function<void()>> tasks;
   bool busy = false;
   bool stop = false;
+  bool inline_only = false;
 };
 
-Worker::Worker() : shared_(std::make_shared<Shared>()) {
-  std::thread([shared = shared_] {
-    folium_platform::set_thread_name("folium-recovery");
-    std::unique_lock lock(shared->mutex);
-    for (;;) {
-      shared->wake.wait(lock, [&] { return shared->stop || !shared->tasks.empty(); });
-      if (shared->tasks.empty()) return;  // stopped and drained
-      auto task = std::move(shared->tasks.front());
-      shared->tasks.pop_front();
-      shared->busy = true;
-      lock.unlock();
-      try {
-        task();
-      } catch (const std::exception& e) {
-        folium_platform::log::warn(kLogTarget, std::string("autosave failed: ") + e.what());
-      }
-      lock.lock();
-      shared->busy = false;
-      if (shared->tasks.empty()) shared->idle.notify_all();
-    }
-  }).detach();
+Worker::Worker(folium_engine::jobs::Jobs& jobs) : shared_(std::make_shared<Shared>()) {
+  auto started = jobs.service(
+      "folium-recovery",
+      [shared = shared_](const folium_engine::jobs::Token&) {
+        std::unique_lock lock(shared->mutex);
+        for (;;) {
+          shared->wake.wait(lock, [&] { return shared->stop || !shared->tasks.empty(); });
+          if (shared->tasks.empty()) {
+            // Stopped and drained: what comes later runs on the caller's thread.
+            shared->inline_only = true;
+            return;
+          }
+          auto task = std::move(shared->tasks.front());
+          shared->tasks.pop_front();
+          shared->busy = true;
+          lock.unlock();
+          try {
+            task();
+          } catch (const std::exception& e) {
+            folium_platform::log::warn(kLogTarget, std::string("autosave failed: ") + e.what());
+          }
+          lock.lock();
+          shared->busy = false;
+          if (shared->tasks.empty()) shared->idle.notify_all();
+        }
+      },
+      [shared = shared_] {
+        std::lock_guard lock(shared->mutex);
+        shared->stop = true;
+        shared->wake.notify_all();
+      });
+  if (!started) {
+    // No thread: what is posted runs at once on the caller's thread.
+    std::lock_guard lock(shared_->mutex);
+    shared_->inline_only = true;
+  }
 }
 
 Worker::~Worker() {
@@ -299,7 +315,16 @@ Worker::~Worker() {
 }
 
 void Worker::post(std::function<void()> task) {
-  std::lock_guard lock(shared_->mutex);
+  std::unique_lock lock(shared_->mutex);
+  if (shared_->inline_only) {
+    lock.unlock();
+    try {
+      task();
+    } catch (const std::exception& e) {
+      folium_platform::log::warn(kLogTarget, std::string("autosave failed: ") + e.what());
+    }
+    return;
+  }
   shared_->tasks.push_back(std::move(task));
   shared_->wake.notify_one();
 }

@@ -106,29 +106,24 @@ void FoliumApp::reveal(const std::string& path) {
     notify_tr("The file no longer exists");
     return;
   }
-  auto slot = std::make_shared<tab_context::RevealSlot>();
   auto spawner = reveal_spawner ? reveal_spawner
                                 : [](const std::string& p) { return tab_context::reveal_via(p); };
-  try {
-    std::thread([slot, spawner = std::move(spawner), target = absolute.string()] {
-      auto answer = spawner(target);
-      std::lock_guard lock(slot->mutex);
-      slot->answer = std::move(answer);
-    }).detach();
-  } catch (const std::system_error&) {
+  auto started = jobs.submit("folium-reveal",
+                             [spawner = std::move(spawner), target = absolute.string()](
+                                 const folium_engine::jobs::Token&) { return spawner(target); });
+  if (!started) {
     notify_tr(tab_context::kRevealFailed);  // no thread for the file manager
     return;
   }
-  reveal_slot = std::move(slot);
+  reveal_slot = std::move(*started);
 }
 
 void FoliumApp::poll_reveal() {
   if (!reveal_slot) return;
-  std::optional<std::expected<void, std::string>> answer;
-  {
-    std::lock_guard lock(reveal_slot->mutex);
-    answer = std::move(reveal_slot->answer);
-  }
+  auto answer = reveal_slot->try_take();
+  // A job that broke gives no answer: the reveal failed.
+  if (!answer && reveal_slot->ended())
+    answer = std::unexpected(std::string(tab_context::kRevealFailed));
   if (!answer) {
     if (ctx != nullptr) ctx->request_repaint_after(0.1);
     return;

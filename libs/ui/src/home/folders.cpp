@@ -6,14 +6,12 @@
 #include "folium/ui/home/folders.hpp"
 
 #include <dirent.h>
-#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "folium/cos/utf8.hpp"
@@ -122,19 +120,6 @@ std::optional<std::string> clean(std::string_view folder) {
   if (kept.empty()) kept = t;
   if (kept.front() != '/') return std::nullopt;
   return std::string(kept);
-}
-
-bool PinnedFolders::start_scan_thread(std::function<void()> body) {
-  try {
-    std::thread worker([body = std::move(body)] {
-      pthread_setname_np(pthread_self(), "folium-folders");
-      body();
-    });
-    worker.detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
 }
 
 std::string size_text(std::uint64_t bytes) {
@@ -355,7 +340,7 @@ void FoliumApp::refresh_pinned(double now) {
   auto slot = std::make_shared<folders_ui::ScanSlot>();
   std::shared_ptr<updates::Waker> waker = update_check.waker;
   const bool started =
-      pins.start([folders = pins.folders, slot, waker = std::move(waker)] {
+      pins.start && pins.start([folders = pins.folders, slot, waker = std::move(waker)] {
         std::vector<folders_ui::FolderListing> found;
         found.reserve(folders.size());
         for (const auto& folder : folders) found.push_back(folders_ui::list(folder));

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <thread>
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/dialogs/modal.hpp"
@@ -117,7 +116,7 @@ std::string shown_version(std::string_view tag) {
   return out;
 }
 
-void check_for_updates(UpdateFields& app) {
+void check_for_updates(UpdateFields& app, folium_engine::jobs::Jobs& jobs) {
   if (!app.update_source) {
     if (app.open_url) app.open_url(std::string(release_page()));
     return;
@@ -127,21 +126,27 @@ void check_for_updates(UpdateFields& app) {
   auto channel = std::make_shared<Channel>();
   std::shared_ptr<const Source> source = app.update_source;
   std::shared_ptr<Waker> waker = app.waker;
-  try {
-    std::thread([channel, source, waker] {
-      // Whatever happens in the update function, the channel learns that the sender
-      // is gone, so the frame logic never waits on a worker that died.
-      struct Closer {
-        Channel& c;
-        ~Closer() { c.close_sender(); }
-      } closer{*channel};
-      try {
-        channel->send((*source)());
-      } catch (...) {
-      }
-      if (waker) waker->wake();
-    }).detach();
-  } catch (const std::system_error&) {
+  // The channel is the check's mailbox: whatever happens in the update function, and
+  // also when the job never runs, it learns that the sender is gone, so the frame logic
+  // never waits on a worker that died.
+  struct Closer {
+    std::shared_ptr<Channel> c;
+    explicit Closer(std::shared_ptr<Channel> ch) : c(std::move(ch)) {}
+    Closer(Closer&& other) noexcept = default;
+    ~Closer() {
+      if (c) c->close_sender();
+    }
+  };
+  auto started = jobs.submit("folium-updates", [closer = std::make_shared<Closer>(channel), source,
+                                                waker](const folium_engine::jobs::Token&) {
+    try {
+      closer->c->send((*source)());
+    } catch (...) {
+    }
+    if (waker) waker->wake();
+    return true;
+  });
+  if (!started) {
     app.updates = Done{std::unexpected(std::string(kStopped))};
     return;
   }

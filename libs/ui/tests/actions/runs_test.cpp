@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <deque>
+#include <thread>
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
@@ -69,14 +71,13 @@ struct Rig {
       body();
       return {};
     };
-    app->start_action_thread = [this](std::function<void()> body)
-        -> std::expected<void, std::string> {
+    app->jobs.set_starter([this](std::function<void()> body) -> std::expected<void, std::string> {
       if (hold)
         held.push_back(std::move(body));
       else
         body();
       return {};
-    };
+    });
   }
   ~Rig() { folium_ui::i18n::set_current(folium_ui::i18n::Lang::english()); }
   void answer(std::vector<std::string> paths) {
@@ -233,9 +234,9 @@ TEST(ActionRunReport, AGermanRunTranslatesTheSummaryAndTheFailures) {
 TEST(ActionRunReport, ARunThatCannotStartOrBreaksDoesNotStayInProgress) {
   TempDir dir;
   Rig r;
-  r.app->start_action_thread = [](std::function<void()>) -> std::expected<void, std::string> {
+  r.app->jobs.set_starter([](std::function<void()>) -> std::expected<void, std::string> {
     return std::unexpected(std::string("no threads"));
-  };
+  });
   r.app->run_action_into(script_action(), {{"a.pdf", {}}}, dir.path());
   EXPECT_FALSE(r.app->action_run);
   EXPECT_EQ(r.note(), "The action stopped before it finished.");
@@ -259,6 +260,45 @@ TEST(ActionRunThread, TheWorkerRunsOnItsOwnThreadAndThePollsSeeItsReport) {
   EXPECT_FALSE(app->action_run);
   EXPECT_EQ(app->notification, "Fill: 1 file done");
   EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", (dir / "a.pdf").string()}).exit_code, 0);
+}
+
+// Quitting while a run goes on: the jobs service stops it within its deadline, and every
+// file in the folder is a whole result (no temporary, nothing cut short).
+TEST(ActionRunThread, QuittingDuringARunOverFiftyFilesEndsInTimeAndLeavesNoPartialFile) {
+  TempDir dir;
+  auto app = folium_ui::FoliumApp::create();
+  std::vector<au::InputFile> files;
+  for (int i = 0; i < 50; ++i)
+    files.push_back({"f" + std::to_string(i) + ".pdf", folium_testing::bytes_of(form_pdf())});
+  app->run_action_into(script_action(), std::move(files), dir.path());
+  ASSERT_TRUE(app->action_run);
+  // Under way: the first file written, the second one in the works.
+  const auto run = app->action_run;
+  for (int i = 0; i < 10000; ++i) {
+    {
+      std::lock_guard lock(run->mutex);
+      if (run->progress.done >= 1) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(app->stop_jobs());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, folium_ui::FoliumApp::kJobsDeadline);
+  app.reset();
+  std::size_t written = 0;
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_FALSE(name.ends_with(".tmp") || name.starts_with(".")) << name;
+    EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", e.path().string()}).exit_code, 0)
+        << name;
+    ++written;
+  }
+  EXPECT_GE(written, 1u);
+  EXPECT_LT(written, 50u);  // stopped, not run to its end
+  {
+    std::lock_guard lock(run->mutex);
+    EXPECT_FALSE(run->progress.message);  // no report after a stop
+  }
 }
 
 TEST(ActionRunOutput, SignedFilesAreSavedIncrementallyAndOthersRewritten) {

@@ -198,14 +198,20 @@ TEST(QuickControls, TypedValuesAreClampedIntoTheirRanges) {
   EXPECT_DOUBLE_EQ(k.style().opacity, 1.0);
   k.set_value("Opacity", "5");
   EXPECT_DOUBLE_EQ(k.style().opacity, 0.1);
-  k.set_value("Opacity", "not a number");
-  EXPECT_DOUBLE_EQ(k.style().opacity, 0.1);
+  for (const char* not_finite : {"not a number", "nan", "inf", "-inf", "1e999", "-1e999"}) {
+    k.set_value("Opacity", not_finite);
+    EXPECT_DOUBLE_EQ(k.style().opacity, 0.1) << not_finite;
+  }
   k.click("Line thickness");
   EXPECT_FALSE(k.find(Role::Slider, "Opacity"));  // one popup at a time
   k.set_value("Line thickness", "20");
   EXPECT_DOUBLE_EQ(k.style().width, 12.0);
   k.set_value("Line thickness", "0");
   EXPECT_DOUBLE_EQ(k.style().width, 0.5);
+  for (const char* not_finite : {"nan", "inf", "1e999"}) {
+    k.set_value("Line thickness", not_finite);
+    EXPECT_DOUBLE_EQ(k.style().width, 0.5) << not_finite;
+  }
   EXPECT_FALSE(k.picked);
   EXPECT_DOUBLE_EQ(comments::clamp_opacity(std::nan("")), 1.0);
   EXPECT_DOUBLE_EQ(comments::clamp_width(-3), 0.5);

@@ -72,12 +72,13 @@ class WireClient {
 
 // The UI side played by a thread: each request is answered with itself, unless `silent`.
 struct WireServer {
+  folium_engine::jobs::Jobs jobs;  // the application's service in the program
   Control control = attach();
   Served served;
   std::atomic<bool> stop = false, silent = false;
   std::thread pump;
   explicit WireServer(Limits limits = {}) {
-    auto started = serve(control, limits);
+    auto started = serve(control, jobs, limits);
     EXPECT_TRUE(started) << started.error();
     if (started) served = *started;
     pump = std::thread([this, frames = control.frames.shared] {

@@ -218,7 +218,7 @@ TEST_F(Broker, PickedFilesToOpenOpenInTheDialogsOrder) {
 }
 
 TEST_F(Broker, TheRealWorkerAnswersFromItsOwnThread) {
-  app->pickers.start = pk::Pickers::start_thread;
+  app->pickers.start = pk::Pickers::on_jobs(app->jobs);
   std::thread::id shown_on;
   app->pickers.show = [&](pk::AskKind, const FileDialogRequest&) {
     shown_on = std::this_thread::get_id();

@@ -218,7 +218,8 @@ TEST(RecoveryStore, AnUnreadableFolderListsNothing) {
 TEST(RecoveryWorker, RunsInOrderAndDrains) {
   std::vector<int> seen;
   {
-    folium_ui::recovery::Worker worker;
+    folium_engine::jobs::Jobs jobs;  // the application's service in the program
+    folium_ui::recovery::Worker worker(jobs);
     for (int i = 0; i < 50; ++i) worker.post([&seen, i] { seen.push_back(i); });
     EXPECT_TRUE(worker.drain(5));
     EXPECT_EQ(seen.size(), 50u);

@@ -82,11 +82,12 @@ void wait_done(UpdateFields& app) {
 }
 
 TEST(Check, WithoutSourceOpensTheReleasePageOnly) {
+  folium_engine::jobs::Jobs jobs;  // the application's service in the program
   UpdateFields app;
   std::vector<std::string> opened;
   app.open_url = [&](const std::string& u) { opened.push_back(u); };
   app.updates = Done{std::unexpected(std::string("old"))};
-  check_for_updates(app);
+  check_for_updates(app, jobs);
   EXPECT_EQ(opened, std::vector<std::string>{std::string(release_page())});
   EXPECT_FALSE(app.show_updates);
   EXPECT_EQ(std::get<Done>(app.updates).result.error(), "old");
@@ -98,6 +99,7 @@ TEST(Check, RunningCheckIsNotDoubledAndANewOneReplacesTheOldResult) {
   bool release = false;
   std::atomic<int> calls = 0;
   std::atomic<int> wakes = 0;
+  folium_engine::jobs::Jobs jobs;  // the application's service in the program
   UpdateFields app;
   app.update_source = std::make_shared<const Source>([&]() -> CheckResult {
     int n = ++calls;
@@ -106,11 +108,11 @@ TEST(Check, RunningCheckIsNotDoubledAndANewOneReplacesTheOldResult) {
     return Release{"v9." + std::to_string(n), "page"};
   });
   app.waker = std::make_shared<Waker>([&] { ++wakes; });
-  check_for_updates(app);
+  check_for_updates(app, jobs);
   EXPECT_TRUE(app.show_updates);
   ASSERT_TRUE(std::holds_alternative<Checking>(app.updates));
   app.show_updates = false;
-  check_for_updates(app);  // during the check: the dialog again, no second worker
+  check_for_updates(app, jobs);  // during the check: the dialog again, no second worker
   EXPECT_TRUE(app.show_updates);
   poll(app);
   EXPECT_TRUE(std::holds_alternative<Checking>(app.updates));
@@ -124,7 +126,7 @@ TEST(Check, RunningCheckIsNotDoubledAndANewOneReplacesTheOldResult) {
   EXPECT_EQ(std::get<Done>(app.updates).result->tag, "v9.1");
   EXPECT_GE(wakes.load(), 1);
 
-  check_for_updates(app);  // after Done: a new check, the old result gone at once
+  check_for_updates(app, jobs);  // after Done: a new check, the old result gone at once
   EXPECT_TRUE(std::holds_alternative<Checking>(app.updates));
   wait_done(app);
   EXPECT_EQ(calls.load(), 2);
@@ -132,10 +134,11 @@ TEST(Check, RunningCheckIsNotDoubledAndANewOneReplacesTheOldResult) {
 }
 
 TEST(Check, ASourceThatThrowsEndsTheCheckWithAnError) {
+  folium_engine::jobs::Jobs jobs;  // the application's service in the program
   UpdateFields app;
   app.update_source =
       std::make_shared<const Source>([]() -> CheckResult { throw std::runtime_error("boom"); });
-  check_for_updates(app);
+  check_for_updates(app, jobs);
   wait_done(app);
   EXPECT_EQ(std::get<Done>(app.updates).result.error(), "the update check stopped unexpectedly");
 }

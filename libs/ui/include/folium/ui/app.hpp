@@ -33,6 +33,7 @@
 #include "folium/engine/dates.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit_error.hpp"
+#include "folium/engine/jobs.hpp"
 #include "folium/engine/session.hpp"
 #include "folium/render/raster/request.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
@@ -273,8 +274,14 @@ class FoliumApp {
   actions_ui::Wizard wizard;
   // The running batch's progress; present exactly while a run goes on.
   std::shared_ptr<actions_ui::SharedRun> action_run;
-  // Runs a worker body on a thread of its own; the error text when it cannot start.
-  std::function<std::expected<void, std::string>(std::function<void()>)> start_action_thread;
+
+  // ---- Long work (app/app.cpp) ----
+  // The service every long job runs on (tests hand it a starter to run jobs in place).
+  // Quitting stops it and waits at most kJobsDeadline; the destructor does at the latest.
+  static constexpr std::chrono::milliseconds kJobsDeadline{2000};
+  folium_engine::jobs::Jobs jobs{4};
+  // Stops every job; true when all of them ended within kJobsDeadline.
+  bool stop_jobs();
 
   // ---- Commands (app/execute.cpp) ----
   // Runs a command of the table; an internal fault becomes a notification and true.
@@ -775,7 +782,8 @@ class FoliumApp {
   file_watch::FileWatch file_watch;
   // Starts the file manager for one absolute path (blocking; run off the UI thread).
   std::function<std::expected<void, std::string>(const std::string& path)> reveal_spawner;
-  std::shared_ptr<tab_context::RevealSlot> reveal_slot;
+  // The reveal running as a job: its answer, success or the error text, in a later frame.
+  std::optional<folium_engine::jobs::Result<std::expected<void, std::string>>> reveal_slot;
   std::optional<std::string> area_message;
   std::optional<ProgressText> progress_text;
   std::string stamp_note;
@@ -787,18 +795,6 @@ class FoliumApp {
   std::vector<sign_ui::DigitalIdEntry> digital_ids;
   std::optional<std::filesystem::path> save_folder;
   std::function<std::vector<std::vector<std::string>>()> instance_inbox;
-  std::shared_ptr<std::atomic<bool>> unsaved_flag = std::make_shared<std::atomic<bool>>(false);
-  struct Inbox {
-    std::mutex mutex;
-    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
-  };
-  std::shared_ptr<Inbox> file_inbox_a = std::make_shared<Inbox>();
-  std::shared_ptr<Inbox> file_inbox_b = std::make_shared<Inbox>();
-  struct TextInbox {
-    std::mutex mutex;
-    std::vector<std::pair<std::string, std::string>> texts;
-  };
-  std::shared_ptr<TextInbox> text_inbox = std::make_shared<TextInbox>();
   std::optional<std::string> notification;
   folders_ui::PinnedFolders pinned_folders;
   std::optional<last_session::LastSession> stored_session;

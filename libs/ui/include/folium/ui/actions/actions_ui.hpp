@@ -20,6 +20,7 @@
 
 #include "folium/engine/actions.hpp"
 #include "folium/engine/features.hpp"
+#include "folium/engine/jobs.hpp"
 #include "folium/ui/dialogs/forward.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -106,7 +107,9 @@ std::expected<std::filesystem::path, editing::IoError> write_beside(
     const std::filesystem::path& folder, std::string_view name, std::span<const std::uint8_t> bytes);
 
 // The worker: every file in turn through the action's steps, then the report. Runs on
-// the calling thread; `run_action_into` gives it a thread of its own.
-void run_worker(RunInput input);
+// the calling thread; `run_action_into` runs it as a job of the application's service.
+// A stop ends it before the next file or the next write: what was written stays whole,
+// nothing half written is left, and no report comes.
+void run_worker(RunInput input, const folium_engine::jobs::Token& stop = {});
 
 }  // namespace folium_ui::actions_ui

@@ -139,10 +139,9 @@ struct PinnedFolders {
   std::shared_ptr<ScanSlot> pending;  // while a scan runs
   std::optional<double> last_scan;  // the UI time the last scan started at
   bool dirty = false;  // the set changed: the next refresh scans at once
-  // Starts the detached worker thread that runs the body; false when it cannot
-  // (replaceable in tests).
-  std::function<bool(std::function<void()>)> start = start_scan_thread;
-  static bool start_scan_thread(std::function<void()> body);
+  // Runs the scan off the UI thread (the application's jobs service); false when it
+  // cannot or there is none (replaceable in tests).
+  std::function<bool(std::function<void()>)> start;
 };
 }  // namespace folders_ui
 

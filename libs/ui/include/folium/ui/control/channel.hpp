@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "folium/engine/jobs.hpp"
 #include "folium/ui/control/frames.hpp"
 
 namespace folium_ui::control {
@@ -46,10 +47,13 @@ struct Limits {
   int connections = 16;
 };
 
-// Binds 127.0.0.1:0, draws a 16-byte token and starts the "folium-control" thread, which
-// serves each connection on a thread of its own and hands authenticated requests to
-// `control`'s frames. The token and port are also kept in `control.shared`.
-std::expected<Served, std::string> serve(Control& control, Limits limits = {});
+// Binds 127.0.0.1:0, draws a 16-byte token and starts the "folium-control" service job of
+// `jobs`, which serves each connection on a service job of its own and hands
+// authenticated requests to `control`'s frames. Stopping the jobs shuts the sockets down,
+// which ends the listener and the connections. The token and port are also kept in
+// `control.shared`.
+std::expected<Served, std::string> serve(Control& control, folium_engine::jobs::Jobs& jobs,
+                                         Limits limits = {});
 
 // SipHash-1-3 of `message` under the 128-bit key (k0, k1).
 std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, const std::uint8_t* message,

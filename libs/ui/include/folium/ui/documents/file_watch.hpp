@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "folium/engine/jobs.hpp"
 #include "folium/cos/bytes.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/documents/opening.hpp"
@@ -111,9 +112,10 @@ class Sender {
   std::shared_ptr<Channel> channel_;
 };
 
-// Starts "folium-watch" on `channel`; false when the thread cannot be started.
-bool start_thread(std::shared_ptr<Channel> channel, std::shared_ptr<ChangedList> changed,
-                  std::shared_ptr<updates::Waker> waker);
+// Starts "folium-watch" on `channel` as a service job of `jobs`, which closes the channel
+// to stop it; false when the thread cannot be started.
+bool start_thread(folium_engine::jobs::Jobs& jobs, std::shared_ptr<Channel> channel,
+                  std::shared_ptr<ChangedList> changed, std::shared_ptr<updates::Waker> waker);
 
 // The application's side of the watch.
 struct FileWatch {

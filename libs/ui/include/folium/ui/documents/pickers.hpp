@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "folium/engine/doc_id.hpp"
+#include "folium/engine/jobs.hpp"
 
 namespace folium_ui {
 class FoliumApp;
@@ -117,11 +118,13 @@ struct Pickers {
   std::shared_ptr<PickedList> picked = std::make_shared<PickedList>();
   // The dialog the workers show.
   ShowDialog show = show_native;
-  // Starts a detached thread running the body; the error text when it cannot.
-  std::function<std::expected<void, std::string>(std::function<void()>)> start = start_thread;
+  // Runs the body off the UI thread (the application's jobs service); the error text
+  // when it cannot. Without one no dialog can be shown.
+  std::function<std::expected<void, std::string>(std::function<void()>)> start;
 
-  // A detached thread named "file-picker".
-  static std::expected<void, std::string> start_thread(std::function<void()> body);
+  // The starter that runs each worker as a "file-picker" job of `jobs`.
+  static std::function<std::expected<void, std::string>(std::function<void()>)> on_jobs(
+      folium_engine::jobs::Jobs& jobs);
   // Starts the worker of one accepted request.
   static std::expected<void, std::string> spawn_worker(const Pickers& pickers, PickTarget target,
                                                        AskKind kind, DialogRequest request,

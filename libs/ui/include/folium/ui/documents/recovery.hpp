@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/engine/jobs.hpp"
 #include "folium/cos/bytes.hpp"
 
 namespace folium_ui::recovery {
@@ -89,11 +90,12 @@ class RecoveryStore {
   std::filesystem::path folder_;
 };
 
-// One ordered queue of changes to the store, run on the "folium-recovery" thread, so that
-// a removal never overtakes a write of the same key and the UI thread never waits on disk.
+// One ordered queue of changes to the store, run on the "folium-recovery" service job of
+// the application's jobs, so that a removal never overtakes a write of the same key and
+// the UI thread never waits on disk. A stop of the jobs ends it once the queue is empty.
 class Worker {
  public:
-  Worker();
+  explicit Worker(folium_engine::jobs::Jobs& jobs);
   ~Worker();  // drains what is queued, for at most the drain limit
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;

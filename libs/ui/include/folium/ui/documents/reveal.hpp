@@ -27,13 +27,6 @@ namespace tab_context {
 inline constexpr const char* kRevealFailed =
     i18n::en("Could not reveal the file in the system file manager");
 
-// A reveal's answer as the helper thread leaves it for the next frame: none while it
-// runs, then success or the error text.
-struct RevealSlot {
-  std::mutex mutex;
-  std::optional<std::expected<void, std::string>> answer;
-};
-
 // Starts the file manager showing one path: the file manager's ShowItems over the session
 // bus with the file's address, else the system opener on its folder. Blocks until the
 // request is answered; the path is one argument, never passed through a shell.

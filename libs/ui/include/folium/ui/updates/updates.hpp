@@ -14,6 +14,7 @@
 #include <string_view>
 #include <variant>
 
+#include "folium/engine/jobs.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::updates {
@@ -93,9 +94,9 @@ bool is_newer(std::string_view tag, std::string_view current = kCurrentVersion);
 // The tag as shown: leading "v"/"V" removed, control and bidi-format characters dropped.
 std::string shown_version(std::string_view tag);
 
-// Opens the dialog and starts a check unless one is running; without an update
+// Opens the dialog and starts a check on `jobs` unless one is running; without an update
 // function it opens the release page instead.
-void check_for_updates(UpdateFields& app);
+void check_for_updates(UpdateFields& app, folium_engine::jobs::Jobs& jobs);
 // Once per frame: takes the worker's result when it is there, never waiting.
 void poll(UpdateFields& app);
 // The update dialog, while `show_updates` is set.

@@ -1,0 +1,194 @@
+#pragma once
+
+// The jobs service for long work: a bounded number of workers take submitted jobs in
+// order, each job hands its value to a typed result slot that the owner drains once a
+// frame without waiting, and each job gets a stop token its body checks. Long-lived
+// listeners run as service jobs on a thread of their own that the service also owns.
+// `shutdown` asks every job to stop, joins the threads that end within the deadline and
+// lets go of the others; everything a thread touches is shared, so one that outlives the
+// service touches nothing freed.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace folium_engine::jobs {
+
+// What a job's body checks: `stop_requested()`, or a wait that ends early on a stop.
+using Token = std::stop_token;
+
+// Sleeps for `d` or until `token` is stopped; false when it was stopped.
+bool sleep_for(const Token& token, std::chrono::milliseconds d);
+
+namespace detail {
+
+// The state a job's result slot and its body share.
+template <class T>
+struct SlotState {
+  std::mutex mutex;
+  std::optional<T> value;
+  bool ended = false;   // the body returned or threw, or never ran
+  bool failed = false;  // the body threw, or the job never ran
+  std::stop_source stop;
+};
+
+}  // namespace detail
+
+// The owner's end of one job: the value once it has arrived, taken without waiting.
+template <class T>
+class Result {
+ public:
+  Result() = default;
+  explicit Result(std::shared_ptr<detail::SlotState<T>> state) : state_(std::move(state)) {}
+
+  // The value when it has arrived (once); nothing while the job runs or after it was taken.
+  std::optional<T> try_take() {
+    if (!state_) return std::nullopt;
+    std::lock_guard lock(state_->mutex);
+    return std::exchange(state_->value, std::nullopt);
+  }
+  // Whether the job has ended: its body returned or threw, or it was dropped unrun.
+  bool ended() const {
+    if (!state_) return true;
+    std::lock_guard lock(state_->mutex);
+    return state_->ended;
+  }
+  // Whether the job ended without a value: its body threw, or it never ran.
+  bool failed() const {
+    if (!state_) return false;
+    std::lock_guard lock(state_->mutex);
+    return state_->failed;
+  }
+  // Asks the job's body to stop; it sees it through its token.
+  void cancel() {
+    if (state_) state_->stop.request_stop();
+  }
+  bool valid() const { return state_ != nullptr; }
+
+ private:
+  std::shared_ptr<detail::SlotState<T>> state_;
+};
+
+// The owner's end of a service job: its stop, and whether its thread has ended.
+class Service {
+ public:
+  Service() = default;
+  Service(std::stop_source stop, std::shared_ptr<detail::SlotState<bool>> state)
+      : stop_(std::move(stop)), state_(std::move(state)) {}
+  void cancel() { stop_.request_stop(); }
+  bool ended() const {
+    if (!state_) return true;
+    std::lock_guard lock(state_->mutex);
+    return state_->ended;
+  }
+
+ private:
+  std::stop_source stop_{std::nostopstate};
+  std::shared_ptr<detail::SlotState<bool>> state_;
+};
+
+class Jobs;
+
+// What a thread of the service keeps to start service jobs of its own (a listener, one
+// per connection): it holds the shared state, never the service, and is refused once the
+// service has shut down.
+class Spawner {
+ public:
+  std::expected<Service, std::string> service(std::string name,
+                                              std::function<void(const Token&)> body,
+                                              std::function<void()> on_stop = {}) const;
+  // The service's shared state; defined in the source.
+  struct Shared;
+
+ private:
+  friend class Jobs;
+  explicit Spawner(std::shared_ptr<Shared> state) : state_(std::move(state)) {}
+  std::shared_ptr<Shared> state_;
+};
+
+class Jobs {
+ public:
+  // A task as the service runs it: the job's body wrapped with its slot.
+  using Task = std::function<void()>;
+  // Who runs a task instead of the workers (tests run tasks on the calling thread, or
+  // hold them to run later); an error when it cannot take the task.
+  using Starter = std::function<std::expected<void, std::string>(Task)>;
+
+  // At most `workers` threads take the submitted jobs (at least one); they start when
+  // the first jobs come.
+  explicit Jobs(std::size_t workers = 2);
+  ~Jobs();
+  Jobs(const Jobs&) = delete;
+  Jobs& operator=(const Jobs&) = delete;
+
+  // Queues `body(token)`; its return value lands in the result. An error when the
+  // service has shut down or no thread could start.
+  template <class F>
+  auto submit(std::string name, F body)
+      -> std::expected<Result<std::invoke_result_t<F&, const Token&>>, std::string> {
+    using T = std::invoke_result_t<F&, const Token&>;
+    static_assert(!std::is_void_v<T>, "a job hands back a value");
+    auto state = std::make_shared<detail::SlotState<T>>();
+    Task task = [state, body = std::move(body)]() mutable {
+      std::optional<T> value;
+      try {
+        value.emplace(body(state->stop.get_token()));
+      } catch (...) {
+      }
+      std::lock_guard lock(state->mutex);
+      state->failed = !value;
+      state->value = std::move(value);
+      state->ended = true;
+    };
+    auto cancel = [state] { state->stop.request_stop(); };
+    auto dropped = [state] {
+      std::lock_guard lock(state->mutex);
+      if (!state->ended) state->failed = state->ended = true;
+    };
+    auto queued = enqueue(std::move(name), std::move(task), std::move(cancel), std::move(dropped));
+    if (!queued) return std::unexpected(std::move(queued.error()));
+    return Result<T>(std::move(state));
+  }
+
+  // Runs `body(token)` on a thread of its own until it returns; `on_stop` runs once when
+  // the service or the owner stops it (to wake a blocking call: close a socket, signal a
+  // channel). The thread is owned and joined by the service like its workers.
+  std::expected<Service, std::string> service(std::string name,
+                                              std::function<void(const Token&)> body,
+                                              std::function<void()> on_stop = {});
+
+  // A handle that starts service jobs here from another thread.
+  Spawner spawner() const;
+
+  // Asks every job to stop, drops the queued ones, and waits until `deadline` for the
+  // threads to end; true when all of them ended in time. Threads that did not are let
+  // go and end on their own later. Later submissions are refused.
+  bool shutdown(std::chrono::milliseconds deadline);
+  bool shut_down() const;
+
+  // Tests: tasks go to `starter` instead of the workers (nothing when it is empty).
+  void set_starter(Starter starter);
+
+  // How many threads (workers and services) are running now.
+  std::size_t threads_running() const;
+
+  // What the workers and the owner share; defined in the source.
+  using State = Spawner::Shared;
+
+ private:
+  std::expected<void, std::string> enqueue(std::string name, Task task,
+                                           std::function<void()> cancel,
+                                           std::function<void()> dropped);
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace folium_engine::jobs
