@@ -298,11 +298,11 @@ TEST(PageCommands, DeleteOrganizeAndBookmarksRunInsteadOfWaiting) {
 TEST(Execute, AFaultInAnActionIsReportedOnceAndTheNextCommandRuns) {
   auto app = FoliumApp::create();
   app->recent.push_back({"r.xml", "/tmp/r.xml", 1, 1});
-  app->commands.open_xml_path = [](const std::string&) { throw std::runtime_error("boom"); };
+  app->seams.open_xml_path = [](const std::string&) { throw std::runtime_error("boom"); };
   EXPECT_TRUE(app->execute("file.open_recent"));
   EXPECT_EQ(app->notification,
             "That didn't work: an internal error stopped it (boom). Your documents are unchanged.");
-  app->commands.open_xml_path = [](const std::string&) { throw 7; };
+  app->seams.open_xml_path = [](const std::string&) { throw 7; };
   EXPECT_TRUE(app->execute("file.open_recent"));
   EXPECT_EQ(app->notification,
             "That didn't work: an internal error stopped it (unknown error). "
