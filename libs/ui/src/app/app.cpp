@@ -54,76 +54,6 @@ bool same_requests(const std::vector<folium_render::raster::RenderRequest>& a,
 std::string_view maker_address() { return FOLIUM_MAKER_ADDRESS; }
 
 FoliumApp::FoliumApp() {
-  commands.open_path = [this](const std::string& path) { open_path(path); };
-  commands.open_xml_path = [this](const std::string& path) { open_xml_path(path); };
-  commands.reopen_last_files = [this](const std::vector<std::string>& paths) {
-    reopen_last_files(paths);
-  };
-  commands.set_option = [this](std::string_view name,
-                               std::string_view value) -> std::optional<std::string> {
-    auto done = set_option(name, value);
-    return done ? std::nullopt : std::optional(done.error());
-  };
-  commands.begin_image_import_paths = [this](const std::vector<std::string>& paths) {
-    return begin_image_import_paths(paths);
-  };
-  // Image and text files open as the PDFs the creation library makes of them.
-  commands.source_kind = [](std::string_view name, const std::vector<std::uint8_t>& bytes) {
-    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const auto kind = folium_create::source_kind(name, view);
-    if (!kind) return SourceKind::Unrecognised;
-    switch (*kind) {
-      case folium_create::SourceKind::Pdf: return SourceKind::Pdf;
-      case folium_create::SourceKind::Image: return SourceKind::Image;
-      case folium_create::SourceKind::Text: return SourceKind::Text;
-    }
-    return SourceKind::Unrecognised;
-  };
-  commands.convert_to_pdf = [this](const std::string& name, const folium_cos::bytes::Buffer& bytes)
-      -> std::expected<folium_cos::bytes::Buffer, std::string> {
-    auto converted = session.convert_to_pdf(name, bytes);
-    if (!converted) return std::unexpected(i18n::describe(converted.error()));
-    return std::move(converted->bytes);
-  };
-  // Picked files for converting into a folder, combining into one PDF, adding to the
-  // combine workspace, or inserting into and replacing pages of the active document; the
-  // other purposes are not taken here.
-  commands.use_paths = [this](pickers::PickFor purpose, std::vector<std::string> paths) {
-    using pickers::PickPurpose;
-    if (purpose.purpose == PickPurpose::Combine) {
-      combine_paths(paths);
-    } else if (purpose.purpose == PickPurpose::ConvertToFolder) {
-      create_ui::convert_to_folder(*this, std::move(paths));
-    } else if (purpose.purpose == PickPurpose::CreatePdf) {
-      create_ui::create_pdf_from_files(*this, paths);
-    } else if (purpose.purpose == PickPurpose::InsertPages ||
-               purpose.purpose == PickPurpose::ReplacePages) {
-      // Every file is read before any is used: one that can't be read stops the request.
-      std::vector<std::pair<std::string, folium_cos::bytes::Buffer>> read;
-      for (const auto& path : paths) {
-        auto [name, bytes] = files::read_named(path);
-        if (!bytes) {
-          notify_fmt("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
-          return;
-        }
-        read.emplace_back(std::move(name),
-                          std::make_shared<const folium_cos::bytes::Storage>(std::move(*bytes)));
-      }
-      if (read.empty()) return;
-      if (purpose.purpose == PickPurpose::InsertPages)
-        insert_files(std::move(read));
-      else
-        start_replace(std::move(read.front().first), std::move(read.front().second));
-    }
-  };
-  commands.pool_of = [this](folium_engine::DocId id) { return canvas::pool_port(*this, id); };
-  commands.cancel_optimize = [] {};
-  commands.apply_remote_destination = [this](const RemoteDestination& destination) {
-    apply_remote_destination(destination);
-  };
-  commands.initial_view = [](const folium_engine::Document& doc) {
-    return opening_view(doc.initial_view());
-  };
   file_exists = [](const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::u8path(path), ec);
@@ -196,8 +126,8 @@ void FoliumApp::show_progress(loom_ui::gui::Context& c) {
   if (!progress_text) return;
   const widgets::Progress record{progress_text->text, progress_text->fraction,
                                  progress_text->cancel_offered};
-  if (widgets::progress_notice(c, record, theme::Tokens::get(c)) && commands.cancel_optimize)
-    commands.cancel_optimize();
+  // Nothing the notice shows can be cancelled yet.
+  (void)widgets::progress_notice(c, record, theme::Tokens::get(c));
 }
 
 // ---- Frame ----
@@ -278,7 +208,7 @@ void FoliumApp::finish_render_frame(loom_ui::gui::Context& c, float pixels_per_p
   // The combine workspace's thumbnails come first, whether or not its tab is shown.
   combine_thumbs_frame(c);
   const auto find_pool = [this](folium_engine::DocId id) -> RenderPort* {
-    return commands.pool_of ? commands.pool_of(id) : nullptr;
+    return seams.pool_of ? seams.pool_of(id) : canvas::pool_port(*this, id);
   };
   for (std::size_t i = 0; i < views.size(); ++i) {
     if (active_tab && *active_tab == i) continue;

@@ -101,16 +101,24 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   }
 
   if (input.create_images) {
-    if (auto message = app->commands.begin_image_import_paths(input.paths))
+    const Seams& seams = app->seams;
+    if (auto message = seams.begin_image_import_paths
+                           ? seams.begin_image_import_paths(input.paths)
+                           : app->begin_image_import_paths(input.paths))
       app->notify_error(std::move(*message));
   } else {
-    app->commands.reopen_last_files(input.paths);
-    for (const auto& path : input.paths) app->commands.open_path(path);
+    app->reopen_last_files(input.paths);
+    for (const auto& path : input.paths) {
+      if (app->seams.open_path)
+        app->seams.open_path(path);
+      else
+        app->open_path(path);
+    }
   }
 
   for (const auto& [name, value] : input.options) {
-    if (auto error = app->commands.set_option(name, value))
-      log::warn(kTarget, "--" + name + " " + value + ": " + *error);
+    if (auto done = app->set_option(name, value); !done)
+      log::warn(kTarget, "--" + name + " " + value + ": " + done.error());
   }
   return app;
 }

@@ -98,7 +98,8 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   // 10. Paths handed over by later starts.
   if (instance_inbox) {
     for (const auto& batch : instance_inbox())
-      for (const auto& path : batch) contained(*this, [&] { commands.open_path(path); });
+      for (const auto& path : batch)
+        contained(*this, [&] { seams.open_path ? seams.open_path(path) : open_path(path); });
   }
 
   // 11. Effects of the active document's scripts.

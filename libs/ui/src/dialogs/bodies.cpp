@@ -1,6 +1,6 @@
-// The dialog bodies the host draws itself: Revert, Recovery, the arms of About, Shortcuts
-// and Preferences, and the stand-in of the dialogs whose bodies come later; the shared
-// footer and the Properties row.
+// The dialog bodies the host draws itself: Revert, Recovery and Create PDF from images,
+// with the registration of those and of About, Shortcuts, Preferences, Protect and
+// Properties; the shared footer and the Properties row.
 
 #include <algorithm>
 #include <cmath>
@@ -9,13 +9,9 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
-#include "folium/ui/comments/props.hpp"
-#include "folium/ui/comments/stamps_ui.hpp"
-#include "folium/ui/comments/summary.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
-#include "folium/ui/forms/bulk_fields.hpp"
-#include "folium/ui/forms/field_props.hpp"
+#include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/widgets.hpp"
@@ -27,61 +23,19 @@ namespace folium_ui::dialogs {
 using i18n::fmt;
 using i18n::t;
 
-float draw_about(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_shortcuts(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_preferences(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_protect(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_properties(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_number_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_duplicate_field(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_split(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_replace_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_extract(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-float draw_rotate_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome);
-
 float dialog_footer(Ui& ui, float y, const FoliumApp& app, DialogOutcome& outcome) {
   Column col{ui, y};
   col.space(16);
+  if (const DialogEntry* entry = dialog_registry().find(outcome.dialog.kind);
+      entry != nullptr && entry->footer != nullptr) {
+    entry->footer(col, app, outcome);
+    return col.y;
+  }
   const bool changes = app.dialog_host.draft_changes && !app.dialog_host.draft_changes(app).empty();
-  switch (outcome.dialog.kind) {
-    case Dialog::Recovery:
-      if (auto c = col.buttons({{t("Recover"), true}, {t("Discard"), false}})) {
-        outcome.recovery_choice = *c == 0 ? RecoveryChoice::Recover : RecoveryChoice::Discard;
-        outcome.close = true;
-      }
-      break;
-    case Dialog::NumberPages:
-      (void)col.confirm_or_cancel(outcome, outcome.numbering_ok, {t("OK"), true});
-      break;
-    case Dialog::PageBoxes:
-      (void)col.confirm_or_cancel(outcome, outcome.apply_page_boxes, {t("OK"), true});
-      break;
-    case Dialog::DuplicateField:
-      if (auto c = col.buttons({{t("OK"), true}, {t("Cancel"), false}})) {
-        if (*c == 0 && app.dialog_host.duplicate_draft.name) {
-          const auto tab = app.active_document();
-          const auto* doc = tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
-          const auto& draft = app.dialog_host.duplicate_draft;
-          outcome.duplicate_edit = folium_engine::Edit{folium_engine::Edit::DuplicateField{
-              *draft.name, duplicate_pages(draft, doc ? doc->info.pages.size() : 1)}};
-        }
-        outcome.close = true;
-      }
-      break;
-    case Dialog::Split:
-      if (auto c = col.buttons(
-              {{t("Split"), true, 8, outcome.split_plan.has_value()}, {t("Cancel"), false}})) {
-        if (*c == 0) outcome.split_confirmed = outcome.split_plan;
-        outcome.close = true;
-      }
-      break;
-    default:
-      if (changes) {
-        (void)col.confirm_or_cancel(outcome, outcome.properties_ok, {t("OK"), true});
-      } else if (col.buttons({{t("Close"), true}})) {
-        outcome.close = true;
-      }
-      break;
+  if (changes) {
+    (void)col.confirm_or_cancel(outcome, outcome.properties_ok, {t("OK"), true});
+  } else if (col.buttons({{t("Close"), true}})) {
+    outcome.close = true;
   }
   return col.y;
 }
@@ -235,86 +189,24 @@ float draw_create_images(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   return col.confirm_or_cancel(outcome, outcome.create_images, {t("Create"), true});
 }
 
-// The dialogs whose own bodies are not built yet: their name and one "Close".
-float draw_stand_in(Ui& ui, FoliumApp&, Dialog dialog, DialogOutcome& outcome) {
-  const theme::Tokens tokens = theme::Tokens::get(ui.ctx());
-  Column col{ui, ui.rect().y0};
-  col.text(dialog.text(), theme::semibold(18), tokens.text);
-  col.space(16);
-  if (col.buttons({{t("Close"), true}})) outcome.close = true;
-  return col.y - ui.rect().y0;
+void recovery_footer(Column& col, const FoliumApp&, DialogOutcome& outcome) {
+  if (auto c = col.buttons({{t("Recover"), true}, {t("Discard"), false}})) {
+    outcome.recovery_choice = *c == 0 ? RecoveryChoice::Recover : RecoveryChoice::Discard;
+    outcome.close = true;
+  }
 }
 
 }  // namespace
 
-float draw_body(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
-  switch (dialog.kind) {
-    case Dialog::Revert:
-      return draw_revert(ui, app, outcome);
-    case Dialog::Recovery:
-      return draw_recovery(ui, app, outcome);
-    case Dialog::About:
-      return draw_about(ui, app, outcome);
-    case Dialog::Shortcuts:
-      return draw_shortcuts(ui, app, outcome);
-    case Dialog::Preferences:
-      return draw_preferences(ui, app, outcome);
-    case Dialog::Protect:
-      return draw_protect(ui, app, outcome);
-    case Dialog::Properties:
-      return draw_properties(ui, app, outcome);
-    case Dialog::NumberPages:
-      return draw_number_pages(ui, app, outcome);
-    case Dialog::PageBoxes:
-      return draw_page_boxes(ui, app, outcome);
-    case Dialog::DuplicateField:
-      return draw_duplicate_field(ui, app, outcome);
-    case Dialog::CreateImages:
-      return draw_create_images(ui, app, outcome);
-    case Dialog::Split:
-      return draw_split(ui, app, outcome);
-    case Dialog::ReplacePages:
-      return draw_replace_pages(ui, app, outcome);
-    case Dialog::Extract:
-      return draw_extract(ui, app, outcome);
-    case Dialog::RotatePages:
-      return draw_rotate_pages(ui, app, outcome);
-    case Dialog::CommentProps:
-      return comment_props::body(ui, app, outcome);
-    case Dialog::FieldProps: {
-      // Without a draft (the field went, or the opening failed) the dialog closes.
-      if (!app.field_draft) {
-        outcome.close = true;
-        return 0;
-      }
-      const auto answer = prepare::body(ui, *app.field_draft, theme::Tokens::get(ui.ctx()));
-      outcome.apply_field_properties = answer.apply;
-      outcome.close = answer.apply || answer.cancel;
-      return answer.height;
-    }
-    case Dialog::BulkFieldProps: {
-      if (!app.shared_field_draft) {
-        outcome.close = true;
-        return 0;
-      }
-      const auto answer = bulk_fields::body(ui, *app.shared_field_draft, theme::Tokens::get(ui.ctx()));
-      outcome.apply_shared_field_properties = answer.ok;
-      outcome.close = answer.cancel;
-      return answer.height;
-    }
-    case Dialog::SummarizeComments:
-      return comment_summary::body(ui, app, outcome);
-    case Dialog::CreateStamp:
-      return stamps_ui::create_body(ui, app, outcome);
-    case Dialog::JsConsole:
-      return js_ui::draw_console(ui, app, outcome);
-    case Dialog::DocumentJs:
-      return js_ui::draw_document_js(ui, app, outcome);
-    case Dialog::ActionWizard:
-      return actions_ui::body(ui, app, outcome);
-    default:
-      return draw_stand_in(ui, app, dialog, outcome);
-  }
+void register_host_dialogs(DialogRegistry& r) {
+  r.add(Dialog::Revert, {draw_revert});
+  r.add(Dialog::Recovery, {draw_recovery, kDialogWidth, recovery_footer});
+  r.add(Dialog::About, {draw_about, 780});
+  r.add(Dialog::Shortcuts, {draw_shortcuts});
+  r.add(Dialog::Preferences, {draw_preferences});
+  r.add(Dialog::Protect, {draw_protect});
+  r.add(Dialog::Properties, {draw_properties, 640});
+  r.add(Dialog::CreateImages, {draw_create_images});
 }
 
 }  // namespace folium_ui::dialogs

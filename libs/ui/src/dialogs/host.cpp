@@ -29,35 +29,25 @@ std::string_view source_text_impl(LinkSource source) {
   return i18n::en("A link");
 }
 
-float content_width(Dialog dialog) {
-  switch (dialog.kind) {
-    case Dialog::Properties:
-    case Dialog::JsConsole:
-    case Dialog::DocumentJs:
-      return 640;
-    case Dialog::About:
-      return 780;
-    case Dialog::FieldProps:
-    case Dialog::BulkFieldProps:
-      return 600;
-    case Dialog::ActionWizard:
-      return 620;
-    case Dialog::Print:
-      return 820;
-    default:
-      return 520;
-  }
+void not_built_yet(FoliumApp& app, std::string_view operation) {
+  app.notify_fmt("`{id}` is not built yet", {{"id", operation}});
+}
+
+// Taken out of its slot first, so that a second Create makes nothing.
+void create_from_import(FoliumApp& app) {
+  if (!app.image_import) return;
+  create_ui::ImageImport import = std::move(*app.image_import);
+  app.image_import.reset();
+  app.dialog_host.image_import = false;
+  const auto dpi = create_ui::resolution(import);
+  app.create_from_images_with_resolution(std::move(import.files), dpi);
 }
 
 namespace {
 
-void not_built(FoliumApp& app, std::string_view operation) {
-  app.notify_fmt("`{id}` is not built yet", {{"id", operation}});
-}
-
 template <class F>
 void stub(F& f, FoliumApp& app, std::string_view name) {
-  if (!f) f = [&app, name](auto&&...) { not_built(app, name); };
+  if (!f) f = [&app, name](auto&&...) { not_built_yet(app, name); };
 }
 
 }  // namespace
@@ -68,8 +58,6 @@ Services& services(FoliumApp& app) {
   if (!s.has_unsaved_work) {
     s.has_unsaved_work = [&app](std::size_t tab) { return app.has_unsaved_work(tab); };
   }
-  if (!s.submit_password)
-    s.submit_password = [&app](auto pw) { app.submit_password(std::move(pw)); };
   if (!s.submit_unlock) s.submit_unlock = [&app](auto pw) { app.submit_unlock(std::move(pw)); };
   if (!s.apply_edit) {
     s.apply_edit = [&app](folium_engine::Edit edit) {
@@ -78,19 +66,9 @@ Services& services(FoliumApp& app) {
   }
   if (!s.print_now) {
     s.print_now = [&app] {
-      not_built(app, "print_now");
+      not_built_yet(app, "print_now");
       return false;
     };
-  }
-  if (!s.replace_pages) s.replace_pages = [&app] { return app.replace_with_draft(); };
-  if (!s.redact_search) {
-    s.redact_search = [&app] {
-      not_built(app, "redact_search");
-      return std::size_t{0};
-    };
-  }
-  if (!s.apply_shared_field_properties) {
-    s.apply_shared_field_properties = [&app]() { return app.apply_shared_field_properties(); };
   }
   if (!s.resolve_close) {
     s.resolve_close = [&app](Context& ctx, SaveChoice choice) { app.resolve_close(ctx, choice); };
@@ -102,36 +80,10 @@ Services& services(FoliumApp& app) {
     };
   }
   if (!s.revert_active) s.revert_active = [&app] { app.revert_active(); };
-  if (!s.summarize_comments) s.summarize_comments = [&app] { app.summarize_comments(); };
-  stub(s.optimize_with_draft, app, "optimize_with_draft");
   if (!s.extract_selection) s.extract_selection = [&app] { app.extract_selection(); };
-  if (!s.rotate_with_draft) s.rotate_with_draft = [&app] { app.rotate_with_draft(); };
-  stub(s.pick_word_list, app, "pick_files");
-  stub(s.redact_pages, app, "redact_pages");
-  if (!s.apply_field_properties) s.apply_field_properties = [&app] { app.apply_field_properties(); };
-  if (!s.apply_comment_properties)
-    s.apply_comment_properties = [&app] { app.apply_comment_properties(); };
-  stub(s.start_export, app, "export");
-  stub(s.apply_marks, app, "apply_marks");
-  if (!s.apply_page_boxes) s.apply_page_boxes = [&app] { apply_page_boxes(app); };
   if (!s.split_active) s.split_active = [&app](const SplitPlan& plan) { app.split_active(plan); };
   stub(s.apply_alt_text, app, "apply_alt_text");
-  if (!s.create_stamp) s.create_stamp = [&app] { app.create_custom_stamp(); };
-  if (!s.create_images) {
-    // Taken out of its slot first, so that a second Create makes nothing.
-    s.create_images = [&app] {
-      if (!app.image_import) return;
-      create_ui::ImageImport import = std::move(*app.image_import);
-      app.image_import.reset();
-      app.dialog_host.image_import = false;
-      const auto dpi = create_ui::resolution(import);
-      app.create_from_images_with_resolution(std::move(import.files), dpi);
-    };
-  }
-  stub(s.start_ocr, app, "start_ocr");
-  stub(s.run_compare, app, "run_compare");
   stub(s.run_accessibility_check, app, "run_accessibility_check");
-  stub(s.open_revision, app, "open_revision");
   if (!s.refresh_fonts) s.refresh_fonts = [](folium_engine::DocId) {};
   return s;
 }
@@ -205,12 +157,12 @@ void dialogs(FoliumApp& app, Context& ctx) {
       case PromptAction::Submit: {
         std::string typed = prompt.password;
         wipe(prompt.password);
-        s.submit_password(std::move(typed));
+        app.submit_password(std::move(typed));
         break;
       }
       case PromptAction::Cancel:
         wipe(prompt.password);
-        s.submit_password(std::nullopt);
+        app.submit_password(std::nullopt);
         break;
       case PromptAction::None:
         break;

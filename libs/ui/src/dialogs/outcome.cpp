@@ -8,6 +8,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::dialogs {
@@ -20,54 +21,11 @@ bool was(const std::optional<Dialog>& at_start, Dialog::Kind kind) {
   return at_start && at_start->kind == kind;
 }
 
+// What confirming the dialog does is the dialog's own (its registration).
 void confirmed(FoliumApp& app, Services& s, Dialog dialog) {
-  HostState& host = app.dialog_host;
-  switch (dialog.kind) {
-    case Dialog::RedactPages:
-      s.redact_pages();
-      break;
-    case Dialog::RedactSearch:
-      host.redact_search_result = s.redact_search();
-      break;
-    case Dialog::RedactApply: {
-      std::size_t count = 0;
-      if (const auto tab = app.active_document()) {
-        if (const auto* doc = app.session.get(app.doc_views[*tab].doc))
-          count = doc->redaction_marks();
-      }
-      if (s.apply_edit(Edit{Edit::ApplyRedactions{}})) {
-        if (count == 1)
-          app.notify_tr("Applied 1 redaction mark. Save to remove the content from the file.");
-        else
-          app.notify_fmt("Applied {n} redaction marks. Save to remove the content from the file.",
-                         {{"n", std::to_string(count)}});
-      }
-      break;
-    }
-    case Dialog::RemoveHidden: {
-      Edit::RemoveHidden edit;
-      std::size_t n = 0;
-      for (const HiddenEntry& entry : host.hidden_scan) {
-        if (!entry.selected) continue;
-        n += entry.count;
-        if (entry.count != 0) edit.kinds.push_back(entry.kind);
-      }
-      if (s.apply_edit(Edit{std::move(edit)})) {
-        if (n == 1)
-          app.notify_tr("Removed 1 hidden item. Save to remove them from the file.");
-        else
-          app.notify_fmt("Removed {n} hidden items. Save to remove them from the file.",
-                         {{"n", std::to_string(n)}});
-      }
-      break;
-    }
-    case Dialog::Sanitize:
-      if (s.apply_edit(Edit{Edit::Sanitize{}}))
-        app.notify_tr("Document sanitized. Save to finish: saving rewrites the whole file.");
-      break;
-    default:
-      break;
-  }
+  if (const DialogEntry* entry = dialog_registry().find(dialog.kind);
+      entry != nullptr && entry->confirm != nullptr)
+    entry->confirm(app, s);
 }
 
 }  // namespace
@@ -86,17 +44,17 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
       s.discard_recovered(keys);
   }
   // 2. Replacing pages takes the draft out whatever happens.
-  if (o.replace_pages) (void)s.replace_pages();
+  if (o.replace_pages) (void)app.replace_with_draft();
   // 3. A print that does not start keeps its dialog open.
   if (o.print_now && !s.print_now()) o.close = false;
   if (o.revert) s.revert_active();                                         // 4
-  if (o.summarize_comments) s.summarize_comments();                        // 5
-  if (o.optimize) s.optimize_with_draft();                                 // 6
+  if (o.summarize_comments) app.summarize_comments();                      // 5
+  if (o.optimize) not_built_yet(app, "optimize_with_draft");               // 6
   if (o.duplicate_edit) (void)s.apply_edit(std::move(*o.duplicate_edit));  // 7
   if (o.extract) s.extract_selection();                                    // 8
   if (o.link_edit) (void)s.apply_edit(std::move(*o.link_edit));            // 9
-  if (o.rotate) s.rotate_with_draft();                                     // 10
-  if (o.pick_word_list) s.pick_word_list();                                // 11
+  if (o.rotate) app.rotate_with_draft();                                   // 10
+  if (o.pick_word_list) not_built_yet(app, "pick_files");                  // 11
   if (o.confirmed_dialog) confirmed(app, s, *o.confirmed_dialog);          // 12
   // 13. Shared field properties: an error keeps the dialog open and is shown in it.
   if (o.apply_shared_field_properties) {
@@ -104,7 +62,7 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
     if (!app.shared_field_draft)
       error = i18n::en("The field properties dialog is no longer open.");
     else
-      error = s.apply_shared_field_properties();
+      error = app.apply_shared_field_properties();
     if (error) {
       o.close = false;
       if (app.shared_field_draft) app.shared_field_draft->problem = std::move(error);
@@ -112,12 +70,12 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
       o.close = true;
     }
   }
-  if (o.apply_field_properties) s.apply_field_properties();          // 14
-  if (o.apply_comment_properties) s.apply_comment_properties();      // 15
-  if (o.export_ && was(at_start, Dialog::Export)) s.start_export();  // 16
+  if (o.apply_field_properties) app.apply_field_properties();                  // 14
+  if (o.apply_comment_properties) app.apply_comment_properties();              // 15
+  if (o.export_ && was(at_start, Dialog::Export)) not_built_yet(app, "export");  // 16
   if (o.apply_marks && was(at_start, Dialog::Marks) && app.active_document())
-    s.apply_marks();                                                      // 17
-  if (o.apply_page_boxes && app.active_document()) s.apply_page_boxes();  // 18
+    not_built_yet(app, "apply_marks");                                      // 17
+  if (o.apply_page_boxes && app.active_document()) apply_page_boxes(app);  // 18
   // 19. Protection: applied, the draft starts over.
   if (o.apply_protect) {
     if (auto edit = host.protect_draft.edit()) {
@@ -150,18 +108,18 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
     }
   }
   if (o.command) (void)app.execute(*o.command);
-  if (o.open_revision) s.open_revision(*o.open_revision);
+  if (o.open_revision) not_built_yet(app, "open_revision");
   if (o.apply_alt_text) s.apply_alt_text();  // 24
-  if (o.create_stamp) s.create_stamp();      // 25
+  if (o.create_stamp) app.create_custom_stamp();  // 25
   // 26. The image import goes with its dialog.
-  if (o.create_images) s.create_images();
+  if (o.create_images) create_from_import(app);
   if (was(at_start, Dialog::CreateImages) &&
       (!app.dialog || app.dialog->kind != Dialog::CreateImages)) {
     host.image_import = false;
     app.image_import.reset();
   }
-  if (o.recognize_text) s.start_ocr();                     // 27
-  if (o.compare) s.run_compare();                          // 28
+  if (o.recognize_text) not_built_yet(app, "start_ocr");   // 27
+  if (o.compare) not_built_yet(app, "run_compare");        // 28
   if (o.check_accessibility) s.run_accessibility_check();  // 29
 }
 

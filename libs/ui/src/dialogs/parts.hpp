@@ -18,6 +18,10 @@ namespace folium_ui::dialogs {
 inline constexpr theme::Color kErrorRed{209, 59, 59, 255};
 
 Services& services(FoliumApp& app);
+// Tells the user that `operation` is not built yet.
+void not_built_yet(FoliumApp& app, std::string_view operation);
+// The create-from-images dialog's Create: the waiting import becomes a document.
+void create_from_import(FoliumApp& app);
 std::optional<std::size_t> close_target(FoliumApp& app);
 std::string_view source_text_impl(LinkSource source);
 void prepare_properties(FoliumApp& app);
@@ -67,6 +71,19 @@ struct Column {
 // The wheel scrolls it while the pointer is over it. Returns the y below the area.
 float scroll_area(loom_ui::gui::Ui& ui, const char* salt, float top, float max_height,
                   const std::function<float(loom_ui::gui::Ui&, float)>& draw);
+
+// The bodies drawn by the files of this folder, registered by their families.
+float draw_about(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_shortcuts(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_preferences(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_protect(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_properties(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_number_pages(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_duplicate_field(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_split(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_replace_pages(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_extract(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+float draw_rotate_pages(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
 
 // The Set Page Boxes dialog's body, and OK's edit of its draft on the active document.
 float draw_page_boxes(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);

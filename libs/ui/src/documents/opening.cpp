@@ -17,6 +17,7 @@
 
 #include "ascii_text.hpp"
 #include "folium/cos/utf8.hpp"
+#include "folium/create/create.hpp"
 #include "folium/create/images.hpp"
 #include "folium/engine/sources.hpp"
 #include "folium/organize/combine.hpp"
@@ -233,9 +234,29 @@ std::string file_stem_from_user(std::string_view text) {
 
 // ---- Opening into the application ----
 
+namespace {
+
+// Image and text files open as the PDFs the creation library makes of them.
+SourceKind kind_of_source(std::string_view name, const std::vector<std::uint8_t>& bytes) {
+  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const auto kind = folium_create::source_kind(name, view);
+  if (!kind) return SourceKind::Unrecognised;
+  switch (*kind) {
+    case folium_create::SourceKind::Pdf: return SourceKind::Pdf;
+    case folium_create::SourceKind::Image: return SourceKind::Image;
+    case folium_create::SourceKind::Text: return SourceKind::Text;
+  }
+  return SourceKind::Unrecognised;
+}
+
+}  // namespace
+
 void FoliumApp::open_path(const std::string& path) {
   if (is_xml_path(path)) {
-    if (commands.open_xml_path) commands.open_xml_path(path);
+    if (seams.open_xml_path)
+      seams.open_xml_path(path);
+    else
+      open_xml_path(path);
     return;
   }
   const std::string name = files::display_name(path, path);
@@ -260,14 +281,19 @@ std::expected<void, std::string> FoliumApp::open_bytes_with_focus(std::string na
                                                                   std::vector<std::uint8_t> bytes,
                                                                   bool focus) {
   const SourceKind kind =
-      commands.source_kind ? commands.source_kind(name, bytes) : SourceKind::Unrecognised;
+      seams.source_kind ? seams.source_kind(name, bytes) : kind_of_source(name, bytes);
   auto buffer = folium_cos::bytes::make_buffer(std::move(bytes));
   if (kind == SourceKind::Image || kind == SourceKind::Text) {
     const auto dot = name.rfind('.');
     std::string pdf_name = (dot == std::string::npos ? name : name.substr(0, dot)) + ".pdf";
-    std::expected<folium_cos::bytes::Buffer, std::string> converted =
-        commands.convert_to_pdf ? commands.convert_to_pdf(name, buffer)
-                                : std::unexpected(std::string("the conversion is not available"));
+    std::expected<folium_cos::bytes::Buffer, std::string> converted;
+    if (seams.convert_to_pdf) {
+      converted = seams.convert_to_pdf(name, buffer);
+    } else if (auto made = session.convert_to_pdf(name, buffer)) {
+      converted = std::move(made->bytes);
+    } else {
+      converted = std::unexpected(i18n::describe(made.error()));
+    }
     const auto before = active_tab;
     auto result = open_created_bytes(std::move(pdf_name), std::move(converted));
     if (!focus) active_tab = before;
@@ -311,8 +337,9 @@ std::expected<void, std::string> FoliumApp::try_open(std::string name,
     else if (!doc->info.outline.empty())
       docking_right = RightPanel::Bookmarks;
   }
-  const InitialView initial =
-      doc->editor && commands.initial_view ? commands.initial_view(*doc) : InitialView{};
+  InitialView initial;
+  if (doc->editor)
+    initial = seams.initial_view ? seams.initial_view(*doc) : opening_view(doc->initial_view());
 
   doc_views.push_back(canvas::DocView::make(id, doc->info, view_defaults));
   if (focus) active_tab = doc_views.size() - 1;

@@ -34,11 +34,15 @@ void FoliumApp::submit_password(std::optional<std::string> answer) {
     return;
   }
   if (doc_views.size() <= tabs_before) return;
-  if (prompt.destination && commands.apply_remote_destination)
-    commands.apply_remote_destination(*prompt.destination);
+  if (prompt.destination) {
+    if (seams.apply_remote_destination)
+      seams.apply_remote_destination(*prompt.destination);
+    else
+      apply_remote_destination(*prompt.destination);
+  }
   if (prompt.recovery) {
-    if (commands.finish_recovery)
-      commands.finish_recovery(*prompt.recovery);
+    if (seams.finish_recovery)
+      seams.finish_recovery(*prompt.recovery);
     else
       finish_recovery(*prompt.recovery);
   }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/updates/updates.hpp"
@@ -129,6 +130,38 @@ bool FoliumApp::accept_request(pickers::PickTarget target, AskKind kind,
   return true;
 }
 
+// Picked files for converting into a folder, combining into one PDF, adding to the
+// combine workspace, or inserting into and replacing pages of the active document; the
+// other purposes are not taken here.
+void FoliumApp::use_picked_paths(pickers::PickFor purpose, std::vector<std::string> paths) {
+  using pickers::PickPurpose;
+  if (purpose.purpose == PickPurpose::Combine) {
+    combine_paths(paths);
+  } else if (purpose.purpose == PickPurpose::ConvertToFolder) {
+    create_ui::convert_to_folder(*this, std::move(paths));
+  } else if (purpose.purpose == PickPurpose::CreatePdf) {
+    create_ui::create_pdf_from_files(*this, paths);
+  } else if (purpose.purpose == PickPurpose::InsertPages ||
+             purpose.purpose == PickPurpose::ReplacePages) {
+    // Every file is read before any is used: one that can't be read stops the request.
+    std::vector<std::pair<std::string, folium_cos::bytes::Buffer>> read;
+    for (const auto& path : paths) {
+      auto [name, bytes] = files::read_named(path);
+      if (!bytes) {
+        notify_fmt("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+        return;
+      }
+      read.emplace_back(std::move(name),
+                        std::make_shared<const folium_cos::bytes::Storage>(std::move(*bytes)));
+    }
+    if (read.empty()) return;
+    if (purpose.purpose == PickPurpose::InsertPages)
+      insert_files(std::move(read));
+    else
+      start_replace(std::move(read.front().first), std::move(read.front().second));
+  }
+}
+
 void FoliumApp::pick(std::optional<pickers::PickFor> purpose, const FileDialogRequest& request,
                      bool many) {
   std::optional<folium_engine::DocId> doc;
@@ -145,7 +178,10 @@ void FoliumApp::pick(std::optional<pickers::PickFor> purpose, const FileDialogRe
     };
   } else {
     then = [for_what = *purpose](FoliumApp& app, std::vector<std::string> paths) {
-      if (app.commands.use_paths) app.commands.use_paths(for_what, std::move(paths));
+      if (app.seams.use_paths)
+        app.seams.use_paths(for_what, std::move(paths));
+      else
+        app.use_picked_paths(for_what, std::move(paths));
     };
   }
   (void)accept_request(target_of(doc), many ? AskKind::OpenFiles : AskKind::OpenFile, request,

@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/command_registry.hpp"
 
 namespace {
 
@@ -35,6 +36,38 @@ TEST(Execute, EveryIdReachesExactlyOneArm) {
   }
   EXPECT_EQ(ids.size(), 186u);
   EXPECT_FALSE(folium_ui::command_arms::has_action("help.check_updates"));
+}
+
+// The families register exactly the table's ids: each once, none the table lacks.
+TEST(CommandRegistry, TheFamiliesRegisterEveryTableIdOnce) {
+  const folium_ui::CommandRegistry& registry = folium_ui::command_registry();
+  EXPECT_EQ(registry.duplicates(), std::vector<std::string>{});
+  std::set<std::string_view> ids;
+  for (const auto& spec : COMMANDS) {
+    ids.insert(spec.id);
+    EXPECT_TRUE(registry.has_action(spec.id) || registry.is_not_built(spec.id)) << spec.id;
+  }
+  EXPECT_EQ(registry.size(), ids.size());
+}
+
+TEST(CommandRegistry, ASecondRegistrationOfAnIdIsCaughtAndTheFirstStays) {
+  folium_ui::CommandRegistry registry;
+  int ran = 0;
+  registry.add("a.first", [&ran](FoliumApp&, folium_ui::canvas::DocView*) { ++ran; });
+  registry.not_built("a.first");
+  registry.not_built("a.second");
+  registry.add("a.second", [](FoliumApp&, folium_ui::canvas::DocView*) {});
+  registry.add("a.first", [](FoliumApp&, folium_ui::canvas::DocView*) {});
+  EXPECT_EQ(registry.duplicates(), (std::vector<std::string>{"a.first", "a.second", "a.first"}));
+  EXPECT_EQ(registry.size(), 2u);
+  EXPECT_TRUE(registry.is_not_built("a.second"));
+  EXPECT_FALSE(registry.has_action("a.second"));
+  ASSERT_TRUE(registry.has_action("a.first"));
+  auto app = FoliumApp::create();
+  (*registry.action("a.first"))(*app, nullptr);
+  EXPECT_EQ(ran, 1);
+  EXPECT_FALSE(registry.has_action("a.unknown"));
+  EXPECT_FALSE(registry.is_not_built("a.unknown"));
 }
 
 TEST(Execute, OnTheHomeTabOnlyTheAlwaysCommandsRun) {
@@ -265,11 +298,11 @@ TEST(PageCommands, DeleteOrganizeAndBookmarksRunInsteadOfWaiting) {
 TEST(Execute, AFaultInAnActionIsReportedOnceAndTheNextCommandRuns) {
   auto app = FoliumApp::create();
   app->recent.push_back({"r.xml", "/tmp/r.xml", 1, 1});
-  app->commands.open_xml_path = [](const std::string&) { throw std::runtime_error("boom"); };
+  app->seams.open_xml_path = [](const std::string&) { throw std::runtime_error("boom"); };
   EXPECT_TRUE(app->execute("file.open_recent"));
   EXPECT_EQ(app->notification,
             "That didn't work: an internal error stopped it (boom). Your documents are unchanged.");
-  app->commands.open_xml_path = [](const std::string&) { throw 7; };
+  app->seams.open_xml_path = [](const std::string&) { throw 7; };
   EXPECT_TRUE(app->execute("file.open_recent"));
   EXPECT_EQ(app->notification,
             "That didn't work: an internal error stopped it (unknown error). "

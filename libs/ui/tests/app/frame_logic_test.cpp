@@ -266,7 +266,7 @@ TEST_F(Frames, AFaultWhileOpeningAHandedOverPathIsReportedAndTheNextOneOpens) {
   folium_testing::TempDir dir;
   const auto bytes = folium_testing::blank_pdf_bytes();
   folium_testing::write_file(dir / "a.pdf", std::string(bytes.begin(), bytes.end()));
-  app->commands.open_xml_path = [](const std::string&) { throw std::runtime_error("boom"); };
+  app->seams.open_xml_path = [](const std::string&) { throw std::runtime_error("boom"); };
   app->instance_inbox = [&, calls = 0]() mutable {
     return ++calls == 1 ? std::vector<std::vector<std::string>>{{(dir / "r.xml").string(),
                                                                  (dir / "a.pdf").string()}}

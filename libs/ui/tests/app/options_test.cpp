@@ -155,8 +155,10 @@ TEST(Options, CoverInTwoPageViewAndTheStartUpDoor) {
   ASSERT_TRUE(app->set_option("cover", "on"));
   EXPECT_TRUE(app->doc_views[0].first_page_alone);
   // Start-up applies the command line's pairs through the same door.
-  EXPECT_EQ(app->commands.set_option("rotate", "45"), "rotate: 0, 90, 180 or 270");
-  EXPECT_EQ(app->commands.set_option("rotate", "180"), std::nullopt);
+  const auto refused = app->set_option("rotate", "45");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "rotate: 0, 90, 180 or 270");
+  EXPECT_TRUE(app->set_option("rotate", "180"));
   EXPECT_EQ(app->doc_views[0].view_rotation, 180);
 }
 

@@ -183,7 +183,7 @@ TEST(FrameFinish, QueuesOnlyChangesAndQuietsBackgroundTabs) {
   app->views.push_back(make_view(2));
   app->views.push_back(make_view(3));
   app->views.push_back(make_view(4));  // its document is gone
-  app->commands.pool_of = [&](folium_engine::DocId id) -> folium_ui::RenderPort* {
+  app->seams.pool_of = [&](folium_engine::DocId id) -> folium_ui::RenderPort* {
     switch (id.value) {
       case 1:
         return &active_pool;
@@ -286,8 +286,8 @@ TEST(Creator, NoticesDocumentsAndOptions) {
   in.create_images = true;
   std::vector<std::string> opened, imported;
   in.prepare = [&](FoliumApp& app) {
-    app.commands.open_path = [&](const std::string& p) { opened.push_back(p); };
-    app.commands.begin_image_import_paths =
+    app.seams.open_path = [&](const std::string& p) { opened.push_back(p); };
+    app.seams.begin_image_import_paths =
         [&](const std::vector<std::string>& p) -> std::optional<std::string> {
       imported = p;
       return std::nullopt;
@@ -307,7 +307,7 @@ TEST(Creator, NoticesDocumentsAndOptions) {
   cpu.renderer = {true, "llvmpipe", "Cpu", "Vulkan", 8192};
   cpu.paths = {"/a.pdf"};
   cpu.prepare = [&](FoliumApp& a) {
-    a.commands.open_path = [&](const std::string& p) { opened.push_back(p); };
+    a.seams.open_path = [&](const std::string& p) { opened.push_back(p); };
   };
   auto soft = folium_ui::create_app(std::move(cpu));
   EXPECT_EQ((*soft)->notification,

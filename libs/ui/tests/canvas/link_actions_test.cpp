@@ -145,8 +145,7 @@ TEST_F(Links, RemoteDestinationsApplyToTheLastTab) {
     open(5);
     app->active_tab = 0;  // the last tab need not be the active one
     // Through the hook the password prompt calls, which the application installs.
-    ASSERT_TRUE(app->commands.apply_remote_destination);
-    app->commands.apply_remote_destination(row.dest);
+    app->apply_remote_destination(row.dest);
     EXPECT_EQ(app->doc_views.back().page, row.page);
     EXPECT_EQ(app->doc_views.front().page, 0u);
     EXPECT_EQ(app->notification, row.notice);

@@ -289,7 +289,7 @@ TEST(RenderCaches, AfterInvalidationAnEqualListIsHandedOverAgain) {
     bool try_recv_discard() override { return false; }
     bool is_inline() const override { return false; }
   } port;
-  app->commands.pool_of = [&](folium_engine::DocId) -> folium_ui::RenderPort* { return &port; };
+  app->seams.pool_of = [&](folium_engine::DocId) -> folium_ui::RenderPort* { return &port; };
   const auto frame = [&](double now) {
     begin_render_frame(*app);
     app->doc_views[0].requests = {whole(0, 1.0f)};

@@ -12,6 +12,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/credits.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"
@@ -290,6 +291,34 @@ TEST(Host, ProtectCommandClosesTheDialogAndWidthsFollowTheKind) {
                 {{Dialog::Revert}, 520},
                 {{Dialog::Marks}, 520}};
   for (const W& w : widths) EXPECT_EQ(dialogs::content_width(w.dialog), w.width) << w.dialog.text();
+}
+
+// The families register the bodies the host draws, each kind once; a kind without one
+// gets the stand-in.
+TEST(DialogRegistry, EveryBodyIsRegisteredOnceAndASecondRegistrationIsCaught) {
+  const dialogs::DialogRegistry& registry = dialogs::dialog_registry();
+  EXPECT_TRUE(registry.duplicates().empty());
+  for (Dialog::Kind kind :
+       {Dialog::Revert, Dialog::Recovery, Dialog::About, Dialog::Shortcuts, Dialog::Preferences,
+        Dialog::Protect, Dialog::Properties, Dialog::NumberPages, Dialog::PageBoxes,
+        Dialog::DuplicateField, Dialog::CreateImages, Dialog::Split, Dialog::ReplacePages,
+        Dialog::Extract, Dialog::RotatePages, Dialog::CommentProps, Dialog::FieldProps,
+        Dialog::BulkFieldProps, Dialog::SummarizeComments, Dialog::CreateStamp,
+        Dialog::JsConsole, Dialog::DocumentJs, Dialog::ActionWizard})
+    EXPECT_NE(registry.find(kind), nullptr) << Dialog{kind}.text();
+  EXPECT_EQ(registry.find(Dialog::Marks), nullptr);
+
+  dialogs::DialogRegistry fresh;
+  const dialogs::DialogBody other = [](loom_ui::gui::Ui&, FoliumApp&, dialogs::DialogOutcome&) {
+    return 1.0f;
+  };
+  fresh.add(Dialog::Revert, {dialogs::stand_in_body});
+  fresh.add(Dialog::Revert, {other, 700});
+  EXPECT_EQ(fresh.duplicates(), std::vector<Dialog::Kind>{Dialog::Revert});
+  ASSERT_NE(fresh.find(Dialog::Revert), nullptr);
+  EXPECT_EQ(fresh.find(Dialog::Revert)->body, dialogs::stand_in_body);
+  EXPECT_EQ(fresh.find(Dialog::Revert)->width, dialogs::kDialogWidth);
+  EXPECT_EQ(fresh.find(Dialog::About), nullptr);
 }
 
 TEST(Host, PropertiesDraftsFollowTheActiveDocumentAndGoWithTheDialog) {

@@ -30,7 +30,7 @@ struct Opening : ::testing::Test {
 
 TEST_F(Opening, XmlExtensionGoesToTheXmlViewerOnly) {
   std::vector<std::string> xml;
-  app->commands.open_xml_path = [&](const std::string& p) { xml.push_back(p); };
+  app->seams.open_xml_path = [&](const std::string& p) { xml.push_back(p); };
   app->open_path(write("report.XML", "<x/>"));
   EXPECT_EQ(xml.size(), 1u);
   app->open_path(write("report.xml.pdf", folium_testing::blank_pdf()));
@@ -107,11 +107,11 @@ TEST_F(Opening, PasswordProtectedFileGivesAPrompt) {
 }
 
 TEST_F(Opening, ImagesAndTextAreConvertedIntoUnsavedTabs) {
-  app->commands.source_kind = [](std::string_view, const std::vector<std::uint8_t>&) {
+  app->seams.source_kind = [](std::string_view, const std::vector<std::uint8_t>&) {
     return folium_ui::SourceKind::Image;
   };
   std::vector<std::string> converted;
-  app->commands.convert_to_pdf = [&](const std::string& name, const folium_cos::bytes::Buffer&) {
+  app->seams.convert_to_pdf = [&](const std::string& name, const folium_cos::bytes::Buffer&) {
     converted.push_back(name);
     return std::expected<folium_cos::bytes::Buffer, std::string>(
         folium_cos::bytes::make_buffer(bytes_of(folium_testing::blank_pdf())));
@@ -332,7 +332,7 @@ TEST_F(Opening, UnreadableFilesAndBytesBecomeTheNotification) {
 
 TEST_F(Opening, TheInitialViewShapesTheNewTab) {
   InitialView initial;
-  app->commands.initial_view = [&](const folium_engine::Document&) { return initial; };
+  app->seams.initial_view = [&](const folium_engine::Document&) { return initial; };
   const std::string path = write("three.pdf", folium_testing::blank_pdf(3));
 
   initial.zoom = InitialView::ZoomKind::FitH;

@@ -18,8 +18,8 @@ struct Passwords : ::testing::Test {
   std::vector<folium_ui::recovery::RecoveryMeta> finished;
 
   void SetUp() override {
-    app->commands.apply_remote_destination = [this](const auto& d) { shown.push_back(d); };
-    app->commands.finish_recovery = [this](const auto& r) { finished.push_back(r); };
+    app->seams.apply_remote_destination = [this](const auto& d) { shown.push_back(d); };
+    app->seams.finish_recovery = [this](const auto& r) { finished.push_back(r); };
   }
   // A one-page PDF encrypted by qpdf with these passwords and qpdf's extra arguments.
   std::string encrypted(const std::string& name, const std::string& user, const std::string& owner,

@@ -26,7 +26,7 @@ struct Broker : ::testing::Test {
 
   void SetUp() override {
     scripted_pickers::install(app->pickers, asked, answers);
-    app->commands.use_paths = [this](pk::PickFor purpose, std::vector<std::string> paths) {
+    app->seams.use_paths = [this](pk::PickFor purpose, std::vector<std::string> paths) {
       used.emplace_back(purpose, std::move(paths));
     };
   }

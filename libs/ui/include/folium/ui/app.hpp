@@ -4,9 +4,8 @@
 // host hooks the start-up hands in, the control channel and the panel workspace; with
 // the settings text it reads and writes and the small operations screens share.
 //
-// Screens that are not built yet reach the state through small seams kept here: the
-// document views and their render pools (`RenderView`, `RenderPort`) and the document
-// commands (`Commands`).
+// The frame finish reaches the document views and their render pools through
+// `RenderView` and `RenderPort`; tests replace a few operations through `Seams`.
 //
 // The headings in FoliumApp name the folder under src/ (and the file) where each group of
 // members is implemented.
@@ -105,31 +104,21 @@ class RenderView {
   virtual std::uint64_t current_page() const { return 0; }
 };
 
-// The document commands that the documents subsystem provides; until then they answer
-// as an empty application would.
-struct Commands {
+// What tests put in place of an operation to watch it or make it fail. Each is empty in
+// the program, which then runs the application's own operation of that name.
+struct Seams {
   std::function<void(const std::string& path)> open_path;
-  std::function<void(const std::vector<std::string>& paths)> reopen_last_files;
-  std::function<std::optional<std::string>(std::string_view name, std::string_view value)>
-      set_option;
   std::function<std::optional<std::string>(const std::vector<std::string>& paths)>
       begin_image_import_paths;
   std::function<RenderPort*(folium_engine::DocId)> pool_of;
-  std::function<void()> cancel_optimize;
-  // The fiscal XML viewer's door.
   std::function<void(const std::string& path)> open_xml_path;
-  // What a name and its bytes hold, and the conversion of images and text to PDF.
   std::function<SourceKind(std::string_view name, const std::vector<std::uint8_t>& bytes)>
       source_kind;
   std::function<std::expected<folium_cos::bytes::Buffer, std::string>(
       const std::string& name, const folium_cos::bytes::Buffer& bytes)>
       convert_to_pdf;
-  // The initial view a document asks for (an empty one until it is read).
   std::function<InitialView(const folium_engine::Document& doc)> initial_view;
-  // What picked files are used for, by purpose (not built yet: nothing happens).
   std::function<void(pickers::PickFor purpose, std::vector<std::string> paths)> use_paths;
-  // After an open that waited for a password: the place to show and the recovery to
-  // finish (not built yet: nothing happens).
   std::function<void(const RemoteDestination&)> apply_remote_destination;
   std::function<void(const recovery::RecoveryMeta&)> finish_recovery;
 };
@@ -303,6 +292,8 @@ class FoliumApp {
   // Files for a purpose (none: to open); `many` asks for several.
   void pick(std::optional<pickers::PickFor> purpose, const FileDialogRequest& request, bool many);
   void pick_files(pickers::PickPurpose purpose, bool many);
+  // What picked files are used for, by purpose (the purposes not taken here do nothing).
+  void use_picked_paths(pickers::PickFor purpose, std::vector<std::string> paths);
   // True when the dialog is on its way; false when refused (the notification says why).
   bool ask(pickers::AskKind kind, const FileDialogRequest& request,
            std::optional<folium_engine::DocId> target, pickers::Continuation then);
@@ -658,8 +649,8 @@ class FoliumApp {
   // Takes in a reveal's answer (next frame).
   void poll_reveal();
 
-  // ---- Seams (defaults set in app/app.cpp) ----
-  Commands commands;
+  // ---- Seams (empty in the program) ----
+  Seams seams;
   // Whether a path names something on disk (recent files are dropped otherwise).
   std::function<bool(const std::string&)> file_exists;
 

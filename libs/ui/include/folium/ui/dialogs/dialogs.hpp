@@ -6,8 +6,8 @@
 //
 // A dialog body never changes a document itself: it writes its decision into the frame's
 // `DialogOutcome`, and the host applies that record in a fixed order after the modal.
-// Operations that belong to subsystems not built yet are reached through `Services`,
-// whose defaults tell the user the operation is not built yet.
+// The operations tests watch are reached through `Services`; a dialog's body, footer and
+// confirmation are found by its kind in the dialog registry (dialogs/registry.hpp).
 
 #include <cstdint>
 #include <functional>
@@ -104,40 +104,23 @@ struct DialogOutcome {
   bool check_accessibility = false;
 };
 
-// The operations the host hands work to. Each default either does the real thing with
-// what the application has today or tells the user the operation is not built yet.
+// The operations the host hands work to that tests watch or replace. Each default either
+// does the real thing with what the application has today or tells the user the
+// operation is not built yet; the other steps of an outcome call the application
+// directly.
 struct Services {
   std::function<bool(std::size_t tab)> has_unsaved_work;
   std::function<void(loom_ui::gui::Context&, SaveChoice)> resolve_close;
-  std::function<void(std::optional<std::string> password)> submit_password;
   std::function<void(std::optional<std::string> password)> submit_unlock;
   std::function<bool(folium_engine::Edit)> apply_edit;
   std::function<void(const std::vector<std::string>& keys)> recover;
   std::function<void(const std::vector<std::string>& keys)> discard_recovered;
-  std::function<bool()> replace_pages;
   std::function<bool()> print_now;
   std::function<void()> revert_active;
-  std::function<void()> summarize_comments;
-  std::function<void()> optimize_with_draft;
   std::function<void()> extract_selection;
-  std::function<void()> rotate_with_draft;
-  std::function<void()> pick_word_list;
-  std::function<void()> redact_pages;
-  std::function<std::size_t()> redact_search;
-  std::function<void()> apply_field_properties;
-  std::function<std::optional<std::string>()> apply_shared_field_properties;
-  std::function<void()> apply_comment_properties;
-  std::function<void()> start_export;
-  std::function<void()> apply_marks;
-  std::function<void()> apply_page_boxes;
   std::function<void(const SplitPlan&)> split_active;
   std::function<void()> apply_alt_text;
-  std::function<void()> create_stamp;
-  std::function<void()> create_images;
-  std::function<void()> start_ocr;
-  std::function<void()> run_compare;
   std::function<void()> run_accessibility_check;
-  std::function<void(std::uint32_t revision)> open_revision;
   std::function<void(folium_engine::DocId)> refresh_fonts;
 };
 

@@ -1,0 +1,77 @@
+#pragma once
+// The dialogs by kind, registered by the family each belongs to: what the host draws for
+// the open dialog, how wide it makes it, the buttons of its footer and what confirming it
+// does. A kind without an entry gets the
+// stand-in (its name and Close). A family adds its dialogs in its own
+// `register_*_dialogs`; the list of those calls is in dialogs/registry.cpp.
+
+#include <array>
+#include <vector>
+
+#include "folium/ui/app/state_names.hpp"
+
+namespace loom_ui::gui {
+class Ui;
+}  // namespace loom_ui::gui
+
+namespace folium_ui {
+class FoliumApp;
+}  // namespace folium_ui
+
+namespace folium_ui::dialogs {
+
+struct DialogOutcome;
+struct Services;
+struct Column;
+
+// A dialog's body: draws the content, writes the decision into the outcome (whose
+// `dialog` is the open one) and gives the height it used.
+using DialogBody = float (*)(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+
+// The width the host gives a dialog's content unless its entry says otherwise.
+inline constexpr float kDialogWidth = 520;
+
+// The buttons a dialog puts in the shared footer, from the column's y; none gives OK and
+// Cancel while the Properties drafts hold changes, else Close.
+using DialogFooter = void (*)(Column& col, const FoliumApp& app, DialogOutcome& outcome);
+// What the host does once the dialog was confirmed (`DialogOutcome::confirmed_dialog`).
+using DialogConfirm = void (*)(FoliumApp& app, Services& services);
+
+struct DialogEntry {
+  DialogBody body = nullptr;
+  float width = kDialogWidth;
+  DialogFooter footer = nullptr;
+  DialogConfirm confirm = nullptr;
+};
+
+class DialogRegistry {
+ public:
+  // Registering a kind a second time is a programming error: the first registration
+  // stays and the kind is listed in `duplicates`.
+  void add(Dialog::Kind kind, DialogEntry entry);
+  // The kind's entry; none for a kind nobody registered.
+  const DialogEntry* find(Dialog::Kind kind) const;
+  const std::vector<Dialog::Kind>& duplicates() const { return duplicates_; }
+
+ private:
+  std::array<DialogEntry, Dialog::kKinds> entries_{};
+  std::vector<Dialog::Kind> duplicates_;
+};
+
+// Every family's registrations, made once on first use.
+const DialogRegistry& dialog_registry();
+
+// The body of a dialog not built yet: its name and one "Close".
+float stand_in_body(loom_ui::gui::Ui& ui, FoliumApp& app, DialogOutcome& outcome);
+
+// The families' registrations (each in its own folder).
+void register_host_dialogs(DialogRegistry& registry);
+void register_page_dialogs(DialogRegistry& registry);
+void register_form_dialogs(DialogRegistry& registry);
+void register_comment_dialogs(DialogRegistry& registry);
+void register_script_dialogs(DialogRegistry& registry);
+void register_action_dialogs(DialogRegistry& registry);
+void register_print_dialogs(DialogRegistry& registry);
+void register_redaction_dialogs(DialogRegistry& registry);
+
+}  // namespace folium_ui::dialogs

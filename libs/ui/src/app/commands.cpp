@@ -1,0 +1,35 @@
+// The application's own commands: undo and redo, full screen, read mode, the theme, and
+// the Preferences, Shortcuts and About dialogs.
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/command_registry.hpp"
+
+namespace folium_ui {
+
+void register_app_commands(CommandRegistry& r) {
+  r.add("edit.undo", [](FoliumApp& a, canvas::DocView*) { a.undo(); });
+  r.add("edit.redo", [](FoliumApp& a, canvas::DocView*) { a.redo(); });
+  r.add("view.full_screen", [](FoliumApp& a, canvas::DocView*) {
+    a.full_screen = !a.full_screen;
+    if (a.ctx != nullptr && a.set_full_screen) a.set_full_screen(a.full_screen);
+  });
+  r.add("view.read_mode", [](FoliumApp& a, canvas::DocView*) {
+    a.switch_mode(a.mode == Mode::Read ? Mode::All : Mode::Read, false);
+  });
+  r.add("view.theme", [](FoliumApp& a, canvas::DocView*) {
+    a.set_theme_preference(a.dark ? Theme::Light : Theme::Dark);
+  });
+  r.add("view.theme.system",
+        [](FoliumApp& a, canvas::DocView*) { a.set_theme_preference(Theme::System); });
+  r.add("view.theme.light",
+        [](FoliumApp& a, canvas::DocView*) { a.set_theme_preference(Theme::Light); });
+  r.add("view.theme.dark",
+        [](FoliumApp& a, canvas::DocView*) { a.set_theme_preference(Theme::Dark); });
+  r.add("app.preferences",
+        [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::Preferences}; });
+  r.add("help.shortcuts",
+        [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::Shortcuts}; });
+  r.add("help.about", [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::About}; });
+}
+
+}  // namespace folium_ui

@@ -1,0 +1,74 @@
+// The document view's commands: the page layout and fit, find, and the page tools of
+// selection, snapshot and marquee zoom.
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/command_registry.hpp"
+
+namespace folium_ui {
+
+namespace {
+
+void scroll_view_to_its_page(canvas::DocView& view) { view.scroll_target = view.page; }
+
+}  // namespace
+
+void register_canvas_commands(CommandRegistry& r) {
+  r.add("view.layout.single", [](FoliumApp&, canvas::DocView* v) {
+    if (!v || v->layout != canvas::PageLayout::TwoUp) return;
+    v->layout = canvas::PageLayout::Single;
+    scroll_view_to_its_page(*v);
+  });
+  r.add("view.layout.two_up", [](FoliumApp&, canvas::DocView* v) {
+    if (!v || v->layout == canvas::PageLayout::TwoUp) return;
+    v->layout = canvas::PageLayout::TwoUp;
+    scroll_view_to_its_page(*v);
+  });
+  r.add("view.continuous", [](FoliumApp&, canvas::DocView* v) {
+    if (!v) return;
+    v->continuous = !v->continuous;
+    scroll_view_to_its_page(*v);
+  });
+  r.add("view.layout.cover", [](FoliumApp&, canvas::DocView* v) {
+    if (!v) return;
+    v->first_page_alone = !v->first_page_alone;
+    scroll_view_to_its_page(*v);
+  });
+  r.add("view.fit_width_scrolling", [](FoliumApp&, canvas::DocView* v) {
+    if (!v) return;
+    v->layout = canvas::PageLayout::Single;
+    v->continuous = true;
+    v->fit = canvas::Fit::Width;
+    scroll_view_to_its_page(*v);
+  });
+  r.add("view.fit_one_page", [](FoliumApp&, canvas::DocView* v) {
+    if (!v) return;
+    v->layout = canvas::PageLayout::Single;
+    v->continuous = false;
+    v->fit = canvas::Fit::Page;
+    scroll_view_to_its_page(*v);
+  });
+  r.add("view.marquee_zoom",
+        [](FoliumApp& a, canvas::DocView*) { a.active_page_tool = PageTool::MarqueeZoom; });
+  r.add("view.fit_visible", [](FoliumApp& a, canvas::DocView*) {
+    const auto tab = a.active_document();
+    if (!tab) return;
+    if (auto fitted = a.fit_visible(*tab); !fitted)
+      a.notify_fmt("Couldn't fit the visible content: {e}", {{"e", fitted.error()}});
+  });
+  r.add("edit.find", [](FoliumApp&, canvas::DocView* v) {
+    if (v) v->open_find(false);
+  });
+  r.add("edit.advanced_search", [](FoliumApp& a, canvas::DocView* v) {
+    if (!v) return;
+    v->open_find(true);
+    a.choose_right_panel(RightPanel::Search);
+  });
+  r.add("edit.column_select",
+        [](FoliumApp& a, canvas::DocView*) { a.active_page_tool = PageTool::ColumnSelect; });
+  r.add("edit.snapshot", [](FoliumApp& a, canvas::DocView*) {
+    a.active_page_tool = PageTool::Snapshot;
+    a.notify_tr("Drag a rectangle around the area to copy");
+  });
+}
+
+}  // namespace folium_ui

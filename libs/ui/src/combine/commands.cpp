@@ -1,0 +1,16 @@
+// The combine workspace's command: showing the workspace.
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/command_registry.hpp"
+
+namespace folium_ui {
+
+void register_combine_commands(CommandRegistry& r) {
+  r.add("page.combine", [](FoliumApp& a, canvas::DocView*) {
+    a.combine.open = true;
+    a.combine.showing = true;
+    a.active_tab.reset();
+  });
+}
+
+}  // namespace folium_ui

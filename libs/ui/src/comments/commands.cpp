@@ -1,0 +1,35 @@
+// The comment commands: the comments list, stamps, the summary, hiding, flattening and
+// the comments' data files. The commenting tools themselves start from the quick bar.
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/command_registry.hpp"
+
+namespace folium_ui {
+
+void register_comment_commands(CommandRegistry& r) {
+  r.add("comment.list",
+        [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Comments); });
+  r.add("comment.stamp", [](FoliumApp& a, canvas::DocView*) { a.select_tool("stamp"); });
+  r.add("comment.summarize",
+        [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::SummarizeComments}; });
+  r.add("comment.hide_all", [](FoliumApp& a, canvas::DocView* v) {
+    if (!v) return;
+    const folium_engine::Document* doc = a.session.get(v->doc);
+    const bool hide = doc == nullptr || !doc->render.hide_comments;
+    if (a.session.set_hide_comments(v->doc, hide)) v->invalidate_content();
+  });
+  r.add("comment.export",
+        [](FoliumApp& a, canvas::DocView*) { a.export_data_dialog(true, false); });
+  r.add("comment.import", [](FoliumApp& a, canvas::DocView*) { a.import_data_dialog(); });
+  r.add("comment.flatten", [](FoliumApp& a, canvas::DocView*) {
+    (void)a.apply_edit(folium_engine::Edit{folium_engine::Edit::Flatten{true, false}});
+  });
+  for (std::string_view id :
+       {"comment.note", "comment.freetext", "comment.highlight", "comment.underline",
+        "comment.strikeout", "comment.squiggly", "comment.ink", "comment.line", "comment.arrow",
+        "comment.square", "comment.circle", "comment.polygon", "comment.polyline", "comment.cloud",
+        "comment.callout", "comment.caret", "comment.replace", "comment.attach", "comment.eraser"})
+    r.not_built(id);
+}
+
+}  // namespace folium_ui

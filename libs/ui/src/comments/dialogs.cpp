@@ -1,0 +1,17 @@
+// The comment dialogs: a comment's properties, the comment summary and Create stamp.
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/comments/props.hpp"
+#include "folium/ui/comments/stamps_ui.hpp"
+#include "folium/ui/comments/summary.hpp"
+#include "folium/ui/dialogs/registry.hpp"
+
+namespace folium_ui::dialogs {
+
+void register_comment_dialogs(DialogRegistry& r) {
+  r.add(Dialog::CommentProps, {comment_props::body});
+  r.add(Dialog::SummarizeComments, {comment_summary::body});
+  r.add(Dialog::CreateStamp, {stamps_ui::create_body});
+}
+
+}  // namespace folium_ui::dialogs

@@ -1,0 +1,60 @@
+// The form dialogs: Duplicate Field, a field's properties and the Shared Field Properties.
+
+#include "dialogs/parts.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/forms/bulk_fields.hpp"
+#include "folium/ui/forms/field_props.hpp"
+#include "folium/ui/i18n/translate.hpp"
+#include "look/gui_names.hpp"
+
+namespace folium_ui::dialogs {
+
+namespace {
+
+// Without a draft (the field went, or the opening failed) the dialog closes.
+float field_props_body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+  if (!app.field_draft) {
+    outcome.close = true;
+    return 0;
+  }
+  const auto answer = prepare::body(ui, *app.field_draft, theme::Tokens::get(ui.ctx()));
+  outcome.apply_field_properties = answer.apply;
+  outcome.close = answer.apply || answer.cancel;
+  return answer.height;
+}
+
+float shared_field_props_body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
+  if (!app.shared_field_draft) {
+    outcome.close = true;
+    return 0;
+  }
+  const auto answer = bulk_fields::body(ui, *app.shared_field_draft, theme::Tokens::get(ui.ctx()));
+  outcome.apply_shared_field_properties = answer.ok;
+  outcome.close = answer.cancel;
+  return answer.height;
+}
+
+// OK copies the field onto the draft's pages of the active document.
+void duplicate_field_footer(Column& col, const FoliumApp& app, DialogOutcome& outcome) {
+  if (auto c = col.buttons({{i18n::t("OK"), true}, {i18n::t("Cancel"), false}})) {
+    if (*c == 0 && app.dialog_host.duplicate_draft.name) {
+      const auto tab = app.active_document();
+      const auto* doc = tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
+      const auto& draft = app.dialog_host.duplicate_draft;
+      outcome.duplicate_edit = folium_engine::Edit{folium_engine::Edit::DuplicateField{
+          *draft.name, duplicate_pages(draft, doc ? doc->info.pages.size() : 1)}};
+    }
+    outcome.close = true;
+  }
+}
+
+}  // namespace
+
+void register_form_dialogs(DialogRegistry& r) {
+  r.add(Dialog::DuplicateField, {draw_duplicate_field, kDialogWidth, duplicate_field_footer});
+  r.add(Dialog::FieldProps, {field_props_body, 600});
+  r.add(Dialog::BulkFieldProps, {shared_field_props_body, 600});
+}
+
+}  // namespace folium_ui::dialogs

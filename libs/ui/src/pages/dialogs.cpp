@@ -1,0 +1,40 @@
+// The page dialogs: Number pages, Set Page Boxes, Split, Replace Pages, Extract and
+// Rotate pages (their bodies are in dialogs/).
+
+#include "dialogs/parts.hpp"
+#include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/i18n/translate.hpp"
+
+namespace folium_ui::dialogs {
+
+namespace {
+
+void number_pages_footer(Column& col, const FoliumApp&, DialogOutcome& outcome) {
+  (void)col.confirm_or_cancel(outcome, outcome.numbering_ok, {i18n::t("OK"), true});
+}
+
+void page_boxes_footer(Column& col, const FoliumApp&, DialogOutcome& outcome) {
+  (void)col.confirm_or_cancel(outcome, outcome.apply_page_boxes, {i18n::t("OK"), true});
+}
+
+// Split is offered once the draft makes a plan.
+void split_footer(Column& col, const FoliumApp&, DialogOutcome& outcome) {
+  if (auto c = col.buttons({{i18n::t("Split"), true, 8, outcome.split_plan.has_value()},
+                            {i18n::t("Cancel"), false}})) {
+    if (*c == 0) outcome.split_confirmed = outcome.split_plan;
+    outcome.close = true;
+  }
+}
+
+}  // namespace
+
+void register_page_dialogs(DialogRegistry& r) {
+  r.add(Dialog::NumberPages, {draw_number_pages, kDialogWidth, number_pages_footer});
+  r.add(Dialog::PageBoxes, {draw_page_boxes, kDialogWidth, page_boxes_footer});
+  r.add(Dialog::Split, {draw_split, kDialogWidth, split_footer});
+  r.add(Dialog::ReplacePages, {draw_replace_pages});
+  r.add(Dialog::Extract, {draw_extract});
+  r.add(Dialog::RotatePages, {draw_rotate_pages});
+}
+
+}  // namespace folium_ui::dialogs

@@ -1,0 +1,70 @@
+// The redaction dialogs: what confirming Redact pages, Redact search results, Apply
+// redactions, Remove hidden information and Sanitize does. Their bodies are not built yet.
+
+#include <string>
+#include <utility>
+
+#include "dialogs/parts.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/registry.hpp"
+
+namespace folium_ui::dialogs {
+
+namespace {
+
+using folium_engine::Edit;
+
+void confirm_redact_pages(FoliumApp& app, Services&) { not_built_yet(app, "redact_pages"); }
+
+void confirm_redact_search(FoliumApp& app, Services&) {
+  not_built_yet(app, "redact_search");
+  app.dialog_host.redact_search_result = 0;
+}
+
+void confirm_apply_redactions(FoliumApp& app, Services& s) {
+  std::size_t count = 0;
+  if (const auto tab = app.active_document()) {
+    if (const auto* doc = app.session.get(app.doc_views[*tab].doc)) count = doc->redaction_marks();
+  }
+  if (s.apply_edit(Edit{Edit::ApplyRedactions{}})) {
+    if (count == 1)
+      app.notify_tr("Applied 1 redaction mark. Save to remove the content from the file.");
+    else
+      app.notify_fmt("Applied {n} redaction marks. Save to remove the content from the file.",
+                     {{"n", std::to_string(count)}});
+  }
+}
+
+void confirm_remove_hidden(FoliumApp& app, Services& s) {
+  Edit::RemoveHidden edit;
+  std::size_t n = 0;
+  for (const HiddenEntry& entry : app.dialog_host.hidden_scan) {
+    if (!entry.selected) continue;
+    n += entry.count;
+    if (entry.count != 0) edit.kinds.push_back(entry.kind);
+  }
+  if (s.apply_edit(Edit{std::move(edit)})) {
+    if (n == 1)
+      app.notify_tr("Removed 1 hidden item. Save to remove them from the file.");
+    else
+      app.notify_fmt("Removed {n} hidden items. Save to remove them from the file.",
+                     {{"n", std::to_string(n)}});
+  }
+}
+
+void confirm_sanitize(FoliumApp& app, Services& s) {
+  if (s.apply_edit(Edit{Edit::Sanitize{}}))
+    app.notify_tr("Document sanitized. Save to finish: saving rewrites the whole file.");
+}
+
+}  // namespace
+
+void register_redaction_dialogs(DialogRegistry& r) {
+  r.add(Dialog::RedactPages, {stand_in_body, kDialogWidth, nullptr, confirm_redact_pages});
+  r.add(Dialog::RedactSearch, {stand_in_body, kDialogWidth, nullptr, confirm_redact_search});
+  r.add(Dialog::RedactApply, {stand_in_body, kDialogWidth, nullptr, confirm_apply_redactions});
+  r.add(Dialog::RemoveHidden, {stand_in_body, kDialogWidth, nullptr, confirm_remove_hidden});
+  r.add(Dialog::Sanitize, {stand_in_body, kDialogWidth, nullptr, confirm_sanitize});
+}
+
+}  // namespace folium_ui::dialogs

@@ -1,0 +1,43 @@
+// The security commands: password protection, removing it, lifting restrictions and the
+// Security tab of the document's properties.
+
+#include "folium/crypt/security_handler.hpp"
+#include "folium/engine/commands.hpp"
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/command_registry.hpp"
+
+namespace folium_ui {
+
+namespace {
+
+// A document tab is active, its document is editable, and its security handler is in
+// force and withholds one of the eight user permissions.
+bool withholds_permissions(const FoliumApp& app, const canvas::DocView* view) {
+  if (!view) return false;
+  const folium_engine::Document* doc = app.session.get(view->doc);
+  if (doc == nullptr || !doc->editor) return false;
+  const auto& security = doc->editor->store.security;
+  if (!security || !security->restricted()) return false;
+  const auto p = static_cast<std::uint32_t>(security->permissions());
+  return (p & folium_engine::commands::kPermissionMask) != folium_engine::commands::kPermissionMask;
+}
+
+}  // namespace
+
+void register_security_commands(CommandRegistry& r) {
+  r.add("protect.password", [](FoliumApp& a, canvas::DocView* v) {
+    if (withholds_permissions(a, v)) return a.request_unlock("protect.password");
+    a.dialog_host.protect_draft.reset();
+    a.dialog = Dialog{Dialog::Protect};
+  });
+  r.add("protect.remove", [](FoliumApp& a, canvas::DocView* v) {
+    if (withholds_permissions(a, v)) return a.request_unlock("protect.remove");
+    if (a.apply_edit(folium_engine::Edit{folium_engine::Edit::RemoveSecurity{}}))
+      a.notify_tr("Security will be removed when you save");
+  });
+  r.add("protect.unlock", [](FoliumApp& a, canvas::DocView*) { a.request_unlock(std::nullopt); });
+  r.add("protect.properties",
+        [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog::properties(Dialog::Security); });
+}
+
+}  // namespace folium_ui
