@@ -85,7 +85,7 @@ class FoliumAppShell final : public App {
       space_pointer_ = false;
     }
     if (event.kind == Kind::MouseButton && event.down && app_->space_held) space_pointer_ = true;
-    if (event.kind == Kind::Modifiers && (event.key == kSpace || event.key == 0)) {
+    if (event.kind == Kind::Modifiers && (event.key == kSpace || event.key == loom_ui::gui::Key::Unknown)) {
       if (event.key == kSpace && app_->space_held && !space_pointer_) app_->space_tapped = true;
       app_->space_held = false;
     }
@@ -96,7 +96,7 @@ class FoliumAppShell final : public App {
   }
 
  private:
-  static constexpr int kSpace = 32;  // the window system's code of the space bar
+  static constexpr loom_ui::gui::Key kSpace = loom_ui::gui::Key::Space;
   // The pointer was pressed while Space was held (the hand tool was used).
   bool space_pointer_ = false;
 

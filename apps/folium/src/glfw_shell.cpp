@@ -22,6 +22,7 @@
 #include "app.hpp"
 #include "x11_clipboard.hpp"
 #include "app_logger.hpp"
+#include "glfw_keys.hpp"
 #include "folium/platform/log.hpp"
 #include "folium/platform/thread_name.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
@@ -243,7 +244,7 @@ void install_callbacks(GLFWwindow* window) {
         held &= ~static_cast<unsigned>(gui::Modifier::Alt);
       if (key == GLFW_KEY_LEFT_SUPER || key == GLFW_KEY_RIGHT_SUPER)
         held &= ~static_cast<unsigned>(gui::Modifier::Super);
-      state_of(w)->push({.kind = gui::InputEvent::Kind::Modifiers, .key = key, .mods = held});
+      state_of(w)->push({.kind = gui::InputEvent::Kind::Modifiers, .key = key_from_glfw(key), .mods = held});
       return;
     }
     // The same on a press: the pressed modifier key is not yet among the held ones, so
@@ -259,7 +260,7 @@ void install_callbacks(GLFWwindow* window) {
       held |= static_cast<unsigned>(gui::Modifier::Super);
     state_of(w)->push({.kind = gui::InputEvent::Kind::Key,
                        .down = true,
-                       .key = key,
+                       .key = key_from_glfw(key),
                        .mods = held,
                        .repeat = action == GLFW_REPEAT});
   });
@@ -286,31 +287,6 @@ void install_callbacks(GLFWwindow* window) {
   glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) { state_of(w)->ctx->request_repaint(); });
   glfwSetFramebufferSizeCallback(
       window, [](GLFWwindow* w, int, int) { state_of(w)->ctx->request_repaint(); });
-}
-
-void map_keys(ImGuiIO& io) {
-  io.KeyMap[ImGuiKey_Tab] = GLFW_KEY_TAB;
-  io.KeyMap[ImGuiKey_LeftArrow] = GLFW_KEY_LEFT;
-  io.KeyMap[ImGuiKey_RightArrow] = GLFW_KEY_RIGHT;
-  io.KeyMap[ImGuiKey_UpArrow] = GLFW_KEY_UP;
-  io.KeyMap[ImGuiKey_DownArrow] = GLFW_KEY_DOWN;
-  io.KeyMap[ImGuiKey_PageUp] = GLFW_KEY_PAGE_UP;
-  io.KeyMap[ImGuiKey_PageDown] = GLFW_KEY_PAGE_DOWN;
-  io.KeyMap[ImGuiKey_Home] = GLFW_KEY_HOME;
-  io.KeyMap[ImGuiKey_End] = GLFW_KEY_END;
-  io.KeyMap[ImGuiKey_Insert] = GLFW_KEY_INSERT;
-  io.KeyMap[ImGuiKey_Delete] = GLFW_KEY_DELETE;
-  io.KeyMap[ImGuiKey_Backspace] = GLFW_KEY_BACKSPACE;
-  io.KeyMap[ImGuiKey_Space] = GLFW_KEY_SPACE;
-  io.KeyMap[ImGuiKey_Enter] = GLFW_KEY_ENTER;
-  io.KeyMap[ImGuiKey_Escape] = GLFW_KEY_ESCAPE;
-  io.KeyMap[ImGuiKey_KeyPadEnter] = GLFW_KEY_KP_ENTER;
-  io.KeyMap[ImGuiKey_A] = GLFW_KEY_A;
-  io.KeyMap[ImGuiKey_C] = GLFW_KEY_C;
-  io.KeyMap[ImGuiKey_V] = GLFW_KEY_V;
-  io.KeyMap[ImGuiKey_X] = GLFW_KEY_X;
-  io.KeyMap[ImGuiKey_Y] = GLFW_KEY_Y;
-  io.KeyMap[ImGuiKey_Z] = GLFW_KEY_Z;
 }
 
 void set_full_screen(GLFWwindow* window, WindowState& ws, bool on) {
@@ -435,7 +411,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the toolkit's memory goes to the storage file
   io.BackendPlatformName = "quire_glfw";
-  map_keys(io);
+  gui::map_imgui_keys(io);
 
   std::unique_ptr<Renderer> renderer;
   if (options.use_gpu) {

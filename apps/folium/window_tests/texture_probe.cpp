@@ -101,7 +101,7 @@ class InputApp final : public folium::App {
     if (gui.root().button("ok", {100, 100, 200, 140}, "OK").clicked) {
       folium_platform::log::info("folium::probe", "clicked OK " + std::to_string(++clicks_));
     }
-    while (gui.consume_key(GLFW_KEY_A))
+    while (gui.consume_key(loom_ui::gui::Key::A))
       folium_platform::log::info("folium::probe", "key A " + std::to_string(++keys_));
   }
 

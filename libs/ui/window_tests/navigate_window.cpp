@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(tex.key),
                     static_cast<unsigned long long>(view.scale_key));
     };
-    const auto key = [&](int k) {
+    const auto key = [&](loom_ui::gui::Key k) {
       ctx.input().push({loom_ui::gui::InputEvent::Kind::Key, {}, 0, true, {}, k, 0});
       frame(nullptr);
     };
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
       const auto& r = view.viewport;
       return p.at(static_cast<int>((r.x0 + r.x1) / 2), static_cast<int>((r.y0 + r.y1) / 2));
     };
-    key(GLFW_KEY_END);
+    key(loom_ui::gui::Key::End);
     if (!settle([&] { return shown(2); })) describe();
     check(shown(2), "the last page's picture arrived");
     for (int i = 0; i < 5; ++i) frame(nullptr);
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     window_rig::write_png(out_dir + "/navigate-end.png", pixels);
     check(view.page == 2, "End goes to the last page");
     check(grey_level(middle(pixels), 0), "End shows the black page in the middle");
-    key(GLFW_KEY_HOME);
+    key(loom_ui::gui::Key::Home);
     if (!settle([&] { return shown(0); })) describe();
     check(shown(0), "the first page's picture is shown again");
     for (int i = 0; i < 5; ++i) frame(nullptr);

@@ -1,4 +1,3 @@
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -79,7 +78,7 @@ struct Bench {
       s::DockStyle style = s::DockStyle::from_ui(ui);
       if (restyle) restyle(style);
       s::BodyContent<Panel> content([&](gui::Ui& body, const Panel&) {
-        if (body.ctx().consume_key(GLFW_KEY_ESCAPE)) ++body_escapes;
+        if (body.ctx().consume_key(gui::Key::Escape)) ++body_escapes;
       });
       s::DockArea<Panel> area{kDock, {}, focus};
       out = area.show_customized(ui, layout, style, title_of, perms, limits, content);
@@ -170,7 +169,7 @@ TEST(DockSurface, DragsThatEndWithoutAMove) {
                                      : Vec2{1200 - 330 + 20, 400};
     b.drag_to(origin, to);
     if (end == End::Escape) {
-      b.h.key(GLFW_KEY_ESCAPE);
+      b.h.key(gui::Key::Escape);
       b.frame();
       EXPECT_EQ(b.body_escapes, 0);  // the drag took it
     }
@@ -276,7 +275,7 @@ TEST(DockSurface, EscapeOrAPressElsewhereClosesTheMenuWithoutACommand) {
   MenuCase esc;
   esc.open("Tools");
   ASSERT_TRUE(esc.b.find(Role::MenuItem, "Close panel"));
-  esc.b.h.key(GLFW_KEY_ESCAPE);
+  esc.b.h.key(gui::Key::Escape);
   esc.b.frame();
   esc.b.frame();
   EXPECT_FALSE(esc.b.find(Role::MenuItem, "Close panel"));
@@ -596,7 +595,7 @@ TEST(DockSurface, EscapePutsADraggedWindowBack) {
   b.frame();
   b.drag_to(Bench::centre(b.find(Role::Button, "Move to group")->bounds), {600, 500});
   EXPECT_NE(b.layout.floating[0].rect[0], 100);
-  b.h.key(GLFW_KEY_ESCAPE);
+  b.h.key(gui::Key::Escape);
   b.frame();
   b.release();
   EXPECT_EQ(b.layout.floating[0].rect, (m::FloatRect{100, 100, 300, 200}));
@@ -627,13 +626,13 @@ TEST(DockSurface, TheResizeGripRespectsLimitsAndStepsWithArrows) {
   grip = keys.find(Role::Splitter, "Resize panel window");
   keys.h.ctx().registry().queue({grip->id, gui::ActionKind::Focus});
   keys.frame();
-  keys.h.key(GLFW_KEY_RIGHT);
-  keys.h.key(GLFW_KEY_RIGHT);
-  keys.h.key(GLFW_KEY_DOWN);
+  keys.h.key(gui::Key::Right);
+  keys.h.key(gui::Key::Right);
+  keys.h.key(gui::Key::Down);
   keys.frame();
   EXPECT_EQ(keys.layout.floating[0].rect, (m::FloatRect{100, 100, 308, 208}));
-  keys.h.key(GLFW_KEY_LEFT);
-  keys.h.key(GLFW_KEY_RIGHT);
+  keys.h.key(gui::Key::Left);
+  keys.h.key(gui::Key::Right);
   keys.frame();
   EXPECT_EQ(keys.layout.floating[0].rect, (m::FloatRect{100, 100, 308, 208}));
 

@@ -1,4 +1,3 @@
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -201,13 +200,13 @@ TEST(ResizeHandle, ArrowsStepAndCancelAndSetValueIsClamped) {
   b.frame();
   b.h.ctx().registry().queue({b.id(), gui::ActionKind::Focus});
   b.frame();
-  b.h.key(GLFW_KEY_RIGHT);
-  b.h.key(GLFW_KEY_RIGHT);
+  b.h.key(gui::Key::Right);
+  b.h.key(gui::Key::Right);
   EXPECT_EQ(b.frame(), 8);  // once per frame however often pressed
-  b.h.key(GLFW_KEY_LEFT);
-  b.h.key(GLFW_KEY_RIGHT);
+  b.h.key(gui::Key::Left);
+  b.h.key(gui::Key::Right);
   EXPECT_EQ(b.frame(), 0);
-  b.h.key(GLFW_KEY_UP);  // not this handle's axis
+  b.h.key(gui::Key::Up);  // not this handle's axis
   EXPECT_EQ(b.frame(), 0);
   b.h.ctx().registry().queue({b.id(), gui::ActionKind::SetValue, "900"});
   EXPECT_EQ(b.frame(), 100);  // clamped to the maximum 200, less the current 100

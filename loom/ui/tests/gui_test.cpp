@@ -1,4 +1,3 @@
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -83,17 +82,17 @@ TEST(Input, PressOnOneWidgetAndReleaseOnAnotherClicksNeither) {
 TEST(Keys, AConsumedKeyIsUnseenByTheNextWidgetAndCountsConsumeAll) {
   Harness h;
   h.frame(0.0, nullptr);
-  h.key(GLFW_KEY_DELETE);
-  h.key(GLFW_KEY_DOWN);
-  h.key(GLFW_KEY_DOWN);
-  h.key(GLFW_KEY_DOWN, static_cast<unsigned>(Modifier::Shift));
+  h.key(gui::Key::Delete);
+  h.key(gui::Key::Down);
+  h.key(gui::Key::Down);
+  h.key(gui::Key::Down, static_cast<unsigned>(Modifier::Shift));
   bool first = false, second = false;
   int downs = -1, downs_again = -1;
   h.frame(0.1, [&](Ui& ui) {
-    first = ui.ctx().consume_key(GLFW_KEY_DELETE);
-    second = ui.ctx().consume_key(GLFW_KEY_DELETE);
-    downs = ui.ctx().count_and_consume(GLFW_KEY_DOWN);
-    downs_again = ui.ctx().count_and_consume(GLFW_KEY_DOWN);
+    first = ui.ctx().consume_key(gui::Key::Delete);
+    second = ui.ctx().consume_key(gui::Key::Delete);
+    downs = ui.ctx().count_and_consume(gui::Key::Down);
+    downs_again = ui.ctx().count_and_consume(gui::Key::Down);
   });
   EXPECT_TRUE(first);
   EXPECT_FALSE(second);
@@ -112,17 +111,17 @@ TEST(Keys, EnterAndSpacePressAFocusedButtonButStayWithAFocusedTextField) {
     clicked = clicked || b.clicked;
     field_clicked = field_clicked || f.clicked;
     // The screen reads Enter after drawing its field, to submit what was typed.
-    enter_left = ui.ctx().consume_key(GLFW_KEY_ENTER) || enter_left;
+    enter_left = ui.ctx().consume_key(gui::Key::Enter) || enter_left;
   };
   h.frame(0.0, draw);
   h.ctx().request_focus(button);
   h.frame(0.1, draw);
-  h.key(GLFW_KEY_SPACE);
+  h.key(gui::Key::Space);
   h.frame(0.2, draw);
   EXPECT_TRUE(clicked);
   h.ctx().request_focus(field);
   h.frame(0.3, draw);
-  h.key(GLFW_KEY_ENTER);
+  h.key(gui::Key::Enter);
   h.frame(0.4, draw);
   EXPECT_FALSE(field_clicked);
   EXPECT_TRUE(enter_left);
@@ -172,7 +171,7 @@ TEST(Keys, ModifiersStayHeldUntilLetGoAndNotLonger) {
     h.frame(t, [&](Ui&) { s = {ImGui::GetIO().KeyShift, ImGui::GetIO().KeyCtrl}; });
     return s;
   };
-  h.key(GLFW_KEY_TAB, shift);
+  h.key(gui::Key::Tab, shift);
   EXPECT_TRUE(seen(0.1).shift);
   EXPECT_TRUE(seen(0.2).shift);  // still held, no new event
   h.ctx().input().push({.kind = InputEvent::Kind::Modifiers, .mods = 0});
@@ -194,7 +193,7 @@ TEST(Focus, TabMovesAlongTheDrawingOrderAndTheArrowLockKeepsArrowsWithTheWidget)
   h.frame(0.0, dialog(clicks));
   Id ok = h.ctx().registry().find(Role::Button, "OK")->id;
   Id cancel = h.ctx().registry().find(Role::Button, "Cancel")->id;
-  h.key(GLFW_KEY_TAB);
+  h.key(gui::Key::Tab);
   h.frame(0.1, dialog(clicks));
   bool gained = false;
   h.frame(0.2, [&](Ui& ui) {
@@ -203,25 +202,25 @@ TEST(Focus, TabMovesAlongTheDrawingOrderAndTheArrowLockKeepsArrowsWithTheWidget)
   });
   EXPECT_EQ(h.ctx().focused(), ok);
   EXPECT_TRUE(gained);
-  h.key(GLFW_KEY_RIGHT);
+  h.key(gui::Key::Right);
   h.frame(0.3, dialog(clicks));
   h.frame(0.4, dialog(clicks));
   EXPECT_EQ(h.ctx().focused(), cancel);
 
   // Locked: the arrow stays with the focused widget, which sees it.
   h.ctx().lock_arrow_keys(cancel);
-  h.key(GLFW_KEY_LEFT);
+  h.key(gui::Key::Left);
   bool seen = false;
   h.frame(0.5, [&](Ui& ui) {
     dialog(clicks)(ui);
-    seen = ui.ctx().key_pending(GLFW_KEY_LEFT);
+    seen = ui.ctx().key_pending(gui::Key::Left);
   });
   h.frame(0.6, dialog(clicks));
   EXPECT_TRUE(seen);
   EXPECT_EQ(h.ctx().focused(), cancel);
 
   // Enter presses the focused button.
-  h.key(GLFW_KEY_ENTER);
+  h.key(gui::Key::Enter);
   h.frame(0.7, dialog(clicks));
   EXPECT_EQ(clicks.cancel, 1);
 }
@@ -238,7 +237,7 @@ TEST(Focus, AClickFocusesOnlyTextFieldsAndAnyOtherClickTakesTheFocusAway) {
     const Response f = ui.interact("name", kCancel, Role::TextField, "Name");
     button = b.id, field = f.id;
     clicks += b.clicked;
-    space_left = space_left || ui.ctx().key_pending(GLFW_KEY_SPACE);
+    space_left = space_left || ui.ctx().key_pending(gui::Key::Space);
   };
   h.frame(0.0, draw);
   const Vec2 on_button{(kOk.x0 + kOk.x1) / 2, (kOk.y0 + kOk.y1) / 2};
@@ -254,15 +253,15 @@ TEST(Focus, AClickFocusesOnlyTextFieldsAndAnyOtherClickTakesTheFocusAway) {
   EXPECT_FALSE(h.ctx().focused());
   // Space after the click is not a second click, and Down walks no ring.
   space_left = false;
-  h.key(GLFW_KEY_SPACE);
-  h.key(GLFW_KEY_DOWN);
+  h.key(gui::Key::Space);
+  h.key(gui::Key::Down);
   h.frame(0.5, draw);
   h.frame(0.6, draw);
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(space_left);
   EXPECT_FALSE(h.ctx().focused());
   // Tab still reaches the button from the keyboard.
-  h.key(GLFW_KEY_TAB);
+  h.key(gui::Key::Tab);
   h.frame(0.7, draw);
   h.frame(0.8, draw);
   EXPECT_EQ(h.ctx().focused(), button);
@@ -295,7 +294,7 @@ TEST(Repaint, AFrameThatTookAClickOrAKeyIsFollowedByOneMore) {
     return [&](Ui& ui) {
       if (opened) shown = true;
       // The state changes after what it decides was drawn.
-      if (ui.ctx().consume_key(GLFW_KEY_ENTER) || !ui.ctx().frame_input().button_changes.empty())
+      if (ui.ctx().consume_key(gui::Key::Enter) || !ui.ctx().frame_input().button_changes.empty())
         opened = true;
     };
   };
@@ -303,7 +302,7 @@ TEST(Repaint, AFrameThatTookAClickOrAKeyIsFollowedByOneMore) {
     bool opened = false;
     shown = false;
     if (by_key) {
-      h.key(GLFW_KEY_ENTER);
+      h.key(gui::Key::Enter);
     } else {
       h.move({5, 5});
       h.press();

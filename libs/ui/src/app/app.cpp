@@ -4,8 +4,6 @@
 #include "folium/create/create.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 
-#include <imgui.h>
-
 #include <algorithm>
 
 #include "folium/ui/canvas/render.hpp"
@@ -184,9 +182,7 @@ void FoliumApp::ui(loom_ui::gui::Context& c) {
   widgets::toast(notice, c);
   notification = std::move(notice.notification);
   notification_shown_at = notice.notification_shown_at;
-  finish_render_frame(c, ImGui::GetCurrentContext()
-                             ? std::max(ImGui::GetIO().DisplayFramebufferScale.x, 1.0f)
-                             : 1.0f);
+  finish_render_frame(c, loom_ui::gui::window_pixels_per_point());
 }
 
 void FoliumApp::maker_link(loom_ui::gui::Ui& ui, theme::Color color) {

@@ -1,8 +1,6 @@
 // The per-frame logic: everything that arrived since the last frame is taken into the
 // application state here, in a fixed order, without ever waiting on another thread.
 
-#include <imgui.h>
-
 #include <cmath>
 #include <exception>
 #include <utility>

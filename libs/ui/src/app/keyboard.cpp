@@ -3,9 +3,6 @@
 // tool that Space lends, the document view's keys and copying. It runs before the
 // frame's widgets are drawn, so a press it consumes never reaches a widget.
 
-#include <GLFW/glfw3.h>
-#include <imgui.h>
-
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -24,54 +21,53 @@ namespace folium_ui {
 
 namespace keys {
 
-std::optional<int> from_name(std::string_view name) {
+std::optional<loom_ui::gui::Key> from_name(std::string_view name) {
   if (name.size() == 1) {
     const char c = name[0];
-    if (c >= 'A' && c <= 'Z') return GLFW_KEY_A + (c - 'A');
-    if (c >= 'a' && c <= 'z') return GLFW_KEY_A + (c - 'a');
-    if (c >= '0' && c <= '9') return GLFW_KEY_0 + (c - '0');
+    if (const auto letter = loom_ui::gui::letter_key(c)) return letter;
+    if (c >= '0' && c <= '9') return loom_ui::gui::digit_key(c - '0');
   }
-  static constexpr std::pair<std::string_view, int> kNamed[] = {
-      {",", GLFW_KEY_COMMA},
-      {"Comma", GLFW_KEY_COMMA},
-      {".", GLFW_KEY_PERIOD},
-      {"Period", GLFW_KEY_PERIOD},
-      {"-", GLFW_KEY_MINUS},
-      {"Minus", GLFW_KEY_MINUS},
-      {"=", GLFW_KEY_EQUAL},
-      {"Equals", GLFW_KEY_EQUAL},
+  static constexpr std::pair<std::string_view, loom_ui::gui::Key> kNamed[] = {
+      {",", loom_ui::gui::Key::Comma},
+      {"Comma", loom_ui::gui::Key::Comma},
+      {".", loom_ui::gui::Key::Period},
+      {"Period", loom_ui::gui::Key::Period},
+      {"-", loom_ui::gui::Key::Minus},
+      {"Minus", loom_ui::gui::Key::Minus},
+      {"=", loom_ui::gui::Key::Equal},
+      {"Equals", loom_ui::gui::Key::Equal},
       // Plus shares its key with Equals on the keyboards the program meets.
-      {"+", GLFW_KEY_EQUAL},
-      {"Plus", GLFW_KEY_EQUAL},
-      {"/", GLFW_KEY_SLASH},
-      {"Slash", GLFW_KEY_SLASH},
-      {";", GLFW_KEY_SEMICOLON},
-      {"Semicolon", GLFW_KEY_SEMICOLON},
-      {"[", GLFW_KEY_LEFT_BRACKET},
-      {"OpenBracket", GLFW_KEY_LEFT_BRACKET},
-      {"]", GLFW_KEY_RIGHT_BRACKET},
-      {"CloseBracket", GLFW_KEY_RIGHT_BRACKET},
-      {"\\", GLFW_KEY_BACKSLASH},
-      {"Backslash", GLFW_KEY_BACKSLASH},
-      {"`", GLFW_KEY_GRAVE_ACCENT},
-      {"Backtick", GLFW_KEY_GRAVE_ACCENT},
-      {"'", GLFW_KEY_APOSTROPHE},
-      {"Quote", GLFW_KEY_APOSTROPHE},
-      {"Escape", GLFW_KEY_ESCAPE},
-      {"Enter", GLFW_KEY_ENTER},
-      {"Tab", GLFW_KEY_TAB},
-      {"Space", GLFW_KEY_SPACE},
-      {"Backspace", GLFW_KEY_BACKSPACE},
-      {"Delete", GLFW_KEY_DELETE},
-      {"Insert", GLFW_KEY_INSERT},
-      {"Home", GLFW_KEY_HOME},
-      {"End", GLFW_KEY_END},
-      {"PageUp", GLFW_KEY_PAGE_UP},
-      {"PageDown", GLFW_KEY_PAGE_DOWN},
-      {"ArrowUp", GLFW_KEY_UP},
-      {"ArrowDown", GLFW_KEY_DOWN},
-      {"ArrowLeft", GLFW_KEY_LEFT},
-      {"ArrowRight", GLFW_KEY_RIGHT},
+      {"+", loom_ui::gui::Key::Equal},
+      {"Plus", loom_ui::gui::Key::Equal},
+      {"/", loom_ui::gui::Key::Slash},
+      {"Slash", loom_ui::gui::Key::Slash},
+      {";", loom_ui::gui::Key::Semicolon},
+      {"Semicolon", loom_ui::gui::Key::Semicolon},
+      {"[", loom_ui::gui::Key::LeftBracket},
+      {"OpenBracket", loom_ui::gui::Key::LeftBracket},
+      {"]", loom_ui::gui::Key::RightBracket},
+      {"CloseBracket", loom_ui::gui::Key::RightBracket},
+      {"\\", loom_ui::gui::Key::Backslash},
+      {"Backslash", loom_ui::gui::Key::Backslash},
+      {"`", loom_ui::gui::Key::GraveAccent},
+      {"Backtick", loom_ui::gui::Key::GraveAccent},
+      {"'", loom_ui::gui::Key::Apostrophe},
+      {"Quote", loom_ui::gui::Key::Apostrophe},
+      {"Escape", loom_ui::gui::Key::Escape},
+      {"Enter", loom_ui::gui::Key::Enter},
+      {"Tab", loom_ui::gui::Key::Tab},
+      {"Space", loom_ui::gui::Key::Space},
+      {"Backspace", loom_ui::gui::Key::Backspace},
+      {"Delete", loom_ui::gui::Key::Delete},
+      {"Insert", loom_ui::gui::Key::Insert},
+      {"Home", loom_ui::gui::Key::Home},
+      {"End", loom_ui::gui::Key::End},
+      {"PageUp", loom_ui::gui::Key::PageUp},
+      {"PageDown", loom_ui::gui::Key::PageDown},
+      {"ArrowUp", loom_ui::gui::Key::Up},
+      {"ArrowDown", loom_ui::gui::Key::Down},
+      {"ArrowLeft", loom_ui::gui::Key::Left},
+      {"ArrowRight", loom_ui::gui::Key::Right},
   };
   for (const auto& [text, key] : kNamed)
     if (text == name) return key;
@@ -81,7 +77,7 @@ std::optional<int> from_name(std::string_view name) {
       if (c < '0' || c > '9') return std::nullopt;
       n = n * 10 + (c - '0');
     }
-    if (n >= 1 && n <= 25) return GLFW_KEY_F1 + (n - 1);
+    if (n >= 1 && n <= 25) return loom_ui::gui::function_key(n);
   }
   return std::nullopt;
 }
@@ -89,10 +85,8 @@ std::optional<int> from_name(std::string_view name) {
 Focus focus_of(loom_ui::gui::Context& ctx) {
   Focus focus;
   // What the toolkit's widgets and Dear ImGui's own windows knew in the previous frame.
-  if (ctx.imgui() != nullptr && ImGui::GetCurrentContext() == ctx.imgui()) {
-    focus.wants_keyboard = ImGui::GetIO().WantCaptureKeyboard;
-    focus.text_field = ImGui::GetIO().WantTextInput;
-  }
+  focus.wants_keyboard = ctx.imgui_wants_keyboard();
+  focus.text_field = ctx.imgui_wants_text_input();
   if (const auto id = ctx.focused()) {
     focus.wants_keyboard = true;
     if (const auto node = ctx.registry().node(*id);
@@ -146,7 +140,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
 
   // 1. Escape stops the auto-scroll and nothing else this frame.
   if (const auto tab = active_document(); tab && doc_views[*tab].autoscrolling) {
-    if (c.consume_key_logical(GLFW_KEY_ESCAPE, 0)) {
+    if (c.consume_key_logical(loom_ui::gui::Key::Escape, 0)) {
       doc_views[*tab].autoscrolling = false;
       return;
     }
@@ -171,7 +165,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   }
 
   // 3. Leaving full screen.
-  if (full_screen && !(combine.preview && combine_showing() && !palette_open) && c.key_pending_logical(GLFW_KEY_ESCAPE, 0)) {
+  if (full_screen && !(combine.preview && combine_showing() && !palette_open) && c.key_pending_logical(loom_ui::gui::Key::Escape, 0)) {
     full_screen = false;
     if (set_full_screen) set_full_screen(false);
   }
@@ -182,7 +176,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   const bool overlay = dialog.has_value() || palette_open || chrome::main_menu_open(c);
 
   // 5. Select all.
-  if (!overlay && !focus.wants_keyboard && c.consume_key_logical(GLFW_KEY_A, kControl)) {
+  if (!overlay && !focus.wants_keyboard && c.consume_key_logical(loom_ui::gui::Key::A, kControl)) {
     if (is_preparing())
       prepare::select_all(*this, doc_views[*tab].doc);
     else
@@ -196,11 +190,11 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   }
   if (!overlay && !focus.wants_keyboard && !doc_views[*tab].forms.focus &&
       c.frame_input().mods == 0) {
-    if (c.key_pending(GLFW_KEY_V, 0)) {
+    if (c.key_pending(loom_ui::gui::Key::V, 0)) {
       pointer_tool = PointerTool::Select;
       saved_tool.reset();
     }
-    if (c.key_pending(GLFW_KEY_H, 0)) {
+    if (c.key_pending(loom_ui::gui::Key::H, 0)) {
       pointer_tool = PointerTool::Hand;
       saved_tool.reset();
     }
@@ -222,7 +216,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   const auto now_tab = active_document();
   if (!now_tab) return;
   canvas::DocView& view = doc_views[*now_tab];
-  const bool copy_event = c.key_pending_logical(GLFW_KEY_C, kControl);
+  const bool copy_event = c.key_pending_logical(loom_ui::gui::Key::C, kControl);
   if (copy_event && !focus.wants_keyboard && view.text_selection) {
     if (const auto text = view.selected_text(); text && may_copy(view.doc) && copy_text)
       copy_text(*text);
@@ -230,7 +224,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
 
   // 9. Copying the picked image; a text selection, even an empty one, comes first.
   if (view.picked_image && !focus.wants_keyboard) {
-    if (c.key_pending_logical(GLFW_KEY_ESCAPE, 0))
+    if (c.key_pending_logical(loom_ui::gui::Key::Escape, 0))
       view.picked_image.reset();
     else if (copy_event && !view.text_selection)
       copy_picked_image(*now_tab);

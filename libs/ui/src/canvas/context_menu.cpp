@@ -3,8 +3,6 @@
 
 #include "folium/ui/canvas/context_menu.hpp"
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
@@ -72,7 +70,7 @@ void page_context_menu(FoliumApp& app, DocView& view, const folium_engine::Docum
     const prepare::MenuResult result =
         prepare::context_menu(rows, view, doc.fields ? *doc.fields : kNoFields, may_modify);
     menu.height = std::max(result.height, comments::kMenuRow);
-    bool close = result.close || ctx.consume_key(GLFW_KEY_ESCAPE);
+    bool close = result.close || ctx.consume_key(loom_ui::gui::Key::Escape);
     if (ctx.frame_number() != menu.opened)
       for (auto [button, down] : ctx.frame_input().button_changes) {
         if (!down) continue;
@@ -100,7 +98,7 @@ void page_context_menu(FoliumApp& app, DocView& view, const folium_engine::Docum
   std::optional<comments::CanvasAction> slot;
   const comments::MenuResult result = comments::context_menu(rows, view, in, slot);
   menu.height = result.height;
-  bool close = result.close || ctx.consume_key(GLFW_KEY_ESCAPE);
+  bool close = result.close || ctx.consume_key(loom_ui::gui::Key::Escape);
   if (ctx.frame_number() != menu.opened) {
     for (auto [button, down] : ctx.frame_input().button_changes) {
       if (!down) continue;

@@ -563,8 +563,7 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   if (!std::isfinite(view.scroll.x)) view.scroll.x = 0;
   if (!std::isfinite(view.scroll.y)) view.scroll.y = 0;
   // The render scale of this frame.
-  const float ppp =
-      ImGui::GetCurrentContext() ? std::max(ImGui::GetIO().DisplayFramebufferScale.x, 1.0f) : 1.0f;
+  const float ppp = loom_ui::gui::window_pixels_per_point();
   if (update_render_scale(view, ppp, now)) ctx.request_repaint_after(0.38);
   // The page scroll area, registered for tests with its offsets and content size.
   auto scroll_ui = region.child(std::hash<std::uint64_t>{}(view.doc.value), area);

@@ -1,8 +1,6 @@
 // The find bar: the query box, the status line, previous and next, the options menu and
 // close. It only edits the find's texts and options and answers its host for the frame.
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 
 #include "folium/cos/utf8.hpp"
@@ -43,7 +41,7 @@ std::string key_label(Context& ctx, bool shift) {
 // Whether Enter (with exactly `mods`) was pressed this frame, taken or not.
 bool enter_pressed(const Context& ctx, unsigned mods) {
   for (const auto& k : ctx.frame_input().keys)
-    if ((k.key == GLFW_KEY_ENTER || k.key == GLFW_KEY_KP_ENTER) && k.mods == mods) return true;
+    if ((k.key == loom_ui::gui::Key::Enter || k.key == loom_ui::gui::Key::KeypadEnter) && k.mods == mods) return true;
   return false;
 }
 
@@ -81,7 +79,7 @@ Vec2 find_bar(Ui& ui, const theme::Tokens& tokens, Find& find, std::uint64_t pag
       nav = FindNav::Next;
     else if (enter_pressed(ctx, kShiftKey))
       nav = FindNav::Previous;
-    if (ctx.consume_key(GLFW_KEY_ESCAPE)) close = true;
+    if (ctx.consume_key(loom_ui::gui::Key::Escape)) close = true;
   }
   const theme::Style& style = theme::style(ctx);
   const theme::FontId font = style.text_styles.at(theme::TextStyle::Body);

@@ -139,8 +139,8 @@ void bar_shadow(const Ui& layer, Rect frame, Rect region, std::uint8_t alpha) {
   const Rect dropped{frame.x0, frame.y0 + kBarShadowDrop, frame.x1, frame.y1 + kBarShadowDrop};
   const float b = kBarShadowBlur / 2;
   const Rect reach{dropped.x0 - b, dropped.y0 - b, dropped.x1 + b, dropped.y1 + b};
-  const loom_ui::gui::Painter painter(
-      layer.painter().draw_list(), reach.intersect(region).intersect(layer.ctx().content_rect()));
+  const loom_ui::gui::Painter painter =
+      layer.painter().with_clip(reach.intersect(region).intersect(layer.ctx().content_rect()));
   loom_ui::gui::paint_shadow(layer.ctx(), painter, dropped, {0, 0, 0, alpha}, kBarShadowBlur);
 }
 

@@ -1,9 +1,6 @@
 // The page view's own keys: the find, view rotation, zoom and fit, find steps, the
 // history, clearing, paging and keyboard scrolling.
 
-#include <GLFW/glfw3.h>
-#include <imgui.h>
-
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
@@ -45,8 +42,7 @@ bool keyboard_taken(Context& ctx) {
     if (const auto node = ctx.registry().node(*id);
         node && node->role == loom_ui::gui::Role::TextField)
       return true;
-  return ctx.imgui() != nullptr && ImGui::GetCurrentContext() == ctx.imgui() &&
-         ImGui::GetIO().WantTextInput;
+  return ctx.imgui_wants_text_input();
 }
 
 // Whether the tab's document lets comments be added and changed.
@@ -64,7 +60,7 @@ bool may_annotate(const FoliumApp& app, const DocView& view) {
 void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
   if (tab >= app.doc_views.size()) return;
   DocView& view = app.doc_views[tab];
-  if (take(ctx, {GLFW_KEY_F}, kCtrl)) view.open_find(false);
+  if (take(ctx, {Key::F}, kCtrl)) view.open_find(false);
   if (keyboard_taken(ctx)) return;
 
   const auto rotate = [&](std::uint16_t by) {
@@ -73,21 +69,21 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
   };
   // Ctrl++ and Ctrl+- are typed with Shift on the main keys of a US layout (+ is Shift+=),
   // so there Shift changes nothing and they zoom; the keypad's own + and - turn the view.
-  if (take(ctx, {GLFW_KEY_KP_ADD}, kCtrl | kShift)) rotate(90);
-  if (take(ctx, {GLFW_KEY_KP_SUBTRACT}, kCtrl | kShift)) rotate(270);
-  if (take(ctx, {GLFW_KEY_KP_ADD, GLFW_KEY_EQUAL}, kCtrl)) {
+  if (take(ctx, {Key::KeypadAdd}, kCtrl | kShift)) rotate(90);
+  if (take(ctx, {Key::KeypadSubtract}, kCtrl | kShift)) rotate(270);
+  if (take(ctx, {Key::KeypadAdd, Key::Equal}, kCtrl)) {
     if (view.organize_grid)
       view.organize_scale_request = view.grid_zoom * 1.25f;
     else
       view.zoom_step(true);
   }
-  if (take(ctx, {GLFW_KEY_MINUS, GLFW_KEY_KP_SUBTRACT}, kCtrl)) {
+  if (take(ctx, {Key::Minus, Key::KeypadSubtract}, kCtrl)) {
     if (view.organize_grid)
       view.organize_scale_request = view.grid_zoom / 1.25f;
     else
       view.zoom_step(false);
   }
-  if (take(ctx, {GLFW_KEY_0, GLFW_KEY_KP_0}, kCtrl)) {
+  if (take(ctx, {Key::Num0, Key::Keypad0}, kCtrl)) {
     if (view.organize_grid) {
       view.organize_scale_request = 1.0f;
     } else {
@@ -95,35 +91,35 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
       view.scroll_to = ScrollTo{view.page, 0.0f};
     }
   }
-  if (take(ctx, {GLFW_KEY_1, GLFW_KEY_KP_1}, kCtrl)) {
+  if (take(ctx, {Key::Num1, Key::Keypad1}, kCtrl)) {
     const Rect v = view.viewport;
     const bool empty = !(v.x0 < v.x1 && v.y0 < v.y1);
     view.zoom_at(1.0f, empty ? 0.0f : (v.x0 + v.x1) / 2, empty ? 0.0f : (v.y0 + v.y1) / 2);
   }
-  if (take(ctx, {GLFW_KEY_2, GLFW_KEY_KP_2}, kCtrl)) {
+  if (take(ctx, {Key::Num2, Key::Keypad2}, kCtrl)) {
     view.fit = Fit::Width;
     view.scroll_to = ScrollTo{view.page, 0.0f};
   }
-  if (take(ctx, {GLFW_KEY_G}, kCtrl | kShift)) view.step_find(false);
-  if (take(ctx, {GLFW_KEY_G}, kCtrl)) view.step_find(true);
-  if (take(ctx, {GLFW_KEY_LEFT_BRACKET}, kCtrl)) view.view_history(false);
-  if (take(ctx, {GLFW_KEY_RIGHT_BRACKET}, kCtrl)) view.view_history(true);
+  if (take(ctx, {Key::G}, kCtrl | kShift)) view.step_find(false);
+  if (take(ctx, {Key::G}, kCtrl)) view.step_find(true);
+  if (take(ctx, {Key::LeftBracket}, kCtrl)) view.view_history(false);
+  if (take(ctx, {Key::RightBracket}, kCtrl)) view.view_history(true);
 
   // Preparing a form, Escape and Delete act on the selected fields first.
   if (app.is_preparing()) prepare::keys(ctx, view);
   // The comment keys: Escape cancels a drag first; Delete or Backspace removes the
   // selected comment where the document may be annotated.
-  if (view.comments.gesture && ctx.consume_key(GLFW_KEY_ESCAPE)) {
+  if (view.comments.gesture && ctx.consume_key(Key::Escape)) {
     view.comments.gesture.reset();
     view.comments.cancelled = true;
   }
   if (view.selected_comment && may_annotate(app, view) &&
-      (take(ctx, {GLFW_KEY_DELETE}, 0) || take(ctx, {GLFW_KEY_BACKSPACE}, 0))) {
+      (take(ctx, {Key::Delete}, 0) || take(ctx, {Key::Backspace}, 0))) {
     const auto [page, index] = *std::exchange(view.selected_comment, {});
     view.queued_edit = folium_engine::Edit{folium_engine::Edit::DeleteAnnotation{
         static_cast<std::size_t>(page), static_cast<std::size_t>(index)}};
   }
-  if (pressed(ctx, GLFW_KEY_ESCAPE)) {
+  if (pressed(ctx, Key::Escape)) {
     if (app.active_page_tool == PageTool::EnhanceCamera)
       app.active_page_tool = PageTool::None;  // closes the capture
     else if (view.text_selection)
@@ -135,20 +131,20 @@ void shortcuts(FoliumApp& app, Context& ctx, std::size_t tab) {
     else if (quick_tool_of(app).is(QuickTool::Kind::Comment))
       choose_select(app);
   }
-  if (pressed(ctx, GLFW_KEY_HOME)) view.go_to_page(0);
-  if (pressed(ctx, GLFW_KEY_END)) view.go_to_page(view.page_count == 0 ? 0 : view.page_count - 1);
+  if (pressed(ctx, Key::Home)) view.go_to_page(0);
+  if (pressed(ctx, Key::End)) view.go_to_page(view.page_count == 0 ? 0 : view.page_count - 1);
 
   const bool ctrl = (ctx.frame_input().mods & kCtrl) != 0;
-  const bool down = pressed(ctx, GLFW_KEY_DOWN);
-  const bool up = pressed(ctx, GLFW_KEY_UP);
+  const bool down = pressed(ctx, Key::Down);
+  const bool up = pressed(ctx, Key::Up);
   // A tap of Space pages down, with Shift up, as in a browser.
   const bool space = std::exchange(app.space_tapped, false);
   const bool shifted = (ctx.frame_input().mods & kShift) != 0;
-  const bool page_down = pressed(ctx, GLFW_KEY_PAGE_DOWN) || (space && !shifted);
-  const bool page_up = pressed(ctx, GLFW_KEY_PAGE_UP) || (space && shifted);
-  if (pressed(ctx, GLFW_KEY_RIGHT) || (page_down && (!view.continuous || ctrl)))
+  const bool page_down = pressed(ctx, Key::PageDown) || (space && !shifted);
+  const bool page_up = pressed(ctx, Key::PageUp) || (space && shifted);
+  if (pressed(ctx, Key::Right) || (page_down && (!view.continuous || ctrl)))
     view.step_page(true);
-  if (pressed(ctx, GLFW_KEY_LEFT)) {
+  if (pressed(ctx, Key::Left)) {
     view.step_page(false);
   } else if (page_up) {
     if (ctrl) {

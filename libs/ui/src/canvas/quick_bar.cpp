@@ -4,8 +4,6 @@
 
 #include "folium/ui/canvas/quick_bar.hpp"
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -56,8 +54,8 @@ void toggle(Context& ctx, Menu& menu, Rect button) {
 
 // The menu mark over a group or Fill & Sign button.
 void mark(Ui& ui, Rect r, theme::Color c) {
-  ui.painter().draw_list()->AddTriangleFilled({r.x1 - 4, r.y1 - 4}, {r.x1 - 9, r.y1 - 4},
-                                              {r.x1 - 4, r.y1 - 9}, loom_ui::gui::to_straight(c));
+  ui.painter().with_clip(ui.ctx().content_rect()).triangle_filled({r.x1 - 4, r.y1 - 4}, {r.x1 - 9, r.y1 - 4},
+                                                          {r.x1 - 4, r.y1 - 9}, c);
 }
 
 // One menu row; true when it was chosen.
@@ -119,7 +117,7 @@ std::optional<std::string_view> draw_menu(Context& ctx, const theme::Tokens& tok
   if (ctx.frame_number() != menu.opened_frame) {
     for (auto [b, down] : ctx.frame_input().button_changes)
       if (down && !frame.contains(ctx.mouse()) && !menu.at.contains(ctx.mouse())) menu.open = false;
-    if (ctx.consume_key(GLFW_KEY_ESCAPE)) menu.open = false;
+    if (ctx.consume_key(loom_ui::gui::Key::Escape)) menu.open = false;
   }
   return chosen;
 }

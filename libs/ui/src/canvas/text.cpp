@@ -1,8 +1,6 @@
 #include "folium/ui/canvas/text.hpp"
 #include "folium/ui/comments/tools.hpp"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,6 +10,7 @@
 #include "folium/ui/canvas/doc_view.hpp"
 #include "canvas/pointer.hpp"
 #include "loom/ui/gui/cursor_images.hpp"
+#include "loom/ui/gui/window_metrics.hpp"
 
 namespace folium_ui::canvas {
 
@@ -122,13 +121,11 @@ folium_annot::NewAnnotation markup_comment(std::uint64_t page, const std::vector
 }
 
 double double_click_delay() {
-  return ImGui::GetCurrentContext() != nullptr ? ImGui::GetIO().MouseDoubleClickTime
-                                               : kDefaultDelay;
+  return loom_ui::gui::double_click_time().value_or(kDefaultDelay);
 }
 
 float double_click_distance() {
-  return ImGui::GetCurrentContext() != nullptr ? ImGui::GetIO().MouseDoubleClickMaxDist
-                                               : kDefaultDistance;
+  return loom_ui::gui::double_click_distance().value_or(kDefaultDistance);
 }
 
 FrameClicks frame_clicks(loom_ui::gui::Context& ctx) {

@@ -1,8 +1,6 @@
 // The chrome's doors with their defaults: a tab closes through the application's close;
 // the window neither moves nor maximises until the shell says how.
 
-#include <imgui.h>
-
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
@@ -26,13 +24,7 @@ Hooks defaults() {
 
 }  // namespace
 
-void fade_since(ImDrawList* list, int start) {
-  for (int i = std::max(0, start); i < list->VtxBuffer.Size; ++i) {
-    ImU32& c = list->VtxBuffer[i].col;
-    const ImU32 a = (c >> IM_COL32_A_SHIFT) & 0xFF;
-    c = (c & ~IM_COL32_A_MASK) | (((a * 2) / 5) << IM_COL32_A_SHIFT);
-  }
-}
+void fade_since(loom_ui::gui::Painter painter, int start) { painter.fade_since(start, 0.4f); }
 
 Hooks& hooks() {
   static Hooks h = defaults();

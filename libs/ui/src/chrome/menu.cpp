@@ -3,8 +3,6 @@
 // Every body is rebuilt each frame, so labels and enabled states follow the application
 // while the menu stays open; a choice closes the whole tree.
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -201,11 +199,11 @@ bool escape_nested(Context& ctx, MenuMemory& mem) {
 // a nested submenu, Right or Enter opens it and goes into it, where Up, Down and Enter
 // work its entries and Left comes back out, closing it.
 void menu_keys(Context& ctx, MenuMemory& mem) {
-  const bool down = ctx.consume_key(GLFW_KEY_DOWN);
-  const bool up = ctx.consume_key(GLFW_KEY_UP);
-  const bool right = ctx.consume_key(GLFW_KEY_RIGHT);
-  const bool left = ctx.consume_key(GLFW_KEY_LEFT);
-  const bool enter = ctx.consume_key(GLFW_KEY_ENTER) || ctx.consume_key(GLFW_KEY_KP_ENTER);
+  const bool down = ctx.consume_key(loom_ui::gui::Key::Down);
+  const bool up = ctx.consume_key(loom_ui::gui::Key::Up);
+  const bool right = ctx.consume_key(loom_ui::gui::Key::Right);
+  const bool left = ctx.consume_key(loom_ui::gui::Key::Left);
+  const bool enter = ctx.consume_key(loom_ui::gui::Key::Enter) || ctx.consume_key(loom_ui::gui::Key::KeypadEnter);
   const std::size_t titles = kTitles.size();
   if (!mem.open) mem.keys_in_body = false;
   if (!mem.keys_in_body) mem.keys_in_nested = false;
@@ -357,7 +355,7 @@ void draw_default_main_menu(Context& ctx, FoliumApp& app, Rect button, theme::Co
   }
   mem.frame = ctx.frame_number();
   // Escape closes the topmost first: a nested submenu, the open submenu, then the menu.
-  if (ctx.consume_key(GLFW_KEY_ESCAPE)) {
+  if (ctx.consume_key(loom_ui::gui::Key::Escape)) {
     if (escape_nested(ctx, mem)) {
       // The body stays open, its keys where they were.
     } else if (mem.open) {

@@ -1,7 +1,5 @@
 #include "folium/ui/chrome/menus.hpp"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -142,9 +140,9 @@ void paint_submenu_marker(loom_ui::gui::Ui& ui, Rect row, bool enabled) {
   const float right = row.x1 - style.button_padding.x;
   const float mid = (row.y0 + row.y1) / 2;
   constexpr float kHalf = 4, kDepth = 6;
-  ui.painter().draw_list()->AddTriangleFilled(
-      {right - kDepth, mid - kHalf}, {right, mid}, {right - kDepth, mid + kHalf},
-      loom_ui::gui::to_straight(enabled ? tokens.text_muted : tokens.text_faint));
+  ui.painter().with_clip(ui.ctx().content_rect()).triangle_filled({right - kDepth, mid - kHalf}, {right, mid},
+                                                          {right - kDepth, mid + kHalf},
+                                                          enabled ? tokens.text_muted : tokens.text_faint);
 }
 
 bool can_run(const FoliumApp& app, const CommandSpec& spec) {

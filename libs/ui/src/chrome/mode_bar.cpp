@@ -1,8 +1,6 @@
 // The band under the tab strip: Menu, a divider, the five mode tabs, and at the right edge
 // the quick actions and the field that opens the command palette.
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -75,10 +73,8 @@ void search_field(Ui& ui, FoliumApp& app, Rect r) {
   const theme::FontId font{"proportional", 13};
   const std::string shown = widgets::elide(ctx, placeholder, font, end - start);
   const float ph = theme::text_size(ctx, font, "Ag").y;
-  ImDrawList* list = ui.painter().draw_list();
-  list->PushClipRect({start, r.y0}, {std::max(start, end), r.y1}, true);
-  theme::paint_text(ui, {start, (r.y0 + r.y1 - ph) / 2}, font, t.text_faint, shown);
-  list->PopClipRect();
+  auto placeholder_area = ui.child("placeholder-clip", {start, r.y0, std::max(start, end), r.y1});
+  theme::paint_text(placeholder_area, {start, (r.y0 + r.y1 - ph) / 2}, font, t.text_faint, shown);
   if (resp.hovered) ctx.set_cursor(loom_ui::gui::Cursor::Text);
   if (shown != placeholder) widgets::hover_text(ui, resp, placeholder);
   if (resp.clicked) app.palette_open = true;
@@ -126,7 +122,7 @@ void mode_bar(Ui& ui, FoliumApp& app) {
   Ui actions = ui.child("quick-actions", area);
   actions.set_enabled(app.active_document().has_value());
   float rx = inner.x1;
-  const int faded_from = actions.painter().draw_list()->VtxBuffer.Size;
+  const int faded_from = actions.painter().vertex_count();
   std::optional<std::string_view> run;
   bool properties = false;
   for (const auto& q : quick) {
@@ -140,7 +136,7 @@ void mode_bar(Ui& ui, FoliumApp& app) {
     }
     rx -= 4;
   }
-  if (!actions.enabled()) fade_since(actions.painter().draw_list(), faded_from);
+  if (!actions.enabled()) fade_since(actions.painter(), faded_from);
   rx -= 8 + 260;
   search_field(ui, app, Rect{rx, cy - 16, rx + 260, cy + 16});
   menu_popup(ctx, app, menu.rect);

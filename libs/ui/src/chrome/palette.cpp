@@ -1,6 +1,5 @@
 #include "folium/ui/chrome/palette.hpp"
 
-#include <GLFW/glfw3.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -254,7 +253,7 @@ void content(loom_ui::gui::Ui& ui, std::string& query, const widgets::Clipboard&
   if (search.value_set) query = *search.value_set;
   widgets::LineCaret& caret = widgets::line_caret(ctx, search.id, query);
   (void)widgets::edit_line(ctx, query, caret, clipboard);
-  const bool enter = ctx.consume_key(GLFW_KEY_ENTER);
+  const bool enter = ctx.consume_key(loom_ui::gui::Key::Enter);
   if (search.hovered) ctx.set_cursor(loom_ui::gui::Cursor::Text);
   const theme::FontId query_font{"proportional", kQueryText};
   // The caret stands before the hint and after typed text.
@@ -322,7 +321,7 @@ void content(loom_ui::gui::Ui& ui, std::string& query, const widgets::Clipboard&
 
 void window(FoliumApp& app, loom_ui::gui::Context& ctx) {
   if (!app.palette_open) return;
-  if (ctx.consume_key(GLFW_KEY_ESCAPE)) {
+  if (ctx.consume_key(loom_ui::gui::Key::Escape)) {
     app.palette_open = false;
     return;
   }
@@ -333,9 +332,9 @@ void window(FoliumApp& app, loom_ui::gui::Context& ctx) {
   std::size_t index = sel.query == query ? sel.index : 0;
   const std::size_t last = rows.empty() ? 0 : rows.size() - 1;
   index = std::min(index, last);
-  if (ctx.consume_key(GLFW_KEY_DOWN))
+  if (ctx.consume_key(loom_ui::gui::Key::Down))
     index = std::min(index + 1, last);
-  else if (ctx.consume_key(GLFW_KEY_UP))
+  else if (ctx.consume_key(loom_ui::gui::Key::Up))
     index = index == 0 ? 0 : index - 1;
   sel = {index, query};
 

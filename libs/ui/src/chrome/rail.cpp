@@ -138,8 +138,7 @@ void right_rail(Ui& ui, FoliumApp& app) {
     Response r =
         icons::button(ui, {x, top}, toggle->icon, kToggle, selected, i18n::t(toggle->label));
     if (dot_shown(toggle->tab, dots, selected)) {
-      ui.painter().draw_list()->AddCircleFilled({r.rect.x1 - 8, r.rect.y0 + 8}, 3,
-                                                loom_ui::gui::to_straight(t.accent));
+      ui.painter().with_clip(ui.ctx().content_rect()).circle_filled({r.rect.x1 - 8, r.rect.y0 + 8}, 3, t.accent);
     }
     if (r.clicked) choice = selected ? std::nullopt : std::optional(toggle->tab);
   }

@@ -2,8 +2,6 @@
 // everything, Home, the tab row (squeezed, then scrolled between two arrows), Open and the
 // tool group at the right edge; and the small menus its tabs and theme button open.
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -80,9 +78,9 @@ void open_menu_at(loom_ui::gui::Context& ctx, Id key) {
 bool arrow(Ui& ui, Vec2 at, std::string_view icon, bool enabled, std::string_view tooltip) {
   Ui area = ui.child(icon.data(), {at.x, at.y, at.x + kArrow, at.y + kArrow});
   area.set_enabled(enabled);
-  const int start = area.painter().draw_list()->VtxBuffer.Size;
+  const int start = area.painter().vertex_count();
   const bool clicked = icons::button(area, at, icon, kArrow, false, tooltip).clicked;
-  if (!enabled) fade_since(area.painter().draw_list(), start);
+  if (!enabled) fade_since(area.painter(), start);
   return clicked;
 }
 

@@ -5,9 +5,6 @@
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "folium/ui/chrome/view.hpp"
 
-#include <GLFW/glfw3.h>
-#include <imgui.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -116,9 +113,8 @@ void submenu(commands::MenuArea& area, const char* salt, std::string_view label,
   {
     const float right = r.x1 - theme::style(ctx).button_padding.x;
     const float mid = (r.y0 + r.y1) / 2;
-    item.painter().draw_list()->AddTriangleFilled(
-        {right - 6, mid - 4}, {right, mid}, {right - 6, mid + 4},
-        loom_ui::gui::to_straight(theme::Tokens::get(ctx).text_muted));
+    item.painter().with_clip(ctx.content_rect()).triangle_filled(
+        {right - 6, mid - 4}, {right, mid}, {right - 6, mid + 4}, theme::Tokens::get(ctx).text_muted);
   }
   bool& open = ctx.memory<bool>(resp.id);
   open = commands::nested_open(ctx, resp, area.inside_menu());
@@ -520,7 +516,7 @@ void rail_document_controls(Ui& ui, canvas::DocView& view, const RailInputs& in,
     if (!r.has_focus) widgets::release_line(caret);
     if (r.has_focus) {
       (void)widgets::edit_line(ctx, view.page_box_text, caret, in.clipboard, 64);
-      if (ctx.consume_key(GLFW_KEY_ENTER) || ctx.consume_key(GLFW_KEY_KP_ENTER)) {
+      if (ctx.consume_key(loom_ui::gui::Key::Enter) || ctx.consume_key(loom_ui::gui::Key::KeypadEnter)) {
         commit = true;
         ctx.surrender_focus();
       }

@@ -4,8 +4,6 @@
 
 #include "folium/ui/combine/grid.hpp"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -56,11 +54,8 @@ struct GridScroll {
 };
 
 void grid_circle(const loom_ui::gui::Painter& p, Vec2 c, float radius, theme::Color fill) {
-  ImDrawList* list = p.draw_list();
-  const Rect clip = p.clip();
-  list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
-  list->AddCircleFilled({c.x, c.y}, radius, loom_ui::gui::to_straight(fill), 24);
-  list->PopClipRect();
+  auto painter = p;
+  painter.circle_filled(c, radius, fill, 24);
 }
 
 Rect moved(Rect r, float dx, float dy) { return {r.x0 + dx, r.y0 + dy, r.x1 + dx, r.y1 + dy}; }

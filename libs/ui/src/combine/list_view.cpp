@@ -4,8 +4,6 @@
 
 #include "list_view.hpp"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -309,7 +307,7 @@ void row(Ui& list, Rect rect, std::size_t index, RowContext& rc) {
   const float gx = (lead.x0 + lead.x1) / 2, gy = (lead.y0 + lead.y1) / 2;
   for (float dx : {-2.5f, 2.5f})
     for (float dy : {-5.0f, 0.0f, 5.0f})
-      ui.painter().draw_list()->AddCircleFilled({gx + dx, gy + dy}, 1.4f, loom_ui::gui::to_straight(dots));
+      ui.painter().with_clip(ui.ctx().content_rect()).circle_filled({gx + dx, gy + dy}, 1.4f, dots);
   if (grip.hovered) ctx.set_cursor(loom_ui::gui::Cursor::Move);
   widgets::hover_text(ui, grip, t("Drag to reorder"));
   // The five cells in the column order.

@@ -4,9 +4,6 @@
 
 #include "folium/ui/combine/page.hpp"
 
-#include <GLFW/glfw3.h>
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -67,7 +64,7 @@ bool tool(Ui& ui, Vec2 at, bool enabled, std::string_view icon, std::string_view
 }
 
 float pixels_per_point() {
-  return ImGui::GetCurrentContext() ? std::max(ImGui::GetIO().DisplayFramebufferScale.x, 1.0f) : 1.0f;
+  return loom_ui::gui::window_pixels_per_point();
 }
 
 // A small menu kept open across frames below its control; a press outside closes it.
@@ -489,7 +486,7 @@ bool unlock_prompt(FoliumApp& app, Context& ctx) {
                       t("Password"));
   // Enter hands the field's focus back, and the prompt submits as the field loses it; after
   // a wrong password the field takes the focus again.
-  if (r.has_focus && ctx.consume_key(GLFW_KEY_ENTER)) {
+  if (r.has_focus && ctx.consume_key(loom_ui::gui::Key::Enter)) {
     ctx.surrender_focus();
     submit = true;
   }
@@ -515,7 +512,7 @@ bool unlock_prompt(FoliumApp& app, Context& ctx) {
   if (widgets::pill_button(layer, {frame.x1 - 16 - wu - 8 - wc, by}, cancel_text, false).clicked)
     cancel = true;
   // Escape, or a press outside the prompt, closes it.
-  if (ctx.consume_key(GLFW_KEY_ESCAPE)) cancel = true;
+  if (ctx.consume_key(loom_ui::gui::Key::Escape)) cancel = true;
   for (auto [button, down] : ctx.frame_input().button_changes)
     if (down && !frame.contains(ctx.mouse())) cancel = true;
   // A prompt that closes leaves no copy of the typed password behind.
@@ -586,7 +583,7 @@ int skip_prompt(FoliumApp& app, Context& ctx) {
   const float by = frame.y1 - 20 - kTool;
   if (widgets::pill_button(box, {frame.x1 - 20 - wr, by}, rest, true).clicked) return 1;
   if (widgets::pill_button(box, {frame.x1 - 20 - wr - 8 - wc, by}, cancel_text, false).clicked) return 2;
-  if (ctx.consume_key(GLFW_KEY_ESCAPE)) return 2;
+  if (ctx.consume_key(loom_ui::gui::Key::Escape)) return 2;
   for (auto [button, down] : ctx.frame_input().button_changes)
     if (down && !frame.contains(ctx.mouse())) return 2;
   return 0;
@@ -606,22 +603,22 @@ std::optional<CombineAction> keyboard_action(FoliumApp& app, Context& ctx) {
   constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
   constexpr unsigned kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
   constexpr unsigned kAlt = static_cast<unsigned>(loom_ui::gui::Modifier::Alt);
-  if (ctx.consume_key(GLFW_KEY_A, kCtrl)) return act::SelectAll{};
+  if (ctx.consume_key(loom_ui::gui::Key::A, kCtrl)) return act::SelectAll{};
   const auto focus = ctx.focused();
   const bool free_focus = !focus || *focus == 0 || *focus == app.combine.focused_card;
-  if (selection && free_focus && ctx.consume_key(GLFW_KEY_SPACE)) return act::PreviewSelection{};
-  if (selection && ctx.consume_key(GLFW_KEY_UP, kAlt)) return act::MoveUp{};
-  if (selection && ctx.consume_key(GLFW_KEY_DOWN, kAlt)) return act::MoveDown{};
-  if (selection && (ctx.consume_key(GLFW_KEY_DELETE) || ctx.consume_key(GLFW_KEY_BACKSPACE)))
+  if (selection && free_focus && ctx.consume_key(loom_ui::gui::Key::Space)) return act::PreviewSelection{};
+  if (selection && ctx.consume_key(loom_ui::gui::Key::Up, kAlt)) return act::MoveUp{};
+  if (selection && ctx.consume_key(loom_ui::gui::Key::Down, kAlt)) return act::MoveDown{};
+  if (selection && (ctx.consume_key(loom_ui::gui::Key::Delete) || ctx.consume_key(loom_ui::gui::Key::Backspace)))
     return act::RemoveSelected{};
   const unsigned stride = grid ? std::max(app.combine.columns, 1u) : 1u;
-  for (const auto& [key, forward] : {std::pair{GLFW_KEY_UP, false}, std::pair{GLFW_KEY_DOWN, true}}) {
+  for (const auto& [key, forward] : {std::pair{loom_ui::gui::Key::Up, false}, std::pair{loom_ui::gui::Key::Down, true}}) {
     if (ctx.consume_key(key, kShift)) return act::Step{forward, true, stride};
     if (ctx.consume_key(key)) return act::Step{forward, false, stride};
   }
   if (grid) {
     for (const auto& [key, forward] :
-         {std::pair{GLFW_KEY_LEFT, false}, std::pair{GLFW_KEY_RIGHT, true}}) {
+         {std::pair{loom_ui::gui::Key::Left, false}, std::pair{loom_ui::gui::Key::Right, true}}) {
       if (ctx.consume_key(key, kShift)) return act::Step{forward, true, 1};
       if (ctx.consume_key(key)) return act::Step{forward, false, 1};
     }
@@ -632,14 +629,14 @@ std::optional<CombineAction> keyboard_action(FoliumApp& app, Context& ctx) {
 void zoom_keys(FoliumApp& app, Context& ctx) {
   constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
   const float z = combine_grid::zoom_of(app.combine_zoom);
-  if (ctx.consume_key(GLFW_KEY_0, kCtrl)) {
+  if (ctx.consume_key(loom_ui::gui::Key::Num0, kCtrl)) {
     app.combine.pending_zoom = 1.0f;
     return;
   }
-  const bool minus = ctx.key_pending(GLFW_KEY_MINUS, kCtrl);
-  if (!minus && (ctx.consume_key(GLFW_KEY_EQUAL, kCtrl) || ctx.consume_key(GLFW_KEY_KP_ADD, kCtrl)))
+  const bool minus = ctx.key_pending(loom_ui::gui::Key::Minus, kCtrl);
+  if (!minus && (ctx.consume_key(loom_ui::gui::Key::Equal, kCtrl) || ctx.consume_key(loom_ui::gui::Key::KeypadAdd, kCtrl)))
     app.combine.pending_zoom = combine_grid::zoom_larger(z);
-  else if (minus && ctx.consume_key(GLFW_KEY_MINUS, kCtrl))
+  else if (minus && ctx.consume_key(loom_ui::gui::Key::Minus, kCtrl))
     app.combine.pending_zoom = combine_grid::zoom_smaller(z);
 }
 

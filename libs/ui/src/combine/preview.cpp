@@ -2,8 +2,6 @@
 // in a modal over the workspace, stepped with its buttons and the arrow keys, its picture
 // from the thumbnail cache under the preview's key, the card's picture meanwhile.
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -76,13 +74,13 @@ void preview(Ui& ui, combine_ui::CombineTab& tab, std::vector<combine_ui::Combin
   pv.page = page;
   // 4. Keys.
   constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
-  for (const int key : {GLFW_KEY_EQUAL, GLFW_KEY_KP_ADD, GLFW_KEY_MINUS, GLFW_KEY_KP_SUBTRACT, GLFW_KEY_0})
+  for (const Key key : {Key::Equal, Key::KeypadAdd, Key::Minus, Key::KeypadSubtract, Key::Num0})
     (void)ctx.count_and_consume(key, kCtrl);
   int step = 0;
   if (!preview_text_focus(ctx)) {
     bool back = false, next = false;
-    for (const int key : {GLFW_KEY_LEFT, GLFW_KEY_PAGE_UP}) back = ctx.count_and_consume(key) > 0 || back;
-    for (const int key : {GLFW_KEY_RIGHT, GLFW_KEY_PAGE_DOWN}) next = ctx.count_and_consume(key) > 0 || next;
+    for (const Key key : {Key::Left, Key::PageUp}) back = ctx.count_and_consume(key) > 0 || back;
+    for (const Key key : {Key::Right, Key::PageDown}) next = ctx.count_and_consume(key) > 0 || next;
     step = (next ? 1 : 0) - (back ? 1 : 0);
   }
   // 5. The window.
@@ -183,7 +181,7 @@ void preview(Ui& ui, combine_ui::CombineTab& tab, std::vector<combine_ui::Combin
       step = 1;
   }
   // 7. After the window: Escape or a press outside closes it, else the step applies.
-  if (ctx.consume_key(GLFW_KEY_ESCAPE)) close = true;
+  if (ctx.consume_key(Key::Escape)) close = true;
   for (auto [button, down] : ctx.frame_input().button_changes)
     if (down && !frame.contains(ctx.mouse())) close = true;
   if (close) {

@@ -2,8 +2,6 @@
 
 #include "folium/ui/comments/composer.hpp"
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <string>
 
@@ -70,7 +68,7 @@ Response composer_text(Ui& ui, loom_ui::gui::Rect rect, Composer& composer, bool
   }
   if (r.value_set) composer.text = r.value_set->substr(0, kComposerMaxChars * 4);
   if (r.has_focus) {
-    for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0; --n)
+    for (int n = ctx.count_and_consume(loom_ui::gui::Key::Backspace); n > 0; --n)
       drop_last_character(composer.text);
     std::size_t count = characters_in(composer.text);
     for (char32_t c : ctx.frame_input().text) {
@@ -80,9 +78,9 @@ Response composer_text(Ui& ui, loom_ui::gui::Rect rect, Composer& composer, bool
       ++count;
     }
     const unsigned ctrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
-    if (ctx.consume_key(GLFW_KEY_ENTER, ctrl) || ctx.consume_key(GLFW_KEY_KP_ENTER, ctrl))
+    if (ctx.consume_key(loom_ui::gui::Key::Enter, ctrl) || ctx.consume_key(loom_ui::gui::Key::KeypadEnter, ctrl))
       post = true;
-    for (int n = ctx.count_and_consume(GLFW_KEY_ENTER) + ctx.count_and_consume(GLFW_KEY_KP_ENTER);
+    for (int n = ctx.count_and_consume(loom_ui::gui::Key::Enter) + ctx.count_and_consume(loom_ui::gui::Key::KeypadEnter);
          n > 0 && count < kComposerMaxChars; --n, ++count)
       composer.text.push_back('\n');
   }
@@ -238,7 +236,7 @@ ComposerOutcome composer_panel(Ui& ui, loom_ui::gui::Vec2 at, Composer& composer
   const loom_ui::gui::Rect box{at.x, y, at.x + kComposerWidth, y + 4 * line_h + 12};
   bool post_key = false;
   (void)composer_text(ui, box, composer, post_key);
-  if (ctx.consume_key(GLFW_KEY_ESCAPE)) out.cancel = true;
+  if (ctx.consume_key(loom_ui::gui::Key::Escape)) out.cancel = true;
   y = box.y1 + 8;
   // Post, then Cancel.
   const bool can_post = post_enabled(composer);

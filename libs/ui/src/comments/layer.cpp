@@ -2,7 +2,6 @@
 
 #include "folium/ui/comments/layer.hpp"
 
-#include <GLFW/glfw3.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -123,7 +122,7 @@ void tool_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const PageCx
       auto* d = draw_on(view, cx.page);
       if (d != nullptr && d->tool != tool) d = nullptr;
       const bool finish_asked =
-          r.clicked ? double_click : (d != nullptr && ctx.consume_key(GLFW_KEY_ENTER));
+          r.clicked ? double_click : (d != nullptr && ctx.consume_key(loom_ui::gui::Key::Enter));
       if (primary_click) {
         const UserPoint p = cx.to_user(*pp.at);
         if (d == nullptr) {

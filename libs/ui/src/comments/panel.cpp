@@ -2,8 +2,6 @@
 // group headers, each card with its replies, editor and reply box, the card menu, the
 // header's sort and filter menus, and the round badge.
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -54,7 +52,7 @@ bool take_enter(Context& ctx) {
                            static_cast<unsigned>(M::Alt)};
   bool pressed = false;
   for (unsigned m : mods)
-    pressed = (ctx.count_and_consume(GLFW_KEY_ENTER, m) + ctx.count_and_consume(GLFW_KEY_KP_ENTER, m) >
+    pressed = (ctx.count_and_consume(gui::Key::Enter, m) + ctx.count_and_consume(gui::Key::KeypadEnter, m) >
                0) ||
               pressed;
   return pressed;
@@ -110,12 +108,12 @@ float text_editor(Ui& ui, Vec2 at, float width, std::string& text, std::uint64_t
   if (r.value_set) text = *r.value_set;
   if (!ctx.focused() || *ctx.focused() == 0) ctx.request_focus(r.id);
   if (r.has_focus) {
-    for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0; --n) drop_last_character(text);
+    for (int n = ctx.count_and_consume(gui::Key::Backspace); n > 0; --n) drop_last_character(text);
     for (char32_t c : ctx.frame_input().text) {
       if (c < 0x20 || c == 0x7F || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) continue;
       folium_cos::utf8::append_utf8(text, c);
     }
-    for (int n = ctx.count_and_consume(GLFW_KEY_ENTER) + ctx.count_and_consume(GLFW_KEY_KP_ENTER);
+    for (int n = ctx.count_and_consume(gui::Key::Enter) + ctx.count_and_consume(gui::Key::KeypadEnter);
          n > 0; --n)
       text.push_back('\n');
   }
@@ -246,7 +244,7 @@ CardOut card(Ui& ui, Vec2 at, float width, const theme::Tokens& t, const CardIn&
       if (auto taken = std::exchange(view.comment_entry, std::nullopt))
         out.edit = Edit{Edit::SetContents{taken->page, taken->index, std::move(taken->text)}};
       ctx.surrender_focus();
-    } else if (cancel.clicked || ctx.consume_key(GLFW_KEY_ESCAPE)) {
+    } else if (cancel.clicked || ctx.consume_key(gui::Key::Escape)) {
       view.comment_entry.reset();
       ctx.surrender_focus();
     }
@@ -400,7 +398,7 @@ void card_menu(Ui& ui, const theme::Tokens& t, const Annotation& a, bool checked
       syy += 28;
     }
   }
-  if (ctx.consume_key(GLFW_KEY_ESCAPE)) state.open = false;
+  if (ctx.consume_key(gui::Key::Escape)) state.open = false;
   if (state.opened != ctx.frame_number() && pressed_now(ctx) && !menu.contains(ctx.mouse()) &&
       !(sub && sub->contains(ctx.mouse())))
     state.open = false;
@@ -804,7 +802,7 @@ std::optional<std::string> header_controls(Ui& ui, float& right, float cy,
     if (more_state.open && more_state.opened != ctx.frame_number() && pressed_now(ctx) &&
         !menu.contains(ctx.mouse()))
       more_state.open = false;
-    if (ctx.consume_key(GLFW_KEY_ESCAPE)) more_state.open = false;
+    if (ctx.consume_key(gui::Key::Escape)) more_state.open = false;
   }
 
   if (filter_state.open) {
@@ -906,7 +904,7 @@ std::optional<std::string> header_controls(Ui& ui, float& right, float cy,
     if (filter_state.opened != ctx.frame_number() && pressed_now(ctx) && !menu.contains(ctx.mouse()) &&
         !filter.rect.contains(ctx.mouse()))
       filter_state.open = false;
-    if (ctx.consume_key(GLFW_KEY_ESCAPE)) filter_state.open = false;
+    if (ctx.consume_key(gui::Key::Escape)) filter_state.open = false;
   }
   return command;
 }

@@ -4,9 +4,6 @@
 
 #include "folium/ui/comments/quick_controls.hpp"
 
-#include <GLFW/glfw3.h>
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -136,7 +133,7 @@ bool slider(Ui& ui, Rect rect, std::string_view label, double& value, double lo,
   const double shown = std::isfinite(value) ? std::clamp(value, lo, hi) : lo;
   const float kx = track.x0 + static_cast<float>((shown - lo) / (hi - lo)) * track.width();
   painter.rect_filled({track.x0, cy - 2, kx, cy + 2}, t.accent, 2);
-  ui.painter().draw_list()->AddCircleFilled({kx, cy}, 7, loom_ui::gui::to_straight(t.accent), 20);
+  ui.painter().with_clip(ui.ctx().content_rect()).circle_filled({kx, cy}, 7, t.accent, 20);
   widgets::row_text(ui, track.x1 + 8, cy, number_text(shown, decimals, suffix),
                     theme::FontId{"proportional", 12}, t.text, text_w);
   if (r.hovered) ctx.set_cursor(loom_ui::gui::Cursor::PointingHand);
@@ -155,10 +152,10 @@ Response control_cell(Ui& ui, const char* salt, Vec2 at, const std::string& tip)
 }
 
 void paint_dot(Ui& ui, Rect r, const Rgb& colour) {
-  ImDrawList* list = ui.painter().draw_list();
-  const ImVec2 c{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
-  list->AddCircleFilled(c, 9, loom_ui::gui::to_straight(to_color(colour)), 32);
-  list->AddCircle(c, 9, loom_ui::gui::to_straight(Color{0, 0, 0, 50}), 32, 1);
+  auto painter = ui.painter().with_clip(ui.ctx().content_rect());
+  const Vec2 c{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+  painter.circle_filled(c, 9, to_color(colour), 32);
+  painter.circle_stroke(c, 9, Color{0, 0, 0, 50}, 1, 32);
 }
 
 void paint_fill(Ui& ui, Rect r, const std::optional<Rgb>& fill, bool hovered) {
@@ -194,7 +191,7 @@ void popup(Context& ctx, int control, bool click_closes, Body&& body) {
   OpenPopup& after = open_popup(ctx);
   if (after.owner != control) return;
   after.size = {size.x + 2 * kPad, size.y + 2 * kPad};
-  bool close = done || ctx.consume_key(GLFW_KEY_ESCAPE);
+  bool close = done || ctx.consume_key(loom_ui::gui::Key::Escape);
   if (ctx.frame_number() != after.opened) {
     if (click_closes && released_now(ctx)) close = true;
     if (!click_closes && pressed_outside(ctx, frame, anchor)) close = true;

@@ -1,7 +1,5 @@
 #include "folium/ui/control/dispatch.hpp"
 
-#include <imgui.h>
-
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -14,6 +12,7 @@
 #include "folium/ui/control/queries.hpp"
 #include "folium/ui/control/wire.hpp"
 #include "loom/ui/gui/context.hpp"
+#include "loom/ui/gui/window_metrics.hpp"
 
 namespace folium_ui::control {
 
@@ -24,13 +23,8 @@ using nlohmann::json;
 // The window's drawing area in points and its pixels per point.
 json window_member_json(loom_ui::gui::Context& ctx) {
   float w = 0, h = 0, ppp = 1;
-  if (ctx.imgui() != nullptr) {
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(ctx.imgui());
-    const ImGuiIO& io = ImGui::GetIO();
-    w = io.DisplaySize.x, h = io.DisplaySize.y, ppp = io.DisplayFramebufferScale.x;
-    ImGui::SetCurrentContext(previous);
-  }
+  if (const auto metrics = loom_ui::gui::window_metrics(ctx))
+    w = metrics->size.x, h = metrics->size.y, ppp = metrics->pixels_per_point;
   return json{{"height", measure(h)}, {"pixels_per_point", measure(ppp)}, {"width", measure(w)}};
 }
 

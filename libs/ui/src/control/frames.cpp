@@ -1,6 +1,5 @@
 #include "folium/ui/control/frames.hpp"
 
-#include <imgui.h>
 #include <png.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/records.hpp"
 #include "folium/ui/control/input.hpp"
+#include "loom/ui/gui/window_metrics.hpp"
 
 namespace folium_ui::control {
 
@@ -22,12 +22,8 @@ namespace {
 constexpr double kWaitSeconds = 5;
 
 float window_pixels_per_point(loom_ui::gui::Context& ctx) {
-  if (ctx.imgui() == nullptr) return 1;
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(ctx.imgui());
-  const float ppp = ImGui::GetIO().DisplayFramebufferScale.x;
-  ImGui::SetCurrentContext(previous);
-  return ppp;
+  const auto metrics = loom_ui::gui::window_metrics(ctx);
+  return metrics ? metrics->pixels_per_point : 1;
 }
 
 // One coordinate in pixels, within 0..limit; none for a coordinate that is not a number

@@ -1,7 +1,5 @@
 #include "folium/ui/control/input.hpp"
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -126,11 +124,11 @@ std::uint64_t passes(FrameShared& shared) {
 
 std::optional<KeyStroke> key_stroke(std::string_view name) {
   const unsigned ctrl = bit(Modifier::Control);
-  if (name == "Copy") return KeyStroke{GLFW_KEY_C, ctrl};
-  if (name == "Cut") return KeyStroke{GLFW_KEY_X, ctrl};
-  if (name == "Paste") return KeyStroke{GLFW_KEY_V, ctrl};
+  if (name == "Copy") return KeyStroke{Key::C, ctrl};
+  if (name == "Cut") return KeyStroke{Key::X, ctrl};
+  if (name == "Paste") return KeyStroke{Key::V, ctrl};
   if (name.size() == 4 && name.starts_with("Num") && name[3] >= '0' && name[3] <= '9')
-    return KeyStroke{GLFW_KEY_0 + (name[3] - '0'), 0};
+    return KeyStroke{digit_key(name[3] - '0'), 0};
   // F26 to F35 are key names of the toolkit the window system has no key for.
   if (name.size() == 3 && name[0] == 'F' && (name[1] == '2' || name[1] == '3')) {
     const int n = (name[1] - '0') * 10 + (name[2] - '0');

@@ -1,8 +1,6 @@
 // The dialog host: the order of the prompts and the open dialog, the stack of their
 // modal layers, the Properties preparation, the closing rule and the services' defaults.
 
-#include <GLFW/glfw3.h>
-
 #include <chrono>
 #include <utility>
 
@@ -128,15 +126,15 @@ std::optional<SaveChoice> close_flow_keys(Context& ctx) {
   constexpr unsigned kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
   constexpr unsigned kAlt = static_cast<unsigned>(loom_ui::gui::Modifier::Alt);
   // Shift and Alt are ignored when a pattern does not ask for them; Ctrl must match.
-  const auto press = [&ctx](int key, unsigned wanted) {
+  const auto press = [&ctx](loom_ui::gui::Key key, unsigned wanted) {
     for (unsigned extra : {0u, kShift, kAlt, kShift | kAlt}) {
       if (ctx.consume_key(key, wanted | extra)) return true;
     }
     return false;
   };
-  if (press(GLFW_KEY_ENTER, 0) || press(GLFW_KEY_KP_ENTER, 0)) return SaveChoice::Save;
-  if (press(GLFW_KEY_ESCAPE, 0)) return SaveChoice::Cancel;
-  if (press(GLFW_KEY_D, kCtrl) || press(GLFW_KEY_D, kAlt) || press(GLFW_KEY_N, kAlt))
+  if (press(loom_ui::gui::Key::Enter, 0) || press(loom_ui::gui::Key::KeypadEnter, 0)) return SaveChoice::Save;
+  if (press(loom_ui::gui::Key::Escape, 0)) return SaveChoice::Cancel;
+  if (press(loom_ui::gui::Key::D, kCtrl) || press(loom_ui::gui::Key::D, kAlt) || press(loom_ui::gui::Key::N, kAlt))
     return SaveChoice::DontSave;
   return std::nullopt;
 }

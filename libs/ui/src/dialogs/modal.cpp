@@ -1,6 +1,5 @@
 #include "folium/ui/dialogs/modal.hpp"
 
-#include <GLFW/glfw3.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/toast.hpp"
 #include "look/gui_names.hpp"
+#include "loom/ui/gui/window_metrics.hpp"
 
 namespace folium_ui::widgets {
 
@@ -48,8 +48,7 @@ Id layer_id(std::string_view id_text) {
 // Escape is its.
 bool popup_open(Context& ctx) {
   if (combo_popup_open(ctx)) return true;
-  return ImGui::GetCurrentContext() != nullptr &&
-         ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+  return loom_ui::gui::imgui_popup_open();
 }
 
 }  // namespace
@@ -124,7 +123,7 @@ Modal modal(Context& ctx, std::string_view id_text) {
   }
   if (top && backdrop.clicked && outside && press.outside) m.should_close = true;
   if (backdrop.clicked) press.outside = false;
-  if (top && !popup_open(ctx) && ctx.consume_key(GLFW_KEY_ESCAPE)) m.should_close = true;
+  if (top && !popup_open(ctx) && ctx.consume_key(loom_ui::gui::Key::Escape)) m.should_close = true;
   return m;
 }
 

@@ -3,8 +3,6 @@
 
 #include "folium/ui/dialogs/page_selection.hpp"
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <charconv>
 #include <set>
@@ -167,7 +165,7 @@ PageSelectionInput::Shown PageSelectionInput::show(gui::Ui& ui, float x, float y
   // 2. Escape while typing goes back to the selection without applying.
   bool escaped = false;
   if (row.enabled() && (ctx.focused() == field_id || had_focus) &&
-      ctx.consume_key(GLFW_KEY_ESCAPE)) {
+      ctx.consume_key(gui::Key::Escape)) {
     escaped = true;
     text = formatted(applied);
     message.reset();
@@ -175,7 +173,7 @@ PageSelectionInput::Shown PageSelectionInput::show(gui::Ui& ui, float x, float y
   }
   bool enter = false;
   if (row.enabled() && ctx.focused() == field_id &&
-      (ctx.consume_key(GLFW_KEY_ENTER) || ctx.consume_key(GLFW_KEY_KP_ENTER))) {
+      (ctx.consume_key(gui::Key::Enter) || ctx.consume_key(gui::Key::KeypadEnter))) {
     enter = true;
     ctx.surrender_focus();
   }

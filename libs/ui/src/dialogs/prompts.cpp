@@ -2,7 +2,6 @@
 // a close and the confirmation of a link a document wants to open; with the column
 // layout the dialog bodies share.
 
-#include <GLFW/glfw3.h>
 #include <string.h>
 
 #include <algorithm>
@@ -132,10 +131,10 @@ bool password_field(Ui& ui, Rect rect, std::string& buffer, bool top) {
   const bool focused = ctx.focused() && *ctx.focused() == id;
   bool enter = false;
   if (top && focused) {
-    enter = ctx.consume_key(GLFW_KEY_ENTER) ||
-            ctx.consume_key(GLFW_KEY_ENTER, static_cast<unsigned>(loom_ui::gui::Modifier::Shift)) ||
-            ctx.consume_key(GLFW_KEY_KP_ENTER);
-    for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0; --n) drop_last_character(buffer);
+    enter = ctx.consume_key(loom_ui::gui::Key::Enter) ||
+            ctx.consume_key(loom_ui::gui::Key::Enter, static_cast<unsigned>(loom_ui::gui::Modifier::Shift)) ||
+            ctx.consume_key(loom_ui::gui::Key::KeypadEnter);
+    for (int n = ctx.count_and_consume(loom_ui::gui::Key::Backspace); n > 0; --n) drop_last_character(buffer);
     for (char32_t c : ctx.frame_input().text) {
       if (c >= 0x20 && c != 0x7F && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF))
         folium_cos::utf8::append_utf8(buffer, c);

@@ -1,8 +1,6 @@
 // Closing tabs and the window without losing work: the close flow and its one answer
 // per frame, closing a tab, reverting and reloading a document.
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 
 #include "folium/ui/app.hpp"

@@ -2,8 +2,6 @@
 // OK and Cancel) and its General, Appearance, Position and Options tabs. Every control
 // edits the draft; the document changes only on OK, through the host.
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -261,7 +259,7 @@ void general_tab(Ui& ui, float& y, FieldDraft& d, bool& apply, const theme::Toke
                                          d.partial_name, 4096);
   // Enter ends the editing of the name as OK does.
   if (r.has_focus && ui.enabled() &&
-      (ctx.consume_key(GLFW_KEY_ENTER) || ctx.consume_key(GLFW_KEY_KP_ENTER))) {
+      (ctx.consume_key(loom_ui::gui::Key::Enter) || ctx.consume_key(loom_ui::gui::Key::KeypadEnter))) {
     ctx.surrender_focus();
     apply = true;
   }
@@ -431,7 +429,7 @@ void choice_options(Ui& ui, float& y, FieldDraft& d, const theme::Tokens& tokens
         widgets::text_field(ui, Rect{x, y, x + 240, y + parts::kRow}, item, d.new_item, 4096);
     bool add = false;
     if (r.has_focus && ui.enabled() &&
-        (ctx.consume_key(GLFW_KEY_ENTER) || ctx.consume_key(GLFW_KEY_KP_ENTER))) {
+        (ctx.consume_key(loom_ui::gui::Key::Enter) || ctx.consume_key(loom_ui::gui::Key::KeypadEnter))) {
       ctx.surrender_focus();
       add = true;
     }

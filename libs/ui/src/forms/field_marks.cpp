@@ -3,8 +3,6 @@
 // new one arrives), the hover frame and, when the tab asks for it, every widget tinted
 // with the required ones outlined in red.
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -38,13 +36,11 @@ bool stale(const canvas::DocView& view, const std::string& name, std::size_t pag
 }
 
 void circle(loom_ui::gui::Ui& ui, Vec2 c, float radius, Color color, bool filled, float width = 1) {
-  ImDrawList* list = ui.painter().draw_list();
-  if (list == nullptr) return;
-  const ImU32 col = loom_ui::gui::to_straight(color);
+  auto painter = ui.painter().with_clip(ui.ctx().content_rect());
   if (filled)
-    list->AddCircleFilled({c.x, c.y}, radius, col, 32);
+    painter.circle_filled(c, radius, color, 32);
   else
-    list->AddCircle({c.x, c.y}, radius, col, 32, width);
+    painter.circle_stroke(c, radius, color, width, 32);
 }
 
 // A stroke of `width` drawn inside the rectangle.

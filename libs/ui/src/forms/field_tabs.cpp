@@ -2,8 +2,6 @@
 // the draft's records only: scripts and addresses typed here are stored by the edit OK
 // makes, never run or opened while editing.
 
-#include <GLFW/glfw3.h>
-
 #include <array>
 #include <limits>
 #include <string>
@@ -386,7 +384,7 @@ void actions_tab(Ui& ui, float& y, FieldDraft& d, bool&, const theme::Tokens& to
     // In the script the Tab key types a tab instead of moving on.
     if (r.has_focus && ui.enabled()) {
       auto& caret = widgets::line_caret(ctx, r.id, d.action.text);
-      for (int n = ctx.count_and_consume(GLFW_KEY_TAB); n > 0; --n)
+      for (int n = ctx.count_and_consume(loom_ui::gui::Key::Tab); n > 0; --n)
         insert_at_caret(d.action.text, caret, "\t");
     }
     y = rect.y1 + 8;

@@ -3,8 +3,6 @@
 // the paper colour, whatever the theme, as the field itself would look; option texts and
 // field names come from the document and are painted as written.
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -52,10 +50,10 @@ struct Moves {
 
 // Enter, Escape and Tab as the editors read them.
 void read_moves(Context& ctx, Moves& moves) {
-  if (ctx.consume_key(GLFW_KEY_ESCAPE)) moves.escape = true;
-  if (ctx.consume_key(GLFW_KEY_TAB, kShift))
+  if (ctx.consume_key(Key::Escape)) moves.escape = true;
+  if (ctx.consume_key(Key::Tab, kShift))
     moves.tab = false;
-  else if (ctx.consume_key(GLFW_KEY_TAB))
+  else if (ctx.consume_key(Key::Tab))
     moves.tab = true;
 }
 
@@ -99,13 +97,13 @@ TextOutcome text_box(Context& ctx, FoliumApp& app, canvas::DocView& view,
     (void)widgets::edit_line(ctx, f.text, caret, clipboard, limit);
     read_moves(ctx, moves);
     if (multiline) {
-      for (int n = ctx.count_and_consume(GLFW_KEY_ENTER) + ctx.count_and_consume(GLFW_KEY_KP_ENTER);
+      for (int n = ctx.count_and_consume(Key::Enter) + ctx.count_and_consume(Key::KeypadEnter);
            n > 0 && characters(f.text) < limit; --n) {
         f.text.erase(caret.start(), caret.end() - caret.start());
         f.text.insert(caret.start(), "\n");
         caret.caret = caret.anchor = caret.start() + 1;
       }
-    } else if (ctx.consume_key(GLFW_KEY_ENTER) || ctx.consume_key(GLFW_KEY_KP_ENTER)) {
+    } else if (ctx.consume_key(Key::Enter) || ctx.consume_key(Key::KeypadEnter)) {
       out.commit = true;
     }
   } else if (had_focus && !moves.escape && !moves.tab) {

@@ -2,9 +2,6 @@
 // moving and resizing the primary widget), the boxes and handles painted over the page,
 // and the mode's keys.
 
-#include <GLFW/glfw3.h>
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -42,8 +39,6 @@ ScreenRect between(Vec2 a, Vec2 b) {
 bool touches(const ScreenRect& a, const ScreenRect& b) {
   return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
-
-std::uint32_t straight(Color c) { return loom_ui::gui::to_straight(c); }
 
 // The widgets of one page with their screen rectangles, in field and widget order.
 struct Placed {
@@ -189,7 +184,7 @@ bool page_input(loom_ui::gui::Ui& ui, const PageArgs& a, canvas::DocView& view, 
   const bool additive = (input.mods & (kShift | kControl)) != 0;
 
   // 1-2. Escape ends a marquee; after it the pointer is ignored until released.
-  if (pv.saved && ctx.consume_key(GLFW_KEY_ESCAPE)) {
+  if (pv.saved && ctx.consume_key(loom_ui::gui::Key::Escape)) {
     cancel_marquee(pv);
     return true;
   }
@@ -286,7 +281,8 @@ void paint_overlay(loom_ui::gui::Ui& ui, const PageArgs& a, const PrepareView& p
   if (a.pages == nullptr || a.fields == nullptr || a.page >= a.pages->size()) return;
   auto& ctx = ui.ctx();
   auto painter = ui.painter();
-  ImDrawList* list = painter.draw_list();
+  // The corner handles are not cut to the painter's clip.
+  auto handles = painter.with_clip(ctx.content_rect());
   const auto& input = ctx.frame_input();
   const bool pointer_ok = input.mouse_known && canvas::known_point(input.mouse);
   const bool gesture_here = pv.drag && pv.drag_page == a.page;
@@ -319,8 +315,8 @@ void paint_overlay(loom_ui::gui::Ui& ui, const PageArgs& a, const PrepareView& p
     painter.rect_stroke({box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}, kBlue, 2);
     for (const Vec2 c :
          {Vec2{box.x0, box.y0}, Vec2{box.x1, box.y0}, Vec2{box.x0, box.y1}, Vec2{box.x1, box.y1}}) {
-      list->AddCircleFilled({c.x, c.y}, 3.5f, straight(kWhite), 16);
-      list->AddCircle({c.x, c.y}, 3.5f, straight(kBlue), 16, 1.5f);
+      handles.circle_filled(c, 3.5f, kWhite, 16);
+      handles.circle_stroke(c, 3.5f, kBlue, 1.5f, 16);
     }
   }
   if (gesture_here && pointer_ok &&
@@ -333,16 +329,16 @@ void paint_overlay(loom_ui::gui::Ui& ui, const PageArgs& a, const PrepareView& p
 
 void keys(loom_ui::gui::Context& ctx, canvas::DocView& view) {
   PrepareView& pv = view.prepare;
-  if (pv.saved && ctx.consume_key(GLFW_KEY_ESCAPE)) {
+  if (pv.saved && ctx.consume_key(loom_ui::gui::Key::Escape)) {
     cancel_marquee(pv);
     return;
   }
   if (!pv.primary) return;
-  if (ctx.consume_key(GLFW_KEY_DELETE) || ctx.consume_key(GLFW_KEY_BACKSPACE)) {
+  if (ctx.consume_key(loom_ui::gui::Key::Delete) || ctx.consume_key(loom_ui::gui::Key::Backspace)) {
     view.queued_edit = delete_selected(pv);
     return;
   }
-  if (ctx.consume_key(GLFW_KEY_ESCAPE)) pv.clear_selection();
+  if (ctx.consume_key(loom_ui::gui::Key::Escape)) pv.clear_selection();
 }
 
 }  // namespace folium_ui::prepare

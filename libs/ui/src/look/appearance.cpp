@@ -1,7 +1,5 @@
 #include "folium/ui/look/appearance.hpp"
 
-#include <imgui.h>
-
 #include <cmath>
 #include <string>
 
@@ -66,13 +64,7 @@ void picture(Ui& ui, Rect rect, theme::ThemeKind kind) {
   fill(x0, y0, x1, y0 + 12, p.chrome, 0);
   fill(x0 + 6, y0 + 3, x0 + 42, y0 + 12, p.surface, 2);
   fill(x0 + 9, y0 + 6, x0 + 29, y0 + 8, p.text, 1);
-  {
-    ImDrawList* list = painter.draw_list();
-    const Rect clip = painter.clip();
-    list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
-    list->AddCircleFilled({x1 - 7, y0 + 6}, 2.5f, loom_ui::gui::to_straight(p.text_secondary), 12);
-    list->PopClipRect();
-  }
+  painter.circle_filled({x1 - 7, y0 + 6}, 2.5f, p.text_secondary, 12);
   fill(x0, y0 + 12, x1, y0 + 24, p.surface, 0);
   // 7: eight toolbar buttons, the first in the accent.
   for (int k = 0; k < 8; ++k) {

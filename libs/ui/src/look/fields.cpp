@@ -1,6 +1,5 @@
 #include "folium/ui/look/fields.hpp"
 
-#include <GLFW/glfw3.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -172,7 +171,7 @@ Response combo(Ui& ui, Vec2 at, float width, std::string_view label, std::string
     if (ir.clicked && choose && choose(i)) close = true;
   }
   // Escape and a press outside the list and its button close it.
-  if (ctx.consume_key(GLFW_KEY_ESCAPE)) close = true;
+  if (ctx.consume_key(loom_ui::gui::Key::Escape)) close = true;
   if (open.opened != ctx.frame_number() && pressed_now(ctx) && !frame.contains(ctx.mouse()) &&
       !rect.contains(ctx.mouse()))
     close = true;
@@ -258,7 +257,7 @@ Response secret_field(Ui& ui, Rect rect, std::string_view label, std::string& se
     r.value_set.reset();
   }
   if (r.has_focus) {
-    for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0 && !secret.empty(); --n) {
+    for (int n = ctx.count_and_consume(loom_ui::gui::Key::Backspace); n > 0 && !secret.empty(); --n) {
       std::size_t cut = secret.size() - 1;
       while (cut > 0 && (static_cast<unsigned char>(secret[cut]) & 0xC0) == 0x80) --cut;
       explicit_bzero(secret.data() + cut, secret.size() - cut);
@@ -331,7 +330,7 @@ Response number_field(Ui& ui, Rect rect, std::string_view label, int& value, int
     std::string text = typed.text.value_or("");
     // Only digits reach the number.
     bool any = false;
-    for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0; --n) {
+    for (int n = ctx.count_and_consume(loom_ui::gui::Key::Backspace); n > 0; --n) {
       if (!typed.text) text = std::to_string(before);
       drop_last_char(text);
       any = true;
@@ -424,7 +423,7 @@ Response drag_value(Ui& ui, Rect rect, std::string_view label, double& value, do
   if (r.has_focus) {
     std::string text = typed.text.value_or("");
     bool any = false;
-    for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0; --n) {
+    for (int n = ctx.count_and_consume(loom_ui::gui::Key::Backspace); n > 0; --n) {
       if (!typed.text) text = decimal_text(before, decimals);
       drop_last_char(text);
       any = true;
@@ -522,7 +521,7 @@ Response color_button(Ui& ui, Rect rect, std::string_view label, std::array<std:
       for (int i = 0; i < 3; ++i)
         rgb[i] = static_cast<std::uint8_t>(std::lround(std::clamp(value[i], 0.0f, 1.0f) * 255));
     }
-    bool close = ctx.consume_key(GLFW_KEY_ESCAPE);
+    bool close = ctx.consume_key(loom_ui::gui::Key::Escape);
     if (open.opened != ctx.frame_number() && pressed_now(ctx) && !frame.contains(ctx.mouse()) &&
         !rect.contains(ctx.mouse()))
       close = true;

@@ -2,8 +2,6 @@
 
 #include "folium/ui/look/line_edit.hpp"
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 
 #include "folium/cos/utf8.hpp"
@@ -161,49 +159,49 @@ bool edit_text(Context& ctx, std::string& text, LineCaret& caret, const Clipboar
   // Moving and selecting.
   for (const bool extend : {false, true}) {
     const unsigned mods = extend ? kShift : 0;
-    while (ctx.consume_key(GLFW_KEY_LEFT, mods)) {
+    while (ctx.consume_key(loom_ui::gui::Key::Left, mods)) {
       if (!extend && caret.selecting())
         move(caret, caret.start(), false);
       else
         move(caret, previous_char(text, caret.caret), extend);
     }
-    while (ctx.consume_key(GLFW_KEY_RIGHT, mods)) {
+    while (ctx.consume_key(loom_ui::gui::Key::Right, mods)) {
       if (!extend && caret.selecting())
         move(caret, caret.end(), false);
       else
         move(caret, next_char(text, caret.caret), extend);
     }
-    while (ctx.consume_key(GLFW_KEY_HOME, mods))
+    while (ctx.consume_key(loom_ui::gui::Key::Home, mods))
       move(caret, lines ? line_start(text, caret.caret) : 0, extend);
-    while (ctx.consume_key(GLFW_KEY_END, mods))
+    while (ctx.consume_key(loom_ui::gui::Key::End, mods))
       move(caret, lines ? line_end(text, caret.caret) : text.size(), extend);
     if (!lines) continue;
-    while (ctx.consume_key(GLFW_KEY_UP, mods)) move(caret, line_step(text, caret.caret, false), extend);
-    while (ctx.consume_key(GLFW_KEY_DOWN, mods)) move(caret, line_step(text, caret.caret, true), extend);
+    while (ctx.consume_key(loom_ui::gui::Key::Up, mods)) move(caret, line_step(text, caret.caret, false), extend);
+    while (ctx.consume_key(loom_ui::gui::Key::Down, mods)) move(caret, line_step(text, caret.caret, true), extend);
   }
-  if (ctx.consume_key_logical(GLFW_KEY_A, kCtrl)) {
+  if (ctx.consume_key_logical(loom_ui::gui::Key::A, kCtrl)) {
     caret.anchor = 0;
     caret.caret = text.size();
   }
   // The clipboard.
-  if (ctx.consume_key_logical(GLFW_KEY_C, kCtrl) || ctx.consume_key(GLFW_KEY_INSERT, kCtrl)) {
+  if (ctx.consume_key_logical(loom_ui::gui::Key::C, kCtrl) || ctx.consume_key(loom_ui::gui::Key::Insert, kCtrl)) {
     if (caret.selecting() && clipboard.copy)
       clipboard.copy(text.substr(caret.start(), caret.end() - caret.start()));
   }
-  if (ctx.consume_key_logical(GLFW_KEY_X, kCtrl) || ctx.consume_key(GLFW_KEY_DELETE, kShift)) {
+  if (ctx.consume_key_logical(loom_ui::gui::Key::X, kCtrl) || ctx.consume_key(loom_ui::gui::Key::Delete, kShift)) {
     if (caret.selecting()) {
       if (clipboard.copy) clipboard.copy(text.substr(caret.start(), caret.end() - caret.start()));
       changed |= cut_selection(text, caret);
     }
   }
-  while (ctx.consume_key_logical(GLFW_KEY_V, kCtrl) || ctx.consume_key(GLFW_KEY_INSERT, kShift)) {
+  while (ctx.consume_key_logical(loom_ui::gui::Key::V, kCtrl) || ctx.consume_key(loom_ui::gui::Key::Insert, kShift)) {
     const std::string held = clipboard.paste ? clipboard.paste() : std::string();
     const std::string line = lines ? all_lines(held) : first_line(held);
     changed |= cut_selection(text, caret);
     changed |= insert(text, caret, line, max_chars);
   }
   // Removing.
-  for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0; --n) {
+  for (int n = ctx.count_and_consume(loom_ui::gui::Key::Backspace); n > 0; --n) {
     if (cut_selection(text, caret)) {
       changed = true;
       continue;
@@ -214,7 +212,7 @@ bool edit_text(Context& ctx, std::string& text, LineCaret& caret, const Clipboar
     caret.caret = caret.anchor = from;
     changed = true;
   }
-  for (int n = ctx.count_and_consume(GLFW_KEY_DELETE); n > 0; --n) {
+  for (int n = ctx.count_and_consume(loom_ui::gui::Key::Delete); n > 0; --n) {
     if (cut_selection(text, caret)) {
       changed = true;
       continue;
@@ -225,7 +223,7 @@ bool edit_text(Context& ctx, std::string& text, LineCaret& caret, const Clipboar
   }
   // Enter breaks the line (Enter with a modifier is left to the caller).
   if (lines) {
-    for (int n = ctx.count_and_consume(GLFW_KEY_ENTER) + ctx.count_and_consume(GLFW_KEY_KP_ENTER);
+    for (int n = ctx.count_and_consume(loom_ui::gui::Key::Enter) + ctx.count_and_consume(loom_ui::gui::Key::KeypadEnter);
          n > 0; --n) {
       changed |= cut_selection(text, caret);
       changed |= insert(text, caret, "\n", max_chars);

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include <imgui.h>
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/number_text.hpp"
 #include "loom/ui/gui/context.hpp"
+#include "loom/ui/gui/window_metrics.hpp"
 
 namespace folium_ui::ui_scale {
 
@@ -96,12 +96,8 @@ void frame_step(FoliumApp& app, loom_ui::gui::Context& ctx) {
   // The window's own scale, not the one the frame is drawn at: that one already holds
   // the zoom handed over here.
   std::optional<float> native = native_pixels_per_point(ctx);
-  if (!native && ctx.imgui() != nullptr) {
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(ctx.imgui());
-    native = ImGui::GetIO().DisplayFramebufferScale.x;
-    ImGui::SetCurrentContext(previous);
-  }
+  if (!native)
+    if (const auto metrics = loom_ui::gui::window_metrics(ctx)) native = metrics->pixels_per_point;
   const float wanted = wanted_factor(Setting{app.ui_scale}, app.interface_zoom, native);
   sync(ctx, wanted, app.ui_scale_sync);
 }

@@ -3,9 +3,6 @@
 // card menu. Nothing here changes the document: one edit or one page action is queued
 // in the view for the frame's pending-edits step.
 
-#include <GLFW/glfw3.h>
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -42,14 +39,10 @@ struct GridFrame {
   bool drop_now = false;
 };
 
-// The circle ImGui draws, clipped to the painter's clip.
+// A circle clipped to the painter's clip.
 void circle(gui::Painter& p, Vec2 c, float radius, Color fill, std::optional<Color> outline) {
-  ImDrawList* list = p.draw_list();
-  const Rect clip = p.clip();
-  list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
-  list->AddCircleFilled({c.x, c.y}, radius, gui::to_straight(fill), 24);
-  if (outline) list->AddCircle({c.x, c.y}, radius, gui::to_straight(*outline), 24, 1);
-  list->PopClipRect();
+  p.circle_filled(c, radius, fill, 24);
+  if (outline) p.circle_stroke(c, radius, *outline, 1, 24);
 }
 
 void plus(gui::Painter& p, Vec2 c, Color colour) {
@@ -311,13 +304,13 @@ void grid_keys(gui::Context& ctx, DocView& view, std::uint64_t page_count) {
   const std::vector<std::uint64_t> pages = action_pages(view.selected_pages, view.page, page_count);
   bool remove = false;
   for (unsigned mods : {0u})
-    remove = ctx.consume_key(GLFW_KEY_DELETE, mods) || ctx.consume_key(GLFW_KEY_BACKSPACE, mods);
+    remove = ctx.consume_key(gui::Key::Delete, mods) || ctx.consume_key(gui::Key::Backspace, mods);
   if (remove && pages.size() < page_count)
     view.queued_edit = Edit{Edit::DeletePages{{pages.begin(), pages.end()}}};
-  if (ctx.consume_key(GLFW_KEY_ESCAPE)) view.selected_pages.clear();
-  const bool copy = ctx.key_pending_logical(GLFW_KEY_C, kCtrl);
-  const bool cut = ctx.key_pending_logical(GLFW_KEY_X, kCtrl);
-  const bool paste = ctx.key_pending_logical(GLFW_KEY_V, kCtrl);
+  if (ctx.consume_key(gui::Key::Escape)) view.selected_pages.clear();
+  const bool copy = ctx.key_pending_logical(gui::Key::C, kCtrl);
+  const bool cut = ctx.key_pending_logical(gui::Key::X, kCtrl);
+  const bool paste = ctx.key_pending_logical(gui::Key::V, kCtrl);
   if (copy || cut) view.pending_action = PendingAction{PendingAction::Kind::CopyPages, cut};
   if (paste) view.pending_action = PendingAction{PendingAction::Kind::PastePages};
 }
@@ -515,8 +508,7 @@ void organize_area(FoliumApp& app, DocView& view, const folium_render::inspect::
   const bool ctrl = (input.mods & (kCtrl | static_cast<unsigned>(Modifier::Super))) != 0;
   if (over && !ctrl) view.grid_scroll -= ctx.wheel_points().y;
   view.grid_scroll -= pan.y;
-  const float ppp =
-      ImGui::GetCurrentContext() ? std::max(ImGui::GetIO().DisplayFramebufferScale.x, 1.0f) : 1.0f;
+  const float ppp = loom_ui::gui::window_pixels_per_point();
   const float width = std::max(area.width(), 64.0f);
   GridLayout g = grid_layout(area.x0, area.y0, width, view.grid_zoom, count, 0, 0);
   // The card that was under the pointer before the scale changed keeps its distance from

@@ -2,7 +2,6 @@
 // page labels, the rename editor and the row menu. Every gesture leaves a request in a
 // slot; nothing here edits the document.
 
-#include <GLFW/glfw3.h>
 #include <algorithm>
 #include <cmath>
 
@@ -59,11 +58,11 @@ void rename_editor(Column& col, const Tokens& tokens, const OutlineItem& item, c
         text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
       }
     }
-    if (ctx.consume_key(GLFW_KEY_BACKSPACE) && !text.empty()) {
+    if (ctx.consume_key(gui::Key::Backspace) && !text.empty()) {
       do text.pop_back();
       while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80);
     }
-    lost = ctx.consume_key(GLFW_KEY_ENTER);
+    lost = ctx.consume_key(gui::Key::Enter);
   } else {
     // Focused as soon as it is shown; a click elsewhere ends it.
     bool& shown = ctx.memory<bool>(gui::derive_id(resp.id, "shown"));
@@ -73,7 +72,7 @@ void rename_editor(Column& col, const Tokens& tokens, const OutlineItem& item, c
       ctx.request_focus(resp.id);
     shown = true;
   }
-  const bool cancel = ctx.count_and_consume(GLFW_KEY_ESCAPE) > 0;
+  const bool cancel = ctx.count_and_consume(gui::Key::Escape) > 0;
   col.ui.painter().rect_filled(field, tokens.field, 4);
   col.ui.painter().rect_stroke(field, tokens.accent, 1.5f, 4);
   theme::paint_text(col.ui, {field.x0 + 10, field.y0 + 6}, theme::FontId{"proportional", 13},

@@ -1,7 +1,6 @@
 // The inspector: its header with the tab's title, count and controls, the tab body in a
 // scroll area, and the outcome of the frame carried out after drawing.
 
-#include <GLFW/glfw3.h>
 #include <algorithm>
 
 #include "folium/engine/commands.hpp"
@@ -281,7 +280,7 @@ void right_panel(FoliumApp& app, Ui& ui) {
       for (char32_t c : ui.ctx().frame_input().text) {
         if (c < 0x80) filter.push_back(static_cast<char>(c));
       }
-      if (ui.ctx().consume_key(GLFW_KEY_BACKSPACE) && !filter.empty()) filter.pop_back();
+      if (ui.ctx().consume_key(gui::Key::Backspace) && !filter.empty()) filter.pop_back();
     }
     col.ui.painter().rect_filled(field, tokens.field, 4);
     col.ui.painter().rect_stroke(field, resp.has_focus ? tokens.accent : tokens.border, 1, 4);

@@ -2,7 +2,6 @@
 // click, Shift and Ctrl, Escape and Delete keys, dragging pages to a new place and the
 // cell menu. Deletions and moves are queued as one edit, other commands as a request.
 
-#include <GLFW/glfw3.h>
 #include <algorithm>
 #include <cmath>
 
@@ -117,12 +116,12 @@ void pages_body(Column& col, const Tokens& tokens, const folium_render::inspect:
   const std::uint64_t page_count = info.pages.size();
   // Keys, while the pointer is over the panel and no text field or overlay takes them.
   if (!overlay_open && col.ui.clip().contains(ctx.mouse())) {
-    if (take_key(ctx, GLFW_KEY_ESCAPE) && !pages.selection.empty()) {
+    if (take_key(ctx, gui::Key::Escape) && !pages.selection.empty()) {
       pages.selection.clear();
       pages.anchor =
           pages.current_page < pages.page_count ? std::optional(pages.current_page) : std::nullopt;
     }
-    if ((take_key(ctx, GLFW_KEY_DELETE) || take_key(ctx, GLFW_KEY_BACKSPACE)) && editable)
+    if ((take_key(ctx, gui::Key::Delete) || take_key(ctx, gui::Key::Backspace)) && editable)
       delete_pages(pages, page_count);
   }
   const float w = thumbnail_width(col.width());

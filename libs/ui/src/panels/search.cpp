@@ -2,8 +2,6 @@
 // edits the query and the options, asks the view to search again when they change, and
 // lists the results by page with their surrounding words; a click shows the match.
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 
 #include "folium/cos/utf8.hpp"
@@ -53,7 +51,7 @@ float query_field(Column& col, const Tokens& tokens, canvas::Find& find, const s
   if (field.has_focus) {
     for (char32_t c : ctx.frame_input().text)
       if (c >= 0x20 && c != 0x7F) folium_cos::utf8::append_utf8(find.query, c);
-    for (int n = ctx.count_and_consume(GLFW_KEY_BACKSPACE); n > 0 && !find.query.empty(); --n) {
+    for (int n = ctx.count_and_consume(gui::Key::Backspace); n > 0 && !find.query.empty(); --n) {
       std::size_t cut = find.query.size() - 1;
       while (cut > 0 && (static_cast<unsigned char>(find.query[cut]) & 0xC0) == 0x80) --cut;
       find.query.resize(cut);

@@ -13,7 +13,6 @@
 #include "folium/ui/look/widgets_wrapped.hpp"
 #include "folium/ui/panels/panels.hpp"
 
-#include <imgui.h>
 
 namespace folium_ui::panels {
 namespace gui = loom_ui::gui;
@@ -81,17 +80,12 @@ void preview(Ui& ui, StampKind kind, Rect box) {
   const theme::FontId label_font = theme::semibold(11);
   if (stamp.category == Category::SignHere) {
     auto painter = ui.painter();
-    const Rect clip = painter.clip();
-    ImDrawList* list = painter.draw_list();
-    const ImVec2 points[5] = {{box.x0, middle},
+    const gui::Vec2 points[5] = {{box.x0, middle},
                               {box.x0 + kTagPoint, box.y0},
                               {box.x1, box.y0},
                               {box.x1, box.y1},
                               {box.x0 + kTagPoint, box.y1}};
-    list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
-    list->AddConvexPolyFilled(points, 5,
-                              IM_COL32(stamp.colour.r, stamp.colour.g, stamp.colour.b, 255));
-    list->PopClipRect();
+    painter.convex_filled(points, {stamp.colour.r, stamp.colour.g, stamp.colour.b, 255});
     centred(ui, "stamp-label", kind.label(), label_font, theme::kWhite, box.width() - 10,
             {(box.x0 + box.x1) / 2 + kTagPoint / 2, middle}, text_clip);
     return;

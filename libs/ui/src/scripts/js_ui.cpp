@@ -3,8 +3,6 @@
 
 #include "folium/ui/scripts/js_ui.hpp"
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -170,8 +168,8 @@ float draw_console(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
                                       clipboard_of(app));
   // Ctrl+Enter runs the input only while it has the keyboard.
   constexpr auto kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
-  bool run = r.has_focus && (ctx.consume_key_logical(GLFW_KEY_ENTER, kCtrl) ||
-                             ctx.consume_key_logical(GLFW_KEY_KP_ENTER, kCtrl));
+  bool run = r.has_focus && (ctx.consume_key_logical(Key::Enter, kCtrl) ||
+                             ctx.consume_key_logical(Key::KeypadEnter, kCtrl));
   col.y = input.y1;
   col.space(8);
   const auto clicked = buttons(ui, col.y, i18n::en("Run"), {i18n::en("Close"), i18n::en("Clear")});

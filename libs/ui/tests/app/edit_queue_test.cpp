@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-
 #include "edit_fakes.hpp"
 #include "folium/engine/fakes/fakes.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -58,7 +56,7 @@ struct EditQueue : ::testing::Test {
     return out;
   }
   // One frame of the frame logic, with these key presses.
-  void frame(std::vector<std::pair<int, unsigned>> presses = {}) {
+  void frame(std::vector<std::pair<loom_ui::gui::Key, unsigned>> presses = {}) {
     for (const auto& [key, mods] : presses) h.key(key, mods);
     h.frame(now += 0.05, [&](loom_ui::gui::Ui& ui) { app->logic(ui.ctx()); });
   }
@@ -87,11 +85,11 @@ TEST_F(EditQueue, OnlyTheNewestQueuedEditIsAppliedAndItsStepUndoesAndRedoes) {
 
   // Ctrl+Z and Ctrl+Shift+Z step the history and say what they stepped.
   view().selected_comment = std::pair<std::uint64_t, std::uint64_t>{2, 0};
-  frame({{GLFW_KEY_Z, folium_ui::testing::kCtrl}});
+  frame({{loom_ui::gui::Key::Z, folium_ui::testing::kCtrl}});
   EXPECT_EQ(rotations(), (std::vector<std::uint16_t>{0, 0, 0, 0}));
   EXPECT_EQ(app->notification, "Undid Rotate page");
   EXPECT_FALSE(view().selected_comment);
-  frame({{GLFW_KEY_Z, folium_ui::testing::kCtrl | folium_ui::testing::kShift}});
+  frame({{loom_ui::gui::Key::Z, folium_ui::testing::kCtrl | folium_ui::testing::kShift}});
   EXPECT_EQ(rotations(), (std::vector<std::uint16_t>{0, 0, 90, 0}));
   EXPECT_EQ(app->notification, "Redid Rotate page");
 }

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
@@ -50,7 +48,7 @@ struct Keys : ::testing::Test {
                                            folium_testing::blank_pdf_bytes(), true));
   }
   // One frame with these presses; `left` tells which reached the widgets.
-  void press(std::vector<std::pair<int, unsigned>> presses) {
+  void press(std::vector<std::pair<loom_ui::gui::Key, unsigned>> presses) {
     for (const auto& [key, mods] : presses) h.key(key, mods);
     left.clear();
     h.frame(now, [&](Ui& ui) {
@@ -64,10 +62,10 @@ struct Keys : ::testing::Test {
 };
 
 TEST(KeyNames, NamesResolveToTheWindowSystemsKeys) {
-  const std::pair<std::string_view, std::optional<int>> rows[] = {
-      {"S", GLFW_KEY_S},     {"a", GLFW_KEY_A},           {"3", GLFW_KEY_3},
-      {",", GLFW_KEY_COMMA}, {"Escape", GLFW_KEY_ESCAPE}, {"ArrowDown", GLFW_KEY_DOWN},
-      {"F5", GLFW_KEY_F5},   {"F12", GLFW_KEY_F12},       {"F0", std::nullopt},
+  const std::pair<std::string_view, std::optional<loom_ui::gui::Key>> rows[] = {
+      {"S", loom_ui::gui::Key::S},     {"a", loom_ui::gui::Key::A},           {"3", loom_ui::gui::Key::Num3},
+      {",", loom_ui::gui::Key::Comma}, {"Escape", loom_ui::gui::Key::Escape}, {"ArrowDown", loom_ui::gui::Key::Down},
+      {"F5", loom_ui::gui::Key::F5},   {"F12", loom_ui::gui::Key::F12},       {"F0", std::nullopt},
       {"Fx", std::nullopt},  {"Nope", std::nullopt},      {"", std::nullopt},
   };
   for (const auto& [name, key] : rows) EXPECT_EQ(folium_ui::keys::from_name(name), key) << name;
@@ -95,12 +93,12 @@ TEST(KeyMatch, ControlIsExactTheOthersOnlyWhenAskedFor) {
   };
   for (const auto& r : rows) {
     Harness h;
-    h.key(GLFW_KEY_S, r.held);
+    h.key(loom_ui::gui::Key::S, r.held);
     bool consumed = false, still = false;
     h.frame(0, [&](Ui& ui) {
-      const bool pending = ui.ctx().key_pending_logical(GLFW_KEY_S, r.wanted);
-      consumed = ui.ctx().consume_key_logical(GLFW_KEY_S, r.wanted);
-      still = ui.ctx().key_pending(GLFW_KEY_S, r.held);
+      const bool pending = ui.ctx().key_pending_logical(loom_ui::gui::Key::S, r.wanted);
+      consumed = ui.ctx().consume_key_logical(loom_ui::gui::Key::S, r.wanted);
+      still = ui.ctx().key_pending(loom_ui::gui::Key::S, r.held);
       EXPECT_EQ(pending, consumed);
     });
     EXPECT_EQ(consumed, r.match) << r.held << " " << r.wanted;
@@ -111,17 +109,17 @@ TEST(KeyMatch, ControlIsExactTheOthersOnlyWhenAskedFor) {
 TEST_F(Keys, CtrlShiftSRunsOnlySaveAs) {
   with_document();
   using folium_ui::pickers::AskKind;
-  press({{GLFW_KEY_S, kCtrl | kShift}});
+  press({{loom_ui::gui::Key::S, kCtrl | kShift}});
   EXPECT_EQ(asked, std::vector{AskKind::SaveFile});
   EXPECT_FALSE(left[0]);
   // A document opened from bytes has no file yet: Save asks for a name too.
-  press({{GLFW_KEY_S, kCtrl}});
+  press({{loom_ui::gui::Key::S, kCtrl}});
   EXPECT_EQ(asked, (std::vector{AskKind::SaveFile, AskKind::SaveFile}));
 }
 
 TEST_F(Keys, CtrlShiftOOpensTheFileDialog) {
   dialogs_fail = true;
-  press({{GLFW_KEY_O, kCtrl | kShift}});
+  press({{loom_ui::gui::Key::O, kCtrl | kShift}});
   EXPECT_TRUE(app->document_requested);
   EXPECT_EQ(notice(), folium_ui::i18n::t("Couldn't show the file picker. Please try again."));
 }
@@ -137,7 +135,7 @@ TEST_F(Keys, InATextFieldCtrlZIsLeftToItWhileCtrlSSaves) {
   press({});
   press({});
   ASSERT_EQ(h.ctx().focused(), field);
-  press({{GLFW_KEY_Z, kCtrl}, {GLFW_KEY_S, kCtrl}});
+  press({{loom_ui::gui::Key::Z, kCtrl}, {loom_ui::gui::Key::S, kCtrl}});
   EXPECT_TRUE(left[0]);
   EXPECT_FALSE(left[1]);
   EXPECT_EQ(asked, std::vector{folium_ui::pickers::AskKind::SaveFile});
@@ -146,7 +144,7 @@ TEST_F(Keys, InATextFieldCtrlZIsLeftToItWhileCtrlSSaves) {
 TEST_F(Keys, AShortcutWhileAFormFieldTypesWaitsForTheNextFrame) {
   with_document();
   app->doc_views[0].forms.focus = folium_ui::forms_ui::Focus{.name = "name"};
-  press({{GLFW_KEY_L, kCtrl}});
+  press({{loom_ui::gui::Key::L, kCtrl}});
   EXPECT_FALSE(app->full_screen);
   ASSERT_EQ(app->queued_commands.size(), 1u);
   EXPECT_EQ(app->queued_commands[0],
@@ -160,13 +158,13 @@ TEST_F(Keys, EscapeStopsTheAutoScrollBeforeItLeavesFullScreen) {
   with_document();
   std::vector<bool> shell;
   app->set_full_screen = [&](bool on) { shell.push_back(on); };
-  press({{GLFW_KEY_L, kCtrl}});
+  press({{loom_ui::gui::Key::L, kCtrl}});
   ASSERT_TRUE(app->full_screen);
   app->doc_views[0].autoscrolling = true;
-  press({{GLFW_KEY_ESCAPE, 0}});
+  press({{loom_ui::gui::Key::Escape, 0}});
   EXPECT_FALSE(app->doc_views[0].autoscrolling);
   EXPECT_TRUE(app->full_screen);
-  press({{GLFW_KEY_ESCAPE, 0}});
+  press({{loom_ui::gui::Key::Escape, 0}});
   EXPECT_FALSE(app->full_screen);
   EXPECT_TRUE(left[0]);  // tested, not consumed
   EXPECT_EQ(shell, (std::vector<bool>{true, false}));
@@ -183,7 +181,7 @@ TEST_F(Keys, SpaceLendsTheHandToolAndHKeepsIt) {
 
   app->space_held = true;
   press({});
-  press({{GLFW_KEY_H, 0}});
+  press({{loom_ui::gui::Key::H, 0}});
   app->space_held = false;
   press({});
   EXPECT_EQ(app->pointer_tool, PointerTool::Hand);
@@ -193,29 +191,29 @@ TEST_F(Keys, SpaceLendsTheHandToolAndHKeepsIt) {
 TEST_F(Keys, VAndHChooseTheToolOnlyWithoutModifiers) {
   with_document();
   app->pointer_tool = PointerTool::Hand;
-  press({{GLFW_KEY_V, kShift}});
+  press({{loom_ui::gui::Key::V, kShift}});
   EXPECT_EQ(app->pointer_tool, PointerTool::Hand);
-  press({{GLFW_KEY_V, 0}});
+  press({{loom_ui::gui::Key::V, 0}});
   EXPECT_EQ(app->pointer_tool, PointerTool::Select);
   EXPECT_TRUE(left[0]);  // tested: widgets still see it
   app->doc_views[0].forms.focus = folium_ui::forms_ui::Focus{.name = "name"};
-  press({{GLFW_KEY_H, 0}});
+  press({{loom_ui::gui::Key::H, 0}});
   EXPECT_EQ(app->pointer_tool, PointerTool::Select);
 }
 
 TEST_F(Keys, TheCloseQuestionTakesItsKeysAndNothingElse) {
   with_document();
-  const std::pair<std::pair<int, unsigned>, bool> rows[] = {
-      {{GLFW_KEY_ENTER, 0}, true}, {{GLFW_KEY_ENTER, kShift}, true}, {{GLFW_KEY_ESCAPE, 0}, true},
-      {{GLFW_KEY_D, kCtrl}, true}, {{GLFW_KEY_D, kAlt}, true},       {{GLFW_KEY_N, kAlt}, true},
-      {{GLFW_KEY_N, 0}, false},    {{GLFW_KEY_S, kCtrl}, false},
+  const std::pair<std::pair<loom_ui::gui::Key, unsigned>, bool> rows[] = {
+      {{loom_ui::gui::Key::Enter, 0}, true}, {{loom_ui::gui::Key::Enter, kShift}, true}, {{loom_ui::gui::Key::Escape, 0}, true},
+      {{loom_ui::gui::Key::D, kCtrl}, true}, {{loom_ui::gui::Key::D, kAlt}, true},       {{loom_ui::gui::Key::N, kAlt}, true},
+      {{loom_ui::gui::Key::N, 0}, false},    {{loom_ui::gui::Key::S, kCtrl}, false},
   };
   for (const auto& [key, taken] : rows) {
     app->pending_close = folium_ui::PendingClose::window();
     app->notification.reset();
     press({key});
-    EXPECT_EQ(left[0], !taken) << key.first << " " << key.second;
-    EXPECT_FALSE(app->notification) << key.first;  // no shortcut ran
+    EXPECT_EQ(left[0], !taken) << static_cast<int>(key.first) << " " << key.second;
+    EXPECT_FALSE(app->notification) << static_cast<int>(key.first);  // no shortcut ran
   }
 }
 
@@ -234,10 +232,10 @@ TEST_F(Keys, CopyTakesTheTextSelectionFirstAndEscapeForgetsAPickedImage) {
   view.text_layers[0] = layer;
   view.text_selection = {folium_ui::canvas::Selection::range(4, 0), 0};
   view.picked_image = folium_ui::canvas::PickedImage{0, 1, {1, 2, 3, 4}};
-  press({{GLFW_KEY_C, kCtrl}});
+  press({{loom_ui::gui::Key::C, kCtrl}});
   EXPECT_EQ(copied, (std::vector<std::string>{"hello"}));
   EXPECT_TRUE(app->doc_views[0].picked_image);
-  press({{GLFW_KEY_ESCAPE, 0}});
+  press({{loom_ui::gui::Key::Escape, 0}});
   EXPECT_FALSE(app->doc_views[0].picked_image);
 }
 
@@ -263,25 +261,25 @@ TEST_F(Keys, AfterAClickOnAButtonCtrlCCopiesTheSelectedText) {
   press({});
   press({});
   ASSERT_EQ(clicks, 1);
-  press({{GLFW_KEY_C, kCtrl}});
+  press({{loom_ui::gui::Key::C, kCtrl}});
   EXPECT_EQ(copied, (std::vector<std::string>{"fox"}));
 }
 
 TEST_F(Keys, SelectAllBelongsToTheDocumentTab) {
-  press({{GLFW_KEY_A, kCtrl}});
+  press({{loom_ui::gui::Key::A, kCtrl}});
   EXPECT_TRUE(left[0]);  // the home tab leaves it to the widgets
   with_document();
-  press({{GLFW_KEY_A, kCtrl}});
+  press({{loom_ui::gui::Key::A, kCtrl}});
   EXPECT_FALSE(left[0]);
   app->palette_open = true;
-  press({{GLFW_KEY_A, kCtrl}});
+  press({{loom_ui::gui::Key::A, kCtrl}});
   EXPECT_TRUE(left[0]);
 }
 
 TEST_F(Keys, NoShortcutRunsWhileADialogIsOpen) {
   with_document();
   app->dialog = folium_ui::Dialog{folium_ui::Dialog::About};
-  press({{GLFW_KEY_L, kCtrl}});
+  press({{loom_ui::gui::Key::L, kCtrl}});
   EXPECT_FALSE(app->full_screen);
   EXPECT_TRUE(left[0]);
 }

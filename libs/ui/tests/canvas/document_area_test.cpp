@@ -250,15 +250,15 @@ TEST(DocumentArea, ARealDocumentShowsItsPageImageAndRegistersTheScrollArea) {
   // Ctrl+wheel over the page zooms and the scroll area follows.
   const Rect r = view.page_rects[0].second;
   h.move({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2});
-  h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Modifiers, {}, 0, false, {}, 0, kCtrl});
-  h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Wheel, {}, 0, false, {0, 2}, 0, kCtrl});
+  h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Modifiers, {}, 0, false, {}, {}, kCtrl});
+  h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Wheel, {}, 0, false, {0, 2}, {}, kCtrl});
   const float before = view.zoom;
   ASSERT_TRUE(frames_until(h, *app, [&] { return view.zoom != before; }));
   EXPECT_FALSE(view.fit);
   EXPECT_NEAR(view.zoom, before * 1.21f, 1e-3);
   // With animations off the frame's motion step gives the factor instead.
   app->animation_effects = folium_ui::motion::AnimationEffects::Off;
-  h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Wheel, {}, 0, false, {0, 1}, 0, kCtrl});
+  h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Wheel, {}, 0, false, {0, 1}, {}, kCtrl});
   const float again = view.zoom;
   ASSERT_TRUE(frames_until(h, *app, [&] { return view.zoom != again; }));
   const float line_points = h.ctx().current_style().wheel_line_points;

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-
 #include <memory>
 
 #include "folium/testing/pdf_writer.hpp"
@@ -196,7 +194,7 @@ struct FindBar : ::testing::Test {
                             0,
                             false,
                             {},
-                            0,
+                            {},
                             0,
                             false,
                             static_cast<char32_t>(c)});
@@ -215,11 +213,11 @@ TEST_F(FindBar, TypingSearchesAndEnterStepsKeepingTheFocus) {
   EXPECT_EQ(view().find->last_query, "cat");
   EXPECT_EQ(view().find->matches.size(), 3u);  // any case
   EXPECT_EQ(view().find->current, 0u);
-  h.key(GLFW_KEY_ENTER);
+  h.key(loom_ui::gui::Key::Enter);
   frame();
   EXPECT_EQ(view().find->current, 1u);
   EXPECT_EQ(h.ctx().focused(), box->id);
-  h.key(GLFW_KEY_ENTER, static_cast<unsigned>(loom_ui::gui::Modifier::Shift));
+  h.key(loom_ui::gui::Key::Enter, static_cast<unsigned>(loom_ui::gui::Modifier::Shift));
   frame();
   EXPECT_EQ(view().find->current, 0u);
   // The buttons are named by their tooltips.

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -26,7 +24,7 @@ struct PageKeys : ::testing::Test {
                                            folium_testing::blank_pdf_bytes(6), true));
   }
   DocView& view() { return app->doc_views[0]; }
-  void press(int key, unsigned mods = 0) {
+  void press(loom_ui::gui::Key key, unsigned mods = 0) {
     h.key(key, mods);
     h.frame(now, [&](loom_ui::gui::Ui& ui) { app->logic(ui.ctx()); });
     now += 0.016;
@@ -38,24 +36,24 @@ struct PageKeys : ::testing::Test {
 TEST_F(PageKeys, ShiftedMainZoomKeysZoomAndTheKeypadOnesRotate) {
   view().fit.reset();
   const float zoom = view().zoom;
-  press(GLFW_KEY_EQUAL, kCtrl | kShift);
+  press(loom_ui::gui::Key::Equal, kCtrl | kShift);
   EXPECT_EQ(view().view_rotation, 0);
   EXPECT_GT(view().zoom, zoom);
   const float bigger = view().zoom;
-  press(GLFW_KEY_MINUS, kCtrl | kShift);
+  press(loom_ui::gui::Key::Minus, kCtrl | kShift);
   EXPECT_LT(view().zoom, bigger);
   EXPECT_EQ(view().view_rotation, 0);
   const float now_zoom = view().zoom;
-  press(GLFW_KEY_KP_ADD, kCtrl | kShift);
+  press(loom_ui::gui::Key::KeypadAdd, kCtrl | kShift);
   EXPECT_EQ(view().view_rotation, 90);
-  press(GLFW_KEY_KP_SUBTRACT, kCtrl | kShift);
-  press(GLFW_KEY_KP_SUBTRACT, kCtrl | kShift);
+  press(loom_ui::gui::Key::KeypadSubtract, kCtrl | kShift);
+  press(loom_ui::gui::Key::KeypadSubtract, kCtrl | kShift);
   EXPECT_EQ(view().view_rotation, 270);
   EXPECT_EQ(view().zoom, now_zoom);
-  press(GLFW_KEY_EQUAL, kCtrl);
+  press(loom_ui::gui::Key::Equal, kCtrl);
   EXPECT_GT(view().zoom, now_zoom);
   EXPECT_EQ(view().view_rotation, 270);
-  press(GLFW_KEY_2, kCtrl);
+  press(loom_ui::gui::Key::Num2, kCtrl);
   EXPECT_EQ(view().fit, folium_ui::canvas::Fit::Width);
 }
 
@@ -64,36 +62,36 @@ TEST_F(PageKeys, ShiftedMainZoomKeysZoomAndTheKeypadOnesRotate) {
 TEST_F(PageKeys, ASpaceTapPagesDownAndWithShiftUp) {
   view().viewport_height = 500;
   app->space_tapped = true;
-  press(GLFW_KEY_SPACE);
+  press(loom_ui::gui::Key::Space);
   EXPECT_FLOAT_EQ(view().pending_scroll, 460);
   EXPECT_FALSE(app->space_tapped);
   app->space_tapped = true;
-  press(GLFW_KEY_SPACE, kShift);
+  press(loom_ui::gui::Key::Space, kShift);
   EXPECT_FLOAT_EQ(view().pending_scroll, 0);
   app->palette_open = true;
   app->space_tapped = true;
-  press(GLFW_KEY_SPACE);
+  press(loom_ui::gui::Key::Space);
   EXPECT_FLOAT_EQ(view().pending_scroll, 0);
   EXPECT_FALSE(app->space_tapped);
 }
 
 TEST_F(PageKeys, PageKeysScrollInContinuousDisplayAndTurnWithCtrlOrPageByPage) {
   view().viewport_height = 500;
-  press(GLFW_KEY_PAGE_DOWN);
+  press(loom_ui::gui::Key::PageDown);
   EXPECT_FLOAT_EQ(view().pending_scroll, 460);
   EXPECT_EQ(view().page, 0u);
-  press(GLFW_KEY_PAGE_DOWN, kCtrl);
+  press(loom_ui::gui::Key::PageDown, kCtrl);
   EXPECT_EQ(view().page, 1u);
   EXPECT_FLOAT_EQ(view().pending_scroll, 460);  // Ctrl turns instead of scrolling
-  press(GLFW_KEY_END);
+  press(loom_ui::gui::Key::End);
   EXPECT_EQ(view().page, 5u);
-  press(GLFW_KEY_HOME);
+  press(loom_ui::gui::Key::Home);
   EXPECT_EQ(view().page, 0u);
-  press(GLFW_KEY_LEFT_BRACKET, kCtrl);
+  press(loom_ui::gui::Key::LeftBracket, kCtrl);
   EXPECT_EQ(view().page, 5u);  // back to where End went
   view().continuous = false;
   view().pending_scroll = 0;
-  press(GLFW_KEY_PAGE_UP);
+  press(loom_ui::gui::Key::PageUp);
   EXPECT_EQ(view().page, 4u);
   EXPECT_FLOAT_EQ(view().pending_scroll, 0);
 }
@@ -103,7 +101,7 @@ TEST_F(PageKeys, ArrowsAtASpreadEdgeTurnAndShowTheOtherEnd) {
   view().page = 3;
   view().scroll_to.reset();
   view().spread_edge = folium_ui::canvas::SpreadEdge{3, true, false};
-  press(GLFW_KEY_UP);
+  press(loom_ui::gui::Key::Up);
   EXPECT_EQ(view().page, 2u);
   ASSERT_TRUE(view().scroll_to);
   EXPECT_FLOAT_EQ(view().scroll_to->frac, 1.0f);
@@ -111,26 +109,26 @@ TEST_F(PageKeys, ArrowsAtASpreadEdgeTurnAndShowTheOtherEnd) {
   // Not at the bottom: the arrow scrolls.
   view().scroll_to.reset();
   view().spread_edge = folium_ui::canvas::SpreadEdge{2, false, false};
-  press(GLFW_KEY_DOWN);
+  press(loom_ui::gui::Key::Down);
   EXPECT_EQ(view().page, 2u);
   EXPECT_FLOAT_EQ(view().pending_scroll, 40);
   view().spread_edge = folium_ui::canvas::SpreadEdge{2, false, true};
-  press(GLFW_KEY_DOWN);
+  press(loom_ui::gui::Key::Down);
   EXPECT_EQ(view().page, 3u);
 }
 
 TEST_F(PageKeys, EscapeClearsTheSelectionFirstThenClosesTheFind) {
-  press(GLFW_KEY_G, kCtrl);  // closed find: nothing
+  press(loom_ui::gui::Key::G, kCtrl);  // closed find: nothing
   EXPECT_FALSE(view().find);
-  press(GLFW_KEY_F, kCtrl);
+  press(loom_ui::gui::Key::F, kCtrl);
   ASSERT_TRUE(view().find);
   view().find->query = "kept";
   h.ctx().surrender_focus();
   view().text_selection = {folium_ui::canvas::Selection::range(0, 3), 0};
-  press(GLFW_KEY_ESCAPE);
+  press(loom_ui::gui::Key::Escape);
   EXPECT_FALSE(view().text_selection);
   EXPECT_TRUE(view().find);
-  press(GLFW_KEY_ESCAPE);
+  press(loom_ui::gui::Key::Escape);
   EXPECT_FALSE(view().find);
 }
 

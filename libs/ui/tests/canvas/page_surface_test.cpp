@@ -357,11 +357,11 @@ TEST(AreaMarks, SmallDragsClippingTextStartsAndRotation) {
                         0,
                         false,
                         {},
-                        0,
+                        {},
                         static_cast<unsigned>(loom_ui::gui::Modifier::Alt)});
   s.run(h, view);
   EXPECT_EQ(loom_ui::gui::shown_shape(h.ctx()), loom_ui::gui::Shape::Crosshair);
-  h.ctx().input().push({InputEvent::Kind::Modifiers, {}, 0, false, {}, 0, 0});
+  h.ctx().input().push({InputEvent::Kind::Modifiers, {}, 0, false, {}, {}, 0});
   drag(h, s, view, {120, 112}, {300, 300});
   // The text selection marks the word, not the dragged rectangle.
   ASSERT_TRUE(tool_state(h.ctx(), view).pending_markup);

@@ -74,9 +74,9 @@ struct Pages {
   }
   void pause() { now += 1; }
   // Button events carry the modifiers held with them.
-  void press() { h.ctx().input().push({InputEvent::Kind::MouseButton, {}, 0, true, {}, 0, held}); }
+  void press() { h.ctx().input().push({InputEvent::Kind::MouseButton, {}, 0, true, {}, {}, held}); }
   void release() {
-    h.ctx().input().push({InputEvent::Kind::MouseButton, {}, 0, false, {}, 0, held});
+    h.ctx().input().push({InputEvent::Kind::MouseButton, {}, 0, false, {}, {}, held});
   }
   void click(Vec2 p) {
     h.move(p);
@@ -104,7 +104,7 @@ struct Pages {
   }
   void mods(unsigned m) {
     held = m;
-    h.ctx().input().push({InputEvent::Kind::Modifiers, {}, 0, false, {}, 0, m});
+    h.ctx().input().push({InputEvent::Kind::Modifiers, {}, 0, false, {}, {}, m});
   }
   unsigned held = 0;
   std::optional<Selection::Range> range() const {

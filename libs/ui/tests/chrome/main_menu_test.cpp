@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <set>
 
@@ -133,21 +131,21 @@ TEST_F(MainMenu, EscapeClosesTheBodyThenThePopupAndTheDocumentKeepsStill) {
   view.text_selection = std::pair{folium_ui::canvas::Selection{folium_ui::canvas::Selection::Range{0, 0}}, std::uint64_t{0}};
   body("Help");
   ASSERT_TRUE(find(Role::MenuItem, "Keyboard shortcuts"));
-  h.key(GLFW_KEY_DOWN);
-  h.key(GLFW_KEY_ESCAPE);
+  h.key(loom_ui::gui::Key::Down);
+  h.key(loom_ui::gui::Key::Escape);
   draw();
   draw();
   EXPECT_EQ(titles().size(), 5u);
   EXPECT_FALSE(find(Role::MenuItem, "Keyboard shortcuts"));
   EXPECT_FLOAT_EQ(view.pending_scroll, 0);
   EXPECT_TRUE(view.text_selection);  // Escape was the menu's
-  h.key(GLFW_KEY_ESCAPE);
+  h.key(loom_ui::gui::Key::Escape);
   draw();
   draw();
   EXPECT_TRUE(titles().empty());
   EXPECT_TRUE(view.text_selection);
   // Closed, Escape is the document's again.
-  h.key(GLFW_KEY_ESCAPE);
+  h.key(loom_ui::gui::Key::Escape);
   draw();
   EXPECT_FALSE(view.text_selection);
 }
@@ -159,26 +157,26 @@ TEST_F(MainMenu, ArrowsWalkTheTitlesAndABodyAndEnterRunsTheEntry) {
   open("doc.pdf");
   auto& view = app->doc_views[0];
   click(Role::Button, "Menu");
-  const auto press = [&](int key) {
+  const auto press = [&](loom_ui::gui::Key key) {
     h.key(key);
     draw();
     draw();
   };
-  press(GLFW_KEY_DOWN);
+  press(loom_ui::gui::Key::Down);
   EXPECT_TRUE(find(Role::MenuItem, "Open\u2026")) << "Down shows the first title's body";
-  press(GLFW_KEY_UP);
+  press(loom_ui::gui::Key::Up);
   EXPECT_TRUE(find(Role::MenuItem, "Keyboard shortcuts")) << "Up wraps to the last title";
   EXPECT_FALSE(find(Role::MenuItem, "Open\u2026"));
-  press(GLFW_KEY_RIGHT);
-  press(GLFW_KEY_DOWN);
-  press(GLFW_KEY_DOWN);  // past the last entry: back to the first
-  press(GLFW_KEY_LEFT);
-  press(GLFW_KEY_UP);
+  press(loom_ui::gui::Key::Right);
+  press(loom_ui::gui::Key::Down);
+  press(loom_ui::gui::Key::Down);  // past the last entry: back to the first
+  press(loom_ui::gui::Key::Left);
+  press(loom_ui::gui::Key::Up);
   EXPECT_FALSE(find(Role::MenuItem, "Keyboard shortcuts")) << "Up from Help shows View";
-  press(GLFW_KEY_DOWN);  // Help again
-  press(GLFW_KEY_ENTER);
-  press(GLFW_KEY_DOWN);
-  press(GLFW_KEY_ENTER);
+  press(loom_ui::gui::Key::Down);  // Help again
+  press(loom_ui::gui::Key::Enter);
+  press(loom_ui::gui::Key::Down);
+  press(loom_ui::gui::Key::Enter);
   ASSERT_TRUE(app->dialog);
   EXPECT_EQ(app->dialog->kind, Dialog::About) << "Enter ran the second Help entry";
   draw();
@@ -224,7 +222,7 @@ struct LowMainMenu : testing::AppWindow {
     draw();
     draw();
   }
-  void press(int key) {
+  void press(loom_ui::gui::Key key) {
     h.key(key);
     draw();
     draw();
@@ -250,31 +248,31 @@ TEST_F(LowMainMenu, TheViewBodyEndsInsideAndTheKeysWalkIntoSidePanels) {
   draw();
   click(Role::Button, "Menu");
   h.move({895, 300});
-  for (int i = 0; i < 4; ++i) press(GLFW_KEY_DOWN);
+  for (int i = 0; i < 4; ++i) press(loom_ui::gui::Key::Down);
   auto shown = shown_inside();
   for (const char* row : {"Actual size", "Rotate view counterclockwise", "Continuous scrolling",
                           "Reset panel layout", "Display theme", "Side panels"})
     EXPECT_TRUE(shown.count(row)) << row;
   // Into the body, up to its last entry, and into the submenu there.
-  press(GLFW_KEY_RIGHT);
-  press(GLFW_KEY_UP);
-  press(GLFW_KEY_RIGHT);
+  press(loom_ui::gui::Key::Right);
+  press(loom_ui::gui::Key::Up);
+  press(loom_ui::gui::Key::Right);
   shown = shown_inside();
   for (const char* row : {"Comments", "Bookmarks", "Compare", "Side panels"})
     EXPECT_TRUE(shown.count(row)) << row;
-  press(GLFW_KEY_DOWN);
-  press(GLFW_KEY_ENTER);
+  press(loom_ui::gui::Key::Down);
+  press(loom_ui::gui::Key::Enter);
   ASSERT_TRUE(app->docking_right);
   EXPECT_EQ(*app->docking_right, RightPanel::Bookmarks);
-  press(GLFW_KEY_ESCAPE);
+  press(loom_ui::gui::Key::Escape);
   shown = shown_inside();
   EXPECT_FALSE(shown.count("Compare")) << "Escape closes the submenu first";
   EXPECT_TRUE(shown.count("Side panels"));
-  press(GLFW_KEY_ESCAPE);
+  press(loom_ui::gui::Key::Escape);
   shown = shown_inside();
   EXPECT_FALSE(shown.count("Side panels")) << "then the body";
   EXPECT_TRUE(shown.count("View"));
-  press(GLFW_KEY_ESCAPE);
+  press(loom_ui::gui::Key::Escape);
   EXPECT_FALSE(shown_inside().count("View")) << "then the menu";
 }
 

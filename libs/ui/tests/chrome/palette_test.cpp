@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -18,7 +16,7 @@ namespace {
 
 using folium_engine::commands::COMMANDS;
 
-constexpr int kEscape = 256, kDown = 264, kUp = 265;
+constexpr loom_ui::gui::Key kEscape = loom_ui::gui::Key::Escape, kDown = loom_ui::gui::Key::Down, kUp = loom_ui::gui::Key::Up;
 
 TEST(PaletteScore, Table) {
   const std::tuple<std::string_view, std::string_view, std::optional<std::uint32_t>> rows[] = {
@@ -259,37 +257,37 @@ TEST(PaletteWindow, TheFieldSelectsAllCopiesCutsAndPastes) {
   rig.type('a');
   rig.type('b');
   // Ctrl+A, then a letter replaces the whole text.
-  rig.h.key(GLFW_KEY_A, ctrl);
+  rig.h.key(loom_ui::gui::Key::A, ctrl);
   rig.frame();
   rig.type('x');
   EXPECT_EQ(rig.app->palette_query, "x");
   // Ctrl+C and Ctrl+X take the selection.
-  rig.h.key(GLFW_KEY_A, ctrl);
+  rig.h.key(loom_ui::gui::Key::A, ctrl);
   rig.frame();
-  rig.h.key(GLFW_KEY_C, ctrl);
+  rig.h.key(loom_ui::gui::Key::C, ctrl);
   rig.frame();
   EXPECT_EQ(copied, (std::vector<std::string>{"x"}));
-  rig.h.key(GLFW_KEY_X, ctrl);
+  rig.h.key(loom_ui::gui::Key::X, ctrl);
   rig.frame();
   EXPECT_EQ(rig.app->palette_query, "");
   EXPECT_EQ(copied.size(), 2u);
   // Ctrl+V and Shift+Insert paste the first line; after Ctrl+A a paste replaces.
-  rig.h.key(GLFW_KEY_V, ctrl);
+  rig.h.key(loom_ui::gui::Key::V, ctrl);
   rig.frame();
   EXPECT_EQ(rig.app->palette_query, "Dark gray");
-  rig.h.key(GLFW_KEY_INSERT, shift);
+  rig.h.key(loom_ui::gui::Key::Insert, shift);
   rig.frame();
   EXPECT_EQ(rig.app->palette_query, "Dark grayDark gray");
-  rig.h.key(GLFW_KEY_A, ctrl);
+  rig.h.key(loom_ui::gui::Key::A, ctrl);
   rig.frame();
   held = "rotate";
-  rig.h.key(GLFW_KEY_V, ctrl);
+  rig.h.key(loom_ui::gui::Key::V, ctrl);
   rig.frame();
   EXPECT_EQ(rig.app->palette_query, "rotate");
   // Ctrl+A then Backspace empties it.
-  rig.h.key(GLFW_KEY_A, ctrl);
+  rig.h.key(loom_ui::gui::Key::A, ctrl);
   rig.frame();
-  rig.h.key(GLFW_KEY_BACKSPACE);
+  rig.h.key(loom_ui::gui::Key::Backspace);
   rig.frame();
   EXPECT_EQ(rig.app->palette_query, "");
 }
@@ -318,7 +316,7 @@ TEST(PaletteWindow, EnterWithoutHitsStaysOpenAndAPressInsideKeepsIt) {
   rig.app->palette_query = "qqqqzzzz";
   rig.frame();
   EXPECT_TRUE(rig.rows().empty());
-  rig.h.key(257);
+  rig.h.key(loom_ui::gui::Key::Enter);
   rig.frame();
   EXPECT_TRUE(rig.app->palette_open);
   EXPECT_EQ(rig.app->palette_query, "qqqqzzzz");

@@ -6,7 +6,6 @@
 
 #include "folium/ui/combine/page.hpp"
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include "folium/testing/pdf_writer.hpp"
@@ -181,12 +180,12 @@ TEST(CombinePage, ToolbarToolsAndTheirReasons) {
   EXPECT_EQ(p.names(), (std::vector<std::string>{"a.pdf", "b.pdf", "c.pdf"}));
   EXPECT_FALSE(p.node(Role::Button, "Redo")->flags.disabled);
   // Ctrl+A selects all; two or more show the count and the remove label.
-  p.h.key(GLFW_KEY_A, testing::kCtrl);
+  p.h.key(loom_ui::gui::Key::A, testing::kCtrl);
   p.draw();
   EXPECT_TRUE(p.has(Role::Label, "3 selected"));
   EXPECT_TRUE(p.has(Role::Button, "Remove 3 files"));
   EXPECT_TRUE(p.node(Role::Button, "Move up")->flags.disabled) << "every file selected";
-  p.h.key(GLFW_KEY_DELETE);
+  p.h.key(loom_ui::gui::Key::Delete);
   p.draw();
   EXPECT_TRUE(p.app->combine_files.empty());
 }
@@ -238,14 +237,14 @@ TEST(CombinePage, ThePagesFieldMakesOneUndoStepAndKeepsDelete) {
   EXPECT_EQ(p.app->combine_selection(), (std::vector<std::size_t>{0})) << "focusing selects the row";
   EXPECT_TRUE(p.app->combine.undo.empty());
   for (std::u32string text : {U"1", U"-", U"3"}) {
-    p.h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Text, {}, 0, false, {}, 0, 0, false, text[0]});
+    p.h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Text, {}, 0, false, {}, {}, 0, false, text[0]});
     p.draw();
   }
   EXPECT_EQ(p.app->combine_files[0].range, "1-3");
   EXPECT_EQ(p.app->combine.undo.size(), 1u) << "one step for the whole edit";
   EXPECT_TRUE(p.has(Role::Label, "2 files \u00b7 15 pages \u00b7 2.0 KB"));
-  p.h.key(GLFW_KEY_BACKSPACE);
-  p.h.key(GLFW_KEY_DELETE);
+  p.h.key(loom_ui::gui::Key::Backspace);
+  p.h.key(loom_ui::gui::Key::Delete);
   p.draw();
   EXPECT_EQ(p.app->combine_files.size(), 2u) << "keys in the field edit the text";
   EXPECT_EQ(p.app->combine_files[0].range, "1-");
@@ -403,7 +402,7 @@ TEST(CombinePage, TheUnlockPromptAndItsSecretField) {
   EXPECT_EQ(p.app->combine.unlock->password, "nope") << "the typed text stays";
   p.act(Role::Button, "Show password");
   EXPECT_TRUE(p.has(Role::Button, "Hide password"));
-  p.h.key(GLFW_KEY_ESCAPE);
+  p.h.key(loom_ui::gui::Key::Escape);
   p.draw();
   EXPECT_FALSE(p.app->combine.unlock);
 }
@@ -428,7 +427,7 @@ TEST(CombinePage, TheUnlockPromptSubmitsAsEnterTakesTheFocusFromItsField) {
 
   // Tab takes the focus elsewhere without Enter: nothing is submitted.
   p.act(Role::TextField, "Password", ActionKind::SetValue, "wrong");
-  p.h.key(GLFW_KEY_TAB);
+  p.h.key(loom_ui::gui::Key::Tab);
   p.draw();
   EXPECT_NE(focused(), field->id);
   EXPECT_FALSE(p.has(Role::Label, "Wrong password"));
@@ -437,7 +436,7 @@ TEST(CombinePage, TheUnlockPromptSubmitsAsEnterTakesTheFocusFromItsField) {
   // Enter in the field gives its focus up and submits; a wrong password brings the focus back.
   p.act(Role::TextField, "Password", ActionKind::Focus);
   ASSERT_EQ(focused(), field->id);
-  p.h.key(GLFW_KEY_ENTER);
+  p.h.key(loom_ui::gui::Key::Enter);
   p.draw(2);
   EXPECT_TRUE(p.has(Role::Label, "Wrong password"));
   EXPECT_NE(focused(), field->id) << "the field lost the focus with the Enter";
@@ -448,7 +447,7 @@ TEST(CombinePage, TheUnlockPromptSubmitsAsEnterTakesTheFocusFromItsField) {
   EXPECT_TRUE(p.app->combine_files[0].problem);
 
   p.act(Role::TextField, "Password", ActionKind::SetValue, "user");
-  p.h.key(GLFW_KEY_ENTER);
+  p.h.key(loom_ui::gui::Key::Enter);
   p.draw();
   EXPECT_FALSE(p.app->combine.unlock) << "the right password closes the prompt";
   EXPECT_FALSE(p.app->combine_files[0].problem);
@@ -472,7 +471,7 @@ TEST(CombinePage, TheSkipPromptListsEightAndTheRest) {
   EXPECT_TRUE(p.has(Role::Label, "\u2022 bad7.pdf"));
   EXPECT_FALSE(p.has(Role::Label, "\u2022 bad8.pdf"));
   EXPECT_TRUE(p.has(Role::Label, "and 1 more"));
-  p.h.key(GLFW_KEY_ESCAPE);
+  p.h.key(loom_ui::gui::Key::Escape);
   p.draw();
   EXPECT_FALSE(p.app->combine.skip_prompt);
   EXPECT_EQ(p.app->combine_files.size(), 11u) << "nothing combined";

@@ -3,7 +3,6 @@
 // range, the least size, the palette hiding it, the zoom keys it swallows; "Expand all",
 // "Collapse all" and the page-size control with their enable rules and requests.
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include "folium/ui/app.hpp"
@@ -55,14 +54,14 @@ struct PreviewBench {
           if (!r.has_focus) h.ctx().request_focus(r.id);
         }
         preview(ui, tab, files, theme::Tokens::get(h.ctx()), thumbs, palette, 8192, 1);
-        zoom_key_left = h.ctx().key_pending(GLFW_KEY_EQUAL, testing::kCtrl);
+        zoom_key_left = h.ctx().key_pending(loom_ui::gui::Key::Equal, testing::kCtrl);
         thumbs.wants.clear();
       });
   }
   std::optional<std::uint64_t> position() const {
     return tab.preview ? std::optional(tab.preview->position) : std::nullopt;
   }
-  void key(int k, unsigned mods = 0) {
+  void key(loom_ui::gui::Key k, unsigned mods = 0) {
     h.key(k, mods);
     draw();
   }
@@ -72,12 +71,12 @@ TEST(CombinePreview, StepsStopAtEitherEnd) {
   PreviewBench b;
   b.draw(2);
   ASSERT_TRUE(b.h.ctx().registry().find(Role::Label, "Page 1 of 3"));
-  b.key(GLFW_KEY_PAGE_UP);
+  b.key(loom_ui::gui::Key::PageUp);
   EXPECT_EQ(b.position(), 0u) << "Page Up on the first page";
-  b.key(GLFW_KEY_RIGHT);
-  b.key(GLFW_KEY_PAGE_DOWN);
+  b.key(loom_ui::gui::Key::Right);
+  b.key(loom_ui::gui::Key::PageDown);
   EXPECT_EQ(b.position(), 2u);
-  b.key(GLFW_KEY_PAGE_DOWN);
+  b.key(loom_ui::gui::Key::PageDown);
   EXPECT_EQ(b.position(), 2u) << "Page Down on the last page";
   b.draw();
   EXPECT_TRUE(b.h.ctx().registry().find(Role::Label, "Page 3 of 3"));
@@ -85,13 +84,13 @@ TEST(CombinePreview, StepsStopAtEitherEnd) {
   const auto next = b.h.ctx().registry().find(Role::Button, "Next page");
   ASSERT_TRUE(next);
   EXPECT_TRUE(next->flags.disabled);
-  b.key(GLFW_KEY_LEFT);
+  b.key(loom_ui::gui::Key::Left);
   EXPECT_EQ(b.position(), 1u);
   // Ctrl+Plus never reaches the workspace behind the window.
-  b.key(GLFW_KEY_EQUAL, testing::kCtrl);
+  b.key(loom_ui::gui::Key::Equal, testing::kCtrl);
   EXPECT_FALSE(b.zoom_key_left);
   // Escape closes it.
-  b.key(GLFW_KEY_ESCAPE);
+  b.key(loom_ui::gui::Key::Escape);
   EXPECT_FALSE(b.tab.preview);
 }
 
@@ -99,10 +98,10 @@ TEST(CombinePreview, TypingInAFieldDoesNotStep) {
   PreviewBench b;
   b.field = true;
   b.draw(3);
-  b.key(GLFW_KEY_RIGHT);
-  b.key(GLFW_KEY_PAGE_DOWN);
+  b.key(loom_ui::gui::Key::Right);
+  b.key(loom_ui::gui::Key::PageDown);
   EXPECT_EQ(b.position(), 0u);
-  b.key(GLFW_KEY_EQUAL, testing::kCtrl);
+  b.key(loom_ui::gui::Key::Equal, testing::kCtrl);
   EXPECT_FALSE(b.zoom_key_left) << "the zoom keys are swallowed even then";
 }
 
@@ -139,7 +138,7 @@ TEST(CombinePreview, LeastSizeAndThePalette) {
   p.palette = true;
   p.draw(2);
   EXPECT_FALSE(p.h.ctx().registry().find(Role::Window, "combine-preview"));
-  p.key(GLFW_KEY_RIGHT);
+  p.key(loom_ui::gui::Key::Right);
   ASSERT_TRUE(p.tab.preview) << "kept while hidden";
   EXPECT_EQ(p.position(), 0u);
   p.palette = false;

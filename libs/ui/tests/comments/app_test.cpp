@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -91,7 +89,7 @@ TEST(CommentApp, ARectangleDrawnWithItsCommandIsOneUndoStep) {
   ASSERT_TRUE(s.view().selected_comment);
   // Delete removes it.
   folium_ui::canvas::choose_select(*s.app);
-  s.h.key(GLFW_KEY_DELETE);
+  s.h.key(loom_ui::gui::Key::Delete);
   s.settle();
   EXPECT_TRUE(s.doc().info.annotations.empty());
 }
@@ -103,15 +101,15 @@ TEST(CommentApp, EscapeCancelsADragThenDeselectsThenLeavesTheTool) {
   using G = folium_ui::comments::Gesture;
   s.view().comments.gesture = G{G::Draw{CommentTool::Ink, 0, {{1, 1}}}};
   s.view().selected_comment = std::pair<std::uint64_t, std::uint64_t>{0, 0};
-  s.h.key(GLFW_KEY_ESCAPE);
+  s.h.key(loom_ui::gui::Key::Escape);
   s.frame();
   EXPECT_FALSE(s.view().comments.gesture);
   EXPECT_TRUE(s.view().selected_comment);
-  s.h.key(GLFW_KEY_ESCAPE);
+  s.h.key(loom_ui::gui::Key::Escape);
   s.frame();
   EXPECT_FALSE(s.view().selected_comment);
   EXPECT_EQ(folium_ui::canvas::quick_tool_of(*s.app), QuickTool::of(CommentTool::Ink));
-  s.h.key(GLFW_KEY_ESCAPE);
+  s.h.key(loom_ui::gui::Key::Escape);
   s.frame();
   EXPECT_EQ(folium_ui::canvas::quick_tool_of(*s.app), QuickTool::select());
 }
@@ -130,10 +128,10 @@ TEST(CommentApp, AStickyNoteIsTypedAndPostedWithCtrlEnter) {
   s.settle();
   ASSERT_TRUE(s.view().composer);
   for (char32_t c : std::u32string(U"Total?"))
-    s.h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Text, {}, 0, false, {}, 0, 0, false, c});
+    s.h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Text, {}, 0, false, {}, {}, 0, false, c});
   s.frame();
   EXPECT_EQ(s.view().composer->text, "Total?");
-  s.h.key(GLFW_KEY_ENTER, folium_ui::testing::kCtrl);
+  s.h.key(loom_ui::gui::Key::Enter, folium_ui::testing::kCtrl);
   s.settle();
   EXPECT_FALSE(s.view().composer);
   const auto& annots = s.doc().info.annotations;
@@ -170,7 +168,7 @@ TEST(CommentApp, AColourPickedInTheQuickBarRecoloursTheSelectedCommentOfItsTool)
   EXPECT_DOUBLE_EQ(s.app->comment_prefs.style("comment.square")->opacity, 0.4);
   EXPECT_EQ(s.doc().editor->undo.size(), steps);
   // The square tool's colour goes to the selected square too, as one step.
-  s.h.key(GLFW_KEY_ESCAPE);
+  s.h.key(loom_ui::gui::Key::Escape);
   s.frame();
   s.press_widget(loom_ui::gui::Role::Button, "Colour");
   s.press_widget(loom_ui::gui::Role::Button, "Green");
@@ -195,7 +193,7 @@ TEST(CommentApp, ARightClickOpensThePageMenuWhoseEntriesAct) {
   ASSERT_TRUE(s.find(loom_ui::gui::Role::MenuItem, "Edit text…"));
   EXPECT_TRUE(s.find(loom_ui::gui::Role::MenuItem, "Make Current Properties Default"));
   // Escape closes the menu and nothing else.
-  s.h.key(GLFW_KEY_ESCAPE);
+  s.h.key(loom_ui::gui::Key::Escape);
   s.frame();
   s.frame();
   EXPECT_FALSE(s.find(loom_ui::gui::Role::MenuItem, "Edit text…"));

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/composer.hpp"
 #include "folium/ui/comments/tools.hpp"
@@ -129,12 +127,12 @@ struct ComposerRig {
   std::optional<loom_ui::gui::WidgetNode> find(loom_ui::gui::Role role, std::string_view label) {
     return h.ctx().registry().find(role, label);
   }
-  void key(int k, unsigned mods = 0) {
+  void key(loom_ui::gui::Key k, unsigned mods = 0) {
     h.ctx().input().push({InputEvent::Kind::Key, {}, 0, true, {}, k, mods});
     h.ctx().input().push({InputEvent::Kind::Key, {}, 0, false, {}, k, mods});
   }
   void type(std::u32string_view text) {
-    for (char32_t c : text) h.ctx().input().push({InputEvent::Kind::Text, {}, 0, false, {}, 0, 0, false, c});
+    for (char32_t c : text) h.ctx().input().push({InputEvent::Kind::Text, {}, 0, false, {}, {}, 0, false, c});
   }
 };
 
@@ -159,11 +157,11 @@ TEST(CommentComposer, WindowShowsHintAndButtonsAndTakesTheKeys) {
   rig.view.selected_comment = std::pair<std::uint64_t, std::uint64_t>{0, 3};
   rig.type(U"hi");
   rig.draw();
-  rig.key(GLFW_KEY_ENTER);
+  rig.key(loom_ui::gui::Key::Enter);
   rig.draw();
   rig.type(U"yo!");
   rig.draw();
-  rig.key(GLFW_KEY_BACKSPACE);
+  rig.key(loom_ui::gui::Key::Backspace);
   rig.draw();
   ASSERT_TRUE(rig.view.composer);
   EXPECT_EQ(rig.view.composer->text, "hi\nyo");
@@ -171,7 +169,7 @@ TEST(CommentComposer, WindowShowsHintAndButtonsAndTakesTheKeys) {
   rig.draw();
   EXPECT_FALSE(rig.find(Role::Button, "Post")->flags.disabled);
   // Ctrl+Enter posts.
-  rig.key(GLFW_KEY_ENTER, folium_ui::testing::kCtrl);
+  rig.key(loom_ui::gui::Key::Enter, folium_ui::testing::kCtrl);
   rig.draw();
   EXPECT_FALSE(rig.view.composer);
   ASSERT_TRUE(rig.view.queued_edit);
@@ -187,7 +185,7 @@ TEST(CommentComposer, EscapeCancelsAndEditCommentAlwaysPosts) {
   rig.view.composer->page = 0;
   rig.draw();
   EXPECT_TRUE(rig.find(Role::TextField, "Type text"));
-  rig.key(GLFW_KEY_ESCAPE);
+  rig.key(loom_ui::gui::Key::Escape);
   rig.draw();
   EXPECT_FALSE(rig.view.composer);
   EXPECT_FALSE(rig.view.queued_edit);

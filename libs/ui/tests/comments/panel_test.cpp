@@ -3,8 +3,6 @@
 // and the tab drawn headless with its boxes, cards, card menu and header menus.
 
 #include <gtest/gtest.h>
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 
 #include "canvas/app_fixture.hpp"
@@ -439,7 +437,7 @@ struct Tab {
   // Types `text` into the field and presses Enter in the next frame.
   void enter_into(std::string_view field, std::string text) {
     type_into(field, std::move(text));
-    h.key(GLFW_KEY_ENTER);
+    h.key(loom_ui::gui::Key::Enter);
     frame();
   }
 };
@@ -569,7 +567,7 @@ TEST(CommentTab, ReplySaveCancelAndTheMoreButton) {
   EXPECT_FALSE(tab.view.comment_entry);
   tab.view.comment_entry = folium_ui::canvas::DocView::CommentEntry{0, 0, "x"};
   tab.settle();
-  tab.h.key(GLFW_KEY_ESCAPE);
+  tab.h.key(loom_ui::gui::Key::Escape);
   tab.frame();
   EXPECT_FALSE(tab.view.comment_entry);
   EXPECT_FALSE(tab.last.edit);
@@ -596,7 +594,7 @@ TEST(CommentTab, AnOpenCardMenuStaysWhileItsCardIsOutOfSight) {
   EXPECT_TRUE(std::any_of(cards.begin(), cards.end(),
                           [](const WidgetNode& n) { return n.label.starts_with("Ana: note 4"); }));
   // Closed, it stays away.
-  tab.h.key(GLFW_KEY_ESCAPE);
+  tab.h.key(loom_ui::gui::Key::Escape);
   tab.settle();
   EXPECT_TRUE(tab.all(Role::MenuItem, "Set status").empty());
 }
@@ -691,7 +689,7 @@ TEST(CommentCommands, ANoteTypedInTheTabIsOneUndoStepAndGetsItsCard) {
   ASSERT_EQ(box.size(), 1u);
   s.act(box[0], folium_ui::ActionKind::Focus);
   s.act(s.all(Role::TextField, "Add a comment").at(0), folium_ui::ActionKind::SetValue, "Hi");
-  s.h.key(GLFW_KEY_ENTER);
+  s.h.key(loom_ui::gui::Key::Enter);
   s.settle();
   ASSERT_EQ(s.doc().info.annotations.size(), 1u);
   EXPECT_EQ(s.doc().info.annotations[0].contents, "Hi");

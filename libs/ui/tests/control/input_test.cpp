@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-
 #include <functional>
 #include <stdexcept>
 #include <tuple>
@@ -166,7 +164,7 @@ TEST(ControlInput, AnIdleWindowRunsOnePassPerBatchAndKeepsTheLastTree) {
 
 TEST(ControlInput, KeysTextAndMoves) {
   InputRig rig;
-  std::vector<std::pair<int, unsigned>> pressed;
+  std::vector<std::pair<loom_ui::gui::Key, unsigned>> pressed;
   std::u32string typed;
   rig.draw = [&](Ui& ui) {
     for (const auto& k : ui.ctx().frame_input().keys) pressed.emplace_back(k.key, k.mods);
@@ -177,21 +175,21 @@ TEST(ControlInput, KeysTextAndMoves) {
   auto [reply, after] = rig.answer("ui.key", json{{"key", "Enter"}, {"modifiers", {"ctrl", "shift"}}});
   EXPECT_EQ(reply, Reply(json{{"key", "Enter"}}));
   EXPECT_EQ(after, 3);
-  EXPECT_EQ(pressed, (std::vector<std::pair<int, unsigned>>{{GLFW_KEY_ENTER, ctrl | shift}}));
+  EXPECT_EQ(pressed, (std::vector<std::pair<loom_ui::gui::Key, unsigned>>{{loom_ui::gui::Key::Enter, ctrl | shift}}));
   // The modifiers are let go with the key.
   EXPECT_EQ(rig.h.ctx().frame_input().mods, 0u);
 
   // Names and what they press: a string of modifiers is ignored; cmd is Ctrl; Copy is Ctrl+C;
   // F30 answers without a key, as the window system has none.
-  const std::tuple<json, std::vector<std::pair<int, unsigned>>> keys[] = {
-      {json{{"key", "K"}, {"modifiers", "ctrl"}}, {{GLFW_KEY_K, 0}}},
-      {json{{"key", "K"}, {"modifiers", {"cmd"}}}, {{GLFW_KEY_K, ctrl}}},
-      {json{{"key", "Num7"}}, {{GLFW_KEY_7, 0}}},
-      {json{{"key", "F25"}}, {{GLFW_KEY_F25, 0}}},
+  const std::tuple<json, std::vector<std::pair<loom_ui::gui::Key, unsigned>>> keys[] = {
+      {json{{"key", "K"}, {"modifiers", "ctrl"}}, {{loom_ui::gui::Key::K, 0}}},
+      {json{{"key", "K"}, {"modifiers", {"cmd"}}}, {{loom_ui::gui::Key::K, ctrl}}},
+      {json{{"key", "Num7"}}, {{loom_ui::gui::Key::Num7, 0}}},
+      {json{{"key", "F25"}}, {{loom_ui::gui::Key::F25, 0}}},
       {json{{"key", "F30"}}, {}},
-      {json{{"key", "Copy"}}, {{GLFW_KEY_C, ctrl}}},
-      {json{{"key", "ArrowDown"}, {"unused", 1}}, {{GLFW_KEY_DOWN, 0}}},
-      {json{{"key", "Backtick"}}, {{GLFW_KEY_GRAVE_ACCENT, 0}}},
+      {json{{"key", "Copy"}}, {{loom_ui::gui::Key::C, ctrl}}},
+      {json{{"key", "ArrowDown"}, {"unused", 1}}, {{loom_ui::gui::Key::Down, 0}}},
+      {json{{"key", "Backtick"}}, {{loom_ui::gui::Key::GraveAccent, 0}}},
   };
   for (const auto& [params, want] : keys) {
     pressed.clear();

@@ -2,7 +2,6 @@
 // backdrop, the outcomes' order and messages, the password, save and link prompts, the
 // recovery list, Revert, About and the shortcuts list.
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -161,7 +160,7 @@ TEST(Host, SixLayersStackInTheirOrder) {
 TEST(Host, EscapeClosesOnlyTheTopmostLayer) {
   AllSix rig;
   // A close waits: the keys answer it first, and every layer stays.
-  rig.h.key(GLFW_KEY_ESCAPE);
+  rig.h.key(loom_ui::gui::Key::Escape);
   rig.draw();
   EXPECT_EQ(rig.log, std::vector<std::string>{"resolve_close 2"});
   EXPECT_TRUE(rig.app->unlock_prompt && rig.app->password_prompt &&
@@ -169,41 +168,43 @@ TEST(Host, EscapeClosesOnlyTheTopmostLayer) {
               rig.app->update_check.show_updates);
   // Without it, Escape cancels the permissions prompt only.
   rig.log.clear();
-  rig.h.key(GLFW_KEY_ESCAPE);
+  rig.h.key(loom_ui::gui::Key::Escape);
   rig.draw();
   EXPECT_EQ(rig.log, std::vector<std::string>{"unlock cancelled"});
   EXPECT_TRUE(rig.app->password_prompt && rig.app->dialog_host.link_request && rig.app->dialog &&
               rig.app->update_check.show_updates);
   // Next the dialog, then the update dialog, then the link prompt.
   for (int i = 0; i < 2; ++i) rig.draw();
-  rig.h.key(GLFW_KEY_ESCAPE);
+  rig.h.key(loom_ui::gui::Key::Escape);
   rig.draw();
   EXPECT_FALSE(rig.app->dialog);
   EXPECT_TRUE(rig.app->update_check.show_updates && rig.app->dialog_host.link_request);
 }
 
 TEST(Host, CloseFlowKeys) {
-  constexpr unsigned kShift = GLFW_MOD_SHIFT, kCtrl = GLFW_MOD_CONTROL, kAlt = GLFW_MOD_ALT;
+  constexpr unsigned kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift),
+                     kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control),
+                     kAlt = static_cast<unsigned>(loom_ui::gui::Modifier::Alt);
   struct Case {
-    int key;
+    loom_ui::gui::Key key;
     unsigned mods;
     std::optional<SaveChoice> answer;
   } cases[] = {
-      {GLFW_KEY_ENTER, 0, SaveChoice::Save},
-      {GLFW_KEY_ENTER, kShift, SaveChoice::Save},
-      {GLFW_KEY_ESCAPE, 0, SaveChoice::Cancel},
-      {GLFW_KEY_D, kCtrl, SaveChoice::DontSave},
-      {GLFW_KEY_D, kAlt, SaveChoice::DontSave},
-      {GLFW_KEY_N, kAlt, SaveChoice::DontSave},
-      {GLFW_KEY_N, 0, std::nullopt},
-      {GLFW_KEY_ENTER, kCtrl, std::nullopt},
+      {loom_ui::gui::Key::Enter, 0, SaveChoice::Save},
+      {loom_ui::gui::Key::Enter, kShift, SaveChoice::Save},
+      {loom_ui::gui::Key::Escape, 0, SaveChoice::Cancel},
+      {loom_ui::gui::Key::D, kCtrl, SaveChoice::DontSave},
+      {loom_ui::gui::Key::D, kAlt, SaveChoice::DontSave},
+      {loom_ui::gui::Key::N, kAlt, SaveChoice::DontSave},
+      {loom_ui::gui::Key::N, 0, std::nullopt},
+      {loom_ui::gui::Key::Enter, kCtrl, std::nullopt},
   };
   for (const Case& c : cases) {
     Harness h;
     h.key(c.key, c.mods);
     std::optional<SaveChoice> got;
     h.frame(1, [&](loom_ui::gui::Ui&) { got = dialogs::close_flow_keys(h.ctx()); });
-    EXPECT_EQ(got, c.answer) << c.key << " " << c.mods;
+    EXPECT_EQ(got, c.answer) << static_cast<int>(c.key) << " " << c.mods;
   }
 }
 
@@ -249,14 +250,14 @@ TEST(Host, EscapeWithAMenuOpenLeavesTheDialog) {
     });
   };
   with_menu();
-  rig.h.key(GLFW_KEY_ESCAPE);
+  rig.h.key(loom_ui::gui::Key::Escape);
   with_menu();
   EXPECT_TRUE(rig.app->dialog);
   // Once the menu is gone, Escape is the dialog's again.
   ImGui::SetCurrentContext(rig.h.ctx().imgui());
   ImGui::ClosePopupToLevel(0, false);
   rig.draw();
-  rig.h.key(GLFW_KEY_ESCAPE);
+  rig.h.key(loom_ui::gui::Key::Escape);
   rig.draw();
   EXPECT_FALSE(rig.app->dialog);
 }
@@ -372,7 +373,7 @@ TEST(Host, SplitWaitsForAPlanAndClosingCreateImagesDropsTheImport) {
   rig.settle();
   EXPECT_TRUE(rig.app->dialog_host.image_import);
   EXPECT_TRUE(rig.node(Role::Button, "Create").label == "Create");
-  rig.h.key(GLFW_KEY_ESCAPE);
+  rig.h.key(loom_ui::gui::Key::Escape);
   rig.draw();
   EXPECT_FALSE(rig.app->dialog);
   EXPECT_FALSE(rig.app->dialog_host.image_import);
@@ -526,7 +527,7 @@ TEST(Password, AWrongOrEmptyPasswordComesBackWithTheRedLineAndTheRightOneOpens) 
   EXPECT_TRUE(inside(rig.painted("password", kRed), error));
   // Typed and Enter, with the field focused.
   rig.type("secret");
-  rig.h.key(GLFW_KEY_ENTER);
+  rig.h.key(loom_ui::gui::Key::Enter);
   rig.draw();
   EXPECT_FALSE(rig.app->password_prompt);
   EXPECT_EQ(rig.app->doc_views.size(), 1u);
@@ -548,7 +549,7 @@ TEST(Password, WithBothPromptsTypingAndEnterReachTheUnlockPromptOnly) {
     EXPECT_TRUE(n.flags.secret);
   }
   EXPECT_EQ(rig.nodes(Role::TextField).size(), 2u);
-  rig.h.key(GLFW_KEY_ENTER);
+  rig.h.key(loom_ui::gui::Key::Enter);
   rig.draw();
   EXPECT_EQ(rig.log, std::vector<std::string>{"unlock abc"});
   ASSERT_TRUE(rig.app->password_prompt);
@@ -718,7 +719,7 @@ TEST(LinkPrompt, WordingHostAndWarnings) {
   Rig rig;
   rig.app->dialog_host.link_request = LinkRequest{"https://e.com/", LinkSource::Link};
   rig.settle();
-  rig.h.key(GLFW_KEY_ESCAPE);
+  rig.h.key(loom_ui::gui::Key::Escape);
   rig.draw();
   EXPECT_FALSE(rig.app->dialog_host.link_request);
   EXPECT_TRUE(rig.log.empty());

@@ -3,7 +3,6 @@
 // presets, pattern and language, the theme cards and the reading colours handed to every
 // open tab, all driven through the widget registry.
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -78,7 +77,7 @@ struct Prefs : folium_ui::testing::DialogScreen {
   void clear_field(std::string_view field) {
     act(Role::TextField, field, ActionKind::Focus);
     const std::size_t n = node(Role::TextField, field).value.size();
-    for (std::size_t i = 0; i < n; ++i) h.key(GLFW_KEY_BACKSPACE);
+    for (std::size_t i = 0; i < n; ++i) h.key(loom_ui::gui::Key::Backspace);
     draw();
   }
   void blur() {
@@ -275,7 +274,7 @@ TEST(Preferences, JavaScriptHeadingStaysEnglishAndOkAndEscapeClose) {
   p.app->dialog = Dialog{Dialog::Preferences};
   p.settle();
   p.click(Role::CheckBox, "Slow");
-  p.h.key(GLFW_KEY_ESCAPE);
+  p.h.key(loom_ui::gui::Key::Escape);
   p.draw();
   EXPECT_FALSE(p.app->dialog.has_value());
   EXPECT_EQ(p.app->scroll_speed, folium_ui::scroll_speed::ScrollSpeed::Slow);
@@ -285,7 +284,7 @@ TEST(Preferences, EscapeWithAListOpenClosesOnlyTheList) {
   Prefs p;
   p.open("Interface size");
   ASSERT_FALSE(p.items().empty());
-  p.h.key(GLFW_KEY_ESCAPE);
+  p.h.key(loom_ui::gui::Key::Escape);
   p.draw();
   p.draw();
   EXPECT_TRUE(p.app->dialog.has_value());

@@ -2,7 +2,6 @@
 // undo step that qpdf then reads, the Initial View tab's controls over the view draft, the
 // Advanced tab's binding and language, and the initial view a new tab takes from its file.
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include "folium/testing/pdf_writer.hpp"

@@ -3,7 +3,6 @@
 // the registry with its masked fields, and the protection commands; the saved files are
 // judged by qpdf.
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-
 #include "edit_fakes.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
@@ -188,19 +186,19 @@ TEST_F(Closing, KeysAnswerTheQuestionWithLogicalModifiers) {
   const unsigned alt = static_cast<unsigned>(Mod::Alt);
   const unsigned ctrl = static_cast<unsigned>(Mod::Control);
   struct Case {
-    int key;
+    loom_ui::gui::Key key;
     unsigned mods;
     std::string left;  // the tabs left after the answer
     bool pending;
   };
   const Case cases[] = {
-      {GLFW_KEY_ENTER, shift, "b", false},  // Save (Shift ignored), then the tab closes
-      {GLFW_KEY_N, alt, "", false},         // Don't save
-      {GLFW_KEY_D, ctrl, "", false},        // Don't save
-      {GLFW_KEY_N, 0, "b", true},           // nothing
-      {GLFW_KEY_D, ctrl | alt, "", false},  // Ctrl+D with Alt ignored
-      {GLFW_KEY_D, shift, "b", true},       // Shift+D: nothing
-      {GLFW_KEY_ESCAPE, 0, "b", false},     // Cancel
+      {loom_ui::gui::Key::Enter, shift, "b", false},  // Save (Shift ignored), then the tab closes
+      {loom_ui::gui::Key::N, alt, "", false},         // Don't save
+      {loom_ui::gui::Key::D, ctrl, "", false},        // Don't save
+      {loom_ui::gui::Key::N, 0, "b", true},           // nothing
+      {loom_ui::gui::Key::D, ctrl | alt, "", false},  // Ctrl+D with Alt ignored
+      {loom_ui::gui::Key::D, shift, "b", true},       // Shift+D: nothing
+      {loom_ui::gui::Key::Escape, 0, "b", false},     // Cancel
   };
   double now = 1;
   for (const auto& c : cases) {
@@ -210,12 +208,12 @@ TEST_F(Closing, KeysAnswerTheQuestionWithLogicalModifiers) {
     app->pending_close = PendingClose::tab(app->doc_views[0].doc);
     harness.key(c.key, c.mods);
     harness.frame(now += 0.1, [&](loom_ui::gui::Ui&) { app->handle_keys(harness.ctx()); });
-    EXPECT_EQ(app->pending_close.has_value(), c.pending) << c.key << " " << c.mods;
-    if (c.key == GLFW_KEY_ENTER) {
+    EXPECT_EQ(app->pending_close.has_value(), c.pending) << static_cast<int>(c.key) << " " << c.mods;
+    if (c.key == loom_ui::gui::Key::Enter) {
       EXPECT_EQ(app->notification, "Saved b.pdf");
       EXPECT_EQ(tabs(), "");
     } else {
-      EXPECT_EQ(tabs(), c.left) << c.key << " " << c.mods;
+      EXPECT_EQ(tabs(), c.left) << static_cast<int>(c.key) << " " << c.mods;
     }
   }
 }

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-
 #include "dialogs/dialog_screen.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
@@ -72,7 +70,7 @@ struct Rig : folium_ui::testing::DialogScreen {
       if (f.name == name) return &f;
     return nullptr;
   }
-  void key(int k) {
+  void key(loom_ui::gui::Key k) {
     h.ctx().input().push({InputEvent::Kind::Key, {}, 0, true, {}, k, 0});
     h.ctx().input().push({InputEvent::Kind::Key, {}, 0, false, {}, k, 0});
     draw();
@@ -139,7 +137,7 @@ TEST(FieldPropsDialog, OkUntouchedSendsNothingAndEscapeCloses) {
   EXPECT_EQ(rig.undo_steps(), before);
   rig.open("order.name");
   rig.click(Role::CheckBox, "Required");
-  rig.key(GLFW_KEY_ESCAPE);
+  rig.key(loom_ui::gui::Key::Escape);
   EXPECT_FALSE(rig.open_now());
   EXPECT_EQ(rig.undo_steps(), before);
   // Without a draft the dialog closes at once.
@@ -156,7 +154,7 @@ TEST(FieldPropsDialog, RequiredAndARenameByEnterInName) {
   EXPECT_TRUE(rig.node(Role::CheckBox, "Required").flags.toggled);
   rig.act(Role::TextField, "Name:", ActionKind::SetValue, "  client ");
   rig.act(Role::TextField, "Name:", ActionKind::Focus);
-  rig.key(GLFW_KEY_ENTER);
+  rig.key(loom_ui::gui::Key::Enter);
   EXPECT_FALSE(rig.open_now());
   const auto* f = rig.field("order.client");
   ASSERT_NE(f, nullptr);
@@ -338,7 +336,7 @@ TEST(FieldPropsDialog, TabTypesATabInTheScript) {
   rig.open("order.name");
   rig.click(Role::Tab, "Actions");
   rig.type_into("JavaScript", "a");
-  rig.key(GLFW_KEY_TAB);
+  rig.key(loom_ui::gui::Key::Tab);
   rig.type("b");
   rig.draw();
   rig.draw();

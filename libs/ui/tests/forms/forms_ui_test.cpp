@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-
 #include "canvas/app_fixture.hpp"
 #include "canvas/surface_fixture.hpp"
 #include "folium/ui/canvas/document_area.hpp"
@@ -360,7 +358,7 @@ struct FormApp : folium_ui::testing::BlankPageApp {
   }
   void type(std::u32string_view text) {
     for (char32_t c : text)
-      h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Text, {}, 0, false, {}, 0, 0, false, c});
+      h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Text, {}, 0, false, {}, {}, 0, false, c});
     frame();
   }
   std::size_t undo_steps() { return doc().editor->undo.size(); }
@@ -373,20 +371,20 @@ TEST(FormApp, TypedTextIsCommittedByEnterAndTheSameTextMakesNoEdit) {
   EXPECT_EQ(s.view().forms.focus->name, "name");
   s.type(U"Ana 100%");
   EXPECT_TRUE(s.app->has_unsaved_work(*s.app->active_tab));
-  s.h.key(GLFW_KEY_ENTER);
+  s.h.key(loom_ui::gui::Key::Enter);
   s.settle();
   EXPECT_FALSE(s.view().forms.focus);
   EXPECT_EQ(s.get("name").value, (std::vector<std::string>{"Ana 100%"}));
   const std::size_t steps = s.undo_steps();
   // Opening it again and pressing Enter changes nothing.
   s.click(s.at(150, 710));
-  s.h.key(GLFW_KEY_ENTER);
+  s.h.key(loom_ui::gui::Key::Enter);
   s.settle();
   EXPECT_EQ(s.undo_steps(), steps);
   // Escape after typing leaves the field as it was.
   s.click(s.at(150, 710));
   s.type(U"zzz");
-  s.h.key(GLFW_KEY_ESCAPE);
+  s.h.key(loom_ui::gui::Key::Escape);
   s.settle();
   EXPECT_FALSE(s.view().forms.focus);
   EXPECT_EQ(s.get("name").value, (std::vector<std::string>{"Ana 100%"}));
@@ -437,13 +435,13 @@ TEST(FormApp, TabMovesOnAndCommitsWhatWasTyped) {
   FormApp s;
   s.click(s.at(150, 710));
   s.type(U"x");
-  s.h.key(GLFW_KEY_TAB);
+  s.h.key(loom_ui::gui::Key::Tab);
   s.settle();
   EXPECT_EQ(s.get("name").value, (std::vector<std::string>{"x"}));
   ASSERT_TRUE(s.view().forms.focus);
   const std::string second = s.view().forms.focus->name;
   EXPECT_NE(second, "name");
-  s.h.key(GLFW_KEY_TAB, folium_ui::testing::kShift);
+  s.h.key(loom_ui::gui::Key::Tab, folium_ui::testing::kShift);
   s.settle();
   ASSERT_TRUE(s.view().forms.focus);
   EXPECT_EQ(s.view().forms.focus->name, "name");

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-
 #include "chrome/app_window.hpp"
 #include "dialogs/dialog_screen.hpp"
 #include "folium/testing/pdf_writer.hpp"
@@ -46,7 +44,7 @@ struct PrepareApp : folium_ui::testing::AppWindow {
   void settle() {
     for (int i = 0; i < 3; ++i) draw();
   }
-  void press(int key, unsigned mods = 0) {
+  void press(loom_ui::gui::Key key, unsigned mods = 0) {
     h.key(key, mods);
     settle();
   }
@@ -72,15 +70,15 @@ TEST_F(PrepareApp, CtrlAEscapeAndDeleteActOnTheSelectedFields) {
   open(form_pdf());
   ASSERT_TRUE(app->execute("form.prepare"));
   settle();
-  press(GLFW_KEY_A, folium_ui::testing::kCtrl);
+  press(loom_ui::gui::Key::A, folium_ui::testing::kCtrl);
   EXPECT_EQ(view().prepare.primary, (WidgetKey{"Name", 0})) << "Ctrl+A selects the page's fields";
-  press(GLFW_KEY_ESCAPE);
+  press(loom_ui::gui::Key::Escape);
   EXPECT_FALSE(view().prepare.primary) << "Escape clears the selection";
   EXPECT_EQ(field_count(), 1u);
 
   // Delete takes the selected field as one step; undone, the field is back unselected.
-  press(GLFW_KEY_A, folium_ui::testing::kCtrl);
-  press(GLFW_KEY_DELETE);
+  press(loom_ui::gui::Key::A, folium_ui::testing::kCtrl);
+  press(loom_ui::gui::Key::Delete);
   EXPECT_EQ(field_count(), 0u);
   ASSERT_TRUE(doc().editor);
   EXPECT_EQ(doc().editor->undo.size(), 1u);
@@ -90,10 +88,10 @@ TEST_F(PrepareApp, CtrlAEscapeAndDeleteActOnTheSelectedFields) {
   EXPECT_FALSE(view().prepare.primary);
 
   // Ctrl+A on a page without fields leaves nothing selected.
-  press(GLFW_KEY_A, folium_ui::testing::kCtrl);
+  press(loom_ui::gui::Key::A, folium_ui::testing::kCtrl);
   ASSERT_TRUE(view().prepare.primary);
   view().page = 1;
-  press(GLFW_KEY_A, folium_ui::testing::kCtrl);
+  press(loom_ui::gui::Key::A, folium_ui::testing::kCtrl);
   EXPECT_FALSE(view().prepare.primary);
   EXPECT_TRUE(view().prepare.others.empty());
 }
@@ -123,11 +121,11 @@ TEST_F(PrepareApp, KeysTypedIntoATextBoxNeverDeleteFields) {
   open(form_pdf());
   ASSERT_TRUE(app->execute("form.prepare"));
   settle();
-  press(GLFW_KEY_A, folium_ui::testing::kCtrl);
+  press(loom_ui::gui::Key::A, folium_ui::testing::kCtrl);
   ASSERT_TRUE(view().prepare.primary);
   ASSERT_TRUE(app->execute("edit.find"));
   settle();
-  for (const int key : {GLFW_KEY_DELETE, GLFW_KEY_BACKSPACE}) press(key);
+  for (const loom_ui::gui::Key key : {loom_ui::gui::Key::Delete, loom_ui::gui::Key::Backspace}) press(key);
   EXPECT_EQ(field_count(), 1u);
   EXPECT_TRUE(view().prepare.primary) << "the selection stays too";
 }
@@ -140,8 +138,8 @@ TEST_F(PrepareApp, AProtectedDocumentKeepsItsFields) {
   app->select_tool("form");
   settle();
   ASSERT_TRUE(app->is_preparing());
-  press(GLFW_KEY_A, folium_ui::testing::kCtrl);
-  press(GLFW_KEY_DELETE);
+  press(loom_ui::gui::Key::A, folium_ui::testing::kCtrl);
+  press(loom_ui::gui::Key::Delete);
   EXPECT_EQ(field_count(), 1u);
   EXPECT_TRUE(doc().editor == std::nullopt || doc().editor->undo.empty()) << "nothing changed";
 }

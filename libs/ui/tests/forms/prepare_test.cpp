@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-
 #include "canvas/surface_fixture.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/document_area.hpp"
@@ -392,7 +390,7 @@ TEST(PreparePage, MoveResizeAndMarquee) {
   p.run(h, view);
   EXPECT_TRUE(view.prepare.saved);
   EXPECT_FALSE(view.prepare.primary);
-  h.key(GLFW_KEY_ESCAPE);
+  h.key(loom_ui::gui::Key::Escape);
   p.run(h, view);
   EXPECT_EQ(view.prepare.primary, (WidgetKey{"form.b", 0}));
   EXPECT_TRUE(view.prepare.hold);
@@ -421,7 +419,7 @@ TEST(PreparePage, MoveResizeAndMarquee) {
   EXPECT_EQ(view.prepare.primary, (WidgetKey{"form.b", 0}));
   EXPECT_EQ(view.prepare.others, (std::vector<WidgetKey>{{"a", 0}}));
   // Delete takes both fields as one step; Escape alone clears.
-  h.key(GLFW_KEY_DELETE);
+  h.key(loom_ui::gui::Key::Delete);
   folium_ui::testing::frame(h, 0, [&](loom_ui::gui::Ui& ui) { P::keys(ui.ctx(), view); });
   ASSERT_TRUE(view.queued_edit);
   ASSERT_NE(view.queued_edit->get_if<Edit::Batch>(), nullptr);

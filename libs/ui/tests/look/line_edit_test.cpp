@@ -1,7 +1,6 @@
 // The one-line editing keys: each sequence of keys and typing from a starting text, and
 // what the text, the caret and the selection are afterwards and what reached the clipboard.
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,12 +22,12 @@ constexpr auto kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
 
 // One step: a key with its modifiers, or typed text when `typed` is set.
 struct Step {
-  int key = 0;
+  loom_ui::gui::Key key = loom_ui::gui::Key::Unknown;
   unsigned mods = 0;
   const char32_t* typed = nullptr;
 };
-inline Step key(int k, unsigned mods = 0) { return {k, mods, nullptr}; }
-inline Step type(const char32_t* text) { return {0, 0, text}; }
+inline Step key(loom_ui::gui::Key k, unsigned mods = 0) { return {k, mods, nullptr}; }
+inline Step type(const char32_t* text) { return {loom_ui::gui::Key::Unknown, 0, text}; }
 
 struct Case {
   const char* name;
@@ -80,55 +79,55 @@ void run_cases(const std::vector<Case>& cases, bool lines) {
 TEST(LineEdit, KeysMoveSelectEditAndReachTheClipboard) {
   const std::vector<Case> cases = {
       {"typing goes in at the end", "ab", {type(U"cd")}, "abcd", 4, 4},
-      {"Home then typing goes in at the start", "ab", {key(GLFW_KEY_HOME), type(U"x")}, "xab", 1, 1},
-      {"Left twice and typing", "abc", {key(GLFW_KEY_LEFT), key(GLFW_KEY_LEFT), type(U"-")}, "a-bc", 2, 2},
-      {"Right stops at the end", "ab", {key(GLFW_KEY_RIGHT), key(GLFW_KEY_RIGHT)}, "ab", 2, 2},
-      {"Left stops at the start", "ab", {key(GLFW_KEY_HOME), key(GLFW_KEY_LEFT)}, "ab", 0, 0},
-      {"Shift+Home selects to the start", "abc", {key(GLFW_KEY_HOME, kShift)}, "abc", 0, 3},
+      {"Home then typing goes in at the start", "ab", {key(loom_ui::gui::Key::Home), type(U"x")}, "xab", 1, 1},
+      {"Left twice and typing", "abc", {key(loom_ui::gui::Key::Left), key(loom_ui::gui::Key::Left), type(U"-")}, "a-bc", 2, 2},
+      {"Right stops at the end", "ab", {key(loom_ui::gui::Key::Right), key(loom_ui::gui::Key::Right)}, "ab", 2, 2},
+      {"Left stops at the start", "ab", {key(loom_ui::gui::Key::Home), key(loom_ui::gui::Key::Left)}, "ab", 0, 0},
+      {"Shift+Home selects to the start", "abc", {key(loom_ui::gui::Key::Home, kShift)}, "abc", 0, 3},
       {"Shift+End from the start selects all", "abc",
-       {key(GLFW_KEY_HOME), key(GLFW_KEY_END, kShift)}, "abc", 3, 0},
-      {"Shift+Left selects one character", "abc", {key(GLFW_KEY_LEFT, kShift)}, "abc", 2, 3},
+       {key(loom_ui::gui::Key::Home), key(loom_ui::gui::Key::End, kShift)}, "abc", 3, 0},
+      {"Shift+Left selects one character", "abc", {key(loom_ui::gui::Key::Left, kShift)}, "abc", 2, 3},
       {"Left ends a selection at its start", "abc",
-       {key(GLFW_KEY_HOME, kShift), key(GLFW_KEY_RIGHT, kShift), key(GLFW_KEY_LEFT)}, "abc", 1, 1},
+       {key(loom_ui::gui::Key::Home, kShift), key(loom_ui::gui::Key::Right, kShift), key(loom_ui::gui::Key::Left)}, "abc", 1, 1},
       {"typing replaces the selection", "hello world",
-       {key(GLFW_KEY_HOME, kShift), type(U"bye")}, "bye", 3, 3},
-      {"Ctrl+A then a letter replaces all", "abc", {key(GLFW_KEY_A, kCtrl), type(U"x")}, "x", 1, 1},
-      {"Ctrl+A then Backspace empties", "abc", {key(GLFW_KEY_A, kCtrl), key(GLFW_KEY_BACKSPACE)}, "", 0, 0},
-      {"Backspace in the middle", "abc", {key(GLFW_KEY_LEFT), key(GLFW_KEY_BACKSPACE)}, "ac", 1, 1},
-      {"Delete after the caret", "abc", {key(GLFW_KEY_HOME), key(GLFW_KEY_DELETE)}, "bc", 0, 0},
-      {"Delete at the end does nothing", "abc", {key(GLFW_KEY_DELETE)}, "abc", 3, 3},
-      {"Backspace removes a whole character", "a\u00e9", {key(GLFW_KEY_BACKSPACE)}, "a", 1, 1},
+       {key(loom_ui::gui::Key::Home, kShift), type(U"bye")}, "bye", 3, 3},
+      {"Ctrl+A then a letter replaces all", "abc", {key(loom_ui::gui::Key::A, kCtrl), type(U"x")}, "x", 1, 1},
+      {"Ctrl+A then Backspace empties", "abc", {key(loom_ui::gui::Key::A, kCtrl), key(loom_ui::gui::Key::Backspace)}, "", 0, 0},
+      {"Backspace in the middle", "abc", {key(loom_ui::gui::Key::Left), key(loom_ui::gui::Key::Backspace)}, "ac", 1, 1},
+      {"Delete after the caret", "abc", {key(loom_ui::gui::Key::Home), key(loom_ui::gui::Key::Delete)}, "bc", 0, 0},
+      {"Delete at the end does nothing", "abc", {key(loom_ui::gui::Key::Delete)}, "abc", 3, 3},
+      {"Backspace removes a whole character", "a\u00e9", {key(loom_ui::gui::Key::Backspace)}, "a", 1, 1},
       {"Left steps over a whole character", "\u00e9\u00e9",
-       {key(GLFW_KEY_LEFT), type(U"x")}, "\u00e9x\u00e9", 3, 3},
+       {key(loom_ui::gui::Key::Left), type(U"x")}, "\u00e9x\u00e9", 3, 3},
       {"Ctrl+C copies the selection only", "abcd",
-       {key(GLFW_KEY_LEFT, kShift), key(GLFW_KEY_LEFT, kShift), key(GLFW_KEY_C, kCtrl)},
+       {key(loom_ui::gui::Key::Left, kShift), key(loom_ui::gui::Key::Left, kShift), key(loom_ui::gui::Key::C, kCtrl)},
        "abcd", 2, 4, {"cd"}},
-      {"Ctrl+C without a selection copies nothing", "abcd", {key(GLFW_KEY_C, kCtrl)}, "abcd", 4, 4},
+      {"Ctrl+C without a selection copies nothing", "abcd", {key(loom_ui::gui::Key::C, kCtrl)}, "abcd", 4, 4},
       {"Ctrl+X cuts the selection", "abcd",
-       {key(GLFW_KEY_HOME), key(GLFW_KEY_RIGHT, kShift), key(GLFW_KEY_X, kCtrl)}, "bcd", 0, 0, {"a"}},
+       {key(loom_ui::gui::Key::Home), key(loom_ui::gui::Key::Right, kShift), key(loom_ui::gui::Key::X, kCtrl)}, "bcd", 0, 0, {"a"}},
       {"Ctrl+V pastes the first line at the caret", "ab",
-       {key(GLFW_KEY_LEFT), key(GLFW_KEY_V, kCtrl)}, "aPQb", 3, 3},
+       {key(loom_ui::gui::Key::Left), key(loom_ui::gui::Key::V, kCtrl)}, "aPQb", 3, 3},
       {"Shift+Insert pastes over the selection", "ab",
-       {key(GLFW_KEY_A, kCtrl), key(GLFW_KEY_INSERT, kShift)}, "PQ", 2, 2},
+       {key(loom_ui::gui::Key::A, kCtrl), key(loom_ui::gui::Key::Insert, kShift)}, "PQ", 2, 2},
   };
   run_cases(cases, false);
 }
 
 TEST(LineEdit, SeveralLinesKeepHomeEndToALineAndEnterBreaksIt) {
   const std::vector<Case> cases = {
-      {"Enter breaks the line", "ab", {key(GLFW_KEY_LEFT), key(GLFW_KEY_ENTER)}, "a\nb", 2, 2},
-      {"Ctrl+Enter is left to the caller", "ab", {key(GLFW_KEY_ENTER, kCtrl)}, "ab", 2, 2},
-      {"Home goes to the line's start", "ab\ncd", {key(GLFW_KEY_HOME), type(U"x")}, "ab\nxcd", 4, 4},
-      {"End goes to the line's end", "ab\ncd", {key(GLFW_KEY_UP), key(GLFW_KEY_HOME), key(GLFW_KEY_END)},
+      {"Enter breaks the line", "ab", {key(loom_ui::gui::Key::Left), key(loom_ui::gui::Key::Enter)}, "a\nb", 2, 2},
+      {"Ctrl+Enter is left to the caller", "ab", {key(loom_ui::gui::Key::Enter, kCtrl)}, "ab", 2, 2},
+      {"Home goes to the line's start", "ab\ncd", {key(loom_ui::gui::Key::Home), type(U"x")}, "ab\nxcd", 4, 4},
+      {"End goes to the line's end", "ab\ncd", {key(loom_ui::gui::Key::Up), key(loom_ui::gui::Key::Home), key(loom_ui::gui::Key::End)},
        "ab\ncd", 2, 2},
-      {"Up keeps the column", "abcd\nxy", {key(GLFW_KEY_UP)}, "abcd\nxy", 2, 2},
-      {"Up on a shorter line stops at its end", "ab\nwxyz", {key(GLFW_KEY_UP)}, "ab\nwxyz", 2, 2},
-      {"Up on the first line goes to the start", "abc", {key(GLFW_KEY_UP)}, "abc", 0, 0},
-      {"Down from the first line", "abc\nxy", {key(GLFW_KEY_UP), key(GLFW_KEY_DOWN)}, "abc\nxy", 6, 6},
-      {"Down on the last line goes to the end", "abc", {key(GLFW_KEY_HOME), key(GLFW_KEY_DOWN)}, "abc", 3, 3},
-      {"Shift+Up selects to the line above", "ab\ncd", {key(GLFW_KEY_UP, kShift)}, "ab\ncd", 2, 5},
-      {"a paste keeps its lines", "", {key(GLFW_KEY_V, kCtrl)}, "PQ\nsecond line", 14, 14},
-      {"Backspace joins two lines", "a\nb", {key(GLFW_KEY_LEFT), key(GLFW_KEY_BACKSPACE)}, "ab", 1, 1},
+      {"Up keeps the column", "abcd\nxy", {key(loom_ui::gui::Key::Up)}, "abcd\nxy", 2, 2},
+      {"Up on a shorter line stops at its end", "ab\nwxyz", {key(loom_ui::gui::Key::Up)}, "ab\nwxyz", 2, 2},
+      {"Up on the first line goes to the start", "abc", {key(loom_ui::gui::Key::Up)}, "abc", 0, 0},
+      {"Down from the first line", "abc\nxy", {key(loom_ui::gui::Key::Up), key(loom_ui::gui::Key::Down)}, "abc\nxy", 6, 6},
+      {"Down on the last line goes to the end", "abc", {key(loom_ui::gui::Key::Home), key(loom_ui::gui::Key::Down)}, "abc", 3, 3},
+      {"Shift+Up selects to the line above", "ab\ncd", {key(loom_ui::gui::Key::Up, kShift)}, "ab\ncd", 2, 5},
+      {"a paste keeps its lines", "", {key(loom_ui::gui::Key::V, kCtrl)}, "PQ\nsecond line", 14, 14},
+      {"Backspace joins two lines", "a\nb", {key(loom_ui::gui::Key::Left), key(loom_ui::gui::Key::Backspace)}, "ab", 1, 1},
   };
   run_cases(cases, true);
 }
@@ -150,7 +149,7 @@ TEST(LineEdit, AFieldHoldsItsLimitAndACaretStaysInsideATextChangedFromOutside) {
   frame(true);
   EXPECT_EQ(text, "123");
   // A paste without a clipboard pastes nothing.
-  h.key(GLFW_KEY_V, kCtrl);
+  h.key(loom_ui::gui::Key::V, kCtrl);
   frame(true);
   EXPECT_EQ(text, "123");
   text = "9";
@@ -180,16 +179,16 @@ TEST(LineEdit, ADialogsTextFieldTakesTheSameKeysAndTheApplicationsClipboard) {
   frame();
   h.release();
   frame();
-  h.key(GLFW_KEY_A, kCtrl);
+  h.key(loom_ui::gui::Key::A, kCtrl);
   frame();
-  h.key(GLFW_KEY_C, kCtrl);
+  h.key(loom_ui::gui::Key::C, kCtrl);
   frame();
   for (const char32_t c : std::u32string(U"gone"))
     h.ctx().input().push({.kind = InputEvent::Kind::Text, .codepoint = c});
   frame();
-  h.key(GLFW_KEY_LEFT);
+  h.key(loom_ui::gui::Key::Left);
   frame();
-  h.key(GLFW_KEY_BACKSPACE);
+  h.key(loom_ui::gui::Key::Backspace);
   frame();
   EXPECT_EQ(text, "goe");
   EXPECT_EQ(copied, (std::vector<std::string>{"init"}));

@@ -1,7 +1,6 @@
 // The page grid: cell geometry and visible rows, drop gaps and moves, fitted labels, the
 // toolbar's texts and scale, the page-range reader, and the grid drawn in the app.
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -292,7 +291,7 @@ TEST(OrganizeGridApp, CheckBoxesAndClicksSelectAndTheCountFollows) {
 TEST(OrganizeGridApp, AStaleSelectionActsOnThePagesThatExist) {
   GridApp g(4);
   g.view().selected_pages = {1, 9, 12};
-  g.h.key(GLFW_KEY_DELETE);
+  g.h.key(loom_ui::gui::Key::Delete);
   g.frame();
   EXPECT_EQ(g.order(), (std::vector<int>{1, 3, 4}));
 }
@@ -302,11 +301,11 @@ TEST(OrganizeGridApp, DeleteWithEverythingSelectedDoesNothing) {
   g.view().select_pages({0, 1, 2});
   g.frame();
   EXPECT_TRUE(g.find(Role::Button, "Delete pages (Delete)")->flags.disabled);
-  g.h.key(GLFW_KEY_DELETE);
+  g.h.key(loom_ui::gui::Key::Delete);
   g.frame();
   EXPECT_EQ(g.doc().info.pages.size(), 3u);
   g.view().select_pages({1});
-  g.h.key(GLFW_KEY_BACKSPACE);
+  g.h.key(loom_ui::gui::Key::Backspace);
   g.frame();
   EXPECT_EQ(g.order(), (std::vector<int>{1, 3}));
 }
@@ -524,14 +523,14 @@ TEST(OrganizeGridApp, EscapeInTheFieldGoesBackToTheSelection) {
   g.h.ctx().registry().queue({field->id, ActionKind::SetValue, "7"});
   g.frame();
   EXPECT_EQ(g.view().page_range_input.text, "7");
-  g.h.key(GLFW_KEY_ESCAPE);
+  g.h.key(loom_ui::gui::Key::Escape);
   g.frame();
   EXPECT_EQ(g.view().page_range_input.text, "2-3");
   // The field's Escape is not the grid's: the selection stays.
   EXPECT_EQ(g.view().selected_pages, (std::vector<std::uint64_t>{1, 2}));
   // With the focus elsewhere Escape empties the selection, which rewrites the field.
   g.frame();
-  g.h.key(GLFW_KEY_ESCAPE);
+  g.h.key(loom_ui::gui::Key::Escape);
   g.frame();
   g.frame();
   EXPECT_TRUE(g.view().selected_pages.empty());
@@ -613,11 +612,11 @@ TEST(OrganizeGridApp, ADocumentThatForbidsPageChangesKeepsTheLookAndTheRangeFiel
     EXPECT_FALSE(g.find(Role::MenuItem, on)->flags.disabled) << on;
   for (const char* off : {"Replace pages…", "Cut", "Paste after"})
     EXPECT_TRUE(g.find(Role::MenuItem, off)->flags.disabled) << off;
-  g.h.key(GLFW_KEY_ESCAPE);
+  g.h.key(loom_ui::gui::Key::Escape);
   g.h.click({5, 5});
   testing::frame(g.h, g.now += 0.016, draw);
   // The Delete key is not the grid's either.
-  g.h.key(GLFW_KEY_DELETE);
+  g.h.key(loom_ui::gui::Key::Delete);
   testing::frame(g.h, g.now += 0.016, draw);
   EXPECT_FALSE(g.view().queued_edit);
   // While a dialog is in front the range field takes no input.

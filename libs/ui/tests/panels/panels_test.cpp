@@ -317,7 +317,7 @@ TEST(Inspector, ThePagesTabsDeletionAndMoveChangeTheDocument) {
   app->doc_views[0].page_anchor.reset();
   // Delete over the panel: the current page goes once the frame's edits run.
   s.h.move({200, 300});
-  s.h.key(261);
+  s.h.key(loom_ui::gui::Key::Delete);
   s.frame(draw);
   EXPECT_EQ(pages_of(), 3u);
   EXPECT_TRUE(app->process_pending_edits());
@@ -466,7 +466,7 @@ TEST(Bookmarks, RenameEditorTrimsAndEscapeDiscards) {
     ASSERT_TRUE(field);
     s.h.ctx().registry().queue({field->id, gui::ActionKind::SetValue, "  Renamed  "});
     s.frame(draw);
-    s.h.key(escape ? 256 : 257);
+    s.h.key(escape ? loom_ui::gui::Key::Escape : loom_ui::gui::Key::Enter);
     s.frame(draw);
     EXPECT_FALSE(renaming);
     if (escape) {
@@ -577,7 +577,7 @@ TEST(Pages, CellsAskForThumbnailsAndClicksNavigate) {
   // Escape over the panel clears the selection and anchors the current page.
   pages.selection = {3, 4};
   s.h.move({200, 100});
-  s.h.key(256);
+  s.h.key(loom_ui::gui::Key::Escape);
   s.frame(draw);
   EXPECT_TRUE(pages.selection.empty());
   EXPECT_EQ(pages.anchor, pages.current_page);

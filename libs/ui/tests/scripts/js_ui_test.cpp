@@ -3,7 +3,6 @@
 // order, the last alert as the notification, page moves, submits that send nothing,
 // printing and saving only for runs the user started, and the scripts-off notice once.
 
-#include <GLFW/glfw3.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -135,16 +134,16 @@ TEST(JsConsoleDialog, CtrlEnterRunsOnlyWhileTheInputHasTheFocus) {
   r.set(kHint, "1 + 1");
   r.h.ctx().surrender_focus();
   r.draw();
-  r.h.key(GLFW_KEY_ENTER, kCtrl);
+  r.h.key(loom_ui::gui::Key::Enter, kCtrl);
   r.settle();
   EXPECT_TRUE(r.output().empty());
 
   r.act(Role::TextField, kHint, ActionKind::Focus);
-  r.h.key(GLFW_KEY_ENTER, kCtrl);
+  r.h.key(loom_ui::gui::Key::Enter, kCtrl);
   r.settle();
   EXPECT_EQ(r.output(), (std::vector<std::string>{"> 1 + 1", "2"}));
   // Enter alone breaks the line instead of running.
-  r.h.key(GLFW_KEY_ENTER);
+  r.h.key(loom_ui::gui::Key::Enter);
   r.settle();
   EXPECT_EQ(r.output().size(), 2u);
   EXPECT_EQ(r.node(Role::TextField, kHint).value, "1 + 1\n");

@@ -279,7 +279,7 @@ TEST(Dialog, OnlyDownloadOpensThePageAndOnlyOnce) {
     DialogRig rig;
     rig.app.updates = newer;
     rig.draw();
-    rig.h.key(256);  // Escape
+    rig.h.key(loom_ui::gui::Key::Escape);
     rig.again(2);
     EXPECT_FALSE(rig.app.show_updates);
     EXPECT_TRUE(rig.opened.empty());

@@ -109,4 +109,98 @@ void paint_menu_entry(gui::Painter& painter, const DockStyle& style, Rect rect, 
   paint_text(cut, style, {rect.x0 + 8, rect.y0 + (rect.height() - s.y) / 2}, style.text, text);
 }
 
+FloatRect to_float_rect(const Rect& r) { return {r.x0, r.y0, r.width(), r.height()}; }
+Rect from_float_rect(const FloatRect& f) { return {f[0], f[1], f[0] + f[2], f[1] + f[3]}; }
+targets::Rect to_target_rect(const Rect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
+Rect from_target_rect(const targets::Rect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
+
+gui::Response Menu::item(const char* salt, const std::string& text, const std::string& accessible_label) {
+  Rect r{ui_.rect().x0, y_, ui_.rect().x0 + width_, y_ + kMenuItemHeight};
+  y_ += kMenuItemHeight;
+  gui::Response resp = ui_.interact(salt, r, gui::Role::MenuItem, accessible_label);
+  auto p = ui_.painter();
+  paint_menu_entry(p, *style_, r, resp.hovered || resp.has_focus, text);
+  return resp;
+}
+
+namespace detail {
+
+Id drag_key(Id dock) { return gui::derive_id(dock, "drag"); }
+Id group_drag_key(Id dock) { return gui::derive_id(dock, "group-drag"); }
+Id owned_key(Id dock) { return gui::derive_id(dock, "owned-interactions"); }
+Id menu_key(Id dock) { return gui::derive_id(dock, "menu"); }
+std::string layer_name(Id dock, const char* what, Id extra) {
+  return "dock-" + std::to_string(dock) + "-" + what + "-" + std::to_string(extra);
+}
+float cap(float v) { return std::min(v, kMaxExtent); }
+
+gui::Response interact_at(gui::Ui& ui, Id scope, Rect rect, gui::Role role, std::string label,
+                          gui::Sense sense, gui::WidgetFlags flags, std::string value) {
+  gui::Ui s(ui.ctx(), scope, ui.rect(), ui.clip(), ui.layer());
+  s.set_enabled(ui.enabled());
+  return s.interact("w", rect, role, std::move(label), sense, flags, std::move(value));
+}
+Id widget_id(Id scope) { return gui::derive_id(scope, "w"); }
+
+bool primary_pressed(const gui::FrameInput& in) {
+  for (auto [b, down] : in.button_changes)
+    if (b == 0 && down) return true;
+  return false;
+}
+bool primary_released(const gui::FrameInput& in) {
+  for (auto [b, down] : in.button_changes)
+    if (b == 0 && !down) return true;
+  return false;
+}
+
+std::optional<Menu> open_menu(gui::Context& ctx, Id dock, const DockStyle& style, MenuState& st) {
+  auto& slot = ctx.memory<std::optional<MenuState>>(menu_key(dock));
+  const gui::FrameInput& in = ctx.frame_input();
+  Rect content_rect = ctx.content_rect();
+  float height = std::max(st.height, kMenuItemHeight);
+  Vec2 pos = st.pos;
+  pos.x = std::max(content_rect.x0, std::min(pos.x, content_rect.x1 - kMenuWidth));
+  pos.y = std::max(content_rect.y0, std::min(pos.y, content_rect.y1 - height));
+  Rect area{pos.x, pos.y, pos.x + kMenuWidth, pos.y + height};
+  Rect sub{area.x1, st.sub_y, area.x1 + kMenuWidth, st.sub_y + st.sub_height};
+  bool inside =
+      in.mouse_known && (area.contains(in.mouse) || (st.sub_open && sub.contains(in.mouse)));
+  if (st.opened_frame != ctx.frame_number() && primary_pressed(in) && !inside) {
+    slot.reset();
+    return std::nullopt;
+  }
+  if (ctx.consume_key(gui::Key::Escape)) {
+    slot.reset();
+    return std::nullopt;
+  }
+  std::string name = layer_name(dock, "menu");
+  gui::Ui layer = ctx.layer_ui(name.c_str(), Rect{area.x0, area.y0, area.x1, content_rect.y1});
+  ctx.raise_layer(layer.id());
+  st.pos = pos;
+  return Menu(std::move(layer), kMenuWidth, style);
+}
+
+void finish_menu(gui::Context& ctx, Id dock, const DockStyle& style, Menu& m, float top) {
+  auto& slot = ctx.memory<std::optional<MenuState>>(menu_key(dock));
+  if (!slot) return;
+  slot->height = m.bottom() - top;
+  Rect bg{m.ui().rect().x0, top, m.ui().rect().x0 + m.width(), m.bottom()};
+  m.ui().painter().rect_stroke(bg, style.outline.color, 1);
+}
+
+void close_menu(gui::Context& ctx, Id dock) { ctx.memory<std::optional<MenuState>>(menu_key(dock)).reset(); }
+
+PanelLimits clean_limits(PanelLimits l) {
+  auto fix = [](float v, float fallback) {
+    return std::isnan(v) ? fallback : std::clamp(v, 0.0f, kMaxExtent);
+  };
+  l.min_width = fix(l.min_width, 0);
+  l.min_height = fix(l.min_height, 0);
+  l.max_width = fix(l.max_width, kMaxExtent);
+  l.max_height = fix(l.max_height, kMaxExtent);
+  return l;
+}
+
+}  // namespace detail
+
 }  // namespace loom_ui::docking::surface

@@ -1,6 +1,5 @@
 #include "loom/ui/gui/context.hpp"
 
-#include <GLFW/glfw3.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -64,8 +63,8 @@ void Context::begin_frame(double now, Vec2 display, float scale) {
   io.MouseWheelH = scale_wheel ? frame_.wheel.x * line / std::floor(2 * step) : frame_.wheel.x;
   for (bool& down : io.KeysDown) down = false;
   for (const auto& k : frame_.keys) {
-    if (k.key >= 0 && k.key < static_cast<int>(IM_ARRAYSIZE(io.KeysDown)))
-      io.KeysDown[k.key] = true;
+    const int code = static_cast<int>(k.key);
+    if (code > 0 && code < static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[code] = true;
   }
   // The modifiers held now, not those of the last key press: a Shift let go after
   // Shift+Tab must not turn the next wheel or click into a shifted one.
@@ -133,14 +132,14 @@ ImDrawData* Context::end_frame() {
   };
   for (auto& k : frame_.keys) {
     if (k.consumed) continue;
-    if (k.key == GLFW_KEY_TAB) {
+    if (k.key == Key::Tab) {
       k.consumed = true;
       move_focus((k.mods & static_cast<unsigned>(Modifier::Shift)) ? -1 : 1);
     } else if (focus_ && !arrow_keys_locked() && k.mods == 0 &&
-               (k.key == GLFW_KEY_DOWN || k.key == GLFW_KEY_UP || k.key == GLFW_KEY_LEFT ||
-                k.key == GLFW_KEY_RIGHT)) {
+               (k.key == Key::Down || k.key == Key::Up || k.key == Key::Left ||
+                k.key == Key::Right)) {
       k.consumed = true;
-      move_focus(k.key == GLFW_KEY_DOWN || k.key == GLFW_KEY_RIGHT ? 1 : -1);
+      move_focus(k.key == Key::Down || k.key == Key::Right ? 1 : -1);
     }
   }
   if (!frame_.buttons[0]) {
@@ -263,6 +262,18 @@ Vec2 Context::wheel_points() const {
   if (wheel_override_) return *wheel_override_;
   float line = current_style().wheel_line_points;
   return {frame_.wheel.x * line, frame_.wheel.y * line};
+}
+
+bool Context::imgui_wants_keyboard() const {
+  return imgui_ != nullptr && ImGui::GetCurrentContext() == imgui_ && ImGui::GetIO().WantCaptureKeyboard;
+}
+
+bool Context::imgui_wants_text_input() const {
+  return imgui_ != nullptr && ImGui::GetCurrentContext() == imgui_ && ImGui::GetIO().WantTextInput;
+}
+
+float window_pixels_per_point() {
+  return ImGui::GetCurrentContext() ? std::max(ImGui::GetIO().DisplayFramebufferScale.x, 1.0f) : 1.0f;
 }
 
 bool Context::consume_key(Key key, unsigned mods) {
@@ -512,7 +523,7 @@ Response Context::interact(Ui& ui, Id id, Rect rect, Role role, std::string labe
   // Enter and Space press a focused button; in a text field they are the field's own keys
   // (Enter submits what was typed, which the screen reads after drawing the field).
   if (r.has_focus && enabled && sense.click && role != Role::TextField &&
-      (consume_key(GLFW_KEY_ENTER) || consume_key(GLFW_KEY_SPACE))) {
+      (consume_key(Key::Enter) || consume_key(Key::Space))) {
     r.clicked = true;
   }
 
@@ -586,6 +597,46 @@ void Painter::text(Vec2 pos, Color c, const std::string& text) {
   list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
   list_->AddText({pos.x, pos.y}, to_straight(c), text.data(), text.data() + text.size());
   list_->PopClipRect();
+}
+
+void Painter::circle_filled(Vec2 centre, float radius, Color c, int segments) {
+  list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
+  list_->AddCircleFilled({centre.x, centre.y}, radius, to_straight(c), segments);
+  list_->PopClipRect();
+}
+
+void Painter::circle_stroke(Vec2 centre, float radius, Color c, float thickness, int segments) {
+  list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
+  list_->AddCircle({centre.x, centre.y}, radius, to_straight(c), segments, thickness);
+  list_->PopClipRect();
+}
+
+void Painter::triangle_filled(Vec2 a, Vec2 b, Vec2 c, Color colour) {
+  list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
+  list_->AddTriangleFilled({a.x, a.y}, {b.x, b.y}, {c.x, c.y}, to_straight(colour));
+  list_->PopClipRect();
+}
+
+void Painter::convex_filled(std::span<const Vec2> points, Color c) {
+  if (points.size() < 3) return;
+  std::vector<ImVec2> corners;
+  corners.reserve(points.size());
+  for (const Vec2& p : points) corners.push_back({p.x, p.y});
+  list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
+  list_->AddConvexPolyFilled(corners.data(), static_cast<int>(corners.size()), to_straight(c));
+  list_->PopClipRect();
+}
+
+int Painter::vertex_count() const { return list_->VtxBuffer.Size; }
+
+void Painter::fade_since(int start, float alpha) {
+  const float k = std::clamp(alpha, 0.0f, 1.0f);
+  for (int i = std::max(start, 0); i < list_->VtxBuffer.Size; ++i) {
+    ImU32& c = list_->VtxBuffer[i].col;
+    const ImU32 a = (c >> IM_COL32_A_SHIFT) & 0xFF;
+    const auto faded = static_cast<ImU32>(static_cast<float>(a) * k);
+    c = (c & ~IM_COL32_A_MASK) | (faded << IM_COL32_A_SHIFT);
+  }
 }
 
 void Painter::image(void* texture, Rect r) {

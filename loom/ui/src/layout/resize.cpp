@@ -1,7 +1,5 @@
 #include "loom/ui/layout/resize.hpp"
 
-#include <GLFW/glfw3.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -68,8 +66,8 @@ std::pair<gui::Response, float> ResizeHandle::show(gui::Ui& ui) const {
     if (r.dragged) change += horizontal ? r.drag_delta.x : r.drag_delta.y;
     if (r.has_focus) {
       ctx.lock_arrow_keys(r.id);
-      int less = ctx.count_and_consume(horizontal ? GLFW_KEY_LEFT : GLFW_KEY_UP);
-      int more = ctx.count_and_consume(horizontal ? GLFW_KEY_RIGHT : GLFW_KEY_DOWN);
+      int less = ctx.count_and_consume(horizontal ? gui::Key::Left : gui::Key::Up);
+      int more = ctx.count_and_consume(horizontal ? gui::Key::Right : gui::Key::Down);
       if (less > 0) change -= step;
       if (more > 0) change += step;
     }

@@ -17,6 +17,7 @@
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/ui/documents/closing.hpp"
+#include "loom/ui/gui/keys.hpp"
 
 namespace loom_ui::gui {
 class Context;
@@ -119,10 +120,10 @@ std::optional<std::string> choose_printer(const std::vector<Printer>& printers,
 
 namespace keys {
 
-// The window system's key code for a shortcut's key name: letters and digits, the
-// punctuation keys and the named keys ("Escape", "Enter", "F5", ...); none when the name
-// is unknown, which disables the shortcut.
-std::optional<int> from_name(std::string_view name);
+// The toolkit's key for a shortcut's key name: letters and digits, the punctuation keys
+// and the named keys ("Escape", "Enter", "F5", ...); none when the name is unknown, which
+// disables the shortcut.
+std::optional<loom_ui::gui::Key> from_name(std::string_view name);
 
 // What the interface's widgets did with the keyboard in the previous frame.
 struct Focus {

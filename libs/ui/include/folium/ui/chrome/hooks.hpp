@@ -11,7 +11,9 @@
 
 #include "folium/ui/chrome/chrome.hpp"
 
-struct ImDrawList;
+namespace loom_ui::gui {
+class Painter;
+}  // namespace loom_ui::gui
 
 namespace folium_ui::chrome {
 
@@ -39,8 +41,9 @@ void draw_default_main_menu(loom_ui::gui::Context& ctx, FoliumApp& app, loom_ui:
                             theme::Color heading, bool& open);
 bool default_main_menu_contains(loom_ui::gui::Context& ctx, loom_ui::gui::Vec2 p);
 
-// Fades what was painted into `list` from vertex `start` on: the look of a disabled group.
-void fade_since(ImDrawList* list, int start);
+// Fades what was painted through `painter` from vertex `start` on: the look of a
+// disabled group.
+void fade_since(loom_ui::gui::Painter painter, int start);
 
 // The label a tab shows for its inputs (shortened, and squeezed when asked).
 std::string tab_label_for(loom_ui::gui::Context& ctx, const TabInput& in);

@@ -14,6 +14,7 @@
 
 #include "folium/ui/control/frames.hpp"
 #include "folium/ui/control/params.hpp"
+#include "loom/ui/gui/keys.hpp"
 #include "loom/ui/gui/plugin.hpp"
 
 namespace folium_ui::control {
@@ -41,11 +42,11 @@ std::uint32_t inject(FrameShared& shared, std::vector<Batch> batches);
 // The passes seen so far; 0 when the record is broken.
 std::uint64_t passes(FrameShared& shared);
 
-// The window system's key code of a key name ("A", "Num5", "Enter", "ArrowDown", "F5",
+// The toolkit's key of a key name ("A", "Num5", "Enter", "ArrowDown", "F5",
 // "Comma", …). Names the window system has no key for (F26 to F35) give a key of none;
 // Copy, Cut and Paste give their Ctrl shortcut.
 struct KeyStroke {
-  std::optional<int> key;
+  std::optional<loom_ui::gui::Key> key;
   unsigned mods = 0;
 };
 std::optional<KeyStroke> key_stroke(std::string_view name);

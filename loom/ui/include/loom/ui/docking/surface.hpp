@@ -5,9 +5,6 @@
 // layout it is given: the owner applies the returned actions after the frame, so one
 // frame's drawing always matches one consistent layout.
 
-#include <GLFW/glfw3.h>
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -27,6 +24,8 @@
 #include "loom/ui/docking/targets.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "loom/ui/layout/resize.hpp"
+
+struct ImFont;
 
 namespace loom_ui::docking::surface {
 
@@ -111,10 +110,10 @@ Rect clamp_float(Rect rect, Rect bounds);
 /// A rectangle with finite corners, width and height above 0 and at most 1e6.
 bool drawable(const Rect& r);
 
-inline FloatRect to_float_rect(const Rect& r) { return {r.x0, r.y0, r.width(), r.height()}; }
-inline Rect from_float_rect(const FloatRect& f) { return {f[0], f[1], f[0] + f[2], f[1] + f[3]}; }
-inline targets::Rect to_target_rect(const Rect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
-inline Rect from_target_rect(const targets::Rect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
+FloatRect to_float_rect(const Rect& r);
+Rect from_float_rect(const FloatRect& f);
+targets::Rect to_target_rect(const Rect& r);
+Rect from_target_rect(const targets::Rect& r);
 
 /// The width of `text` on one line in the toolkit's font.
 float text_width(const std::string& text);
@@ -164,15 +163,7 @@ class Menu {
   Menu(gui::Ui ui, float width, const DockStyle& style)
       : ui_(std::move(ui)), width_(width), y_(ui_.rect().y0), style_(&style) {}
   /// One command; returns the toolkit's response.
-  gui::Response item(const char* salt, const std::string& text,
-                     const std::string& accessible_label) {
-    Rect r{ui_.rect().x0, y_, ui_.rect().x0 + width_, y_ + kMenuItemHeight};
-    y_ += kMenuItemHeight;
-    gui::Response resp = ui_.interact(salt, r, gui::Role::MenuItem, accessible_label);
-    auto p = ui_.painter();
-    paint_menu_entry(p, *style_, r, resp.hovered || resp.has_focus, text);
-    return resp;
-  }
+  gui::Response item(const char* salt, const std::string& text, const std::string& accessible_label);
   gui::Ui& ui() { return ui_; }
   float bottom() const { return y_; }
   float width() const { return width_; }
@@ -226,35 +217,20 @@ template <class P>
 Id scoped(Id base, const char* what, const P& p) {
   return gui::derive_id(gui::derive_id(base, what), panel_salt(p));
 }
-inline Id drag_key(Id dock) { return gui::derive_id(dock, "drag"); }
-inline Id group_drag_key(Id dock) { return gui::derive_id(dock, "group-drag"); }
-inline Id owned_key(Id dock) { return gui::derive_id(dock, "owned-interactions"); }
-inline Id menu_key(Id dock) { return gui::derive_id(dock, "menu"); }
-inline std::string layer_name(Id dock, const char* what, Id extra = 0) {
-  return "dock-" + std::to_string(dock) + "-" + what + "-" + std::to_string(extra);
-}
-inline float cap(float v) { return std::min(v, kMaxExtent); }
+Id drag_key(Id dock);
+Id group_drag_key(Id dock);
+Id owned_key(Id dock);
+Id menu_key(Id dock);
+std::string layer_name(Id dock, const char* what, Id extra = 0);
+float cap(float v);
 
 /// Makes a widget whose id is `derive_id(scope, "w")` whatever UI it is drawn in.
-inline gui::Response interact_at(gui::Ui& ui, Id scope, Rect rect, gui::Role role,
-                                 std::string label, gui::Sense sense, gui::WidgetFlags flags = {},
-                                 std::string value = {}) {
-  gui::Ui s(ui.ctx(), scope, ui.rect(), ui.clip(), ui.layer());
-  s.set_enabled(ui.enabled());
-  return s.interact("w", rect, role, std::move(label), sense, flags, std::move(value));
-}
-inline Id widget_id(Id scope) { return gui::derive_id(scope, "w"); }
+gui::Response interact_at(gui::Ui& ui, Id scope, Rect rect, gui::Role role, std::string label,
+                          gui::Sense sense, gui::WidgetFlags flags = {}, std::string value = {});
+Id widget_id(Id scope);
 
-inline bool primary_pressed(const gui::FrameInput& in) {
-  for (auto [b, down] : in.button_changes)
-    if (b == 0 && down) return true;
-  return false;
-}
-inline bool primary_released(const gui::FrameInput& in) {
-  for (auto [b, down] : in.button_changes)
-    if (b == 0 && !down) return true;
-  return false;
-}
+bool primary_pressed(const gui::FrameInput& in);
+bool primary_released(const gui::FrameInput& in);
 
 /// Which menu is open: the tab (or overflow button) that opened it, where, and whether
 /// its submenu is shown.
@@ -268,6 +244,15 @@ struct MenuState {
   float sub_scroll = 0;
   std::uint64_t opened_frame = 0;
 };
+
+/// The open menu `st` of the dock `dock` on its own layer, or none when a press outside
+/// it or Escape closed it.
+std::optional<Menu> open_menu(gui::Context& ctx, Id dock, const DockStyle& style, MenuState& st);
+/// Remembers the menu's height for the next frame and outlines it.
+void finish_menu(gui::Context& ctx, Id dock, const DockStyle& style, Menu& m, float top);
+void close_menu(gui::Context& ctx, Id dock);
+/// Limits with NaN replaced by the defaults and every extent in 0..kMaxExtent.
+PanelLimits clean_limits(PanelLimits l);
 
 }  // namespace detail
 
@@ -684,7 +669,7 @@ class Renderer {
                                 [&](const P& p) { return permissions(p).can_move; });
     auto& record = ctx.memory<std::optional<GroupDrag<P>>>(detail::group_drag_key(id));
     if (all_move && r.drag_started) record = GroupDrag<P>{to_float_rect(rect), panels[0]};
-    if (r.dragged && all_move && record && !escape && !ctx.key_pending(GLFW_KEY_ESCAPE)) {
+    if (r.dragged && all_move && record && !escape && !ctx.key_pending(gui::Key::Escape)) {
       Rect moved{rect.x0 + r.drag_delta.x, rect.y0 + r.drag_delta.y, rect.x1 + r.drag_delta.x,
                  rect.y1 + r.drag_delta.y};
       moved = clamp_float(moved, ctx.content_rect());
@@ -760,43 +745,10 @@ class Renderer {
   /// The menu's layer at its place, or nothing when it closed this frame (a press
   /// outside it or Escape).
   std::optional<Menu> open_menu(gui::Context& ctx, detail::MenuState& st) {
-    auto& slot = ctx.memory<std::optional<detail::MenuState>>(detail::menu_key(id));
-    const gui::FrameInput& in = ctx.frame_input();
-    Rect content_rect = ctx.content_rect();
-    float height = std::max(st.height, kMenuItemHeight);
-    Vec2 pos = st.pos;
-    pos.x = std::max(content_rect.x0, std::min(pos.x, content_rect.x1 - kMenuWidth));
-    pos.y = std::max(content_rect.y0, std::min(pos.y, content_rect.y1 - height));
-    Rect area{pos.x, pos.y, pos.x + kMenuWidth, pos.y + height};
-    Rect sub{area.x1, st.sub_y, area.x1 + kMenuWidth, st.sub_y + st.sub_height};
-    bool inside =
-        in.mouse_known && (area.contains(in.mouse) || (st.sub_open && sub.contains(in.mouse)));
-    if (st.opened_frame != ctx.frame_number() && detail::primary_pressed(in) && !inside) {
-      slot.reset();
-      return std::nullopt;
-    }
-    if (ctx.consume_key(GLFW_KEY_ESCAPE)) {
-      slot.reset();
-      return std::nullopt;
-    }
-    std::string name = detail::layer_name(id, "menu");
-    gui::Ui layer = ctx.layer_ui(name.c_str(), Rect{area.x0, area.y0, area.x1, content_rect.y1});
-    ctx.raise_layer(layer.id());
-    st.pos = pos;
-    return Menu(std::move(layer), kMenuWidth, style);
+    return detail::open_menu(ctx, id, style, st);
   }
-
-  void finish_menu(gui::Context& ctx, Menu& m, float top) {
-    auto& slot = ctx.memory<std::optional<detail::MenuState>>(detail::menu_key(id));
-    if (!slot) return;
-    slot->height = m.bottom() - top;
-    Rect bg{m.ui().rect().x0, top, m.ui().rect().x0 + m.width(), m.bottom()};
-    m.ui().painter().rect_stroke(bg, style.outline.color, 1);
-  }
-
-  void close_menu(gui::Context& ctx) {
-    ctx.memory<std::optional<detail::MenuState>>(detail::menu_key(id)).reset();
-  }
+  void finish_menu(gui::Context& ctx, Menu& m, float top) { detail::finish_menu(ctx, id, style, m, top); }
+  void close_menu(gui::Context& ctx) { detail::close_menu(ctx, id); }
 
   void tab_menu(gui::Context& ctx, const P& panel, Permissions perm, Rect outer) {
     auto& slot = ctx.memory<std::optional<detail::MenuState>>(detail::menu_key(id));
@@ -990,10 +942,10 @@ class Renderer {
     }
     if (g.has_focus) {
       ctx.lock_arrow_keys(g.id);
-      if (ctx.count_and_consume(GLFW_KEY_LEFT) > 0) dw -= kKeyStep;
-      if (ctx.count_and_consume(GLFW_KEY_RIGHT) > 0) dw += kKeyStep;
-      if (ctx.count_and_consume(GLFW_KEY_UP) > 0) dh -= kKeyStep;
-      if (ctx.count_and_consume(GLFW_KEY_DOWN) > 0) dh += kKeyStep;
+      if (ctx.count_and_consume(gui::Key::Left) > 0) dw -= kKeyStep;
+      if (ctx.count_and_consume(gui::Key::Right) > 0) dw += kKeyStep;
+      if (ctx.count_and_consume(gui::Key::Up) > 0) dh -= kKeyStep;
+      if (ctx.count_and_consume(gui::Key::Down) > 0) dh += kKeyStep;
     }
     if (area.enabled() && (dw != 0 || dh != 0)) {
       Rect bounds = ctx.content_rect();
@@ -1028,7 +980,7 @@ class Renderer {
       return;
     }
     const gui::FrameInput& in = ctx.frame_input();
-    bool esc = escape || ctx.consume_key(GLFW_KEY_ESCAPE);
+    bool esc = escape || ctx.consume_key(gui::Key::Escape);
     bool released = detail::primary_released(in);
     std::optional<Vec2> pos;
     if (in.mouse_known) pos = in.mouse;
@@ -1052,16 +1004,7 @@ class Renderer {
   }
 
  private:
-  static PanelLimits clean(PanelLimits l) {
-    auto fix = [](float v, float fallback) {
-      return std::isnan(v) ? fallback : std::clamp(v, 0.0f, kMaxExtent);
-    };
-    l.min_width = fix(l.min_width, 0);
-    l.min_height = fix(l.min_height, 0);
-    l.max_width = fix(l.max_width, kMaxExtent);
-    l.max_height = fix(l.max_height, kMaxExtent);
-    return l;
-  }
+  static PanelLimits clean(PanelLimits l) { return detail::clean_limits(l); }
 };
 
 /// One dock area: its id, the rectangles where its drags ignore the pointer and an
@@ -1083,7 +1026,7 @@ struct DockArea {
     bool drag_escape = false;
     if (ctx.memory<std::optional<Drag<P>>>(detail::drag_key(id)) ||
         ctx.memory<std::optional<GroupDrag<P>>>(detail::group_drag_key(id)))
-      drag_escape = ctx.count_and_consume(GLFW_KEY_ESCAPE) > 0;
+      drag_escape = ctx.count_and_consume(gui::Key::Escape) > 0;
     if (auto v = layout.validate(); !v) {
       cancel_drag<P>(ctx, id);
       out.error = v.error();
@@ -1131,7 +1074,7 @@ struct DockArea {
     const gui::FrameInput& in = ctx.frame_input();
     bool released = detail::primary_released(in);
     bool held = in.buttons[0];
-    escape = escape || ctx.count_and_consume(GLFW_KEY_ESCAPE) > 0;
+    escape = escape || ctx.count_and_consume(gui::Key::Escape) > 0;
     bool present = false;
     for (const P* p : layout.panels())
       if (*p == d.panel) present = true;

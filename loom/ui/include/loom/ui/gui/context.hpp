@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <shared_mutex>
 #include <string>
 #include <typeindex>
@@ -71,6 +72,18 @@ class Painter {
   void line(Vec2 a, Vec2 b, Color c, float thickness = 1);
   void text(Vec2 pos, Color c, const std::string& text);
   void image(void* texture, Rect r);
+  // Circles take Dear ImGui's own segment count when `segments` is 0.
+  void circle_filled(Vec2 centre, float radius, Color c, int segments = 0);
+  void circle_stroke(Vec2 centre, float radius, Color c, float thickness = 1, int segments = 0);
+  void triangle_filled(Vec2 a, Vec2 b, Vec2 c, Color colour);
+  // A convex polygon's inside, its corners in order.
+  void convex_filled(std::span<const Vec2> points, Color c);
+  // The same painter with another clip rectangle.
+  Painter with_clip(Rect clip) const { return Painter(list_, clip); }
+  // The vertices painted into the layer so far, and a fade of those painted since
+  // `start`: their alpha multiplied by `alpha` (0..1).
+  int vertex_count() const;
+  void fade_since(int start, float alpha);
   Rect clip() const { return clip_; }
   // The layer's Dear ImGui list, for drawing this class has no call for (fonts, tints).
   ImDrawList* draw_list() const { return list_; }
@@ -187,6 +200,11 @@ class Context {
   void lock_arrow_keys(Id id) { arrow_lock_ = id; }
   bool arrow_keys_locked() const { return arrow_lock_ != 0 && focus_ && *focus_ == arrow_lock_; }
   bool window_focused() const { return window_focused_; }
+  // What Dear ImGui's own windows asked for in the previous frame: the keyboard, and text
+  // input into one of their fields. False when this context's Dear ImGui context is not
+  // the current one.
+  bool imgui_wants_keyboard() const;
+  bool imgui_wants_text_input() const;
 
   // Typed memory per widget: one value per (id, type).
   template <class T>
@@ -330,6 +348,10 @@ class Context {
   std::unique_ptr<ImDrawData> composed_;
   std::vector<ImDrawList*> composed_lists_;
 };
+
+// Pixels per point of the window being drawn (at least 1); 1 without a current Dear
+// ImGui context.
+float window_pixels_per_point();
 
 // The base layer's id.
 inline constexpr Id kBaseLayer = 1;

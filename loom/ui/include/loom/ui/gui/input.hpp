@@ -10,14 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "loom/ui/gui/keys.hpp"
 #include "loom/ui/gui/types.hpp"
 
 namespace loom_ui::gui {
-
-// Keys are the window system's key codes (GLFW's); modifiers its bit set.
-using Key = int;
-
-enum class Modifier : unsigned { Shift = 1, Control = 2, Alt = 4, Super = 8 };
 
 struct InputEvent {
   enum class Kind { MouseMove, MouseButton, Wheel, Key, Text, Focus, MouseLeave, Modifiers };
@@ -26,7 +22,7 @@ struct InputEvent {
   int button = 0;     // MouseButton
   bool down = false;  // MouseButton, Key (press or repeat), Focus (gained)
   Vec2 wheel;         // Wheel, in lines
-  Key key = 0;
+  Key key = Key::Unknown;
   unsigned mods = 0;  // Key, MouseButton, Modifiers: the modifiers held after the event
   bool repeat = false;
   char32_t codepoint = 0;  // Text
@@ -34,7 +30,7 @@ struct InputEvent {
 
 // One key press (or repeat) seen by a frame.
 struct KeyPress {
-  Key key = 0;
+  Key key = Key::Unknown;
   unsigned mods = 0;
   bool consumed = false;
 };

@@ -1,0 +1,75 @@
+// The painter's shapes: drawn inside its clip only, and a fade that scales the alpha of
+// what was painted since a mark, exactly as the disabled groups of the chrome need it.
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "loom/ui/gui/harness.hpp"
+
+namespace loom_ui::gui {
+namespace {
+
+TEST(Painter, ShapesDrawInTheirClipAndDegenerateOnesDrawNothing) {
+  Harness h;
+  h.frame(0, [](Ui& ui) {
+    Painter p = ui.painter().with_clip({10, 10, 50, 50});
+    EXPECT_EQ(p.clip(), (Rect{10, 10, 50, 50}));
+    ImDrawList* list = p.draw_list();
+    const int before = p.vertex_count();
+    const int commands = list->CmdBuffer.Size;
+    p.circle_filled({30, 30}, 8, {255, 0, 0, 255}, 12);
+    p.circle_stroke({30, 30}, 8, {0, 0, 255, 255}, 1, 12);
+    p.triangle_filled({12, 12}, {20, 12}, {12, 20}, {0, 255, 0, 255});
+    const std::array<Vec2, 4> quad{{{12, 40}, {20, 40}, {20, 48}, {12, 48}}};
+    p.convex_filled(quad, {0, 0, 0, 255});
+    EXPECT_GT(p.vertex_count(), before);
+    // Each shape went in under the painter's clip.
+    for (int i = commands; i < list->CmdBuffer.Size; ++i) {
+      const ImVec4 c = list->CmdBuffer[i].ClipRect;
+      if (list->CmdBuffer[i].ElemCount == 0) continue;
+      EXPECT_GE(c.x, 10);
+      EXPECT_GE(c.y, 10);
+      EXPECT_LE(c.z, 50);
+      EXPECT_LE(c.w, 50);
+    }
+    const int drawn = p.vertex_count();
+    const std::array<Vec2, 2> line{{{0, 0}, {5, 5}}};
+    p.convex_filled(line, {0, 0, 0, 255});
+    p.convex_filled({}, {0, 0, 0, 255});
+    EXPECT_EQ(p.vertex_count(), drawn);
+  });
+}
+
+TEST(Painter, FadeScalesOnlyTheAlphaOfWhatCameAfterTheMark) {
+  Harness h;
+  h.frame(0, [](Ui& ui) {
+    Painter p = ui.painter();
+    ImDrawList* list = p.draw_list();
+    p.rect_filled({0, 0, 10, 10}, {200, 100, 50, 255});
+    const int mark = p.vertex_count();
+    // Every alpha (Dear ImGui skips the transparent one), then faded to two fifths.
+    for (int a = 0; a < 256; ++a) {
+      const auto v = static_cast<std::uint8_t>(a);
+      p.rect_filled({0, 0, 4, 4}, {v, v, v, v});
+    }
+    std::vector<ImU32> colours;
+    for (int i = mark; i < list->VtxBuffer.Size; ++i) colours.push_back(list->VtxBuffer[i].col);
+    const ImU32 kept = list->VtxBuffer[0].col;
+    p.fade_since(mark, 0.4f);
+    EXPECT_EQ(list->VtxBuffer[0].col, kept);
+    for (int i = mark; i < list->VtxBuffer.Size; ++i) {
+      const ImU32 old = colours[static_cast<std::size_t>(i - mark)];
+      const ImU32 a = (old >> IM_COL32_A_SHIFT) & 0xFF;
+      const ImU32 now = list->VtxBuffer[i].col;
+      EXPECT_EQ(now & ~IM_COL32_A_MASK, old & ~IM_COL32_A_MASK);
+      EXPECT_EQ((now >> IM_COL32_A_SHIFT) & 0xFF, (a * 2) / 5) << a;
+    }
+  });
+}
+
+}  // namespace
+}  // namespace loom_ui::gui
