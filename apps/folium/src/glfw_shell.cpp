@@ -233,6 +233,10 @@ void install_callbacks(GLFWwindow* window) {
   });
   glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int mods) {
     if (action == GLFW_RELEASE) {
+      // Every modifier key has a name, so the release of a key the toolkit cannot name
+      // changes no modifier; it is dropped rather than passed on as a modifiers event
+      // without a key, which is how the window losing focus reads.
+      if (key_from_glfw(key) == gui::Key::Unknown) return;
       // X11 reports the modifiers as they were before the event, so the released
       // modifier key itself still shows as held.
       unsigned held = mods_of(mods);
