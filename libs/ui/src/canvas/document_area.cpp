@@ -447,6 +447,8 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   // Every held image is marked as used by this frame before any is drawn, so that one
   // replaced after drawing is freed only once this frame has been rendered.
   keep_textures(view, ctx);
+  // Read until the page surface has run; an edit the frame makes comes after, and what
+  // follows it reads the document again by its id.
   const auto& pages = doc->info.pages;
   Rect area = region.rect();
   const double now = ctx.time();
