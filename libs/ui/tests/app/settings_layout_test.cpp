@@ -11,6 +11,7 @@
 
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/settings.hpp"
 
 namespace {
 
@@ -171,14 +172,31 @@ void expect_same_settings(const FoliumApp& a, const FoliumApp& b) {
   EXPECT_EQ(a.digital_ids, b.digital_ids);
   EXPECT_EQ(a.actions, b.actions);
   EXPECT_EQ(a.session.javascript_off, b.session.javascript_off);
-  ASSERT_EQ(a.session.trusted != nullptr, b.session.trusted != nullptr);
-  if (a.session.trusted)
-    EXPECT_EQ(a.session.trusted->certificates, b.session.trusted->certificates);
+  ASSERT_TRUE(a.session.trusted && b.session.trusted);
+  EXPECT_EQ(a.session.trusted->certificates, b.session.trusted->certificates);
+}
+
+TEST(SettingsLayout, RegistryCoversThePreviousLayout) {
+  const auto& all = folium_ui::settings::registered().all();
+  std::set<std::string> keys;
+  for (const auto& s : all) {
+    EXPECT_TRUE(keys.insert(std::string(s.key)).second) << "registered twice: " << s.key;
+  }
+  // Exactly the keys the previous layout wrote.
+  const json previous = json::parse(folium_testing::read_file(fixture("settings_previous.json")));
+  std::set<std::string> previous_keys;
+  for (const auto& [key, value] : previous.items()) previous_keys.insert(key);
+  EXPECT_EQ(keys, previous_keys);
 }
 
 TEST(SettingsLayout, FreshStateWritesThePreviousDefaults) {
   const std::string text = fresh_state()->persist();
   EXPECT_EQ(text, folium_testing::read_file(fixture("settings_defaults.json")));
+  const json j = json::parse(text);
+  for (const auto& s : folium_ui::settings::registered().all()) {
+    if (s.fresh.empty()) continue;
+    EXPECT_EQ(j.at(std::string(s.key)), json::parse(s.fresh)) << s.key;
+  }
 }
 
 TEST(SettingsLayout, EverySettingSurvivesARestart) {
