@@ -7,6 +7,7 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/dialogs/logo.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -1,0 +1,101 @@
+// The Combine Files workspace's settings: the list's columns, grid or list, the zoom.
+
+#include <algorithm>
+#include <array>
+
+#include <nlohmann/json.hpp>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/number_text.hpp"
+#include "folium/ui/app/settings.hpp"
+
+namespace folium_ui::settings {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::array<float, 5> kColumnMinimums{120, 110, 60, 80, 100};
+constexpr float kColumnMaximum = 4000;
+
+json write_combine_columns(const FoliumApp& app) {
+  json order = json::array();
+  for (auto key : app.combine_columns.order)
+    order.push_back(std::string(combine_ui::sort_key_name(key)));
+  json widths = nullptr;
+  if (app.combine_columns.widths) {
+    widths = json::array();
+    for (float w : *app.combine_columns.widths) widths.push_back(static_cast<double>(w));
+  }
+  return json{{"order", std::move(order)}, {"widths", std::move(widths)}};
+}
+
+// Both the order and the widths are always assigned: each falls back to its default.
+void read_combine_columns(FoliumApp& app, const Saved& saved) {
+  app.combine_columns = combine_ui::CombineColumns{};
+  const json* cc = saved.member("combine_columns");
+  if (cc == nullptr || !cc->is_object()) return;
+  if (const json* order = read::member(*cc, "order");
+      order && order->is_array() && order->size() == 5) {
+    std::array<combine_ui::SortKey, 5> keys{};
+    unsigned seen = 0;
+    bool ok = true;
+    for (std::size_t i = 0; i < 5 && ok; ++i) {
+      auto name = read::enum_name(&(*order)[i]);
+      auto key = name ? combine_ui::parse_sort_key(*name) : std::nullopt;
+      if (!key) {
+        ok = false;
+        break;
+      }
+      keys[i] = *key;
+      seen |= 1u << static_cast<unsigned>(*key);
+    }
+    if (ok && seen == 0x1F) app.combine_columns.order = keys;
+  }
+  if (const json* widths = read::member(*cc, "widths");
+      widths && widths->is_array() && widths->size() == 5) {
+    std::array<float, 5> w{};
+    bool ok = true;
+    for (std::size_t i = 0; i < 5; ++i) {
+      auto n = read::number(&(*widths)[i]);
+      if (!n || !number_text::fits_f32(*n)) {
+        ok = false;
+        break;
+      }
+      w[i] = std::clamp(static_cast<float>(*n), kColumnMinimums[i], kColumnMaximum);
+    }
+    if (ok) app.combine_columns.widths = w;
+  }
+}
+
+constexpr Setting kCombineSettings[] = {
+    {.key = "combine_columns",
+     .fresh = R"({"order":["name","pages","size","modified","warnings"],"widths":null})",
+     .write = write_combine_columns,
+     .read = read_combine_columns},
+    {.key = "combine_view",
+     .fresh = R"("grid")",
+     .write = [](const FoliumApp& a) { return json(a.combine_view ? "list" : "grid"); },
+     .read =
+         [](FoliumApp& a, const Saved& s) {
+           if (auto view = read::string(s.member("combine_view"))) {
+             if (*view == "list") a.combine_view = true;
+             if (*view == "grid") a.combine_view = false;
+           }
+         }},
+    {.key = "combine_zoom",
+     .fresh = "1.0",
+     .write = [](const FoliumApp& a) { return json(static_cast<double>(a.combine_zoom)); },
+     .read =
+         [](FoliumApp& a, const Saved& s) {
+           if (auto zoom = read::number(s.member("combine_zoom"));
+               zoom && number_text::fits_f32(*zoom))
+             a.combine_zoom = std::clamp(static_cast<float>(*zoom), 0.6f, 2.0f);
+         }},
+};
+
+}  // namespace
+
+void register_combine(Registry& registry) { registry.add(kCombineSettings); }
+
+}  // namespace folium_ui::settings

@@ -1,0 +1,85 @@
+// The home screen's settings: the recent files and the pinned folders.
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/settings.hpp"
+
+namespace folium_ui::settings {
+
+namespace {
+
+using nlohmann::json;
+
+std::optional<RecentFile> recent_file(const json& v) {
+  auto m = read::record(v, {"name", "path", "pages", "size"});
+  if (m.empty()) return std::nullopt;
+  auto name = read::string(m[0]);
+  auto path = read::string(m[1]);
+  auto pages = read::non_negative_integer(m[2]);
+  auto size = read::non_negative_integer(m[3]);
+  if (!name || !path || !pages || !size) return std::nullopt;
+  return RecentFile{*name, *path, *pages, *size};
+}
+
+json write_recent(const FoliumApp& app) {
+  json out = json::array();
+  for (const auto& r : app.recent)
+    out.push_back(json{{"name", r.name}, {"path", r.path}, {"pages", r.pages}, {"size", r.size}});
+  return out;
+}
+
+// All or nothing; files gone from disk are dropped.
+void read_recent(FoliumApp& app, const Saved& saved) {
+  const json* r = saved.member("recent");
+  if (r == nullptr || !r->is_array()) return;
+  std::vector<RecentFile> list;
+  for (const auto& e : *r) {
+    auto file = recent_file(e);
+    if (!file) return;
+    list.push_back(std::move(*file));
+  }
+  std::erase_if(
+      list, [&app](const RecentFile& f) { return !app.file_exists || !app.file_exists(f.path); });
+  app.recent = std::move(list);
+}
+
+json write_pinned_folders(const FoliumApp& app) {
+  json out = json::array();
+  for (const auto& f : app.pinned_folders.folders) out.push_back(f);
+  return out;
+}
+
+// At most 8, cleaned, no two equal; a new set is scanned at once.
+void read_pinned_folders(FoliumApp& app, const Saved& saved) {
+  const json* p = saved.member("pinned_folders");
+  if (p == nullptr || !p->is_array()) return;
+  std::vector<std::string> folders;
+  for (const auto& e : *p) {
+    if (folders.size() == 8) break;
+    if (!e.is_string()) continue;
+    auto clean = folders_ui::clean(e.get_ref<const std::string&>());
+    if (!clean || std::ranges::find(folders, *clean) != folders.end()) continue;
+    folders.push_back(std::move(*clean));
+  }
+  app.pinned_folders.folders = std::move(folders);
+  app.pinned_folders.listings.clear();
+  app.pinned_folders.expanded.clear();
+  app.pinned_folders.dirty = true;
+}
+
+constexpr Setting kHomeSettings[] = {
+    {.key = "recent", .fresh = "[]", .write = write_recent, .read = read_recent},
+    {.key = "pinned_folders",
+     .fresh = "[]",
+     .write = write_pinned_folders,
+     .read = read_pinned_folders},
+};
+
+}  // namespace
+
+void register_home(Registry& registry) { registry.add(kHomeSettings); }
+
+}  // namespace folium_ui::settings

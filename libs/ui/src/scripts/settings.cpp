@@ -1,0 +1,28 @@
+// Whether documents' JavaScript runs.
+
+#include <nlohmann/json.hpp>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/settings.hpp"
+
+namespace folium_ui::settings {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr Setting kScriptSettings[] = {
+    {.key = "javascript",
+     .fresh = "true",
+     .write = [](const FoliumApp& a) { return json(!a.session.javascript_off); },
+     .read =
+         [](FoliumApp& a, const Saved& s) {
+           if (auto v = read::boolean(s.member("javascript"))) a.session.javascript_off = !*v;
+         }},
+};
+
+}  // namespace
+
+void register_scripts(Registry& registry) { registry.add(kScriptSettings); }
+
+}  // namespace folium_ui::settings

@@ -1,0 +1,111 @@
+// The digital signatures' settings: the signature's graphic, the digital ID files and
+// the trusted certificates.
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "folium/ui/app.hpp"
+#include "folium/ui/app/settings.hpp"
+
+namespace folium_ui::settings {
+
+namespace {
+
+using nlohmann::json;
+
+std::optional<sign_ui::DigitalIdEntry> digital_id(const json& v) {
+  auto m = read::record(v, {"path", "name", "issuer", "email", "expires", "unusable"});
+  if (m.empty()) return std::nullopt;
+  sign_ui::DigitalIdEntry e;
+  std::string* fields[] = {&e.path, &e.name, &e.issuer, &e.email, &e.expires};
+  for (int i = 0; i < 5; ++i) {
+    auto s = read::string(m[i]);
+    if (!s) return std::nullopt;
+    *fields[i] = std::move(*s);
+  }
+  if (m[5] != nullptr && !m[5]->is_null()) {
+    auto s = read::string(m[5]);
+    if (!s) return std::nullopt;
+    e.unusable = std::move(*s);
+  }
+  return e;
+}
+
+// IDs of the system's certificate stores are listed again at run time; only the file
+// path and display texts of an ID file are kept, never a password or key.
+json write_digital_ids(const FoliumApp& app) {
+  json ids = json::array();
+  for (const auto& id : app.digital_ids) {
+    if (id.in_system_store()) continue;
+    json e{{"path", id.path},
+           {"name", id.name},
+           {"issuer", id.issuer},
+           {"email", id.email},
+           {"expires", id.expires}};
+    if (id.unusable) e["unusable"] = *id.unusable;
+    ids.push_back(std::move(e));
+  }
+  return ids;
+}
+
+// All or nothing.
+void read_digital_ids(FoliumApp& app, const Saved& saved) {
+  const json* ids = saved.member("digital_ids");
+  if (ids == nullptr || !ids->is_array()) return;
+  std::vector<sign_ui::DigitalIdEntry> list;
+  for (const auto& e : *ids) {
+    auto entry = digital_id(e);
+    if (!entry) return;
+    list.push_back(std::move(*entry));
+  }
+  app.digital_ids = std::move(list);
+}
+
+// Certificates as PEM texts.
+json write_trusted(const FoliumApp& app) {
+  json trusted = json::array();
+  if (app.session.trusted)
+    for (const auto& c : app.session.trusted->certificates)
+      trusted.push_back(folium_sign::x509::to_pem(c));
+  return trusted;
+}
+
+// An array of texts only; a text that holds no certificate is skipped.
+void read_trusted(FoliumApp& app, const Saved& saved) {
+  const json* t = saved.member("trusted");
+  if (t == nullptr || !t->is_array() ||
+      !std::ranges::all_of(*t, [](const json& e) { return e.is_string(); }))
+    return;
+  std::vector<folium_sign::x509::Certificate> certs;
+  for (const auto& e : *t) {
+    const std::string& pem = e.get_ref<const std::string&>();
+    auto loaded =
+        folium_sign::x509::load_certificates(std::vector<std::uint8_t>(pem.begin(), pem.end()));
+    if (!loaded) continue;
+    for (auto& c : *loaded) certs.push_back(std::move(c));
+  }
+  app.session.set_trusted_certificates(std::move(certs));
+}
+
+constexpr Setting kSigningSettings[] = {
+    {.key = "sign_graphic",
+     .fresh = R"("Name")",
+     .write = [](const FoliumApp& a) { return sign_ui::to_json(a.sign_graphic); },
+     // Always assigned: the name when unreadable.
+     .read =
+         [](FoliumApp& a, const Saved& s) {
+           a.sign_graphic = sign_ui::GraphicName{};
+           if (const json* g = s.member("sign_graphic"))
+             if (auto graphic = sign_ui::sign_graphic_from_json(*g))
+               a.sign_graphic = std::move(*graphic);
+         }},
+    {.key = "digital_ids", .fresh = "[]", .write = write_digital_ids, .read = read_digital_ids},
+    {.key = "trusted", .fresh = "[]", .write = write_trusted, .read = read_trusted},
+};
+
+}  // namespace
+
+void register_signing(Registry& registry) { registry.add(kSigningSettings); }
+
+}  // namespace folium_ui::settings
