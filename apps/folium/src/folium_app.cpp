@@ -69,10 +69,12 @@ class FoliumAppShell final : public App {
     storage.set(std::string(folium_ui::FoliumApp::kStorageKey), app_->persist());
   }
   // The window has closed: without unsaved work this run's recovery copies go; what is
-  // queued for the recovery folder is finished before the process ends.
+  // queued for the recovery folder is finished before the process ends. Long jobs still
+  // running are stopped and waited for a bounded time.
   void on_exit() override {
     app_->shutdown_recovery();
     app_->drain_recovery();
+    app_->stop_jobs();
   }
   void raw_input(loom_ui::gui::InputEvent& event) override {
     if (app_->ctx != nullptr) app_->scroll_speed.set_line_speed(*app_->ctx);
@@ -160,8 +162,8 @@ AppCreator probed_folium_creator(StartupState& state, AppProbe probe) {
     }
     auto app = folium_ui::create_app(std::move(in));
     if (!app) return std::unexpected(app.error());
-    (*app)->open_url = [](const std::string& address) {
-      if (auto opened = open_address(address); !opened)
+    (*app)->open_url = [jobs = &(*app)->jobs](const std::string& address) {
+      if (auto opened = open_address(address, *jobs); !opened)
         folium_platform::log::warn("folium", "could not open " + address + ": " + opened.error());
     };
     return std::make_unique<FoliumAppShell>(std::move(*app), probe);

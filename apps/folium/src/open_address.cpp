@@ -5,13 +5,14 @@
 #include <sys/wait.h>
 
 #include <cstring>
-#include <thread>
+#include <chrono>
 
 extern char** environ;
 
 namespace folium {
 
-std::expected<void, std::string> open_address(const std::string& address) {
+std::expected<void, std::string> open_address(const std::string& address,
+                                              folium_engine::jobs::Jobs& jobs) {
   if (address.empty()) return std::unexpected(std::string("no address to open"));
   if (address.front() == '-') return std::unexpected("not an address: " + address);
   for (unsigned char c : address) {
@@ -30,11 +31,15 @@ std::expected<void, std::string> open_address(const std::string& address) {
   int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return std::unexpected(std::string("cannot start xdg-open: ") + std::strerror(rc));
-  // Reap it in the background: the UI thread never waits for the handler.
-  std::thread([pid] {
+  // Reap it in the background: the UI thread never waits for the handler. A handler that
+  // stays (some hand the address to a browser and wait for it) is not waited for at
+  // exit; the system reaps it with the process.
+  (void)jobs.service("folium-open", [pid](const folium_engine::jobs::Token& stop) {
     int status = 0;
-    ::waitpid(pid, &status, 0);
-  }).detach();
+    while (::waitpid(pid, &status, WNOHANG) == 0 &&
+           folium_engine::jobs::sleep_for(stop, std::chrono::milliseconds(50))) {
+    }
+  });
   return {};
 }
 

@@ -67,20 +67,21 @@ bool nesting_within(std::string_view s, int limit) {
   return true;
 }
 
-void listen_forever(LocalSocket listener, std::shared_ptr<Inbox> inbox) {
-  folium_platform::set_thread_name("single-instance");
-  for (;;) {
+void listen(const LocalSocket& listener, Inbox& inbox, const folium_engine::jobs::Token& stop) {
+  while (!stop.stop_requested()) {
     std::expected<void, RequestFailure> result;
     {
       // The connection closes at the end of this block, before the failure is
       // reported and the listener pauses.
       auto connection = listener.accept();
-      result = connection ? serve_connection(*connection, *inbox) : failed(connection.error());
+      if (stop.stop_requested()) return;  // the stop's own wake-up call
+      result = connection ? serve_connection(*connection, inbox) : failed(connection.error());
     }
     if (!result) {
       plog::warn(kTarget, "single instance: a launch's request failed (" +
                               error_message(result.error()) + ")");
-      std::this_thread::sleep_for(kFailurePause);
+      (void)folium_engine::jobs::sleep_for(
+          stop, std::chrono::duration_cast<std::chrono::milliseconds>(kFailurePause));
     }
   }
 }
@@ -213,19 +214,24 @@ std::expected<void, RequestFailure> serve_connection(LocalSocket& connection, In
   return {};
 }
 
-std::optional<Server> serve(LocalSocket listener) {
+std::optional<Server> serve(LocalSocket listener, const fs::path& path,
+                            folium_engine::jobs::Jobs& jobs) {
   auto inbox = std::make_shared<Inbox>();
-  try {
-    std::thread(listen_forever, std::move(listener), inbox).detach();
-  } catch (const std::system_error& e) {
-    plog::warn(kTarget, std::string("single instance off: no listener thread (") + e.what() + ")");
+  auto socket = std::make_shared<LocalSocket>(std::move(listener));
+  auto started = jobs.service(
+      "single-instance",
+      [socket, inbox](const folium_engine::jobs::Token& stop) { listen(*socket, *inbox, stop); },
+      // A connection of our own ends the listener's wait for one.
+      [path] { (void)LocalSocket::connect(path); });
+  if (!started) {
+    plog::warn(kTarget, "single instance off: no listener thread (" + started.error() + ")");
     return std::nullopt;
   }
   return Server(std::move(inbox));
 }
 
 Election elect(const std::optional<fs::path>& socket_path, const std::vector<std::string>& paths,
-               bool hand_over_flag) {
+               bool hand_over_flag, folium_engine::jobs::Jobs& jobs) {
   if (!socket_path) return {};
   const fs::path& path = *socket_path;
   if (auto made = folium_platform::ensure_private_dir(path.parent_path()); !made) {
@@ -299,7 +305,7 @@ Election elect(const std::optional<fs::path>& socket_path, const std::vector<std
     }
     auto listener = LocalSocket::listen(path);
     if (listener) {
-      auto server = serve(std::move(*listener));
+      auto server = serve(std::move(*listener), path, jobs);
       if (!server) return {};
       return Election{Outcome::Serving, std::move(server)};
     }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folium/engine/jobs.hpp"
 #include "folium/platform/local_socket.hpp"
 
 namespace folium::single_instance {
@@ -70,9 +71,11 @@ struct Election {
   std::optional<Server> server;
 };
 
-// Runs the election at `socket_path` (its folder is made private first).
+// Runs the election at `socket_path` (its folder is made private first); a serving
+// instance listens on `jobs`.
 Election elect(const std::optional<std::filesystem::path>& socket_path,
-               const std::vector<std::string>& paths, bool hand_over);
+               const std::vector<std::string>& paths, bool hand_over,
+               folium_engine::jobs::Jobs& jobs);
 
 // Why one hand-over or one served request failed.
 enum class RequestError {
@@ -94,7 +97,9 @@ std::expected<void, RequestFailure> hand_over(folium_platform::LocalSocket& conn
 // The serving side of one connection.
 std::expected<void, RequestFailure> serve_connection(folium_platform::LocalSocket& connection,
                                                      Inbox& inbox);
-// Starts the listener thread on a bound socket; none (after a warning) when it cannot.
-std::optional<Server> serve(folium_platform::LocalSocket listener);
+// Starts the listener on a bound socket as a service job of `jobs`; its stop wakes the
+// listener with a connection of its own to `path`. None (after a warning) when it cannot.
+std::optional<Server> serve(folium_platform::LocalSocket listener,
+                            const std::filesystem::path& path, folium_engine::jobs::Jobs& jobs);
 
 }  // namespace folium::single_instance

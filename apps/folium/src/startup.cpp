@@ -132,7 +132,11 @@ int main(const std::vector<std::string>& args, WindowShell& shell) {
     socket_path = *folder / single_instance::socket_name(folium_platform::session_tag(),
                                                          portable.data_folder.has_value());
   }
-  auto election = single_instance::elect(socket_path, command_line.launch.paths, hand_over);
+  // The listener for later starts serves as long as the process runs and is stopped and
+  // joined at its exit; the window's own long work runs on the application's service.
+  static folium_engine::jobs::Jobs listeners(1);
+  auto election =
+      single_instance::elect(socket_path, command_line.launch.paths, hand_over, listeners);
   if (election.outcome == single_instance::Outcome::HandedOver) return 0;
 
   // Only a start that keeps running opens (and so rotates) the log files: a start that

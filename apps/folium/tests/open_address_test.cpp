@@ -35,7 +35,9 @@ TEST(OpenAddress, RunsXdgOpenWithTheAddressAsOneArgumentAndNoShell) {
   const int held = ::dup2(::open("/dev/null", O_RDONLY), 57);
   ASSERT_EQ(held, 57);
   // Shell syntax stays text: nothing runs but the handler, and it sees one argument.
-  auto r = open_address("https://example.com/a b;$(touch " + (dir.path() / "pwned").string() + ")");
+  folium_engine::jobs::Jobs jobs;  // the application's service in the program
+  auto r = open_address("https://example.com/a b;$(touch " + (dir.path() / "pwned").string() + ")",
+                        jobs);
   ::setenv("PATH", old_path.c_str(), 1);
   ASSERT_TRUE(r) << r.error();
   for (int i = 0; i < 500 && !fs::exists(out); ++i)
@@ -50,8 +52,9 @@ TEST(OpenAddress, RunsXdgOpenWithTheAddressAsOneArgumentAndNoShell) {
 }
 
 TEST(OpenAddress, RefusesWhatIsNoAddress) {
+  folium_engine::jobs::Jobs jobs;
   for (const char* bad : {"", "--help", "-x", "https://a\nb", "x\x7f"})
-    EXPECT_FALSE(open_address(bad)) << bad;
+    EXPECT_FALSE(open_address(bad, jobs)) << bad;
 }
 
 }  // namespace
