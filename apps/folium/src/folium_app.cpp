@@ -72,8 +72,8 @@ class FoliumAppShell final : public App {
   // queued for the recovery folder is finished before the process ends. Long jobs still
   // running are stopped and waited for a bounded time.
   void on_exit() override {
-    app_->shutdown_recovery();
-    app_->drain_recovery();
+    app_->recovery->shutdown();
+    app_->recovery->drain();
     app_->stop_jobs();
   }
   void raw_input(loom_ui::gui::InputEvent& event) override {

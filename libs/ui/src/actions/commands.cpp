@@ -8,17 +8,17 @@ namespace folium_ui {
 
 void register_action_commands(CommandRegistry& r) {
   r.add("actions.wizard", [](FoliumApp& a, canvas::DocView*) {
-    a.wizard.editing.reset();
+    a.action_wizard->wizard.editing.reset();
     a.dialog = Dialog{Dialog::ActionWizard};
   });
   r.add("actions.distribution", [](FoliumApp& a, canvas::DocView*) {
-    a.wizard.editing.reset();
-    a.wizard.selected = "Prepare for Distribution";
+    a.action_wizard->wizard.editing.reset();
+    a.action_wizard->wizard.selected = "Prepare for Distribution";
     a.dialog = Dialog{Dialog::ActionWizard};
   });
   r.add("actions.optimize_scans", [](FoliumApp& a, canvas::DocView*) {
-    a.wizard.editing.reset();
-    a.wizard.selected = "Optimize Scanned Documents";
+    a.action_wizard->wizard.editing.reset();
+    a.action_wizard->wizard.selected = "Optimize Scanned Documents";
     a.dialog = Dialog{Dialog::ActionWizard};
   });
 }

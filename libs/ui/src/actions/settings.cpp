@@ -13,7 +13,7 @@ using nlohmann::json;
 
 json write_actions(const FoliumApp& app) {
   json out = json::array();
-  for (const auto& a : app.actions) out.push_back(actions_ui::to_json(a));
+  for (const auto& a : app.action_wizard->actions) out.push_back(actions_ui::to_json(a));
   return out;
 }
 
@@ -25,7 +25,7 @@ constexpr Setting kActionSettings[] = {
      .read =
          [](FoliumApp& a, const Saved& s) {
            const json* acts = s.member("actions");
-           a.actions =
+           a.action_wizard->actions =
                acts ? actions_ui::decode(*acts) : std::vector<folium_engine::actions::Action>{};
          }},
 };

@@ -58,7 +58,7 @@ FoliumApp::FoliumApp() {
   };
   // The file dialogs' workers and the pinned folders' scans run on the jobs service.
   pickers.start = pickers::Pickers::on_jobs(jobs);
-  pinned_folders.start = [this](std::function<void()> body) {
+  pinned->state.start = [this](std::function<void()> body) {
     return jobs
         .submit("folium-folders",
                 [body = std::move(body)](const folium_engine::jobs::Token&) {
@@ -202,7 +202,7 @@ void FoliumApp::maker_link(loom_ui::gui::Ui& ui, theme::Color color) {
 
 void FoliumApp::finish_render_frame(loom_ui::gui::Context& c, float pixels_per_point) {
   // The combine workspace's thumbnails come first, whether or not its tab is shown.
-  combine_thumbs_frame(c);
+  combine->thumbs_frame(c);
   const auto find_pool = [this](folium_engine::DocId id) -> RenderPort* {
     return seams.pool_of ? seams.pool_of(id) : canvas::pool_port(*this, id);
   };

@@ -238,7 +238,7 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit, Refusal refusal) {
                  {{"c", c}, {"code", code}});
   }
 
-  handle_js(id, std::exchange(doc->script_output, {}), js_ui::RunBy::Document);
+  scripts->handle(id, std::exchange(doc->script_output, {}), js_ui::RunBy::Document);
   return true;
 }
 

@@ -106,7 +106,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
     folium_engine::Document* doc = session.get_mut(id);
     auto effects =
         doc != nullptr ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{};
-    contained(*this, [&] { handle_js(id, std::move(effects), js_ui::RunBy::Document); });
+    contained(*this, [&] { scripts->handle(id, std::move(effects), js_ui::RunBy::Document); });
   }
 
   // 12. The control channel.
@@ -116,7 +116,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   close_request_stage();
 
   // 14. Autosave of the recovery copies, on the input clock.
-  contained(*this, [&] { autosave_step(c.time()); });
+  contained(*this, [&] { recovery->autosave_step(c.time()); });
 
   // 15. The file watcher.
   contained(*this, [&] { watch_files(); });
@@ -125,24 +125,24 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   updates::poll(update_check);
 
   // 17. The printer list.
-  if (printer_request) {
+  if (printing->request) {
     std::optional<std::vector<Printer>> list;
-    const auto polled = printer_request->try_receive(list);
+    const auto polled = printing->request->try_receive(list);
     if (polled != Mailbox<std::vector<Printer>>::Poll::Empty) {
       std::vector<Printer> got =
-          polled == Mailbox<std::vector<Printer>>::Poll::Ready ? std::move(*list) : printers;
-      printer_request.reset();
-      chosen_printer = frame::choose_printer(got, chosen_printer, printer_chosen_by_user);
-      printers = std::move(got);
-      printers_loading = false;
+          polled == Mailbox<std::vector<Printer>>::Poll::Ready ? std::move(*list) : printing->printers;
+      printing->request.reset();
+      printing->chosen = frame::choose_printer(got, printing->chosen, printing->chosen_by_user);
+      printing->printers = std::move(got);
+      printing->loading = false;
     }
   }
 
   // 18. Finished print tasks, in order.
-  if (!print_tasks.empty()) {
+  if (!printing->tasks.empty()) {
     std::vector<std::pair<std::string, PrintResult>> finished;
     std::vector<PrintTask> running;
-    for (auto& task : print_tasks) {
+    for (auto& task : printing->tasks) {
       std::optional<PrintResult> result;
       switch (task.channel ? task.channel->try_receive(result)
                            : Mailbox<PrintResult>::Poll::Closed) {
@@ -158,7 +158,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
           break;
       }
     }
-    print_tasks = std::move(running);
+    printing->tasks = std::move(running);
     for (auto& [printer, result] : finished) {
       if (!result)
         notify_error(std::move(result.error()));
@@ -189,7 +189,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   if (go_on && !pending_close) run_queued(std::move(queued));
 
   // 22. Export progress.
-  if (const std::shared_ptr<ExportSlot> slot = export_progress) {
+  if (const std::shared_ptr<ExportSlot> slot = printing->export_progress) {
     bool ended = false;
     {
       std::lock_guard lock(slot->lock);
@@ -203,14 +203,14 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
         }
       }
     }
-    if (ended) export_progress.reset();
+    if (ended) printing->export_progress.reset();
     c.request_repaint_after(kExportRepaintSeconds);
   }
 
   // 23. Background jobs.
   contained(*this, [&] { poll_ocr(); });
   contained(*this, [&] { poll_optimize(); });
-  contained(*this, [&] { poll_action(); });
+  contained(*this, [&] { action_wizard->poll(); });
   contained(*this, [&] { poll_reveal(); });
 
   // 24. File-dialog results.

@@ -165,7 +165,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   }
 
   // 3. Leaving full screen.
-  if (full_screen && !(combine.preview && combine_showing() && !palette_open) && c.key_pending_logical(loom_ui::gui::Key::Escape, 0)) {
+  if (full_screen && !(combine->tab.preview && combine_showing() && !palette_open) && c.key_pending_logical(loom_ui::gui::Key::Escape, 0)) {
     full_screen = false;
     if (set_full_screen) set_full_screen(false);
   }

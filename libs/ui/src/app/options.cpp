@@ -226,13 +226,13 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
   }
   if (name == "combine-view") {
     if (value != "grid" && value != "list") return fail("combine-view must be grid or list");
-    combine_view = value == "list";
+    combine->view = value == "list";
     return {};
   }
   if (name == "combine-zoom") {
     auto n = bounded_percent(value, 60, 200, "combine-zoom must be between 60 and 200");
     if (!n) return fail(n.error());
-    combine_zoom = *n / 100.0f;
+    combine->zoom = *n / 100.0f;
     return {};
   }
   if (name == "tools-side") {
@@ -311,15 +311,15 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
     if (value.starts_with("custom-stamp-")) {
       const auto n = number_text::parse_u64(value.substr(13));
       if (!n) return fail("bad stamp " + std::string(value));
-      if (*n >= custom_stamps.size())
-        return fail("there are " + std::to_string(custom_stamps.size()) + " custom stamps");
-      arm_custom_stamp(static_cast<std::size_t>(*n));
+      if (*n >= stamps->custom.size())
+        return fail("there are " + std::to_string(stamps->custom.size()) + " custom stamps");
+      stamps->arm_custom(static_cast<std::size_t>(*n));
       return {};
     }
     if (value.starts_with("stamp-")) {
       const auto kind = canvas::stamps::kind_named(value.substr(6));
       if (!kind) return fail("unknown stamp " + std::string(value));
-      arm_stamp(*kind);
+      stamps->arm(*kind);
       return {};
     }
     if (value.starts_with("field-")) {

@@ -130,16 +130,16 @@ bool FoliumApp::process_pending_edits() {
 }
 
 void FoliumApp::undo() {
-  if (combine_showing()) {
-    combine_history_step(true);
+  if (combine->showing()) {
+    combine->history_step(true);
     return;
   }
   history_step(true);
 }
 
 void FoliumApp::redo() {
-  if (combine_showing()) {
-    combine_history_step(false);
+  if (combine->showing()) {
+    combine->history_step(false);
     return;
   }
   history_step(false);

@@ -148,9 +148,9 @@ void paint_submenu_marker(loom_ui::gui::Ui& ui, Rect row, bool enabled) {
 bool can_run(const FoliumApp& app, const CommandSpec& spec) {
   const Kind kind = spec.enablement.kind;
   const auto tab = app.active_document();
-  if (app.combine_showing()) {
-    if (kind == Kind::Undo) return !app.combine.undo.empty();
-    if (kind == Kind::Redo) return !app.combine.redo.empty();
+  if (app.combine->showing()) {
+    if (kind == Kind::Undo) return !app.combine->tab.undo.empty();
+    if (kind == Kind::Redo) return !app.combine->tab.redo.empty();
     return folium_engine::commands::is_enabled(spec, app.session, std::nullopt);
   }
   if (!folium_engine::commands::is_enabled(spec, app.session, active_doc(app))) return false;

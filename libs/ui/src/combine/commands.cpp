@@ -7,8 +7,8 @@ namespace folium_ui {
 
 void register_combine_commands(CommandRegistry& r) {
   r.add("page.combine", [](FoliumApp& a, canvas::DocView*) {
-    a.combine.open = true;
-    a.combine.showing = true;
+    a.combine->tab.open = true;
+    a.combine->tab.showing = true;
     a.active_tab.reset();
   });
 }

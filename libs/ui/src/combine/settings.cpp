@@ -20,19 +20,19 @@ constexpr float kColumnMaximum = 4000;
 
 json write_combine_columns(const FoliumApp& app) {
   json order = json::array();
-  for (auto key : app.combine_columns.order)
+  for (auto key : app.combine->columns.order)
     order.push_back(std::string(combine_ui::sort_key_name(key)));
   json widths = nullptr;
-  if (app.combine_columns.widths) {
+  if (app.combine->columns.widths) {
     widths = json::array();
-    for (float w : *app.combine_columns.widths) widths.push_back(static_cast<double>(w));
+    for (float w : *app.combine->columns.widths) widths.push_back(static_cast<double>(w));
   }
   return json{{"order", std::move(order)}, {"widths", std::move(widths)}};
 }
 
 // Both the order and the widths are always assigned: each falls back to its default.
 void read_combine_columns(FoliumApp& app, const Saved& saved) {
-  app.combine_columns = combine_ui::CombineColumns{};
+  app.combine->columns = combine_ui::CombineColumns{};
   const json* cc = saved.member("combine_columns");
   if (cc == nullptr || !cc->is_object()) return;
   if (const json* order = read::member(*cc, "order");
@@ -50,7 +50,7 @@ void read_combine_columns(FoliumApp& app, const Saved& saved) {
       keys[i] = *key;
       seen |= 1u << static_cast<unsigned>(*key);
     }
-    if (ok && seen == 0x1F) app.combine_columns.order = keys;
+    if (ok && seen == 0x1F) app.combine->columns.order = keys;
   }
   if (const json* widths = read::member(*cc, "widths");
       widths && widths->is_array() && widths->size() == 5) {
@@ -64,7 +64,7 @@ void read_combine_columns(FoliumApp& app, const Saved& saved) {
       }
       w[i] = std::clamp(static_cast<float>(*n), kColumnMinimums[i], kColumnMaximum);
     }
-    if (ok) app.combine_columns.widths = w;
+    if (ok) app.combine->columns.widths = w;
   }
 }
 
@@ -75,22 +75,22 @@ constexpr Setting kCombineSettings[] = {
      .read = read_combine_columns},
     {.key = "combine_view",
      .fresh = R"("grid")",
-     .write = [](const FoliumApp& a) { return json(a.combine_view ? "list" : "grid"); },
+     .write = [](const FoliumApp& a) { return json(a.combine->view ? "list" : "grid"); },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto view = read::string(s.member("combine_view"))) {
-             if (*view == "list") a.combine_view = true;
-             if (*view == "grid") a.combine_view = false;
+             if (*view == "list") a.combine->view = true;
+             if (*view == "grid") a.combine->view = false;
            }
          }},
     {.key = "combine_zoom",
      .fresh = "1.0",
-     .write = [](const FoliumApp& a) { return json(static_cast<double>(a.combine_zoom)); },
+     .write = [](const FoliumApp& a) { return json(static_cast<double>(a.combine->zoom)); },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (auto zoom = read::number(s.member("combine_zoom"));
                zoom && number_text::fits_f32(*zoom))
-             a.combine_zoom = std::clamp(static_cast<float>(*zoom), 0.6f, 2.0f);
+             a.combine->zoom = std::clamp(static_cast<float>(*zoom), 0.6f, 2.0f);
          }},
 };
 

@@ -79,7 +79,7 @@ void read_comment_styles(FoliumApp& app, const Saved& saved) {
 
 json write_custom_stamps(const FoliumApp& app) {
   json stamps = json::array();
-  for (const auto& s : app.custom_stamps) stamps.push_back(stamps_ui::to_json(s));
+  for (const auto& s : app.stamps->custom) stamps.push_back(stamps_ui::to_json(s));
   return stamps;
 }
 
@@ -105,7 +105,7 @@ constexpr Setting kCommentSettings[] = {
     {.key = "custom_stamps",
      .fresh = "[]",
      .write = write_custom_stamps,
-     .read = [](FoliumApp& a, const Saved& s) { a.custom_stamps = stamps_ui::decode(s.text()); },
+     .read = [](FoliumApp& a, const Saved& s) { a.stamps->custom = stamps_ui::decode(s.text()); },
      .from_text = true},
 };
 

@@ -41,7 +41,7 @@ bool Host::quit(loom_ui::gui::Context& ctx) {
       ctx.request_repaint();
       return false;
     }
-  app_.shutdown_recovery();
+  app_.recovery->shutdown();
   app_.closing_confirmed = true;
   if (app_.close_window) app_.close_window();
   return true;

@@ -71,10 +71,10 @@ Services& services(FoliumApp& app) {
   if (!s.resolve_close) {
     s.resolve_close = [&app](Context& ctx, SaveChoice choice) { app.resolve_close(ctx, choice); };
   }
-  if (!s.recover) s.recover = [&app](const std::vector<std::string>& keys) { app.recover(keys); };
+  if (!s.recover) s.recover = [&app](const std::vector<std::string>& keys) { app.recovery->recover(keys); };
   if (!s.discard_recovered) {
     s.discard_recovered = [&app](const std::vector<std::string>& keys) {
-      app.discard_recovered(keys);
+      app.recovery->discard(keys);
     };
   }
   if (!s.revert_active) s.revert_active = [&app] { app.revert_active(); };

@@ -37,7 +37,7 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
   // 1. The recovery copies, all of them, in list order.
   if (o.recovery_choice) {
     std::vector<std::string> keys;
-    for (const auto& meta : app.recovery_metas) keys.push_back(meta.key);
+    for (const auto& meta : app.recovery->metas) keys.push_back(meta.key);
     if (*o.recovery_choice == RecoveryChoice::Recover)
       s.recover(keys);
     else
@@ -59,19 +59,19 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
   // 13. Shared field properties: an error keeps the dialog open and is shown in it.
   if (o.apply_shared_field_properties) {
     std::optional<std::string> error;
-    if (!app.shared_field_draft)
+    if (!app.field_drafts->shared)
       error = i18n::en("The field properties dialog is no longer open.");
     else
-      error = app.apply_shared_field_properties();
+      error = app.field_drafts->apply_shared();
     if (error) {
       o.close = false;
-      if (app.shared_field_draft) app.shared_field_draft->problem = std::move(error);
+      if (app.field_drafts->shared) app.field_drafts->shared->problem = std::move(error);
     } else {
       o.close = true;
     }
   }
-  if (o.apply_field_properties) app.apply_field_properties();                  // 14
-  if (o.apply_comment_properties) app.apply_comment_properties();              // 15
+  if (o.apply_field_properties) app.field_drafts->apply();                  // 14
+  if (o.apply_comment_properties) app.comment_props->apply();              // 15
   if (o.export_ && was(at_start, Dialog::Export)) not_built_yet(app, "export");  // 16
   if (o.apply_marks && was(at_start, Dialog::Marks) && app.active_document())
     not_built_yet(app, "apply_marks");                                      // 17
@@ -100,17 +100,17 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
       app.dialog.reset();
       host.info_draft.reset();
       host.view_draft.reset();
-      app.shared_field_draft.reset();
+      app.field_drafts->shared.reset();
     } else {
       app.dialog = o.dialog;
       // The shared draft goes with its dialog, also when another one took its place.
-      if (app.dialog->kind != Dialog::BulkFieldProps) app.shared_field_draft.reset();
+      if (app.dialog->kind != Dialog::BulkFieldProps) app.field_drafts->shared.reset();
     }
   }
   if (o.command) (void)app.execute(*o.command);
   if (o.open_revision) not_built_yet(app, "open_revision");
   if (o.apply_alt_text) s.apply_alt_text();  // 24
-  if (o.create_stamp) app.create_custom_stamp();  // 25
+  if (o.create_stamp) app.stamps->create_custom();  // 25
   // 26. The image import goes with its dialog.
   if (o.create_images) create_from_import(app);
   if (was(at_start, Dialog::CreateImages) &&

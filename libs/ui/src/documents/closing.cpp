@@ -136,7 +136,7 @@ void FoliumApp::close_tab(std::size_t tab) {
     if (recently_closed.size() >= kClosedTabs) recently_closed.erase(recently_closed.begin());
     recently_closed.push_back(*doc->path);
   }
-  forget_recovery(id);
+  recovery->forget(id);
   session.close(id);
   // A replacement picked for this document is of no use any more: its bytes go with it.
   if (dialog_host.replace_draft && dialog_host.replace_draft->target == id)
@@ -178,13 +178,13 @@ void FoliumApp::reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes) {
         {{"name", doc ? doc->display_name() : std::string()}, {"e", i18n::describe(reloaded.error())}});
     return;
   }
-  forget_recovery(id);
+  recovery->forget(id);
   folium_engine::Document* doc = session.get_mut(id);
   if (const auto at = tab_of(doc_views, id); at && doc != nullptr) {
     canvas::DocView::document_replaced(doc_views[*at], doc->info);
     doc_views[*at].selected_pages.clear();
   }
-  handle_js(id, doc ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{},
+  scripts->handle(id, doc ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{},
             js_ui::RunBy::Document);
 }
 
@@ -198,7 +198,7 @@ void FoliumApp::close_request_stage() {
     }
   }
   // The shell keeps the window open until `close_window` runs.
-  shutdown_recovery();
+  recovery->shutdown();
   if (close_window) close_window();
 }
 

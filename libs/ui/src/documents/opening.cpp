@@ -416,7 +416,7 @@ std::expected<void, std::string> FoliumApp::try_open(std::string name,
   }
   if (focus) {
     auto scripts = std::exchange(doc->script_output, {});
-    handle_js(id, std::move(scripts), js_ui::RunBy::Document);
+    scripts->handle(id, std::move(scripts), js_ui::RunBy::Document);
   }
   return {};
 }
@@ -711,7 +711,7 @@ std::string FoliumApp::window_title() const {
     if (const auto* doc = session.get(doc_views[*active_tab].doc))
       return files::valid_utf8(doc->display_name()) + " — Quire";
   }
-  if (combine_showing())
+  if (combine->showing())
     return std::string(i18n::t("Combine files")) + " — Quire";
   return "Quire";
 }

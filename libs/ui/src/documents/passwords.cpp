@@ -16,7 +16,7 @@ void FoliumApp::submit_password(std::optional<std::string> answer) {
   // What was typed into the prompt does not outlive it.
   dialogs::wipe(prompt.password);
   if (!answer) {
-    if (prompt.recovery) offer_recovery_again(std::move(*prompt.recovery));
+    if (prompt.recovery) recovery->offer_again(std::move(*prompt.recovery));
     return;
   }
   const std::size_t tabs_before = doc_views.size();

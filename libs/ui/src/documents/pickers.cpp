@@ -136,7 +136,7 @@ bool FoliumApp::accept_request(pickers::PickTarget target, AskKind kind,
 void FoliumApp::use_picked_paths(pickers::PickFor purpose, std::vector<std::string> paths) {
   using pickers::PickPurpose;
   if (purpose.purpose == PickPurpose::Combine) {
-    combine_paths(paths);
+    combine->add_paths(paths);
   } else if (purpose.purpose == PickPurpose::ConvertToFolder) {
     create_ui::convert_to_folder(*this, std::move(paths));
   } else if (purpose.purpose == PickPurpose::CreatePdf) {

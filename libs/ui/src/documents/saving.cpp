@@ -123,7 +123,7 @@ bool FoliumApp::save_doc_to(folium_engine::DocId id, const std::string& path) {
     notify_fmt(i18n::t("Saved, but reopening failed: {e}"), {{"e", i18n::describe(saved.error())}});
     return false;
   }
-  forget_recovery(id);
+  recovery->forget(id);
   if (const auto* now = session.get(id)) {
     for (auto& view : doc_views)
       if (view.doc == id) {

@@ -124,7 +124,7 @@ void run_button(FoliumApp& app, canvas::DocView& view) {
         } else if constexpr (std::is_same_v<T, ButtonAction::ImportIcon>) {
           not_built(app, i18n::en("Choosing a button's picture"));
         } else {
-          app.run_button_script(view.doc, name, a.script);
+          app.scripts->run_button(view.doc, name, a.script);
         }
       },
       pressed->second.kind);

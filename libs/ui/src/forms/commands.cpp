@@ -53,7 +53,7 @@ void register_form_commands(CommandRegistry& r) {
   r.add("form.field.properties", [](FoliumApp& a, canvas::DocView* v) {
     if (!v || !v->prepare.primary) return;
     const prepare::WidgetKey key = *v->prepare.primary;
-    a.open_field_props(key.name, key.widget);
+    a.field_drafts->open(key.name, key.widget);
   });
   r.add("form.detect", [](FoliumApp& a, canvas::DocView*) { a.detect_fields(); });
   // Each "form.add." command arms its field tool.

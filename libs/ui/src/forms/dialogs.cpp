@@ -14,22 +14,22 @@ namespace {
 
 // Without a draft (the field went, or the opening failed) the dialog closes.
 float field_props_body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
-  if (!app.field_draft) {
+  if (!app.field_drafts->field) {
     outcome.close = true;
     return 0;
   }
-  const auto answer = prepare::body(ui, *app.field_draft, theme::Tokens::get(ui.ctx()));
+  const auto answer = prepare::body(ui, *app.field_drafts->field, theme::Tokens::get(ui.ctx()));
   outcome.apply_field_properties = answer.apply;
   outcome.close = answer.apply || answer.cancel;
   return answer.height;
 }
 
 float shared_field_props_body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
-  if (!app.shared_field_draft) {
+  if (!app.field_drafts->shared) {
     outcome.close = true;
     return 0;
   }
-  const auto answer = bulk_fields::body(ui, *app.shared_field_draft, theme::Tokens::get(ui.ctx()));
+  const auto answer = bulk_fields::body(ui, *app.field_drafts->shared, theme::Tokens::get(ui.ctx()));
   outcome.apply_shared_field_properties = answer.ok;
   outcome.close = answer.cancel;
   return answer.height;

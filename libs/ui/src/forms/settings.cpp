@@ -16,7 +16,7 @@ using nlohmann::json;
 
 template <class Kind>
 const Kind* signature_of(const FoliumApp& app) {
-  return app.signature ? std::get_if<Kind>(&*app.signature) : nullptr;
+  return app.signing->signature ? std::get_if<Kind>(&*app.signing->signature) : nullptr;
 }
 
 constexpr Setting kFillSignSettings[] = {
@@ -46,7 +46,7 @@ constexpr Setting kFillSignSettings[] = {
          [](FoliumApp& a, const Saved& s) {
            if (const json* v = s.member("signature"))
              if (auto strokes = fill_sign::strokes_from_json(*v))
-               a.signature = fill_sign::Drawn{std::move(*strokes)};
+               a.signing->signature = fill_sign::Drawn{std::move(*strokes)};
          }},
     {.key = "signature_text",
      .fresh = "null",
@@ -59,13 +59,13 @@ constexpr Setting kFillSignSettings[] = {
          [](FoliumApp& a, const Saved& s) {
            if (auto text = read::string(s.member("signature_text"));
                text && !ascii::trim(*text).empty())
-             a.signature = fill_sign::Typed{*text};
+             a.signing->signature = fill_sign::Typed{*text};
          }},
     {.key = "signature_image",
      .fresh = "null",
      .write =
          [](const FoliumApp& a) {
-           return signature_of<fill_sign::Image>(a) ? fill_sign::to_json(*a.signature)
+           return signature_of<fill_sign::Image>(a) ? fill_sign::to_json(*a.signing->signature)
                                                     : json(nullptr);
          },
      .read =
@@ -73,18 +73,18 @@ constexpr Setting kFillSignSettings[] = {
            if (const json* v = s.member("signature_image"))
              if (auto sig = fill_sign::saved_sig_from_json(*v);
                  sig && std::holds_alternative<fill_sign::Image>(*sig))
-               a.signature = std::move(*sig);
+               a.signing->signature = std::move(*sig);
          }},
     {.key = "initials",
      .fresh = "null",
      .write =
          [](const FoliumApp& a) {
-           return a.initials ? fill_sign::to_json(*a.initials) : json(nullptr);
+           return a.signing->initials ? fill_sign::to_json(*a.signing->initials) : json(nullptr);
          },
      .read =
          [](FoliumApp& a, const Saved& s) {
            if (const json* v = s.member("initials"))
-             if (auto sig = fill_sign::saved_sig_from_json(*v)) a.initials = std::move(*sig);
+             if (auto sig = fill_sign::saved_sig_from_json(*v)) a.signing->initials = std::move(*sig);
          }},
 };
 

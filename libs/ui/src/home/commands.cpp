@@ -6,7 +6,7 @@
 namespace folium_ui {
 
 void register_home_commands(CommandRegistry& r) {
-  r.add("file.pin_folder", [](FoliumApp& a, canvas::DocView*) { a.pin_folder_dialog(); });
+  r.add("file.pin_folder", [](FoliumApp& a, canvas::DocView*) { a.pinned->pin_dialog(); });
 }
 
 }  // namespace folium_ui

@@ -48,7 +48,7 @@ void read_recent(FoliumApp& app, const Saved& saved) {
 
 json write_pinned_folders(const FoliumApp& app) {
   json out = json::array();
-  for (const auto& f : app.pinned_folders.folders) out.push_back(f);
+  for (const auto& f : app.pinned->state.folders) out.push_back(f);
   return out;
 }
 
@@ -64,10 +64,10 @@ void read_pinned_folders(FoliumApp& app, const Saved& saved) {
     if (!clean || std::ranges::find(folders, *clean) != folders.end()) continue;
     folders.push_back(std::move(*clean));
   }
-  app.pinned_folders.folders = std::move(folders);
-  app.pinned_folders.listings.clear();
-  app.pinned_folders.expanded.clear();
-  app.pinned_folders.dirty = true;
+  app.pinned->state.folders = std::move(folders);
+  app.pinned->state.listings.clear();
+  app.pinned->state.expanded.clear();
+  app.pinned->state.dirty = true;
 }
 
 constexpr Setting kHomeSettings[] = {

@@ -334,9 +334,9 @@ void right_panel(FoliumApp& app, Ui& ui) {
     if (listed->copy && app.copy_text) app.copy_text(*listed->copy);
     // The card menu's properties and make-default requests, taken so none outlives its frame.
     if (const auto p = std::exchange(view.comments.props_request, std::nullopt))
-      app.open_comment_props(p->first, p->second);
+      app.comment_props->open(p->first, p->second);
     if (const auto p = std::exchange(view.comments.default_request, std::nullopt))
-      app.make_comment_default(p->first, p->second);
+      app.comment_props->make_default(p->first, p->second);
   }
   scroll += std::exchange(pages.autoscroll, 0.0f);
   scroll = std::clamp(scroll, 0.0f, std::max(body.y - top - area.height(), 0.0f));
@@ -350,7 +350,7 @@ void right_panel(FoliumApp& app, Ui& ui) {
     ui.ctx().request_repaint();
   }
   apply_outcome(app, std::move(out));
-  if (field_props) app.open_field_props(field_props->name, field_props->widget);
+  if (field_props) app.field_drafts->open(field_props->name, field_props->widget);
 }
 
 void apply_outcome(FoliumApp& app, Outcome out) {

@@ -10,7 +10,7 @@ void register_script_commands(CommandRegistry& r) {
         [](FoliumApp& a, canvas::DocView*) { a.dialog = Dialog{Dialog::JsConsole}; });
   // The scripts draft starts empty until the script editor keeps one.
   r.add("tools.document_js", [](FoliumApp& a, canvas::DocView*) {
-    a.doc_js_draft = {};
+    a.scripts->doc_draft = {};
     a.dialog = Dialog{Dialog::DocumentJs};
   });
 }

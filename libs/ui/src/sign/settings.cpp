@@ -36,7 +36,7 @@ std::optional<sign_ui::DigitalIdEntry> digital_id(const json& v) {
 // path and display texts of an ID file are kept, never a password or key.
 json write_digital_ids(const FoliumApp& app) {
   json ids = json::array();
-  for (const auto& id : app.digital_ids) {
+  for (const auto& id : app.signing->digital_ids) {
     if (id.in_system_store()) continue;
     json e{{"path", id.path},
            {"name", id.name},
@@ -59,7 +59,7 @@ void read_digital_ids(FoliumApp& app, const Saved& saved) {
     if (!entry) return;
     list.push_back(std::move(*entry));
   }
-  app.digital_ids = std::move(list);
+  app.signing->digital_ids = std::move(list);
 }
 
 // Certificates as PEM texts.
@@ -91,14 +91,14 @@ void read_trusted(FoliumApp& app, const Saved& saved) {
 constexpr Setting kSigningSettings[] = {
     {.key = "sign_graphic",
      .fresh = R"("Name")",
-     .write = [](const FoliumApp& a) { return sign_ui::to_json(a.sign_graphic); },
+     .write = [](const FoliumApp& a) { return sign_ui::to_json(a.signing->graphic); },
      // Always assigned: the name when unreadable.
      .read =
          [](FoliumApp& a, const Saved& s) {
-           a.sign_graphic = sign_ui::GraphicName{};
+           a.signing->graphic = sign_ui::GraphicName{};
            if (const json* g = s.member("sign_graphic"))
              if (auto graphic = sign_ui::sign_graphic_from_json(*g))
-               a.sign_graphic = std::move(*graphic);
+               a.signing->graphic = std::move(*graphic);
          }},
     {.key = "digital_ids", .fresh = "[]", .write = write_digital_ids, .read = read_digital_ids},
     {.key = "trusted", .fresh = "[]", .write = write_trusted, .read = read_trusted},

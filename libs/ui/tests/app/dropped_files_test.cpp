@@ -95,7 +95,7 @@ TEST_F(Drops, EachKindOfDropOpensWhereItBelongs) {
     app = FoliumApp::create();
     drop({row.file});
     EXPECT_EQ(app->doc_views.size(), row.opens_tab ? 1u : 0u) << row.what;
-    EXPECT_EQ(app->xml_viewer_open, row.xml_viewer) << row.what;
+    EXPECT_EQ(app->fiscal->viewer_open, row.xml_viewer) << row.what;
     if (row.opens_tab && !app->doc_views.empty())
       EXPECT_EQ(tab_name(0), row.tab_or_notice) << row.what;
     else

@@ -47,17 +47,17 @@ std::unique_ptr<FoliumApp> changed_state() {
   auto certs =
       folium_sign::x509::load_certificates(std::vector<std::uint8_t>(pem.begin(), pem.end()));
   if (certs) app->session.set_trusted_certificates(std::move(*certs));
-  app->actions = {{"Prep",
+  app->action_wizard->actions = {{"Prep",
                    "Footer, then clean",
                    {*folium_engine::actions::Step::from_id("add_footer", "p. 1"),
                     *folium_engine::actions::Step::from_id("sanitize", "")}}};
   app->animation_effects = folium_ui::motion::AnimationEffects::Off;
   app->comment_prefs.author = "Bea Lima";
-  app->combine_columns.order = {SortKey::Size, SortKey::Name, SortKey::Warnings, SortKey::Modified,
+  app->combine->columns.order = {SortKey::Size, SortKey::Name, SortKey::Warnings, SortKey::Modified,
                                 SortKey::Pages};
-  app->combine_columns.widths = std::array<float, 5>{130.5f, 200, 61, 90, 4000};
-  app->combine_view = true;
-  app->combine_zoom = 1.5f;
+  app->combine->columns.widths = std::array<float, 5>{130.5f, 200, 61, 90, 4000};
+  app->combine->view = true;
+  app->combine->zoom = 1.5f;
   auto* ink = app->comment_prefs.style("comment.ink");
   ink->color = {0.25, 0.5, 0.75};
   ink->opacity = 0.5;
@@ -65,7 +65,7 @@ std::unique_ptr<FoliumApp> changed_state() {
   ink->fill = folium_ui::comments::Rgb{0, 0.5, 1};
   app->comment_prefs.style("comment.square")->fill = folium_ui::comments::Rgb{1, 1, 1};
   app->comments_panel_closed = true;
-  app->custom_stamps = {
+  app->stamps->custom = {
       {"Mine", "Ok", "ok.pdf", 1, folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F'})}};
   (void)folium_engine::dates::set_date_format(app->session.date_pattern, "dd.mm.yyyy");
   (void)folium_engine::dates::set_date_language(app->session.date_language, std::string_view("de"));
@@ -75,7 +75,7 @@ std::unique_ptr<FoliumApp> changed_state() {
   app->view_defaults.zoom_kind = 3;
   app->view_defaults.zoom = 1.25f;
   app->default_mode = folium_ui::Mode::Edit;
-  app->digital_ids = {{"/ids/a.p12", "A", "CA", "a@x", "2030-01-01", std::nullopt},
+  app->signing->digital_ids = {{"/ids/a.p12", "A", "CA", "a@x", "2030-01-01", std::nullopt},
                       {"/ids/b.p12", "B", "CA", "b@x", "2031", "expired"}};
   app->workspace.layout.root =
       docking::split(docking::model::SplitSize::fixed_second(330),
@@ -84,21 +84,21 @@ std::unique_ptr<FoliumApp> changed_state() {
   app->docking_right = folium_ui::RightPanel::Pages;
   app->fill_text_size = 14.5;
   app->flatten_fill_sign = true;
-  app->initials = folium_ui::fill_sign::Typed{"BL"};
+  app->signing->initials = folium_ui::fill_sign::Typed{"BL"};
   app->session.javascript_off = true;
   app->language = "de";
   app->reopen_last_session = true;
   app->stored_session = folium_ui::last_session::LastSession{
       {{"/docs/a.pdf", 3}, {"/docs/b.pdf", 0}}, std::string("/docs/b.pdf")};
   app->stored_session_current = true;
-  app->pinned_folders.folders = {"/home/bea/docs", "/srv/shared"};
+  app->pinned->state.folders = {"/home/bea/docs", "/srv/shared"};
   app->reading_colors =
       folium_render::reading::ReadingColors{{255, 255, 255}, {0, 0, 0}, true, false};
   app->recent = {{"a.pdf", "/docs/a.pdf", 3, 1200}, {"b.pdf", "/docs/b.pdf", 1, 90}};
   app->reload_changed_files = false;
   app->scroll_speed = folium_ui::scroll_speed::ScrollSpeed::Fast;
-  app->sign_graphic = folium_ui::sign_ui::GraphicFillSign{};
-  app->signature = folium_ui::fill_sign::Drawn{{{{0.5f, 1.25f}, {2, 3}}, {{4, 5}}}};
+  app->signing->graphic = folium_ui::sign_ui::GraphicFillSign{};
+  app->signing->signature = folium_ui::fill_sign::Drawn{{{{0.5f, 1.25f}, {2, 3}}, {{4, 5}}}};
   app->set_theme_preference(folium_ui::Theme::Dark);
   app->ui_scale = 1.5f;
   app->units = folium_ui::units::Unit::Points;
@@ -108,15 +108,15 @@ std::unique_ptr<FoliumApp> changed_state() {
 // The saved signature's other two kinds, each in a key of its own.
 std::unique_ptr<FoliumApp> typed_signature_state() {
   auto app = changed_state();
-  app->signature = folium_ui::fill_sign::Typed{"  Bea Lima "};
+  app->signing->signature = folium_ui::fill_sign::Typed{"  Bea Lima "};
   return app;
 }
 std::unique_ptr<FoliumApp> image_signature_state() {
   auto app = changed_state();
   const auto png = std::make_shared<const std::vector<std::uint8_t>>(
       std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 1, 2, 250});
-  app->signature = folium_ui::fill_sign::Image{png};
-  app->sign_graphic = folium_ui::fill_sign::Image{png};
+  app->signing->signature = folium_ui::fill_sign::Image{png};
+  app->signing->graphic = folium_ui::fill_sign::Image{png};
   return app;
 }
 
@@ -142,11 +142,11 @@ void expect_same_settings(const FoliumApp& a, const FoliumApp& b) {
   EXPECT_EQ(a.workspace, b.workspace);
   EXPECT_EQ(a.docking_left_open, b.docking_left_open);
   EXPECT_EQ(a.docking_right, b.docking_right);
-  EXPECT_EQ(a.combine_columns, b.combine_columns);
-  EXPECT_EQ(a.combine_view, b.combine_view);
-  EXPECT_EQ(a.combine_zoom, b.combine_zoom);
+  EXPECT_EQ(a.combine->columns, b.combine_columns);
+  EXPECT_EQ(a.combine->view, b.combine_view);
+  EXPECT_EQ(a.combine->zoom, b.combine_zoom);
   EXPECT_EQ(a.recent, b.recent);
-  EXPECT_EQ(a.pinned_folders.folders, b.pinned_folders.folders);
+  EXPECT_EQ(a.pinned->state.folders, b.pinned_folders.folders);
   EXPECT_EQ(a.reopen_last_session, b.reopen_last_session);
   EXPECT_EQ(a.reload_changed_files, b.reload_changed_files);
   EXPECT_EQ(a.theme, b.theme);
@@ -163,14 +163,14 @@ void expect_same_settings(const FoliumApp& a, const FoliumApp& b) {
   EXPECT_EQ(a.session.date_language, b.session.date_language);
   EXPECT_EQ(a.flatten_fill_sign, b.flatten_fill_sign);
   EXPECT_EQ(a.fill_text_size, b.fill_text_size);
-  EXPECT_EQ(a.signature, b.signature);
-  EXPECT_EQ(a.initials, b.initials);
+  EXPECT_EQ(a.signing->signature, b.signature);
+  EXPECT_EQ(a.signing->initials, b.initials);
   EXPECT_EQ(a.comments_panel_closed, b.comments_panel_closed);
   EXPECT_EQ(a.comment_prefs, b.comment_prefs);
-  EXPECT_EQ(a.custom_stamps, b.custom_stamps);
-  EXPECT_EQ(a.sign_graphic, b.sign_graphic);
-  EXPECT_EQ(a.digital_ids, b.digital_ids);
-  EXPECT_EQ(a.actions, b.actions);
+  EXPECT_EQ(a.stamps->custom, b.custom_stamps);
+  EXPECT_EQ(a.signing->graphic, b.sign_graphic);
+  EXPECT_EQ(a.signing->digital_ids, b.digital_ids);
+  EXPECT_EQ(a.action_wizard->actions, b.actions);
   EXPECT_EQ(a.session.javascript_off, b.session.javascript_off);
   ASSERT_TRUE(a.session.trusted && b.session.trusted);
   EXPECT_EQ(a.session.trusted->certificates, b.session.trusted->certificates);

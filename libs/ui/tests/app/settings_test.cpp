@@ -63,24 +63,24 @@ TEST(Settings, FreshStateText) {
 
 TEST(Settings, FloatsAreWidenedAndRoundTrip) {
   auto app = fresh();
-  app->combine_zoom = 0.6f;
+  app->combine->zoom = 0.6f;
   app->ui_scale = 1.25f;
   app->view_defaults.zoom_kind = 3;
   app->view_defaults.zoom = 1.25f;
   app->reopen_last_session = true;
-  app->signature = folium_ui::fill_sign::Typed{"  Ana  "};
-  app->initials = folium_ui::fill_sign::Drawn{{{{0.5f, 1.25f}, {2, 3}}}};
-  app->sign_graphic = folium_ui::fill_sign::Image{
+  app->signing->signature = folium_ui::fill_sign::Typed{"  Ana  "};
+  app->signing->initials = folium_ui::fill_sign::Drawn{{{{0.5f, 1.25f}, {2, 3}}}};
+  app->signing->graphic = folium_ui::fill_sign::Image{
       std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3, 250})};
   app->recent = {{"a.pdf", "/x/a.pdf", 3, 1200}};
-  app->pinned_folders.folders = {"/home/ana"};
-  app->actions = {{"Prep",
+  app->pinned->state.folders = {"/home/ana"};
+  app->action_wizard->actions = {{"Prep",
                    "d",
                    {*folium_engine::actions::Step::from_id("add_footer", "p. 1"),
                     *folium_engine::actions::Step::from_id("sanitize", "ignored")}}};
-  app->custom_stamps = {{"Mine", "Ok", "ok.pdf", 1,
+  app->stamps->custom = {{"Mine", "Ok", "ok.pdf", 1,
                          folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F'})}};
-  app->digital_ids = {{"/ids/a.p12", "A", "CA", "a@x", "2030-01-01", std::nullopt},
+  app->signing->digital_ids = {{"/ids/a.p12", "A", "CA", "a@x", "2030-01-01", std::nullopt},
                       {"windows:abc", "W", "CA", "w@x", "2030", std::nullopt},
                       {"keychain:abc", "K", "CA", "k@x", "2030", "expired"},
                       {"/ids/b.p12", "B", "CA", "b@x", "2031", "expired"}};
@@ -122,22 +122,22 @@ TEST(Settings, RestoreOfViewAndWorkspaceKeys) {
       {"widths clamped",
        R"({"combine_columns":{"order":["size","name","pages","modified","warnings"],"widths":[10,5000,70,90,110]}})",
        [](const FoliumApp& a) {
-         EXPECT_EQ(a.combine_columns.order[0], SortKey::Size);
-         EXPECT_EQ(a.combine_columns.widths, (std::array<float, 5>{120, 4000, 70, 90, 110}));
+         EXPECT_EQ(a.combine->columns.order[0], SortKey::Size);
+         EXPECT_EQ(a.combine->columns.widths, (std::array<float, 5>{120, 4000, 70, 90, 110}));
        }},
       {"repeated id",
        R"({"combine_columns":{"order":["name","name","pages","modified","warnings"]}})",
        [](const FoliumApp& a) {
-         EXPECT_EQ(a.combine_columns, folium_ui::combine_ui::CombineColumns{});
+         EXPECT_EQ(a.combine->columns, folium_ui::combine_ui::CombineColumns{});
        }},
       {"four ids", R"({"combine_columns":{"order":["name","pages","modified","warnings"]}})",
        [](const FoliumApp& a) {
-         EXPECT_EQ(a.combine_columns, folium_ui::combine_ui::CombineColumns{});
+         EXPECT_EQ(a.combine->columns, folium_ui::combine_ui::CombineColumns{});
        }},
       {"zoom clamped", R"({"combine_zoom":5})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.combine_zoom, 2.0f); }},
+       [](const FoliumApp& a) { EXPECT_EQ(a.combine->zoom, 2.0f); }},
       {"zoom as text", R"({"combine_zoom":"5"})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.combine_zoom, 1.0f); }},
+       [](const FoliumApp& a) { EXPECT_EQ(a.combine->zoom, 1.0f); }},
       {"recent deleted dropped",
        R"({"recent":[{"name":"n","path":"/gone.pdf","pages":1,"size":1},["m","/here.pdf",2,3]]})",
        [](const FoliumApp& a) {
@@ -155,7 +155,7 @@ TEST(Settings, RestoreOfViewAndWorkspaceKeys) {
       {"folders",
        R"({"pinned_folders":[" /a ","/b","/a",1,"/c","/d","/e","/f","/g","/h","/i","/j"]})",
        [](const FoliumApp& a) {
-         EXPECT_EQ(a.pinned_folders.folders,
+         EXPECT_EQ(a.pinned->state.folders,
                    (std::vector<std::string>{"/a", "/b", "/c", "/d", "/e", "/f", "/g", "/h"}));
        }},
       {"layout two-up", R"({"default_layout":" Two-Up "})",
@@ -285,10 +285,10 @@ TEST(Settings, DockingKeys) {
 TEST(Settings, BrokenAndEmptyTexts) {
   auto changed = [](const std::string& text) {
     auto app = fresh();
-    app->combine_columns.widths = std::array<float, 5>{200, 200, 200, 200, 200};
+    app->combine->columns.widths = std::array<float, 5>{200, 200, 200, 200, 200};
     app->ui_scale = 2.0f;
-    app->sign_graphic = folium_ui::sign_ui::GraphicFillSign{};
-    app->actions = {{"a", "", {}}};
+    app->signing->graphic = folium_ui::sign_ui::GraphicFillSign{};
+    app->action_wizard->actions = {{"a", "", {}}};
     app->language = "de";
     app->restore(text);
     return app;
@@ -296,14 +296,14 @@ TEST(Settings, BrokenAndEmptyTexts) {
   for (const char* text : {"", "not json", "{\"language\":"}) {
     auto app = changed(text);
     EXPECT_TRUE(app->ui_scale) << text;
-    EXPECT_EQ(app->actions.size(), 1u) << text;
+    EXPECT_EQ(app->action_wizard->actions.size(), 1u) << text;
   }
   for (const char* text : {"{}", "[]", "null"}) {
     auto app = changed(text);
-    EXPECT_FALSE(app->combine_columns.widths) << text;
+    EXPECT_FALSE(app->combine->columns.widths) << text;
     EXPECT_FALSE(app->ui_scale) << text;
-    EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicName>(app->sign_graphic)) << text;
-    EXPECT_TRUE(app->actions.empty()) << text;
+    EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicName>(app->signing->graphic)) << text;
+    EXPECT_TRUE(app->action_wizard->actions.empty()) << text;
     EXPECT_EQ(app->language, "de") << text;
   }
 }

@@ -36,7 +36,7 @@ struct Screen {
     icons::install_decoder(h.ctx());
     widgets::install_logo(h.ctx());
     app->ctx = &h.ctx();
-    app->pinned_folders.start = [](std::function<void()>) { return false; };
+    app->pinned->state.start = [](std::function<void()>) { return false; };
   }
   ~Screen() { i18n::set_current(i18n::Lang::english()); }
   void draw() {
