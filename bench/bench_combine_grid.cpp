@@ -14,6 +14,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/page.hpp"
 #include "folium/ui/combine/thumbs.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -66,37 +67,37 @@ struct GridWindow {
   GridWindow(int files, int pages) {
     folium_ui::icons::install_decoder(h.ctx());
     app->ctx = &h.ctx();
-    app->combine_view = false;
-    app->stage_combine_with(one_page_pdfs(files, pages));
-    app->combine.open = app->combine.showing = true;
+    app->combine->view = false;
+    app->combine->stage_with(one_page_pdfs(files, pages));
+    app->combine->tab.open = app->combine->tab.showing = true;
   }
   void frame() {
     now += 0.016;
     h.frame(now, [&](loom_ui::gui::Ui& ui) {
       folium_ui::combine_ui::page(*app, ui);
-      app->combine_thumbs_frame(h.ctx());
+      app->combine->thumbs_frame(h.ctx());
     });
   }
 };
 
 void BM_CombineGridFrame(benchmark::State& state) {
   GridWindow w(300, 1);
-  w.app->combine_thumbs.make_pool = [](const Want&) { return std::make_unique<InstantPool>(); };
+  w.app->combine->thumbs.make_pool = [](const Want&) { return std::make_unique<InstantPool>(); };
   for (int i = 0; i < 60; ++i) {
     folium_ui::theme::prepare_fonts(w.h.ctx(), 1.0f);
     w.frame();
   }
   for (auto _ : state) w.frame();
-  state.counters["files"] = static_cast<double>(w.app->combine_files.size());
-  state.counters["entries"] = static_cast<double>(w.app->combine_thumbs.entries.size());
+  state.counters["files"] = static_cast<double>(w.app->combine->files.size());
+  state.counters["entries"] = static_cast<double>(w.app->combine->thumbs.entries.size());
 }
 BENCHMARK(BM_CombineGridFrame)->Unit(benchmark::kMillisecond);
 
 void BM_CombineGridScrollMemory(benchmark::State& state) {
   for (auto _ : state) {
     GridWindow w(300, 2);
-    w.app->combine_thumbs.make_pool = [](const Want&) { return std::make_unique<InstantPool>(); };
-    for (const auto& f : w.app->combine_files) w.app->combine.expanded.insert(f.id);
+    w.app->combine->thumbs.make_pool = [](const Want&) { return std::make_unique<InstantPool>(); };
+    for (const auto& f : w.app->combine->files) w.app->combine->tab.expanded.insert(f.id);
     folium_ui::theme::prepare_fonts(w.h.ctx(), 1.0f);
     w.frame();
     w.frame();
@@ -105,7 +106,7 @@ void BM_CombineGridScrollMemory(benchmark::State& state) {
     for (int i = 0; i < 1200; ++i) {
       w.h.ctx().input().push({loom_ui::gui::InputEvent::Kind::Wheel, {}, 0, false, {0, -3}});
       w.frame();
-      const auto& thumbs = w.app->combine_thumbs;
+      const auto& thumbs = w.app->combine->thumbs;
       std::uint64_t visible = 0;
       for (const auto& [key, e] : thumbs.entries)
         if (e.used + 1 >= thumbs.frame) visible += e.bytes;

@@ -9,6 +9,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/page.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -37,8 +38,8 @@ void BM_CombineListFrame(benchmark::State& state) {
   folium_ui::icons::install_decoder(h.ctx());
   auto app = folium_ui::FoliumApp::create();
   app->ctx = &h.ctx();
-  app->combine_view = true;
-  app->stage_combine_with(thousand_pdfs());
+  app->combine->view = true;
+  app->combine->stage_with(thousand_pdfs());
   double now = 0;
   const auto frame = [&] {
     now += 0.016;
@@ -49,7 +50,7 @@ void BM_CombineListFrame(benchmark::State& state) {
     frame();
   }
   for (auto _ : state) frame();
-  state.counters["files"] = static_cast<double>(app->combine_files.size());
+  state.counters["files"] = static_cast<double>(app->combine->files.size());
 }
 BENCHMARK(BM_CombineListFrame)->Unit(benchmark::kMillisecond);
 
@@ -57,10 +58,10 @@ void BM_StageThousandPdfs(benchmark::State& state) {
   const auto files = thousand_pdfs();
   for (auto _ : state) {
     auto app = folium_ui::FoliumApp::create();
-    app->stage_combine_with(files);
-    benchmark::DoNotOptimize(app->combine_files.size());
+    app->combine->stage_with(files);
+    benchmark::DoNotOptimize(app->combine->files.size());
     std::size_t problems = 0, pages = 0;
-    for (const auto& f : app->combine_files) {
+    for (const auto& f : app->combine->files) {
       problems += f.problem ? 1 : 0;
       pages += f.page_count;
     }
@@ -80,11 +81,11 @@ void BM_HundredUndoStepsHoldBytesOnce(benchmark::State& state) {
     std::int64_t bytes = 0;
     for (const auto& f : files) bytes += static_cast<std::int64_t>(f.bytes->size());
     const std::int64_t before = folium_bench_memory::live.load() - bytes;
-    app->stage_combine_with(std::move(files));
+    app->combine->stage_with(std::move(files));
     state.ResumeTiming();
     for (int step = 0; step < 100; ++step) {
-      app->combine_record();
-      app->combine_files[static_cast<std::size_t>(step)].range = "1";
+      app->combine->record();
+      app->combine->files[static_cast<std::size_t>(step)].range = "1";
     }
     state.PauseTiming();
     const std::int64_t held = folium_bench_memory::live.load() - before;
@@ -94,15 +95,15 @@ void BM_HundredUndoStepsHoldBytesOnce(benchmark::State& state) {
     const auto reach = [&](const folium_ui::combine_ui::Buffer& b) {
       if (seen.insert(b.get()).second) reached += static_cast<std::int64_t>(b->size());
     };
-    for (const auto& f : app->combine_files) reach(f.bytes);
-    for (const auto& snapshot : app->combine.undo)
+    for (const auto& f : app->combine->files) reach(f.bytes);
+    for (const auto& snapshot : app->combine->tab.undo)
       for (const auto& f : snapshot.files) reach(f->bytes);
     std::set<const void*> records;
-    for (const auto& snapshot : app->combine.undo)
+    for (const auto& snapshot : app->combine->tab.undo)
       for (const auto& f : snapshot.files) records.insert(f.get());
     state.counters["records"] = static_cast<double>(records.size());
     state.counters["buffers_over_bytes"] = static_cast<double>(reached) / static_cast<double>(bytes);
-    state.counters["undo_steps"] = static_cast<double>(app->combine.undo.size());
+    state.counters["undo_steps"] = static_cast<double>(app->combine->tab.undo.size());
     state.counters["held_over_bytes"] = static_cast<double>(held) / static_cast<double>(bytes);
     state.ResumeTiming();
   }

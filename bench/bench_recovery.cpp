@@ -14,6 +14,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {
@@ -35,7 +36,7 @@ void BM_AutosaveFrameWithLargeDocument(benchmark::State& state) {
   folium_testing::TempDir dir;
   folium_testing::write_file(dir / "big.pdf", pdf_with_stream(100u << 20));
   auto app = folium_ui::FoliumApp::create();
-  app->enable_recovery(folium_ui::recovery::RecoveryStore(dir / "Recovery"));
+  app->recovery->enable(folium_ui::recovery::RecoveryStore(dir / "Recovery"));
   app->open_path((dir / "big.pdf").string());
   const auto id = app->doc_views.at(0).doc;
   double now = 0;
@@ -46,10 +47,10 @@ void BM_AutosaveFrameWithLargeDocument(benchmark::State& state) {
     ++doc->generation;
     now += 61;  // every frame here is an autosave frame
     const auto start = std::chrono::steady_clock::now();
-    app->autosave_step(now);
+    app->recovery->autosave_step(now);
     slowest = std::max(slowest, ms_since(start));
     state.PauseTiming();
-    (void)app->recovery_worker->drain(60);
+    (void)app->recovery->worker->drain(60);
     state.ResumeTiming();
   }
   state.counters["max_ms"] = slowest;
@@ -60,7 +61,7 @@ void BM_IdleLogicTwentyDocuments(benchmark::State& state) {
   folium_testing::TempDir dir;
   loom_ui::gui::Harness h({1440, 920});
   auto app = folium_ui::FoliumApp::create();
-  app->enable_recovery(folium_ui::recovery::RecoveryStore(dir / "Recovery"));
+  app->recovery->enable(folium_ui::recovery::RecoveryStore(dir / "Recovery"));
   const std::string body = pdf_with_stream(64 * 1024);
   for (int i = 0; i < 20; ++i) {
     const auto path = dir / ("d" + std::to_string(i) + ".pdf");

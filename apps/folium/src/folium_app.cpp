@@ -11,6 +11,7 @@
 #include "folium/ui/app/create.hpp"
 #include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/chrome/hooks.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/ui_scale_window.hpp"
 #include "motion_source.hpp"
@@ -71,8 +72,8 @@ class FoliumAppShell final : public App {
   // The window has closed: without unsaved work this run's recovery copies go; what is
   // queued for the recovery folder is finished before the process ends.
   void on_exit() override {
-    app_->shutdown_recovery();
-    app_->drain_recovery();
+    app_->recovery->shutdown();
+    app_->recovery->drain();
   }
   void raw_input(loom_ui::gui::InputEvent& event) override {
     if (app_->ctx != nullptr) app_->scroll_speed.set_line_speed(*app_->ctx);

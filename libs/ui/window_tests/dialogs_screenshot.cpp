@@ -7,6 +7,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/modal.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     app->password_prompt.reset();
     app->unlock_prompt.reset();
 
-    app->recovery_metas = {
+    app->recovery->metas = {
         {.key = "a", .name = "Contract draft.pdf", .saved_at = 1'000'000 - 30},
         {.key = "b", .name = "Payroll 2026.pdf", .saved_at = 1'000'000 - 7300, .encrypted = true}};
     app->dialog = folium_ui::Dialog{folium_ui::Dialog::Recovery};

@@ -1,4 +1,10 @@
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/printing.hpp"
+#include "folium/ui/app/signing.hpp"
+#include "folium/ui/combine/workspace.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
+#include "folium/ui/home/pinned.hpp"
 #include "folium/ui/look/line_edit.hpp"
 
 #include "folium/create/create.hpp"
@@ -52,9 +58,15 @@ bool same_requests(const std::vector<folium_render::raster::RenderRequest>& a,
 
 std::string_view maker_address() { return FOLIUM_MAKER_ADDRESS; }
 
-FoliumApp::FoliumApp() {
+FoliumApp::FoliumApp()
+    : combine(std::make_unique<CombineWorkspace>(*this)),
+      printing(std::make_unique<PrintingState>()),
+      fiscal(std::make_unique<FiscalViewer>(*this)),
+      recovery(std::make_unique<RecoveryService>(*this)),
+      pinned(std::make_unique<PinnedFolders>(*this)),
+      signing(std::make_unique<Signing>()) {
   commands.open_path = [this](const std::string& path) { open_path(path); };
-  commands.open_xml_path = [this](const std::string& path) { open_xml_path(path); };
+  commands.open_xml_path = [this](const std::string& path) { fiscal->open_path(path); };
   commands.reopen_last_files = [this](const std::vector<std::string>& paths) {
     reopen_last_files(paths);
   };
@@ -90,7 +102,7 @@ FoliumApp::FoliumApp() {
   commands.use_paths = [this](pickers::PickFor purpose, std::vector<std::string> paths) {
     using pickers::PickPurpose;
     if (purpose.purpose == PickPurpose::Combine) {
-      combine_paths(paths);
+      combine->add_paths(paths);
     } else if (purpose.purpose == PickPurpose::ConvertToFolder) {
       create_ui::convert_to_folder(*this, std::move(paths));
     } else if (purpose.purpose == PickPurpose::CreatePdf) {
@@ -254,7 +266,7 @@ void FoliumApp::maker_link(loom_ui::gui::Ui& ui, theme::Color color) {
 
 void FoliumApp::finish_render_frame(loom_ui::gui::Context& c, float pixels_per_point) {
   // The combine workspace's thumbnails come first, whether or not its tab is shown.
-  combine_thumbs_frame(c);
+  combine->thumbs_frame(c);
   const auto find_pool = [this](folium_engine::DocId id) -> RenderPort* {
     return commands.pool_of ? commands.pool_of(id) : nullptr;
   };

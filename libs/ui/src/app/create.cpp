@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include "folium/platform/log.hpp"
+#include "folium/ui/app/printing.hpp"
 #include "folium/ui/control/channel.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/control/dispatch.hpp"
 #include "folium/ui/control/dock.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -44,7 +46,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   if (input.update_source)
     app->update_check.update_source =
         std::make_shared<const updates::Source>(std::move(input.update_source));
-  app->printer_source = std::move(input.printer_source);
+  app->printing->source = std::move(input.printer_source);
   app->windows_store_ids = true;
   if (input.instance_inbox) app->instance_inbox = std::move(input.instance_inbox);
 
@@ -76,7 +78,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
   }
 
   if (auto folder = recovery::RecoveryStore::default_dir())
-    app->enable_recovery(recovery::RecoveryStore(*folder));
+    app->recovery->enable(recovery::RecoveryStore(*folder));
 
   if (input.renderer.max_texture_dimension_2d > 0)
     app->max_texture_side = input.renderer.max_texture_dimension_2d;

@@ -6,6 +6,8 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui {
@@ -34,16 +36,16 @@ std::expected<std::vector<std::uint8_t>, std::string> DroppedFile::read() const 
 void FoliumApp::take_dropped_files() {
   std::vector<DroppedFile> files = std::exchange(dropped_files, {});
   // On the combine workspace the files join its list: a folder with its subfolders.
-  if (combine_showing()) {
+  if (combine->showing()) {
     for (const DroppedFile& file : files) {
       const std::string name = file.display_name();
       if (file.path && !file.path->empty() && std::filesystem::path(*file.path).is_absolute()) {
         std::error_code ec;
         const auto path = std::filesystem::u8path(*file.path);
         if (std::filesystem::is_directory(path, ec))
-          add_folder_to_combine(path, true);
+          combine->add_folder_path(path, true);
         else
-          combine_paths({*file.path});
+          combine->add_paths({*file.path});
         continue;
       }
       auto bytes = file.read();
@@ -63,7 +65,7 @@ void FoliumApp::take_dropped_files() {
     const std::string name = file.display_name();
     if (file.path && !file.path->empty() && std::filesystem::path(*file.path).is_absolute()) {
       if (is_xml_path(*file.path))
-        open_xml_path(*file.path);
+        fiscal->open_path(*file.path);
       else
         open_path(*file.path);
       continue;
@@ -75,7 +77,7 @@ void FoliumApp::take_dropped_files() {
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (is_xml_path(name) && folium_cos::utf8::valid_utf8(text)) {
-      (void)open_xml_content(name, text);
+      (void)fiscal->open_content(name, text);
       continue;
     }
     document_requested = true;

@@ -10,6 +10,8 @@
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/home/pinned.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/chrome/view.hpp"
@@ -192,7 +194,7 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
                folium_engine::Edit{folium_engine::Edit::DuplicatePages{page_list(*v)}});
        }},
       {"file.open", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); }},
-      {"file.pin_folder", [](FoliumApp& a, canvas::DocView*) { a.pin_folder_dialog(); }},
+      {"file.pin_folder", [](FoliumApp& a, canvas::DocView*) { a.pinned->pin_dialog(); }},
       {"create.file", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); }},
       {"create.blank", [](FoliumApp& a, canvas::DocView*) { a.create_blank(); }},
       {"create.clipboard", [](FoliumApp& a, canvas::DocView*) { a.create_from_clipboard(); }},
@@ -220,8 +222,8 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
        }},
       {"page.combine",
        [](FoliumApp& a, canvas::DocView*) {
-         a.combine.open = true;
-         a.combine.showing = true;
+         a.combine->tab.open = true;
+         a.combine->tab.showing = true;
          a.active_tab.reset();
        }},
       // The typing in a field is dropped first, so that it cannot be committed into the

@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/page.hpp"
 #include "folium/ui/home/home.hpp"
 #include "folium/ui/canvas/render.hpp"
@@ -113,13 +115,13 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   // 6. The central area: in Read mode the document, the combine workspace or home;
   // otherwise the dock workspace.
   auto central = region(root, "Central area", rest, tokens.sunken);
-  const bool home_shown = !document && !combine_showing();
+  const bool home_shown = !document && !combine->showing();
   if (mode != Mode::Read) {
     docking::Bodies bodies;
     bodies.document = [this, &tokens, document, home_shown](Ui& body) {
       body.painter().rect_filled(body.rect(), tokens.sunken);
       if (document) canvas::document_area(*this, *document, body);
-      if (combine_showing()) combine_ui::page(*this, body);
+      if (combine->showing()) combine_ui::page(*this, body);
       if (home_shown) home::show(body, *this);
     };
     bodies.tools = [this, &tokens](Ui& body) { panels::left_panel(*this, body, tokens); };
@@ -127,7 +129,7 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
     docking::show(*this, central, bodies);
   } else if (document) {
     canvas::document_area(*this, *document, central);
-  } else if (combine_showing()) {
+  } else if (combine->showing()) {
     combine_ui::page(*this, central);
   } else if (home_shown) {
     home::show(central, *this);
@@ -138,18 +140,18 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   // The palette (drawn by its own screen), then the dialogs, then the fiscal XML viewer.
   palette::window(*this, c);
   dialogs::show(*this, c);
-  if (xml_viewer_open && ImGui::GetCurrentContext() != nullptr) {
+  if (fiscal->viewer_open && ImGui::GetCurrentContext() != nullptr) {
     ImGui::SetNextWindowSize({900, 650}, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSizeConstraints({520, 380}, {1e6f, 1e6f});
     bool open = true;
     std::uint8_t action = xml_viewer::kNoAction;
     const std::string title(xml_viewer::kWindowTitle);
     if (ImGui::Begin(title.c_str(), &open))
-      action = xml_viewer::show_xml_viewer(xml_state, c, {&xml_tree, copy_text});
+      action = xml_viewer::show_xml_viewer(fiscal->state, c, {&fiscal->tree, copy_text});
     ImGui::End();
-    xml_viewer_open = open;
-    if (action == xml_viewer::kOpenAnother) open_xml_dialog();
-    if (action == xml_viewer::kShowPrintLayout) xml_viewer_open = false;
+    fiscal->viewer_open = open;
+    if (action == xml_viewer::kOpenAnother) fiscal->open_dialog();
+    if (action == xml_viewer::kShowPrintLayout) fiscal->viewer_open = false;
   }
 }
 

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
+#include "folium/ui/app/printing.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/control/frames.hpp"
@@ -126,7 +128,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   close_request_stage();
 
   // 14. Autosave of the recovery copies, on the input clock.
-  contained(*this, [&] { autosave_step(c.time()); });
+  contained(*this, [&] { recovery->autosave_step(c.time()); });
 
   // 15. The file watcher.
   contained(*this, [&] { watch_files(); });
@@ -135,24 +137,24 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   updates::poll(update_check);
 
   // 17. The printer list.
-  if (printer_request) {
+  if (printing->request) {
     std::optional<std::vector<Printer>> list;
-    const auto polled = printer_request->try_receive(list);
+    const auto polled = printing->request->try_receive(list);
     if (polled != Mailbox<std::vector<Printer>>::Poll::Empty) {
       std::vector<Printer> got =
-          polled == Mailbox<std::vector<Printer>>::Poll::Ready ? std::move(*list) : printers;
-      printer_request.reset();
-      chosen_printer = frame::choose_printer(got, chosen_printer, printer_chosen_by_user);
-      printers = std::move(got);
-      printers_loading = false;
+          polled == Mailbox<std::vector<Printer>>::Poll::Ready ? std::move(*list) : printing->printers;
+      printing->request.reset();
+      printing->chosen = frame::choose_printer(got, printing->chosen, printing->chosen_by_user);
+      printing->printers = std::move(got);
+      printing->loading = false;
     }
   }
 
   // 18. Finished print tasks, in order.
-  if (!print_tasks.empty()) {
+  if (!printing->tasks.empty()) {
     std::vector<std::pair<std::string, PrintResult>> finished;
     std::vector<PrintTask> running;
-    for (auto& task : print_tasks) {
+    for (auto& task : printing->tasks) {
       std::optional<PrintResult> result;
       switch (task.channel ? task.channel->try_receive(result)
                            : Mailbox<PrintResult>::Poll::Closed) {
@@ -168,7 +170,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
           break;
       }
     }
-    print_tasks = std::move(running);
+    printing->tasks = std::move(running);
     for (auto& [printer, result] : finished) {
       if (!result)
         notify_error(std::move(result.error()));
@@ -199,7 +201,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   if (go_on && !pending_close) run_queued(std::move(queued));
 
   // 22. Export progress.
-  if (const std::shared_ptr<ExportSlot> slot = export_progress) {
+  if (const std::shared_ptr<ExportSlot> slot = printing->export_progress) {
     bool ended = false;
     {
       std::lock_guard lock(slot->lock);
@@ -213,7 +215,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
         }
       }
     }
-    if (ended) export_progress.reset();
+    if (ended) printing->export_progress.reset();
     c.request_repaint_after(kExportRepaintSeconds);
   }
 

@@ -13,6 +13,7 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/context_menu.hpp"
 #include "folium/ui/chrome/chrome.hpp"
@@ -171,7 +172,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   }
 
   // 3. Leaving full screen.
-  if (full_screen && !(combine.preview && combine_showing() && !palette_open) && c.key_pending_logical(GLFW_KEY_ESCAPE, 0)) {
+  if (full_screen && !(combine->tab.preview && combine->showing() && !palette_open) && c.key_pending_logical(GLFW_KEY_ESCAPE, 0)) {
     full_screen = false;
     if (set_full_screen) set_full_screen(false);
   }

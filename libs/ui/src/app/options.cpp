@@ -9,6 +9,7 @@
 #include "folium/engine/catalog.hpp"
 #include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/app/number_text.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
@@ -226,13 +227,13 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
   }
   if (name == "combine-view") {
     if (value != "grid" && value != "list") return fail("combine-view must be grid or list");
-    combine_view = value == "list";
+    combine->view = value == "list";
     return {};
   }
   if (name == "combine-zoom") {
     auto n = bounded_percent(value, 60, 200, "combine-zoom must be between 60 and 200");
     if (!n) return fail(n.error());
-    combine_zoom = *n / 100.0f;
+    combine->zoom = *n / 100.0f;
     return {};
   }
   if (name == "tools-side") {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -130,16 +131,16 @@ bool FoliumApp::process_pending_edits() {
 }
 
 void FoliumApp::undo() {
-  if (combine_showing()) {
-    combine_history_step(true);
+  if (combine->showing()) {
+    combine->history_step(true);
     return;
   }
   history_step(true);
 }
 
 void FoliumApp::redo() {
-  if (combine_showing()) {
-    combine_history_step(false);
+  if (combine->showing()) {
+    combine->history_step(false);
     return;
   }
   history_step(false);

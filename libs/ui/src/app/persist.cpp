@@ -4,6 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/home/pinned.hpp"
+#include "folium/ui/app/signing.hpp"
+#include "folium/ui/combine/workspace.hpp"
 
 namespace folium_ui {
 
@@ -45,16 +48,16 @@ std::string FoliumApp::persist() const {
   out["author"] = comment_prefs.author;
 
   json order = json::array();
-  for (auto key : combine_columns.order)
+  for (auto key : combine->columns.order)
     order.push_back(std::string(combine_ui::sort_key_name(key)));
   json widths = nullptr;
-  if (combine_columns.widths) {
+  if (combine->columns.widths) {
     widths = json::array();
-    for (float w : *combine_columns.widths) widths.push_back(static_cast<double>(w));
+    for (float w : *combine->columns.widths) widths.push_back(static_cast<double>(w));
   }
   out["combine_columns"] = json{{"order", std::move(order)}, {"widths", std::move(widths)}};
-  out["combine_view"] = combine_view ? "list" : "grid";
-  out["combine_zoom"] = static_cast<double>(combine_zoom);
+  out["combine_view"] = combine->view ? "list" : "grid";
+  out["combine_zoom"] = static_cast<double>(combine->zoom);
 
   json styles = json::array();
   for (const auto& s : comment_prefs.styles) {
@@ -80,7 +83,7 @@ std::string FoliumApp::persist() const {
   // IDs of the system's certificate stores are listed again at run time; only the file
   // path and display texts of an ID file are kept, never a password or key.
   json ids = json::array();
-  for (const auto& id : digital_ids) {
+  for (const auto& id : signing->digital_ids) {
     if (id.in_system_store()) continue;
     json e{{"path", id.path},
            {"name", id.name},
@@ -98,7 +101,7 @@ std::string FoliumApp::persist() const {
   out["fill_text_size"] = fill_text_size;
   out["flatten_fill_sign"] = flatten_fill_sign;
   out["highlight_fields"] = view_defaults.highlight_fields;
-  out["initials"] = initials ? fill_sign::to_json(*initials) : json(nullptr);
+  out["initials"] = signing->initials ? fill_sign::to_json(*signing->initials) : json(nullptr);
   out["javascript"] = !session.javascript_off;
   out["language"] = language;
 
@@ -111,7 +114,7 @@ std::string FoliumApp::persist() const {
   }
 
   json pinned = json::array();
-  for (const auto& f : pinned_folders.folders) pinned.push_back(f);
+  for (const auto& f : this->pinned->state.folders) pinned.push_back(f);
   out["pinned_folders"] = std::move(pinned);
 
   json params = nullptr;
@@ -131,18 +134,18 @@ std::string FoliumApp::persist() const {
   out["reload_changed_files"] = reload_changed_files;
   out["reopen_last_session"] = reopen_last_session;
   out["scroll_speed"] = std::string(scroll_speed.name());
-  out["sign_graphic"] = sign_ui::to_json(sign_graphic);
+  out["sign_graphic"] = sign_ui::to_json(signing->graphic);
 
   // The saved signature is split over three keys by its kind.
   out["signature"] = nullptr;
   out["signature_text"] = nullptr;
   out["signature_image"] = nullptr;
-  if (signature) {
-    if (const auto* d = std::get_if<fill_sign::Drawn>(&*signature))
+  if (signing->signature) {
+    if (const auto* d = std::get_if<fill_sign::Drawn>(&*signing->signature))
       out["signature"] = fill_sign::strokes_to_json(d->strokes);
-    if (const auto* t = std::get_if<fill_sign::Typed>(&*signature)) out["signature_text"] = t->text;
-    if (std::holds_alternative<fill_sign::Image>(*signature))
-      out["signature_image"] = fill_sign::to_json(*signature);
+    if (const auto* t = std::get_if<fill_sign::Typed>(&*signing->signature)) out["signature_text"] = t->text;
+    if (std::holds_alternative<fill_sign::Image>(*signing->signature))
+      out["signature_image"] = fill_sign::to_json(*signing->signature);
   }
 
   out["theme"] = theme::to_json(theme);

@@ -10,6 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/home/pinned.hpp"
+#include "folium/ui/app/signing.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "ascii_text.hpp"
 #include "folium/ui/app/number_text.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -189,7 +192,7 @@ void FoliumApp::restore(std::string_view text) {
 
   // b: combine columns, both always assigned.
   {
-    combine_columns = combine_ui::CombineColumns{};
+    combine->columns = combine_ui::CombineColumns{};
     const json* cc = member(o, "combine_columns");
     if (cc != nullptr && cc->is_object()) {
       if (const json* order = member(*cc, "order");
@@ -207,7 +210,7 @@ void FoliumApp::restore(std::string_view text) {
           keys[i] = *key;
           seen |= 1u << static_cast<unsigned>(*key);
         }
-        if (ok && seen == 0x1F) combine_columns.order = keys;
+        if (ok && seen == 0x1F) combine->columns.order = keys;
       }
       if (const json* widths = member(*cc, "widths");
           widths && widths->is_array() && widths->size() == 5) {
@@ -221,18 +224,18 @@ void FoliumApp::restore(std::string_view text) {
           }
           w[i] = std::clamp(static_cast<float>(*n), kColumnMinimums[i], kColumnMaximum);
         }
-        if (ok) combine_columns.widths = w;
+        if (ok) combine->columns.widths = w;
       }
     }
   }
 
   // c, d
   if (auto view = string(member(o, "combine_view"))) {
-    if (*view == "list") combine_view = true;
-    if (*view == "grid") combine_view = false;
+    if (*view == "list") combine->view = true;
+    if (*view == "grid") combine->view = false;
   }
   if (auto zoom = number(member(o, "combine_zoom")); zoom && number_text::fits_f32(*zoom))
-    combine_zoom = std::clamp(static_cast<float>(*zoom), 0.6f, 2.0f);
+    combine->zoom = std::clamp(static_cast<float>(*zoom), 0.6f, 2.0f);
 
   // e: recent files, all or nothing; files gone from disk are dropped.
   if (const json* r = member(o, "recent"); r && r->is_array()) {
@@ -283,10 +286,10 @@ void FoliumApp::restore(std::string_view text) {
       if (!clean || std::ranges::find(folders, *clean) != folders.end()) continue;
       folders.push_back(std::move(*clean));
     }
-    pinned_folders.folders = std::move(folders);
-    pinned_folders.listings.clear();
-    pinned_folders.expanded.clear();
-    pinned_folders.dirty = true;
+    pinned->state.folders = std::move(folders);
+    pinned->state.listings.clear();
+    pinned->state.expanded.clear();
+    pinned->state.dirty = true;
   }
 
   // j to s: display preferences.
@@ -366,20 +369,20 @@ void FoliumApp::restore(std::string_view text) {
   // ab to ad: the saved signature; the last acceptable key read wins.
   if (const json* s = member(o, "signature"))
     if (auto strokes = fill_sign::strokes_from_json(*s))
-      signature = fill_sign::Drawn{std::move(*strokes)};
+      signing->signature = fill_sign::Drawn{std::move(*strokes)};
   if (auto s = string(member(o, "signature_text")); s && !ascii::trim(*s).empty())
-    signature = fill_sign::Typed{*s};
+    signing->signature = fill_sign::Typed{*s};
   if (const json* s = member(o, "signature_image"))
     if (auto sig = fill_sign::saved_sig_from_json(*s);
         sig && std::holds_alternative<fill_sign::Image>(*sig))
-      signature = std::move(*sig);
+      signing->signature = std::move(*sig);
   // ae, af
   if (const json* s = member(o, "initials"))
-    if (auto sig = fill_sign::saved_sig_from_json(*s)) initials = std::move(*sig);
+    if (auto sig = fill_sign::saved_sig_from_json(*s)) signing->initials = std::move(*sig);
   {
-    sign_graphic = sign_ui::GraphicName{};
+    signing->graphic = sign_ui::GraphicName{};
     if (const json* g = member(o, "sign_graphic"))
-      if (auto graphic = sign_ui::sign_graphic_from_json(*g)) sign_graphic = std::move(*graphic);
+      if (auto graphic = sign_ui::sign_graphic_from_json(*g)) signing->graphic = std::move(*graphic);
   }
   // ag: digital IDs, all or nothing.
   if (const json* ids = member(o, "digital_ids"); ids && ids->is_array()) {
@@ -393,7 +396,7 @@ void FoliumApp::restore(std::string_view text) {
       }
       list.push_back(std::move(*entry));
     }
-    if (ok) digital_ids = std::move(list);
+    if (ok) signing->digital_ids = std::move(list);
   }
   // ah, ai: always assigned.
   {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/chrome/command_labels.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -150,9 +151,9 @@ void paint_submenu_marker(loom_ui::gui::Ui& ui, Rect row, bool enabled) {
 bool can_run(const FoliumApp& app, const CommandSpec& spec) {
   const Kind kind = spec.enablement.kind;
   const auto tab = app.active_document();
-  if (app.combine_showing()) {
-    if (kind == Kind::Undo) return !app.combine.undo.empty();
-    if (kind == Kind::Redo) return !app.combine.redo.empty();
+  if (app.combine->showing()) {
+    if (kind == Kind::Undo) return !app.combine->tab.undo.empty();
+    if (kind == Kind::Redo) return !app.combine->tab.redo.empty();
     return folium_engine::commands::is_enabled(spec, app.session, std::nullopt);
   }
   if (!folium_engine::commands::is_enabled(spec, app.session, active_doc(app))) return false;

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/hooks.hpp"
 #include "folium/ui/i18n/bidi.hpp"
@@ -108,14 +110,14 @@ float tool_group(Ui& ui, FoliumApp& app, float right, float cy) {
           .clicked)
     app.dialog = Dialog{Dialog::Shortcuts};
 
-  const std::string_view xml = app.xml_viewer_open ? kXmlClose : kXmlShow;
+  const std::string_view xml = app.fiscal->viewer_open ? kXmlClose : kXmlShow;
   const float w =
       widgets::ghost_size(theme::text_size(ui.ctx(), theme::medium(13), xml).x, kButtonHeight).x;
   x -= kStripGap + w;
   Response toggle =
       widgets::ghost_button_sized(ui, {x, cy - kButtonHeight / 2}, "code-xml", xml, kButtonHeight);
   widgets::hover_text(ui, toggle, kXmlTip);
-  if (toggle.clicked) app.xml_viewer_open = !app.xml_viewer_open;
+  if (toggle.clicked) app.fiscal->viewer_open = !app.fiscal->viewer_open;
   if (run) app.execute(*run);
   return x;
 }
@@ -139,13 +141,13 @@ void tab_strip(Ui& ui, FoliumApp& app) {
 
   const float cy = (area.y0 + area.y1) / 2;
   const float left = area.x0 + 8, right = area.x1 - 10;
-  const bool combine_active = app.combine_showing();
+  const bool combine_active = app.combine->showing();
   const bool home_active = !app.active_tab && !combine_active;
   float x = left;
   if (icons::button(ui, {x, cy - kIcon / 2}, "house", kIcon, home_active, i18n::t("Home"))
           .clicked) {
     app.active_tab.reset();
-    app.combine.showing = false;
+    app.combine->tab.showing = false;
   }
   x += kIcon + kStripGap;
 
@@ -176,7 +178,7 @@ void tab_strip(Ui& ui, FoliumApp& app) {
     widths.push_back(w);
   }
   const std::string combine_name(i18n::t("Combine files"));
-  if (app.combine.open) widths.push_back(tab_natural_width(ctx, combine_name));
+  if (app.combine->tab.open) widths.push_back(tab_natural_width(ctx, combine_name));
   const TabFit fit = fit_tabs(space, widths);
 
   // Scroll records.
@@ -262,18 +264,18 @@ void tab_strip(Ui& ui, FoliumApp& app) {
   }
   if (close_request && *close_request < app.doc_views.size() && action.kind == TabAction::None)
     action = {TabAction::Close, app.doc_views[*close_request].doc};
-  if (app.combine.open) {
+  if (app.combine->tab.open) {
     std::optional<std::size_t> combine_close;
     TabInput in{"files",      combine_name,   std::nullopt,
                 false,        combine_active, std::numeric_limits<std::size_t>::max(),
                 fit.squeezed, fit.cap};
     Response r = tab(row, 0, tx, in, combine_close);
     if (r.clicked) {
-      app.combine.open = true;
-      app.combine.showing = true;
+      app.combine->tab.open = true;
+      app.combine->tab.showing = true;
       app.active_tab.reset();
     }
-    if (combine_close) app.close_combine_tab();
+    if (combine_close) app.combine->close_tab();
   }
   ctx.memory<TabScroll>(scroll_key) = TabScroll{offset, max_offset};
   x = row_rect.x1;

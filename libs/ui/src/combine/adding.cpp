@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -40,32 +41,32 @@ std::string without_name(const folium_engine::EditError& error, std::string_view
 }  // namespace adding_detail
 using namespace adding_detail;
 
-bool FoliumApp::combine_showing() const {
-  return !active_document() && combine.open && combine.showing;
+bool CombineWorkspace::showing() const {
+  return !app.active_document() && tab.open && tab.showing;
 }
 
-std::vector<std::size_t> FoliumApp::combine_selection() const {
+std::vector<std::size_t> CombineWorkspace::selection() const {
   std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < combine_files.size(); ++i)
-    if (combine.selected.contains(combine_files[i].id)) out.push_back(i);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (tab.selected.contains(files[i].id)) out.push_back(i);
   return out;
 }
 
-std::vector<std::size_t> FoliumApp::combine_expanded() const {
+std::vector<std::size_t> CombineWorkspace::expanded() const {
   std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < combine_files.size(); ++i)
-    if (combine.expanded.contains(combine_files[i].id)) out.push_back(i);
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (tab.expanded.contains(files[i].id)) out.push_back(i);
   return out;
 }
 
-void FoliumApp::stage_combine_with(std::vector<Incoming> files) {
+void CombineWorkspace::stage_with(std::vector<Incoming> files) {
   std::vector<CombineFile> made;
   for (Incoming& in : files) {
     CombineFile file;
     file.name = in.name;
     file.note = in.note;
     file.modified = in.modified;
-    auto pdf = session.as_pdf(in.name, in.bytes);
+    auto pdf = app.session.as_pdf(in.name, in.bytes);
     if (!pdf) {
       file.bytes = in.bytes;
       file.sizes = std::make_shared<const std::vector<std::pair<float, float>>>();
@@ -76,9 +77,9 @@ void FoliumApp::stage_combine_with(std::vector<Incoming> files) {
       continue;
     }
     file.bytes = *pdf;
-    auto assessed = combine_ui::assess(file.bytes, std::nullopt, session.features);
+    auto assessed = combine_ui::assess(file.bytes, std::nullopt, app.session.features);
     if (std::holds_alternative<combine_ui::WrongPassword>(assessed)) {
-      notify_fmt("Couldn't add {name}: {e}", {{"name", in.name}, {"e", i18n::describe(folium_cos::CosError::wrong_password())}});
+      app.notify_fmt("Couldn't add {name}: {e}", {{"name", in.name}, {"e", i18n::describe(folium_cos::CosError::wrong_password())}});
       continue;
     }
     if (auto* bad = std::get_if<combine_ui::Unreadable>(&assessed)) {
@@ -92,23 +93,23 @@ void FoliumApp::stage_combine_with(std::vector<Incoming> files) {
     made.push_back(std::move(file));
   }
   if (!made.empty()) {
-    combine_record();
+    record();
     for (CombineFile& file : made) {
-      file.id = file.source = combine.next_id++;
-      combine_files.push_back(std::move(file));
+      file.id = file.source = tab.next_id++;
+      this->files.push_back(std::move(file));
     }
-    if (combine.sort) combine_sort(combine.sort->first, combine.sort->second);
+    if (tab.sort) sort(tab.sort->first, tab.sort->second);
   }
-  combine.open = true;
-  combine.showing = true;
-  active_tab.reset();
+  tab.open = true;
+  tab.showing = true;
+  app.active_tab.reset();
 }
 
-void FoliumApp::add_open_documents(const std::vector<std::size_t>& tabs) {
+void CombineWorkspace::add_open_documents(const std::vector<std::size_t>& tabs) {
   std::vector<Incoming> files;
   for (const std::size_t tab : tabs) {
-    if (tab >= doc_views.size()) continue;
-    const folium_engine::Document* doc = session.get(doc_views[tab].doc);
+    if (tab >= app.doc_views.size()) continue;
+    const folium_engine::Document* doc = app.session.get(app.doc_views[tab].doc);
     if (doc == nullptr) continue;
     Incoming in;
     in.name = doc->display_name();
@@ -122,20 +123,20 @@ void FoliumApp::add_open_documents(const std::vector<std::size_t>& tabs) {
       in.modified = modified_time(*doc->path);
     files.push_back(std::move(in));
   }
-  stage_combine_with(std::move(files));
+  stage_with(std::move(files));
 }
 
-void FoliumApp::combine_add_folder(bool subfolders) {
+void CombineWorkspace::add_folder(bool subfolders) {
   FileDialogRequest request;
   request.title = std::string(subfolders ? i18n::t("Add folder and subfolders")
                                          : i18n::t("Add folder"));
-  (void)ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
+  (void)app.ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
                 [subfolders](FoliumApp& app, std::string folder) {
-                  app.add_folder_to_combine(std::filesystem::u8path(folder), subfolders);
+                  app.combine->add_folder_path(std::filesystem::u8path(folder), subfolders);
                 });
 }
 
-void FoliumApp::add_folder_to_combine(const std::filesystem::path& folder, bool subfolders) {
+void CombineWorkspace::add_folder_path(const std::filesystem::path& folder, bool subfolders) {
   const auto found = combine_ui::combinable_in(folder, subfolders);
   std::string shown = files::valid_utf8(folder.filename().string());
   if (shown.empty()) {
@@ -144,34 +145,34 @@ void FoliumApp::add_folder_to_combine(const std::filesystem::path& folder, bool 
     if (shown.empty()) shown = files::valid_utf8(folder.string());
   }
   if (found.paths.empty()) {
-    notify_fmt("No PDFs, images or text files found in {folder}", {{"folder", shown}});
-    combine.open = true;
-    combine.showing = true;
-    active_tab.reset();
+    app.notify_fmt("No PDFs, images or text files found in {folder}", {{"folder", shown}});
+    tab.open = true;
+    tab.showing = true;
+    app.active_tab.reset();
     return;
   }
   std::vector<std::string> paths;
   paths.reserve(found.paths.size());
   for (const auto& p : found.paths) paths.push_back(p.string());
-  combine_paths(paths);
+  add_paths(paths);
   if (found.capped)
-    notify_fmt("Added the first {n} files in {folder}",
+    app.notify_fmt("Added the first {n} files in {folder}",
                {{"n", std::to_string(combine_ui::kFolderFiles)}, {"folder", shown}});
 }
 
-void FoliumApp::combine_paths(const std::vector<std::string>& paths) {
+void CombineWorkspace::add_paths(const std::vector<std::string>& paths) {
   std::vector<Incoming> files;
   files.reserve(paths.size());
   for (const std::string& path : paths) {
     auto [name, bytes] = files::read_named(path);
     if (!bytes) {
-      notify_fmt("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
+      app.notify_fmt("Couldn't read {name}: {e}", {{"name", name}, {"e", bytes.error()}});
       return;
     }
     files.push_back(Incoming{std::move(name), folium_cos::bytes::make_buffer(std::move(*bytes)),
                              std::nullopt, modified_time(path)});
   }
-  if (!files.empty()) stage_combine_with(std::move(files));
+  if (!files.empty()) stage_with(std::move(files));
 }
 
 void FoliumApp::use_files(pickers::PickFor purpose,
@@ -181,37 +182,37 @@ void FoliumApp::use_files(pickers::PickFor purpose,
   for (auto& [name, bytes] : files)
     incoming.push_back(
         Incoming{std::move(name), folium_cos::bytes::make_buffer(std::move(bytes)), {}, {}});
-  stage_combine_with(std::move(incoming));
+  combine->stage_with(std::move(incoming));
 }
 
-void FoliumApp::combine_ask_password(std::vector<std::uint64_t> ids, std::pair<float, float> at) {
+void CombineWorkspace::ask_password(std::vector<std::uint64_t> ids, std::pair<float, float> at) {
   if (ids.empty()) return;
-  combine.unlock = combine_ui::UnlockPrompt{std::move(ids), {}, std::nullopt, at, false, false};
+  tab.unlock = combine_ui::UnlockPrompt{std::move(ids), {}, std::nullopt, at, false, false};
 }
 
-bool FoliumApp::combine_unlock(const std::vector<std::uint64_t>& ids,
+bool CombineWorkspace::unlock(const std::vector<std::uint64_t>& ids,
                                const std::string& password) {
   std::set<std::uint64_t> sources;
-  for (const CombineFile& file : combine_files)
+  for (const CombineFile& file : files)
     if (file.lock != combine_ui::Lock::None &&
         std::find(ids.begin(), ids.end(), file.id) != ids.end())
       sources.insert(file.source);
   if (sources.empty()) return false;
   std::vector<std::pair<std::uint64_t, combine_ui::Assessed>> kept;
   for (const std::uint64_t source : sources) {
-    const auto first = std::find_if(combine_files.begin(), combine_files.end(),
+    const auto first = std::find_if(files.begin(), files.end(),
                                     [&](const CombineFile& f) { return f.source == source; });
-    auto assessed = combine_ui::assess(first->bytes, password, session.features);
+    auto assessed = combine_ui::assess(first->bytes, password, app.session.features);
     if (auto* ok = std::get_if<combine_ui::Assessed>(&assessed))
       kept.emplace_back(source, std::move(*ok));
   }
   if (kept.empty()) return false;
-  combine_record();
+  record();
   std::size_t opened = 0;
   for (auto& [source, assessed] : kept) {
     std::optional<std::uint64_t> stamp;
     bool open_now = false;
-    for (CombineFile& file : combine_files) {
+    for (CombineFile& file : files) {
       if (file.source != source) continue;
       file.take(assessed, password);
       // Every entry of one source carries the stamp drawn for the first of them.
@@ -222,7 +223,7 @@ bool FoliumApp::combine_unlock(const std::vector<std::uint64_t>& ids,
     if (open_now) ++opened;
   }
   if (sources.size() > 1)
-    notify_fmt("Unlocked {n} of {m} files",
+    app.notify_fmt("Unlocked {n} of {m} files",
                {{"n", std::to_string(opened)}, {"m", std::to_string(sources.size())}});
   return true;
 }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 
 namespace folium_ui {
 
@@ -121,7 +122,7 @@ struct Applier {
     for (std::size_t i = 1; i < n && !movable; ++i)
       movable = tab.selected.contains(files[i].id) && !tab.selected.contains(files[i - 1].id);
     if (!movable) return;
-    app.combine_record();
+    app.combine->record();
     for (std::size_t i = 1; i < n; ++i)
       if (tab.selected.contains(files[i].id) && !tab.selected.contains(files[i - 1].id))
         std::swap(files[i - 1], files[i]);
@@ -134,7 +135,7 @@ struct Applier {
     for (std::size_t i = 0; i + 1 < n && !movable; ++i)
       movable = tab.selected.contains(files[i].id) && !tab.selected.contains(files[i + 1].id);
     if (!movable) return;
-    app.combine_record();
+    app.combine->record();
     for (std::size_t i = n - 1; i-- > 0;)
       if (tab.selected.contains(files[i].id) && !tab.selected.contains(files[i + 1].id))
         std::swap(files[i], files[i + 1]);
@@ -146,7 +147,7 @@ struct Applier {
     for (std::size_t i = 0; i < files.size() && !p; ++i)
       if (tab.selected.contains(files[i].id)) p = i;
     if (!p) return;
-    app.combine_record();
+    app.combine->record();
     const auto gone = std::exchange(tab.selected, {});
     std::erase_if(files, [&](const CombineFile& f) { return gone.contains(f.id); });
     if (files.empty()) {
@@ -159,7 +160,7 @@ struct Applier {
 
   void operator()(const act::Remove& a) {
     if (!index_of(a.id)) return;
-    app.combine_record();
+    app.combine->record();
     std::erase_if(files, [&](const CombineFile& f) { return f.id == a.id; });
     tab.selected.erase(a.id);
     if (tab.anchor == a.id) tab.anchor.reset();
@@ -265,8 +266,8 @@ struct Applier {
   // Parts rebuilt from page rows; records and puts them when they differ.
   void put_if_changed(std::vector<Part> rebuilt, const std::vector<Part>& parts) {
     if (rebuilt == parts) return;
-    app.combine_record();
-    app.combine_put_parts(std::move(rebuilt));
+    app.combine->record();
+    app.combine->put_parts(std::move(rebuilt));
     tab.selected_pages.clear();
     tab.page_anchor.reset();
     tab.sort.reset();
@@ -318,18 +319,18 @@ struct Applier {
     if (a.from >= files.size() || a.onto >= files.size()) return;
     const auto moved = moved_set(files[a.from].id);
     if (moved.contains(files[a.onto].id)) return;
-    app.combine_move_to_gap(moved, a.from < a.onto ? a.onto + 1 : a.onto);
+    app.combine->move_to_gap(moved, a.from < a.onto ? a.onto + 1 : a.onto);
   }
 
   void operator()(const act::DropAtGap& a) {
     if (a.revision != tab.revision || !index_of(a.id)) return;
-    app.combine_move_to_gap(moved_set(a.id), a.gap);
+    app.combine->move_to_gap(moved_set(a.id), a.gap);
   }
 
   void operator()(const act::SortBy& a) {
     const bool ascending = !(tab.sort && tab.sort->first == a.key && tab.sort->second);
-    app.combine_record();
-    app.combine_sort(a.key, ascending);
+    app.combine->record();
+    app.combine->sort(a.key, ascending);
   }
 
   void operator()(const act::Unlock& a) {
@@ -344,42 +345,42 @@ struct Applier {
         if (tab.selected.contains(f.id) && f.lock != combine_ui::Lock::None)
           targets.push_back(f.id);
     }
-    app.combine_ask_password(std::move(targets), a.at);
+    app.combine->ask_password(std::move(targets), a.at);
   }
 };
 
 }  // namespace apply_detail
 using namespace apply_detail;
 
-void FoliumApp::combine_apply(combine_ui::CombineAction action) {
+void CombineWorkspace::apply(combine_ui::CombineAction action) {
   // Page gestures as sent leave the parts as they made them; a removal of the selection
   // that turns into a removal of pages is still normalised.
   const bool as_sent_pages = std::holds_alternative<act::ClickPage>(action) ||
                              std::holds_alternative<act::MovePages>(action) ||
                              std::holds_alternative<act::RemovePages>(action);
-  if (std::holds_alternative<act::RemoveSelected>(action) && combine.selected.empty() &&
-      !combine.selected_pages.empty())
+  if (std::holds_alternative<act::RemoveSelected>(action) && tab.selected.empty() &&
+      !tab.selected_pages.empty())
     action = act::RemovePages{};
   if (std::holds_alternative<act::ClickFile>(action) ||
       std::holds_alternative<act::SelectAll>(action) || std::holds_alternative<act::Step>(action))
-    combine.selected_pages.clear();
+    tab.selected_pages.clear();
   // The handler refers to the list and tab through `this`, so that the operations it
   // calls (which record, sort and move) see the same state.
-  std::visit(Applier{*this, combine_files, combine}, action);
-  if (!combine.selected.empty()) {
-    combine.selected_pages.clear();
-    combine.page_anchor.reset();
+  std::visit(Applier{app, files, tab}, action);
+  if (!tab.selected.empty()) {
+    tab.selected_pages.clear();
+    tab.page_anchor.reset();
   }
   if (as_sent_pages) return;
   // Normalise: parts of one source that now stand together become one again.
-  auto parts = combine_ui::combine_parts(combine_files);
+  auto parts = combine_ui::combine_parts(files);
   std::set<std::uint64_t> sources;
   bool shared = false;
   for (const Part& part : parts) shared = !sources.insert(part.source).second || shared;
   if (!shared) return;
   auto rebuilt = combine_ui::parts_of(combine_ui::items_of(parts), parts,
-                                      [this] { return combine.next_id++; });
-  if (rebuilt != parts) combine_put_parts(std::move(rebuilt));
+                                      [this] { return tab.next_id++; });
+  if (rebuilt != parts) put_parts(std::move(rebuilt));
 }
 
 }  // namespace folium_ui

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 
 namespace folium_ui {
 
@@ -25,56 +26,56 @@ int status_rank(CombineFile& file) {
 }  // namespace history_detail
 using namespace history_detail;
 
-combine_ui::Snapshot FoliumApp::combine_snapshot() const {
-  return combine_ui::Snapshot{combine_ui::share_records(combine_files, combine.shared_records),
-                              combine.selected, combine.sort};
+combine_ui::Snapshot CombineWorkspace::snapshot() const {
+  return combine_ui::Snapshot{combine_ui::share_records(files, tab.shared_records),
+                              tab.selected, tab.sort};
 }
 
-void FoliumApp::combine_push_undo(combine_ui::Snapshot snapshot) {
-  combine.revision += 1;
-  combine.undo.push_back(std::move(snapshot));
-  if (combine.undo.size() > combine_ui::kUndoSteps) combine.undo.erase(combine.undo.begin());
-  combine.redo.clear();
+void CombineWorkspace::push_undo(combine_ui::Snapshot snapshot) {
+  tab.revision += 1;
+  tab.undo.push_back(std::move(snapshot));
+  if (tab.undo.size() > combine_ui::kUndoSteps) tab.undo.erase(tab.undo.begin());
+  tab.redo.clear();
 }
 
-void FoliumApp::combine_record() {
-  combine_push_undo(combine_snapshot());
-  combine.pending.reset();
+void CombineWorkspace::record() {
+  push_undo(snapshot());
+  tab.pending.reset();
 }
 
-void FoliumApp::combine_history_step(bool undo_step) {
-  if (combine.unlock) return;
-  auto& from = undo_step ? combine.undo : combine.redo;
-  auto& to = undo_step ? combine.redo : combine.undo;
+void CombineWorkspace::history_step(bool undo_step) {
+  if (tab.unlock) return;
+  auto& from = undo_step ? tab.undo : tab.redo;
+  auto& to = undo_step ? tab.redo : tab.undo;
   if (from.empty()) return;
   combine_ui::Snapshot snapshot = std::move(from.back());
   from.pop_back();
-  to.push_back(combine_snapshot());
-  combine_files.clear();
-  combine_files.reserve(snapshot.files.size());
-  for (const combine_ui::SharedFile& file : snapshot.files) combine_files.push_back(file->clone());
+  to.push_back(this->snapshot());
+  files.clear();
+  files.reserve(snapshot.files.size());
+  for (const combine_ui::SharedFile& file : snapshot.files) files.push_back(file->clone());
   // The list now equals these records, so the next snapshot shares them.
-  combine.shared_records = std::move(snapshot.files);
-  combine.selected = std::move(snapshot.selected);
-  combine.sort = snapshot.sort;
-  combine.selected_pages.clear();
-  combine.page_anchor.reset();
-  combine.pending.reset();
-  combine.revision += 1;
-  if (ctx != nullptr) ctx->surrender_focus();
+  tab.shared_records = std::move(snapshot.files);
+  tab.selected = std::move(snapshot.selected);
+  tab.sort = snapshot.sort;
+  tab.selected_pages.clear();
+  tab.page_anchor.reset();
+  tab.pending.reset();
+  tab.revision += 1;
+  if (app.ctx != nullptr) app.ctx->surrender_focus();
 }
 
-void FoliumApp::combine_sort(SortKey key, bool ascending) {
+void CombineWorkspace::sort(SortKey key, bool ascending) {
   struct Keyed {
     CombineFile file;
     int rank;
     std::size_t at;
   };
   std::vector<Keyed> keyed;
-  keyed.reserve(combine_files.size());
-  for (std::size_t i = 0; i < combine_files.size(); ++i) {
-    const int rank = status_rank(combine_files[i]);
-    keyed.push_back({std::move(combine_files[i]), rank, i});
+  keyed.reserve(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const int rank = status_rank(files[i]);
+    keyed.push_back({std::move(files[i]), rank, i});
   }
   const auto by_name = [](const Keyed& a, const Keyed& b) {
     return combine_ui::natural(a.file.name, b.file.name);
@@ -102,20 +103,20 @@ void FoliumApp::combine_sort(SortKey key, bool ascending) {
     if (order != 0) return order < 0;
     return by_name(a, b) < 0;
   });
-  combine_files.clear();
-  for (Keyed& k : keyed) combine_files.push_back(std::move(k.file));
-  combine.sort = std::pair{key, ascending};
+  files.clear();
+  for (Keyed& k : keyed) files.push_back(std::move(k.file));
+  tab.sort = std::pair{key, ascending};
 }
 
-void FoliumApp::combine_move_to_gap(std::set<std::uint64_t> ids, std::size_t gap) {
-  const std::size_t n = combine_files.size();
+void CombineWorkspace::move_to_gap(std::set<std::uint64_t> ids, std::size_t gap) {
+  const std::size_t n = this->files.size();
   const std::size_t g = std::min(gap, n);
   std::size_t before = 0;
   for (std::size_t i = 0; i < g; ++i)
-    if (ids.contains(combine_files[i].id)) ++before;
+    if (ids.contains(this->files[i].id)) ++before;
   std::vector<std::size_t> moved, kept;
   for (std::size_t i = 0; i < n; ++i)
-    (ids.contains(combine_files[i].id) ? moved : kept).push_back(i);
+    (ids.contains(this->files[i].id) ? moved : kept).push_back(i);
   if (moved.empty()) return;
   const std::size_t at = std::min(g - before, kept.size());
   std::vector<std::size_t> order(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(at));
@@ -124,22 +125,22 @@ void FoliumApp::combine_move_to_gap(std::set<std::uint64_t> ids, std::size_t gap
   bool same = true;
   for (std::size_t i = 0; i < n && same; ++i) same = order[i] == i;
   if (same) return;
-  combine_record();
+  record();
   std::vector<CombineFile> files;
   files.reserve(n);
-  for (const std::size_t i : order) files.push_back(std::move(combine_files[i]));
-  combine_files = std::move(files);
-  combine.selected.clear();
-  for (const CombineFile& file : combine_files)
-    if (ids.contains(file.id)) combine.selected.insert(file.id);
-  combine.sort.reset();
+  for (const std::size_t i : order) files.push_back(std::move(this->files[i]));
+  this->files = std::move(files);
+  tab.selected.clear();
+  for (const CombineFile& file : this->files)
+    if (ids.contains(file.id)) tab.selected.insert(file.id);
+  tab.sort.reset();
 }
 
-void FoliumApp::combine_put_parts(std::vector<combine_ui::Part> parts) {
-  std::vector<CombineFile> old = std::exchange(combine_files, {});
+void CombineWorkspace::put_parts(std::vector<combine_ui::Part> parts) {
+  std::vector<CombineFile> old = std::exchange(files, {});
   std::set<std::uint64_t> expanded_sources;
   for (const CombineFile& file : old)
-    if (combine.expanded.contains(file.id)) expanded_sources.insert(file.source);
+    if (tab.expanded.contains(file.id)) expanded_sources.insert(file.source);
   std::unordered_map<std::uint64_t, std::size_t> by_id, by_source;
   for (std::size_t i = 0; i < old.size(); ++i) {
     by_id.try_emplace(old[i].id, i);
@@ -164,12 +165,12 @@ void FoliumApp::combine_put_parts(std::vector<combine_ui::Part> parts) {
         copy.range_cache.reset();
       }
     }
-    if (expanded_sources.contains(copy.source)) combine.expanded.insert(copy.id);
-    combine_files.push_back(std::move(copy));
+    if (expanded_sources.contains(copy.source)) tab.expanded.insert(copy.id);
+    files.push_back(std::move(copy));
   }
   std::set<std::uint64_t> listed;
-  for (const CombineFile& file : combine_files) listed.insert(file.id);
-  std::erase_if(combine.selected, [&](std::uint64_t id) { return !listed.contains(id); });
+  for (const CombineFile& file : files) listed.insert(file.id);
+  std::erase_if(tab.selected, [&](std::uint64_t id) { return !listed.contains(id); });
 }
 
 }  // namespace folium_ui

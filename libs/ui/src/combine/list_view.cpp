@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/page.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/bidi.hpp"
@@ -239,7 +240,7 @@ void warnings_cell(Ui& cell, std::size_t index, const CombineFile& file, const R
   if (!check) errors.push_back(check.error());
   notes = file.warnings;
   if (index < rc.in.repeated.size() && rc.in.repeated[index]) notes.emplace_back(t("Added more than once"));
-  const auto& conflicts = rc.app.combine_conflicts.lists;
+  const auto& conflicts = rc.app.combine->conflicts.lists;
   if (index < conflicts.size() && !conflicts[index].empty()) {
     const auto& renames = conflicts[index];
     std::string list;
@@ -283,7 +284,7 @@ void warnings_cell(Ui& cell, std::size_t index, const CombineFile& file, const R
 }
 
 void row(Ui& list, Rect rect, std::size_t index, RowContext& rc) {
-  auto& file = rc.app.combine_files[index];
+  auto& file = rc.app.combine->files[index];
   Context& ctx = list.ctx();
   Ui ui = list.child(file.id + 1, rect);
   const bool selected = index < rc.in.selected.size() && rc.in.selected[index];
@@ -380,7 +381,7 @@ void row_menu(FoliumApp& app, Context& ctx, const theme::Tokens& tk, ListInput& 
   icons::paint(layer, Rect{entry.x0 + 6, entry.y0 + 6, entry.x0 + 21, entry.y0 + 21}, "lock-open", 15, tk.text);
   theme::paint_text(layer, {entry.x0 + 30, entry.y0 + 6}, theme::proportional(13), tk.text, text);
   if (r.clicked) {
-    if (menu.row < app.combine_files.size()) in.action = act::Unlock{menu.row, {menu.at.x, menu.at.y}};
+    if (menu.row < app.combine->files.size()) in.action = act::Unlock{menu.row, {menu.at.x, menu.at.y}};
     menu.open = false;
   } else {
     close_on_press_outside(ctx, menu, popup.frame);
@@ -418,8 +419,8 @@ using namespace list_detail;
 
 void list_view(FoliumApp& app, Ui& ui, const theme::Tokens& tk, ListInput& in) {
   Context& ctx = ui.ctx();
-  auto& tab = app.combine;
-  auto& columns = app.combine_columns;
+  auto& tab = app.combine->tab;
+  auto& columns = app.combine->columns;
   const Rect area = ui.rect();
   // Widths offered this frame: the saved ones, else the defaults for the width there is.
   std::array<float, 5> offered{};
@@ -498,11 +499,11 @@ void list_view(FoliumApp& app, Ui& ui, const theme::Tokens& tk, ListInput& in) {
 
   // The rows in sight, above the side bar when there is one.
   const Rect body{area.x0, header.y1 + 1, area.x1, wide ? area.y1 - kSideBar - 2 : area.y1};
-  const float content = kRow * static_cast<float>(app.combine_files.size());
+  const float content = kRow * static_cast<float>(app.combine->files.size());
   if (body.contains(ctx.mouse()) && !(wide && shift && wheel.x == 0)) scroll.offset -= wheel.y;
   if (tab.scroll_to) {
-    for (std::size_t i = 0; i < app.combine_files.size(); ++i)
-      if (app.combine_files[i].id == *tab.scroll_to) {
+    for (std::size_t i = 0; i < app.combine->files.size(); ++i)
+      if (app.combine->files[i].id == *tab.scroll_to) {
         const float top = kRow * static_cast<float>(i);
         if (top < scroll.offset) scroll.offset = top;
         if (top + kRow > scroll.offset + body.height()) scroll.offset = top + kRow - body.height();
@@ -514,7 +515,7 @@ void list_view(FoliumApp& app, Ui& ui, const theme::Tokens& tk, ListInput& in) {
   RowContext rc{app, tk, in, order, live.widths,
                 ctx.memory<RowPayload>(row_payload_key()).index.has_value()};
   const auto first = static_cast<std::size_t>(scroll.offset / kRow);
-  for (std::size_t i = first; i < app.combine_files.size(); ++i) {
+  for (std::size_t i = first; i < app.combine->files.size(); ++i) {
     const float top = body.y0 + kRow * static_cast<float>(i) - scroll.offset;
     if (top > body.y1) break;
     row(rows, Rect{left, top, std::max(area.x1, x), top + kRow}, i, rc);

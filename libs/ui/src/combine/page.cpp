@@ -12,6 +12,7 @@
 #include <map>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/grid.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/bidi.hpp"
@@ -152,8 +153,8 @@ void add_menu(FoliumApp& app, Context& ctx) {
   const auto chosen = popup(ctx, "combine-add-menu", add_menu_key(), entries, 220);
   if (!chosen) return;
   if (*chosen == 0) app.pick_files(pickers::PickPurpose::Combine, true);
-  if (*chosen == 1) app.combine_add_folder(false);
-  if (*chosen == 2) app.combine_add_folder(true);
+  if (*chosen == 1) app.combine->add_folder(false);
+  if (*chosen == 2) app.combine->add_folder(true);
 }
 
 // The documents open in tabs: (tab position, display name).
@@ -177,7 +178,7 @@ void docs_menu(FoliumApp& app, Context& ctx) {
   } else {
     tabs.push_back(docs[*chosen - (docs.size() > 1 ? 1 : 0)].first);
   }
-  app.add_open_documents(tabs);
+  app.combine->add_open_documents(tabs);
 }
 
 // The split pill: "Add files…" and its menu segment.
@@ -275,7 +276,7 @@ float toolbar(FoliumApp& app, Ui& ui, float y, const theme::Tokens& tk, Frame& f
   }
   // 5 to 8: the list tools.
   separator(148);
-  const auto& files = app.combine_files;
+  const auto& files = app.combine->files;
   bool up = false, down = false;
   {
     bool seen_unselected = false;
@@ -296,7 +297,7 @@ float toolbar(FoliumApp& app, Ui& ui, float y, const theme::Tokens& tk, Frame& f
     f.action = act::MoveDown{};
   x += kTool + kGap;
   std::string remove_label;
-  const std::size_t pages = app.combine.selected_pages.size();
+  const std::size_t pages = app.combine->tab.selected_pages.size();
   if (pages == 1) {
     remove_label = t("Remove page");
   } else if (pages > 1) {
@@ -321,19 +322,19 @@ float toolbar(FoliumApp& app, Ui& ui, float y, const theme::Tokens& tk, Frame& f
   x += kTool + kGap;
   // 10, 11: the workspace's history through the commands.
   separator(76);
-  if (tool(ui, {x, row_top}, !app.combine.undo.empty(), "undo-2", t("Undo"), t("Nothing to undo")))
+  if (tool(ui, {x, row_top}, !app.combine->tab.undo.empty(), "undo-2", t("Undo"), t("Nothing to undo")))
     (void)app.execute("edit.undo");
   x += kTool + kGap;
-  if (tool(ui, {x, row_top}, !app.combine.redo.empty(), "redo-2", t("Redo"), t("Nothing to redo")))
+  if (tool(ui, {x, row_top}, !app.combine->tab.redo.empty(), "redo-2", t("Redo"), t("Nothing to redo")))
     (void)app.execute("edit.redo");
   x += kTool + kGap;
   // 13, 14: the view.
   separator(76);
-  if (icons::button(ui, {x, row_top}, "layout-grid", kTool, !app.combine_view, t("Grid view")).clicked)
-    app.combine_view = false;
+  if (icons::button(ui, {x, row_top}, "layout-grid", kTool, !app.combine->view, t("Grid view")).clicked)
+    app.combine->view = false;
   x += kTool + kGap;
-  if (icons::button(ui, {x, row_top}, "list", kTool, app.combine_view, t("List view")).clicked)
-    app.combine_view = true;
+  if (icons::button(ui, {x, row_top}, "list", kTool, app.combine->view, t("List view")).clicked)
+    app.combine->view = true;
   x += kTool + kGap;
   // 15: the selection count.
   if (f.selected_count > 1) {
@@ -343,11 +344,11 @@ float toolbar(FoliumApp& app, Ui& ui, float y, const theme::Tokens& tk, Frame& f
                 tk.text_muted, text);
   }
   // 16 to 19: in grid view with files, expanding and the page size.
-  if (!app.combine_view && !files.empty()) {
+  if (!app.combine->view && !files.empty()) {
     separator(76);
     bool expandable = false;
     for (std::size_t i = 0; i < files.size() && !expandable; ++i) {
-      if (app.combine.expanded.contains(files[i].id) || !files[i].usable()) continue;
+      if (app.combine->tab.expanded.contains(files[i].id) || !files[i].usable()) continue;
       const auto& check = f.checks[i];
       expandable = check && check->first >= 2 && check->first <= kMostShownPages;
     }
@@ -359,7 +360,7 @@ float toolbar(FoliumApp& app, Ui& ui, float y, const theme::Tokens& tk, Frame& f
     }
     x += kTool + kGap;
     {
-      const bool any = !app.combine.expanded.empty();
+      const bool any = !app.combine->tab.expanded.empty();
       Ui scope = ui.child("collapse-all", Rect{x, row_top, x + kTool, row_top + kTool});
       scope.set_enabled(any);
       if (icons::button(scope, {x, row_top}, "minimize-2", kTool, false, t("Collapse all")).clicked && any)
@@ -371,7 +372,7 @@ float toolbar(FoliumApp& app, Ui& ui, float y, const theme::Tokens& tk, Frame& f
       row_top += kTool + kGap;
     }
     Ui zoom = ui.child("combine-zoom", Rect{x, row_top, right, row_top + kTool});
-    zoom_controls(zoom, app.combine_zoom, app.combine.pending_zoom, app.combine.zoom_field, tk);
+    zoom_controls(zoom, app.combine->zoom, app.combine->tab.pending_zoom, app.combine->tab.zoom_field, tk);
   }
   return row_top + kTool;
 }
@@ -401,14 +402,14 @@ void empty_state(FoliumApp& app, Ui& ui, const theme::Tokens& tk) {
     app.pick_files(pickers::PickPurpose::Combine, true);
   x += wf + 8;
   if (widgets::icon_pill(row, {x, y}, "folder", folder_text, false).clicked)
-    app.combine_add_folder(false);
+    app.combine->add_folder(false);
 }
 
 // The footer: files, pages and size of the distinct sources, and what needs attention.
 void footer(FoliumApp& app, Ui& ui, float y, const Frame& f, const theme::Tokens& tk) {
   std::set<std::uint64_t> sources, attention;
   std::uint64_t pages = 0, bytes = 0;
-  const auto& files = app.combine_files;
+  const auto& files = app.combine->files;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (i < f.checks.size() && f.checks[i]) pages += f.checks[i]->first;
     if (sources.insert(files[i].source).second && files[i].bytes) bytes += files[i].bytes->size();
@@ -431,9 +432,9 @@ void footer(FoliumApp& app, Ui& ui, float y, const Frame& f, const theme::Tokens
 
 // The unlock prompt at its place; gives true while it stays open.
 bool unlock_prompt(FoliumApp& app, Context& ctx) {
-  UnlockPrompt prompt = *app.combine.unlock;
+  UnlockPrompt prompt = *app.combine->tab.unlock;
   std::vector<const CombineFile*> targets;
-  for (const auto& f : app.combine_files)
+  for (const auto& f : app.combine->files)
     if (std::find(prompt.ids.begin(), prompt.ids.end(), f.id) != prompt.ids.end()) targets.push_back(&f);
   const std::string title = targets.size() == 1
                                 ? fmt(t("Unlock {name}"), {{"name", targets[0]->name}})
@@ -521,21 +522,21 @@ bool unlock_prompt(FoliumApp& app, Context& ctx) {
   // A prompt that closes leaves no copy of the typed password behind.
   const auto wipe = [&] {
     std::fill(prompt.password.begin(), prompt.password.end(), '\0');
-    std::fill(app.combine.unlock->password.begin(), app.combine.unlock->password.end(), '\0');
+    std::fill(app.combine->tab.unlock->password.begin(), app.combine->tab.unlock->password.end(), '\0');
   };
   if (cancel) {
     wipe();
     return false;
   }
   if (submit && !prompt.password.empty()) {
-    if (app.combine_unlock(prompt.ids, prompt.password)) {
+    if (app.combine->unlock(prompt.ids, prompt.password)) {
       wipe();
       return false;
     }
     prompt.error = std::string(t("Wrong password"));
     prompt.focus_taken = false;
   }
-  app.combine.unlock = std::move(prompt);
+  app.combine->tab.unlock = std::move(prompt);
   return true;
 }
 
@@ -543,7 +544,7 @@ bool unlock_prompt(FoliumApp& app, Context& ctx) {
 int skip_prompt(FoliumApp& app, Context& ctx) {
   std::vector<std::pair<std::string, std::string>> left_out;
   std::set<std::uint64_t> seen;
-  for (const auto& f : app.combine_files)
+  for (const auto& f : app.combine->files)
     if (f.problem && f.lock == Lock::None && seen.insert(f.source).second)
       left_out.emplace_back(f.name, *f.problem);
   const auto tk = theme::Tokens::get(ctx);
@@ -601,20 +602,20 @@ bool text_field_focused(Context& ctx) {
 }
 
 std::optional<CombineAction> keyboard_action(FoliumApp& app, Context& ctx) {
-  const bool grid = !app.combine_view;
-  const bool selection = !app.combine.selected.empty() || !app.combine.selected_pages.empty();
+  const bool grid = !app.combine->view;
+  const bool selection = !app.combine->tab.selected.empty() || !app.combine->tab.selected_pages.empty();
   constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
   constexpr unsigned kShift = static_cast<unsigned>(loom_ui::gui::Modifier::Shift);
   constexpr unsigned kAlt = static_cast<unsigned>(loom_ui::gui::Modifier::Alt);
   if (ctx.consume_key(GLFW_KEY_A, kCtrl)) return act::SelectAll{};
   const auto focus = ctx.focused();
-  const bool free_focus = !focus || *focus == 0 || *focus == app.combine.focused_card;
+  const bool free_focus = !focus || *focus == 0 || *focus == app.combine->tab.focused_card;
   if (selection && free_focus && ctx.consume_key(GLFW_KEY_SPACE)) return act::PreviewSelection{};
   if (selection && ctx.consume_key(GLFW_KEY_UP, kAlt)) return act::MoveUp{};
   if (selection && ctx.consume_key(GLFW_KEY_DOWN, kAlt)) return act::MoveDown{};
   if (selection && (ctx.consume_key(GLFW_KEY_DELETE) || ctx.consume_key(GLFW_KEY_BACKSPACE)))
     return act::RemoveSelected{};
-  const unsigned stride = grid ? std::max(app.combine.columns, 1u) : 1u;
+  const unsigned stride = grid ? std::max(app.combine->tab.columns, 1u) : 1u;
   for (const auto& [key, forward] : {std::pair{GLFW_KEY_UP, false}, std::pair{GLFW_KEY_DOWN, true}}) {
     if (ctx.consume_key(key, kShift)) return act::Step{forward, true, stride};
     if (ctx.consume_key(key)) return act::Step{forward, false, stride};
@@ -631,16 +632,16 @@ std::optional<CombineAction> keyboard_action(FoliumApp& app, Context& ctx) {
 
 void zoom_keys(FoliumApp& app, Context& ctx) {
   constexpr unsigned kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
-  const float z = combine_grid::zoom_of(app.combine_zoom);
+  const float z = combine_grid::zoom_of(app.combine->zoom);
   if (ctx.consume_key(GLFW_KEY_0, kCtrl)) {
-    app.combine.pending_zoom = 1.0f;
+    app.combine->tab.pending_zoom = 1.0f;
     return;
   }
   const bool minus = ctx.key_pending(GLFW_KEY_MINUS, kCtrl);
   if (!minus && (ctx.consume_key(GLFW_KEY_EQUAL, kCtrl) || ctx.consume_key(GLFW_KEY_KP_ADD, kCtrl)))
-    app.combine.pending_zoom = combine_grid::zoom_larger(z);
+    app.combine->tab.pending_zoom = combine_grid::zoom_larger(z);
   else if (minus && ctx.consume_key(GLFW_KEY_MINUS, kCtrl))
-    app.combine.pending_zoom = combine_grid::zoom_smaller(z);
+    app.combine->tab.pending_zoom = combine_grid::zoom_smaller(z);
 }
 
 }  // namespace page_detail
@@ -722,14 +723,14 @@ std::array<float, 5> default_widths(float w) {
 void page(FoliumApp& app, Ui& area) {
   Context& ctx = area.ctx();
   const auto tk = theme::Tokens::get(ctx);
-  auto& files = app.combine_files;
-  auto& tab = app.combine;
+  auto& files = app.combine->files;
+  auto& tab = app.combine->tab;
   Frame f;
 
   // 1. Derived data.
   f.checks.reserve(files.size());
   for (auto& file : files) f.checks.push_back(file.checked_range());
-  app.refresh_combine_conflicts();
+  app.combine->refresh_conflicts();
   if (!tab.repeat_cache || tab.repeat_cache->first != tab.revision)
     tab.repeat_cache = std::pair{tab.revision, std::make_shared<const std::vector<bool>>(repeated_flags(files))};
   std::set<std::uint64_t> listed;
@@ -754,7 +755,7 @@ void page(FoliumApp& app, Ui& area) {
                          !text_field_focused(ctx) && !any_popup_open(ctx) && !app.dialog &&
                          !app.palette_open;
   if (keys_free) f.action = keyboard_action(app, ctx);
-  if (!app.combine_view) {
+  if (!app.combine->view) {
     if (keys_free) zoom_keys(app, ctx);
   } else {
     tab.pending_zoom.reset();
@@ -783,7 +784,7 @@ void page(FoliumApp& app, Ui& area) {
   }
   y += kTool + 6;
   {
-    const std::string hint(app.combine_view
+    const std::string hint(app.combine->view
                                ? t("Files are combined from top to bottom. Leave Pages empty to take every page.")
                                : t("Files are combined in the order shown. Drag them to change it."));
     y = widgets::wrapped_text(body, {r.x0, y}, hint, theme::proportional(13), tk.text_faint, false).rect.y1;
@@ -799,33 +800,33 @@ void page(FoliumApp& app, Ui& area) {
   Ui content = body.child("combine-content", Rect{frame.x0 + 8, frame.y0 + 6, frame.x1 - 8, frame.y1 - 6});
   if (files.empty()) {
     empty_state(app, content, tk);
-  } else if (app.combine_view) {
+  } else if (app.combine->view) {
     ListInput in{f.checks, f.selected, *tab.repeat_cache->second, f.action, f.gesture_began,
                  f.gesture_changed};
     list_view(app, content, tk, in);
   } else {
     combine_grid::GridInput in{files, tab, tk, f.checks, f.selected, *tab.repeat_cache->second,
-                               app.combine_thumbs, app.combine_zoom, pixels_per_point(),
+                               app.combine->thumbs, app.combine->zoom, pixels_per_point(),
                                tab.preview.has_value() && !app.palette_open};
     if (auto a = combine_grid::grid(content, in)) f.action = std::move(a);
   }
-  combine_grid::preview(area, tab, files, tk, app.combine_thumbs, app.palette_open, app.max_texture_side,
+  combine_grid::preview(area, tab, files, tk, app.combine->thumbs, app.palette_open, app.max_texture_side,
                         pixels_per_point());
   if (!files.empty()) footer(app, body, frame.y1 + 8, f, tk);
   add_menu(app, ctx);
   docs_menu(app, ctx);
 
   // 6. Edit gestures of a Pages field.
-  if (f.gesture_began) tab.pending = app.combine_snapshot();
+  if (f.gesture_began) tab.pending = app.combine->snapshot();
   if (f.gesture_changed && tab.pending) {
     Snapshot before = std::move(*tab.pending);
     tab.pending.reset();
-    app.combine_push_undo(std::move(before));
+    app.combine->push_undo(std::move(before));
   }
   // 7. The unlock prompt.
   if (tab.unlock && !unlock_prompt(app, ctx)) tab.unlock.reset();
   // 8. The frame's action.
-  if (f.action) app.combine_apply(std::move(*f.action));
+  if (f.action) app.combine->apply(std::move(*f.action));
   // 9. The Combine command.
   if (f.combine_clicked && !combine_blocker(files)) {
     bool unreadable = false;
@@ -833,13 +834,13 @@ void page(FoliumApp& app, Ui& area) {
     if (unreadable)
       tab.skip_prompt = true;
     else
-      app.combine_staged();
+      app.combine->staged();
   }
   // 10. The skip prompt.
-  if (app.combine.skip_prompt) {
+  if (app.combine->tab.skip_prompt) {
     const int answer = skip_prompt(app, ctx);
-    if (answer != 0) app.combine.skip_prompt = false;
-    if (answer == 1) app.combine_staged();
+    if (answer != 0) app.combine->tab.skip_prompt = false;
+    if (answer == 1) app.combine->staged();
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
 
@@ -29,12 +30,12 @@ bool blank_range(std::string_view text) {
 }  // namespace running_detail
 using namespace running_detail;
 
-void FoliumApp::combine_staged() {
+void CombineWorkspace::staged() {
   std::vector<folium_engine::CombineSource> sources;
   std::vector<std::uint64_t> keys;
   std::vector<std::optional<std::string>> passwords;
   std::set<std::uint64_t> distinct;
-  for (const CombineFile& file : combine_files) {
+  for (const CombineFile& file : this->files) {
     if (!joins_combine(file)) continue;
     sources.push_back(folium_engine::CombineSource{
         combine_ui::part_title(file.name), file.bytes,
@@ -44,45 +45,45 @@ void FoliumApp::combine_staged() {
     distinct.insert(file.source);
   }
   if (sources.empty()) return;
-  auto combined = session.combine_grouped(sources, keys, passwords);
+  auto combined = app.session.combine_grouped(sources, keys, passwords);
   if (!combined) {
-    notify_fmt("Couldn't combine files: {e}", {{"e", i18n::describe(combined.error())}});
+    app.notify_fmt("Couldn't combine files: {e}", {{"e", i18n::describe(combined.error())}});
     return;
   }
-  close_combine_tab();
+  close_tab();
   const std::string message =
       i18n::fmt(i18n::t("Combined {n} files"), {{"n", std::to_string(distinct.size())}});
-  open_created("Combined.pdf", std::move(*combined), message);
+  app.open_created("Combined.pdf", std::move(*combined), message);
 }
 
-void FoliumApp::close_combine_tab() {
-  const bool on_screen = combine_showing();
-  const std::uint64_t revision = combine.revision;
+void CombineWorkspace::close_tab() {
+  const bool on_screen = showing();
+  const std::uint64_t revision = tab.revision;
   // The pools' workers keep their own handles of the bytes and passwords they read.
-  combine_thumbs.close(ctx);
-  combine = combine_ui::CombineTab{};
+  thumbs.close(app.ctx);
+  tab = combine_ui::CombineTab{};
   // A drag that began before the close must not match the fresh list.
-  combine.revision = revision + 1;
-  combine_files.clear();
-  combine_conflicts = {};
+  tab.revision = revision + 1;
+  files.clear();
+  conflicts = {};
   if (on_screen) {
-    if (!doc_views.empty())
-      active_tab = doc_views.size() - 1;
+    if (!app.doc_views.empty())
+      app.active_tab = app.doc_views.size() - 1;
     else
-      active_tab.reset();
+      app.active_tab.reset();
   }
 }
 
-void FoliumApp::refresh_combine_conflicts() {
+void CombineWorkspace::refresh_conflicts() {
   std::vector<std::pair<std::uint64_t, bool>> key;
-  key.reserve(combine_files.size());
-  for (const CombineFile& file : combine_files) key.emplace_back(file.id, file.password.has_value());
-  if (combine_conflicts.key == key && combine_conflicts.lists.size() == combine_files.size())
+  key.reserve(files.size());
+  for (const CombineFile& file : files) key.emplace_back(file.id, file.password.has_value());
+  if (conflicts.key == key && conflicts.lists.size() == files.size())
     return;
   std::vector<folium_engine::CombineSource> parts;
   std::vector<std::optional<std::string>> passwords;
   std::vector<std::uint64_t> firsts;
-  for (const CombineFile& file : combine_files) {
+  for (const CombineFile& file : files) {
     if (std::find(firsts.begin(), firsts.end(), file.source) != firsts.end()) continue;
     firsts.push_back(file.source);
     parts.push_back(folium_engine::CombineSource{file.name, file.bytes, std::nullopt});
@@ -90,13 +91,13 @@ void FoliumApp::refresh_combine_conflicts() {
   }
   // Two or more sources can collide; a single one renames nothing.
   std::vector<folium_engine::Renames> lists;
-  if (parts.size() > 1) lists = session.combine_field_conflicts(parts, passwords);
-  combine_conflicts.key = std::move(key);
-  combine_conflicts.lists.clear();
-  for (const CombineFile& file : combine_files) {
+  if (parts.size() > 1) lists = app.session.combine_field_conflicts(parts, passwords);
+  conflicts.key = std::move(key);
+  conflicts.lists.clear();
+  for (const CombineFile& file : files) {
     const auto rank = static_cast<std::size_t>(
         std::find(firsts.begin(), firsts.end(), file.source) - firsts.begin());
-    combine_conflicts.lists.push_back(rank < lists.size() ? lists[rank]
+    conflicts.lists.push_back(rank < lists.size() ? lists[rank]
                                                           : folium_engine::Renames{});
   }
 }

@@ -8,6 +8,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::combine_grid {
@@ -385,14 +386,14 @@ void Thumbs::finish(const ThumbNeeds& needs, bool inline_polled) {
 
 namespace folium_ui {
 
-void FoliumApp::combine_thumbs_frame(loom_ui::gui::Context& ctx) {
+void CombineWorkspace::thumbs_frame(loom_ui::gui::Context& ctx) {
   combine_grid::ThumbsFrame in;
-  in.files = &combine_files;
-  in.tab = &combine;
-  in.active = combine_showing();
+  in.files = &files;
+  in.tab = &tab;
+  in.active = showing();
   in.now = ctx.time();
-  in.max_texture_side = max_texture_side;
-  combine_thumbs.pass(ctx, in);
+  in.max_texture_side = app.max_texture_side;
+  thumbs.pass(ctx, in);
 }
 
 namespace {
@@ -409,23 +410,23 @@ std::optional<std::uint64_t> first_taken(const combine_ui::CombineFile& file) {
 }
 }  // namespace
 
-std::vector<combine_grid::ThumbState> FoliumApp::combine_thumbnails() const {
+std::vector<combine_grid::ThumbState> CombineWorkspace::thumbnails() const {
   std::vector<combine_grid::ThumbState> out;
-  out.reserve(combine_files.size());
-  for (const auto& file : combine_files) {
+  out.reserve(files.size());
+  for (const auto& file : files) {
     const auto first = first_taken(file);
-    out.push_back(first ? combine_thumbs.state({file.source, *first})
+    out.push_back(first ? thumbs.state({file.source, *first})
                         : combine_grid::ThumbState{combine_grid::thumb_state::None{}});
   }
   return out;
 }
 
 std::optional<std::tuple<std::string, std::uint64_t, combine_grid::ThumbState>>
-FoliumApp::combine_preview() const {
-  if (!combine.preview || !combine.preview->page) return std::nullopt;
-  for (const auto& file : combine_files)
-    if (file.id == combine.preview->id)
-      return std::tuple{file.name, *combine.preview->page, combine_thumbs.state(combine_grid::kPreviewKey)};
+CombineWorkspace::preview() const {
+  if (!tab.preview || !tab.preview->page) return std::nullopt;
+  for (const auto& file : files)
+    if (file.id == tab.preview->id)
+      return std::tuple{file.name, *tab.preview->page, thumbs.state(combine_grid::kPreviewKey)};
   return std::nullopt;
 }
 

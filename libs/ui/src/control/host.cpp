@@ -4,6 +4,7 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/control/params.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -41,7 +42,7 @@ bool Host::quit(loom_ui::gui::Context& ctx) {
       ctx.request_repaint();
       return false;
     }
-  app_.shutdown_recovery();
+  app_.recovery->shutdown();
   app_.closing_confirmed = true;
   if (app_.close_window) app_.close_window();
   return true;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/control/host.hpp"
 #include "folium/ui/control/wire.hpp"
@@ -78,27 +79,27 @@ json active_view_json(const canvas::DocView& view) {
 json combine_json(const FoliumApp& app) {
   json out;
   json expanded = json::array();
-  for (const std::size_t at : app.combine_expanded())
-    if (at < app.combine_files.size()) expanded.push_back(app.combine_files[at].name);
+  for (const std::size_t at : app.combine->expanded())
+    if (at < app.combine->files.size()) expanded.push_back(app.combine->files[at].name);
   out["expanded"] = std::move(expanded);
   json files = json::array();
-  for (const auto& file : app.combine_files) files.push_back(file.name);
+  for (const auto& file : app.combine->files) files.push_back(file.name);
   out["files"] = std::move(files);
-  if (const auto preview = app.combine_preview())
+  if (const auto preview = app.combine->preview())
     out["preview"] = json{{"file", std::get<0>(*preview)},
                           {"page", std::get<1>(*preview) + 1},
                           {"render", combine_grid::debug_text(std::get<2>(*preview))}};
   else
     out["preview"] = nullptr;
   json selected = json::array();
-  for (const std::size_t at : app.combine_selection()) selected.push_back(at);
+  for (const std::size_t at : app.combine->selection()) selected.push_back(at);
   out["selected"] = std::move(selected);
-  out["showing"] = app.combine_showing();
+  out["showing"] = app.combine->showing();
   json thumbnails = json::array();
-  for (const auto& state : app.combine_thumbnails()) thumbnails.push_back(combine_grid::debug_text(state));
+  for (const auto& state : app.combine->thumbnails()) thumbnails.push_back(combine_grid::debug_text(state));
   out["thumbnails"] = std::move(thumbnails);
-  out["view"] = app.combine_view ? "list" : "grid";
-  out["zoom"] = measure(app.combine_zoom);
+  out["view"] = app.combine->view ? "list" : "grid";
+  out["zoom"] = measure(app.combine->zoom);
   return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/comments/props.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/comments/summary.hpp"
@@ -160,7 +161,7 @@ float draw_recovery(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
            body_font(ctx), tokens.text);
   col.space(8);
   // The grid "recoverable": the names' column as wide as the widest name.
-  const auto& list = app.recovery_metas;
+  const auto& list = app.recovery->metas;
   const theme::FontId name_font = theme::medium(13);
   float name_width = 0;
   for (const auto& meta : list)

@@ -8,6 +8,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/modal.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -102,10 +103,10 @@ Services& services(FoliumApp& app) {
   if (!s.resolve_close) {
     s.resolve_close = [&app](Context& ctx, SaveChoice choice) { app.resolve_close(ctx, choice); };
   }
-  if (!s.recover) s.recover = [&app](const std::vector<std::string>& keys) { app.recover(keys); };
+  if (!s.recover) s.recover = [&app](const std::vector<std::string>& keys) { app.recovery->recover(keys); };
   if (!s.discard_recovered) {
     s.discard_recovered = [&app](const std::vector<std::string>& keys) {
-      app.discard_recovered(keys);
+      app.recovery->discard(keys);
     };
   }
   if (!s.revert_active) s.revert_active = [&app] { app.revert_active(); };

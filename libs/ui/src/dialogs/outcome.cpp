@@ -7,6 +7,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -79,7 +80,7 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
   // 1. The recovery copies, all of them, in list order.
   if (o.recovery_choice) {
     std::vector<std::string> keys;
-    for (const auto& meta : app.recovery_metas) keys.push_back(meta.key);
+    for (const auto& meta : app.recovery->metas) keys.push_back(meta.key);
     if (*o.recovery_choice == RecoveryChoice::Recover)
       s.recover(keys);
     else

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "loom/ui/gui/context.hpp"
@@ -138,7 +139,7 @@ void FoliumApp::close_tab(std::size_t tab) {
     if (recently_closed.size() >= kClosedTabs) recently_closed.erase(recently_closed.begin());
     recently_closed.push_back(*doc->path);
   }
-  forget_recovery(id);
+  recovery->forget(id);
   session.close(id);
   // A replacement picked for this document is of no use any more: its bytes go with it.
   if (dialog_host.replace_draft && dialog_host.replace_draft->target == id)
@@ -180,7 +181,7 @@ void FoliumApp::reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes) {
         {{"name", doc ? doc->display_name() : std::string()}, {"e", i18n::describe(reloaded.error())}});
     return;
   }
-  forget_recovery(id);
+  recovery->forget(id);
   folium_engine::Document* doc = session.get_mut(id);
   if (const auto at = tab_of(doc_views, id); at && doc != nullptr) {
     canvas::DocView::document_replaced(doc_views[*at], doc->info);
@@ -200,7 +201,7 @@ void FoliumApp::close_request_stage() {
     }
   }
   // The shell keeps the window open until `close_window` runs.
-  shutdown_recovery();
+  recovery->shutdown();
   if (close_window) close_window();
 }
 

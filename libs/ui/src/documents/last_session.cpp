@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 
 namespace folium_ui {
 
@@ -42,7 +43,7 @@ void FoliumApp::reopen_last_files(const std::vector<std::string>& paths) {
 
   std::vector<std::string> skip;
   for (const auto& p : paths) skip.push_back(last_session::absolute(p));
-  for (const auto& meta : recovery_metas)
+  for (const auto& meta : recovery->metas)
     if (meta.path) skip.push_back(last_session::absolute(*meta.path));
 
   std::optional<PasswordPrompt> set_aside = std::exchange(password_prompt, std::nullopt);

@@ -21,6 +21,7 @@
 #include "folium/engine/sources.hpp"
 #include "folium/organize/combine.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -684,7 +685,7 @@ std::string FoliumApp::window_title() const {
     if (const auto* doc = session.get(doc_views[*active_tab].doc))
       return files::valid_utf8(doc->display_name()) + " — Quire";
   }
-  if (combine_showing())
+  if (combine->showing())
     return std::string(i18n::t("Combine files")) + " — Quire";
   return "Quire";
 }

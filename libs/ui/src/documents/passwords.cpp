@@ -3,6 +3,7 @@
 // lifts a document's restrictions.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -16,7 +17,7 @@ void FoliumApp::submit_password(std::optional<std::string> answer) {
   // What was typed into the prompt does not outlive it.
   dialogs::wipe(prompt.password);
   if (!answer) {
-    if (prompt.recovery) offer_recovery_again(std::move(*prompt.recovery));
+    if (prompt.recovery) recovery->offer_again(std::move(*prompt.recovery));
     return;
   }
   const std::size_t tabs_before = doc_views.size();
@@ -40,7 +41,7 @@ void FoliumApp::submit_password(std::optional<std::string> answer) {
     if (commands.finish_recovery)
       commands.finish_recovery(*prompt.recovery);
     else
-      finish_recovery(*prompt.recovery);
+      recovery->finish(*prompt.recovery);
   }
   if (prompt.command) (void)execute(*prompt.command);
 }

@@ -10,6 +10,7 @@
 
 #include "folium/platform/log.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 
 namespace folium_ui {
 
@@ -36,7 +37,7 @@ bool folder_is_ours_or_missing(const std::filesystem::path& folder) {
 
 }  // namespace
 
-void FoliumApp::enable_recovery(recovery::RecoveryStore store) {
+void RecoveryService::enable(recovery::RecoveryStore store) {
   if (!folder_is_ours_or_missing(store.folder())) {
     folium_platform::log::warn(recovery::kLogTarget,
                                "the recovery folder " + store.folder().string() +
@@ -44,33 +45,33 @@ void FoliumApp::enable_recovery(recovery::RecoveryStore store) {
                                    "crash recovery");
     return;
   }
-  recovery_metas = store.list();
-  if (!recovery_metas.empty()) dialog = Dialog{Dialog::Recovery};
-  recovery = std::move(store);
-  if (!recovery_worker) recovery_worker = std::make_shared<recovery::Worker>();
+  metas = store.list();
+  if (!metas.empty()) app.dialog = Dialog{Dialog::Recovery};
+  this->store = std::move(store);
+  if (!worker) worker = std::make_shared<recovery::Worker>();
 }
 
-void FoliumApp::autosave_step(double now) {
-  if (!recovery || now - last_autosave_at < kAutosaveSeconds) return;
+void RecoveryService::autosave_step(double now) {
+  if (!store || now - last_autosave_at < kAutosaveSeconds) return;
   last_autosave_at = now;
   autosave_now();
 }
 
-void FoliumApp::autosave_now() {
-  if (!recovery) return;
-  if (!recovery_worker) recovery_worker = std::make_shared<recovery::Worker>();
-  const std::uint64_t now = recovery_clock ? recovery_clock() : unix_seconds_now();
-  for (auto& snapshot : session.autosave_snapshots()) {
-    auto [slot, made] = recovery_keys.try_emplace(snapshot.id.value);
+void RecoveryService::autosave_now() {
+  if (!store) return;
+  if (!worker) worker = std::make_shared<recovery::Worker>();
+  const std::uint64_t now = clock ? clock() : unix_seconds_now();
+  for (auto& snapshot : app.session.autosave_snapshots()) {
+    auto [slot, made] = keys.try_emplace(snapshot.id.value);
     if (made) {
-      const long pid = recovery_pid ? recovery_pid() : static_cast<long>(::getpid());
+      const long pid = this->pid ? this->pid() : static_cast<long>(::getpid());
       slot->second =
           std::to_string(now) + "-" + std::to_string(pid) + "-" + std::to_string(snapshot.id.value);
     }
     recovery::RecoveryMeta meta{slot->second, snapshot.name, snapshot.path, now,
                                 snapshot.encrypted};
     // The snapshot is the document's shared buffer: the worker writes it without a copy.
-    recovery_worker->post([store = *recovery, meta = std::move(meta), bytes = snapshot.bytes] {
+    worker->post([store = *this->store, meta = std::move(meta), bytes = snapshot.bytes] {
       const std::span<const std::uint8_t> data =
           bytes ? bytes->span() : std::span<const std::uint8_t>{};
       if (auto written = store.write(meta, data); !written)
@@ -80,92 +81,92 @@ void FoliumApp::autosave_now() {
   }
 }
 
-void FoliumApp::recover(const std::vector<std::string>& keys) {
-  if (!recovery) return;
+void RecoveryService::recover(const std::vector<std::string>& keys) {
+  if (!store) return;
   for (const std::string& key : keys) {
-    const auto found = std::find_if(recovery_metas.begin(), recovery_metas.end(),
+    const auto found = std::find_if(metas.begin(), metas.end(),
                                     [&](const recovery::RecoveryMeta& m) { return m.key == key; });
-    if (found == recovery_metas.end()) continue;
+    if (found == metas.end()) continue;
     const recovery::RecoveryMeta meta = *found;
-    auto bytes = recovery->read(key);
+    auto bytes = store->read(key);
     if (!bytes) {
-      notify_fmt("Couldn't recover {name}: {e}",
+      app.notify_fmt("Couldn't recover {name}: {e}",
                  {{"name", meta.name}, {"e", bytes.error().message()}});
       continue;
     }
-    document_requested = true;
-    const std::size_t tabs_before = doc_views.size();
-    auto opened = open_bytes_with_focus(meta.name, std::nullopt, std::move(*bytes), true);
+    app.document_requested = true;
+    const std::size_t tabs_before = app.doc_views.size();
+    auto opened = app.open_bytes_with_focus(meta.name, std::nullopt, std::move(*bytes), true);
     if (!opened) {
-      notify_fmt("Couldn't recover {name}: {e}", {{"name", meta.name}, {"e", opened.error()}});
+      app.notify_fmt("Couldn't recover {name}: {e}", {{"name", meta.name}, {"e", opened.error()}});
       continue;
     }
     // An open that succeeded without a new tab is waiting for the copy's password.
-    if (password_prompt && doc_views.size() == tabs_before)
-      password_prompt->recovery = meta;
+    if (app.password_prompt && app.doc_views.size() == tabs_before)
+      app.password_prompt->recovery = meta;
     else
-      finish_recovery(meta);
+      finish(meta);
   }
-  std::erase_if(recovery_metas,
+  std::erase_if(metas,
                 [&](const recovery::RecoveryMeta& m) { return holds_key(keys, m.key); });
 }
 
-void FoliumApp::finish_recovery(const recovery::RecoveryMeta& meta) {
-  if (doc_views.empty()) return;
-  const folium_engine::DocId id = doc_views.back().doc;
-  session.mark_recovered(id, meta.path);
-  recovery_keys[id.value] = meta.key;
-  if (!recovery) return;
+void RecoveryService::finish(const recovery::RecoveryMeta& meta) {
+  if (app.doc_views.empty()) return;
+  const folium_engine::DocId id = app.doc_views.back().doc;
+  app.session.mark_recovered(id, meta.path);
+  keys[id.value] = meta.key;
+  if (!store) return;
   recovery::RecoveryMeta repaired = meta;
-  if (const auto* doc = session.get(id))
+  if (const auto* doc = app.session.get(id))
     repaired.encrypted = doc->info.encrypted || (doc->editor && doc->editor->store.security);
-  if (!recovery_worker) recovery_worker = std::make_shared<recovery::Worker>();
-  recovery_worker->post([store = *recovery, repaired] { store.repair_meta(repaired); });
+  if (!worker) worker = std::make_shared<recovery::Worker>();
+  worker->post([store = *this->store, repaired] { store.repair_meta(repaired); });
 }
 
-void FoliumApp::recovery_prompt_cancelled() {
-  if (!password_prompt) return;
-  if (password_prompt->recovery) offer_recovery_again(std::move(*password_prompt->recovery));
-  password_prompt.reset();
+void RecoveryService::prompt_cancelled() {
+  if (!app.password_prompt) return;
+  if (app.password_prompt->recovery) offer_again(std::move(*app.password_prompt->recovery));
+  app.password_prompt.reset();
 }
 
-void FoliumApp::offer_recovery_again(recovery::RecoveryMeta meta) {
+void RecoveryService::offer_again(recovery::RecoveryMeta meta) {
   // Back into its place among the offered copies, newest first.
   const auto at =
-      std::find_if(recovery_metas.begin(), recovery_metas.end(),
+      std::find_if(metas.begin(), metas.end(),
                    [&](const recovery::RecoveryMeta& m) { return m.saved_at < meta.saved_at; });
-  recovery_metas.insert(at, std::move(meta));
+  metas.insert(at, std::move(meta));
 }
 
-void FoliumApp::discard_recovered(const std::vector<std::string>& keys) {
-  if (recovery && recovery_worker)
+void RecoveryService::discard(const std::vector<std::string>& keys) {
+  if (store && worker)
     for (const std::string& key : keys)
-      recovery_worker->post([store = *recovery, key] { store.remove(key); });
-  std::erase_if(recovery_metas,
+      worker->post([store = *this->store, key] { store.remove(key); });
+  std::erase_if(metas,
                 [&](const recovery::RecoveryMeta& m) { return holds_key(keys, m.key); });
 }
 
-void FoliumApp::forget_recovery(folium_engine::DocId id) {
-  const auto found = recovery_keys.find(id.value);
-  if (found == recovery_keys.end()) return;
+void RecoveryService::forget(folium_engine::DocId id) {
+  const auto found = keys.find(id.value);
+  if (found == keys.end()) return;
   const std::string key = found->second;
-  recovery_keys.erase(found);
-  if (recovery && recovery_worker)
-    recovery_worker->post([store = *recovery, key] { store.remove(key); });
+  keys.erase(found);
+  if (store && worker)
+    worker->post([store = *this->store, key] { store.remove(key); });
 }
 
-void FoliumApp::shutdown_recovery() {
-  for (std::size_t tab = 0; tab < doc_views.size(); ++tab) {
-    if (has_unsaved_work(tab)) return;  // every copy stays for the next start
+void RecoveryService::shutdown() {
+  for (std::size_t tab = 0; tab < app.doc_views.size(); ++tab) {
+    if (app.has_unsaved_work(tab)) return;  // every copy stays for the next start
   }
-  if (recovery && recovery_worker)
-    for (const auto& [doc, key] : recovery_keys)
-      recovery_worker->post([store = *recovery, key = key] { store.remove(key); });
-  recovery_keys.clear();
+  if (store && worker)
+    for (const auto& [doc, key] : keys)
+      worker->post([store = *this->store, key = key] { store.remove(key); });
+  keys.clear();
 }
 
-void FoliumApp::drain_recovery() {
-  if (recovery_worker && !recovery_worker->drain(recovery::kDrainSeconds))
+void RecoveryService::drain() {
+  if (worker && !worker->drain(recovery::kDrainSeconds))
     folium_platform::log::warn(recovery::kLogTarget,
                                "recovery copies were still being written when the program ended");
 }

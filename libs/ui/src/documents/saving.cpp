@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -120,7 +121,7 @@ bool FoliumApp::save_doc_to(folium_engine::DocId id, const std::string& path) {
     notify_fmt(i18n::t("Saved, but reopening failed: {e}"), {{"e", i18n::describe(saved.error())}});
     return false;
   }
-  forget_recovery(id);
+  recovery->forget(id);
   if (const auto* now = session.get(id)) {
     for (auto& view : doc_views)
       if (view.doc == id) {

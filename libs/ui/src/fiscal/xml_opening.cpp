@@ -6,6 +6,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui {
@@ -30,61 +31,61 @@ std::string xml_text_of(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-void FoliumApp::open_xml_path(const std::string& path) {
+void FiscalViewer::open_path(const std::string& path) {
   const std::string name = files::display_name(path, "documento.xml");
   auto bytes = files::read_regular(path);
   if (!bytes) {
-    notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", bytes.error()}});
+    app.notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", name}, {"e", bytes.error()}});
     return;
   }
   static constexpr std::string_view kPdfHeader = "%PDF-";
   if (bytes->size() > 4 && std::equal(kPdfHeader.begin(), kPdfHeader.end(), bytes->begin())) {
-    document_requested = true;
+    app.document_requested = true;
     auto opened =
-        open_bytes_with_focus(xml_stem(name) + ".pdf", std::nullopt, std::move(*bytes), true);
+        app.open_bytes_with_focus(xml_stem(name) + ".pdf", std::nullopt, std::move(*bytes), true);
     if (!opened) {
-      notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
+      app.notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
       return;
     }
-    notify_tr(
+    app.notify_tr(
         "O arquivo possui extensão .xml mas contém dados em formato PDF. Ele foi aberto no "
         "visualizador.");
     return;
   }
-  (void)open_xml_content(name, xml_text_of(*bytes));
+  (void)open_content(name, xml_text_of(*bytes));
 }
 
-bool FoliumApp::open_xml_content(const std::string& name, std::string_view text) {
-  xml_state.load(name, text);
-  auto pdf = xml_state.nfe ? danfe_pdf::generate_danfe_pdf(*xml_state.nfe)
-                           : danfe_pdf::generate_generic_xml_report(name, xml_state.content);
+bool FiscalViewer::open_content(const std::string& name, std::string_view text) {
+  state.load(name, text);
+  auto pdf = state.nfe ? danfe_pdf::generate_danfe_pdf(*state.nfe)
+                           : danfe_pdf::generate_generic_xml_report(name, state.content);
   if (!pdf) {
-    notify_fmt(i18n::t("Erro ao gerar visualização de impressão: {e}"),
+    app.notify_fmt(i18n::t("Erro ao gerar visualização de impressão: {e}"),
                {{"e", pdf.error().message()}});
     return false;
   }
   const std::string tab =
-      xml_stem(name) + (xml_state.is_fiscal ? " — DANFE.pdf" : " — Relatório.pdf");
-  document_requested = true;
-  auto opened = open_bytes_with_focus(tab, std::nullopt, std::move(*pdf), true);
+      xml_stem(name) + (state.is_fiscal ? " — DANFE.pdf" : " — Relatório.pdf");
+  app.document_requested = true;
+  auto opened = app.open_bytes_with_focus(tab, std::nullopt, std::move(*pdf), true);
   if (!opened) {
-    notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
+    app.notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
     return false;
   }
   // The file's data comes up first; the viewer's print-layout button or the tab strip's
   // toggle shows the PDF beneath it.
-  xml_viewer_open = true;
+  viewer_open = true;
   return true;
 }
 
-void FoliumApp::open_xml_dialog() {
+void FiscalViewer::open_dialog() {
   // Asked through the broker like every other file dialog: the frame never waits on it,
   // and a second dialog is refused while one is open.
   FileDialogRequest request;
   request.filters = {{std::string(i18n::t("Documento XML (*.xml)")), {"xml"}},
                      {std::string(i18n::t("Todos os arquivos (*.*)")), {"*"}}};
-  (void)ask_one(pickers::AskKind::OpenFile, request, std::nullopt,
-                [](FoliumApp& app, std::string path) { app.open_xml_path(path); });
+  (void)app.ask_one(pickers::AskKind::OpenFile, request, std::nullopt,
+                [](FoliumApp& app, std::string path) { app.fiscal->open_path(path); });
 }
 
 }  // namespace folium_ui

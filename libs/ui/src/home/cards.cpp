@@ -9,6 +9,7 @@
 #include "cards.hpp"
 #include "folium/engine/catalog.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/home/home.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -192,7 +193,7 @@ float xml_card(Ui& ui, float top, FoliumApp& app) {
   widgets::wrapped_text(text, {text_x, text_top}, title, title_font, tk.text, true);
   widgets::wrapped_text(text, {text_x, text_top + title_h + 2}, body, body_font, tk.text_muted, false);
   if (widgets::pill_button(cell, {x1 - 14 - button_size.x, mid - button_size.y / 2}, button, false).clicked)
-    app.open_xml_dialog();
+    app.fiscal->open_dialog();
   return card.y1;
 }
 

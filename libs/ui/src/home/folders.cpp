@@ -18,6 +18,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/home/pinned.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "folium/ui/updates/updates.hpp"
@@ -285,38 +286,38 @@ std::string ago(std::int64_t time) {
 
 // ---- The application's operations ----
 
-void FoliumApp::pin_folder(std::string_view text) {
-  auto& pins = pinned_folders;
+void PinnedFolders::pin(std::string_view text) {
+  auto& pins = state;
   const auto path = folders_ui::clean(text);
   if (!path) {
-    notify_tr(i18n::en("Choose a folder on this computer to pin"));
+    app.notify_tr(i18n::en("Choose a folder on this computer to pin"));
     return;
   }
   const std::string name = folders_ui::folder_name(*path);
   // The duplicate comes before the limit: re-pinning one of eight names it.
   if (std::ranges::find(pins.folders, *path) != pins.folders.end()) {
-    notify_fmt(i18n::t("{folder} is already pinned to Home"), {{"folder", name}});
+    app.notify_fmt(i18n::t("{folder} is already pinned to Home"), {{"folder", name}});
     return;
   }
   if (pins.folders.size() >= folders_ui::kMaxPinned) {
-    notify_fmt(i18n::t("You can pin up to {n} folders. Unpin one first."),
+    app.notify_fmt(i18n::t("You can pin up to {n} folders. Unpin one first."),
                {{"n", std::to_string(folders_ui::kMaxPinned)}});
     return;
   }
   pins.folders.push_back(*path);
   pins.dirty = true;
-  notify_fmt(i18n::t("Pinned {folder} to Home"), {{"folder", name}});
+  app.notify_fmt(i18n::t("Pinned {folder} to Home"), {{"folder", name}});
 }
 
-void FoliumApp::unpin_folder(std::string_view path) {
-  auto& pins = pinned_folders;
+void PinnedFolders::unpin(std::string_view path) {
+  auto& pins = state;
   std::erase(pins.folders, path);
   std::erase_if(pins.listings, [&](const folders_ui::FolderListing& l) { return l.folder == path; });
   std::erase(pins.expanded, path);
 }
 
-void FoliumApp::poll_pinned() {
-  auto& pins = pinned_folders;
+void PinnedFolders::poll() {
+  auto& pins = state;
   if (!pins.pending) return;
   std::optional<std::vector<folders_ui::FolderListing>> taken;
   {
@@ -336,9 +337,9 @@ void FoliumApp::poll_pinned() {
   }
 }
 
-void FoliumApp::refresh_pinned(double now) {
-  auto& pins = pinned_folders;
-  poll_pinned();
+void PinnedFolders::refresh(double now) {
+  auto& pins = state;
+  poll();
   if (pins.pending) return;
   if (pins.folders.empty()) {
     pins.listings.clear();
@@ -353,7 +354,7 @@ void FoliumApp::refresh_pinned(double now) {
   pins.dirty = false;
   pins.last_scan = now;
   auto slot = std::make_shared<folders_ui::ScanSlot>();
-  std::shared_ptr<updates::Waker> waker = update_check.waker;
+  std::shared_ptr<updates::Waker> waker = app.update_check.waker;
   const bool started =
       pins.start([folders = pins.folders, slot, waker = std::move(waker)] {
         std::vector<folders_ui::FolderListing> found;
@@ -368,15 +369,15 @@ void FoliumApp::refresh_pinned(double now) {
   // A thread that could not start is tried again 5 s later, without a message.
   if (!started) return;
   pins.pending = std::move(slot);
-  poll_pinned();
+  poll();
 }
 
-void FoliumApp::pin_folder_dialog() {
+void PinnedFolders::pin_dialog() {
   FileDialogRequest request;
   request.title = std::string(i18n::t("Pin a folder to Home"));
-  (void)ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
+  (void)app.ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
                 [](FoliumApp& app, std::string folder) {
-                  app.pin_folder(folium_cos::utf8::lossy_utf8(folder));
+                  app.pinned->pin(folium_cos::utf8::lossy_utf8(folder));
                 });
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/home/pinned.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -97,7 +98,7 @@ float file_row(Ui& ui, float y, const FolderFile& file, const theme::Tokens& tk,
 
 float card(Ui& ui, float y, FoliumApp& app, const std::string& path, const theme::Tokens& tk,
            const std::optional<std::string>& home, Requests& asked) {
-  const auto& pins = app.pinned_folders;
+  const auto& pins = app.pinned->state;
   const float x0 = ui.rect().x0, x1 = ui.rect().x1;
   const std::string name = folder_name(path);
   y += 6;
@@ -179,7 +180,7 @@ float card(Ui& ui, float y, FoliumApp& app, const std::string& path, const theme
 }  // namespace
 
 float section(Ui& ui, float top, FoliumApp& app) {
-  app.refresh_pinned(ui.ctx().time());
+  app.pinned->refresh(ui.ctx().time());
   const theme::Tokens tk = theme::Tokens::get(ui.ctx());
   const float x0 = ui.rect().x0, x1 = ui.rect().x1;
   Requests asked;
@@ -193,7 +194,7 @@ float section(Ui& ui, float top, FoliumApp& app) {
       asked.pick = true;
     y += kHeader + 4;
   }
-  if (app.pinned_folders.folders.empty()) {
+  if (app.pinned->state.folders.empty()) {
     Ui note = ui.child("pinned-none", Rect{x0, y, x1, ui.rect().y1});
     y = label(note, x0, y,
               t("Pin a folder to list its newest PDFs here, such as where your scanner or a "
@@ -204,13 +205,13 @@ float section(Ui& ui, float top, FoliumApp& app) {
     const std::optional<std::string> home =
         home_env != nullptr ? std::optional<std::string>(home_env) : std::nullopt;
     // A copy: the cards are drawn from this frame's list whatever the clicks ask.
-    const std::vector<std::string> folders = app.pinned_folders.folders;
+    const std::vector<std::string> folders = app.pinned->state.folders;
     for (const auto& path : folders) y = card(ui, y, app, path, tk, home, asked);
   }
-  if (asked.pick) app.pin_folder_dialog();
-  if (asked.unpin) app.unpin_folder(*asked.unpin);
+  if (asked.pick) app.pinned->pin_dialog();
+  if (asked.unpin) app.pinned->unpin(*asked.unpin);
   if (asked.toggle) {
-    auto& expanded = app.pinned_folders.expanded;
+    auto& expanded = app.pinned->state.expanded;
     if (const auto it = std::ranges::find(expanded, *asked.toggle); it != expanded.end())
       expanded.erase(it);
     else

@@ -9,6 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "canvas/app_fixture.hpp"
 
@@ -95,7 +96,7 @@ TEST_F(Drops, EachKindOfDropOpensWhereItBelongs) {
     app = FoliumApp::create();
     drop({row.file});
     EXPECT_EQ(app->doc_views.size(), row.opens_tab ? 1u : 0u) << row.what;
-    EXPECT_EQ(app->xml_viewer_open, row.xml_viewer) << row.what;
+    EXPECT_EQ(app->fiscal->viewer_open, row.xml_viewer) << row.what;
     if (row.opens_tab && !app->doc_views.empty())
       EXPECT_EQ(tab_name(0), row.tab_or_notice) << row.what;
     else

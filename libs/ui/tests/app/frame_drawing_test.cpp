@@ -5,6 +5,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"
 
@@ -54,7 +55,7 @@ TEST_F(Frame, TheFirstFrameIsEmptyAndTheSecondHasTheChrome) {
   EXPECT_FALSE(bounds("Right rail"));  // the home tab has none
   frame();
   EXPECT_EQ(titles.size(), 1u);  // sent only when it changes
-  app->combine.open = app->combine.showing = true;
+  app->combine->tab.open = app->combine->tab.showing = true;
   frame();
   EXPECT_EQ(titles.back(), std::string(folium_ui::i18n::t("Combine files")) + " — Quire");
 }

@@ -11,6 +11,9 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
+#include "folium/ui/app/printing.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "loom/ui/gui/harness.hpp"
 
@@ -108,39 +111,39 @@ TEST_F(Frames, FinishedPrintTasksReportAndRunningOnesStay) {
       done->send(*row.result);
     else
       done->close_sender();
-    a->print_tasks = {{"Lab", running}, {"Office", done}};
+    a->printing->tasks = {{"Lab", running}, {"Office", done}};
     h.frame(now += 0.02, [&](loom_ui::gui::Ui& ui) { a->logic(ui.ctx()); });
     EXPECT_EQ(a->notification, row.notice);
-    ASSERT_EQ(a->print_tasks.size(), 1u);
-    EXPECT_EQ(a->print_tasks[0].printer, "Lab");
+    ASSERT_EQ(a->printing->tasks.size(), 1u);
+    EXPECT_EQ(a->printing->tasks[0].printer, "Lab");
   }
 }
 
 TEST_F(Frames, APrinterListReplacesTheStoredOneAndAGoneWorkerKeepsIt) {
-  app->printers = {{"Old", true}};
-  app->printers_loading = true;
-  app->printer_request = std::make_shared<folium_ui::Mailbox<std::vector<folium_ui::Printer>>>();
+  app->printing->printers = {{"Old", true}};
+  app->printing->loading = true;
+  app->printing->request = std::make_shared<folium_ui::Mailbox<std::vector<folium_ui::Printer>>>();
   logic();
-  EXPECT_TRUE(app->printer_request);
-  app->printer_request->send({{"A", false}, {"B", true}});
+  EXPECT_TRUE(app->printing->request);
+  app->printing->request->send({{"A", false}, {"B", true}});
   logic();
-  EXPECT_FALSE(app->printer_request);
-  EXPECT_FALSE(app->printers_loading);
-  EXPECT_EQ(app->chosen_printer, "B");
-  EXPECT_EQ(app->printers.size(), 2u);
+  EXPECT_FALSE(app->printing->request);
+  EXPECT_FALSE(app->printing->loading);
+  EXPECT_EQ(app->printing->chosen, "B");
+  EXPECT_EQ(app->printing->printers.size(), 2u);
 
-  app->printer_request = std::make_shared<folium_ui::Mailbox<std::vector<folium_ui::Printer>>>();
-  app->printer_request->close_sender();
-  app->chosen_printer = "Mine";
-  app->printer_chosen_by_user = true;
+  app->printing->request = std::make_shared<folium_ui::Mailbox<std::vector<folium_ui::Printer>>>();
+  app->printing->request->close_sender();
+  app->printing->chosen = "Mine";
+  app->printing->chosen_by_user = true;
   logic();
-  EXPECT_EQ(app->printers.size(), 2u);
-  EXPECT_EQ(app->chosen_printer, "Mine");
+  EXPECT_EQ(app->printing->printers.size(), 2u);
+  EXPECT_EQ(app->printing->chosen, "Mine");
 }
 
 TEST_F(Frames, ExportProgressShowsOnlyForSeveralItemsThenTheFinalMessage) {
   auto slot = std::make_shared<folium_ui::ExportSlot>();
-  app->export_progress = slot;
+  app->printing->export_progress = slot;
   logic();  // an empty slot shows nothing
   EXPECT_FALSE(app->notification);
   slot->value = folium_ui::ExportProgress{0, 1, std::nullopt};
@@ -158,7 +161,7 @@ TEST_F(Frames, ExportProgressShowsOnlyForSeveralItemsThenTheFinalMessage) {
   slot->value->final_message = "Exported 3 pages to /tmp/x";
   logic();
   EXPECT_EQ(app->notification, "Exported 3 pages to /tmp/x");
-  EXPECT_FALSE(app->export_progress);
+  EXPECT_FALSE(app->printing->export_progress);
 }
 
 TEST_F(Frames, TheDialogGenerationCountsChanges) {
@@ -232,12 +235,12 @@ TEST_F(Frames, ACloseRequestWithoutUnsavedWorkClosesInThatFrame) {
 
 TEST_F(Frames, AutosaveRunsOnTheInputClockEverySixtySeconds) {
   // A store in a folder that is never created: no document, so nothing is written.
-  app->recovery = folium_ui::recovery::RecoveryStore("/nonexistent-recovery");
+  app->recovery->store = folium_ui::recovery::RecoveryStore("/nonexistent-recovery");
   const std::pair<double, double> steps[] = {
       {59.9, 0}, {60.0, 60.0}, {119.0, 60.0}, {125.5, 125.5}};
   for (const auto& [at, last] : steps) {
     h.frame(at, [&](loom_ui::gui::Ui& ui) { app->logic(ui.ctx()); });
-    EXPECT_DOUBLE_EQ(app->last_autosave_at, last) << at;
+    EXPECT_DOUBLE_EQ(app->recovery->last_autosave_at, last) << at;
   }
 }
 
@@ -303,7 +306,7 @@ TEST_F(Frames, TheTitleFollowsTheActiveTabAndTheViewsStartEachFrameEmpty) {
   ASSERT_TRUE(app->execute("page.combine"));
   draw();
   EXPECT_EQ(titles.back(), std::string(folium_ui::i18n::t("Combine files")) + " — Quire");
-  app->combine.showing = false;
+  app->combine->tab.showing = false;
   draw();
   EXPECT_EQ(titles.back(), "Quire");
   EXPECT_EQ(titles.size(), 4u);

@@ -8,6 +8,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/app/create.hpp"
 #include "i18n_test_support.hpp"
 
@@ -80,7 +81,7 @@ TEST(Options, EffectsAndErrors) {
       {false, "combine-zoom", "201", "combine-zoom must be between 60 and 200"},
       {false, "combine-zoom", "x", "invalid float literal"},
       {false, "combine-zoom", "150%%", "",
-       [](const FoliumApp& a) { return a.combine_zoom == 1.5f; }},
+       [](const FoliumApp& a) { return a.combine->zoom == 1.5f; }},
       {false, "ui-scale", "125%", "", [](const FoliumApp& a) { return a.ui_scale == 1.25f; }},
       {false, "ui-scale", "10", "ui-scale must be between 50% and 300%"},
       {false, "animation_effects", "OFF", "",
@@ -93,7 +94,7 @@ TEST(Options, EffectsAndErrors) {
       {false, "default-zoom", "7",
        "default-zoom must be fit-width, fit-page or a percentage from 8 to 6400"},
       {false, "flatten-fill-sign", "on", "flatten-fill-sign must be true or false"},
-      {false, "combine-view", "list", "", [](const FoliumApp& a) { return a.combine_view; }},
+      {false, "combine-view", "list", "", [](const FoliumApp& a) { return a.combine->view; }},
       {false, "tools-side", "top", "tools-side must be left or right"},
       {false, "tool", "no_such_group", "unknown tool no_such_group"},
       {false, "panel", "comments", "",

@@ -8,6 +8,9 @@
 
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/home/pinned.hpp"
+#include "folium/ui/app/signing.hpp"
+#include "folium/ui/combine/workspace.hpp"
 
 namespace {
 
@@ -63,24 +66,24 @@ TEST(Settings, FreshStateText) {
 
 TEST(Settings, FloatsAreWidenedAndRoundTrip) {
   auto app = fresh();
-  app->combine_zoom = 0.6f;
+  app->combine->zoom = 0.6f;
   app->ui_scale = 1.25f;
   app->view_defaults.zoom_kind = 3;
   app->view_defaults.zoom = 1.25f;
   app->reopen_last_session = true;
-  app->signature = folium_ui::fill_sign::Typed{"  Ana  "};
-  app->initials = folium_ui::fill_sign::Drawn{{{{0.5f, 1.25f}, {2, 3}}}};
-  app->sign_graphic = folium_ui::fill_sign::Image{
+  app->signing->signature = folium_ui::fill_sign::Typed{"  Ana  "};
+  app->signing->initials = folium_ui::fill_sign::Drawn{{{{0.5f, 1.25f}, {2, 3}}}};
+  app->signing->graphic = folium_ui::fill_sign::Image{
       std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3, 250})};
   app->recent = {{"a.pdf", "/x/a.pdf", 3, 1200}};
-  app->pinned_folders.folders = {"/home/ana"};
+  app->pinned->state.folders = {"/home/ana"};
   app->actions = {{"Prep",
                    "d",
                    {*folium_engine::actions::Step::from_id("add_footer", "p. 1"),
                     *folium_engine::actions::Step::from_id("sanitize", "ignored")}}};
   app->custom_stamps = {{"Mine", "Ok", "ok.pdf", 1,
                          folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F'})}};
-  app->digital_ids = {{"/ids/a.p12", "A", "CA", "a@x", "2030-01-01", std::nullopt},
+  app->signing->digital_ids = {{"/ids/a.p12", "A", "CA", "a@x", "2030-01-01", std::nullopt},
                       {"windows:abc", "W", "CA", "w@x", "2030", std::nullopt},
                       {"keychain:abc", "K", "CA", "k@x", "2030", "expired"},
                       {"/ids/b.p12", "B", "CA", "b@x", "2031", "expired"}};
@@ -122,22 +125,22 @@ TEST(Settings, RestoreOfViewAndWorkspaceKeys) {
       {"widths clamped",
        R"({"combine_columns":{"order":["size","name","pages","modified","warnings"],"widths":[10,5000,70,90,110]}})",
        [](const FoliumApp& a) {
-         EXPECT_EQ(a.combine_columns.order[0], SortKey::Size);
-         EXPECT_EQ(a.combine_columns.widths, (std::array<float, 5>{120, 4000, 70, 90, 110}));
+         EXPECT_EQ(a.combine->columns.order[0], SortKey::Size);
+         EXPECT_EQ(a.combine->columns.widths, (std::array<float, 5>{120, 4000, 70, 90, 110}));
        }},
       {"repeated id",
        R"({"combine_columns":{"order":["name","name","pages","modified","warnings"]}})",
        [](const FoliumApp& a) {
-         EXPECT_EQ(a.combine_columns, folium_ui::combine_ui::CombineColumns{});
+         EXPECT_EQ(a.combine->columns, folium_ui::combine_ui::CombineColumns{});
        }},
       {"four ids", R"({"combine_columns":{"order":["name","pages","modified","warnings"]}})",
        [](const FoliumApp& a) {
-         EXPECT_EQ(a.combine_columns, folium_ui::combine_ui::CombineColumns{});
+         EXPECT_EQ(a.combine->columns, folium_ui::combine_ui::CombineColumns{});
        }},
       {"zoom clamped", R"({"combine_zoom":5})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.combine_zoom, 2.0f); }},
+       [](const FoliumApp& a) { EXPECT_EQ(a.combine->zoom, 2.0f); }},
       {"zoom as text", R"({"combine_zoom":"5"})",
-       [](const FoliumApp& a) { EXPECT_EQ(a.combine_zoom, 1.0f); }},
+       [](const FoliumApp& a) { EXPECT_EQ(a.combine->zoom, 1.0f); }},
       {"recent deleted dropped",
        R"({"recent":[{"name":"n","path":"/gone.pdf","pages":1,"size":1},["m","/here.pdf",2,3]]})",
        [](const FoliumApp& a) {
@@ -155,7 +158,7 @@ TEST(Settings, RestoreOfViewAndWorkspaceKeys) {
       {"folders",
        R"({"pinned_folders":[" /a ","/b","/a",1,"/c","/d","/e","/f","/g","/h","/i","/j"]})",
        [](const FoliumApp& a) {
-         EXPECT_EQ(a.pinned_folders.folders,
+         EXPECT_EQ(a.pinned->state.folders,
                    (std::vector<std::string>{"/a", "/b", "/c", "/d", "/e", "/f", "/g", "/h"}));
        }},
       {"layout two-up", R"({"default_layout":" Two-Up "})",
@@ -285,9 +288,9 @@ TEST(Settings, DockingKeys) {
 TEST(Settings, BrokenAndEmptyTexts) {
   auto changed = [](const std::string& text) {
     auto app = fresh();
-    app->combine_columns.widths = std::array<float, 5>{200, 200, 200, 200, 200};
+    app->combine->columns.widths = std::array<float, 5>{200, 200, 200, 200, 200};
     app->ui_scale = 2.0f;
-    app->sign_graphic = folium_ui::sign_ui::GraphicFillSign{};
+    app->signing->graphic = folium_ui::sign_ui::GraphicFillSign{};
     app->actions = {{"a", "", {}}};
     app->language = "de";
     app->restore(text);
@@ -300,9 +303,9 @@ TEST(Settings, BrokenAndEmptyTexts) {
   }
   for (const char* text : {"{}", "[]", "null"}) {
     auto app = changed(text);
-    EXPECT_FALSE(app->combine_columns.widths) << text;
+    EXPECT_FALSE(app->combine->columns.widths) << text;
     EXPECT_FALSE(app->ui_scale) << text;
-    EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicName>(app->sign_graphic)) << text;
+    EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicName>(app->signing->graphic)) << text;
     EXPECT_TRUE(app->actions.empty()) << text;
     EXPECT_EQ(app->language, "de") << text;
   }
@@ -333,30 +336,30 @@ TEST(Settings, RestoreOfCommentSigningStampActionKeys) {
   using folium_ui::fill_sign::Drawn;
   using folium_ui::fill_sign::Typed;
   auto typed = restored(R"({"signature":[[[1,2]]],"signature_text":"Ana"})");
-  EXPECT_EQ(typed->signature, folium_ui::fill_sign::SavedSig(Typed{"Ana"}));
+  EXPECT_EQ(typed->signing->signature, folium_ui::fill_sign::SavedSig(Typed{"Ana"}));
   auto drawn =
       restored(R"({"signature":[[[1,2]]],"signature_text":"  ","signature_image":{"Typed":"x"}})");
-  EXPECT_TRUE(std::holds_alternative<Drawn>(*drawn->signature));
+  EXPECT_TRUE(std::holds_alternative<Drawn>(*drawn->signing->signature));
   auto bad_point = restored(R"({"signature":[[[1,1e300]]]})");
-  EXPECT_FALSE(bad_point->signature);
+  EXPECT_FALSE(bad_point->signing->signature);
   auto image = restored(
       R"({"signature_image":{"Image":"AQI="},"initials":{"Typed":"AB"},"sign_graphic":"FillSign"})");
-  ASSERT_TRUE(image->signature);
-  EXPECT_EQ(*std::get<folium_ui::fill_sign::Image>(*image->signature).bytes,
+  ASSERT_TRUE(image->signing->signature);
+  EXPECT_EQ(*std::get<folium_ui::fill_sign::Image>(*image->signing->signature).bytes,
             (std::vector<std::uint8_t>{1, 2}));
-  EXPECT_EQ(image->initials, folium_ui::fill_sign::SavedSig(Typed{"AB"}));
-  EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicFillSign>(image->sign_graphic));
+  EXPECT_EQ(image->signing->initials, folium_ui::fill_sign::SavedSig(Typed{"AB"}));
+  EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicFillSign>(image->signing->graphic));
 
   auto ids = fresh();
-  ids->digital_ids = {{"/a.p12", "A", "I", "e", "x", std::nullopt}};
+  ids->signing->digital_ids = {{"/a.p12", "A", "I", "e", "x", std::nullopt}};
   ids->restore(
       R"({"digital_ids":[{"path":"/b","name":"B","issuer":"I","email":"e","expires":"x"},{"path":"/c","name":"C","issuer":"I","expires":"x"}]})");
-  EXPECT_EQ(ids->digital_ids.size(), 1u);
-  EXPECT_EQ(ids->digital_ids[0].path, "/a.p12");
+  EXPECT_EQ(ids->signing->digital_ids.size(), 1u);
+  EXPECT_EQ(ids->signing->digital_ids[0].path, "/a.p12");
   ids->restore(
       R"({"digital_ids":[["/b","B","I","e","x",null],{"path":"/c","name":"C","issuer":"I","email":"e","expires":"x","unusable":"gone"}]})");
-  ASSERT_EQ(ids->digital_ids.size(), 2u);
-  EXPECT_EQ(ids->digital_ids[1].unusable, "gone");
+  ASSERT_EQ(ids->signing->digital_ids.size(), 2u);
+  EXPECT_EQ(ids->signing->digital_ids[1].unusable, "gone");
 
   const std::string big(5 * 1024 * 1024 / 3 * 4, 'A');
   json stamps =

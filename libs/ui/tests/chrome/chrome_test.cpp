@@ -8,6 +8,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/hooks.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -273,9 +274,9 @@ TEST_F(Window, TheXmlToggleAlternatesAndStaysPortuguese) {
   app->language = "en";
   draw();
   click(Role::Button, "Dados XML");
-  EXPECT_TRUE(app->xml_viewer_open);
+  EXPECT_TRUE(app->fiscal->viewer_open);
   click(Role::Button, "Fechar XML");
-  EXPECT_FALSE(app->xml_viewer_open);
+  EXPECT_FALSE(app->fiscal->viewer_open);
   app->language = "de";
   draw();
   EXPECT_TRUE(find(Role::Button, "Dados XML"));

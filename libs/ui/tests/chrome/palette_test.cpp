@@ -9,6 +9,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/chrome/palette.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "ui_harness.hpp"
@@ -382,14 +383,14 @@ TEST(PaletteWindow, CombineWorkspaceHistoriesDecideUndo) {
   ASSERT_TRUE(
       app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(), true));
   app->active_tab.reset();
-  app->combine.open = app->combine.showing = true;
+  app->combine->tab.open = app->combine->tab.showing = true;
   auto undo = [&] {
     for (const auto& [hit, s] : palette::candidates(*app, "edit.undo", SIZE_MAX))
       if (hit.command == "edit.undo") return hit.enabled;
     return false;
   };
   EXPECT_FALSE(undo());
-  app->combine.undo.emplace_back();
+  app->combine->tab.undo.emplace_back();
   EXPECT_TRUE(undo());
 }
 

@@ -11,6 +11,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "ui_harness.hpp"
 
 namespace folium_ui::combine_grid {
@@ -182,10 +183,10 @@ TEST(CombineThumbs, CollapseDropsJobsAndRangesWithoutPagesHaveNone) {
   EXPECT_EQ(c.thumbs.jobs[0].key, (ThumbKey{1, 0}));
   // A range that selects nothing: the file has no picture and reads None.
   auto app = FoliumApp::create();
-  app->combine_files = {thumb_file(1, 1, 2, c.bytes)};
-  app->combine_files[0].range = "5";
-  ASSERT_FALSE(app->combine_files[0].checked_range());
-  const auto states = app->combine_thumbnails();
+  app->combine->files = {thumb_file(1, 1, 2, c.bytes)};
+  app->combine->files[0].range = "5";
+  ASSERT_FALSE(app->combine->files[0].checked_range());
+  const auto states = app->combine->thumbnails();
   ASSERT_EQ(states.size(), 1u);
   EXPECT_EQ(debug_text(states[0]), "None");
   c.files[0].range = "9";
@@ -270,17 +271,17 @@ TEST(CombineThumbs, ClosingWhileARealPoolRendersFreesNothingItReads) {
   for (std::uint64_t i = 0; i < 3; ++i) {
     auto f = thumb_file(i, i, 3, bytes);
     f.password = "secret";
-    app->combine_files.push_back(f);
+    app->combine->files.push_back(f);
   }
-  app->combine.open = app->combine.showing = true;
-  for (const auto& f : app->combine_files)
-    app->combine_thumbs.wants.push_back(Want{f.bytes, {f.source, 0}, {data_of(f.bytes), f.auth, 0, {608, 784}},
+  app->combine->tab.open = app->combine->tab.showing = true;
+  for (const auto& f : app->combine->files)
+    app->combine->thumbs.wants.push_back(Want{f.bytes, {f.source, 0}, {data_of(f.bytes), f.auth, 0, {608, 784}},
                                              std::make_shared<const std::string>(*f.password), 1.0f, true});
-  h.frame(1, [&](loom_ui::gui::Ui&) { app->combine_thumbs_frame(h.ctx()); });
-  EXPECT_FALSE(app->combine_thumbs.jobs.empty());
-  app->close_combine_tab();
-  EXPECT_TRUE(app->combine_thumbs.jobs.empty());
-  EXPECT_TRUE(app->combine_thumbs.entries.empty());
+  h.frame(1, [&](loom_ui::gui::Ui&) { app->combine->thumbs_frame(h.ctx()); });
+  EXPECT_FALSE(app->combine->thumbs.jobs.empty());
+  app->combine->close_tab();
+  EXPECT_TRUE(app->combine->thumbs.jobs.empty());
+  EXPECT_TRUE(app->combine->thumbs.entries.empty());
   app.reset();
   // The workers end on their own; nothing they read was freed under them.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

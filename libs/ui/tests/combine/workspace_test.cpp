@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::combine_ui {
@@ -33,7 +34,7 @@ Incoming incoming(std::string name, int pages = 1) {
 
 std::vector<std::string> names_of(const FoliumApp& app) {
   std::vector<std::string> out;
-  for (const auto& f : app.combine_files) out.push_back(f.name);
+  for (const auto& f : app.combine->files) out.push_back(f.name);
   return out;
 }
 
@@ -42,7 +43,7 @@ std::unique_ptr<FoliumApp> staged(std::initializer_list<std::string> names) {
   auto app = FoliumApp::create();
   std::vector<Incoming> files;
   for (const auto& n : names) files.push_back(incoming(n));
-  app->stage_combine_with(std::move(files));
+  app->combine->stage_with(std::move(files));
   return app;
 }
 
@@ -51,31 +52,31 @@ TEST(CombineStaging, ABatchIsOneStepAndShowsTheTab) {
   auto app = FoliumApp::create();
   app->active_tab = 0;
   const Buffer bytes = blank_buffer(2);
-  app->stage_combine_with({Incoming{"same.pdf", bytes, {}, {}}, Incoming{"same.pdf", bytes, {}, {}},
+  app->combine->stage_with({Incoming{"same.pdf", bytes, {}, {}}, Incoming{"same.pdf", bytes, {}, {}},
                            Incoming{"broken.pdf", folium_cos::bytes::make_buffer({'x'}), {}, {}}});
-  ASSERT_EQ(app->combine_files.size(), 3u);
-  EXPECT_TRUE(app->combine.open && app->combine.showing && !app->active_tab);
-  EXPECT_NE(app->combine_files[0].id, app->combine_files[1].id);
-  EXPECT_EQ(app->combine_files[0].bytes, app->combine_files[1].bytes) << "the bytes are shared";
-  EXPECT_EQ(app->combine_files[0].page_count, 2u);
-  EXPECT_TRUE(app->combine_files[2].problem->starts_with("Can't be read: "));
-  EXPECT_EQ(app->combine.undo.size(), 1u);
-  app->stage_combine_with({incoming("c.pdf")});
-  app->combine_history_step(true);
-  EXPECT_EQ(app->combine_files.size(), 3u) << "one undo removes the whole later batch";
-  app->combine_history_step(true);
-  EXPECT_TRUE(app->combine_files.empty());
+  ASSERT_EQ(app->combine->files.size(), 3u);
+  EXPECT_TRUE(app->combine->tab.open && app->combine->tab.showing && !app->active_tab);
+  EXPECT_NE(app->combine->files[0].id, app->combine->files[1].id);
+  EXPECT_EQ(app->combine->files[0].bytes, app->combine->files[1].bytes) << "the bytes are shared";
+  EXPECT_EQ(app->combine->files[0].page_count, 2u);
+  EXPECT_TRUE(app->combine->files[2].problem->starts_with("Can't be read: "));
+  EXPECT_EQ(app->combine->tab.undo.size(), 1u);
+  app->combine->stage_with({incoming("c.pdf")});
+  app->combine->history_step(true);
+  EXPECT_EQ(app->combine->files.size(), 3u) << "one undo removes the whole later batch";
+  app->combine->history_step(true);
+  EXPECT_TRUE(app->combine->files.empty());
   // An empty batch records nothing but still shows the tab.
-  app->combine.showing = false;
-  app->stage_combine_with({});
-  EXPECT_TRUE(app->combine.showing);
-  EXPECT_TRUE(app->combine.undo.empty());
+  app->combine->tab.showing = false;
+  app->combine->stage_with({});
+  EXPECT_TRUE(app->combine->tab.showing);
+  EXPECT_TRUE(app->combine->tab.undo.empty());
 }
 
 TEST(CombineStaging, NewFilesAreSortedIntoTheSortInForce) {
   auto app = staged({"c.pdf", "a.pdf"});
-  app->combine_apply(act::SortBy{SortKey::Name});
-  app->stage_combine_with({incoming("b.pdf")});
+  app->combine->apply(act::SortBy{SortKey::Name});
+  app->combine->stage_with({incoming("b.pdf")});
   EXPECT_EQ(names_of(*app), (std::vector<std::string>{"a.pdf", "b.pdf", "c.pdf"}));
 }
 
@@ -85,9 +86,9 @@ TEST(CombineStaging, OpenDocumentsGetAPdfName) {
   for (const char* name : {"report", "Scan.PDF"})
     ASSERT_TRUE(app->open_bytes_with_focus(name, std::nullopt, folium_testing::blank_pdf_bytes(1),
                                            true));
-  app->add_open_documents({1, 0, 7});
+  app->combine->add_open_documents({1, 0, 7});
   EXPECT_EQ(names_of(*app), (std::vector<std::string>{"Scan.PDF", "report.pdf"}));
-  EXPECT_EQ(app->combine_files[0].note, std::nullopt);
+  EXPECT_EQ(app->combine->files[0].note, std::nullopt);
 }
 
 class CombineFolders : public ::testing::Test {
@@ -104,32 +105,32 @@ class CombineFolders : public ::testing::Test {
 TEST_F(CombineFolders, OnlyDotFoldersAndNamelessFilesAddNothing) {
   pdf(dir / ".git" / "inside.pdf");
   pdf(dir / ".pdf");
-  app->add_folder_to_combine(dir.path(), true);
-  EXPECT_TRUE(app->combine_files.empty());
+  app->combine->add_folder_path(dir.path(), true);
+  EXPECT_TRUE(app->combine->files.empty());
   EXPECT_EQ(app->notification,
             "No PDFs, images or text files found in " + dir.path().filename().string());
-  EXPECT_TRUE(app->combine_showing());
+  EXPECT_TRUE(app->combine->showing());
   pdf(dir / ".hidden.pdf");
   ASSERT_EQ(::mkfifo((dir / "waiting.pdf").c_str(), 0600), 0);
-  app->add_folder_to_combine(dir.path(), true);
+  app->combine->add_folder_path(dir.path(), true);
   EXPECT_EQ(names_of(*app), (std::vector<std::string>{".hidden.pdf"}))
       << "the pipe is never opened";
-  EXPECT_TRUE(app->combine_files[0].modified);
+  EXPECT_TRUE(app->combine->files[0].modified);
 }
 
 TEST_F(CombineFolders, TwelveHundredFilesAddTheFirstThousand) {
   for (int i = 0; i < 1200; ++i) pdf(dir / ("p" + std::to_string(i) + ".pdf"));
-  app->add_folder_to_combine(dir.path(), false);
-  EXPECT_EQ(app->combine_files.size(), 1000u);
+  app->combine->add_folder_path(dir.path(), false);
+  EXPECT_EQ(app->combine->files.size(), 1000u);
   EXPECT_EQ(app->notification,
             "Added the first 1000 files in " + dir.path().filename().string());
   // The first thousand the folder lists, in natural order.
-  for (std::size_t i = 1; i < app->combine_files.size(); ++i)
-    ASSERT_EQ(natural(app->combine_files[i - 1].name, app->combine_files[i].name),
+  for (std::size_t i = 1; i < app->combine->files.size(); ++i)
+    ASSERT_EQ(natural(app->combine->files[i - 1].name, app->combine->files[i].name),
               std::weak_ordering::less)
-        << app->combine_files[i].name;
-  app->combine_history_step(true);
-  EXPECT_TRUE(app->combine_files.empty());
+        << app->combine->files[i].name;
+  app->combine->history_step(true);
+  EXPECT_TRUE(app->combine->files.empty());
 }
 
 class CombineUnlocking : public ::testing::Test {
@@ -148,48 +149,48 @@ class CombineUnlocking : public ::testing::Test {
 };
 
 TEST_F(CombineUnlocking, PartsOfOneSourceShareOneStamp) {
-  app->stage_combine_with({locked("secret.pdf", "user", 4)});
-  ASSERT_EQ(app->combine_files[0].problem, "Password-protected");
-  const std::uint64_t source = app->combine_files[0].source;
+  app->combine->stage_with({locked("secret.pdf", "user", 4)});
+  ASSERT_EQ(app->combine->files[0].problem, "Password-protected");
+  const std::uint64_t source = app->combine->files[0].source;
   // Split into two parts, as a page move does.
-  app->combine_put_parts({Part{PageIndices{0, 1}, source, source}, Part{PageIndices{3}, 50, source}});
-  ASSERT_EQ(app->combine_files.size(), 2u);
-  EXPECT_FALSE(app->combine_unlock({app->combine_files[0].id}, "wrong"));
-  EXPECT_EQ(app->combine.undo.size(), 1u) << "a wrong password records nothing";
-  ASSERT_TRUE(app->combine_unlock({app->combine_files[0].id}, "user"));
-  for (const auto& f : app->combine_files) {
+  app->combine->put_parts({Part{PageIndices{0, 1}, source, source}, Part{PageIndices{3}, 50, source}});
+  ASSERT_EQ(app->combine->files.size(), 2u);
+  EXPECT_FALSE(app->combine->unlock({app->combine->files[0].id}, "wrong"));
+  EXPECT_EQ(app->combine->tab.undo.size(), 1u) << "a wrong password records nothing";
+  ASSERT_TRUE(app->combine->unlock({app->combine->files[0].id}, "user"));
+  for (const auto& f : app->combine->files) {
     EXPECT_FALSE(f.problem);
     EXPECT_EQ(f.password, "user");
     EXPECT_EQ(f.warnings, (std::vector<std::string>{
                               "Unlocked: the combined file won't be password-protected"}));
   }
-  EXPECT_EQ(app->combine_files[0].auth, app->combine_files[1].auth);
-  EXPECT_EQ(app->combine_files[1].range, "4") << "the part keeps its pages";
+  EXPECT_EQ(app->combine->files[0].auth, app->combine->files[1].auth);
+  EXPECT_EQ(app->combine->files[1].range, "4") << "the part keeps its pages";
   EXPECT_FALSE(app->notification) << "one source: no count";
 }
 
 TEST_F(CombineUnlocking, UnlockedNOfMFiles) {
-  app->stage_combine_with(
+  app->combine->stage_with(
       {locked("a.pdf", "s3cr3t-pw"), locked("b.pdf", "other"), locked("c.pdf", "s3cr3t-pw")});
   std::vector<std::uint64_t> ids;
-  for (const auto& f : app->combine_files) ids.push_back(f.id);
-  ASSERT_TRUE(app->combine_unlock(ids, "s3cr3t-pw"));
+  for (const auto& f : app->combine->files) ids.push_back(f.id);
+  ASSERT_TRUE(app->combine->unlock(ids, "s3cr3t-pw"));
   EXPECT_EQ(app->notification, "Unlocked 2 of 3 files");
-  EXPECT_EQ(app->combine_files[1].lock, Lock::NeedsPassword);
+  EXPECT_EQ(app->combine->files[1].lock, Lock::NeedsPassword);
   // The typed password never reaches the settings or the control channel's state.
   EXPECT_EQ(app->persist().find("s3cr3t"), std::string::npos);
 }
 
 TEST_F(CombineUnlocking, UndoWaitsWhileThePromptIsOpen) {
-  app->stage_combine_with({locked("a.pdf", "user")});
-  app->combine_ask_password({app->combine_files[0].id}, {10, 20});
-  const auto revision = app->combine.revision;
-  app->combine_history_step(true);
-  EXPECT_EQ(app->combine_files.size(), 1u);
-  EXPECT_EQ(app->combine.revision, revision);
-  app->combine.unlock.reset();
-  app->combine_history_step(true);
-  EXPECT_TRUE(app->combine_files.empty());
+  app->combine->stage_with({locked("a.pdf", "user")});
+  app->combine->ask_password({app->combine->files[0].id}, {10, 20});
+  const auto revision = app->combine->tab.revision;
+  app->combine->history_step(true);
+  EXPECT_EQ(app->combine->files.size(), 1u);
+  EXPECT_EQ(app->combine->tab.revision, revision);
+  app->combine->tab.unlock.reset();
+  app->combine->history_step(true);
+  EXPECT_TRUE(app->combine->files.empty());
 }
 
 // A list of plain files made by hand: ids 0.. in order, one page each unless told.
@@ -202,27 +203,27 @@ std::unique_ptr<FoliumApp> listed(std::size_t n) {
     f.page_count = 3;
     f.bytes = blank_buffer(1);
     f.sizes = std::make_shared<const std::vector<std::pair<float, float>>>(3, std::pair{612.f, 792.f});
-    app->combine_files.push_back(std::move(f));
+    app->combine->files.push_back(std::move(f));
   }
-  app->combine.next_id = n;
-  app->combine.open = app->combine.showing = true;
+  app->combine->tab.next_id = n;
+  app->combine->tab.open = app->combine->tab.showing = true;
   return app;
 }
 
 TEST(CombineHistory, TheHundredAndFirstStepDropsTheOldest) {
   auto app = listed(1);
   for (int i = 1; i <= 101; ++i) {
-    app->combine_record();
-    app->combine_files[0].range = std::to_string(i);
+    app->combine->record();
+    app->combine->files[0].range = std::to_string(i);
   }
-  EXPECT_EQ(app->combine.undo.size(), 100u);
-  for (int i = 0; i < 100; ++i) app->combine_history_step(true);
-  EXPECT_EQ(app->combine_files[0].range, "1") << "the state after the first step";
-  const auto revision = app->combine.revision;
-  app->combine_history_step(true);
-  EXPECT_EQ(app->combine.revision, revision) << "nothing left to undo";
-  app->combine_history_step(false);
-  EXPECT_EQ(app->combine_files[0].range, "2");
+  EXPECT_EQ(app->combine->tab.undo.size(), 100u);
+  for (int i = 0; i < 100; ++i) app->combine->history_step(true);
+  EXPECT_EQ(app->combine->files[0].range, "1") << "the state after the first step";
+  const auto revision = app->combine->tab.revision;
+  app->combine->history_step(true);
+  EXPECT_EQ(app->combine->tab.revision, revision) << "nothing left to undo";
+  app->combine->history_step(false);
+  EXPECT_EQ(app->combine->files[0].range, "2");
 }
 
 TEST(CombineHistory, SnapshotsShareTheRecordsOfUnchangedFiles) {
@@ -248,175 +249,175 @@ TEST(CombineHistory, SnapshotsShareTheRecordsOfUnchangedFiles) {
   };
   for (const Row& row : rows) {
     auto app = listed(4);
-    app->combine_record();
-    row.change(app->combine_files[1]);
-    app->combine_record();
+    app->combine->record();
+    row.change(app->combine->files[1]);
+    app->combine->record();
     // Copies: the history steps below move the entries out of the stacks.
-    const auto before = app->combine.undo[0].files;
-    const auto after = app->combine.undo[1].files;
+    const auto before = app->combine->tab.undo[0].files;
+    const auto after = app->combine->tab.undo[1].files;
     ASSERT_EQ(after.size(), 4u) << row.what;
     for (std::size_t i : {0u, 2u, 3u}) EXPECT_EQ(after[i].get(), before[i].get()) << row.what << " " << i;
     EXPECT_NE(after[1].get(), before[1].get()) << row.what;
     EXPECT_TRUE(row.changed(*after[1])) << row.what;
-    app->combine_history_step(true);
-    EXPECT_TRUE(row.changed(app->combine_files[1])) << row.what << ": the second snapshot";
-    app->combine_history_step(true);
-    EXPECT_FALSE(row.changed(app->combine_files[1])) << row.what << ": the first snapshot";
+    app->combine->history_step(true);
+    EXPECT_TRUE(row.changed(app->combine->files[1])) << row.what << ": the second snapshot";
+    app->combine->history_step(true);
+    EXPECT_FALSE(row.changed(app->combine->files[1])) << row.what << ": the first snapshot";
     // The redo entry of the restored state reuses the records it was restored from.
-    app->combine_history_step(false);
-    EXPECT_EQ(app->combine.undo.back().files[1].get(), before[1].get()) << row.what;
+    app->combine->history_step(false);
+    EXPECT_EQ(app->combine->tab.undo.back().files[1].get(), before[1].get()) << row.what;
   }
 
   // A moved file keeps its record; the range cache alone is no change.
   auto app = listed(3);
-  app->combine_record();
-  const auto first = app->combine.undo.back().files;
-  app->combine_move_to_gap({0}, 3);
-  (void)app->combine_files[0].checked_range();
-  app->combine_record();
-  const auto moved = app->combine.undo.back().files;
+  app->combine->record();
+  const auto first = app->combine->tab.undo.back().files;
+  app->combine->move_to_gap({0}, 3);
+  (void)app->combine->files[0].checked_range();
+  app->combine->record();
+  const auto moved = app->combine->tab.undo.back().files;
   EXPECT_EQ(moved[2].get(), first[0].get());
   EXPECT_EQ(moved[0].get(), first[1].get());
-  app->combine_files[0].range = "1";
-  app->combine_history_step(true);
+  app->combine->files[0].range = "1";
+  app->combine->history_step(true);
   EXPECT_EQ(names_of(*app), (std::vector<std::string>{"2", "3", "1"}));
-  EXPECT_EQ(app->combine_files[0].range, "");
+  EXPECT_EQ(app->combine->files[0].range, "");
 }
 
 TEST(CombineHistory, SortsAndMoves) {
   auto app = listed(5);
-  app->combine_files[0].modified = 30;
-  app->combine_files[2].modified = 10;
-  app->combine_files[4].modified = 20;
-  app->combine_sort(SortKey::Modified, false);
+  app->combine->files[0].modified = 30;
+  app->combine->files[2].modified = 10;
+  app->combine->files[4].modified = 20;
+  app->combine->sort(SortKey::Modified, false);
   EXPECT_EQ(names_of(*app), (std::vector<std::string>{"1", "5", "3", "2", "4"}))
       << "files without a time stay last";
   // Equal page counts fall back to ascending names whatever the direction.
-  app->combine_sort(SortKey::Pages, false);
+  app->combine->sort(SortKey::Pages, false);
   EXPECT_EQ(names_of(*app), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
 
   app = listed(5);
-  app->combine_move_to_gap({0, 2}, 5);
+  app->combine->move_to_gap({0, 2}, 5);
   EXPECT_EQ(names_of(*app), (std::vector<std::string>{"2", "4", "5", "1", "3"}));
-  EXPECT_EQ(app->combine.selected, (std::set<std::uint64_t>{0, 2}));
-  const auto steps = app->combine.undo.size();
-  app->combine_move_to_gap({0, 2}, 5);
-  EXPECT_EQ(app->combine.undo.size(), steps) << "the gap they already fill records nothing";
+  EXPECT_EQ(app->combine->tab.selected, (std::set<std::uint64_t>{0, 2}));
+  const auto steps = app->combine->tab.undo.size();
+  app->combine->move_to_gap({0, 2}, 5);
+  EXPECT_EQ(app->combine->tab.undo.size(), steps) << "the gap they already fill records nothing";
 
   app = listed(3);
-  app->combine_apply(act::SortBy{SortKey::Name});
-  app->combine_apply(act::SelectAll{});
-  app->combine_move_to_gap({2}, 0);
-  EXPECT_FALSE(app->combine.sort);
-  app->combine_history_step(true);
-  EXPECT_EQ(app->combine.sort, (Sort{{SortKey::Name, true}}));
+  app->combine->apply(act::SortBy{SortKey::Name});
+  app->combine->apply(act::SelectAll{});
+  app->combine->move_to_gap({2}, 0);
+  EXPECT_FALSE(app->combine->tab.sort);
+  app->combine->history_step(true);
+  EXPECT_EQ(app->combine->tab.sort, (Sort{{SortKey::Name, true}}));
 }
 
 TEST(CombineHistory, RebuildingFromPartsWritesRanges) {
   auto app = listed(1);
-  app->combine_files[0].page_count = 10;
-  app->combine_files[0].range = "2-5";
-  app->combine_put_parts({Part{PageIndices{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, 0}});
-  EXPECT_EQ(app->combine_files[0].range, "");
-  app->combine_put_parts({Part{PageIndices{2, 1, 0}, 0, 0}});
-  EXPECT_EQ(app->combine_files[0].range, "3-1");
-  app->combine_files[0].range = " 3,2,1";
-  app->combine_put_parts({Part{PageIndices{2, 1, 0}, 0, 0}});
-  EXPECT_EQ(app->combine_files[0].range, " 3,2,1") << "a text that already says it stays";
-  app->combine_put_parts({Part{std::nullopt, 77, 77}});
-  EXPECT_TRUE(app->combine_files.empty()) << "a part without a template is dropped";
+  app->combine->files[0].page_count = 10;
+  app->combine->files[0].range = "2-5";
+  app->combine->put_parts({Part{PageIndices{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, 0}});
+  EXPECT_EQ(app->combine->files[0].range, "");
+  app->combine->put_parts({Part{PageIndices{2, 1, 0}, 0, 0}});
+  EXPECT_EQ(app->combine->files[0].range, "3-1");
+  app->combine->files[0].range = " 3,2,1";
+  app->combine->put_parts({Part{PageIndices{2, 1, 0}, 0, 0}});
+  EXPECT_EQ(app->combine->files[0].range, " 3,2,1") << "a text that already says it stays";
+  app->combine->put_parts({Part{std::nullopt, 77, 77}});
+  EXPECT_TRUE(app->combine->files.empty()) << "a part without a template is dropped";
 }
 
 TEST(CombineActions, SelectionGestures) {
   auto app = listed(5);
   const Modifiers shift{true, false}, command{false, true};
-  app->combine_apply(act::ClickFile{3, shift});
-  EXPECT_EQ(app->combine_selection(), (std::vector<std::size_t>{3})) << "no anchor yet";
-  app->combine_apply(act::ClickFile{1, {}});
-  app->combine_apply(act::ClickFile{3, shift});
-  app->combine_apply(act::ClickFile{2, shift});
-  EXPECT_EQ(app->combine_selection(), (std::vector<std::size_t>{1, 2})) << "from the plain click";
-  app->combine_apply(act::ClickFile{4, command});
-  EXPECT_EQ(app->combine_selection(), (std::vector<std::size_t>{1, 2, 4}));
-  app->combine_apply(act::ClickFile{9, {}});
-  EXPECT_EQ(app->combine_selection(), (std::vector<std::size_t>{1, 2, 4}));
+  app->combine->apply(act::ClickFile{3, shift});
+  EXPECT_EQ(app->combine->selection(), (std::vector<std::size_t>{3})) << "no anchor yet";
+  app->combine->apply(act::ClickFile{1, {}});
+  app->combine->apply(act::ClickFile{3, shift});
+  app->combine->apply(act::ClickFile{2, shift});
+  EXPECT_EQ(app->combine->selection(), (std::vector<std::size_t>{1, 2})) << "from the plain click";
+  app->combine->apply(act::ClickFile{4, command});
+  EXPECT_EQ(app->combine->selection(), (std::vector<std::size_t>{1, 2, 4}));
+  app->combine->apply(act::ClickFile{9, {}});
+  EXPECT_EQ(app->combine->selection(), (std::vector<std::size_t>{1, 2, 4}));
 
   app = listed(7);
-  app->combine_apply(act::Step{true, false, 3});
-  EXPECT_EQ(app->combine_selection(), (std::vector<std::size_t>{0})) << "no focus: the first";
+  app->combine->apply(act::Step{true, false, 3});
+  EXPECT_EQ(app->combine->selection(), (std::vector<std::size_t>{0})) << "no focus: the first";
   struct Row {
     std::size_t from;
     bool forward;
     std::size_t to;
   };
   for (const Row& row : {Row{5, true, 6}, Row{6, true, 6}, Row{1, false, 1}, Row{4, false, 1}}) {
-    app->combine_apply(act::ClickFile{row.from, {}});
-    app->combine_apply(act::Step{row.forward, false, 3});
-    EXPECT_EQ(app->combine_selection(), (std::vector<std::size_t>{row.to})) << row.from;
+    app->combine->apply(act::ClickFile{row.from, {}});
+    app->combine->apply(act::Step{row.forward, false, 3});
+    EXPECT_EQ(app->combine->selection(), (std::vector<std::size_t>{row.to})) << row.from;
   }
-  app->combine.focus.reset();
-  app->combine_apply(act::Step{false, false, 1});
-  EXPECT_EQ(app->combine_selection(), (std::vector<std::size_t>{6})) << "no focus: the last";
-  app->combine_apply(act::Step{false, true, 1});
-  EXPECT_EQ(app->combine_selection(), (std::vector<std::size_t>{5, 6}));
+  app->combine->tab.focus.reset();
+  app->combine->apply(act::Step{false, false, 1});
+  EXPECT_EQ(app->combine->selection(), (std::vector<std::size_t>{6})) << "no focus: the last";
+  app->combine->apply(act::Step{false, true, 1});
+  EXPECT_EQ(app->combine->selection(), (std::vector<std::size_t>{5, 6}));
 }
 
 TEST(CombineActions, OrderAndRemovalGestures) {
   auto app = listed(4);
-  app->combine_apply(act::ClickFile{0, {}});
-  app->combine_apply(act::MoveUp{});
-  EXPECT_TRUE(app->combine.undo.empty()) << "already at the top";
-  app->combine_apply(act::ClickFile{1, {}});
-  app->combine_apply(act::ClickFile{2, {false, true}});
-  app->combine_apply(act::MoveUp{});
+  app->combine->apply(act::ClickFile{0, {}});
+  app->combine->apply(act::MoveUp{});
+  EXPECT_TRUE(app->combine->tab.undo.empty()) << "already at the top";
+  app->combine->apply(act::ClickFile{1, {}});
+  app->combine->apply(act::ClickFile{2, {false, true}});
+  app->combine->apply(act::MoveUp{});
   EXPECT_EQ(names_of(*app), (std::vector<std::string>{"2", "3", "1", "4"}));
-  app->combine_apply(act::DropOnFile{0, 1});
+  app->combine->apply(act::DropOnFile{0, 1});
   EXPECT_EQ(names_of(*app), (std::vector<std::string>{"2", "3", "1", "4"})) << "onto the selection";
-  app->combine_apply(act::DropOnFile{3, 0});
+  app->combine->apply(act::DropOnFile{3, 0});
   EXPECT_EQ(names_of(*app), (std::vector<std::string>{"4", "2", "3", "1"}));
 
   app = listed(5);
-  app->combine_apply(act::ClickFile{3, {}});
-  app->combine_apply(act::ClickFile{4, {true, false}});
-  app->combine_apply(act::RemoveSelected{});
+  app->combine->apply(act::ClickFile{3, {}});
+  app->combine->apply(act::ClickFile{4, {true, false}});
+  app->combine->apply(act::RemoveSelected{});
   EXPECT_EQ(names_of(*app), (std::vector<std::string>{"1", "2", "3"}));
-  EXPECT_EQ(app->combine_selection(), (std::vector<std::size_t>{2})) << "the new last file";
+  EXPECT_EQ(app->combine->selection(), (std::vector<std::size_t>{2})) << "the new last file";
 
   app = listed(1);
-  app->combine_apply(act::ClickFile{0, {}});
-  app->combine_apply(act::RemoveSelected{});
-  EXPECT_TRUE(app->combine_files.empty());
-  EXPECT_FALSE(app->combine.focus || app->combine.anchor);
+  app->combine->apply(act::ClickFile{0, {}});
+  app->combine->apply(act::RemoveSelected{});
+  EXPECT_TRUE(app->combine->files.empty());
+  EXPECT_FALSE(app->combine->tab.focus || app->combine->tab.anchor);
 
   // Two selected pages and no file: the pages go.
   app = listed(2);
-  app->combine.selected_pages = {{0, 0}, {0, 2}};
-  app->combine_apply(act::RemoveSelected{});
-  EXPECT_EQ(app->combine_files[0].range, "2");
-  EXPECT_EQ(app->combine_files.size(), 2u);
+  app->combine->tab.selected_pages = {{0, 0}, {0, 2}};
+  app->combine->apply(act::RemoveSelected{});
+  EXPECT_EQ(app->combine->files[0].range, "2");
+  EXPECT_EQ(app->combine->files.size(), 2u);
 }
 
 TEST(CombineActions, SortingTwiceAndStaleDrops) {
   auto app = listed(3);
   for (bool ascending : {true, false, true}) {
-    app->combine_apply(act::SortBy{SortKey::Size});
-    EXPECT_EQ(app->combine.sort, (Sort{{SortKey::Size, ascending}}));
+    app->combine->apply(act::SortBy{SortKey::Size});
+    EXPECT_EQ(app->combine->tab.sort, (Sort{{SortKey::Size, ascending}}));
   }
   // Moving a page away from its file splits it; a later join brings it back.
-  app->combine_apply(act::MovePages{app->combine.revision, 9, 0, 0});
+  app->combine->apply(act::MovePages{app->combine->tab.revision, 9, 0, 0});
   EXPECT_EQ(names_of(*app), (std::vector<std::string>{"1", "2", "3", "1"}));
-  EXPECT_EQ(app->combine_files[3].source, 0u);
-  EXPECT_NE(app->combine_files[3].id, 0u);
-  const auto stale = app->combine.revision;
-  app->combine_history_step(true);
-  app->combine_apply(act::MovePages{stale, 0, 1, 0});
-  app->combine_apply(act::DropAtGap{1, stale, 0});
+  EXPECT_EQ(app->combine->files[3].source, 0u);
+  EXPECT_NE(app->combine->files[3].id, 0u);
+  const auto stale = app->combine->tab.revision;
+  app->combine->history_step(true);
+  app->combine->apply(act::MovePages{stale, 0, 1, 0});
+  app->combine->apply(act::DropAtGap{1, stale, 0});
   EXPECT_EQ(names_of(*app), (std::vector<std::string>{"1", "2", "3"})) << "drops against an older list";
   // Expanding takes files of 2 to 2000 pages.
-  app->combine_files[1].page_count = 1;
-  app->combine_files[1].range_cache.reset();
-  app->combine_apply(act::ExpandAll{true});
-  EXPECT_EQ(app->combine.expanded, (std::set<std::uint64_t>{0, 2}));
+  app->combine->files[1].page_count = 1;
+  app->combine->files[1].range_cache.reset();
+  app->combine->apply(act::ExpandAll{true});
+  EXPECT_EQ(app->combine->tab.expanded, (std::set<std::uint64_t>{0, 2}));
 }
 
 class CombineRunning : public ::testing::Test {
@@ -426,15 +427,15 @@ class CombineRunning : public ::testing::Test {
 };
 
 TEST_F(CombineRunning, TwoPartsOfOneSourceCountOnce) {
-  app->stage_combine_with({incoming("first.pdf", 3), incoming("second.pdf", 1),
+  app->combine->stage_with({incoming("first.pdf", 3), incoming("second.pdf", 1),
                            Incoming{"bad.pdf", folium_cos::bytes::make_buffer({'x'}), {}, {}}});
-  const std::uint64_t source = app->combine_files[0].source;
-  app->combine_put_parts({Part{PageIndices{2}, source, source}, Part{std::nullopt, 1, 1},
+  const std::uint64_t source = app->combine->files[0].source;
+  app->combine->put_parts({Part{PageIndices{2}, source, source}, Part{std::nullopt, 1, 1},
                           Part{PageIndices{0}, 9, source}, Part{std::nullopt, 2, 2}});
-  app->combine_staged();
+  app->combine->staged();
   EXPECT_EQ(app->notification, "Combined 2 files");
-  EXPECT_TRUE(app->combine_files.empty());
-  EXPECT_FALSE(app->combine.open);
+  EXPECT_TRUE(app->combine->files.empty());
+  EXPECT_FALSE(app->combine->tab.open);
   ASSERT_EQ(app->doc_views.size(), 1u);
   const auto* doc = app->session.get(app->doc_views[0].doc);
   ASSERT_NE(doc, nullptr);
@@ -454,31 +455,31 @@ TEST_F(CombineRunning, TwoPartsOfOneSourceCountOnce) {
 }
 
 TEST_F(CombineRunning, AFailingCombineKeepsTheList) {
-  app->stage_combine_with({incoming("a.pdf"), incoming("b.pdf")});
-  app->combine_files[1].bytes = folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F'});
-  const auto steps = app->combine.undo.size();
-  app->combine_staged();
+  app->combine->stage_with({incoming("a.pdf"), incoming("b.pdf")});
+  app->combine->files[1].bytes = folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F'});
+  const auto steps = app->combine->tab.undo.size();
+  app->combine->staged();
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(app->notification->starts_with("Couldn't combine files: ")) << *app->notification;
-  EXPECT_EQ(app->combine_files.size(), 2u);
-  EXPECT_EQ(app->combine.undo.size(), steps);
+  EXPECT_EQ(app->combine->files.size(), 2u);
+  EXPECT_EQ(app->combine->tab.undo.size(), steps);
   EXPECT_TRUE(app->doc_views.empty());
   // Only unreadable files: nothing happens.
-  app->combine_files[0].problem = app->combine_files[1].problem = "Can't be read: x";
+  app->combine->files[0].problem = app->combine->files[1].problem = "Can't be read: x";
   app->notification.reset();
-  app->combine_staged();
+  app->combine->staged();
   EXPECT_FALSE(app->notification);
 }
 
 TEST_F(CombineRunning, ClosingBumpsTheRevisionAndLeavesADocumentTabCurrent) {
   ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(1), true));
-  app->stage_combine_with({incoming("a.pdf")});
+  app->combine->stage_with({incoming("a.pdf")});
   EXPECT_FALSE(app->active_tab);
-  const auto revision = app->combine.revision;
-  app->close_combine_tab();
-  EXPECT_EQ(app->combine.revision, revision + 1);
+  const auto revision = app->combine->tab.revision;
+  app->combine->close_tab();
+  EXPECT_EQ(app->combine->tab.revision, revision + 1);
   EXPECT_EQ(app->active_tab, 0u);
-  EXPECT_FALSE(app->combine.open);
+  EXPECT_FALSE(app->combine->tab.open);
 }
 
 TEST(CombineUndoCommand, UndoOnADocumentTabWithTheCombineOpen) {
@@ -487,17 +488,17 @@ TEST(CombineUndoCommand, UndoOnADocumentTabWithTheCombineOpen) {
   ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt, folium_testing::blank_pdf_bytes(2), true));
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit{folium_engine::Edit::DeletePages{{1}}}));
   ASSERT_TRUE(app->execute("edit.undo"));
-  EXPECT_EQ(app->combine_files.size(), 2u) << "the document's history, not the workspace's";
+  EXPECT_EQ(app->combine->files.size(), 2u) << "the document's history, not the workspace's";
   EXPECT_EQ(app->session.get(app->doc_views[0].doc)->info.pages.size(), 2u);
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(app->notification->starts_with("Undid ")) << *app->notification;
   // With the workspace in front the same command steps its list.
   app->active_tab.reset();
-  app->combine.showing = true;
+  app->combine->tab.showing = true;
   ASSERT_TRUE(app->execute("edit.undo"));
-  EXPECT_TRUE(app->combine_files.empty());
+  EXPECT_TRUE(app->combine->files.empty());
   ASSERT_TRUE(app->execute("edit.redo"));
-  EXPECT_EQ(app->combine_files.size(), 2u);
+  EXPECT_EQ(app->combine->files.size(), 2u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/control/host.hpp"
 #include "edit_fakes.hpp"
 #include "loom/ui/gui/harness.hpp"
@@ -123,7 +124,7 @@ TEST(ControlHost, CommandsRunOnlyWhenEnabledAndTheListSaysWhich) {
 
   // The combine workspace's own empty history decides undo while it is in front.
   rig.app->active_tab.reset();
-  rig.app->combine.open = rig.app->combine.showing = true;
+  rig.app->combine->tab.open = rig.app->combine->tab.showing = true;
   EXPECT_EQ(rig.host.command("edit.undo"),
             Reply(std::unexpected(std::string("edit.undo is disabled right now"))));
 

@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/credits.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -452,7 +453,7 @@ TEST(Outcome, StepsRunInTheirOrder) {
   s.revert_active = [&] { rig.log.push_back("revert"); };
   s.apply_alt_text = [&] { rig.log.push_back("alt text"); };
   s.run_accessibility_check = [&] { rig.log.push_back("accessibility"); };
-  rig.app->recovery_metas = {{.key = "k2"}, {.key = "k1"}};
+  rig.app->recovery->metas = {{.key = "k2"}, {.key = "k1"}};
   rig.app->dialog = Dialog{Dialog::Recovery};
   dialogs::DialogOutcome o;
   o.dialog = *rig.app->dialog;
@@ -718,7 +719,7 @@ TEST(RecoveryDialog, ListAndChoices) {
   for (std::string button : {"Recover", "Discard"}) {
     Rig rig;
     rig.app->dialog_host.now = [] { return std::int64_t{100000}; };
-    rig.app->recovery_metas = {{.key = "b", .name = "one.pdf", .saved_at = 100000 - 120},
+    rig.app->recovery->metas = {{.key = "b", .name = "one.pdf", .saved_at = 100000 - 120},
                                {.key = "a", .name = "two.pdf", .saved_at = 0, .encrypted = true}};
     rig.app->dialog = Dialog{Dialog::Recovery};
     rig.settle();

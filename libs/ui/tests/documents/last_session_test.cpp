@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/last_session.hpp"
 
 namespace {
@@ -114,7 +115,7 @@ TEST_F(LastSession, SkipsCommandLineFilesCopiesOnOfferAndOpenTabs) {
   const std::string plain = file("plain.pdf");
   app->last_session.files = {{cli, 0}, {copied, 0}, {open_now, 0}, {plain, 0}};
   app->last_session.active = plain;
-  app->recovery_metas.push_back({"1-1-1", "copied.pdf", copied, 1, false});
+  app->recovery->metas.push_back({"1-1-1", "copied.pdf", copied, 1, false});
   app->open_path(open_now);
   app->active_tab.reset();
   app->reopen_last_files({cli});

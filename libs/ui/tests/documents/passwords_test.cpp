@@ -6,6 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 
 namespace {
 
@@ -67,8 +68,8 @@ TEST_F(Passwords, CancellingKeepsARecoveryCopyOnOffer) {
   app->password_prompt->recovery = folium_ui::recovery::RecoveryMeta{"r9", "locked.pdf", {}};
   app->submit_password(std::nullopt);
   EXPECT_FALSE(app->password_prompt);
-  ASSERT_EQ(app->recovery_metas.size(), 1u);
-  EXPECT_EQ(app->recovery_metas[0].key, "r9");
+  ASSERT_EQ(app->recovery->metas.size(), 1u);
+  EXPECT_EQ(app->recovery->metas[0].key, "r9");
   EXPECT_FALSE(app->notification);
   EXPECT_TRUE(app->doc_views.empty());
   app->submit_password("late");  // no prompt: nothing

@@ -7,6 +7,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/app/create.hpp"
 
 namespace {
@@ -24,8 +25,8 @@ struct Recovery : ::testing::Test {
   std::uint64_t clock = 1000;
 
   void SetUp() override {
-    app->recovery_clock = [this] { return clock; };
-    app->recovery_pid = [] { return 77L; };
+    app->recovery->clock = [this] { return clock; };
+    app->recovery->pid = [] { return 77L; };
   }
   std::string write(const std::string& name, const std::string& body) {
     folium_testing::write_file(dir / name, body);
@@ -43,23 +44,23 @@ struct Recovery : ::testing::Test {
   }
   void saved(folium_engine::DocId id) {
     app->session.get_mut(id)->modified = false;
-    app->forget_recovery(id);
+    app->recovery->forget(id);
   }
   std::vector<RecoveryMeta> on_disk() {
-    EXPECT_TRUE(app->recovery_worker == nullptr || app->recovery_worker->drain(10));
+    EXPECT_TRUE(app->recovery->worker == nullptr || app->recovery->worker->drain(10));
     return RecoveryStore(folder).list();
   }
 };
 
 TEST_F(Recovery, CopiesOncePerMinuteOfInputTimeUnderOneKey) {
-  app->enable_recovery(RecoveryStore(folder));
+  app->recovery->enable(RecoveryStore(folder));
   EXPECT_FALSE(app->dialog);  // nothing to offer
   const auto id = open("a.pdf");
   edit(id);
   edit(id);  // two edits in the same minute
-  for (double t : {0.0, 30.0, 59.99}) app->autosave_step(t);
+  for (double t : {0.0, 30.0, 59.99}) app->recovery->autosave_step(t);
   EXPECT_TRUE(on_disk().empty());
-  app->autosave_step(60.5);  // the first frame at or past a minute
+  app->recovery->autosave_step(60.5);  // the first frame at or past a minute
   auto copies = on_disk();
   ASSERT_EQ(copies.size(), 1u);
   const std::string key = "1000-77-" + std::to_string(id.value);
@@ -68,21 +69,21 @@ TEST_F(Recovery, CopiesOncePerMinuteOfInputTimeUnderOneKey) {
 
   clock = 1100;
   edit(id);
-  app->autosave_step(120.0);  // less than a minute after the last copy's frame
+  app->recovery->autosave_step(120.0);  // less than a minute after the last copy's frame
   EXPECT_EQ(on_disk()[0].saved_at, 1000u);
-  app->autosave_step(120.5);
+  app->recovery->autosave_step(120.5);
   copies = on_disk();
   ASSERT_EQ(copies.size(), 1u);  // the same key, overwritten
   EXPECT_EQ(copies[0].key, key);
   EXPECT_EQ(copies[0].saved_at, 1100u);
-  app->autosave_now();  // unchanged since its copy: nothing new
+  app->recovery->autosave_now();  // unchanged since its copy: nothing new
   clock = 1200;
   EXPECT_EQ(on_disk()[0].saved_at, 1100u);
 
   saved(id);  // a save deletes the copy
   EXPECT_TRUE(on_disk().empty());
   edit(id);
-  app->autosave_now();
+  app->recovery->autosave_now();
   copies = on_disk();
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(copies[0].key, "1200-77-" + std::to_string(id.value));
@@ -91,22 +92,22 @@ TEST_F(Recovery, CopiesOncePerMinuteOfInputTimeUnderOneKey) {
 TEST_F(Recovery, ACleanCloseRemovesThisRunsCopiesOnly) {
   ASSERT_TRUE(RecoveryStore(folder).write(RecoveryMeta{"1-1-1", "old.pdf", std::nullopt, 1, false},
                                           bytes_of(folium_testing::blank_pdf())));
-  app->enable_recovery(RecoveryStore(folder));
+  app->recovery->enable(RecoveryStore(folder));
   EXPECT_EQ(app->dialog, folium_ui::Dialog{folium_ui::Dialog::Recovery});
-  ASSERT_EQ(app->recovery_metas.size(), 1u);
+  ASSERT_EQ(app->recovery->metas.size(), 1u);
   const auto a = open("a.pdf");
   const auto b = open("b.pdf");
   edit(a);
   edit(b);
-  app->autosave_now();
+  app->recovery->autosave_now();
   ASSERT_EQ(on_disk().size(), 3u);
 
-  app->shutdown_recovery();  // unsaved work: every copy stays
+  app->recovery->shutdown();  // unsaved work: every copy stays
   EXPECT_EQ(on_disk().size(), 3u);
 
   app->session.get_mut(a)->modified = false;
   app->session.get_mut(b)->modified = false;
-  app->shutdown_recovery();
+  app->recovery->shutdown();
   const auto left = on_disk();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].key, "1-1-1");
@@ -119,11 +120,11 @@ TEST_F(Recovery, ARecoveredCopyOpensUnsavedWithItsRecordsPath) {
   ASSERT_TRUE(store.write(RecoveryMeta{"6-1-2", "kept.pdf", "/docs/kept.pdf", 6, false},
                           bytes_of(folium_testing::blank_pdf())));
   folium_testing::write_file(folder / "7-1-3.pdf", "not a pdf at all");
-  app->enable_recovery(store);
-  ASSERT_EQ(app->recovery_metas.size(), 3u);
+  app->recovery->enable(store);
+  ASSERT_EQ(app->recovery->metas.size(), 3u);
 
-  app->recover({"no-such-key", "5-1-1", "6-1-2", "7-1-3"});
-  EXPECT_TRUE(app->recovery_metas.empty());
+  app->recovery->recover({"no-such-key", "5-1-1", "6-1-2", "7-1-3"});
+  EXPECT_TRUE(app->recovery->metas.empty());
   ASSERT_EQ(app->doc_views.size(), 2u);
   EXPECT_TRUE(app->document_requested);
   const auto* draft = app->session.get(app->doc_views[0].doc);
@@ -132,11 +133,11 @@ TEST_F(Recovery, ARecoveredCopyOpensUnsavedWithItsRecordsPath) {
   EXPECT_FALSE(draft->path);
   EXPECT_TRUE(draft->modified);
   EXPECT_EQ(kept->path, std::optional<std::string>("/docs/kept.pdf"));
-  EXPECT_EQ(app->recovery_keys.at(app->doc_views[0].doc.value), "5-1-1");
+  EXPECT_EQ(app->recovery->keys.at(app->doc_views[0].doc.value), "5-1-1");
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(app->notification->starts_with("Couldn't recover 7-1-3.pdf: ")) << *app->notification;
   // Not copied again until edited.
-  app->autosave_now();
+  app->recovery->autosave_now();
   EXPECT_EQ(on_disk().size(), 3u);
   EXPECT_EQ(folium_testing::read_file(folder / "5-1-1.pdf"), folium_testing::blank_pdf(2));
   // The fallback record of the damaged copy was not repaired: it did not open.
@@ -151,9 +152,9 @@ TEST_F(Recovery, DiscardRemovesTheOfferedFiles) {
   const RecoveryStore store(folder);
   ASSERT_TRUE(store.write(RecoveryMeta{"5-1-1", "d.pdf", std::nullopt, 5, false},
                           bytes_of(folium_testing::blank_pdf())));
-  app->enable_recovery(store);
-  app->discard_recovered({"5-1-1"});
-  EXPECT_TRUE(app->recovery_metas.empty());
+  app->recovery->enable(store);
+  app->recovery->discard({"5-1-1"});
+  EXPECT_TRUE(app->recovery->metas.empty());
   EXPECT_TRUE(on_disk().empty());
   EXPECT_FALSE(fs::exists(folder / "5-1-1.pdf"));
 }
@@ -167,21 +168,21 @@ TEST_F(Recovery, APasswordCopyWaitsForItsPromptAndComesBackWhenCancelled) {
   const RecoveryStore store(folder);
   const RecoveryMeta meta{"9-1-1", "locked.pdf", "/docs/locked.pdf", 9, false};
   ASSERT_TRUE(store.write(meta, bytes_of(folium_testing::read_file(dir / "locked.pdf"))));
-  app->enable_recovery(store);
+  app->recovery->enable(store);
 
-  app->recover({"9-1-1"});
+  app->recovery->recover({"9-1-1"});
   ASSERT_TRUE(app->password_prompt);
   EXPECT_EQ(app->password_prompt->recovery, meta);
   EXPECT_TRUE(app->doc_views.empty());
-  app->recovery_prompt_cancelled();
+  app->recovery->prompt_cancelled();
   EXPECT_FALSE(app->password_prompt);
-  EXPECT_EQ(app->recovery_metas, std::vector<RecoveryMeta>{meta});
+  EXPECT_EQ(app->recovery->metas, std::vector<RecoveryMeta>{meta});
 
   // With the password given the copy opens and its record is repaired as encrypted.
-  app->recover({"9-1-1"});
+  app->recovery->recover({"9-1-1"});
   auto prompt = *app->password_prompt;
   ASSERT_TRUE(app->try_open(prompt.name, prompt.path, prompt.bytes, "user", true));
-  app->finish_recovery(*prompt.recovery);
+  app->recovery->finish(*prompt.recovery);
   ASSERT_EQ(app->doc_views.size(), 1u);
   const auto* doc = app->session.get(app->doc_views[0].doc);
   EXPECT_EQ(doc->path, std::optional<std::string>("/docs/locked.pdf"));
@@ -194,18 +195,18 @@ TEST_F(Recovery, APasswordCopyWaitsForItsPromptAndComesBackWhenCancelled) {
 TEST_F(Recovery, NoStoreWithoutAFolderOrWithAForeignOne) {
   const auto id = open("a.pdf");
   edit(id);
-  app->autosave_step(61);
-  app->autosave_now();
-  app->recover({"x"});
-  app->shutdown_recovery();
-  EXPECT_FALSE(app->recovery_worker);
+  app->recovery->autosave_step(61);
+  app->recovery->autosave_now();
+  app->recovery->recover({"x"});
+  app->recovery->shutdown();
+  EXPECT_FALSE(app->recovery->worker);
   EXPECT_FALSE(fs::exists(folder));
 
   fs::create_directory(dir / "elsewhere");
   fs::create_directory_symlink(dir / "elsewhere", folder);
   (void)folium_testing::captured_log().take();
-  app->enable_recovery(RecoveryStore(folder));
-  EXPECT_FALSE(app->recovery);
+  app->recovery->enable(RecoveryStore(folder));
+  EXPECT_FALSE(app->recovery->store);
   EXPECT_EQ(
       folium_testing::captured_log().containing("is a link or belongs to another user").size(), 1u);
 }
@@ -213,15 +214,15 @@ TEST_F(Recovery, NoStoreWithoutAFolderOrWithAForeignOne) {
 TEST_F(Recovery, AFailedCopyIsLoggedAndNotRetriedUntilAChange) {
   folium_testing::write_file(dir / "blocker", "a file where the folder should be");
   folder = dir / "blocker" / "Recovery";
-  app->enable_recovery(RecoveryStore(folder));
+  app->recovery->enable(RecoveryStore(folder));
   const auto id = open("a.pdf");
   edit(id);
   (void)folium_testing::captured_log().take();
-  app->autosave_now();
-  ASSERT_TRUE(app->recovery_worker->drain(10));
+  app->recovery->autosave_now();
+  ASSERT_TRUE(app->recovery->worker->drain(10));
   EXPECT_EQ(folium_testing::captured_log().containing("autosave failed: ").size(), 1u);
-  app->autosave_now();
-  ASSERT_TRUE(app->recovery_worker->drain(10));
+  app->recovery->autosave_now();
+  ASSERT_TRUE(app->recovery->worker->drain(10));
   EXPECT_EQ(folium_testing::captured_log().containing("autosave failed: ").size(), 1u);
   EXPECT_FALSE(app->notification);
 }
@@ -238,14 +239,14 @@ TEST(RecoveryAcrossRuns, AKilledRunsUnsavedDocumentIsOfferedAtTheNextStart) {
   {
     auto first = folium_ui::create_app({});
     ASSERT_TRUE(first);
-    ASSERT_TRUE((*first)->recovery);
-    EXPECT_EQ((*first)->recovery->folder(), dir / "local" / "Folium" / "Recovery");
+    ASSERT_TRUE((*first)->recovery->store);
+    EXPECT_EQ((*first)->recovery->store->folder(), dir / "local" / "Folium" / "Recovery");
     EXPECT_FALSE((*first)->dialog);
     (*first)->open_path((dir / "a.pdf").string());
     auto* doc = (*first)->session.get_mut((*first)->doc_views[0].doc);
     doc->modified = true;
     ++doc->generation;
-    (*first)->autosave_step(60);
+    (*first)->recovery->autosave_step(60);
     // Killed here: no clean exit, so nothing removes the copy.
   }
   auto second = folium_ui::create_app({});
@@ -255,10 +256,10 @@ TEST(RecoveryAcrossRuns, AKilledRunsUnsavedDocumentIsOfferedAtTheNextStart) {
     ::unsetenv("LOCALAPPDATA");
   ASSERT_TRUE(second);
   EXPECT_EQ((*second)->dialog, folium_ui::Dialog{folium_ui::Dialog::Recovery});
-  ASSERT_EQ((*second)->recovery_metas.size(), 1u);
-  EXPECT_EQ((*second)->recovery_metas[0].path,
+  ASSERT_EQ((*second)->recovery->metas.size(), 1u);
+  EXPECT_EQ((*second)->recovery->metas[0].path,
             std::optional<std::string>((dir / "a.pdf").string()));
-  (*second)->recover({(*second)->recovery_metas[0].key});
+  (*second)->recovery->recover({(*second)->recovery->metas[0].key});
   ASSERT_EQ((*second)->doc_views.size(), 1u);
   const auto* doc = (*second)->session.get((*second)->doc_views[0].doc);
   EXPECT_TRUE(doc->modified);

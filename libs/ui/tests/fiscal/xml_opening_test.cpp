@@ -6,6 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"
@@ -49,14 +50,14 @@ TEST_F(XmlOpening, PdfDataUnderAnXmlNameOpensAsAPdf) {
                                  "PDF. Ele foi aberto no visualizador."));
   }
   EXPECT_TRUE(app->recent.empty());
-  EXPECT_FALSE(app->xml_state.is_fiscal);
-  EXPECT_TRUE(app->xml_state.content.empty());
-  EXPECT_FALSE(app->xml_viewer_open);
+  EXPECT_FALSE(app->fiscal->state.is_fiscal);
+  EXPECT_TRUE(app->fiscal->state.content.empty());
+  EXPECT_FALSE(app->fiscal->viewer_open);
   // A byte-order mark first: XML (here not well-formed), so the report.
   app->open_path(write("bom.xml", "\xef\xbb\xbf" + pdf));
   ASSERT_NE(last_tab(), nullptr);
   EXPECT_EQ(last_tab()->name, "bom — Relatório.pdf");
-  EXPECT_TRUE(app->xml_state.error);
+  EXPECT_TRUE(app->fiscal->state.error);
 }
 
 TEST_F(XmlOpening, FiscalFilesGiveTheDanfeOthersTheReport) {
@@ -66,16 +67,16 @@ TEST_F(XmlOpening, FiscalFilesGiveTheDanfeOthersTheReport) {
   EXPECT_EQ(danfe->name, "nota-1 — DANFE.pdf");
   EXPECT_FALSE(danfe->path);
   EXPECT_EQ(danfe->info.pages.size(), 1u);
-  EXPECT_TRUE(app->xml_state.is_fiscal);
-  EXPECT_EQ(app->xml_state.file_name, "nota-1.xml");
+  EXPECT_TRUE(app->fiscal->state.is_fiscal);
+  EXPECT_EQ(app->fiscal->state.file_name, "nota-1.xml");
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
-  EXPECT_TRUE(app->xml_viewer_open);
+  EXPECT_TRUE(app->fiscal->viewer_open);
 
   app->open_path(write("dados.xml", "<dados><a x=\"1\"/></dados>"));
   ASSERT_EQ(app->doc_views.size(), 2u);
   EXPECT_EQ(last_tab()->name, "dados — Relatório.pdf");
-  EXPECT_FALSE(app->xml_state.is_fiscal);
-  EXPECT_FALSE(app->xml_state.nfe);
+  EXPECT_FALSE(app->fiscal->state.is_fiscal);
+  EXPECT_FALSE(app->fiscal->state.nfe);
   EXPECT_TRUE(app->recent.empty());
   EXPECT_FALSE(app->notification);
 
@@ -95,9 +96,9 @@ TEST_F(XmlOpening, LatinOneTextIsDecodedByteForByte) {
   replace("Comércio", "Com\xe9rcio");
   replace("São", "S\xe3o");
   app->open_path(write("latin.xml", xml));
-  ASSERT_TRUE(app->xml_state.nfe);
-  EXPECT_EQ(app->xml_state.nfe->issuer_name, "Comércio Exemplo Ltda");
-  EXPECT_EQ(app->xml_state.nfe->issuer_city, "São Paulo");
+  ASSERT_TRUE(app->fiscal->state.nfe);
+  EXPECT_EQ(app->fiscal->state.nfe->issuer_name, "Comércio Exemplo Ltda");
+  EXPECT_EQ(app->fiscal->state.nfe->issuer_city, "São Paulo");
   const auto* doc = last_tab();
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->name, "latin — DANFE.pdf");
@@ -121,7 +122,7 @@ TEST_F(XmlOpening, TheViewersChooserGoesThroughTheBroker) {
     body();
     return {};
   };
-  app->open_xml_dialog();
+  app->fiscal->open_dialog();
   ASSERT_EQ(asked.size(), 1u);
   ASSERT_EQ(asked[0].filters.size(), 2u);
   EXPECT_EQ(asked[0].filters[0].first, folium_ui::i18n::t("Documento XML (*.xml)"));
@@ -129,14 +130,14 @@ TEST_F(XmlOpening, TheViewersChooserGoesThroughTheBroker) {
   EXPECT_EQ(asked[0].filters[1].first, folium_ui::i18n::t("Todos os arquivos (*.*)"));
   EXPECT_EQ(asked[0].filters[1].second, std::vector<std::string>{"*"});
   // One dialog at a time: the answer is still waiting for the frame.
-  app->open_xml_dialog();
+  app->fiscal->open_dialog();
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(app->notification,
             folium_ui::i18n::t("Another file dialog is still open. Finish with it first."));
   EXPECT_TRUE(app->doc_views.empty());
   app->take_file_dialog_results();
   ASSERT_EQ(app->doc_views.size(), 1u);
-  EXPECT_TRUE(app->xml_state.is_fiscal);
+  EXPECT_TRUE(app->fiscal->state.is_fiscal);
 }
 
 TEST_F(XmlOpening, TheWindowShowsTheViewerUntilThePrintLayoutIsAskedFor) {
@@ -154,7 +155,7 @@ TEST_F(XmlOpening, TheWindowShowsTheViewerUntilThePrintLayoutIsAskedFor) {
     });
   };
   app->open_path(write("nota.xml", fiscal_fixtures::nfe_xml(2)));
-  ASSERT_TRUE(app->xml_viewer_open);
+  ASSERT_TRUE(app->fiscal->viewer_open);
   for (int i = 0; i < 3; ++i) frame();
   auto& registry = h.ctx().registry();
   ASSERT_TRUE(registry.find(loom_ui::gui::Role::Window, folium_ui::xml_viewer::kWindowTitle));
@@ -168,7 +169,7 @@ TEST_F(XmlOpening, TheWindowShowsTheViewerUntilThePrintLayoutIsAskedFor) {
   EXPECT_TRUE(window->bounds.contains({button->bounds.x0 + 2, button->bounds.y0 + 2}));
   registry.queue({button->id, loom_ui::gui::ActionKind::Click, {}});
   frame();
-  EXPECT_FALSE(app->xml_viewer_open);
+  EXPECT_FALSE(app->fiscal->viewer_open);
   EXPECT_EQ(app->active_tab, std::optional<std::size_t>(0));
   frame();
   EXPECT_FALSE(registry.find(loom_ui::gui::Role::Window, folium_ui::xml_viewer::kWindowTitle));

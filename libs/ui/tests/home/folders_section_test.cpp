@@ -6,6 +6,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/home/pinned.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -34,7 +35,7 @@ struct Block {
     icons::install_decoder(h.ctx());
     app->ctx = &h.ctx();
     // No scans: the listings are the test's.
-    app->pinned_folders.start = [](std::function<void()>) { return false; };
+    app->pinned->state.start = [](std::function<void()>) { return false; };
   }
   void draw() {
     for (int i = 0; i < 2; ++i) {
@@ -81,13 +82,13 @@ TEST(PinnedFoldersBlock, RowsAndFooters) {
   };
   for (const auto& c : cases) {
     Block b;
-    b.app->pinned_folders.folders = {"/srv/scans"};
-    b.app->pinned_folders.listings = {listing("/srv/scans", c.count, c.total)};
+    b.app->pinned->state.folders = {"/srv/scans"};
+    b.app->pinned->state.listings = {listing("/srv/scans", c.count, c.total)};
     b.draw();
     EXPECT_EQ(b.file_rows(), c.rows) << c.count;
     EXPECT_EQ(b.labels(Role::Link), c.link ? std::vector<std::string>{*c.link} : std::vector<std::string>{})
         << c.count;
-    b.app->pinned_folders.expanded = {"/srv/scans"};
+    b.app->pinned->state.expanded = {"/srv/scans"};
     b.draw();
     EXPECT_EQ(b.file_rows(), c.expanded_rows) << c.count;
     EXPECT_EQ(b.labels(Role::Link),
@@ -99,19 +100,19 @@ TEST(PinnedFoldersBlock, RowsAndFooters) {
 
 TEST(PinnedFoldersBlock, TheLinksToggleAndUnpinRemoves) {
   Block b;
-  b.app->pinned_folders.folders = {"/srv/scans", "/srv/other"};
-  b.app->pinned_folders.listings = {listing("/srv/scans", 100, 150), listing("/srv/other", 3, 3)};
+  b.app->pinned->state.folders = {"/srv/scans", "/srv/other"};
+  b.app->pinned->state.listings = {listing("/srv/scans", 100, 150), listing("/srv/other", 3, 3)};
   b.draw();
   b.click(Role::Link, "Show 92 more");
-  EXPECT_EQ(b.app->pinned_folders.expanded, std::vector<std::string>{"/srv/scans"});
+  EXPECT_EQ(b.app->pinned->state.expanded, std::vector<std::string>{"/srv/scans"});
   EXPECT_TRUE(b.shows("The newest 100 of 150 PDFs"));
   b.click(Role::Link, "Show less");
-  EXPECT_TRUE(b.app->pinned_folders.expanded.empty());
+  EXPECT_TRUE(b.app->pinned->state.expanded.empty());
   // Each card's button is named for its folder.
   const auto unpins = b.labels(Role::Button);
   EXPECT_NE(std::ranges::find(unpins, "Unpin other"), unpins.end());
   b.click(Role::Button, "Unpin scans");
-  EXPECT_EQ(b.app->pinned_folders.folders, std::vector<std::string>{"/srv/other"});
+  EXPECT_EQ(b.app->pinned->state.folders, std::vector<std::string>{"/srv/other"});
   EXPECT_EQ(b.file_rows(), 3u);
 }
 
@@ -121,8 +122,8 @@ TEST(PinnedFoldersBlock, TextsInsteadOfRows) {
   EXPECT_TRUE(b.shows("Pin a folder to list its newest PDFs here, such as where your scanner or a "
                       "synced cloud drive saves them."));
   EXPECT_TRUE(b.shows("Folders"));
-  b.app->pinned_folders.folders = {"/srv/a", "/srv/b", "/srv/c"};
-  b.app->pinned_folders.listings = {{"/srv/b", {}, 0, true}, {"/srv/c", {}, 0, false}};
+  b.app->pinned->state.folders = {"/srv/a", "/srv/b", "/srv/c"};
+  b.app->pinned->state.listings = {{"/srv/b", {}, 0, true}, {"/srv/c", {}, 0, false}};
   b.draw();
   EXPECT_TRUE(b.shows("Looking for PDFs\u2026"));
   EXPECT_TRUE(b.shows("This folder isn't available right now. It may have moved, or its drive or "
@@ -134,8 +135,8 @@ TEST(PinnedFoldersBlock, TextsInsteadOfRows) {
 TEST(PinnedFoldersBlock, AFileOpenInATabComesToTheFront) {
   Block b;
   const std::string folder = "/srv/scans";
-  b.app->pinned_folders.folders = {folder};
-  b.app->pinned_folders.listings = {listing(folder, 2, 2)};
+  b.app->pinned->state.folders = {folder};
+  b.app->pinned->state.listings = {listing(folder, 2, 2)};
   // Two open tabs, the second one the listed f1.pdf.
   for (const char* name : {"a.pdf", "f1.pdf"})
     ASSERT_TRUE(b.app->open_bytes_with_focus(

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/home/pinned.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -78,40 +79,40 @@ TEST(PinnedFolders, CleanKeepsAbsolutePathsOnly) {
 TEST(PinnedFolders, PinningAndItsMessages) {
   English english;
   auto app = FoliumApp::create();
-  app->pin_folder("  /srv/scans/  ");
-  EXPECT_EQ(app->pinned_folders.folders, std::vector<std::string>{"/srv/scans"});
-  EXPECT_TRUE(app->pinned_folders.dirty);
+  app->pinned->pin("  /srv/scans/  ");
+  EXPECT_EQ(app->pinned->state.folders, std::vector<std::string>{"/srv/scans"});
+  EXPECT_TRUE(app->pinned->state.dirty);
   EXPECT_EQ(app->notification, "Pinned scans to Home");
-  app->pin_folder("/");
-  EXPECT_EQ(app->pinned_folders.folders.back(), "/");
+  app->pinned->pin("/");
+  EXPECT_EQ(app->pinned->state.folders.back(), "/");
   EXPECT_EQ(app->notification, "Pinned / to Home");
   for (const char* refused : {"scans", ""}) {
     app->notification.reset();
-    app->pin_folder(refused);
+    app->pinned->pin(refused);
     EXPECT_EQ(app->notification, "Choose a folder on this computer to pin") << refused;
   }
   // Paths are compared byte for byte.
-  app->pin_folder("/srv/Scans");
-  EXPECT_EQ(app->pinned_folders.folders.size(), 3u);
-  for (int i = 0; i < 5; ++i) app->pin_folder("/srv/more" + std::to_string(i));
-  ASSERT_EQ(app->pinned_folders.folders.size(), 8u);
-  app->pin_folder("/srv/ninth");
+  app->pinned->pin("/srv/Scans");
+  EXPECT_EQ(app->pinned->state.folders.size(), 3u);
+  for (int i = 0; i < 5; ++i) app->pinned->pin("/srv/more" + std::to_string(i));
+  ASSERT_EQ(app->pinned->state.folders.size(), 8u);
+  app->pinned->pin("/srv/ninth");
   EXPECT_EQ(app->notification, "You can pin up to 8 folders. Unpin one first.");
-  app->pin_folder("/srv/scans/");
+  app->pinned->pin("/srv/scans/");
   EXPECT_EQ(app->notification, "scans is already pinned to Home");
-  EXPECT_EQ(app->pinned_folders.folders.size(), 8u);
+  EXPECT_EQ(app->pinned->state.folders.size(), 8u);
 
   // Unpinning takes the folder, its listing and its expanded mark, and nothing else.
-  app->pinned_folders.listings = {{"/srv/scans", {}, 0, false}, {"/", {}, 0, true}};
-  app->pinned_folders.expanded = {"/srv/scans", "/"};
-  app->pinned_folders.dirty = false;
+  app->pinned->state.listings = {{"/srv/scans", {}, 0, false}, {"/", {}, 0, true}};
+  app->pinned->state.expanded = {"/srv/scans", "/"};
+  app->pinned->state.dirty = false;
   app->notification.reset();
-  app->unpin_folder("/srv/scans");
-  EXPECT_EQ(app->pinned_folders.folders.size(), 7u);
-  ASSERT_EQ(app->pinned_folders.listings.size(), 1u);
-  EXPECT_EQ(app->pinned_folders.listings[0].folder, "/");
-  EXPECT_EQ(app->pinned_folders.expanded, std::vector<std::string>{"/"});
-  EXPECT_FALSE(app->pinned_folders.dirty);
+  app->pinned->unpin("/srv/scans");
+  EXPECT_EQ(app->pinned->state.folders.size(), 7u);
+  ASSERT_EQ(app->pinned->state.listings.size(), 1u);
+  EXPECT_EQ(app->pinned->state.listings[0].folder, "/");
+  EXPECT_EQ(app->pinned->state.expanded, std::vector<std::string>{"/"});
+  EXPECT_FALSE(app->pinned->state.dirty);
   EXPECT_FALSE(app->notification.has_value());
 }
 
@@ -223,64 +224,64 @@ TEST(PinnedFolders, ScansAreHandedBackAndThrottled) {
   b.file("two.pdf");
   auto app = FoliumApp::create();
   HeldWorker worker;
-  worker.install(app->pinned_folders);
-  auto& pins = app->pinned_folders;
+  worker.install(app->pinned->state);
+  auto& pins = app->pinned->state;
   pins.folders = {a.path.string(), b.path.string()};
   pins.dirty = true;
 
-  app->refresh_pinned(10.0);
+  app->pinned->refresh(10.0);
   ASSERT_EQ(worker.bodies.size(), 1u);
   EXPECT_TRUE(pins.pending);
   EXPECT_FALSE(pins.dirty);
   EXPECT_EQ(pins.last_scan, 10.0);
   // Unpinning while the scan runs: the result comes without that folder.
-  app->unpin_folder(b.path.string());
+  app->pinned->unpin(b.path.string());
   worker.run_all();
-  app->refresh_pinned(10.5);
+  app->pinned->refresh(10.5);
   EXPECT_FALSE(pins.pending);
   ASSERT_EQ(pins.listings.size(), 1u);
   EXPECT_EQ(names(pins.listings[0]), std::vector<std::string>{"one.pdf"});
   EXPECT_TRUE(worker.bodies.empty());  // 0.5 s later: too early
 
-  app->refresh_pinned(14.9);
+  app->pinned->refresh(14.9);
   EXPECT_TRUE(worker.bodies.empty());
-  app->refresh_pinned(std::nan(""));
+  app->pinned->refresh(std::nan(""));
   EXPECT_TRUE(worker.bodies.empty());  // no number: too early
-  app->refresh_pinned(15.0);
+  app->pinned->refresh(15.0);
   EXPECT_EQ(worker.bodies.size(), 1u);  // 5 s later
   worker.run_all();
-  app->poll_pinned();
+  app->pinned->poll();
   // A change of the set scans at once.
-  app->pin_folder(b.path.string());
-  app->refresh_pinned(15.1);
+  app->pinned->pin(b.path.string());
+  app->pinned->refresh(15.1);
   EXPECT_EQ(worker.bodies.size(), 1u);
   worker.run_all();
-  app->refresh_pinned(15.2);
+  app->pinned->refresh(15.2);
   EXPECT_EQ(pins.listings.size(), 2u);
   // A clock that went back scans again.
-  app->refresh_pinned(3.0);
+  app->pinned->refresh(3.0);
   EXPECT_EQ(worker.bodies.size(), 1u);
 
   // A worker that ends without a result frees the slot for the next scan.
   worker.bodies.clear();  // the body and its hold on the slot go
-  app->poll_pinned();
+  app->pinned->poll();
   EXPECT_FALSE(pins.pending);
   // A thread that cannot start: nothing pending, tried again 5 s later.
   worker.refuse = true;
   pins.dirty = true;
-  app->refresh_pinned(20.0);
+  app->pinned->refresh(20.0);
   EXPECT_FALSE(pins.pending);
   worker.refuse = false;
-  app->refresh_pinned(21.0);
+  app->pinned->refresh(21.0);
   EXPECT_TRUE(worker.bodies.empty());
-  app->refresh_pinned(25.0);
+  app->pinned->refresh(25.0);
   EXPECT_EQ(worker.bodies.size(), 1u);
 
   // No folders: no scan, and the listings go.
   worker.run_all();
-  app->poll_pinned();
+  app->pinned->poll();
   pins.folders.clear();
-  app->refresh_pinned(40.0);
+  app->pinned->refresh(40.0);
   EXPECT_TRUE(pins.listings.empty());
   EXPECT_TRUE(worker.bodies.empty());
 }
@@ -289,14 +290,14 @@ TEST(PinnedFolders, TheRealWorkerScansOnItsOwnThread) {
   TempFolder a;
   a.file("one.pdf");
   auto app = FoliumApp::create();
-  app->pin_folder(a.path.string());
-  app->refresh_pinned(1.0);
-  for (int i = 0; i < 500 && app->pinned_folders.pending; ++i) {
+  app->pinned->pin(a.path.string());
+  app->pinned->refresh(1.0);
+  for (int i = 0; i < 500 && app->pinned->state.pending; ++i) {
     usleep(10000);
-    app->poll_pinned();
+    app->pinned->poll();
   }
-  ASSERT_EQ(app->pinned_folders.listings.size(), 1u);
-  EXPECT_EQ(names(app->pinned_folders.listings[0]), std::vector<std::string>{"one.pdf"});
+  ASSERT_EQ(app->pinned->state.listings.size(), 1u);
+  EXPECT_EQ(names(app->pinned->state.listings[0]), std::vector<std::string>{"one.pdf"});
 }
 
 TEST(PinnedFolders, TheCommandPinsThePickedFolder) {
@@ -317,21 +318,21 @@ TEST(PinnedFolders, TheCommandPinsThePickedFolder) {
   app->take_file_dialog_results();
   EXPECT_EQ(asked, pickers::AskKind::PickFolder);
   EXPECT_EQ(title, "Pin a folder to Home");
-  EXPECT_EQ(app->pinned_folders.folders, std::vector<std::string>{"/srv/picked"});
+  EXPECT_EQ(app->pinned->state.folders, std::vector<std::string>{"/srv/picked"});
   EXPECT_EQ(app->notification, "Pinned picked to Home");
 }
 
 TEST(PinnedFolders, TheStoredListIsCleanedAndCapped) {
   auto app = FoliumApp::create();
-  app->pinned_folders.listings = {{"/old", {}, 0, false}};
-  app->pinned_folders.expanded = {"/old"};
+  app->pinned->state.listings = {{"/old", {}, 0, false}};
+  app->pinned->state.expanded = {"/old"};
   app->restore(R"({"pinned_folders": ["scans", 7, "/a/", "/a", " /b ", "/c", "/d", "/e", "/f",
                                        "/g", "/h", "/i", "/j"]})");
-  EXPECT_EQ(app->pinned_folders.folders,
+  EXPECT_EQ(app->pinned->state.folders,
             (std::vector<std::string>{"/a", "/b", "/c", "/d", "/e", "/f", "/g", "/h"}));
-  EXPECT_TRUE(app->pinned_folders.listings.empty());
-  EXPECT_TRUE(app->pinned_folders.expanded.empty());
-  EXPECT_TRUE(app->pinned_folders.dirty);
+  EXPECT_TRUE(app->pinned->state.listings.empty());
+  EXPECT_TRUE(app->pinned->state.expanded.empty());
+  EXPECT_TRUE(app->pinned->state.dirty);
   const auto written = nlohmann::json::parse(app->persist());
   EXPECT_EQ(written["pinned_folders"].size(), 8u);
   EXPECT_EQ(written["pinned_folders"][0], "/a");

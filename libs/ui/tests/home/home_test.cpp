@@ -10,6 +10,7 @@
 #include "folium/engine/catalog.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/home/pinned.hpp"
 #include "folium/ui/dialogs/logo.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -36,7 +37,7 @@ struct Screen {
     icons::install_decoder(h.ctx());
     widgets::install_logo(h.ctx());
     app->ctx = &h.ctx();
-    app->pinned_folders.start = [](std::function<void()>) { return false; };
+    app->pinned->state.start = [](std::function<void()>) { return false; };
   }
   ~Screen() { i18n::set_current(i18n::Lang::english()); }
   void draw() {

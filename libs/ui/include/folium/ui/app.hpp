@@ -64,9 +64,6 @@
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/fiscal/xml_viewer.hpp"
 #include "folium/ui/scripts/js_ui.hpp"
-#include "folium/ui/combine/actions.hpp"
-#include "folium/ui/combine/model.hpp"
-#include "folium/ui/combine/thumbs.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 
 namespace loom_ui::gui {
@@ -75,6 +72,13 @@ class Ui;
 }  // namespace loom_ui::gui
 
 namespace folium_ui {
+
+class CombineWorkspace;
+class FiscalViewer;
+class PinnedFolders;
+class RecoveryService;
+struct PrintingState;
+struct Signing;
 
 // A document's render pool as the frame finish drives it.
 class RenderPort {
@@ -424,16 +428,6 @@ class FoliumApp {
   std::function<void()> close_window;
   std::function<void()> cancel_close;
 
-  // ---- Fiscal XML files (fiscal/xml_opening.cpp) ----
-  // Reads an .xml file: PDF data under that name opens as a PDF with a notice; XML text
-  // (UTF-8, else ISO-8859-1) goes to `open_xml_content`.
-  void open_xml_path(const std::string& path);
-  // Loads the text into the viewer and opens its DANFE or report as a new tab without a
-  // path; true when the tab opened.
-  bool open_xml_content(const std::string& name, std::string_view text);
-  // The viewer's own file chooser (XML, then every file), through the dialog broker.
-  void open_xml_dialog();
-
   // ---- What a document's links ask for (documents/document_links.cpp) ----
   // Checks an address a link, a button or a script of a document asks to open. A refused
   // one is told in the notification; an allowed one waits for the user's confirmation in
@@ -455,7 +449,6 @@ class FoliumApp {
   void draw_regions(loom_ui::gui::Context& ctx, loom_ui::gui::Ui& root);
   // The inspector's width, kept once dragged (260 to 520).
   float inspector_width = 330;
-  bool xml_viewer_open = false;
 
   // ---- Options by name and value (app/options.cpp) ----
   // One option from the command line or the control channel; a failure changes nothing.
@@ -501,54 +494,11 @@ class FoliumApp {
   // Copies the view's picked image when it is still where it was picked.
   void copy_picked_image(std::size_t tab);
 
-  // ---- The combine workspace (combine/: adding.cpp, history.cpp, apply.cpp, running.cpp) ----
-  // The files to combine, top to bottom, and the tab's state.
-  std::vector<combine_ui::CombineFile> combine_files;
-  combine_ui::CombineTab combine;
-  combine_ui::ConflictPreview combine_conflicts;
-  // The pictures of the cards and the preview (combine/thumbs.cpp).
-  combine_grid::Thumbs combine_thumbs;
-  // The thumbnail pass: once a frame after drawing, before the active document's renders.
-  void combine_thumbs_frame(loom_ui::gui::Context& ctx);
-  // One state per file (its first taken page), and the previewed file, page and state.
-  std::vector<combine_grid::ThumbState> combine_thumbnails() const;
-  std::optional<std::tuple<std::string, std::uint64_t, combine_grid::ThumbState>> combine_preview() const;
-  // The workspace is what the central area shows: no document tab in front, the tab
-  // open and current.
-  bool combine_showing() const;
-  // Converts, assesses and appends the files as one undo step, then shows the tab.
-  void stage_combine_with(std::vector<combine_ui::Incoming> files);
-  // The documents of these tab positions, with their unsaved changes.
-  void add_open_documents(const std::vector<std::size_t>& tabs);
-  // Asks for a folder ("file-picker" thread) and adds its files.
-  void combine_add_folder(bool subfolders);
-  void add_folder_to_combine(const std::filesystem::path& folder, bool subfolders);
-  void combine_ask_password(std::vector<std::uint64_t> ids, std::pair<float, float> at);
-  // True when the password opened the source of at least one of the files.
-  bool combine_unlock(const std::vector<std::uint64_t>& ids, const std::string& password);
-  combine_ui::Snapshot combine_snapshot() const;
-  void combine_push_undo(combine_ui::Snapshot snapshot);
-  void combine_record();
-  // One step of the workspace's own history (true: undo).
-  void combine_history_step(bool undo_step);
-  void combine_sort(combine_ui::SortKey key, bool ascending);
-  void combine_move_to_gap(std::set<std::uint64_t> ids, std::size_t gap);
-  void combine_put_parts(std::vector<combine_ui::Part> parts);
-  // Applies one gesture, then joins the parts of one source that became neighbours.
-  void combine_apply(combine_ui::CombineAction action);
-  // Combines the files that take part and opens "Combined.pdf"; the list stays on failure.
-  void combine_staged();
-  void close_combine_tab();
-  // The field-name conflicts of each file, recomputed when the ids or passwords change.
-  void refresh_combine_conflicts();
-  // Positions of the selected and of the expanded files, in list order.
-  std::vector<std::size_t> combine_selection() const;
-  std::vector<std::size_t> combine_expanded() const;
+  // ---- The combine workspace (combine/workspace.hpp) ----
+  std::unique_ptr<CombineWorkspace> combine;
   // Files whose contents arrived without a path, by purpose (only combining is built).
   void use_files(pickers::PickFor purpose,
                  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files);
-  // Picked paths read whole for combining, with their modification times.
-  void combine_paths(const std::vector<std::string>& paths);
 
   // ---- Small operations (app/app.cpp) ----
   void reveal_tools();
@@ -588,19 +538,6 @@ class FoliumApp {
   // Opens a web address in the browser (installed by the window shell).
   std::function<void(const std::string&)> open_url;
 
-  // ---- Pinned folders (home/folders.cpp) ----
-  // Pins a typed or picked folder; the notification says how it went.
-  void pin_folder(std::string_view text);
-  // Unpins a folder, its listing and its expanded mark; silent.
-  void unpin_folder(std::string_view path);
-  // Called while the home screen is drawn, with the UI time: takes a finished scan and
-  // starts the next when one is due (at once after a change, else every 5 s).
-  void refresh_pinned(double now);
-  // Takes a finished scan's result, keeping only the folders still pinned.
-  void poll_pinned();
-  // Asks for a folder with the system's picker and pins it.
-  void pin_folder_dialog();
-
   // ---- Form data and comments in data files (documents/form_data.cpp) ----
   // Asks where to save the active document's comments or form data, and writes them.
   void export_data_dialog(bool comments, bool fields);
@@ -609,26 +546,6 @@ class FoliumApp {
   // Asks for data files, merges their values into one table and asks where to save it.
   void merge_data_dialog();
   void merge_data_files(std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files);
-
-  // ---- Crash recovery (documents/recovery_flow.cpp) ----
-  // Keeps the store and offers the copies a former run left behind.
-  void enable_recovery(recovery::RecoveryStore store);
-  // Copies every document changed since its last copy (the disk work runs on the worker).
-  void autosave_now();
-  // The frame's autosave clock: a copy at most once a minute of input time.
-  void autosave_step(double now);
-  void recover(const std::vector<std::string>& keys);
-  void finish_recovery(const recovery::RecoveryMeta& meta);
-  void discard_recovered(const std::vector<std::string>& keys);
-  void forget_recovery(folium_engine::DocId id);
-  // The window closes: without unsaved work this run's copies go.
-  void shutdown_recovery();
-  // The password prompt of a recovered copy was cancelled: its record is on offer again.
-  void recovery_prompt_cancelled();
-  // A copy whose password prompt was cancelled goes back on offer in its place.
-  void offer_recovery_again(recovery::RecoveryMeta meta);
-  // Waits (at most the drain limit) for queued copies and removals; after the window closed.
-  void drain_recovery();
 
   // ---- File watching (documents/file_watch_app.cpp) ----
   std::vector<file_watch::Watched> watched() const;
@@ -703,12 +620,8 @@ class FoliumApp {
   bool comments_panel_closed = false;
   // The All tools list shows every group (not written to the settings).
   bool all_tools_expanded = false;
-  bool combine_view = false;  // false grid, true list
-  float combine_zoom = 1.0f;
-  combine_ui::CombineColumns combine_columns;
   float content_scale = 1.0f;
   double notification_shown_at = 0;
-  double last_autosave_at = 0;
   std::optional<std::string> tool;
   std::uint8_t page_tool = 0;
   bool form_preview = false;
@@ -734,21 +647,13 @@ class FoliumApp {
   // Space was pressed and let go without a pointer press in between: a tap that turns a
   // page rather than a hold that lent the hand tool. Taken by the frame's keys.
   bool space_tapped = false;
-  // Printing: the pending printer list, the list, the chosen printer and the tasks.
-  std::shared_ptr<Mailbox<std::vector<Printer>>> printer_request;
-  std::vector<Printer> printers;
-  std::optional<std::string> chosen_printer;
-  bool printers_loading = false;
-  bool printer_chosen_by_user = false;
-  std::vector<PrintTask> print_tasks;
-  std::shared_ptr<ExportSlot> export_progress;
+  // Printing: the printer lists, the chosen printer, the tasks and the export's progress.
+  std::unique_ptr<PrintingState> printing;
 
   // ---- Owned fields (the state every family reads and writes) ----
   // Declared last-to-first: C++ releases members in reverse order of declaration, so the
   // workspace goes first and the fiscal viewer's state last, as the state is laid out.
-  xml_viewer::XmlViewerState xml_state;
-  // The parsed tree of the viewer's content, kept until the next load.
-  xml_viewer::TreeCache xml_tree;
+  std::unique_ptr<FiscalViewer> fiscal;
   std::string control_note;
   std::optional<control::Control> control;
   // Makes a new control channel for the window of `gui` (its plug-in feeds the window's
@@ -758,14 +663,8 @@ class FoliumApp {
   std::vector<std::uint64_t> screenshot_requests;
   std::vector<control::Shot> screenshot_events;
   loom_ui::gui::Context* ctx = nullptr;
-  std::string recovery_note;
-  std::optional<recovery::RecoveryStore> recovery;
-  std::vector<recovery::RecoveryMeta> recovery_metas;
-  std::map<std::uint64_t, std::string> recovery_keys;  // by document id
-  std::shared_ptr<recovery::Worker> recovery_worker;
-  // The system clock in Unix seconds and the process id, for the keys and records.
-  std::function<std::uint64_t()> recovery_clock;
-  std::function<long()> recovery_pid;
+  // Crash recovery: the store, its worker and the copies on offer.
+  std::unique_ptr<RecoveryService> recovery;
   file_watch::FileWatch file_watch;
   // Starts the file manager for one absolute path (blocking; run off the UI thread).
   std::function<std::expected<void, std::string>(const std::string& path)> reveal_spawner;
@@ -777,8 +676,6 @@ class FoliumApp {
   std::vector<stamps_ui::CustomStamp> custom_stamps;
   std::vector<folium_engine::actions::Action> actions;
   std::string ocr_language = "en";
-  std::vector<std::string> certificate_names;
-  std::vector<sign_ui::DigitalIdEntry> digital_ids;
   std::optional<std::filesystem::path> save_folder;
   std::function<std::vector<std::vector<std::string>>()> instance_inbox;
   std::shared_ptr<std::atomic<bool>> unsaved_flag = std::make_shared<std::atomic<bool>>(false);
@@ -794,12 +691,11 @@ class FoliumApp {
   };
   std::shared_ptr<TextInbox> text_inbox = std::make_shared<TextInbox>();
   std::optional<std::string> notification;
-  folders_ui::PinnedFolders pinned_folders;
+  std::unique_ptr<PinnedFolders> pinned;
   std::optional<last_session::LastSession> stored_session;
   last_session::LastSession last_session;
   std::vector<RecentFile> recent;
   std::string area_text;
-  std::function<std::vector<std::string>()> printer_source;
   // The update check: its fetch function, its state and whether its dialog is open.
   updates::UpdateFields update_check;
   std::string language = "pt-br";
@@ -818,9 +714,7 @@ class FoliumApp {
   // The docked panels to bring to the front once the workspace is drawn.
   std::vector<docking::Panel> pending_reveals;
   // Signing state, kept with the settings that name it.
-  std::optional<fill_sign::SavedSig> signature;
-  std::optional<fill_sign::SavedSig> initials;
-  sign_ui::SignGraphic sign_graphic = sign_ui::GraphicName{};
+  std::unique_ptr<Signing> signing;
   docking::Workspace workspace = docking::Workspace::defaults();
   // The inspector's rename state, view hooks and page state.
   panels::InspectorState inspector;
