@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "loom/ui/gui/harness.hpp"
 
@@ -16,7 +17,7 @@ std::unique_ptr<folium_ui::FoliumApp> with_big_stamp() {
   auto app = folium_ui::FoliumApp::create();
   std::vector<std::uint8_t> bytes(4 * 1024 * 1024);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31);
-  app->custom_stamps.push_back(
+  app->stamps->custom.push_back(
       {"Mine", "Big", "big.pdf", 0,
        folium_cos::bytes::make_buffer(std::move(bytes))});
   return app;
@@ -39,9 +40,9 @@ void BM_Restore(benchmark::State& state) {
   auto app = folium_ui::FoliumApp::create();
   for (auto _ : state) {
     app->restore(text);
-    benchmark::DoNotOptimize(app->custom_stamps);
+    benchmark::DoNotOptimize(app->stamps->custom);
   }
-  state.counters["stamps"] = static_cast<double>(app->custom_stamps.size());
+  state.counters["stamps"] = static_cast<double>(app->stamps->custom.size());
 }
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond);
 

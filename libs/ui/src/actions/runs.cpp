@@ -12,6 +12,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -265,8 +266,8 @@ std::string name_of(const std::string& path) {
 
 }  // namespace
 
-void FoliumApp::start_selected_action() {
-  const auto list = all_actions();
+void ActionWizard::start_selected() {
+  const auto list = all();
   const folium_engine::actions::Action* action = nullptr;
   for (const auto& a : list)
     if (wizard.selected && a.name == *wizard.selected) {
@@ -278,7 +279,7 @@ void FoliumApp::start_selected_action() {
   request.title = i18n::fmt(i18n::t("Files for {name}"), {{"name", action->name}});
   request.multiple = true;
   request.filters = {{"PDF", {"pdf"}}};
-  (void)ask(pickers::AskKind::OpenFiles, request, std::nullopt,
+  (void)app.ask(pickers::AskKind::OpenFiles, request, std::nullopt,
             [action = *action](FoliumApp& app, std::vector<std::string> paths) {
               if (paths.empty()) return;
               std::vector<actions_ui::InputFile> files;
@@ -291,37 +292,37 @@ void FoliumApp::start_selected_action() {
                 }
                 files.push_back({name_of(path), std::move(*bytes)});
               }
-              app.run_action_on(action, std::move(files));
+              app.action_wizard->run_on(action, std::move(files));
             });
 }
 
-void FoliumApp::run_action_on(folium_engine::actions::Action action,
+void ActionWizard::run_on(folium_engine::actions::Action action,
                               std::vector<actions_ui::InputFile> files) {
-  if (action_run) {
-    notify_tr("An action is already running");
+  if (run) {
+    app.notify_tr("An action is already running");
     return;
   }
   FileDialogRequest request;
   request.title = std::string(i18n::t("Choose a folder for the results"));
-  (void)ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
+  (void)app.ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
                 [action = std::move(action), files = std::move(files)](
                     FoliumApp& app, std::string folder) mutable {
-                  app.run_action_into(std::move(action), std::move(files), folder);
+                  app.action_wizard->run_into(std::move(action), std::move(files), folder);
                 });
 }
 
-void FoliumApp::run_action_into(folium_engine::actions::Action action,
+void ActionWizard::run_into(folium_engine::actions::Action action,
                                 std::vector<actions_ui::InputFile> files,
                                 std::filesystem::path folder) {
-  if (action_run) {
-    notify_tr("An action is already running");
+  if (this->run) {
+    app.notify_tr("An action is already running");
     return;
   }
   auto run = std::make_shared<actions_ui::SharedRun>();
   run->progress.total = files.size();
   actions_ui::RunInput input{std::move(files), std::move(action), std::move(folder),
-                             i18n::current(), run, session.features, session.javascript_off};
-  const auto start = start_action_thread ? start_action_thread : start_named_thread;
+                             i18n::current(), run, app.session.features, app.session.javascript_off};
+  const auto start = start_thread ? start_thread : start_named_thread;
   auto started = start([input = std::move(input)]() mutable {
     const auto shared = input.run;
     try {
@@ -332,43 +333,43 @@ void FoliumApp::run_action_into(folium_engine::actions::Action action,
       shared->broken = true;
     }
   });
-  action_run = run;
+  this->run = run;
   if (!started) {
     std::lock_guard lock(run->mutex);
     run->broken = true;
   }
-  poll_action();
+  poll();
 }
 
-void FoliumApp::poll_action() {
-  if (!action_run) return;
+void ActionWizard::poll() {
+  if (!run) return;
   std::optional<std::string> message;
   std::size_t done = 0;
   std::size_t total = 0;
   bool broken = false;
   {
-    std::lock_guard lock(action_run->mutex);
-    broken = action_run->broken;
-    message = std::exchange(action_run->progress.message, std::nullopt);
-    done = action_run->progress.done;
-    total = action_run->progress.total;
+    std::lock_guard lock(run->mutex);
+    broken = run->broken;
+    message = std::exchange(run->progress.message, std::nullopt);
+    done = run->progress.done;
+    total = run->progress.total;
   }
   if (broken && !message) {
-    action_run.reset();
-    notify_tr("The action stopped before it finished.");
+    run.reset();
+    app.notify_tr("The action stopped before it finished.");
     return;
   }
   if (message) {
-    action_run.reset();
-    notify_error(std::move(*message));
+    run.reset();
+    app.notify_error(std::move(*message));
     return;
   }
   const std::size_t t = std::max<std::size_t>(total, 1);
   const std::size_t d = std::min(done + 1, t);
   std::string text = i18n::fmt(i18n::t("Running action… file {d} of {t}"),
                                {{"d", std::to_string(d)}, {"t", std::to_string(t)}});
-  if (notification != text) notify_error(std::move(text));
-  if (ctx) ctx->request_repaint_after(0.2);
+  if (app.notification != text) app.notify_error(std::move(text));
+  if (app.ctx) app.ctx->request_repaint_after(0.2);
 }
 
 }  // namespace folium_ui

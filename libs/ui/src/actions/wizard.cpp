@@ -8,6 +8,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/widgets.hpp"
@@ -15,7 +16,7 @@
 
 namespace folium_ui {
 
-std::vector<folium_engine::actions::Action> FoliumApp::all_actions() const {
+std::vector<folium_engine::actions::Action> ActionWizard::all() const {
   auto list = folium_engine::actions::builtin();
   list.insert(list.end(), actions.begin(), actions.end());
   return list;
@@ -78,8 +79,8 @@ const Action* find(const std::vector<Action>& list, const std::optional<std::str
 std::optional<std::size_t> saved_position(const FoliumApp& app,
                                           const std::optional<std::string>& name) {
   if (!name) return std::nullopt;
-  for (std::size_t i = 0; i < app.actions.size(); ++i)
-    if (app.actions[i].name == *name) return i;
+  for (std::size_t i = 0; i < app.action_wizard->actions.size(); ++i)
+    if (app.action_wizard->actions[i].name == *name) return i;
   return std::nullopt;
 }
 
@@ -103,9 +104,9 @@ float action_list(Ui& ui, FoliumApp& app, const std::vector<Action>& list, float
   float y = pane.rect().y0;
   for (std::size_t i = 0; i < list.size(); ++i) {
     Ui item = pane.child(static_cast<std::uint64_t>(i + 1), pane.rect());
-    const bool chosen = app.wizard.selected == list[i].name;
+    const bool chosen = app.action_wizard->wizard.selected == list[i].name;
     if (widgets::selectable(item, {pane.rect().x0, y}, shown(list[i], list[i].name), chosen).clicked)
-      app.wizard.selected = list[i].name;
+      app.action_wizard->wizard.selected = list[i].name;
     y += kRow + 2;
   }
   return frame.y1;
@@ -136,19 +137,19 @@ float list_body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   dialogs::Column col{ui, ui.rect().y0};
   col.title(i18n::t("Action Wizard"));
-  const std::vector<Action> list = app.all_actions();
-  if (!find(list, app.wizard.selected))
-    app.wizard.selected = list.empty() ? std::nullopt : std::optional(list.front().name);
+  const std::vector<Action> list = app.action_wizard->all();
+  if (!find(list, app.action_wizard->wizard.selected))
+    app.action_wizard->wizard.selected = list.empty() ? std::nullopt : std::optional(list.front().name);
 
   const float list_bottom = action_list(ui, app, list, col.y, tokens);
   float details_bottom = col.y;
-  if (const Action* chosen = find(list, app.wizard.selected))
+  if (const Action* chosen = find(list, app.action_wizard->wizard.selected))
     details_bottom = details(ui, *chosen, col.y, tokens);
   col.y = std::max(list_bottom, details_bottom);
   col.space(10);
 
   // New, Edit and Delete on the left; Start and Close at the right end.
-  const auto saved = saved_position(app, app.wizard.selected);
+  const auto saved = saved_position(app, app.action_wizard->wizard.selected);
   std::vector<std::string_view> left{i18n::en("New Action…")};
   if (saved) {
     left.push_back(i18n::en("Edit…"));
@@ -159,16 +160,16 @@ float list_body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   const std::string close(i18n::t("Close"));
   const auto right = col.buttons({{start, true}, {close, false}});
   if (pressed == 0u) {
-    app.wizard.editing = Editing{std::nullopt, Action{}};
+    app.action_wizard->wizard.editing = Editing{std::nullopt, Action{}};
   } else if (pressed == 1u && saved) {
-    app.wizard.editing = Editing{app.actions[*saved].name, app.actions[*saved]};
+    app.action_wizard->wizard.editing = Editing{app.action_wizard->actions[*saved].name, app.action_wizard->actions[*saved]};
   } else if (pressed == 2u && saved) {
-    app.actions.erase(app.actions.begin() + static_cast<std::ptrdiff_t>(*saved));
-    app.wizard.selected.reset();
+    app.action_wizard->actions.erase(app.action_wizard->actions.begin() + static_cast<std::ptrdiff_t>(*saved));
+    app.action_wizard->wizard.selected.reset();
   }
   if (right == 0u) {
     outcome.close = true;
-    app.start_selected_action();
+    app.action_wizard->start_selected();
   } else if (right == 1u) {
     outcome.close = true;
   }
@@ -218,14 +219,14 @@ std::string_view shown(const Action& action, const std::string& text) {
 }
 
 float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
-  if (app.wizard.editing) return edit_body(ui, app);
+  if (app.action_wizard->wizard.editing) return edit_body(ui, app);
   return list_body(ui, app, outcome);
 }
 
 float edit_body(Ui& ui, FoliumApp& app) {
   Context& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  Editing& editing = *app.wizard.editing;
+  Editing& editing = *app.action_wizard->wizard.editing;
   Action& draft = editing.draft;
   const theme::FontId font = dialogs::body_font(ctx);
   dialogs::Column col{ui, ui.rect().y0};
@@ -306,14 +307,14 @@ float edit_body(Ui& ui, FoliumApp& app) {
   // The kind to add and Add Step.
   {
     const auto all = Step::all();
-    const std::size_t chosen = std::min(app.wizard.add_choice, all.size() - 1);
+    const std::size_t chosen = std::min(app.action_wizard->wizard.add_choice, all.size() - 1);
     std::vector<widgets::ComboItem> items;
     for (std::size_t i = 0; i < all.size(); ++i)
       items.push_back({std::string(step_label(all[i])), i == chosen});
     Ui row = ui.child("action-add", ui.rect());
     (void)widgets::combo(row, {col.x(), col.y + 1}, 240, i18n::t("Steps"),
                          step_label(all[chosen]), items, [&app](std::size_t i) {
-                           app.wizard.add_choice = i;
+                           app.action_wizard->wizard.add_choice = i;
                            return true;
                          });
     const float bx = col.x() + 240 + 8;
@@ -328,7 +329,7 @@ float edit_body(Ui& ui, FoliumApp& app) {
 
   // Save only with a free, non-empty name and at least one step.
   const std::string name(ascii::trim(draft.name));
-  const bool saved_elsewhere = std::any_of(app.actions.begin(), app.actions.end(), [&](const Action& a) {
+  const bool saved_elsewhere = std::any_of(app.action_wizard->actions.begin(), app.action_wizard->actions.end(), [&](const Action& a) {
     return a.name == name;
   });
   const bool conflict =
@@ -342,18 +343,18 @@ float edit_body(Ui& ui, FoliumApp& app) {
   const std::string cancel(i18n::t("Cancel"));
   const auto clicked = col.buttons({{save, true, 8, can_save}, {cancel, false}});
   if (clicked == 1u) {
-    app.wizard.editing.reset();
+    app.action_wizard->wizard.editing.reset();
   } else if (clicked == 0u && can_save) {
     Action action = std::move(draft);
     action.name = name;
     action.built_in = false;
     const auto at = saved_position(app, editing.previous);
-    app.wizard.editing.reset();
-    app.wizard.selected = name;
+    app.action_wizard->wizard.editing.reset();
+    app.action_wizard->wizard.selected = name;
     if (at)
-      app.actions[*at] = std::move(action);
+      app.action_wizard->actions[*at] = std::move(action);
     else
-      app.actions.push_back(std::move(action));
+      app.action_wizard->actions.push_back(std::move(action));
   }
   return col.y - ui.rect().y0;
 }

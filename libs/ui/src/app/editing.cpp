@@ -8,6 +8,8 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/annot/annot.hpp"
+#include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -234,7 +236,7 @@ bool FoliumApp::apply_edit(folium_engine::Edit edit) {
                  {{"c", c}, {"code", code}});
   }
 
-  handle_js(id, std::exchange(doc->script_output, {}), js_ui::RunBy::Document);
+  scripts->handle(id, std::exchange(doc->script_output, {}), js_ui::RunBy::Document);
   return true;
 }
 

@@ -10,6 +10,9 @@
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/actions/action_wizard.hpp"
+#include "folium/ui/scripts/script_console.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
@@ -283,7 +286,7 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
        [](FoliumApp& a, canvas::DocView* v) {
          if (!v || !v->prepare.primary) return;
          const prepare::WidgetKey key = *v->prepare.primary;
-         a.open_field_props(key.name, key.widget);
+         a.field_drafts->open(key.name, key.widget);
        }},
       {"form.detect", [](FoliumApp& a, canvas::DocView*) { a.detect_fields(); }},
       {kAddText, arm_field_tool<kAddText>},
@@ -348,25 +351,25 @@ const std::unordered_map<std::string_view, Action>& command_actions() {
       // The Action Wizard keeps its choice; the opening commands drop an unfinished edit.
       {"actions.wizard",
        [](FoliumApp& a, canvas::DocView*) {
-         a.wizard.editing.reset();
+         a.action_wizard->wizard.editing.reset();
          a.dialog = Dialog{Dialog::ActionWizard};
        }},
       {"actions.distribution",
        [](FoliumApp& a, canvas::DocView*) {
-         a.wizard.editing.reset();
-         a.wizard.selected = "Prepare for Distribution";
+         a.action_wizard->wizard.editing.reset();
+         a.action_wizard->wizard.selected = "Prepare for Distribution";
          a.dialog = Dialog{Dialog::ActionWizard};
        }},
       {"actions.optimize_scans",
        [](FoliumApp& a, canvas::DocView*) {
-         a.wizard.editing.reset();
-         a.wizard.selected = "Optimize Scanned Documents";
+         a.action_wizard->wizard.editing.reset();
+         a.action_wizard->wizard.selected = "Optimize Scanned Documents";
          a.dialog = Dialog{Dialog::ActionWizard};
        }},
       // The scripts draft starts empty until the script editor keeps one.
       {"tools.document_js",
        [](FoliumApp& a, canvas::DocView*) {
-         a.doc_js_draft = {};
+         a.scripts->doc_draft = {};
          a.dialog = Dialog{Dialog::DocumentJs};
        }},
       {"edit.find",

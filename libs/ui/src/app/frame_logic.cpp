@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/actions/action_wizard.hpp"
+#include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/app/printing.hpp"
 #include "folium/ui/app/frame.hpp"
@@ -118,7 +120,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
     folium_engine::Document* doc = session.get_mut(id);
     auto effects =
         doc != nullptr ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{};
-    contained(*this, [&] { handle_js(id, std::move(effects), js_ui::RunBy::Document); });
+    contained(*this, [&] { scripts->handle(id, std::move(effects), js_ui::RunBy::Document); });
   }
 
   // 12. The control channel.
@@ -222,7 +224,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   // 23. Background jobs.
   contained(*this, [&] { poll_ocr(); });
   contained(*this, [&] { poll_optimize(); });
-  contained(*this, [&] { poll_action(); });
+  contained(*this, [&] { action_wizard->poll(); });
   contained(*this, [&] { poll_reveal(); });
 
   // 24. File-dialog results.

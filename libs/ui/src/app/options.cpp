@@ -9,6 +9,7 @@
 #include "folium/engine/catalog.hpp"
 #include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/app/number_text.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -312,15 +313,15 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
     if (value.starts_with("custom-stamp-")) {
       const auto n = number_text::parse_u64(value.substr(13));
       if (!n) return fail("bad stamp " + std::string(value));
-      if (*n >= custom_stamps.size())
-        return fail("there are " + std::to_string(custom_stamps.size()) + " custom stamps");
-      arm_custom_stamp(static_cast<std::size_t>(*n));
+      if (*n >= stamps->custom.size())
+        return fail("there are " + std::to_string(stamps->custom.size()) + " custom stamps");
+      stamps->arm_custom(static_cast<std::size_t>(*n));
       return {};
     }
     if (value.starts_with("stamp-")) {
       const auto kind = canvas::stamps::kind_named(value.substr(6));
       if (!kind) return fail("unknown stamp " + std::string(value));
-      arm_stamp(*kind);
+      stamps->arm(*kind);
       return {};
     }
     if (value.starts_with("field-")) {

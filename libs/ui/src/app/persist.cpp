@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/actions/action_wizard.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/combine/workspace.hpp"
@@ -42,7 +44,7 @@ std::string FoliumApp::persist() const {
   out["trusted"] = std::move(trusted);
 
   json actions_json = json::array();
-  for (const auto& a : actions) actions_json.push_back(actions_ui::to_json(a));
+  for (const auto& a : action_wizard->actions) actions_json.push_back(actions_ui::to_json(a));
   out["actions"] = std::move(actions_json);
   out["animation_effects"] = std::string(animation_effects.name());
   out["author"] = comment_prefs.author;
@@ -71,7 +73,7 @@ std::string FoliumApp::persist() const {
   out["comments_panel_closed"] = comments_panel_closed;
 
   json stamps = json::array();
-  for (const auto& s : custom_stamps) stamps.push_back(stamps_ui::to_json(s));
+  for (const auto& s : this->stamps->custom) stamps.push_back(stamps_ui::to_json(s));
   out["custom_stamps"] = std::move(stamps);
 
   out["date_format"] = session.date_pattern.value_or("m/d/yyyy");

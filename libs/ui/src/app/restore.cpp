@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/actions/action_wizard.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/combine/workspace.hpp"
@@ -401,9 +403,9 @@ void FoliumApp::restore(std::string_view text) {
   // ah, ai: always assigned.
   {
     // The stamps are read from the text itself: their reader must see repeated members.
-    custom_stamps = stamps_ui::decode(text);
+    stamps->custom = stamps_ui::decode(text);
     const json* acts = member(o, "actions");
-    actions = acts ? actions_ui::decode(*acts) : std::vector<folium_engine::actions::Action>{};
+    action_wizard->actions = acts ? actions_ui::decode(*acts) : std::vector<folium_engine::actions::Action>{};
   }
   // aj, ak
   if (auto v = boolean(member(o, "javascript"))) session.javascript_off = !*v;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/context_menu.hpp"
 #include "folium/ui/look/widgets.hpp"
@@ -82,7 +83,7 @@ void page_context_menu(FoliumApp& app, DocView& view, const folium_engine::Docum
       }
     if (close) menu.open = false;
     if (result.properties && view.prepare.primary)
-      app.open_field_props(view.prepare.primary->name, view.prepare.primary->widget);
+      app.field_drafts->open(view.prepare.primary->name, view.prepare.primary->widget);
     if (result.duplicate) {
       auto& draft = app.dialog_host.duplicate_draft;
       draft = {};

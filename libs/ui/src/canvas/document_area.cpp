@@ -16,6 +16,9 @@
 
 #include "folium/engine/page_images.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/comments/comment_props.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/canvas/autoscroll.hpp"
 #include "folium/ui/canvas/context_menu.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
@@ -610,8 +613,8 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   if (surface.route.tool.is(QuickTool::Kind::Stamp))
     surface.route.stamp_by_line = app.session.stamp_by_line(app.comment_prefs.author);
   if (surface.route.tool.is(QuickTool::Kind::CustomStamp) &&
-      surface.route.tool.index < app.custom_stamps.size())
-    surface.route.custom_stamp = app.custom_stamps[surface.route.tool.index];
+      surface.route.tool.index < app.stamps->custom.size())
+    surface.route.custom_stamp = app.stamps->custom[surface.route.tool.index];
   surface.route.comments_hidden = doc->render.hide_comments;
   surface.route.image_at =
       [&app, doc](std::size_t page, double x,
@@ -634,15 +637,15 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   page_context_menu(app, view, *doc, menu_opened, tool_perms.may_annotate, tool_perms.may_modify);
   // What the page's menu asked of a comment: its properties, or its look as the default.
   if (const auto p = std::exchange(view.comments.props_request, std::nullopt))
-    app.open_comment_props(p->first, p->second);
+    app.comment_props->open(p->first, p->second);
   if (const auto p = std::exchange(view.comments.default_request, std::nullopt))
-    app.make_comment_default(p->first, p->second);
+    app.comment_props->make_default(p->first, p->second);
   // A double click on a widget asks for its field's properties; a placed field hands the
   // pointer back to Select unless the tool is kept.
   {
     const prepare::PageFlags flags = std::exchange(tool_state(ctx, view).prepare_flags, {});
     if (flags.open_props && view.prepare.primary)
-      app.open_field_props(view.prepare.primary->name, view.prepare.primary->widget);
+      app.field_drafts->open(view.prepare.primary->name, view.prepare.primary->widget);
     if (flags.placed && !app.keep_tool_selected) choose_select(app);
   }
   // Each click of a stamp tool places one stamp, whatever "Keep tool selected" says.

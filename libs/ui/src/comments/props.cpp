@@ -11,6 +11,8 @@
 #include "dialogs/parts.hpp"
 #include "folium/render/inspect/inspect.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/annot/annot.hpp"
+#include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/panel.hpp"
 #include "folium/ui/comments/quick_controls.hpp"
 #include "folium/ui/comments/swatches.hpp"
@@ -325,11 +327,11 @@ float body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
-  if (!app.props_draft) {
+  if (!app.comment_props->draft) {
     outcome.close = true;
     return 0;
   }
-  PropsDraft& d = *app.props_draft;
+  PropsDraft& d = *app.comment_props->draft;
   std::vector<HistoryEntry> entries;
   if (const auto tab = app.active_document()) {
     if (const auto* doc = app.session.get(app.doc_views[*tab].doc))
@@ -393,40 +395,40 @@ std::optional<folium_cos::object::ObjRef> comment_object(const folium_cos::docum
 
 }  // namespace
 
-void FoliumApp::open_comment_props(std::size_t page, std::size_t index) {
-  const auto tab = active_document();
+void CommentProps::open(std::size_t page, std::size_t index) {
+  const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::Document* doc = session.get(doc_views[*tab].doc);
+  const folium_engine::Document* doc = app.session.get(app.doc_views[*tab].doc);
   if (doc == nullptr || !doc->editor) return;
-  const auto props = doc->comment_props(page, index, session.queries);
+  const auto props = doc->comment_props(page, index, app.session.queries);
   if (!props) return;
-  props_draft = comment_props::draft_of(*props, page, index,
+  draft = comment_props::draft_of(*props, page, index,
                                         comment_object(doc->editor->store, page, index));
-  props_draft->doc = doc->id;
-  dialog = Dialog{Dialog::CommentProps};
+  draft->doc = doc->id;
+  app.dialog = Dialog{Dialog::CommentProps};
 }
 
-void FoliumApp::apply_comment_properties() {
-  if (!props_draft) return;
-  const comment_props::PropsDraft draft = std::move(*props_draft);
-  props_draft.reset();
-  const auto tab = active_document();
-  if (!tab || doc_views[*tab].doc != draft.doc) return;
-  const folium_engine::Document* doc = session.get(draft.doc);
+void CommentProps::apply() {
+  if (!this->draft) return;
+  const comment_props::PropsDraft draft = std::move(*this->draft);
+  this->draft.reset();
+  const auto tab = app.active_document();
+  if (!tab || app.doc_views[*tab].doc != draft.doc) return;
+  const folium_engine::Document* doc = app.session.get(draft.doc);
   if (doc == nullptr || !doc->editor) return;
   // An undo, a reload or a deletion may have put another comment at that place: the
   // changes are for the one the dialog showed, or for none.
-  const auto now = doc->comment_props(draft.page, draft.index, session.queries);
+  const auto now = doc->comment_props(draft.page, draft.index, app.session.queries);
   if (!now || now->subtype != draft.initial.subtype) return;
   if (comment_object(doc->editor->store, draft.page, draft.index) != draft.object) return;
   if (!draft.object && *now != draft.initial) return;
-  if (auto edit = comment_props::confirmation(draft)) (void)apply_edit(std::move(*edit));
+  if (auto edit = comment_props::confirmation(draft)) (void)app.apply_edit(std::move(*edit));
 }
 
-void FoliumApp::make_comment_default(std::size_t page, std::size_t index) {
-  const auto tab = active_document();
+void CommentProps::make_default(std::size_t page, std::size_t index) {
+  const auto tab = app.active_document();
   if (!tab) return;
-  const folium_engine::Document* doc = session.get(doc_views[*tab].doc);
+  const folium_engine::Document* doc = app.session.get(app.doc_views[*tab].doc);
   if (doc == nullptr) return;
   const auto& list = doc->info.annotations;
   const auto own = std::find_if(list.begin(), list.end(), [&](const auto& a) {
@@ -435,10 +437,10 @@ void FoliumApp::make_comment_default(std::size_t page, std::size_t index) {
   if (own == list.end()) return;
   const auto tool = comments::tool_for(*own);
   if (!tool || !doc->editor) return;
-  const auto props = doc->comment_props(page, index, session.queries);
+  const auto props = doc->comment_props(page, index, app.session.queries);
   if (!props) return;
-  comment_props::copy_look(comment_prefs, *tool, *props);
-  notify_fmt("New {tool} comments will look like this one",
+  comment_props::copy_look(app.comment_prefs, *tool, *props);
+  app.notify_fmt("New {tool} comments will look like this one",
              {{"tool", i18n::in_sentence(i18n::t(comments::label(*tool)))}});
 }
 

@@ -8,6 +8,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/logo.hpp"
@@ -47,7 +48,7 @@ float palette_section(FoliumApp& app, Ui& ui, float top, theme::Color heading_co
   std::optional<std::size_t> deletion;
   const theme::FontId heading_font = theme::proportional(12);
   const theme::FontId name_font = theme::proportional(13);
-  for (const std::string& category : categories(app.custom_stamps)) {
+  for (const std::string& category : categories(app.stamps->custom)) {
     const float line = theme::text_size(ctx, heading_font, "Ag").y;
     {
       Ui heading = ui.child(widgets::Salt("stamp-category", category).c_str(), ui.rect());
@@ -57,8 +58,8 @@ float palette_section(FoliumApp& app, Ui& ui, float top, theme::Color heading_co
                        gui::Sense{false, false, false});
     }
     y += line + 4;
-    for (std::size_t k = 0; k < app.custom_stamps.size(); ++k) {
-      const CustomStamp& stamp = app.custom_stamps[k];
+    for (std::size_t k = 0; k < app.stamps->custom.size(); ++k) {
+      const CustomStamp& stamp = app.stamps->custom[k];
       if (stamp.category != category) continue;
       const Rect row{x0, y, x0 + width, y + kButtonHeight};
       const bool selected = armed(app, k);
@@ -73,7 +74,7 @@ float palette_section(FoliumApp& app, Ui& ui, float top, theme::Color heading_co
       widgets::row_text(cell, row.x0 + 8, (row.y0 + row.y1) / 2, stamp.name, name_font,
                         selected ? tokens.accent_text : tokens.text, row.width() - 16);
       if (r.hovered) ctx.set_cursor(gui::Cursor::PointingHand);
-      if (r.clicked) app.arm_custom_stamp(k);
+      if (r.clicked) app.stamps->arm_custom(k);
       // The button's menu, opened by a secondary click.
       bool& open = ctx.memory<bool>(gui::derive_id(r.id, "menu"));
       gui::Vec2& at = ctx.memory<gui::Vec2>(gui::derive_id(r.id, "menu-at"));
@@ -91,13 +92,13 @@ float palette_section(FoliumApp& app, Ui& ui, float top, theme::Color heading_co
     }
   }
   if (deletion) {
-    app.custom_stamps.erase(app.custom_stamps.begin() + static_cast<std::ptrdiff_t>(*deletion));
+    app.stamps->custom.erase(app.stamps->custom.begin() + static_cast<std::ptrdiff_t>(*deletion));
     canvas::choose_select(app);
   }
   y += 4;
   const auto create = widgets::pill_button(ui, {x0, y}, i18n::t("Create custom stamp…"), false);
   widgets::hover_text(ui, create, i18n::t("From a PDF page or an image"));
-  if (create.clicked) app.pick_stamp_file();
+  if (create.clicked) app.stamps->pick_file();
   return create.rect.y1;
 }
 
@@ -105,8 +106,8 @@ float create_body(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   using i18n::t;
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  StampDraft& draft = app.stamp_draft;
-  const std::vector<std::string> known = categories(app.custom_stamps);
+  StampDraft& draft = app.stamps->draft;
+  const std::vector<std::string> known = categories(app.stamps->custom);
   dialogs::Column col{ui, ui.rect().y0};
   col.title(t("Create Custom Stamp"));
   col.text(i18n::fmt(t("From {file}"), {{"file", draft.file}}), dialogs::body_font(ctx),
@@ -169,27 +170,27 @@ constexpr std::string_view kNoRoom =
 
 }  // namespace
 
-void FoliumApp::arm_stamp(folium_annot::StampKind kind) {
-  canvas::choose_select(*this);
-  quick_tool.kind = canvas::QuickTool::Kind::Stamp;
-  quick_tool.sub = std::string(kind.name());
-  pointer_tool = PointerTool::Other;
+void CustomStamps::arm(folium_annot::StampKind kind) {
+  canvas::choose_select(app);
+  app.quick_tool.kind = canvas::QuickTool::Kind::Stamp;
+  app.quick_tool.sub = std::string(kind.name());
+  app.pointer_tool = PointerTool::Other;
 }
 
-void FoliumApp::arm_custom_stamp(std::size_t index) {
-  canvas::choose_select(*this);
-  quick_tool.kind = canvas::QuickTool::Kind::CustomStamp;
-  quick_tool.index = static_cast<std::uint32_t>(index);
-  pointer_tool = PointerTool::Other;
+void CustomStamps::arm_custom(std::size_t index) {
+  canvas::choose_select(app);
+  app.quick_tool.kind = canvas::QuickTool::Kind::CustomStamp;
+  app.quick_tool.index = static_cast<std::uint32_t>(index);
+  app.pointer_tool = PointerTool::Other;
 }
 
-void FoliumApp::pick_stamp_file() {
+void CustomStamps::pick_file() {
   FileDialogRequest request;
   request.title = i18n::t("Select a file for the stamp");
   request.filters = {{std::string(i18n::t("PDF or image")),
                       {"pdf", "png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k",
                        "jpx"}}};
-  (void)ask_and_read(
+  (void)app.ask_and_read(
       request, std::nullopt, stamps_ui::kMaxStampBytes,
       [](FoliumApp& app, std::string path,
          std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {
@@ -203,39 +204,39 @@ void FoliumApp::pick_stamp_file() {
                            {{"name", files::valid_utf8(path)}, {"e", bytes.error().text}});
           return;
         }
-        app.start_custom_stamp(std::move(file), std::move(*bytes));
+        app.stamps->start_custom(std::move(file), std::move(*bytes));
       });
 }
 
-void FoliumApp::start_custom_stamp(std::string file, std::vector<std::uint8_t> bytes) {
+void CustomStamps::start_custom(std::string file, std::vector<std::uint8_t> bytes) {
   if (bytes.size() > stamps_ui::kMaxStampBytes) {
-    notify_fmt("{file} is too large for a stamp (at most {n} MB)", {{"file", file}, {"n", "4"}});
+    app.notify_fmt("{file} is too large for a stamp (at most {n} MB)", {{"file", file}, {"n", "4"}});
     return;
   }
-  if (stamps_ui::stored_bytes(custom_stamps) + bytes.size() > stamps_ui::kMaxAllStampBytes) {
-    notify_tr(kNoRoom);
+  if (stamps_ui::stored_bytes(custom) + bytes.size() > stamps_ui::kMaxAllStampBytes) {
+    app.notify_tr(kNoRoom);
     return;
   }
   stamps_ui::StampDraft draft;
   draft.name = stamps_ui::proposed_name(file);
-  draft.category = custom_stamps.empty() ? std::string("My stamps") : custom_stamps.back().category;
+  draft.category = custom.empty() ? std::string("My stamps") : custom.back().category;
   draft.file = std::move(file);
   draft.data = folium_cos::bytes::make_buffer(std::move(bytes));
-  stamp_draft = std::move(draft);
-  dialog = Dialog{Dialog::CreateStamp};
+  this->draft = std::move(draft);
+  app.dialog = Dialog{Dialog::CreateStamp};
 }
 
-void FoliumApp::create_custom_stamp() {
-  stamps_ui::StampDraft draft = std::exchange(stamp_draft, stamps_ui::StampDraft{});
-  if (stamps_ui::stored_bytes(custom_stamps) + (draft.data ? draft.data->size() : 0) >
+void CustomStamps::create_custom() {
+  stamps_ui::StampDraft draft = std::exchange(this->draft, stamps_ui::StampDraft{});
+  if (stamps_ui::stored_bytes(custom) + (draft.data ? draft.data->size() : 0) >
       stamps_ui::kMaxAllStampBytes) {
-    notify_tr(kNoRoom);
+    app.notify_tr(kNoRoom);
     return;
   }
-  custom_stamps.push_back(stamps_ui::CustomStamp{stamps_ui::trimmed(draft.category),
+  custom.push_back(stamps_ui::CustomStamp{stamps_ui::trimmed(draft.category),
                                                  stamps_ui::trimmed(draft.name), draft.file, 0,
                                                  std::move(draft.data)});
-  arm_custom_stamp(custom_stamps.size() - 1);
+  arm_custom(custom.size() - 1);
 }
 
 }  // namespace folium_ui

@@ -9,6 +9,9 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/actions/actions_ui.hpp"
+#include "folium/ui/scripts/js_ui.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/comments/props.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
@@ -284,21 +287,21 @@ float draw_body(Ui& ui, FoliumApp& app, Dialog dialog, DialogOutcome& outcome) {
       return comment_props::body(ui, app, outcome);
     case Dialog::FieldProps: {
       // Without a draft (the field went, or the opening failed) the dialog closes.
-      if (!app.field_draft) {
+      if (!app.field_drafts->field) {
         outcome.close = true;
         return 0;
       }
-      const auto answer = prepare::body(ui, *app.field_draft, theme::Tokens::get(ui.ctx()));
+      const auto answer = prepare::body(ui, *app.field_drafts->field, theme::Tokens::get(ui.ctx()));
       outcome.apply_field_properties = answer.apply;
       outcome.close = answer.apply || answer.cancel;
       return answer.height;
     }
     case Dialog::BulkFieldProps: {
-      if (!app.shared_field_draft) {
+      if (!app.field_drafts->shared) {
         outcome.close = true;
         return 0;
       }
-      const auto answer = bulk_fields::body(ui, *app.shared_field_draft, theme::Tokens::get(ui.ctx()));
+      const auto answer = bulk_fields::body(ui, *app.field_drafts->shared, theme::Tokens::get(ui.ctx()));
       outcome.apply_shared_field_properties = answer.ok;
       outcome.close = answer.cancel;
       return answer.height;

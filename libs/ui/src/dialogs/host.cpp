@@ -8,6 +8,9 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/comments/comment_props.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/modal.hpp"
@@ -98,7 +101,7 @@ Services& services(FoliumApp& app) {
     };
   }
   if (!s.apply_shared_field_properties) {
-    s.apply_shared_field_properties = [&app]() { return app.apply_shared_field_properties(); };
+    s.apply_shared_field_properties = [&app]() { return app.field_drafts->apply_shared(); };
   }
   if (!s.resolve_close) {
     s.resolve_close = [&app](Context& ctx, SaveChoice choice) { app.resolve_close(ctx, choice); };
@@ -116,15 +119,15 @@ Services& services(FoliumApp& app) {
   if (!s.rotate_with_draft) s.rotate_with_draft = [&app] { app.rotate_with_draft(); };
   stub(s.pick_word_list, app, "pick_files");
   stub(s.redact_pages, app, "redact_pages");
-  if (!s.apply_field_properties) s.apply_field_properties = [&app] { app.apply_field_properties(); };
+  if (!s.apply_field_properties) s.apply_field_properties = [&app] { app.field_drafts->apply(); };
   if (!s.apply_comment_properties)
-    s.apply_comment_properties = [&app] { app.apply_comment_properties(); };
+    s.apply_comment_properties = [&app] { app.comment_props->apply(); };
   stub(s.start_export, app, "export");
   stub(s.apply_marks, app, "apply_marks");
   if (!s.apply_page_boxes) s.apply_page_boxes = [&app] { apply_page_boxes(app); };
   if (!s.split_active) s.split_active = [&app](const SplitPlan& plan) { app.split_active(plan); };
   stub(s.apply_alt_text, app, "apply_alt_text");
-  if (!s.create_stamp) s.create_stamp = [&app] { app.create_custom_stamp(); };
+  if (!s.create_stamp) s.create_stamp = [&app] { app.stamps->create_custom(); };
   if (!s.create_images) {
     // Taken out of its slot first, so that a second Create makes nothing.
     s.create_images = [&app] {

@@ -7,6 +7,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -102,13 +103,13 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
   // 13. Shared field properties: an error keeps the dialog open and is shown in it.
   if (o.apply_shared_field_properties) {
     std::optional<std::string> error;
-    if (!app.shared_field_draft)
+    if (!app.field_drafts->shared)
       error = i18n::en("The field properties dialog is no longer open.");
     else
       error = s.apply_shared_field_properties();
     if (error) {
       o.close = false;
-      if (app.shared_field_draft) app.shared_field_draft->problem = std::move(error);
+      if (app.field_drafts->shared) app.field_drafts->shared->problem = std::move(error);
     } else {
       o.close = true;
     }
@@ -143,11 +144,11 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
       app.dialog.reset();
       host.info_draft.reset();
       host.view_draft.reset();
-      app.shared_field_draft.reset();
+      app.field_drafts->shared.reset();
     } else {
       app.dialog = o.dialog;
       // The shared draft goes with its dialog, also when another one took its place.
-      if (app.dialog->kind != Dialog::BulkFieldProps) app.shared_field_draft.reset();
+      if (app.dialog->kind != Dialog::BulkFieldProps) app.field_drafts->shared.reset();
     }
   }
   if (o.command) (void)app.execute(*o.command);

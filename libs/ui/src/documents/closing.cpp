@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -187,7 +188,7 @@ void FoliumApp::reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes) {
     canvas::DocView::document_replaced(doc_views[*at], doc->info);
     doc_views[*at].selected_pages.clear();
   }
-  handle_js(id, doc ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{},
+  scripts->handle(id, doc ? std::exchange(doc->script_output, {}) : folium_engine::js::JsOutput{},
             js_ui::RunBy::Document);
 }
 

@@ -21,6 +21,7 @@
 #include "folium/engine/sources.hpp"
 #include "folium/organize/combine.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
@@ -390,7 +391,7 @@ std::expected<void, std::string> FoliumApp::try_open(std::string name,
   }
   if (focus) {
     auto scripts = std::exchange(doc->script_output, {});
-    handle_js(id, std::move(scripts), js_ui::RunBy::Document);
+    this->scripts->handle(id, std::move(scripts), js_ui::RunBy::Document);
   }
   return {};
 }

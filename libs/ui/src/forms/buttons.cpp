@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -122,7 +123,7 @@ void run_button(FoliumApp& app, canvas::DocView& view) {
         } else if constexpr (std::is_same_v<T, ButtonAction::ImportIcon>) {
           not_built(app, i18n::en("Choosing a button's picture"));
         } else {
-          app.run_button_script(view.doc, name, a.script);
+          app.scripts->run_button(view.doc, name, a.script);
         }
       },
       pressed->second.kind);

@@ -8,6 +8,7 @@
 #include "folium/forms/actions.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -43,30 +44,30 @@ void FoliumApp::start_preparing() {
   detect_fields();
 }
 
-void FoliumApp::open_field_props(const std::string& name, std::size_t widget) {
-  const auto tab = active_document();
+void FieldDrafts::open(const std::string& name, std::size_t widget) {
+  const auto tab = app.active_document();
   if (!tab) return;
-  canvas::DocView& view = doc_views[*tab];
+  canvas::DocView& view = app.doc_views[*tab];
   // Several selected fields, this one among them, share one dialog of their own.
   const std::vector<std::string> selected = view.prepare.names();
   if (selected.size() > 1 && std::find(selected.begin(), selected.end(), name) != selected.end()) {
-    const folium_engine::Document* doc = session.get(view.doc);
+    const folium_engine::Document* doc = app.session.get(view.doc);
     if (doc == nullptr) {
-      notify_tr("The document is no longer open.");
+      app.notify_tr("The document is no longer open.");
       return;
     }
     auto draft = bulk_fields::Draft::create(*doc, selected);
     if (!draft) {
-      notify_tr(draft.error());
+      app.notify_tr(draft.error());
       return;
     }
-    field_draft.reset();
-    shared_field_draft = std::move(*draft);
-    dialog = Dialog{Dialog::BulkFieldProps};
+    this->field.reset();
+    shared = std::move(*draft);
+    app.dialog = Dialog{Dialog::BulkFieldProps};
     return;
   }
-  shared_field_draft.reset();
-  const folium_engine::Document* doc = session.get(view.doc);
+  shared.reset();
+  const folium_engine::Document* doc = app.session.get(view.doc);
   if (doc == nullptr || !doc->fields) return;
   const folium_forms::Field* field = nullptr;
   for (const auto& f : *doc->fields)
@@ -87,57 +88,57 @@ void FoliumApp::open_field_props(const std::string& name, std::size_t widget) {
     if (f.name != name) draft.other_names.push_back(f.name);
   draft.doc = view.doc;
   draft.snapshot.set(draft);
-  field_draft = std::move(draft);
-  dialog = Dialog{Dialog::FieldProps};
+  this->field = std::move(draft);
+  app.dialog = Dialog{Dialog::FieldProps};
 }
 
-void FoliumApp::apply_field_properties() {
-  if (!field_draft) return;
-  const prepare::FieldDraft draft = std::move(*field_draft);
-  field_draft.reset();
+void FieldDrafts::apply() {
+  if (!field) return;
+  const prepare::FieldDraft draft = std::move(*field);
+  field.reset();
   // The edit is for the document the dialog showed, or for none.
-  if (!draft.doc || session.get(*draft.doc) == nullptr) {
-    notify_tr("The document is no longer open.");
+  if (!draft.doc || app.session.get(*draft.doc) == nullptr) {
+    app.notify_tr("The document is no longer open.");
     return;
   }
-  const auto tab = active_document();
-  if (!tab || doc_views[*tab].doc != *draft.doc) {
-    notify_tr("The document changed while you were editing field properties.");
+  const auto tab = app.active_document();
+  if (!tab || app.doc_views[*tab].doc != *draft.doc) {
+    app.notify_tr("The document changed while you were editing field properties.");
     return;
   }
   auto props = draft.props();
   if (!props) return;
-  if (!apply_edit(folium_engine::Edit{folium_engine::Edit::SetFieldProps{draft.full_name, std::move(*props)}}))
+  if (!app.apply_edit(folium_engine::Edit{folium_engine::Edit::SetFieldProps{draft.full_name, std::move(*props)}}))
     return;
   const auto dot = draft.full_name.rfind('.');
   const std::string parent = dot == std::string::npos ? std::string() : draft.full_name.substr(0, dot + 1);
-  doc_views[*tab].prepare.primary =
+  app.doc_views[*tab].prepare.primary =
       prepare::WidgetKey{parent + std::string(prepare::trimmed(draft.partial_name)), draft.widget};
 }
 
-std::optional<std::string> FoliumApp::apply_shared_field_properties() {
-  if (!shared_field_draft) return std::string(i18n::en("The field properties dialog is no longer open."));
-  const bulk_fields::Draft& draft = *shared_field_draft;
-  const auto tab = active_document();
-  if (!tab || doc_views[*tab].doc != draft.doc)
+std::optional<std::string> FieldDrafts::apply_shared() {
+  if (!shared) return std::string(i18n::en("The field properties dialog is no longer open."));
+  const bulk_fields::Draft& draft = *shared;
+  const auto tab = app.active_document();
+  if (!tab || app.doc_views[*tab].doc != draft.doc)
     return std::string(i18n::en("The document changed while you were editing field properties."));
-  const folium_engine::Document* doc = session.get(draft.doc);
+  const folium_engine::Document* doc = app.session.get(draft.doc);
   if (doc == nullptr) return std::string(i18n::en("The document is no longer open."));
   auto edits = draft.edits(*doc);
   if (!edits) return std::move(edits.error());
   if (edits->empty()) return std::nullopt;
   // One batch, so that one undo restores every field, and a field the batch refuses
   // leaves every other one as it was.
-  std::optional<std::string> shown = std::exchange(notification, std::nullopt);
-  const bool applied = dialogs::services(*this).apply_edit(
+  std::optional<std::string> shown = std::exchange(app.notification, std::nullopt);
+  const bool applied = dialogs::services(app).apply_edit(
       folium_engine::Edit{folium_engine::Edit::Batch{"Change field properties", std::move(*edits)}});
   // The refusal is the dialog's to show, not the notification's.
-  std::optional<std::string> left = std::exchange(notification, std::nullopt);
+  std::optional<std::string> left = std::exchange(app.notification, std::nullopt);
   if (applied) {
-    notification = left ? std::move(left) : std::move(shown);
+    app.notification = left ? std::move(left) : std::move(shown);
     return std::nullopt;
   }
-  notification = std::move(shown);
+  app.notification = std::move(shown);
   return left ? std::move(*left) : std::string(i18n::en("The field properties could not be changed."));
 }
 

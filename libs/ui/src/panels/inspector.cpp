@@ -6,6 +6,8 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/comment_props.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/comments/panel.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"
@@ -335,9 +337,9 @@ void right_panel(FoliumApp& app, Ui& ui) {
     if (listed->copy && app.copy_text) app.copy_text(*listed->copy);
     // The card menu's properties and make-default requests, taken so none outlives its frame.
     if (const auto p = std::exchange(view.comments.props_request, std::nullopt))
-      app.open_comment_props(p->first, p->second);
+      app.comment_props->open(p->first, p->second);
     if (const auto p = std::exchange(view.comments.default_request, std::nullopt))
-      app.make_comment_default(p->first, p->second);
+      app.comment_props->make_default(p->first, p->second);
   }
   scroll += std::exchange(pages.autoscroll, 0.0f);
   scroll = std::clamp(scroll, 0.0f, std::max(body.y - top - area.height(), 0.0f));
@@ -351,7 +353,7 @@ void right_panel(FoliumApp& app, Ui& ui) {
     ui.ctx().request_repaint();
   }
   apply_outcome(app, std::move(out));
-  if (field_props) app.open_field_props(field_props->name, field_props->widget);
+  if (field_props) app.field_drafts->open(field_props->name, field_props->widget);
 }
 
 void apply_outcome(FoliumApp& app, Outcome out) {

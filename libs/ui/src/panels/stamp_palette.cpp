@@ -6,6 +6,7 @@
 
 #include "folium/annot/annot.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/dialogs/logo.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -153,7 +154,7 @@ float stamp_palette(FoliumApp& app, Ui& ui, float top, const Tokens& tokens) {
                      row.y0 + 5 + p + kBoxHeight};
       preview(cell, kind, box);
       if (response.hovered) ctx.set_cursor(gui::Cursor::PointingHand);
-      if (response.clicked) app.arm_stamp(kind);
+      if (response.clicked) app.stamps->arm(kind);
       y = row.y1;
     }
   }

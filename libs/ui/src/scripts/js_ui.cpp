@@ -12,6 +12,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/js/run.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/code_editor.hpp"
 #include "folium/ui/look/fields.hpp"
@@ -162,11 +163,11 @@ float draw_console(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
              dialogs::body_font(ctx), tokens.text_muted);
     col.space(6);
   }
-  col.y = output_panel(ui, col.y, app.js_console.output, tokens);
+  col.y = output_panel(ui, col.y, app.scripts->console.output, tokens);
   col.space(6);
   const Rect input{col.x(), col.y, ui.rect().x1, col.y + widgets::code_editor_height(ctx, 4)};
   const auto r = widgets::code_editor(ui, input, "js-console-input", i18n::t(kConsoleHint),
-                                      app.js_console.input, folium_js::kMaxSourceBytes,
+                                      app.scripts->console.input, folium_js::kMaxSourceBytes,
                                       clipboard_of(app));
   // Ctrl+Enter runs the input only while it has the keyboard.
   constexpr auto kCtrl = static_cast<unsigned>(loom_ui::gui::Modifier::Control);
@@ -176,8 +177,8 @@ float draw_console(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   col.space(8);
   const auto clicked = buttons(ui, col.y, i18n::en("Run"), {i18n::en("Close"), i18n::en("Clear")});
   if (clicked == "Run") run = true;
-  if (run) app.run_console();
-  if (clicked == "Clear") app.js_console.output.clear();
+  if (run) app.scripts->run_console();
+  if (clicked == "Clear") app.scripts->console.output.clear();
   if (clicked == "Close") outcome.close = true;
   return col.y - ui.rect().y0;
 }
@@ -185,7 +186,7 @@ float draw_console(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
 float draw_document_js(Ui& ui, FoliumApp& app, dialogs::DialogOutcome& outcome) {
   Context& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  DocJsDraft& draft = app.doc_js_draft;
+  DocJsDraft& draft = app.scripts->doc_draft;
   dialogs::Column col{ui, ui.rect().y0};
   col.text(i18n::t("Document JavaScripts"), theme::semibold(18), tokens.text);
   col.space(6);

@@ -12,6 +12,7 @@
 
 #include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
 
@@ -60,66 +61,66 @@ void FoliumApp::detect_fields() {
   notification_shown_at = 0;
 }
 
-void FoliumApp::run_console() {
-  const auto tab = active_document();
+void ScriptConsole::run_console() {
+  const auto tab = app.active_document();
   if (!tab) return;
-  const std::string shown(ascii::trim(js_console.input));
+  const std::string shown(ascii::trim(console.input));
   if (shown.empty()) return;
-  js_console.add("> " + shown);
-  const folium_engine::DocId id = doc_views[*tab].doc;
-  auto ran = session.run_javascript(id, js_console.input, std::nullopt);
+  console.add("> " + shown);
+  const folium_engine::DocId id = app.doc_views[*tab].doc;
+  auto ran = app.session.run_javascript(id, console.input, std::nullopt);
   if (!ran) {
-    js_console.add(console_error_line(i18n::describe(ran.error())));
+    console.add(console_error_line(i18n::describe(ran.error())));
     return;
   }
-  if (const auto* doc = session.get(id); doc != nullptr) {
-    if (const auto at = tab_showing(doc_views, id)) doc_views[*at].document_changed(doc->info);
+  if (const auto* doc = app.session.get(id); doc != nullptr) {
+    if (const auto at = tab_showing(app.doc_views, id)) app.doc_views[*at].document_changed(doc->info);
   }
   folium_js::Outcome& outcome = *ran;
-  handle_js(id,
+  handle(id,
             folium_engine::js::JsOutput{std::move(outcome.messages), std::move(outcome.console),
                                         std::move(outcome.requests), {}},
             js_ui::RunBy::User);
   if (outcome.error)
-    js_console.add(console_error_line(*outcome.error));
+    console.add(console_error_line(*outcome.error));
   else if (outcome.result)
-    js_console.add(*outcome.result);
+    console.add(*outcome.result);
 }
 
-void FoliumApp::run_button_script(folium_engine::DocId doc, const std::string& field,
+void ScriptConsole::run_button(folium_engine::DocId doc, const std::string& field,
                                   const std::string& script) {
-  if (!commit_form_typing()) return;
-  auto ran = session.run_javascript(doc, script, field);
+  if (!app.commit_form_typing()) return;
+  auto ran = app.session.run_javascript(doc, script, field);
   if (!ran) {
-    notify_error(field + ": " + i18n::describe(ran.error()));
+    app.notify_error(field + ": " + i18n::describe(ran.error()));
     return;
   }
-  if (const auto* d = session.get(doc); d != nullptr) {
-    if (const auto at = tab_showing(doc_views, doc)) doc_views[*at].document_changed(d->info);
+  if (const auto* d = app.session.get(doc); d != nullptr) {
+    if (const auto at = tab_showing(app.doc_views, doc)) app.doc_views[*at].document_changed(d->info);
   }
   folium_js::Outcome& outcome = *ran;
   folium_engine::js::JsOutput output{std::move(outcome.messages), std::move(outcome.console),
                                      std::move(outcome.requests), {}};
   if (outcome.error) output.errors.push_back(std::move(*outcome.error));
-  handle_js(doc, std::move(output), js_ui::RunBy::User);
+  handle(doc, std::move(output), js_ui::RunBy::User);
 }
 
-void FoliumApp::handle_js(folium_engine::DocId doc, folium_engine::js::JsOutput output,
+void ScriptConsole::handle(folium_engine::DocId doc, folium_engine::js::JsOutput output,
                           js_ui::RunBy by) {
-  const auto tab = tab_showing(doc_views, doc);
+  const auto tab = tab_showing(app.doc_views, doc);
   // 1. Scripts turned off after one ran too long: told once per tab.
   if (tab) {
-    const folium_engine::Document* d = session.get(doc);
-    if (d != nullptr && d->scripts_off && !doc_views[*tab].scripts_off_noticed) {
-      doc_views[*tab].scripts_off_noticed = true;
-      notify_tr(
+    const folium_engine::Document* d = app.session.get(doc);
+    if (d != nullptr && d->scripts_off && !app.doc_views[*tab].scripts_off_noticed) {
+      app.doc_views[*tab].scripts_off_noticed = true;
+      app.notify_tr(
           "This form's scripts are turned off because one ran too long. Reopen the document to "
           "run them again.");
     }
   }
   // 2 and 3. Console lines, then the errors.
-  for (auto& line : output.console) js_console.add(std::move(line));
-  for (const auto& error : output.errors) js_console.add(console_error_line(error));
+  for (auto& line : output.console) console.add(std::move(line));
+  for (const auto& error : output.errors) console.add(console_error_line(error));
   // 4. The requests in order.
   const bool by_user = by == js_ui::RunBy::User;
   for (const auto& request : output.requests) {
@@ -129,23 +130,23 @@ void FoliumApp::handle_js(folium_engine::DocId doc, folium_engine::js::JsOutput 
           namespace rq = folium_js::request;
           if constexpr (std::is_same_v<R, rq::Print>) {
             if (by_user)
-              open_print();
+              app.open_print();
             else
-              js_console.add(console_error_line(
+              console.add(console_error_line(
                   i18n::t("a script may only print when a button is clicked; ignored")));
           } else if constexpr (std::is_same_v<R, rq::Save>) {
             if (by_user)
-              run_command("file.save_as");
+              app.run_command("file.save_as");
             else
-              js_console.add(console_error_line(
+              console.add(console_error_line(
                   i18n::t("a script may only save when a button is clicked; ignored")));
           } else if constexpr (std::is_same_v<R, rq::Page>) {
-            if (tab) doc_views[*tab].go_to_page(r.page);
+            if (tab) app.doc_views[*tab].go_to_page(r.page);
           } else if constexpr (std::is_same_v<R, rq::LaunchUrl>) {
-            request_document_url(r.url, LinkSource::Script);
+            app.request_document_url(r.url, LinkSource::Script);
           } else if constexpr (std::is_same_v<R, rq::Submit>) {
             // Nothing is sent anywhere: the user is told to save instead.
-            notify_fmt(i18n::t("The form asks to be submitted to {u}; Folium doesn't send form "
+            app.notify_fmt(i18n::t("The form asks to be submitted to {u}; Folium doesn't send form "
                                "data. Save the document to keep your entries."),
                        {{"u", r.url}});
           }
@@ -154,7 +155,7 @@ void FoliumApp::handle_js(folium_engine::DocId doc, folium_engine::js::JsOutput 
         request);
   }
   // 5. The last alert is the notification.
-  if (!output.messages.empty()) notify_error(std::move(output.messages.back()));
+  if (!output.messages.empty()) app.notify_error(std::move(output.messages.back()));
 }
 
 }  // namespace folium_ui

@@ -12,6 +12,7 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/i18n/languages.hpp"
 
 namespace actions_run_tests {
@@ -69,7 +70,7 @@ struct Rig {
       body();
       return {};
     };
-    app->start_action_thread = [this](std::function<void()> body)
+    app->action_wizard->start_thread = [this](std::function<void()> body)
         -> std::expected<void, std::string> {
       if (hold)
         held.push_back(std::move(body));
@@ -85,9 +86,9 @@ struct Rig {
   void cancel() { answers.push_back({pk::DialogAnswer::State::Cancelled, {}}); }
   // Start in the wizard with `action` chosen, then the dialogs' answers.
   void start(const Action& action) {
-    app->actions = {action};
-    app->wizard.selected = action.name;
-    app->start_selected_action();
+    app->action_wizard->actions = {action};
+    app->action_wizard->wizard.selected = action.name;
+    app->action_wizard->start_selected();
     for (int i = 0; i < 3; ++i) app->take_file_dialog_results();
   }
   std::string note() const { return app->notification.value_or(""); }
@@ -107,7 +108,7 @@ TEST(ActionRunStart, UnreadableInputsCancelledDialogsAndARunGoingOnStartNothing)
     EXPECT_EQ(r.asked[0].second.title, "Files for Fill");
     EXPECT_EQ(r.asked[0].second.filters,
               (decltype(r.asked[0].second.filters){{"PDF", {"pdf"}}}));
-    EXPECT_FALSE(r.app->action_run);
+    EXPECT_FALSE(r.app->action_wizard->run);
   }
   for (int cancelled_at = 0; cancelled_at < 2; ++cancelled_at) {
     Rig r;
@@ -120,18 +121,18 @@ TEST(ActionRunStart, UnreadableInputsCancelledDialogsAndARunGoingOnStartNothing)
     r.start(script_action());
     EXPECT_EQ(r.asked.size(), static_cast<std::size_t>(cancelled_at + 1));
     EXPECT_FALSE(r.app->notification);
-    EXPECT_FALSE(r.app->action_run);
+    EXPECT_FALSE(r.app->action_wizard->run);
   }
   {
     // Start while a run goes on: the files are still asked for and read, then refused.
     Rig r;
-    r.app->action_run = std::make_shared<au::SharedRun>();
+    r.app->action_wizard->run = std::make_shared<au::SharedRun>();
     r.answer({(dir / "a.pdf").string()});
     r.answer({dir.path().string()});
     r.start(script_action());
     EXPECT_EQ(r.note(), "An action is already running");
     EXPECT_EQ(r.asked.size(), 1u);
-    r.app->run_action_into(script_action(), {}, dir.path());
+    r.app->action_wizard->run_into(script_action(), {}, dir.path());
     EXPECT_EQ(r.note(), "An action is already running");
   }
 }
@@ -143,29 +144,29 @@ TEST(ActionRunProgress, CountsFilesFromOneAndEndsWithTheReport) {
   std::vector<au::InputFile> files;
   for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf"})
     files.push_back({name, folium_testing::bytes_of(form_pdf())});
-  r.app->run_action_into(script_action(), files, dir.path());
-  ASSERT_TRUE(r.app->action_run);
+  r.app->action_wizard->run_into(script_action(), files, dir.path());
+  ASSERT_TRUE(r.app->action_wizard->run);
   EXPECT_EQ(r.note(), "Running action… file 1 of 4");
   {
-    std::lock_guard lock(r.app->action_run->mutex);
-    r.app->action_run->progress.done = 2;
+    std::lock_guard lock(r.app->action_wizard->run->mutex);
+    r.app->action_wizard->run->progress.done = 2;
   }
-  r.app->poll_action();
+  r.app->action_wizard->poll();
   EXPECT_EQ(r.note(), "Running action… file 3 of 4");
   ASSERT_EQ(r.held.size(), 1u);
   r.held[0]();
-  r.app->poll_action();
+  r.app->action_wizard->poll();
   EXPECT_EQ(r.note(), "Fill: 4 files done");
-  EXPECT_FALSE(r.app->action_run);
+  EXPECT_FALSE(r.app->action_wizard->run);
   for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf"})
     EXPECT_TRUE(fs::exists(dir / name)) << name;
 
   // One file.
   r.held.clear();
-  r.app->run_action_into(script_action(), {files[0]}, dir.path());
+  r.app->action_wizard->run_into(script_action(), {files[0]}, dir.path());
   EXPECT_EQ(r.note(), "Running action… file 1 of 1");
   r.held[0]();
-  r.app->poll_action();
+  r.app->action_wizard->poll();
   EXPECT_EQ(r.note(), "Fill: 1 file done");
   EXPECT_TRUE(fs::exists(dir / "a (2).pdf"));
 }
@@ -208,9 +209,9 @@ TEST(ActionRunReport, ListsEachFailureWithItsReasonAndCountsTheRest) {
   for (const Case& c : cases) {
     Rig r;
     r.app->session.javascript_off = c.javascript_off;
-    r.app->run_action_into(c.action, c.files, dir.path());
+    r.app->action_wizard->run_into(c.action, c.files, dir.path());
     EXPECT_TRUE(r.note().starts_with(c.report)) << r.note() << "\nwanted: " << c.report;
-    EXPECT_FALSE(r.app->action_run);
+    EXPECT_FALSE(r.app->action_wizard->run);
   }
   EXPECT_TRUE(fs::exists(dir / "b.pdf"));
   EXPECT_TRUE(fs::exists(dir / "e.pdf"));
@@ -221,7 +222,7 @@ TEST(ActionRunReport, AGermanRunTranslatesTheSummaryAndTheFailures) {
   TempDir dir;
   Rig r;
   folium_ui::i18n::set_current(*folium_ui::i18n::Lang::from_code("de"));
-  r.app->run_action_into(script_action(),
+  r.app->action_wizard->run_into(script_action(),
                          {{"a.pdf", folium_testing::bytes_of(form_pdf())},
                           {"b.pdf", folium_testing::bytes_of("junk")}},
                          dir.path());
@@ -233,30 +234,30 @@ TEST(ActionRunReport, AGermanRunTranslatesTheSummaryAndTheFailures) {
 TEST(ActionRunReport, ARunThatCannotStartOrBreaksDoesNotStayInProgress) {
   TempDir dir;
   Rig r;
-  r.app->start_action_thread = [](std::function<void()>) -> std::expected<void, std::string> {
+  r.app->action_wizard->start_thread = [](std::function<void()>) -> std::expected<void, std::string> {
     return std::unexpected(std::string("no threads"));
   };
-  r.app->run_action_into(script_action(), {{"a.pdf", {}}}, dir.path());
-  EXPECT_FALSE(r.app->action_run);
+  r.app->action_wizard->run_into(script_action(), {{"a.pdf", {}}}, dir.path());
+  EXPECT_FALSE(r.app->action_wizard->run);
   EXPECT_EQ(r.note(), "The action stopped before it finished.");
 
-  r.app->action_run = std::make_shared<au::SharedRun>();
-  r.app->action_run->broken = true;
-  r.app->poll_action();
-  EXPECT_FALSE(r.app->action_run);
+  r.app->action_wizard->run = std::make_shared<au::SharedRun>();
+  r.app->action_wizard->run->broken = true;
+  r.app->action_wizard->poll();
+  EXPECT_FALSE(r.app->action_wizard->run);
   EXPECT_EQ(r.note(), "The action stopped before it finished.");
 }
 
 TEST(ActionRunThread, TheWorkerRunsOnItsOwnThreadAndThePollsSeeItsReport) {
   TempDir dir;
   auto app = folium_ui::FoliumApp::create();
-  app->run_action_into(script_action(), {{"a.pdf", folium_testing::bytes_of(form_pdf())}},
+  app->action_wizard->run_into(script_action(), {{"a.pdf", folium_testing::bytes_of(form_pdf())}},
                        dir.path());
-  for (int i = 0; i < 2000 && app->action_run; ++i) {
-    app->poll_action();
-    if (app->action_run) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 2000 && app->action_wizard->run; ++i) {
+    app->action_wizard->poll();
+    if (app->action_wizard->run) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_FALSE(app->action_run);
+  EXPECT_FALSE(app->action_wizard->run);
   EXPECT_EQ(app->notification, "Fill: 1 file done");
   EXPECT_EQ(folium_testing::run_tool({"qpdf", "--check", (dir / "a.pdf").string()}).exit_code, 0);
 }
@@ -266,7 +267,7 @@ TEST(ActionRunOutput, SignedFilesAreSavedIncrementallyAndOthersRewritten) {
   const std::string signed_bytes = signed_pdf();
   const std::string plain = form_pdf();
   Rig r;
-  r.app->run_action_into(script_action("var nothing = 0;"),
+  r.app->action_wizard->run_into(script_action("var nothing = 0;"),
                          {{"signed.pdf", folium_testing::bytes_of(signed_bytes)},
                           {"plain.pdf", folium_testing::bytes_of(plain)}},
                          dir.path());

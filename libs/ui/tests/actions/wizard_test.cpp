@@ -9,6 +9,7 @@
 #include "dialogs/dialog_screen.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/actions/action_wizard.hpp"
 
 namespace actions_wizard_tests {
 
@@ -66,10 +67,10 @@ TEST(ActionWizardList, ShowsTheFiveBuiltInActionsAndTheChosenOnesSteps) {
 
   // The opening commands choose their action and drop an unfinished edit.
   w.click(Role::Button, "New Action…");
-  ASSERT_TRUE(w.app->wizard.editing);
+  ASSERT_TRUE(w.app->action_wizard->wizard.editing);
   w.app->dialog.reset();
   w.open("actions.optimize_scans");
-  EXPECT_FALSE(w.app->wizard.editing);
+  EXPECT_FALSE(w.app->action_wizard->wizard.editing);
   EXPECT_TRUE(w.selected("Optimize Scanned Documents"));
   EXPECT_TRUE(w.shows("1. Recognize text"));
   EXPECT_TRUE(w.shows("2. Reduce file size"));
@@ -86,36 +87,36 @@ TEST(ActionWizardList, ShowsTheFiveBuiltInActionsAndTheChosenOnesSteps) {
 
 TEST(ActionWizardList, SavedActionsCanBeEditedAndDeleted) {
   Wizard w;
-  w.app->actions = {saved("Weekly"), saved("Add Page Numbers", {{Kind::SetTitle, "T"}})};
+  w.app->action_wizard->actions = {saved("Weekly"), saved("Add Page Numbers", {{Kind::SetTitle, "T"}})};
   w.open();
   // Listed after the built-in ones; the one named like a built-in action is listed twice.
   std::size_t twice = 0;
   for (const auto& n : w.last())
     if (n.role == Role::Button && n.label == "Add Page Numbers") ++twice;
   EXPECT_EQ(twice, 2u);
-  w.app->wizard.selected = "Add Page Numbers";
+  w.app->action_wizard->wizard.selected = "Add Page Numbers";
   w.settle();
   // Its details are the built-in action's, but Edit and Delete act on the saved one.
   EXPECT_TRUE(w.shows("1. Add footer: Page <<1>> of <<n>>"));
   ASSERT_TRUE(w.button("Edit…"));
   w.click(Role::Button, "Edit…");
-  ASSERT_TRUE(w.app->wizard.editing);
-  EXPECT_EQ(w.app->wizard.editing->previous, "Add Page Numbers");
-  EXPECT_EQ(w.app->wizard.editing->draft.steps, (std::vector<Step>{{Kind::SetTitle, "T"}}));
+  ASSERT_TRUE(w.app->action_wizard->wizard.editing);
+  EXPECT_EQ(w.app->action_wizard->wizard.editing->previous, "Add Page Numbers");
+  EXPECT_EQ(w.app->action_wizard->wizard.editing->draft.steps, (std::vector<Step>{{Kind::SetTitle, "T"}}));
   w.click(Role::Button, "Cancel");
-  EXPECT_FALSE(w.app->wizard.editing);
+  EXPECT_FALSE(w.app->action_wizard->wizard.editing);
 
   w.click(Role::Button, "Weekly");
   EXPECT_TRUE(w.shows("mine"));
   w.click(Role::Button, "Delete");
-  ASSERT_EQ(w.app->actions.size(), 1u);
-  EXPECT_EQ(w.app->actions[0].name, "Add Page Numbers");
+  ASSERT_EQ(w.app->action_wizard->actions.size(), 1u);
+  EXPECT_EQ(w.app->action_wizard->actions[0].name, "Add Page Numbers");
   EXPECT_TRUE(w.selected("Prepare for Distribution"));
 }
 
 TEST(ActionWizardEditor, SavesATrimmedNameAndTheDescriptionAsTyped) {
   Wizard w;
-  w.app->actions = {saved("First")};
+  w.app->action_wizard->actions = {saved("First")};
   w.open();
   w.click(Role::Button, "New Action…");
   EXPECT_TRUE(w.shows("New Action"));
@@ -123,9 +124,9 @@ TEST(ActionWizardEditor, SavesATrimmedNameAndTheDescriptionAsTyped) {
   w.set("Action name:", "  Weekly  ");
   w.set("Description:", " every week ");
   // The chooser's kind is added with an empty text; kinds with a text get a field.
-  w.app->wizard.add_choice = 99;  // read as the last kind
+  w.app->action_wizard->wizard.add_choice = 99;  // read as the last kind
   w.click(Role::Button, "Add Step");
-  w.app->wizard.add_choice = 7;
+  w.app->action_wizard->wizard.add_choice = 7;
   w.click(Role::Button, "Add Step");
   EXPECT_TRUE(w.shows("1. Run a JavaScript"));
   EXPECT_TRUE(w.shows("2. Add header"));
@@ -133,16 +134,16 @@ TEST(ActionWizardEditor, SavesATrimmedNameAndTheDescriptionAsTyped) {
   EXPECT_TRUE(w.save_enabled());
   w.click(Role::Button, "Save");
 
-  EXPECT_FALSE(w.app->wizard.editing);
-  ASSERT_EQ(w.app->actions.size(), 2u);
-  const Action& a = w.app->actions[1];
+  EXPECT_FALSE(w.app->action_wizard->wizard.editing);
+  ASSERT_EQ(w.app->action_wizard->actions.size(), 2u);
+  const Action& a = w.app->action_wizard->actions[1];
   EXPECT_EQ(a.name, "Weekly");
   EXPECT_EQ(a.description, " every week ");
   EXPECT_EQ(a.steps, (std::vector<Step>{{Kind::RunJavascript, ""}, {Kind::AddHeader, "Draft"}}));
   EXPECT_FALSE(a.built_in);
-  EXPECT_EQ(w.app->wizard.selected, "Weekly");
+  EXPECT_EQ(w.app->action_wizard->wizard.selected, "Weekly");
   EXPECT_TRUE(w.shows("2. Add header: Draft"));
-  EXPECT_EQ(w.app->wizard.add_choice, 7u);  // kept for the next time
+  EXPECT_EQ(w.app->action_wizard->wizard.add_choice, 7u);  // kept for the next time
 
   // Editing keeps the action's place; an unchanged name is no conflict.
   w.click(Role::Button, "First");
@@ -151,14 +152,14 @@ TEST(ActionWizardEditor, SavesATrimmedNameAndTheDescriptionAsTyped) {
   EXPECT_FALSE(w.shows(kConflict));
   w.set("Description:", "changed");
   w.click(Role::Button, "Save");
-  ASSERT_EQ(w.app->actions.size(), 2u);
-  EXPECT_EQ(w.app->actions[0].name, "First");
-  EXPECT_EQ(w.app->actions[0].description, "changed");
+  ASSERT_EQ(w.app->action_wizard->actions.size(), 2u);
+  EXPECT_EQ(w.app->action_wizard->actions[0].name, "First");
+  EXPECT_EQ(w.app->action_wizard->actions[0].description, "changed");
 }
 
 TEST(ActionWizardEditor, SaveWaitsForAFreeNameAndAStep) {
   Wizard w;
-  w.app->actions = {saved("Mine"), saved("Other")};
+  w.app->action_wizard->actions = {saved("Mine"), saved("Other")};
   w.open();
   struct Case {
     const char* name;
@@ -187,8 +188,8 @@ TEST(ActionWizardEditor, SaveWaitsForAFreeNameAndAStep) {
   EXPECT_FALSE(w.save_enabled());
   EXPECT_FALSE(w.shows(kConflict));
   w.click(Role::Button, "Save");  // inert
-  EXPECT_TRUE(w.app->wizard.editing);
-  EXPECT_EQ(w.app->actions[0].steps.size(), 1u);
+  EXPECT_TRUE(w.app->action_wizard->wizard.editing);
+  EXPECT_EQ(w.app->action_wizard->actions[0].steps.size(), 1u);
 }
 
 TEST(ActionWizardSettings, SavedActionsReadBackAsWritten) {
@@ -218,7 +219,7 @@ TEST(ActionWizardSettings, SavedActionsReadBackAsWritten) {
 
   // Deleting every saved action writes an empty array.
   Wizard w;
-  w.app->actions = {saved("Only")};
+  w.app->action_wizard->actions = {saved("Only")};
   w.open();
   w.click(Role::Button, "Only");
   w.click(Role::Button, "Delete");

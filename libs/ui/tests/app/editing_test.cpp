@@ -7,6 +7,7 @@
 #include "folium/fonts/win_ansi.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/annot/annot.hpp"
 
 namespace {
 

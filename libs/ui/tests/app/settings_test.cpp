@@ -8,6 +8,8 @@
 
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/actions/action_wizard.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/combine/workspace.hpp"
@@ -77,11 +79,11 @@ TEST(Settings, FloatsAreWidenedAndRoundTrip) {
       std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3, 250})};
   app->recent = {{"a.pdf", "/x/a.pdf", 3, 1200}};
   app->pinned->state.folders = {"/home/ana"};
-  app->actions = {{"Prep",
+  app->action_wizard->actions = {{"Prep",
                    "d",
                    {*folium_engine::actions::Step::from_id("add_footer", "p. 1"),
                     *folium_engine::actions::Step::from_id("sanitize", "ignored")}}};
-  app->custom_stamps = {{"Mine", "Ok", "ok.pdf", 1,
+  app->stamps->custom = {{"Mine", "Ok", "ok.pdf", 1,
                          folium_cos::bytes::make_buffer({'%', 'P', 'D', 'F'})}};
   app->signing->digital_ids = {{"/ids/a.p12", "A", "CA", "a@x", "2030-01-01", std::nullopt},
                       {"windows:abc", "W", "CA", "w@x", "2030", std::nullopt},
@@ -291,7 +293,7 @@ TEST(Settings, BrokenAndEmptyTexts) {
     app->combine->columns.widths = std::array<float, 5>{200, 200, 200, 200, 200};
     app->ui_scale = 2.0f;
     app->signing->graphic = folium_ui::sign_ui::GraphicFillSign{};
-    app->actions = {{"a", "", {}}};
+    app->action_wizard->actions = {{"a", "", {}}};
     app->language = "de";
     app->restore(text);
     return app;
@@ -299,14 +301,14 @@ TEST(Settings, BrokenAndEmptyTexts) {
   for (const char* text : {"", "not json", "{\"language\":"}) {
     auto app = changed(text);
     EXPECT_TRUE(app->ui_scale) << text;
-    EXPECT_EQ(app->actions.size(), 1u) << text;
+    EXPECT_EQ(app->action_wizard->actions.size(), 1u) << text;
   }
   for (const char* text : {"{}", "[]", "null"}) {
     auto app = changed(text);
     EXPECT_FALSE(app->combine->columns.widths) << text;
     EXPECT_FALSE(app->ui_scale) << text;
     EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicName>(app->signing->graphic)) << text;
-    EXPECT_TRUE(app->actions.empty()) << text;
+    EXPECT_TRUE(app->action_wizard->actions.empty()) << text;
     EXPECT_EQ(app->language, "de") << text;
   }
 }
@@ -368,15 +370,15 @@ TEST(Settings, RestoreOfCommentSigningStampActionKeys) {
                    json::array({"c", "two", "2.pdf", 4, "AQI="}),
                    {{"category", "c"}, {"name", "bad"}, {"file", "b.pdf"}, {"data", "***"}}});
   auto st = restored(json{{"custom_stamps", stamps}}.dump());
-  ASSERT_EQ(st->custom_stamps.size(), 2u);
-  EXPECT_EQ(st->custom_stamps[0].name, "one");
-  EXPECT_EQ(st->custom_stamps[1].page, 4u);
+  ASSERT_EQ(st->stamps->custom.size(), 2u);
+  EXPECT_EQ(st->stamps->custom[0].name, "one");
+  EXPECT_EQ(st->stamps->custom[1].page, 4u);
 
   auto acts = restored(
       R"({"actions":[{"name":"","steps":[["nope",""],["set_title","T"],["sanitize",3]]},{"name":"no steps"},{"steps":[]}]})");
-  ASSERT_EQ(acts->actions.size(), 1u);
-  ASSERT_EQ(acts->actions[0].steps.size(), 2u);
-  EXPECT_EQ(acts->actions[0].steps[0].text, "T");
+  ASSERT_EQ(acts->action_wizard->actions.size(), 1u);
+  ASSERT_EQ(acts->action_wizard->actions[0].steps.size(), 2u);
+  EXPECT_EQ(acts->action_wizard->actions[0].steps[0].text, "T");
 
   auto js = restored(R"({"javascript":false})");
   EXPECT_TRUE(js->session.javascript_off);

@@ -11,6 +11,7 @@
 #include "documents/scripted_pickers.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/canvas/stamps.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -169,14 +170,14 @@ TEST(StampSettings, ValuesThatAreNotListsAndTheTotalLimit) {
 
   // Written and read back by the application's settings.
   auto app = FoliumApp::create();
-  app->custom_stamps = {made_stamp("Legal", "Seal", 5), made_stamp("", "Blank", 0)};
+  app->stamps->custom = {made_stamp("Legal", "Seal", 5), made_stamp("", "Blank", 0)};
   const std::string text = app->persist();
   EXPECT_EQ(json::parse(text)["custom_stamps"][0],
             json({{"category", "Legal"}, {"name", "Seal"}, {"file", "f.pdf"}, {"page", 0},
                   {"data", "BwcHBwc="}}));
   auto back = FoliumApp::create();
   back->restore(text);
-  EXPECT_EQ(back->custom_stamps, app->custom_stamps);
+  EXPECT_EQ(back->stamps->custom, app->stamps->custom);
 }
 
 // ---- Placing a stamp ----
@@ -286,7 +287,7 @@ TEST(StampPlacing, ASecondClickReplacesTheWaitingEditAndCustomStampsShareTheirBy
 
 TEST(StampPlacing, QuickValuesArmStamps) {
   auto app = FoliumApp::create();
-  app->custom_stamps = {made_stamp("c", "a"), made_stamp("c", "b")};
+  app->stamps->custom = {made_stamp("c", "a"), made_stamp("c", "b")};
   struct Case {
     std::string value;
     std::optional<std::string> error;
@@ -452,7 +453,7 @@ TEST(StampPalette, CustomSectionHeadingsAndDeleting) {
   EXPECT_EQ(c.all(Role::Button).size(), 1u);
   ASSERT_EQ(c.all(Role::Button, "Create custom stamp\xE2\x80\xA6").size(), 1u);
 
-  c.app->custom_stamps = {made_stamp("Zeta", "z1"), made_stamp("alpha", "a1"), made_stamp("Zeta", "z2"),
+  c.app->stamps->custom = {made_stamp("Zeta", "z1"), made_stamp("alpha", "a1"), made_stamp("Zeta", "z2"),
                           made_stamp("", "none"), made_stamp("Zeta ", "spaced")};
   c.frame();
   EXPECT_EQ(c.all(Role::Label, "Zeta").size(), 1u);
@@ -470,7 +471,7 @@ TEST(StampPalette, CustomSectionHeadingsAndDeleting) {
   EXPECT_EQ(c.all(Role::Button, "z1")[0].bounds.height(), 28);
 
   // Two stamps of one name: only the armed index shows selected.
-  c.app->custom_stamps = {made_stamp("c", "one"), made_stamp("c", "two"), made_stamp("c", "two")};
+  c.app->stamps->custom = {made_stamp("c", "one"), made_stamp("c", "two"), made_stamp("c", "two")};
   c.frame();
   c.press_on(c.all(Role::Button, "two").back(), 0);
   EXPECT_EQ(c.tool(), "custom-stamp-2");
@@ -482,8 +483,8 @@ TEST(StampPalette, CustomSectionHeadingsAndDeleting) {
   const auto del = c.all(Role::MenuItem, "Delete stamp");
   ASSERT_EQ(del.size(), 1u);
   c.press_on(del[0], 0);
-  ASSERT_EQ(c.app->custom_stamps.size(), 2u);
-  EXPECT_EQ(c.app->custom_stamps[0].name, "two");
+  ASSERT_EQ(c.app->stamps->custom.size(), 2u);
+  EXPECT_EQ(c.app->stamps->custom[0].name, "two");
   EXPECT_EQ(c.tool(), "select");
   EXPECT_TRUE(c.all(Role::MenuItem, "Delete stamp").empty());
 }
@@ -501,36 +502,36 @@ TEST(CustomStamps, MakingAStampFromAPickedFile) {
   EXPECT_EQ(a.asked[0].second.filters[0].second.size(), 11u);
   ASSERT_TRUE(a.app->dialog);
   EXPECT_EQ(a.app->dialog->kind, folium_ui::Dialog::CreateStamp);
-  EXPECT_EQ(a.app->stamp_draft.category, "My stamps");
-  EXPECT_EQ(a.app->stamp_draft.name, "scan");
+  EXPECT_EQ(a.app->stamps->draft.category, "My stamps");
+  EXPECT_EQ(a.app->stamps->draft.name, "scan");
   EXPECT_TRUE(a.one(Role::Label, "From scan.jpeg"));
   auto ok = a.one(Role::Button, "OK");
   ASSERT_TRUE(ok);
   EXPECT_FALSE(ok->flags.disabled);
   // A blank name keeps OK disabled; padded texts are stored trimmed.
-  a.app->stamp_draft.name = "   ";
+  a.app->stamps->draft.name = "   ";
   a.frame();
   EXPECT_TRUE(a.one(Role::Button, "OK")->flags.disabled);
-  a.app->stamp_draft.name = " scan ";
-  a.app->stamp_draft.category = "  Legal ";
+  a.app->stamps->draft.name = " scan ";
+  a.app->stamps->draft.category = "  Legal ";
   a.frame();
   a.click(*a.one(Role::Button, "OK"));
   EXPECT_FALSE(a.app->dialog);
-  ASSERT_EQ(a.app->custom_stamps.size(), 1u);
-  EXPECT_EQ(a.app->custom_stamps[0].category, "Legal");
-  EXPECT_EQ(a.app->custom_stamps[0].name, "scan");
-  EXPECT_EQ(a.app->custom_stamps[0].file, "scan.jpeg");
-  EXPECT_EQ(a.app->custom_stamps[0].page, 0u);
-  EXPECT_EQ(a.app->custom_stamps[0].size(), 10u);
+  ASSERT_EQ(a.app->stamps->custom.size(), 1u);
+  EXPECT_EQ(a.app->stamps->custom[0].category, "Legal");
+  EXPECT_EQ(a.app->stamps->custom[0].name, "scan");
+  EXPECT_EQ(a.app->stamps->custom[0].file, "scan.jpeg");
+  EXPECT_EQ(a.app->stamps->custom[0].page, 0u);
+  EXPECT_EQ(a.app->stamps->custom[0].size(), 10u);
   EXPECT_EQ(a.tool(), "custom-stamp-0");
 
   // The next proposal takes the last stamp's category; Cancel adds nothing.
-  a.app->start_custom_stamp("contract.final.pdf", {1});
-  EXPECT_EQ(a.app->stamp_draft.category, "Legal");
-  EXPECT_EQ(a.app->stamp_draft.name, "contract.final");
+  a.app->stamps->start_custom("contract.final.pdf", {1});
+  EXPECT_EQ(a.app->stamps->draft.category, "Legal");
+  EXPECT_EQ(a.app->stamps->draft.name, "contract.final");
   a.frame();
   a.click(*a.one(Role::Button, "Cancel"));
-  EXPECT_EQ(a.app->custom_stamps.size(), 1u);
+  EXPECT_EQ(a.app->stamps->custom.size(), 1u);
   EXPECT_EQ(a.tool(), "custom-stamp-0");
 
   // One click on the page places it once; the stamp is no longer armed.
@@ -547,17 +548,17 @@ TEST(CustomStamps, MakingAStampFromAPickedFile) {
 
 TEST(CustomStamps, SizeLimits) {
   auto app = FoliumApp::create();
-  app->start_custom_stamp("exact.png", std::vector<std::uint8_t>(stamps_ui::kMaxStampBytes));
+  app->stamps->start_custom("exact.png", std::vector<std::uint8_t>(stamps_ui::kMaxStampBytes));
   ASSERT_TRUE(app->dialog);
   app->dialog.reset();
-  app->stamp_draft = {};
-  app->start_custom_stamp("big.pdf", std::vector<std::uint8_t>(stamps_ui::kMaxStampBytes + 1));
+  app->stamps->draft = {};
+  app->stamps->start_custom("big.pdf", std::vector<std::uint8_t>(stamps_ui::kMaxStampBytes + 1));
   EXPECT_FALSE(app->dialog);
   EXPECT_EQ(app->notification, "big.pdf is too large for a stamp (at most 4 MB)");
-  EXPECT_TRUE(app->stamp_draft.file.empty());
+  EXPECT_TRUE(app->stamps->draft.file.empty());
   // Eight stamps of 4 MiB fill the room for all of them.
-  for (int i = 0; i < 8; ++i) app->custom_stamps.push_back(made_stamp("c", "s", stamps_ui::kMaxStampBytes));
-  app->start_custom_stamp("one.png", {1});
+  for (int i = 0; i < 8; ++i) app->stamps->custom.push_back(made_stamp("c", "s", stamps_ui::kMaxStampBytes));
+  app->stamps->start_custom("one.png", {1});
   EXPECT_FALSE(app->dialog);
   EXPECT_EQ(app->notification,
             "There is no room for another custom stamp (at most 32 MB in all); delete one first");
@@ -571,10 +572,10 @@ TEST(CustomStamps, SizeLimits) {
   folium_testing::write_file(dir / "huge.pdf", std::string(stamps_ui::kMaxStampBytes + 1, 'x'));
   answers = {scripted_pickers::paths({(dir / "huge.pdf").string()}),
              scripted_pickers::paths({(dir / "missing.pdf").string()})};
-  picking->pick_stamp_file();
+  picking->stamps->pick_file();
   picking->take_file_dialog_results();
   EXPECT_EQ(picking->notification, "huge.pdf is too large for a stamp (at most 4 MB)");
-  picking->pick_stamp_file();
+  picking->stamps->pick_file();
   picking->take_file_dialog_results();
   ASSERT_TRUE(picking->notification);
   EXPECT_TRUE(picking->notification->starts_with("Couldn't read " + (dir / "missing.pdf").string() + ": "))

@@ -12,6 +12,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/forms/bulk_fields.hpp"
 #include "folium/ui/forms/prepare.hpp"
 
@@ -56,7 +57,7 @@ struct Rig : folium_ui::testing::DialogScreen {
   // Ctrl+A's selection of every field on the page, then the properties of `name`.
   void open_all(const std::string& name = "a") {
     folium_ui::prepare::select_all(*app, id);
-    app->open_field_props(name, 0);
+    app->field_drafts->open(name, 0);
     settle();
   }
   bool shared_open() const { return app->dialog && app->dialog->kind == Dialog::BulkFieldProps; }
@@ -111,21 +112,21 @@ TEST(BulkFieldsDialog, OpensForSeveralSelectedFieldsOnly) {
   Rig rig({"/T (a) " + kText, "/T (b) " + kText, "/T (c) " + kText});
   rig.open_all("b");
   ASSERT_TRUE(rig.shared_open());
-  ASSERT_TRUE(rig.app->shared_field_draft);
-  EXPECT_EQ(rig.app->shared_field_draft->names.size(), 3u);
+  ASSERT_TRUE(rig.app->field_drafts->shared);
+  EXPECT_EQ(rig.app->field_drafts->shared->names.size(), 3u);
   EXPECT_TRUE(rig.shows("Shared Field Properties"));
   EXPECT_TRUE(rig.shows("3 fields selected"));
   // A field outside the selection opens its own dialog and drops the shared draft.
   rig.app->doc_views[0].prepare.select(folium_ui::prepare::WidgetKey{"a", 0}, false);
   rig.app->doc_views[0].prepare.select(folium_ui::prepare::WidgetKey{"b", 0}, true);
-  rig.app->open_field_props("c", 0);
+  rig.app->field_drafts->open("c", 0);
   rig.settle();
   EXPECT_EQ(rig.app->dialog->kind, Dialog::FieldProps);
-  EXPECT_FALSE(rig.app->shared_field_draft);
+  EXPECT_FALSE(rig.app->field_drafts->shared);
   // One selected field always has the single-field dialog.
   rig.app->dialog.reset();
   rig.app->doc_views[0].prepare.select(folium_ui::prepare::WidgetKey{"a", 0}, false);
-  rig.app->open_field_props("a", 0);
+  rig.app->field_drafts->open("a", 0);
   rig.settle();
   EXPECT_EQ(rig.app->dialog->kind, Dialog::FieldProps);
 }
@@ -190,7 +191,7 @@ TEST(BulkFieldsDialog, MixedFontAndTicksAcrossTabs) {
   EXPECT_EQ(rig.closed("Font:"), "Times Roman");  // the first field's
   rig.click(Role::Tab, "Options");
   rig.click(Role::Tab, "General");
-  const B::Draft& d = *rig.app->shared_field_draft;
+  const B::Draft& d = *rig.app->field_drafts->shared;
   EXPECT_TRUE(d.tooltip.apply);
   EXPECT_TRUE(d.font.apply);
   EXPECT_FALSE(d.read_only.apply);
@@ -207,7 +208,7 @@ TEST(BulkFieldsDialog, CustomFontShownWhileUnticked) {
 TEST(BulkFieldsDialog, DragBoxesStayInTheirRanges) {
   Rig rig({"/T (a) " + kText, "/T (b) " + kText});
   rig.open_all();
-  const B::Draft& d = *rig.app->shared_field_draft;
+  const B::Draft& d = *rig.app->field_drafts->shared;
   struct Box {
     const char* tab;
     const char* label;
@@ -247,7 +248,7 @@ TEST(BulkFieldsDialog, NoBorderColorRemovesItFromEveryField) {
   rig.click(Role::CheckBox, "No color");
   rig.click(Role::Button, "OK");
   EXPECT_FALSE(rig.app->dialog);
-  EXPECT_FALSE(rig.app->shared_field_draft);
+  EXPECT_FALSE(rig.app->field_drafts->shared);
   EXPECT_EQ(rig.undo_steps(), 1u);
   const std::string json = rig.saved_json();
   EXPECT_EQ(json.find("\"/BC\""), std::string::npos) << json.substr(0, 2000);
@@ -291,9 +292,9 @@ TEST(BulkFieldsDialog, ARefusedOrVanishedFieldChangesNothing) {
   rig.choose("Read Only", "Yes");
   rig.click(Role::Button, "OK");
   ASSERT_TRUE(rig.shared_open());
-  ASSERT_TRUE(rig.app->shared_field_draft->problem);
-  EXPECT_NE(rig.app->shared_field_draft->problem->find("b is locked: unlock it first"), std::string::npos);
-  EXPECT_TRUE(rig.shows(*rig.app->shared_field_draft->problem));
+  ASSERT_TRUE(rig.app->field_drafts->shared->problem);
+  EXPECT_NE(rig.app->field_drafts->shared->problem->find("b is locked: unlock it first"), std::string::npos);
+  EXPECT_TRUE(rig.shows(*rig.app->field_drafts->shared->problem));
   EXPECT_EQ(rig.undo_steps(), 0u);
   EXPECT_EQ(rig.field("a")->flags & 1u, 0u);
 
@@ -301,13 +302,13 @@ TEST(BulkFieldsDialog, ARefusedOrVanishedFieldChangesNothing) {
   ASSERT_TRUE(rig.app->session.apply(rig.id, folium_engine::Edit{folium_engine::Edit::DeleteField{"c"}}));
   rig.click(Role::Button, "OK");
   ASSERT_TRUE(rig.shared_open());
-  EXPECT_EQ(rig.app->shared_field_draft->problem, "The field c no longer exists.");
+  EXPECT_EQ(rig.app->field_drafts->shared->problem, "The field c no longer exists.");
   EXPECT_TRUE(rig.shows("The field c no longer exists."));
   EXPECT_EQ(rig.undo_steps(), 1u);  // the deletion only
   EXPECT_EQ(rig.field("a")->flags & 1u, 0u);
   rig.click(Role::Button, "Cancel");
   EXPECT_FALSE(rig.app->dialog);
-  EXPECT_FALSE(rig.app->shared_field_draft);
+  EXPECT_FALSE(rig.app->field_drafts->shared);
 }
 
 TEST(BulkFieldsDialog, OkChecksTheDocument) {
@@ -320,10 +321,10 @@ TEST(BulkFieldsDialog, OkChecksTheDocument) {
   (void)other;
   rig.click(Role::Button, "OK");
   ASSERT_TRUE(rig.shared_open());
-  EXPECT_EQ(rig.app->shared_field_draft->problem, "The document changed while you were editing field properties.");
+  EXPECT_EQ(rig.app->field_drafts->shared->problem, "The document changed while you were editing field properties.");
   EXPECT_TRUE(rig.shows("The document changed while you were editing field properties."));
   // No draft: the dialog closes.
-  rig.app->shared_field_draft.reset();
+  rig.app->field_drafts->shared.reset();
   rig.settle();
   EXPECT_FALSE(rig.app->dialog);
 }
@@ -338,11 +339,11 @@ TEST(BulkFieldsDialog, TheDocumentGoneMeanwhile) {
   rig.app->session.close(rig.id);
   rig.click(Role::Button, "OK");
   ASSERT_TRUE(rig.shared_open());
-  EXPECT_EQ(rig.app->shared_field_draft->problem, "The document is no longer open.");
+  EXPECT_EQ(rig.app->field_drafts->shared->problem, "The document is no longer open.");
   // Asked again, the shared dialog is refused with the same words.
   rig.app->dialog.reset();
-  rig.app->shared_field_draft.reset();
-  rig.app->open_field_props("a", 0);
+  rig.app->field_drafts->shared.reset();
+  rig.app->field_drafts->open("a", 0);
   EXPECT_FALSE(rig.app->dialog);
   EXPECT_EQ(rig.app->notification, "The document is no longer open.");
 }

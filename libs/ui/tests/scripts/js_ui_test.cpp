@@ -17,6 +17,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -79,7 +80,7 @@ struct Rig : folium_ui::testing::DialogScreen {
   void set(std::string_view field, std::string text) {
     act(Role::TextField, field, ActionKind::SetValue, std::move(text));
   }
-  const std::vector<std::string>& output() const { return app->js_console.output; }
+  const std::vector<std::string>& output() const { return app->scripts->console.output; }
 };
 
 // ---- The console dialog ----
@@ -187,8 +188,8 @@ TEST(RunConsole, LinesComeInOrderAndTheLastAlertIsTheNotification) {
     SCOPED_TRACE(c.script);
     Rig r;
     r.open(two_pages_pdf());
-    r.app->js_console.input = c.script;
-    r.app->run_console();
+    r.app->scripts->console.input = c.script;
+    r.app->scripts->run_console();
     if (!c.lines.empty()) EXPECT_EQ(r.output(), c.lines);
     EXPECT_EQ(r.output().front(), std::string("> ") + c.script);
     if (c.notification) EXPECT_EQ(r.app->notification, c.notification);
@@ -197,16 +198,16 @@ TEST(RunConsole, LinesComeInOrderAndTheLastAlertIsTheNotification) {
 
 TEST(RunConsole, WithoutADocumentNothingRuns) {
   Rig r;
-  r.app->js_console.input = "1";
-  r.app->run_console();
+  r.app->scripts->console.input = "1";
+  r.app->scripts->run_console();
   EXPECT_TRUE(r.output().empty());
 }
 
 TEST(RunConsole, AFieldChangeIsOneUndoableEditAndRecalculates) {
   Rig r;
   const auto id = r.open(form_pdf(false));
-  r.app->js_console.input = "getField(\"a\").value = 20";
-  r.app->run_console();
+  r.app->scripts->console.input = "getField(\"a\").value = 20";
+  r.app->scripts->run_console();
   EXPECT_EQ(r.output(), (std::vector<std::string>{"> getField(\"a\").value = 20", "20"}));
   const auto* doc = r.app->session.get(id);
   ASSERT_NE(doc, nullptr);
@@ -220,8 +221,8 @@ TEST(RunConsole, AFieldChangeIsOneUndoableEditAndRecalculates) {
 TEST(RunConsole, AnEndlessLoopEndsWithItsErrorLine) {
   Rig r;
   r.open(two_pages_pdf());
-  r.app->js_console.input = "while (true) {}";
-  r.app->run_console();
+  r.app->scripts->console.input = "while (true) {}";
+  r.app->scripts->run_console();
   ASSERT_EQ(r.output().size(), 2u);
   EXPECT_TRUE(r.output()[1].starts_with("Error: ")) << r.output()[1];
 }
@@ -251,8 +252,8 @@ TEST(RunConsole, ASubmitOpensNoConnection) {
   Rig r;
   r.open(two_pages_pdf());
   const auto before = sockets();
-  r.app->js_console.input = "submitForm('" + url + "'); submitForm({cURL: '" + url + "'});";
-  r.app->run_console();
+  r.app->scripts->console.input = "submitForm('" + url + "'); submitForm({cURL: '" + url + "'});";
+  r.app->scripts->run_console();
   r.settle();
   EXPECT_EQ(sockets(), before);
   EXPECT_LT(::accept(listener, nullptr, nullptr), 0);
@@ -284,7 +285,7 @@ TEST(HandleJs, PrintingAndSavingOnlyForRunsTheUserStarted) {
     Rig r;
     const auto id = r.open(two_pages_pdf());
     r.app->notification.reset();
-    r.app->handle_js(id, JsOutput{{}, {}, {c.request}, {}}, c.by);
+    r.app->scripts->handle(id, JsOutput{{}, {}, {c.request}, {}}, c.by);
     EXPECT_EQ(r.output(), c.lines);
     EXPECT_EQ(r.app->notification, c.notification);
     EXPECT_FALSE(r.app->dialog.has_value());
@@ -299,15 +300,15 @@ TEST(HandleJs, PagesMoveTheirOwnTabOnlyAndAddressesWaitForTheUser) {
   std::vector<std::string> opened;
   r.app->open_url = [&](const std::string& url) { opened.push_back(url); };
 
-  r.app->handle_js(first, JsOutput{{}, {}, {request::Page{1}}, {}}, RunBy::Document);
+  r.app->scripts->handle(first, JsOutput{{}, {}, {request::Page{1}}, {}}, RunBy::Document);
   EXPECT_EQ(r.app->doc_views[0].page, 1u);
   EXPECT_EQ(r.app->doc_views[1].page, 0u);
   // A document without a tab moves nothing.
-  r.app->handle_js(folium_engine::DocId{987654}, JsOutput{{}, {}, {request::Page{1}}, {}},
+  r.app->scripts->handle(folium_engine::DocId{987654}, JsOutput{{}, {}, {request::Page{1}}, {}},
                    RunBy::User);
   EXPECT_EQ(r.app->doc_views[1].page, 0u);
 
-  r.app->handle_js(first, JsOutput{{}, {}, {request::LaunchUrl{"https://example.com/"}}, {}},
+  r.app->scripts->handle(first, JsOutput{{}, {}, {request::LaunchUrl{"https://example.com/"}}, {}},
                    RunBy::Document);
   ASSERT_TRUE(r.app->dialog_host.link_request.has_value());
   EXPECT_EQ(r.app->dialog_host.link_request->url, "https://example.com/");
@@ -316,7 +317,7 @@ TEST(HandleJs, PagesMoveTheirOwnTabOnlyAndAddressesWaitForTheUser) {
   EXPECT_TRUE(opened.empty());
   // An address no document may open is refused outright.
   r.app->dialog_host.link_request.reset();
-  r.app->handle_js(first, JsOutput{{}, {}, {request::LaunchUrl{"file:///etc/passwd"}}, {}},
+  r.app->scripts->handle(first, JsOutput{{}, {}, {request::LaunchUrl{"file:///etc/passwd"}}, {}},
                    RunBy::User);
   EXPECT_FALSE(r.app->dialog_host.link_request.has_value());
   EXPECT_TRUE(opened.empty());
@@ -326,25 +327,25 @@ TEST(HandleJs, ConsoleAndErrorLinesThenTheScriptsOffNoticeOncePerTab) {
   Rig r;
   const auto id = r.open(two_pages_pdf());
   r.app->session.get_mut(id)->scripts_off = true;
-  r.app->handle_js(id, JsOutput{{}, {"printed"}, {}, {"it broke"}}, RunBy::Document);
+  r.app->scripts->handle(id, JsOutput{{}, {"printed"}, {}, {"it broke"}}, RunBy::Document);
   EXPECT_EQ(r.output(), (std::vector<std::string>{"printed", "Error: it broke"}));
   EXPECT_EQ(r.app->notification,
             "This form's scripts are turned off because one ran too long. Reopen the document "
             "to run them again.");
   r.app->notification.reset();
-  r.app->handle_js(id, JsOutput{}, RunBy::Document);
+  r.app->scripts->handle(id, JsOutput{}, RunBy::Document);
   EXPECT_FALSE(r.app->notification.has_value());
   // An alert comes after the notice and replaces it.
   r.app->session.get_mut(id)->scripts_off = true;
   r.app->doc_views[0].scripts_off_noticed = false;
-  r.app->handle_js(id, JsOutput{{"hello"}, {}, {}, {}}, RunBy::Document);
+  r.app->scripts->handle(id, JsOutput{{"hello"}, {}, {}, {}}, RunBy::Document);
   EXPECT_EQ(r.app->notification, "hello");
 }
 
 TEST(HandleJs, ACalculationThatPrintsOpensNothingAndSaysWhy) {
   Rig r;
   r.open(form_pdf(true));
-  r.app->js_console.output.clear();
+  r.app->scripts->console.output.clear();
   r.app->notification.reset();
   ASSERT_TRUE(r.app->apply_edit(Edit::SetFieldValue{"a", folium_forms::FieldValue::text("5")}));
   EXPECT_NE(std::find(r.output().begin(), r.output().end(),
@@ -357,12 +358,12 @@ TEST(HandleJs, ACalculationThatPrintsOpensNothingAndSaysWhy) {
 TEST(RunButtonScript, ItsPrintReachesThePrintDialogAndARefusalNamesTheField) {
   Rig r;
   const auto id = r.open(form_pdf(false));
-  r.app->run_button_script(id, "a", "print();");
+  r.app->scripts->run_button(id, "a", "print();");
   EXPECT_EQ(r.app->notification, std::optional<std::string>(kPrintRefusal));
-  r.app->run_button_script(id, "a", "throw new Error('no');");
+  r.app->scripts->run_button(id, "a", "throw new Error('no');");
   EXPECT_EQ(r.output().back(), "Error: Error: no");
   r.app->session.javascript_off = true;
-  r.app->run_button_script(id, "a", "1");
+  r.app->scripts->run_button(id, "a", "1");
   EXPECT_TRUE(r.app->notification.value_or("").starts_with("a: JavaScript is turned off"))
       << r.app->notification.value_or("");
 }
@@ -386,7 +387,7 @@ void record_script_edits(FoliumApp& app, std::shared_ptr<Recorded> into) {
 TEST(DocumentJsDialog, ListsTheScriptsAndCopiesOneIntoTheDraft) {
   Rig r;
   r.open(scripted_pdf());
-  r.app->doc_js_draft = {"left over", "x"};
+  r.app->scripts->doc_draft = {"left over", "x"};
   r.command("tools.document_js");
   ASSERT_EQ(r.app->dialog, Dialog{Dialog::DocumentJs});
   // The command empties the draft first.
@@ -396,8 +397,8 @@ TEST(DocumentJsDialog, ListsTheScriptsAndCopiesOneIntoTheDraft) {
   ASSERT_TRUE(r.find(Role::Button, "init").has_value());
   ASSERT_TRUE(r.find(Role::Button, "helpers").has_value());
   r.click("helpers");
-  EXPECT_EQ(r.app->doc_js_draft.name, "helpers");
-  EXPECT_EQ(r.app->doc_js_draft.text, "function twice(x) { return 2 * x; }");
+  EXPECT_EQ(r.app->scripts->doc_draft.name, "helpers");
+  EXPECT_EQ(r.app->scripts->doc_draft.text, "function twice(x) { return 2 * x; }");
   EXPECT_TRUE(r.node(Role::Button, "helpers").flags.selected);
   EXPECT_FALSE(r.node(Role::Button, "init").flags.selected);
   EXPECT_EQ(r.node(Role::TextField, "JavaScript").value, "function twice(x) { return 2 * x; }");
@@ -423,12 +424,12 @@ TEST(DocumentJsDialog, SavesTrimmedNamesWithTheTextAsTypedAndDeletesOnlyListedNa
   ASSERT_FALSE(doc->editor->undo.empty());
   EXPECT_EQ(doc->editor->undo.back().label.text(), "Edit document JavaScript");
   // The draft is left as it was.
-  EXPECT_EQ(r.app->doc_js_draft.name, "  setup \t");
+  EXPECT_EQ(r.app->scripts->doc_draft.name, "  setup \t");
 
   // A name that no script has deletes nothing and keeps the draft.
   r.click("Delete");
   EXPECT_EQ(recorded->edits.size(), 1u);
-  EXPECT_EQ(r.app->doc_js_draft.text, "  var a = 1;\n");
+  EXPECT_EQ(r.app->scripts->doc_draft.text, "  var a = 1;\n");
 
   r.set("Script Name:", " init ");
   r.click("Delete");

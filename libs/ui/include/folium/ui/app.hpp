@@ -29,7 +29,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "folium/annot/annot.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit_error.hpp"
@@ -44,7 +43,6 @@
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
-#include "folium/ui/documents/recovery.hpp"
 #include "folium/ui/documents/reveal.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/documents/closing.hpp"
@@ -56,15 +54,8 @@
 #include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/comments/stamps_ui.hpp"
-#include "folium/ui/comments/props.hpp"
-#include "folium/ui/forms/bulk_fields.hpp"
-#include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
-#include "folium/ui/fiscal/xml_viewer.hpp"
-#include "folium/ui/scripts/js_ui.hpp"
-#include "folium/ui/actions/actions_ui.hpp"
 
 namespace loom_ui::gui {
 class Context;
@@ -73,7 +64,16 @@ class Ui;
 
 namespace folium_ui {
 
+namespace recovery {
+struct RecoveryMeta;
+}  // namespace recovery
+
+class ActionWizard;
 class CombineWorkspace;
+class CommentProps;
+class CustomStamps;
+class FieldDrafts;
+class ScriptConsole;
 class FiscalViewer;
 class PinnedFolders;
 class RecoveryService;
@@ -244,41 +244,16 @@ class FoliumApp {
   std::string window_title() const;
 
   // ---- Script runs (scripts/script_runs.cpp) ----
-  // Runs the console's input against the active document; its lines go to the console.
-  void run_console();
-  // Runs a push button's script on the document, the button's field as its target.
-  void run_button_script(folium_engine::DocId doc, const std::string& field,
-                         const std::string& script);
-  // Carries out what a run of the document's scripts showed, printed and asked for;
-  // printing and saving only for runs the user started.
-  void handle_js(folium_engine::DocId doc, folium_engine::js::JsOutput output, js_ui::RunBy by);
+  // The console, the document script being edited and the runs (scripts/script_console.hpp).
+  std::unique_ptr<ScriptConsole> scripts;
   // Opens the Print dialog for the active document.
   void open_print();
   // Detects form fields on every page of the active document, adds them as one undo step
   // and says how many it found.
   void detect_fields();
-  // The console's input and output, and the document script being edited.
-  js_ui::JsConsole js_console;
-  js_ui::DocJsDraft doc_js_draft;
 
-  // ---- Action Wizard (actions/wizard.cpp, actions/runs.cpp) ----
-  // The built-in actions followed by copies of the saved ones.
-  std::vector<folium_engine::actions::Action> all_actions() const;
-  // Start in the Action Wizard: asks for the files of the selected action and reads them.
-  void start_selected_action();
-  // Asks for the folder of the results, then starts the run.
-  void run_action_on(folium_engine::actions::Action action,
-                     std::vector<actions_ui::InputFile> files);
-  // Starts the "folium-action" worker over the files.
-  void run_action_into(folium_engine::actions::Action action,
-                       std::vector<actions_ui::InputFile> files, std::filesystem::path folder);
-  // Once per frame (the frame's background-jobs stage): the run's progress or its report
-  // as the notification.
-  actions_ui::Wizard wizard;
-  // The running batch's progress; present exactly while a run goes on.
-  std::shared_ptr<actions_ui::SharedRun> action_run;
-  // Runs a worker body on a thread of its own; the error text when it cannot start.
-  std::function<std::expected<void, std::string>(std::function<void()>)> start_action_thread;
+  // ---- Action Wizard (actions/action_wizard.hpp) ----
+  std::unique_ptr<ActionWizard> action_wizard;
 
   // ---- Commands (app/execute.cpp) ----
   // Runs a command of the table; an internal fault becomes a notification and true.
@@ -348,17 +323,8 @@ class FoliumApp {
                        std::optional<folium_engine::DocId> doc, std::uint64_t changes,
                        const std::vector<std::size_t>& pages);
 
-  // ---- Comment properties (comments/props.cpp) ----
-  // Opens the properties dialog of the active document's comment at (page, index); does
-  // nothing when the comment can't be read.
-  void open_comment_props(std::size_t page, std::size_t index);
-  // OK in that dialog: the draft's changes as one undo step, provided the comment is still
-  // the one the dialog opened on.
-  void apply_comment_properties();
-  // Makes the comment's look the default of the tool that makes such comments.
-  void make_comment_default(std::size_t page, std::size_t index);
-  // The open properties dialog's draft (kept after Cancel until the next opening).
-  std::optional<comment_props::PropsDraft> props_draft;
+  // ---- Comment properties (comments/comment_props.hpp) ----
+  std::unique_ptr<CommentProps> comment_props;
 
   // ---- Comment summary (comments/summary.cpp) ----
   // The Summarize Options dialog's confirmation: the active document's comments as a new,
@@ -375,17 +341,8 @@ class FoliumApp {
   bool add_attachment_comment(std::size_t page, std::pair<double, double> at, std::string name,
                               folium_cos::bytes::Buffer bytes);
 
-  // ---- Custom stamps (comments/stamps_ui.cpp) ----
-  // Arms a standard stamp, or the custom stamp at `index`, as the page tool.
-  void arm_stamp(folium_annot::StampKind kind);
-  void arm_custom_stamp(std::size_t index);
-  // Asks for a PDF or image file to make a stamp from.
-  void pick_stamp_file();
-  // Checks the file's size and the room left, fills the draft and opens the dialog.
-  void start_custom_stamp(std::string file, std::vector<std::uint8_t> bytes);
-  // OK in the Create Custom Stamp dialog: the draft becomes the last stamp, armed.
-  void create_custom_stamp();
-  stamps_ui::StampDraft stamp_draft;
+  // ---- Custom stamps (comments/custom_stamps.hpp) ----
+  std::unique_ptr<CustomStamps> stamps;
 
   // ---- Embedded files (panels/attachments.cpp) ----
   // Opens the document's attachment at `index` of its summary's list in a new tab, or
@@ -484,7 +441,6 @@ class FoliumApp {
   void history_step(bool undo_step);
   void poll_ocr();
   void poll_optimize();
-  void poll_action();
   // Files dropped on a page grid in an earlier frame, and on the window in this one.
   void complete_grid_drop();
   void take_dropped_files();
@@ -511,21 +467,8 @@ class FoliumApp {
   // Shows the form tools and the Fields panel; a form without fields that may be changed
   // starts with the fields detection finds.
   void start_preparing();
-  // The properties of widget `widget` of the field `name` in the active tab: the field
-  // properties dialog over a draft of it (nothing when the field is not in the document).
-  void open_field_props(const std::string& name, std::size_t widget);
-  // OK in that dialog: the draft's one "Change field properties" edit, sent only to the
-  // document the dialog was opened on while it is the active one; the field stays
-  // selected under its new name.
-  void apply_field_properties();
-  // The open field properties dialog's draft (kept after Cancel until the next opening).
-  std::optional<prepare::FieldDraft> field_draft;
-  // The Shared Field Properties dialog's draft, while that dialog is open.
-  std::optional<bulk_fields::Draft> shared_field_draft;
-  // OK there: the checks, then every field's edit as the one undo step "Change field
-  // properties". Gives the text the dialog shows when nothing was changed; nothing on
-  // success, or when no ticked row changes a field.
-  std::optional<std::string> apply_shared_field_properties();
+  // The field properties dialogs' drafts (forms/field_drafts.hpp).
+  std::unique_ptr<FieldDrafts> field_drafts;
   std::expected<std::string, std::string> date_text(std::optional<std::string_view> pattern) const;
   bool may_copy(folium_engine::DocId id);
   void set_theme_preference(Theme preference);
@@ -653,6 +596,7 @@ class FoliumApp {
   // ---- Owned fields (the state every family reads and writes) ----
   // Declared last-to-first: C++ releases members in reverse order of declaration, so the
   // workspace goes first and the fiscal viewer's state last, as the state is laid out.
+  // Each family object sits where its fields were, so it is released in the same place.
   std::unique_ptr<FiscalViewer> fiscal;
   std::string control_note;
   std::optional<control::Control> control;
@@ -671,10 +615,6 @@ class FoliumApp {
   std::shared_ptr<tab_context::RevealSlot> reveal_slot;
   std::optional<std::string> area_message;
   std::optional<ProgressText> progress_text;
-  std::string stamp_note;
-  // The user's own stamps, in palette order (an index is a stamp's only name).
-  std::vector<stamps_ui::CustomStamp> custom_stamps;
-  std::vector<folium_engine::actions::Action> actions;
   std::string ocr_language = "en";
   std::optional<std::filesystem::path> save_folder;
   std::function<std::vector<std::vector<std::string>>()> instance_inbox;
