@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "loom/ui/gui/harness.hpp"
 

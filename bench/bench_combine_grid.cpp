@@ -14,6 +14,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/page.hpp"
 #include "folium/ui/combine/thumbs.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -9,6 +9,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/page.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/home/pinned.hpp"
 #include "folium/ui/dialogs/logo.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/home/home.hpp"

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -40,7 +41,7 @@ void BM_RestoreWithCustomStamps(benchmark::State& state) {
   auto back = folium_ui::FoliumApp::create();
   for (auto _ : state) {
     back->restore(text);
-    if (back->custom_stamps.size() != 8) state.SkipWithError("not every stamp was read");
+    if (back->stamps->custom.size() != 8) state.SkipWithError("not every stamp was read");
   }
 }
 BENCHMARK(BM_RestoreWithCustomStamps)->Unit(benchmark::kMillisecond);

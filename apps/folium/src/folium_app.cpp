@@ -11,6 +11,7 @@
 #include "folium/ui/app/create.hpp"
 #include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/chrome/hooks.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "folium/ui/look/ui_scale_window.hpp"
 #include "motion_source.hpp"

@@ -10,6 +10,7 @@
 #include "folium/engine/session.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -313,7 +314,7 @@ void ActionWizard::run_into(folium_engine::actions::Action action,
   run->progress.total = files.size();
   actions_ui::RunInput input{std::move(files), std::move(action), std::move(folder),
                              i18n::current(), run, app.session.features, app.session.javascript_off};
-  auto started = jobs.submit(
+  auto started = app.jobs.submit(
       "folium-action", [input = std::move(input)](const folium_engine::jobs::Token& stop) mutable {
         const auto shared = input.run;
         try {

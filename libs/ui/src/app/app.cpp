@@ -1,4 +1,15 @@
 #include "folium/ui/app.hpp"
+#include "folium/ui/actions/action_wizard.hpp"
+#include "folium/ui/app/printing.hpp"
+#include "folium/ui/app/signing.hpp"
+#include "folium/ui/combine/workspace.hpp"
+#include "folium/ui/comments/comment_props.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
+#include "folium/ui/home/pinned.hpp"
+#include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/look/line_edit.hpp"
 
 #include "folium/create/create.hpp"
@@ -51,7 +62,18 @@ bool same_requests(const std::vector<folium_render::raster::RenderRequest>& a,
 
 std::string_view maker_address() { return FOLIUM_MAKER_ADDRESS; }
 
-FoliumApp::FoliumApp() {
+FoliumApp::FoliumApp()
+    : scripts(std::make_unique<ScriptConsole>(*this)),
+      action_wizard(std::make_unique<ActionWizard>(*this)),
+      comment_props(std::make_unique<CommentProps>(*this)),
+      stamps(std::make_unique<CustomStamps>(*this)),
+      combine(std::make_unique<CombineWorkspace>(*this)),
+      field_drafts(std::make_unique<FieldDrafts>(*this)),
+      printing(std::make_unique<PrintingState>()),
+      fiscal(std::make_unique<FiscalViewer>(*this)),
+      recovery(std::make_unique<RecoveryService>(*this)),
+      pinned(std::make_unique<PinnedFolders>(*this)),
+      signing(std::make_unique<Signing>()) {
   file_exists = [](const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::u8path(path), ec);

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include "folium/platform/log.hpp"
+#include "folium/ui/app/printing.hpp"
 #include "folium/ui/control/channel.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/control/dispatch.hpp"
 #include "folium/ui/control/dock.hpp"
 #include "loom/ui/gui/context.hpp"

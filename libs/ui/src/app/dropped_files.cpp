@@ -6,6 +6,8 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui {
@@ -43,7 +45,7 @@ void FoliumApp::take_dropped_files() {
         if (std::filesystem::is_directory(path, ec))
           combine->add_folder_path(path, true);
         else
-          combine_paths({*file.path});
+          combine->add_paths({*file.path});
         continue;
       }
       auto bytes = file.read();

@@ -8,6 +8,8 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/annot/annot.hpp"
+#include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/describe.hpp"

@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/page.hpp"
 #include "folium/ui/home/home.hpp"
 #include "folium/ui/canvas/render.hpp"

@@ -6,6 +6,10 @@
 #include <utility>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/actions/action_wizard.hpp"
+#include "folium/ui/scripts/script_console.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
+#include "folium/ui/app/printing.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/control/frames.hpp"

@@ -10,6 +10,7 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/app/frame.hpp"
 #include "folium/ui/canvas/context_menu.hpp"
 #include "folium/ui/chrome/chrome.hpp"
@@ -165,7 +166,7 @@ void FoliumApp::handle_keys(loom_ui::gui::Context& c) {
   }
 
   // 3. Leaving full screen.
-  if (full_screen && !(combine->tab.preview && combine_showing() && !palette_open) && c.key_pending_logical(loom_ui::gui::Key::Escape, 0)) {
+  if (full_screen && !(combine->tab.preview && combine->showing() && !palette_open) && c.key_pending_logical(loom_ui::gui::Key::Escape, 0)) {
     full_screen = false;
     if (set_full_screen) set_full_screen(false);
   }

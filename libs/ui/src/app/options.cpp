@@ -9,6 +9,8 @@
 #include "folium/engine/catalog.hpp"
 #include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/app/number_text.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
 #include "folium/ui/i18n/edit_label.hpp"
 #include "folium/ui/i18n/translate.hpp"

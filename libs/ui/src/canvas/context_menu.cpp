@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/context_menu.hpp"
 #include "folium/ui/look/widgets.hpp"

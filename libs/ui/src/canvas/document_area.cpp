@@ -16,6 +16,9 @@
 
 #include "folium/engine/page_images.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/comments/comment_props.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/canvas/autoscroll.hpp"
 #include "folium/ui/canvas/context_menu.hpp"
 #include "folium/ui/canvas/doc_view.hpp"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/chrome/command_labels.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/hooks.hpp"
 #include "folium/ui/i18n/bidi.hpp"

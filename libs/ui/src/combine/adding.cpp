@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/describe.hpp"

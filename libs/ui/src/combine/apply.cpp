@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 
 namespace folium_ui {
 
@@ -365,7 +366,7 @@ void CombineWorkspace::apply(combine_ui::CombineAction action) {
     tab.selected_pages.clear();
   // The handler refers to the list and tab through `this`, so that the operations it
   // calls (which record, sort and move) see the same state.
-  std::visit(Applier{*this, files, tab}, action);
+  std::visit(Applier{app, files, tab}, action);
   if (!tab.selected.empty()) {
     tab.selected_pages.clear();
     tab.page_anchor.reset();

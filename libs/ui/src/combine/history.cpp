@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 
 namespace folium_ui {
 

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/grid.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/bidi.hpp"

@@ -8,6 +8,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "loom/ui/gui/context.hpp"
 
 namespace folium_ui::combine_grid {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "folium/ui/app.hpp"
+#include "folium/annot/annot.hpp"
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -11,6 +11,8 @@
 #include "dialogs/parts.hpp"
 #include "folium/render/inspect/inspect.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/annot/annot.hpp"
+#include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/panel.hpp"
 #include "folium/ui/comments/quick_controls.hpp"
 #include "folium/ui/comments/swatches.hpp"

@@ -8,6 +8,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/logo.hpp"
@@ -170,14 +171,14 @@ constexpr std::string_view kNoRoom =
 }  // namespace
 
 void CustomStamps::arm(folium_annot::StampKind kind) {
-  canvas::choose_select(*this);
+  canvas::choose_select(app);
   app.quick_tool.kind = canvas::QuickTool::Kind::Stamp;
   app.quick_tool.sub = std::string(kind.name());
   app.pointer_tool = PointerTool::Other;
 }
 
 void CustomStamps::arm_custom(std::size_t index) {
-  canvas::choose_select(*this);
+  canvas::choose_select(app);
   app.quick_tool.kind = canvas::QuickTool::Kind::CustomStamp;
   app.quick_tool.index = static_cast<std::uint32_t>(index);
   app.pointer_tool = PointerTool::Other;

@@ -4,6 +4,7 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/control/params.hpp"
 #include "loom/ui/gui/context.hpp"

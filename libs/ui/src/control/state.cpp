@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/control/host.hpp"
 #include "folium/ui/control/wire.hpp"

@@ -11,6 +11,7 @@
 #include "dialogs/parts.hpp"
 #include "dialogs/preferences_rows.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/scripts/js_ui.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/appearance.hpp"

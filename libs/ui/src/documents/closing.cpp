@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/scripts/script_console.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "loom/ui/gui/context.hpp"

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 
 namespace folium_ui {
 

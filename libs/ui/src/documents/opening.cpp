@@ -22,6 +22,8 @@
 #include "folium/engine/sources.hpp"
 #include "folium/organize/combine.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/scripts/script_console.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -416,7 +418,7 @@ std::expected<void, std::string> FoliumApp::try_open(std::string name,
   }
   if (focus) {
     auto scripts = std::exchange(doc->script_output, {});
-    scripts->handle(id, std::move(scripts), js_ui::RunBy::Document);
+    this->scripts->handle(id, std::move(scripts), js_ui::RunBy::Document);
   }
   return {};
 }

@@ -3,6 +3,7 @@
 // lifts a document's restrictions.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -44,7 +45,7 @@ void FoliumApp::submit_password(std::optional<std::string> answer) {
     if (seams.finish_recovery)
       seams.finish_recovery(*prompt.recovery);
     else
-      finish_recovery(*prompt.recovery);
+      recovery->finish(*prompt.recovery);
   }
   if (prompt.command) (void)execute(*prompt.command);
 }

@@ -10,6 +10,7 @@
 
 #include "folium/platform/log.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 
 namespace folium_ui {
 
@@ -47,7 +48,7 @@ void RecoveryService::enable(recovery::RecoveryStore store) {
   metas = store.list();
   if (!metas.empty()) app.dialog = Dialog{Dialog::Recovery};
   this->store = std::move(store);
-  if (!worker) worker = std::make_shared<recovery::Worker>(jobs);
+  if (!worker) worker = std::make_shared<recovery::Worker>(app.jobs);
 }
 
 void RecoveryService::autosave_step(double now) {
@@ -58,7 +59,7 @@ void RecoveryService::autosave_step(double now) {
 
 void RecoveryService::autosave_now() {
   if (!store) return;
-  if (!worker) worker = std::make_shared<recovery::Worker>(jobs);
+  if (!worker) worker = std::make_shared<recovery::Worker>(app.jobs);
   const std::uint64_t now = clock ? clock() : unix_seconds_now();
   for (auto& snapshot : app.session.autosave_snapshots()) {
     auto [slot, made] = keys.try_emplace(snapshot.id.value);
@@ -70,7 +71,7 @@ void RecoveryService::autosave_now() {
     recovery::RecoveryMeta meta{slot->second, snapshot.name, snapshot.path, now,
                                 snapshot.encrypted};
     // The snapshot is the document's shared buffer: the worker writes it without a copy.
-    worker->post([store = *store, meta = std::move(meta), bytes = snapshot.bytes] {
+    worker->post([store = *this->store, meta = std::move(meta), bytes = snapshot.bytes] {
       const std::span<const std::uint8_t> data =
           bytes ? bytes->span() : std::span<const std::uint8_t>{};
       if (auto written = store.write(meta, data); !written)
@@ -119,8 +120,8 @@ void RecoveryService::finish(const recovery::RecoveryMeta& meta) {
   recovery::RecoveryMeta repaired = meta;
   if (const auto* doc = app.session.get(id))
     repaired.encrypted = doc->info.encrypted || (doc->editor && doc->editor->store.security);
-  if (!worker) worker = std::make_shared<recovery::Worker>(jobs);
-  worker->post([store = *store, repaired] { store.repair_meta(repaired); });
+  if (!worker) worker = std::make_shared<recovery::Worker>(app.jobs);
+  worker->post([store = *this->store, repaired] { store.repair_meta(repaired); });
 }
 
 void RecoveryService::prompt_cancelled() {
@@ -140,7 +141,7 @@ void RecoveryService::offer_again(recovery::RecoveryMeta meta) {
 void RecoveryService::discard(const std::vector<std::string>& keys) {
   if (store && worker)
     for (const std::string& key : keys)
-      worker->post([store = *store, key] { store.remove(key); });
+      worker->post([store = *this->store, key] { store.remove(key); });
   std::erase_if(metas,
                 [&](const recovery::RecoveryMeta& m) { return holds_key(keys, m.key); });
 }
@@ -151,7 +152,7 @@ void RecoveryService::forget(folium_engine::DocId id) {
   const std::string key = found->second;
   keys.erase(found);
   if (store && worker)
-    worker->post([store = *store, key] { store.remove(key); });
+    worker->post([store = *this->store, key] { store.remove(key); });
 }
 
 void RecoveryService::shutdown() {
@@ -160,7 +161,7 @@ void RecoveryService::shutdown() {
   }
   if (store && worker)
     for (const auto& [doc, key] : keys)
-      worker->post([store = *store, key = key] { store.remove(key); });
+      worker->post([store = *this->store, key = key] { store.remove(key); });
   keys.clear();
 }
 

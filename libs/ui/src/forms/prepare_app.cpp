@@ -8,6 +8,7 @@
 #include "folium/forms/actions.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -129,7 +130,7 @@ std::optional<std::string> FieldDrafts::apply_shared() {
   // One batch, so that one undo restores every field, and a field the batch refuses
   // leaves every other one as it was.
   std::optional<std::string> shown = std::exchange(app.notification, std::nullopt);
-  const bool applied = dialogs::services(*this).apply_edit(
+  const bool applied = dialogs::services(app).apply_edit(
       folium_engine::Edit{folium_engine::Edit::Batch{"Change field properties", std::move(*edits)}});
   // The refusal is the dialog's to show, not the notification's.
   std::optional<std::string> left = std::exchange(app.notification, std::nullopt);

@@ -9,6 +9,7 @@
 #include "cards.hpp"
 #include "folium/engine/catalog.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/home/home.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -16,6 +16,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/home/pinned.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "folium/ui/updates/updates.hpp"

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/model.hpp"
+#include "folium/ui/home/pinned.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"

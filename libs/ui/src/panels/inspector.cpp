@@ -5,6 +5,8 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/comment_props.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/comments/panel.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fonts.hpp"

@@ -10,6 +10,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/js/run.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/code_editor.hpp"
 #include "folium/ui/look/fields.hpp"

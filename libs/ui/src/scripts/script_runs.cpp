@@ -12,6 +12,7 @@
 
 #include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/i18n/describe.hpp"
 
@@ -109,7 +110,7 @@ void ScriptConsole::handle(folium_engine::DocId doc, folium_engine::js::JsOutput
   const auto tab = tab_showing(app.doc_views, doc);
   // 1. Scripts turned off after one ran too long: told once per tab.
   if (tab) {
-    const folium_engine::Document* d = session.get(doc);
+    const folium_engine::Document* d = app.session.get(doc);
     if (d != nullptr && d->scripts_off && !app.doc_views[*tab].scripts_off_noticed) {
       app.doc_views[*tab].scripts_off_noticed = true;
       app.notify_tr(

@@ -14,6 +14,7 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/actions/actions_ui.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/i18n/languages.hpp"
 
 namespace actions_run_tests {

@@ -9,6 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "canvas/app_fixture.hpp"
 

@@ -7,6 +7,7 @@
 #include "folium/engine/fakes/fakes.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/annot/annot.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"

@@ -9,6 +9,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/panels/panels.hpp"
+#include "folium/annot/annot.hpp"
 
 namespace {
 

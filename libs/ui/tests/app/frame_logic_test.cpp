@@ -11,6 +11,9 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
+#include "folium/ui/app/printing.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/look/fonts.hpp"
 #include "loom/ui/gui/harness.hpp"
 

@@ -8,6 +8,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/app/create.hpp"
 #include "i18n_test_support.hpp"
 

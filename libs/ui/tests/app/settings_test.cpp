@@ -8,6 +8,11 @@
 
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/actions/action_wizard.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/home/pinned.hpp"
+#include "folium/ui/app/signing.hpp"
+#include "folium/ui/combine/workspace.hpp"
 
 namespace {
 
@@ -333,30 +338,30 @@ TEST(Settings, RestoreOfCommentSigningStampActionKeys) {
   using folium_ui::fill_sign::Drawn;
   using folium_ui::fill_sign::Typed;
   auto typed = restored(R"({"signature":[[[1,2]]],"signature_text":"Ana"})");
-  EXPECT_EQ(typed->signature, folium_ui::fill_sign::SavedSig(Typed{"Ana"}));
+  EXPECT_EQ(typed->signing->signature, folium_ui::fill_sign::SavedSig(Typed{"Ana"}));
   auto drawn =
       restored(R"({"signature":[[[1,2]]],"signature_text":"  ","signature_image":{"Typed":"x"}})");
-  EXPECT_TRUE(std::holds_alternative<Drawn>(*drawn->signature));
+  EXPECT_TRUE(std::holds_alternative<Drawn>(*drawn->signing->signature));
   auto bad_point = restored(R"({"signature":[[[1,1e300]]]})");
-  EXPECT_FALSE(bad_point->signature);
+  EXPECT_FALSE(bad_point->signing->signature);
   auto image = restored(
       R"({"signature_image":{"Image":"AQI="},"initials":{"Typed":"AB"},"sign_graphic":"FillSign"})");
-  ASSERT_TRUE(image->signature);
-  EXPECT_EQ(*std::get<folium_ui::fill_sign::Image>(*image->signature).bytes,
+  ASSERT_TRUE(image->signing->signature);
+  EXPECT_EQ(*std::get<folium_ui::fill_sign::Image>(*image->signing->signature).bytes,
             (std::vector<std::uint8_t>{1, 2}));
-  EXPECT_EQ(image->initials, folium_ui::fill_sign::SavedSig(Typed{"AB"}));
-  EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicFillSign>(image->sign_graphic));
+  EXPECT_EQ(image->signing->initials, folium_ui::fill_sign::SavedSig(Typed{"AB"}));
+  EXPECT_TRUE(std::holds_alternative<folium_ui::sign_ui::GraphicFillSign>(image->signing->graphic));
 
   auto ids = fresh();
-  ids->digital_ids = {{"/a.p12", "A", "I", "e", "x", std::nullopt}};
+  ids->signing->digital_ids = {{"/a.p12", "A", "I", "e", "x", std::nullopt}};
   ids->restore(
       R"({"digital_ids":[{"path":"/b","name":"B","issuer":"I","email":"e","expires":"x"},{"path":"/c","name":"C","issuer":"I","expires":"x"}]})");
-  EXPECT_EQ(ids->digital_ids.size(), 1u);
-  EXPECT_EQ(ids->digital_ids[0].path, "/a.p12");
+  EXPECT_EQ(ids->signing->digital_ids.size(), 1u);
+  EXPECT_EQ(ids->signing->digital_ids[0].path, "/a.p12");
   ids->restore(
       R"({"digital_ids":[["/b","B","I","e","x",null],{"path":"/c","name":"C","issuer":"I","email":"e","expires":"x","unusable":"gone"}]})");
-  ASSERT_EQ(ids->digital_ids.size(), 2u);
-  EXPECT_EQ(ids->digital_ids[1].unusable, "gone");
+  ASSERT_EQ(ids->signing->digital_ids.size(), 2u);
+  EXPECT_EQ(ids->signing->digital_ids[1].unusable, "gone");
 
   const std::string big(5 * 1024 * 1024 / 3 * 4, 'A');
   json stamps =
@@ -365,15 +370,15 @@ TEST(Settings, RestoreOfCommentSigningStampActionKeys) {
                    json::array({"c", "two", "2.pdf", 4, "AQI="}),
                    {{"category", "c"}, {"name", "bad"}, {"file", "b.pdf"}, {"data", "***"}}});
   auto st = restored(json{{"custom_stamps", stamps}}.dump());
-  ASSERT_EQ(st->custom_stamps.size(), 2u);
-  EXPECT_EQ(st->custom_stamps[0].name, "one");
-  EXPECT_EQ(st->custom_stamps[1].page, 4u);
+  ASSERT_EQ(st->stamps->custom.size(), 2u);
+  EXPECT_EQ(st->stamps->custom[0].name, "one");
+  EXPECT_EQ(st->stamps->custom[1].page, 4u);
 
   auto acts = restored(
       R"({"actions":[{"name":"","steps":[["nope",""],["set_title","T"],["sanitize",3]]},{"name":"no steps"},{"steps":[]}]})");
-  ASSERT_EQ(acts->actions.size(), 1u);
-  ASSERT_EQ(acts->actions[0].steps.size(), 2u);
-  EXPECT_EQ(acts->actions[0].steps[0].text, "T");
+  ASSERT_EQ(acts->action_wizard->actions.size(), 1u);
+  ASSERT_EQ(acts->action_wizard->actions[0].steps.size(), 2u);
+  EXPECT_EQ(acts->action_wizard->actions[0].steps[0].text, "T");
 
   auto js = restored(R"({"javascript":false})");
   EXPECT_TRUE(js->session.javascript_off);

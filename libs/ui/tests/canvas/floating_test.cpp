@@ -8,6 +8,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/annot/annot.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/floating.hpp"
 #include "folium/ui/i18n/languages.hpp"

@@ -9,6 +9,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/annot/annot.hpp"
 #include "folium/ui/canvas/document_area.hpp"
 #include "folium/ui/canvas/routing.hpp"
 #include "folium/ui/canvas/text.hpp"

@@ -8,6 +8,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/hooks.hpp"
 #include "folium/ui/i18n/languages.hpp"

@@ -10,6 +10,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/chrome/command_labels.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -123,8 +124,8 @@ TEST(Menus, UndoNamesTheEditAndCombineHistoriesDecideInFront) {
   EXPECT_FALSE(first.flags.disabled);
 
   auto combine = FoliumApp::create();
-  combine->combine.open = combine->combine.showing = true;
-  combine->combine.undo.emplace_back();
+  combine->combine->tab.open = combine->combine->tab.showing = true;
+  combine->combine->tab.undo.emplace_back();
   for (auto [id, enabled] : {std::pair{"edit.undo", true},
                              {"file.revert", true},
                              {"edit.redo", false},

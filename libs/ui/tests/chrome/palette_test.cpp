@@ -7,6 +7,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/chrome/palette.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "ui_harness.hpp"

@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/model.hpp"
+#include "folium/ui/combine/actions.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "ui_harness.hpp"

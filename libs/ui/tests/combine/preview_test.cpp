@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/combine/grid.hpp"
 #include "folium/ui/combine/page.hpp"
 #include "folium/ui/i18n/translate.hpp"

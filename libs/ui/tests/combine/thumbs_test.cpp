@@ -11,6 +11,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "ui_harness.hpp"
 
 namespace folium_ui::combine_grid {

@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::combine_ui {

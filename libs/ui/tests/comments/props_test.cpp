@@ -7,6 +7,8 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/annot/annot.hpp"
+#include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/props.hpp"
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"

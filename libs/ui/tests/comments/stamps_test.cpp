@@ -11,6 +11,7 @@
 #include "documents/scripted_pickers.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/canvas/stamps.hpp"
 #include "folium/ui/comments/stamps_ui.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -176,7 +177,7 @@ TEST(StampSettings, ValuesThatAreNotListsAndTheTotalLimit) {
                   {"data", "BwcHBwc="}}));
   auto back = FoliumApp::create();
   back->restore(text);
-  EXPECT_EQ(back->custom_stamps, app->stamps->custom);
+  EXPECT_EQ(back->stamps->custom, app->stamps->custom);
 }
 
 // ---- Placing a stamp ----
@@ -571,10 +572,10 @@ TEST(CustomStamps, SizeLimits) {
   folium_testing::write_file(dir / "huge.pdf", std::string(stamps_ui::kMaxStampBytes + 1, 'x'));
   answers = {scripted_pickers::paths({(dir / "huge.pdf").string()}),
              scripted_pickers::paths({(dir / "missing.pdf").string()})};
-  picking->pick_stamp_file();
+  picking->stamps->pick_file();
   picking->take_file_dialog_results();
   EXPECT_EQ(picking->notification, "huge.pdf is too large for a stamp (at most 4 MB)");
-  picking->pick_stamp_file();
+  picking->stamps->pick_file();
   picking->take_file_dialog_results();
   ASSERT_TRUE(picking->notification);
   EXPECT_TRUE(picking->notification->starts_with("Couldn't read " + (dir / "missing.pdf").string() + ": "))

@@ -13,6 +13,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/control/host.hpp"
 #include "edit_fakes.hpp"
 #include "loom/ui/gui/harness.hpp"

@@ -12,6 +12,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/scripts/js_ui.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/preferences.hpp"
 #include "folium/ui/i18n/languages.hpp"

@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/last_session.hpp"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/app/create.hpp"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"

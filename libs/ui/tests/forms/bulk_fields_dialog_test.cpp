@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/forms/bulk_fields.hpp"
 #include "folium/ui/forms/prepare.hpp"
 

@@ -10,6 +10,7 @@
 #include "dialogs/dialog_screen.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/forms/prepare.hpp"
 

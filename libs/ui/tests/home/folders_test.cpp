@@ -14,6 +14,8 @@
 #include <fstream>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/combine/model.hpp"
+#include "folium/ui/home/pinned.hpp"
 #include "folium/ui/home/folders.hpp"
 #include "folium/ui/i18n/translate.hpp"
 

@@ -10,6 +10,7 @@
 #include "folium/engine/catalog.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/home/pinned.hpp"
 #include "folium/ui/dialogs/logo.hpp"
 #include "folium/ui/i18n/languages.hpp"
 #include "folium/ui/i18n/translate.hpp"

@@ -16,6 +16,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"

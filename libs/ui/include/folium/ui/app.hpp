@@ -28,7 +28,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "folium/annot/annot.hpp"
 #include "folium/engine/dates.hpp"
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit_error.hpp"
@@ -44,7 +43,6 @@
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
-#include "folium/ui/documents/recovery.hpp"
 #include "folium/ui/documents/reveal.hpp"
 #include "folium/ui/documents/pickers.hpp"
 #include "folium/ui/documents/closing.hpp"
@@ -56,18 +54,8 @@
 #include "folium/ui/canvas/wheel.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/app/records.hpp"
-#include "folium/ui/comments/stamps_ui.hpp"
-#include "folium/ui/comments/props.hpp"
-#include "folium/ui/forms/bulk_fields.hpp"
-#include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
-#include "folium/ui/fiscal/xml_viewer.hpp"
-#include "folium/ui/scripts/js_ui.hpp"
-#include "folium/ui/combine/actions.hpp"
-#include "folium/ui/combine/model.hpp"
-#include "folium/ui/combine/thumbs.hpp"
-#include "folium/ui/actions/actions_ui.hpp"
 
 namespace loom_ui::gui {
 class Context;
@@ -75,6 +63,22 @@ class Ui;
 }  // namespace loom_ui::gui
 
 namespace folium_ui {
+
+namespace recovery {
+struct RecoveryMeta;
+}  // namespace recovery
+
+class ActionWizard;
+class CombineWorkspace;
+class CommentProps;
+class CustomStamps;
+class FieldDrafts;
+class ScriptConsole;
+class FiscalViewer;
+class PinnedFolders;
+class RecoveryService;
+struct PrintingState;
+struct Signing;
 
 // A document's render pool as the frame finish drives it.
 class RenderPort {
@@ -166,6 +170,16 @@ class FoliumApp {
   FoliumApp& operator=(const FoliumApp&) = delete;
   ~FoliumApp();
 
+  // ---- Long work (app/app.cpp) ----
+  // The service every long job runs on (tests hand it a starter to run jobs in place).
+  // Quitting stops it and waits at most kJobsDeadline; the destructor does at the latest.
+  // Declared before every other member, so that it is released last: the family objects
+  // hand it work until they go.
+  static constexpr std::chrono::milliseconds kJobsDeadline{2000};
+  folium_engine::jobs::Jobs jobs{4};
+  // Stops every job; true when all of them ended within kJobsDeadline.
+  bool stop_jobs();
+
   // ---- Per frame (app/: app.cpp, frame_logic.cpp) ----
   // Before the toolkit's frame begins: the fonts of the interface language, built for
   // the display's pixels per point.
@@ -230,47 +244,17 @@ class FoliumApp {
   std::string window_title() const;
 
   // ---- Script runs (scripts/script_runs.cpp) ----
-  // Runs the console's input against the active document; its lines go to the console.
-  void run_console();
-  // Runs a push button's script on the document, the button's field as its target.
-  void run_button_script(folium_engine::DocId doc, const std::string& field,
-                         const std::string& script);
-  // Carries out what a run of the document's scripts showed, printed and asked for;
-  // printing and saving only for runs the user started.
-  void handle_js(folium_engine::DocId doc, folium_engine::js::JsOutput output, js_ui::RunBy by);
+  // The console, the document script being edited and the runs (scripts/script_console.hpp).
+  std::unique_ptr<ScriptConsole> scripts;
   // Opens the Print dialog for the active document.
   void open_print();
   // Detects form fields on every page of the active document, adds them as one undo step
   // and says how many it found.
   void detect_fields();
-  // The console's input and output, and the document script being edited.
-  js_ui::JsConsole js_console;
-  js_ui::DocJsDraft doc_js_draft;
 
-  // ---- Action Wizard (actions/wizard.cpp, actions/runs.cpp) ----
-  // The built-in actions followed by copies of the saved ones.
-  std::vector<folium_engine::actions::Action> all_actions() const;
-  // Start in the Action Wizard: asks for the files of the selected action and reads them.
-  void start_selected_action();
-  // Asks for the folder of the results, then starts the run.
-  void run_action_on(folium_engine::actions::Action action,
-                     std::vector<actions_ui::InputFile> files);
-  // Starts the "folium-action" worker over the files.
-  void run_action_into(folium_engine::actions::Action action,
-                       std::vector<actions_ui::InputFile> files, std::filesystem::path folder);
-  // Once per frame (the frame's background-jobs stage): the run's progress or its report
-  // as the notification.
-  actions_ui::Wizard wizard;
-  // The running batch's progress; present exactly while a run goes on.
-  std::shared_ptr<actions_ui::SharedRun> action_run;
+  // ---- Action Wizard (actions/action_wizard.hpp) ----
+  std::unique_ptr<ActionWizard> action_wizard;
 
-  // ---- Long work (app/app.cpp) ----
-  // The service every long job runs on (tests hand it a starter to run jobs in place).
-  // Quitting stops it and waits at most kJobsDeadline; the destructor does at the latest.
-  static constexpr std::chrono::milliseconds kJobsDeadline{2000};
-  folium_engine::jobs::Jobs jobs{4};
-  // Stops every job; true when all of them ended within kJobsDeadline.
-  bool stop_jobs();
 
   // ---- Commands (app/execute.cpp) ----
   // Runs a command of the table; an internal fault becomes a notification and true.
@@ -342,17 +326,8 @@ class FoliumApp {
                        std::optional<folium_engine::DocId> doc, std::uint64_t changes,
                        const std::vector<std::size_t>& pages);
 
-  // ---- Comment properties (comments/props.cpp) ----
-  // Opens the properties dialog of the active document's comment at (page, index); does
-  // nothing when the comment can't be read.
-  void open_comment_props(std::size_t page, std::size_t index);
-  // OK in that dialog: the draft's changes as one undo step, provided the comment is still
-  // the one the dialog opened on.
-  void apply_comment_properties();
-  // Makes the comment's look the default of the tool that makes such comments.
-  void make_comment_default(std::size_t page, std::size_t index);
-  // The open properties dialog's draft (kept after Cancel until the next opening).
-  std::optional<comment_props::PropsDraft> props_draft;
+  // ---- Comment properties (comments/comment_props.hpp) ----
+  std::unique_ptr<CommentProps> comment_props;
 
   // ---- Comment summary (comments/summary.cpp) ----
   // The Summarize Options dialog's confirmation: the active document's comments as a new,
@@ -369,17 +344,8 @@ class FoliumApp {
   bool add_attachment_comment(std::size_t page, std::pair<double, double> at, std::string name,
                               folium_cos::bytes::Buffer bytes);
 
-  // ---- Custom stamps (comments/stamps_ui.cpp) ----
-  // Arms a standard stamp, or the custom stamp at `index`, as the page tool.
-  void arm_stamp(folium_annot::StampKind kind);
-  void arm_custom_stamp(std::size_t index);
-  // Asks for a PDF or image file to make a stamp from.
-  void pick_stamp_file();
-  // Checks the file's size and the room left, fills the draft and opens the dialog.
-  void start_custom_stamp(std::string file, std::vector<std::uint8_t> bytes);
-  // OK in the Create Custom Stamp dialog: the draft becomes the last stamp, armed.
-  void create_custom_stamp();
-  stamps_ui::StampDraft stamp_draft;
+  // ---- Custom stamps (comments/custom_stamps.hpp) ----
+  std::unique_ptr<CustomStamps> stamps;
 
   // ---- Embedded files (panels/attachments.cpp) ----
   // Opens the document's attachment at `index` of its summary's list in a new tab, or
@@ -428,16 +394,6 @@ class FoliumApp {
   std::function<void()> close_window;
   std::function<void()> cancel_close;
 
-  // ---- Fiscal XML files (fiscal/xml_opening.cpp) ----
-  // Reads an .xml file: PDF data under that name opens as a PDF with a notice; XML text
-  // (UTF-8, else ISO-8859-1) goes to `open_xml_content`.
-  void open_xml_path(const std::string& path);
-  // Loads the text into the viewer and opens its DANFE or report as a new tab without a
-  // path; true when the tab opened.
-  bool open_xml_content(const std::string& name, std::string_view text);
-  // The viewer's own file chooser (XML, then every file), through the dialog broker.
-  void open_xml_dialog();
-
   // ---- What a document's links ask for (documents/document_links.cpp) ----
   // Checks an address a link, a button or a script of a document asks to open. A refused
   // one is told in the notification; an allowed one waits for the user's confirmation in
@@ -459,7 +415,6 @@ class FoliumApp {
   void draw_regions(loom_ui::gui::Context& ctx, loom_ui::gui::Ui& root);
   // The inspector's width, kept once dragged (260 to 520).
   float inspector_width = 330;
-  bool xml_viewer_open = false;
 
   // ---- Options by name and value (app/options.cpp) ----
   // One option from the command line or the control channel; a failure changes nothing.
@@ -495,7 +450,6 @@ class FoliumApp {
   void history_step(bool undo_step);
   void poll_ocr();
   void poll_optimize();
-  void poll_action();
   // Files dropped on a page grid in an earlier frame, and on the window in this one.
   void complete_grid_drop();
   void take_dropped_files();
@@ -505,54 +459,11 @@ class FoliumApp {
   // Copies the view's picked image when it is still where it was picked.
   void copy_picked_image(std::size_t tab);
 
-  // ---- The combine workspace (combine/: adding.cpp, history.cpp, apply.cpp, running.cpp) ----
-  // The files to combine, top to bottom, and the tab's state.
-  std::vector<combine_ui::CombineFile> combine_files;
-  combine_ui::CombineTab combine;
-  combine_ui::ConflictPreview combine_conflicts;
-  // The pictures of the cards and the preview (combine/thumbs.cpp).
-  combine_grid::Thumbs combine_thumbs;
-  // The thumbnail pass: once a frame after drawing, before the active document's renders.
-  void combine_thumbs_frame(loom_ui::gui::Context& ctx);
-  // One state per file (its first taken page), and the previewed file, page and state.
-  std::vector<combine_grid::ThumbState> combine_thumbnails() const;
-  std::optional<std::tuple<std::string, std::uint64_t, combine_grid::ThumbState>> combine_preview() const;
-  // The workspace is what the central area shows: no document tab in front, the tab
-  // open and current.
-  bool combine_showing() const;
-  // Converts, assesses and appends the files as one undo step, then shows the tab.
-  void stage_combine_with(std::vector<combine_ui::Incoming> files);
-  // The documents of these tab positions, with their unsaved changes.
-  void add_open_documents(const std::vector<std::size_t>& tabs);
-  // Asks for a folder ("file-picker" thread) and adds its files.
-  void combine_add_folder(bool subfolders);
-  void add_folder_to_combine(const std::filesystem::path& folder, bool subfolders);
-  void combine_ask_password(std::vector<std::uint64_t> ids, std::pair<float, float> at);
-  // True when the password opened the source of at least one of the files.
-  bool combine_unlock(const std::vector<std::uint64_t>& ids, const std::string& password);
-  combine_ui::Snapshot combine_snapshot() const;
-  void combine_push_undo(combine_ui::Snapshot snapshot);
-  void combine_record();
-  // One step of the workspace's own history (true: undo).
-  void combine_history_step(bool undo_step);
-  void combine_sort(combine_ui::SortKey key, bool ascending);
-  void combine_move_to_gap(std::set<std::uint64_t> ids, std::size_t gap);
-  void combine_put_parts(std::vector<combine_ui::Part> parts);
-  // Applies one gesture, then joins the parts of one source that became neighbours.
-  void combine_apply(combine_ui::CombineAction action);
-  // Combines the files that take part and opens "Combined.pdf"; the list stays on failure.
-  void combine_staged();
-  void close_combine_tab();
-  // The field-name conflicts of each file, recomputed when the ids or passwords change.
-  void refresh_combine_conflicts();
-  // Positions of the selected and of the expanded files, in list order.
-  std::vector<std::size_t> combine_selection() const;
-  std::vector<std::size_t> combine_expanded() const;
+  // ---- The combine workspace (combine/workspace.hpp) ----
+  std::unique_ptr<CombineWorkspace> combine;
   // Files whose contents arrived without a path, by purpose (only combining is built).
   void use_files(pickers::PickFor purpose,
                  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files);
-  // Picked paths read whole for combining, with their modification times.
-  void combine_paths(const std::vector<std::string>& paths);
 
   // ---- Small operations (app/app.cpp) ----
   void reveal_tools();
@@ -565,21 +476,8 @@ class FoliumApp {
   // Shows the form tools and the Fields panel; a form without fields that may be changed
   // starts with the fields detection finds.
   void start_preparing();
-  // The properties of widget `widget` of the field `name` in the active tab: the field
-  // properties dialog over a draft of it (nothing when the field is not in the document).
-  void open_field_props(const std::string& name, std::size_t widget);
-  // OK in that dialog: the draft's one "Change field properties" edit, sent only to the
-  // document the dialog was opened on while it is the active one; the field stays
-  // selected under its new name.
-  void apply_field_properties();
-  // The open field properties dialog's draft (kept after Cancel until the next opening).
-  std::optional<prepare::FieldDraft> field_draft;
-  // The Shared Field Properties dialog's draft, while that dialog is open.
-  std::optional<bulk_fields::Draft> shared_field_draft;
-  // OK there: the checks, then every field's edit as the one undo step "Change field
-  // properties". Gives the text the dialog shows when nothing was changed; nothing on
-  // success, or when no ticked row changes a field.
-  std::optional<std::string> apply_shared_field_properties();
+  // The field properties dialogs' drafts (forms/field_drafts.hpp).
+  std::unique_ptr<FieldDrafts> field_drafts;
   std::expected<std::string, std::string> date_text(std::optional<std::string_view> pattern) const;
   bool may_copy(folium_engine::DocId id);
   void set_theme_preference(Theme preference);
@@ -592,19 +490,6 @@ class FoliumApp {
   // Opens a web address in the browser (installed by the window shell).
   std::function<void(const std::string&)> open_url;
 
-  // ---- Pinned folders (home/folders.cpp) ----
-  // Pins a typed or picked folder; the notification says how it went.
-  void pin_folder(std::string_view text);
-  // Unpins a folder, its listing and its expanded mark; silent.
-  void unpin_folder(std::string_view path);
-  // Called while the home screen is drawn, with the UI time: takes a finished scan and
-  // starts the next when one is due (at once after a change, else every 5 s).
-  void refresh_pinned(double now);
-  // Takes a finished scan's result, keeping only the folders still pinned.
-  void poll_pinned();
-  // Asks for a folder with the system's picker and pins it.
-  void pin_folder_dialog();
-
   // ---- Form data and comments in data files (documents/form_data.cpp) ----
   // Asks where to save the active document's comments or form data, and writes them.
   void export_data_dialog(bool comments, bool fields);
@@ -613,26 +498,6 @@ class FoliumApp {
   // Asks for data files, merges their values into one table and asks where to save it.
   void merge_data_dialog();
   void merge_data_files(std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files);
-
-  // ---- Crash recovery (documents/recovery_flow.cpp) ----
-  // Keeps the store and offers the copies a former run left behind.
-  void enable_recovery(recovery::RecoveryStore store);
-  // Copies every document changed since its last copy (the disk work runs on the worker).
-  void autosave_now();
-  // The frame's autosave clock: a copy at most once a minute of input time.
-  void autosave_step(double now);
-  void recover(const std::vector<std::string>& keys);
-  void finish_recovery(const recovery::RecoveryMeta& meta);
-  void discard_recovered(const std::vector<std::string>& keys);
-  void forget_recovery(folium_engine::DocId id);
-  // The window closes: without unsaved work this run's copies go.
-  void shutdown_recovery();
-  // The password prompt of a recovered copy was cancelled: its record is on offer again.
-  void recovery_prompt_cancelled();
-  // A copy whose password prompt was cancelled goes back on offer in its place.
-  void offer_recovery_again(recovery::RecoveryMeta meta);
-  // Waits (at most the drain limit) for queued copies and removals; after the window closed.
-  void drain_recovery();
 
   // ---- File watching (documents/file_watch_app.cpp) ----
   std::vector<file_watch::Watched> watched() const;
@@ -707,12 +572,8 @@ class FoliumApp {
   bool comments_panel_closed = false;
   // The All tools list shows every group (not written to the settings).
   bool all_tools_expanded = false;
-  bool combine_view = false;  // false grid, true list
-  float combine_zoom = 1.0f;
-  combine_ui::CombineColumns combine_columns;
   float content_scale = 1.0f;
   double notification_shown_at = 0;
-  double last_autosave_at = 0;
   std::optional<std::string> tool;
   std::uint8_t page_tool = 0;
   bool form_preview = false;
@@ -738,21 +599,14 @@ class FoliumApp {
   // Space was pressed and let go without a pointer press in between: a tap that turns a
   // page rather than a hold that lent the hand tool. Taken by the frame's keys.
   bool space_tapped = false;
-  // Printing: the pending printer list, the list, the chosen printer and the tasks.
-  std::shared_ptr<Mailbox<std::vector<Printer>>> printer_request;
-  std::vector<Printer> printers;
-  std::optional<std::string> chosen_printer;
-  bool printers_loading = false;
-  bool printer_chosen_by_user = false;
-  std::vector<PrintTask> print_tasks;
-  std::shared_ptr<ExportSlot> export_progress;
+  // Printing: the printer lists, the chosen printer, the tasks and the export's progress.
+  std::unique_ptr<PrintingState> printing;
 
   // ---- Owned fields (the state every family reads and writes) ----
   // Declared last-to-first: C++ releases members in reverse order of declaration, so the
   // workspace goes first and the fiscal viewer's state last, as the state is laid out.
-  xml_viewer::XmlViewerState xml_state;
-  // The parsed tree of the viewer's content, kept until the next load.
-  xml_viewer::TreeCache xml_tree;
+  // Each family object sits where its fields were, so it is released in the same place.
+  std::unique_ptr<FiscalViewer> fiscal;
   std::string control_note;
   std::optional<control::Control> control;
   // Makes a new control channel for the window of `gui` (its plug-in feeds the window's
@@ -762,14 +616,8 @@ class FoliumApp {
   std::vector<std::uint64_t> screenshot_requests;
   std::vector<control::Shot> screenshot_events;
   loom_ui::gui::Context* ctx = nullptr;
-  std::string recovery_note;
-  std::optional<recovery::RecoveryStore> recovery;
-  std::vector<recovery::RecoveryMeta> recovery_metas;
-  std::map<std::uint64_t, std::string> recovery_keys;  // by document id
-  std::shared_ptr<recovery::Worker> recovery_worker;
-  // The system clock in Unix seconds and the process id, for the keys and records.
-  std::function<std::uint64_t()> recovery_clock;
-  std::function<long()> recovery_pid;
+  // Crash recovery: the store, its worker and the copies on offer.
+  std::unique_ptr<RecoveryService> recovery;
   file_watch::FileWatch file_watch;
   // Starts the file manager for one absolute path (blocking; run off the UI thread).
   std::function<std::expected<void, std::string>(const std::string& path)> reveal_spawner;
@@ -777,22 +625,15 @@ class FoliumApp {
   std::optional<folium_engine::jobs::Result<std::expected<void, std::string>>> reveal_slot;
   std::optional<std::string> area_message;
   std::optional<ProgressText> progress_text;
-  std::string stamp_note;
-  // The user's own stamps, in palette order (an index is a stamp's only name).
-  std::vector<stamps_ui::CustomStamp> custom_stamps;
-  std::vector<folium_engine::actions::Action> actions;
   std::string ocr_language = "en";
-  std::vector<std::string> certificate_names;
-  std::vector<sign_ui::DigitalIdEntry> digital_ids;
   std::optional<std::filesystem::path> save_folder;
   std::function<std::vector<std::vector<std::string>>()> instance_inbox;
   std::optional<std::string> notification;
-  folders_ui::PinnedFolders pinned_folders;
+  std::unique_ptr<PinnedFolders> pinned;
   std::optional<last_session::LastSession> stored_session;
   last_session::LastSession last_session;
   std::vector<RecentFile> recent;
   std::string area_text;
-  std::function<std::vector<std::string>()> printer_source;
   // The update check: its fetch function, its state and whether its dialog is open.
   updates::UpdateFields update_check;
   std::string language = "pt-br";
@@ -811,9 +652,7 @@ class FoliumApp {
   // The docked panels to bring to the front once the workspace is drawn.
   std::vector<docking::Panel> pending_reveals;
   // Signing state, kept with the settings that name it.
-  std::optional<fill_sign::SavedSig> signature;
-  std::optional<fill_sign::SavedSig> initials;
-  sign_ui::SignGraphic sign_graphic = sign_ui::GraphicName{};
+  std::unique_ptr<Signing> signing;
   docking::Workspace workspace = docking::Workspace::defaults();
   // The inspector's rename state, view hooks and page state.
   panels::InspectorState inspector;

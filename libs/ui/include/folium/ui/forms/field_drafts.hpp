@@ -1,0 +1,44 @@
+#pragma once
+// The field properties dialogs as the application keeps them: the draft of one field's
+// properties and of the shared properties of several, with the operations that open and
+// apply them (forms/prepare_app.cpp). The application owns one.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "folium/ui/forms/bulk_fields.hpp"
+#include "folium/ui/forms/field_props.hpp"
+
+namespace folium_ui {
+
+class FoliumApp;
+
+class FieldDrafts {
+ public:
+  explicit FieldDrafts(FoliumApp& app) : app(app) {}
+  FieldDrafts(const FieldDrafts&) = delete;
+  FieldDrafts& operator=(const FieldDrafts&) = delete;
+
+  // The properties of widget `widget` of the field `name` in the active tab: the field
+  // properties dialog over a draft of it (nothing when the field is not in the document).
+  void open(const std::string& name, std::size_t widget);
+  // OK in that dialog: the draft's one "Change field properties" edit, sent only to the
+  // document the dialog was opened on while it is the active one; the field stays
+  // selected under its new name.
+  void apply();
+  // OK in the Shared Field Properties dialog: the checks, then every field's edit as the
+  // one undo step "Change field properties". Gives the text the dialog shows when nothing
+  // was changed; nothing on success, or when no ticked row changes a field.
+  std::optional<std::string> apply_shared();
+
+  // The open field properties dialog's draft (kept after Cancel until the next opening).
+  std::optional<prepare::FieldDraft> field;
+  // The Shared Field Properties dialog's draft, while that dialog is open.
+  std::optional<bulk_fields::Draft> shared;
+
+ private:
+  FoliumApp& app;
+};
+
+}  // namespace folium_ui
