@@ -1,6 +1,7 @@
 // The Action Wizard's commands. The wizard keeps its choice; the opening commands drop an
 // unfinished edit.
 
+#include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/command_registry.hpp"
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ascii_text.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/settings.hpp"
 

@@ -1,6 +1,7 @@
 // Opening documents: from a path or from bytes to a new tab, with the recent list, the
 // change-watch stamp, the password prompt and the initial view.
 
+#include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/documents/opening.hpp"
 
@@ -258,7 +259,7 @@ void FoliumApp::open_path(const std::string& path) {
     if (seams.open_xml_path)
       seams.open_xml_path(path);
     else
-      open_xml_path(path);
+      fiscal->open_path(path);
     return;
   }
   const std::string name = files::display_name(path, path);

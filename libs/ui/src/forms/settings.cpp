@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ascii_text.hpp"
+#include "folium/ui/app/signing.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/settings.hpp"
 

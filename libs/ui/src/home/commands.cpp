@@ -1,5 +1,6 @@
 // The home screen's command: pinning a folder.
 
+#include "folium/ui/home/pinned.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/command_registry.hpp"
 

@@ -1,5 +1,6 @@
 // The script commands: the console and the document's scripts.
 
+#include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/command_registry.hpp"
 

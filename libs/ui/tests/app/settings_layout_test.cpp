@@ -9,6 +9,11 @@
 #include <map>
 #include <set>
 
+#include "folium/ui/actions/action_wizard.hpp"
+#include "folium/ui/combine/workspace.hpp"
+#include "folium/ui/home/pinned.hpp"
+#include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/app/signing.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/settings.hpp"
@@ -142,11 +147,11 @@ void expect_same_settings(const FoliumApp& a, const FoliumApp& b) {
   EXPECT_EQ(a.workspace, b.workspace);
   EXPECT_EQ(a.docking_left_open, b.docking_left_open);
   EXPECT_EQ(a.docking_right, b.docking_right);
-  EXPECT_EQ(a.combine->columns, b.combine_columns);
-  EXPECT_EQ(a.combine->view, b.combine_view);
-  EXPECT_EQ(a.combine->zoom, b.combine_zoom);
+  EXPECT_EQ(a.combine->columns, b.combine->columns);
+  EXPECT_EQ(a.combine->view, b.combine->view);
+  EXPECT_EQ(a.combine->zoom, b.combine->zoom);
   EXPECT_EQ(a.recent, b.recent);
-  EXPECT_EQ(a.pinned->state.folders, b.pinned_folders.folders);
+  EXPECT_EQ(a.pinned->state.folders, b.pinned->state.folders);
   EXPECT_EQ(a.reopen_last_session, b.reopen_last_session);
   EXPECT_EQ(a.reload_changed_files, b.reload_changed_files);
   EXPECT_EQ(a.theme, b.theme);
@@ -163,14 +168,14 @@ void expect_same_settings(const FoliumApp& a, const FoliumApp& b) {
   EXPECT_EQ(a.session.date_language, b.session.date_language);
   EXPECT_EQ(a.flatten_fill_sign, b.flatten_fill_sign);
   EXPECT_EQ(a.fill_text_size, b.fill_text_size);
-  EXPECT_EQ(a.signing->signature, b.signature);
-  EXPECT_EQ(a.signing->initials, b.initials);
+  EXPECT_EQ(a.signing->signature, b.signing->signature);
+  EXPECT_EQ(a.signing->initials, b.signing->initials);
   EXPECT_EQ(a.comments_panel_closed, b.comments_panel_closed);
   EXPECT_EQ(a.comment_prefs, b.comment_prefs);
-  EXPECT_EQ(a.stamps->custom, b.custom_stamps);
-  EXPECT_EQ(a.signing->graphic, b.sign_graphic);
-  EXPECT_EQ(a.signing->digital_ids, b.digital_ids);
-  EXPECT_EQ(a.action_wizard->actions, b.actions);
+  EXPECT_EQ(a.stamps->custom, b.stamps->custom);
+  EXPECT_EQ(a.signing->graphic, b.signing->graphic);
+  EXPECT_EQ(a.signing->digital_ids, b.signing->digital_ids);
+  EXPECT_EQ(a.action_wizard->actions, b.action_wizard->actions);
   EXPECT_EQ(a.session.javascript_off, b.session.javascript_off);
   ASSERT_TRUE(a.session.trusted && b.session.trusted);
   EXPECT_EQ(a.session.trusted->certificates, b.session.trusted->certificates);
