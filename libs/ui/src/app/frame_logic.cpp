@@ -36,8 +36,6 @@ std::optional<std::string> choose_printer(const std::vector<Printer>& printers,
 
 namespace {
 
-constexpr double kExportRepaintSeconds = 0.2;
-
 // Runs one item of the frame; a fault inside it is reported and the frame goes on.
 template <class F>
 void contained(FoliumApp& app, F&& item) {
@@ -51,6 +49,20 @@ void contained(FoliumApp& app, F&& item) {
   }
   if (cause.empty()) cause = "unknown error";
   app.notify_fmt("That didn't work: an internal error stopped it ({m}).", {{"m", cause}});
+}
+
+// Only the active document's view takes input and autoscrolls, and none while anything
+// modal is in front or the window is not focused.
+void mark_tab_activity(FoliumApp& app, const loom_ui::gui::Context& c) {
+  const bool modal = app.dialog || app.pending_close || app.password_prompt ||
+                     app.permissions_prompt_open || app.link_prompt_open ||
+                     app.update_check.show_updates || app.palette_open || !c.window_focused();
+  const auto active = app.active_document();
+  for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
+    const bool in_front = !modal && active && *active == i;
+    app.doc_views[i].inactive = !in_front;
+    if (!in_front) app.doc_views[i].autoscrolling = false;
+  }
 }
 
 }  // namespace
@@ -129,87 +141,24 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   updates::poll(update_check);
 
   // 17. The printer list.
-  if (printing->request) {
-    std::optional<std::vector<Printer>> list;
-    const auto polled = printing->request->try_receive(list);
-    if (polled != Mailbox<std::vector<Printer>>::Poll::Empty) {
-      std::vector<Printer> got =
-          polled == Mailbox<std::vector<Printer>>::Poll::Ready ? std::move(*list) : printing->printers;
-      printing->request.reset();
-      printing->chosen = frame::choose_printer(got, printing->chosen, printing->chosen_by_user);
-      printing->printers = std::move(got);
-      printing->loading = false;
-    }
-  }
+  printing->take_printer_list();
 
   // 18. Finished print tasks, in order.
-  if (!printing->tasks.empty()) {
-    std::vector<std::pair<std::string, PrintResult>> finished;
-    std::vector<PrintTask> running;
-    for (auto& task : printing->tasks) {
-      std::optional<PrintResult> result;
-      switch (task.channel ? task.channel->try_receive(result)
-                           : Mailbox<PrintResult>::Poll::Closed) {
-        case Mailbox<PrintResult>::Poll::Ready:
-          finished.emplace_back(std::move(task.printer), std::move(*result));
-          break;
-        case Mailbox<PrintResult>::Poll::Closed:
-          finished.emplace_back(std::move(task.printer),
-                                std::unexpected(std::string("the print job stopped unexpectedly")));
-          break;
-        case Mailbox<PrintResult>::Poll::Empty:
-          running.push_back(std::move(task));
-          break;
-      }
-    }
-    printing->tasks = std::move(running);
-    for (auto& [printer, result] : finished) {
-      if (!result)
-        notify_error(std::move(result.error()));
-      else if (result->empty())
-        notify_fmt("Sent to {printer}", {{"printer", printer}});
-      else
-        notify_fmt("Sent to {printer}: {msg}", {{"printer", printer}, {"msg", *result}});
-    }
-  }
+  printing->report_finished_tasks(*this);
 
   // 19. The keyboard; commands queued in an earlier frame are taken first.
   std::vector<QueuedCommand> queued = std::exchange(queued_commands, {});
   handle_keys(c);
 
   // 20. Tab activity.
-  const bool modal = dialog || pending_close || password_prompt || permissions_prompt_open ||
-                     link_prompt_open || update_check.show_updates || palette_open ||
-                     !c.window_focused();
-  const auto active = active_document();
-  for (std::size_t i = 0; i < doc_views.size(); ++i) {
-    const bool in_front = !modal && active && *active == i;
-    doc_views[i].inactive = !in_front;
-    if (!in_front) doc_views[i].autoscrolling = false;
-  }
+  mark_tab_activity(*this, c);
 
   // 21. Queued edits, then the queued commands.
   const bool go_on = process_pending_edits();
   if (go_on && !pending_close) run_queued(std::move(queued));
 
   // 22. Export progress.
-  if (const std::shared_ptr<ExportSlot> slot = printing->export_progress) {
-    bool ended = false;
-    {
-      std::lock_guard lock(slot->lock);
-      if (slot->value) {
-        if (slot->value->final_message) {
-          notify_error(*slot->value->final_message);
-          ended = true;
-        } else if (slot->value->total >= 2) {
-          notify_fmt("Exporting… {d} of {t}", {{"d", std::to_string(slot->value->done)},
-                                               {"t", std::to_string(slot->value->total)}});
-        }
-      }
-    }
-    if (ended) printing->export_progress.reset();
-    c.request_repaint_after(kExportRepaintSeconds);
-  }
+  printing->show_export_progress(*this, c);
 
   // 23. Background jobs.
   contained(*this, [&] { poll_ocr(); });

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialogs/parts.hpp"
+#include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
