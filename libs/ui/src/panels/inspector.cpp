@@ -145,35 +145,72 @@ std::optional<std::uint64_t> tab_count(std::uint8_t tab,
   }
 }
 
-void right_panel(FoliumApp& app, Ui& ui) {
-  const Tokens tokens = Tokens::get(ui.ctx());
-  const auto tab_index = app.active_document();
-  if (!tab_index || !app.docking_right) return;
-  const std::uint8_t tab = static_cast<RightPanel::Value>(*app.docking_right);
-  canvas::DocView& view = app.doc_views[*tab_index];
-  const folium_engine::Document* doc = app.session.get(view.doc);
-  static const folium_render::inspect::DocInfo kNoInfo;
-  const folium_render::inspect::DocInfo& info = doc ? doc->info : kNoInfo;
-  const bool editable = structure_editable(doc);
-  const bool overlay_open = app.dialog.has_value() || app.palette_open;
-  install_view_hooks(app);
+// The height of the inspector's header row.
+constexpr float kInspectorHeaderRow = 30;
 
+// What the stages of one frame of the inspector share: the document shown, its summary and
+// what the user did, gathered for the frame's end.
+struct InspectorFrame {
+  FoliumApp& app;
+  Ui& ui;
+  const Tokens& tokens;
+  std::uint8_t tab;
+  canvas::DocView& view;
+  const folium_engine::Document* doc;
+  const folium_render::inspect::DocInfo& info;
+  bool editable;
+  bool overlay_open;
+  PagesState& pages;
   Outcome out;
-  out.renaming = app.inspector.renaming;
-  PagesState& pages = app.inspector.pages_of(view.doc);
-  pages.current_page = view.page;
-  pages.page_count = view.page_count;
-  pages.selection = {view.selected_pages.begin(), view.selected_pages.end()};
+  // The field whose properties the Fields tab asked for.
+  std::optional<prepare::WidgetKey> field_props;
+};
 
-  const Rect r = ui.rect();
-  ui.painter().rect_filled(r, tokens.surface);
-  ui.painter().rect_stroke({r.x0 + 0.5f, r.y0 + 0.5f, r.x1 - 0.5f, r.y1 - 0.5f}, tokens.border, 1);
-  Column col(ui.child("inspector-frame", {r.x0 + 14, r.y0 + 12, std::max(r.x0 + 14, r.x1 - 12),
-                                          std::max(r.y0 + 12, r.y1 - 8)}));
+// The bookmark options' menu under its header button; a chosen entry closes it.
+void inspector_bookmark_menu(InspectorFrame& f, const Rect& at, bool& menu_open) {
+  Ui& ui = f.ui;
+  const Tokens& tokens = f.tokens;
+  Outcome& out = f.out;
+  const bool editable = f.editable;
+  const bool has_bookmarks = !f.info.outline.empty();
+  std::vector<std::pair<std::string, std::function<void()>>> entries;
+  if (editable)
+    entries.emplace_back(i18n::t("New bookmarks from structure"), [&] {
+      out.bookmark = BmAction{BmAction::Kind::FromStructure, {}, {}};
+    });
+  if (has_bookmarks) {
+    entries.emplace_back(i18n::t("Expand all bookmarks"),
+                         [&] { out.expand = std::numeric_limits<std::uint64_t>::max(); });
+    entries.emplace_back(i18n::t("Expand top-level bookmarks"), [&] { out.expand = 1; });
+    entries.emplace_back(i18n::t("Collapse all bookmarks"), [&] { out.expand = 0; });
+  }
+  const Rect menu{at.x1 - 200, at.y1 + 2, at.x1, at.y1 + 2 + 8 + 28.0f * entries.size()};
+  Ui popup = ui.ctx().layer_ui("bookmark-options", menu);
+  popup.painter().rect_filled(menu, tokens.raised, 6);
+  popup.painter().rect_stroke(menu, tokens.border, 1, 6);
+  float y = menu.y0 + 4;
+  for (auto& [text, act] : entries) {
+    auto item = widgets::menu_item(popup, {menu.x0 + 4, y, menu.x1 - 4, y + 28}, text, {});
+    if (item.clicked) {
+      act();
+      menu_open = false;
+    }
+    y += 28;
+  }
+}
 
-  // Header: title, count, selection, then the controls from the right edge.
-  constexpr float kRow = 30;
-  const float cy = col.y + kRow / 2;
+// The header row: title, count and selection from the left, the tab's controls from the
+// right edge.
+void inspector_header(InspectorFrame& f, Column& col) {
+  Ui& ui = f.ui;
+  const Tokens& tokens = f.tokens;
+  const std::uint8_t tab = f.tab;
+  canvas::DocView& view = f.view;
+  const folium_engine::Document* doc = f.doc;
+  const folium_render::inspect::DocInfo& info = f.info;
+  const bool editable = f.editable;
+  Outcome& out = f.out;
+  const float cy = col.y + kInspectorHeaderRow / 2;
   float x = col.x0();
   const std::string title(i18n::t(tab_title(tab)));
   const theme::FontId title_font = theme::semibold(15.5f);
@@ -214,33 +251,7 @@ void right_panel(FoliumApp& app, Ui& ui) {
     if (editable || has_bookmarks) {
       auto options = header_button("ellipsis", i18n::t("Bookmark options"));
       if (options.clicked) menu_open = !menu_open;
-      if (menu_open) {
-        std::vector<std::pair<std::string, std::function<void()>>> entries;
-        if (editable)
-          entries.emplace_back(i18n::t("New bookmarks from structure"), [&] {
-            out.bookmark = BmAction{BmAction::Kind::FromStructure, {}, {}};
-          });
-        if (has_bookmarks) {
-          entries.emplace_back(i18n::t("Expand all bookmarks"),
-                               [&] { out.expand = std::numeric_limits<std::uint64_t>::max(); });
-          entries.emplace_back(i18n::t("Expand top-level bookmarks"), [&] { out.expand = 1; });
-          entries.emplace_back(i18n::t("Collapse all bookmarks"), [&] { out.expand = 0; });
-        }
-        const Rect at = options.rect;
-        const Rect menu{at.x1 - 200, at.y1 + 2, at.x1, at.y1 + 2 + 8 + 28.0f * entries.size()};
-        Ui popup = ui.ctx().layer_ui("bookmark-options", menu);
-        popup.painter().rect_filled(menu, tokens.raised, 6);
-        popup.painter().rect_stroke(menu, tokens.border, 1, 6);
-        float y = menu.y0 + 4;
-        for (auto& [text, act] : entries) {
-          auto item = widgets::menu_item(popup, {menu.x0 + 4, y, menu.x1 - 4, y + 28}, text, {});
-          if (item.clicked) {
-            act();
-            menu_open = false;
-          }
-          y += 28;
-        }
-      }
+      if (menu_open) inspector_bookmark_menu(f, options.rect, menu_open);
     }
     if (editable && header_button("bookmark-plus", new_bookmark_tip()).clicked)
       out.bookmark = BmAction{BmAction::Kind::Add, {}, {}};
@@ -259,47 +270,58 @@ void right_panel(FoliumApp& app, Ui& ui) {
       }
     }
   }
-  col.y += kRow + 6;
 
-  // The filter row, then the paths it reveals.
-  std::string folded;
-  std::set<Path> matches;
-  if (tab == RightPanel::Bookmarks && has_bookmarks) {
-    std::string& filter = ui.ctx().memory<std::string>(
-        gui::derive_id(gui::derive_id(0, "bookmark_search"), view.doc.value));
-    const std::string search(i18n::t("Search"));
-    const theme::FontId font{"proportional", 13};
-    const float lw = theme::text_size(ui.ctx(), font, search).x;
-    row_label(col.ui, search, font, tokens.text, col.x0(), col.y + 13, lw + 1);
-    const Rect field{col.x0() + lw + 8, col.y, col.x0() + col.width() - 26 - 8, col.y + 26};
-    // No click sense: Enter and Space belong to the text, not to a button press.
-    auto resp = col.ui.interact("bookmark-filter", field, Role::TextField, search,
-                                gui::Sense{false, false, true}, {}, filter);
-    for (const auto& [button, down] : ui.ctx().frame_input().button_changes)
-      if (down && button == 0 && resp.hovered) ui.ctx().request_focus(resp.id);
-    if (resp.value_set) filter = *resp.value_set;
-    if (resp.has_focus) {
-      for (char32_t c : ui.ctx().frame_input().text) {
-        if (c < 0x80) filter.push_back(static_cast<char>(c));
-      }
-      if (ui.ctx().consume_key(gui::Key::Backspace) && !filter.empty()) filter.pop_back();
+}
+
+// The bookmarks' filter row; the filter folded for matching, empty without one.
+std::string inspector_filter_row(InspectorFrame& f, Column& col) {
+  Ui& ui = f.ui;
+  const Tokens& tokens = f.tokens;
+  canvas::DocView& view = f.view;
+  std::string& filter = ui.ctx().memory<std::string>(
+      gui::derive_id(gui::derive_id(0, "bookmark_search"), view.doc.value));
+  const std::string search(i18n::t("Search"));
+  const theme::FontId font{"proportional", 13};
+  const float lw = theme::text_size(ui.ctx(), font, search).x;
+  row_label(col.ui, search, font, tokens.text, col.x0(), col.y + 13, lw + 1);
+  const Rect field{col.x0() + lw + 8, col.y, col.x0() + col.width() - 26 - 8, col.y + 26};
+  // No click sense: Enter and Space belong to the text, not to a button press.
+  auto resp = col.ui.interact("bookmark-filter", field, Role::TextField, search,
+                              gui::Sense{false, false, true}, {}, filter);
+  for (const auto& [button, down] : ui.ctx().frame_input().button_changes)
+    if (down && button == 0 && resp.hovered) ui.ctx().request_focus(resp.id);
+  if (resp.value_set) filter = *resp.value_set;
+  if (resp.has_focus) {
+    for (char32_t c : ui.ctx().frame_input().text) {
+      if (c < 0x80) filter.push_back(static_cast<char>(c));
     }
-    col.ui.painter().rect_filled(field, tokens.field, 4);
-    col.ui.painter().rect_stroke(field, resp.has_focus ? tokens.accent : tokens.border, 1, 4);
-    theme::paint_text(col.ui, {field.x0 + 8, field.y0 + 5}, font, tokens.text, filter);
-    if (icons::button(col.ui, {col.x0() + col.width() - 26, col.y}, "x", 26, false,
-                      i18n::t("Clear"))
-            .clicked)
-      filter.clear();
-    col.y += 26 + 6;
-    folded = fold_query(filter);
+    if (ui.ctx().consume_key(gui::Key::Backspace) && !filter.empty()) filter.pop_back();
   }
-  matches =
-      reveal_set(tab == RightPanel::Bookmarks ? info.outline
-                                              : std::vector<folium_render::inspect::OutlineItem>{},
-                 folded, out.renaming);
+  col.ui.painter().rect_filled(field, tokens.field, 4);
+  col.ui.painter().rect_stroke(field, resp.has_focus ? tokens.accent : tokens.border, 1, 4);
+  theme::paint_text(col.ui, {field.x0 + 8, field.y0 + 5}, font, tokens.text, filter);
+  if (icons::button(col.ui, {col.x0() + col.width() - 26, col.y}, "x", 26, false,
+                    i18n::t("Clear"))
+          .clicked)
+    filter.clear();
+  col.y += 26 + 6;
+  return fold_query(filter);
+}
 
-  // The body in a scroll area.
+// The tab's body in its scroll area.
+void inspector_body(InspectorFrame& f, Column& col, const std::string& folded,
+                    const std::set<Path>& matches) {
+  FoliumApp& app = f.app;
+  Ui& ui = f.ui;
+  const Tokens& tokens = f.tokens;
+  const std::uint8_t tab = f.tab;
+  canvas::DocView& view = f.view;
+  const folium_engine::Document* doc = f.doc;
+  const folium_render::inspect::DocInfo& info = f.info;
+  const bool editable = f.editable;
+  const bool overlay_open = f.overlay_open;
+  PagesState& pages = f.pages;
+  Outcome& out = f.out;
   const Rect area{col.x0(), col.y, col.x0() + col.width(), std::max(col.y, col.ui.rect().y1)};
   float& scroll = ui.ctx().memory<float>(gui::derive_id(ui.id(), "inspector-scroll"));
   if (area.contains(ui.ctx().mouse())) scroll -= ui.ctx().wheel_points().y;
@@ -307,7 +329,7 @@ void right_panel(FoliumApp& app, Ui& ui) {
   body.y -= std::max(scroll, 0.0f);
   const float top = body.y;
   std::optional<comments_panel::ListOutcome> listed;
-  std::optional<prepare::WidgetKey> field_props;
+  std::optional<prepare::WidgetKey>& field_props = f.field_props;
   if (tab == RightPanel::Comments) {
     listed = comments_panel::show(body.ui, body.y, tokens, info, doc ? doc->generation : 0, view,
                                   app.comment_prefs, comments_editable(doc),
@@ -343,6 +365,45 @@ void right_panel(FoliumApp& app, Ui& ui) {
   scroll += std::exchange(pages.autoscroll, 0.0f);
   scroll = std::clamp(scroll, 0.0f, std::max(body.y - top - area.height(), 0.0f));
 
+}
+
+void right_panel(FoliumApp& app, Ui& ui) {
+  const Tokens tokens = Tokens::get(ui.ctx());
+  const auto tab_index = app.active_document();
+  if (!tab_index || !app.docking_right) return;
+  const std::uint8_t tab = static_cast<RightPanel::Value>(*app.docking_right);
+  canvas::DocView& view = app.doc_views[*tab_index];
+  const folium_engine::Document* doc = app.session.get(view.doc);
+  static const folium_render::inspect::DocInfo kNoInfo;
+  const folium_render::inspect::DocInfo& info = doc ? doc->info : kNoInfo;
+  install_view_hooks(app);
+
+  PagesState& pages = app.inspector.pages_of(view.doc);
+  pages.current_page = view.page;
+  pages.page_count = view.page_count;
+  pages.selection = {view.selected_pages.begin(), view.selected_pages.end()};
+  InspectorFrame f{app,  ui,   tokens, tab, view, doc, info, structure_editable(doc),
+                   app.dialog.has_value() || app.palette_open, pages, Outcome{}};
+  f.out.renaming = app.inspector.renaming;
+
+  const Rect r = ui.rect();
+  ui.painter().rect_filled(r, tokens.surface);
+  ui.painter().rect_stroke({r.x0 + 0.5f, r.y0 + 0.5f, r.x1 - 0.5f, r.y1 - 0.5f}, tokens.border, 1);
+  Column col(ui.child("inspector-frame", {r.x0 + 14, r.y0 + 12, std::max(r.x0 + 14, r.x1 - 12),
+                                          std::max(r.y0 + 12, r.y1 - 8)}));
+  inspector_header(f, col);
+  col.y += kInspectorHeaderRow + 6;
+
+  // The filter row, then the paths it reveals.
+  const std::string folded = tab == RightPanel::Bookmarks && !info.outline.empty()
+                                 ? inspector_filter_row(f, col)
+                                 : std::string();
+  const std::set<Path> matches =
+      reveal_set(tab == RightPanel::Bookmarks ? info.outline
+                                              : std::vector<folium_render::inspect::OutlineItem>{},
+                 folded, f.out.renaming);
+  inspector_body(f, col, folded, matches);
+
   // The view's own fields follow what the tab changed.
   view.page = pages.current_page;
   view.selected_pages.assign(pages.selection.begin(), pages.selection.end());
@@ -351,8 +412,8 @@ void right_panel(FoliumApp& app, Ui& ui) {
     view.queued_edit = std::move(*std::exchange(pages.queued_edit, {}));
     ui.ctx().request_repaint();
   }
-  apply_outcome(app, std::move(out));
-  if (field_props) app.field_drafts->open(field_props->name, field_props->widget);
+  apply_outcome(app, std::move(f.out));
+  if (f.field_props) app.field_drafts->open(f.field_props->name, f.field_props->widget);
 }
 
 void apply_outcome(FoliumApp& app, Outcome out) {
