@@ -164,15 +164,20 @@ struct InspectorFrame {
   Outcome out;
   // The field whose properties the Fields tab asked for.
   std::optional<prepare::WidgetKey> field_props;
+
+  // The header row: title, count and selection from the left, the tab's controls from
+  // the right edge.
+  void header(Column& col);
+  // The bookmark options' menu under its header button; a chosen entry closes it.
+  void bookmark_menu(const Rect& at, bool& menu_open);
+  // The bookmarks' filter row; the filter folded for matching, empty without one.
+  std::string filter_row(Column& col);
+  // The tab's body in its scroll area.
+  void body(Column& col, const std::string& folded, const std::set<Path>& matches);
 };
 
-// The bookmark options' menu under its header button; a chosen entry closes it.
-void inspector_bookmark_menu(InspectorFrame& f, const Rect& at, bool& menu_open) {
-  Ui& ui = f.ui;
-  const Tokens& tokens = f.tokens;
-  Outcome& out = f.out;
-  const bool editable = f.editable;
-  const bool has_bookmarks = !f.info.outline.empty();
+void InspectorFrame::bookmark_menu(const Rect& at, bool& menu_open) {
+  const bool has_bookmarks = !info.outline.empty();
   std::vector<std::pair<std::string, std::function<void()>>> entries;
   if (editable)
     entries.emplace_back(i18n::t("New bookmarks from structure"), [&] {
@@ -199,17 +204,7 @@ void inspector_bookmark_menu(InspectorFrame& f, const Rect& at, bool& menu_open)
   }
 }
 
-// The header row: title, count and selection from the left, the tab's controls from the
-// right edge.
-void inspector_header(InspectorFrame& f, Column& col) {
-  Ui& ui = f.ui;
-  const Tokens& tokens = f.tokens;
-  const std::uint8_t tab = f.tab;
-  canvas::DocView& view = f.view;
-  const folium_engine::Document* doc = f.doc;
-  const folium_render::inspect::DocInfo& info = f.info;
-  const bool editable = f.editable;
-  Outcome& out = f.out;
+void InspectorFrame::header(Column& col) {
   const float cy = col.y + kInspectorHeaderRow / 2;
   float x = col.x0();
   const std::string title(i18n::t(tab_title(tab)));
@@ -251,7 +246,7 @@ void inspector_header(InspectorFrame& f, Column& col) {
     if (editable || has_bookmarks) {
       auto options = header_button("ellipsis", i18n::t("Bookmark options"));
       if (options.clicked) menu_open = !menu_open;
-      if (menu_open) inspector_bookmark_menu(f, options.rect, menu_open);
+      if (menu_open) bookmark_menu(options.rect, menu_open);
     }
     if (editable && header_button("bookmark-plus", new_bookmark_tip()).clicked)
       out.bookmark = BmAction{BmAction::Kind::Add, {}, {}};
@@ -273,11 +268,7 @@ void inspector_header(InspectorFrame& f, Column& col) {
 
 }
 
-// The bookmarks' filter row; the filter folded for matching, empty without one.
-std::string inspector_filter_row(InspectorFrame& f, Column& col) {
-  Ui& ui = f.ui;
-  const Tokens& tokens = f.tokens;
-  canvas::DocView& view = f.view;
+std::string InspectorFrame::filter_row(Column& col) {
   std::string& filter = ui.ctx().memory<std::string>(
       gui::derive_id(gui::derive_id(0, "bookmark_search"), view.doc.value));
   const std::string search(i18n::t("Search"));
@@ -308,20 +299,8 @@ std::string inspector_filter_row(InspectorFrame& f, Column& col) {
   return fold_query(filter);
 }
 
-// The tab's body in its scroll area.
-void inspector_body(InspectorFrame& f, Column& col, const std::string& folded,
-                    const std::set<Path>& matches) {
-  FoliumApp& app = f.app;
-  Ui& ui = f.ui;
-  const Tokens& tokens = f.tokens;
-  const std::uint8_t tab = f.tab;
-  canvas::DocView& view = f.view;
-  const folium_engine::Document* doc = f.doc;
-  const folium_render::inspect::DocInfo& info = f.info;
-  const bool editable = f.editable;
-  const bool overlay_open = f.overlay_open;
-  PagesState& pages = f.pages;
-  Outcome& out = f.out;
+void InspectorFrame::body(Column& col, const std::string& folded,
+                          const std::set<Path>& matches) {
   const Rect area{col.x0(), col.y, col.x0() + col.width(), std::max(col.y, col.ui.rect().y1)};
   float& scroll = ui.ctx().memory<float>(gui::derive_id(ui.id(), "inspector-scroll"));
   if (area.contains(ui.ctx().mouse())) scroll -= ui.ctx().wheel_points().y;
@@ -329,7 +308,6 @@ void inspector_body(InspectorFrame& f, Column& col, const std::string& folded,
   body.y -= std::max(scroll, 0.0f);
   const float top = body.y;
   std::optional<comments_panel::ListOutcome> listed;
-  std::optional<prepare::WidgetKey>& field_props = f.field_props;
   if (tab == RightPanel::Comments) {
     listed = comments_panel::show(body.ui, body.y, tokens, info, doc ? doc->generation : 0, view,
                                   app.comment_prefs, comments_editable(doc),
@@ -391,18 +369,18 @@ void right_panel(FoliumApp& app, Ui& ui) {
   ui.painter().rect_stroke({r.x0 + 0.5f, r.y0 + 0.5f, r.x1 - 0.5f, r.y1 - 0.5f}, tokens.border, 1);
   Column col(ui.child("inspector-frame", {r.x0 + 14, r.y0 + 12, std::max(r.x0 + 14, r.x1 - 12),
                                           std::max(r.y0 + 12, r.y1 - 8)}));
-  inspector_header(f, col);
+  f.header(col);
   col.y += kInspectorHeaderRow + 6;
 
   // The filter row, then the paths it reveals.
   const std::string folded = tab == RightPanel::Bookmarks && !info.outline.empty()
-                                 ? inspector_filter_row(f, col)
+                                 ? f.filter_row(col)
                                  : std::string();
   const std::set<Path> matches =
       reveal_set(tab == RightPanel::Bookmarks ? info.outline
                                               : std::vector<folium_render::inspect::OutlineItem>{},
                  folded, f.out.renaming);
-  inspector_body(f, col, folded, matches);
+  f.body(col, folded, matches);
 
   // The view's own fields follow what the tab changed.
   view.page = pages.current_page;
