@@ -7,6 +7,7 @@
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
+#include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/comments/context_menu.hpp"
 #include "folium/ui/look/widgets.hpp"
@@ -83,11 +84,12 @@ void page_context_menu(FoliumApp& app, DocView& view, const folium_engine::Docum
     if (result.properties && view.prepare.primary)
       app.field_drafts->open(view.prepare.primary->name, view.prepare.primary->widget);
     if (result.duplicate) {
-      auto& draft = app.dialog_host.duplicate_draft;
-      draft = {};
-      draft.name = *result.duplicate;
-      draft.to = std::max<std::uint64_t>(doc.info.pages.size(), 1);
-      app.dialog = Dialog{Dialog::DuplicateField};
+      if (auto* draft =
+              dialogs::fresh_draft<dialogs::DuplicateDraft>(app, Dialog::DuplicateField)) {
+        draft->name = *result.duplicate;
+        draft->to = std::max<std::uint64_t>(doc.info.pages.size(), 1);
+        app.dialog = Dialog{Dialog::DuplicateField};
+      }
     }
     return;
   }

@@ -12,6 +12,8 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/properties.hpp"
+#include "folium/ui/dialogs/protect.hpp"
 #include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
@@ -150,12 +152,13 @@ float draw_create_images(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
   col.text(t("Create PDF from images"), theme::semibold(18), tokens.text);
-  if (!app.image_import) {
+  auto* pending = draft<create_ui::ImageImport>(app, Dialog::CreateImages);
+  if (pending == nullptr) {
     outcome.create_images = false;
     outcome.close = true;
     return col.y - ui.rect().y0;
   }
-  create_ui::ImageImport& import = *app.image_import;
+  create_ui::ImageImport& import = *pending;
   col.space(6);
   col.text(fmt(t("Selected image files: {count}"), {{"count", std::to_string(import.files.size())}}),
            body_font(ctx), tokens.text);
@@ -208,6 +211,12 @@ void register_host_dialogs(DialogRegistry& r) {
   r.add(Dialog::Protect, {draw_protect});
   r.add(Dialog::Properties, {draw_properties, 640});
   r.add(Dialog::CreateImages, {draw_create_images});
+  // The protection draft is started over by its command; the Properties draft is made
+  // for the active document by the host while the dialog is open, and the images wait
+  // from their choice until the dialog closes.
+  r.add_draft(Dialog::Protect, draft_of<protect::ProtectDraft>());
+  r.add_draft(Dialog::Properties, draft_of<PropertiesDraft>(false));
+  r.add_draft(Dialog::CreateImages, draft_of<create_ui::ImageImport>(false));
 }
 
 }  // namespace folium_ui::dialogs

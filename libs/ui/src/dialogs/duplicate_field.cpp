@@ -7,6 +7,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/widgets.hpp"
@@ -37,11 +38,12 @@ std::vector<std::size_t> duplicate_pages(const DuplicateDraft& draft, std::uint6
 float draw_duplicate_field(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  DuplicateDraft& draft = app.dialog_host.duplicate_draft;
-  if (!draft.name) {
+  DuplicateDraft* kept = dialogs::draft<DuplicateDraft>(app, Dialog::DuplicateField);
+  if (kept == nullptr || !kept->name) {
     outcome.close = true;
     return 0;
   }
+  DuplicateDraft& draft = *kept;
   const auto tab = app.active_document();
   const folium_engine::Document* doc = tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
   const std::uint64_t pages = doc != nullptr ? std::max<std::size_t>(doc->info.pages.size(), 1) : 1;

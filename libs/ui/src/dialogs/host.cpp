@@ -12,6 +12,7 @@
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/modal.hpp"
+#include "folium/ui/dialogs/properties.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "look/gui_names.hpp"
@@ -37,10 +38,10 @@ void not_built_yet(FoliumApp& app, std::string_view operation) {
 
 // Taken out of its slot first, so that a second Create makes nothing.
 void create_from_import(FoliumApp& app) {
-  if (!app.image_import) return;
-  create_ui::ImageImport import = std::move(*app.image_import);
-  app.image_import.reset();
-  app.dialog_host.image_import = false;
+  auto* pending = draft<create_ui::ImageImport>(app, Dialog::CreateImages);
+  if (pending == nullptr) return;
+  create_ui::ImageImport import = std::move(*pending);
+  drop_draft(app, Dialog::CreateImages);
   const auto dpi = create_ui::resolution(import);
   app.create_from_images_with_resolution(std::move(import.files), dpi);
 }
@@ -211,11 +212,8 @@ void dialogs(FoliumApp& app, Context& ctx) {
     if (m.should_close) outcome.close = true;
     apply_outcome(app, outcome, at_start);
   }
-  // 6. Without a dialog the Properties drafts go.
-  if (!app.dialog) {
-    host.info_draft.reset();
-    host.view_draft.reset();
-  }
+  // 6. Without a dialog the Properties draft goes.
+  if (!app.dialog) drop_draft(app, Dialog::Properties);
 }
 
 void show(FoliumApp& app, Context& ctx) {
@@ -267,15 +265,18 @@ void prepare_properties(FoliumApp& app) {
   const auto tab = app.active_document();
   if (!tab) return;
   const folium_engine::DocId id = app.doc_views[*tab].doc;
-  HostState& host = app.dialog_host;
   Services& s = services(app);
   if (app.dialog->page == Dialog::Fonts) s.refresh_fonts(id);
-  if (host.info_draft && host.info_draft->doc == id) return;
+  if (const auto* held = draft<PropertiesDraft>(app, Dialog::Properties);
+      held && held->info.doc == id)
+    return;
   const auto* doc = app.session.get(id);
   if (doc == nullptr) return;
-  InfoDraft info;
+  PropertiesDraft* fresh = fresh_draft<PropertiesDraft>(app, Dialog::Properties);
+  if (fresh == nullptr) return;
+  InfoDraft& info = fresh->info;
   info.doc = id;
-  ViewDraft view;
+  ViewDraft& view = fresh->view;
   view.doc = id;
   if (doc->editor) {
     info.title = doc->info.title.value_or("");
@@ -284,9 +285,6 @@ void prepare_properties(FoliumApp& app) {
     info.keywords = doc->info.keywords.value_or("");
     view.view = doc->initial_view();
   }
-  host.info_draft = std::move(info);
-  host.view_draft = view;
-  host.repair_log_open = false;
 }
 
 }  // namespace folium_ui::dialogs

@@ -9,6 +9,7 @@
 #include "folium/organize/labels.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/pages/number_pages.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
 #include "folium/ui/look/widgets.hpp"
@@ -74,7 +75,12 @@ float draw_number_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   col.title(t("Number pages"));
   const auto tab = app.active_document();
   const folium_engine::Document* doc = tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
-  NumberDraft& draft = app.dialog_host.number_draft;
+  NumberDraft* kept = dialogs::draft<NumberDraft>(app, Dialog::NumberPages);
+  if (kept == nullptr) {
+    outcome.close = true;
+    return col.y - ui.rect().y0;
+  }
+  NumberDraft& draft = *kept;
   if (doc != nullptr) {
     const int count = clamp_int(doc->info.pages.size(), 1, 1'000'000);
     draft.to = static_cast<std::uint64_t>(clamp_int(draft.to, 1, count));

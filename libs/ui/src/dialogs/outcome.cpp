@@ -10,6 +10,7 @@
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/protect.hpp"
 #include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -80,9 +81,10 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
   if (o.apply_page_boxes && app.active_document()) apply_page_boxes(app);  // 18
   // 19. Protection: applied, the draft starts over.
   if (o.apply_protect) {
-    if (auto edit = host.protect_draft.edit()) {
+    const auto* draft = dialogs::draft<protect::ProtectDraft>(app, Dialog::Protect);
+    if (auto edit = draft ? draft->edit() : std::nullopt) {
       if (s.apply_edit(std::move(*edit))) {
-        host.protect_draft.reset();
+        (void)fresh_draft<protect::ProtectDraft>(app, Dialog::Protect);
         app.notify_tr("Password protection will be applied when you save");
       }
     }
@@ -100,8 +102,7 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
   if (app.dialog) {
     if (o.close || o.open_revision || protect_command) {
       app.dialog.reset();
-      host.info_draft.reset();
-      host.view_draft.reset();
+      drop_draft(app, Dialog::Properties);
       app.field_drafts->shared.reset();
     } else {
       app.dialog = o.dialog;
@@ -117,8 +118,7 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
   if (o.create_images) create_from_import(app);
   if (was(at_start, Dialog::CreateImages) &&
       (!app.dialog || app.dialog->kind != Dialog::CreateImages)) {
-    host.image_import = false;
-    app.image_import.reset();
+    drop_draft(app, Dialog::CreateImages);
   }
   if (o.recognize_text) not_built_yet(app, "start_ocr");   // 27
   if (o.compare) not_built_yet(app, "run_compare");        // 28

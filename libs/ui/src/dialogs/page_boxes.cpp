@@ -223,23 +223,25 @@ float boxes_preview(Ui& ui, Vec2 at, float width, const BoxesDraft& draft, const
 }  // namespace
 
 void open_page_boxes(FoliumApp& app) {
-  app.dialog_host.boxes_draft.cached_box = pageboxes::kNothingRead;
+  if (auto* kept = dialogs::draft<pageboxes::BoxesDialog>(app, Dialog::PageBoxes))
+    kept->draft.cached_box = pageboxes::kNothingRead;
   app.dialog = Dialog{Dialog::PageBoxes};
 }
 
 float draw_page_boxes(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  BoxesDraft& draft = app.dialog_host.boxes_draft;
+  auto* kept = dialogs::draft<pageboxes::BoxesDialog>(app, Dialog::PageBoxes);
   const auto tab = app.active_document();
   const folium_engine::Document* doc = tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
-  if (doc == nullptr) {
+  if (doc == nullptr || kept == nullptr) {
     outcome.apply_page_boxes = false;
     outcome.close = true;
     return 0;
   }
   // 1. The boxes of every page and the reference page.
-  const auto& boxes = app.dialog_host.boxes_read.of(*doc);
+  BoxesDraft& draft = kept->draft;
+  const auto& boxes = kept->read.of(*doc);
   const std::size_t count = std::max<std::size_t>(boxes.size(), 1);
   const std::size_t page = static_cast<std::size_t>(app.doc_views[*tab].page);
   // 2. The unit from the preference, and 3. the margins read again when the box or the
@@ -379,7 +381,9 @@ void apply_page_boxes(FoliumApp& app) {
   const folium_engine::Document* doc = app.session.get(app.doc_views[*tab].doc);
   const std::size_t count = doc ? doc->info.pages.size() : 0;
   const auto current = static_cast<std::size_t>(app.doc_views[*tab].page);
-  BoxesDraft& draft = app.dialog_host.boxes_draft;
+  auto* kept = dialogs::draft<pageboxes::BoxesDialog>(app, Dialog::PageBoxes);
+  if (kept == nullptr) return;
+  BoxesDraft& draft = kept->draft;
   if (auto edit = pageboxes::edit_of(draft, current, count))
     (void)services(app).apply_edit(std::move(*edit));
   // Read back from the changed document.

@@ -175,8 +175,9 @@ float draw_split(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   col.title(t("Split document"));
   const auto tab = app.active_document();
   const folium_engine::Document* doc = front_document(app);
-  if (doc != nullptr) {
-    SplitDraft& draft = app.dialog_host.split_draft;
+  SplitDraft* kept = dialogs::draft<SplitDraft>(app, Dialog::Split);
+  if (doc != nullptr && kept != nullptr) {
+    SplitDraft& draft = *kept;
     const std::size_t count = doc->info.pages.size();
     std::vector<std::uint64_t> selected;
     for (std::uint64_t p : app.doc_views[*tab].selected_pages)
@@ -248,8 +249,8 @@ float draw_replace_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   Column col{ui, ui.rect().y0};
   const folium_engine::Document* doc = front_document(app);
   const int count = page_field_limit(doc ? doc->info.pages.size() : 1);
-  auto& slot = app.dialog_host.replace_draft;
-  if (!slot) {
+  ReplaceDraft* slot = dialogs::draft<ReplaceDraft>(app, Dialog::ReplacePages);
+  if (slot == nullptr) {
     outcome.close = true;
     return 0;
   }
@@ -314,7 +315,12 @@ float draw_extract(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
     selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
     pages = std::max<std::size_t>(selected.size(), 1);
   }
-  ExtractDraft& draft = app.dialog_host.extract_draft;
+  ExtractDraft* kept = dialogs::draft<ExtractDraft>(app, Dialog::Extract);
+  if (kept == nullptr) {
+    outcome.close = true;
+    return 0;
+  }
+  ExtractDraft& draft = *kept;
   col.title(t("Extract pages"));
   col.text(pages == 1 ? std::string(t("1 page selected."))
                       : fmt(t("{n} pages selected."), {{"n", std::to_string(pages)}}),
@@ -352,7 +358,12 @@ float draw_rotate_pages(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   Column col{ui, ui.rect().y0};
   const folium_engine::Document* doc = front_document(app);
   const int count = page_field_limit(doc ? doc->info.pages.size() : 1);
-  RotateDraft& draft = app.dialog_host.rotate_draft;
+  RotateDraft* kept = dialogs::draft<RotateDraft>(app, Dialog::RotatePages);
+  if (kept == nullptr) {
+    outcome.close = true;
+    return 0;
+  }
+  RotateDraft& draft = *kept;
   col.title(t("Rotate Pages"));
 
   // The grid "rotate-pages": the labels' column as wide as its widest label.

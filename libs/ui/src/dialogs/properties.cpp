@@ -11,6 +11,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/properties.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/fields.hpp"
@@ -150,18 +151,18 @@ std::vector<std::pair<std::string, std::string>> permission_rows(
 }
 
 std::vector<Edit> draft_changes(const FoliumApp& app) {
-  const auto& host = app.dialog_host;
-  if (!host.info_draft) return {};
-  const auto* doc = app.session.get(host.info_draft->doc);
+  const auto* props = dialogs::draft<PropertiesDraft>(app, Dialog::Properties);
+  if (props == nullptr) return {};
+  const auto* doc = app.session.get(props->info.doc);
   if (doc == nullptr) return {};
   std::vector<Edit> edits;
-  for (const auto& [key, text] : info_texts(*host.info_draft)) {
+  for (const auto& [key, text] : info_texts(props->info)) {
     std::string stored;
     if (doc->editor) stored = doc->info_value(key).value_or("");
     if (trimmed(stored) != trimmed(*text)) edits.push_back(Edit{Edit::SetInfo{key, *text}});
   }
-  const auto& view = host.view_draft;
-  if (view && view->doc == doc->id) {
+  const ViewDraft* view = &props->view;
+  if (view->doc == doc->id) {
     // Two languages are the same when both are empty or byte-equal.
     const auto same_language = [](const std::optional<std::string>& a,
                                   const std::optional<std::string>& b) {
@@ -215,7 +216,8 @@ struct Grid {
 
 void description(Grid& g, FoliumApp& app, const folium_engine::Document& doc) {
   g.row(i18n::en("File"), std::string(bidi::visual(doc.name).view()));
-  auto& draft = app.dialog_host.info_draft;
+  auto* props = dialogs::draft<PropertiesDraft>(app, Dialog::Properties);
+  InfoDraft* draft = props ? &props->info : nullptr;
   if (draft && draft->doc == doc.id && editable(doc)) {
     auto& ctx = g.ui.ctx();
     const float h = theme::text_size(ctx, body_font(ctx), "Ag").y + 12;
@@ -306,7 +308,8 @@ float radio_at(Grid& g, float x, T& current, const T& value, const char* label) 
 template <class Rows>
 void view_draft_rows(Grid& outer, FoliumApp& app, const folium_engine::Document& doc,
                      const char* salt, Rows&& rows) {
-  auto& draft = app.dialog_host.view_draft;
+  auto* props = dialogs::draft<PropertiesDraft>(app, Dialog::Properties);
+  ViewDraft* draft = props ? &props->view : nullptr;
   if (!draft || draft->doc != doc.id) return;
   Ui scope = outer.ui.child(salt, outer.ui.rect());
   scope.set_enabled(editable(doc));
@@ -542,7 +545,9 @@ void advanced(Grid& g, FoliumApp& app, const folium_engine::Document& doc,
   g.row(i18n::en("Repairs"), notes.empty() ? std::string(t("None")) : std::to_string(notes.size()));
   if (notes.empty()) return;
   // The notes can be many and long: they stay folded under their heading until asked for.
-  bool& open = app.dialog_host.repair_log_open;
+  auto* props = dialogs::draft<PropertiesDraft>(app, Dialog::Properties);
+  bool without_draft = false;
+  bool& open = props ? props->repair_log_open : without_draft;
   const auto heading = widgets::ghost_button_sized(
       g.ui, {g.value_x - 8, g.y}, open ? "chevron-down" : "chevron-right", t("Repair log"), 26);
   if (heading.clicked) open = !open;

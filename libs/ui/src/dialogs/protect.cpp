@@ -297,7 +297,12 @@ float advanced_grid(Ui& outer, float y, ProtectDraft& d) {
 float draw_protect(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   auto& ctx = ui.ctx();
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  ProtectDraft& d = app.dialog_host.protect_draft;
+  ProtectDraft* kept = dialogs::draft<ProtectDraft>(app, Dialog::Protect);
+  if (kept == nullptr) {
+    outcome.close = true;
+    return 0;
+  }
+  ProtectDraft& d = *kept;
   Column col{ui, ui.rect().y0};
   col.text(t("Protect Using Password"), theme::semibold(18), tokens.text);
   col.space(4);

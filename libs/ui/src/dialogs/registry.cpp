@@ -1,5 +1,5 @@
-// The dialog registry, the one list of the families' registrations, the stand-in body
-// and the host's lookups by kind.
+// The dialog registry, the one list of the families' registrations, the stand-in body,
+// the host's lookups by kind and its store of drafts.
 
 #include "folium/ui/dialogs/registry.hpp"
 
@@ -25,6 +25,21 @@ const DialogEntry* DialogRegistry::find(Dialog::Kind kind) const {
   return &entries_[kind];
 }
 
+void DialogRegistry::add_draft(Dialog::Kind kind, DraftKind draft) {
+  if (kind >= Dialog::kKinds || draft.type == nullptr || draft.renew == nullptr) return;
+  DraftKind& slot = drafts_[kind];
+  if (slot.type != nullptr) {
+    duplicates_.push_back(kind);
+    return;
+  }
+  slot = draft;
+}
+
+const DraftKind* DialogRegistry::draft(Dialog::Kind kind) const {
+  if (kind >= Dialog::kKinds || drafts_[kind].type == nullptr) return nullptr;
+  return &drafts_[kind];
+}
+
 const DialogRegistry& dialog_registry() {
   static const DialogRegistry registry = [] {
     DialogRegistry r;
@@ -40,6 +55,34 @@ const DialogRegistry& dialog_registry() {
   }();
   return registry;
 }
+
+DraftStore::DraftStore() {
+  const DialogRegistry& registry = dialog_registry();
+  for (std::uint8_t k = 0; k < Dialog::kKinds; ++k) {
+    const auto kind = static_cast<Dialog::Kind>(k);
+    if (const DraftKind* made = registry.draft(kind); made != nullptr && made->with_app)
+      made->renew(slots_[kind]);
+  }
+}
+
+bool DraftStore::renew(Dialog::Kind kind, const std::type_info& type) {
+  const DraftKind* made = dialog_registry().draft(kind);
+  if (made == nullptr || *made->type != type) return false;
+  made->renew(slots_[kind]);
+  return true;
+}
+
+void DraftStore::drop(Dialog::Kind kind) {
+  if (kind < Dialog::kKinds) slots_[kind].reset();
+}
+
+const std::type_info* DraftStore::held(Dialog::Kind kind) const {
+  if (kind >= Dialog::kKinds || !slots_[kind].has_value()) return nullptr;
+  return &slots_[kind].type();
+}
+
+DraftStore& draft_store(FoliumApp& app) { return app.dialog_host.drafts; }
+const DraftStore& draft_store(const FoliumApp& app) { return app.dialog_host.drafts; }
 
 float stand_in_body(Ui& ui, FoliumApp&, DialogOutcome& outcome) {
   const theme::Tokens tokens = theme::Tokens::get(ui.ctx());

@@ -141,8 +141,9 @@ void FoliumApp::close_tab(std::size_t tab) {
   recovery->forget(id);
   session.close(id);
   // A replacement picked for this document is of no use any more: its bytes go with it.
-  if (dialog_host.replace_draft && dialog_host.replace_draft->target == id)
-    dialog_host.replace_draft.reset();
+  if (const auto* replace = dialogs::draft<dialogs::ReplaceDraft>(*this, Dialog::ReplacePages);
+      replace && replace->target == id)
+    dialogs::drop_draft(*this, Dialog::ReplacePages);
   if (doc_views.empty()) {
     active_tab.reset();
   } else if (active_tab) {

@@ -553,9 +553,10 @@ void FoliumApp::create_from_images_dialog() {
 
 void FoliumApp::begin_image_import(std::vector<create_ui::ImageFile> files) {
   if (files.empty()) return;
-  image_import = create_ui::ImageImport{std::move(files)};
-  dialog_host.image_import = true;
-  dialog = Dialog{Dialog::CreateImages};
+  if (auto* pending = dialogs::fresh_draft<create_ui::ImageImport>(*this, Dialog::CreateImages)) {
+    pending->files = std::move(files);
+    dialog = Dialog{Dialog::CreateImages};
+  }
 }
 
 std::optional<std::string> FoliumApp::begin_image_import_paths(const std::vector<std::string>& paths) {

@@ -5,6 +5,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/registry.hpp"
 #include "folium/ui/forms/bulk_fields.hpp"
+#include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/forms/field_props.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "look/gui_names.hpp"
@@ -39,12 +40,12 @@ float shared_field_props_body(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
 // OK copies the field onto the draft's pages of the active document.
 void duplicate_field_footer(Column& col, const FoliumApp& app, DialogOutcome& outcome) {
   if (auto c = col.buttons({{i18n::t("OK"), true}, {i18n::t("Cancel"), false}})) {
-    if (*c == 0 && app.dialog_host.duplicate_draft.name) {
+    const auto* draft = dialogs::draft<DuplicateDraft>(app, Dialog::DuplicateField);
+    if (*c == 0 && draft && draft->name) {
       const auto tab = app.active_document();
       const auto* doc = tab ? app.session.get(app.doc_views[*tab].doc) : nullptr;
-      const auto& draft = app.dialog_host.duplicate_draft;
       outcome.duplicate_edit = folium_engine::Edit{folium_engine::Edit::DuplicateField{
-          *draft.name, duplicate_pages(draft, doc ? doc->info.pages.size() : 1)}};
+          *draft->name, duplicate_pages(*draft, doc ? doc->info.pages.size() : 1)}};
     }
     outcome.close = true;
   }
@@ -56,6 +57,8 @@ void register_form_dialogs(DialogRegistry& r) {
   r.add(Dialog::DuplicateField, {draw_duplicate_field, kDialogWidth, duplicate_field_footer});
   r.add(Dialog::FieldProps, {field_props_body, 600});
   r.add(Dialog::BulkFieldProps, {shared_field_props_body, 600});
+  // Started over by each opening from a field's menu.
+  r.add_draft(Dialog::DuplicateField, draft_of<DuplicateDraft>());
 }
 
 }  // namespace folium_ui::dialogs

@@ -8,6 +8,7 @@
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
+#include "folium/ui/pages/number_pages.hpp"
 
 namespace folium_ui {
 
@@ -45,11 +46,11 @@ void insert_blank_after_listed(FoliumApp& app, const canvas::DocView* view) {
 // The number-pages draft takes the selected pages' span (1-based), else the current page;
 // its other settings stay as they were.
 void open_numbering(FoliumApp& app, const canvas::DocView* view) {
-  if (view) {
-    auto& draft = app.dialog_host.number_draft;
+  auto* draft = dialogs::draft<dialogs::NumberDraft>(app, Dialog::NumberPages);
+  if (view && draft) {
     const auto pages = listed_pages(*view);
-    draft.from = pages.front() + 1;
-    draft.to = pages.back() + 1;
+    draft->from = pages.front() + 1;
+    draft->to = pages.back() + 1;
   }
   app.dialog = Dialog{Dialog::NumberPages};
 }
@@ -57,11 +58,11 @@ void open_numbering(FoliumApp& app, const canvas::DocView* view) {
 // The rotate draft takes the document's page count as its range's end and chooses the
 // selection when pages are selected; its other settings stay as they were.
 void open_rotate(FoliumApp& app, const canvas::DocView* view) {
-  if (view) {
-    auto& draft = app.dialog_host.rotate_draft;
+  auto* draft = dialogs::draft<dialogs::RotateDraft>(app, Dialog::RotatePages);
+  if (view && draft) {
     const folium_engine::Document* doc = app.session.get(view->doc);
-    draft.to = doc ? std::max<std::uint64_t>(doc->info.pages.size(), 1) : 1;
-    draft.range = view->selected_pages.empty() ? 0 : 1;
+    draft->to = doc ? std::max<std::uint64_t>(doc->info.pages.size(), 1) : 1;
+    draft->range = view->selected_pages.empty() ? 0 : 1;
   }
   app.dialog = Dialog{Dialog::RotatePages};
 }

@@ -2,7 +2,10 @@
 // Rotate pages (their bodies are in dialogs/).
 
 #include "dialogs/parts.hpp"
+#include "folium/ui/dialogs/page_boxes.hpp"
+#include "folium/ui/dialogs/page_dialogs.hpp"
 #include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/pages/number_pages.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
 namespace folium_ui::dialogs {
@@ -35,6 +38,15 @@ void register_page_dialogs(DialogRegistry& r) {
   r.add(Dialog::ReplacePages, {draw_replace_pages});
   r.add(Dialog::Extract, {draw_extract});
   r.add(Dialog::RotatePages, {draw_rotate_pages});
+  // The choices are kept between openings (each opening sets again what it names); a
+  // replacement is made by picking its file and waits only until it is used or its
+  // document closes.
+  r.add_draft(Dialog::NumberPages, draft_of<NumberDraft>());
+  r.add_draft(Dialog::PageBoxes, draft_of<pageboxes::BoxesDialog>());
+  r.add_draft(Dialog::Split, draft_of<SplitDraft>());
+  r.add_draft(Dialog::ReplacePages, draft_of<ReplaceDraft>(false));
+  r.add_draft(Dialog::Extract, draft_of<ExtractDraft>());
+  r.add_draft(Dialog::RotatePages, draft_of<RotateDraft>());
 }
 
 }  // namespace folium_ui::dialogs

@@ -117,14 +117,17 @@ void FoliumApp::start_replace(std::string name, folium_cos::bytes::Buffer bytes)
   draft.bytes = std::move(bytes);
   draft.count = *count;
   draft.start = 1;
-  dialog_host.replace_draft = std::move(draft);
-  dialog = Dialog{Dialog::ReplacePages};
+  if (auto* slot = dialogs::fresh_draft<dialogs::ReplaceDraft>(*this, Dialog::ReplacePages)) {
+    *slot = std::move(draft);
+    dialog = Dialog{Dialog::ReplacePages};
+  }
 }
 
 bool FoliumApp::replace_with_draft() {
-  if (!dialog_host.replace_draft) return false;
-  dialogs::ReplaceDraft draft = std::move(*dialog_host.replace_draft);
-  dialog_host.replace_draft.reset();
+  auto* slot = dialogs::draft<dialogs::ReplaceDraft>(*this, Dialog::ReplacePages);
+  if (slot == nullptr) return false;
+  dialogs::ReplaceDraft draft = std::move(*slot);
+  dialogs::drop_draft(*this, Dialog::ReplacePages);
   const auto tab = view_index_of(*this, draft.target);
   const folium_engine::Document* doc = session.get(draft.target);
   if (!tab || doc == nullptr || draft.from == 0 || draft.to < draft.from || draft.start == 0)
@@ -151,7 +154,8 @@ void FoliumApp::open_extract_dialog() {
   if (const auto tab = active_document()) {
     if (const auto* doc = session.get(doc_views[*tab].doc)) name = page_files::base_name(doc->name);
   }
-  dialog_host.extract_draft.name = std::move(name);
+  if (auto* draft = dialogs::draft<dialogs::ExtractDraft>(*this, Dialog::Extract))
+    draft->name = std::move(name);
   dialog = Dialog{Dialog::Extract};
 }
 
@@ -163,7 +167,9 @@ void FoliumApp::extract_selection() {
   const std::vector<std::size_t> pages = page_set(doc_views[*tab]);
   const folium_engine::Document* doc = session.get(id);
   const std::string base = doc ? page_files::base_name(doc->name) : std::string();
-  const auto& draft = dialog_host.extract_draft;
+  const auto* kept = dialogs::draft<dialogs::ExtractDraft>(*this, Dialog::Extract);
+  if (kept == nullptr) return;
+  const auto& draft = *kept;
   std::string stem = files::file_stem_from_user(draft.name);
   const bool chosen = !stem.empty() && stem != files::file_stem_from_user(base);
   if (!chosen) stem = base;
@@ -287,7 +293,9 @@ void FoliumApp::rotate_with_draft() {
   if (!tab) return;
   const folium_engine::Document* doc = session.get(doc_views[*tab].doc);
   if (doc == nullptr) return;
-  const auto& draft = dialog_host.rotate_draft;
+  const auto* kept = dialogs::draft<dialogs::RotateDraft>(*this, Dialog::RotatePages);
+  if (kept == nullptr) return;
+  const auto& draft = *kept;
   const auto candidates =
       dialogs::rotate_candidates(draft, doc->info.pages.size(), page_set(doc_views[*tab]));
   auto pages = folium_engine::filter_pages(doc->info, candidates, draft.parity, draft.orientation);

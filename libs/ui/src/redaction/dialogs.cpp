@@ -7,6 +7,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/redaction/drafts.hpp"
 
 namespace folium_ui::dialogs {
 
@@ -18,7 +19,7 @@ void confirm_redact_pages(FoliumApp& app, Services&) { not_built_yet(app, "redac
 
 void confirm_redact_search(FoliumApp& app, Services&) {
   not_built_yet(app, "redact_search");
-  app.dialog_host.redact_search_result = 0;
+  if (auto* search = draft<RedactSearchDraft>(app, Dialog::RedactSearch)) search->result = 0;
 }
 
 void confirm_apply_redactions(FoliumApp& app, Services& s) {
@@ -38,7 +39,8 @@ void confirm_apply_redactions(FoliumApp& app, Services& s) {
 void confirm_remove_hidden(FoliumApp& app, Services& s) {
   Edit::RemoveHidden edit;
   std::size_t n = 0;
-  for (const HiddenEntry& entry : app.dialog_host.hidden_scan) {
+  const HiddenScan* scan = draft<HiddenScan>(app, Dialog::RemoveHidden);
+  for (const HiddenEntry& entry : scan ? scan->entries : std::vector<HiddenEntry>{}) {
     if (!entry.selected) continue;
     n += entry.count;
     if (entry.count != 0) edit.kinds.push_back(entry.kind);
@@ -65,6 +67,8 @@ void register_redaction_dialogs(DialogRegistry& r) {
   r.add(Dialog::RedactApply, {stand_in_body, kDialogWidth, nullptr, confirm_apply_redactions});
   r.add(Dialog::RemoveHidden, {stand_in_body, kDialogWidth, nullptr, confirm_remove_hidden});
   r.add(Dialog::Sanitize, {stand_in_body, kDialogWidth, nullptr, confirm_sanitize});
+  r.add_draft(Dialog::RedactSearch, draft_of<RedactSearchDraft>());
+  r.add_draft(Dialog::RemoveHidden, draft_of<HiddenScan>());
 }
 
 }  // namespace folium_ui::dialogs

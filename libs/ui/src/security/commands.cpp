@@ -5,6 +5,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/app/command_registry.hpp"
+#include "folium/ui/dialogs/protect.hpp"
 
 namespace folium_ui {
 
@@ -27,7 +28,7 @@ bool withholds_permissions(const FoliumApp& app, const canvas::DocView* view) {
 void register_security_commands(CommandRegistry& r) {
   r.add("protect.password", [](FoliumApp& a, canvas::DocView* v) {
     if (withholds_permissions(a, v)) return a.request_unlock("protect.password");
-    a.dialog_host.protect_draft.reset();
+    (void)dialogs::fresh_draft<protect::ProtectDraft>(a, Dialog::Protect);
     a.dialog = Dialog{Dialog::Protect};
   });
   r.add("protect.remove", [](FoliumApp& a, canvas::DocView* v) {

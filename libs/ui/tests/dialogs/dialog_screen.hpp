@@ -14,6 +14,8 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/drafts.hpp"
+#include "folium/ui/dialogs/properties.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "ui_harness.hpp"
 
@@ -40,6 +42,20 @@ struct DialogScreen {
   }
   void settle() {
     for (int i = 0; i < 3; ++i) draw();
+  }
+  // The draft the kind holds, of type T.
+  template <class T>
+  T* draft(Dialog::Kind kind) {
+    return dialogs::draft<T>(*app, kind);
+  }
+  // The parts of the Properties draft, none while there is none.
+  dialogs::InfoDraft* info_draft() {
+    auto* props = draft<dialogs::PropertiesDraft>(Dialog::Properties);
+    return props ? &props->info : nullptr;
+  }
+  dialogs::ViewDraft* view_draft() {
+    auto* props = draft<dialogs::PropertiesDraft>(Dialog::Properties);
+    return props ? &props->view : nullptr;
   }
   const std::vector<WidgetNode>& last() const { return h.ctx().registry().last_frame(); }
   std::optional<WidgetNode> find(Role role, std::string_view label) const {

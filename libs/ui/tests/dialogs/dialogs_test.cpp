@@ -12,7 +12,9 @@
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/credits.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/protect.hpp"
 #include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/redaction/drafts.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"
@@ -120,6 +122,10 @@ struct Rig : folium_ui::testing::DialogScreen {
   }
   folium_engine::DocId open_doc(const std::string& name, int redact_marks = 0) {
     return open(marked_pdf(1, redact_marks), name);
+  }
+  // The image files waiting for Create, none while none wait.
+  folium_ui::create_ui::ImageImport* images() {
+    return draft<folium_ui::create_ui::ImageImport>(Dialog::CreateImages);
   }
 };
 
@@ -333,16 +339,16 @@ TEST(Host, PropertiesDraftsFollowTheActiveDocumentAndGoWithTheDialog) {
   const auto b = rig.open_doc("b.pdf");
   rig.app->dialog = Dialog::properties(Dialog::Fonts);
   rig.settle();
-  ASSERT_TRUE(rig.app->dialog_host.info_draft);
-  EXPECT_EQ(rig.app->dialog_host.info_draft->doc, b);
+  ASSERT_TRUE(rig.info_draft());
+  EXPECT_EQ(rig.info_draft()->doc, b);
   EXPECT_EQ(refreshed, std::vector<std::uint64_t>(3, b.value));
-  rig.app->dialog_host.info_draft->title = "typed";
+  rig.info_draft()->title = "typed";
   rig.app->active_tab = 0;
   rig.draw();
-  EXPECT_EQ(rig.app->dialog_host.info_draft->doc, a);
-  EXPECT_EQ(rig.app->dialog_host.info_draft->title, "");
-  ASSERT_TRUE(rig.app->dialog_host.view_draft);
-  EXPECT_EQ(rig.app->dialog_host.view_draft->doc, a);
+  EXPECT_EQ(rig.info_draft()->doc, a);
+  EXPECT_EQ(rig.info_draft()->title, "");
+  ASSERT_TRUE(rig.view_draft());
+  EXPECT_EQ(rig.view_draft()->doc, a);
   // Without changes one "Close"; with changes "OK" and "Cancel", and OK applies them.
   EXPECT_TRUE(rig.node(Role::Button, "Close").id != 0);
   rig.app->dialog_host.draft_changes = [](const FoliumApp&) {
@@ -359,8 +365,8 @@ TEST(Host, PropertiesDraftsFollowTheActiveDocumentAndGoWithTheDialog) {
   EXPECT_EQ(rig.log, std::vector<std::string>{"edit Change document properties"});
   EXPECT_FALSE(rig.app->dialog);
   rig.draw();
-  EXPECT_FALSE(rig.app->dialog_host.info_draft);
-  EXPECT_FALSE(rig.app->dialog_host.view_draft);
+  EXPECT_FALSE(rig.info_draft());
+  EXPECT_FALSE(rig.view_draft());
 }
 
 TEST(Host, SplitWaitsForAPlanAndClosingCreateImagesDropsTheImport) {
@@ -372,13 +378,12 @@ TEST(Host, SplitWaitsForAPlanAndClosingCreateImagesDropsTheImport) {
 
   rig.app->begin_image_import({{"a.png", {1, 2, 3}}});
   rig.settle();
-  EXPECT_TRUE(rig.app->dialog_host.image_import);
+  EXPECT_TRUE(rig.images());
   EXPECT_TRUE(rig.node(Role::Button, "Create").label == "Create");
   rig.h.key(loom_ui::gui::Key::Escape);
   rig.draw();
   EXPECT_FALSE(rig.app->dialog);
-  EXPECT_FALSE(rig.app->dialog_host.image_import);
-  EXPECT_FALSE(rig.app->image_import);
+  EXPECT_FALSE(rig.images());
 
   // Without a pending import the dialog closes itself.
   rig.app->dialog = Dialog{Dialog::CreateImages};
@@ -399,16 +404,16 @@ TEST(Host, TheImagesDialogCountsItsFilesKeepsTheResolutionInRangeAndGreysTheCust
        std::vector<std::pair<std::string, double>>{{"5000", 1200}, {"0", 1}, {"-3", 1}, {"150", 150}}) {
     SCOPED_TRACE(typed);
     rig.act(Role::TextField, "Custom DPI", loom_ui::gui::ActionKind::SetValue, typed);
-    ASSERT_TRUE(rig.app->dialog_host.image_import);
-    EXPECT_EQ(rig.app->image_import->dpi, kept);
+    ASSERT_TRUE(rig.images());
+    EXPECT_EQ(rig.images()->dpi, kept);
   }
   rig.click(Role::CheckBox, "Use 72 DPI (one point per pixel)");
   EXPECT_TRUE(rig.node(Role::TextField, "Custom DPI").flags.disabled);
-  EXPECT_EQ(folium_ui::create_ui::resolution(*rig.app->image_import), 72.0);
+  EXPECT_EQ(folium_ui::create_ui::resolution(*rig.images()), 72.0);
   // The value typed before waits for the switch back.
   rig.click(Role::CheckBox, "Use custom DPI");
   EXPECT_EQ(rig.node(Role::TextField, "Custom DPI").value, "150");
-  EXPECT_EQ(folium_ui::create_ui::resolution(*rig.app->image_import), 150.0);
+  EXPECT_EQ(folium_ui::create_ui::resolution(*rig.images()), 150.0);
 }
 
 // ---- Outcomes ----
@@ -435,7 +440,7 @@ TEST(Outcome, RedactionAndHiddenInformationMessages) {
   }
   Rig rig;
   using folium_redact::sanitize::Hidden;
-  rig.app->dialog_host.hidden_scan = {
+  rig.draft<dialogs::HiddenScan>(Dialog::RemoveHidden)->entries = {
       {Hidden::Links, 0, true}, {Hidden::Comments, 1, true}, {Hidden::FormFields, 5, false}};
   std::vector<Hidden> kinds;
   rig.app->dialog_host.services.apply_edit = [&](folium_engine::Edit e) {
@@ -452,7 +457,7 @@ TEST(Outcome, RedactionAndHiddenInformationMessages) {
 
 TEST(Outcome, ProtectResetsItsDraftAndAFailedPrintKeepsItsDialog) {
   Rig rig;
-  auto& draft = rig.app->dialog_host.protect_draft;
+  auto& draft = *rig.draft<folium_ui::protect::ProtectDraft>(Dialog::Protect);
   draft.password = draft.confirm = "s3cret";
   draft.protection.copy = true;
   rig.app->dialog = Dialog{Dialog::Protect};

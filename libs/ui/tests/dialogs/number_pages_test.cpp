@@ -7,6 +7,7 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/pages/number_pages.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "dialogs/dialog_screen.hpp"
 
@@ -32,7 +33,7 @@ std::string pages_pdf(int count) {
 
 struct Rig : folium_ui::testing::DialogScreen {
   explicit Rig(int pages) { open(pages_pdf(pages)); }
-  NumberDraft& draft() { return app->dialog_host.number_draft; }
+  NumberDraft& draft() { return *DialogScreen::draft<NumberDraft>(Dialog::NumberPages); }
 };
 
 TEST(NumberingPreview, Rows) {

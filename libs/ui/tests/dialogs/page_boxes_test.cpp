@@ -37,7 +37,9 @@ std::string boxes_pdf(int count) {
 
 struct Rig : folium_ui::testing::DialogScreen {
   explicit Rig(int pages) { open(boxes_pdf(pages)); }
-  BoxesDraft& draft() { return app->dialog_host.boxes_draft; }
+  BoxesDraft& draft() {
+    return DialogScreen::draft<folium_ui::pageboxes::BoxesDialog>(Dialog::PageBoxes)->draft;
+  }
 };
 
 TEST(PageBoxMargins, Rows) {
@@ -184,7 +186,7 @@ TEST(PageBoxesDialog, ReadsTheBoxesOnlyWhenTheDocumentChanges) {
   ASSERT_TRUE(rig.app->execute("page.boxes"));
   rig.settle();
   rig.settle();
-  auto& read = rig.app->dialog_host.boxes_read;
+  auto& read = rig.DialogScreen::draft<folium_ui::pageboxes::BoxesDialog>(Dialog::PageBoxes)->read;
   EXPECT_EQ(read.reads, 1u) << "six frames, one read";
   // An edit made while the dialog is open is read.
   Edit::SetPageBox set;

@@ -72,12 +72,11 @@ TEST(DraftChanges, EachChangedTextIsOneEditAsTypedAndTheViewOneMore) {
     Rig rig;
     rig.open(titled_pdf());
     rig.properties(Dialog::Description);
-    auto& host = rig.app->dialog_host;
-    ASSERT_TRUE(host.info_draft && host.view_draft);
-    EXPECT_EQ(host.info_draft->title, "Original");
-    host.info_draft->title = c.title;
-    host.info_draft->author = c.author;
-    if (c.change_view) host.view_draft->view = two_up;
+    ASSERT_TRUE(rig.info_draft() && rig.view_draft());
+    EXPECT_EQ(rig.info_draft()->title, "Original");
+    rig.info_draft()->title = c.title;
+    rig.info_draft()->author = c.author;
+    if (c.change_view) rig.view_draft()->view = two_up;
     EXPECT_EQ(dialogs::draft_changes(*rig.app), c.want);
     rig.draw();
     // The footer offers OK and Cancel only when there is something to apply.
@@ -91,11 +90,10 @@ TEST(DraftChanges, NoneWithoutADraftOrItsDocumentAndEmptyLanguagesAgree) {
   rig.open(titled_pdf());
   EXPECT_TRUE(dialogs::draft_changes(*rig.app).empty());
   rig.properties(Dialog::Advanced);
-  auto& host = rig.app->dialog_host;
-  host.view_draft->view.lang = std::string();
+  rig.view_draft()->view.lang = std::string();
   EXPECT_TRUE(dialogs::draft_changes(*rig.app).empty()) << "none and empty are the same language";
-  host.info_draft->title = "Other";
-  host.info_draft->doc = folium_engine::DocId{999};
+  rig.info_draft()->title = "Other";
+  rig.info_draft()->doc = folium_engine::DocId{999};
   EXPECT_TRUE(dialogs::draft_changes(*rig.app).empty());
 }
 
@@ -105,10 +103,10 @@ TEST(DraftChanges, OkAppliesOneBatchThatUndoesWholeAndQpdfReads) {
   rig.open(titled_pdf());
   rig.properties(Dialog::Description);
   rig.act(Role::TextField, "Title", ActionKind::SetValue, "Quarterly report");
-  rig.app->dialog_host.view_draft->view.zoom = OpenZoom::of(OpenZoom::Kind::FitWidth);
+  rig.view_draft()->view.zoom = OpenZoom::of(OpenZoom::Kind::FitWidth);
   rig.click(Role::Button, "OK");
   EXPECT_FALSE(rig.app->dialog);
-  EXPECT_FALSE(rig.app->dialog_host.info_draft);
+  EXPECT_FALSE(rig.info_draft());
   const auto& doc = rig.doc();
   EXPECT_EQ(doc.info_value("Title"), "Quarterly report");
   EXPECT_EQ(doc.initial_view().zoom, OpenZoom::of(OpenZoom::Kind::FitWidth));
@@ -135,7 +133,7 @@ TEST(InitialViewTab, ControlsShowTheDraftAndChangeIt) {
   Rig rig;
   rig.open(titled_pdf("/PageLayout /OneColumn /OpenAction [4 0 R /XYZ null null 1.5]"));
   rig.properties(Dialog::InitialView);
-  auto& view = rig.app->dialog_host.view_draft->view;
+  auto& view = rig.view_draft()->view;
   EXPECT_EQ(view.page, 1u);
   EXPECT_EQ(rig.node(Role::Button, "Magnification").value, "150%");
   EXPECT_EQ(rig.node(Role::Button, "Page layout").value, "Single Page Continuous");
@@ -178,7 +176,7 @@ TEST(AdvancedTab, BindingAndATrimmedLanguage) {
   Rig rig;
   rig.open(titled_pdf("/Lang (de)"));
   rig.properties(Dialog::Advanced);
-  auto& view = rig.app->dialog_host.view_draft->view;
+  auto& view = rig.view_draft()->view;
   EXPECT_EQ(view.lang, "de");
   rig.click(Role::CheckBox, "Right Edge");
   EXPECT_TRUE(view.right_to_left);

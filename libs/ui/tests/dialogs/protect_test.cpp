@@ -153,6 +153,8 @@ TEST(ProtectDraft, DefaultsAndTheEditsPermissionValues) {
 struct Rig : folium_ui::testing::DialogScreen {
   folium_testing::TempDir dir;
 
+  ProtectDraft& protect_draft() { return *draft<ProtectDraft>(Dialog::Protect); }
+
   Rig() {
     each_frame = [this] {
       if (app->control) folium_ui::control::frame_step(*app, h.ctx());
@@ -174,10 +176,10 @@ TEST(ProtectDialog, TypedPasswordsStayOutOfTheRegistryAndApplyProtects) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Rig rig;
   rig.open(one_page_pdf());
-  rig.app->dialog_host.protect_draft.password = "left over";
+  rig.protect_draft().password = "left over";
   ASSERT_TRUE(rig.app->execute("protect.password"));
   ASSERT_EQ(rig.app->dialog, Dialog{Dialog::Protect});
-  EXPECT_EQ(rig.app->dialog_host.protect_draft.password, "");  // opened with the defaults
+  EXPECT_EQ(rig.protect_draft().password, "");  // opened with the defaults
   rig.settle();
   EXPECT_TRUE(rig.shows("Protect Using Password"));
   EXPECT_TRUE(rig.shows("Anyone opening the document will need this password. It's applied "
@@ -215,8 +217,8 @@ TEST(ProtectDialog, TypedPasswordsStayOutOfTheRegistryAndApplyProtects) {
   rig.click(Role::Button, "Apply");
   EXPECT_FALSE(rig.app->dialog);
   EXPECT_EQ(rig.app->notification, "Password protection will be applied when you save");
-  EXPECT_EQ(rig.app->dialog_host.protect_draft.password, "");
-  EXPECT_EQ(rig.app->dialog_host.protect_draft.confirm, "");
+  EXPECT_EQ(rig.protect_draft().password, "");
+  EXPECT_EQ(rig.protect_draft().confirm, "");
 
   const std::string path = rig.saved("viewing.pdf");
   EXPECT_EQ(folium_testing::run_tool({"qpdf", "--requires-password", path}).exit_code, 0);
@@ -241,19 +243,19 @@ TEST(ProtectDialog, EditingAtRc4ShowsThePermissionsAndWritesTheirBits) {
   ASSERT_TRUE(rig.has(Role::Button, "Advanced Options \u2303"));
   // Everything but the metadata, then an RC4 level: back to everything, the other greyed.
   rig.click(Role::CheckBox, "All document contents except metadata");
-  EXPECT_FALSE(rig.app->dialog_host.protect_draft.protection.encrypt_metadata);
+  EXPECT_FALSE(rig.protect_draft().protection.encrypt_metadata);
   rig.click(Role::Button, "Compatibility");
   rig.click(Role::MenuItem, "Acrobat 5.0 and later (128-bit RC4)");
   rig.draw();
-  EXPECT_TRUE(rig.app->dialog_host.protect_draft.protection.encrypt_metadata);
+  EXPECT_TRUE(rig.protect_draft().protection.encrypt_metadata);
   EXPECT_TRUE(rig.node(Role::CheckBox, "All document contents except metadata").flags.disabled);
   // An accented password at RC4: the plain-ASCII problem keeps Apply disabled.
   rig.type_into("Type Password", "\xc3\xa9t\xc3\xa9");
   rig.type_into("Re-type Password", "\xc3\xa9t\xc3\xa9");
   EXPECT_TRUE(rig.shows("This compatibility level supports only plain ASCII passwords."));
   EXPECT_TRUE(rig.node(Role::Button, "Apply").flags.disabled);
-  rig.app->dialog_host.protect_draft.password.clear();
-  rig.app->dialog_host.protect_draft.confirm.clear();
+  rig.protect_draft().password.clear();
+  rig.protect_draft().confirm.clear();
   rig.type_into("Type Password", "perm-pass-1");
   rig.type_into("Re-type Password", "perm-pass-1");
   rig.click(Role::Button, "Printing allowed");

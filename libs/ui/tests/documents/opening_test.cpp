@@ -17,6 +17,12 @@ using folium_ui::FoliumApp;
 using folium_ui::InitialView;
 namespace fs = std::filesystem;
 
+// The image files waiting for the create-from-images dialog, none while none wait.
+folium_ui::create_ui::ImageImport* images(FoliumApp& app) {
+  return folium_ui::dialogs::draft<folium_ui::create_ui::ImageImport>(
+      app, folium_ui::Dialog::CreateImages);
+}
+
 using folium_testing::bytes_of;
 
 struct Opening : ::testing::Test {
@@ -196,7 +202,7 @@ TEST_F(Opening, ImageImportNamesAndResolution) {
   EXPECT_EQ(names({"a.png", "b.png"}), "Images.pdf");
 
   app->begin_image_import({});
-  EXPECT_FALSE(app->image_import);
+  EXPECT_FALSE(images(*app));
   EXPECT_FALSE(app->dialog);
   const std::string png(
       "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x02\x58\0\0\x01\x2C\x08\x00\0\0\0", 29);
@@ -204,18 +210,18 @@ TEST_F(Opening, ImageImportNamesAndResolution) {
   EXPECT_EQ(app->begin_image_import_paths({first, (dir / "missing.png").string()}).value_or("").rfind(
                 "Couldn't read ", 0),
             0u);
-  EXPECT_FALSE(app->image_import);
+  EXPECT_FALSE(images(*app));
   EXPECT_EQ(app->begin_image_import_paths({}), std::nullopt);
-  EXPECT_FALSE(app->image_import);
+  EXPECT_FALSE(images(*app));
   EXPECT_EQ(app->begin_image_import_paths({first}), std::nullopt);
-  ASSERT_TRUE(app->image_import);
-  EXPECT_EQ(app->image_import->files.size(), 1u);
-  EXPECT_EQ(app->image_import->files[0].first, "a.png");
-  EXPECT_EQ(app->image_import->dpi, 300);
+  ASSERT_TRUE(images(*app));
+  EXPECT_EQ(images(*app)->files.size(), 1u);
+  EXPECT_EQ(images(*app)->files[0].first, "a.png");
+  EXPECT_EQ(images(*app)->dpi, 300);
   ASSERT_TRUE(app->dialog);
   EXPECT_EQ(app->dialog->kind, folium_ui::Dialog::CreateImages);
   using Choice = folium_ui::create_ui::ResolutionChoice;
-  auto import = *app->image_import;
+  auto import = *images(*app);
   EXPECT_EQ(folium_ui::create_ui::resolution(import), std::nullopt);
   import.choice = Choice::OnePointPerPixel;
   EXPECT_EQ(folium_ui::create_ui::resolution(import), 72.0);

@@ -11,6 +11,7 @@
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/look/icons.hpp"
 
@@ -147,8 +148,7 @@ TEST_F(PrepareApp, AProtectedDocumentKeepsItsFields) {
 struct Duplicate : ::testing::Test, folium_ui::testing::DialogScreen {
   Duplicate() {
     open(form_pdf());
-    auto& draft = app->dialog_host.duplicate_draft;
-    draft = {};
+    auto& draft = *dialogs::fresh_draft<dialogs::DuplicateDraft>(*app, Dialog::DuplicateField);
     draft.name = "Name";
     draft.to = 3;
     app->dialog = Dialog{Dialog::DuplicateField};

@@ -24,6 +24,17 @@ namespace dialogs = folium_ui::dialogs;
 namespace page_files = folium_ui::page_files;
 namespace pk = folium_ui::pickers;
 
+// The page dialogs' drafts in the application's store.
+dialogs::ReplaceDraft* replace_draft(FoliumApp& app) {
+  return dialogs::draft<dialogs::ReplaceDraft>(app, Dialog::ReplacePages);
+}
+dialogs::ExtractDraft& extract_draft(FoliumApp& app) {
+  return *dialogs::draft<dialogs::ExtractDraft>(app, Dialog::Extract);
+}
+dialogs::RotateDraft& rotate_draft(FoliumApp& app) {
+  return *dialogs::draft<dialogs::RotateDraft>(app, Dialog::RotatePages);
+}
+
 // Pages that say their name ("A1", "A2", …) in Helvetica, each `sizes[i]` big (612 × 792
 // when not given), with top-level bookmarks (title, page) and an optional text field.
 std::string named_pdf(const std::string& prefix, int count,
@@ -268,27 +279,27 @@ TEST_F(PageFiles, ReplaceUsesTheFirstPickedFileAndItsDraftGoesWithItsDocument) {
   const std::string c = file("c.pdf", named_pdf("C", 3));
   pick("page.replace", {b, c});
   EXPECT_EQ(app->dialog, Dialog{Dialog::ReplacePages});
-  ASSERT_TRUE(app->dialog_host.replace_draft);
-  const auto& draft = *app->dialog_host.replace_draft;
+  ASSERT_TRUE(replace_draft(*app));
+  const auto& draft = *replace_draft(*app);
   EXPECT_EQ(draft.name, "b.pdf");
   EXPECT_EQ(draft.count, 3u);
   EXPECT_EQ(draft.from, 2u);
   EXPECT_EQ(draft.to, 3u);
   EXPECT_EQ(draft.start, 1u);
-  app->dialog_host.replace_draft->start = 2;
+  replace_draft(*app)->start = 2;
   EXPECT_TRUE(app->replace_with_draft());
-  EXPECT_FALSE(app->dialog_host.replace_draft);
+  EXPECT_FALSE(replace_draft(*app));
   EXPECT_EQ(page_texts(), (std::vector<std::string>{"A1", "B2", "B3", "A4"}));
 
   // An unreadable replacement makes no draft.
   app->start_replace("bad.pdf", buffer("not a pdf"));
   EXPECT_TRUE(notice().starts_with("Couldn't use bad.pdf: ")) << notice();
-  EXPECT_FALSE(app->dialog_host.replace_draft);
+  EXPECT_FALSE(replace_draft(*app));
   // A closed document's replacement file is not kept.
   app->start_replace("b.pdf", buffer(named_pdf("B", 3)));
-  ASSERT_TRUE(app->dialog_host.replace_draft);
+  ASSERT_TRUE(replace_draft(*app));
   app->close_tab(0);
-  EXPECT_FALSE(app->dialog_host.replace_draft);
+  EXPECT_FALSE(replace_draft(*app));
   // Without a document there is nothing to replace into.
   app->replace_pages_dialog();
   EXPECT_EQ(notice(), "Open a document first");
@@ -302,7 +313,7 @@ TEST_F(PageFiles, ExtractIntoANewTabThenDeleteAsOneUndoStep) {
   view().selected_pages = {2, 3, 4};
   ASSERT_TRUE(app->execute("page.extract"));
   EXPECT_EQ(app->dialog, Dialog{Dialog::Extract});
-  EXPECT_EQ(app->dialog_host.extract_draft.name, "book");
+  EXPECT_EQ(extract_draft(*app).name, "book");
   app->extract_selection();
   EXPECT_EQ(notice(), "Extracted 3 pages");
   EXPECT_EQ(doc().name, "book (extract).pdf");
@@ -314,8 +325,8 @@ TEST_F(PageFiles, ExtractIntoANewTabThenDeleteAsOneUndoStep) {
   view().selected_pages.clear();
   view().page = 0;
   app->open_extract_dialog();
-  app->dialog_host.extract_draft.name = "x";
-  app->dialog_host.extract_draft.delete_after = true;
+  extract_draft(*app).name = "x";
+  extract_draft(*app).delete_after = true;
   app->extract_selection();
   EXPECT_EQ(app->doc_views.back().doc != source, true);
   EXPECT_EQ(app->session.get(app->doc_views.back().doc)->name, "x.pdf");
@@ -332,7 +343,7 @@ TEST_F(PageFiles, ExtractAsSeparateFilesWritesEachPageAndDeletesOnlyWhenNothingC
   open(named_pdf("A", 5), "a.pdf");
   view().selected_pages = {1, 3};
   app->open_extract_dialog();
-  auto& draft = app->dialog_host.extract_draft;
+  auto& draft = extract_draft(*app);
   draft.separate = true;
   draft.delete_after = true;
   const auto out = dir / "out";
@@ -366,7 +377,7 @@ TEST_F(PageFiles, ExtractAsSeparateFilesWritesEachPageAndDeletesOnlyWhenNothingC
 TEST_F(PageFiles, ExtractIntoAFolderThatCannotBeWrittenWritesNothing) {
   open(named_pdf("A", 3), "a.pdf");
   view().selected_pages = {0, 1, 2};
-  app->dialog_host.extract_draft.separate = true;
+  extract_draft(*app).separate = true;
   answers.push_back(scripted_pickers::paths({(dir / "no" / "such" / "folder").string()}));
   app->extract_selection();
   app->take_file_dialog_results();
@@ -430,7 +441,7 @@ TEST_F(PageFiles, RotateChoosesPagesByRangeParityAndOrientation) {
   view().selected_pages = {2};
   ASSERT_TRUE(app->execute("page.rotate_dialog"));
   EXPECT_EQ(app->dialog, Dialog{Dialog::RotatePages});
-  auto& draft = app->dialog_host.rotate_draft;
+  auto& draft = rotate_draft(*app);
   EXPECT_EQ(draft.to, 5u);
   EXPECT_EQ(draft.range, 1u);
   struct Case {
@@ -478,7 +489,7 @@ TEST_F(PageFiles, WithoutADocumentInsertAndReplaceAskForOne) {
   EXPECT_TRUE(asked.empty());
   app->open_extract_dialog();
   EXPECT_EQ(app->dialog, Dialog{Dialog::Extract});
-  EXPECT_EQ(app->dialog_host.extract_draft.name, "");
+  EXPECT_EQ(extract_draft(*app).name, "");
 }
 
 }  // namespace page_operations_tests

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/forms/duplicate_field.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "ui_harness.hpp"
 

@@ -234,8 +234,6 @@ class FoliumApp {
   std::optional<std::string> begin_image_import_paths(const std::vector<std::string>& paths);
   void create_from_images_with_resolution(std::vector<create_ui::ImageFile> files,
                                           std::optional<double> dpi);
-  // The image files waiting for the create-from-images dialog's Create.
-  std::optional<create_ui::ImageImport> image_import;
   // The clipboard's picture as RGBA, where the window shell can read one.
   std::function<std::optional<create_ui::ClipContent::Image>()> paste_image;
   // Opens a document made in memory and shows `message` (translated).

@@ -18,10 +18,12 @@
 
 #include "folium/engine/doc_id.hpp"
 #include "folium/engine/edit.hpp"
+#include "folium/engine/protection.hpp"
+#include "folium/organize/view.hpp"
+#include "folium/render/inspect/doc_info.hpp"
 #include "folium/ui/app/state_names.hpp"
-#include "folium/ui/dialogs/page_boxes.hpp"
+#include "folium/ui/dialogs/drafts.hpp"
 #include "folium/ui/dialogs/page_dialogs.hpp"
-#include "folium/ui/dialogs/protect.hpp"
 #include "folium/ui/documents/closing.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/documents/recovery.hpp"
@@ -58,13 +60,6 @@ namespace dialogs {
 enum class PromptAction : std::uint8_t { Submit, Cancel, None };
 
 enum class RecoveryChoice : std::uint8_t { Recover, Discard };
-
-// One entry of the hidden-information scan as its dialog shows it.
-struct HiddenEntry {
-  folium_redact::sanitize::Hidden kind{};
-  std::size_t count = 0;
-  bool selected = true;
-};
 
 // What the open dialog's body decided in one frame; every field starts at nothing.
 struct DialogOutcome {
@@ -124,74 +119,20 @@ struct Services {
   std::function<void(folium_engine::DocId)> refresh_fonts;
 };
 
-// The Document Properties drafts the host builds.
-struct InfoDraft {
-  folium_engine::DocId doc{};
-  std::string title, author, subject, keywords;
-};
-struct ViewDraft {
-  folium_engine::DocId doc{};
-  folium_organize::view::InitialView view;  // the default for a document without an object store
-};
-
-// The Number pages dialog's draft, kept between openings: the pages (1-based, inclusive),
-// the prefix, the number the first page gets and the style.
-struct NumberDraft {
-  std::string prefix;
-  std::uint64_t from = 1;
-  std::uint64_t to = 1;
-  std::uint32_t start = 1;
-  folium_organize::labels::LabelStyle style = folium_organize::labels::LabelStyle::Decimal;
-  friend bool operator==(const NumberDraft&, const NumberDraft&) = default;
-};
-
-// The Duplicate Field dialog's draft: the field, and onto which pages (1-based, inclusive).
-struct DuplicateDraft {
-  std::optional<std::string> name;
-  bool all_pages = true;
-  std::uint64_t from = 1;
-  std::uint64_t to = 1;
-  friend bool operator==(const DuplicateDraft&, const DuplicateDraft&) = default;
-};
-// The page indices (from 0) the draft puts the field on, of `pages` pages.
-std::vector<std::size_t> duplicate_pages(const DuplicateDraft& draft, std::uint64_t pages);
-
-// The Number pages preview: the label of the start number, and for more than one page
-// the next label and, after an ellipsis, the label of the span's last page.
-std::string numbering_preview(const NumberDraft& draft);
-// The "Number pages" edit of the draft's span (0-based in the edit).
-folium_engine::Edit numbering_edit(const NumberDraft& draft);
-
-// The host's slots in the application: the prompts that wait, the recovery list, the
-// drafts the host itself prepares or applies, and the services.
+// The host's own slots in the application: the link waiting for its prompt and the
+// last one handed on, the services, the clock, and the store of the dialogs' drafts (each
+// draft's type belongs to the family of its dialog; dialogs/drafts.hpp).
 struct HostState {
   std::optional<LinkRequest> link_request;
-  std::optional<InfoDraft> info_draft;
-  std::optional<ViewDraft> view_draft;
-  // Whether the Advanced tab's "Repair log" section is open (closed for each new dialog).
-  bool repair_log_open = false;
-  protect::ProtectDraft protect_draft;
-  NumberDraft number_draft;
-  pageboxes::BoxesDraft boxes_draft;
-  pageboxes::BoxesRead boxes_read;
-  DuplicateDraft duplicate_draft;
-  // The page dialogs' drafts; the Replace Pages draft only while a pick waits in it.
-  SplitDraft split_draft;
-  ExtractDraft extract_draft;
-  RotateDraft rotate_draft;
-  std::optional<ReplaceDraft> replace_draft;
-  std::vector<HiddenEntry> hidden_scan;
-  std::optional<std::size_t> redact_search_result;
   // The address last handed to the window system to open.
   std::optional<std::string> last_url;
-  // Present while an image import waits.
-  bool image_import = false;
   // The edits the Document Properties drafts hold (the Properties body provides it); no
   // function, as for every dialog but Properties, means no changes.
   std::function<std::vector<folium_engine::Edit>(const FoliumApp&)> draft_changes;
   // The clock the recovery list reads, in whole seconds since 1970 (the system clock).
   std::function<std::int64_t()> now;
   Services services;
+  DraftStore drafts;
 };
 
 // ---- The host ----

@@ -62,6 +62,12 @@ struct BoxesRead {
   const std::vector<folium_organize::boxes::PageBoxes>& of(const folium_engine::Document& doc);
 };
 
+// What the Set Page Boxes dialog keeps between openings: its draft and the boxes read.
+struct BoxesDialog {
+  BoxesDraft draft;
+  BoxesRead read;
+};
+
 // The margins of box `kind` inside the media box of `boxes`: all 0 for the media box,
 // else each side's inset, raised to 0 when negative and rounded to hundredths of a point.
 std::array<double, 4> margins_of(const folium_organize::boxes::PageBoxes& boxes, std::uint8_t kind);

@@ -1,7 +1,7 @@
 #pragma once
 // The dialogs by kind, registered by the family each belongs to: what the host draws for
 // the open dialog, how wide it makes it, the buttons of its footer and what confirming it
-// does. A kind without an entry gets the
+// does, and how its draft is made. A kind without an entry gets the
 // stand-in (its name and Close). A family adds its dialogs in its own
 // `register_*_dialogs`; the list of those calls is in dialogs/registry.cpp.
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "folium/ui/app/state_names.hpp"
+#include "folium/ui/dialogs/drafts.hpp"
 
 namespace loom_ui::gui {
 class Ui;
@@ -51,10 +52,15 @@ class DialogRegistry {
   void add(Dialog::Kind kind, DialogEntry entry);
   // The kind's entry; none for a kind nobody registered.
   const DialogEntry* find(Dialog::Kind kind) const;
+  // The kind's draft, registered once like its entry (a second one is listed too).
+  void add_draft(Dialog::Kind kind, DraftKind draft);
+  // How the kind's draft is made; none for a kind without a draft.
+  const DraftKind* draft(Dialog::Kind kind) const;
   const std::vector<Dialog::Kind>& duplicates() const { return duplicates_; }
 
  private:
   std::array<DialogEntry, Dialog::kKinds> entries_{};
+  std::array<DraftKind, Dialog::kKinds> drafts_{};
   std::vector<Dialog::Kind> duplicates_;
 };
 

@@ -1,0 +1,31 @@
+#pragma once
+// The redaction dialogs' drafts: what the hidden-information scan found, and the result
+// Redact search results works on.
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "folium/redact/redact.hpp"
+
+namespace folium_ui::dialogs {
+
+// One entry of the hidden-information scan as its dialog shows it.
+struct HiddenEntry {
+  folium_redact::sanitize::Hidden kind{};
+  std::size_t count = 0;
+  bool selected = true;
+  friend bool operator==(const HiddenEntry&, const HiddenEntry&) = default;
+};
+
+// The Remove hidden information dialog's draft.
+struct HiddenScan {
+  std::vector<HiddenEntry> entries;
+};
+
+// The Redact search results dialog's draft.
+struct RedactSearchDraft {
+  std::optional<std::size_t> result;
+};
+
+}  // namespace folium_ui::dialogs
