@@ -12,8 +12,11 @@
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/credits.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
+#include "folium/ui/dialogs/page_boxes.hpp"
 #include "folium/ui/dialogs/protect.hpp"
 #include "folium/ui/dialogs/registry.hpp"
+#include "folium/ui/forms/duplicate_field.hpp"
+#include "folium/ui/pages/number_pages.hpp"
 #include "folium/ui/redaction/drafts.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -327,6 +330,71 @@ TEST(DialogRegistry, EveryBodyIsRegisteredOnceAndASecondRegistrationIsCaught) {
   EXPECT_EQ(fresh.find(Dialog::Revert)->body, dialogs::stand_in_body);
   EXPECT_EQ(fresh.find(Dialog::Revert)->width, dialogs::kDialogWidth);
   EXPECT_EQ(fresh.find(Dialog::About), nullptr);
+}
+
+// Marks the kind's draft, asks for a fresh one, as its opening does, and finds the mark
+// gone from the same draft.
+template <class T, class F>
+void starts_over(dialogs::DraftStore& store, Dialog::Kind kind, F T::*field, F mark) {
+  SCOPED_TRACE(Dialog{kind}.text());
+  T* held = store.fresh<T>(kind);
+  ASSERT_NE(held, nullptr);
+  const F fresh = held->*field;
+  held->*field = mark;
+  EXPECT_EQ(store.fresh<T>(kind), held) << "started over in place";
+  EXPECT_TRUE(held->*field == fresh);
+}
+
+// The families register their drafts, each kind once; a draft is reached only through its
+// registered type, and opening its dialog starts it over.
+TEST(DialogRegistry, EveryDraftIsFreshOfItsTypeOnOpeningAndAnotherTypeIsRefused) {
+  struct Stranger {};
+  const dialogs::DialogRegistry& registry = dialogs::dialog_registry();
+  Rig rig;
+  dialogs::DraftStore& store = rig.app->dialog_host.drafts;
+  std::size_t registered = 0;
+  for (std::uint8_t k = 0; k < Dialog::kKinds; ++k) {
+    const auto kind = static_cast<Dialog::Kind>(k);
+    SCOPED_TRACE(Dialog{kind}.text());
+    const dialogs::DraftKind* made = registry.draft(kind);
+    EXPECT_EQ(dialogs::draft<Stranger>(*rig.app, kind), nullptr);
+    EXPECT_EQ(dialogs::fresh_draft<Stranger>(*rig.app, kind), nullptr);
+    if (made == nullptr) {
+      EXPECT_EQ(store.held(kind), nullptr);
+      continue;
+    }
+    ++registered;
+    // Made with the application, else absent until its opening makes it; a refused
+    // type changed nothing.
+    EXPECT_EQ(store.held(kind) != nullptr, made->with_app);
+    ASSERT_TRUE(store.renew(kind, *made->type));
+    ASSERT_NE(store.held(kind), nullptr);
+    EXPECT_EQ(*store.held(kind), *made->type);
+    EXPECT_FALSE(store.renew(kind, typeid(Stranger)));
+    EXPECT_EQ(*store.held(kind), *made->type);
+    store.drop(kind);
+    EXPECT_EQ(store.held(kind), nullptr);
+  }
+  EXPECT_EQ(registered, 12u) << "each with its case below";
+
+  using folium_ui::create_ui::ImageImport;
+  starts_over(store, Dialog::Protect, &folium_ui::protect::ProtectDraft::password,
+              std::string("s3cret"));
+  starts_over(store, Dialog::Properties, &dialogs::PropertiesDraft::repair_log_open, true);
+  starts_over(store, Dialog::CreateImages, &ImageImport::dpi, 72.0);
+  starts_over(store, Dialog::NumberPages, &dialogs::NumberDraft::prefix, std::string("A-"));
+  starts_over(store, Dialog::PageBoxes, &folium_ui::pageboxes::BoxesDialog::draft,
+              folium_ui::pageboxes::BoxesDraft{.kind = 3});
+  starts_over(store, Dialog::Split, &dialogs::SplitDraft::max_mb, 9.0);
+  starts_over(store, Dialog::ReplacePages, &dialogs::ReplaceDraft::count, std::uint64_t{7});
+  starts_over(store, Dialog::Extract, &dialogs::ExtractDraft::name, std::string("x"));
+  starts_over(store, Dialog::RotatePages, &dialogs::RotateDraft::angle, std::int64_t{180});
+  starts_over(store, Dialog::DuplicateField, &dialogs::DuplicateDraft::name,
+              std::optional<std::string>("Name"));
+  starts_over(store, Dialog::RedactSearch, &dialogs::RedactSearchDraft::result,
+              std::optional<std::size_t>(3));
+  starts_over(store, Dialog::RemoveHidden, &dialogs::HiddenScan::entries,
+              std::vector<dialogs::HiddenEntry>(2));
 }
 
 TEST(Host, PropertiesDraftsFollowTheActiveDocumentAndGoWithTheDialog) {
