@@ -297,6 +297,195 @@ std::vector<CardButton> Card::buttons(const CombineFile& file, bool overlay_show
   return out;
 }
 
+namespace grid_detail {
+
+// What a card's thumbnail shows instead of its picture, or over the "No preview" page.
+struct Over {
+  std::string message;
+  std::string_view icon;
+  theme::Color colour;
+};
+
+// One card while `Card::show` draws it: what its stages share.
+struct CardFrame {
+  const Card& card;
+  const theme::Tokens& tk;
+  CombineFile& file;
+  Ui& scope;
+  const Response& r;
+  loom_ui::gui::Painter p;
+  const std::string& page_label;
+  // Which page shows, its size when usable and the rectangle of its thumbnail.
+  std::uint64_t shown_page = 0;
+  std::optional<std::pair<float, float>> size;
+  float w = 612, h = 792;
+  Vec2 shown;
+  float cx = 0, box_top = 0;
+  Rect thumb;
+  std::optional<Over> over;
+  bool eye_off = false;
+
+  void paper();
+  void picture(Thumbs& thumbnails);
+  void labels();
+  bool button_strip(const std::vector<CardButton>& list, const Rect& hit,
+                    std::optional<CombineAction>& result);
+  void tooltip(const std::string& caption);
+};
+
+// The background, the page's place and size, the paper stack, the shadow and the paper.
+void CardFrame::paper() {
+  const Rect& rect = card.rect;
+  const Vec2 thumb_box = card.thumb_box;
+  // 3. Background.
+  const Rect back = shrunk(rect, 6);
+  if (card.selected) {
+    p.rect_filled(back, tk.selection, 8);
+    p.rect_stroke(back, tk.accent, 1.5f, 8);
+  } else if (r.hovered) {
+    p.rect_filled(back, tk.hover, 8);
+  }
+  // 4. Which page and how large.
+  // A file card whose range failed shows its overlay, below.
+  shown_page = card.page;
+  if (card.kind == TileKind::File && card.pages) shown_page = card.pages->second;
+  size = usable_size(file, shown_page, thumb_box);
+  w = size ? size->first : 612;
+  h = size ? size->second : 792;
+  const float s = std::min(thumb_box.x / w, thumb_box.y / h);
+  shown = std::isfinite(s) ? Vec2{w * s, h * s} : thumb_box;
+  // 5. The thumbnail rectangle, standing on the bottom of the box.
+  cx = (rect.x0 + rect.x1) / 2;
+  box_top = rect.y0 + 32;
+  const float left = cx - shown.x / 2 - 3;
+  const float top = box_top + thumb_box.y - shown.y;
+  thumb = Rect{left, top, left + shown.x, top + shown.y};
+  // 6. The paper stack.
+  if (card.kind == TileKind::File) {
+    const std::uint64_t count = card.pages ? card.pages->first : file.page_count;
+    if (count >= 2)
+      for (const float d : {6.0f, 3.0f}) {
+        const Rect sheet = moved(thumb, d, -d);
+        p.rect_filled(sheet, theme::kWhite);
+        p.rect_stroke(sheet, tk.border, 1);
+      }
+  }
+  // 7. Shadow and paper.
+  p.rect_filled(moved(thumb, 0, 1.5f), tk.shadow, 1);
+  p.rect_filled(thumb, theme::kWhite);
+}
+
+// 8. The overlay or the picture, then 9. the outline and 10. the warning badge.
+void CardFrame::picture(Thumbs& thumbnails) {
+  if (auto message = card.overlay(file)) {
+    const bool locked = file.lock != Lock::None;
+    over = Over{std::move(*message), locked ? "lock" : "circle-x", locked ? kGrey : combine_ui::kProblemRed};
+  } else if (shown_page >= file.page_count || !size) {
+    over = Over{std::string(t("No preview")), "eye-off", kGrey};
+    eye_off = true;
+  } else {
+    const float ppp = card.pixels_per_point;
+    const float rs = std::min({shown.x * ppp / w, shown.y * ppp / h, 768 / std::max(w, h)});
+    const ThumbIdent ident{data_of(file.bytes), file.auth, shown_page, {up16(w * rs), up16(h * rs)}};
+    const ThumbKey key{file.source, shown_page};
+    const Look seen = thumbnails.look(key, ident);
+    if (const auto* ready = std::get_if<look::Ready>(&seen)) {
+      p.image(ready->texture, thumb);
+    } else if (const auto* failed = std::get_if<look::Failed>(&seen)) {
+      over = Over{fmt(t("Preview unavailable: {e}"), {{"e", failed->message}}), "triangle-alert", kOrange};
+    } else {
+      const auto& waiting = std::get<look::Waiting>(seen);
+      if (waiting.older) p.image(*waiting.older, thumb);
+      thumbnails.want(file, key, ident, rs, card.visible);
+    }
+  }
+  if (over) {
+    const float ox = (thumb.x0 + thumb.x1) / 2, oy = (thumb.y0 + thumb.y1) / 2;
+    icons::paint(scope, Rect{ox - 14, oy - 14, ox + 14, oy + 14}, over->icon, 28, over->colour);
+  }
+  // 9. Outline.
+  p.rect_stroke(thumb, tk.border, 1);
+  // 10. Warning badge.
+  if (card.kind == TileKind::File && (!file.warnings.empty() || card.repeated) && (!over || eye_off)) {
+    const Vec2 c{thumb.x1 - 2, thumb.y0 + 2};
+    grid_circle(p, c, 10, tk.surface);
+    icons::paint(scope, Rect{c.x - 9, c.y - 9, c.x + 9, c.y + 9}, "triangle-alert", 15, kOrange);
+  }
+}
+
+// 11. The name and the page line under the thumbnail.
+void CardFrame::labels() {
+  Context& ctx = scope.ctx();
+  const float line1 = box_top + card.thumb_box.y + 16;
+  const float line2 = line1 + 17;
+  const float limit = card.rect.width() - 20;
+  const auto elided = [&](const theme::FontId& font) {
+    return fit_name(file.name, [&](std::string_view candidate) {
+      return theme::text_size(ctx, font, std::string(bidi::visual(candidate).view())).x <= limit;
+    });
+  };
+  if (card.kind == TileKind::Page) {
+    centred_line(scope, cx, line1, theme::semibold(12.5f), tk.text, std::string(bidi::visual(page_label).view()));
+    const theme::FontId font = theme::proportional(11.5f);
+    centred_line(scope, cx, line2, font, tk.text_muted, std::string(bidi::visual(elided(font)).view()));
+  } else {
+    const theme::FontId font = theme::medium(12.5f);
+    centred_line(scope, cx, line1, font, tk.text, std::string(bidi::visual(elided(font)).view()));
+    const bool blank = std::all_of(file.range.begin(), file.range.end(),
+                                   [](char c) { return c == ' ' || c == '\t' || c == ','; });
+    if (!blank) {
+      const theme::FontId small = theme::proportional(11.5f);
+      if (card.pages)
+        centred_line(scope, cx, line2, small, tk.text_muted,
+                     fmt(t("Pages: {k} of {n}"), {{"k", grid_count(card.pages->first)}, {"n", grid_count(file.page_count)}}));
+      else
+        centred_line(scope, cx, line2, small, combine_ui::kProblemRed, std::string(t("Check the pages")));
+    }
+  }
+}
+
+// 12. The buttons over the thumbnail while the pointer is on a quiet card; true when the
+// pointer is over their strip.
+bool CardFrame::button_strip(const std::vector<CardButton>& list, const Rect& hit,
+                             std::optional<CombineAction>& result) {
+  Context& ctx = scope.ctx();
+  bool over_strip = false;
+  const bool pointer_in = ctx.frame_input().mouse_known && hit.contains(ctx.mouse());
+  if (card.quiet && pointer_in && !list.empty()) {
+    const auto n = static_cast<float>(list.size());
+    const float bw = 26 * n + 2 * (n - 1);
+    const float scx = (thumb.x0 + thumb.x1) / 2, scy = thumb.y0 - 8.5f;
+    const Rect strip{scx - (bw + 8) / 2, scy - 17, scx + (bw + 8) / 2, scy + 17};
+    over_strip = strip.contains(ctx.mouse());
+    Ui bar = scope.child("buttons", strip);
+    bar.painter().rect_filled(strip, tk.surface, 8);
+    bar.painter().rect_stroke(strip, tk.border, 1, 8);
+    float x = strip.x0 + 4;
+    for (const CardButton& b : list) {
+      if (icons::button(bar, {x, strip.y0 + 4}, b.icon, 26, false, b.tip).clicked) result = b.action;
+      x += 28;
+    }
+  }
+  return over_strip;
+}
+
+// 13. The tooltip: the name, the pages or page, the size, the state and the warnings.
+void CardFrame::tooltip(const std::string& caption) {
+  std::string tip = file.name + "\n";
+  if (card.kind == TileKind::Page) {
+    tip += page_label;
+  } else {
+    tip += caption + " \u00b7 " + size_in_units(file.bytes ? file.bytes->size() : 0);
+  }
+  if (over) tip += "\n" + over->message;
+  for (const auto& warning : file.warnings) tip += "\n" + warning;
+  if (card.repeated) tip += "\n" + std::string(t("Added more than once"));
+  if (card.kind == TileKind::File && !card.pages) tip += "\n" + std::string(t("Switch to List view to change the pages it takes."));
+  widgets::hover_text(scope, r, tip);
+}
+
+}  // namespace grid_detail
+
 std::optional<CombineAction> Card::show(Ui& ui, const theme::Tokens& tk, CombineFile& file,
                                         Thumbs& thumbnails) const {
   Context& ctx = ui.ctx();
@@ -322,145 +511,22 @@ std::optional<CombineAction> Card::show(Ui& ui, const theme::Tokens& tk, Combine
   const Response r = scope.interact("card", hit, Role::Button, access, loom_ui::gui::Sense{true, true, true}, flags);
   widget = r.id;
   focused = r.has_focus;
-  auto p = scope.painter();
-  // 3. Background.
-  const Rect back = shrunk(rect, 6);
-  if (selected) {
-    p.rect_filled(back, tk.selection, 8);
-    p.rect_stroke(back, tk.accent, 1.5f, 8);
-  } else if (r.hovered) {
-    p.rect_filled(back, tk.hover, 8);
-  }
-  // 4. Which page and how large.
-  // A file card whose range failed shows its overlay, below.
-  std::uint64_t shown_page = page;
-  if (kind == TileKind::File && pages) shown_page = pages->second;
-  const auto size = usable_size(file, shown_page, thumb_box);
-  const float w = size ? size->first : 612, h = size ? size->second : 792;
-  const float s = std::min(thumb_box.x / w, thumb_box.y / h);
-  const Vec2 shown = std::isfinite(s) ? Vec2{w * s, h * s} : thumb_box;
-  // 5. The thumbnail rectangle, standing on the bottom of the box.
-  const float cx = (rect.x0 + rect.x1) / 2;
-  const float box_top = rect.y0 + 32;
-  const float left = cx - shown.x / 2 - 3;
-  const float top = box_top + thumb_box.y - shown.y;
-  const Rect thumb{left, top, left + shown.x, top + shown.y};
-  // 6. The paper stack.
-  if (kind == TileKind::File) {
-    const std::uint64_t count = pages ? pages->first : file.page_count;
-    if (count >= 2)
-      for (const float d : {6.0f, 3.0f}) {
-        const Rect sheet = moved(thumb, d, -d);
-        p.rect_filled(sheet, theme::kWhite);
-        p.rect_stroke(sheet, tk.border, 1);
-      }
-  }
-  // 7. Shadow and paper.
-  p.rect_filled(moved(thumb, 0, 1.5f), tk.shadow, 1);
-  p.rect_filled(thumb, theme::kWhite);
-  // 8. Overlay or picture.
-  struct Over {
-    std::string message;
-    std::string_view icon;
-    theme::Color colour;
-  };
-  std::optional<Over> over;
-  bool eye_off = false;
-  if (auto message = overlay(file)) {
-    const bool locked = file.lock != Lock::None;
-    over = Over{std::move(*message), locked ? "lock" : "circle-x", locked ? kGrey : combine_ui::kProblemRed};
-  } else if (shown_page >= file.page_count || !size) {
-    over = Over{std::string(t("No preview")), "eye-off", kGrey};
-    eye_off = true;
-  } else {
-    const float ppp = pixels_per_point;
-    const float rs = std::min({shown.x * ppp / w, shown.y * ppp / h, 768 / std::max(w, h)});
-    const ThumbIdent ident{data_of(file.bytes), file.auth, shown_page, {up16(w * rs), up16(h * rs)}};
-    const ThumbKey key{file.source, shown_page};
-    const Look seen = thumbnails.look(key, ident);
-    if (const auto* ready = std::get_if<look::Ready>(&seen)) {
-      p.image(ready->texture, thumb);
-    } else if (const auto* failed = std::get_if<look::Failed>(&seen)) {
-      over = Over{fmt(t("Preview unavailable: {e}"), {{"e", failed->message}}), "triangle-alert", kOrange};
-    } else {
-      const auto& waiting = std::get<look::Waiting>(seen);
-      if (waiting.older) p.image(*waiting.older, thumb);
-      thumbnails.want(file, key, ident, rs, visible);
-    }
-  }
-  if (over) {
-    const float ox = (thumb.x0 + thumb.x1) / 2, oy = (thumb.y0 + thumb.y1) / 2;
-    icons::paint(scope, Rect{ox - 14, oy - 14, ox + 14, oy + 14}, over->icon, 28, over->colour);
-  }
-  // 9. Outline.
-  p.rect_stroke(thumb, tk.border, 1);
-  // 10. Warning badge.
-  if (kind == TileKind::File && (!file.warnings.empty() || repeated) && (!over || eye_off)) {
-    const Vec2 c{thumb.x1 - 2, thumb.y0 + 2};
-    grid_circle(p, c, 10, tk.surface);
-    icons::paint(scope, Rect{c.x - 9, c.y - 9, c.x + 9, c.y + 9}, "triangle-alert", 15, kOrange);
-  }
-  // 11. Text.
-  const float line1 = box_top + thumb_box.y + 16;
-  const float line2 = line1 + 17;
-  const float limit = rect.width() - 20;
-  const auto elided = [&](const theme::FontId& font) {
-    return fit_name(file.name, [&](std::string_view candidate) {
-      return theme::text_size(ctx, font, std::string(bidi::visual(candidate).view())).x <= limit;
-    });
-  };
-  if (kind == TileKind::Page) {
-    centred_line(scope, cx, line1, theme::semibold(12.5f), tk.text, std::string(bidi::visual(page_label).view()));
-    const theme::FontId font = theme::proportional(11.5f);
-    centred_line(scope, cx, line2, font, tk.text_muted, std::string(bidi::visual(elided(font)).view()));
-  } else {
-    const theme::FontId font = theme::medium(12.5f);
-    centred_line(scope, cx, line1, font, tk.text, std::string(bidi::visual(elided(font)).view()));
-    const bool blank = std::all_of(file.range.begin(), file.range.end(),
-                                   [](char c) { return c == ' ' || c == '\t' || c == ','; });
-    if (!blank) {
-      const theme::FontId small = theme::proportional(11.5f);
-      if (pages)
-        centred_line(scope, cx, line2, small, tk.text_muted,
-                     fmt(t("Pages: {k} of {n}"), {{"k", grid_count(pages->first)}, {"n", grid_count(file.page_count)}}));
-      else
-        centred_line(scope, cx, line2, small, combine_ui::kProblemRed, std::string(t("Check the pages")));
-    }
-  }
+  CardFrame card{.card = *this,
+                 .tk = tk,
+                 .file = file,
+                 .scope = scope,
+                 .r = r,
+                 .p = scope.painter(),
+                 .page_label = page_label};
+  card.paper();
+  card.picture(thumbnails);
+  card.labels();
   // 12. Buttons.
-  const std::vector<CardButton> list = buttons(file, over.has_value());
-  bool over_strip = false;
-  const bool pointer_in = ctx.frame_input().mouse_known && hit.contains(ctx.mouse());
-  if (quiet && pointer_in && !list.empty()) {
-    const auto n = static_cast<float>(list.size());
-    const float bw = 26 * n + 2 * (n - 1);
-    const float scx = (thumb.x0 + thumb.x1) / 2, scy = thumb.y0 - 8.5f;
-    const Rect strip{scx - (bw + 8) / 2, scy - 17, scx + (bw + 8) / 2, scy + 17};
-    over_strip = strip.contains(ctx.mouse());
-    Ui bar = scope.child("buttons", strip);
-    bar.painter().rect_filled(strip, tk.surface, 8);
-    bar.painter().rect_stroke(strip, tk.border, 1, 8);
-    float x = strip.x0 + 4;
-    for (const CardButton& b : list) {
-      if (icons::button(bar, {x, strip.y0 + 4}, b.icon, 26, false, b.tip).clicked) result = b.action;
-      x += 28;
-    }
-  }
+  const std::vector<CardButton> list = buttons(file, card.over.has_value());
+  const bool over_strip = card.button_strip(list, hit, result);
   // 13. Tooltip.
-  if (!over_strip) {
-    std::string tip = file.name + "\n";
-    if (kind == TileKind::Page) {
-      tip += page_label;
-    } else {
-      tip += caption + " \u00b7 " + size_in_units(file.bytes ? file.bytes->size() : 0);
-    }
-    if (over) tip += "\n" + over->message;
-    for (const auto& warning : file.warnings) tip += "\n" + warning;
-    if (repeated) tip += "\n" + std::string(t("Added more than once"));
-    if (kind == TileKind::File && !pages) tip += "\n" + std::string(t("Switch to List view to change the pages it takes."));
-    widgets::hover_text(scope, r, tip);
-  }
-  ctx.registry().describe(r.id, over ? caption + ". " + over->message : caption);
+  if (!over_strip) card.tooltip(caption);
+  ctx.registry().describe(r.id, card.over ? caption + ". " + card.over->message : caption);
   // 14. The context menu.
   if (r.secondary_clicked) {
     auto& menu = ctx.memory<CardMenuState>(card_menu_key());
