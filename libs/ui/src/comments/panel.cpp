@@ -528,18 +528,15 @@ void card_menu_choose(std::size_t entry, std::optional<folium_annot::ReviewState
 
 // ---- The list ----
 
-ListOutcome show(Ui& ui, float& y, const theme::Tokens& t, const DocInfo& info,
-                 std::uint64_t generation, canvas::DocView& view, const comments::CommentPrefs& prefs,
-                 bool can_annotate, Scroll scroll) {
+namespace {
+
+// The search box, when it is open, and the "Add a comment" box with the note it adds.
+void entry_boxes(Ui& ui, float& y, const DocInfo& info, canvas::DocView& view,
+                 const comments::CommentPrefs& prefs, bool can_annotate, ListOutcome& out) {
   Context& ctx = ui.ctx();
-  const Tones tones = Tones::of(t);
-  theme::ScopedStyle scope(ctx, list_style(ctx, t));
-  ListOutcome out;
   CommentView& cv = view.comments;
   const float x0 = ui.rect().x0;
-  const float width = ui.rect().width();
-  const float x1 = x0 + width;
-
+  const float x1 = x0 + ui.rect().width();
   // 2. The search box.
   if (cv.search) {
     const Rect box{x0, y, x1, y + kRowHeight};
@@ -567,25 +564,185 @@ ListOutcome show(Ui& ui, float& y, const theme::Tokens& t, const DocInfo& info,
                                        std::move(contents));
     }
   }
-  // 4. No record at all.
+}
+
+// 4. No record at all: the icon and the words of the empty list.
+void no_comments(Ui& ui, float& y, const Tones& tones, bool can_annotate) {
+  Context& ctx = ui.ctx();
+  const float x0 = ui.rect().x0;
+  const float width = ui.rect().width();
+  y += 30;
+  const float cx = x0 + width / 2;
+  icons::paint(ui, {cx - 18, y, cx + 18, y + 36}, "message-square-text", 36, tones.muted);
+  y += 36 + 8;
+  const auto centred = [&](std::string_view text, const theme::FontId& font, theme::Color c) {
+    for (const auto& line : widgets::word_lines(ctx, text, font, std::max(width, 1.0f))) {
+      const Vec2 size = theme::text_size(ctx, font, line);
+      theme::paint_text(ui, {cx - size.x / 2, y}, font, c, line);
+      ui.interact(widgets::Salt("empty", line).c_str(), {cx - size.x / 2, y, cx + size.x / 2, y + size.y},
+                  Role::Label, line, gui::Sense{false, false, false});
+      y += size.y;
+    }
+  };
+  centred(i18n::t("No comments yet."), theme::proportional(13), tones.secondary);
+  if (can_annotate)
+    centred(i18n::t("Pick a tool in the quick bar, or type above."), theme::proportional(11.5f),
+            tones.muted);
+}
+
+// The header of a page's group in the list sorted by page: its label and its count.
+void page_group_header(Ui& ui, float& y, const Annotation& c, const DocInfo& info,
+                       const Listing& listing, const Tones& tones) {
+  Context& ctx = ui.ctx();
+  const Rect clip = ui.clip();
+  const float x0 = ui.rect().x0;
+  const float width = ui.rect().width();
+  const float x1 = x0 + width;
+  y += 6;
+  const Rect head{x0, y, x1, y + kRowHeight};
+  if (head.y1 >= clip.y0 && head.y0 <= clip.y1) {
+    const float hcy = (head.y0 + head.y1) / 2;
+    icons::paint(ui, {x0, hcy - 7, x0 + 14, hcy + 7}, "chevron-down", 14, tones.secondary);
+    const std::string label = i18n::fmt(
+        i18n::t("Page {label}"),
+        {{"label", c.page < info.pages.size() ? info.pages[c.page].label : std::to_string(c.page + 1)}});
+    const std::string count =
+        std::to_string(c.page < listing.page_counts.size() ? listing.page_counts[c.page] : 0);
+    const theme::FontId count_font = theme::proportional(13);
+    const float cw = theme::text_size(ctx, count_font, count).x;
+    label_at(ui, {x0 + 14 + 6, 0}, hcy, label, theme::semibold(12.5f), tones.secondary,
+             width - 14 - 6 - cw - 8);
+    label_at(ui, {x1 - cw, 0}, hcy, count, count_font, tones.muted, cw + 1);
+    ui.interact(widgets::Salt("page-count", label).c_str(), {x1 - cw, head.y0, x1, head.y1},
+                Role::Label, count, gui::Sense{false, false, false});
+    ui.interact(widgets::Salt("page-group", label).c_str(), head, Role::Label, label,
+                gui::Sense{false, false, false});
+  }
+  y = head.y1 + 2;
+}
+
+// The list's frame: what each of its cards reads and what they give.
+struct ListFrame {
+  Ui& ui;
+  const theme::Tokens& t;
+  const Tones& tones;
+  const DocInfo& info;
+  canvas::DocView& view;
+  ListCache& cache;
+  const std::string& author;
+  bool can_annotate;
+  Scroll scroll;
+  ListOutcome& out;
+
+  void card_row(const Row& row, const Annotation& c, float& y);
+};
+
+// The card's frame, its content, the selection bar, the divider, the clicks and its menu;
+// a card out of sight that nothing wants shown only takes its last height.
+void ListFrame::card_row(const Row& row, const Annotation& c, float& y) {
+  Context& ctx = ui.ctx();
+  CommentView& cv = view.comments;
+  const Rect clip = ui.clip();
+  const float x0 = ui.rect().x0;
+  const float width = ui.rect().width();
+  const float x1 = x0 + width;
+  const CommentId id{c.page, c.index};
+  const std::uint64_t key = card_key(c.page, c.index);
+  const bool selected = view.selected_comment == id;
+  const bool editing_this =
+      view.comment_entry && view.comment_entry->page == c.page && view.comment_entry->index == c.index;
+  const auto known = cache.heights.find(key);
+  const float last_h = known == cache.heights.end() ? 64.0f : known->second;
+  const Rect guess{x0, y, x1, y + last_h};
+  const bool wanted =
+      (selected && view.reveal_selection) || editing_this || cache.menus_open.contains(key);
+  if (!wanted && (guess.y0 > clip.y1 || guess.y1 < clip.y0)) {
+    y = guess.y1 + 2 + 5;
+    return;
+  }
+  auto& state = ctx.memory<MenuState>(card_id(ui, "card-menu", c.page, c.index));
+  const theme::Color colour = c.color ? opaque(*c.color) : t.accent;
+  if (selected) {
+    const auto scaled = [](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * 0.7)); };
+    const theme::Color fill{scaled(tones.active.r), scaled(tones.active.g), scaled(tones.active.b),
+                            scaled(tones.active.a)};
+    ui.painter().rect_filled(guess, fill, 6);
+  }
+  CardIn in{c, row, info.annotations, colour, selected, can_annotate, editing_this, author};
+  Ui content = ui.child(key ^ 0xca4d, {x0 + 10, y + 10, x1 - 8, y + 100000});
+  CardOut card_out = card(content, {x0 + 10, y + 10}, std::max(width - 18, 1.0f), t, in, view);
+  const Rect frame{x0, y, x1, y + 10 + card_out.height + 10};
+  if (frame.height() != last_h) {
+    cache.heights[key] = frame.height();
+    ctx.request_repaint();
+  }
+  if (selected) {
+    ui.painter().rect_filled({frame.x0, frame.y0, frame.x0 + 4, frame.y1}, kSelectionBar, 2);
+    if (view.reveal_selection && scroll.offset != nullptr) {
+      view.reveal_selection = false;
+      // The frame's place in the list's content, then the offset that centres it.
+      const float in_content = frame.y0 - ui.rect().y0 + *scroll.offset;
+      *scroll.offset =
+          std::max(0.0f, in_content + frame.height() / 2 - scroll.visible / 2);
+      ctx.request_repaint();
+    }
+  }
+  ui.painter().line({frame.x0 + 10, frame.y1 + 2}, {frame.x1 - 10, frame.y1 + 2}, tones.divider, 1);
+  y = frame.y1 + 2 + 5;
+
+  const Rect area = (selected ? card_out.header : frame).intersect(clip);
+  gui::WidgetFlags flags;
+  flags.focusable = true;
+  flags.selected = selected;
+  const std::string label =
+      shown_author(c.author, i18n::en("Unknown author")) + ": " +
+      (c.contents && !c.contents->empty() ? *c.contents : std::string(i18n::t(kind_label(c))));
+  Ui hit = ui.child(key ^ 0xc11c, area);
+  const Response r = hit.interact("card", area, Role::Button, label, {}, flags);
+  widgets::hover_text(hit, r, i18n::fmt(i18n::t("{kind} \xE2\x80\x94 click to show it on the page"),
+                                        {{"kind", std::string(i18n::t(kind_label(c)))}}));
+  if (r.clicked) {
+    view.selected_comment = id;
+    cv.reply_text.clear();
+    out.nav = Reveal{c.page, c.rect};
+    if (r.double_clicked && can_annotate)
+      view.comment_entry = canvas::DocView::CommentEntry{c.page, c.index, c.contents.value_or("")};
+  }
+  if (card_out.menu_requested) {
+    state.open = true;
+    state.opened = ctx.frame_number();
+    state.anchor = card_out.menu_button.value_or(Rect{ctx.mouse().x, ctx.mouse().y, ctx.mouse().x, ctx.mouse().y});
+  }
+  if (card_out.edit) out.edit = std::move(card_out.edit);
+  if (state.open) {
+    if (card_out.menu_button) state.anchor = *card_out.menu_button;
+    std::optional<Edit> pending;
+    card_menu(ui, t, c, row.thread.checked, author, view, state, pending, out.copy);
+    if (pending) out.edit = std::move(pending);
+  }
+  if (state.open)
+    cache.menus_open.insert(key);
+  else
+    cache.menus_open.erase(key);
+}
+
+}  // namespace
+
+ListOutcome show(Ui& ui, float& y, const theme::Tokens& t, const DocInfo& info,
+                 std::uint64_t generation, canvas::DocView& view, const comments::CommentPrefs& prefs,
+                 bool can_annotate, Scroll scroll) {
+  Context& ctx = ui.ctx();
+  const Tones tones = Tones::of(t);
+  theme::ScopedStyle scope(ctx, list_style(ctx, t));
+  ListOutcome out;
+  CommentView& cv = view.comments;
+  const float x0 = ui.rect().x0;
+  const float width = ui.rect().width();
+  const float x1 = x0 + width;
+
+  entry_boxes(ui, y, info, view, prefs, can_annotate, out);
   if (info.annotations.empty()) {
-    y += 30;
-    const float cx = x0 + width / 2;
-    icons::paint(ui, {cx - 18, y, cx + 18, y + 36}, "message-square-text", 36, tones.muted);
-    y += 36 + 8;
-    const auto centred = [&](std::string_view text, const theme::FontId& font, theme::Color c) {
-      for (const auto& line : widgets::word_lines(ctx, text, font, std::max(width, 1.0f))) {
-        const Vec2 size = theme::text_size(ctx, font, line);
-        theme::paint_text(ui, {cx - size.x / 2, y}, font, c, line);
-        ui.interact(widgets::Salt("empty", line).c_str(), {cx - size.x / 2, y, cx + size.x / 2, y + size.y},
-                    Role::Label, line, gui::Sense{false, false, false});
-        y += size.y;
-      }
-    };
-    centred(i18n::t("No comments yet."), theme::proportional(13), tones.secondary);
-    if (can_annotate)
-      centred(i18n::t("Pick a tool in the quick bar, or type above."), theme::proportional(11.5f),
-              tones.muted);
+    no_comments(ui, y, tones, can_annotate);
     return out;
   }
 
@@ -603,118 +760,18 @@ ListOutcome show(Ui& ui, float& y, const theme::Tokens& t, const DocInfo& info,
     return out;
   }
 
-  const Rect clip = ui.clip();
   const std::string author = prefs.author;
+  ListFrame list{ui, t, tones, info, view, cache, author, can_annotate, scroll, out};
   for (const Row& row : listing.rows) {
     const Annotation& c = info.annotations[row.record];
     // Group headers.
     if (row.starts_group) {
-      if (query.sort == Sort::Page) {
-        y += 6;
-        const Rect head{x0, y, x1, y + kRowHeight};
-        if (head.y1 >= clip.y0 && head.y0 <= clip.y1) {
-          const float hcy = (head.y0 + head.y1) / 2;
-          icons::paint(ui, {x0, hcy - 7, x0 + 14, hcy + 7}, "chevron-down", 14, tones.secondary);
-          const std::string label = i18n::fmt(
-              i18n::t("Page {label}"),
-              {{"label", c.page < info.pages.size() ? info.pages[c.page].label : std::to_string(c.page + 1)}});
-          const std::string count =
-              std::to_string(c.page < listing.page_counts.size() ? listing.page_counts[c.page] : 0);
-          const theme::FontId count_font = theme::proportional(13);
-          const float cw = theme::text_size(ctx, count_font, count).x;
-          label_at(ui, {x0 + 14 + 6, 0}, hcy, label, theme::semibold(12.5f), tones.secondary,
-                   width - 14 - 6 - cw - 8);
-          label_at(ui, {x1 - cw, 0}, hcy, count, count_font, tones.muted, cw + 1);
-          ui.interact(widgets::Salt("page-count", label).c_str(), {x1 - cw, head.y0, x1, head.y1},
-                      Role::Label, count, gui::Sense{false, false, false});
-          ui.interact(widgets::Salt("page-group", label).c_str(), head, Role::Label, label,
-                      gui::Sense{false, false, false});
-        }
-        y = head.y1 + 2;
-      } else {
+      if (query.sort == Sort::Page)
+        page_group_header(ui, y, c, info, listing, tones);
+      else
         group_header(ui, y, x0, width, group_text(c, query.sort), tones);
-      }
     }
-
-    // The card's frame, its content, the selection bar, the divider, the clicks.
-    const CommentId id{c.page, c.index};
-    const std::uint64_t key = card_key(c.page, c.index);
-    const bool selected = view.selected_comment == id;
-    const bool editing_this =
-        view.comment_entry && view.comment_entry->page == c.page && view.comment_entry->index == c.index;
-    const auto known = cache.heights.find(key);
-    const float last_h = known == cache.heights.end() ? 64.0f : known->second;
-    const Rect guess{x0, y, x1, y + last_h};
-    const bool wanted =
-        (selected && view.reveal_selection) || editing_this || cache.menus_open.contains(key);
-    if (!wanted && (guess.y0 > clip.y1 || guess.y1 < clip.y0)) {
-      y = guess.y1 + 2 + 5;
-      continue;
-    }
-    auto& state = ctx.memory<MenuState>(card_id(ui, "card-menu", c.page, c.index));
-    const theme::Color colour = c.color ? opaque(*c.color) : t.accent;
-    if (selected) {
-      const auto scaled = [](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * 0.7)); };
-      const theme::Color fill{scaled(tones.active.r), scaled(tones.active.g), scaled(tones.active.b),
-                              scaled(tones.active.a)};
-      ui.painter().rect_filled(guess, fill, 6);
-    }
-    CardIn in{c, row, info.annotations, colour, selected, can_annotate, editing_this, author};
-    Ui content = ui.child(key ^ 0xca4d, {x0 + 10, y + 10, x1 - 8, y + 100000});
-    CardOut card_out = card(content, {x0 + 10, y + 10}, std::max(width - 18, 1.0f), t, in, view);
-    const Rect frame{x0, y, x1, y + 10 + card_out.height + 10};
-    if (frame.height() != last_h) {
-      cache.heights[key] = frame.height();
-      ctx.request_repaint();
-    }
-    if (selected) {
-      ui.painter().rect_filled({frame.x0, frame.y0, frame.x0 + 4, frame.y1}, kSelectionBar, 2);
-      if (view.reveal_selection && scroll.offset != nullptr) {
-        view.reveal_selection = false;
-        // The frame's place in the list's content, then the offset that centres it.
-        const float in_content = frame.y0 - ui.rect().y0 + *scroll.offset;
-        *scroll.offset =
-            std::max(0.0f, in_content + frame.height() / 2 - scroll.visible / 2);
-        ctx.request_repaint();
-      }
-    }
-    ui.painter().line({frame.x0 + 10, frame.y1 + 2}, {frame.x1 - 10, frame.y1 + 2}, tones.divider, 1);
-    y = frame.y1 + 2 + 5;
-
-    const Rect area = (selected ? card_out.header : frame).intersect(clip);
-    gui::WidgetFlags flags;
-    flags.focusable = true;
-    flags.selected = selected;
-    const std::string label =
-        shown_author(c.author, i18n::en("Unknown author")) + ": " +
-        (c.contents && !c.contents->empty() ? *c.contents : std::string(i18n::t(kind_label(c))));
-    Ui hit = ui.child(key ^ 0xc11c, area);
-    const Response r = hit.interact("card", area, Role::Button, label, {}, flags);
-    widgets::hover_text(hit, r, i18n::fmt(i18n::t("{kind} \xE2\x80\x94 click to show it on the page"),
-                                          {{"kind", std::string(i18n::t(kind_label(c)))}}));
-    if (r.clicked) {
-      view.selected_comment = id;
-      cv.reply_text.clear();
-      out.nav = Reveal{c.page, c.rect};
-      if (r.double_clicked && can_annotate)
-        view.comment_entry = canvas::DocView::CommentEntry{c.page, c.index, c.contents.value_or("")};
-    }
-    if (card_out.menu_requested) {
-      state.open = true;
-      state.opened = ctx.frame_number();
-      state.anchor = card_out.menu_button.value_or(Rect{ctx.mouse().x, ctx.mouse().y, ctx.mouse().x, ctx.mouse().y});
-    }
-    if (card_out.edit) out.edit = std::move(card_out.edit);
-    if (state.open) {
-      if (card_out.menu_button) state.anchor = *card_out.menu_button;
-      std::optional<Edit> pending;
-      card_menu(ui, t, c, row.thread.checked, author, view, state, pending, out.copy);
-      if (pending) out.edit = std::move(pending);
-    }
-    if (state.open)
-      cache.menus_open.insert(key);
-    else
-      cache.menus_open.erase(key);
+    list.card_row(row, c, y);
   }
   return out;
 }
