@@ -778,6 +778,180 @@ ListOutcome show(Ui& ui, float& y, const theme::Tokens& t, const DocInfo& info,
 
 // ---- The header ----
 
+namespace {
+
+// The header's options menu: the sort order, then the list's commands.
+void options_menu(Ui& ui, const theme::Tokens& t, const Response& more, MenuState& more_state,
+                  CommentView& cv, bool hidden, std::optional<std::string>& command) {
+  Context& ctx = ui.ctx();
+  const theme::FontId small = theme::proportional(11.5f);
+  const float small_h = theme::text_size(ctx, small, "Ag").y;
+  constexpr float kItem = 28;
+  static constexpr std::pair<std::string_view, Sort> kSorts[] = {
+      {i18n::en("Page"), Sort::Page},
+      {i18n::en("Author"), Sort::Author},
+      {i18n::en("Date"), Sort::Date},
+      {i18n::en("Type"), Sort::Type},
+      {i18n::en("Colour"), Sort::Color}};
+  const std::pair<std::string, std::string_view> kCommands[] = {
+      {std::string(hidden ? i18n::t("Show all comments") : i18n::t("Hide all comments")),
+       "comment.hide_all"},
+      {std::string(i18n::t("Create PDF comment summary\xE2\x80\xA6")), "comment.summarize"},
+      {std::string(i18n::t("Export all to data file\xE2\x80\xA6")), "comment.export"},
+      {std::string(i18n::t("Import comments\xE2\x80\xA6")), "comment.import"}};
+  const float h = 8 + small_h + 4 + 5 * kItem + 9 + 4 * kItem;
+  const Rect menu = place_popup(ctx, more.rect, {230, h});
+  Ui popup = popup_frame(ctx, "comment-options", menu, t);
+  float y = menu.y0 + 4;
+  widgets::row_text(popup, menu.x0 + 10, y + small_h / 2, i18n::t("Sort by"), small, t.text_muted,
+                    menu.width() - 20);
+  y += small_h + 4;
+  for (const auto& [name, value] : kSorts) {
+    Ui row = popup.child(static_cast<std::uint64_t>(value) + 1, {menu.x0 + 4, y, menu.x1 - 4, y + kItem});
+    const Response r = widgets::toggle(row, {menu.x0 + 10, y + 1}, true,
+                                       widgets::RadioButton{cv.sort == value, std::string(i18n::t(name))},
+                                       std::uint8_t{3});
+    if (r.clicked) {
+      cv.sort = value;
+      more_state.open = false;
+    }
+    y += kItem;
+  }
+  popup.painter().line({menu.x0 + 8, y + 4}, {menu.x1 - 8, y + 4}, t.border_strong, 1);
+  y += 9;
+  for (const auto& [label, id] : kCommands) {
+    Ui row = popup.child(widgets::Salt("command", id).c_str(), {menu.x0 + 4, y, menu.x1 - 4, y + kItem});
+    if (widgets::menu_item(row, {menu.x0 + 4, y, menu.x1 - 4, y + kItem}, label, "").clicked) {
+      command = std::string(id);
+      more_state.open = false;
+    }
+    y += kItem;
+  }
+  if (more_state.open && more_state.opened != ctx.frame_number() && pressed_now(ctx) &&
+      !menu.contains(ctx.mouse()))
+    more_state.open = false;
+  if (ctx.consume_key(gui::Key::Escape)) more_state.open = false;
+}
+
+// One line of the filter menu: the list it hides its value in, the value and its text.
+struct FilterRow {
+  std::vector<std::string>* list;
+  std::string key;
+  std::string text;
+  std::optional<Colour3> swatch;
+};
+struct FilterGroup {
+  std::string_view title;
+  std::vector<FilterRow> rows;
+};
+
+// The filter menu's groups: the types, authors, statuses, colours and checkmarks found.
+std::vector<FilterGroup> filter_groups(const FilterLists& lists, CommentView& cv) {
+  std::vector<FilterGroup> groups(5);
+  groups[0].title = i18n::en("Type");
+  for (const auto& type : lists.types)
+    groups[0].rows.push_back({&cv.hidden_types, type, std::string(i18n::t(type)), std::nullopt});
+  groups[1].title = i18n::en("Author");
+  for (const auto& a : lists.authors)
+    groups[1].rows.push_back({&cv.hidden_authors, a,
+                              a.empty() ? std::string(i18n::t("Unknown author"))
+                                        : std::string(bidi::visual_auto(a).view()),
+                              std::nullopt});
+  groups[2].title = i18n::en("Status");
+  for (std::string_view s : {i18n::en("None"), i18n::en("Accepted"), i18n::en("Rejected"),
+                             i18n::en("Cancelled"), i18n::en("Completed")})
+    groups[2].rows.push_back({&cv.hidden_statuses, std::string(s), std::string(i18n::t(s)), std::nullopt});
+  groups[3].title = i18n::en("Colour");
+  for (const auto& [key, colour] : lists.colours) {
+    std::string text;
+    if (colour && palette_name(*colour))
+      text = std::string(i18n::t(*palette_name(*colour)));
+    else if (!key.empty())
+      text = "#" + key;
+    else
+      text = std::string(i18n::t("No colour"));
+    groups[3].rows.push_back({&cv.hidden_colors, key, std::move(text), colour});
+  }
+  groups[4].title = i18n::en("Checkmark");
+  for (std::string_view s : {i18n::en("Checked"), i18n::en("Unchecked")})
+    groups[4].rows.push_back({&cv.hidden_checks, std::string(s), std::string(i18n::t(s)), std::nullopt});
+  return groups;
+}
+
+// The header's filter menu: a check box for every value found, "Show all" while any is
+// hidden.
+void filter_menu(Ui& ui, const theme::Tokens& t, const Response& filter, MenuState& filter_state,
+                 CommentView& cv, const FilterLists& lists, bool filtering) {
+  Context& ctx = ui.ctx();
+  const theme::FontId small = theme::proportional(11.5f);
+  const float small_h = theme::text_size(ctx, small, "Ag").y;
+  constexpr float kItem = 28;
+  const std::vector<FilterGroup> groups = filter_groups(lists, cv);
+
+  float h = 8;
+  for (const auto& g : groups) h += small_h + 4 + kItem * g.rows.size() + 9;
+  h -= 9;
+  if (filtering) h += kItem;
+  const Rect window = ctx.content_rect();
+  h = std::min(h, std::max(window.height() - 8, 40.0f));
+  const Rect menu = place_popup(ctx, filter.rect, {220, h});
+  Ui popup = popup_frame(ctx, "comment-filters", menu, t);
+  float y = menu.y0 + 4;
+  std::size_t n = 0;
+  for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+    const FilterGroup& g = groups[gi];
+    widgets::row_text(popup, menu.x0 + 10, y + small_h / 2, i18n::t(g.title), small, t.text_muted,
+                      menu.width() - 20);
+    popup.interact(widgets::Salt("filter-group", g.title).c_str(),
+                   {menu.x0 + 10, y, menu.x1 - 10, y + small_h}, Role::Label,
+                   std::string(i18n::t(g.title)), gui::Sense{false, false, false});
+    y += small_h + 4;
+    for (const FilterRow& fr : g.rows) {
+      Ui row = popup.child(static_cast<std::uint64_t>(++n) * 7919 + gi, {menu.x0 + 4, y, menu.x1 - 4, y + kItem});
+      bool shown = std::find(fr.list->begin(), fr.list->end(), fr.key) == fr.list->end();
+      const bool before = shown;
+      const Response r = widgets::toggle(row, {menu.x0 + 10, y + 1}, true,
+                                         widgets::CheckBox{&shown, fr.text}, std::uint8_t{3});
+      if (shown != before) {
+        if (shown)
+          std::erase(*fr.list, fr.key);
+        else
+          fr.list->push_back(fr.key);
+      }
+      if (fr.swatch) {
+        const theme::Color c = theme::Color{
+            static_cast<std::uint8_t>(std::clamp((*fr.swatch)[0] * 255.0f, 0.0f, 255.0f)),
+            static_cast<std::uint8_t>(std::clamp((*fr.swatch)[1] * 255.0f, 0.0f, 255.0f)),
+            static_cast<std::uint8_t>(std::clamp((*fr.swatch)[2] * 255.0f, 0.0f, 255.0f)), 255};
+        const float sx = r.rect.x1 + 8;
+        const float scy = (r.rect.y0 + r.rect.y1) / 2;
+        row.painter().rect_filled({sx, scy - 6, sx + 12, scy + 6}, c, 2);
+      }
+      y += kItem;
+    }
+    if (gi + 1 < groups.size()) {
+      popup.painter().line({menu.x0 + 8, y + 4}, {menu.x1 - 8, y + 4}, t.border_strong, 1);
+      y += 9;
+    }
+  }
+  if (filtering) {
+    Ui row = popup.child("show-all", {menu.x0 + 4, y, menu.x1 - 4, y + kItem});
+    if (widgets::menu_item(row, {menu.x0 + 4, y, menu.x1 - 4, y + kItem}, i18n::t("Show all"), "").clicked) {
+      cv.hidden_types.clear();
+      cv.hidden_authors.clear();
+      cv.hidden_statuses.clear();
+      cv.hidden_colors.clear();
+      cv.hidden_checks.clear();
+    }
+  }
+  if (filter_state.opened != ctx.frame_number() && pressed_now(ctx) && !menu.contains(ctx.mouse()) &&
+      !filter.rect.contains(ctx.mouse()))
+    filter_state.open = false;
+  if (ctx.consume_key(gui::Key::Escape)) filter_state.open = false;
+}
+
+}  // namespace
+
 std::optional<std::string> header_controls(Ui& ui, float& right, float cy,
                                            const std::vector<Annotation>& records,
                                            std::uint64_t generation, canvas::DocView& view,
@@ -811,158 +985,8 @@ std::optional<std::string> header_controls(Ui& ui, float& right, float cy,
     more_state.open = false;
   }
 
-  const theme::FontId small = theme::proportional(11.5f);
-  const float small_h = theme::text_size(ctx, small, "Ag").y;
-  constexpr float kItem = 28;
-
-  if (more_state.open) {
-    static constexpr std::pair<std::string_view, Sort> kSorts[] = {
-        {i18n::en("Page"), Sort::Page},
-        {i18n::en("Author"), Sort::Author},
-        {i18n::en("Date"), Sort::Date},
-        {i18n::en("Type"), Sort::Type},
-        {i18n::en("Colour"), Sort::Color}};
-    const std::pair<std::string, std::string_view> kCommands[] = {
-        {std::string(hidden ? i18n::t("Show all comments") : i18n::t("Hide all comments")),
-         "comment.hide_all"},
-        {std::string(i18n::t("Create PDF comment summary\xE2\x80\xA6")), "comment.summarize"},
-        {std::string(i18n::t("Export all to data file\xE2\x80\xA6")), "comment.export"},
-        {std::string(i18n::t("Import comments\xE2\x80\xA6")), "comment.import"}};
-    const float h = 8 + small_h + 4 + 5 * kItem + 9 + 4 * kItem;
-    const Rect menu = place_popup(ctx, more.rect, {230, h});
-    Ui popup = popup_frame(ctx, "comment-options", menu, t);
-    float y = menu.y0 + 4;
-    widgets::row_text(popup, menu.x0 + 10, y + small_h / 2, i18n::t("Sort by"), small, t.text_muted,
-                      menu.width() - 20);
-    y += small_h + 4;
-    for (const auto& [name, value] : kSorts) {
-      Ui row = popup.child(static_cast<std::uint64_t>(value) + 1, {menu.x0 + 4, y, menu.x1 - 4, y + kItem});
-      const Response r = widgets::toggle(row, {menu.x0 + 10, y + 1}, true,
-                                         widgets::RadioButton{cv.sort == value, std::string(i18n::t(name))},
-                                         std::uint8_t{3});
-      if (r.clicked) {
-        cv.sort = value;
-        more_state.open = false;
-      }
-      y += kItem;
-    }
-    popup.painter().line({menu.x0 + 8, y + 4}, {menu.x1 - 8, y + 4}, t.border_strong, 1);
-    y += 9;
-    for (const auto& [label, id] : kCommands) {
-      Ui row = popup.child(widgets::Salt("command", id).c_str(), {menu.x0 + 4, y, menu.x1 - 4, y + kItem});
-      if (widgets::menu_item(row, {menu.x0 + 4, y, menu.x1 - 4, y + kItem}, label, "").clicked) {
-        command = std::string(id);
-        more_state.open = false;
-      }
-      y += kItem;
-    }
-    if (more_state.open && more_state.opened != ctx.frame_number() && pressed_now(ctx) &&
-        !menu.contains(ctx.mouse()))
-      more_state.open = false;
-    if (ctx.consume_key(gui::Key::Escape)) more_state.open = false;
-  }
-
-  if (filter_state.open) {
-    struct FilterRow {
-      std::vector<std::string>* list;
-      std::string key;
-      std::string text;
-      std::optional<Colour3> swatch;
-    };
-    struct Group {
-      std::string_view title;
-      std::vector<FilterRow> rows;
-    };
-    std::vector<Group> groups(5);
-    groups[0].title = i18n::en("Type");
-    for (const auto& type : lists.types)
-      groups[0].rows.push_back({&cv.hidden_types, type, std::string(i18n::t(type)), std::nullopt});
-    groups[1].title = i18n::en("Author");
-    for (const auto& a : lists.authors)
-      groups[1].rows.push_back({&cv.hidden_authors, a,
-                                a.empty() ? std::string(i18n::t("Unknown author"))
-                                          : std::string(bidi::visual_auto(a).view()),
-                                std::nullopt});
-    groups[2].title = i18n::en("Status");
-    for (std::string_view s : {i18n::en("None"), i18n::en("Accepted"), i18n::en("Rejected"),
-                               i18n::en("Cancelled"), i18n::en("Completed")})
-      groups[2].rows.push_back({&cv.hidden_statuses, std::string(s), std::string(i18n::t(s)), std::nullopt});
-    groups[3].title = i18n::en("Colour");
-    for (const auto& [key, colour] : lists.colours) {
-      std::string text;
-      if (colour && palette_name(*colour))
-        text = std::string(i18n::t(*palette_name(*colour)));
-      else if (!key.empty())
-        text = "#" + key;
-      else
-        text = std::string(i18n::t("No colour"));
-      groups[3].rows.push_back({&cv.hidden_colors, key, std::move(text), colour});
-    }
-    groups[4].title = i18n::en("Checkmark");
-    for (std::string_view s : {i18n::en("Checked"), i18n::en("Unchecked")})
-      groups[4].rows.push_back({&cv.hidden_checks, std::string(s), std::string(i18n::t(s)), std::nullopt});
-
-    float h = 8;
-    for (const auto& g : groups) h += small_h + 4 + kItem * g.rows.size() + 9;
-    h -= 9;
-    if (filtering) h += kItem;
-    const Rect window = ctx.content_rect();
-    h = std::min(h, std::max(window.height() - 8, 40.0f));
-    const Rect menu = place_popup(ctx, filter.rect, {220, h});
-    Ui popup = popup_frame(ctx, "comment-filters", menu, t);
-    float y = menu.y0 + 4;
-    std::size_t n = 0;
-    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
-      const Group& g = groups[gi];
-      widgets::row_text(popup, menu.x0 + 10, y + small_h / 2, i18n::t(g.title), small, t.text_muted,
-                        menu.width() - 20);
-      popup.interact(widgets::Salt("filter-group", g.title).c_str(),
-                     {menu.x0 + 10, y, menu.x1 - 10, y + small_h}, Role::Label,
-                     std::string(i18n::t(g.title)), gui::Sense{false, false, false});
-      y += small_h + 4;
-      for (const FilterRow& fr : g.rows) {
-        Ui row = popup.child(static_cast<std::uint64_t>(++n) * 7919 + gi, {menu.x0 + 4, y, menu.x1 - 4, y + kItem});
-        bool shown = std::find(fr.list->begin(), fr.list->end(), fr.key) == fr.list->end();
-        const bool before = shown;
-        const Response r = widgets::toggle(row, {menu.x0 + 10, y + 1}, true,
-                                           widgets::CheckBox{&shown, fr.text}, std::uint8_t{3});
-        if (shown != before) {
-          if (shown)
-            std::erase(*fr.list, fr.key);
-          else
-            fr.list->push_back(fr.key);
-        }
-        if (fr.swatch) {
-          const theme::Color c = theme::Color{
-              static_cast<std::uint8_t>(std::clamp((*fr.swatch)[0] * 255.0f, 0.0f, 255.0f)),
-              static_cast<std::uint8_t>(std::clamp((*fr.swatch)[1] * 255.0f, 0.0f, 255.0f)),
-              static_cast<std::uint8_t>(std::clamp((*fr.swatch)[2] * 255.0f, 0.0f, 255.0f)), 255};
-          const float sx = r.rect.x1 + 8;
-          const float scy = (r.rect.y0 + r.rect.y1) / 2;
-          row.painter().rect_filled({sx, scy - 6, sx + 12, scy + 6}, c, 2);
-        }
-        y += kItem;
-      }
-      if (gi + 1 < groups.size()) {
-        popup.painter().line({menu.x0 + 8, y + 4}, {menu.x1 - 8, y + 4}, t.border_strong, 1);
-        y += 9;
-      }
-    }
-    if (filtering) {
-      Ui row = popup.child("show-all", {menu.x0 + 4, y, menu.x1 - 4, y + kItem});
-      if (widgets::menu_item(row, {menu.x0 + 4, y, menu.x1 - 4, y + kItem}, i18n::t("Show all"), "").clicked) {
-        cv.hidden_types.clear();
-        cv.hidden_authors.clear();
-        cv.hidden_statuses.clear();
-        cv.hidden_colors.clear();
-        cv.hidden_checks.clear();
-      }
-    }
-    if (filter_state.opened != ctx.frame_number() && pressed_now(ctx) && !menu.contains(ctx.mouse()) &&
-        !filter.rect.contains(ctx.mouse()))
-      filter_state.open = false;
-    if (ctx.consume_key(gui::Key::Escape)) filter_state.open = false;
-  }
+  if (more_state.open) options_menu(ui, t, more, more_state, cv, hidden, command);
+  if (filter_state.open) filter_menu(ui, t, filter, filter_state, cv, lists, filtering);
   return command;
 }
 
