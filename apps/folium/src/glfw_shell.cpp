@@ -352,17 +352,10 @@ void write_screenshot(const fs::path& path, gui::Image image) {
   log::info(kLogTarget, "screenshot: " + path.string());
 }
 
-}  // namespace
-
-std::expected<void, ShellError> run_window(const NativeOptions& options, StartupState state,
-                                           const CreatorFactory& make_creator) {
-  glfwSetErrorCallback(on_glfw_error);
-  if (!glfwInit())
-    return std::unexpected(ShellError{"cannot open the window: " + last_glfw_error(), false});
-  struct Terminate {
-    ~Terminate() { glfwTerminate(); }
-  } terminate;
-
+// The window, hidden until the application shows it. Sizes are in points: screen
+// coordinates times the content scale (X11 has no framebuffer scale of its own), which
+// `scale` receives.
+std::expected<GLFWwindow*, ShellError> open_window(const NativeOptions& options, float& scale) {
   glfwDefaultWindowHints();
   glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
@@ -380,9 +373,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
   }
 
-  // Sizes are in points: screen coordinates times the content scale (X11 has no
-  // framebuffer scale of its own).
-  float scale = 1;
+  scale = 1;
   if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
     float sx = 1, sy = 1;
     glfwGetMonitorContentScale(monitor, &sx, &sy);
@@ -394,10 +385,6 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   if (window == nullptr) {
     return std::unexpected(ShellError{"cannot open the window: " + last_glfw_error(), false});
   }
-  struct DestroyWindow {
-    GLFWwindow* w;
-    ~DestroyWindow() { glfwDestroyWindow(w); }
-  } destroy_window{window};
   glfwSetWindowSizeLimits(window, static_cast<int>(std::lround(options.min_width * scale)),
                           static_cast<int>(std::lround(options.min_height * scale)), GLFW_DONT_CARE,
                           GLFW_DONT_CARE);
@@ -406,6 +393,217 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
                    const_cast<unsigned char*>(options.icon->rgba.data())};
     glfwSetWindowIcon(window, 1, &icon);
   }
+  return window;
+}
+
+std::expected<std::unique_ptr<Renderer>, ShellError> make_renderer(GLFWwindow* window,
+                                                                   const NativeOptions& options) {
+  if (options.use_gpu) return make_vulkan_renderer(window, options.gpu ? *options.gpu : GpuSetup{});
+  return make_gl_renderer(window);
+}
+
+// One cursor per shape: the standard ones GLFW has, pictures for the others.
+struct Cursors {
+  GLFWcursor* shapes[gui::kShapeCount] = {};
+
+  Cursors() {
+    shapes[static_cast<int>(gui::Shape::PointingHand)] = glfwCreateStandardCursor(GLFW_HAND_CURSOR);
+    shapes[static_cast<int>(gui::Shape::Text)] = glfwCreateStandardCursor(GLFW_IBEAM_CURSOR);
+    shapes[static_cast<int>(gui::Shape::ResizeHorizontal)] =
+        glfwCreateStandardCursor(GLFW_HRESIZE_CURSOR);
+    shapes[static_cast<int>(gui::Shape::ResizeVertical)] =
+        glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR);
+    shapes[static_cast<int>(gui::Shape::Crosshair)] =
+        glfwCreateStandardCursor(GLFW_CROSSHAIR_CURSOR);
+    for (int i = 0; i < gui::kShapeCount; ++i) {
+      auto picture = gui::cursor_image(static_cast<gui::Shape>(i), 2);
+      if (!picture) continue;
+      GLFWimage image{picture->image.width, picture->image.height, picture->image.rgba.data()};
+      shapes[i] = glfwCreateCursor(&image, picture->hot_x, picture->hot_y);
+    }
+  }
+  void destroy() {
+    for (GLFWcursor*& c : shapes) {
+      if (c) glfwDestroyCursor(c);
+      c = nullptr;
+    }
+  }
+};
+
+// Without a window manager the window follows the pointer until the button is up.
+void follow_move(GLFWwindow* window, WindowState& ws) {
+  if (!ws.moving) return;
+  if (glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) != GLFW_PRESS) {
+    ws.moving = false;
+    return;
+  }
+  double cx = 0, cy = 0;
+  int wx = 0, wy = 0;
+  glfwGetCursorPos(window, &cx, &cy);
+  glfwGetWindowPos(window, &wx, &wy);
+  const int dx = static_cast<int>(std::lround(cx - ws.grab_x));
+  const int dy = static_cast<int>(std::lround(cy - ws.grab_y));
+  if (dx != 0 || dy != 0) glfwSetWindowPos(window, wx + dx, wy + dy);
+}
+
+// What the frames of the loop share: the window and its parts, and the screenshots
+// asked for, taken and delivered from one frame to the next.
+struct FrameLoop {
+  GLFWwindow* window;
+  WindowState& ws;
+  gui::Context& ctx;
+  App& app;
+  Renderer& renderer;
+  Cursors& cursors;
+  std::atomic<bool>& close_requested;
+  std::atomic<bool>& shot_again;
+  float scale;  // the content scale
+  double opened;
+  double shot_after;
+  std::optional<fs::path> shot_path;
+  std::optional<fs::path> shot = shot_path;
+  bool shoot_next = false;
+  std::vector<std::pair<std::uint64_t, gui::Image>> shots_taken;
+  gui::Shape shown_cursor = gui::Shape::Arrow;
+};
+
+// Before the toolkit's frame: fonts, the pixels per point and the held-back wheel input.
+// Answers the pixels per point the frame is drawn at.
+float prepare_frame(FrameLoop& loop) {
+  GLFWwindow* window = loop.window;
+  WindowState& ws = loop.ws;
+  gui::Context& ctx = loop.ctx;
+  App& app = loop.app;
+  // Fonts change outside a frame: asked for by the toolkit, or by the application's
+  // own preparation (language, scale); either way the renderer uploads the atlas again.
+  bool fonts_rebuilt = ctx.run_font_rebuild();
+  if (app.before_frame(ctx, loop.scale)) fonts_rebuilt = true;
+  if (fonts_rebuilt) loop.renderer.reload_fonts();
+  // The interface size enlarges every point: the window holds fewer of them, each
+  // drawn with more pixels. A pointer that did not move since the size changed is
+  // placed again in the new points.
+  const float ppp = drawing_scale(app.pixels_per_point(ctx, loop.scale), loop.scale);
+  if (ppp != ws.scale) {
+    ws.scale = ppp;
+    double cx = 0, cy = 0;
+    glfwGetCursorPos(window, &cx, &cy);
+    if (glfwGetWindowAttrib(window, GLFW_HOVERED))
+      ctx.input().push({.kind = gui::InputEvent::Kind::MouseMove,
+                        .pos = {static_cast<float>(cx) / ppp, static_cast<float>(cy) / ppp}});
+  }
+  std::vector<gui::InputEvent> wheel = std::exchange(ws.wheel, {});
+  app.raw_frame_input(ctx, wheel, !ws.dropped.empty());
+  for (const auto& e : wheel) ctx.input().push(e);
+  return ppp;
+}
+
+// What the application asked of the window in its frame.
+void apply_window_requests(GLFWwindow* window, WindowState& ws, const Frame& frame, float ppp) {
+  if (frame.title) glfwSetWindowTitle(window, frame.title->c_str());
+  if (frame.clipboard) {
+    glfwSetClipboardString(window, frame.clipboard->c_str());
+    remember_own_clipboard_owner();
+  }
+  if (frame.full_screen) set_full_screen(window, ws, *frame.full_screen);
+  // The window's size in screen coordinates is its size in points times the drawing
+  // scale (the frame's size in points was read the same way).
+  if (frame.inner_size)
+    glfwSetWindowSize(window, static_cast<int>(std::lround((*frame.inner_size)[0] * ppp)),
+                      static_cast<int>(std::lround((*frame.inner_size)[1] * ppp)));
+  if (frame.start_move && !x11_start_move(window)) {
+    ws.moving = true;
+    glfwGetCursorPos(window, &ws.grab_x, &ws.grab_y);
+  }
+  if (frame.toggle_maximized) {
+    if (glfwGetWindowAttrib(window, GLFW_MAXIMIZED))
+      glfwRestoreWindow(window);
+    else
+      glfwMaximizeWindow(window);
+  }
+  if (frame.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
+}
+
+// Ends the toolkit's frame, draws it (reading it back for the screenshots asked for),
+// shows it and sets the pointer's shape.
+void present_frame(FrameLoop& loop, const Frame& frame, double now, int fw, int fh) {
+  auto& ctx = loop.ctx;
+  ImDrawData* data = ctx.end_frame();
+  const bool shot_due = loop.shot && (now - loop.opened >= loop.shot_after || loop.shoot_next);
+  bool capture_now = shot_due || !frame.screenshot_requests.empty();
+  std::optional<gui::Image> captured;
+  loop.renderer.render(data, loop.app.clear_color(), fw, fh, capture_now ? &captured : nullptr);
+  if (captured)
+    for (auto number : frame.screenshot_requests) loop.shots_taken.emplace_back(number, *captured);
+  if (!loop.shots_taken.empty()) ctx.request_repaint();
+  if (captured && shot_due) {
+    write_screenshot(*loop.shot, *captured);
+    loop.shot.reset();
+    loop.shoot_next = false;
+  }
+  loop.renderer.present();
+  note_presented(frame.page_shown);
+  if (loop.shot) ctx.request_repaint_after(std::max(0.0, loop.opened + loop.shot_after - now));
+  if (gui::shown_shape(ctx) != loop.shown_cursor) {
+    loop.shown_cursor = gui::shown_shape(ctx);
+    glfwSetCursor(loop.window, cursor_for(loop.shown_cursor, loop.cursors.shapes));
+  }
+}
+
+void run_frame(FrameLoop& loop, double now) {
+  GLFWwindow* window = loop.window;
+  WindowState& ws = loop.ws;
+  gui::Context& ctx = loop.ctx;
+  const float ppp = prepare_frame(loop);
+  loop.renderer.new_frame();
+  int ww = 0, wh = 0, fw = 0, fh = 0;
+  glfwGetWindowSize(window, &ww, &wh);
+  glfwGetFramebufferSize(window, &fw, &fh);
+  ctx.begin_frame(now, {static_cast<float>(ww) / ppp, static_cast<float>(wh) / ppp}, ppp);
+  Frame frame{ctx, std::move(ws.dropped), std::nullopt};
+  frame.screenshots = std::move(loop.shots_taken);
+  ws.dropped.clear();
+  frame.close_requested =
+      std::exchange(ws.close_asked, false) || loop.close_requested.exchange(false);
+  frame.close = frame.close_requested;
+  loop.shots_taken.clear();
+  loop.app.logic(frame);
+  loop.app.ui(frame);
+  apply_window_requests(window, ws, frame, ppp);
+  present_frame(loop, frame, now, fw, fh);
+}
+
+// Input a frame could not take (a quick click spans two frames) is served by the next
+// frame at once, not whenever the window system sends something again.
+void wait_for_events(gui::Context& ctx, double next_save) {
+  double until = ctx.needs_frame(glfwGetTime())
+                     ? 0
+                     : std::min(ctx.repaint_deadline(), next_save) - glfwGetTime();
+  if (until > 0) {
+    glfwWaitEventsTimeout(std::min(until, 3600.0));
+  } else {
+    glfwPollEvents();
+  }
+}
+
+}  // namespace
+
+std::expected<void, ShellError> run_window(const NativeOptions& options, StartupState state,
+                                           const CreatorFactory& make_creator) {
+  glfwSetErrorCallback(on_glfw_error);
+  if (!glfwInit())
+    return std::unexpected(ShellError{"cannot open the window: " + last_glfw_error(), false});
+  struct Terminate {
+    ~Terminate() { glfwTerminate(); }
+  } terminate;
+
+  float scale = 1;
+  auto opened_window = open_window(options, scale);
+  if (!opened_window) return std::unexpected(opened_window.error());
+  GLFWwindow* window = *opened_window;
+  struct DestroyWindow {
+    GLFWwindow* w;
+    ~DestroyWindow() { glfwDestroyWindow(w); }
+  } destroy_window{window};
 
   ImGuiContext* imgui = ImGui::CreateContext();
   struct DestroyImGui {
@@ -417,16 +615,9 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   io.BackendPlatformName = "quire_glfw";
   gui::map_imgui_keys(io);
 
-  std::unique_ptr<Renderer> renderer;
-  if (options.use_gpu) {
-    auto made = make_vulkan_renderer(window, options.gpu ? *options.gpu : GpuSetup{});
-    if (!made) return std::unexpected(made.error());
-    renderer = std::move(*made);
-  } else {
-    auto made = make_gl_renderer(window);
-    if (!made) return std::unexpected(made.error());
-    renderer = std::move(*made);
-  }
+  auto made = make_renderer(window, options);
+  if (!made) return std::unexpected(made.error());
+  std::unique_ptr<Renderer> renderer = std::move(*made);
 
   auto waker = std::make_shared<Waker>();
   gui::Context ctx(imgui);
@@ -474,23 +665,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
       ImGui::LoadIniSettingsFromMemory(ini->data(), ini->size());
   }
 
-  // One cursor per shape: the standard ones GLFW has, pictures for the others.
-  GLFWcursor* cursors[gui::kShapeCount] = {};
-  cursors[static_cast<int>(gui::Shape::PointingHand)] = glfwCreateStandardCursor(GLFW_HAND_CURSOR);
-  cursors[static_cast<int>(gui::Shape::Text)] = glfwCreateStandardCursor(GLFW_IBEAM_CURSOR);
-  cursors[static_cast<int>(gui::Shape::ResizeHorizontal)] =
-      glfwCreateStandardCursor(GLFW_HRESIZE_CURSOR);
-  cursors[static_cast<int>(gui::Shape::ResizeVertical)] =
-      glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR);
-  cursors[static_cast<int>(gui::Shape::Crosshair)] =
-      glfwCreateStandardCursor(GLFW_CROSSHAIR_CURSOR);
-  for (int i = 0; i < gui::kShapeCount; ++i) {
-    auto picture = gui::cursor_image(static_cast<gui::Shape>(i), 2);
-    if (!picture) continue;
-    GLFWimage image{picture->image.width, picture->image.height, picture->image.rgba.data()};
-    cursors[i] = glfwCreateCursor(&image, picture->hot_x, picture->hot_y);
-  }
-  gui::Shape shown_cursor = gui::Shape::Arrow;
+  Cursors cursors;
 
   auto save = [&] {
     if (!storage) return;
@@ -505,134 +680,43 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
 
   std::atomic<bool> close_requested = false;
   std::atomic<bool> shot_again = false;
-  auto shot = screenshot_path();
-  CloseSignals signals(waker, close_requested, shot ? &shot_again : nullptr);
-  std::vector<std::pair<std::uint64_t, gui::Image>> shots_taken;
-  const double shot_after = screenshot_after();
-  const auto shot_path = shot;
-  bool shoot_next = false;
+  const auto shot_path = screenshot_path();
+  CloseSignals signals(waker, close_requested, shot_path ? &shot_again : nullptr);
 
   glfwShowWindow(window);
   double opened = glfwGetTime();
   double next_save = opened + app->auto_save_interval();
+  FrameLoop loop{.window = window,
+                 .ws = ws,
+                 .ctx = ctx,
+                 .app = *app,
+                 .renderer = *renderer,
+                 .cursors = cursors,
+                 .close_requested = close_requested,
+                 .shot_again = shot_again,
+                 .scale = scale,
+                 .opened = opened,
+                 .shot_after = screenshot_after(),
+                 .shot_path = shot_path};
 
   while (!glfwWindowShouldClose(window)) {
-    // Without a window manager the window follows the pointer until the button is up.
-    if (ws.moving) {
-      if (glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) != GLFW_PRESS) {
-        ws.moving = false;
-      } else {
-        double cx = 0, cy = 0;
-        int wx = 0, wy = 0;
-        glfwGetCursorPos(window, &cx, &cy);
-        glfwGetWindowPos(window, &wx, &wy);
-        const int dx = static_cast<int>(std::lround(cx - ws.grab_x));
-        const int dy = static_cast<int>(std::lround(cy - ws.grab_y));
-        if (dx != 0 || dy != 0) glfwSetWindowPos(window, wx + dx, wy + dy);
-      }
-    }
+    follow_move(window, ws);
     // A termination signal asks as the close button does, in a frame of its own.
     if (close_requested) ctx.request_repaint();
     double now = glfwGetTime();
-    if (shot_path && shot_again.exchange(false)) {
-      shot = shot_path;
-      shoot_next = true;
+    if (loop.shot_path && shot_again.exchange(false)) {
+      loop.shot = loop.shot_path;
+      loop.shoot_next = true;
       ctx.request_repaint();
     }
-    if (ctx.needs_frame(now)) {
-      // Fonts change outside a frame: asked for by the toolkit, or by the application's
-      // own preparation (language, scale); either way the renderer uploads the atlas again.
-      bool fonts_rebuilt = ctx.run_font_rebuild();
-      if (app->before_frame(ctx, scale)) fonts_rebuilt = true;
-      if (fonts_rebuilt) renderer->reload_fonts();
-      // The interface size enlarges every point: the window holds fewer of them, each
-      // drawn with more pixels. A pointer that did not move since the size changed is
-      // placed again in the new points.
-      const float ppp = drawing_scale(app->pixels_per_point(ctx, scale), scale);
-      if (ppp != ws.scale) {
-        ws.scale = ppp;
-        double cx = 0, cy = 0;
-        glfwGetCursorPos(window, &cx, &cy);
-        if (glfwGetWindowAttrib(window, GLFW_HOVERED))
-          ctx.input().push({.kind = gui::InputEvent::Kind::MouseMove,
-                            .pos = {static_cast<float>(cx) / ppp, static_cast<float>(cy) / ppp}});
-      }
-      std::vector<gui::InputEvent> wheel = std::exchange(ws.wheel, {});
-      app->raw_frame_input(ctx, wheel, !ws.dropped.empty());
-      for (const auto& e : wheel) ctx.input().push(e);
-      renderer->new_frame();
-      int ww = 0, wh = 0, fw = 0, fh = 0;
-      glfwGetWindowSize(window, &ww, &wh);
-      glfwGetFramebufferSize(window, &fw, &fh);
-      ctx.begin_frame(now, {static_cast<float>(ww) / ppp, static_cast<float>(wh) / ppp}, ppp);
-      Frame frame{ctx, std::move(ws.dropped), std::nullopt};
-      frame.screenshots = std::move(shots_taken);
-      ws.dropped.clear();
-      frame.close_requested =
-          std::exchange(ws.close_asked, false) || close_requested.exchange(false);
-      frame.close = frame.close_requested;
-      shots_taken.clear();
-      app->logic(frame);
-      app->ui(frame);
-      if (frame.title) glfwSetWindowTitle(window, frame.title->c_str());
-      if (frame.clipboard) {
-        glfwSetClipboardString(window, frame.clipboard->c_str());
-        remember_own_clipboard_owner();
-      }
-      if (frame.full_screen) set_full_screen(window, ws, *frame.full_screen);
-      // The window's size in screen coordinates is its size in points times the drawing
-      // scale (the frame's size in points was read the same way).
-      if (frame.inner_size)
-        glfwSetWindowSize(window, static_cast<int>(std::lround((*frame.inner_size)[0] * ppp)),
-                          static_cast<int>(std::lround((*frame.inner_size)[1] * ppp)));
-      if (frame.start_move && !x11_start_move(window)) {
-        ws.moving = true;
-        glfwGetCursorPos(window, &ws.grab_x, &ws.grab_y);
-      }
-      if (frame.toggle_maximized) {
-        if (glfwGetWindowAttrib(window, GLFW_MAXIMIZED))
-          glfwRestoreWindow(window);
-        else
-          glfwMaximizeWindow(window);
-      }
-      if (frame.close) glfwSetWindowShouldClose(window, GLFW_TRUE);
-      ImDrawData* data = ctx.end_frame();
-      const bool shot_due = shot && (now - opened >= shot_after || shoot_next);
-      bool capture_now = shot_due || !frame.screenshot_requests.empty();
-      std::optional<gui::Image> captured;
-      renderer->render(data, app->clear_color(), fw, fh, capture_now ? &captured : nullptr);
-      if (captured)
-        for (auto number : frame.screenshot_requests) shots_taken.emplace_back(number, *captured);
-      if (!shots_taken.empty()) ctx.request_repaint();
-      if (captured && shot_due) {
-        write_screenshot(*shot, *captured);
-        shot.reset();
-        shoot_next = false;
-      }
-      renderer->present();
-      note_presented(frame.page_shown);
-      if (shot) ctx.request_repaint_after(std::max(0.0, opened + shot_after - now));
-      if (gui::shown_shape(ctx) != shown_cursor) {
-        shown_cursor = gui::shown_shape(ctx);
-        glfwSetCursor(window, cursor_for(shown_cursor, cursors));
-      }
-    }
+    if (ctx.needs_frame(now)) run_frame(loop, now);
     if (now >= next_save) {
       save();
       next_save = now + app->auto_save_interval();
     }
     // The application closed the window in this frame: no waiting for the next one.
     if (glfwWindowShouldClose(window)) break;
-    // Input a frame could not take (a quick click spans two frames) is served by the
-    // next frame at once, not whenever the window system sends something again.
-    double until = ctx.needs_frame(glfwGetTime())
-                       ? 0
-                       : std::min(ctx.repaint_deadline(), next_save) - glfwGetTime();
-    if (until > 0) {
-      glfwWaitEventsTimeout(std::min(until, 3600.0));
-    } else {
-      glfwPollEvents();
-    }
+    wait_for_events(ctx, next_save);
   }
 
   save();
@@ -640,9 +724,7 @@ std::expected<void, ShellError> run_window(const NativeOptions& options, Startup
   ws.app = nullptr;
   app.reset();
   ctx.textures().clear();
-  for (GLFWcursor* c : cursors) {
-    if (c) glfwDestroyCursor(c);
-  }
+  cursors.destroy();
   renderer.reset();
   return {};
 }

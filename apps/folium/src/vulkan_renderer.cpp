@@ -39,6 +39,72 @@ void check_result(VkResult r) {
   if (r < 0) folium_platform::log::error(kLogTarget, "Vulkan: " + std::to_string(r));
 }
 
+// The GPUs the instance knows, with the queue family of each that draws and presents to
+// the surface (none: UINT32_MAX).
+struct Adapters {
+  std::vector<VkPhysicalDevice> physical;
+  std::vector<Adapter> adapters;
+  std::vector<std::uint32_t> families;
+};
+
+Adapters adapters_of(VkInstance instance, VkSurfaceKHR surface) {
+  Adapters found;
+  std::uint32_t n = 0;
+  vkEnumeratePhysicalDevices(instance, &n, nullptr);
+  std::vector<VkPhysicalDevice>& physical = found.physical;
+  physical.resize(n);
+  if (n > 0) vkEnumeratePhysicalDevices(instance, &n, physical.data());
+  physical.resize(n);
+  for (VkPhysicalDevice pd : physical) {
+    VkPhysicalDeviceProperties props{};
+    vkGetPhysicalDeviceProperties(pd, &props);
+    Adapter a;
+    a.name = props.deviceName;
+    a.vendor = props.vendorID;
+    a.device = props.deviceID;
+    a.type = device_type(props.deviceType);
+    a.max_image_dimension_2d = props.limits.maxImageDimension2D;
+    a.can_present = false;
+    std::uint32_t qn = 0;
+    vkGetPhysicalDeviceQueueFamilyProperties(pd, &qn, nullptr);
+    std::vector<VkQueueFamilyProperties> qf(qn);
+    vkGetPhysicalDeviceQueueFamilyProperties(pd, &qn, qf.data());
+    std::uint32_t family = UINT32_MAX;
+    for (std::uint32_t i = 0; i < qn; ++i) {
+      VkBool32 present = VK_FALSE;
+      vkGetPhysicalDeviceSurfaceSupportKHR(pd, i, surface, &present);
+      if ((qf[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) && present) {
+        family = i;
+        break;
+      }
+    }
+    a.can_present = family != UINT32_MAX;
+    found.adapters.push_back(std::move(a));
+    found.families.push_back(family);
+  }
+  return found;
+}
+
+// The adapter to draw on: the setup's choice, else the first in the GPU API's order that
+// can present.
+std::expected<std::size_t, std::string> choose_adapter(const GpuSetup& setup,
+                                                       const std::vector<Adapter>& adapters) {
+  if (setup.selector) return setup.selector(adapters, true);
+  // The GPU API's own order decides (MESA_VK_DEVICE_SELECT may have set it).
+  auto it = std::find_if(adapters.begin(), adapters.end(),
+                         [](const Adapter& a) { return a.can_present; });
+  if (it == adapters.end()) {
+    folium_platform::log::warn(kLogTarget, "no GPU can draw to this window; " +
+                                               std::to_string(adapters.size()) +
+                                               " were considered");
+    return std::unexpected(std::string("no GPU can draw to this window"));
+  }
+  folium_platform::log::info(kLogTarget, "drawing on " + it->name + " (" +
+                                             std::string(device_type_name(it->type)) + ", " +
+                                             it->backend + ")");
+  return static_cast<std::size_t>(it - adapters.begin());
+}
+
 class VulkanRenderer final : public Renderer {
  public:
   explicit VulkanRenderer(GLFWwindow* window) : window_(window) {}
@@ -83,61 +149,11 @@ class VulkanRenderer final : public Renderer {
       return std::unexpected(vk_error("creating the window surface", r));
     }
 
-    std::uint32_t n = 0;
-    vkEnumeratePhysicalDevices(instance_, &n, nullptr);
-    std::vector<VkPhysicalDevice> physical(n);
-    if (n > 0) vkEnumeratePhysicalDevices(instance_, &n, physical.data());
-    physical.resize(n);
-    std::vector<Adapter> adapters;
-    std::vector<std::uint32_t> families;
-    for (VkPhysicalDevice pd : physical) {
-      VkPhysicalDeviceProperties props{};
-      vkGetPhysicalDeviceProperties(pd, &props);
-      Adapter a;
-      a.name = props.deviceName;
-      a.vendor = props.vendorID;
-      a.device = props.deviceID;
-      a.type = device_type(props.deviceType);
-      a.max_image_dimension_2d = props.limits.maxImageDimension2D;
-      a.can_present = false;
-      std::uint32_t qn = 0;
-      vkGetPhysicalDeviceQueueFamilyProperties(pd, &qn, nullptr);
-      std::vector<VkQueueFamilyProperties> qf(qn);
-      vkGetPhysicalDeviceQueueFamilyProperties(pd, &qn, qf.data());
-      std::uint32_t family = UINT32_MAX;
-      for (std::uint32_t i = 0; i < qn; ++i) {
-        VkBool32 present = VK_FALSE;
-        vkGetPhysicalDeviceSurfaceSupportKHR(pd, i, surface_, &present);
-        if ((qf[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) && present) {
-          family = i;
-          break;
-        }
-      }
-      a.can_present = family != UINT32_MAX;
-      adapters.push_back(std::move(a));
-      families.push_back(family);
-    }
-
-    std::size_t chosen = 0;
-    if (setup.selector) {
-      auto picked = setup.selector(adapters, true);
-      if (!picked) return std::unexpected(picked.error());
-      chosen = *picked;
-    } else {
-      // The GPU API's own order decides (MESA_VK_DEVICE_SELECT may have set it).
-      auto it = std::find_if(adapters.begin(), adapters.end(),
-                             [](const Adapter& a) { return a.can_present; });
-      if (it == adapters.end()) {
-        folium_platform::log::warn(kLogTarget, "no GPU can draw to this window; " +
-                                                   std::to_string(adapters.size()) +
-                                                   " were considered");
-        return std::unexpected(std::string("no GPU can draw to this window"));
-      }
-      chosen = static_cast<std::size_t>(it - adapters.begin());
-      folium_platform::log::info(kLogTarget, "drawing on " + it->name + " (" +
-                                                 std::string(device_type_name(it->type)) + ", " +
-                                                 it->backend + ")");
-    }
+    const Adapters found = adapters_of(instance_, surface_);
+    const auto& [physical, adapters, families] = found;
+    const auto picked = choose_adapter(setup, adapters);
+    if (!picked) return std::unexpected(picked.error());
+    const std::size_t chosen = *picked;
     physical_ = physical[chosen];
     family_ = families[chosen];
     DeviceRequest request =

@@ -167,138 +167,150 @@ std::optional<std::pair<std::size_t, std::size_t>> line_around(const text::PageT
   return std::pair{first, last};
 }
 
-void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
-                const comments::PageCx& cx, const UseFlags& used, DocView& view) {
-  auto& ctx = ui.ctx();
-  const auto& input = ctx.frame_input();
-  const auto& r = *turn.response;
-  const PageXform& xf = turn.xform;
-  const std::size_t page = turn.page;
-  auto painter = ui.painter();
-  const text::PageText* layer = view.text_layer(page);
-  const Vec2 pointer = input.mouse;
-  const bool pointer_in = input.mouse_known && known_point(pointer) && on_rect(xf.rect, pointer);
-  const bool free = !used.before_comments() && !used.comments;
-  const FrameClicks clicks = frame_clicks(ctx);
-  const bool select_tool = in.tool.is(QuickTool::Kind::Select);
-  const bool shift = (input.mods & static_cast<unsigned>(Modifier::Shift)) != 0;
-  const bool on_page = view.text_selection && view.text_selection->second == page;
-  // A plain click: the keyboard's or the registry's, or a completed primary click.
-  const bool plain_click = r.clicked && clicks.released_count < 2;
-  const bool double_click = r.clicked && clicks.released_count == 2;
+namespace {
 
-  if (layer != nullptr) {
-    // Find matches: the current one darker, each 1 point larger than its line piece.
-    if (view.find) {
-      // The matches are ordered by page: only this page's run is visited.
-      const auto& matches = view.find->matches;
-      const auto first =
-          std::lower_bound(matches.begin(), matches.end(), page,
-                           [](const FindMatch& a, std::size_t p) { return a.page < p; });
-      for (auto m = static_cast<std::size_t>(first - matches.begin());
-           m < matches.size() && matches[m].page == page; ++m) {
-        const bool current = view.find->current && *view.find->current == m;
-        for (const auto& lr : text::line_rects(*layer, matches[m].start, matches[m].end)) {
-          Rect s = view_to_screen(xf, lr);
-          s = {s.x0 - 1, s.y0 - 1, s.x1 + 1, s.y1 + 1};
-          fill(painter, s, current ? kCurrentMatchFill : kMatchFill, 2);
-        }
-      }
-    }
-    // The selection, and while a rectangle is dragged its edge.
-    if (on_page) {
-      const Selection& sel = view.text_selection->first;
-      for (const auto& sr : sel.rects(*layer))
-        fill(painter, view_to_screen(xf, sr), kSelectionFill, 1);
-      if (const auto* col = std::get_if<Selection::Column>(&sel.value); col && r.dragged) {
-        const Rect e = view_to_screen(xf, col->rect);
-        // Dear ImGui strokes half a point inside what it is given: grow by that so the
-        // line is centred on the edge.
-        painter.rect_stroke({e.x0 - 0.5f, e.y0 - 0.5f, e.x1 + 0.5f, e.y1 + 0.5f}, kSelectionEdge,
-                            1);
-      }
-    }
-    if (free && selects_text(in) && pointer_in) {
-      const Vec2 p = xf.screen_to_view(pointer);
-      const bool on_text = in_unit(*layer, p);
-      const bool link = over_link(in, turn, pointer);
-      const bool rectangle = (input.mods & static_cast<unsigned>(Modifier::Alt)) != 0 ||
-                             in.tool.is(QuickTool::Kind::ColumnSelect);
-      if (!link && rectangle)
-        loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::Crosshair);
-      else if (!link && on_text)
-        loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::Text);
-      // Press counting; a second, third or fourth press selects a word, line or the page.
-      if (clicks.pressed && !link) {
-        const double now = ctx.time();
-        if (now - view.last_press_time <= double_click_delay() && view.last_press_pos &&
-            distance(*view.last_press_pos, pointer) <= double_click_distance())
-          view.press_count = plus_one(view.press_count);
-        else
-          view.press_count = 1;
-        view.last_press_time = now;
-        view.last_press_pos = pointer;
-        if (on_text)
-          if (auto sel = multi_click(*layer, p, view.press_count, select_tool))
-            view.text_selection = std::pair{*sel, static_cast<std::uint64_t>(page)};
-      }
-      // Drags start at the unit nearest the press; a word or line the presses made stays.
-      const auto origin = ctx.drag() ? std::optional<Vec2>(ctx.drag()->origin) : std::nullopt;
-      const Vec2 start = origin.value_or(pointer);
-      if (r.drag_started && !link && on_rect(xf.rect, start) && view.press_count < 2) {
-        const Vec2 q = xf.screen_to_view(start);
-        if (rectangle) {
-          view.text_selection =
-              std::pair{Selection::column({q.x, q.y, q.x, q.y}), static_cast<std::uint64_t>(page)};
-        } else if (const auto i = text::nearest(*layer, q.x, q.y)) {
-          view.text_selection =
-              std::pair{Selection::range(*i, *i), static_cast<std::uint64_t>(page)};
-        } else {
-          view.text_selection.reset();
-        }
-      }
-      const bool here = view.text_selection && view.text_selection->second == page;
-      if (r.dragged && here) {
-        auto& value = view.text_selection->first.value;
-        if (auto* col = std::get_if<Selection::Column>(&value)) {
-          col->rect.x1 = p.x;
-          col->rect.y1 = p.y;
-        } else if (const auto i = text::nearest(*layer, p.x, p.y)) {
-          std::get<Selection::Range>(value).focus = *i;
-        }
-      }
-      if (r.drag_stopped && here && view.text_selection->first.text(*layer).empty())
-        view.text_selection.reset();
-      // Releases: a double or triple click that selected nothing on its press does it now;
-      // a plain click extends with Shift and otherwise clears.
-      if (r.clicked) {
-        bool raised = false;
-        if (clicks.released_count == 3) {
-          view.press_count = view.press_count < 3 ? 3 : plus_one(view.press_count);
-          raised = true;
-        } else if (clicks.released_count == 2) {
-          view.press_count = std::max<std::uint32_t>(view.press_count, 2);
-          raised = true;
-        }
-        if (raised && view.press_count >= 2 && on_text && (view.press_count < 3 || select_tool)) {
-          if (!view.text_selection)
-            if (auto sel = multi_click(*layer, p, view.press_count, select_tool))
-              view.text_selection = std::pair{*sel, static_cast<std::uint64_t>(page)};
-        } else if (!raised && view.press_count < 2 && !link) {
-          const bool range_here =
-              view.text_selection && view.text_selection->second == page &&
-              std::holds_alternative<Selection::Range>(view.text_selection->first.value);
-          const auto i = range_here && shift ? text::nearest(*layer, p.x, p.y) : std::nullopt;
-          if (i)
-            std::get<Selection::Range>(view.text_selection->first.value).focus = *i;
-          else
-            view.text_selection.reset();
-        }
+// One page's text layer in one frame: what its stages read.
+struct TextPass {
+  loom_ui::gui::Context& ctx;
+  const RouteInput& in;
+  const PageTurn& turn;
+  const loom_ui::gui::Response& r;
+  const PageXform& xf;
+  std::size_t page;
+  loom_ui::gui::Painter painter;
+  DocView& view;
+  Vec2 pointer;
+  bool pointer_in;
+  FrameClicks clicks;
+  bool select_tool;
+
+  void paint_marks(const text::PageText& layer);
+  void select(const text::PageText& layer);
+  void pick_image(bool free);
+  void hand_over(const comments::PageCx& cx, const UseFlags& used);
+};
+
+// Find matches: the current one darker, each 1 point larger than its line piece; then the
+// selection, and while a rectangle is dragged its edge.
+void TextPass::paint_marks(const text::PageText& layer) {
+  if (view.find) {
+    // The matches are ordered by page: only this page's run is visited.
+    const auto& matches = view.find->matches;
+    const auto first =
+        std::lower_bound(matches.begin(), matches.end(), page,
+                         [](const FindMatch& a, std::size_t p) { return a.page < p; });
+    for (auto m = static_cast<std::size_t>(first - matches.begin());
+         m < matches.size() && matches[m].page == page; ++m) {
+      const bool current = view.find->current && *view.find->current == m;
+      for (const auto& lr : text::line_rects(layer, matches[m].start, matches[m].end)) {
+        Rect s = view_to_screen(xf, lr);
+        s = {s.x0 - 1, s.y0 - 1, s.x1 + 1, s.y1 + 1};
+        fill(painter, s, current ? kCurrentMatchFill : kMatchFill, 2);
       }
     }
   }
+  const bool on_page = view.text_selection && view.text_selection->second == page;
+  if (on_page) {
+    const Selection& sel = view.text_selection->first;
+    for (const auto& sr : sel.rects(layer))
+      fill(painter, view_to_screen(xf, sr), kSelectionFill, 1);
+    if (const auto* col = std::get_if<Selection::Column>(&sel.value); col && r.dragged) {
+      const Rect e = view_to_screen(xf, col->rect);
+      // Dear ImGui strokes half a point inside what it is given: grow by that so the
+      // line is centred on the edge.
+      painter.rect_stroke({e.x0 - 0.5f, e.y0 - 0.5f, e.x1 + 0.5f, e.y1 + 0.5f}, kSelectionEdge,
+                          1);
+    }
+  }
+}
 
-  // The page picture under a click, with Select.
+// Selecting text with the pointer: the shape over text, presses counted into words, lines
+// and the page, drags and releases.
+void TextPass::select(const text::PageText& layer) {
+  const auto& input = ctx.frame_input();
+  const bool shift = (input.mods & static_cast<unsigned>(Modifier::Shift)) != 0;
+  const Vec2 p = xf.screen_to_view(pointer);
+  const bool on_text = in_unit(layer, p);
+  const bool link = over_link(in, turn, pointer);
+  const bool rectangle = (input.mods & static_cast<unsigned>(Modifier::Alt)) != 0 ||
+                         in.tool.is(QuickTool::Kind::ColumnSelect);
+  if (!link && rectangle)
+    loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::Crosshair);
+  else if (!link && on_text)
+    loom_ui::gui::set_shape(ctx, loom_ui::gui::Shape::Text);
+  // Press counting; a second, third or fourth press selects a word, line or the page.
+  if (clicks.pressed && !link) {
+    const double now = ctx.time();
+    if (now - view.last_press_time <= double_click_delay() && view.last_press_pos &&
+        distance(*view.last_press_pos, pointer) <= double_click_distance())
+      view.press_count = plus_one(view.press_count);
+    else
+      view.press_count = 1;
+    view.last_press_time = now;
+    view.last_press_pos = pointer;
+    if (on_text)
+      if (auto sel = multi_click(layer, p, view.press_count, select_tool))
+        view.text_selection = std::pair{*sel, static_cast<std::uint64_t>(page)};
+  }
+  // Drags start at the unit nearest the press; a word or line the presses made stays.
+  const auto origin = ctx.drag() ? std::optional<Vec2>(ctx.drag()->origin) : std::nullopt;
+  const Vec2 start = origin.value_or(pointer);
+  if (r.drag_started && !link && on_rect(xf.rect, start) && view.press_count < 2) {
+    const Vec2 q = xf.screen_to_view(start);
+    if (rectangle) {
+      view.text_selection =
+          std::pair{Selection::column({q.x, q.y, q.x, q.y}), static_cast<std::uint64_t>(page)};
+    } else if (const auto i = text::nearest(layer, q.x, q.y)) {
+      view.text_selection =
+          std::pair{Selection::range(*i, *i), static_cast<std::uint64_t>(page)};
+    } else {
+      view.text_selection.reset();
+    }
+  }
+  const bool here = view.text_selection && view.text_selection->second == page;
+  if (r.dragged && here) {
+    auto& value = view.text_selection->first.value;
+    if (auto* col = std::get_if<Selection::Column>(&value)) {
+      col->rect.x1 = p.x;
+      col->rect.y1 = p.y;
+    } else if (const auto i = text::nearest(layer, p.x, p.y)) {
+      std::get<Selection::Range>(value).focus = *i;
+    }
+  }
+  if (r.drag_stopped && here && view.text_selection->first.text(layer).empty())
+    view.text_selection.reset();
+  // Releases: a double or triple click that selected nothing on its press does it now;
+  // a plain click extends with Shift and otherwise clears.
+  if (r.clicked) {
+    bool raised = false;
+    if (clicks.released_count == 3) {
+      view.press_count = view.press_count < 3 ? 3 : plus_one(view.press_count);
+      raised = true;
+    } else if (clicks.released_count == 2) {
+      view.press_count = std::max<std::uint32_t>(view.press_count, 2);
+      raised = true;
+    }
+    if (raised && view.press_count >= 2 && on_text && (view.press_count < 3 || select_tool)) {
+      if (!view.text_selection)
+        if (auto sel = multi_click(layer, p, view.press_count, select_tool))
+          view.text_selection = std::pair{*sel, static_cast<std::uint64_t>(page)};
+    } else if (!raised && view.press_count < 2 && !link) {
+      const bool range_here =
+          view.text_selection && view.text_selection->second == page &&
+          std::holds_alternative<Selection::Range>(view.text_selection->first.value);
+      const auto i = range_here && shift ? text::nearest(layer, p.x, p.y) : std::nullopt;
+      if (i)
+        std::get<Selection::Range>(view.text_selection->first.value).focus = *i;
+      else
+        view.text_selection.reset();
+    }
+  }
+}
+
+// The page picture under a click, with Select, and its mark.
+void TextPass::pick_image(bool free) {
+  // A plain click: the keyboard's or the registry's, or a completed primary click.
+  const bool plain_click = r.clicked && clicks.released_count < 2;
   if (select_tool && free && pointer_in) {
     if (r.drag_started || (r.clicked && clicks.released_count >= 2)) view.picked_image.reset();
     if (plain_click && in.pages != nullptr && page < in.pages->size()) {
@@ -321,10 +333,13 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
       painter.rect_stroke({s.x0 - 1.5f, s.y0 - 1.5f, s.x1 + 1.5f, s.y1 + 1.5f}, kSelectionEdge, 2);
     }
   }
+}
 
-  // The selection handed to the tools that work on selected text. A gesture the area
-  // drag owns (it ends on this page this frame, or still runs on another) hands over
-  // nothing, so that a selection left from before is not marked with it.
+// The selection handed to the tools that work on selected text. A gesture the area
+// drag owns (it ends on this page this frame, or still runs on another) hands over
+// nothing, so that a selection left from before is not marked with it.
+void TextPass::hand_over(const comments::PageCx& cx, const UseFlags& used) {
+  const bool double_click = r.clicked && clicks.released_count == 2;
   const bool finished = r.drag_stopped || double_click;
   if (!finished || in.pages == nullptr) return;
   auto& state = tool_state(ctx, view);
@@ -355,6 +370,37 @@ void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn
       state.pending_markup = std::move(marks);
     }
   }
+}
+
+}  // namespace
+
+void text_layer(loom_ui::gui::Ui& ui, const RouteInput& in, const PageTurn& turn,
+                const comments::PageCx& cx, const UseFlags& used, DocView& view) {
+  auto& ctx = ui.ctx();
+  const auto& input = ctx.frame_input();
+  const PageXform& xf = turn.xform;
+  const std::size_t page = turn.page;
+  const text::PageText* layer = view.text_layer(page);
+  const Vec2 pointer = input.mouse;
+  const bool free = !used.before_comments() && !used.comments;
+  TextPass pass{.ctx = ctx,
+                .in = in,
+                .turn = turn,
+                .r = *turn.response,
+                .xf = xf,
+                .page = page,
+                .painter = ui.painter(),
+                .view = view,
+                .pointer = pointer,
+                .pointer_in = input.mouse_known && known_point(pointer) && on_rect(xf.rect, pointer),
+                .clicks = frame_clicks(ctx),
+                .select_tool = in.tool.is(QuickTool::Kind::Select)};
+  if (layer != nullptr) {
+    pass.paint_marks(*layer);
+    if (free && selects_text(in) && pass.pointer_in) pass.select(*layer);
+  }
+  pass.pick_image(free);
+  pass.hand_over(cx, used);
 }
 
 }  // namespace folium_ui::canvas

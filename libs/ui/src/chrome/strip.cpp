@@ -120,6 +120,135 @@ float tool_group(Ui& ui, FoliumApp& app, float right, float cy) {
   return x;
 }
 
+// One document's tab in the strip: its names, whether it is modified, its natural width.
+struct StripItem {
+  std::size_t index;
+  std::string name;
+  std::optional<std::string> second;
+  bool modified;
+  float width;
+};
+
+// The row of tabs in one frame: the documents' tabs, then Combine's when it is open.
+struct TabRow {
+  std::vector<StripItem> items;
+  // Every tab's natural width, then as drawn.
+  std::vector<float> widths;
+  std::vector<float> drawn;
+  std::string combine_name;
+  TabFit fit;
+  float content = 0;
+  float visible = 0;
+};
+
+TabRow tab_row(loom_ui::gui::Context& ctx, FoliumApp& app, float space) {
+  TabRow row;
+  for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
+    const auto* doc = app.session.get(app.doc_views[i].doc);
+    if (!doc) continue;
+    std::string name = files::valid_utf8(doc->display_name());
+    std::optional<std::string> second;
+    if (files::valid_utf8(doc->name) != name) second = files::valid_utf8(doc->name);
+    const float w = tab_natural_width(ctx, name);
+    row.items.push_back({i, std::move(name), std::move(second), doc->modified, w});
+    row.widths.push_back(w);
+  }
+  row.combine_name = std::string(i18n::t("Combine files"));
+  if (app.combine->tab.open) row.widths.push_back(tab_natural_width(ctx, row.combine_name));
+  row.fit = fit_tabs(space, row.widths);
+  // The tabs' widths as drawn.
+  const TabFit& fit = row.fit;
+  for (std::size_t k = 0; k < row.widths.size(); ++k) {
+    float w = row.widths[k];
+    if (fit.squeezed && w > fit.cap) {
+      TabInput in;
+      in.name = k < row.items.size() ? std::string_view(row.items[k].name)
+                                     : std::string_view(row.combine_name);
+      in.squeezed = true;
+      in.cap = fit.cap;
+      const auto label = tab_label_for(ctx, in);
+      w = std::min(fit.cap,
+                   theme::text_size(ctx, {"proportional", 13}, bidi::visual(label).view()).x + 64);
+    }
+    row.drawn.push_back(w);
+  }
+  for (std::size_t k = 0; k < row.drawn.size(); ++k)
+    row.content += row.drawn[k] + (k ? kStripGap : 0);
+  row.visible = std::min(row.content, fit.space);
+  return row;
+}
+
+// Where the row stands this frame: as it was or as an arrow asked, moved by the wheel
+// over it, and centred on the active tab after the tabs changed.
+float row_offset(loom_ui::gui::Context& ctx, FoliumApp& app, const TabRow& tabs,
+                 const Rect& row_rect, float offset, Id snapshot_key, bool combine_active) {
+  const StripSnapshot now{app.active_tab, app.doc_views.size(), combine_active};
+  auto& snap = ctx.memory<std::optional<StripSnapshot>>(snapshot_key);
+  const bool changed = !snap || *snap != now;
+  snap = now;
+  const float max_offset = std::max(0.0f, tabs.content - tabs.visible);
+  if (row_rect.contains(ctx.mouse()) && max_offset > 0) {
+    const Vec2 wheel = ctx.wheel_points();
+    offset -= wheel.x != 0 ? wheel.x : wheel.y;
+  }
+  if (changed) {
+    float at = 0;
+    for (std::size_t k = 0; k < tabs.drawn.size(); ++k) {
+      const bool is_active =
+          k < tabs.items.size() ? app.active_tab == tabs.items[k].index : combine_active;
+      if (is_active) offset = at + tabs.drawn[k] / 2 - tabs.visible / 2;
+      at += tabs.drawn[k] + kStripGap;
+    }
+  }
+  return std::clamp(offset, 0.0f, max_offset);
+}
+
+// The tabs from `tx`, each with its menu, then Combine's; gives what their menus and
+// close buttons asked.
+TabAction draw_tabs(Ui& row, FoliumApp& app, const TabRow& tabs, float tx, bool combine_active) {
+  auto& ctx = row.ctx();
+  const TabFit& fit = tabs.fit;
+  std::optional<std::size_t> close_request;
+  TabAction action;
+  for (std::size_t k = 0; k < tabs.items.size(); ++k) {
+    const auto& item = tabs.items[k];
+    TabInput in{"file-text", item.name,    item.second, item.modified, app.active_tab == item.index,
+                item.index,  fit.squeezed, fit.cap};
+    Response r = tab(row, app.doc_views[item.index].doc.value, tx, in, close_request);
+    if (r.clicked) app.active_tab = item.index;
+    const Id menu_key = derive_id(r.id, "tab-menu");
+    if (r.secondary_clicked) open_menu_at(ctx, menu_key);
+    const auto* doc = app.session.get(app.doc_views[item.index].doc);
+    const std::vector<MenuEntry> entries{
+        {std::string(i18n::t("Close Tab")), true},
+        {std::string(i18n::t("Reopen Closed Tab")), !app.recently_closed.empty()},
+        {std::string(i18n::t("Reveal in File Explorer")), doc && doc->path.has_value()}};
+    if (auto chosen = draw_menu(ctx, menu_key, entries)) {
+      action.doc = app.doc_views[item.index].doc;
+      action.kind = *chosen == 0   ? TabAction::Close
+                    : *chosen == 1 ? TabAction::Reopen
+                                   : TabAction::Reveal;
+    }
+    tx += tabs.drawn[k] + kStripGap;
+  }
+  if (close_request && *close_request < app.doc_views.size() && action.kind == TabAction::None)
+    action = {TabAction::Close, app.doc_views[*close_request].doc};
+  if (app.combine->tab.open) {
+    std::optional<std::size_t> combine_close;
+    TabInput in{"files",      tabs.combine_name, std::nullopt,
+                false,        combine_active,    std::numeric_limits<std::size_t>::max(),
+                fit.squeezed, fit.cap};
+    Response r = tab(row, 0, tx, in, combine_close);
+    if (r.clicked) {
+      app.combine->tab.open = true;
+      app.combine->tab.showing = true;
+      app.active_tab.reset();
+    }
+    if (combine_close) app.combine->close_tab();
+  }
+  return action;
+}
+
 }  // namespace
 
 bool chrome_shown(const FoliumApp& app) { return !(app.full_screen && app.active_document()); }
@@ -155,29 +284,8 @@ void tab_strip(Ui& ui, FoliumApp& app) {
   const float w_open = theme::text_size(ctx, theme::medium(13), open_label).x;
   const float space =
       std::max(0.0f, (right - x) - (2 * kIcon + w_xml + 36 + 30) - (w_open + 38 + 12));
-
-  struct Item {
-    std::size_t index;
-    std::string name;
-    std::optional<std::string> second;
-    bool modified;
-    float width;
-  };
-  std::vector<Item> items;
-  std::vector<float> widths;
-  for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
-    const auto* doc = app.session.get(app.doc_views[i].doc);
-    if (!doc) continue;
-    std::string name = files::valid_utf8(doc->display_name());
-    std::optional<std::string> second;
-    if (files::valid_utf8(doc->name) != name) second = files::valid_utf8(doc->name);
-    const float w = tab_natural_width(ctx, name);
-    items.push_back({i, std::move(name), std::move(second), doc->modified, w});
-    widths.push_back(w);
-  }
-  const std::string combine_name(i18n::t("Combine files"));
-  if (app.combine->tab.open) widths.push_back(tab_natural_width(ctx, combine_name));
-  const TabFit fit = fit_tabs(space, widths);
+  const TabRow tabs = tab_row(ctx, app, space);
+  const TabFit& fit = tabs.fit;
 
   // Scroll records.
   const Id scroll_key = derive_id(ui.id(), "tab-scroll");
@@ -191,90 +299,16 @@ void tab_strip(Ui& ui, FoliumApp& app) {
       requested = scroll_left_target(remembered);
     x += kArrow + kStripGap;
   }
+  const Rect row_rect{x, area.y0, x + tabs.visible, area.y1};
 
-  // The tabs' widths as drawn.
-  std::vector<float> drawn;
-  for (std::size_t k = 0; k < widths.size(); ++k) {
-    float w = widths[k];
-    if (fit.squeezed && w > fit.cap) {
-      TabInput in;
-      in.name = k < items.size() ? std::string_view(items[k].name) : std::string_view(combine_name);
-      in.squeezed = true;
-      in.cap = fit.cap;
-      const auto label = tab_label_for(ctx, in);
-      w = std::min(fit.cap,
-                   theme::text_size(ctx, {"proportional", 13}, bidi::visual(label).view()).x + 64);
-    }
-    drawn.push_back(w);
-  }
-  float content = 0;
-  for (std::size_t k = 0; k < drawn.size(); ++k) content += drawn[k] + (k ? kStripGap : 0);
-  const float visible = std::min(content, fit.space);
-  const Rect row_rect{x, area.y0, x + visible, area.y1};
-
-  // Where the row stands this frame.
   auto& stored_request = ctx.memory<std::optional<float>>(request_key);
   float offset = remembered.offset;
   if (stored_request) offset = *std::exchange(stored_request, std::nullopt);
-  const StripSnapshot now{app.active_tab, app.doc_views.size(), combine_active};
-  auto& snap = ctx.memory<std::optional<StripSnapshot>>(snapshot_key);
-  const bool changed = !snap || *snap != now;
-  snap = now;
-  const float max_offset = std::max(0.0f, content - visible);
-  if (row_rect.contains(ctx.mouse()) && max_offset > 0) {
-    const Vec2 wheel = ctx.wheel_points();
-    offset -= wheel.x != 0 ? wheel.x : wheel.y;
-  }
-  if (changed) {
-    float at = 0;
-    for (std::size_t k = 0; k < drawn.size(); ++k) {
-      const bool is_active = k < items.size() ? app.active_tab == items[k].index : combine_active;
-      if (is_active) offset = at + drawn[k] / 2 - visible / 2;
-      at += drawn[k] + kStripGap;
-    }
-  }
-  offset = std::clamp(offset, 0.0f, max_offset);
+  offset = row_offset(ctx, app, tabs, row_rect, offset, snapshot_key, combine_active);
+  const float max_offset = std::max(0.0f, tabs.content - tabs.visible);
 
   Ui row = ui.child("tab-row", row_rect);
-  std::optional<std::size_t> close_request;
-  TabAction action;
-  float tx = row_rect.x0 - offset;
-  for (std::size_t k = 0; k < items.size(); ++k) {
-    const auto& item = items[k];
-    TabInput in{"file-text", item.name,    item.second, item.modified, app.active_tab == item.index,
-                item.index,  fit.squeezed, fit.cap};
-    Response r = tab(row, app.doc_views[item.index].doc.value, tx, in, close_request);
-    if (r.clicked) app.active_tab = item.index;
-    const Id menu_key = derive_id(r.id, "tab-menu");
-    if (r.secondary_clicked) open_menu_at(ctx, menu_key);
-    const auto* doc = app.session.get(app.doc_views[item.index].doc);
-    const std::vector<MenuEntry> entries{
-        {std::string(i18n::t("Close Tab")), true},
-        {std::string(i18n::t("Reopen Closed Tab")), !app.recently_closed.empty()},
-        {std::string(i18n::t("Reveal in File Explorer")), doc && doc->path.has_value()}};
-    if (auto chosen = draw_menu(ctx, menu_key, entries)) {
-      action.doc = app.doc_views[item.index].doc;
-      action.kind = *chosen == 0   ? TabAction::Close
-                    : *chosen == 1 ? TabAction::Reopen
-                                   : TabAction::Reveal;
-    }
-    tx += drawn[k] + kStripGap;
-  }
-  if (close_request && *close_request < app.doc_views.size() && action.kind == TabAction::None)
-    action = {TabAction::Close, app.doc_views[*close_request].doc};
-  if (app.combine->tab.open) {
-    std::optional<std::size_t> combine_close;
-    TabInput in{"files",      combine_name,   std::nullopt,
-                false,        combine_active, std::numeric_limits<std::size_t>::max(),
-                fit.squeezed, fit.cap};
-    Response r = tab(row, 0, tx, in, combine_close);
-    if (r.clicked) {
-      app.combine->tab.open = true;
-      app.combine->tab.showing = true;
-      app.active_tab.reset();
-    }
-    if (combine_close) app.combine->close_tab();
-  }
+  const TabAction action = draw_tabs(row, app, tabs, row_rect.x0 - offset, combine_active);
   ctx.memory<TabScroll>(scroll_key) = TabScroll{offset, max_offset};
   x = row_rect.x1;
 

@@ -297,6 +297,195 @@ std::vector<CardButton> Card::buttons(const CombineFile& file, bool overlay_show
   return out;
 }
 
+namespace grid_detail {
+
+// What a card's thumbnail shows instead of its picture, or over the "No preview" page.
+struct Over {
+  std::string message;
+  std::string_view icon;
+  theme::Color colour;
+};
+
+// One card while `Card::show` draws it: what its stages share.
+struct CardFrame {
+  const Card& card;
+  const theme::Tokens& tk;
+  CombineFile& file;
+  Ui& scope;
+  const Response& r;
+  loom_ui::gui::Painter p;
+  const std::string& page_label;
+  // Which page shows, its size when usable and the rectangle of its thumbnail.
+  std::uint64_t shown_page = 0;
+  std::optional<std::pair<float, float>> size;
+  float w = 612, h = 792;
+  Vec2 shown;
+  float cx = 0, box_top = 0;
+  Rect thumb;
+  std::optional<Over> over;
+  bool eye_off = false;
+
+  void paper();
+  void picture(Thumbs& thumbnails);
+  void labels();
+  bool button_strip(const std::vector<CardButton>& list, const Rect& hit,
+                    std::optional<CombineAction>& result);
+  void tooltip(const std::string& caption);
+};
+
+// The background, the page's place and size, the paper stack, the shadow and the paper.
+void CardFrame::paper() {
+  const Rect& rect = card.rect;
+  const Vec2 thumb_box = card.thumb_box;
+  // 3. Background.
+  const Rect back = shrunk(rect, 6);
+  if (card.selected) {
+    p.rect_filled(back, tk.selection, 8);
+    p.rect_stroke(back, tk.accent, 1.5f, 8);
+  } else if (r.hovered) {
+    p.rect_filled(back, tk.hover, 8);
+  }
+  // 4. Which page and how large.
+  // A file card whose range failed shows its overlay, below.
+  shown_page = card.page;
+  if (card.kind == TileKind::File && card.pages) shown_page = card.pages->second;
+  size = usable_size(file, shown_page, thumb_box);
+  w = size ? size->first : 612;
+  h = size ? size->second : 792;
+  const float s = std::min(thumb_box.x / w, thumb_box.y / h);
+  shown = std::isfinite(s) ? Vec2{w * s, h * s} : thumb_box;
+  // 5. The thumbnail rectangle, standing on the bottom of the box.
+  cx = (rect.x0 + rect.x1) / 2;
+  box_top = rect.y0 + 32;
+  const float left = cx - shown.x / 2 - 3;
+  const float top = box_top + thumb_box.y - shown.y;
+  thumb = Rect{left, top, left + shown.x, top + shown.y};
+  // 6. The paper stack.
+  if (card.kind == TileKind::File) {
+    const std::uint64_t count = card.pages ? card.pages->first : file.page_count;
+    if (count >= 2)
+      for (const float d : {6.0f, 3.0f}) {
+        const Rect sheet = moved(thumb, d, -d);
+        p.rect_filled(sheet, theme::kWhite);
+        p.rect_stroke(sheet, tk.border, 1);
+      }
+  }
+  // 7. Shadow and paper.
+  p.rect_filled(moved(thumb, 0, 1.5f), tk.shadow, 1);
+  p.rect_filled(thumb, theme::kWhite);
+}
+
+// 8. The overlay or the picture, then 9. the outline and 10. the warning badge.
+void CardFrame::picture(Thumbs& thumbnails) {
+  if (auto message = card.overlay(file)) {
+    const bool locked = file.lock != Lock::None;
+    over = Over{std::move(*message), locked ? "lock" : "circle-x", locked ? kGrey : combine_ui::kProblemRed};
+  } else if (shown_page >= file.page_count || !size) {
+    over = Over{std::string(t("No preview")), "eye-off", kGrey};
+    eye_off = true;
+  } else {
+    const float ppp = card.pixels_per_point;
+    const float rs = std::min({shown.x * ppp / w, shown.y * ppp / h, 768 / std::max(w, h)});
+    const ThumbIdent ident{data_of(file.bytes), file.auth, shown_page, {up16(w * rs), up16(h * rs)}};
+    const ThumbKey key{file.source, shown_page};
+    const Look seen = thumbnails.look(key, ident);
+    if (const auto* ready = std::get_if<look::Ready>(&seen)) {
+      p.image(ready->texture, thumb);
+    } else if (const auto* failed = std::get_if<look::Failed>(&seen)) {
+      over = Over{fmt(t("Preview unavailable: {e}"), {{"e", failed->message}}), "triangle-alert", kOrange};
+    } else {
+      const auto& waiting = std::get<look::Waiting>(seen);
+      if (waiting.older) p.image(*waiting.older, thumb);
+      thumbnails.want(file, key, ident, rs, card.visible);
+    }
+  }
+  if (over) {
+    const float ox = (thumb.x0 + thumb.x1) / 2, oy = (thumb.y0 + thumb.y1) / 2;
+    icons::paint(scope, Rect{ox - 14, oy - 14, ox + 14, oy + 14}, over->icon, 28, over->colour);
+  }
+  // 9. Outline.
+  p.rect_stroke(thumb, tk.border, 1);
+  // 10. Warning badge.
+  if (card.kind == TileKind::File && (!file.warnings.empty() || card.repeated) && (!over || eye_off)) {
+    const Vec2 c{thumb.x1 - 2, thumb.y0 + 2};
+    grid_circle(p, c, 10, tk.surface);
+    icons::paint(scope, Rect{c.x - 9, c.y - 9, c.x + 9, c.y + 9}, "triangle-alert", 15, kOrange);
+  }
+}
+
+// 11. The name and the page line under the thumbnail.
+void CardFrame::labels() {
+  Context& ctx = scope.ctx();
+  const float line1 = box_top + card.thumb_box.y + 16;
+  const float line2 = line1 + 17;
+  const float limit = card.rect.width() - 20;
+  const auto elided = [&](const theme::FontId& font) {
+    return fit_name(file.name, [&](std::string_view candidate) {
+      return theme::text_size(ctx, font, std::string(bidi::visual(candidate).view())).x <= limit;
+    });
+  };
+  if (card.kind == TileKind::Page) {
+    centred_line(scope, cx, line1, theme::semibold(12.5f), tk.text, std::string(bidi::visual(page_label).view()));
+    const theme::FontId font = theme::proportional(11.5f);
+    centred_line(scope, cx, line2, font, tk.text_muted, std::string(bidi::visual(elided(font)).view()));
+  } else {
+    const theme::FontId font = theme::medium(12.5f);
+    centred_line(scope, cx, line1, font, tk.text, std::string(bidi::visual(elided(font)).view()));
+    const bool blank = std::all_of(file.range.begin(), file.range.end(),
+                                   [](char c) { return c == ' ' || c == '\t' || c == ','; });
+    if (!blank) {
+      const theme::FontId small = theme::proportional(11.5f);
+      if (card.pages)
+        centred_line(scope, cx, line2, small, tk.text_muted,
+                     fmt(t("Pages: {k} of {n}"), {{"k", grid_count(card.pages->first)}, {"n", grid_count(file.page_count)}}));
+      else
+        centred_line(scope, cx, line2, small, combine_ui::kProblemRed, std::string(t("Check the pages")));
+    }
+  }
+}
+
+// 12. The buttons over the thumbnail while the pointer is on a quiet card; true when the
+// pointer is over their strip.
+bool CardFrame::button_strip(const std::vector<CardButton>& list, const Rect& hit,
+                             std::optional<CombineAction>& result) {
+  Context& ctx = scope.ctx();
+  bool over_strip = false;
+  const bool pointer_in = ctx.frame_input().mouse_known && hit.contains(ctx.mouse());
+  if (card.quiet && pointer_in && !list.empty()) {
+    const auto n = static_cast<float>(list.size());
+    const float bw = 26 * n + 2 * (n - 1);
+    const float scx = (thumb.x0 + thumb.x1) / 2, scy = thumb.y0 - 8.5f;
+    const Rect strip{scx - (bw + 8) / 2, scy - 17, scx + (bw + 8) / 2, scy + 17};
+    over_strip = strip.contains(ctx.mouse());
+    Ui bar = scope.child("buttons", strip);
+    bar.painter().rect_filled(strip, tk.surface, 8);
+    bar.painter().rect_stroke(strip, tk.border, 1, 8);
+    float x = strip.x0 + 4;
+    for (const CardButton& b : list) {
+      if (icons::button(bar, {x, strip.y0 + 4}, b.icon, 26, false, b.tip).clicked) result = b.action;
+      x += 28;
+    }
+  }
+  return over_strip;
+}
+
+// 13. The tooltip: the name, the pages or page, the size, the state and the warnings.
+void CardFrame::tooltip(const std::string& caption) {
+  std::string tip = file.name + "\n";
+  if (card.kind == TileKind::Page) {
+    tip += page_label;
+  } else {
+    tip += caption + " \u00b7 " + size_in_units(file.bytes ? file.bytes->size() : 0);
+  }
+  if (over) tip += "\n" + over->message;
+  for (const auto& warning : file.warnings) tip += "\n" + warning;
+  if (card.repeated) tip += "\n" + std::string(t("Added more than once"));
+  if (card.kind == TileKind::File && !card.pages) tip += "\n" + std::string(t("Switch to List view to change the pages it takes."));
+  widgets::hover_text(scope, r, tip);
+}
+
+}  // namespace grid_detail
+
 std::optional<CombineAction> Card::show(Ui& ui, const theme::Tokens& tk, CombineFile& file,
                                         Thumbs& thumbnails) const {
   Context& ctx = ui.ctx();
@@ -322,145 +511,22 @@ std::optional<CombineAction> Card::show(Ui& ui, const theme::Tokens& tk, Combine
   const Response r = scope.interact("card", hit, Role::Button, access, loom_ui::gui::Sense{true, true, true}, flags);
   widget = r.id;
   focused = r.has_focus;
-  auto p = scope.painter();
-  // 3. Background.
-  const Rect back = shrunk(rect, 6);
-  if (selected) {
-    p.rect_filled(back, tk.selection, 8);
-    p.rect_stroke(back, tk.accent, 1.5f, 8);
-  } else if (r.hovered) {
-    p.rect_filled(back, tk.hover, 8);
-  }
-  // 4. Which page and how large.
-  // A file card whose range failed shows its overlay, below.
-  std::uint64_t shown_page = page;
-  if (kind == TileKind::File && pages) shown_page = pages->second;
-  const auto size = usable_size(file, shown_page, thumb_box);
-  const float w = size ? size->first : 612, h = size ? size->second : 792;
-  const float s = std::min(thumb_box.x / w, thumb_box.y / h);
-  const Vec2 shown = std::isfinite(s) ? Vec2{w * s, h * s} : thumb_box;
-  // 5. The thumbnail rectangle, standing on the bottom of the box.
-  const float cx = (rect.x0 + rect.x1) / 2;
-  const float box_top = rect.y0 + 32;
-  const float left = cx - shown.x / 2 - 3;
-  const float top = box_top + thumb_box.y - shown.y;
-  const Rect thumb{left, top, left + shown.x, top + shown.y};
-  // 6. The paper stack.
-  if (kind == TileKind::File) {
-    const std::uint64_t count = pages ? pages->first : file.page_count;
-    if (count >= 2)
-      for (const float d : {6.0f, 3.0f}) {
-        const Rect sheet = moved(thumb, d, -d);
-        p.rect_filled(sheet, theme::kWhite);
-        p.rect_stroke(sheet, tk.border, 1);
-      }
-  }
-  // 7. Shadow and paper.
-  p.rect_filled(moved(thumb, 0, 1.5f), tk.shadow, 1);
-  p.rect_filled(thumb, theme::kWhite);
-  // 8. Overlay or picture.
-  struct Over {
-    std::string message;
-    std::string_view icon;
-    theme::Color colour;
-  };
-  std::optional<Over> over;
-  bool eye_off = false;
-  if (auto message = overlay(file)) {
-    const bool locked = file.lock != Lock::None;
-    over = Over{std::move(*message), locked ? "lock" : "circle-x", locked ? kGrey : combine_ui::kProblemRed};
-  } else if (shown_page >= file.page_count || !size) {
-    over = Over{std::string(t("No preview")), "eye-off", kGrey};
-    eye_off = true;
-  } else {
-    const float ppp = pixels_per_point;
-    const float rs = std::min({shown.x * ppp / w, shown.y * ppp / h, 768 / std::max(w, h)});
-    const ThumbIdent ident{data_of(file.bytes), file.auth, shown_page, {up16(w * rs), up16(h * rs)}};
-    const ThumbKey key{file.source, shown_page};
-    const Look seen = thumbnails.look(key, ident);
-    if (const auto* ready = std::get_if<look::Ready>(&seen)) {
-      p.image(ready->texture, thumb);
-    } else if (const auto* failed = std::get_if<look::Failed>(&seen)) {
-      over = Over{fmt(t("Preview unavailable: {e}"), {{"e", failed->message}}), "triangle-alert", kOrange};
-    } else {
-      const auto& waiting = std::get<look::Waiting>(seen);
-      if (waiting.older) p.image(*waiting.older, thumb);
-      thumbnails.want(file, key, ident, rs, visible);
-    }
-  }
-  if (over) {
-    const float ox = (thumb.x0 + thumb.x1) / 2, oy = (thumb.y0 + thumb.y1) / 2;
-    icons::paint(scope, Rect{ox - 14, oy - 14, ox + 14, oy + 14}, over->icon, 28, over->colour);
-  }
-  // 9. Outline.
-  p.rect_stroke(thumb, tk.border, 1);
-  // 10. Warning badge.
-  if (kind == TileKind::File && (!file.warnings.empty() || repeated) && (!over || eye_off)) {
-    const Vec2 c{thumb.x1 - 2, thumb.y0 + 2};
-    grid_circle(p, c, 10, tk.surface);
-    icons::paint(scope, Rect{c.x - 9, c.y - 9, c.x + 9, c.y + 9}, "triangle-alert", 15, kOrange);
-  }
-  // 11. Text.
-  const float line1 = box_top + thumb_box.y + 16;
-  const float line2 = line1 + 17;
-  const float limit = rect.width() - 20;
-  const auto elided = [&](const theme::FontId& font) {
-    return fit_name(file.name, [&](std::string_view candidate) {
-      return theme::text_size(ctx, font, std::string(bidi::visual(candidate).view())).x <= limit;
-    });
-  };
-  if (kind == TileKind::Page) {
-    centred_line(scope, cx, line1, theme::semibold(12.5f), tk.text, std::string(bidi::visual(page_label).view()));
-    const theme::FontId font = theme::proportional(11.5f);
-    centred_line(scope, cx, line2, font, tk.text_muted, std::string(bidi::visual(elided(font)).view()));
-  } else {
-    const theme::FontId font = theme::medium(12.5f);
-    centred_line(scope, cx, line1, font, tk.text, std::string(bidi::visual(elided(font)).view()));
-    const bool blank = std::all_of(file.range.begin(), file.range.end(),
-                                   [](char c) { return c == ' ' || c == '\t' || c == ','; });
-    if (!blank) {
-      const theme::FontId small = theme::proportional(11.5f);
-      if (pages)
-        centred_line(scope, cx, line2, small, tk.text_muted,
-                     fmt(t("Pages: {k} of {n}"), {{"k", grid_count(pages->first)}, {"n", grid_count(file.page_count)}}));
-      else
-        centred_line(scope, cx, line2, small, combine_ui::kProblemRed, std::string(t("Check the pages")));
-    }
-  }
+  CardFrame card{.card = *this,
+                 .tk = tk,
+                 .file = file,
+                 .scope = scope,
+                 .r = r,
+                 .p = scope.painter(),
+                 .page_label = page_label};
+  card.paper();
+  card.picture(thumbnails);
+  card.labels();
   // 12. Buttons.
-  const std::vector<CardButton> list = buttons(file, over.has_value());
-  bool over_strip = false;
-  const bool pointer_in = ctx.frame_input().mouse_known && hit.contains(ctx.mouse());
-  if (quiet && pointer_in && !list.empty()) {
-    const auto n = static_cast<float>(list.size());
-    const float bw = 26 * n + 2 * (n - 1);
-    const float scx = (thumb.x0 + thumb.x1) / 2, scy = thumb.y0 - 8.5f;
-    const Rect strip{scx - (bw + 8) / 2, scy - 17, scx + (bw + 8) / 2, scy + 17};
-    over_strip = strip.contains(ctx.mouse());
-    Ui bar = scope.child("buttons", strip);
-    bar.painter().rect_filled(strip, tk.surface, 8);
-    bar.painter().rect_stroke(strip, tk.border, 1, 8);
-    float x = strip.x0 + 4;
-    for (const CardButton& b : list) {
-      if (icons::button(bar, {x, strip.y0 + 4}, b.icon, 26, false, b.tip).clicked) result = b.action;
-      x += 28;
-    }
-  }
+  const std::vector<CardButton> list = buttons(file, card.over.has_value());
+  const bool over_strip = card.button_strip(list, hit, result);
   // 13. Tooltip.
-  if (!over_strip) {
-    std::string tip = file.name + "\n";
-    if (kind == TileKind::Page) {
-      tip += page_label;
-    } else {
-      tip += caption + " \u00b7 " + size_in_units(file.bytes ? file.bytes->size() : 0);
-    }
-    if (over) tip += "\n" + over->message;
-    for (const auto& warning : file.warnings) tip += "\n" + warning;
-    if (repeated) tip += "\n" + std::string(t("Added more than once"));
-    if (kind == TileKind::File && !pages) tip += "\n" + std::string(t("Switch to List view to change the pages it takes."));
-    widgets::hover_text(scope, r, tip);
-  }
-  ctx.registry().describe(r.id, over ? caption + ". " + over->message : caption);
+  if (!over_strip) card.tooltip(caption);
+  ctx.registry().describe(r.id, card.over ? caption + ". " + card.over->message : caption);
   // 14. The context menu.
   if (r.secondary_clicked) {
     auto& menu = ctx.memory<CardMenuState>(card_menu_key());
@@ -486,82 +552,91 @@ std::optional<CombineAction> Card::show(Ui& ui, const theme::Tokens& tk, Combine
 
 // ---- The grid ----
 
-std::optional<CombineAction> grid(Ui& area, GridInput& in) {
-  Context& ctx = area.ctx();
-  auto& files = in.files;
-  auto& tab = in.tab;
-  const auto& tk = in.tokens;
-  const Rect view = area.rect();
-  // 1, 2. Tiles and the first tile of every file.
-  const std::vector<GridTile> tiles = tiles_of(files, tab);
-  std::vector<std::optional<std::size_t>> first(files.size());
-  tab.cell_files.clear();
-  tab.cell_files.reserve(tiles.size());
-  for (std::size_t i = 0; i < tiles.size(); ++i) {
-    tab.cell_files.push_back(tiles[i].file_index);
-    if (tiles[i].file_index < first.size() && !first[tiles[i].file_index]) first[tiles[i].file_index] = i;
+namespace grid_detail {
+
+// The grid while `grid` draws it: its tiles, this frame's layout and what the cards give.
+struct GridFrame {
+  Context& ctx;
+  GridInput& in;
+  const Rect view;
+  const std::vector<GridTile> tiles;
+  // The first tile of every file.
+  std::vector<std::optional<std::size_t>> first;
+  std::vector<std::uint64_t> outputs;
+  Geometry g;
+  std::optional<GridDrag> drag;
+  bool released = false;
+  // The pointer is over the grid.
+  bool over = false;
+  GridScroll* scroll = nullptr;
+  unsigned columns = 1;
+  std::size_t rows = 0;
+  float content = 0, left = 0, origin_y = 0;
+  std::vector<canvas::GridCard> slots;
+  std::optional<CombineAction> action;
+  std::optional<std::pair<Id, combine_ui::PageKey>> focus;
+
+  Rect cell_of(std::size_t t) const {
+    const auto c = static_cast<float>(t % columns), rr = static_cast<float>(t / columns);
+    const float x = left + c * g.cell_w, y = origin_y + rr * g.cell_h;
+    return Rect{x, y, x + g.cell_w, y + g.cell_h};
   }
-  // 3. Output positions.
-  const std::vector<std::uint64_t> outputs = output_positions(files, tiles);
-  // 4. The scroll request and the sizes.
-  const auto scroll_to = std::exchange(tab.scroll_to, std::nullopt);
-  const Geometry g = geometry(in.zoom);
-  // 5. The drag.
-  auto& payload = ctx.memory<GridPayload>(grid_payload_key());
-  const std::optional<GridDrag> drag = payload.drag;
-  const bool released = drag && grid_released(ctx);
+  void place(std::optional<std::uint64_t> scroll_to);
+  void cards(Ui& body);
+  void drop(Ui& body);
+  void drop_pages(loom_ui::gui::Painter& p, std::optional<std::uint64_t> gap, std::string& badge);
+  void drop_files(loom_ui::gui::Painter& p, std::optional<std::uint64_t> gap, std::string& badge);
+  void zoom();
+  std::optional<std::size_t> zoom_target(float& offset) const;
+};
+
+// The scrolling, the columns and the place of the rows.
+void GridFrame::place(std::optional<std::uint64_t> scroll_to) {
   const auto& input = ctx.frame_input();
-  const bool over = input.mouse_known && view.contains(input.mouse);
-  // The body: scrolling first.
-  auto& scroll = ctx.memory<GridScroll>(loom_ui::gui::derive_id(area.id(), "combine-grid"));
+  auto& files = in.files;
+  GridScroll& s = *scroll;
   const bool ctrl = (input.mods & (static_cast<unsigned>(loom_ui::gui::Modifier::Control) |
                                    static_cast<unsigned>(loom_ui::gui::Modifier::Super))) != 0;
-  if (over && !ctrl && !in.modal_open) scroll.offset -= ctx.wheel_points().y;
+  if (over && !ctrl && !in.modal_open) s.offset -= ctx.wheel_points().y;
   // Body 1. Auto-scroll while dragging near an edge.
   if (drag && over) {
     if (input.mouse.y < view.y0 + 40) {
-      scroll.offset -= 12;
+      s.offset -= 12;
       ctx.request_repaint();
     } else if (input.mouse.y > view.y1 - 40) {
-      scroll.offset += 12;
+      s.offset += 12;
       ctx.request_repaint();
     }
   }
   // Body 2, 3.
-  const unsigned columns = columns_for(view.width(), g.cell_w);
-  tab.columns = columns;
-  const std::size_t rows = (tiles.size() + columns - 1) / columns;
-  const float content = static_cast<float>(rows) * g.cell_h + kGridTop;
-  const float left = view.x0 + std::max(0.0f, (view.width() - static_cast<float>(columns) * g.cell_w) / 2);
+  columns = columns_for(view.width(), g.cell_w);
+  in.tab.columns = columns;
+  rows = (tiles.size() + columns - 1) / columns;
+  content = static_cast<float>(rows) * g.cell_h + kGridTop;
+  left = view.x0 + std::max(0.0f, (view.width() - static_cast<float>(columns) * g.cell_w) / 2);
   // Body 4. A file asked to be in view.
   if (scroll_to)
     for (std::size_t i = 0; i < files.size(); ++i)
       if (files[i].id == *scroll_to && first[i]) {
         const float top = kGridTop + static_cast<float>(*first[i] / columns) * g.cell_h;
-        if (top < scroll.offset) scroll.offset = top;
-        if (top + g.cell_h > scroll.offset + view.height()) scroll.offset = top + g.cell_h - view.height();
+        if (top < s.offset) s.offset = top;
+        if (top + g.cell_h > s.offset + view.height()) s.offset = top + g.cell_h - view.height();
       }
-  if (!std::isfinite(scroll.offset)) scroll.offset = 0;
-  scroll.offset = std::clamp(scroll.offset, 0.0f, std::max(0.0f, content - view.height()));
-  const float origin_y = view.y0 + kGridTop - scroll.offset;
-  const auto cell_of = [&](std::size_t t) {
-    const auto c = static_cast<float>(t % columns), rr = static_cast<float>(t / columns);
-    const float x = left + c * g.cell_w, y = origin_y + rr * g.cell_h;
-    return Rect{x, y, x + g.cell_w, y + g.cell_h};
-  };
-  Ui body = area.child("combine-grid", view);
-  (void)body.interact("scroll", view, Role::Group, std::string(),
-                      loom_ui::gui::Sense{false, false, false}, {},
-                      std::to_string(static_cast<long long>(scroll.offset)) + "/" +
-                          std::to_string(static_cast<long long>(content)));
+  if (!std::isfinite(s.offset)) s.offset = 0;
+  s.offset = std::clamp(s.offset, 0.0f, std::max(0.0f, content - view.height()));
+  origin_y = view.y0 + kGridTop - s.offset;
+}
+
+// The visible rows, one more above and below: the bands of page runs, then the cards.
+void GridFrame::cards(Ui& body) {
+  auto& files = in.files;
+  auto& tab = in.tab;
+  const auto& tk = in.tokens;
   // Body 5. Visible rows, one more above and below.
-  const float vis_top = scroll.offset, vis_bottom = scroll.offset + view.height();
+  const float vis_top = scroll->offset, vis_bottom = scroll->offset + view.height();
   const auto first_row = static_cast<std::size_t>(std::floor(std::max(0.0f, vis_top - kGridTop) / g.cell_h));
   const std::size_t last_row = std::min(
       rows, static_cast<std::size_t>(std::ceil(std::max(0.0f, vis_bottom - kGridTop) / g.cell_h)) + 1);
-  std::vector<canvas::GridCard> slots;
-  std::optional<CombineAction> action;
-  std::optional<std::pair<Id, combine_ui::PageKey>> focus;
   const bool quiet = !in.modal_open && !drag;
   const theme::Color band{static_cast<std::uint8_t>(std::lround(tk.selection.r * 0.45f)),
                           static_cast<std::uint8_t>(std::lround(tk.selection.g * 0.45f)),
@@ -613,88 +688,130 @@ std::optional<CombineAction> grid(Ui& area, GridInput& in) {
         focus = std::pair{card.widget, combine_ui::PageKey{file.id, tile.kind == TileKind::Page ? tile.position : 0}};
     }
   }
-  // Body 8. Dropping.
-  if (drag && input.mouse_known) {
-    const Vec2 m = input.mouse;
-    const auto gap = canvas::drop_gap(slots, m);
-    auto p = body.painter();
-    std::string badge;
-    if (drag->kind == TileKind::Page) {
-      if (!slots.empty()) {
-        const canvas::GridCard* nearest = nullptr;
-        float best = 0;
-        for (const auto& s : slots) {
-          const Rect& r = s.rect;
-          const float dx = m.x < r.x0 ? r.x0 - m.x : m.x > r.x1 ? m.x - r.x1 : 0;
-          const float dy = m.y < r.y0 ? r.y0 - m.y : m.y > r.y1 ? m.y - r.y1 : 0;
-          const float d = dx * dx + dy * dy;
-          if (nearest == nullptr || d < best) {
-            nearest = &s;
-            best = d;
-          }
-        }
-        const Rect& r = nearest->rect;
-        const float x = m.x < (r.x0 + r.x1) / 2 ? r.x0 + 2 : r.x1 - 2;
-        p.line({x, r.y0 + 10}, {x, r.y1 - 30}, tk.accent, 3);
+}
+
+// Body 8. Dropping: the insertion line, the badge by the pointer and, on release, the move.
+void GridFrame::drop(Ui& body) {
+  const auto& input = ctx.frame_input();
+  if (!drag || !input.mouse_known) return;
+  const Vec2 m = input.mouse;
+  const auto gap = canvas::drop_gap(slots, m);
+  auto p = body.painter();
+  std::string badge;
+  if (drag->kind == TileKind::Page)
+    drop_pages(p, gap, badge);
+  else
+    drop_files(p, gap, badge);
+  Ui layer = ctx.layer_ui("combine-grid-badge", Rect{m.x + 14, m.y + 14, m.x + 300, m.y + 40});
+  ctx.raise_layer(layer.id());
+  theme::paint_text(layer, {m.x + 14, m.y + 14}, theme::medium(12), in.tokens.accent_text, badge);
+}
+
+void GridFrame::drop_pages(loom_ui::gui::Painter& p, std::optional<std::uint64_t> gap,
+                           std::string& badge) {
+  const Vec2 m = ctx.frame_input().mouse;
+  auto& tab = in.tab;
+  if (!slots.empty()) {
+    const canvas::GridCard* nearest = nullptr;
+    float best = 0;
+    for (const auto& s : slots) {
+      const Rect& r = s.rect;
+      const float dx = m.x < r.x0 ? r.x0 - m.x : m.x > r.x1 ? m.x - r.x1 : 0;
+      const float dy = m.y < r.y0 ? r.y0 - m.y : m.y > r.y1 ? m.y - r.y1 : 0;
+      const float d = dx * dx + dy * dy;
+      if (nearest == nullptr || d < best) {
+        nearest = &s;
+        best = d;
       }
-      const std::size_t n = tab.selected_pages.contains({drag->id, drag->position}) ? tab.selected_pages.size() : 1;
-      badge = n == 1 ? std::string(t("1 page")) : fmt(t("{n} pages"), {{"n", grid_count(n)}});
-      const bool inside = m.x >= view.x0 && m.x <= view.x1 && m.y >= view.y0 && m.y <= view.y1;
-      if (released && inside && gap)
-        action = act::MovePages{drag->revision, static_cast<std::size_t>(outputs[std::min<std::size_t>(*gap, tiles.size())]),
-                                drag->id, drag->position};
-    } else {
-      if (gap) {
-        const std::size_t n_target = file_drop_index(tiles, static_cast<std::size_t>(*gap), files.size());
-        std::optional<Vec2> a, b;
-        const auto row_mid = [&](const Rect& r) { return (r.y0 + r.y1) / 2; };
-        std::optional<std::size_t> before;
-        if (n_target >= files.size())
-          before = tiles.empty() ? std::nullopt : std::optional<std::size_t>(tiles.size() - 1);
-        else if (n_target > 0 && first[n_target] && *first[n_target] > 0)
-          before = *first[n_target] - 1;
-        std::optional<Rect> ra, rb;
-        if (before) {
-          ra = cell_of(*before);
-          a = Vec2{ra->x1 - 2, row_mid(*ra)};
-        }
-        if (n_target < files.size() && first[n_target]) {
-          rb = cell_of(*first[n_target]);
-          b = Vec2{rb->x0 + 2, row_mid(*rb)};
-        }
-        const auto dist = [&](Vec2 q) { return (q.x - m.x) * (q.x - m.x) + (q.y - m.y) * (q.y - m.y); };
-        const bool use_a = a && (!b || dist(*a) <= dist(*b));
-        if (use_a)
-          p.line({a->x, ra->y0 + 10}, {a->x, ra->y1 - 30}, tk.accent, 3);
-        else if (b)
-          p.line({b->x, rb->y0 + 10}, {b->x, rb->y1 - 30}, tk.accent, 3);
-        const bool inside = m.x >= view.x0 && m.x <= view.x1 && m.y >= view.y0 && m.y <= view.y1;
-        if (released && inside) action = act::DropAtGap{drag->id, drag->revision, n_target};
-      }
-      std::size_t n = 1;
-      if (tab.selected.contains(drag->id)) n = tab.selected.size();
-      badge = n == 1 ? std::string(t("1 file")) : fmt(t("{n} files"), {{"n", grid_count(n)}});
     }
-    Ui layer = ctx.layer_ui("combine-grid-badge", Rect{m.x + 14, m.y + 14, m.x + 300, m.y + 40});
-    ctx.raise_layer(layer.id());
-    theme::paint_text(layer, {m.x + 14, m.y + 14}, theme::medium(12), tk.accent_text, badge);
+    const Rect& r = nearest->rect;
+    const float x = m.x < (r.x0 + r.x1) / 2 ? r.x0 + 2 : r.x1 - 2;
+    p.line({x, r.y0 + 10}, {x, r.y1 - 30}, in.tokens.accent, 3);
   }
-  if (released) payload.drag.reset();
-  // The scroll bar.
-  if (content > view.height()) {
-    const float hgt = view.height() * view.height() / content;
-    const float y = view.y0 + (view.height() - hgt) * (scroll.offset / (content - view.height()));
-    body.painter().rect_filled({view.x1 - 6, y, view.x1 - 2, y + hgt}, tk.border_strong, 2);
+  const std::size_t n = tab.selected_pages.contains({drag->id, drag->position}) ? tab.selected_pages.size() : 1;
+  badge = n == 1 ? std::string(t("1 page")) : fmt(t("{n} pages"), {{"n", grid_count(n)}});
+  const bool inside = m.x >= view.x0 && m.x <= view.x1 && m.y >= view.y0 && m.y <= view.y1;
+  if (released && inside && gap)
+    action = act::MovePages{drag->revision, static_cast<std::size_t>(outputs[std::min<std::size_t>(*gap, tiles.size())]),
+                            drag->id, drag->position};
+}
+
+void GridFrame::drop_files(loom_ui::gui::Painter& p, std::optional<std::uint64_t> gap,
+                           std::string& badge) {
+  const Vec2 m = ctx.frame_input().mouse;
+  auto& files = in.files;
+  const auto& tk = in.tokens;
+  if (gap) {
+    const std::size_t n_target = file_drop_index(tiles, static_cast<std::size_t>(*gap), files.size());
+    std::optional<Vec2> a, b;
+    const auto row_mid = [&](const Rect& r) { return (r.y0 + r.y1) / 2; };
+    std::optional<std::size_t> before;
+    if (n_target >= files.size())
+      before = tiles.empty() ? std::nullopt : std::optional<std::size_t>(tiles.size() - 1);
+    else if (n_target > 0 && first[n_target] && *first[n_target] > 0)
+      before = *first[n_target] - 1;
+    std::optional<Rect> ra, rb;
+    if (before) {
+      ra = cell_of(*before);
+      a = Vec2{ra->x1 - 2, row_mid(*ra)};
+    }
+    if (n_target < files.size() && first[n_target]) {
+      rb = cell_of(*first[n_target]);
+      b = Vec2{rb->x0 + 2, row_mid(*rb)};
+    }
+    const auto dist = [&](Vec2 q) { return (q.x - m.x) * (q.x - m.x) + (q.y - m.y) * (q.y - m.y); };
+    const bool use_a = a && (!b || dist(*a) <= dist(*b));
+    if (use_a)
+      p.line({a->x, ra->y0 + 10}, {a->x, ra->y1 - 30}, tk.accent, 3);
+    else if (b)
+      p.line({b->x, rb->y0 + 10}, {b->x, rb->y1 - 30}, tk.accent, 3);
+    const bool inside = m.x >= view.x0 && m.x <= view.x1 && m.y >= view.y0 && m.y <= view.y1;
+    if (released && inside) action = act::DropAtGap{drag->id, drag->revision, n_target};
   }
-  // Focus.
-  if (focus) {
-    tab.focused_page = focus->second;
-    tab.focused_card = focus->first;
-  } else {
-    tab.focused_page.reset();
-    tab.focused_card = 0;
+  std::size_t n = 1;
+  if (in.tab.selected.contains(drag->id)) n = in.tab.selected.size();
+  badge = n == 1 ? std::string(t("1 file")) : fmt(t("{n} files"), {{"n", grid_count(n)}});
+}
+
+// The tile a zoom keeps in place and its offset from the top: the anchor of a zoom just
+// before, else the card under the pointer, else the first card in view.
+std::optional<std::size_t> GridFrame::zoom_target(float& offset) const {
+  auto& files = in.files;
+  const auto& anchor = in.tab.zoom_anchor;
+  std::optional<std::size_t> target;
+  if (anchor.valid && ctx.time() - anchor.time < 0.5) {
+    for (std::size_t i = 0; i < files.size(); ++i)
+      if (files[i].id == anchor.id && first[i]) {
+        target = std::min<std::size_t>(*first[i] + anchor.position, tiles.size() - 1);
+        offset = anchor.offset;
+      }
   }
-  // Zoom.
+  if (!target) {
+    const canvas::GridCard* slot = nullptr;
+    if (over)
+      for (const auto& s : slots)
+        if (s.rect.contains(ctx.frame_input().mouse)) {
+          slot = &s;
+          break;
+        }
+    if (slot == nullptr)
+      for (const auto& s : slots)
+        if (s.rect.y1 > view.y0) {
+          slot = &s;
+          break;
+        }
+    if (slot != nullptr) {
+      target = static_cast<std::size_t>(slot->page);
+      offset = slot->rect.y0 - view.y0;
+    }
+  }
+  return target;
+}
+
+// Zoom: by the pointer's gesture over the grid or as the toolbar asked, about a card.
+void GridFrame::zoom() {
+  auto& files = in.files;
+  auto& tab = in.tab;
   const float d = motion::zoom_delta(ctx);
   std::optional<float> asked;
   if (std::abs(d - 1) > 0.001f && over && !in.modal_open)
@@ -702,52 +819,82 @@ std::optional<CombineAction> grid(Ui& area, GridInput& in) {
   else
     asked = tab.pending_zoom;
   tab.pending_zoom.reset();
-  if (asked && !drag && std::isfinite(*asked)) {
-    in.zoom = std::clamp(*asked, kZoomMin, kZoomMax);
-    if (in.zoom != g.z) {
-      std::optional<std::size_t> target;
-      float offset = 0;
-      auto& anchor = tab.zoom_anchor;
-      if (anchor.valid && ctx.time() - anchor.time < 0.5) {
-        for (std::size_t i = 0; i < files.size(); ++i)
-          if (files[i].id == anchor.id && first[i]) {
-            target = std::min<std::size_t>(*first[i] + anchor.position, tiles.size() - 1);
-            offset = anchor.offset;
-          }
-      }
-      if (!target) {
-        const canvas::GridCard* slot = nullptr;
-        if (over)
-          for (const auto& s : slots)
-            if (s.rect.contains(input.mouse)) {
-              slot = &s;
-              break;
-            }
-        if (slot == nullptr)
-          for (const auto& s : slots)
-            if (s.rect.y1 > view.y0) {
-              slot = &s;
-              break;
-            }
-        if (slot != nullptr) {
-          target = static_cast<std::size_t>(slot->page);
-          offset = slot->rect.y0 - view.y0;
-        }
-      }
-      if (!target) {
-        anchor = {};
-        ctx.request_repaint();
-      } else {
-        const GridTile& tile = tiles[*target];
-        const bool exists = tile.file_index < files.size();
-        anchor = combine_ui::ZoomAnchor{exists, exists ? files[tile.file_index].id : 0,
-                                        tile.kind == TileKind::Page ? tile.position : 0, offset, ctx.time()};
-        scroll.offset = anchored_scroll(*target, offset, tiles.size(), view.width(), view.height(), in.zoom);
-        ctx.request_repaint();
-      }
-    }
+  if (!asked || drag || !std::isfinite(*asked)) return;
+  in.zoom = std::clamp(*asked, kZoomMin, kZoomMax);
+  if (in.zoom == g.z) return;
+  float offset = 0;
+  const std::optional<std::size_t> target = zoom_target(offset);
+  auto& anchor = tab.zoom_anchor;
+  if (!target) {
+    anchor = {};
+    ctx.request_repaint();
+  } else {
+    const GridTile& tile = tiles[*target];
+    const bool exists = tile.file_index < files.size();
+    anchor = combine_ui::ZoomAnchor{exists, exists ? files[tile.file_index].id : 0,
+                                    tile.kind == TileKind::Page ? tile.position : 0, offset, ctx.time()};
+    scroll->offset = anchored_scroll(*target, offset, tiles.size(), view.width(), view.height(), in.zoom);
+    ctx.request_repaint();
   }
-  return action;
+}
+
+}  // namespace grid_detail
+
+std::optional<CombineAction> grid(Ui& area, GridInput& in) {
+  Context& ctx = area.ctx();
+  auto& files = in.files;
+  auto& tab = in.tab;
+  const auto& tk = in.tokens;
+  const Rect view = area.rect();
+  // 1, 2. Tiles and the first tile of every file.
+  GridFrame f{.ctx = ctx, .in = in, .view = view, .tiles = tiles_of(files, tab)};
+  const std::vector<GridTile>& tiles = f.tiles;
+  f.first.resize(files.size());
+  tab.cell_files.clear();
+  tab.cell_files.reserve(tiles.size());
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    tab.cell_files.push_back(tiles[i].file_index);
+    if (tiles[i].file_index < f.first.size() && !f.first[tiles[i].file_index]) f.first[tiles[i].file_index] = i;
+  }
+  // 3. Output positions.
+  f.outputs = output_positions(files, tiles);
+  // 4. The scroll request and the sizes.
+  const auto scroll_to = std::exchange(tab.scroll_to, std::nullopt);
+  f.g = geometry(in.zoom);
+  // 5. The drag.
+  auto& payload = ctx.memory<GridPayload>(grid_payload_key());
+  f.drag = payload.drag;
+  f.released = f.drag && grid_released(ctx);
+  const auto& input = ctx.frame_input();
+  f.over = input.mouse_known && view.contains(input.mouse);
+  // The body: scrolling first.
+  auto& scroll = ctx.memory<GridScroll>(loom_ui::gui::derive_id(area.id(), "combine-grid"));
+  f.scroll = &scroll;
+  f.place(scroll_to);
+  Ui body = area.child("combine-grid", view);
+  (void)body.interact("scroll", view, Role::Group, std::string(),
+                      loom_ui::gui::Sense{false, false, false}, {},
+                      std::to_string(static_cast<long long>(scroll.offset)) + "/" +
+                          std::to_string(static_cast<long long>(f.content)));
+  f.cards(body);
+  f.drop(body);
+  if (f.released) payload.drag.reset();
+  // The scroll bar.
+  if (f.content > view.height()) {
+    const float hgt = view.height() * view.height() / f.content;
+    const float y = view.y0 + (view.height() - hgt) * (scroll.offset / (f.content - view.height()));
+    body.painter().rect_filled({view.x1 - 6, y, view.x1 - 2, y + hgt}, tk.border_strong, 2);
+  }
+  // Focus.
+  if (f.focus) {
+    tab.focused_page = f.focus->second;
+    tab.focused_card = f.focus->first;
+  } else {
+    tab.focused_page.reset();
+    tab.focused_card = 0;
+  }
+  f.zoom();
+  return f.action;
 }
 
 }  // namespace folium_ui::combine_grid

@@ -36,6 +36,61 @@ bool preview_text_focus(Context& ctx) {
   return node && node->role == Role::TextField;
 }
 
+// The preview's header at `y`: the file's name, the page counter and the close button;
+// true when that was clicked.
+bool preview_header(Ui& win, const theme::Tokens& tk, const std::string& file_name,
+                    std::uint64_t position, std::size_t count, float left, float right, float y) {
+  Context& ctx = win.ctx();
+  const std::string name(bidi::visual(file_name).view());
+  const theme::FontId font = theme::semibold(15);
+  const Vec2 ns = theme::text_size(ctx, font, name);
+  theme::paint_text(win, {left, y + (30 - ns.y) / 2}, font, tk.text, name);
+  (void)win.interact("name", Rect{left, y, left + ns.x, y + 30}, Role::Label, name, loom_ui::gui::Sense{false, false, false});
+  const bool close = icons::button(win, {right - 30, y}, "x", 30, false, t("Close")).clicked;
+  const std::string counter = fmt(t("Page {p} of {n}"), {{"p", std::to_string(position + 1)}, {"n", std::to_string(count)}});
+  const theme::FontId cf = theme::proportional(13);
+  const Vec2 cs = theme::text_size(ctx, cf, counter);
+  const Rect cr{right - 30 - 8 - cs.x, y + (30 - cs.y) / 2, right - 38, y + (30 + cs.y) / 2};
+  theme::paint_text(win, {cr.x0, cr.y0}, cf, tk.text_muted, counter);
+  (void)win.interact("counter", cr, Role::Label, counter, loom_ui::gui::Sense{false, false, false});
+  return close;
+}
+
+// The page's picture in `pr`: from the cache under the preview's key, the card's picture
+// meanwhile, or why there is none.
+void preview_image(Ui& win, Painter& p, const Rect& pr, const combine_ui::CombineFile& file,
+                   std::uint64_t page, const std::optional<std::pair<float, float>>& size,
+                   Thumbs& thumbnails, std::uint32_t max_texture_side, float pixels_per_point) {
+  Context& ctx = win.ctx();
+  const float w = size ? size->first : 612, h = size ? size->second : 792;
+  if (!size) {
+    const float cx = (pr.x0 + pr.x1) / 2, cy = (pr.y0 + pr.y1) / 2;
+    icons::paint(win, Rect{cx - 18, cy - 18, cx + 18, cy + 18}, "eye-off", 36, kPreviewGrey);
+  } else {
+    const float side = static_cast<float>(std::min<std::uint32_t>(max_texture_side, kPreviewSide));
+    const float r = std::min({pr.width() * pixels_per_point / w, pr.height() * pixels_per_point / h, side / std::max(w, h)});
+    const ThumbIdent ident{data_of(file.bytes), file.auth, page, {preview_up16(w * r), preview_up16(h * r)}};
+    const Look seen = thumbnails.look(kPreviewKey, ident);
+    if (const auto* ready = std::get_if<look::Ready>(&seen)) {
+      p.image(ready->texture, pr);
+    } else if (const auto* failed = std::get_if<look::Failed>(&seen)) {
+      const std::string text = fmt(t("Preview unavailable: {e}"), {{"e", failed->message}});
+      const Vec2 ts = theme::text_size(ctx, theme::proportional(13), text);
+      theme::paint_text(win, {(pr.x0 + pr.x1 - ts.x) / 2, (pr.y0 + pr.y1 - ts.y) / 2}, theme::proportional(13), kPreviewGrey, text);
+      (void)win.interact("failed", pr, Role::Label, text, loom_ui::gui::Sense{false, false, false});
+    } else {
+      const auto& waiting = std::get<look::Waiting>(seen);
+      if (waiting.older) {
+        p.image(*waiting.older, pr);
+      } else if (const auto card = thumbnails.entries.find({file.source, page});
+                 card != thumbnails.entries.end() && card->second.texture && card->second.ident.auth == file.auth) {
+        p.image(*card->second.texture, pr);
+      }
+      thumbnails.want(file, kPreviewKey, ident, r, true);
+    }
+  }
+}
+
 }  // namespace preview_detail
 using namespace preview_detail;
 
@@ -104,21 +159,8 @@ void preview(Ui& ui, combine_ui::CombineTab& tab, std::vector<combine_ui::Combin
   float y = frame.y0 + pad;
   bool close = false;
   // 5.1 The header: the name, the page counter and the close button.
-  {
-    const std::string name(bidi::visual(file.name).view());
-    const theme::FontId font = theme::semibold(15);
-    const Vec2 ns = theme::text_size(ctx, font, name);
-    theme::paint_text(win, {left, y + (30 - ns.y) / 2}, font, tk.text, name);
-    (void)win.interact("name", Rect{left, y, left + ns.x, y + 30}, Role::Label, name, loom_ui::gui::Sense{false, false, false});
-    if (icons::button(win, {right - 30, y}, "x", 30, false, t("Close")).clicked) close = true;
-    const std::string counter = fmt(t("Page {p} of {n}"), {{"p", std::to_string(pv.position + 1)}, {"n", std::to_string(taken.size())}});
-    const theme::FontId cf = theme::proportional(13);
-    const Vec2 cs = theme::text_size(ctx, cf, counter);
-    const Rect cr{right - 30 - 8 - cs.x, y + (30 - cs.y) / 2, right - 38, y + (30 + cs.y) / 2};
-    theme::paint_text(win, {cr.x0, cr.y0}, cf, tk.text_muted, counter);
-    (void)win.interact("counter", cr, Role::Label, counter, loom_ui::gui::Sense{false, false, false});
-    y += 30;
-  }
+  if (preview_header(win, tk, file.name, pv.position, taken.size(), left, right, y)) close = true;
+  y += 30;
   // 5.2, 5.3 The image area and the page.
   y += 8;
   const Rect area{left, y, right, y + image_h};
@@ -139,32 +181,7 @@ void preview(Ui& ui, combine_ui::CombineTab& tab, std::vector<combine_ui::Combin
   p.rect_filled(Rect{pr.x0, pr.y0 + 2, pr.x1, pr.y1 + 2}, tk.shadow, 1);
   p.rect_filled(pr, theme::kWhite);
   // 6. The image.
-  if (!size) {
-    const float cx = (pr.x0 + pr.x1) / 2, cy = (pr.y0 + pr.y1) / 2;
-    icons::paint(win, Rect{cx - 18, cy - 18, cx + 18, cy + 18}, "eye-off", 36, kPreviewGrey);
-  } else {
-    const float side = static_cast<float>(std::min<std::uint32_t>(max_texture_side, kPreviewSide));
-    const float r = std::min({pr.width() * pixels_per_point / w, pr.height() * pixels_per_point / h, side / std::max(w, h)});
-    const ThumbIdent ident{data_of(file.bytes), file.auth, page, {preview_up16(w * r), preview_up16(h * r)}};
-    const Look seen = thumbnails.look(kPreviewKey, ident);
-    if (const auto* ready = std::get_if<look::Ready>(&seen)) {
-      p.image(ready->texture, pr);
-    } else if (const auto* failed = std::get_if<look::Failed>(&seen)) {
-      const std::string text = fmt(t("Preview unavailable: {e}"), {{"e", failed->message}});
-      const Vec2 ts = theme::text_size(ctx, theme::proportional(13), text);
-      theme::paint_text(win, {(pr.x0 + pr.x1 - ts.x) / 2, (pr.y0 + pr.y1 - ts.y) / 2}, theme::proportional(13), kPreviewGrey, text);
-      (void)win.interact("failed", pr, Role::Label, text, loom_ui::gui::Sense{false, false, false});
-    } else {
-      const auto& waiting = std::get<look::Waiting>(seen);
-      if (waiting.older) {
-        p.image(*waiting.older, pr);
-      } else if (const auto card = thumbnails.entries.find({file.source, page});
-                 card != thumbnails.entries.end() && card->second.texture && card->second.ident.auth == file.auth) {
-        p.image(*card->second.texture, pr);
-      }
-      thumbnails.want(file, kPreviewKey, ident, r, true);
-    }
-  }
+  preview_image(win, p, pr, file, page, size, thumbnails, max_texture_side, pixels_per_point);
   // 5.5 The outline.
   p.rect_stroke(pr, tk.border, 1);
   y = area.y1 + 8;

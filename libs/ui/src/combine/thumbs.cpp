@@ -39,6 +39,51 @@ bool has_page(const std::vector<std::uint64_t>& pages, std::uint64_t page) {
   return std::binary_search(pages.begin(), pages.end(), page);
 }
 
+// The cache's entry for a finished job: its picture uploaded as a texture, or why there is
+// none. `park` tells whether the job's pool drew a page and may serve again; `uploaded`
+// counts the bytes sent this frame.
+Entry entry_of(loom_ui::gui::Context& ctx, const Job& done, const std::optional<RenderedPage>& got,
+               std::uint32_t max_texture_side, std::uint64_t frame, bool& park,
+               std::uint64_t& uploaded) {
+  Entry e;
+  e.ident = done.ident;
+  e.used = frame;
+  e.name = thumb_texture_name(done.key);
+  if (!got) {
+    e.error = "the page wasn't drawn";
+  } else if (got->error) {
+    e.error = *got->error;
+  } else {
+    park = true;
+    const std::uint32_t limit =
+        std::min(done.key == kPreviewKey ? kPreviewSide : kThumbSide, max_texture_side);
+    if (got->width == 0 || got->height == 0 || got->width > limit || got->height > limit) {
+      e.error = "the thumbnail came back " + std::to_string(got->width) + "\u00d7" +
+                std::to_string(got->height) + " pixels";
+    } else if (got->pixels.size() != static_cast<std::size_t>(got->width) * got->height) {
+      e.error = "the thumbnail came back incomplete";
+    } else {
+      loom_ui::gui::Image image;
+      image.width = static_cast<int>(got->width);
+      image.height = static_cast<int>(got->height);
+      const auto px = got->pixels.data();
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(px.data());
+      image.rgba.assign(bytes, bytes + px.size() * 4);
+      if (void* handle = ctx.textures().put(e.name, image)) {
+        e.texture = handle;
+        e.width = got->width;
+        e.height = got->height;
+        e.bytes = static_cast<std::uint64_t>(got->width) * got->height * 4;
+        uploaded += e.bytes;
+      } else {
+        e.error = "the thumbnail came back " + std::to_string(got->width) + "\u00d7" +
+                  std::to_string(got->height) + " pixels";
+      }
+    }
+  }
+  return e;
+}
+
 }  // namespace thumbs_detail
 using namespace thumbs_detail;
 
@@ -244,43 +289,8 @@ void Thumbs::pass(loom_ui::gui::Context& ctx, const ThumbsFrame& in) {
     // The result replaces what the key held; its texture goes first, so that a picture of
     // the same name and size is uploaded afresh.
     if (const auto old = entries.find(done.key); old != entries.end()) drop_entry(&ctx, old);
-    Entry e;
-    e.ident = done.ident;
-    e.used = frame;
-    e.name = thumb_texture_name(done.key);
     bool park = false;
-    if (!got) {
-      e.error = "the page wasn't drawn";
-    } else if (got->error) {
-      e.error = *got->error;
-    } else {
-      park = true;
-      const std::uint32_t limit =
-          std::min(done.key == kPreviewKey ? kPreviewSide : kThumbSide, in.max_texture_side);
-      if (got->width == 0 || got->height == 0 || got->width > limit || got->height > limit) {
-        e.error = "the thumbnail came back " + std::to_string(got->width) + "\u00d7" +
-                  std::to_string(got->height) + " pixels";
-      } else if (got->pixels.size() != static_cast<std::size_t>(got->width) * got->height) {
-        e.error = "the thumbnail came back incomplete";
-      } else {
-        loom_ui::gui::Image image;
-        image.width = static_cast<int>(got->width);
-        image.height = static_cast<int>(got->height);
-        const auto px = got->pixels.data();
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(px.data());
-        image.rgba.assign(bytes, bytes + px.size() * 4);
-        if (void* handle = ctx.textures().put(e.name, image)) {
-          e.texture = handle;
-          e.width = got->width;
-          e.height = got->height;
-          e.bytes = static_cast<std::uint64_t>(got->width) * got->height * 4;
-          uploaded += e.bytes;
-        } else {
-          e.error = "the thumbnail came back " + std::to_string(got->width) + "\u00d7" +
-                    std::to_string(got->height) + " pixels";
-        }
-      }
-    }
+    Entry e = entry_of(ctx, done, got, in.max_texture_side, frame, park, uploaded);
     entries.emplace(done.key, std::move(e));
     if (park && done.pool->threads() <= 1 && open.size() <= 2)
       open.push_back(Open{std::move(done.pool), done.ident.data, done.ident.auth, in.now});

@@ -528,18 +528,15 @@ void card_menu_choose(std::size_t entry, std::optional<folium_annot::ReviewState
 
 // ---- The list ----
 
-ListOutcome show(Ui& ui, float& y, const theme::Tokens& t, const DocInfo& info,
-                 std::uint64_t generation, canvas::DocView& view, const comments::CommentPrefs& prefs,
-                 bool can_annotate, Scroll scroll) {
+namespace {
+
+// The search box, when it is open, and the "Add a comment" box with the note it adds.
+void entry_boxes(Ui& ui, float& y, const DocInfo& info, canvas::DocView& view,
+                 const comments::CommentPrefs& prefs, bool can_annotate, ListOutcome& out) {
   Context& ctx = ui.ctx();
-  const Tones tones = Tones::of(t);
-  theme::ScopedStyle scope(ctx, list_style(ctx, t));
-  ListOutcome out;
   CommentView& cv = view.comments;
   const float x0 = ui.rect().x0;
-  const float width = ui.rect().width();
-  const float x1 = x0 + width;
-
+  const float x1 = x0 + ui.rect().width();
   // 2. The search box.
   if (cv.search) {
     const Rect box{x0, y, x1, y + kRowHeight};
@@ -567,25 +564,185 @@ ListOutcome show(Ui& ui, float& y, const theme::Tokens& t, const DocInfo& info,
                                        std::move(contents));
     }
   }
-  // 4. No record at all.
+}
+
+// 4. No record at all: the icon and the words of the empty list.
+void no_comments(Ui& ui, float& y, const Tones& tones, bool can_annotate) {
+  Context& ctx = ui.ctx();
+  const float x0 = ui.rect().x0;
+  const float width = ui.rect().width();
+  y += 30;
+  const float cx = x0 + width / 2;
+  icons::paint(ui, {cx - 18, y, cx + 18, y + 36}, "message-square-text", 36, tones.muted);
+  y += 36 + 8;
+  const auto centred = [&](std::string_view text, const theme::FontId& font, theme::Color c) {
+    for (const auto& line : widgets::word_lines(ctx, text, font, std::max(width, 1.0f))) {
+      const Vec2 size = theme::text_size(ctx, font, line);
+      theme::paint_text(ui, {cx - size.x / 2, y}, font, c, line);
+      ui.interact(widgets::Salt("empty", line).c_str(), {cx - size.x / 2, y, cx + size.x / 2, y + size.y},
+                  Role::Label, line, gui::Sense{false, false, false});
+      y += size.y;
+    }
+  };
+  centred(i18n::t("No comments yet."), theme::proportional(13), tones.secondary);
+  if (can_annotate)
+    centred(i18n::t("Pick a tool in the quick bar, or type above."), theme::proportional(11.5f),
+            tones.muted);
+}
+
+// The header of a page's group in the list sorted by page: its label and its count.
+void page_group_header(Ui& ui, float& y, const Annotation& c, const DocInfo& info,
+                       const Listing& listing, const Tones& tones) {
+  Context& ctx = ui.ctx();
+  const Rect clip = ui.clip();
+  const float x0 = ui.rect().x0;
+  const float width = ui.rect().width();
+  const float x1 = x0 + width;
+  y += 6;
+  const Rect head{x0, y, x1, y + kRowHeight};
+  if (head.y1 >= clip.y0 && head.y0 <= clip.y1) {
+    const float hcy = (head.y0 + head.y1) / 2;
+    icons::paint(ui, {x0, hcy - 7, x0 + 14, hcy + 7}, "chevron-down", 14, tones.secondary);
+    const std::string label = i18n::fmt(
+        i18n::t("Page {label}"),
+        {{"label", c.page < info.pages.size() ? info.pages[c.page].label : std::to_string(c.page + 1)}});
+    const std::string count =
+        std::to_string(c.page < listing.page_counts.size() ? listing.page_counts[c.page] : 0);
+    const theme::FontId count_font = theme::proportional(13);
+    const float cw = theme::text_size(ctx, count_font, count).x;
+    label_at(ui, {x0 + 14 + 6, 0}, hcy, label, theme::semibold(12.5f), tones.secondary,
+             width - 14 - 6 - cw - 8);
+    label_at(ui, {x1 - cw, 0}, hcy, count, count_font, tones.muted, cw + 1);
+    ui.interact(widgets::Salt("page-count", label).c_str(), {x1 - cw, head.y0, x1, head.y1},
+                Role::Label, count, gui::Sense{false, false, false});
+    ui.interact(widgets::Salt("page-group", label).c_str(), head, Role::Label, label,
+                gui::Sense{false, false, false});
+  }
+  y = head.y1 + 2;
+}
+
+// The list's frame: what each of its cards reads and what they give.
+struct ListFrame {
+  Ui& ui;
+  const theme::Tokens& t;
+  const Tones& tones;
+  const DocInfo& info;
+  canvas::DocView& view;
+  ListCache& cache;
+  const std::string& author;
+  bool can_annotate;
+  Scroll scroll;
+  ListOutcome& out;
+
+  void card_row(const Row& row, const Annotation& c, float& y);
+};
+
+// The card's frame, its content, the selection bar, the divider, the clicks and its menu;
+// a card out of sight that nothing wants shown only takes its last height.
+void ListFrame::card_row(const Row& row, const Annotation& c, float& y) {
+  Context& ctx = ui.ctx();
+  CommentView& cv = view.comments;
+  const Rect clip = ui.clip();
+  const float x0 = ui.rect().x0;
+  const float width = ui.rect().width();
+  const float x1 = x0 + width;
+  const CommentId id{c.page, c.index};
+  const std::uint64_t key = card_key(c.page, c.index);
+  const bool selected = view.selected_comment == id;
+  const bool editing_this =
+      view.comment_entry && view.comment_entry->page == c.page && view.comment_entry->index == c.index;
+  const auto known = cache.heights.find(key);
+  const float last_h = known == cache.heights.end() ? 64.0f : known->second;
+  const Rect guess{x0, y, x1, y + last_h};
+  const bool wanted =
+      (selected && view.reveal_selection) || editing_this || cache.menus_open.contains(key);
+  if (!wanted && (guess.y0 > clip.y1 || guess.y1 < clip.y0)) {
+    y = guess.y1 + 2 + 5;
+    return;
+  }
+  auto& state = ctx.memory<MenuState>(card_id(ui, "card-menu", c.page, c.index));
+  const theme::Color colour = c.color ? opaque(*c.color) : t.accent;
+  if (selected) {
+    const auto scaled = [](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * 0.7)); };
+    const theme::Color fill{scaled(tones.active.r), scaled(tones.active.g), scaled(tones.active.b),
+                            scaled(tones.active.a)};
+    ui.painter().rect_filled(guess, fill, 6);
+  }
+  CardIn in{c, row, info.annotations, colour, selected, can_annotate, editing_this, author};
+  Ui content = ui.child(key ^ 0xca4d, {x0 + 10, y + 10, x1 - 8, y + 100000});
+  CardOut card_out = card(content, {x0 + 10, y + 10}, std::max(width - 18, 1.0f), t, in, view);
+  const Rect frame{x0, y, x1, y + 10 + card_out.height + 10};
+  if (frame.height() != last_h) {
+    cache.heights[key] = frame.height();
+    ctx.request_repaint();
+  }
+  if (selected) {
+    ui.painter().rect_filled({frame.x0, frame.y0, frame.x0 + 4, frame.y1}, kSelectionBar, 2);
+    if (view.reveal_selection && scroll.offset != nullptr) {
+      view.reveal_selection = false;
+      // The frame's place in the list's content, then the offset that centres it.
+      const float in_content = frame.y0 - ui.rect().y0 + *scroll.offset;
+      *scroll.offset =
+          std::max(0.0f, in_content + frame.height() / 2 - scroll.visible / 2);
+      ctx.request_repaint();
+    }
+  }
+  ui.painter().line({frame.x0 + 10, frame.y1 + 2}, {frame.x1 - 10, frame.y1 + 2}, tones.divider, 1);
+  y = frame.y1 + 2 + 5;
+
+  const Rect area = (selected ? card_out.header : frame).intersect(clip);
+  gui::WidgetFlags flags;
+  flags.focusable = true;
+  flags.selected = selected;
+  const std::string label =
+      shown_author(c.author, i18n::en("Unknown author")) + ": " +
+      (c.contents && !c.contents->empty() ? *c.contents : std::string(i18n::t(kind_label(c))));
+  Ui hit = ui.child(key ^ 0xc11c, area);
+  const Response r = hit.interact("card", area, Role::Button, label, {}, flags);
+  widgets::hover_text(hit, r, i18n::fmt(i18n::t("{kind} \xE2\x80\x94 click to show it on the page"),
+                                        {{"kind", std::string(i18n::t(kind_label(c)))}}));
+  if (r.clicked) {
+    view.selected_comment = id;
+    cv.reply_text.clear();
+    out.nav = Reveal{c.page, c.rect};
+    if (r.double_clicked && can_annotate)
+      view.comment_entry = canvas::DocView::CommentEntry{c.page, c.index, c.contents.value_or("")};
+  }
+  if (card_out.menu_requested) {
+    state.open = true;
+    state.opened = ctx.frame_number();
+    state.anchor = card_out.menu_button.value_or(Rect{ctx.mouse().x, ctx.mouse().y, ctx.mouse().x, ctx.mouse().y});
+  }
+  if (card_out.edit) out.edit = std::move(card_out.edit);
+  if (state.open) {
+    if (card_out.menu_button) state.anchor = *card_out.menu_button;
+    std::optional<Edit> pending;
+    card_menu(ui, t, c, row.thread.checked, author, view, state, pending, out.copy);
+    if (pending) out.edit = std::move(pending);
+  }
+  if (state.open)
+    cache.menus_open.insert(key);
+  else
+    cache.menus_open.erase(key);
+}
+
+}  // namespace
+
+ListOutcome show(Ui& ui, float& y, const theme::Tokens& t, const DocInfo& info,
+                 std::uint64_t generation, canvas::DocView& view, const comments::CommentPrefs& prefs,
+                 bool can_annotate, Scroll scroll) {
+  Context& ctx = ui.ctx();
+  const Tones tones = Tones::of(t);
+  theme::ScopedStyle scope(ctx, list_style(ctx, t));
+  ListOutcome out;
+  CommentView& cv = view.comments;
+  const float x0 = ui.rect().x0;
+  const float width = ui.rect().width();
+  const float x1 = x0 + width;
+
+  entry_boxes(ui, y, info, view, prefs, can_annotate, out);
   if (info.annotations.empty()) {
-    y += 30;
-    const float cx = x0 + width / 2;
-    icons::paint(ui, {cx - 18, y, cx + 18, y + 36}, "message-square-text", 36, tones.muted);
-    y += 36 + 8;
-    const auto centred = [&](std::string_view text, const theme::FontId& font, theme::Color c) {
-      for (const auto& line : widgets::word_lines(ctx, text, font, std::max(width, 1.0f))) {
-        const Vec2 size = theme::text_size(ctx, font, line);
-        theme::paint_text(ui, {cx - size.x / 2, y}, font, c, line);
-        ui.interact(widgets::Salt("empty", line).c_str(), {cx - size.x / 2, y, cx + size.x / 2, y + size.y},
-                    Role::Label, line, gui::Sense{false, false, false});
-        y += size.y;
-      }
-    };
-    centred(i18n::t("No comments yet."), theme::proportional(13), tones.secondary);
-    if (can_annotate)
-      centred(i18n::t("Pick a tool in the quick bar, or type above."), theme::proportional(11.5f),
-              tones.muted);
+    no_comments(ui, y, tones, can_annotate);
     return out;
   }
 
@@ -603,123 +760,197 @@ ListOutcome show(Ui& ui, float& y, const theme::Tokens& t, const DocInfo& info,
     return out;
   }
 
-  const Rect clip = ui.clip();
   const std::string author = prefs.author;
+  ListFrame list{ui, t, tones, info, view, cache, author, can_annotate, scroll, out};
   for (const Row& row : listing.rows) {
     const Annotation& c = info.annotations[row.record];
     // Group headers.
     if (row.starts_group) {
-      if (query.sort == Sort::Page) {
-        y += 6;
-        const Rect head{x0, y, x1, y + kRowHeight};
-        if (head.y1 >= clip.y0 && head.y0 <= clip.y1) {
-          const float hcy = (head.y0 + head.y1) / 2;
-          icons::paint(ui, {x0, hcy - 7, x0 + 14, hcy + 7}, "chevron-down", 14, tones.secondary);
-          const std::string label = i18n::fmt(
-              i18n::t("Page {label}"),
-              {{"label", c.page < info.pages.size() ? info.pages[c.page].label : std::to_string(c.page + 1)}});
-          const std::string count =
-              std::to_string(c.page < listing.page_counts.size() ? listing.page_counts[c.page] : 0);
-          const theme::FontId count_font = theme::proportional(13);
-          const float cw = theme::text_size(ctx, count_font, count).x;
-          label_at(ui, {x0 + 14 + 6, 0}, hcy, label, theme::semibold(12.5f), tones.secondary,
-                   width - 14 - 6 - cw - 8);
-          label_at(ui, {x1 - cw, 0}, hcy, count, count_font, tones.muted, cw + 1);
-          ui.interact(widgets::Salt("page-count", label).c_str(), {x1 - cw, head.y0, x1, head.y1},
-                      Role::Label, count, gui::Sense{false, false, false});
-          ui.interact(widgets::Salt("page-group", label).c_str(), head, Role::Label, label,
-                      gui::Sense{false, false, false});
-        }
-        y = head.y1 + 2;
-      } else {
+      if (query.sort == Sort::Page)
+        page_group_header(ui, y, c, info, listing, tones);
+      else
         group_header(ui, y, x0, width, group_text(c, query.sort), tones);
-      }
     }
-
-    // The card's frame, its content, the selection bar, the divider, the clicks.
-    const CommentId id{c.page, c.index};
-    const std::uint64_t key = card_key(c.page, c.index);
-    const bool selected = view.selected_comment == id;
-    const bool editing_this =
-        view.comment_entry && view.comment_entry->page == c.page && view.comment_entry->index == c.index;
-    const auto known = cache.heights.find(key);
-    const float last_h = known == cache.heights.end() ? 64.0f : known->second;
-    const Rect guess{x0, y, x1, y + last_h};
-    const bool wanted =
-        (selected && view.reveal_selection) || editing_this || cache.menus_open.contains(key);
-    if (!wanted && (guess.y0 > clip.y1 || guess.y1 < clip.y0)) {
-      y = guess.y1 + 2 + 5;
-      continue;
-    }
-    auto& state = ctx.memory<MenuState>(card_id(ui, "card-menu", c.page, c.index));
-    const theme::Color colour = c.color ? opaque(*c.color) : t.accent;
-    if (selected) {
-      const auto scaled = [](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * 0.7)); };
-      const theme::Color fill{scaled(tones.active.r), scaled(tones.active.g), scaled(tones.active.b),
-                              scaled(tones.active.a)};
-      ui.painter().rect_filled(guess, fill, 6);
-    }
-    CardIn in{c, row, info.annotations, colour, selected, can_annotate, editing_this, author};
-    Ui content = ui.child(key ^ 0xca4d, {x0 + 10, y + 10, x1 - 8, y + 100000});
-    CardOut card_out = card(content, {x0 + 10, y + 10}, std::max(width - 18, 1.0f), t, in, view);
-    const Rect frame{x0, y, x1, y + 10 + card_out.height + 10};
-    if (frame.height() != last_h) {
-      cache.heights[key] = frame.height();
-      ctx.request_repaint();
-    }
-    if (selected) {
-      ui.painter().rect_filled({frame.x0, frame.y0, frame.x0 + 4, frame.y1}, kSelectionBar, 2);
-      if (view.reveal_selection && scroll.offset != nullptr) {
-        view.reveal_selection = false;
-        // The frame's place in the list's content, then the offset that centres it.
-        const float in_content = frame.y0 - ui.rect().y0 + *scroll.offset;
-        *scroll.offset =
-            std::max(0.0f, in_content + frame.height() / 2 - scroll.visible / 2);
-        ctx.request_repaint();
-      }
-    }
-    ui.painter().line({frame.x0 + 10, frame.y1 + 2}, {frame.x1 - 10, frame.y1 + 2}, tones.divider, 1);
-    y = frame.y1 + 2 + 5;
-
-    const Rect area = (selected ? card_out.header : frame).intersect(clip);
-    gui::WidgetFlags flags;
-    flags.focusable = true;
-    flags.selected = selected;
-    const std::string label =
-        shown_author(c.author, i18n::en("Unknown author")) + ": " +
-        (c.contents && !c.contents->empty() ? *c.contents : std::string(i18n::t(kind_label(c))));
-    Ui hit = ui.child(key ^ 0xc11c, area);
-    const Response r = hit.interact("card", area, Role::Button, label, {}, flags);
-    widgets::hover_text(hit, r, i18n::fmt(i18n::t("{kind} \xE2\x80\x94 click to show it on the page"),
-                                          {{"kind", std::string(i18n::t(kind_label(c)))}}));
-    if (r.clicked) {
-      view.selected_comment = id;
-      cv.reply_text.clear();
-      out.nav = Reveal{c.page, c.rect};
-      if (r.double_clicked && can_annotate)
-        view.comment_entry = canvas::DocView::CommentEntry{c.page, c.index, c.contents.value_or("")};
-    }
-    if (card_out.menu_requested) {
-      state.open = true;
-      state.opened = ctx.frame_number();
-      state.anchor = card_out.menu_button.value_or(Rect{ctx.mouse().x, ctx.mouse().y, ctx.mouse().x, ctx.mouse().y});
-    }
-    if (card_out.edit) out.edit = std::move(card_out.edit);
-    if (state.open) {
-      if (card_out.menu_button) state.anchor = *card_out.menu_button;
-      std::optional<Edit> pending;
-      card_menu(ui, t, c, row.thread.checked, author, view, state, pending, out.copy);
-      if (pending) out.edit = std::move(pending);
-    }
-    if (state.open)
-      cache.menus_open.insert(key);
-    else
-      cache.menus_open.erase(key);
+    list.card_row(row, c, y);
   }
   return out;
 }
 
 // ---- The header ----
+
+namespace {
+
+// The header's options menu: the sort order, then the list's commands.
+void options_menu(Ui& ui, const theme::Tokens& t, const Response& more, MenuState& more_state,
+                  CommentView& cv, bool hidden, std::optional<std::string>& command) {
+  Context& ctx = ui.ctx();
+  const theme::FontId small = theme::proportional(11.5f);
+  const float small_h = theme::text_size(ctx, small, "Ag").y;
+  constexpr float kItem = 28;
+  static constexpr std::pair<std::string_view, Sort> kSorts[] = {
+      {i18n::en("Page"), Sort::Page},
+      {i18n::en("Author"), Sort::Author},
+      {i18n::en("Date"), Sort::Date},
+      {i18n::en("Type"), Sort::Type},
+      {i18n::en("Colour"), Sort::Color}};
+  const std::pair<std::string, std::string_view> kCommands[] = {
+      {std::string(hidden ? i18n::t("Show all comments") : i18n::t("Hide all comments")),
+       "comment.hide_all"},
+      {std::string(i18n::t("Create PDF comment summary\xE2\x80\xA6")), "comment.summarize"},
+      {std::string(i18n::t("Export all to data file\xE2\x80\xA6")), "comment.export"},
+      {std::string(i18n::t("Import comments\xE2\x80\xA6")), "comment.import"}};
+  const float h = 8 + small_h + 4 + 5 * kItem + 9 + 4 * kItem;
+  const Rect menu = place_popup(ctx, more.rect, {230, h});
+  Ui popup = popup_frame(ctx, "comment-options", menu, t);
+  float y = menu.y0 + 4;
+  widgets::row_text(popup, menu.x0 + 10, y + small_h / 2, i18n::t("Sort by"), small, t.text_muted,
+                    menu.width() - 20);
+  y += small_h + 4;
+  for (const auto& [name, value] : kSorts) {
+    Ui row = popup.child(static_cast<std::uint64_t>(value) + 1, {menu.x0 + 4, y, menu.x1 - 4, y + kItem});
+    const Response r = widgets::toggle(row, {menu.x0 + 10, y + 1}, true,
+                                       widgets::RadioButton{cv.sort == value, std::string(i18n::t(name))},
+                                       std::uint8_t{3});
+    if (r.clicked) {
+      cv.sort = value;
+      more_state.open = false;
+    }
+    y += kItem;
+  }
+  popup.painter().line({menu.x0 + 8, y + 4}, {menu.x1 - 8, y + 4}, t.border_strong, 1);
+  y += 9;
+  for (const auto& [label, id] : kCommands) {
+    Ui row = popup.child(widgets::Salt("command", id).c_str(), {menu.x0 + 4, y, menu.x1 - 4, y + kItem});
+    if (widgets::menu_item(row, {menu.x0 + 4, y, menu.x1 - 4, y + kItem}, label, "").clicked) {
+      command = std::string(id);
+      more_state.open = false;
+    }
+    y += kItem;
+  }
+  if (more_state.open && more_state.opened != ctx.frame_number() && pressed_now(ctx) &&
+      !menu.contains(ctx.mouse()))
+    more_state.open = false;
+  if (ctx.consume_key(gui::Key::Escape)) more_state.open = false;
+}
+
+// One line of the filter menu: the list it hides its value in, the value and its text.
+struct FilterRow {
+  std::vector<std::string>* list;
+  std::string key;
+  std::string text;
+  std::optional<Colour3> swatch;
+};
+struct FilterGroup {
+  std::string_view title;
+  std::vector<FilterRow> rows;
+};
+
+// The filter menu's groups: the types, authors, statuses, colours and checkmarks found.
+std::vector<FilterGroup> filter_groups(const FilterLists& lists, CommentView& cv) {
+  std::vector<FilterGroup> groups(5);
+  groups[0].title = i18n::en("Type");
+  for (const auto& type : lists.types)
+    groups[0].rows.push_back({&cv.hidden_types, type, std::string(i18n::t(type)), std::nullopt});
+  groups[1].title = i18n::en("Author");
+  for (const auto& a : lists.authors)
+    groups[1].rows.push_back({&cv.hidden_authors, a,
+                              a.empty() ? std::string(i18n::t("Unknown author"))
+                                        : std::string(bidi::visual_auto(a).view()),
+                              std::nullopt});
+  groups[2].title = i18n::en("Status");
+  for (std::string_view s : {i18n::en("None"), i18n::en("Accepted"), i18n::en("Rejected"),
+                             i18n::en("Cancelled"), i18n::en("Completed")})
+    groups[2].rows.push_back({&cv.hidden_statuses, std::string(s), std::string(i18n::t(s)), std::nullopt});
+  groups[3].title = i18n::en("Colour");
+  for (const auto& [key, colour] : lists.colours) {
+    std::string text;
+    if (colour && palette_name(*colour))
+      text = std::string(i18n::t(*palette_name(*colour)));
+    else if (!key.empty())
+      text = "#" + key;
+    else
+      text = std::string(i18n::t("No colour"));
+    groups[3].rows.push_back({&cv.hidden_colors, key, std::move(text), colour});
+  }
+  groups[4].title = i18n::en("Checkmark");
+  for (std::string_view s : {i18n::en("Checked"), i18n::en("Unchecked")})
+    groups[4].rows.push_back({&cv.hidden_checks, std::string(s), std::string(i18n::t(s)), std::nullopt});
+  return groups;
+}
+
+// The header's filter menu: a check box for every value found, "Show all" while any is
+// hidden.
+void filter_menu(Ui& ui, const theme::Tokens& t, const Response& filter, MenuState& filter_state,
+                 CommentView& cv, const FilterLists& lists, bool filtering) {
+  Context& ctx = ui.ctx();
+  const theme::FontId small = theme::proportional(11.5f);
+  const float small_h = theme::text_size(ctx, small, "Ag").y;
+  constexpr float kItem = 28;
+  const std::vector<FilterGroup> groups = filter_groups(lists, cv);
+
+  float h = 8;
+  for (const auto& g : groups) h += small_h + 4 + kItem * g.rows.size() + 9;
+  h -= 9;
+  if (filtering) h += kItem;
+  const Rect window = ctx.content_rect();
+  h = std::min(h, std::max(window.height() - 8, 40.0f));
+  const Rect menu = place_popup(ctx, filter.rect, {220, h});
+  Ui popup = popup_frame(ctx, "comment-filters", menu, t);
+  float y = menu.y0 + 4;
+  std::size_t n = 0;
+  for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+    const FilterGroup& g = groups[gi];
+    widgets::row_text(popup, menu.x0 + 10, y + small_h / 2, i18n::t(g.title), small, t.text_muted,
+                      menu.width() - 20);
+    popup.interact(widgets::Salt("filter-group", g.title).c_str(),
+                   {menu.x0 + 10, y, menu.x1 - 10, y + small_h}, Role::Label,
+                   std::string(i18n::t(g.title)), gui::Sense{false, false, false});
+    y += small_h + 4;
+    for (const FilterRow& fr : g.rows) {
+      Ui row = popup.child(static_cast<std::uint64_t>(++n) * 7919 + gi, {menu.x0 + 4, y, menu.x1 - 4, y + kItem});
+      bool shown = std::find(fr.list->begin(), fr.list->end(), fr.key) == fr.list->end();
+      const bool before = shown;
+      const Response r = widgets::toggle(row, {menu.x0 + 10, y + 1}, true,
+                                         widgets::CheckBox{&shown, fr.text}, std::uint8_t{3});
+      if (shown != before) {
+        if (shown)
+          std::erase(*fr.list, fr.key);
+        else
+          fr.list->push_back(fr.key);
+      }
+      if (fr.swatch) {
+        const theme::Color c = theme::Color{
+            static_cast<std::uint8_t>(std::clamp((*fr.swatch)[0] * 255.0f, 0.0f, 255.0f)),
+            static_cast<std::uint8_t>(std::clamp((*fr.swatch)[1] * 255.0f, 0.0f, 255.0f)),
+            static_cast<std::uint8_t>(std::clamp((*fr.swatch)[2] * 255.0f, 0.0f, 255.0f)), 255};
+        const float sx = r.rect.x1 + 8;
+        const float scy = (r.rect.y0 + r.rect.y1) / 2;
+        row.painter().rect_filled({sx, scy - 6, sx + 12, scy + 6}, c, 2);
+      }
+      y += kItem;
+    }
+    if (gi + 1 < groups.size()) {
+      popup.painter().line({menu.x0 + 8, y + 4}, {menu.x1 - 8, y + 4}, t.border_strong, 1);
+      y += 9;
+    }
+  }
+  if (filtering) {
+    Ui row = popup.child("show-all", {menu.x0 + 4, y, menu.x1 - 4, y + kItem});
+    if (widgets::menu_item(row, {menu.x0 + 4, y, menu.x1 - 4, y + kItem}, i18n::t("Show all"), "").clicked) {
+      cv.hidden_types.clear();
+      cv.hidden_authors.clear();
+      cv.hidden_statuses.clear();
+      cv.hidden_colors.clear();
+      cv.hidden_checks.clear();
+    }
+  }
+  if (filter_state.opened != ctx.frame_number() && pressed_now(ctx) && !menu.contains(ctx.mouse()) &&
+      !filter.rect.contains(ctx.mouse()))
+    filter_state.open = false;
+  if (ctx.consume_key(gui::Key::Escape)) filter_state.open = false;
+}
+
+}  // namespace
 
 std::optional<std::string> header_controls(Ui& ui, float& right, float cy,
                                            const std::vector<Annotation>& records,
@@ -754,158 +985,8 @@ std::optional<std::string> header_controls(Ui& ui, float& right, float cy,
     more_state.open = false;
   }
 
-  const theme::FontId small = theme::proportional(11.5f);
-  const float small_h = theme::text_size(ctx, small, "Ag").y;
-  constexpr float kItem = 28;
-
-  if (more_state.open) {
-    static constexpr std::pair<std::string_view, Sort> kSorts[] = {
-        {i18n::en("Page"), Sort::Page},
-        {i18n::en("Author"), Sort::Author},
-        {i18n::en("Date"), Sort::Date},
-        {i18n::en("Type"), Sort::Type},
-        {i18n::en("Colour"), Sort::Color}};
-    const std::pair<std::string, std::string_view> kCommands[] = {
-        {std::string(hidden ? i18n::t("Show all comments") : i18n::t("Hide all comments")),
-         "comment.hide_all"},
-        {std::string(i18n::t("Create PDF comment summary\xE2\x80\xA6")), "comment.summarize"},
-        {std::string(i18n::t("Export all to data file\xE2\x80\xA6")), "comment.export"},
-        {std::string(i18n::t("Import comments\xE2\x80\xA6")), "comment.import"}};
-    const float h = 8 + small_h + 4 + 5 * kItem + 9 + 4 * kItem;
-    const Rect menu = place_popup(ctx, more.rect, {230, h});
-    Ui popup = popup_frame(ctx, "comment-options", menu, t);
-    float y = menu.y0 + 4;
-    widgets::row_text(popup, menu.x0 + 10, y + small_h / 2, i18n::t("Sort by"), small, t.text_muted,
-                      menu.width() - 20);
-    y += small_h + 4;
-    for (const auto& [name, value] : kSorts) {
-      Ui row = popup.child(static_cast<std::uint64_t>(value) + 1, {menu.x0 + 4, y, menu.x1 - 4, y + kItem});
-      const Response r = widgets::toggle(row, {menu.x0 + 10, y + 1}, true,
-                                         widgets::RadioButton{cv.sort == value, std::string(i18n::t(name))},
-                                         std::uint8_t{3});
-      if (r.clicked) {
-        cv.sort = value;
-        more_state.open = false;
-      }
-      y += kItem;
-    }
-    popup.painter().line({menu.x0 + 8, y + 4}, {menu.x1 - 8, y + 4}, t.border_strong, 1);
-    y += 9;
-    for (const auto& [label, id] : kCommands) {
-      Ui row = popup.child(widgets::Salt("command", id).c_str(), {menu.x0 + 4, y, menu.x1 - 4, y + kItem});
-      if (widgets::menu_item(row, {menu.x0 + 4, y, menu.x1 - 4, y + kItem}, label, "").clicked) {
-        command = std::string(id);
-        more_state.open = false;
-      }
-      y += kItem;
-    }
-    if (more_state.open && more_state.opened != ctx.frame_number() && pressed_now(ctx) &&
-        !menu.contains(ctx.mouse()))
-      more_state.open = false;
-    if (ctx.consume_key(gui::Key::Escape)) more_state.open = false;
-  }
-
-  if (filter_state.open) {
-    struct FilterRow {
-      std::vector<std::string>* list;
-      std::string key;
-      std::string text;
-      std::optional<Colour3> swatch;
-    };
-    struct Group {
-      std::string_view title;
-      std::vector<FilterRow> rows;
-    };
-    std::vector<Group> groups(5);
-    groups[0].title = i18n::en("Type");
-    for (const auto& type : lists.types)
-      groups[0].rows.push_back({&cv.hidden_types, type, std::string(i18n::t(type)), std::nullopt});
-    groups[1].title = i18n::en("Author");
-    for (const auto& a : lists.authors)
-      groups[1].rows.push_back({&cv.hidden_authors, a,
-                                a.empty() ? std::string(i18n::t("Unknown author"))
-                                          : std::string(bidi::visual_auto(a).view()),
-                                std::nullopt});
-    groups[2].title = i18n::en("Status");
-    for (std::string_view s : {i18n::en("None"), i18n::en("Accepted"), i18n::en("Rejected"),
-                               i18n::en("Cancelled"), i18n::en("Completed")})
-      groups[2].rows.push_back({&cv.hidden_statuses, std::string(s), std::string(i18n::t(s)), std::nullopt});
-    groups[3].title = i18n::en("Colour");
-    for (const auto& [key, colour] : lists.colours) {
-      std::string text;
-      if (colour && palette_name(*colour))
-        text = std::string(i18n::t(*palette_name(*colour)));
-      else if (!key.empty())
-        text = "#" + key;
-      else
-        text = std::string(i18n::t("No colour"));
-      groups[3].rows.push_back({&cv.hidden_colors, key, std::move(text), colour});
-    }
-    groups[4].title = i18n::en("Checkmark");
-    for (std::string_view s : {i18n::en("Checked"), i18n::en("Unchecked")})
-      groups[4].rows.push_back({&cv.hidden_checks, std::string(s), std::string(i18n::t(s)), std::nullopt});
-
-    float h = 8;
-    for (const auto& g : groups) h += small_h + 4 + kItem * g.rows.size() + 9;
-    h -= 9;
-    if (filtering) h += kItem;
-    const Rect window = ctx.content_rect();
-    h = std::min(h, std::max(window.height() - 8, 40.0f));
-    const Rect menu = place_popup(ctx, filter.rect, {220, h});
-    Ui popup = popup_frame(ctx, "comment-filters", menu, t);
-    float y = menu.y0 + 4;
-    std::size_t n = 0;
-    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
-      const Group& g = groups[gi];
-      widgets::row_text(popup, menu.x0 + 10, y + small_h / 2, i18n::t(g.title), small, t.text_muted,
-                        menu.width() - 20);
-      popup.interact(widgets::Salt("filter-group", g.title).c_str(),
-                     {menu.x0 + 10, y, menu.x1 - 10, y + small_h}, Role::Label,
-                     std::string(i18n::t(g.title)), gui::Sense{false, false, false});
-      y += small_h + 4;
-      for (const FilterRow& fr : g.rows) {
-        Ui row = popup.child(static_cast<std::uint64_t>(++n) * 7919 + gi, {menu.x0 + 4, y, menu.x1 - 4, y + kItem});
-        bool shown = std::find(fr.list->begin(), fr.list->end(), fr.key) == fr.list->end();
-        const bool before = shown;
-        const Response r = widgets::toggle(row, {menu.x0 + 10, y + 1}, true,
-                                           widgets::CheckBox{&shown, fr.text}, std::uint8_t{3});
-        if (shown != before) {
-          if (shown)
-            std::erase(*fr.list, fr.key);
-          else
-            fr.list->push_back(fr.key);
-        }
-        if (fr.swatch) {
-          const theme::Color c = theme::Color{
-              static_cast<std::uint8_t>(std::clamp((*fr.swatch)[0] * 255.0f, 0.0f, 255.0f)),
-              static_cast<std::uint8_t>(std::clamp((*fr.swatch)[1] * 255.0f, 0.0f, 255.0f)),
-              static_cast<std::uint8_t>(std::clamp((*fr.swatch)[2] * 255.0f, 0.0f, 255.0f)), 255};
-          const float sx = r.rect.x1 + 8;
-          const float scy = (r.rect.y0 + r.rect.y1) / 2;
-          row.painter().rect_filled({sx, scy - 6, sx + 12, scy + 6}, c, 2);
-        }
-        y += kItem;
-      }
-      if (gi + 1 < groups.size()) {
-        popup.painter().line({menu.x0 + 8, y + 4}, {menu.x1 - 8, y + 4}, t.border_strong, 1);
-        y += 9;
-      }
-    }
-    if (filtering) {
-      Ui row = popup.child("show-all", {menu.x0 + 4, y, menu.x1 - 4, y + kItem});
-      if (widgets::menu_item(row, {menu.x0 + 4, y, menu.x1 - 4, y + kItem}, i18n::t("Show all"), "").clicked) {
-        cv.hidden_types.clear();
-        cv.hidden_authors.clear();
-        cv.hidden_statuses.clear();
-        cv.hidden_colors.clear();
-        cv.hidden_checks.clear();
-      }
-    }
-    if (filter_state.opened != ctx.frame_number() && pressed_now(ctx) && !menu.contains(ctx.mouse()) &&
-        !filter.rect.contains(ctx.mouse()))
-      filter_state.open = false;
-    if (ctx.consume_key(gui::Key::Escape)) filter_state.open = false;
-  }
+  if (more_state.open) options_menu(ui, t, more, more_state, cv, hidden, command);
+  if (filter_state.open) filter_menu(ui, t, filter, filter_state, cv, lists, filtering);
   return command;
 }
 

@@ -315,6 +315,104 @@ void grid_keys(gui::Context& ctx, DocView& view, std::uint64_t page_count) {
   if (paste) view.pending_action = PendingAction{PendingAction::Kind::PastePages};
 }
 
+// The toolbar's Select menu: all, odd, even, landscape or portrait pages, or none.
+void select_menu(gui::Context& ctx, const theme::Tokens& t, DocView& view,
+                 const folium_render::inspect::DocInfo& info, Vec2 menu_at, bool& menu_open,
+                 bool opening) {
+  const std::uint64_t count = info.pages.size();
+  using folium_engine::PageOrientation;
+  using folium_engine::PageParity;
+  struct Entry {
+    std::string_view label;
+    std::optional<std::pair<PageParity, PageOrientation>> filter;
+  };
+  const Entry entries[] = {{i18n::en("All pages"), std::pair{PageParity::All, PageOrientation::Any}},
+                           {i18n::en("Odd pages"), std::pair{PageParity::Odd, PageOrientation::Any}},
+                           {i18n::en("Even pages"), std::pair{PageParity::Even, PageOrientation::Any}},
+                           {i18n::en("Landscape pages"), std::pair{PageParity::All, PageOrientation::Landscape}},
+                           {i18n::en("Portrait pages"), std::pair{PageParity::All, PageOrientation::Portrait}},
+                           {i18n::en("None"), std::nullopt}};
+  std::vector<panels::RowMenuEntry> shown_entries;
+  for (const auto& e : entries) shown_entries.push_back({i18n::t(e.label), true});
+  const auto chosen = panels::row_menu(ctx, t, "org-select-menu", menu_at, shown_entries, menu_open, opening);
+  if (chosen) {
+    std::vector<std::uint64_t> picked;
+    if (const auto& f = entries[*chosen].filter) {
+      std::vector<std::size_t> all(count);
+      for (std::size_t i = 0; i < count; ++i) all[i] = i;
+      for (std::size_t p : folium_engine::filter_pages(info, all, f->first, f->second)) picked.push_back(p);
+    }
+    view.select_pages(picked);
+    menu_open = false;
+  }
+}
+
+// The toolbar's right-hand group, from the right edge: Close, Save pages and the page size.
+void right_group(gui::Ui& bar, DocView& view, const Rect& row, float y, bool modified,
+                 const theme::Tokens& t) {
+  gui::Context& ctx = bar.ctx();
+  using K = PendingAction::Kind;
+  float right = row.x1 - 16;
+  {
+    const theme::FontId font = theme::medium(13);
+    const std::string_view close = i18n::t("Close");
+    const float w = theme::text_size(ctx, font, close).x + 38;
+    right -= w;
+    const gui::Response r = widgets::ghost_button_sized(bar, {right, y}, "x", close, 30);
+    widgets::hover_text(bar, r, i18n::t("Back to the document"));
+    // The page view comes back at the current page, which clicks in the grid may have
+    // changed without scrolling it.
+    if (r.clicked) {
+      view.organize_grid = false;
+      view.scroll_target = view.page;
+    }
+    right -= 4;
+  }
+  {
+    const std::string_view save = i18n::t("Save pages");
+    const Vec2 size = widgets::pill_size(theme::text_size(ctx, theme::medium(12.5f), save).x);
+    right -= size.x;
+    gui::Ui s = bar.child("save-pages", row);
+    s.set_enabled(modified);
+    const gui::Response r = widgets::pill_button(s, {right, y}, save, true);
+    // The pill has no disabled look of its own: without changes it is washed out.
+    if (!modified) {
+      const Color c = t.surface;
+      constexpr std::uint8_t a = 150;
+      s.painter().rect_filled({right, y, right + size.x, y + size.y},
+                              {static_cast<std::uint8_t>(c.r * a / 255),
+                               static_cast<std::uint8_t>(c.g * a / 255),
+                               static_cast<std::uint8_t>(c.b * a / 255), a},
+                              14);
+    }
+    widgets::hover_text(s, r, modified ? i18n::t("Save these pages as one PDF") : i18n::t("No changes to save"));
+    if (r.clicked && modified) view.pending_action = PendingAction{K::Save};
+    right -= 12;
+  }
+  {
+    right -= 30;
+    if (icon_button(bar, {right, y}, "zoom-in", 30, view.grid_zoom < kGridMaxScale, i18n::t("Larger pages")))
+      view.organize_scale_request = view.grid_zoom * 1.25f;
+    right -= 48;
+    gui::Ui pct = bar.child("size-percent", row);
+    const Rect r{right, y, right + 44, y + 30};
+    gui::WidgetFlags f;
+    f.clickable = true;
+    f.focusable = true;
+    const gui::Response resp = pct.interact("reset", r, Role::Button, std::string(i18n::t("Reset page size")), {}, f);
+    const std::string text = scale_percent(view.grid_zoom);
+    const theme::FontId font = theme::medium(12);
+    const Vec2 ts = theme::text_size(ctx, font, text);
+    if (resp.hovered) pct.painter().rect_filled(r, t.hover, 6);
+    theme::paint_text(pct, {r.x0 + (44 - ts.x) / 2, r.y0 + (30 - ts.y) / 2}, font, t.text_muted, text);
+    widgets::hover_text(pct, resp, i18n::t("Reset page size"));
+    if (resp.clicked) view.organize_scale_request = 1.0f;
+    right -= 34;
+    if (icon_button(bar, {right, y}, "zoom-out", 30, view.grid_zoom > kGridMinScale, i18n::t("Smaller pages")))
+      view.organize_scale_request = view.grid_zoom / 1.25f;
+  }
+}
+
 // ---- The toolbar ----
 
 float organize_toolbar(gui::Ui& region, DocView& view, const folium_render::inspect::DocInfo& info,
@@ -384,95 +482,12 @@ float organize_toolbar(gui::Ui& region, DocView& view, const folium_render::insp
     view.queued_edit = Edit{Edit::MovePages{{pages.begin(), pages.end()}, static_cast<std::size_t>(pages.front() - 1)}};
   if (button("chevron-right", i18n::t("Move later"), !pages.empty() && pages.back() + 1 < count))
     view.queued_edit = Edit{Edit::MovePages{{pages.begin(), pages.end()}, static_cast<std::size_t>(pages.front() + 1)}};
-  if (menu_open && group.enabled()) {
-    using folium_engine::PageOrientation;
-    using folium_engine::PageParity;
-    struct Entry {
-      std::string_view label;
-      std::optional<std::pair<PageParity, PageOrientation>> filter;
-    };
-    const Entry entries[] = {{i18n::en("All pages"), std::pair{PageParity::All, PageOrientation::Any}},
-                             {i18n::en("Odd pages"), std::pair{PageParity::Odd, PageOrientation::Any}},
-                             {i18n::en("Even pages"), std::pair{PageParity::Even, PageOrientation::Any}},
-                             {i18n::en("Landscape pages"), std::pair{PageParity::All, PageOrientation::Landscape}},
-                             {i18n::en("Portrait pages"), std::pair{PageParity::All, PageOrientation::Portrait}},
-                             {i18n::en("None"), std::nullopt}};
-    std::vector<panels::RowMenuEntry> shown_entries;
-    for (const auto& e : entries) shown_entries.push_back({i18n::t(e.label), true});
-    const auto chosen = panels::row_menu(ctx, t, "org-select-menu", menu_at, shown_entries, menu_open, opening);
-    if (chosen) {
-      std::vector<std::uint64_t> picked;
-      if (const auto& f = entries[*chosen].filter) {
-        std::vector<std::size_t> all(count);
-        for (std::size_t i = 0; i < count; ++i) all[i] = i;
-        for (std::size_t p : folium_engine::filter_pages(info, all, f->first, f->second)) picked.push_back(p);
-      }
-      view.select_pages(picked);
-      menu_open = false;
-    }
-  } else {
+  if (menu_open && group.enabled())
+    select_menu(ctx, t, view, info, menu_at, menu_open, opening);
+  else
     menu_open = false;
-  }
   // The right-hand group, from the right edge.
-  float right = row.x1 - 16;
-  {
-    const theme::FontId font = theme::medium(13);
-    const std::string_view close = i18n::t("Close");
-    const float w = theme::text_size(ctx, font, close).x + 38;
-    right -= w;
-    const gui::Response r = widgets::ghost_button_sized(bar, {right, y}, "x", close, 30);
-    widgets::hover_text(bar, r, i18n::t("Back to the document"));
-    // The page view comes back at the current page, which clicks in the grid may have
-    // changed without scrolling it.
-    if (r.clicked) {
-      view.organize_grid = false;
-      view.scroll_target = view.page;
-    }
-    right -= 4;
-  }
-  {
-    const std::string_view save = i18n::t("Save pages");
-    const Vec2 size = widgets::pill_size(theme::text_size(ctx, theme::medium(12.5f), save).x);
-    right -= size.x;
-    gui::Ui s = bar.child("save-pages", row);
-    s.set_enabled(modified);
-    const gui::Response r = widgets::pill_button(s, {right, y}, save, true);
-    // The pill has no disabled look of its own: without changes it is washed out.
-    if (!modified) {
-      const Color c = t.surface;
-      constexpr std::uint8_t a = 150;
-      s.painter().rect_filled({right, y, right + size.x, y + size.y},
-                              {static_cast<std::uint8_t>(c.r * a / 255),
-                               static_cast<std::uint8_t>(c.g * a / 255),
-                               static_cast<std::uint8_t>(c.b * a / 255), a},
-                              14);
-    }
-    widgets::hover_text(s, r, modified ? i18n::t("Save these pages as one PDF") : i18n::t("No changes to save"));
-    if (r.clicked && modified) view.pending_action = PendingAction{K::Save};
-    right -= 12;
-  }
-  {
-    right -= 30;
-    if (icon_button(bar, {right, y}, "zoom-in", 30, view.grid_zoom < kGridMaxScale, i18n::t("Larger pages")))
-      view.organize_scale_request = view.grid_zoom * 1.25f;
-    right -= 48;
-    gui::Ui pct = bar.child("size-percent", row);
-    const Rect r{right, y, right + 44, y + 30};
-    gui::WidgetFlags f;
-    f.clickable = true;
-    f.focusable = true;
-    const gui::Response resp = pct.interact("reset", r, Role::Button, std::string(i18n::t("Reset page size")), {}, f);
-    const std::string text = scale_percent(view.grid_zoom);
-    const theme::FontId font = theme::medium(12);
-    const Vec2 ts = theme::text_size(ctx, font, text);
-    if (resp.hovered) pct.painter().rect_filled(r, t.hover, 6);
-    theme::paint_text(pct, {r.x0 + (44 - ts.x) / 2, r.y0 + (30 - ts.y) / 2}, font, t.text_muted, text);
-    widgets::hover_text(pct, resp, i18n::t("Reset page size"));
-    if (resp.clicked) view.organize_scale_request = 1.0f;
-    right -= 34;
-    if (icon_button(bar, {right, y}, "zoom-out", 30, view.grid_zoom > kGridMinScale, i18n::t("Smaller pages")))
-      view.organize_scale_request = view.grid_zoom / 1.25f;
-  }
+  right_group(bar, view, row, y, modified, t);
   return band_h + row.height();
 }
 

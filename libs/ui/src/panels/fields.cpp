@@ -108,6 +108,73 @@ std::vector<std::size_t> field_row_order(const folium_render::inspect::DocInfo& 
   return order;
 }
 
+namespace {
+
+// While the form is prepared: the hints, then the selection bar with how many fields are
+// selected and their properties; gives the field whose properties were asked for.
+std::optional<prepare::WidgetKey> selection_bar(Column& col, const Tokens& tokens,
+                                                const theme::FontId& small,
+                                                prepare::PrepareView& view) {
+  auto& ctx = col.ui.ctx();
+  std::optional<prepare::WidgetKey> request;
+  for (const char* hint : {i18n::en("Tab order: move a field with its arrows."),
+                           i18n::en("Shift- or Ctrl/Command-click to select several fields.")}) {
+    const std::string_view text = i18n::t(hint);
+    widgets::row_text(col.ui, col.x0(), col.y + 9, text, small, tokens.text_muted, col.width());
+    col.y += 18;
+  }
+  // The selection bar: how many fields are selected and their properties.
+  const std::size_t n = view.names().size();
+  const std::string count = i18n::fmt(i18n::t("{n} selected"), {{"n", std::to_string(n)}});
+  const float row_h = std::max(theme::style(ctx).interact_min_height, 28.0f);
+  const float cy = col.y + row_h / 2;
+  widgets::row_text(col.ui, col.x0(), cy, count, small, tokens.text, col.width() / 2);
+  (void)col.ui.interact("fields-selected", {col.x0(), cy - 8, col.x0() + col.width() / 2, cy + 8},
+                        Role::Label, count, gui::Sense{false, false, false});
+  const std::string props(i18n::t("Properties\xe2\x80\xa6"));
+  const float pw = widgets::pill_size(widgets::text_width(ctx, props, theme::medium(13))).x;
+  Ui bar = col.ui.child("fields-bar", {col.x0(), col.y, col.x0() + col.width(), col.y + row_h});
+  bar.set_enabled(n >= 1);
+  const auto pressed = widgets::pill_button(
+      bar, {col.x0() + col.width() - pw, col.y + (row_h - 28) / 2}, props, false);
+  if (pressed.clicked && n >= 1 && view.primary) request = *view.primary;
+  col.y += row_h + 4;
+  return request;
+}
+
+// A placed field's arrows that move it earlier or later in the tab order.
+void order_arrows(Ui& row, const Tokens& tokens, const gui::Rect& rect, const std::string& name,
+                  std::optional<folium_engine::Edit>& edit) {
+  auto& ctx = row.ctx();
+  struct Arrow {
+    const char* salt;
+    std::string_view icon;
+    const char* tip;
+    float x0;
+    bool earlier;
+  };
+  for (const Arrow& a :
+       {Arrow{"field-up", "chevron-up", i18n::en("Earlier in tab order"), rect.x1 - 55, true},
+        Arrow{"field-down", "chevron-down", i18n::en("Later in tab order"), rect.x1 - 31,
+              false}}) {
+    const std::string tip(i18n::t(a.tip));
+    const float top = (rect.y0 + rect.y1) / 2 - 11;
+    const gui::Rect square{a.x0, top, a.x0 + 22, top + 22};
+    const auto ar = row.interact(a.salt, square, Role::Button, tip + ": " + name,
+                                 gui::Sense{true, false, true});
+    const auto [ah, ap] = theme::Press::track(ctx, ar);
+    theme::Press::wash(ah, ap, row, square, 4, false);
+    icons::paint(row, {square.x0 + 3, square.y0 + 3 + ap, square.x1 - 3, square.y1 - 3 + ap},
+                 a.icon, 15, tokens.icon);
+    if (ar.hovered) ctx.set_cursor(gui::Cursor::PointingHand);
+    widgets::hover_text(row, ar, tip);
+    if (ar.clicked)
+      edit = folium_engine::Edit{folium_engine::Edit::MoveInTabOrder{name, a.earlier}};
+  }
+}
+
+}  // namespace
+
 std::optional<prepare::WidgetKey> fields(Column& col, const Tokens& tokens,
                                          const folium_render::inspect::DocInfo& info,
                                          const prepare::Fields& form_fields,
@@ -140,30 +207,7 @@ std::optional<prepare::WidgetKey> fields(Column& col, const Tokens& tokens,
   const theme::FontId small = theme::style(ctx).text_styles.contains(theme::TextStyle::Small)
                                   ? theme::style(ctx).text_styles.at(theme::TextStyle::Small)
                                   : theme::FontId{"proportional", 12};
-  if (preparing) {
-    for (const char* hint : {i18n::en("Tab order: move a field with its arrows."),
-                             i18n::en("Shift- or Ctrl/Command-click to select several fields.")}) {
-      const std::string_view text = i18n::t(hint);
-      widgets::row_text(col.ui, col.x0(), col.y + 9, text, small, tokens.text_muted, col.width());
-      col.y += 18;
-    }
-    // The selection bar: how many fields are selected and their properties.
-    const std::size_t n = view.names().size();
-    const std::string count = i18n::fmt(i18n::t("{n} selected"), {{"n", std::to_string(n)}});
-    const float row_h = std::max(theme::style(ctx).interact_min_height, 28.0f);
-    const float cy = col.y + row_h / 2;
-    widgets::row_text(col.ui, col.x0(), cy, count, small, tokens.text, col.width() / 2);
-    (void)col.ui.interact("fields-selected", {col.x0(), cy - 8, col.x0() + col.width() / 2, cy + 8},
-                          Role::Label, count, gui::Sense{false, false, false});
-    const std::string props(i18n::t("Properties\xe2\x80\xa6"));
-    const float pw = widgets::pill_size(widgets::text_width(ctx, props, theme::medium(13))).x;
-    Ui bar = col.ui.child("fields-bar", {col.x0(), col.y, col.x0() + col.width(), col.y + row_h});
-    bar.set_enabled(n >= 1);
-    const auto pressed = widgets::pill_button(
-        bar, {col.x0() + col.width() - pw, col.y + (row_h - 28) / 2}, props, false);
-    if (pressed.clicked && n >= 1 && view.primary) request = *view.primary;
-    col.y += row_h + 4;
-  }
+  if (preparing) request = selection_bar(col, tokens, small, view);
 
   // The groups: each page that shows a field, the unplaced ones first.
   std::vector<std::optional<std::size_t>> groups;
@@ -226,33 +270,7 @@ std::optional<prepare::WidgetKey> fields(Column& col, const Tokens& tokens,
         theme::paint_text(row, {right - size.x, cy - size.y / 2}, value_font, tokens.text_muted,
                           value);
       }
-      if (arrows) {
-        struct Arrow {
-          const char* salt;
-          std::string_view icon;
-          const char* tip;
-          float x0;
-          bool earlier;
-        };
-        for (const Arrow& a :
-             {Arrow{"field-up", "chevron-up", i18n::en("Earlier in tab order"), rect.x1 - 55, true},
-              Arrow{"field-down", "chevron-down", i18n::en("Later in tab order"), rect.x1 - 31,
-                    false}}) {
-          const std::string tip(i18n::t(a.tip));
-          const float top = (rect.y0 + rect.y1) / 2 - 11;
-          const gui::Rect square{a.x0, top, a.x0 + 22, top + 22};
-          const auto ar = row.interact(a.salt, square, Role::Button, tip + ": " + f.name,
-                                       gui::Sense{true, false, true});
-          const auto [ah, ap] = theme::Press::track(ctx, ar);
-          theme::Press::wash(ah, ap, row, square, 4, false);
-          icons::paint(row, {square.x0 + 3, square.y0 + 3 + ap, square.x1 - 3, square.y1 - 3 + ap},
-                       a.icon, 15, tokens.icon);
-          if (ar.hovered) ctx.set_cursor(gui::Cursor::PointingHand);
-          widgets::hover_text(row, ar, tip);
-          if (ar.clicked)
-            edit = folium_engine::Edit{folium_engine::Edit::MoveInTabOrder{f.name, a.earlier}};
-        }
-      }
+      if (arrows) order_arrows(row, tokens, rect, f.name, edit);
       if (preparing && key) {
         if (resp.double_clicked && !additive) {
           if (!selected) view.select(*key, false);

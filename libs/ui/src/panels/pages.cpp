@@ -109,6 +109,106 @@ void drop_pages(PagesState& pages, std::size_t insertion) {
   pages.queued_edit = Edit{Edit::MovePages{{dragged.begin(), dragged.end()}, t}};
 }
 
+namespace {
+
+// A page cell's menu, opened by a secondary click on it: the page commands for the pages
+// it targets.
+void page_menu(gui::Context& ctx, const Tokens& tokens, PagesState& pages,
+               const gui::Response& resp, std::uint64_t p, bool editable,
+               std::uint64_t page_count) {
+  bool& menu_open = ctx.memory<bool>(gui::derive_id(resp.id, "menu"));
+  gui::Vec2& menu_at = ctx.memory<gui::Vec2>(gui::derive_id(resp.id, "menu-at"));
+  if (resp.secondary_clicked) {
+    menu_open = true;
+    menu_at = ctx.mouse();
+  }
+  if (menu_open) {
+    target_page(pages, p);
+    const bool can_delete = editable && target_pages(pages).size() < page_count;
+    struct Entry {
+      std::string_view label;
+      bool enabled;
+      int effect;
+    };
+    const Entry entries[] = {{i18n::en("Extract pages"), true, 0},
+                             {i18n::en("Replace pages…"), editable, 1},
+                             {"", false, -1},
+                             {i18n::en("Cut"), editable, 2},
+                             {i18n::en("Copy"), true, 3},
+                             {i18n::en("Paste after"), editable, 4},
+                             {"", false, -1},
+                             {i18n::en("Delete pages"), can_delete, 5}};
+    std::vector<RowMenuEntry> shown;
+    for (const auto& e : entries)
+      shown.push_back({e.label.empty() ? std::string_view() : i18n::t(e.label), e.enabled});
+    const auto chosen = row_menu(ctx, tokens, "page-menu:" + std::to_string(p), menu_at, shown,
+                                 menu_open, resp.secondary_clicked);
+    if (chosen) {
+      switch (entries[*chosen].effect) {
+        case 0:
+          pages.request = PageRequest{PageRequest::Kind::Extract, false};
+          break;
+        case 1:
+          pages.request = PageRequest{PageRequest::Kind::Replace, false};
+          break;
+        case 2:
+          pages.request = PageRequest{PageRequest::Kind::Copy, true};
+          break;
+        case 3:
+          pages.request = PageRequest{PageRequest::Kind::Copy, false};
+          break;
+        case 4:
+          pages.request = PageRequest{PageRequest::Kind::PasteAfter, false};
+          break;
+        default:
+          delete_pages(pages, page_count);
+      }
+    }
+  }
+}
+
+// While pages are dragged: the insertion line and the count by the pointer, the
+// scrolling near an edge, and on release the move.
+void drag_feedback(Column& col, const Tokens& tokens, PagesState& pages,
+                   const std::vector<Rect>& cells, bool released) {
+  auto& ctx = col.ui.ctx();
+  const Rect clip = col.ui.clip();
+  if (!pages.dragged) return;
+  const auto& input = ctx.frame_input();
+  const bool held = std::ranges::any_of(input.buttons, [](bool b) { return b; });
+  if (!released && !held) {
+    pages.dragged.reset();
+    return;
+  }
+  const std::size_t n = pages.dragged->size();
+  if (input.mouse_known && !cells.empty()) {
+    const std::size_t at = insertion_index(cells, input.mouse.y);
+    const float y = at < cells.size() ? cells[at].y0 - 3 : cells.back().y1 + 20;
+    col.ui.painter().line({cells.front().x0, y}, {cells.front().x1, y}, tokens.accent, 3);
+    const std::string drag_text = n == 1
+                                      ? std::string(i18n::t("1 page"))
+                                      : i18n::fmt(i18n::t("{n} pages"), {{"n", std::to_string(n)}});
+    theme::paint_text(col.ui, {input.mouse.x + 14, input.mouse.y + 14}, theme::medium(12),
+                      tokens.accent_text, drag_text);
+  }
+  // Near the top or bottom edge the list scrolls towards it.
+  if (input.mouse_known) {
+    if (input.mouse.y < clip.y0 + 40)
+      pages.autoscroll = -10;
+    else if (input.mouse.y > clip.y1 - 40)
+      pages.autoscroll = 10;
+  }
+  ctx.request_repaint();
+  if (released) {
+    if (input.mouse_known && !cells.empty())
+      drop_pages(pages, insertion_index(cells, input.mouse.y));
+    else
+      pages.dragged.reset();
+  }
+}
+
+}  // namespace
+
 void pages_body(Column& col, const Tokens& tokens, const folium_render::inspect::DocInfo& info,
                 PagesState& pages, const PanelsView& view, bool editable, bool overlay_open,
                 std::optional<NavAction>& nav) {
@@ -189,91 +289,11 @@ void pages_body(Column& col, const Tokens& tokens, const folium_render::inspect:
         nav = NavAction{NavAction::Page{p}};
       }
     }
-    // The cell menu.
-    bool& menu_open = ctx.memory<bool>(gui::derive_id(resp.id, "menu"));
-    gui::Vec2& menu_at = ctx.memory<gui::Vec2>(gui::derive_id(resp.id, "menu-at"));
-    if (resp.secondary_clicked) {
-      menu_open = true;
-      menu_at = ctx.mouse();
-    }
-    if (menu_open) {
-      target_page(pages, p);
-      const bool can_delete = editable && target_pages(pages).size() < page_count;
-      struct Entry {
-        std::string_view label;
-        bool enabled;
-        int effect;
-      };
-      const Entry entries[] = {{i18n::en("Extract pages"), true, 0},
-                               {i18n::en("Replace pages…"), editable, 1},
-                               {"", false, -1},
-                               {i18n::en("Cut"), editable, 2},
-                               {i18n::en("Copy"), true, 3},
-                               {i18n::en("Paste after"), editable, 4},
-                               {"", false, -1},
-                               {i18n::en("Delete pages"), can_delete, 5}};
-      std::vector<RowMenuEntry> shown;
-      for (const auto& e : entries)
-        shown.push_back({e.label.empty() ? std::string_view() : i18n::t(e.label), e.enabled});
-      const auto chosen = row_menu(ctx, tokens, "page-menu:" + std::to_string(p), menu_at, shown,
-                                   menu_open, resp.secondary_clicked);
-      if (chosen) {
-        switch (entries[*chosen].effect) {
-          case 0:
-            pages.request = PageRequest{PageRequest::Kind::Extract, false};
-            break;
-          case 1:
-            pages.request = PageRequest{PageRequest::Kind::Replace, false};
-            break;
-          case 2:
-            pages.request = PageRequest{PageRequest::Kind::Copy, true};
-            break;
-          case 3:
-            pages.request = PageRequest{PageRequest::Kind::Copy, false};
-            break;
-          case 4:
-            pages.request = PageRequest{PageRequest::Kind::PasteAfter, false};
-            break;
-          default:
-            delete_pages(pages, page_count);
-        }
-      }
-    }
+    page_menu(ctx, tokens, pages, resp, p, editable, page_count);
     col.space(4);
   }
 
-  if (!pages.dragged) return;
-  const auto& input = ctx.frame_input();
-  const bool held = std::ranges::any_of(input.buttons, [](bool b) { return b; });
-  if (!released && !held) {
-    pages.dragged.reset();
-    return;
-  }
-  const std::size_t n = pages.dragged->size();
-  if (input.mouse_known && !cells.empty()) {
-    const std::size_t at = insertion_index(cells, input.mouse.y);
-    const float y = at < cells.size() ? cells[at].y0 - 3 : cells.back().y1 + 20;
-    col.ui.painter().line({cells.front().x0, y}, {cells.front().x1, y}, tokens.accent, 3);
-    const std::string drag_text = n == 1
-                                      ? std::string(i18n::t("1 page"))
-                                      : i18n::fmt(i18n::t("{n} pages"), {{"n", std::to_string(n)}});
-    theme::paint_text(col.ui, {input.mouse.x + 14, input.mouse.y + 14}, theme::medium(12),
-                      tokens.accent_text, drag_text);
-  }
-  // Near the top or bottom edge the list scrolls towards it.
-  if (input.mouse_known) {
-    if (input.mouse.y < clip.y0 + 40)
-      pages.autoscroll = -10;
-    else if (input.mouse.y > clip.y1 - 40)
-      pages.autoscroll = 10;
-  }
-  ctx.request_repaint();
-  if (released) {
-    if (input.mouse_known && !cells.empty())
-      drop_pages(pages, insertion_index(cells, input.mouse.y));
-    else
-      pages.dragged.reset();
-  }
+  drag_feedback(col, tokens, pages, cells, released);
 }
 
 }  // namespace folium_ui::panels
