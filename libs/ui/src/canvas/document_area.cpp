@@ -6,8 +6,6 @@
 #include "folium/ui/pages/organize.hpp"
 #include "folium/ui/comments/composer.hpp"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -221,7 +219,7 @@ void paint_tiles(loom_ui::gui::Painter& painter, loom_ui::gui::Context& ctx, con
   const auto [pw, ph] = pixel_size(w, h, s);
   const std::uint32_t side = tile_side(s, pw, ph, in.max_texture_side);
   const auto blend = ctx.textures().premultiplied_blend();
-  if (blend != nullptr) painter.draw_list()->AddCallback(blend, nullptr);
+  if (blend != nullptr) painter.callback(blend);
   for (const Leftover& l : leftover_tiles(view.tiles, p, in.scale_key, s)) {
     const auto [ws, hs] = pixel_size(w, h, l.scale);
     const float fw = static_cast<float>(ws), fh = static_cast<float>(hs);
@@ -244,7 +242,7 @@ void paint_tiles(loom_ui::gui::Painter& painter, loom_ui::gui::Context& ctx, con
         {static_cast<float>(t.x) / fw, static_cast<float>(t.y) / fh,
          static_cast<float>(t.x + t.width) / fw, static_cast<float>(t.y + t.height) / fh});
   }
-  if (blend != nullptr) painter.draw_list()->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+  if (blend != nullptr) painter.reset_render_state();
 }
 }  // namespace
 
@@ -372,7 +370,7 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& surface_ui, const SurfaceInput& in,
       const PageTex& tex = held->second;
       // The pool's pixels are premultiplied: blend them so, then give the state back.
       const auto blend = ctx.textures().premultiplied_blend();
-      if (blend != nullptr) painter.draw_list()->AddCallback(blend, nullptr);
+      if (blend != nullptr) painter.callback(blend);
       if (!too_big && tex.key == in.scale_key) {
         PageXform exact = xf;
         exact.rect = exact_image_rect({r.x0, r.y0}, tex.width, tex.height, ppp, xf.rotation);
@@ -380,8 +378,7 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& surface_ui, const SurfaceInput& in,
       } else {
         xf.paint_image(painter, tex.texture, {0, 0, 1, 1});
       }
-      if (blend != nullptr)
-        painter.draw_list()->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+      if (blend != nullptr) painter.reset_render_state();
     } else {
       auto [it, inserted] = view.waiting_since.try_emplace(p, in.now);
       const std::string_view text = i18n::t(placeholder_text(in.now - it->second));
