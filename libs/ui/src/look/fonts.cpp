@@ -12,6 +12,7 @@
 
 namespace folium_ui::theme {
 
+
 namespace {
 
 constexpr const char* kProportional = "proportional";

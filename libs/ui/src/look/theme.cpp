@@ -10,6 +10,7 @@
 
 namespace folium_ui::theme {
 
+
 namespace {
 
 std::uint8_t channel(float v) {
