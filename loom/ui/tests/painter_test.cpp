@@ -1,5 +1,6 @@
 // The painter's shapes: drawn inside its clip only, and a fade that scales the alpha of
-// what was painted since a mark, exactly as the disabled groups of the chrome need it.
+// what was painted since a mark, exactly as the disabled groups of the chrome need it; the
+// clip an enclosing push set, and channels that put a later one above.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -68,6 +69,57 @@ TEST(Painter, FadeScalesOnlyTheAlphaOfWhatCameAfterTheMark) {
       EXPECT_EQ(now & ~IM_COL32_A_MASK, old & ~IM_COL32_A_MASK);
       EXPECT_EQ((now >> IM_COL32_A_SHIFT) & 0xFF, (a * 2) / 5) << a;
     }
+  });
+}
+
+TEST(Painter, LinesQuadsAndTextKeepToTheClipAndEmptyOnesDrawNothing) {
+  Harness h;
+  h.frame(0, [](Ui& ui) {
+    Painter p = ui.painter().with_clip({10, 10, 50, 50});
+    ImDrawList* list = p.draw_list();
+    const int commands = list->CmdBuffer.Size;
+    const int before = p.vertex_count();
+    const std::array<Vec2, 1> dot{{{20, 20}}};
+    p.polyline(dot, {0, 0, 0, 255}, 1);
+    p.image_quad(nullptr, {{{12, 12}, {40, 12}, {40, 40}, {12, 40}}}, {255, 255, 255, 255});
+    p.text(nullptr, 13, {12, 12}, {0, 0, 0, 255}, "none");
+    EXPECT_EQ(p.vertex_count(), before);
+    const std::array<Vec2, 3> path{{{0, 0}, {30, 30}, {60, 0}}};
+    p.polyline(path, {0, 0, 0, 255}, 2, true);
+    p.rect_filled({12, 12, 40, 40}, {0, 255, 0, 255}, 4, Corners::Top);
+    p.text(ImGui::GetFont(), 13, {12, 12}, {0, 0, 0, 255}, "Ag");
+    EXPECT_GT(p.vertex_count(), before);
+    for (int i = commands; i < list->CmdBuffer.Size; ++i) {
+      const ImVec4 c = list->CmdBuffer[i].ClipRect;
+      if (list->CmdBuffer[i].ElemCount == 0) continue;
+      EXPECT_GE(c.x, 10);
+      EXPECT_GE(c.y, 10);
+      EXPECT_LE(c.z, 50);
+      EXPECT_LE(c.w, 50);
+    }
+  });
+}
+
+TEST(Painter, TakesTheEnclosingClipAndPaintsLaterChannelsAbove) {
+  Harness h;
+  h.frame(0, [](Ui& ui) {
+    Painter p = ui.painter();
+    ImDrawList* list = p.draw_list();
+    list->PushClipRect({20, 20}, {30, 30}, true);
+    EXPECT_EQ(p.in_current_clip().clip(), (Rect{20, 20, 30, 30}));
+    list->PopClipRect();
+    // The fill painted second into the lower channel is drawn first.
+    p.split_channels(2);
+    p.set_channel(1);
+    p.rect_filled({0, 0, 10, 10}, {255, 0, 0, 255});
+    p.set_channel(0);
+    p.rect_filled({0, 0, 10, 10}, {0, 0, 255, 255});
+    p.merge_channels();
+    ASSERT_GT(list->IdxBuffer.Size, 0);
+    const auto last = list->IdxBuffer[list->IdxBuffer.Size - 1];
+    EXPECT_EQ(list->VtxBuffer[last].col, to_straight({255, 0, 0, 255}));
+    const auto first = list->IdxBuffer[list->IdxBuffer.Size - 12];
+    EXPECT_EQ(list->VtxBuffer[first].col, to_straight({0, 0, 255, 255}));
   });
 }
 

@@ -3,9 +3,8 @@
 // then the overlays. Each region's content belongs to its own screen; those not built
 // yet are empty here.
 
-#include <imgui.h>
-
 #include <algorithm>
+#include <string>
 
 #include "folium/ui/app.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
@@ -18,6 +17,7 @@
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/chrome/palette.hpp"
 #include "folium/ui/panels/panels.hpp"
+#include "loom/ui/gui/imgui_windows.hpp"
 #include "folium/ui/look/theme.hpp"
 #include "loom/ui/gui/context.hpp"
 #include "look/gui_names.hpp"
@@ -140,15 +140,14 @@ void FoliumApp::draw_regions(loom_ui::gui::Context& c, loom_ui::gui::Ui& root) {
   // The palette (drawn by its own screen), then the dialogs, then the fiscal XML viewer.
   palette::window(*this, c);
   dialogs::show(*this, c);
-  if (fiscal->viewer_open && ImGui::GetCurrentContext() != nullptr) {
-    ImGui::SetNextWindowSize({900, 650}, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSizeConstraints({520, 380}, {1e6f, 1e6f});
-    bool open = true;
-    std::uint8_t action = xml_viewer::kNoAction;
-    const std::string title(xml_viewer::kWindowTitle);
-    if (ImGui::Begin(title.c_str(), &open))
-      action = xml_viewer::show_xml_viewer(fiscal->state, c, {&fiscal->tree, copy_text});
-    ImGui::End();
+  bool open = true;
+  std::uint8_t action = xml_viewer::kNoAction;
+  if (fiscal->viewer_open &&
+      loom_ui::gui::floating_window(std::string(xml_viewer::kWindowTitle), {900, 650}, {520, 380},
+                                    open, [&] {
+                                      action = xml_viewer::show_xml_viewer(
+                                          fiscal->state, c, {&fiscal->tree, copy_text});
+                                    })) {
     fiscal->viewer_open = open;
     if (action == xml_viewer::kOpenAnother) fiscal->open_dialog();
     if (action == xml_viewer::kShowPrintLayout) fiscal->viewer_open = false;

@@ -6,8 +6,6 @@
 #include "folium/ui/pages/organize.hpp"
 #include "folium/ui/comments/composer.hpp"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -221,7 +219,7 @@ void paint_tiles(loom_ui::gui::Painter& painter, loom_ui::gui::Context& ctx, con
   const auto [pw, ph] = pixel_size(w, h, s);
   const std::uint32_t side = tile_side(s, pw, ph, in.max_texture_side);
   const auto blend = ctx.textures().premultiplied_blend();
-  if (blend != nullptr) painter.draw_list()->AddCallback(blend, nullptr);
+  if (blend != nullptr) painter.callback(blend);
   for (const Leftover& l : leftover_tiles(view.tiles, p, in.scale_key, s)) {
     const auto [ws, hs] = pixel_size(w, h, l.scale);
     const float fw = static_cast<float>(ws), fh = static_cast<float>(hs);
@@ -244,7 +242,7 @@ void paint_tiles(loom_ui::gui::Painter& painter, loom_ui::gui::Context& ctx, con
         {static_cast<float>(t.x) / fw, static_cast<float>(t.y) / fh,
          static_cast<float>(t.x + t.width) / fw, static_cast<float>(t.y + t.height) / fh});
   }
-  if (blend != nullptr) painter.draw_list()->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+  if (blend != nullptr) painter.reset_render_state();
 }
 }  // namespace
 
@@ -254,6 +252,128 @@ theme::Color outline_colour(theme::Color border) {
   };
   return {scale(border.r), scale(border.g), scale(border.b), scale(border.a)};
 }
+
+namespace {
+
+// What the choice of the current page needs of a painted page.
+struct SeenPage {
+  std::size_t page;
+  float visible_height;
+  float height;
+};
+
+// One page placed at `r`: its shadow and sheet, its picture (or its error or placeholder)
+// with the tiles of a too-big page, then its outline and its tools.
+void paint_page(loom_ui::gui::Ui& ui, loom_ui::gui::Painter& painter, const SurfaceInput& in,
+                DocView& view, SurfaceOutput& out, std::size_t p, Rect r, const PageXform& xf,
+                bool on_screen, theme::Color outline) {
+  auto& ctx = ui.ctx();
+  const auto& info = (*in.pages)[p];
+  const float ppp = in.pixels_per_point > 0 ? in.pixels_per_point : 1;
+  const float m = static_cast<float>(in.max_texture_side);
+  const loom_ui::gui::Response& response = out.response;
+  loom_ui::gui::paint_shadow(ctx, painter, {r.x0, r.y0 + kShadowDrop, r.x1, r.y1 + kShadowDrop},
+                             in.shadow, kShadowBlur);
+  painter.rect_filled(r, {255, 255, 255, 255});
+  const PageTurn turn{p, xf, &response, on_screen};
+  // The outline, 0.5 points outside the page, then the page's tools.
+  const auto finish_page = [&] {
+    // Dear ImGui strokes half a point inside the rectangle it is given (its pixel-centre
+    // offset), and centres the stroke there: grow by that and by half the width.
+    const float by = kOutline / 2 + 0.5f;
+    painter.rect_stroke({r.x0 - by, r.y0 - by, r.x1 + by, r.y1 + by}, outline, kOutline);
+    const UseFlags used = route_page(ui, in.route, turn, view);
+    page_tips(ui, in.route, turn, view, used, out.hover_tip, out.follow_link);
+  };
+  if (auto err = view.render_errors.find(p); err != view.render_errors.end()) {
+    painter.rect_filled(r, {251, 244, 244, 255});
+    const Vec2 c{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+    icons::paint(ui, {c.x - 13, c.y - 26 - 13, c.x + 13, c.y - 26 + 13}, "triangle-alert", 26,
+                 {200, 58, 58, 255});
+    const std::string text =
+        i18n::fmt(i18n::t("This page couldn't be displayed.\n{e}"), {{"e", err->second}});
+    const theme::FontId font{"proportional", 12.5f};
+    const auto lines = widgets::word_lines(ctx, text, font, std::max(r.width() - 40, 80.0f));
+    float block_w = 0;
+    for (const auto& line : lines)
+      block_w = std::max(block_w, theme::text_size(ctx, font, line).x);
+    float y = c.y;
+    for (const auto& line : lines) {
+      const Vec2 s = theme::text_size(ctx, font, line);
+      theme::paint_text(ui, {c.x - block_w / 2, y}, font, {106, 42, 42, 255}, line);
+      y += std::max(s.y, 12.5f);
+    }
+    finish_page();
+    return;
+  }
+  const float w = std::max(info.size[0], 1.0f);
+  const float h = std::max(info.size[1], 1.0f);
+  const float big = std::max(w, h);
+  const float s = in.raster_scale;
+  const bool too_big = page_too_big(big, s, in.max_texture_side);
+  float ws = s;
+  std::uint64_t wk = in.scale_key;
+  if (too_big) {
+    ws = std::min(m, 2048.0f) / big;
+    wk = quantise(ws);
+  }
+  auto held = view.textures.find(p);
+  if (too_big && held != view.textures.end() && held->second.key != kStaleKey &&
+      static_cast<double>(held->second.key) / 65536.0 >= ws) {
+    wk = held->second.key;
+    ws = static_cast<float>(static_cast<double>(held->second.key) / 65536.0);
+  }
+  out.wanted.push_back({p, wk, ws, std::nullopt});
+  if (held != view.textures.end()) {
+    const PageTex& tex = held->second;
+    // The pool's pixels are premultiplied: blend them so, then give the state back.
+    const auto blend = ctx.textures().premultiplied_blend();
+    if (blend != nullptr) painter.callback(blend);
+    if (!too_big && tex.key == in.scale_key) {
+      PageXform exact = xf;
+      exact.rect = exact_image_rect({r.x0, r.y0}, tex.width, tex.height, ppp, xf.rotation);
+      exact.paint_image(painter, tex.texture, {0, 0, 1, 1});
+    } else {
+      xf.paint_image(painter, tex.texture, {0, 0, 1, 1});
+    }
+    if (blend != nullptr) painter.reset_render_state();
+  } else {
+    auto [it, inserted] = view.waiting_since.try_emplace(p, in.now);
+    const std::string_view text = i18n::t(placeholder_text(in.now - it->second));
+    const theme::FontId font{"proportional", 12};
+    const Vec2 ts = theme::text_size(ctx, font, text);
+    theme::paint_text(ui, {(r.x0 + r.x1 - ts.x) / 2, (r.y0 + r.y1 - ts.y) / 2}, font, in.muted,
+                      text);
+  }
+  if (too_big && on_screen) paint_tiles(painter, ctx, in, view, p, xf, w, h, out.wanted);
+  // Hook: the text-editing background is painted here.
+  finish_page();
+}
+
+// The current page: the page that shows most, unless the current one shows enough.
+void follow_current_page(DocView& view, const std::vector<SeenPage>& seen,
+                         bool page_box_focused) {
+  if (seen.empty() || !view.continuous) return;
+  float best_h = -1;
+  std::uint64_t best = view.page;
+  for (const auto& s : seen) {
+    if (s.visible_height > best_h + 0.5f) {
+      best_h = s.visible_height;
+      best = s.page;
+    }
+  }
+  float own_h = -1;
+  float own_page_h = std::numeric_limits<float>::infinity();
+  for (const auto& s : seen)
+    if (s.page == view.page) {
+      own_h = s.visible_height;
+      own_page_h = s.height;
+    }
+  if (!(own_h >= best_h - 0.5f || own_h >= own_page_h - 0.5f)) view.page = best;
+  if (!page_box_focused) view.page_box_text = std::to_string(view.page + 1);
+}
+
+}  // namespace
 
 SurfaceOutput page_surface(loom_ui::gui::Ui& surface_ui, const SurfaceInput& in, DocView& view) {
   SurfaceOutput out;
@@ -290,13 +410,7 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& surface_ui, const SurfaceInput& in,
   const Rect v = in.visible;
   const Rect band = grow(v, kNearBand);
   const float ppp = in.pixels_per_point > 0 ? in.pixels_per_point : 1;
-  const float m = static_cast<float>(in.max_texture_side);
-  struct Seen {
-    std::size_t page;
-    float visible_height;
-    float height;
-  };
-  std::vector<Seen> seen;
+  std::vector<SeenPage> seen;
   for (std::size_t p : placement.shown) {
     if (p >= placement.rects.size() || p >= pages.size()) continue;
     const Rect& lr = placement.rects[p];
@@ -316,104 +430,9 @@ SurfaceOutput page_surface(loom_ui::gui::Ui& surface_ui, const SurfaceInput& in,
     }
     out.painted.push_back(p);
     seen.push_back({p, std::min(r.y1, v.y1) - std::max(r.y0, v.y0), r.height()});
-    loom_ui::gui::paint_shadow(ctx, painter, {r.x0, r.y0 + kShadowDrop, r.x1, r.y1 + kShadowDrop},
-                               in.shadow, kShadowBlur);
-    painter.rect_filled(r, {255, 255, 255, 255});
-    const PageTurn turn{p, xf, &response, on_screen};
-    // The outline, 0.5 points outside the page, then the page's tools.
-    const auto finish_page = [&] {
-      // Dear ImGui strokes half a point inside the rectangle it is given (its pixel-centre
-      // offset), and centres the stroke there: grow by that and by half the width.
-      const float by = kOutline / 2 + 0.5f;
-      painter.rect_stroke({r.x0 - by, r.y0 - by, r.x1 + by, r.y1 + by}, outline, kOutline);
-      const UseFlags used = route_page(ui, in.route, turn, view);
-      page_tips(ui, in.route, turn, view, used, out.hover_tip, out.follow_link);
-    };
-    if (auto err = view.render_errors.find(p); err != view.render_errors.end()) {
-      painter.rect_filled(r, {251, 244, 244, 255});
-      const Vec2 c{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
-      icons::paint(ui, {c.x - 13, c.y - 26 - 13, c.x + 13, c.y - 26 + 13}, "triangle-alert", 26,
-                   {200, 58, 58, 255});
-      const std::string text =
-          i18n::fmt(i18n::t("This page couldn't be displayed.\n{e}"), {{"e", err->second}});
-      const theme::FontId font{"proportional", 12.5f};
-      const auto lines = widgets::word_lines(ctx, text, font, std::max(r.width() - 40, 80.0f));
-      float block_w = 0;
-      for (const auto& line : lines)
-        block_w = std::max(block_w, theme::text_size(ctx, font, line).x);
-      float y = c.y;
-      for (const auto& line : lines) {
-        const Vec2 s = theme::text_size(ctx, font, line);
-        theme::paint_text(ui, {c.x - block_w / 2, y}, font, {106, 42, 42, 255}, line);
-        y += std::max(s.y, 12.5f);
-      }
-      finish_page();
-      continue;
-    }
-    const float w = std::max(info.size[0], 1.0f);
-    const float h = std::max(info.size[1], 1.0f);
-    const float big = std::max(w, h);
-    const float s = in.raster_scale;
-    const bool too_big = page_too_big(big, s, in.max_texture_side);
-    float ws = s;
-    std::uint64_t wk = in.scale_key;
-    if (too_big) {
-      ws = std::min(m, 2048.0f) / big;
-      wk = quantise(ws);
-    }
-    auto held = view.textures.find(p);
-    if (too_big && held != view.textures.end() && held->second.key != kStaleKey &&
-        static_cast<double>(held->second.key) / 65536.0 >= ws) {
-      wk = held->second.key;
-      ws = static_cast<float>(static_cast<double>(held->second.key) / 65536.0);
-    }
-    out.wanted.push_back({p, wk, ws, std::nullopt});
-    if (held != view.textures.end()) {
-      const PageTex& tex = held->second;
-      // The pool's pixels are premultiplied: blend them so, then give the state back.
-      const auto blend = ctx.textures().premultiplied_blend();
-      if (blend != nullptr) painter.draw_list()->AddCallback(blend, nullptr);
-      if (!too_big && tex.key == in.scale_key) {
-        PageXform exact = xf;
-        exact.rect = exact_image_rect({r.x0, r.y0}, tex.width, tex.height, ppp, xf.rotation);
-        exact.paint_image(painter, tex.texture, {0, 0, 1, 1});
-      } else {
-        xf.paint_image(painter, tex.texture, {0, 0, 1, 1});
-      }
-      if (blend != nullptr)
-        painter.draw_list()->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
-    } else {
-      auto [it, inserted] = view.waiting_since.try_emplace(p, in.now);
-      const std::string_view text = i18n::t(placeholder_text(in.now - it->second));
-      const theme::FontId font{"proportional", 12};
-      const Vec2 ts = theme::text_size(ctx, font, text);
-      theme::paint_text(ui, {(r.x0 + r.x1 - ts.x) / 2, (r.y0 + r.y1 - ts.y) / 2}, font, in.muted,
-                        text);
-    }
-    if (too_big && on_screen) paint_tiles(painter, ctx, in, view, p, xf, w, h, out.wanted);
-    // Hook: the text-editing background is painted here.
-    finish_page();
+    paint_page(ui, painter, in, view, out, p, r, xf, on_screen, outline);
   }
-  // The current page: the page that shows most, unless the current one shows enough.
-  if (!seen.empty() && view.continuous) {
-    float best_h = -1;
-    std::uint64_t best = view.page;
-    for (const auto& s : seen) {
-      if (s.visible_height > best_h + 0.5f) {
-        best_h = s.visible_height;
-        best = s.page;
-      }
-    }
-    float own_h = -1;
-    float own_page_h = std::numeric_limits<float>::infinity();
-    for (const auto& s : seen)
-      if (s.page == view.page) {
-        own_h = s.visible_height;
-        own_page_h = s.height;
-      }
-    if (!(own_h >= best_h - 0.5f || own_h >= own_page_h - 0.5f)) view.page = best;
-    if (!in.page_box_focused) view.page_box_text = std::to_string(view.page + 1);
-  }
+  follow_current_page(view, seen, in.page_box_focused);
   // Hook: the surface's context menu is attached here with the page-surface look.
   return out;
 }
@@ -438,50 +457,106 @@ bool input_free(const FoliumApp& app) {
          !app.update_check.show_updates;
 }
 
-void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
-  if (tab >= app.doc_views.size()) return;
-  DocView& view = app.doc_views[tab];
-  auto& ctx = region.ctx();
-  const auto tokens = theme::Tokens::get(ctx);
-  const float key_scroll = view.pending_scroll;
+namespace {
+
+const std::vector<folium_forms::Field>& no_fields() {
+  static const std::vector<folium_forms::Field> kNoFields;
+  return kNoFields;
+}
+
+// One frame of the document area, in its stages: the frame's document and mode, the input
+// that moves the pages, the page surface, what the surface asked for once it is drawn, and
+// the bars and editors over the pages.
+struct AreaFrame {
+  AreaFrame(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region)
+      : app(app), tab(tab), region(region), view(app.doc_views[tab]), ctx(region.ctx()) {}
+
+  FoliumApp& app;
+  std::size_t tab;
+  loom_ui::gui::Ui& region;
+  DocView& view;
+  loom_ui::gui::Context& ctx;
+  theme::Tokens tokens;
+  float key_scroll = 0;
+  const folium_engine::Document* doc = nullptr;
+  // Read until the page surface has run; an edit the frame makes comes after, and what
+  // follows it reads the document again by its id.
+  const std::vector<folium_render::inspect::PageInfo>* pages = nullptr;
+  Rect area;
+  double now = 0;
+  bool free = false;
+  DocPermissions permissions;
+  ToolPermissions tool_perms;
+  // What the input left: the pages' placement, the scroll range and the render scale.
+  Placement placement;
+  float max_x = 0;
+  float max_y = 0;
+  float ppp = 1;
+  AutoScroll* autoscroll = nullptr;
+  // The page surface's input and output; the fields stay whole for the frame.
+  SurfaceInput surface;
+  folium_engine::SharedFields fields;
+  SurfaceOutput shown;
+  std::optional<RemoteLink> remote_link;
+
+  bool begin();
+  void route_input();
+  void draw_surface(loom_ui::gui::Ui& scroll_ui);
+  bool act_after_surface();
+  void draw_scroll_bars(loom_ui::gui::Ui& scroll_ui);
+  bool request_and_overlay();
+
+ private:
+  void fill_surface_input();
+};
+
+// The frame's document, its notices and permissions; false when nothing more is drawn
+// (no document, no pages, or the organise grid in place of the pages).
+bool AreaFrame::begin() {
+  tokens = theme::Tokens::get(ctx);
+  key_scroll = view.pending_scroll;
   view.pending_scroll = 0;
-  const folium_engine::Document* doc = app.session.get(view.doc);
-  if (doc == nullptr) return;
+  doc = app.session.get(view.doc);
+  if (doc == nullptr) return false;
   // Every held image is marked as used by this frame before any is drawn, so that one
   // replaced after drawing is freed only once this frame has been rendered.
   keep_textures(view, ctx);
-  // Read until the page surface has run; an edit the frame makes comes after, and what
-  // follows it reads the document again by its id.
-  const auto& pages = doc->info.pages;
-  Rect area = region.rect();
-  const double now = ctx.time();
+  pages = &doc->info.pages;
+  area = region.rect();
+  now = ctx.time();
   install_view_hooks(app);
-  if (pages.empty()) {
+  if (pages->empty()) {
     const theme::FontId font{"proportional", 14};
     const std::string_view text = i18n::t("This document has no pages.");
     const Vec2 s = theme::text_size(ctx, font, text);
     theme::paint_text(region, {(area.x0 + area.x1 - s.x) / 2, (area.y0 + area.y1 - s.y) / 2}, font,
                       tokens.text_muted, text);
-    return;
+    return false;
   }
   // Hook: dropping print previews while the Print dialog is closed comes here.
   area.y0 = std::min(area.y1, area.y0 + notices(app, view, *doc, region));
-  const bool free = input_free(app);
+  free = input_free(app);
   std::optional<std::uint32_t> p_bits;
   if (const auto security = doc->security_summary(); security && !security->full_access)
     p_bits = security->permissions;
-  const DocPermissions permissions = permissions_from(doc->editor.has_value(), p_bits);
-  const ToolPermissions tool_perms{permissions.annotate, permissions.fill, permissions.modify,
-                                   permissions.modify_or_assemble};
+  permissions = permissions_from(doc->editor.has_value(), p_bits);
+  tool_perms = ToolPermissions{permissions.annotate, permissions.fill, permissions.modify,
+                               permissions.modify_or_assemble};
   // Organise mode shows the page grid in place of the pages.
   if (view.organize_grid) {
     organize_area(app, view, doc->info, permissions.organise, free, region, area);
-    return;
+    return false;
   }
+  return true;
+}
+
+// Fit, gesture zoom, middle-button panning, the wheel and the keys: where the pages are
+// placed this frame and how far they are scrolled.
+void AreaFrame::route_input() {
   // Step 7: the available rectangle.
   view.viewport_width = area.width();
   view.viewport_height = area.height();
-  LayoutInput layout{&pages,
+  LayoutInput layout{pages,
                      view.zoom,
                      view.layout,
                      view.continuous,
@@ -511,15 +586,15 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   }
   view.viewport = area;
   // Middle-button panning: the pages follow the pointer while the button is held.
-  AutoScroll& autoscroll = tool_state(ctx, view).autoscroll;
+  autoscroll = &tool_state(ctx, view).autoscroll;
   Vec2 pan;
   if (free && !view.inactive)
-    pan = autoscroll.update(region, area);
+    pan = autoscroll->update(region, area);
   else
-    autoscroll.reset();
+    autoscroll->reset();
   layout.zoom = view.zoom;
   layout.page = view.page;
-  const Placement placement = place_pages(layout);
+  placement = place_pages(layout);
   // A modal dialog, prompt or palette in front keeps the wheel from the pages behind it.
   const bool over =
       free && input.mouse_known && area.intersect(region.clip()).contains(input.mouse);
@@ -559,8 +634,8 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   view.scroll.x -= pan.x;
   view.scroll.y -= pan.y;
   // Less than half a point of overflow (a fit zoom's rounding) does not scroll.
-  float max_x = std::max(0.0f, placement.cw - area.width());
-  float max_y = std::max(0.0f, placement.ch - area.height());
+  max_x = std::max(0.0f, placement.cw - area.width());
+  max_y = std::max(0.0f, placement.ch - area.height());
   if (max_x < 0.5f) max_x = 0;
   if (max_y < 0.5f) max_y = 0;
   view.scroll.x = std::clamp(view.scroll.x, 0.0f, max_x);
@@ -568,18 +643,15 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   if (!std::isfinite(view.scroll.x)) view.scroll.x = 0;
   if (!std::isfinite(view.scroll.y)) view.scroll.y = 0;
   // The render scale of this frame.
-  const float ppp = loom_ui::gui::window_pixels_per_point();
+  ppp = loom_ui::gui::window_pixels_per_point();
   if (update_render_scale(view, ppp, now)) ctx.request_repaint_after(0.38);
-  // The page scroll area, registered for tests with its offsets and content size.
-  auto scroll_ui = region.child(std::hash<std::uint64_t>{}(view.doc.value), area);
-  (void)scroll_ui.interact("page-scroll", area, loom_ui::gui::Role::Group, "Pages",
-                           loom_ui::gui::Sense{false, false, false}, {},
-                           scroll_value(view.scroll, placement));
-  SurfaceInput surface;
+}
+
+void AreaFrame::fill_surface_input() {
   surface.origin = {area.x0 - view.scroll.x, area.y0 - view.scroll.y - placement.top};
   surface.visible = area;
   surface.placement = &placement;
-  surface.pages = &pages;
+  surface.pages = pages;
   surface.pixels_per_point = ppp;
   surface.raster_scale = view.render_scale;
   surface.scale_key = view.scale_key;
@@ -594,14 +666,13 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   surface.route.tool = quick_tool_of(app);
   surface.route.permissions = tool_perms;
   surface.route.preparing = app.is_preparing();
-  surface.route.input_blocked = autoscroll.claimed || view.inactive;
-  surface.route.pages = &pages;
+  surface.route.input_blocked = autoscroll->claimed || view.inactive;
+  surface.route.pages = pages;
   surface.route.links = &doc->info.links;
   surface.route.annotations = &doc->info.annotations;
-  static const std::vector<folium_forms::Field> kNoFields;
   // The page surface routes over the list the document shares; it stays whole for the frame.
-  const folium_engine::SharedFields fields = doc->fields;
-  surface.route.fields = fields ? fields.get() : &kNoFields;
+  fields = doc->fields;
+  surface.route.fields = fields ? fields.get() : &no_fields();
   // The selection follows the fields the last edit left; leaving the mode drops the primary.
   if (surface.route.preparing)
     prepare::reconcile(view.prepare, *surface.route.fields);
@@ -618,8 +689,8 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
     surface.route.custom_stamp = app.stamps->custom[surface.route.tool.index];
   surface.route.comments_hidden = doc->render.hide_comments;
   surface.route.image_at =
-      [&app, doc](std::size_t page, double x,
-                  double y) -> std::optional<std::pair<std::size_t, std::array<double, 4>>> {
+      [&app = app, doc = doc](std::size_t page, double x, double y)
+      -> std::optional<std::pair<std::size_t, std::array<double, 4>>> {
     const auto& features = app.session.features;
     const auto index = folium_engine::page_image_at(*doc, features, page, x, y);
     if (!index) return std::nullopt;
@@ -628,8 +699,19 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
     const auto& b = images[*index].bbox;
     return std::pair{*index, std::array<double, 4>{b[0], b[1], b[2], b[3]}};
   };
-  SurfaceOutput shown = page_surface(scroll_ui, surface, view);
-  autoscroll.paint(scroll_ui);
+}
+
+// The pages with their tools on the scroll area, then the panning mark over them.
+void AreaFrame::draw_surface(loom_ui::gui::Ui& scroll_ui) {
+  fill_surface_input();
+  shown = page_surface(scroll_ui, surface, view);
+  autoscroll->paint(scroll_ui);
+}
+
+// What the surface asked for while it was drawn: the context menu, the comment and field
+// requests, the tools' one-shot results, links, form buttons and marked areas. False when
+// the document is gone after them.
+bool AreaFrame::act_after_surface() {
   // A secondary click on a page opens its context menu at the pointer.
   bool menu_opened = false;
   if (shown.response.secondary_clicked)
@@ -657,7 +739,6 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   // A page double-clicked with the crop tool opens the page-boxes dialog on that page.
   if (std::exchange(tool_state(ctx, view).page_boxes_wanted, false)) dialogs::open_page_boxes(app);
   // The link the user activated; one into another PDF waits for the end of the frame.
-  std::optional<RemoteLink> remote_link;
   if (shown.follow_link) follow_link_target(app, view, *shown.follow_link, remote_link);
   // A signature field clicked, then a pressed button's refusal or action.
   forms_ui::sign_request(app, view);
@@ -685,8 +766,12 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   // The marks above, or a command run by a form button, may have edited the document and
   // replaced its lists: what follows reads it again rather than what was read before.
   doc = app.session.get(view.doc);
-  if (doc == nullptr) return;
-  // Scroll bars: thin bars along the right and bottom edges while the content overflows.
+  pages = nullptr;
+  return doc != nullptr;
+}
+
+// Scroll bars: thin bars along the right and bottom edges while the content overflows.
+void AreaFrame::draw_scroll_bars(loom_ui::gui::Ui& scroll_ui) {
   auto painter = scroll_ui.painter();
   if (max_y > 0) {
     const float h = area.height() * area.height() / placement.ch;
@@ -704,6 +789,11 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
                    view.scroll.y >= std::max(0.0f, placement.ch - area.height()) - 1};
   else
     view.spread_edge.reset();
+}
+
+// The frame's render requests, then the editors and bars over the pages; false when the
+// document is gone after the quick bar.
+bool AreaFrame::request_and_overlay() {
   // The render requests of the frame.
   RenderStepInput step;
   step.pixels_per_point = ppp;
@@ -716,23 +806,43 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   if (render_step(view, std::move(step))) ctx.request_repaint_after(0.28);
   // The comment composer over the pages; a press is over once no button is held.
   comments::show_composer(ctx, view, doc->info.pages, app.comment_prefs);
+  const auto& input = ctx.frame_input();
   if (!input.buttons[0] && !input.buttons[1] && !input.buttons[2])
     view.comments.cancelled = false;
   selection_actions(app, view, *doc, area, permissions);
   // The quick bar applies restyles and runs its commands at once.
   quick_bar(app, tokens, area);
   doc = app.session.get(view.doc);
-  if (doc == nullptr) return;
+  if (doc == nullptr) return false;
   std::optional<PointerHint> pointer_hint;
   if (shown.hover_tip.text) pointer_hint = PointerHint{shown.hover_tip.at, *shown.hover_tip.text};
   floating_bars(app, view, *doc, area, pointer_hint);
   // The editor of the field being filled.
-  forms_ui::overlay(ctx, app, view, doc->fields ? *doc->fields : kNoFields, doc->info.pages, tokens,
-                    app.session.today());
+  forms_ui::overlay(ctx, app, view, doc->fields ? *doc->fields : no_fields(), doc->info.pages,
+                    tokens, app.session.today());
+  return true;
+}
+
+}  // namespace
+
+void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
+  if (tab >= app.doc_views.size()) return;
+  AreaFrame frame(app, tab, region);
+  if (!frame.begin()) return;
+  frame.route_input();
+  // The page scroll area, registered for tests with its offsets and content size.
+  auto scroll_ui = region.child(std::hash<std::uint64_t>{}(frame.view.doc.value), frame.area);
+  (void)scroll_ui.interact("page-scroll", frame.area, loom_ui::gui::Role::Group, "Pages",
+                           loom_ui::gui::Sense{false, false, false}, {},
+                           scroll_value(frame.view.scroll, frame.placement));
+  frame.draw_surface(scroll_ui);
+  if (!frame.act_after_surface()) return;
+  frame.draw_scroll_bars(scroll_ui);
+  if (!frame.request_and_overlay()) return;
   // Hooks: the capture bar, the other on-page editors and the page actions follow here.
   // Last, a link into another PDF: opening it adds a tab, so neither `view` nor `doc` may
   // be used after it.
-  if (remote_link) follow_remote_link(app, *remote_link);
+  if (frame.remote_link) follow_remote_link(app, *frame.remote_link);
 }
 
 }  // namespace folium_ui::canvas

@@ -3,8 +3,6 @@
 
 #include "folium/ui/canvas/view.hpp"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -82,20 +80,13 @@ Vec2 PageXform::place(Vec2 f) const {
 }
 
 void PageXform::paint_image(const loom_ui::gui::Painter& painter, void* texture, Rect part) const {
-  ImDrawList* list = painter.draw_list();
-  if (list == nullptr || texture == nullptr) return;
+  if (texture == nullptr) return;
   const std::array<Vec2, 4> corners{Vec2{part.x0, part.y0}, Vec2{part.x1, part.y0},
                                     Vec2{part.x1, part.y1}, Vec2{part.x0, part.y1}};
-  std::array<ImVec2, 4> at;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const Vec2 p = place(turn(corners[i], rotation));
-    at[i] = {p.x, p.y};
-  }
-  const Rect clip = painter.clip();
-  list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
-  list->AddImageQuad(reinterpret_cast<ImTextureID>(texture), at[0], at[1], at[2], at[3], {0, 0},
-                     {1, 0}, {1, 1}, {0, 1}, IM_COL32_WHITE);
-  list->PopClipRect();
+  std::array<Vec2, 4> at;
+  for (std::size_t i = 0; i < 4; ++i) at[i] = place(turn(corners[i], rotation));
+  auto p = painter;
+  p.image_quad(texture, at, {255, 255, 255, 255});
 }
 
 Vec2 PageXform::screen_to_view(Vec2 point) const {
@@ -126,8 +117,7 @@ void PageXform::paint_user_image(const loom_ui::gui::Painter& painter, void* tex
                                  const folium_render::inspect::PageInfo& info,
                                  const std::array<double, 4>& user, std::uint16_t angle,
                                  loom_ui::gui::Color tint) const {
-  ImDrawList* list = painter.draw_list();
-  if (list == nullptr || texture == nullptr) return;
+  if (texture == nullptr) return;
   const auto [x0, y0, x1, y1] = user;
   // The user-space corners the picture's top-left, top-right, bottom-right and
   // bottom-left go to.
@@ -152,20 +142,16 @@ void PageXform::paint_user_image(const loom_ui::gui::Painter& painter, void* tex
   const double h = std::max<double>(box[3] - box[1], 0.001);
   const float sx = info.size[0] / std::max(size.x, 0.001f);
   const float sy = info.size[1] / std::max(size.y, 0.001f);
-  std::array<ImVec2, 4> at;
+  std::array<Vec2, 4> at;
   for (std::size_t i = 0; i < 4; ++i) {
     const Vec2 f{static_cast<float>((corners[i][0] - box[0]) / w),
                  static_cast<float>((box[3] - corners[i][1]) / h)};
     Vec2 g = turn(f, info.rotation);
     g = {g.x * sx, g.y * sy};
-    const Vec2 p = place(turn(g, rotation));
-    at[i] = {p.x, p.y};
+    at[i] = place(turn(g, rotation));
   }
-  const Rect clip = painter.clip();
-  list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
-  list->AddImageQuad(reinterpret_cast<ImTextureID>(texture), at[0], at[1], at[2], at[3], {0, 0},
-                     {1, 0}, {1, 1}, {0, 1}, loom_ui::gui::to_straight(tint));
-  list->PopClipRect();
+  auto p = painter;
+  p.image_quad(texture, at, tint);
 }
 
 // ---- Placement ----

@@ -1,8 +1,6 @@
 // One tab of the strip: its rounded-top face, icon, label, unsaved dot or close mark and
 // tooltip; and what the strip does with a tab's close, reopen and reveal requests.
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -33,11 +31,7 @@ Color towards(Color a, Color b, float t) {
 
 // Rounded on the two top corners only: a rounded rectangle with its lower half squared.
 void top_rounded(Ui& ui, Rect r, Color c, float radius) {
-  ImDrawList* list = ui.painter().draw_list();
-  list->PushClipRect({ui.clip().x0, ui.clip().y0}, {ui.clip().x1, ui.clip().y1}, true);
-  list->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, loom_ui::gui::to_straight(c), radius,
-                      ImDrawFlags_RoundCornersTop);
-  list->PopClipRect();
+  ui.painter().rect_filled(r, c, radius, loom_ui::gui::Corners::Top);
 }
 
 }  // namespace
@@ -89,12 +83,11 @@ Response tab(Ui& row, std::uint64_t salt, float x, const TabInput& in,
                  in.active ? t.accent : t.text_muted);
     const float text_h = theme::text_size(ctx, font, "Ag").y;
     {
-      ImDrawList* list = own.painter().draw_list();
+      // The label stops at the close mark.
       const Rect clip = Rect{r.x0, r.y0, close_r.x0, r.y1}.intersect(row.clip());
-      list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
-      theme::paint_text(own, {r.x0 + 28, cy - text_h / 2}, font, in.active ? t.text : t.text_muted,
-                        shown.view());
-      list->PopClipRect();
+      Ui label = own.child("label", clip);
+      theme::paint_text(label, {r.x0 + 28, cy - text_h / 2}, font,
+                        in.active ? t.text : t.text_muted, shown.view());
     }
     if (resp.has_focus && r.width() > 4 && r.height() > 4) {
       const Rect f{r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y1 - 2};
@@ -105,8 +98,8 @@ Response tab(Ui& row, std::uint64_t salt, float x, const TabInput& in,
     if (close_bg.a != 0) own.painter().rect_filled(close_r, close_bg, 4);
     const bool hovered = resp.hovered || close.hovered;
     if (in.modified && !hovered) {
-      own.painter().draw_list()->AddCircleFilled(
-          {cx, cy}, 4, loom_ui::gui::to_straight(in.active ? t.text : t.text_muted));
+      own.painter().in_current_clip().circle_filled({cx, cy}, 4,
+                                                    in.active ? t.text : t.text_muted);
     } else if (in.active || hovered) {
       icons::paint(own, close_r, "x", 13, t.text_muted);
     }

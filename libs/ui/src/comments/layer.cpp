@@ -2,8 +2,6 @@
 
 #include "folium/ui/comments/layer.hpp"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -311,23 +309,11 @@ bool select_input(loom_ui::gui::Ui& ui, const canvas::PageTurn& turn, const Page
   return used;
 }
 
-ImU32 straight(loom_ui::gui::Color c) { return loom_ui::gui::to_straight(c); }
-
 loom_ui::gui::Color style_colour(const ToolStyle& s) {
   const auto channel = [](double c) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
   };
   return {channel(s.color[0]), channel(s.color[1]), channel(s.color[2]), 255};
-}
-
-void polyline(ImDrawList* list, const std::vector<Vec2>& points, ImU32 colour, float width,
-              bool closed = false) {
-  if (points.size() < 2) return;
-  std::vector<ImVec2> at;
-  at.reserve(points.size());
-  for (const Vec2& p : points) at.push_back({p.x, p.y});
-  list->AddPolyline(at.data(), static_cast<int>(at.size()), colour,
-                    closed ? ImDrawFlags_Closed : ImDrawFlags_None, width);
 }
 
 Rect grown(Rect r, float by) { return {r.x0 - by, r.y0 - by, r.x1 + by, r.y1 + by}; }
@@ -388,7 +374,8 @@ bool comment_layer(loom_ui::gui::Ui& ui, const canvas::RouteInput& in,
 void comment_overlays(loom_ui::gui::Ui& ui, const PageCx& cx, const canvas::DocView& view,
                       std::optional<Vec2> pointer) {
   auto painter = ui.painter();
-  ImDrawList* list = painter.draw_list();
+  // The handles and the shapes being drawn keep to the clip the layer has, not the page's.
+  auto unclipped = painter.in_current_clip();
   const canvas::PageXform& xf = cx.xform;
   const float shown_w = xf.rotation % 180 ? xf.size.y : xf.size.x;
   const float s = xf.rect.width() / std::max(shown_w, 1.0f);
@@ -418,8 +405,8 @@ void comment_overlays(loom_ui::gui::Ui& ui, const PageCx& cx, const canvas::DocV
         if (cx.may_annotate && resizable(*a))
           for (const auto& h : kHandles) {
             const Vec2 c = handle_point(frame, h);
-            list->AddCircleFilled({c.x, c.y}, 4.5f, straight({255, 255, 255, 255}), 16);
-            list->AddCircle({c.x, c.y}, 4.5f, straight(kSelectionBlue), 16, 1);
+            unclipped.circle_filled(c, 4.5f, {255, 255, 255, 255}, 16);
+            unclipped.circle_stroke(c, 4.5f, kSelectionBlue, 1, 16);
           }
       }
     }
@@ -439,11 +426,10 @@ void comment_overlays(loom_ui::gui::Ui& ui, const PageCx& cx, const canvas::DocV
         break;
       }
   const float width = std::max(static_cast<float>(w) * s, 1.0f);
-  const ImU32 c = straight(colour);
   const bool two = at.size() == 2;
   switch (draw->tool) {
     case CommentTool::Ink:
-      polyline(list, at, c, width);
+      unclipped.polyline(at, colour, width);
       break;
     case CommentTool::Line:
       if (two) painter.line(at[0], at[1], colour, width);
@@ -483,7 +469,7 @@ void comment_overlays(loom_ui::gui::Ui& ui, const PageCx& cx, const canvas::DocV
           const float t = 6.2831853f * static_cast<float>(i) / kSteps;
           ring.push_back({mid.x + rx * std::cos(t), mid.y + ry * std::sin(t)});
         }
-        polyline(list, ring, c, width, true);
+        unclipped.polyline(ring, colour, width, true);
       }
       break;
     case CommentTool::Polygon:
@@ -491,9 +477,9 @@ void comment_overlays(loom_ui::gui::Ui& ui, const PageCx& cx, const canvas::DocV
     case CommentTool::Cloud: {
       std::vector<Vec2> path = at;
       if (pointer) path.push_back(*pointer);
-      polyline(list, path, c, width);
+      unclipped.polyline(path, colour, width);
       if (draw->tool != CommentTool::Polyline && at.size() >= 3)
-        list->AddCircle({at[0].x, at[0].y}, 5, straight(kSelectionBlue), 20, 1);
+        unclipped.circle_stroke(at[0], 5, kSelectionBlue, 1, 20);
       break;
     }
     case CommentTool::Callout:
@@ -504,7 +490,7 @@ void comment_overlays(loom_ui::gui::Ui& ui, const PageCx& cx, const canvas::DocV
       }
       break;
     case CommentTool::Eraser:
-      polyline(list, at, straight(kEraserGrey), 12);
+      unclipped.polyline(at, kEraserGrey, 12);
       break;
     default:
       break;

@@ -4,8 +4,6 @@
 
 #include "folium/ui/comments/swatches.hpp"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -17,6 +15,7 @@
 #include "folium/ui/look/theme.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
+#include "loom/ui/gui/imgui_windows.hpp"
 
 namespace folium_ui::comments {
 
@@ -52,8 +51,8 @@ std::array<std::uint8_t, 3> seed(std::optional<Rgb> current) {
   return current ? to_rgb8(*current) : std::array<std::uint8_t, 3>{0, 0, 0};
 }
 
-void mark_ring(ImDrawList* list, Vec2 c) {
-  list->AddCircle({c.x, c.y}, kRing, loom_ui::gui::to_straight(kMarkRing), 32, 1.5f);
+void mark_ring(loom_ui::gui::Painter& painter, Vec2 c) {
+  painter.circle_stroke(c, kRing, kMarkRing, 1.5f, 32);
 }
 
 // "#rrggbb" as a colour.
@@ -86,13 +85,13 @@ Response other_button(Ui& ui, Vec2 at, bool open) {
     return static_cast<std::uint8_t>(std::lround(static_cast<double>(v) * 0.6));
   };
   const Color weak{dim(fg.r), dim(fg.g), dim(fg.b), dim(fg.a)};
-  ImDrawList* list = ui.painter().draw_list();
+  // Drawn in the clip the layer has: the ring stands out of the cell.
+  auto painter = ui.painter().in_current_clip();
   const Vec2 c{(cell.x0 + cell.x1) / 2, (cell.y0 + cell.y1) / 2};
-  list->AddCircle({c.x, c.y}, kDisc, loom_ui::gui::to_straight(weak), 32, 1);
-  const ImU32 plus = loom_ui::gui::to_straight(fg);
-  list->AddLine({c.x - 4.5f, c.y}, {c.x + 4.5f, c.y}, plus, 1.5f);
-  list->AddLine({c.x, c.y - 4.5f}, {c.x, c.y + 4.5f}, plus, 1.5f);
-  if (open || r.hovered) mark_ring(list, c);
+  painter.circle_stroke(c, kDisc, weak, 1, 32);
+  painter.line({c.x - 4.5f, c.y}, {c.x + 4.5f, c.y}, fg, 1.5f);
+  painter.line({c.x, c.y - 4.5f}, {c.x, c.y + 4.5f}, fg, 1.5f);
+  if (open || r.hovered) mark_ring(painter, c);
   if (r.hovered) ctx.set_cursor(loom_ui::gui::Cursor::PointingHand);
   widgets::hover_text(ui, r, label);
   return r;
@@ -106,27 +105,9 @@ void picker(Ui& ui, Rect frame, std::array<std::uint8_t, 3>& rgb) {
                                     loom_ui::gui::Sense{false, false, false}, {}, hex8(rgb));
   if (area.value_set)
     if (const auto typed = parse_hex(*area.value_set)) rgb = *typed;
-  if (ctx.imgui() == nullptr) return;
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(ctx.imgui());
-  ImGui::SetNextWindowPos({frame.x0, frame.y0});
-  ImGui::SetNextWindowSize({frame.width(), frame.height()});
   float value[3] = {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f};
   const std::string name = "##swatch-picker" + std::to_string(ui.id());
-  bool picked = false;
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-  if (ImGui::Begin(name.c_str(), nullptr,
-                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                       ImGuiWindowFlags_NoBackground)) {
-    ImGui::SetNextItemWidth(frame.width());
-    picked = ImGui::ColorPicker3("##colour", value,
-                                 ImGuiColorEditFlags_NoAlpha | ImGuiColorEditFlags_NoSidePreview |
-                                     ImGuiColorEditFlags_NoInputs);
-  }
-  ImGui::End();
-  ImGui::PopStyleVar();
-  ImGui::SetCurrentContext(previous);
+  const bool picked = loom_ui::gui::colour_picker(ctx, frame, name, value, true);
   if (picked)
     for (int i = 0; i < 3; ++i)
       rgb[i] = static_cast<std::uint8_t>(std::lround(std::clamp(value[i], 0.0f, 1.0f) * 255));
@@ -171,11 +152,11 @@ Response swatch(Ui& ui, Vec2 at, const Rgb& colour, bool selected, std::string_v
   loom_ui::gui::WidgetFlags flags;
   flags.selected = selected;
   Response r = own.interact("swatch", cell, Role::Button, std::string(name), {}, flags);
-  ImDrawList* list = own.painter().draw_list();
+  auto painter = own.painter().in_current_clip();
   const Vec2 c{(cell.x0 + cell.x1) / 2, (cell.y0 + cell.y1) / 2};
-  list->AddCircleFilled({c.x, c.y}, kDisc, loom_ui::gui::to_straight(to_color(colour)), 32);
-  list->AddCircle({c.x, c.y}, kDisc, loom_ui::gui::to_straight(kOutline), 32, 1);
-  if (selected || r.hovered) mark_ring(list, c);
+  painter.circle_filled(c, kDisc, to_color(colour), 32);
+  painter.circle_stroke(c, kDisc, kOutline, 1, 32);
+  if (selected || r.hovered) mark_ring(painter, c);
   if (r.hovered) ctx.set_cursor(loom_ui::gui::Cursor::PointingHand);
   widgets::hover_text(own, r, name);
   return r;

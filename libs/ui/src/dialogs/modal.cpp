@@ -1,7 +1,5 @@
 #include "folium/ui/dialogs/modal.hpp"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -150,9 +148,9 @@ void show_modal(Modal& m, float width, const std::function<float(Ui&)>& content)
 
   // The content is drawn first into its own channel; the frame goes behind it once its
   // height is known.
-  ImDrawList* list = m.ui.painter().draw_list();
-  list->ChannelsSplit(2);
-  list->ChannelsSetCurrent(1);
+  loom_ui::gui::Painter channels = m.ui.painter();
+  channels.split_channels(2);
+  channels.set_channel(1);
   Ui inner = m.ui.child("content", Rect{x0, y0, x0 + width, all.y1});
   float used = 0;
   {
@@ -167,7 +165,7 @@ void show_modal(Modal& m, float width, const std::function<float(Ui&)>& content)
   // A body that grew or shrank (another tab, a message) is centred again in the next frame,
   // also when no input comes to draw one.
   if (last_height > 0 && std::abs(used - last_height) > 0.5f) ctx.request_repaint();
-  list->ChannelsSetCurrent(0);
+  channels.set_channel(0);
   const theme::Visuals& visuals = theme::style(ctx).visuals;
   const theme::Shadow& shadow = visuals.window_shadow;
   if (shadow.color.a != 0) {
@@ -179,7 +177,7 @@ void show_modal(Modal& m, float width, const std::function<float(Ui&)>& content)
   m.ui.painter().rect_stroke(
       Rect{frame.x0 + 0.5f, frame.y0 + 0.5f, frame.x1 - 0.5f, frame.y1 - 0.5f}, t.border_strong, 1,
       10);
-  list->ChannelsMerge();
+  channels.merge_channels();
   // The frame takes the pointer from whatever lies below the modal's layer.
   m.ui.interact("frame", frame, loom_ui::gui::Role::Window, "",
                 loom_ui::gui::Sense{false, false, false});

@@ -1,7 +1,5 @@
 #include "folium/ui/look/fields.hpp"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -15,6 +13,7 @@
 #include "folium/ui/look/toast.hpp"
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
+#include "loom/ui/gui/imgui_windows.hpp"
 
 namespace folium_ui::widgets {
 
@@ -500,23 +499,9 @@ Response color_button(Ui& ui, Rect rect, std::string_view label, std::array<std:
     Ui layer = popup_ui(ctx, frame);
     (void)layer.interact("colour-picker", frame, Role::Group, std::string(label),
                          loom_ui::gui::Sense{false, false, false});
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(ctx.imgui());
-    ImGui::SetNextWindowPos({frame.x0, frame.y0});
-    ImGui::SetNextWindowSize({frame.width(), frame.height()});
     float value[3] = {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f};
     const std::string name = "##picker" + std::to_string(r.id);
-    bool picked = false;
-    if (ImGui::Begin(name.c_str(), nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing)) {
-      ImGui::SetNextItemWidth(frame.width() - 16);
-      picked = ImGui::ColorPicker3("##colour", value,
-                                   ImGuiColorEditFlags_NoAlpha | ImGuiColorEditFlags_NoSidePreview |
-                                       ImGuiColorEditFlags_NoInputs);
-    }
-    ImGui::End();
-    ImGui::SetCurrentContext(previous);
+    const bool picked = loom_ui::gui::colour_picker(ctx, frame, name, value, false);
     if (picked) {
       for (int i = 0; i < 3; ++i)
         rgb[i] = static_cast<std::uint8_t>(std::lround(std::clamp(value[i], 0.0f, 1.0f) * 255));

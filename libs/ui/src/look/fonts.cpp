@@ -1,11 +1,8 @@
 #include "folium/ui/look/fonts.hpp"
 
-#include <imgui.h>
-#include <imgui_freetype.h>
-
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "folium/fonts/script.hpp"
 #include "folium/ui/i18n/bidi.hpp"
@@ -197,7 +194,7 @@ void InterfaceFonts::add_block(int block) {
   changed_ = true;
 }
 
-ImFont* InterfaceFonts::font(const FontId& id) {
+loom_ui::gui::Font* InterfaceFonts::font(const FontId& id) {
   if (auto it = fonts_.find(id); it != fonts_.end()) return it->second;
   if (wanted_.insert(id).second) changed_ = true;
   // Meanwhile: the same family at another size, else any font.
@@ -207,11 +204,11 @@ ImFont* InterfaceFonts::font(const FontId& id) {
   return fonts_.empty() ? nullptr : fonts_.begin()->second;
 }
 
-void InterfaceFonts::note_missing(ImFont* f, std::string_view utf8) {
+void InterfaceFonts::note_missing(const loom_ui::gui::Font* f, std::string_view utf8) {
   if (f == nullptr) return;
   for_each_code_point(utf8, [&](char32_t c) {
     if (c < 0x80 || c > 0xFFFF || in_first(c)) return;
-    if (f->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr) return;
+    if (loom_ui::gui::has_glyph(*f, c)) return;
     // Its whole block comes in with it; a block already built is not asked for again.
     if (const int b = block_of(c); b >= 0) {
       add_block(b);
@@ -226,7 +223,7 @@ bool InterfaceFonts::dirty(float ppp) const {
   return changed_ || ppp != ppp_ || gamma_ != built_gamma_;
 }
 
-bool InterfaceFonts::prepare(ImFontAtlas& atlas, float ppp) {
+bool InterfaceFonts::prepare(loom_ui::gui::FontAtlas& atlas, float ppp) {
   if (!(ppp > 0) || !std::isfinite(ppp)) ppp = 1;
   if (!dirty(ppp)) return false;
   for (const auto& [key, f] : fonts_) wanted_.insert(key);
@@ -261,50 +258,34 @@ bool InterfaceFonts::prepare(ImFontAtlas& atlas, float ppp) {
   }
   ranges_.push_back(0);
 
-  atlas.Clear();
   fonts_.clear();
-  atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  loom_ui::gui::clear_atlas(atlas);
   for (const FontId& id : wanted_) {
     auto family = definitions_.families.find(id.family);
     if (family == definitions_.families.end()) continue;
-    ImFont* made = nullptr;
+    loom_ui::gui::Font* made = nullptr;
     for (const std::string& name : family->second) {
       auto data = definitions_.font_data.find(name);
       if (data == definitions_.font_data.end() || data->second.bytes.empty()) continue;
-      ImFontConfig cfg;
-      cfg.FontData = const_cast<std::uint8_t*>(data->second.bytes.data());
-      cfg.FontDataSize = static_cast<int>(data->second.bytes.size());
-      // Handed over as the atlas's own, the bytes are not copied (the atlas copies data it
-      // does not own, for every font, a large collection too), and taken back below so
-      // that the atlas never frees them. It reads them only while it builds, here, with
-      // the definitions holding them.
-      cfg.FontDataOwnedByAtlas = true;
-      cfg.FontNo = data->second.index;
-      cfg.SizePixels = id.size * ppp;
-      cfg.MergeMode = made != nullptr;
-      cfg.GlyphRanges = reinterpret_cast<const ImWchar*>(ranges_.data());
-      cfg.OversampleH = 1;
-      cfg.OversampleV = 1;
-      cfg.FontBuilderFlags = data->second.hinting ? ImGuiFreeTypeBuilderFlags_LightHinting
-                                                  : ImGuiFreeTypeBuilderFlags_NoHinting;
-      ImFont* f = atlas.AddFont(&cfg);
-      atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+      // The atlas borrows the bytes: it reads them only while it builds, here, with the
+      // definitions holding them.
+      const loom_ui::gui::FontFace face{data->second.bytes, data->second.index, id.size * ppp,
+                                        ranges_.data(), data->second.hinting};
+      loom_ui::gui::Font* f = loom_ui::gui::add_font(atlas, face, made != nullptr);
       if (made == nullptr) made = f;
     }
     if (made != nullptr) fonts_[id] = made;
   }
-  if (fonts_.empty()) atlas.AddFontDefault();
-  atlas.Build();
+  if (fonts_.empty()) loom_ui::gui::add_default_font(atlas);
+  loom_ui::gui::build_atlas(atlas);
   // Light text: coverage becomes opacity through the theme's gamma.
-  if (gamma_ != 1 && atlas.TexPixelsAlpha8 != nullptr) {
+  if (const auto coverage = loom_ui::gui::atlas_coverage(atlas); gamma_ != 1 && !coverage.empty()) {
     std::uint8_t lut[256];
     for (int i = 0; i < 256; ++i) {
       lut[i] = static_cast<std::uint8_t>(
           std::lround(255.0 * std::pow(i / 255.0, static_cast<double>(gamma_))));
     }
-    std::size_t n =
-        static_cast<std::size_t>(atlas.TexWidth) * static_cast<std::size_t>(atlas.TexHeight);
-    for (std::size_t i = 0; i < n; ++i) atlas.TexPixelsAlpha8[i] = lut[atlas.TexPixelsAlpha8[i]];
+    for (std::uint8_t& v : coverage) v = lut[v];
   }
   ppp_ = ppp;
   built_gamma_ = gamma_;
@@ -342,30 +323,24 @@ bool install_language_fonts(Context& ctx, std::string_view language) {
 bool prepare_fonts(Context& ctx, float ppp) {
   InterfaceFonts& fonts = interface_fonts(ctx);
   fonts.set_gamma(style(ctx).visuals.text_gamma);
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(ctx.imgui());
-  ImGuiIO& io = ImGui::GetIO();
-  ImTextureID tex = io.Fonts->TexID;
-  bool rebuilt = fonts.prepare(*io.Fonts, ppp);
-  if (rebuilt) {
-    io.Fonts->SetTexID(tex);
-    io.FontDefault = fonts.font(style(ctx).text_styles.at(TextStyle::Body));
-    io.FontGlobalScale = 1.0f / fonts.pixels_per_point();
-  }
-  if (previous != nullptr) ImGui::SetCurrentContext(previous);
-  return rebuilt;
+  return loom_ui::gui::rebuild_atlas(
+      ctx, [&](loom_ui::gui::FontAtlas& atlas) -> std::optional<loom_ui::gui::FontSetup> {
+        if (!fonts.prepare(atlas, ppp)) return std::nullopt;
+        return loom_ui::gui::FontSetup{fonts.font(style(ctx).text_styles.at(TextStyle::Body)),
+                                       1.0f / fonts.pixels_per_point()};
+      });
 }
 
 Vec2 text_size(Context& ctx, const FontId& id, std::string_view text) {
   InterfaceFonts& fonts = interface_fonts(ctx);
-  ImFont* f = fonts.font(id);
+  loom_ui::gui::Font* f = fonts.font(id);
   if (f == nullptr || text.empty()) return {0, text.empty() ? 0 : id.size};
   // Measured as drawn: joined Arabic letters are other glyphs than the letters typed.
   const bidi::Shown glyphs = bidi::glyph_order(text);
   const std::string_view g = glyphs.view();
   fonts.note_missing(f, g);
   float ppp = fonts.pixels_per_point();
-  ImVec2 s = f->CalcTextSizeA(id.size * ppp, FLT_MAX, 0, g.data(), g.data() + g.size());
+  const Vec2 s = loom_ui::gui::text_extent(*f, id.size * ppp, g);
   return {s.x / ppp, s.y / ppp};
 }
 
@@ -373,7 +348,7 @@ void paint_text(loom_ui::gui::Ui& ui, Vec2 pos, const FontId& id, Color color,
                 std::string_view text) {
   if (text.empty()) return;
   InterfaceFonts& fonts = interface_fonts(ui.ctx());
-  ImFont* f = fonts.font(id);
+  loom_ui::gui::Font* f = fonts.font(id);
   if (f == nullptr) return;
   // No shaper runs here: right-to-left words, which arrive in logical order, have their
   // Arabic letters joined into presentation forms and are laid down glyph by glyph from
@@ -381,13 +356,7 @@ void paint_text(loom_ui::gui::Ui& ui, Vec2 pos, const FontId& id, Color color,
   const bidi::Shown glyphs = bidi::glyph_order(text);
   const std::string_view g = glyphs.view();
   fonts.note_missing(f, g);
-  auto painter = ui.painter();
-  ImDrawList* list = painter.draw_list();
-  auto clip = painter.clip();
-  list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
-  list->AddText(f, id.size, {pos.x, pos.y}, loom_ui::gui::to_straight(color), g.data(),
-                g.data() + g.size());
-  list->PopClipRect();
+  ui.painter().text(f, id.size, pos, color, g);
 }
 
 }  // namespace folium_ui::theme

@@ -1,6 +1,5 @@
 #include "folium/ui/look/icons.hpp"
 
-#include <imgui.h>
 #include <mupdf/fitz.h>
 
 #include <cmath>
@@ -8,6 +7,8 @@
 
 #include "folium/ui/look/widgets.hpp"
 #include "look/gui_names.hpp"
+#include "loom/ui/gui/context.hpp"
+#include "loom/ui/gui/window_metrics.hpp"
 
 namespace folium_ui::icons {
 
@@ -116,14 +117,12 @@ Rect icon_square(Rect rect, float size, float ppp) {
 namespace {
 
 float context_pixels_per_point(loom_ui::gui::Context& ctx) {
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(ctx.imgui());
-  float ppp = ImGui::GetIO().DisplayFramebufferScale.x;
-  if (previous != nullptr) ImGui::SetCurrentContext(previous);
+  const auto metrics = loom_ui::gui::window_metrics(ctx);
+  const float ppp = metrics ? metrics->pixels_per_point : 1.0f;
   return ppp > 0 && std::isfinite(ppp) ? ppp : 1.0f;
 }
 
-void paint_into(loom_ui::gui::Context& ctx, ImDrawList* list, Rect clip, Rect rect,
+void paint_into(loom_ui::gui::Context& ctx, const loom_ui::gui::Painter& painter, Rect rect,
                 std::string_view name, float size, Color tint) {
   if (!(size > 0) || !std::isfinite(size)) return;
   const std::string* uri = white_icons::MAP().uri(known_or_square(name));
@@ -135,25 +134,19 @@ void paint_into(loom_ui::gui::Context& ctx, ImDrawList* list, Rect clip, Rect re
   if (w < 1 || h < 1) return;
   auto tex = ctx.textures().get(*uri, w, h);
   if (!tex) return;
-  list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
-  list->AddImage(reinterpret_cast<ImTextureID>(*tex), {sq.x0, sq.y0}, {sq.x1, sq.y1}, {0, 0},
-                 {1, 1}, loom_ui::gui::to_straight(tint));
-  list->PopClipRect();
+  auto p = painter;
+  p.image(*tex, sq, tint);
 }
 
 }  // namespace
 
 void paint(Ui& ui, Rect rect, std::string_view name, float size, Color tint) {
-  auto painter = ui.painter();
-  paint_into(ui.ctx(), painter.draw_list(), painter.clip(), rect, name, size, tint);
+  paint_into(ui.ctx(), ui.painter(), rect, name, size, tint);
 }
 
 void paint_in_window(loom_ui::gui::Context& ctx, Rect rect, std::string_view name, float size,
                      Color tint) {
-  ImDrawList* list = ImGui::GetWindowDrawList();
-  const ImVec2 a = list->GetClipRectMin();
-  const ImVec2 b = list->GetClipRectMax();
-  paint_into(ctx, list, Rect{a.x, a.y, b.x, b.y}, rect, name, size, tint);
+  paint_into(ctx, loom_ui::gui::Painter::current_window(), rect, name, size, tint);
 }
 
 loom_ui::buttons::IconButtonStyle button_style(const theme::Tokens& t) {

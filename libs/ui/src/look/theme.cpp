@@ -1,14 +1,12 @@
 #include "folium/ui/look/theme.hpp"
 
-#include <imgui.h>
-#include <imgui_internal.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include <nlohmann/json.hpp>
 #include "look/gui_names.hpp"
+#include "loom/ui/gui/imgui_windows.hpp"
 
 namespace folium_ui::theme {
 
@@ -30,63 +28,47 @@ struct Installed {
 
 Installed& installed(Context& ctx) { return ctx.memory<Installed>(kTokensSlot); }
 
-ImVec4 im(Color c) {
-  // Premultiplied to straight alpha.
-  if (c.a == 0) return {0, 0, 0, 0};
-  float a = c.a / 255.0f;
-  return {std::min(1.0f, c.r / 255.0f / a), std::min(1.0f, c.g / 255.0f / a),
-          std::min(1.0f, c.b / 255.0f / a), a};
-}
-
 // Mirrors the style into Dear ImGui's own, for the toolkit widgets that draw through it
 // (menus, check boxes, radio buttons, tooltips).
 void install_imgui(Context& ctx, const Style& s, const Tokens& t) {
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(ctx.imgui());
-  ImGuiStyle st;
-  if (s.visuals.dark_mode)
-    ImGui::StyleColorsDark(&st);
-  else
-    ImGui::StyleColorsLight(&st);
   const Visuals& v = s.visuals;
-  st.WindowRounding = v.window_rounding;
-  st.ChildRounding = v.window_rounding;
-  st.PopupRounding = v.menu_rounding;
-  st.FrameRounding = v.inactive.rounding;
-  st.GrabRounding = v.inactive.rounding;
-  st.TabRounding = v.inactive.rounding;
-  st.ScrollbarRounding = v.inactive.rounding;
-  st.WindowBorderSize = v.window_stroke.width;
-  st.PopupBorderSize = v.window_stroke.width;
-  st.FrameBorderSize = v.inactive.bg_stroke.width;
-  st.ItemSpacing = {s.item_spacing.x, s.item_spacing.y};
-  st.FramePadding = {s.button_padding.x, s.button_padding.y};
-  st.ScrollbarSize = s.scroll_bar_width;
-  ImVec4* c = st.Colors;
-  Color text = v.override_text.value_or(t.text);
-  c[ImGuiCol_Text] = im(text);
-  c[ImGuiCol_TextDisabled] = im(t.text_faint);
-  c[ImGuiCol_WindowBg] = im(v.window_fill);
-  c[ImGuiCol_ChildBg] = im(v.panel_fill);
-  c[ImGuiCol_PopupBg] = im(v.window_fill);
-  c[ImGuiCol_Border] = im(v.window_stroke.color);
-  c[ImGuiCol_FrameBg] = im(v.inactive.bg_fill);
-  c[ImGuiCol_FrameBgHovered] = im(v.hovered.bg_fill);
-  c[ImGuiCol_FrameBgActive] = im(v.active.bg_fill);
-  c[ImGuiCol_Button] = im(v.inactive.weak_bg_fill);
-  c[ImGuiCol_ButtonHovered] = im(v.hovered.weak_bg_fill);
-  c[ImGuiCol_ButtonActive] = im(v.active.weak_bg_fill);
-  c[ImGuiCol_Header] = im(v.selection_bg);
-  c[ImGuiCol_HeaderHovered] = im(v.hovered.bg_fill);
-  c[ImGuiCol_HeaderActive] = im(v.active.bg_fill);
-  c[ImGuiCol_CheckMark] = im(t.accent);
-  c[ImGuiCol_TextSelectedBg] = im(v.selection_bg);
-  c[ImGuiCol_Separator] = im(v.noninteractive.bg_stroke.color);
-  c[ImGuiCol_ScrollbarBg] = im(kTransparent);
-  c[ImGuiCol_NavHighlight] = im(t.focus);
-  c[ImGuiCol_ModalWindowDimBg] = im(Color{0, 0, 0, 100});
-  ImGui::GetStyle() = st;
-  if (previous != nullptr) ImGui::SetCurrentContext(previous);
+  loom_ui::gui::WindowLook look;
+  look.dark = v.dark_mode;
+  look.window_rounding = v.window_rounding;
+  look.child_rounding = v.window_rounding;
+  look.popup_rounding = v.menu_rounding;
+  look.frame_rounding = v.inactive.rounding;
+  look.grab_rounding = v.inactive.rounding;
+  look.tab_rounding = v.inactive.rounding;
+  look.scrollbar_rounding = v.inactive.rounding;
+  look.window_border = v.window_stroke.width;
+  look.popup_border = v.window_stroke.width;
+  look.frame_border = v.inactive.bg_stroke.width;
+  look.item_spacing = {s.item_spacing.x, s.item_spacing.y};
+  look.frame_padding = {s.button_padding.x, s.button_padding.y};
+  look.scrollbar_size = s.scroll_bar_width;
+  look.text = v.override_text.value_or(t.text);
+  look.text_disabled = t.text_faint;
+  look.window_bg = v.window_fill;
+  look.child_bg = v.panel_fill;
+  look.popup_bg = v.window_fill;
+  look.border = v.window_stroke.color;
+  look.frame_bg = v.inactive.bg_fill;
+  look.frame_bg_hovered = v.hovered.bg_fill;
+  look.frame_bg_active = v.active.bg_fill;
+  look.button = v.inactive.weak_bg_fill;
+  look.button_hovered = v.hovered.weak_bg_fill;
+  look.button_active = v.active.weak_bg_fill;
+  look.header = v.selection_bg;
+  look.header_hovered = v.hovered.bg_fill;
+  look.header_active = v.active.bg_fill;
+  look.check_mark = t.accent;
+  look.text_selected_bg = v.selection_bg;
+  look.separator = v.noninteractive.bg_stroke.color;
+  look.scrollbar_bg = kTransparent;
+  look.nav_highlight = t.focus;
+  look.modal_dim = Color{0, 0, 0, 100};
+  loom_ui::gui::set_window_look(ctx, look);
 }
 
 }  // namespace

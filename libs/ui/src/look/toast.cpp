@@ -1,7 +1,5 @@
 #include "folium/ui/look/toast.hpp"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <cfenv>
 #include <cfloat>
@@ -97,19 +95,18 @@ void toast(NoticeFields& app, Context& ctx) {
   Ui layer = top_layer(ctx, "toast");
   // Measured first, then placed with its bottom centre at the anchor; the fill goes
   // behind the text once the size is known.
-  ImDrawList* list = layer.painter().draw_list();
-  list->ChannelsSplit(2);
-  list->ChannelsSetCurrent(1);
+  loom_ui::gui::Painter channels = layer.painter();
+  channels.split_channels(2);
+  channels.set_channel(1);
   float x_anchor = (content.x0 + content.x1) / 2;
   float bottom = content.y1 - offset;
   // Wrapped within the limit: lay out once at the origin to learn the size.
-  ImVec2 size_px{0, 0};
+  Vec2 size_px{0, 0};
   {
-    ImFont* f = theme::interface_fonts(ctx).font(font);
+    loom_ui::gui::Font* f = theme::interface_fonts(ctx).font(font);
     float ppp = std::max(theme::interface_fonts(ctx).pixels_per_point(), 1e-3f);
     if (f != nullptr) {
-      size_px = f->CalcTextSizeA(font.size * ppp, FLT_MAX, limit * ppp, app.notification->data(),
-                                 app.notification->data() + app.notification->size());
+      size_px = loom_ui::gui::text_extent(*f, font.size * ppp, *app.notification, limit * ppp);
       size_px = {size_px.x / ppp, size_px.y / ppp};
     }
   }
@@ -119,9 +116,9 @@ void toast(NoticeFields& app, Context& ctx) {
                          Rect{frame.x0 + 16, frame.y0 + 10, frame.x0 + 16 + limit, frame.y1 - 10});
   wrapped_text(inner, {frame.x0 + 16, frame.y0 + 10}, *app.notification, font, notice_text(tokens),
                false);
-  list->ChannelsSetCurrent(0);
+  channels.set_channel(0);
   layer.painter().rect_filled(frame, notice_fill(tokens), 8);
-  list->ChannelsMerge();
+  channels.merge_channels();
   layer.interact("toast-area", frame, loom_ui::gui::Role::Group, "",
                  loom_ui::gui::Sense{false, false, false});
   ctx.request_repaint_after(0.1);

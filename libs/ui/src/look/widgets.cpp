@@ -1,13 +1,13 @@
 #include "folium/ui/look/widgets.hpp"
 
-#include <imgui.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "look/gui_names.hpp"
+#include "loom/ui/gui/fonts.hpp"
+#include "loom/ui/gui/imgui_windows.hpp"
 
 namespace folium_ui::widgets {
 
@@ -159,12 +159,8 @@ Response mode_tab(Ui& ui, Vec2 at, std::string_view text, bool selected, Role ro
   if (fill.a != 0) ui.painter().rect_filled(inner, fill, 6);
   text_in(ui, r, NAN, font, selected ? t.text : t.text_muted, text, p);
   if (selected) {
-    ImDrawList* list = ui.painter().draw_list();
-    Rect clip = ui.clip();
-    list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
-    list->AddRectFilled({r.x0 + 10, r.y1 - 2}, {r.x1 - 10, r.y1},
-                        loom_ui::gui::to_straight(t.accent), 1, ImDrawFlags_RoundCornersTop);
-    list->PopClipRect();
+    ui.painter().rect_filled({r.x0 + 10, r.y1 - 2, r.x1 - 10, r.y1}, t.accent, 1,
+                             loom_ui::gui::Corners::Top);
   }
   finish(ui, resp);
   return resp;
@@ -331,15 +327,12 @@ void hover_text(Ui& ui, const Response& response, std::string_view text) {
     ctx.request_repaint_after(delay - waited);
     return;
   }
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(ctx.imgui());
   // The tooltip is drawn by Dear ImGui, which shapes nothing: right-to-left words go in
   // glyph order.
   std::string owned(bidi::glyph_order(text).view());
   // Its characters are asked of the atlas like those of every other text drawn.
-  theme::interface_fonts(ctx).note_missing(ImGui::GetFont(), owned);
-  ImGui::SetTooltip("%s", owned.c_str());
-  if (previous != nullptr) ImGui::SetCurrentContext(previous);
+  theme::interface_fonts(ctx).note_missing(loom_ui::gui::current_font(ctx), owned);
+  loom_ui::gui::tooltip(ctx, owned);
 }
 
 }  // namespace folium_ui::widgets

@@ -1,7 +1,5 @@
 #include "folium/ui/look/widgets_wrapped.hpp"
 
-#include <imgui.h>
-
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -156,7 +154,7 @@ bool same_float(float a, float b) {
          (std::isnan(a) && std::isnan(b)) || (a == 0 && b == 0);
 }
 
-ImFont* font_of(Context& ctx, const theme::FontId& font) {
+loom_ui::gui::Font* font_of(Context& ctx, const theme::FontId& font) {
   return theme::interface_fonts(ctx).font(font);
 }
 
@@ -259,7 +257,7 @@ Response wrapped_text(Ui& ui, Vec2 at, std::string_view text, const theme::FontI
   const float width = std::max(1.0f, ui.rect().x1 - at.x);
   const loom_ui::gui::Sense hover_only{false, false, false};
   const std::string salt = "wrapped:" + std::string(text);
-  ImFont* f = font_of(ctx, font);
+  loom_ui::gui::Font* f = font_of(ctx, font);
   const float ppp = theme::interface_fonts(ctx).pixels_per_point() > 0
                         ? theme::interface_fonts(ctx).pixels_per_point()
                         : 1.0f;
@@ -287,21 +285,15 @@ Response wrapped_text(Ui& ui, Vec2 at, std::string_view text, const theme::FontI
     Vec2 size{0, font.size};
     if (f != nullptr && !shown.empty()) {
       theme::interface_fonts(ctx).note_missing(f, shown);
-      ImVec2 s = f->CalcTextSizeA(font.size * ppp, FLT_MAX, truncate ? 0.0f : width * ppp,
-                                  shown.data(), shown.data() + shown.size());
+      const Vec2 s =
+          loom_ui::gui::text_extent(*f, font.size * ppp, shown, truncate ? 0.0f : width * ppp);
       size = {s.x / ppp, s.y / ppp};
     }
     Rect r{at.x, at.y, at.x + std::min(size.x, width), at.y + size.y};
     Response resp =
         ui.interact(salt.c_str(), r, loom_ui::gui::Role::Label, std::string(text), hover_only);
     if (f != nullptr && !shown.empty()) {
-      auto painter = ui.painter();
-      ImDrawList* list = painter.draw_list();
-      Rect clip = painter.clip();
-      list->PushClipRect({clip.x0, clip.y0}, {clip.x1, clip.y1}, true);
-      list->AddText(f, font.size, {at.x, at.y}, loom_ui::gui::to_straight(color), shown.data(),
-                    shown.data() + shown.size(), truncate ? 0.0f : width);
-      list->PopClipRect();
+      ui.painter().text(f, font.size, at, color, shown, truncate ? 0.0f : width);
     }
     return resp;
   }

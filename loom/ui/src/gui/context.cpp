@@ -646,4 +646,71 @@ void Painter::image(void* texture, Rect r) {
   list_->PopClipRect();
 }
 
+void Painter::rect_filled(Rect r, Color c, float rounding, Corners corners) {
+  const ImDrawFlags flags = corners == Corners::Top ? ImDrawFlags_RoundCornersTop : 0;
+  list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
+  list_->AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, to_straight(c), rounding, flags);
+  list_->PopClipRect();
+}
+
+void Painter::image(void* texture, Rect r, Color tint) {
+  if (texture == nullptr) return;
+  list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
+  list_->AddImage(reinterpret_cast<ImTextureID>(texture), {r.x0, r.y0}, {r.x1, r.y1}, {0, 0},
+                  {1, 1}, to_straight(tint));
+  list_->PopClipRect();
+}
+
+void Painter::image_quad(void* texture, const std::array<Vec2, 4>& corners, Color tint) {
+  if (list_ == nullptr || texture == nullptr) return;
+  list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
+  list_->AddImageQuad(reinterpret_cast<ImTextureID>(texture), im(corners[0]), im(corners[1]),
+                      im(corners[2]), im(corners[3]), {0, 0}, {1, 0}, {1, 1}, {0, 1},
+                      to_straight(tint));
+  list_->PopClipRect();
+}
+
+void Painter::polyline(std::span<const Vec2> points, Color c, float thickness, bool closed) {
+  if (points.size() < 2) return;
+  std::vector<ImVec2> at;
+  at.reserve(points.size());
+  for (const Vec2& p : points) at.push_back(im(p));
+  list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
+  list_->AddPolyline(at.data(), static_cast<int>(at.size()), to_straight(c),
+                     closed ? ImDrawFlags_Closed : ImDrawFlags_None, thickness);
+  list_->PopClipRect();
+}
+
+void Painter::text(const ImFont* font, float size, Vec2 pos, Color c, std::string_view text,
+                   float wrap_width) {
+  if (font == nullptr) return;
+  list_->PushClipRect({clip_.x0, clip_.y0}, {clip_.x1, clip_.y1}, true);
+  list_->AddText(font, size, im(pos), to_straight(c), text.data(), text.data() + text.size(),
+                 wrap_width);
+  list_->PopClipRect();
+}
+
+Painter Painter::in_current_clip() const {
+  const ImVec2 a = list_->GetClipRectMin();
+  const ImVec2 b = list_->GetClipRectMax();
+  return Painter(list_, Rect{a.x, a.y, b.x, b.y});
+}
+
+Painter Painter::current_window() {
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const ImVec2 a = list->GetClipRectMin();
+  const ImVec2 b = list->GetClipRectMax();
+  return Painter(list, Rect{a.x, a.y, b.x, b.y});
+}
+
+void Painter::callback(DrawCallback callback) { list_->AddCallback(callback, nullptr); }
+
+void Painter::reset_render_state() { list_->AddCallback(ImDrawCallback_ResetRenderState, nullptr); }
+
+void Painter::split_channels(int count) { list_->ChannelsSplit(count); }
+
+void Painter::set_channel(int index) { list_->ChannelsSetCurrent(index); }
+
+void Painter::merge_channels() { list_->ChannelsMerge(); }
+
 }  // namespace loom_ui::gui

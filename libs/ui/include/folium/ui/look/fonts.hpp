@@ -14,9 +14,7 @@
 #include <vector>
 
 #include "folium/ui/look/theme.hpp"
-
-struct ImFont;
-struct ImFontAtlas;
+#include "loom/ui/gui/fonts.hpp"
 
 namespace folium_ui::theme {
 
@@ -67,14 +65,14 @@ class InterfaceFonts {
   void need_text(std::string_view utf8);
   // The font for `id` at the last built scale; asks for it when missing (built on the
   // next rebuild) and answers another font meanwhile, null before any build.
-  ImFont* font(const FontId& id);
+  loom_ui::gui::Font* font(const FontId& id);
   // Notes characters of `utf8` the font lacks, for the next rebuild: as `need_text`, a
   // character of a script block not built yet brings in the whole block, once.
-  void note_missing(ImFont* font, std::string_view utf8);
+  void note_missing(const loom_ui::gui::Font* font, std::string_view utf8);
 
   bool dirty(float pixels_per_point) const;
   // Rebuilds the atlas when dirty; true when it did (the font texture must be made again).
-  bool prepare(ImFontAtlas& atlas, float pixels_per_point);
+  bool prepare(loom_ui::gui::FontAtlas& atlas, float pixels_per_point);
   float pixels_per_point() const { return ppp_; }
   const FontDefinitions& definitions() const { return definitions_; }
   // The script kind the application installed last (-1 before), and the language whose
@@ -91,7 +89,7 @@ class InterfaceFonts {
   std::set<char32_t> extra_;
   std::set<char32_t> tried_;
   std::uint32_t blocks_ = 0;  // the script blocks asked for so far, a bit each
-  std::map<FontId, ImFont*> fonts_;
+  std::map<FontId, loom_ui::gui::Font*> fonts_;
   std::vector<std::uint16_t> ranges_;
   float gamma_ = 1;
   float built_gamma_ = -1;

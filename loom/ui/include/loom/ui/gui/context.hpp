@@ -5,6 +5,7 @@
 // screen draws through; `Response` what one interactive widget reports.
 
 #include <any>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <span>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -29,6 +31,7 @@
 struct ImGuiContext;
 struct ImDrawList;
 struct ImDrawData;
+struct ImFont;
 
 namespace loom_ui::gui {
 
@@ -63,15 +66,29 @@ struct Drag {
   Vec2 current;
 };
 
+// The corners a filled rectangle rounds.
+enum class Corners { All, Top };
+
 // Paints into one layer, clipped, taking premultiplied colours.
 class Painter {
  public:
   Painter(ImDrawList* list, Rect clip) : list_(list), clip_(clip) {}
   void rect_filled(Rect r, Color c, float rounding = 0);
+  void rect_filled(Rect r, Color c, float rounding, Corners corners);
   void rect_stroke(Rect r, Color c, float thickness = 1, float rounding = 0);
   void line(Vec2 a, Vec2 b, Color c, float thickness = 1);
   void text(Vec2 pos, Color c, const std::string& text);
   void image(void* texture, Rect r);
+  // The whole texture over `r`, its colours multiplied by `tint`.
+  void image(void* texture, Rect r, Color tint);
+  // The whole texture over a quadrilateral: its top-left, top-right, bottom-right and
+  // bottom-left corners go to `corners` in that order.
+  void image_quad(void* texture, const std::array<Vec2, 4>& corners, Color tint);
+  // An open (or closed) line through `points`; nothing for fewer than two.
+  void polyline(std::span<const Vec2> points, Color c, float thickness, bool closed = false);
+  // Text in `font` at `size` points; wrapped at `wrap_width` points when that is positive.
+  void text(const ImFont* font, float size, Vec2 pos, Color c, std::string_view text,
+            float wrap_width = 0);
   // Circles take Dear ImGui's own segment count when `segments` is 0.
   void circle_filled(Vec2 centre, float radius, Color c, int segments = 0);
   void circle_stroke(Vec2 centre, float radius, Color c, float thickness = 1, int segments = 0);
@@ -80,12 +97,25 @@ class Painter {
   void convex_filled(std::span<const Vec2> points, Color c);
   // The same painter with another clip rectangle.
   Painter with_clip(Rect clip) const { return Painter(list_, clip); }
+  // The same layer clipped to the rectangle its drawing is clipped to now (what an
+  // enclosing painter or window set), not to this painter's own.
+  Painter in_current_clip() const;
+  // The current Dear ImGui window's layer in its current clip.
+  static Painter current_window();
+  // A renderer callback at this point of the layer, and the renderer's state set back.
+  void callback(DrawCallback callback);
+  void reset_render_state();
+  // Channels: what is painted into a later channel shows above an earlier one once merged,
+  // whatever the order it was painted in.
+  void split_channels(int count);
+  void set_channel(int index);
+  void merge_channels();
   // The vertices painted into the layer so far, and a fade of those painted since
   // `start`: their alpha multiplied by `alpha` (0..1).
   int vertex_count() const;
   void fade_since(int start, float alpha);
   Rect clip() const { return clip_; }
-  // The layer's Dear ImGui list, for drawing this class has no call for (fonts, tints).
+  // The layer's Dear ImGui list, for the toolkit's own drawing.
   ImDrawList* draw_list() const { return list_; }
 
  private:
