@@ -8,6 +8,7 @@
 
 #include "bench_pages.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/fit_visible.hpp"
 
 namespace {
@@ -15,7 +16,8 @@ namespace {
 void BM_FitVisibleTextPage(benchmark::State& state) {
   auto app = folium_ui::FoliumApp::create();
   const std::string pdf = folium_bench::text_pages(1);
-  if (!app->open_bytes_with_focus("text.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true)) {
+  if (!app->opener->open_bytes_with_focus("text.pdf", std::nullopt, {pdf.begin(), pdf.end()},
+                                          true)) {
     state.SkipWithError("the page did not open");
     return;
   }

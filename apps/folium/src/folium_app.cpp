@@ -18,6 +18,7 @@
 #include "open_address.hpp"
 #include "updates.hpp"
 #include "x11_clipboard.hpp"
+#include "folium/ui/documents/opener.hpp"
 
 namespace folium {
 
@@ -117,7 +118,7 @@ class FoliumAppShell final : public App {
     };
     // A picture copied in another program; waiting on its owner is bounded, as GLFW's own
     // read of the clipboard's text is.
-    app_->paste_image = []() -> std::optional<folium_ui::create_ui::ClipContent::Image> {
+    app_->opener->paste_image = []() -> std::optional<folium_ui::create_ui::ClipContent::Image> {
       auto png = x11_clipboard_png(std::chrono::milliseconds(1500));
       if (!png) return std::nullopt;
       return decode_clipboard_png(*png);

@@ -7,6 +7,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/modal.hpp"
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
     const auto tokens = folium_ui::theme::Tokens::get(ctx);
     auto app = folium_ui::FoliumApp::create();
     app->language = "en";
-    (void)app->open_bytes_with_focus("Quarterly report.pdf", std::nullopt, tiny_pdf(), true);
+    (void)app->opener->open_bytes_with_focus("Quarterly report.pdf", std::nullopt, tiny_pdf(),
+                                             true);
     app->dialog_host.now = [] { return std::int64_t{1'000'000}; };
     app->dialog_host.services.resolve_close = [](loom_ui::gui::Context&, folium_ui::SaveChoice) {};
 

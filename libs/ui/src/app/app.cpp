@@ -5,6 +5,7 @@
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
@@ -63,7 +64,8 @@ bool same_requests(const std::vector<folium_render::raster::RenderRequest>& a,
 std::string_view maker_address() { return FOLIUM_MAKER_ADDRESS; }
 
 FoliumApp::FoliumApp()
-    : scripts(std::make_unique<ScriptConsole>(*this)),
+    : opener(std::make_unique<Opener>(*this)),
+      scripts(std::make_unique<ScriptConsole>(*this)),
       action_wizard(std::make_unique<ActionWizard>(*this)),
       comment_props(std::make_unique<CommentProps>(*this)),
       stamps(std::make_unique<CustomStamps>(*this)),

@@ -11,6 +11,7 @@
 #include "loom/ui/gui/context.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/look/icons.hpp"
+#include "folium/ui/documents/opener.hpp"
 
 namespace folium_ui {
 
@@ -106,7 +107,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
     const Seams& seams = app->seams;
     if (auto message = seams.begin_image_import_paths
                            ? seams.begin_image_import_paths(input.paths)
-                           : app->begin_image_import_paths(input.paths))
+                           : app->opener->begin_image_import_paths(input.paths))
       app->notify_error(std::move(*message));
   } else {
     app->reopen_last_files(input.paths);
@@ -114,7 +115,7 @@ std::expected<std::unique_ptr<FoliumApp>, std::string> create_app(CreateInput in
       if (app->seams.open_path)
         app->seams.open_path(path);
       else
-        app->open_path(path);
+        app->opener->open_path(path);
     }
   }
 

@@ -8,6 +8,7 @@
 #include "folium/engine/catalog.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/canvas/quick_bar.hpp"
 #include "folium/ui/chrome/menus.hpp"
@@ -210,7 +211,7 @@ void FoliumApp::open_then_run(std::string_view id) {
 
 void FoliumApp::run_on_picked(const std::string& path, std::string_view id) {
   const std::size_t before = doc_views.size();
-  open_path(path);
+  opener->open_path(path);
   if (password_prompt) {
     password_prompt->command = std::string(id);
     return;

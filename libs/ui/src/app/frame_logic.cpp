@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
@@ -113,7 +114,8 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   if (instance_inbox) {
     for (const auto& batch : instance_inbox())
       for (const auto& path : batch)
-        contained(*this, [&] { seams.open_path ? seams.open_path(path) : open_path(path); });
+        contained(*this,
+                  [&] { seams.open_path ? seams.open_path(path) : opener->open_path(path); });
   }
 
   // 11. Effects of the active document's scripts.

@@ -8,6 +8,7 @@
 
 #include "folium/engine/links.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/tips.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -78,8 +79,8 @@ void follow_remote_link(FoliumApp& app, const RemoteLink& link) {
     return;
   }
   const std::size_t tabs = app.doc_views.size();
-  auto opened = app.try_open(name, path->string(),
-                             folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt, true);
+  auto opened = app.opener->try_open(
+      name, path->string(), folium_cos::bytes::make_buffer(std::move(*bytes)), std::nullopt, true);
   if (!opened) {
     app.notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
     return;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/hooks.hpp"
 #include "folium/ui/i18n/bidi.hpp"
@@ -150,7 +151,7 @@ void apply_tab_action(FoliumApp& app, const TabAction& action) {
         }
       }
       const auto before = app.doc_views.size();
-      app.open_path(path);
+      app.opener->open_path(path);
       if (app.doc_views.size() > before) {
         auto it = std::find(app.recently_closed.rbegin(), app.recently_closed.rend(), path);
         if (it != app.recently_closed.rend()) app.recently_closed.erase(std::next(it).base());

@@ -10,6 +10,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/engine/comment_summary.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -98,8 +99,8 @@ void FoliumApp::summarize_comments() {
     notify_fmt("Couldn't summarize comments: {e}", {{"e", i18n::describe(made.error())}});
     return;
   }
-  open_created(comment_summary::tab_name(doc != nullptr ? std::string_view(doc->name) : ""),
-               std::move(*made), i18n::en("Created a comment summary"));
+  opener->open_created(comment_summary::tab_name(doc != nullptr ? std::string_view(doc->name) : ""),
+                       std::move(*made), i18n::en("Created a comment summary"));
 }
 
 }  // namespace folium_ui

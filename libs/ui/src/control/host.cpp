@@ -4,6 +4,7 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/chrome/menus.hpp"
 #include "folium/ui/control/params.hpp"
@@ -27,7 +28,7 @@ Reply Host::open(const std::string& path) {
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     return std::unexpected("couldn't open " + path + ": not a regular file");
   const std::size_t tabs = app_.doc_views.size();
-  app_.open_path(path);
+  app_.opener->open_path(path);
   const bool prompt = app_.password_prompt.has_value();
   if (app_.doc_views.size() > tabs || prompt)
     return json{{"open", path}, {"password_prompt", prompt}};

@@ -10,6 +10,7 @@
 #include "dialogs/parts.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/dialogs/create_images.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/dialogs/registry.hpp"
@@ -150,12 +151,12 @@ float draw_create_images(Ui& ui, FoliumApp& app, DialogOutcome& outcome) {
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   Column col{ui, ui.rect().y0};
   col.text(t("Create PDF from images"), theme::semibold(18), tokens.text);
-  if (!app.image_import) {
+  if (!app.opener->image_import) {
     outcome.create_images = false;
     outcome.close = true;
     return col.y - ui.rect().y0;
   }
-  create_ui::ImageImport& import = *app.image_import;
+  create_ui::ImageImport& import = *app.opener->image_import;
   col.space(6);
   col.text(fmt(t("Selected image files: {count}"), {{"count", std::to_string(import.files.size())}}),
            body_font(ctx), tokens.text);

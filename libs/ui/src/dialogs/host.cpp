@@ -6,6 +6,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
@@ -37,12 +38,12 @@ void not_built_yet(FoliumApp& app, std::string_view operation) {
 
 // Taken out of its slot first, so that a second Create makes nothing.
 void create_from_import(FoliumApp& app) {
-  if (!app.image_import) return;
-  create_ui::ImageImport import = std::move(*app.image_import);
-  app.image_import.reset();
+  if (!app.opener->image_import) return;
+  create_ui::ImageImport import = std::move(*app.opener->image_import);
+  app.opener->image_import.reset();
   app.dialog_host.image_import = false;
   const auto dpi = create_ui::resolution(import);
-  app.create_from_images_with_resolution(std::move(import.files), dpi);
+  app.opener->create_from_images_with_resolution(std::move(import.files), dpi);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -118,7 +119,7 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
   if (was(at_start, Dialog::CreateImages) &&
       (!app.dialog || app.dialog->kind != Dialog::CreateImages)) {
     host.image_import = false;
-    app.image_import.reset();
+    app.opener->image_import.reset();
   }
   if (o.recognize_text) not_built_yet(app, "start_ocr");   // 27
   if (o.compare) not_built_yet(app, "run_compare");        // 28

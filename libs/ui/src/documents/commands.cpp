@@ -2,6 +2,7 @@
 // reverting and the document's properties.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace folium_ui {
@@ -11,16 +12,18 @@ void register_document_commands(CommandRegistry& r) {
   r.add("file.open_recent", [](FoliumApp& a, canvas::DocView*) {
     if (a.recent.empty()) return a.notify_tr("No recent files");
     const std::string path = a.recent.front().path;
-    a.open_recent(path);
+    a.opener->open_recent(path);
   });
   r.add("file.clear_recent", [](FoliumApp& a, canvas::DocView*) {
     if (a.recent.empty()) return a.notify_tr("No recent files");
     a.recent.clear();
   });
   r.add("create.file", [](FoliumApp& a, canvas::DocView*) { a.open_dialog(); });
-  r.add("create.blank", [](FoliumApp& a, canvas::DocView*) { a.create_blank(); });
-  r.add("create.clipboard", [](FoliumApp& a, canvas::DocView*) { a.create_from_clipboard(); });
-  r.add("create.images", [](FoliumApp& a, canvas::DocView*) { a.create_from_images_dialog(); });
+  r.add("create.blank", [](FoliumApp& a, canvas::DocView*) { a.opener->create_blank(); });
+  r.add("create.clipboard",
+        [](FoliumApp& a, canvas::DocView*) { a.opener->create_from_clipboard(); });
+  r.add("create.images",
+        [](FoliumApp& a, canvas::DocView*) { a.opener->create_from_images_dialog(); });
   r.add("create.multiple", [](FoliumApp& a, canvas::DocView*) {
     a.pick_files(pickers::PickPurpose::CreatePdf, true);
   });

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 
 namespace folium_ui {
@@ -57,7 +58,7 @@ void FoliumApp::reopen_last_files(const std::vector<std::string>& paths) {
     });
     if (open_already) continue;
     const std::size_t before = doc_views.size();
-    open_path(entry.path);
+    opener->open_path(entry.path);
     if (password_prompt) {
       // Only the first file that asks for a password keeps its prompt.
       if (!set_aside && !kept_prompt) {

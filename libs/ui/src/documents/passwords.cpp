@@ -3,6 +3,7 @@
 // lifts a document's restrictions.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -21,7 +22,8 @@ void FoliumApp::submit_password(std::optional<std::string> answer) {
     return;
   }
   const std::size_t tabs_before = doc_views.size();
-  auto opened = try_open(prompt.name, prompt.path, prompt.bytes, std::move(answer), prompt.focus);
+  auto opened =
+      opener->try_open(prompt.name, prompt.path, prompt.bytes, std::move(answer), prompt.focus);
   if (!opened) {
     notify_fmt(i18n::t("Couldn't open {name}: {e}"),
                {{"name", prompt.name}, {"e", opened.error()}});

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -174,7 +175,7 @@ void FoliumApp::pick(std::optional<pickers::PickFor> purpose, const FileDialogRe
   pickers::Continuation then;
   if (!purpose) {
     then = [](FoliumApp& app, std::vector<std::string> paths) {
-      for (const auto& path : paths) app.open_path(path);
+      for (const auto& path : paths) app.opener->open_path(path);
     };
   } else {
     then = [for_what = *purpose](FoliumApp& app, std::vector<std::string> paths) {

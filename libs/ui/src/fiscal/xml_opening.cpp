@@ -6,6 +6,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -41,8 +42,8 @@ void FiscalViewer::open_path(const std::string& path) {
   static constexpr std::string_view kPdfHeader = "%PDF-";
   if (bytes->size() > 4 && std::equal(kPdfHeader.begin(), kPdfHeader.end(), bytes->begin())) {
     app.document_requested = true;
-    auto opened =
-        app.open_bytes_with_focus(xml_stem(name) + ".pdf", std::nullopt, std::move(*bytes), true);
+    auto opened = app.opener->open_bytes_with_focus(xml_stem(name) + ".pdf", std::nullopt,
+                                                    std::move(*bytes), true);
     if (!opened) {
       app.notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
       return;
@@ -67,7 +68,7 @@ bool FiscalViewer::open_content(const std::string& name, std::string_view text) 
   const std::string tab =
       xml_stem(name) + (state.is_fiscal ? " — DANFE.pdf" : " — Relatório.pdf");
   app.document_requested = true;
-  auto opened = app.open_bytes_with_focus(tab, std::nullopt, std::move(*pdf), true);
+  auto opened = app.opener->open_bytes_with_focus(tab, std::nullopt, std::move(*pdf), true);
   if (!opened) {
     app.notify_fmt(i18n::t("Couldn't open {name}: {e}"), {{"name", name}, {"e", opened.error()}});
     return false;

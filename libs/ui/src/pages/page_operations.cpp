@@ -10,6 +10,7 @@
 #include "folium/organize/combine.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/pages/page_files.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -179,7 +180,8 @@ void FoliumApp::extract_selection() {
         pages.size() == 1 ? std::string(i18n::t("Extracted 1 page"))
                           : i18n::fmt(i18n::t("Extracted {n} pages"),
                                       {{"n", std::to_string(pages.size())}});
-    open_created(chosen ? stem + ".pdf" : base + " (extract).pdf", std::move(*bytes), message);
+    opener->open_created(chosen ? stem + ".pdf" : base + " (extract).pdf", std::move(*bytes),
+                         message);
     if (delete_after) {
       if (const auto source = view_index_of(*this, id)) {
         active_tab = *source;

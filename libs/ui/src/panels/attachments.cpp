@@ -10,6 +10,7 @@
 #include "folium/render/inspect/inspector.hpp"
 #include "folium/render/structure/error.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/describe.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -183,7 +184,8 @@ void FoliumApp::attachment_action(folium_engine::DocId id, std::size_t index, bo
   if (open) {
     // Opened from the panel as any open is: later documents of this frame stay behind.
     document_requested = true;
-    if (auto opened = open_bytes_with_focus(attachment.name, std::nullopt, std::move(*data), true);
+    if (auto opened =
+            opener->open_bytes_with_focus(attachment.name, std::nullopt, std::move(*data), true);
         !opened)
       notify_fmt(i18n::t("Couldn't open {name}: {e}"),
                  {{"name", attachment.name}, {"e", opened.error()}});

@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
 namespace {
@@ -21,8 +22,8 @@ using Kind = folium_engine::commands::Enablement::Kind;
 
 std::unique_ptr<FoliumApp> with_document(int pages = 2) {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
-                                         folium_testing::blank_pdf_bytes(pages), true));
+  EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(pages), true));
   return app;
 }
 
@@ -195,8 +196,9 @@ std::unique_ptr<FoliumApp> with_sizes(const std::vector<std::pair<int, int>>& si
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(sizes.size()) + " >>";
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->open_bytes_with_focus(
-      "sizes.pdf", std::nullopt, folium_testing::bytes_of(folium_testing::write_pdf(objects)), true));
+  EXPECT_TRUE(app->opener->open_bytes_with_focus(
+      "sizes.pdf", std::nullopt, folium_testing::bytes_of(folium_testing::write_pdf(objects)),
+      true));
   return app;
 }
 
@@ -387,7 +389,8 @@ TEST(Execute, ClearFormResetsTheFields) {
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
        "<< /T (name) /FT /Tx /V (typed) /DV (start) /Subtype /Widget /Rect [72 700 272 720] >>"});
   auto app = FoliumApp::create();
-  ASSERT_TRUE(app->open_bytes_with_focus("form.pdf", std::nullopt, folium_testing::bytes_of(pdf), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("form.pdf", std::nullopt,
+                                                 folium_testing::bytes_of(pdf), true));
   ASSERT_TRUE(app->execute("form.clear"));
   const auto& doc = app->session.documents().front();
   ASSERT_TRUE(doc.fields);

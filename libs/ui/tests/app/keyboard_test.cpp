@@ -6,6 +6,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"
 
@@ -44,8 +45,8 @@ struct Keys : ::testing::Test {
   }
 
   void with_document() {
-    ASSERT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
-                                           folium_testing::blank_pdf_bytes(), true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                   folium_testing::blank_pdf_bytes(), true));
   }
   // One frame with these presses; `left` tells which reached the widgets.
   void press(std::vector<std::pair<loom_ui::gui::Key, unsigned>> presses) {

@@ -8,6 +8,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/app/create.hpp"
 #include "i18n_test_support.hpp"
@@ -17,8 +18,8 @@ namespace {
 
 std::unique_ptr<FoliumApp> app_with_tab() {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
-                                         folium_testing::blank_pdf_bytes(3), true));
+  EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(3), true));
   app->doc_views.at(0).layout = canvas::PageLayout::Single;
   return app;
 }
@@ -170,8 +171,8 @@ TEST(Options, LayerShowsOrHidesByItsExactName) {
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
        "<< /Type /OCG /Name (Notes) >>"});
   auto app = FoliumApp::create();
-  ASSERT_TRUE(
-      app->open_bytes_with_focus("layers.pdf", std::nullopt, {text.begin(), text.end()}, true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("layers.pdf", std::nullopt,
+                                                 {text.begin(), text.end()}, true));
   const auto layers = [&] { return app->session.get(app->doc_views[0].doc)->info.layers; };
   ASSERT_EQ(layers().size(), 1u);
   ASSERT_TRUE(layers()[0].visible);

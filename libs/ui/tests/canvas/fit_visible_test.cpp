@@ -8,6 +8,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/fit_visible.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "ui_harness.hpp"
@@ -89,7 +90,7 @@ struct FitApp : ::testing::Test {
          "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
              "\nendstream"});
     ASSERT_TRUE(
-        app->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+        app->opener->open_bytes_with_focus("a.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
     for (int i = 0; i < 4; ++i) frame();
     ASSERT_FALSE(view().page_rects.empty());
   }
@@ -135,7 +136,8 @@ TEST_F(FitApp, AFileTheRasteriserRefusesIsMeasuredFromItsRewrite) {
                 "<< /Type /Page /Parent 8388609 0 R /MediaBox [0 0 612 792] /Contents 8388611 0 R >>",
                 "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                     "\nendstream"});
-  ASSERT_TRUE(app->open_bytes_with_focus("high.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
+  ASSERT_TRUE(
+      app->opener->open_bytes_with_focus("high.pdf", std::nullopt, {pdf.begin(), pdf.end()}, true));
   for (int i = 0; i < 4; ++i) frame();
   ASSERT_TRUE(app->fit_visible(0));
   ASSERT_TRUE(view().zoom_anchor);

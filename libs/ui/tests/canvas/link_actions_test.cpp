@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/link_actions.hpp"
 #include "folium/ui/i18n/translate.hpp"
 
@@ -44,9 +45,9 @@ struct Links : ::testing::Test {
     const std::string pdf = folium_testing::blank_pdf(pages, catalog);
     std::optional<std::string> path;
     if (name) path = file(*name, pdf);
-    EXPECT_TRUE(app->try_open(name.value_or("unsaved.pdf"), path,
-                              folium_cos::bytes::make_buffer({pdf.begin(), pdf.end()}),
-                              std::nullopt, true));
+    EXPECT_TRUE(app->opener->try_open(name.value_or("unsaved.pdf"), path,
+                                      folium_cos::bytes::make_buffer({pdf.begin(), pdf.end()}),
+                                      std::nullopt, true));
     return app->doc_views.back();
   }
   std::string notice() const { return app->notification.value_or(""); }
@@ -180,9 +181,9 @@ TEST_F(Links, ALayerLinkDrawsThePagesAgainOnlyWhenALayerChanged) {
        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
        "<< /Type /OCG /Name (Notes) >>"});
-  ASSERT_TRUE(app->try_open("layers.pdf", std::nullopt,
-                            folium_cos::bytes::make_buffer({pdf.begin(), pdf.end()}), std::nullopt,
-                            true));
+  ASSERT_TRUE(app->opener->try_open("layers.pdf", std::nullopt,
+                                    folium_cos::bytes::make_buffer({pdf.begin(), pdf.end()}),
+                                    std::nullopt, true));
   DocView& layered = app->doc_views.back();
   const auto* doc = app->session.get(layered.doc);
   ASSERT_EQ(doc->info.layers.size(), 1u);

@@ -6,6 +6,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/look/icons.hpp"
 #include "ui_harness.hpp"
@@ -104,10 +105,10 @@ struct TabClosing : ::testing::Test {
 };
 
 TEST_F(TabClosing, AModifiedTabWaitsForTheQuestionAndACleanOneClosesAtOnce) {
-  ASSERT_TRUE(app->open_bytes_with_focus("clean.pdf", "/tmp/quire-tab-clean.pdf",
-                                         folium_testing::blank_pdf_bytes(), true));
-  ASSERT_TRUE(app->open_bytes_with_focus("edited.pdf", "/tmp/quire-tab-edited.pdf",
-                                         folium_testing::blank_pdf_bytes(), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("clean.pdf", "/tmp/quire-tab-clean.pdf",
+                                                 folium_testing::blank_pdf_bytes(), true));
+  ASSERT_TRUE(app->opener->open_bytes_with_focus("edited.pdf", "/tmp/quire-tab-edited.pdf",
+                                                 folium_testing::blank_pdf_bytes(), true));
   app->session.features.edits.op<folium_engine::Edit::RotatePages>() =
       [](auto&, const auto&, auto&, const auto&) -> std::expected<void, std::string> { return {}; };
   ASSERT_TRUE(app->session.apply(app->doc_views[1].doc, folium_engine::Edit::RotatePages{{0}, 90}));

@@ -6,6 +6,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/comments/summary.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -58,7 +59,8 @@ struct Rig {
     folium_ui::icons::install_decoder(h.ctx());
     app->ctx = &h.ctx();
     app->language = "en";
-    EXPECT_TRUE(app->open_bytes_with_focus(name, std::nullopt, {pdf.begin(), pdf.end()}, true));
+    EXPECT_TRUE(
+        app->opener->open_bytes_with_focus(name, std::nullopt, {pdf.begin(), pdf.end()}, true));
   }
   void draw() {
     now += 0.05;

@@ -9,6 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/credits.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -370,7 +371,7 @@ TEST(Host, SplitWaitsForAPlanAndClosingCreateImagesDropsTheImport) {
   EXPECT_TRUE(rig.node(Role::Button, "Split").flags.disabled);
   EXPECT_FALSE(rig.node(Role::Button, "Cancel").flags.disabled);
 
-  rig.app->begin_image_import({{"a.png", {1, 2, 3}}});
+  rig.app->opener->begin_image_import({{"a.png", {1, 2, 3}}});
   rig.settle();
   EXPECT_TRUE(rig.app->dialog_host.image_import);
   EXPECT_TRUE(rig.node(Role::Button, "Create").label == "Create");
@@ -378,7 +379,7 @@ TEST(Host, SplitWaitsForAPlanAndClosingCreateImagesDropsTheImport) {
   rig.draw();
   EXPECT_FALSE(rig.app->dialog);
   EXPECT_FALSE(rig.app->dialog_host.image_import);
-  EXPECT_FALSE(rig.app->image_import);
+  EXPECT_FALSE(rig.app->opener->image_import);
 
   // Without a pending import the dialog closes itself.
   rig.app->dialog = Dialog{Dialog::CreateImages};
@@ -388,7 +389,7 @@ TEST(Host, SplitWaitsForAPlanAndClosingCreateImagesDropsTheImport) {
 
 TEST(Host, TheImagesDialogCountsItsFilesKeepsTheResolutionInRangeAndGreysTheCustomField) {
   Rig rig;
-  rig.app->begin_image_import({{"a.png", {1, 2, 3}}});
+  rig.app->opener->begin_image_import({{"a.png", {1, 2, 3}}});
   rig.settle();
   EXPECT_TRUE(rig.shows("Selected image files: 1"));
   // The custom field takes input only while its choice is taken.
@@ -400,15 +401,15 @@ TEST(Host, TheImagesDialogCountsItsFilesKeepsTheResolutionInRangeAndGreysTheCust
     SCOPED_TRACE(typed);
     rig.act(Role::TextField, "Custom DPI", loom_ui::gui::ActionKind::SetValue, typed);
     ASSERT_TRUE(rig.app->dialog_host.image_import);
-    EXPECT_EQ(rig.app->image_import->dpi, kept);
+    EXPECT_EQ(rig.app->opener->image_import->dpi, kept);
   }
   rig.click(Role::CheckBox, "Use 72 DPI (one point per pixel)");
   EXPECT_TRUE(rig.node(Role::TextField, "Custom DPI").flags.disabled);
-  EXPECT_EQ(folium_ui::create_ui::resolution(*rig.app->image_import), 72.0);
+  EXPECT_EQ(folium_ui::create_ui::resolution(*rig.app->opener->image_import), 72.0);
   // The value typed before waits for the switch back.
   rig.click(Role::CheckBox, "Use custom DPI");
   EXPECT_EQ(rig.node(Role::TextField, "Custom DPI").value, "150");
-  EXPECT_EQ(folium_ui::create_ui::resolution(*rig.app->image_import), 150.0);
+  EXPECT_EQ(folium_ui::create_ui::resolution(*rig.app->opener->image_import), 150.0);
 }
 
 // ---- Outcomes ----
@@ -514,7 +515,7 @@ struct Locked : Rig {
 TEST(Password, AWrongOrEmptyPasswordComesBackWithTheRedLineAndTheRightOneOpens) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Locked rig;
-  rig.app->open_path(rig.path);
+  rig.app->opener->open_path(rig.path);
   ASSERT_TRUE(rig.app->password_prompt);
   rig.settle();
   EXPECT_TRUE(rig.shows("Password required"));
@@ -538,7 +539,7 @@ TEST(Password, WithBothPromptsTypingAndEnterReachTheUnlockPromptOnly) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   Locked rig;
   rig.open_doc("open.pdf");
-  rig.app->open_path(rig.path);
+  rig.app->opener->open_path(rig.path);
   rig.app->unlock_prompt = UnlockPrompt{.name = "open.pdf", .doc = rig.app->doc_views[0].doc};
   rig.settle();
   rig.type("abc");
@@ -563,8 +564,8 @@ TEST(Password, UnlockOutcomes) {
   Locked rig;
   // Opened with the user password: restricted until the owner password is given.
   auto [name, bytes] = folium_ui::files::read_named(rig.path);
-  ASSERT_TRUE(rig.app->try_open("locked.pdf", rig.path, folium_cos::bytes::make_buffer(*bytes),
-                                std::string("secret"), true));
+  ASSERT_TRUE(rig.app->opener->try_open(
+      "locked.pdf", rig.path, folium_cos::bytes::make_buffer(*bytes), std::string("secret"), true));
   const auto doc = rig.app->doc_views.at(0).doc;
   rig.app->dialog_host.services.submit_unlock = nullptr;  // the real one
   rig.app->unlock_prompt = UnlockPrompt{.name = "locked.pdf", .doc = doc};

@@ -7,6 +7,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "loom/ui/gui/harness.hpp"
 
@@ -57,7 +58,7 @@ struct Closing : ::testing::Test {
     for (char c : letters) {
       const std::string name = std::string(1, static_cast<char>(std::tolower(c))) + ".pdf";
       folium_testing::write_file(dir / name, folium_testing::blank_pdf());
-      app->open_path((dir / name).string());
+      app->opener->open_path((dir / name).string());
       app->views.push_back(std::make_unique<StillView>(app->doc_views.back().doc));
       if (std::isupper(static_cast<unsigned char>(c))) {
         ASSERT_TRUE(app->apply_edit(folium_engine::Edit::SetInfo{"Title", "changed"}));
@@ -161,7 +162,7 @@ TEST_F(Closing, CancelEndsTheFlowAndForgetsTheRecordedSession) {
 }
 
 TEST_F(Closing, SavingAnXmlOrPathlessTabAsksForANameAndCancelKeepsItOpen) {
-  ASSERT_TRUE(app->open_bytes_with_focus(
+  ASSERT_TRUE(app->opener->open_bytes_with_focus(
       "Nota.XML", std::nullopt,
       [] {
         const auto s = folium_testing::blank_pdf();

@@ -9,6 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "loom/ui/gui/harness.hpp"
 
 namespace {
@@ -114,7 +115,7 @@ struct Watching : ::testing::Test {
   std::string open(const std::string& name, int pages = 1) {
     const auto path = dir / name;
     folium_testing::write_file(path, folium_testing::blank_pdf(pages));
-    app->open_path(path.string());
+    app->opener->open_path(path.string());
     return path.string();
   }
   // Runs the frame's watch step until `done` or `seconds` have passed.

@@ -6,6 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/form_data.hpp"
 #include "scripted_pickers.hpp"
 
@@ -36,7 +37,7 @@ struct FormData : ::testing::Test {
   void SetUp() override { scripted_pickers::install(app->pickers, asked, answers); }
   void answer(std::vector<std::string> paths) { answers.push_back(scripted_pickers::paths(std::move(paths))); }
   void open(const std::string& name, std::vector<std::uint8_t> bytes = noted_form()) {
-    ASSERT_TRUE(app->open_bytes_with_focus(name, std::nullopt, std::move(bytes), true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus(name, std::nullopt, std::move(bytes), true));
   }
   // Runs the command with the dialog answering `paths`, then the frame's delivery.
   void run(std::string_view id, std::vector<std::string> paths) {

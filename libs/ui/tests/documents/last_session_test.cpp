@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/last_session.hpp"
 
@@ -44,7 +45,7 @@ TEST_F(LastSession, RecordsSixtyFourTabsWithPagesAndReopensThem) {
   std::vector<std::string> paths;
   for (int i = 0; i < 70; ++i) {
     paths.push_back(file("f" + std::to_string(i) + ".pdf", 3));
-    app->open_path(paths.back());
+    app->opener->open_path(paths.back());
   }
   app->doc_views[1].page = 2;
   app->active_tab = 1;
@@ -64,9 +65,9 @@ TEST_F(LastSession, RecordsSixtyFourTabsWithPagesAndReopensThem) {
 
 TEST_F(LastSession, AFilelessTabIsNotRecordedAndOffWritesNull) {
   app->reopen_last_session = true;
-  app->open_path(file("a.pdf"));
+  app->opener->open_path(file("a.pdf"));
   const std::string body = folium_testing::blank_pdf();
-  ASSERT_TRUE(app->open_created_bytes(
+  ASSERT_TRUE(app->opener->open_created_bytes(
       "new.pdf",
       folium_cos::bytes::make_buffer(std::vector<std::uint8_t>(body.begin(), body.end()))));
   const auto record = app->open_session();
@@ -116,10 +117,10 @@ TEST_F(LastSession, SkipsCommandLineFilesCopiesOnOfferAndOpenTabs) {
   app->last_session.files = {{cli, 0}, {copied, 0}, {open_now, 0}, {plain, 0}};
   app->last_session.active = plain;
   app->recovery->metas.push_back({"1-1-1", "copied.pdf", copied, 1, false});
-  app->open_path(open_now);
+  app->opener->open_path(open_now);
   app->active_tab.reset();
   app->reopen_last_files({cli});
-  app->open_path(cli);  // the creator then opens the command line's files
+  app->opener->open_path(cli);  // the creator then opens the command line's files
   EXPECT_EQ(open_paths(*app), (std::vector<std::string>{open_now, plain, cli}));
 }
 
@@ -161,7 +162,7 @@ TEST_F(LastSession, OnlyTheFirstPasswordPromptIsKept) {
 TEST_F(LastSession, QuittingWritesTheRecordTakenWhenTheCloseBegan) {
   app->reopen_last_session = true;
   const std::string a = file("a.pdf");
-  app->open_path(a);
+  app->opener->open_path(a);
   app->stored_session = app->open_session();  // the close flow, before it closes any tab
   app->stored_session_current = true;         // quitting
   app->session.close(app->doc_views[0].doc);

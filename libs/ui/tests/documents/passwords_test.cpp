@@ -6,6 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 
 namespace {
@@ -33,7 +34,7 @@ struct Passwords : ::testing::Test {
 
 TEST_F(Passwords, WrongAnswersKeepWhatWaitsUntilTheRightOneOpensOnce) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  app->open_path(encrypted("locked.pdf", "secret", "owner"));
+  app->opener->open_path(encrypted("locked.pdf", "secret", "owner"));
   ASSERT_TRUE(app->password_prompt);
   EXPECT_FALSE(app->password_prompt->error);
   app->password_prompt->recovery = folium_ui::recovery::RecoveryMeta{"r1", "locked.pdf", {}};
@@ -63,7 +64,7 @@ TEST_F(Passwords, WrongAnswersKeepWhatWaitsUntilTheRightOneOpensOnce) {
 
 TEST_F(Passwords, CancellingKeepsARecoveryCopyOnOffer) {
   FOLIUM_REQUIRE_TOOL("qpdf");
-  app->open_path(encrypted("locked.pdf", "secret", "owner"));
+  app->opener->open_path(encrypted("locked.pdf", "secret", "owner"));
   ASSERT_TRUE(app->password_prompt);
   app->password_prompt->recovery = folium_ui::recovery::RecoveryMeta{"r9", "locked.pdf", {}};
   app->submit_password(std::nullopt);
@@ -80,7 +81,7 @@ TEST_F(Passwords, ThePermissionsPasswordLiftsRestrictionsOnce) {
   FOLIUM_REQUIRE_TOOL("qpdf");
   const std::string path =
       encrypted("restricted.pdf", "", "owner", {"--modify=none", "--extract=n"});
-  app->open_path(path);
+  app->opener->open_path(path);
   ASSERT_EQ(app->doc_views.size(), 1u);
   const auto security = app->session.get(app->doc_views[0].doc)->security_summary();
   ASSERT_TRUE(security);
@@ -108,7 +109,7 @@ TEST_F(Passwords, ThePermissionsPasswordLiftsRestrictionsOnce) {
 
   // With another tab in front the command does not run.
   auto other = FoliumApp::create();
-  other->open_path(path);
+  other->opener->open_path(path);
   other->request_unlock(std::string("file.properties"));
   other->active_tab.reset();
   other->submit_unlock(std::string("owner"));

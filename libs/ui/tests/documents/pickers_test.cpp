@@ -9,6 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "scripted_pickers.hpp"
 
 namespace {
@@ -31,8 +32,8 @@ struct Broker : ::testing::Test {
     };
   }
   void open(const std::string& name) {
-    ASSERT_TRUE(
-        app->open_bytes_with_focus(name, std::nullopt, folium_testing::blank_pdf_bytes(), true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus(name, std::nullopt,
+                                                   folium_testing::blank_pdf_bytes(), true));
   }
   static pk::DialogAnswer paths(std::vector<std::string> p) { return scripted_pickers::paths(std::move(p)); }
 };

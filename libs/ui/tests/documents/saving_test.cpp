@@ -6,6 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "edit_fakes.hpp"
 
@@ -40,13 +41,13 @@ struct Saving : ::testing::Test {
     return (dir / name).string();
   }
   folium_engine::DocId open_path(const std::string& path) {
-    app->open_path(path);
+    app->opener->open_path(path);
     EXPECT_FALSE(app->doc_views.empty());
     return app->doc_views.back().doc;
   }
   folium_engine::DocId open_bytes(const std::string& name) {
     const std::string s = folium_testing::blank_pdf(2);
-    EXPECT_TRUE(app->open_bytes_with_focus(name, std::nullopt, {s.begin(), s.end()}, true));
+    EXPECT_TRUE(app->opener->open_bytes_with_focus(name, std::nullopt, {s.begin(), s.end()}, true));
     return app->doc_views.back().doc;
   }
 };

@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/forms/prepare.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -36,8 +37,8 @@ std::string form_pdf() {
 
 struct PrepareApp : folium_ui::testing::AppWindow {
   void open(const std::string& bytes) {
-    ASSERT_TRUE(app->open_bytes_with_focus("form.pdf", std::nullopt, folium_testing::bytes_of(bytes),
-                                           true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus("form.pdf", std::nullopt,
+                                                   folium_testing::bytes_of(bytes), true));
     folium_ui::icons::install_decoder(h.ctx());
     settle();
   }

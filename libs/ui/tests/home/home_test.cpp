@@ -10,6 +10,7 @@
 #include "folium/engine/catalog.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/home/pinned.hpp"
 #include "folium/ui/dialogs/logo.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -97,8 +98,8 @@ TEST(HomeScreen, RecentRowsRemoveAndClear) {
 
 TEST(HomeScreen, ARecentFileOpenOrGone) {
   Screen s;
-  ASSERT_TRUE(s.app->open_bytes_with_focus("open.pdf", "/srv/open.pdf",
-                                           folium_testing::blank_pdf_bytes(1), true));
+  ASSERT_TRUE(s.app->opener->open_bytes_with_focus("open.pdf", "/srv/open.pdf",
+                                                   folium_testing::blank_pdf_bytes(1), true));
   s.app->active_tab.reset();
   s.app->recent = {{"open.pdf", "/srv/open.pdf", 1, 100}, {"gone.pdf", "/srv/no-such/gone.pdf", 2, 100}};
   s.draw();

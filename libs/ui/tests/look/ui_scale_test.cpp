@@ -12,6 +12,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/number_text.hpp"
 #include "folium/ui/chrome/view.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -180,7 +181,8 @@ TEST(UiScale, OneAndAHalfTimesTheSizeDrawsEverythingOneAndAHalfTimesAsLarge) {
   const auto measure = [&](const char* size) {
     ScaledWindow w(1.0f);
     EXPECT_TRUE(w.app->set_option("ui-scale", size));
-    EXPECT_TRUE(w.app->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
+    EXPECT_TRUE(
+        w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
     w.app->mode = Mode::Read;
     w.settle();
     Measured m{w.ppp, theme::interface_fonts(w.h.ctx()).pixels_per_point(), w.display, {}};
@@ -243,7 +245,8 @@ TEST(UiScale, TheOpeningFitFollowsTheAreaUntilTheUserZooms) {
   ScaledWindow w(1.0f);
   w.pixels = {900, 920};
   ASSERT_TRUE(w.app->set_option("ui-scale", "150%"));
-  ASSERT_TRUE(w.app->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
+  ASSERT_TRUE(
+      w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
   w.app->mode = Mode::Read;
   const auto& view = w.app->doc_views[0];
   float last = 0;
@@ -330,7 +333,8 @@ TEST(UiScale, TheRailCutsNoControlAndTheWheelReachesEveryOne) {
     ScaledWindow w(1.0f);
     w.pixels = {1440, 920};
     ASSERT_TRUE(w.app->set_option("ui-scale", size));
-    ASSERT_TRUE(w.app->open_bytes_with_focus("Report.pdf", std::nullopt, five_page_pdf(), true));
+    ASSERT_TRUE(
+        w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, five_page_pdf(), true));
     w.app->mode = Mode::Read;
     w.settle();
     w.app->doc_views[0].fit.reset();
@@ -378,7 +382,8 @@ TEST(UiScale, GoToPageShowsThePageBoxInAShortRail) {
   ScaledWindow w(1.0f);
   w.pixels = {1440, 600};
   ASSERT_TRUE(w.app->set_option("ui-scale", "150%"));
-  ASSERT_TRUE(w.app->open_bytes_with_focus("Report.pdf", std::nullopt, five_page_pdf(), true));
+  ASSERT_TRUE(
+      w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, five_page_pdf(), true));
   w.app->mode = Mode::Read;
   w.settle();
   auto& registry = w.h.ctx().registry();
@@ -401,7 +406,8 @@ TEST(StartFonts, TheAtlasIsBuiltOnceAtStartUpAndAgainForANewSize) {
   for (const bool document : {false, true}) {
     ScaledWindow w(1.0f);
     if (document)
-      ASSERT_TRUE(w.app->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
+      ASSERT_TRUE(
+          w.app->opener->open_bytes_with_focus("Report.pdf", std::nullopt, one_page_pdf(), true));
     for (int i = 0; i < 6; ++i) w.frame();
     const auto& fonts = theme::interface_fonts(w.h.ctx());
     EXPECT_EQ(w.atlas_builds, 1) << (document ? "document: " : "home: ") << fonts.font_count()

@@ -14,6 +14,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/pages/page_files.hpp"
 
 namespace page_operations_tests {
@@ -144,7 +145,8 @@ struct PageFiles : ::testing::Test {
 
   void SetUp() override { scripted_pickers::install(app->pickers, asked, answers); }
   void open(const std::string& bytes, const std::string& name) {
-    ASSERT_TRUE(app->open_bytes_with_focus(name, std::nullopt, folium_testing::bytes_of(bytes), true));
+    ASSERT_TRUE(app->opener->open_bytes_with_focus(name, std::nullopt,
+                                                   folium_testing::bytes_of(bytes), true));
   }
   folium_ui::canvas::DocView& view() { return app->doc_views[*app->active_document()]; }
   const folium_engine::Document& doc() { return *app->session.get(view().doc); }

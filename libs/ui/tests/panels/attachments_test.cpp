@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/panels/panels.hpp"
 #include "panel_screen.hpp"
@@ -58,7 +59,8 @@ std::vector<std::uint8_t> attachments_pdf() {
 
 std::unique_ptr<FoliumApp> with_attachments() {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->open_bytes_with_focus("files.pdf", std::nullopt, attachments_pdf(), true));
+  EXPECT_TRUE(
+      app->opener->open_bytes_with_focus("files.pdf", std::nullopt, attachments_pdf(), true));
   app->docking_right = RightPanel::Attachments;
   return app;
 }
@@ -146,8 +148,8 @@ TEST(AttachmentsTab, SuggestedNamesStayInTheChosenFolder) {
 
 TEST(AttachmentsTab, RowsListEveryFileWithItsButtons) {
   auto app = FoliumApp::create();
-  EXPECT_TRUE(app->open_bytes_with_focus("doc.pdf", std::nullopt,
-                                         folium_testing::blank_pdf_bytes(1), true));
+  EXPECT_TRUE(app->opener->open_bytes_with_focus("doc.pdf", std::nullopt,
+                                                 folium_testing::blank_pdf_bytes(1), true));
   app->docking_right = RightPanel::Attachments;
   Screen s;
   s.settle(*app);
