@@ -5,6 +5,7 @@
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
@@ -67,6 +68,7 @@ FoliumApp::FoliumApp()
     : opener(std::make_unique<Opener>(*this)),
       scripts(std::make_unique<ScriptConsole>(*this)),
       action_wizard(std::make_unique<ActionWizard>(*this)),
+      file_dialogs(std::make_unique<FileDialogs>(*this)),
       comment_props(std::make_unique<CommentProps>(*this)),
       stamps(std::make_unique<CustomStamps>(*this)),
       combine(std::make_unique<CombineWorkspace>(*this)),
@@ -81,7 +83,7 @@ FoliumApp::FoliumApp()
     return std::filesystem::exists(std::filesystem::u8path(path), ec);
   };
   // The file dialogs' workers and the pinned folders' scans run on the jobs service.
-  pickers.start = pickers::Pickers::on_jobs(jobs);
+  file_dialogs->pickers.start = pickers::Pickers::on_jobs(jobs);
   pinned->state.start = [this](std::function<void()> body) {
     return jobs
         .submit("folium-folders",

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
 #include "folium/ui/scripts/script_console.hpp"
@@ -169,7 +170,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   contained(*this, [&] { poll_reveal(); });
 
   // 24. File-dialog results.
-  contained(*this, [&] { take_file_dialog_results(); });
+  contained(*this, [&] { file_dialogs->take_file_dialog_results(); });
 }
 
 void FoliumApp::run_queued(std::vector<QueuedCommand> queued) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/annot/annot.hpp"
 #include "folium/ui/comments/tools.hpp"
 #include "folium/ui/documents/opening.hpp"
@@ -23,7 +24,7 @@ void FoliumApp::attach_file_comment(std::size_t page, std::pair<double, double> 
   request.title = i18n::t("Attach a file");
   std::optional<folium_engine::DocId> target;
   if (const auto tab = active_document()) target = doc_views[*tab].doc;
-  (void)ask_and_read(
+  (void)file_dialogs->ask_and_read(
       request, target, kMaxAttachBytes,
       [page, at](FoliumApp& app, std::string path,
                  std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes) {

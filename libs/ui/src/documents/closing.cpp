@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
@@ -122,10 +123,10 @@ void FoliumApp::resolve_close(loom_ui::gui::Context&, CloseChoice choice) {
   FileDialogRequest request;
   request.filters = {{"PDF", {"pdf"}}};
   request.file_name = saving::suggested_name(doc->display_name());
-  (void)ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
-                [id, flow](FoliumApp& app, std::string path) {
-                  if (app.save_doc_to(id, path)) continue_close(app, id, flow);
-                });
+  (void)file_dialogs->ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
+                              [id, flow](FoliumApp& app, std::string path) {
+                                if (app.save_doc_to(id, path)) continue_close(app, id, flow);
+                              });
 }
 
 void FoliumApp::close_tab(std::size_t tab) {

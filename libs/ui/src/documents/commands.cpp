@@ -2,6 +2,7 @@
 // reverting and the document's properties.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
@@ -25,10 +26,10 @@ void register_document_commands(CommandRegistry& r) {
   r.add("create.images",
         [](FoliumApp& a, canvas::DocView*) { a.opener->create_from_images_dialog(); });
   r.add("create.multiple", [](FoliumApp& a, canvas::DocView*) {
-    a.pick_files(pickers::PickPurpose::CreatePdf, true);
+    a.file_dialogs->pick_files(pickers::PickPurpose::CreatePdf, true);
   });
   r.add("create.multiple_separate", [](FoliumApp& a, canvas::DocView*) {
-    a.pick_files(pickers::PickPurpose::ConvertToFolder, true);
+    a.file_dialogs->pick_files(pickers::PickPurpose::ConvertToFolder, true);
   });
   r.add("file.save", [](FoliumApp& a, canvas::DocView*) {
     if (const auto tab = a.active_document()) (void)a.save_view(*tab, false);

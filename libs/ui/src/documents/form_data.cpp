@@ -7,6 +7,7 @@
 
 #include "folium/engine/data_files.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/documents/opening.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -70,17 +71,18 @@ void FoliumApp::export_data_dialog(bool comments, bool fields) {
   request.title = std::string(i18n::t(comments ? "Export comments" : "Export form data"));
   request.filters = export_filters(comments, xfa && !comments);
   request.file_name = form_data::default_name(doc->name, xfa && !comments);
-  (void)ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
-                [id, comments, fields](FoliumApp& app, std::string path) {
-                  if (!app.commit_typing_in(id)) return;
-                  auto bytes = app.session.export_data(id, form_data::format_of(path), comments, fields);
-                  if (!bytes) {
-                    app.notify_error(i18n::describe(bytes.error()));
-                    return;
-                  }
-                  if (write_chosen(app, path, (*bytes)->span()))
-                    app.notify_fmt(i18n::t("Exported to {path}"), {{"path", path}});
-                });
+  (void)file_dialogs->ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
+                              [id, comments, fields](FoliumApp& app, std::string path) {
+                                if (!app.commit_typing_in(id)) return;
+                                auto bytes = app.session.export_data(id, form_data::format_of(path),
+                                                                     comments, fields);
+                                if (!bytes) {
+                                  app.notify_error(i18n::describe(bytes.error()));
+                                  return;
+                                }
+                                if (write_chosen(app, path, (*bytes)->span()))
+                                  app.notify_fmt(i18n::t("Exported to {path}"), {{"path", path}});
+                              });
 }
 
 void FoliumApp::import_data_dialog() {
@@ -89,16 +91,18 @@ void FoliumApp::import_data_dialog() {
   request.filters = {{std::string(i18n::t("Comment and form data")), {"xfdf", "fdf", "xml", "xdp", "csv", "txt"}}};
   std::optional<folium_engine::DocId> target;
   if (const auto tab = active_document()) target = doc_views[*tab].doc;
-  (void)ask_one(pickers::AskKind::OpenFile, request, target, [](FoliumApp& app, std::string path) {
-    auto bytes = files::read_regular(path);
-    if (!bytes) {
-      app.notify_fmt(i18n::t("Couldn't read {name}: {e}"), {{"name", path}, {"e", bytes.error()}});
-      return;
-    }
-    auto data = folium_cos::bytes::make_buffer(std::move(*bytes));
-    (void)app.apply_edit(folium_engine::Edit{
-        folium_engine::Edit::ImportData{files::display_name(path, ""), std::move(data)}});
-  });
+  (void)file_dialogs->ask_one(
+      pickers::AskKind::OpenFile, request, target, [](FoliumApp& app, std::string path) {
+        auto bytes = files::read_regular(path);
+        if (!bytes) {
+          app.notify_fmt(i18n::t("Couldn't read {name}: {e}"),
+                         {{"name", path}, {"e", bytes.error()}});
+          return;
+        }
+        auto data = folium_cos::bytes::make_buffer(std::move(*bytes));
+        (void)app.apply_edit(folium_engine::Edit{
+            folium_engine::Edit::ImportData{files::display_name(path, ""), std::move(data)}});
+      });
 }
 
 void FoliumApp::merge_data_dialog() {
@@ -106,7 +110,8 @@ void FoliumApp::merge_data_dialog() {
   request.title = std::string(i18n::t("Select data files to merge"));
   request.filters = {{std::string(i18n::t("Form data and PDF forms")), {"fdf", "xfdf", "pdf"}}};
   request.multiple = true;
-  (void)ask(pickers::AskKind::OpenFiles, request, std::nullopt,
+  (void)file_dialogs
+      ->ask(pickers::AskKind::OpenFiles, request, std::nullopt,
             [](FoliumApp& app, std::vector<std::string> paths) {
               std::vector<std::pair<std::string, std::vector<std::uint8_t>>> read;
               for (const auto& path : paths) {
@@ -135,7 +140,8 @@ void FoliumApp::merge_data_files(std::vector<std::pair<std::string, std::vector<
   request.title = std::string(i18n::t("Save the spreadsheet"));
   request.filters = {{"CSV", {"csv"}}};
   request.file_name = "report.csv";
-  (void)ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
+  (void)file_dialogs
+      ->ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
                 [csv = std::move(*table), count = data.size()](FoliumApp& app, std::string path) {
                   const std::span bytes(reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size());
                   if (!write_chosen(app, path, bytes)) return;

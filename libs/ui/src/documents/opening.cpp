@@ -23,6 +23,7 @@
 #include "folium/engine/sources.hpp"
 #include "folium/organize/combine.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/scripts/script_console.hpp"
 #include "folium/ui/combine/workspace.hpp"
@@ -537,7 +538,9 @@ void Opener::create_from_images_dialog() {
   request.filters = {{std::string(i18n::t("Images")),
                       {"png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "jp2", "j2k", "jpx"}}};
   request.multiple = true;
-  (void)app.ask(pickers::AskKind::OpenFiles, request, std::nullopt,
+  (void)
+      app.file_dialogs
+          ->ask(pickers::AskKind::OpenFiles, request, std::nullopt,
                 [](FoliumApp& app, std::vector<std::string> paths) {
                   std::vector<create_ui::ImageFile> files;
                   for (const auto& path : paths) {
@@ -606,7 +609,7 @@ void convert_to_folder(FoliumApp& app, std::vector<std::string> paths) {
   if (paths.empty()) return;
   FileDialogRequest request;
   request.title = std::string(i18n::t("Choose a folder for the exported files"));
-  (void)app.ask_one(
+  (void)app.file_dialogs->ask_one(
       pickers::AskKind::PickFolder, request, std::nullopt,
       [paths = std::move(paths)](FoliumApp& app, std::string folder) {
         std::vector<std::string> used;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -59,8 +60,9 @@ bool FoliumApp::save_view(std::size_t tab, bool save_as) {
   FileDialogRequest request;
   request.filters = {{"PDF", {"pdf"}}};
   request.file_name = saving::suggested_name(name);
-  (void)ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
-                [id](FoliumApp& app, std::string picked) { (void)app.save_doc_to(id, picked); });
+  (void)file_dialogs->ask_one(
+      pickers::AskKind::SaveFile, request, std::nullopt,
+      [id](FoliumApp& app, std::string picked) { (void)app.save_doc_to(id, picked); });
   return false;
 }
 
@@ -139,10 +141,10 @@ bool FoliumApp::save_doc_to(folium_engine::DocId id, const std::string& path) {
 void FoliumApp::write_files(std::vector<closing::OutFile> files, std::string title) {
   FileDialogRequest request;
   request.title = std::move(title);
-  (void)ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
-                [files = std::move(files)](FoliumApp& app, std::string folder) {
-                  app.write_files_then(files, folder);
-                });
+  (void)file_dialogs->ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
+                              [files = std::move(files)](FoliumApp& app, std::string folder) {
+                                app.write_files_then(files, folder);
+                              });
 }
 
 void FoliumApp::write_files_then(const std::vector<closing::OutFile>& files,

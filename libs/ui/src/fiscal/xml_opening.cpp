@@ -6,6 +6,7 @@
 
 #include "folium/cos/utf8.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -85,8 +86,9 @@ void FiscalViewer::open_dialog() {
   FileDialogRequest request;
   request.filters = {{std::string(i18n::t("Documento XML (*.xml)")), {"xml"}},
                      {std::string(i18n::t("Todos os arquivos (*.*)")), {"*"}}};
-  (void)app.ask_one(pickers::AskKind::OpenFile, request, std::nullopt,
-                [](FoliumApp& app, std::string path) { app.fiscal->open_path(path); });
+  (void)app.file_dialogs->ask_one(
+      pickers::AskKind::OpenFile, request, std::nullopt,
+      [](FoliumApp& app, std::string path) { app.fiscal->open_path(path); });
 }
 
 }  // namespace folium_ui

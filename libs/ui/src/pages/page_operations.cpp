@@ -10,6 +10,7 @@
 #include "folium/organize/combine.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/i18n/translate.hpp"
 #include "folium/ui/pages/page_files.hpp"
@@ -48,7 +49,7 @@ void FoliumApp::insert_from_file_at(std::optional<std::uint64_t> before) {
     return;
   }
   doc_views[*tab].insert_before = before;
-  pick_files(pickers::PickPurpose::InsertPages, true);
+  file_dialogs->pick_files(pickers::PickPurpose::InsertPages, true);
 }
 
 void FoliumApp::insert_files(std::vector<std::pair<std::string, folium_cos::bytes::Buffer>> files) {
@@ -96,7 +97,7 @@ void FoliumApp::replace_pages_dialog() {
     notify_tr("Open a document first");
     return;
   }
-  pick_files(pickers::PickPurpose::ReplacePages, false);
+  file_dialogs->pick_files(pickers::PickPurpose::ReplacePages, false);
 }
 
 void FoliumApp::start_replace(std::string name, folium_cos::bytes::Buffer bytes) {
@@ -204,11 +205,12 @@ void FoliumApp::extract_selection() {
   const std::uint64_t changes = doc ? doc->generation : 0;
   FileDialogRequest request;
   request.title = std::string(i18n::t("Choose a folder for the extracted pages"));
-  (void)ask_one(pickers::AskKind::PickFolder, request, std::nullopt,
-                [out = std::move(out), doc = delete_after ? std::optional(id) : std::nullopt,
-                 changes, pages](FoliumApp& app, std::string folder) {
-                  app.write_extracted(out, folder, doc, changes, pages);
-                });
+  (void)file_dialogs->ask_one(
+      pickers::AskKind::PickFolder, request, std::nullopt,
+      [out = std::move(out), doc = delete_after ? std::optional(id) : std::nullopt, changes, pages](
+          FoliumApp& app, std::string folder) {
+        app.write_extracted(out, folder, doc, changes, pages);
+      });
 }
 
 void FoliumApp::write_extracted(const std::vector<closing::OutFile>& files,

@@ -10,6 +10,7 @@
 #include "folium/render/inspect/inspector.hpp"
 #include "folium/render/structure/error.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -196,13 +197,13 @@ void FoliumApp::attachment_action(folium_engine::DocId id, std::size_t index, bo
   // The bytes wait in the continuation until the dialog answers, whatever the document
   // does meanwhile.
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*data));
-  (void)ask_one(pickers::AskKind::SaveFile, request, std::nullopt,
-                [bytes](FoliumApp& app, std::string path) {
-                  if (auto written = editing::write_atomically(path, *bytes); !written)
-                    app.notify_fmt(i18n::t("Couldn't save: {e}"), {{"e", written.error().text}});
-                  else
-                    app.notify_fmt(i18n::t("Saved {name}"), {{"name", files::valid_utf8(path)}});
-                });
+  (void)file_dialogs->ask_one(
+      pickers::AskKind::SaveFile, request, std::nullopt, [bytes](FoliumApp& app, std::string path) {
+        if (auto written = editing::write_atomically(path, *bytes); !written)
+          app.notify_fmt(i18n::t("Couldn't save: {e}"), {{"e", written.error().text}});
+        else
+          app.notify_fmt(i18n::t("Saved {name}"), {{"name", files::valid_utf8(path)}});
+      });
 }
 
 }  // namespace folium_ui

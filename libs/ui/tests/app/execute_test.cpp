@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/command_registry.hpp"
 
@@ -137,15 +138,17 @@ TEST(Execute, FileAndViewActions) {
   EXPECT_TRUE(app->execute("file.open_recent"));
   EXPECT_EQ(app->notification, "No recent files");
   // No dialog can be shown here: the broker's worker answers that it failed.
-  app->pickers.show = [](folium_ui::pickers::AskKind, const folium_ui::FileDialogRequest&) {
+  app->file_dialogs->pickers.show = [](folium_ui::pickers::AskKind,
+                                       const folium_ui::FileDialogRequest&) {
     return folium_ui::pickers::DialogAnswer{folium_ui::pickers::DialogAnswer::State::Failed, {}};
   };
-  app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+  app->file_dialogs->pickers.start =
+      [](std::function<void()> body) -> std::expected<void, std::string> {
     body();
     return {};
   };
   EXPECT_TRUE(app->execute("file.open"));
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification, "Couldn't show the file picker. Please try again.");
   EXPECT_TRUE(app->document_requested);
   const auto tabs = app->doc_views.size();

@@ -6,6 +6,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "loom/ui/gui/harness.hpp"
 #include "ui_harness.hpp"
@@ -32,13 +33,14 @@ struct Keys : ::testing::Test {
   bool dialogs_fail = false;
 
   void SetUp() override {
-    app->pickers.show = [this](folium_ui::pickers::AskKind kind,
-                               const folium_ui::FileDialogRequest&) {
+    app->file_dialogs->pickers.show = [this](folium_ui::pickers::AskKind kind,
+                                             const folium_ui::FileDialogRequest&) {
       asked.push_back(kind);
       using State = folium_ui::pickers::DialogAnswer::State;
       return folium_ui::pickers::DialogAnswer{dialogs_fail ? State::Failed : State::Cancelled, {}};
     };
-    app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+    app->file_dialogs->pickers.start =
+        [](std::function<void()> body) -> std::expected<void, std::string> {
       body();
       return {};
     };

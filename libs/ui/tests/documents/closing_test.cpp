@@ -7,6 +7,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "loom/ui/gui/harness.hpp"
@@ -44,11 +45,12 @@ struct Closing : ::testing::Test {
     folium_ui::testing::install_edit_fakes(app->session);
     app->close_window = [this] { ++window_closes; };
     app->cancel_close = [this] { ++cancels; };
-    app->pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {
+    app->file_dialogs->pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {
       asked.emplace_back(kind, request);
       return pk::DialogAnswer{};
     };
-    app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+    app->file_dialogs->pickers.start =
+        [](std::function<void()> body) -> std::expected<void, std::string> {
       body();
       return {};
     };
@@ -176,7 +178,7 @@ TEST_F(Closing, SavingAnXmlOrPathlessTabAsksForANameAndCancelKeepsItOpen) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].first, pk::AskKind::SaveFile);
   EXPECT_EQ(asked[0].second.file_name, "Nota.pdf");
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->doc_views.size(), 1u);
   EXPECT_FALSE(app->pending_close);
 }

@@ -8,6 +8,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
 #include "folium/ui/documents/pickers.hpp"
@@ -246,12 +247,14 @@ TEST_F(Opening, ConvertingIntoAFolderWritesEachFileUnderAnUnusedName) {
   fs::create_directory(out);
   folium_testing::write_file(out / "report.pdf", "kept");
   std::vector<std::string> titles;
-  app->pickers.show = [&](pk::AskKind kind, const folium_ui::FileDialogRequest& request) {
+  app->file_dialogs->pickers.show = [&](pk::AskKind kind,
+                                        const folium_ui::FileDialogRequest& request) {
     EXPECT_EQ(kind, pk::AskKind::PickFolder);
     titles.push_back(request.title);
     return pk::DialogAnswer{pk::DialogAnswer::State::Paths, {out.string()}};
   };
-  app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+  app->file_dialogs->pickers.start =
+      [](std::function<void()> body) -> std::expected<void, std::string> {
     body();
     return {};
   };
@@ -259,7 +262,7 @@ TEST_F(Opening, ConvertingIntoAFolderWritesEachFileUnderAnUnusedName) {
       *app, {write("Scan.TXT", "first"), write("scan.txt", "second"), write("report.txt", "third"),
              write("report.final.txt", "fourth"), write("two.pdf", folium_testing::blank_pdf(2)),
              (dir / "gone.txt").string()});
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(titles, (std::vector<std::string>{"Choose a folder for the exported files"}));
   // The last message replaces the count of written files in the one notification slot.
   ASSERT_TRUE(app->notification);
@@ -280,7 +283,7 @@ TEST_F(Opening, ConvertingIntoAFolderWritesEachFileUnderAnUnusedName) {
   // Only written files: the count is the notification.
   app->notification.reset();
   folium_ui::create_ui::convert_to_folder(*app, {write("notes.txt", "n")});
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification, "Wrote 1 files to " + out.string());
 }
 

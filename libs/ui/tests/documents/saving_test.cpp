@@ -6,6 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "edit_fakes.hpp"
@@ -25,12 +26,13 @@ struct Saving : ::testing::Test {
 
   void SetUp() override {
     folium_ui::testing::install_edit_fakes(app->session);
-    app->pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {
+    app->file_dialogs->pickers.show = [this](pk::AskKind kind, const FileDialogRequest& request) {
       asked.emplace_back(kind, request);
       return answer.empty() ? pk::DialogAnswer{}
                             : pk::DialogAnswer{pk::DialogAnswer::State::Paths, answer};
     };
-    app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+    app->file_dialogs->pickers.start =
+        [](std::function<void()> body) -> std::expected<void, std::string> {
       body();
       return {};
     };
@@ -96,7 +98,7 @@ TEST_F(Saving, AnUnchangedDocumentLeavesItsFileAloneButSaveAsWritesTheCopy) {
   // Another name is a new file, written even though nothing changed.
   answer = {(dir / "copy.pdf").string()};
   (void)app->save_view(0, true);
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_TRUE(fs::exists(dir / "copy.pdf"));
   EXPECT_EQ(fs::last_write_time(path), long_ago);
 }
@@ -121,7 +123,7 @@ TEST_F(Saving, PathlessMailCacheAndXmlDocumentsAskForAName) {
   EXPECT_EQ(asked[0].second.file_name, "Invoice.pdf");
   EXPECT_EQ(asked[0].second.filters, (decltype(asked[0].second.filters){{"PDF", {"pdf"}}}));
   EXPECT_TRUE(asked[0].second.title.empty());
-  app->take_file_dialog_results();  // cancelled: nothing happens
+  app->file_dialogs->take_file_dialog_results();  // cancelled: nothing happens
   EXPECT_FALSE(app->notification);
 
   fs::create_directories(dir / "INetCache" / "Content.Outlook" / "X1");
@@ -131,7 +133,7 @@ TEST_F(Saving, PathlessMailCacheAndXmlDocumentsAskForAName) {
   answer = {(dir / "kept.pdf").string()};
   EXPECT_FALSE(app->save_view(1, false));
   EXPECT_EQ(asked.back().second.file_name, "scan.pdf");
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification, "Saved kept.pdf");
   EXPECT_TRUE(fs::exists(dir / "kept.pdf"));
   EXPECT_EQ(app->session.get(app->doc_views[1].doc)->path, (dir / "kept.pdf").string());
@@ -140,7 +142,7 @@ TEST_F(Saving, PathlessMailCacheAndXmlDocumentsAskForAName) {
   answer = {(dir / "a.xml").string()};
   app->active_tab = 0;
   EXPECT_FALSE(app->save_view(0, true));
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification,
             "Em hipótese alguma o sistema salva sobre um arquivo XML. Por favor, escolha um nome "
             "com extensão .pdf.");
@@ -153,7 +155,7 @@ TEST_F(Saving, ADocumentClosedWhileItsDialogIsOpenIsNotSaved) {
   answer = {(dir / "draft.pdf").string()};
   app->save_view(0, true);
   app->close_tab(0);
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification, "The document was closed before it could be saved.");
   EXPECT_FALSE(fs::exists(dir / "draft.pdf"));
 }
@@ -192,7 +194,7 @@ TEST_F(Saving, FilesIntoAFolderStopAtTheFirstFailure) {
   app->write_files(files, "Export pages");
   EXPECT_EQ(asked.back().first, pk::AskKind::PickFolder);
   EXPECT_EQ(asked.back().second.title, "Export pages");
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(app->notification, "Wrote 3 files to " + (dir / "out").string());
   EXPECT_EQ(folium_testing::read_file(dir / "out" / "three.txt"), "3");
   app->write_files_then({files[0]}, (dir / "out").string());

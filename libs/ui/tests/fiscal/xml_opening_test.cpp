@@ -6,6 +6,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/i18n/languages.hpp"
@@ -115,11 +116,12 @@ TEST_F(XmlOpening, LatinOneTextIsDecodedByteForByte) {
 TEST_F(XmlOpening, TheViewersChooserGoesThroughTheBroker) {
   std::vector<FileDialogRequest> asked;
   std::vector<std::string> answer = {write("nota.xml", fiscal_fixtures::nfe_xml(1))};
-  app->pickers.show = [&](pk::AskKind, const FileDialogRequest& request) {
+  app->file_dialogs->pickers.show = [&](pk::AskKind, const FileDialogRequest& request) {
     asked.push_back(request);
     return pk::DialogAnswer{pk::DialogAnswer::State::Paths, answer};
   };
-  app->pickers.start = [](std::function<void()> body) -> std::expected<void, std::string> {
+  app->file_dialogs->pickers.start =
+      [](std::function<void()> body) -> std::expected<void, std::string> {
     body();
     return {};
   };
@@ -136,7 +138,7 @@ TEST_F(XmlOpening, TheViewersChooserGoesThroughTheBroker) {
   EXPECT_EQ(app->notification,
             folium_ui::i18n::t("Another file dialog is still open. Finish with it first."));
   EXPECT_TRUE(app->doc_views.empty());
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   ASSERT_EQ(app->doc_views.size(), 1u);
   EXPECT_TRUE(app->fiscal->state.is_fiscal);
 }

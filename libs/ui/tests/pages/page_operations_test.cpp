@@ -14,6 +14,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/pages/page_files.hpp"
 
@@ -143,7 +144,7 @@ struct PageFiles : ::testing::Test {
   scripted_pickers::Asked asked;
   std::vector<pk::DialogAnswer> answers;
 
-  void SetUp() override { scripted_pickers::install(app->pickers, asked, answers); }
+  void SetUp() override { scripted_pickers::install(app->file_dialogs->pickers, asked, answers); }
   void open(const std::string& bytes, const std::string& name) {
     ASSERT_TRUE(app->opener->open_bytes_with_focus(name, std::nullopt,
                                                    folium_testing::bytes_of(bytes), true));
@@ -182,7 +183,7 @@ struct PageFiles : ::testing::Test {
   void pick(std::string_view id, std::vector<std::string> paths) {
     answers.push_back(scripted_pickers::paths(std::move(paths)));
     EXPECT_TRUE(app->execute(id)) << id;
-    app->take_file_dialog_results();
+    app->file_dialogs->take_file_dialog_results();
   }
 };
 
@@ -215,7 +216,7 @@ TEST_F(PageFiles, InsertGoesAfterThePageSetOrBeforeTheGivenPage) {
     } else {
       EXPECT_TRUE(app->execute("page.insert"));
     }
-    app->take_file_dialog_results();
+    app->file_dialogs->take_file_dialog_results();
     EXPECT_EQ(page_texts(), c.texts);
     EXPECT_EQ(view().selected_pages, c.selected_after);
     EXPECT_FALSE(view().insert_before) << "the target is taken with the files";
@@ -341,7 +342,7 @@ TEST_F(PageFiles, ExtractAsSeparateFilesWritesEachPageAndDeletesOnlyWhenNothingC
   std::filesystem::create_directory(out);
   answers.push_back(scripted_pickers::paths({out.string()}));
   app->extract_selection();
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].first, pk::AskKind::PickFolder);
   EXPECT_EQ(asked[0].second.title, "Choose a folder for the extracted pages");
@@ -351,14 +352,15 @@ TEST_F(PageFiles, ExtractAsSeparateFilesWritesEachPageAndDeletesOnlyWhenNothingC
 
   // The document changes while the folder is chosen: the files are written, no page goes.
   view().selected_pages = {0};
-  app->pickers.start = [this](std::function<void()> body) -> std::expected<void, std::string> {
+  app->file_dialogs->pickers.start =
+      [this](std::function<void()> body) -> std::expected<void, std::string> {
     EXPECT_TRUE(app->apply_edit(folium_engine::Edit{folium_engine::Edit::RotatePages{{2}, 90}}));
     body();
     return {};
   };
   answers.push_back(scripted_pickers::paths({out.string()}));
   app->extract_selection();
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(notice(), "The pages were extracted but not deleted, because the document changed "
                       "while you were choosing a folder.");
   EXPECT_EQ(doc().info.pages.size(), 3u);
@@ -371,7 +373,7 @@ TEST_F(PageFiles, ExtractIntoAFolderThatCannotBeWrittenWritesNothing) {
   app->dialog_host.extract_draft.separate = true;
   answers.push_back(scripted_pickers::paths({(dir / "no" / "such" / "folder").string()}));
   app->extract_selection();
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_TRUE(notice().starts_with("Couldn't write a (page 1).pdf: ")) << notice();
   EXPECT_EQ(doc().info.pages.size(), 3u);
 }
@@ -407,7 +409,7 @@ TEST_F(PageFiles, SplitWritesEveryPartIntoTheChosenFolder) {
     std::filesystem::create_directory(out);
     answers.push_back(scripted_pickers::paths({out.string()}));
     app->split_active(c.plan);
-    app->take_file_dialog_results();
+    app->file_dialogs->take_file_dialog_results();
     EXPECT_EQ(asked.back().second.title, "Choose a folder for the split files");
     std::size_t written = 0;
     for (const auto& entry : std::filesystem::directory_iterator(out)) (void)entry, ++written;
@@ -422,7 +424,7 @@ TEST_F(PageFiles, SplitWritesEveryPartIntoTheChosenFolder) {
   std::filesystem::create_directory(out);
   answers.push_back(scripted_pickers::paths({out.string()}));
   app->split_active(size);
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(notice(), "Wrote 5 files to " + out.string());
   EXPECT_EQ(texts_of(out / "book (page 3).pdf"), std::vector<std::string>{"A3"});
 }

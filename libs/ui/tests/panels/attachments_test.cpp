@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/panels/panels.hpp"
@@ -84,12 +85,14 @@ struct Dialogs {
   std::vector<FileDialogRequest> asked;
   bool hold = false;  // the dialog stays open: nothing is delivered
   void install(FoliumApp& app) {
-    app.pickers.show = [this](pickers::AskKind kind, const FileDialogRequest& request) {
+    app.file_dialogs->pickers.show = [this](pickers::AskKind kind,
+                                            const FileDialogRequest& request) {
       EXPECT_EQ(kind, pickers::AskKind::SaveFile);
       asked.push_back(request);
       return pickers::DialogAnswer{pickers::DialogAnswer::State::Paths, paths};
     };
-    app.pickers.start = [this](std::function<void()> body) -> std::expected<void, std::string> {
+    app.file_dialogs->pickers.start =
+        [this](std::function<void()> body) -> std::expected<void, std::string> {
       if (!hold) body();
       return {};
     };
@@ -185,7 +188,7 @@ TEST(AttachmentActions, SavingWritesTheChosenFilesExactBytes) {
   EXPECT_EQ(dialogs.asked[0].file_name, "notes.txt");
   EXPECT_EQ(dialogs.asked[0].title, "");
   EXPECT_TRUE(dialogs.asked[0].filters.empty());
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(folium_testing::read_file(dir / "out.txt"), kSecond);
   EXPECT_FALSE(std::filesystem::exists(dir / "ignored.txt"));
   EXPECT_EQ(app->notification, "Saved " + (dir / "out.txt").string());
@@ -195,7 +198,7 @@ TEST(AttachmentActions, SavingWritesTheChosenFilesExactBytes) {
   dialogs.paths = {(dir / "keep.txt").string()};
   editing::detail::set_fault([](std::string_view step) { return step == "write" ? ENOSPC : 0; });
   app->attachment_action(app->doc_views[0].doc, place_of(*app, "notes.txt"), false);
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   editing::detail::set_fault(nullptr);
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(app->notification->starts_with("Couldn't save: ")) << *app->notification;
@@ -208,7 +211,7 @@ TEST(AttachmentActions, SavingWritesTheChosenFilesExactBytes) {
   app->notification.reset();
   dialogs.paths.clear();
   app->attachment_action(app->doc_views[0].doc, place_of(*app, "notes.txt"), false);
-  app->take_file_dialog_results();
+  app->file_dialogs->take_file_dialog_results();
   app->attachment_action(app->doc_views[0].doc, 99, false);
   EXPECT_FALSE(app->notification);
   EXPECT_EQ(dialogs.asked.size(), 3u);

@@ -75,6 +75,7 @@ class CustomStamps;
 class FieldDrafts;
 class ScriptConsole;
 class FiscalViewer;
+class FileDialogs;
 class Opener;
 class PinnedFolders;
 class RecoveryService;
@@ -239,32 +240,8 @@ class FoliumApp {
   // The active document tab's index, none on the home tab.
   std::optional<std::size_t> active_document() const;
 
-  // ---- File dialogs (documents/pickers.cpp) ----
-  // Files for a purpose (none: to open); `many` asks for several.
-  void pick(std::optional<pickers::PickFor> purpose, const FileDialogRequest& request, bool many);
-  void pick_files(pickers::PickPurpose purpose, bool many);
-  // What picked files are used for, by purpose (the purposes not taken here do nothing).
-  void use_picked_paths(pickers::PickFor purpose, std::vector<std::string> paths);
-  // True when the dialog is on its way; false when refused (the notification says why).
-  bool ask(pickers::AskKind kind, const FileDialogRequest& request,
-           std::optional<folium_engine::DocId> target, pickers::Continuation then);
-  // The same with the first picked path; nothing runs when nothing was picked.
-  bool ask_one(pickers::AskKind kind, const FileDialogRequest& request,
-               std::optional<folium_engine::DocId> target,
-               std::function<void(FoliumApp&, std::string)> then);
-  // Asks for one existing file and reads it, at most `limit` bytes, on the dialog's worker;
-  // `then` runs in a later frame with the path and the bytes or why they couldn't be read.
-  // Nothing runs when nothing was picked.
-  using ReadThen = std::function<void(
-      FoliumApp&, std::string path,
-      std::expected<std::vector<std::uint8_t>, files::ReadFailure> bytes)>;
-  bool ask_and_read(const FileDialogRequest& request, std::optional<folium_engine::DocId> target,
-                    std::uint64_t limit, ReadThen then);
-  // Whether an answer for `target` may still be used; reports it when not.
-  bool still_pick_target(const pickers::PickTarget& target);
-  // The frame's last stage: the answers of file dialogs, in order.
-  void take_file_dialog_results();
-  pickers::Pickers pickers;
+  // ---- File dialogs (documents/file_dialogs.hpp) ----
+  std::unique_ptr<FileDialogs> file_dialogs;
 
   // ---- Page operations with files (pages/page_operations.cpp) ----
   // Asks for files whose pages go into the active document: before page `before`
@@ -625,10 +602,6 @@ class FoliumApp {
   panels::InspectorState inspector;
 
  private:
-  pickers::PickTarget target_of(std::optional<folium_engine::DocId> doc) const;
-  bool accept_request(pickers::PickTarget target, pickers::AskKind kind,
-                      const FileDialogRequest& request, pickers::Continuation then,
-                      pickers::WorkerStep step = {});
   bool logic_ran_ = false;
   int installed_script_ = -1;
   std::optional<theme::ThemeKind> applied_theme_;
