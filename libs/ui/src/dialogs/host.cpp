@@ -6,6 +6,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/comment_props.hpp"
@@ -83,8 +84,9 @@ Services& services(FoliumApp& app) {
     };
   }
   if (!s.revert_active) s.revert_active = [&app] { app.revert_active(); };
-  if (!s.extract_selection) s.extract_selection = [&app] { app.extract_selection(); };
-  if (!s.split_active) s.split_active = [&app](const SplitPlan& plan) { app.split_active(plan); };
+  if (!s.extract_selection) s.extract_selection = [&app] { pages::extract_selection(app); };
+  if (!s.split_active)
+    s.split_active = [&app](const SplitPlan& plan) { pages::split_active(app, plan); };
   stub(s.apply_alt_text, app, "apply_alt_text");
   stub(s.run_accessibility_check, app, "run_accessibility_check");
   if (!s.refresh_fonts) s.refresh_fonts = [](folium_engine::DocId) {};

@@ -7,6 +7,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
@@ -47,7 +48,7 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
       s.discard_recovered(keys);
   }
   // 2. Replacing pages takes the draft out whatever happens.
-  if (o.replace_pages) (void)app.replace_with_draft();
+  if (o.replace_pages) (void)pages::replace_with_draft(app);
   // 3. A print that does not start keeps its dialog open.
   if (o.print_now && !s.print_now()) o.close = false;
   if (o.revert) s.revert_active();                                         // 4
@@ -56,7 +57,7 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
   if (o.duplicate_edit) (void)s.apply_edit(std::move(*o.duplicate_edit));  // 7
   if (o.extract) s.extract_selection();                                    // 8
   if (o.link_edit) (void)s.apply_edit(std::move(*o.link_edit));            // 9
-  if (o.rotate) app.rotate_with_draft();                                   // 10
+  if (o.rotate) pages::rotate_with_draft(app);                             // 10
   if (o.pick_word_list) not_built_yet(app, "pick_files");                  // 11
   if (o.confirmed_dialog) confirmed(app, s, *o.confirmed_dialog);          // 12
   // 13. Shared field properties: an error keeps the dialog open and is shown in it.

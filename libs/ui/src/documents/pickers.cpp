@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/convert_folder.hpp"
@@ -158,9 +159,9 @@ void FileDialogs::use_picked_paths(pickers::PickFor purpose, std::vector<std::st
     }
     if (read.empty()) return;
     if (purpose.purpose == PickPurpose::InsertPages)
-      app.insert_files(std::move(read));
+      pages::insert_files(app, std::move(read));
     else
-      app.start_replace(std::move(read.front().first), std::move(read.front().second));
+      pages::start_replace(app, std::move(read.front().first), std::move(read.front().second));
   }
 }
 

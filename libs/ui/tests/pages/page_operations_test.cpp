@@ -14,6 +14,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/pages/page_files.hpp"
@@ -230,9 +231,9 @@ TEST_F(PageFiles, AnUnusableFileAmongThreeIsToldAndTheOthersGoInOneAfterTheOther
   FOLIUM_REQUIRE_TOOL("pdftotext");
   open(named_pdf("A", 2), "a.pdf");
   view().page = 1;
-  app->insert_files({{"b.pdf", buffer(named_pdf("B", 2))},
-                     {"broken.pdf", buffer("%PDF-1.4 not really")},
-                     {"c.pdf", buffer(named_pdf("C", 1))}});
+  pages::insert_files(*app, {{"b.pdf", buffer(named_pdf("B", 2))},
+                             {"broken.pdf", buffer("%PDF-1.4 not really")},
+                             {"c.pdf", buffer(named_pdf("C", 1))}});
   EXPECT_EQ(page_texts(), (std::vector<std::string>{"A1", "A2", "B1", "B2", "C1"}));
   EXPECT_EQ(view().selected_pages, (std::vector<std::uint64_t>{2, 3, 4}));
   // Each file is its own undo step.
@@ -279,21 +280,21 @@ TEST_F(PageFiles, ReplaceUsesTheFirstPickedFileAndItsDraftGoesWithItsDocument) {
   EXPECT_EQ(draft.to, 3u);
   EXPECT_EQ(draft.start, 1u);
   app->dialog_host.replace_draft->start = 2;
-  EXPECT_TRUE(app->replace_with_draft());
+  EXPECT_TRUE(pages::replace_with_draft(*app));
   EXPECT_FALSE(app->dialog_host.replace_draft);
   EXPECT_EQ(page_texts(), (std::vector<std::string>{"A1", "B2", "B3", "A4"}));
 
   // An unreadable replacement makes no draft.
-  app->start_replace("bad.pdf", buffer("not a pdf"));
+  pages::start_replace(*app, "bad.pdf", buffer("not a pdf"));
   EXPECT_TRUE(notice().starts_with("Couldn't use bad.pdf: ")) << notice();
   EXPECT_FALSE(app->dialog_host.replace_draft);
   // A closed document's replacement file is not kept.
-  app->start_replace("b.pdf", buffer(named_pdf("B", 3)));
+  pages::start_replace(*app, "b.pdf", buffer(named_pdf("B", 3)));
   ASSERT_TRUE(app->dialog_host.replace_draft);
   app->close_tab(0);
   EXPECT_FALSE(app->dialog_host.replace_draft);
   // Without a document there is nothing to replace into.
-  app->replace_pages_dialog();
+  pages::replace_pages_dialog(*app);
   EXPECT_EQ(notice(), "Open a document first");
 }
 
@@ -306,7 +307,7 @@ TEST_F(PageFiles, ExtractIntoANewTabThenDeleteAsOneUndoStep) {
   ASSERT_TRUE(app->execute("page.extract"));
   EXPECT_EQ(app->dialog, Dialog{Dialog::Extract});
   EXPECT_EQ(app->dialog_host.extract_draft.name, "book");
-  app->extract_selection();
+  pages::extract_selection(*app);
   EXPECT_EQ(notice(), "Extracted 3 pages");
   EXPECT_EQ(doc().name, "book (extract).pdf");
   EXPECT_EQ(page_texts(), (std::vector<std::string>{"A3", "A4", "A5"}));
@@ -316,10 +317,10 @@ TEST_F(PageFiles, ExtractIntoANewTabThenDeleteAsOneUndoStep) {
   app->active_tab = 0;
   view().selected_pages.clear();
   view().page = 0;
-  app->open_extract_dialog();
+  pages::open_extract_dialog(*app);
   app->dialog_host.extract_draft.name = "x";
   app->dialog_host.extract_draft.delete_after = true;
-  app->extract_selection();
+  pages::extract_selection(*app);
   EXPECT_EQ(app->doc_views.back().doc != source, true);
   EXPECT_EQ(app->session.get(app->doc_views.back().doc)->name, "x.pdf");
   EXPECT_EQ(view().doc, source);
@@ -334,14 +335,14 @@ TEST_F(PageFiles, ExtractAsSeparateFilesWritesEachPageAndDeletesOnlyWhenNothingC
   FOLIUM_REQUIRE_TOOL("pdftotext");
   open(named_pdf("A", 5), "a.pdf");
   view().selected_pages = {1, 3};
-  app->open_extract_dialog();
+  pages::open_extract_dialog(*app);
   auto& draft = app->dialog_host.extract_draft;
   draft.separate = true;
   draft.delete_after = true;
   const auto out = dir / "out";
   std::filesystem::create_directory(out);
   answers.push_back(scripted_pickers::paths({out.string()}));
-  app->extract_selection();
+  pages::extract_selection(*app);
   app->file_dialogs->take_file_dialog_results();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].first, pk::AskKind::PickFolder);
@@ -359,7 +360,7 @@ TEST_F(PageFiles, ExtractAsSeparateFilesWritesEachPageAndDeletesOnlyWhenNothingC
     return {};
   };
   answers.push_back(scripted_pickers::paths({out.string()}));
-  app->extract_selection();
+  pages::extract_selection(*app);
   app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(notice(), "The pages were extracted but not deleted, because the document changed "
                       "while you were choosing a folder.");
@@ -372,7 +373,7 @@ TEST_F(PageFiles, ExtractIntoAFolderThatCannotBeWrittenWritesNothing) {
   view().selected_pages = {0, 1, 2};
   app->dialog_host.extract_draft.separate = true;
   answers.push_back(scripted_pickers::paths({(dir / "no" / "such" / "folder").string()}));
-  app->extract_selection();
+  pages::extract_selection(*app);
   app->file_dialogs->take_file_dialog_results();
   EXPECT_TRUE(notice().starts_with("Couldn't write a (page 1).pdf: ")) << notice();
   EXPECT_EQ(doc().info.pages.size(), 3u);
@@ -408,7 +409,7 @@ TEST_F(PageFiles, SplitWritesEveryPartIntoTheChosenFolder) {
     std::filesystem::remove_all(out);
     std::filesystem::create_directory(out);
     answers.push_back(scripted_pickers::paths({out.string()}));
-    app->split_active(c.plan);
+    pages::split_active(*app, c.plan);
     app->file_dialogs->take_file_dialog_results();
     EXPECT_EQ(asked.back().second.title, "Choose a folder for the split files");
     std::size_t written = 0;
@@ -423,7 +424,7 @@ TEST_F(PageFiles, SplitWritesEveryPartIntoTheChosenFolder) {
   std::filesystem::remove_all(out);
   std::filesystem::create_directory(out);
   answers.push_back(scripted_pickers::paths({out.string()}));
-  app->split_active(size);
+  pages::split_active(*app, size);
   app->file_dialogs->take_file_dialog_results();
   EXPECT_EQ(notice(), "Wrote 5 files to " + out.string());
   EXPECT_EQ(texts_of(out / "book (page 3).pdf"), std::vector<std::string>{"A3"});
@@ -460,7 +461,7 @@ TEST_F(PageFiles, RotateChoosesPagesByRangeParityAndOrientation) {
     draft.orientation = c.orientation;
     app->notification.reset();
     const auto steps_before = doc().generation;
-    app->rotate_with_draft();
+    pages::rotate_with_draft(*app);
     if (c.rotated.empty()) {
       EXPECT_EQ(notice(), "No pages match those choices");
       EXPECT_EQ(doc().generation, steps_before);
@@ -474,13 +475,13 @@ TEST_F(PageFiles, RotateChoosesPagesByRangeParityAndOrientation) {
 }
 
 TEST_F(PageFiles, WithoutADocumentInsertAndReplaceAskForOne) {
-  app->insert_from_file_at(std::nullopt);
+  pages::insert_from_file_at(*app, std::nullopt);
   EXPECT_EQ(notice(), "Open a document first");
   app->notification.reset();
-  app->replace_pages_dialog();
+  pages::replace_pages_dialog(*app);
   EXPECT_EQ(notice(), "Open a document first");
   EXPECT_TRUE(asked.empty());
-  app->open_extract_dialog();
+  pages::open_extract_dialog(*app);
   EXPECT_EQ(app->dialog, Dialog{Dialog::Extract});
   EXPECT_EQ(app->dialog_host.extract_draft.name, "");
 }
