@@ -7,6 +7,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -73,11 +74,11 @@ int main(int argc, char** argv) {
       return hits;
     };
 
-    app->pending_close = folium_ui::CloseRequest::tab(app->doc_views.at(0).doc);
+    app->closing->pending_close = folium_ui::CloseRequest::tab(app->doc_views.at(0).doc);
     auto save = draw("save-prompt");
     check(accent_right(save, frame_of("save_prompt")) > 200,
           "Save is the accent pill at the right");
-    app->pending_close.reset();
+    app->closing->pending_close.reset();
 
     app->dialog_host.link_request = folium_ui::LinkRequest{
         "https://\u0430pple.com/login?next=%2Faccount", folium_ui::LinkSource::Link};

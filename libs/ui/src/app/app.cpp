@@ -5,6 +5,7 @@
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
@@ -71,6 +72,7 @@ FoliumApp::FoliumApp()
       file_dialogs(std::make_unique<FileDialogs>(*this)),
       comment_props(std::make_unique<CommentProps>(*this)),
       stamps(std::make_unique<CustomStamps>(*this)),
+      closing(std::make_unique<ClosingFlow>(*this)),
       combine(std::make_unique<CombineWorkspace>(*this)),
       field_drafts(std::make_unique<FieldDrafts>(*this)),
       printing(std::make_unique<PrintingState>()),

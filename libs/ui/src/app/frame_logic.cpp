@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/actions/action_wizard.hpp"
@@ -56,7 +57,7 @@ void contained(FoliumApp& app, F&& item) {
 // Only the active document's view takes input and autoscrolls, and none while anything
 // modal is in front or the window is not focused.
 void mark_tab_activity(FoliumApp& app, const loom_ui::gui::Context& c) {
-  const bool modal = app.dialog || app.pending_close || app.password_prompt ||
+  const bool modal = app.dialog || app.closing->pending_close || app.password_prompt ||
                      app.permissions_prompt_open || app.link_prompt_open ||
                      app.update_check.show_updates || app.palette_open || !c.window_focused();
   const auto active = app.active_document();
@@ -132,7 +133,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   if (control) contained(*this, [&] { control::frame_step(*this, c); });
 
   // 13. The close request.
-  close_request_stage();
+  closing->close_request_stage();
 
   // 14. Autosave of the recovery copies, on the input clock.
   contained(*this, [&] { recovery->autosave_step(c.time()); });
@@ -158,7 +159,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
 
   // 21. Queued edits, then the queued commands.
   const bool go_on = process_pending_edits();
-  if (go_on && !pending_close) run_queued(std::move(queued));
+  if (go_on && !closing->pending_close) run_queued(std::move(queued));
 
   // 22. Export progress.
   printing->show_export_progress(*this, c);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/saving.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/forms/forms_ui.hpp"
@@ -105,7 +106,7 @@ bool FoliumApp::process_pending_edits() {
   using K = PendingAction::Kind;
   switch (action->kind) {
     case K::Save:
-      (void)save_view(*tab, false);
+      (void)saving::save_view(*this, *tab, false);
       break;
     case K::LeaveCamera:
     case K::LeaveCameraThen:

@@ -16,6 +16,7 @@
 
 #include "folium/engine/page_images.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
@@ -434,7 +435,7 @@ DocPermissions permissions_from(bool editable, std::optional<std::uint32_t> p) {
 
 bool input_free(const FoliumApp& app) {
   return !app.dialog && !app.password_prompt && !app.unlock_prompt &&
-         !app.dialog_host.link_request && !app.pending_close && !app.palette_open &&
+         !app.dialog_host.link_request && !app.closing->pending_close && !app.palette_open &&
          !app.update_check.show_updates;
 }
 

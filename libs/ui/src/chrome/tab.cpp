@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/chrome/hooks.hpp"
@@ -133,7 +134,7 @@ void apply_tab_action(FoliumApp& app, const TabAction& action) {
       if (app.has_unsaved_work(*i)) {
         // The save-before-close question names the tab in front.
         app.active_tab = *i;
-        app.pending_close = PendingClose::tab(action.doc);
+        app.closing->pending_close = PendingClose::tab(action.doc);
         return;
       }
       hooks().close_tab(app, *i);

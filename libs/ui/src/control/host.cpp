@@ -4,6 +4,7 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/chrome/menus.hpp"
@@ -39,13 +40,13 @@ Reply Host::open(const std::string& path) {
 bool Host::quit(loom_ui::gui::Context& ctx) {
   for (std::size_t tab = 0; tab < app_.doc_views.size(); ++tab)
     if (app_.has_unsaved_work(tab)) {
-      app_.pending_close = closing::PendingClose::window();
+      app_.closing->pending_close = closing::PendingClose::window();
       ctx.request_repaint();
       return false;
     }
   app_.recovery->shutdown();
-  app_.closing_confirmed = true;
-  if (app_.close_window) app_.close_window();
+  app_.closing->closing_confirmed = true;
+  if (app_.closing->close_window) app_.closing->close_window();
   return true;
 }
 

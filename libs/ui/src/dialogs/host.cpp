@@ -6,6 +6,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
@@ -75,7 +76,9 @@ Services& services(FoliumApp& app) {
     };
   }
   if (!s.resolve_close) {
-    s.resolve_close = [&app](Context& ctx, SaveChoice choice) { app.resolve_close(ctx, choice); };
+    s.resolve_close = [&app](Context& ctx, SaveChoice choice) {
+      app.closing->resolve_close(ctx, choice);
+    };
   }
   if (!s.recover) s.recover = [&app](const std::vector<std::string>& keys) { app.recovery->recover(keys); };
   if (!s.discard_recovered) {
@@ -83,7 +86,7 @@ Services& services(FoliumApp& app) {
       app.recovery->discard(keys);
     };
   }
-  if (!s.revert_active) s.revert_active = [&app] { app.revert_active(); };
+  if (!s.revert_active) s.revert_active = [&app] { app.closing->revert_active(); };
   if (!s.extract_selection) s.extract_selection = [&app] { pages::extract_selection(app); };
   if (!s.split_active)
     s.split_active = [&app](const SplitPlan& plan) { pages::split_active(app, plan); };
@@ -94,12 +97,12 @@ Services& services(FoliumApp& app) {
 }
 
 std::optional<std::size_t> close_target(FoliumApp& app) {
-  if (!app.pending_close) return std::nullopt;
+  if (!app.closing->pending_close) return std::nullopt;
   const Services& s = services(app);
   std::optional<std::size_t> tab;
-  if (app.pending_close->kind == CloseRequest::Kind::Tab) {
+  if (app.closing->pending_close->kind == CloseRequest::Kind::Tab) {
     for (std::size_t i = 0; i < app.doc_views.size(); ++i) {
-      if (app.doc_views[i].doc == app.pending_close->doc) {
+      if (app.doc_views[i].doc == app.closing->pending_close->doc) {
         tab = i;
         break;
       }
@@ -120,7 +123,7 @@ std::vector<std::string_view> pending_layers(const FoliumApp& app) {
   auto& mutable_app = const_cast<FoliumApp&>(app);
   std::vector<std::string_view> layers;
   if (app.password_prompt) layers.push_back("password");
-  if (app.pending_close && close_target(mutable_app)) layers.push_back("save_prompt");
+  if (app.closing->pending_close && close_target(mutable_app)) layers.push_back("save_prompt");
   if (app.dialog_host.link_request) layers.push_back("link_prompt");
   if (app.update_check.show_updates) layers.push_back("updates");
   if (app.dialog) layers.push_back("dialog");
@@ -175,7 +178,7 @@ void dialogs(FoliumApp& app, Context& ctx) {
   }
 
   // 2. Saving before a close.
-  if (app.pending_close) {
+  if (app.closing->pending_close) {
     if (const auto tab = close_target(app)) {
       const auto* doc = app.session.get(app.doc_views[*tab].doc);
       if (auto choice = save_prompt(ctx, doc->name)) s.resolve_close(ctx, *choice);

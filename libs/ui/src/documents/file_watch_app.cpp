@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/updates/updates.hpp"
 
 namespace folium_ui {
@@ -57,7 +58,7 @@ void FoliumApp::watch_files() {
                    {{"name", doc->display_name()}, {"e", bytes.error()}});
       } else {
         if (stamp) known_stamps[request->value] = *stamp;
-        reload_view(*tab, folium_cos::bytes::make_buffer(std::move(*bytes)));
+        closing->reload_view(*tab, folium_cos::bytes::make_buffer(std::move(*bytes)));
       }
     }
   }
@@ -108,7 +109,7 @@ void FoliumApp::watch_files() {
       continue;  // this version is ours already
     known_stamps[change.doc.value] = change.stamp;
     if (!has_unsaved_work(*tab))
-      reload_view(*tab, std::move(change.bytes));
+      closing->reload_view(*tab, std::move(change.bytes));
     else
       doc_views[*tab].file_changed = true;
   }

@@ -10,6 +10,7 @@
 #include "folium/organize/combine.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/saving.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -289,7 +290,7 @@ void pages::split_active(FoliumApp& app, const dialogs::SplitPlan& plan) {
   std::vector<closing::OutFile> out;
   for (std::size_t i = 0; i < parts->size(); ++i)
     out.push_back({names[i], std::move((*parts)[i].bytes)});
-  app.write_files(std::move(out), "Choose a folder for the split files");
+  saving::write_files(app, std::move(out), "Choose a folder for the split files");
 }
 
 // ---- Rotating ----

@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/app/printing.hpp"
@@ -222,14 +223,14 @@ TEST_F(Frames, OnlyTheTabInFrontStaysActiveAndKeepsItsAutoScroll) {
 TEST_F(Frames, ACloseRequestWithoutUnsavedWorkClosesInThatFrame) {
   open(2);
   int closed = 0;
-  app->close_window = [&] { ++closed; };
+  app->closing->close_window = [&] { ++closed; };
   logic();
   EXPECT_EQ(closed, 0);
-  app->close_requested = true;
+  app->closing->close_requested = true;
   logic();
   EXPECT_EQ(closed, 1);
-  EXPECT_FALSE(app->pending_close);
-  EXPECT_FALSE(app->close_requested);
+  EXPECT_FALSE(app->closing->pending_close);
+  EXPECT_FALSE(app->closing->close_requested);
   logic();
   EXPECT_EQ(closed, 1);
 }

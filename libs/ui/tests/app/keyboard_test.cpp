@@ -6,6 +6,7 @@
 #include "folium/engine/commands.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "loom/ui/gui/harness.hpp"
@@ -212,7 +213,7 @@ TEST_F(Keys, TheCloseQuestionTakesItsKeysAndNothingElse) {
       {{loom_ui::gui::Key::N, 0}, false},    {{loom_ui::gui::Key::S, kCtrl}, false},
   };
   for (const auto& [key, taken] : rows) {
-    app->pending_close = folium_ui::PendingClose::window();
+    app->closing->pending_close = folium_ui::PendingClose::window();
     app->notification.reset();
     press({key});
     EXPECT_EQ(left[0], !taken) << static_cast<int>(key.first) << " " << key.second;

@@ -6,6 +6,7 @@
 #include "folium/engine/edit.hpp"
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/chrome/chrome.hpp"
 #include "folium/ui/look/icons.hpp"
@@ -117,14 +118,14 @@ TEST_F(TabClosing, AModifiedTabWaitsForTheQuestionAndACleanOneClosesAtOnce) {
   ASSERT_TRUE(h.ctx().registry().find(Role::Tab, "edited.pdf (edited)"));
   apply_tab_action(*app, {TabAction::Close, app->doc_views[1].doc});
   EXPECT_EQ(app->doc_views.size(), 2u);
-  ASSERT_TRUE(app->pending_close);
+  ASSERT_TRUE(app->closing->pending_close);
   EXPECT_EQ(app->active_tab, 1u);  // the question names the tab in front
   EXPECT_TRUE(app->recently_closed.empty());
 
-  app->pending_close.reset();
+  app->closing->pending_close.reset();
   apply_tab_action(*app, {TabAction::Close, app->doc_views[0].doc});
   EXPECT_EQ(app->doc_views.size(), 1u);
-  EXPECT_FALSE(app->pending_close);
+  EXPECT_FALSE(app->closing->pending_close);
   EXPECT_EQ(app->recently_closed, std::vector<std::string>{"/tmp/quire-tab-clean.pdf"});
 }
 

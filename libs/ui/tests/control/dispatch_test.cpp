@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/control/channel.hpp"
 #include "folium/ui/control/dispatch.hpp"
 #include "folium/ui/control/dock.hpp"
@@ -128,11 +129,11 @@ TEST(ControlDispatch, QuitResizeAndUnknownMethods) {
   // Without unsaved work, quit closes the window at once, with or without params.
   for (const json& params : {json(nullptr), json::object()}) {
     bool closed = false;
-    rig.app->close_window = [&] { closed = true; };
+    rig.app->closing->close_window = [&] { closed = true; };
     EXPECT_EQ(rig.ask("ui.quit", params),
               Reply(json{{"needs_confirmation", false}, {"quitting", true}}));
     EXPECT_TRUE(closed);
-    EXPECT_TRUE(rig.app->closing_confirmed);
+    EXPECT_TRUE(rig.app->closing->closing_confirmed);
   }
 }
 

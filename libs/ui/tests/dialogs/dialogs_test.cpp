@@ -9,6 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/credits.hpp"
@@ -58,7 +59,7 @@ struct Rig : folium_ui::testing::DialogScreen {
     auto& s = app->dialog_host.services;
     s.resolve_close = [this](loom_ui::gui::Context&, SaveChoice c) {
       log.push_back("resolve_close " + std::to_string(static_cast<int>(c)));
-      app->pending_close.reset();
+      app->closing->pending_close.reset();
     };
     s.apply_edit = [this](folium_engine::Edit e) {
       log.push_back("edit " + e.label().text());
@@ -139,7 +140,7 @@ struct AllSix : Rig {
     open_doc("a.pdf");
     app->dialog_host.services.has_unsaved_work = [](std::size_t) { return true; };
     app->password_prompt = folium_ui::PasswordPrompt{.name = "p.pdf"};
-    app->pending_close = CloseRequest::window();
+    app->closing->pending_close = CloseRequest::window();
     app->dialog_host.link_request = LinkRequest{"https://e.com/", LinkSource::Link};
     app->update_check.show_updates = true;
     app->dialog = Dialog{Dialog::About};
@@ -616,7 +617,7 @@ TEST(SavePrompt, ButtonsTitleTooltipAndAnswers) {
   std::string name;
   for (int i = 0; i < 81; ++i) name += c;
   const auto doc = rig.open_doc(name);
-  rig.app->pending_close = CloseRequest::tab(doc);
+  rig.app->closing->pending_close = CloseRequest::tab(doc);
   rig.settle();
   EXPECT_TRUE(rig.shows("Save changes to \u201c" + dialogs::shortened_name(name) +
                         "\u201d before closing?"));
@@ -644,14 +645,14 @@ TEST(SavePrompt, ButtonsTitleTooltipAndAnswers) {
                  {"Don't save", "resolve_close 0"}};
   for (const Answer& a : answers) {
     rig.log.clear();
-    rig.app->pending_close = CloseRequest::tab(doc);
+    rig.app->closing->pending_close = CloseRequest::tab(doc);
     rig.settle();
     rig.press(a.button);
     EXPECT_EQ(rig.log, std::vector<std::string>{a.logged});
   }
   // A window close with nothing unsaved goes on at once, without a prompt.
   rig.log.clear();
-  rig.app->pending_close = CloseRequest::window();
+  rig.app->closing->pending_close = CloseRequest::window();
   rig.draw();
   EXPECT_EQ(rig.log, std::vector<std::string>{"resolve_close 0"});
   EXPECT_FALSE(rig.shows("Your changes will be lost if you don't save them."));

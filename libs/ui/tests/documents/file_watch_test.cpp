@@ -9,6 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/saving.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "loom/ui/gui/harness.hpp"
 
@@ -164,7 +165,7 @@ TEST_F(Watching, OurOwnSaveIsNotReloaded) {
   const auto before = Stamp::at(a);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(app->apply_edit(folium_engine::Edit::RotatePages{{0}, 90}));
-  ASSERT_TRUE(app->save_doc_to(id, a));
+  ASSERT_TRUE(saving::save_doc_to(*app, id, a));
   ASSERT_NE(Stamp::at(a), before);
   EXPECT_EQ(app->known_stamps.at(id.value), *Stamp::at(a));
   // A reload would put new bytes into the document.

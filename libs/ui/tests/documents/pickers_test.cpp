@@ -9,6 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "scripted_pickers.hpp"
@@ -82,7 +83,7 @@ TEST_F(Broker, InsertPagesAnswersNeedTheSameUnchangedDocumentInFront) {
       {"unchanged", [](FoliumApp&) {}, true},
       {"another tab in front", [](FoliumApp& a) { a.active_tab = 1; }, false},
       {"edited", [](FoliumApp& a) { ++a.session.get_mut(a.doc_views[0].doc)->generation; }, false},
-      {"closed", [](FoliumApp& a) { a.close_tab(0); }, false},
+      {"closed", [](FoliumApp& a) { a.closing->close_tab(0); }, false},
   };
   for (const auto& c : cases) {
     app->active_tab = 0;

@@ -14,6 +14,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -291,7 +292,7 @@ TEST_F(PageFiles, ReplaceUsesTheFirstPickedFileAndItsDraftGoesWithItsDocument) {
   // A closed document's replacement file is not kept.
   pages::start_replace(*app, "b.pdf", buffer(named_pdf("B", 3)));
   ASSERT_TRUE(app->dialog_host.replace_draft);
-  app->close_tab(0);
+  app->closing->close_tab(0);
   EXPECT_FALSE(app->dialog_host.replace_draft);
   // Without a document there is nothing to replace into.
   pages::replace_pages_dialog(*app);

@@ -69,6 +69,7 @@ struct RecoveryMeta;
 }  // namespace recovery
 
 class ActionWizard;
+class ClosingFlow;
 class CombineWorkspace;
 class CommentProps;
 class CustomStamps;
@@ -287,29 +288,8 @@ class FoliumApp {
   bool commit_form_typing();
   bool has_unsaved_work(std::size_t tab) const;
 
-  // ---- Saving (documents/saving.cpp) ----
-  bool save_view(std::size_t tab, bool save_as);
-  bool save_doc_to(folium_engine::DocId id, const std::string& path);
-  void write_files(std::vector<closing::OutFile> files, std::string title);
-  void write_files_then(const std::vector<closing::OutFile>& files, const std::string& folder);
-
-  // ---- Closing (documents/closing.cpp) ----
-  void request_close_tab(std::size_t tab);
-  void close_all();
-  void resolve_close(loom_ui::gui::Context& ctx, closing::CloseChoice choice);
-  void close_tab(std::size_t tab);
-  void revert_active();
-  void reload_view(std::size_t tab, folium_cos::bytes::Buffer bytes);
-  // The frame's close request: asks first when work would be lost.
-  void close_request_stage();
-  std::optional<closing::PendingClose> pending_close;
-  bool closing_confirmed = false;
-  std::optional<last_session::LastSession> closing_session;
-  // Set by the window shell when the window was asked to close; taken by the frame.
-  bool close_requested = false;
-  // The window shell's close and cancel-close commands.
-  std::function<void()> close_window;
-  std::function<void()> cancel_close;
+  // ---- Saving and closing (documents/saving.hpp, documents/closing_flow.hpp) ----
+  std::unique_ptr<ClosingFlow> closing;
 
   // ---- What a document's links ask for (documents/document_links.cpp) ----
   // Checks an address a link, a button or a script of a document asks to open. A refused
