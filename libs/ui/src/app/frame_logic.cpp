@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -139,7 +140,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   contained(*this, [&] { recovery->autosave_step(c.time()); });
 
   // 15. The file watcher.
-  contained(*this, [&] { watch_files(); });
+  contained(*this, [&] { file_watch::watch_files(*this); });
 
   // 16. The update check's result.
   updates::poll(update_check);

@@ -9,6 +9,8 @@
 #include "folium/engine/catalog.hpp"
 #include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/modes.hpp"
+#include "folium/ui/app/options.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/app/number_text.hpp"
@@ -137,24 +139,25 @@ std::string unbuilt_reason(std::string_view name) {
 
 }  // namespace
 
-std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
-                                                       std::string_view value) {
+std::expected<void, std::string> options::set_option(FoliumApp& app, std::string_view name,
+                                                     std::string_view value) {
   const bool view_option = listed(kViewNames, name);
   if (!view_option && !listed(kPreferenceNames, name) && !listed(kWindowNames, name))
     return fail("unknown option " + std::string(name));
   canvas::DocView* view = nullptr;
-  if (active_tab && *active_tab < doc_views.size()) view = &doc_views[*active_tab];
+  if (app.active_tab && *app.active_tab < app.doc_views.size())
+    view = &app.doc_views[*app.active_tab];
   if (view_option && view == nullptr)
     return fail("`" + std::string(name) + "` needs an open document");
 
   // ---- Application preferences ----
   if (name == "theme") {
     if (value == "light")
-      set_theme_preference(Theme::Light);
+      app.set_theme_preference(Theme::Light);
     else if (value == "dark")
-      set_theme_preference(Theme::Dark);
+      app.set_theme_preference(Theme::Dark);
     else if (value == "system")
-      set_theme_preference(Theme::System);
+      app.set_theme_preference(Theme::System);
     else
       return fail("theme must be light, dark, or system");
     return {};
@@ -166,80 +169,80 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
       for (const auto& info : i18n::LANGUAGES) list += ", " + std::string(info.code);
       return fail("language must be one of " + list);
     }
-    language = *pref;
+    app.language = *pref;
     return {};
   }
   if (name == "ui-scale") {
     auto setting = folium_ui::ui_scale::parse(value);
     if (!setting) return fail(setting.error());
-    ui_scale = setting->factor;
+    app.ui_scale = setting->factor;
     return {};
   }
   if (name == "scroll_speed") {
     auto speed = scroll_speed::ScrollSpeed::parse(lower_ascii(value));
     if (!speed) return fail("scroll_speed must be slow, normal, or fast");
-    scroll_speed = *speed;
+    app.scroll_speed = *speed;
     return {};
   }
   if (name == "animation_effects") {
     auto effects = motion::AnimationEffects::parse(value);
     if (!effects) return fail("animation_effects must be system, on, or off");
-    animation_effects = *effects;
+    app.animation_effects = *effects;
     return {};
   }
   if (name == "default-mode") {
     auto m = Mode::parse(value);
     if (!m) return fail("default-mode must be all, read, edit, convert or sign");
-    default_mode = *m;
+    app.default_mode = *m;
     return {};
   }
   if (name == "default-layout") {
     auto token = canvas::parse_display_token(value);
     if (!token) return fail("default-layout must be single, continuous, two-up or two-page");
-    view_defaults.two_up = token->first;
-    view_defaults.continuous = token->second;
+    app.view_defaults.two_up = token->first;
+    app.view_defaults.continuous = token->second;
     return {};
   }
   if (name == "default-continuous") {
     auto on = on_off(value);
     if (!on) return fail("default-continuous must be on or off");
-    view_defaults.continuous = *on;
+    app.view_defaults.continuous = *on;
     return {};
   }
   if (name == "default-zoom") {
-    auto defaults = view_defaults.with_zoom(value);
+    auto defaults = app.view_defaults.with_zoom(value);
     if (!defaults)
       return fail("default-zoom must be fit-width, fit-page or a percentage from 8 to 6400");
-    view_defaults = *defaults;
+    app.view_defaults = *defaults;
     return {};
   }
-  if (name == "date-format") return session.set_date_format(value);
+  if (name == "date-format") return app.session.set_date_format(value);
   if (name == "date-language")
-    return session.set_date_language(value == "auto" ? std::nullopt
-                                                     : std::optional<std::string_view>(value));
+    return app.session.set_date_language(value == "auto" ? std::nullopt
+                                                         : std::optional<std::string_view>(value));
   if (name == "author") {
-    comment_prefs.author = std::string(value);
+    app.comment_prefs.author = std::string(value);
     return {};
   }
   if (name == "flatten-fill-sign") {
     if (value != "true" && value != "false") return fail("flatten-fill-sign must be true or false");
-    flatten_fill_sign = value == "true";
+    app.flatten_fill_sign = value == "true";
     return {};
   }
   if (name == "combine-view") {
     if (value != "grid" && value != "list") return fail("combine-view must be grid or list");
-    combine->view = value == "list";
+    app.combine->view = value == "list";
     return {};
   }
   if (name == "combine-zoom") {
     auto n = bounded_percent(value, 60, 200, "combine-zoom must be between 60 and 200");
     if (!n) return fail(n.error());
-    combine->zoom = *n / 100.0f;
+    app.combine->zoom = *n / 100.0f;
     return {};
   }
   if (name == "tools-side") {
     if (value != "left" && value != "right") return fail("tools-side must be left or right");
-    tools_on_right = value == "right";
+    app.tools_on_right = value == "right";
     return {};
   }
 
@@ -247,85 +250,85 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
   if (name == "mode") {
     // Kept as it always was for scripts: a word that is no mode gives all, not an error.
     const Mode m = Mode::parse(value).value_or(Mode::All);
-    forced_mode = m;
-    mode = m;
+    app.forced_mode = m;
+    app.mode = m;
     return {};
   }
   if (name == "tool") {
     const auto* group = folium_engine::catalog::group(value);
     if (group == nullptr) return fail("unknown tool " + std::string(value));
-    select_tool(group->id);
+    modes::select_tool(app, group->id);
     return {};
   }
   if (name == "left") {
-    tools_panel_visible = value != "closed";
-    if (tools_panel_visible) reveal_tools();
+    app.tools_panel_visible = value != "closed";
+    if (app.tools_panel_visible) app.reveal_tools();
     return {};
   }
   if (name == "tools") {
-    all_tools_collapsed = value == "collapsed";
+    app.all_tools_collapsed = value == "collapsed";
     return {};
   }
   if (name == "panel") {
     if (value == "none") {
-      choose_right_panel(std::nullopt);
+      app.choose_right_panel(std::nullopt);
       return {};
     }
     for (const auto& [text, panel] : kPanels)
       if (text == value) {
-        choose_right_panel(RightPanel(panel));
+        app.choose_right_panel(RightPanel(panel));
         return {};
       }
     return fail("unknown panel " + std::string(value));
   }
   if (name == "home") {
-    active_tab.reset();
+    app.active_tab.reset();
     return {};
   }
   if (name == "palette") {
-    palette_open = true;
-    palette_query = std::string(value);
+    app.palette_open = true;
+    app.palette_query = std::string(value);
     return {};
   }
   if (name == "dialog") {
     if (value == "none") {
-      dialog.reset();
+      app.dialog.reset();
       return {};
     }
     if (value == "sign" || value == "certify") return fail(unbuilt_reason("dialog"));
     if (value == "number-pages") {
-      (void)execute("page.number");
-      dialog = Dialog{Dialog::NumberPages};
+      (void)app.execute("page.number");
+      app.dialog = Dialog{Dialog::NumberPages};
       return {};
     }
     // Kept as it always was for scripts: an unknown value shows About.
-    dialog = Dialog{Dialog::About};
+    app.dialog = Dialog{Dialog::About};
     for (const auto& row : kDialogs)
-      if (row.value == value) dialog = row.dialog;
+      if (row.value == value) app.dialog = row.dialog;
     return {};
   }
   if (name == "quick") {
     for (const auto& [text, tool_kind] : kPageTools)
       if (text == value) {
-        active_page_tool = tool_kind;
+        app.active_page_tool = tool_kind;
         return {};
       }
     if (value.starts_with("custom-stamp-")) {
       const auto n = number_text::parse_u64(value.substr(13));
       if (!n) return fail("bad stamp " + std::string(value));
-      if (*n >= stamps->custom.size())
-        return fail("there are " + std::to_string(stamps->custom.size()) + " custom stamps");
-      stamps->arm_custom(static_cast<std::size_t>(*n));
+      if (*n >= app.stamps->custom.size())
+        return fail("there are " + std::to_string(app.stamps->custom.size()) + " custom stamps");
+      app.stamps->arm_custom(static_cast<std::size_t>(*n));
       return {};
     }
     if (value.starts_with("stamp-")) {
       const auto kind = canvas::stamps::kind_named(value.substr(6));
       if (!kind) return fail("unknown stamp " + std::string(value));
-      stamps->arm(*kind);
+      app.stamps->arm(*kind);
       return {};
     }
     if (value.starts_with("field-")) {
-      if (!start_field_tool("form.add." + std::string(value.substr(6))))
+      if (!app.start_field_tool("form.add." + std::string(value.substr(6))))
         return fail("unknown tool " + std::string(value));
       return {};
     }
@@ -334,7 +337,7 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
       if (value.starts_with(prefix)) return fail(unbuilt_reason("quick"));
     const auto tool = comments::tool_from_option(value);
     if (!tool) return fail(tool.error());
-    (void)canvas::start_quick_tool(*this, comments::command(*tool));
+    (void)canvas::start_quick_tool(app, comments::command(*tool));
     return {};
   }
   if (name == "layer") {
@@ -343,12 +346,12 @@ std::expected<void, std::string> FoliumApp::set_option(std::string_view name,
     if (view == nullptr) return fail("`layer` needs an open document");
     const std::string_view layer_name = value.substr(0, eq);
     const bool visible = value.substr(eq + 1) != "off";
-    const auto* doc = session.get(view->doc);
+    const auto* doc = app.session.get(view->doc);
     if (doc != nullptr)
       for (std::size_t i = 0; i < doc->info.layers.size(); ++i)
         if (doc->info.layers[i].name == layer_name) {
           // Page images follow once the view renders (its images go stale with the change).
-          (void)session.set_layer_visible(view->doc, i, visible);
+          (void)app.session.set_layer_visible(view->doc, i, visible);
           return {};
         }
     return fail("no layer named " + std::string(layer_name));

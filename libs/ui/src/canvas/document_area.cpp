@@ -16,6 +16,7 @@
 
 #include "folium/engine/page_images.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/attach.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/comments/comment_props.hpp"
@@ -654,7 +655,7 @@ void document_area(FoliumApp& app, std::size_t tab, loom_ui::gui::Ui& region) {
   if (std::exchange(tool_state(ctx, view).stamp_placed, false)) choose_select(app);
   // A click of the Attach tool asks for the file to attach there.
   if (const auto a = std::exchange(view.comments.attach_request, std::nullopt))
-    app.attach_file_comment(a->first, {a->second[0], a->second[1]});
+    comments::attach_file_comment(app, a->first, {a->second[0], a->second[1]});
   // A page double-clicked with the crop tool opens the page-boxes dialog on that page.
   if (std::exchange(tool_state(ctx, view).page_boxes_wanted, false)) dialogs::open_page_boxes(app);
   // The link the user activated; one into another PDF waits for the end of the frame.

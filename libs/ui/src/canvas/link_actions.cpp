@@ -8,6 +8,7 @@
 
 #include "folium/engine/links.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/document_links.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/tips.hpp"
 #include "folium/ui/i18n/describe.hpp"
@@ -34,7 +35,7 @@ void follow_link_target(FoliumApp& app, DocView& view, const LinkTarget& target,
           if (const auto* doc = app.session.get(view.doc))
             view.go_to_dest(v.page, v.view, doc->info.pages);
         } else if constexpr (std::is_same_v<T, LinkTarget::Uri>) {
-          app.request_document_url(v.address, LinkSource::Link);
+          document_links::request_document_url(app, v.address, LinkSource::Link);
         } else if constexpr (std::is_same_v<T, LinkTarget::Layers>) {
           std::vector<folium_engine::LayerStateChange> changes;
           changes.reserve(v.changes.size());
@@ -92,7 +93,7 @@ void follow_remote_link(FoliumApp& app, const RemoteLink& link) {
   }
   if (app.doc_views.size() <= tabs) return;
   if (stamp) app.known_stamps[app.doc_views.back().doc.value] = *stamp;
-  app.apply_remote_destination(link.destination);
+  document_links::apply_remote_destination(app, link.destination);
 }
 
 }  // namespace folium_ui::canvas

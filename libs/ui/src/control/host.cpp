@@ -4,6 +4,7 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/options.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
@@ -17,7 +18,8 @@ using folium_engine::commands::COMMANDS;
 using nlohmann::json;
 
 Reply Host::set(std::string_view name, std::string_view value) {
-  if (auto done = app_.set_option(name, value); !done) return std::unexpected(done.error());
+  if (auto done = options::set_option(app_, name, value); !done)
+    return std::unexpected(done.error());
   return json{{"set", std::string(name)}, {"value", std::string(value)}};
 }
 

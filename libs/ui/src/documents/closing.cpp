@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/last_session.hpp"
 #include "folium/ui/documents/saving.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
@@ -102,7 +103,7 @@ void ClosingFlow::resolve_close(loom_ui::gui::Context&, CloseChoice choice) {
     if (choice == CloseChoice::Cancel)
       closing_session.reset();
     else if (!closing_session)
-      closing_session = app.open_session();
+      closing_session = last_session::open_session(app);
   }
   switch (choice) {
     case CloseChoice::DontSave:

@@ -23,6 +23,7 @@
 #include "folium/engine/sources.hpp"
 #include "folium/organize/combine.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/modes.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/scripts/script_console.hpp"
@@ -408,7 +409,7 @@ std::expected<void, std::string> Opener::try_open(std::string name, std::optiona
       app.mode = *app.forced_mode;
     } else if (app.mode != app.default_mode) {
       const bool visible = app.tools_panel_visible;
-      app.select_mode(app.default_mode);
+      modes::select_mode(app, app.default_mode);
       app.tools_panel_visible = visible;
     }
   }

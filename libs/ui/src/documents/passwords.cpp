@@ -3,6 +3,7 @@
 // lifts a document's restrictions.
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/document_links.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
@@ -41,7 +42,7 @@ void FoliumApp::submit_password(std::optional<std::string> answer) {
     if (seams.apply_remote_destination)
       seams.apply_remote_destination(*prompt.destination);
     else
-      apply_remote_destination(*prompt.destination);
+      document_links::apply_remote_destination(*this, *prompt.destination);
   }
   if (prompt.recovery) {
     if (seams.finish_recovery)

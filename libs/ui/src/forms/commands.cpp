@@ -3,6 +3,7 @@
 
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/form_data.hpp"
 #include "folium/ui/app/command_registry.hpp"
 #include "folium/ui/forms/prepare.hpp"
 
@@ -44,9 +45,10 @@ void register_form_commands(CommandRegistry& r) {
     set_form_tab_order(a, v, folium_forms::TabOrder::Structure);
   });
   r.add("form.export_data",
-        [](FoliumApp& a, canvas::DocView*) { a.export_data_dialog(false, true); });
-  r.add("form.import_data", [](FoliumApp& a, canvas::DocView*) { a.import_data_dialog(); });
-  r.add("form.merge_data", [](FoliumApp& a, canvas::DocView*) { a.merge_data_dialog(); });
+        [](FoliumApp& a, canvas::DocView*) { form_data::export_data_dialog(a, false, true); });
+  r.add("form.import_data",
+        [](FoliumApp& a, canvas::DocView*) { form_data::import_data_dialog(a); });
+  r.add("form.merge_data", [](FoliumApp& a, canvas::DocView*) { form_data::merge_data_dialog(a); });
   r.add("form.fields",
         [](FoliumApp& a, canvas::DocView*) { a.choose_right_panel(RightPanel::Fields); });
   r.add("form.prepare", [](FoliumApp& a, canvas::DocView*) { a.start_preparing(); });

@@ -8,6 +8,7 @@
 #include "folium/forms/actions.hpp"
 #include "folium/forms/author.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/modes.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/canvas/doc_view.hpp"
 #include "folium/ui/canvas/quick_tool.hpp"
@@ -27,7 +28,7 @@ bool FoliumApp::start_field_tool(std::string_view command) {
   comment_tool.reset();
   active_page_tool = PageTool::None;
   pointer_tool = PointerTool::Other;
-  select_tool("form");
+  modes::select_tool(*this, "form");
   if (const auto tab = active_document()) doc_views[*tab].drop_form_focus();
   notify_fmt("Click on the page to add a {tool}, or drag to set its size",
              {{"tool", i18n::in_sentence(i18n::t(tool->notice_name()))}});
@@ -35,7 +36,7 @@ bool FoliumApp::start_field_tool(std::string_view command) {
 }
 
 void FoliumApp::start_preparing() {
-  select_tool("form");
+  modes::select_tool(*this, "form");
   choose_right_panel(RightPanel::Fields);
   const auto tab = active_document();
   if (!tab) return;

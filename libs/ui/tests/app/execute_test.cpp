@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/modes.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/app/command_registry.hpp"
@@ -362,17 +363,17 @@ TEST(RunCommand, ACatalogueToolOnTheHomeTabAsksForAFileThenRuns) {
 TEST(Modes, ReadHidesTheInspectorAndEditBringsItBack) {
   auto app = with_document();
   app->docking_right = folium_ui::RightPanel::Comments;
-  app->switch_mode(folium_ui::Mode::Read, true);
+  modes::switch_mode(*app, folium_ui::Mode::Read, true);
   EXPECT_FALSE(app->docking_right);
-  app->switch_mode(folium_ui::Mode::Edit, true);
+  modes::switch_mode(*app, folium_ui::Mode::Edit, true);
   EXPECT_EQ(app->docking_right,
             std::optional(folium_ui::RightPanel(folium_ui::RightPanel::Comments)));
   EXPECT_TRUE(app->tools_panel_visible);
   EXPECT_EQ(app->left_panel.text(), "Tool(\"edit\")");
 
-  app->select_tool("organize");
+  modes::select_tool(*app, "organize");
   EXPECT_TRUE(app->doc_views[0].organize_grid);
-  app->select_tool("edit");
+  modes::select_tool(*app, "edit");
   EXPECT_FALSE(app->doc_views[0].organize_grid);
   EXPECT_TRUE(app->execute("view.read_mode"));
   EXPECT_EQ(app->mode, folium_ui::Mode::Read);

@@ -8,6 +8,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/options.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/app/create.hpp"
@@ -138,7 +139,7 @@ TEST(Options, EffectsAndErrors) {
   for (const Row& row : rows) {
     auto app = row.tab ? app_with_tab() : FoliumApp::create();
     const std::string before = app->persist();
-    const auto result = app->set_option(row.name, row.value);
+    const auto result = options::set_option(*app, row.name, row.value);
     const std::string where = std::string(row.name) + " " + std::string(row.value);
     if (row.error.empty()) {
       EXPECT_TRUE(result) << where << ": " << result.error();
@@ -153,14 +154,14 @@ TEST(Options, EffectsAndErrors) {
 
 TEST(Options, CoverInTwoPageViewAndTheStartUpDoor) {
   auto app = app_with_tab();
-  ASSERT_TRUE(app->set_option("layout", "two-page"));
-  ASSERT_TRUE(app->set_option("cover", "on"));
+  ASSERT_TRUE(options::set_option(*app, "layout", "two-page"));
+  ASSERT_TRUE(options::set_option(*app, "cover", "on"));
   EXPECT_TRUE(app->doc_views[0].first_page_alone);
   // Start-up applies the command line's pairs through the same door.
-  const auto refused = app->set_option("rotate", "45");
+  const auto refused = options::set_option(*app, "rotate", "45");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "rotate: 0, 90, 180 or 270");
-  EXPECT_TRUE(app->set_option("rotate", "180"));
+  EXPECT_TRUE(options::set_option(*app, "rotate", "180"));
   EXPECT_EQ(app->doc_views[0].view_rotation, 180);
 }
 
@@ -176,12 +177,13 @@ TEST(Options, LayerShowsOrHidesByItsExactName) {
   const auto layers = [&] { return app->session.get(app->doc_views[0].doc)->info.layers; };
   ASSERT_EQ(layers().size(), 1u);
   ASSERT_TRUE(layers()[0].visible);
-  EXPECT_TRUE(app->set_option("layer", "Notes=off"));
+  EXPECT_TRUE(options::set_option(*app, "layer", "Notes=off"));
   EXPECT_FALSE(layers()[0].visible);
-  EXPECT_TRUE(app->set_option("layer", "Notes=maybe"));
+  EXPECT_TRUE(options::set_option(*app, "layer", "Notes=maybe"));
   EXPECT_TRUE(layers()[0].visible);
-  EXPECT_EQ(app->set_option("layer", "notes=off"), std::unexpected("no layer named notes"));
-  EXPECT_EQ(app->set_option("layer", "a=b=off"), std::unexpected("no layer named a=b"));
+  EXPECT_EQ(options::set_option(*app, "layer", "notes=off"),
+            std::unexpected("no layer named notes"));
+  EXPECT_EQ(options::set_option(*app, "layer", "a=b=off"), std::unexpected("no layer named a=b"));
 }
 
 TEST(Options, StartUpAppliesTheCommandLineLastOnTheOpenedDocuments) {

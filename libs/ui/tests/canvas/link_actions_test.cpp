@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/document_links.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/link_actions.hpp"
 #include "folium/ui/i18n/translate.hpp"
@@ -91,7 +92,7 @@ TEST_F(Links, AddressesAreCheckedBeforeTheyWaitForTheConfirmation) {
   for (const auto& row : rows) {
     app->notification.reset();
     app->dialog_host.link_request.reset();
-    app->request_document_url(row.address, row.who);
+    document_links::request_document_url(*app, row.address, row.who);
     if (row.refusal) {
       EXPECT_EQ(notice(), *row.refusal);
       EXPECT_FALSE(app->dialog_host.link_request);
@@ -106,18 +107,18 @@ TEST_F(Links, AddressesAreCheckedBeforeTheyWaitForTheConfirmation) {
 }
 
 TEST_F(Links, TheFirstPendingAddressWinsUntilItIsAnswered) {
-  app->request_document_url("https://first.example", LinkSource::Link);
-  app->request_document_url("https://second.example", LinkSource::Button);
+  document_links::request_document_url(*app, "https://first.example", LinkSource::Link);
+  document_links::request_document_url(*app, "https://second.example", LinkSource::Button);
   ASSERT_TRUE(app->dialog_host.link_request);
   EXPECT_EQ(app->dialog_host.link_request->url, "https://first.example");
   EXPECT_FALSE(app->notification);
   // A refusal is still told while one waits.
-  app->request_document_url("javascript:x", LinkSource::Link);
+  document_links::request_document_url(*app, "javascript:x", LinkSource::Link);
   EXPECT_TRUE(app->notification);
   EXPECT_EQ(app->dialog_host.link_request->url, "https://first.example");
   // Answered (the prompt takes the request): the next one waits.
   app->dialog_host.link_request.reset();
-  app->request_document_url("https://second.example", LinkSource::Button);
+  document_links::request_document_url(*app, "https://second.example", LinkSource::Button);
   EXPECT_EQ(app->dialog_host.link_request->url, "https://second.example");
 }
 
@@ -138,7 +139,7 @@ TEST_F(Links, RemoteDestinationsApplyToTheLastTab) {
       {{RemoteDestination::Unspecified{}}, 0, std::nullopt},
   };
   // Nothing to apply it to: nothing happens.
-  app->apply_remote_destination(page_dest(9));
+  document_links::apply_remote_destination(*app, page_dest(9));
   EXPECT_FALSE(app->notification);
   for (const auto& row : rows) {
     app->notification.reset();
@@ -146,7 +147,7 @@ TEST_F(Links, RemoteDestinationsApplyToTheLastTab) {
     open(5);
     app->active_tab = 0;  // the last tab need not be the active one
     // Through the hook the password prompt calls, which the application installs.
-    app->apply_remote_destination(row.dest);
+    document_links::apply_remote_destination(*app, row.dest);
     EXPECT_EQ(app->doc_views.back().page, row.page);
     EXPECT_EQ(app->doc_views.front().page, 0u);
     EXPECT_EQ(app->notification, row.notice);

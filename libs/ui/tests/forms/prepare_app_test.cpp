@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/app/modes.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/forms/prepare.hpp"
@@ -136,7 +137,7 @@ TEST_F(PrepareApp, AProtectedDocumentKeepsItsFields) {
   open(folium_testing::qpdf_encrypt(form_pdf(), "", "owner", {"--modify=none"}));
   // The command is refused here; the mode is still reached from the tools panel.
   EXPECT_FALSE(app->execute("form.prepare"));
-  app->select_tool("form");
+  modes::select_tool(*app, "form");
   settle();
   ASSERT_TRUE(app->is_preparing());
   press(loom_ui::gui::Key::A, folium_ui::testing::kCtrl);

@@ -10,6 +10,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/panels/attachments.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/atomic_write.hpp"
@@ -197,7 +198,7 @@ TEST(AttachmentActions, SavingWritesTheChosenFilesExactBytes) {
   folium_testing::write_file(dir / "keep.txt", "kept");
   dialogs.paths = {(dir / "keep.txt").string()};
   editing::detail::set_fault([](std::string_view step) { return step == "write" ? ENOSPC : 0; });
-  app->attachment_action(app->doc_views[0].doc, place_of(*app, "notes.txt"), false);
+  panels::attachment_action(*app, app->doc_views[0].doc, place_of(*app, "notes.txt"), false);
   app->file_dialogs->take_file_dialog_results();
   editing::detail::set_fault(nullptr);
   ASSERT_TRUE(app->notification);
@@ -210,9 +211,9 @@ TEST(AttachmentActions, SavingWritesTheChosenFilesExactBytes) {
   // Cancelling writes and shows nothing; a position past the list does nothing.
   app->notification.reset();
   dialogs.paths.clear();
-  app->attachment_action(app->doc_views[0].doc, place_of(*app, "notes.txt"), false);
+  panels::attachment_action(*app, app->doc_views[0].doc, place_of(*app, "notes.txt"), false);
   app->file_dialogs->take_file_dialog_results();
-  app->attachment_action(app->doc_views[0].doc, 99, false);
+  panels::attachment_action(*app, app->doc_views[0].doc, 99, false);
   EXPECT_FALSE(app->notification);
   EXPECT_EQ(dialogs.asked.size(), 3u);
 }
@@ -239,13 +240,13 @@ TEST(AttachmentActions, RefusalsAreMessages) {
   dialogs.hold = true;
   dialogs.install(*app);
   // One dialog at a time: the second ask is refused with the broker's message.
-  app->attachment_action(app->doc_views[0].doc, place_of(*app, "notes.txt"), false);
+  panels::attachment_action(*app, app->doc_views[0].doc, place_of(*app, "notes.txt"), false);
   EXPECT_FALSE(app->notification);
-  app->attachment_action(app->doc_views[0].doc, place_of(*app, "notes.txt", 1), false);
+  panels::attachment_action(*app, app->doc_views[0].doc, place_of(*app, "notes.txt", 1), false);
   EXPECT_EQ(app->notification, "Another file dialog is still open. Finish with it first.");
 
   // The external file has nothing to read.
-  app->attachment_action(app->doc_views[0].doc, place_of(*app, "elsewhere.doc"), true);
+  panels::attachment_action(*app, app->doc_views[0].doc, place_of(*app, "elsewhere.doc"), true);
   ASSERT_TRUE(app->notification);
   EXPECT_TRUE(app->notification->starts_with("Couldn't read elsewhere.doc: "))
       << *app->notification;

@@ -254,22 +254,8 @@ class FoliumApp {
   // The summary's sort key (0 page, 1 author, 2 date, 3 type), kept for the run only.
   std::uint8_t summary_order = 0;
 
-  // ---- Files attached as comments (comments/attach.cpp) ----
-  // Asks for a file and adds it as an attachment comment at the user-space point of
-  // `page`, in a later frame; the outcome is the notification or the new comment.
-  void attach_file_comment(std::size_t page, std::pair<double, double> at);
-  // Applies the edit adding the attachment comment (the Attach tool's style and author).
-  bool add_attachment_comment(std::size_t page, std::pair<double, double> at, std::string name,
-                              folium_cos::bytes::Buffer bytes);
-
   // ---- Custom stamps (comments/custom_stamps.hpp) ----
   std::unique_ptr<CustomStamps> stamps;
-
-  // ---- Embedded files (panels/attachments.cpp) ----
-  // Opens the document's attachment at `index` of its summary's list in a new tab, or
-  // asks where to save it; a list that changed meanwhile does nothing, failures become
-  // the notification.
-  void attachment_action(folium_engine::DocId doc, std::size_t index, bool open);
 
   // ---- Fitting the view to the page's ink (canvas/fit_visible.cpp) ----
   // Zooms tab `tab` (a valid index) so that the ink of its current page fills the view's
@@ -291,15 +277,6 @@ class FoliumApp {
   // ---- Saving and closing (documents/saving.hpp, documents/closing_flow.hpp) ----
   std::unique_ptr<ClosingFlow> closing;
 
-  // ---- What a document's links ask for (documents/document_links.cpp) ----
-  // Checks an address a link, a button or a script of a document asks to open. A refused
-  // one is told in the notification; an allowed one waits for the user's confirmation in
-  // the link prompt (the first request wins until the user has answered it).
-  void request_document_url(std::string_view address, LinkSource who);
-  // Shows a linked PDF's destination in the last tab (the one just opened), or tells in
-  // the notification why it cannot.
-  void apply_remote_destination(const RemoteDestination& destination);
-
   // ---- Passwords (documents/passwords.cpp) ----
   void submit_password(std::optional<std::string> answer);
   void request_unlock(std::optional<std::string> command);
@@ -312,17 +289,6 @@ class FoliumApp {
   void draw_regions(loom_ui::gui::Context& ctx, loom_ui::gui::Ui& root);
   // The inspector's width, kept once dragged (260 to 520).
   float inspector_width = 330;
-
-  // ---- Options by name and value (app/options.cpp) ----
-  // One option from the command line or the control channel; a failure changes nothing.
-  std::expected<void, std::string> set_option(std::string_view name, std::string_view value);
-
-  // ---- Modes and tools (app/modes.cpp) ----
-  void select_mode(Mode mode);
-  // With `select_group` the mode's tool group is shown as well; Read mode hides the
-  // inspector and leaving it brings the inspector back.
-  void switch_mode(Mode mode, bool select_group);
-  void select_tool(std::string_view group);
 
   // ---- Frame finish (app/app.cpp) ----
   void finish_render_frame(loom_ui::gui::Context& ctx, float pixels_per_point);
@@ -386,24 +352,6 @@ class FoliumApp {
   std::function<void(const std::string&)> set_window_title;
   // Opens a web address in the browser (installed by the window shell).
   std::function<void(const std::string&)> open_url;
-
-  // ---- Form data and comments in data files (documents/form_data.cpp) ----
-  // Asks where to save the active document's comments or form data, and writes them.
-  void export_data_dialog(bool comments, bool fields);
-  // Asks for one data file and imports its comments and values into the active document.
-  void import_data_dialog();
-  // Asks for data files, merges their values into one table and asks where to save it.
-  void merge_data_dialog();
-  void merge_data_files(std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files);
-
-  // ---- File watching (documents/file_watch_app.cpp) ----
-  std::vector<file_watch::Watched> watched() const;
-  void watch_files();
-
-  // ---- Last session (documents/last_session.cpp) ----
-  void reopen_last_files(const std::vector<std::string>& paths);
-  // The open tabs as the last session.
-  last_session::LastSession open_session() const;
 
   // ---- Showing a tab's file in its folder (documents/reveal.cpp) ----
   // Shows the file in the file manager on a helper thread; failures become the notification.
