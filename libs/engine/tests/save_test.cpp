@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "helpers.hpp"
+#include "folium/ui/comments/comment_summary.hpp"
 
 namespace folium_engine::test {
 namespace {

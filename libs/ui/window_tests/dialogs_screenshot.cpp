@@ -7,6 +7,7 @@
 
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     app->dialog_host.link_request.reset();
 
     app->password_prompt = folium_ui::PasswordPrompt{.name = "locked.pdf"};
-    app->unlock_prompt =
+    app->passwords->unlock_prompt =
         folium_ui::UnlockPrompt{.name = "Quarterly report.pdf",
                                 .error = "Incorrect password. Try again.",
                                 .doc = app->doc_views.at(0).doc};
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
     twice = folium_ui::theme::mix(twice, {0, 0, 0, 255}, 100.0f / 255.0f);
     check(near(both.at(5, 5), twice, 3), "two stacked prompts dim the window twice");
     app->password_prompt.reset();
-    app->unlock_prompt.reset();
+    app->passwords->unlock_prompt.reset();
 
     app->recovery->metas = {
         {.key = "a", .name = "Contract draft.pdf", .saved_at = 1'000'000 - 30},

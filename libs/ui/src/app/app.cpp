@@ -4,11 +4,14 @@
 #include "folium/ui/app/signing.hpp"
 #include "folium/ui/combine/workspace.hpp"
 #include "folium/ui/comments/comment_props.hpp"
+#include "folium/ui/comments/comment_summary.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
 #include "folium/ui/documents/opener.hpp"
+#include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
+#include "folium/ui/documents/revealer.hpp"
 #include "folium/ui/fiscal/viewer.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
 #include "folium/ui/home/pinned.hpp"
@@ -71,10 +74,13 @@ FoliumApp::FoliumApp()
       action_wizard(std::make_unique<ActionWizard>(*this)),
       file_dialogs(std::make_unique<FileDialogs>(*this)),
       comment_props(std::make_unique<CommentProps>(*this)),
+      summary(std::make_unique<CommentSummary>(*this)),
       stamps(std::make_unique<CustomStamps>(*this)),
       closing(std::make_unique<ClosingFlow>(*this)),
+      passwords(std::make_unique<Passwords>(*this)),
       combine(std::make_unique<CombineWorkspace>(*this)),
       field_drafts(std::make_unique<FieldDrafts>(*this)),
+      revealer(std::make_unique<Revealer>(*this)),
       printing(std::make_unique<PrintingState>()),
       fiscal(std::make_unique<FiscalViewer>(*this)),
       recovery(std::make_unique<RecoveryService>(*this)),

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/revealer.hpp"
 #include "folium/ui/documents/file_watch.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/file_dialogs.hpp"
@@ -169,7 +170,7 @@ void FoliumApp::logic(loom_ui::gui::Context& c) {
   contained(*this, [&] { poll_ocr(); });
   contained(*this, [&] { poll_optimize(); });
   contained(*this, [&] { action_wizard->poll(); });
-  contained(*this, [&] { poll_reveal(); });
+  contained(*this, [&] { revealer->poll_reveal(); });
 
   // 24. File-dialog results.
   contained(*this, [&] { file_dialogs->take_file_dialog_results(); });

@@ -16,6 +16,7 @@
 
 #include "folium/engine/page_images.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/comments/attach.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
@@ -435,7 +436,7 @@ DocPermissions permissions_from(bool editable, std::optional<std::uint32_t> p) {
 }
 
 bool input_free(const FoliumApp& app) {
-  return !app.dialog && !app.password_prompt && !app.unlock_prompt &&
+  return !app.dialog && !app.password_prompt && !app.passwords->unlock_prompt &&
          !app.dialog_host.link_request && !app.closing->pending_close && !app.palette_open &&
          !app.update_check.show_updates;
 }

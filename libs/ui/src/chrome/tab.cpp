@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/revealer.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/chrome/chrome.hpp"
@@ -163,7 +164,7 @@ void apply_tab_action(FoliumApp& app, const TabAction& action) {
       const auto* doc = app.session.get(action.doc);
       if (!doc || !doc->path) return;
       // Made absolute, tested, and handed to the file manager off the UI thread.
-      app.reveal(*doc->path);
+      app.revealer->reveal(*doc->path);
       return;
     }
   }

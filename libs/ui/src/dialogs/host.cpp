@@ -6,6 +6,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/documents/opener.hpp"
@@ -63,7 +64,8 @@ Services& services(FoliumApp& app) {
   if (!s.has_unsaved_work) {
     s.has_unsaved_work = [&app](std::size_t tab) { return app.has_unsaved_work(tab); };
   }
-  if (!s.submit_unlock) s.submit_unlock = [&app](auto pw) { app.submit_unlock(std::move(pw)); };
+  if (!s.submit_unlock)
+    s.submit_unlock = [&app](auto pw) { app.passwords->submit_unlock(std::move(pw)); };
   if (!s.apply_edit) {
     s.apply_edit = [&app](folium_engine::Edit edit) {
       return app.apply_edit(std::move(edit), FoliumApp::Refusal::ReasonOnly);
@@ -127,7 +129,7 @@ std::vector<std::string_view> pending_layers(const FoliumApp& app) {
   if (app.dialog_host.link_request) layers.push_back("link_prompt");
   if (app.update_check.show_updates) layers.push_back("updates");
   if (app.dialog) layers.push_back("dialog");
-  if (app.unlock_prompt) layers.push_back("unlock");
+  if (app.passwords->unlock_prompt) layers.push_back("unlock");
   return layers;
 }
 
@@ -165,12 +167,12 @@ void dialogs(FoliumApp& app, Context& ctx) {
       case PromptAction::Submit: {
         std::string typed = prompt.password;
         wipe(prompt.password);
-        app.submit_password(std::move(typed));
+        app.passwords->submit_password(std::move(typed));
         break;
       }
       case PromptAction::Cancel:
         wipe(prompt.password);
-        app.submit_password(std::nullopt);
+        app.passwords->submit_password(std::nullopt);
         break;
       case PromptAction::None:
         break;
@@ -243,9 +245,9 @@ void show(FoliumApp& app, Context& ctx) {
   }
   dialogs(app, ctx);
   // The frame's keyboard stage reads this flag for the permissions prompt.
-  app.permissions_prompt_open = app.unlock_prompt.has_value();
-  if (app.unlock_prompt) {
-    UnlockPrompt& prompt = *app.unlock_prompt;
+  app.permissions_prompt_open = app.passwords->unlock_prompt.has_value();
+  if (app.passwords->unlock_prompt) {
+    UnlockPrompt& prompt = *app.passwords->unlock_prompt;
     const std::string message = i18n::fmt(
         i18n::t("\u201c{name}\u201d has security restrictions. Enter its permissions password "
                 "to lift them."),

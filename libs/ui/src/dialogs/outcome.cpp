@@ -7,6 +7,7 @@
 
 #include "dialogs/parts.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/comments/comment_summary.hpp"
 #include "folium/ui/pages/page_operations.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/forms/field_drafts.hpp"
@@ -52,7 +53,7 @@ void apply_outcome(FoliumApp& app, DialogOutcome& o, std::optional<Dialog> at_st
   // 3. A print that does not start keeps its dialog open.
   if (o.print_now && !s.print_now()) o.close = false;
   if (o.revert) s.revert_active();                                         // 4
-  if (o.summarize_comments) app.summarize_comments();                      // 5
+  if (o.summarize_comments) app.summary->summarize_comments();             // 5
   if (o.optimize) not_built_yet(app, "optimize_with_draft");               // 6
   if (o.duplicate_edit) (void)s.apply_edit(std::move(*o.duplicate_edit));  // 7
   if (o.extract) s.extract_selection();                                    // 8

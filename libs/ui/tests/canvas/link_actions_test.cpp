@@ -11,6 +11,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/document_links.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/canvas/link_actions.hpp"
@@ -309,10 +310,10 @@ TEST_F(Links, AnEncryptedLinkedFileAsksFirstAndThenShowsTheDestination) {
   ASSERT_TRUE(app->password_prompt);
   EXPECT_EQ(app->password_prompt->destination, page_dest(2));
   EXPECT_EQ(app->doc_views.size(), 1u);
-  app->submit_password("wrong");
+  app->passwords->submit_password("wrong");
   ASSERT_TRUE(app->password_prompt);
   EXPECT_EQ(app->password_prompt->destination, page_dest(2));
-  app->submit_password("secret");
+  app->passwords->submit_password("secret");
   EXPECT_FALSE(app->password_prompt);
   ASSERT_EQ(app->doc_views.size(), 2u);
   EXPECT_EQ(app->doc_views.back().page, 2u);

@@ -9,6 +9,7 @@
 #include "folium/testing/pdf_writer.hpp"
 #include "folium/testing/tools.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/documents/passwords.hpp"
 #include "folium/ui/documents/closing_flow.hpp"
 #include "folium/ui/documents/opener.hpp"
 #include "folium/ui/documents/recovery_service.hpp"
@@ -67,7 +68,7 @@ struct Rig : folium_ui::testing::DialogScreen {
     };
     s.submit_unlock = [this](std::optional<std::string> pw) {
       log.push_back(pw ? "unlock " + *pw : std::string("unlock cancelled"));
-      app->unlock_prompt.reset();
+      app->passwords->unlock_prompt.reset();
     };
     s.recover = [this](const std::vector<std::string>& keys) {
       std::string all = "recover";
@@ -144,7 +145,7 @@ struct AllSix : Rig {
     app->dialog_host.link_request = LinkRequest{"https://e.com/", LinkSource::Link};
     app->update_check.show_updates = true;
     app->dialog = Dialog{Dialog::About};
-    app->unlock_prompt = UnlockPrompt{.name = "a.pdf", .doc = app->doc_views[0].doc};
+    app->passwords->unlock_prompt = UnlockPrompt{.name = "a.pdf", .doc = app->doc_views[0].doc};
     settle();
   }
 };
@@ -166,7 +167,7 @@ TEST(Host, EscapeClosesOnlyTheTopmostLayer) {
   rig.h.key(loom_ui::gui::Key::Escape);
   rig.draw();
   EXPECT_EQ(rig.log, std::vector<std::string>{"resolve_close 2"});
-  EXPECT_TRUE(rig.app->unlock_prompt && rig.app->password_prompt &&
+  EXPECT_TRUE(rig.app->passwords->unlock_prompt && rig.app->password_prompt &&
               rig.app->dialog_host.link_request && rig.app->dialog &&
               rig.app->update_check.show_updates);
   // Without it, Escape cancels the permissions prompt only.
@@ -541,7 +542,8 @@ TEST(Password, WithBothPromptsTypingAndEnterReachTheUnlockPromptOnly) {
   Locked rig;
   rig.open_doc("open.pdf");
   rig.app->opener->open_path(rig.path);
-  rig.app->unlock_prompt = UnlockPrompt{.name = "open.pdf", .doc = rig.app->doc_views[0].doc};
+  rig.app->passwords->unlock_prompt =
+      UnlockPrompt{.name = "open.pdf", .doc = rig.app->doc_views[0].doc};
   rig.settle();
   rig.type("abc");
   rig.draw();
@@ -569,21 +571,21 @@ TEST(Password, UnlockOutcomes) {
       "locked.pdf", rig.path, folium_cos::bytes::make_buffer(*bytes), std::string("secret"), true));
   const auto doc = rig.app->doc_views.at(0).doc;
   rig.app->dialog_host.services.submit_unlock = nullptr;  // the real one
-  rig.app->unlock_prompt = UnlockPrompt{.name = "locked.pdf", .doc = doc};
+  rig.app->passwords->unlock_prompt = UnlockPrompt{.name = "locked.pdf", .doc = doc};
   rig.settle();
   rig.type("nope");
   rig.press("Unlock");
-  ASSERT_TRUE(rig.app->unlock_prompt);
-  EXPECT_EQ(rig.app->unlock_prompt->error, "Incorrect password. Try again.");
-  EXPECT_TRUE(rig.app->unlock_prompt->password.empty());
+  ASSERT_TRUE(rig.app->passwords->unlock_prompt);
+  EXPECT_EQ(rig.app->passwords->unlock_prompt->error, "Incorrect password. Try again.");
+  EXPECT_TRUE(rig.app->passwords->unlock_prompt->password.empty());
   // A command waits for the unlock, but its document's tab is no longer the active one.
-  rig.app->unlock_prompt->command = "help.about";
+  rig.app->passwords->unlock_prompt->command = "help.about";
   rig.app->active_tab.reset();
   rig.draw();
   rig.type("owner");
   rig.draw();
   rig.press("Unlock");
-  EXPECT_FALSE(rig.app->unlock_prompt);
+  EXPECT_FALSE(rig.app->passwords->unlock_prompt);
   EXPECT_EQ(rig.app->notification, "Restrictions lifted");
   EXPECT_FALSE(rig.app->dialog);
 }

@@ -71,6 +71,7 @@ struct RecoveryMeta;
 class ActionWizard;
 class ClosingFlow;
 class CombineWorkspace;
+class CommentSummary;
 class CommentProps;
 class CustomStamps;
 class FieldDrafts;
@@ -78,8 +79,10 @@ class ScriptConsole;
 class FiscalViewer;
 class FileDialogs;
 class Opener;
+class Passwords;
 class PinnedFolders;
 class RecoveryService;
+class Revealer;
 struct PrintingState;
 struct Signing;
 
@@ -247,12 +250,8 @@ class FoliumApp {
   // ---- Comment properties (comments/comment_props.hpp) ----
   std::unique_ptr<CommentProps> comment_props;
 
-  // ---- Comment summary (comments/summary.cpp) ----
-  // The Summarize Options dialog's confirmation: the active document's comments as a new,
-  // unsaved tab; a failure becomes the notification.
-  void summarize_comments();
-  // The summary's sort key (0 page, 1 author, 2 date, 3 type), kept for the run only.
-  std::uint8_t summary_order = 0;
+  // ---- Comment summary (comments/comment_summary.hpp) ----
+  std::unique_ptr<CommentSummary> summary;
 
   // ---- Custom stamps (comments/custom_stamps.hpp) ----
   std::unique_ptr<CustomStamps> stamps;
@@ -277,11 +276,8 @@ class FoliumApp {
   // ---- Saving and closing (documents/saving.hpp, documents/closing_flow.hpp) ----
   std::unique_ptr<ClosingFlow> closing;
 
-  // ---- Passwords (documents/passwords.cpp) ----
-  void submit_password(std::optional<std::string> answer);
-  void request_unlock(std::optional<std::string> command);
-  void submit_unlock(std::optional<std::string> answer);
-  std::optional<closing::UnlockPrompt> unlock_prompt;
+  // ---- Passwords (documents/passwords.hpp) ----
+  std::unique_ptr<Passwords> passwords;
 
   // ---- Frame drawing (app/frame_drawing.cpp) ----
   // The regions of the window below the title: full screen or the chrome, panels and
@@ -353,11 +349,8 @@ class FoliumApp {
   // Opens a web address in the browser (installed by the window shell).
   std::function<void(const std::string&)> open_url;
 
-  // ---- Showing a tab's file in its folder (documents/reveal.cpp) ----
-  // Shows the file in the file manager on a helper thread; failures become the notification.
-  void reveal(const std::string& path);
-  // Takes in a reveal's answer (next frame).
-  void poll_reveal();
+  // ---- Showing a tab's file in its folder (documents/revealer.hpp) ----
+  std::unique_ptr<Revealer> revealer;
 
   // ---- Seams (empty in the program) ----
   Seams seams;
@@ -464,10 +457,6 @@ class FoliumApp {
   // Crash recovery: the store, its worker and the copies on offer.
   std::unique_ptr<RecoveryService> recovery;
   file_watch::FileWatch file_watch;
-  // Starts the file manager for one absolute path (blocking; run off the UI thread).
-  std::function<std::expected<void, std::string>(const std::string& path)> reveal_spawner;
-  // The reveal running as a job: its answer, success or the error text, in a later frame.
-  std::optional<folium_engine::jobs::Result<std::expected<void, std::string>>> reveal_slot;
   std::optional<std::string> area_message;
   std::optional<ProgressText> progress_text;
   std::string ocr_language = "en";
