@@ -5,7 +5,6 @@
 #include <ctime>
 
 #include "helpers.hpp"
-#include "folium/ui/comments/comment_summary.hpp"
 
 namespace folium_engine::test {
 namespace {

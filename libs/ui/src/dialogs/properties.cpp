@@ -10,7 +10,6 @@
 #include "folium/crypt/security_handler.hpp"
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
-#include "folium/ui/comments/comment_summary.hpp"
 #include "folium/ui/dialogs/dialogs.hpp"
 #include "folium/ui/i18n/bidi.hpp"
 #include "folium/ui/i18n/translate.hpp"

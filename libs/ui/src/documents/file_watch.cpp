@@ -14,7 +14,6 @@
 
 #include "folium/platform/thread_name.hpp"
 #include "folium/ui/updates/updates.hpp"
-#include "folium/ui/documents/closing_flow.hpp"
 
 namespace folium_ui::file_watch {
 

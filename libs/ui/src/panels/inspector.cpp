@@ -5,7 +5,6 @@
 
 #include "folium/engine/commands.hpp"
 #include "folium/ui/app.hpp"
-#include "folium/ui/comments/comment_summary.hpp"
 #include "folium/ui/panels/attachments.hpp"
 #include "folium/ui/comments/comment_props.hpp"
 #include "folium/ui/forms/field_drafts.hpp"

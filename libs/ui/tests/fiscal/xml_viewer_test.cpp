@@ -8,7 +8,6 @@
 #include "../../../fiscal/tests/fixtures.hpp"
 #include "folium/ui/fiscal/xml_viewer.hpp"
 #include "ui_harness.hpp"
-#include "folium/ui/comments/comment_summary.hpp"
 
 namespace {
 
