@@ -363,17 +363,17 @@ TEST(RunCommand, ACatalogueToolOnTheHomeTabAsksForAFileThenRuns) {
 TEST(Modes, ReadHidesTheInspectorAndEditBringsItBack) {
   auto app = with_document();
   app->docking_right = folium_ui::RightPanel::Comments;
-  modes::switch_mode(*app, folium_ui::Mode::Read, true);
+  folium_ui::modes::switch_mode(*app, folium_ui::Mode::Read, true);
   EXPECT_FALSE(app->docking_right);
-  modes::switch_mode(*app, folium_ui::Mode::Edit, true);
+  folium_ui::modes::switch_mode(*app, folium_ui::Mode::Edit, true);
   EXPECT_EQ(app->docking_right,
             std::optional(folium_ui::RightPanel(folium_ui::RightPanel::Comments)));
   EXPECT_TRUE(app->tools_panel_visible);
   EXPECT_EQ(app->left_panel.text(), "Tool(\"edit\")");
 
-  modes::select_tool(*app, "organize");
+  folium_ui::modes::select_tool(*app, "organize");
   EXPECT_TRUE(app->doc_views[0].organize_grid);
-  modes::select_tool(*app, "edit");
+  folium_ui::modes::select_tool(*app, "edit");
   EXPECT_FALSE(app->doc_views[0].organize_grid);
   EXPECT_TRUE(app->execute("view.read_mode"));
   EXPECT_EQ(app->mode, folium_ui::Mode::Read);

@@ -119,7 +119,7 @@ TEST(CommentApp, AStickyNoteIsTypedAndPostedWithCtrlEnter) {
   CommentApp s;
   s.app->comment_prefs.author = "Ana";
   s.settle();
-  ASSERT_TRUE(options::set_option(*s.app, "quick", "note"));
+  ASSERT_TRUE(folium_ui::options::set_option(*s.app, "quick", "note"));
   const Vec2 spot = s.at(200, 400);
   s.h.move(spot);
   s.frame();

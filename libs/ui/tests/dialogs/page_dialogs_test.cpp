@@ -167,7 +167,7 @@ TEST(ReplaceDialog, TheCheckTheClampsAndTheReplacementRange) {
   Rig rig;
   rig.open(pages_pdf(5));
   rig.view().selected_pages = {1, 3};
-  pages::start_replace(
+  folium_ui::pages::start_replace(
       *rig.app, "two.pdf",
       std::make_shared<const folium_cos::bytes::Storage>(folium_testing::bytes_of(pages_pdf(2))));
   rig.settle();
