@@ -27,7 +27,7 @@ void BM_FitVisibleTextPage(benchmark::State& state) {
     view.viewport = {0, 0, 1200, 900};
     view.page_rects = {{0, {192, 28, 1008, 1084}}};
     view.zoom = 1.0f;
-    auto fitted = app->fit_visible(0);
+    auto fitted = folium_ui::canvas::fit_visible(*app, 0);
     benchmark::DoNotOptimize(fitted);
   }
   state.counters["zoom"] = view.zoom;

@@ -9,6 +9,7 @@
 #include "folium/engine/catalog.hpp"
 #include "ascii_text.hpp"
 #include "folium/ui/app.hpp"
+#include "folium/ui/forms/prepare_app.hpp"
 #include "folium/ui/app/modes.hpp"
 #include "folium/ui/app/options.hpp"
 #include "folium/ui/comments/custom_stamps.hpp"
@@ -328,7 +329,7 @@ std::expected<void, std::string> options::set_option(FoliumApp& app, std::string
       return {};
     }
     if (value.starts_with("field-")) {
-      if (!app.start_field_tool("form.add." + std::string(value.substr(6))))
+      if (!prepare::start_field_tool(app, "form.add." + std::string(value.substr(6))))
         return fail("unknown tool " + std::string(value));
       return {};
     }

@@ -256,11 +256,6 @@ class FoliumApp {
   // ---- Custom stamps (comments/custom_stamps.hpp) ----
   std::unique_ptr<CustomStamps> stamps;
 
-  // ---- Fitting the view to the page's ink (canvas/fit_visible.cpp) ----
-  // Zooms tab `tab` (a valid index) so that the ink of its current page fills the view's
-  // width; the error is the renderer's, or "no document".
-  std::expected<void, std::string> fit_visible(std::size_t tab);
-
   // ---- Edits (app/editing.cpp) ----
   // How a refused edit is told: "<edit> failed: <reason>", or the reason alone where the
   // screen's own action already names the edit.
@@ -328,13 +323,6 @@ class FoliumApp {
   void reveal_tools();
   void choose_right_panel(std::optional<RightPanel> panel);
   bool is_preparing() const;
-  // ---- Preparing a form (forms/prepare_app.cpp) ----
-  // Arms the field tool of a "form.add." command: the form tools show, typing in a field
-  // ends and the notice says how to place it. False for another id.
-  bool start_field_tool(std::string_view command);
-  // Shows the form tools and the Fields panel; a form without fields that may be changed
-  // starts with the fields detection finds.
-  void start_preparing();
   // The field properties dialogs' drafts (forms/field_drafts.hpp).
   std::unique_ptr<FieldDrafts> field_drafts;
   std::expected<std::string, std::string> date_text(std::optional<std::string_view> pattern) const;
