@@ -212,7 +212,9 @@ class FoliumApp {
 
   // ---- Opening and creating documents (documents/opener.hpp) ----
   std::unique_ptr<Opener> opener;
-  // The window's title: the active document's name before the program's.
+
+  // ---- The window's title (documents/opening.cpp) ----
+  // The active document's name before the program's.
   std::string window_title() const;
 
   // ---- Script runs (scripts/script_runs.cpp) ----
